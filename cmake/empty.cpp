@@ -1,0 +1,1 @@
+// Placeholder translation unit of a subsystem that has no sources yet.

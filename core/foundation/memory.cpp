@@ -1,0 +1,98 @@
+#include "core/foundation/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void* HeapAllocate(std::size_t size) { return std::malloc(size); }
+void* HeapReallocate(void* block, std::size_t size) { return std::realloc(block, size); }
+void HeapRelease(void* block) { std::free(block); }
+
+constexpr SystemAllocator kRuntimeHeap{HeapAllocate, HeapReallocate, HeapRelease};
+
+struct MemoryCushion {
+  void* smallReserve = nullptr;
+  void* largeReserve = nullptr;
+  OutOfMemoryHandler handler = nullptr;
+};
+
+const SystemAllocator* gSystem = &kRuntimeHeap;
+MemoryCushion gCushion;
+
+// Gives up the large reserve if it is held, else the small one; false when both are gone.
+bool GiveUpReserve() {
+  void** reserve = gCushion.largeReserve != nullptr ? &gCushion.largeReserve : &gCushion.smallReserve;
+  if (*reserve == nullptr) return false;
+  gSystem->release(*reserve);
+  *reserve = nullptr;
+  return true;
+}
+
+}  // namespace
+
+const SystemAllocator* SetSystemAllocator(const SystemAllocator* allocator) {
+  const SystemAllocator* previous = gSystem;
+  gSystem = allocator != nullptr ? allocator : &kRuntimeHeap;
+  return previous;
+}
+
+bool InitCoreMemory(OutOfMemoryHandler handler) {
+  CreateMemoryCushion();
+  gCushion.handler = handler;
+  return true;
+}
+
+void CreateMemoryCushion() {
+  if (gCushion.smallReserve == nullptr) gCushion.smallReserve = gSystem->allocate(kSmallReserveSize);
+  if (gCushion.largeReserve == nullptr) gCushion.largeReserve = gSystem->allocate(kLargeReserveSize);
+}
+
+bool FreeMemoryCushion() {
+  if (gCushion.largeReserve != nullptr) gSystem->release(gCushion.largeReserve);
+  if (gCushion.smallReserve != nullptr) gSystem->release(gCushion.smallReserve);
+  gCushion.largeReserve = nullptr;
+  gCushion.smallReserve = nullptr;
+  return true;
+}
+
+void* AllocCoreMemory(std::size_t size, std::uint32_t flags) {
+  for (;;) {
+    // A zero-byte request still yields a distinct block, as callers test the pointer.
+    void* block = gSystem->allocate(size != 0 ? size : 1);
+    if (block != nullptr) {
+      if ((flags & kMemoryZeroFill) != 0) std::memset(block, 0, size);
+      return block;
+    }
+    if ((flags & kMemoryNoCushion) != 0 || !GiveUpReserve()) return nullptr;
+  }
+}
+
+void FreeCoreMemory(void* block) {
+  if (block != nullptr) gSystem->release(block);
+}
+
+bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion) {
+  for (;;) {
+    void* resized = gSystem->reallocate(*block, size != 0 ? size : 1);
+    if (resized != nullptr) {
+      *block = resized;
+      return true;
+    }
+    if (!mayUseCushion || !GiveUpReserve()) return false;
+  }
+}
+
+bool CoreMemoryAvailable(std::size_t) { return true; }
+
+bool RestoreMemoryCushion() {
+  if (gCushion.largeReserve == nullptr && gCushion.smallReserve != nullptr) {
+    gCushion.largeReserve = gSystem->allocate(kLargeReserveSize);
+  }
+  return gCushion.largeReserve == nullptr;
+}
+
+void OutOfMemoryExit() { std::exit(1); }
+
+bool SmallReserveHeld() { return gCushion.smallReserve != nullptr; }
+bool LargeReserveHeld() { return gCushion.largeReserve != nullptr; }

@@ -1,0 +1,62 @@
+// The core's one allocator, with a low-memory cushion of two reserve blocks. When the system
+// allocator fails, the large reserve is given up first and the request retried, then the small
+// one; once the small reserve is gone memory counts as low until the program ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Allocation flags. Other bits may be present (containers pass their own flags through) and
+// have no effect on the allocator.
+inline constexpr std::uint32_t kMemoryZeroFill = 4;
+inline constexpr std::uint32_t kMemoryNoCushion = 0x80;
+
+inline constexpr std::size_t kSmallReserveSize = 10240;
+inline constexpr std::size_t kLargeReserveSize = 40960;
+
+using OutOfMemoryHandler = void (*)();
+
+bool InitCoreMemory(OutOfMemoryHandler handler);
+void CreateMemoryCushion();
+bool FreeMemoryCushion();
+
+void* AllocCoreMemory(std::size_t size, std::uint32_t flags);
+void FreeCoreMemory(void* block);
+// On success *block is replaced by the resized block; on failure it and its block are unchanged.
+bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion);
+bool CoreMemoryAvailable(std::size_t size);
+
+// Re-creates the large reserve while the small one is still held; answers whether memory is
+// still low afterwards.
+bool RestoreMemoryCushion();
+// RestoreMemoryCushion, showing the out-of-memory alert while memory is low.
+bool WarnIfMemoryLow();
+
+// Ends the process with exit status 1; the handler that the core start-up installs.
+[[noreturn]] void OutOfMemoryExit();
+
+// Typed convenience over AllocCoreMemory/ReallocCoreMemory for plain records.
+template <typename T>
+T* AllocCoreRecords(std::size_t count, std::uint32_t flags) {
+  return static_cast<T*>(AllocCoreMemory(count * sizeof(T), flags));
+}
+template <typename T>
+bool ReallocCoreRecords(T** block, std::size_t count, bool mayUseCushion) {
+  void* raw = *block;
+  if (!ReallocCoreMemory(&raw, count * sizeof(T), mayUseCushion)) return false;
+  *block = static_cast<T*>(raw);
+  return true;
+}
+
+// The system allocator below the core's. Tests replace it to make the Nth allocation fail.
+struct SystemAllocator {
+  void* (*allocate)(std::size_t size);
+  void* (*reallocate)(void* block, std::size_t size);
+  void (*release)(void* block);
+};
+// Installs an allocator (null restores the C run-time heap); returns the previous one.
+const SystemAllocator* SetSystemAllocator(const SystemAllocator* allocator);
+
+// What the cushion holds now, for the low-memory display and for tests.
+bool SmallReserveHeld();
+bool LargeReserveHeld();

@@ -1,0 +1,51 @@
+// Pointer lists: the core's small lists of object pointers (parents, children, button targets,
+// polygon vertices, tool inputs). Lists live as blocks inside one growable buffer per sketch,
+// the pool, and are named by their block's byte offset, so the buffer may move while every
+// handle stays valid and a sketch's lists are freed at once with its pool.
+//
+// Every operation works on the current pool (the current sketch's); handle 0 is "no list".
+// A pool word is pointer-sized: a used block is a header word {capacity in bits 0-15, count in
+// bits 16-31} and its entries; a free block is {next free offset, N} followed by N - 1 words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using PointerList = std::uint32_t;
+using PoolWord = std::uintptr_t;
+
+inline constexpr std::uint32_t kDefaultPoolWords = 1024;
+inline constexpr std::uint32_t kPoolGrowthWords = 8192 / 4;  // the pool grows by 2048 words
+
+struct PointerListPool {
+  PoolWord words[1];  // [0] first free block offset (0: none), [1] total size in bytes, blocks from word 2
+};
+
+bool NewPointerListPool(PointerListPool** pool, std::uint32_t words);
+PointerListPool* SetCurrentPointerListPool(PointerListPool* pool);
+PointerListPool* CurrentPointerListPool();
+void FreeCurrentPointerListPool();
+bool GrowPointerListPool();
+void TrimPointerLists(std::uint32_t slack);
+
+bool PoolAllocBlock(std::uint32_t capacity, PointerList* handle, bool mayTrim);
+bool PointerListNew(std::uint32_t capacity, std::uint32_t count, PointerList* handle);
+void PointerListFree(PointerList* handle);
+bool PointerListAppend(PointerList* handle, void* entry);
+void PointerListRemove(PointerList handle, void* entry, bool keepOrder);
+std::uint32_t PointerListCount(PointerList handle, std::uint16_t* count);
+void** PointerListItems(PointerList handle, std::uint16_t* count);
+void** PointerListData(PointerList handle);
+void* PointerListAt(PointerList handle, std::uint32_t index);
+void PointerListSetCount(PointerList handle, std::uint32_t count);
+int PointerListIndexOf(PointerList handle, const void* entry);
+bool PointerListsEqual(PointerList a, PointerList b, bool allowReverse, int* reversed);
+int PointerListCyclicDistinctCount(PointerList handle);
+PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std::uint16_t* count);
+
+// Number of entries of a list (0 for handle 0).
+inline std::uint16_t PointerListLength(PointerList handle) {
+  std::uint16_t count = 0;
+  PointerListCount(handle, &count);
+  return count;
+}

@@ -1,0 +1,9 @@
+// The core's pseudo-random generator: seed × 1103515245 + 12345, 15-bit results. Objects that
+// need repeatable randomness save and restore the seed around their work.
+#pragma once
+
+#include <cstdint>
+
+std::int32_t CoreRandom();
+void SetRandomSeed(std::uint32_t seed);
+std::uint32_t GetRandomSeed();

@@ -1,0 +1,3 @@
+#include "core/model/current_sketch.h"
+
+SketchRecord* CurrentSketch = nullptr;

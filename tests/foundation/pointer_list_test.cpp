@@ -1,0 +1,279 @@
+#include "core/foundation/pointer_list.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/foundation/memory.h"
+#include "tests/support/failing_allocator.h"
+
+namespace {
+
+constexpr std::uint32_t W = sizeof(PoolWord);
+
+void* Entry(std::uintptr_t value) { return reinterpret_cast<void*>(value); }
+
+// A fresh current pool for each test.
+class PointerListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(NewPointerListPool(&pool_, 0));
+    saved_ = SetCurrentPointerListPool(pool_);
+  }
+  void TearDown() override {
+    FreeCurrentPointerListPool();
+    SetCurrentPointerListPool(saved_);
+  }
+  PoolWord* Words() { return CurrentPointerListPool()->words; }
+  // The free list as (offset in words, N) pairs.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> FreeBlocks() {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks;
+    for (PoolWord offset = Words()[0]; offset != 0; offset = Words()[offset / W]) {
+      blocks.emplace_back(static_cast<std::uint32_t>(offset / W), static_cast<std::uint32_t>(Words()[offset / W + 1]));
+    }
+    return blocks;
+  }
+  PointerList ListOf(std::initializer_list<std::uintptr_t> values) {
+    PointerList list = 0;
+    for (std::uintptr_t value : values) EXPECT_TRUE(PointerListAppend(&list, Entry(value)));
+    return list;
+  }
+  std::vector<std::uintptr_t> Entries(PointerList list) {
+    std::uint16_t count = 0;
+    void** items = PointerListItems(list, &count);
+    std::vector<std::uintptr_t> values;
+    for (int i = 0; i < count; ++i) values.push_back(reinterpret_cast<std::uintptr_t>(items[i]));
+    return values;
+  }
+  PointerListPool* pool_ = nullptr;
+  PointerListPool* saved_ = nullptr;
+};
+
+using Blocks = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+TEST_F(PointerListTest, NewDefaultPoolIsOneFreeBlockOfAllItsWords) {
+  EXPECT_EQ(Words()[1], 1026 * W);
+  EXPECT_EQ(FreeBlocks(), (Blocks{{2, 1023}}));
+}
+
+TEST_F(PointerListTest, FirstListTakesCapacityTwoAtTheStartAndSplitsTheRest) {
+  PointerList list = 0;
+  ASSERT_TRUE(PointerListNew(1, 0, &list));
+  EXPECT_EQ(list, 2 * W);
+  std::uint16_t count = 9;
+  EXPECT_EQ(PointerListCount(list, &count), 2u);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(FreeBlocks(), (Blocks{{5, 1020}}));
+}
+
+TEST_F(PointerListTest, SplitRuleTakesSmallRemaindersWhole) {
+  struct Case {
+    std::uint32_t freeSize, asked, capacity;
+    Blocks after;
+  };
+  // The pool holds exactly one free block of the given size at word 2; a list of 2 precedes a
+  // second block so that the first one is the one tried.
+  const Case cases[] = {
+      {4, 2, 4, {}},
+      {4, 1, 4, {}},
+      {5, 2, 2, {{5, 2}}},
+  };
+  for (const Case& c : cases) {
+    PointerListPool* small = nullptr;
+    ASSERT_TRUE(NewPointerListPool(&small, c.freeSize + 1));
+    PointerListPool* outer = SetCurrentPointerListPool(small);
+    PointerList list = 0;
+    ASSERT_TRUE(PoolAllocBlock(c.asked, &list, false));
+    std::uint16_t count = 0;
+    EXPECT_EQ(PointerListCount(list, &count), c.capacity) << c.freeSize << "/" << c.asked;
+    EXPECT_EQ(FreeBlocks(), c.after);
+    FreeCurrentPointerListPool();
+    SetCurrentPointerListPool(outer);
+  }
+}
+
+TEST_F(PointerListTest, AppendGrowthDoublesUpToThirtyThenAddsThirtyTwo) {
+  struct Case {
+    std::uint32_t full, grown;
+  };
+  for (const Case& c : {Case{30, 60}, Case{31, 63}, Case{64, 96}, Case{2, 4}}) {
+    PointerList list = 0;
+    ASSERT_TRUE(PoolAllocBlock(c.full, &list, false));
+    std::uint16_t count = 0;
+    ASSERT_EQ(PointerListCount(list, &count), c.full);
+    PointerListSetCount(list, c.full);
+    ASSERT_TRUE(PointerListAppend(&list, Entry(7)));
+    EXPECT_EQ(PointerListCount(list, &count), c.grown);
+    EXPECT_EQ(count, c.full + 1);
+    EXPECT_EQ(PointerListAt(list, c.full), Entry(7));
+    PointerListFree(&list);
+  }
+}
+
+TEST_F(PointerListTest, AppendFromNothingRunsTheCapacitySequenceAndKeepsEntries) {
+  PointerList list = 0;
+  std::vector<std::uint32_t> capacities;
+  for (std::uintptr_t i = 1; i <= 130; ++i) {
+    ASSERT_TRUE(PointerListAppend(&list, Entry(i)));
+    std::uint16_t count = 0;
+    const std::uint32_t capacity = PointerListCount(list, &count);
+    if (capacities.empty() || capacities.back() != capacity) capacities.push_back(capacity);
+  }
+  EXPECT_EQ(capacities, (std::vector<std::uint32_t>{2, 4, 8, 16, 32, 64, 96, 128, 160}));
+  for (std::uintptr_t i = 1; i <= 130; ++i) ASSERT_EQ(PointerListAt(list, static_cast<std::uint32_t>(i - 1)), Entry(i));
+}
+
+TEST_F(PointerListTest, FreeingAdjacentListsInEitherOrderMergesThem) {
+  for (bool firstFirst : {true, false}) {
+    PointerList a = 0, b = 0, c = 0;
+    ASSERT_TRUE(PointerListNew(2, 0, &a));
+    ASSERT_TRUE(PointerListNew(2, 0, &b));
+    ASSERT_TRUE(PointerListNew(2, 0, &c));  // keeps b's block from touching the big free block
+    if (firstFirst) {
+      PointerListFree(&a);
+      PointerListFree(&b);
+    } else {
+      PointerListFree(&b);
+      PointerListFree(&a);
+    }
+    EXPECT_EQ(a, 0u);
+    EXPECT_EQ(b, 0u);
+    EXPECT_EQ(FreeBlocks(), (Blocks{{2, 5}, {11, 1014}}));
+    PointerListFree(&c);
+    EXPECT_EQ(FreeBlocks(), (Blocks{{2, 1023}}));
+  }
+}
+
+TEST_F(PointerListTest, TrimmingReturnsSpareCapacityBeforeThePoolGrows) {
+  PointerList big = 0;
+  ASSERT_TRUE(PoolAllocBlock(1000, &big, false));  // the free block is now 22 words
+  PointerListSetCount(big, 3);
+  PointerList more = 0;
+  ASSERT_TRUE(PoolAllocBlock(100, &more, true));  // fits once big is trimmed to 3 + 4 entries
+  std::uint16_t count = 0;
+  EXPECT_EQ(PointerListCount(big, &count), 7u);
+  EXPECT_EQ(more, (2 + 8) * W);
+  EXPECT_EQ(Words()[1], 1026 * W);  // no growth
+}
+
+TEST_F(PointerListTest, PoolGrowsBy2048WordsAndMergesWithTheLastFreeBlock) {
+  PointerList list = 0;
+  ASSERT_TRUE(PoolAllocBlock(1020, &list, false));  // leaves {1023, 2}
+  PointerList big = 0;
+  ASSERT_TRUE(PoolAllocBlock(500, &big, false));
+  EXPECT_EQ(Words()[1], (1026 + 2048) * W);
+  // The three-word tail at word 1023 merged with the new block, so big starts there.
+  EXPECT_EQ(big, 1023 * W);
+  EXPECT_EQ(FreeBlocks(), (Blocks{{1023 + 501, 2 + 2048 - 501}}));
+}
+
+TEST_F(PointerListTest, OutOfMemoryLeavesTheListAsItWas) {
+  PointerList list = ListOf({1, 2});
+  PointerList filler = 0;
+  ASSERT_TRUE(PoolAllocBlock(1020 - 3, &filler, false));  // only a couple of words stay free
+  PointerListSetCount(filler, 1017);
+  {
+    FailingAllocator allocator;
+    FreeMemoryCushion();
+    allocator.FailFromRequest(1);
+    EXPECT_FALSE(PointerListAppend(&list, Entry(3)));
+    EXPECT_FALSE(PointerListAppend(&list, Entry(4)) && PointerListAppend(&list, Entry(5)));
+    PointerList fresh = 77;
+    EXPECT_FALSE(PointerListNew(600, 0, &fresh));
+    EXPECT_EQ(fresh, 0u);
+  }
+  CreateMemoryCushion();
+  EXPECT_EQ(Entries(list).front(), 1u);
+  EXPECT_EQ(Entries(list)[1], 2u);
+}
+
+TEST_F(PointerListTest, RemoveWithAndWithoutKeepingOrder) {
+  PointerList list = ListOf({1, 2, 3, 4});
+  PointerListRemove(list, Entry(4), false);
+  EXPECT_EQ(Entries(list), (std::vector<std::uintptr_t>{1, 2, 3}));
+  PointerListRemove(list, Entry(1), false);
+  EXPECT_EQ(Entries(list), (std::vector<std::uintptr_t>{3, 2}));
+  PointerList ordered = ListOf({1, 2, 3, 2});
+  PointerListRemove(ordered, Entry(2), true);
+  EXPECT_EQ(Entries(ordered), (std::vector<std::uintptr_t>{1, 3, 2}));
+  PointerListRemove(ordered, Entry(9), true);
+  EXPECT_EQ(Entries(ordered), (std::vector<std::uintptr_t>{1, 3, 2}));
+}
+
+TEST_F(PointerListTest, QueriesOnTheEmptyHandle) {
+  std::uint16_t count = 5;
+  EXPECT_EQ(PointerListCount(0, &count), 0u);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(PointerListItems(0, &count), nullptr);
+  EXPECT_EQ(PointerListAt(0, 0), nullptr);
+  EXPECT_EQ(PointerListIndexOf(0, Entry(1)), -1);
+  PointerList list = ListOf({5, 6});
+  EXPECT_EQ(PointerListAt(list, 2), nullptr);
+  EXPECT_EQ(PointerListAt(list, 0x10001), Entry(6));  // the index is taken as 16 bits
+  EXPECT_EQ(PointerListIndexOf(list, Entry(6)), 1);
+}
+
+TEST_F(PointerListTest, CopyUnique) {
+  struct Case {
+    std::initializer_list<std::uintptr_t> source;
+    bool consecutive;
+    std::vector<std::uintptr_t> expected;
+  };
+  const Case cases[] = {
+      {{1, 2, 1, 3}, false, {1, 2, 3}},
+      {{1, 1, 2, 2, 1}, true, {1, 2}},
+      {{1, 2, 1}, true, {1, 2}},
+      {{4, 4}, true, {4}},
+      {{4}, false, {4}},
+  };
+  for (const Case& c : cases) {
+    PointerList source = ListOf(c.source);
+    std::uint16_t count = 0;
+    PointerList copy = PointerListCopyUnique(source, c.consecutive, &count);
+    EXPECT_EQ(Entries(copy), c.expected);
+    EXPECT_EQ(count, c.expected.size());
+  }
+  std::uint16_t count = 3;
+  EXPECT_EQ(PointerListCopyUnique(0, false, &count), 0u);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(PointerListTest, EqualityWithReversal) {
+  struct Case {
+    std::initializer_list<std::uintptr_t> a, b;
+    bool allowReverse, equal;
+    int reversed;
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, {3, 2, 1}, false, false, 0},
+      {{1, 2, 3}, {3, 2, 1}, true, true, 1},
+      {{1, 2, 3}, {1, 2, 3}, true, true, 0},
+      {{1, 2}, {1, 3}, true, false, 0},
+      {{1, 2}, {1, 2, 3}, true, false, 0},
+      {{}, {}, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    int reversed = 0;
+    EXPECT_EQ(PointerListsEqual(ListOf(c.a), ListOf(c.b), c.allowReverse, &reversed), c.equal);
+    EXPECT_EQ(reversed, c.reversed);
+  }
+}
+
+TEST_F(PointerListTest, CyclicDistinctCount) {
+  struct Case {
+    std::initializer_list<std::uintptr_t> list;
+    int distinct;
+  };
+  for (const Case& c : {Case{{1, 2, 2, 1}, 2}, Case{{1, 1, 1}, 1}, Case{{1, 2, 3}, 3}, Case{{}, 0}}) {
+    EXPECT_EQ(PointerListCyclicDistinctCount(ListOf(c.list)), c.distinct);
+  }
+}
+
+TEST_F(PointerListTest, HandlesStayValidWhenThePoolMoves) {
+  std::vector<PointerList> lists;
+  for (std::uintptr_t i = 0; i < 400; ++i) lists.push_back(ListOf({i, i + 1, i + 2}));
+  EXPECT_GT(Words()[1], 1026 * W);
+  for (std::uintptr_t i = 0; i < 400; ++i) EXPECT_EQ(Entries(lists[i]), (std::vector<std::uintptr_t>{i, i + 1, i + 2}));
+}
+
+}  // namespace

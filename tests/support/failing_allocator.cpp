@@ -1,0 +1,54 @@
+#include "tests/support/failing_allocator.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct FailurePlan {
+  int seen = 0;
+  int failed = 0;
+  int failNext = 0;      // requests still to fail from now on
+  int failFrom = 0;      // 0: none; else the request number from which all fail
+  int failOnly = 0;      // 0: none; else the one request number that fails
+};
+
+FailurePlan gPlan;
+
+bool ShouldFail() {
+  ++gPlan.seen;
+  bool fail = false;
+  if (gPlan.failNext > 0) {
+    --gPlan.failNext;
+    fail = true;
+  }
+  if (gPlan.failFrom != 0 && gPlan.seen >= gPlan.failFrom) fail = true;
+  if (gPlan.failOnly != 0 && gPlan.seen == gPlan.failOnly) fail = true;
+  if (fail) ++gPlan.failed;
+  return fail;
+}
+
+void* Allocate(std::size_t size) { return ShouldFail() ? nullptr : std::malloc(size); }
+void* Reallocate(void* block, std::size_t size) { return ShouldFail() ? nullptr : std::realloc(block, size); }
+void Release(void* block) { std::free(block); }
+
+constexpr SystemAllocator kFailing{Allocate, Reallocate, Release};
+
+}  // namespace
+
+FailingAllocator::FailingAllocator() : previous_(SetSystemAllocator(&kFailing)) { gPlan = FailurePlan{}; }
+
+FailingAllocator::~FailingAllocator() {
+  SetSystemAllocator(previous_);
+  gPlan = FailurePlan{};
+}
+
+void FailingAllocator::FailNext(int requests) { gPlan.failNext = requests; }
+void FailingAllocator::FailFromRequest(int request) { gPlan.failFrom = gPlan.seen + request; }
+void FailingAllocator::FailOnlyRequest(int request) { gPlan.failOnly = gPlan.seen + request; }
+void FailingAllocator::Heal() {
+  gPlan.failNext = 0;
+  gPlan.failFrom = 0;
+  gPlan.failOnly = 0;
+}
+int FailingAllocator::Requests() const { return gPlan.seen; }
+int FailingAllocator::Failures() const { return gPlan.failed; }
