@@ -36,42 +36,48 @@ bool CallFunction(ObjectRecord* function, double* value) {
   return true;
 }
 
-// Applies function index to *x; false when the result is undefined.
-bool ApplyFunction(ExpressionToken index, double* x, std::int32_t* angleUnit) {
-  const ExpressionObjectAccess& objects = ExpressionObjects();
-  auto toRadians = [&](double value) {
-    if (*angleUnit < 0) *angleUnit = objects.sketchAngleUnit();
-    return *angleUnit == 0 ? value : objects.angleToRadians(value, *angleUnit);
-  };
+// Applies function index to *x; false when the result is undefined. Tested in turn, like the
+// evaluator's tokens, so that each test is a branch of its own.
+bool ApplyFunction(const ExpressionObjectAccess& objects, ExpressionToken index, double* x, std::int32_t* angleUnit) {
   const double value = *x;
-  switch (index) {
-    case kFunctionSin: *x = std::sin(toRadians(value)); return true;
-    case kFunctionCos: *x = std::cos(toRadians(value)); return true;
-    case kFunctionTan: *x = std::tan(toRadians(value)); return true;
-    case kFunctionArcsin: *x = objects.radiansToSketchAngle(std::asin(value), true); return true;
-    case kFunctionArccos: *x = objects.radiansToSketchAngle(std::acos(value), true); return true;
-    case kFunctionArctan: *x = objects.radiansToSketchAngle(std::atan(value), true); return true;
-    case kFunctionAbs: *x = std::fabs(value); return true;
-    case kFunctionSqrt:
-      if (value < 0) return false;
-      *x = std::sqrt(value);
-      return true;
-    case kFunctionLn:
-      if (value < 0) return false;
-      *x = std::log(value);
-      return true;
-    case kFunctionLog:
-      if (value < 0) return false;
-      *x = std::log10(value);
-      return true;
-    case kFunctionSgn:
-      if (value > 0) *x = 1;
-      if (value < 0) *x = -1;
-      return true;
-    case kFunctionRound: *x = std::floor(value + 0.5); return true;
-    case kFunctionTrunc: *x = value >= 0 ? std::floor(value) : -std::floor(-value); return true;
-    default: return true;  // the derivative marker and unknown functions are skipped
+  if (index <= kFunctionTan) {
+    if (*angleUnit < 0) *angleUnit = objects.sketchAngleUnit();
+    const double radians = *angleUnit == 0 ? value : objects.angleToRadians(value, *angleUnit);
+    *x = index == kFunctionSin ? std::sin(radians) : index == kFunctionCos ? std::cos(radians) : std::tan(radians);
+    return true;
   }
+  if (index == kFunctionSqrt) {
+    if (value < 0) return false;
+    *x = std::sqrt(value);
+    return true;
+  }
+  if (index == kFunctionAbs) {
+    *x = std::fabs(value);
+    return true;
+  }
+  if (index <= kFunctionArctan) {
+    const double radians = index == kFunctionArcsin   ? std::asin(value)
+                           : index == kFunctionArccos ? std::acos(value)
+                                                      : std::atan(value);
+    *x = objects.radiansToSketchAngle(radians, true);
+    return true;
+  }
+  if (index == kFunctionLn || index == kFunctionLog) {
+    if (value < 0) return false;
+    *x = index == kFunctionLn ? std::log(value) : std::log10(value);
+    return true;
+  }
+  if (index == kFunctionSgn) {
+    if (value > 0) *x = 1;
+    if (value < 0) *x = -1;
+    return true;
+  }
+  if (index == kFunctionRound) {
+    *x = std::floor(value + 0.5);
+    return true;
+  }
+  if (index == kFunctionTrunc) *x = value >= 0 ? std::floor(value) : -std::floor(-value);
+  return true;  // the derivative marker and unknown functions are skipped
 }
 
 }  // namespace
@@ -91,7 +97,10 @@ bool PowerOfNegativeBase(double base, double exponent, double* result) {
 
 bool EvaluateExpression(CompiledExpression* code, ObjectRecord* const* parents, double* result) {
   const ExpressionObjectAccess& objects = ExpressionObjects();
-  double stack[kExpressionStackSize];
+  // The top of the stack lives in a register; the values below it in spill[1..depth-1]
+  // (spill[0] takes the meaningless top of the empty stack).
+  double spill[kExpressionStackSize + 1];
+  double top = 0;
   int depth = 0;
   std::int32_t angleUnit = -1;  // read from the sketch when first needed
   const ExpressionToken* token = code->code;
@@ -99,65 +108,68 @@ bool EvaluateExpression(CompiledExpression* code, ObjectRecord* const* parents, 
   const double* const literals = code->literals;
   const std::uint32_t literalCount = static_cast<std::uint32_t>(code->literalCount);
 
+  // Tokens are told apart by range tests rather than one jump table: conditional branches
+  // follow the code's repeating pattern far better than a single indirect jump.
   for (; token < end; ++token) {
-    const ExpressionToken index = IndexOf(*token);
-    switch (*token >> 12) {
-      case kClassLiteral >> 12:
-        if (index >= literalCount || depth == kExpressionStackSize) return false;
-        stack[depth++] = literals[index];
-        break;
-      case kClassAngleLiteral >> 12:
-        if (index >= literalCount || depth == kExpressionStackSize) return false;
-        stack[depth++] = objects.radiansToSketchAngle(literals[index], true);
-        break;
-      case kClassLengthLiteral >> 12:
-        if (index >= literalCount || depth == kExpressionStackSize) return false;
-        stack[depth++] = objects.pixelsToSketchLength(literals[index]);
-        break;
-      case kClassParentValue >> 12:
-        if (parents == nullptr || depth == kExpressionStackSize) return false;
-        if (!objects.readValue(parents[index], &stack[depth])) return false;
-        ++depth;
-        break;
-      case kClassFunctionCall >> 12:
-        if (parents == nullptr || depth == 0) return false;
-        if (!CallFunction(parents[index], &stack[depth - 1])) return false;
-        break;
-      case kClassOperator >> 12: {
-        if (index == IndexOf(kTokenNegate)) {
-          if (depth == 0) return false;
-          stack[depth - 1] = -stack[depth - 1];
-          break;
-        }
-        if (index > IndexOf(kTokenPower)) break;
-        if (depth < 2) return false;
-        const double b = stack[--depth];
-        double& a = stack[depth - 1];
-        switch (index) {
-          case IndexOf(kTokenPlus): a += b; break;
-          case IndexOf(kTokenMinus): a -= b; break;
-          case IndexOf(kTokenTimes): a *= b; break;
-          case IndexOf(kTokenDivide): a /= b; break;
-          default:
-            if (a < 0 && std::floor(b) != b) {
-              if (!PowerOfNegativeBase(a, b, &a)) return false;
-            } else {
-              a = std::pow(a, b);
-            }
-            break;
-        }
-        break;
-      }
-      case kClassFunction >> 12:
-        if (depth == 0) return false;
-        if (!ApplyFunction(index, &stack[depth - 1], &angleUnit)) return false;
-        break;
-      default:
-        return false;
+    const ExpressionToken t = *token;
+    const ExpressionToken index = IndexOf(t);
+    if (t >= kClassLiteral && t < kClassAngleLiteral) {
+      if (index >= literalCount || depth == kExpressionStackSize) return false;
+      spill[depth++] = top;
+      top = literals[index];
+      continue;
     }
+    if (t < kClassFunction) {
+      if (t < kClassOperator) return false;
+      if (t <= kTokenPower) {
+        if (depth < 2) return false;
+        const double a = spill[--depth];
+        if (t == kTokenTimes) {
+          top = a * top;
+        } else if (t == kTokenPlus) {
+          top = a + top;
+        } else if (t == kTokenMinus) {
+          top = a - top;
+        } else if (t == kTokenDivide) {
+          top = a / top;
+        } else if (top == 2) {
+          top = a * a;  // the correctly rounded square, without the general power routine
+        } else if (a < 0 && std::floor(top) != top) {
+          if (!PowerOfNegativeBase(a, top, &top)) return false;
+        } else {
+          top = std::pow(a, top);
+        }
+      } else if (t == kTokenNegate) {
+        if (depth == 0) return false;
+        top = -top;
+      }
+      continue;
+    }
+    if (t < kClassLiteral) {
+      if (depth == 0) return false;
+      if (!ApplyFunction(objects, index, &top, &angleUnit)) return false;
+      continue;
+    }
+    if (t >= kClassParentValue) {
+      if (t >= kClassFunctionCall + 0x1000 || parents == nullptr) return false;
+      if (t < kClassFunctionCall) {
+        double value = 0;
+        if (depth == kExpressionStackSize || !objects.readValue(parents[index], &value)) return false;
+        spill[depth++] = top;
+        top = value;
+      } else {
+        if (depth == 0) return false;
+        if (!CallFunction(parents[index], &top)) return false;
+      }
+      continue;
+    }
+    if (index >= literalCount || depth == kExpressionStackSize) return false;
+    spill[depth++] = top;
+    top = t < kClassLengthLiteral ? objects.radiansToSketchAngle(literals[index], true)
+                                  : objects.pixelsToSketchLength(literals[index]);
   }
-  if (depth == 0 || std::isnan(stack[depth - 1])) return false;
-  *result = stack[depth - 1];
+  if (depth == 0 || std::isnan(top)) return false;
+  *result = top;
   return true;
 }
 

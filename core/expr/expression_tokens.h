@@ -84,6 +84,7 @@ struct UnitPowers {
   std::int32_t anglePower;
   std::int32_t lengthPower;
   std::int32_t inconsistent;
+  friend bool operator==(const UnitPowers&, const UnitPowers&) = default;
 };
 
 // Postfix code over a literal table. In a function's code literal 0 is the variable, written
