@@ -37,6 +37,7 @@ inline constexpr std::int16_t kOverlineArc = 5;
 struct TextStyle {
   std::int16_t fields[kTextStyleFieldCount];
 };
+static_assert(sizeof(TextStyle) == 22);
 
 // Every field := value (0 gives an all-inherit style).
 void TextStyleInit(TextStyle* style, std::int16_t value);
