@@ -212,36 +212,36 @@ void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size)
   }
 }
 
-ResultCode StreamOpenWrite(const char* path, StreamHandle* handle) {
+namespace {
+
+ResultCode OpenFileStream(const char* path, ResultCode (*open)(const char*, std::FILE**), StreamHandle* handle,
+                          StreamSlot** slot) {
   *handle = 0;
   std::FILE* file = nullptr;
-  const ResultCode opened = FileOpenWrite(path, &file);
+  const ResultCode opened = open(path, &file);
   if (opened != kResultSuccess) return opened;
-  StreamSlot* slot = nullptr;
-  const ResultCode allocated = StreamSlotAlloc(handle, &slot);
+  const ResultCode allocated = StreamSlotAlloc(handle, slot);
   if (allocated != kResultSuccess) {
     FileClose(file);
     return allocated;
   }
-  slot->kind = kStreamKindFile;
-  slot->file = file;
+  (*slot)->kind = kStreamKindFile;
+  (*slot)->file = file;
   return kResultSuccess;
 }
 
-ResultCode StreamOpenRead(const char* path, StreamHandle* handle) {
-  *handle = 0;
-  std::FILE* file = nullptr;
-  const ResultCode opened = FileOpenRead(path, &file);
-  if (opened != kResultSuccess) return opened;
+}  // namespace
+
+ResultCode StreamOpenWrite(const char* path, StreamHandle* handle) {
   StreamSlot* slot = nullptr;
-  const ResultCode allocated = StreamSlotAlloc(handle, &slot);
-  if (allocated != kResultSuccess) {
-    FileClose(file);
-    return allocated;
-  }
-  slot->kind = kStreamKindFile;
-  slot->file = file;
-  return FileSize(file, &slot->size);
+  return OpenFileStream(path, FileOpenWrite, handle, &slot);
+}
+
+ResultCode StreamOpenRead(const char* path, StreamHandle* handle) {
+  StreamSlot* slot = nullptr;
+  const ResultCode opened = OpenFileStream(path, FileOpenRead, handle, &slot);
+  if (opened != kResultSuccess) return opened;
+  return FileSize(slot->file, &slot->size);
 }
 
 ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle) {
