@@ -5,7 +5,7 @@
 // A file named group_NN_<what>.txt holds items of string group NN; a file named by_id.txt holds
 // strings the program loads by id. Each line is "<number> <text>": the item index (or the id),
 // one space, and the text to the end of the line. Lines that are empty or begin with '#' are
-// skipped. The text is UTF-8 and is stored as Windows-1252; the escapes \n, \t, \\ and \xNN (one
+// skipped. The text is UTF-8 and is stored as Windows-1252; the escapes \n, \r, \t, \\ and \xNN (one
 // Windows-1252 byte) are understood, and a trailing space must be written \x20 so that editors
 // cannot strip it unseen. Any fault in a file stops the build with its file name and line.
 #include <algorithm>
@@ -89,6 +89,9 @@ std::string DecodeText(const std::string& text) {
       if (kind == 'n') {
         bytes += '\n';
         at += 2;
+      } else if (kind == 'r') {
+        bytes += '\r';
+        at += 2;
       } else if (kind == 't') {
         bytes += '\t';
         at += 2;
@@ -100,7 +103,7 @@ std::string DecodeText(const std::string& text) {
         bytes += static_cast<char>(HexDigit(text[at + 2]) * 16 + HexDigit(text[at + 3]));
         at += 4;
       } else {
-        throw Failure{"unknown escape; use \\n, \\t, \\\\ or \\xNN"};
+        throw Failure{"unknown escape; use \\n, \\r, \\t, \\\\ or \\xNN"};
       }
     } else if (c < 0x20) {
       throw Failure{"control character in the text"};

@@ -52,6 +52,38 @@ TEST(GetIndexedString, CopiesAtMostOneLessThanTheBufferAndEndsWithANul) {
   }
 }
 
+TEST(GetIndexedString, TextsAreWindows1252WithTheirEdgeBlanksAndLineBreaks) {
+  const LoadCase cases[] = {
+      {7, 13, 256, "\xB0"},      // the degree sign, one byte
+      {7, 12, 256, " radians"},  // a leading blank
+      {3, 19, 256, ", "},        // a trailing blank
+      {3, 28, 256, " and "},
+      {8, 0, 256, " Hidden"},
+      {9, 125, 256,
+       "Deleting the selection will stop stepping your custom tool, since that tool's "
+       "construction depends on objects in this sketch.\n\nAre you sure you want to delete?"},
+      {0, 6, 256, "Point|a point"},
+      {0, 7, 256, "Points"},
+  };
+  for (const LoadCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.group) + "/" + std::to_string(c.index));
+    char buffer[256];
+    EXPECT_EQ(GetIndexedString(c.group, c.index, buffer, c.bufferSize),
+              static_cast<std::int32_t>(c.expected.size()));
+    EXPECT_EQ(std::string(buffer), c.expected);
+  }
+}
+
+TEST(GetIndexedString, TheCommandKeyStringHasOneCharacterPerCommandRow) {
+  char keys[256];
+  ASSERT_EQ(GetIndexedString256(3, 0, keys), 113);
+  EXPECT_EQ(keys[1], 'M');    // Midpoint, Ctrl+M
+  EXPECT_EQ(keys[30], '8');   // Delete, the Delete key
+  EXPECT_EQ(keys[68], 'f');   // Mark Center, Shift+Ctrl+F
+  EXPECT_EQ(keys[109], '/');  // Label..., Alt+/
+  EXPECT_EQ(keys[112], ' ');  // the last row has no key
+}
+
 TEST(GetIndexedString, OutOfRangeOrMissingItemsGiveAnEmptyBuffer) {
   const LoadCase cases[] = {
       {-1, 0, 256, ""},
