@@ -1,3 +1,27 @@
 #include "core/model/current_sketch.h"
 
+#include "core/foundation/pointer_list.h"
+#include "core/model/sketch_record.h"
+
 SketchRecord* CurrentSketch = nullptr;
+DocumentRecord* CurrentDocument = nullptr;
+SketchRecord* FrontSketch = nullptr;
+DocumentRecord* FrontDocument = nullptr;
+std::int32_t CurrentIsFront = 0;
+std::uint32_t UntitledCounter = 0;
+CurrentCustomTool CurrentTool = {nullptr, 0};
+
+void SetCurrentSketch(SketchRecord* sketch, SketchRecord** previous) {
+  SketchRecord* old = CurrentSketch;
+  if (previous != nullptr) *previous = old;
+  if (sketch == old) {
+    if (sketch == nullptr) CurrentIsFront = 0;
+    return;
+  }
+  // The pool of the sketch that stops being current may have moved while it was current.
+  PointerListPool* outgoing = SetCurrentPointerListPool(sketch != nullptr ? sketch->savedPool : nullptr);
+  if (old != nullptr) old->savedPool = outgoing;
+  CurrentSketch = sketch;
+  CurrentDocument = sketch != nullptr ? sketch->document : nullptr;
+  CurrentIsFront = (sketch != nullptr && sketch == FrontSketch) ? 1 : 0;
+}

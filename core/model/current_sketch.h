@@ -1,7 +1,29 @@
-// The current sketch: the one page every core routine works on. Entries from the shell make
-// their sketch current, call the core and restore the previous one.
+// The current sketch: the one page every core routine works on, with its document. Entries
+// from the shell make their sketch current, call the core and restore the previous one; the
+// front sketch is the page shown in the active view.
 #pragma once
 
+#include <cstdint>
+
 struct SketchRecord;
+struct DocumentRecord;
+struct ToolList;
 
 extern SketchRecord* CurrentSketch;
+extern DocumentRecord* CurrentDocument;
+extern SketchRecord* FrontSketch;
+extern DocumentRecord* FrontDocument;
+extern std::int32_t CurrentIsFront;   // 1 when the current sketch is the front sketch
+extern std::uint32_t UntitledCounter;
+
+// The custom tool in use: an entry of a tool list, or no list.
+struct CurrentCustomTool {
+  ToolList* list;
+  std::int32_t index;
+};
+extern CurrentCustomTool CurrentTool;
+
+// Makes the sketch (or null) current, switching the pointer-list pool; reports the previous
+// current sketch when previous is not null.
+void SetCurrentSketch(SketchRecord* sketch, SketchRecord** previous);
+void MakeCurrentSketchFront();
