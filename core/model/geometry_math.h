@@ -1,0 +1,72 @@
+// The numeric toolbox of every geometric class: real sketch coordinates (h to the right,
+// v downward, f64 pixels), the one rule that turns them into 16-bit screen coordinates, and
+// the relations of points, lines and segments that hit tests and path slots share.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/short_geometry.h"
+
+// The geometry's own constants. Comparisons elsewhere are made against these same values, so
+// they are not the library's full-precision pi.
+inline constexpr double kGeometryPi = 3.1415926535898;
+inline constexpr double kGeometryHalfPi = 1.5707963267949;
+inline constexpr double kGeometryTwoPi = 6.2831853071796;
+// The full-precision turn handed back as the circle path's parameter range.
+inline constexpr double kFullTurn = 6.283185307179586;
+
+// Screen coordinates are limited to this magnitude; lines, rays and axes are clipped to the
+// far rectangle, which keeps their ends well inside it.
+inline constexpr double kShortCoordinateLimit = 30000.0;
+inline constexpr std::int16_t kFarClip = 20000;
+inline constexpr ShortRect kFarRect{-kFarClip, -kFarClip, kFarClip, kFarClip};
+
+struct RealPoint {
+  double h;
+  double v;
+};
+
+// The defining record of a straight object; the slope of a vertical line (dh = 0) holds
+// whatever the division gave and is never read.
+struct StraightGeometry {
+  double h1;
+  double v1;
+  double h2;
+  double v2;
+  double dh;
+  double dv;
+  double slope;
+};
+
+// How far a straight object extends: the canonical category of its category.
+enum StraightKind : std::int32_t {
+  kStraightLine = 12,     // no limit
+  kStraightRay = 13,      // t >= 0
+  kStraightSegment = 14,  // 0 <= t <= 1
+  kStraightAxis = 33,     // a line everywhere in the geometry
+};
+
+// floor(x + 0.5) clamped to +-30000; NaN gives 0.
+std::int16_t ToShortCoordinate(double value);
+ShortPoint ToShortPoint(RealPoint point);
+
+bool RealPointsEqual(RealPoint a, RealPoint b);
+
+bool RayExitPoint(RealPoint from, RealPoint through, double slope, const ShortRect* rect, ShortPoint* exit);
+
+// Every output may be null; cos and sin are computed together when either is asked.
+bool LinePointRelation(RealPoint lineEnd, RealPoint lineStart, RealPoint point, double* angle, double* t,
+                       double* cosine, double* sine, int* side);
+
+double ProjectPointOnLine(RealPoint point, RealPoint* foot, RealPoint lineStart, double dh, double dv, double slope,
+                          bool clampStart, bool clampEnd);
+
+bool ShortSegmentsCross(ShortPoint a1, ShortPoint a2, ShortPoint b1, ShortPoint b2);
+bool ShortSegmentHitsRect(const ShortRect* rect, ShortPoint s1, ShortPoint s2);
+
+// Within 4 pixels of the infinite line through first and second.
+bool PointNearLine(ShortPoint point, RealPoint first, RealPoint second);
+// Within 4 pixels of the segment a-b (its box grown by 2 pixels first).
+bool PointNearSegment(ShortPoint a, ShortPoint b, ShortPoint point);
+
+double PseudoAngle(RealPoint origin, RealPoint point);

@@ -1,0 +1,11 @@
+// The 32-bit real of some stored records: bit 31 the sign, bits 24-30 a 7-bit exponent E,
+// bits 0-23 a mantissa M with its leading bit explicit; the value is (-1)^sign * M * 2^(E - 87).
+#pragma once
+
+#include <cstdint>
+
+using PackedReal = std::uint32_t;
+
+double DecodePackedReal(PackedReal packed);
+// Rounds to nearest; magnitudes of 2^64 and above saturate at 0x7FFFFFFF with the sign.
+PackedReal EncodePackedReal(double value);
