@@ -21,9 +21,9 @@ void SetDefaultTextStyle(ObjectRecord* object) {
   if ((row.textKind == 1 || row.textKind == 2) && CurrentSketch != nullptr && row.colourGroup >= 0 &&
       row.colourGroup < kColourGroupCount) {
     const std::uint32_t colour = CurrentSketch->preferences.colours[row.colourGroup];
-    style.red = static_cast<std::int16_t>((colour & 0xFF) + 1);
-    style.green = static_cast<std::int16_t>(((colour >> 8) & 0xFF) + 1);
-    style.blue = static_cast<std::int16_t>(((colour >> 16) & 0xFF) + 1);
+    style.fields[kStyleRed] = static_cast<std::int16_t>((colour & 0xFF) + 1);
+    style.fields[kStyleGreen] = static_cast<std::int16_t>(((colour >> 8) & 0xFF) + 1);
+    style.fields[kStyleBlue] = static_cast<std::int16_t>(((colour >> 16) & 0xFF) + 1);
   }
   object->textStyle.style = style;
 }
