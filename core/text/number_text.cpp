@@ -8,7 +8,6 @@
 #include "core/expr/expression_evaluator.h"
 #include "core/expr/number_tokens.h"
 #include "core/foundation/memory.h"
-#include "core/services/decimal_separator.h"
 #include "core/services/numbers.h"
 #include "core/services/strings.h"
 
