@@ -2,6 +2,7 @@
 // sequence raises to the math axis of the text beside it.
 #include <algorithm>
 
+#include "core/model/display_metrics.h"
 #include "core/text/markup_kinds.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_positions.h"
@@ -37,37 +38,37 @@ std::int32_t FractionMeasure(MarkupNode* node, TextDrawContext* context) {
   MarkupNode* denominator = numerator != nullptr ? numerator->next : nullptr;
   const MarkupMetrics n = numerator != nullptr ? numerator->metrics : MarkupMetrics{};
   const MarkupMetrics d = denominator != nullptr ? denominator->metrics : MarkupMetrics{};
-  const MarkupGaps gaps = CurrentMarkupGaps();
+  const DisplayMetricsRecord& gaps = DisplayMetrics;
   const std::int32_t size = ScriptLevelFontSize(&context->style);
-  const std::int32_t r = size < 25 ? gaps.thinLine : size / 12;
+  const std::int32_t r = size < 25 ? gaps.markupThinLine : size / 12;
   fraction->ruleThickness = r;
   MarkupMetrics& metrics = node->metrics;
-  metrics.ascent = n.descent + r / 2 + n.ascent + gaps.gap;
+  metrics.ascent = n.descent + r / 2 + n.ascent + gaps.markupGap;
   metrics.textAscent = metrics.ascent;
-  metrics.descent = d.descent + (r + 1) / 2 + d.ascent + gaps.gap;
+  metrics.descent = d.descent + (r + 1) / 2 + d.ascent + gaps.markupGap;
   const std::int32_t widest = std::max(n.width + n.overhang, d.width + d.overhang);
   fraction->ruleExtension = std::max(2, widest / 32);
-  metrics.width = widest + 2 * gaps.smallGap + 2 * fraction->ruleExtension;
+  metrics.width = widest + 2 * gaps.markupSmallGap + 2 * fraction->ruleExtension;
   metrics.overhang = 0;
   metrics.positions = n.positions + d.positions + 3;
   if (numerator != nullptr) {
     numerator->offsetH = static_cast<std::int16_t>((metrics.width - n.width) / 2);
-    numerator->offsetV = static_cast<std::int16_t>(-(n.descent + r / 2 + gaps.gap));
+    numerator->offsetV = static_cast<std::int16_t>(-(n.descent + r / 2 + gaps.markupGap));
   }
   if (denominator != nullptr) {
     denominator->offsetH = static_cast<std::int16_t>((metrics.width - d.width) / 2);
-    denominator->offsetV = static_cast<std::int16_t>((r + 1) / 2 + d.ascent + gaps.gap);
+    denominator->offsetV = static_cast<std::int16_t>((r + 1) / 2 + d.ascent + gaps.markupGap);
   }
   return MetricsDiffer(&old, &metrics) ? 1 : 0;
 }
 
 void FractionDraw(MarkupNode* node, TextDrawContext* context) {
   for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) DrawChildAtOffset(child, context);
-  const MarkupGaps gaps = CurrentMarkupGaps();
+  const DisplayMetricsRecord& gaps = DisplayMetrics;
   const std::int32_t r = Fraction(node)->ruleThickness;
   const std::int32_t top = context->baselineV - r / 2;
-  const ShortRect rule{static_cast<std::int16_t>(context->penH + gaps.smallGap), static_cast<std::int16_t>(top),
-                       static_cast<std::int16_t>(context->penH + node->metrics.width - gaps.smallGap),
+  const ShortRect rule{static_cast<std::int16_t>(context->penH + gaps.markupSmallGap), static_cast<std::int16_t>(top),
+                       static_cast<std::int16_t>(context->penH + node->metrics.width - gaps.markupSmallGap),
                        static_cast<std::int16_t>(top + r)};
   BeginOutlineDrawing(context);
   FillRectWithOutlineColor(context, &rule);
@@ -80,7 +81,7 @@ std::int32_t FractionHitPosition(MarkupNode** node, TextDrawContext* context, st
   MarkupNode* numerator = fraction->firstChild;
   MarkupNode* denominator = numerator != nullptr ? numerator->next : nullptr;
   const std::int32_t n = Positions(numerator);
-  const std::int32_t band = Fraction(fraction)->ruleThickness / 2 + CurrentMarkupGaps().gap;
+  const std::int32_t band = Fraction(fraction)->ruleThickness / 2 + DisplayMetrics.markupGap;
   *pastMiddle = 0;
   if (v >= -band && v <= band) return v <= 0 ? n + 1 : n + 2;
   MarkupNode* part = v < 0 ? numerator : denominator;
@@ -108,10 +109,10 @@ void FractionWalkRange(MarkupNode* node, MarkupWalker* walker) {
   switch (walker->mode) {
     case kWalkHighlight:
       if (crossesMiddle) {
-        const MarkupGaps gaps = CurrentMarkupGaps();
+        const DisplayMetricsRecord& gaps = DisplayMetrics;
         const std::int32_t r = Fraction(node)->ruleThickness;
-        InvertWalkerBox(walker, walker->context.penH, walker->context.penH + node->metrics.width, r / 2 + gaps.gap,
-                        r - r / 2 + gaps.gap);
+        InvertWalkerBox(walker, walker->context.penH, walker->context.penH + node->metrics.width, r / 2 + gaps.markupGap,
+                        r - r / 2 + gaps.markupGap);
       }
       break;
     case kWalkRemove: {
@@ -175,8 +176,11 @@ void FractionWalkRange(MarkupNode* node, MarkupWalker* walker) {
         }
       }
       if (walker->mode == kWalkLineBreak) {
-        if (WalkEntersChild(walker, p + 1, n)) WalkPartForLineBreak(node, walker, numerator, p + 1, kAlignCentre);
-        else if (WalkEntersChild(walker, p + n + 2, d)) WalkPartForLineBreak(node, walker, denominator, p + n + 2, kAlignCentre);
+        if (WalkEntersChild(walker, p + 1, n)) {
+          WalkPartForLineBreak(node, walker, numerator, p + 1, kAlignCentre);
+        } else if (WalkEntersChild(walker, p + n + 2, d)) {
+          WalkPartForLineBreak(node, walker, denominator, p + n + 2, kAlignCentre);
+        }
         return;
       }
       break;

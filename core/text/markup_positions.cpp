@@ -384,6 +384,38 @@ std::int32_t MarkupInsertSubtreeLaidOut(MarkupNode** root, std::int32_t position
   return MarkupInsertSubtree(root, position, context, subtree, true);
 }
 
+std::int32_t MarkupInsertLineBreak(MarkupNode** root, std::int32_t position, TextDrawContext* context,
+                                   bool allowBeside) {
+  EnsureLaidOut(*root, context);
+  position = ClampPosition(*root, position);
+  MarkupWalker walker = NewWalker(context, position, position, kWalkLineBreak);
+  walker.allowBeside = allowBeside;
+  RunWalk(*root, &walker);
+  if (walker.failed) {
+    FreeWalkerHalves(&walker);
+    return 0;
+  }
+  if (!walker.stop) {
+    // No stack on the way up: the root becomes a left-aligned stack of the two halves.
+    if (walker.firstHalf == nullptr) {
+      walker.firstHalf = MarkupCopyTree(*root);
+      walker.secondHalf = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+    }
+    MarkupNode* stack = walker.firstHalf != nullptr && walker.secondHalf != nullptr
+                            ? NewStackOfTwoLines(walker.firstHalf, walker.secondHalf, kAlignLeft)
+                            : nullptr;
+    if (stack == nullptr) {
+      FreeWalkerHalves(&walker);
+      return 0;
+    }
+    MarkupNodeFree(*root);
+    *root = stack;
+  }
+  *root = MarkupNormalize(MarkupRoot(*root), &context->style);
+  MarkupLayout(*root, context);
+  return 1;
+}
+
 void MarkupApplyStyleToRange(MarkupNode** root, TextDrawContext* context, std::int32_t start, std::int32_t end,
                              const TextStyle* change) {
   if (start > end) std::swap(start, end);

@@ -31,14 +31,5 @@ struct FractionNode {
   std::int32_t ruleExtension;
 };
 
-// The three layout gaps of formulas (thin line, small gap, gap) in device pixels: 1, 2 and 3 on
-// screen, scaled with the drawing scale while scaled drawing is on.
-struct MarkupGaps {
-  std::int32_t thinLine;
-  std::int32_t smallGap;
-  std::int32_t gap;
-};
-MarkupGaps CurrentMarkupGaps();
-
 // Creates a structure of the kind with "?" placeholder parts (the editor's structure keys).
 MarkupNode* MarkupCreateDefault(std::int32_t kind, MarkupNode** first, MarkupNode** second, MarkupNode** select);

@@ -52,13 +52,13 @@ TEST(MarkupTextTest, CanonicalTextsRoundTripByteForByte) {
       "</<T1x1><T1x2>>",
       "<+<T1xx><T1x2>>",
       "<-<T1xx><T1x1>>",
-      "<(<H<T1xa><T2x, ><T1xb>>>",
+      "<(<H<T1xa><!2C><T1xb>>>",
       "<[<T1xa>>",
       "<{<T1xa>>",
       "<|<T1xa>>",
       "<R<T1xx>>",
       "<?1<T3xone><T3xtwo>>",
-      "<?0x5<T1xa>>",
+      "<?x5<T1xa>>",
       "<?2x1F<T1xa><H<T1xb><!B0>>>",
   };
   for (const char* text : texts) {
@@ -91,8 +91,8 @@ TEST(MarkupTextTest, EquivalentTextsComeBackCanonical) {
       {"<H<SW2<T'a'>><SW2<T'b'>>>", "<SW2<T2xab>>"},
       {"<S<T'a'>>", "<T1xa>"},
       {"<SW2<SS2<T'a'>>>", "<SW2S2<T1xa>>"},
-      {"<H<T'a'><F1x><T'b'>>", "<T2xab>"},
-      {"<V<T'a'>>", "<T1xa>"},
+      {"<H<T'a'><F18xx64x1x8x><T'b'>>", "<T2xab>"},
+      {"<VL<T'a'>>", "<T1xa>"},
       {"<H<T'x'><-<T'y'><0>>>", "<T2xxy>"},
       {"<(<SW2<T'a'>>>", "<SW2<(<T1xa>>>"},
       {"<T1xa>trailing text", "<T1xa>"},
@@ -206,18 +206,19 @@ TEST(MarkupTextTest, MalformedTextsAnswerTheirResultCodes) {
       {"<?1<T1xa>", kMarkupParseSyntaxError},     // unclosed choice
       {"<SW2", kMarkupParseSyntaxError},          // style span ends in its letters
       {"<VL<T1xa><F1", kMarkupParseSyntaxError},  // record cut short
-      {"<VL<T1xa><T1xb><F19xx0x1x8x>>", kMarkupParseSyntaxError},   // zero wrap width
-      {"<VL<T1xa><T1xb><F19x64x1x8x>>", kMarkupParseSyntaxError},   // reserved field not empty
-      {"<VL<T1xa><T1xb><F17xx64x1xGx>>", kMarkupParseSyntaxError},  // digit not hexadecimal
-      {"<VL<T1xa><T1xb><F18xx64x1x8x>>", kMarkupParseSyntaxError},  // length does not match
-      {"<VL<T1xa><T1xb><F18xx64x1x8xx>", kMarkupParseSyntaxError},  // n places on is no "<" or ">"
-      {"<VL<T1xa><T1xb><F17xx64x1x8x<T1xa>>>", kMarkupParseSyntaxError},  // nested non-record
-      {"<VL<T1xa><T1xb><F17xx64x1x8x", kMarkupParseSyntaxError},    // no ">" at the end
+      {"<VL<T1xa><T1xb><F18xx64x1x8x>>", kMarkupParseOk},           // a good record
+      {"<VL<T1xa><T1xb><F17xx0x1x8x>>", kMarkupParseSyntaxError},    // zero wrap width
+      {"<VL<T1xa><T1xb><F18xx64x1xGx>>", kMarkupParseSyntaxError},   // digit not hexadecimal
+      {"<VL<T1xa><T1xb><F19xx64x1x8x>>>", kMarkupParseSyntaxError},  // length does not match
+      {"<VL<T1xa><T1xb><F17xx64x1x8x>>", kMarkupParseSyntaxError},   // n places on is no "<" or ">"
+      {"<VL<T1xa><T1xb><F18x64x1x8x>>", kMarkupParseSyntaxError},    // no "x" after the width
+      {"<VL<T1xa><T1xb><F18xx64x1x8x<T1xa>>>", kMarkupParseSyntaxError},  // nested non-record
+      {"<VL<T1xa><T1xb><F18xx64x1x8x", kMarkupParseSyntaxError},     // no ">" at the end
       {"<F", kMarkupParseSyntaxError},
       {"<F15xab>", kMarkupParseSyntaxError},      // record length past the end
       {"<V", kMarkupParseSyntaxError},
       {"<VQ<T1xa><T1xb>>", kMarkupParseWarning},  // unknown alignment: centred
-      {"<F1x>", kMarkupParseWarning},             // a record outside a stack is dropped
+      {"<F18xx64x1x8x>", kMarkupParseWarning},             // a record outside a stack is dropped
       {"<H<%1>>", kMarkupParseWarning},           // a reference without an expander
   };
   for (const Case& c : cases) {
@@ -250,7 +251,7 @@ TEST(MarkupTextTest, NestingDeeperThanTheLimitIsASyntaxErrorNotACrash) {
 TEST(MarkupTextTest, TruncatedAndRandomBytesNeverCrashTheParser) {
   const std::string samples[] = {
       "<H<T9xDistance ><SR100G1L1O5<H<!102><T2xab>>><?1x3<T1xa><0>>>",
-      "<VL<T3xone><T3xtwo><T5xthree><F18xx64x20x6x<F17xx64x1x8x>>>",
+      "<VL<T3xone><T3xtwo><T5xthree><F19xx64x20x4x<F18xx64x1x8x>>>",
       "</<+<T1xx><T1x2>><R<(<-<T1xa><T1x1>>>>>",
       "<H<%'ab'><%[c]><%2x12><%>>",
   };
@@ -281,7 +282,7 @@ TEST(MarkupTextTest, TruncatedAndRandomBytesNeverCrashTheParser) {
 }
 
 TEST(MarkupTextTest, OutOfMemoryWhileParsingFreesEverythingAndAnswersTwo) {
-  const char* text = "<H<T9xDistance ><SW2<H<!102><T2xab>>><?1<T1xa><0>><VL<T1xa><T1xb><F17xx64x1x8x>>>";
+  const char* text = "<H<T9xDistance ><SW2<H<!102><T2xab>>><?1<T1xa><0>><VL<T1xa><T1xb><F18xx64x1x8x>>>";
   for (int failing = 1; failing < 40; ++failing) {
     FailingAllocator allocator;
     allocator.FailOnlyRequest(failing);
@@ -348,7 +349,7 @@ TEST(MarkupTextTest, SerializingANullRootWritesNothing) { EXPECT_EQ(MarkupSerial
 
 TEST(MarkupTextTest, LineBreakRecordsRoundTripAndSetTheBreakTable) {
   // Lines a, b, c, d, e: breaks after a (space), b (hard), c (space), d (soft without character).
-  const char* text = "<VL<T1xa><T1xb><T1xc><T1xd><T1xe><F17xx64x1x1x<F18xx64x20xAx>>>";
+  const char* text = "<VL<T1xa><T1xb><T1xc><T1xd><T1xe><F18xx64x1x1x<F19xx64x20xAx>>>";
   MarkupExpandContext keep{nullptr, nullptr, kMarkupKeepWrapWidth};
   ResultCode result = 99;
   MarkupTree tree = ParseMarkup(text, &result, &keep);
@@ -358,7 +359,7 @@ TEST(MarkupTextTest, LineBreakRecordsRoundTripAndSetTheBreakTable) {
   const std::int32_t expected[] = {0x20, 0, 0x20, 1};
   for (int line = 0; line < 4; ++line) EXPECT_EQ(LineBreakValue(tree.get(), line), expected[line]) << line;
   EXPECT_EQ(SerializeMarkup(tree.get()), text);
-  EXPECT_EQ(PlainText(tree.get()), "a b\r\ncde");
+  EXPECT_EQ(PlainText(tree.get()), "a b\r\nc de");
 
   MarkupTree measured = ParseMarkup(text);
   EXPECT_EQ(MarkupPrivate<StackNode>(measured.get())->wrapWidth, -1);
