@@ -228,34 +228,16 @@ void EnclosureWalkRange(MarkupNode* node, MarkupWalker* walker) {
     }
     default:
       if (at && walker->start == p) {
-        if (walker->mode == kWalkCaret) {
-          SetWalkerCaret(walker, walker->context.penH, child->metrics.ascent, child->metrics.descent, false);
-        } else {
-          WalkAtomicLeaf(node, walker);
-        }
+        WalkAtStructureStart(node, walker, child->metrics.ascent, child->metrics.descent);
         return;
       }
-      if (at && walker->start == innerEnd) {
-        switch (walker->mode) {
-          case kWalkCaret: {
-            const std::int32_t h = walker->context.penH + node->metrics.width - ClosingSlot(node);
-            SetWalkerCaret(walker, h, child->metrics.ascent, child->metrics.descent, false);
-            return;
-          }
-          case kWalkWord:
-          case kWalkSplit:
-            WalkAtomicLeaf(node, walker);
-            return;
-          case kWalkInsert:
-            PlaceBesideElement(child, walker, false);
-            return;
-          case kWalkLineBreak:
-            BreakAtPartEnd(node, walker, child, kAlignCentre);
-            return;
-          default:
-            break;
-        }
+      if (at && walker->start == innerEnd && walker->mode == kWalkCaret) {
+        // Just left of the closing slot (for a radical: the right edge less its margins).
+        const std::int32_t h = walker->context.penH + node->metrics.width - ClosingSlot(node);
+        SetWalkerCaret(walker, h, child->metrics.ascent, child->metrics.descent, false);
+        return;
       }
+      if (at && walker->start == innerEnd && WalkAtPartEnd(node, walker, child, kAlignCentre)) return;
       if (walker->mode == kWalkLineBreak && WalkEntersChild(walker, p + 1, c)) {
         WalkPartForLineBreak(node, walker, child, p + 1, kAlignCentre);
         return;

@@ -17,12 +17,6 @@ FractionNode* Fraction(MarkupNode* node) { return MarkupPrivate<FractionNode>(no
 
 std::int32_t Positions(const MarkupNode* part) { return part != nullptr ? part->metrics.positions : 0; }
 
-// Mode 2 just after a part, with that part's height.
-void CaretAfterPart(MarkupWalker* walker, const MarkupNode* part) {
-  const std::int32_t h = walker->context.penH + part->offsetH + part->metrics.width;
-  SetWalkerCaret(walker, h, part->metrics.ascent - part->offsetV, part->metrics.descent + part->offsetV, false);
-}
-
 // The removed part of a fraction's part, or a "?" placeholder when nothing was removed from it.
 bool PlaceholderWhenEmpty(MarkupNode* collected) {
   if (collected->firstChild != nullptr) return true;
@@ -148,32 +142,12 @@ void FractionWalkRange(MarkupNode* node, MarkupWalker* walker) {
     }
     default:
       if (at && walker->start == p) {
-        if (walker->mode == kWalkCaret) {
-          SetWalkerCaret(walker, walker->context.penH, node->metrics.ascent, node->metrics.descent, false);
-        } else {
-          WalkAtomicLeaf(node, walker);
-        }
+        WalkAtStructureStart(node, walker, node->metrics.ascent, node->metrics.descent);
         return;
       }
       if (at && (walker->start == numeratorEnd || walker->start == denominatorEnd)) {
         MarkupNode* part = walker->start == numeratorEnd ? numerator : denominator;
-        switch (walker->mode) {
-          case kWalkCaret:
-            CaretAfterPart(walker, part);
-            return;
-          case kWalkWord:
-          case kWalkSplit:
-            WalkAtomicLeaf(node, walker);
-            return;
-          case kWalkInsert:
-            PlaceBesideElement(part, walker, false);
-            return;
-          case kWalkLineBreak:
-            BreakAtPartEnd(node, walker, part, kAlignCentre);
-            return;
-          default:
-            break;
-        }
+        if (WalkAtPartEnd(node, walker, part, kAlignCentre)) return;
       }
       if (walker->mode == kWalkLineBreak) {
         if (WalkEntersChild(walker, p + 1, n)) {

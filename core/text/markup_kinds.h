@@ -57,6 +57,9 @@ std::int32_t RunNeedsGrouping(MarkupNode* node);
 std::int32_t RunFindBreak(MarkupNode* node, MarkupBreakFinder* finder);
 std::int32_t RunCountPositions(MarkupNode* node);
 
+// textAscent, ascent and descent of a leaf from the font selected on the context's device.
+void MeasureFontLine(TextDrawContext* context, MarkupMetrics* metrics);
+
 // Shared trivial operations of the table.
 std::int32_t OwnEdgeNotText(MarkupNode* node, std::int32_t side, std::int32_t* offset, std::int32_t* textAscent);
 std::int32_t NoBreak(MarkupNode* node, MarkupBreakFinder* finder);
@@ -144,8 +147,13 @@ std::int32_t ChoiceNeedsGrouping(MarkupNode* node);
 MarkupNode* WalkPartCollecting(MarkupWalker* walker, MarkupNode* part, std::int32_t partStart);
 void WalkPartForLineBreak(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std::int32_t partStart,
                           std::int32_t alignment);
-// Mode 8 at a structure's inner end: the part becomes a stack of itself and an empty line.
-void BreakAtPartEnd(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std::int32_t alignment);
+// Modes 1, 2, 3, 7 and 8 at the position just after a part of a structure (its inner end);
+// false for the modes that have nothing to do there. Mode 8 there makes the part a stack of
+// itself and an empty line, when allowed.
+bool WalkAtPartEnd(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std::int32_t alignment);
+// The modes at the position before a structure: the caret at its left edge with the given
+// height, the element as a word, a split point, an insertion before it, a break before it.
+void WalkAtStructureStart(MarkupNode* node, MarkupWalker* walker, std::int32_t ascent, std::int32_t descent);
 
 // References (%): expanded while parsing, never a node.
 ResultCode ReferenceParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);

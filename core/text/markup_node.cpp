@@ -118,6 +118,15 @@ void MarkupUnwrapNode(MarkupNode* node) {
   MarkupNodeFree(node);
 }
 
+void MarkupMoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupNode* to) {
+  while (first != nullptr && first != stop) {
+    MarkupNode* following = first->next;
+    MarkupReplaceChild(from, first, nullptr);
+    MarkupAppendChild(to, first);
+    first = following;
+  }
+}
+
 void MarkupMarkDirty(MarkupNode* node) {
   if (node == nullptr || node->dirty == kMarkupDirtySelf) return;
   node->dirty = kMarkupDirtySelf;

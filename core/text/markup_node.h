@@ -76,6 +76,8 @@ MarkupNode* MarkupAppendChild(MarkupNode* parent, MarkupNode* child);
 void MarkupWrapNode(MarkupNode* node, MarkupNode* wrapper);
 void MarkupReplaceChild(MarkupNode* parent, MarkupNode* child, MarkupNode* replacement);
 void MarkupUnwrapNode(MarkupNode* node);
+// Moves the children of `from`, from `first` on up to (not including) `stop`, to the end of `to`.
+void MarkupMoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupNode* to);
 // Puts child into parent's list before sibling (at the end when sibling is null).
 void MarkupInsertChildBefore(MarkupNode* parent, MarkupNode* child, MarkupNode* sibling);
 

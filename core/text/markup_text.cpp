@@ -58,12 +58,29 @@ ResultCode MarkupParseCreate(std::int32_t kind, MarkupNode** node, MarkupNode* p
 
 ResultCode MarkupParseChildren(MarkupParser* parser, MarkupNode* node) {
   ResultCode worst = kMarkupParseOk;
+  // Children are read as roots and linked at the tail, so that long sequences read in linear
+  // time; references are expanded under the node itself, as their expander appends there.
+  MarkupNode* tail = MarkupLastChild(node);
   while (*parser->cursor == '<') {
+    const bool reference = parser->cursor[1] == MarkupClass(kMarkupReference)->tag;
     MarkupNode* child = nullptr;
-    const ResultCode result = MarkupParseElement(&child, parser, node);
+    const ResultCode result = MarkupParseElement(&child, parser, reference ? node : nullptr);
     if (result > kMarkupParseWarning) return result;
     if (result > worst) worst = result;
+    if (reference || child == nullptr) {
+      tail = MarkupLastChild(node);
+      continue;
+    }
+    child->parent = node;
+    if (tail != nullptr) {
+      tail->next = child;
+    } else {
+      node->firstChild = child;
+    }
+    tail = child;
   }
+  MarkupMarkForNormalize(node);
+  MarkupMarkDirty(node);
   return worst;
 }
 
@@ -235,17 +252,6 @@ std::int32_t LineBreakLength(const char* text, std::int32_t i, std::int32_t leng
   return 1;
 }
 
-MarkupNode* NewRun(const char* bytes, std::int32_t length, MarkupNode* parent) {
-  MarkupNode* run = MarkupNodeNew(kMarkupRun, nullptr, 0);
-  if (run == nullptr) return nullptr;
-  if (TextRunSetText(run, bytes, length) == 0) {
-    MarkupNodeFree(run);
-    return nullptr;
-  }
-  MarkupAppendChild(parent, run);
-  return run;
-}
-
 }  // namespace
 
 MarkupNode* MarkupFromPlainText(const char* text, std::int32_t length, bool multiLine) {
@@ -253,7 +259,7 @@ MarkupNode* MarkupFromPlainText(const char* text, std::int32_t length, bool mult
   bool hasBreak = false;
   for (std::int32_t i = 0; i < length && !hasBreak; ++i) hasBreak = IsLineBreak(text[i]);
   if (!hasBreak || !multiLine) {
-    MarkupNode* run = NewRun(text, length, nullptr);
+    MarkupNode* run = NewTextRun(text, length, nullptr);
     if (run == nullptr || !hasBreak) return run;
     // One line: every line break becomes one space.
     auto* data = MarkupPrivate<TextRunNode>(run);
@@ -277,7 +283,7 @@ MarkupNode* MarkupFromPlainText(const char* text, std::int32_t length, bool mult
       continue;
     }
     if (i == length && lineStart == length && lineStart > 0) break;  // a final break adds no line
-    MarkupNode* line = i > lineStart ? NewRun(text + lineStart, i - lineStart, stack)
+    MarkupNode* line = i > lineStart ? NewTextRun(text + lineStart, i - lineStart, stack)
                                      : MarkupNodeNew(kMarkupEmpty, stack, 0);
     if (line == nullptr) {
       MarkupNodeFree(stack);

@@ -29,11 +29,6 @@ void WalkScriptPart(MarkupWalker* walker, MarkupNode* script, std::int32_t start
   SelectTextStyle(&walker->context);
 }
 
-void CaretAfterPart(MarkupWalker* walker, const MarkupNode* part) {
-  const std::int32_t h = walker->context.penH + part->offsetH + part->metrics.width;
-  SetWalkerCaret(walker, h, part->metrics.ascent - part->offsetV, part->metrics.descent + part->offsetV, false);
-}
-
 }  // namespace
 
 std::int32_t ScriptEdgeSpacing(MarkupNode* node, std::int32_t side, std::int32_t* offset, std::int32_t* textAscent) {
@@ -184,23 +179,7 @@ void ScriptWalkRange(MarkupNode* node, MarkupWalker* walker) {
   }
   if (at && (walker->start == baseEnd || walker->start == scriptEnd)) {
     MarkupNode* part = walker->start == baseEnd ? base : script;
-    switch (walker->mode) {
-      case kWalkCaret:
-        CaretAfterPart(walker, part);
-        return;
-      case kWalkWord:
-      case kWalkSplit:
-        WalkAtomicLeaf(node, walker);
-        return;
-      case kWalkInsert:
-        PlaceBesideElement(part, walker, false);
-        return;
-      case kWalkLineBreak:
-        BreakAtPartEnd(node, walker, part, part == base ? kAlignRight : kAlignLeft);
-        return;
-      default:
-        break;
-    }
+    if (WalkAtPartEnd(node, walker, part, part == base ? kAlignRight : kAlignLeft)) return;
   }
   if (walker->mode == kWalkLineBreak) {
     if (WalkEntersChild(walker, p, b)) {

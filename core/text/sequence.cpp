@@ -38,16 +38,8 @@ bool NormalizeOneChild(MarkupNode* node) {
         TextStyleEqual(&MarkupPrivate<StyleSpanNode>(child)->style, &MarkupPrivate<StyleSpanNode>(previous)->style)) {
       MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
       if (joined == nullptr) continue;
-      while (previous->firstChild != nullptr) {
-        MarkupNode* moved = previous->firstChild;
-        MarkupReplaceChild(previous, moved, nullptr);
-        MarkupAppendChild(joined, moved);
-      }
-      while (child->firstChild != nullptr) {
-        MarkupNode* moved = child->firstChild;
-        MarkupReplaceChild(child, moved, nullptr);
-        MarkupAppendChild(joined, moved);
-      }
+      MarkupMoveChildren(previous, previous->firstChild, nullptr, joined);
+      MarkupMoveChildren(child, child->firstChild, nullptr, joined);
       MarkupAppendChild(previous, joined);
       MarkupNodeFree(child);
       return true;

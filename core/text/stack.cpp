@@ -416,16 +416,8 @@ bool MergeNeighboursIntoStack(MarkupNode* sequence, MarkupNode* stack) {
     MarkupNodeFree(last);
     return false;
   }
-  while (sequence->firstChild != stack) {
-    MarkupNode* moved = sequence->firstChild;
-    MarkupReplaceChild(sequence, moved, nullptr);
-    MarkupAppendChild(first, moved);
-  }
-  while (stack->next != nullptr) {
-    MarkupNode* moved = stack->next;
-    MarkupReplaceChild(sequence, moved, nullptr);
-    MarkupAppendChild(last, moved);
-  }
+  MarkupMoveChildren(sequence, sequence->firstChild, stack, first);
+  MarkupMoveChildren(sequence, stack->next, nullptr, last);
   if (first->firstChild != nullptr) {
     MarkupNode* line = stack->firstChild;
     MarkupReplaceChild(stack, line, first);

@@ -53,6 +53,8 @@ void WalkPartForLineBreak(MarkupNode* node, MarkupWalker* walker, MarkupNode* pa
   ReplacePartByStack(node, walker, part, alignment);
 }
 
+namespace {
+
 void BreakAtPartEnd(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std::int32_t alignment) {
   if (!walker->allowBeside) {
     walker->failed = true;
@@ -66,6 +68,38 @@ void BreakAtPartEnd(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, st
     return;
   }
   ReplacePartByStack(node, walker, part, alignment);
+}
+
+}  // namespace
+
+bool WalkAtPartEnd(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std::int32_t alignment) {
+  switch (walker->mode) {
+    case kWalkCaret: {
+      const std::int32_t h = walker->context.penH + part->offsetH + part->metrics.width;
+      SetWalkerCaret(walker, h, part->metrics.ascent - part->offsetV, part->metrics.descent + part->offsetV, false);
+      return true;
+    }
+    case kWalkWord:
+    case kWalkSplit:
+      WalkAtomicLeaf(node, walker);
+      return true;
+    case kWalkInsert:
+      PlaceBesideElement(part, walker, false);
+      return true;
+    case kWalkLineBreak:
+      BreakAtPartEnd(node, walker, part, alignment);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WalkAtStructureStart(MarkupNode* node, MarkupWalker* walker, std::int32_t ascent, std::int32_t descent) {
+  if (walker->mode == kWalkCaret) {
+    SetWalkerCaret(walker, walker->context.penH, ascent, descent, false);
+  } else {
+    WalkAtomicLeaf(node, walker);
+  }
 }
 
 MarkupNode* HoistNormalize(MarkupNode* node, const TextStyle*) { return HoistStyleSpans(node); }

@@ -97,11 +97,7 @@ MarkupNode* SpanNormalize(MarkupNode* node, const TextStyle* inherited) {
     // Several children: gather them in one sequence first.
     MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
     if (sequence == nullptr) return node;
-    while (node->firstChild != nullptr) {
-      MarkupNode* moved = node->firstChild;
-      MarkupReplaceChild(node, moved, nullptr);
-      MarkupAppendChild(sequence, moved);
-    }
+    MarkupMoveChildren(node, node->firstChild, nullptr, sequence);
     MarkupAppendChild(node, sequence);
     node->needsNormalize = 1;
     return node;

@@ -38,13 +38,9 @@ std::int32_t SymbolPlainText(std::int32_t code, char** cursor) {
 
 std::int32_t SymbolMeasure(MarkupNode* node, TextDrawContext* context) {
   const MarkupMetrics old = node->metrics;
-  std::int32_t ascent = 0;
-  std::int32_t descent = 0;
-  std::int32_t leading = 0;
-  GetTextAscentDescent(context, &ascent, &descent, &leading);
   MarkupMetrics& metrics = node->metrics;
-  metrics.textAscent = ascent;
-  metrics.descent = descent;
+  MeasureFontLine(context, &metrics);
+  const std::int32_t ascent = metrics.ascent;
   metrics.width = SymbolCharWidth(context, Symbol(node)->code, ascent);
   metrics.overhang = context->style.fields[kStyleItalic] >= kStyleOn ? ascent / 8 + 1 : 0;
   metrics.positions = 1;

@@ -145,14 +145,9 @@ std::int32_t RunEdgeSpacing(MarkupNode* node, std::int32_t, std::int32_t*, std::
 std::int32_t RunMeasure(MarkupNode* node, TextDrawContext* context) {
   const MarkupMetrics old = node->metrics;
   const TextRunNode* run = Run(node);
-  std::int32_t ascent = 0;
-  std::int32_t descent = 0;
-  std::int32_t leading = 0;
-  GetTextAscentDescent(context, &ascent, &descent, &leading);
   MarkupMetrics& metrics = node->metrics;
-  metrics.textAscent = ascent;
-  metrics.ascent = ascent;
-  metrics.descent = descent;
+  MeasureFontLine(context, &metrics);
+  const std::int32_t ascent = metrics.ascent;
   metrics.width = 0;
   metrics.overhang = 0;
   metrics.positions = 0;
@@ -163,6 +158,12 @@ std::int32_t RunMeasure(MarkupNode* node, TextDrawContext* context) {
     metrics.positions = run->length;
   }
   return MetricsDiffer(&old, &metrics) ? 1 : 0;
+}
+
+void MeasureFontLine(TextDrawContext* context, MarkupMetrics* metrics) {
+  std::int32_t leading = 0;
+  GetTextAscentDescent(context, &metrics->ascent, &metrics->descent, &leading);
+  metrics->textAscent = metrics->ascent;
 }
 
 void RunDraw(MarkupNode* node, TextDrawContext* context) {

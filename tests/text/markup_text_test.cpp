@@ -260,7 +260,9 @@ TEST(MarkupTextTest, TruncatedAndRandomBytesNeverCrashTheParser) {
       const std::string prefix = sample.substr(0, length);
       ResultCode result = 0;
       MarkupTree tree = ParseMarkup(prefix.c_str(), &result);
-      if (tree.get() != nullptr) EXPECT_LE(result, kMarkupParseWarning);
+      if (tree.get() != nullptr) {
+        EXPECT_LE(result, kMarkupParseWarning);
+      }
     }
   }
   std::mt19937 random(12345);
