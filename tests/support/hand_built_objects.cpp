@@ -16,7 +16,10 @@ HandBuiltObjects::HandBuiltObjects() {
 }
 
 HandBuiltObjects::~HandBuiltObjects() {
-  for (const Entry& entry : objects_) FreeCoreMemory(entry.object);
+  for (const Entry& entry : objects_) {
+    if (entry.destroy != nullptr) entry.destroy(entry.object);
+    FreeCoreMemory(entry.object);
+  }
   FreeCurrentPointerListPool();
   SetCurrentPointerListPool(savedPool_);
 }
@@ -31,7 +34,7 @@ ObjectRecord* HandBuiltObjects::FreePoint(double h, double v) {
 
 ObjectRecord* HandBuiltObjects::Make(std::int32_t objectClass, std::int32_t category, std::int32_t construction,
                                      std::initializer_list<ObjectRecord*> parents, HandBuiltUpdate update,
-                                     std::uint32_t dataWords) {
+                                     std::uint32_t dataWords, HandBuiltInit init, HandBuiltDestroy destroy) {
   auto* object = static_cast<ObjectRecord*>(AllocCoreMemory(sizeof(ObjectRecord) + kClassDataRoom, kMemoryZeroFill));
   object->objectClass = static_cast<std::uint8_t>(objectClass);
   object->category = static_cast<std::uint8_t>(category);
@@ -42,7 +45,13 @@ ObjectRecord* HandBuiltObjects::Make(std::int32_t objectClass, std::int32_t cate
     PointerListNew(dataWords, dataWords, &object->data);
     std::memset(PointerListData(object->data), 0, dataWords * sizeof(PoolWord));
   }
-  objects_.push_back(Entry{object, update});
+  if (init != nullptr && !init(object, nullptr)) {
+    PointerListFree(&object->parents);
+    PointerListFree(&object->data);
+    FreeCoreMemory(object);
+    return nullptr;
+  }
+  objects_.push_back(Entry{object, update, destroy});
   if (update != nullptr) Recompute(objects_.back());
   return object;
 }

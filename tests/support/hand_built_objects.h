@@ -17,6 +17,8 @@
 #include "core/model/object_record.h"
 
 using HandBuiltUpdate = void (*)(ObjectRecord* object, ObjectRecord** parents);
+using HandBuiltInit = bool (*)(ObjectRecord* object, void* attributes);
+using HandBuiltDestroy = void (*)(ObjectRecord* object);
 
 class HandBuiltObjects {
  public:
@@ -27,10 +29,11 @@ class HandBuiltObjects {
 
   ObjectRecord* FreePoint(double h, double v);
   // An object of the class with its parents; dataWords 32-bit words of stored data (zeroed).
-  // The object is computed at once when it has a handler.
+  // The class's init routine runs first (null when it fails, the object then freed); the object
+  // is computed at once when it has a handler; destroy runs when the fixture ends.
   ObjectRecord* Make(std::int32_t objectClass, std::int32_t category, std::int32_t construction,
                      std::initializer_list<ObjectRecord*> parents, HandBuiltUpdate update,
-                     std::uint32_t dataWords = 0);
+                     std::uint32_t dataWords = 0, HandBuiltInit init = nullptr, HandBuiltDestroy destroy = nullptr);
   // The stored data of an object's data handle.
   void* Data(ObjectRecord* object);
   // Recomputes every object in creation order.
@@ -41,6 +44,7 @@ class HandBuiltObjects {
   struct Entry {
     ObjectRecord* object;
     HandBuiltUpdate update;
+    HandBuiltDestroy destroy;
   };
   void Recompute(const Entry& entry);
   PointerListPool* pool_ = nullptr;
