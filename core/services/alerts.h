@@ -20,6 +20,17 @@ inline constexpr std::uint32_t kQuestionOkCancel = 3;
 inline constexpr std::uint32_t kQuestionYesNo = 12;
 inline constexpr std::uint32_t kQuestionYesNoCancel = 14;
 
+// The buttons a question of these flags shows, as a set of kAlertButton bits.
+constexpr std::int32_t QuestionButtonSet(std::uint32_t questionFlags) {
+  const bool second = (questionFlags & 2) != 0;
+  if ((questionFlags & 1) != 0) return second ? kAlertButtonOk | kAlertButtonCancel : kAlertButtonOk;
+  if ((questionFlags & 12) == 12) {
+    return second ? kAlertButtonYes | kAlertButtonNo | kAlertButtonCancel
+                  : kAlertButtonYes | kAlertButtonNo;
+  }
+  return kAlertButtonOk;
+}
+
 // Shows an alert with one button: OK when okButton is set, else Cancel in OK's place. The code is
 // handed over for the record and never shown; a help topic of 0 shows no Help button. Unless
 // keepIdle is set, the core's idle tasks are held back while the alert is up. Answers the bit of

@@ -1,0 +1,54 @@
+// How the expression language reaches what it does not own: the value fields of the objects
+// its code refers to, the calculation data of the functions it calls, their dimensions, and the
+// current sketch's units. The object model installs one access record at start-up; tests install
+// their own. Until one is installed, parents read as undefined and units as radians and pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "core/expr/expression_tokens.h"
+#include "core/foundation/pointer_list.h"
+
+struct ObjectRecord;
+
+// One-entry cache of a function's last call, cleared whenever the function is updated.
+struct FunctionCallCache {
+  double result;
+  double argument;
+  std::int32_t resultDefined;
+  std::int32_t valid;
+};
+
+// What the expression language uses of a calculation-class object.
+struct CalculationParts {
+  ExpressionDefinition* definition;
+  CompiledExpression* code;
+  FunctionCallCache* cache;
+  double* value;          // value-object value field
+  std::int32_t* defined;  // value-object defined field
+  PointerList parents;    // the object's parents, which its code's parent tokens index
+};
+
+struct ExpressionObjectAccess {
+  // The value-object fields of a parent: false when its defined field is 0.
+  bool (*readValue)(const ObjectRecord* object, double* value);
+  // The calculation data of a calculation-class object; false for any other object.
+  bool (*calculationParts)(ObjectRecord* object, CalculationParts* parts);
+  // Powers of length and angle of a value object (measure dimensions).
+  UnitPowers (*dimensions)(const ObjectRecord* object);
+  // Whether a calculation is nothing but a number (a parameter's definition).
+  bool (*isPlainNumber)(const ObjectRecord* object);
+  void (*setCategory)(ObjectRecord* object, std::int32_t category);
+
+  // The current sketch's angle unit (0 radians, 1 degrees, 2 directed degrees) and the unit
+  // conversions of the geometry toolbox.
+  std::int32_t (*sketchAngleUnit)();
+  double (*angleToRadians)(double value, std::int32_t angleUnit);
+  double (*radiansToSketchAngle)(double value, bool directed);
+  double (*pixelsToSketchLength)(double value);
+  double (*lengthToPixels)(double value, std::int32_t lengthUnit);
+};
+
+// Installs the access record (null restores the default); returns the previous one.
+const ExpressionObjectAccess* SetExpressionObjectAccess(const ExpressionObjectAccess* access);
+const ExpressionObjectAccess& ExpressionObjects();

@@ -1,0 +1,38 @@
+// Thin wrappers over the standard library's buffered files: each clears the error number, calls
+// the file function and turns a failure into the stream layer's result code.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/foundation/result_code.h"
+
+// The stream layer's result codes; every one of them is fatal.
+inline constexpr ResultCode kStreamAccessDenied = 19;
+inline constexpr ResultCode kStreamFileNotFound = 21;
+inline constexpr ResultCode kStreamEndOfData = 22;
+inline constexpr ResultCode kStreamBadFile = 23;
+inline constexpr ResultCode kStreamDiskFull = 24;
+inline constexpr ResultCode kStreamTooManyOpen = 25;
+inline constexpr ResultCode kStreamFileExists = 26;
+inline constexpr ResultCode kStreamInvalidArgument = 27;
+inline constexpr ResultCode kStreamInputOutput = 28;
+inline constexpr ResultCode kStreamInvalidName = 29;
+inline constexpr ResultCode kStreamClosed = 30;
+inline constexpr ResultCode kStreamUnknown = 101;
+
+// The standard error number to a result code; anything unknown, and no error number, is 28.
+ResultCode MapErrnoToResult(int error);
+
+// Opening for writing creates or truncates the file; the file may also be read back.
+ResultCode FileOpenWrite(const char* path, std::FILE** file);
+ResultCode FileOpenRead(const char* path, std::FILE** file);
+ResultCode FileClose(std::FILE* file);
+// A short write is an error; a short read is 22 at the end of the file, else the mapped error.
+ResultCode FileWrite(std::FILE* file, const void* data, std::uint32_t length);
+ResultCode FileRead(std::FILE* file, void* buffer, std::uint32_t length);
+// Mode 0 seeks from the start, 2 from the end, any other mode from the current position.
+ResultCode FileSeek(std::FILE* file, std::int64_t offset, std::int32_t mode);
+ResultCode FileTell(std::FILE* file, std::uint32_t* position);
+// The file's length, leaving the position where it was.
+ResultCode FileSize(std::FILE* file, std::uint32_t* size);

@@ -1,0 +1,142 @@
+#include "core/files/chunks.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/foundation/little_endian.h"
+
+namespace {
+
+constexpr ResultCode kChunkShorter = 3;
+constexpr ResultCode kChunkLonger = 4;
+
+// In 64 bits, so that the pad of the longest length does not wrap to 0.
+std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
+  const bool padded = slot != nullptr && slot->kind == kStreamKindFile;
+  return padded ? length + static_cast<std::uint64_t>(length & 1) : length;
+}
+
+ResultCode CheckChunkFits(StreamSlot* slot, std::uint64_t paddedLength) {
+  if (paddedLength > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
+  return kResultSuccess;
+}
+
+}  // namespace
+
+std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length) {
+  const std::uint64_t padded = PaddedLength(FindStreamSlot(handle), length);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(padded, std::numeric_limits<std::uint32_t>::max()));
+}
+
+ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint32_t* paddedLength, std::uint32_t tag) {
+  *paddedLength = 0;
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return kStreamUnknown;
+  if (PaddedLength(slot, length) > std::numeric_limits<std::uint32_t>::max()) {
+    return StreamFail(slot, kStreamInvalidArgument);
+  }
+  *paddedLength = PaddedChunkLength(handle, length);
+  std::uint8_t header[kChunkHeaderSize];
+  PutLittleU32(header, length);
+  PutLittleU32(header + 4, tag);
+  // One write: a failed write leaves the position where the header began.
+  return StreamWrite(handle, header, kChunkHeaderSize);
+}
+
+ResultCode WriteChunk(StreamHandle handle, std::uint32_t length, std::uint32_t tag, const void* data) {
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return kStreamUnknown;
+  const std::uint32_t start = slot->position;
+  const std::uint32_t startSize = slot->size;
+  std::uint32_t padded = 0;
+  ResultCode result = WriteChunkHeader(handle, length, &padded, tag);
+  if (result == kResultSuccess && length != 0) {
+    result = StreamWrite(handle, data, length);
+    const std::uint8_t zero = 0;
+    for (std::uint32_t pad = length; result == kResultSuccess && pad < padded; ++pad) {
+      result = StreamWrite(handle, &zero, 1);
+    }
+  }
+  if (result != kResultSuccess) {
+    StreamRestore(slot, start, startSize);
+    return result;
+  }
+  if (length > slot->largestChunk) slot->largestChunk = padded;
+  return kResultSuccess;
+}
+
+std::uint32_t PeekChunkTag(StreamHandle handle) {
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return 0;
+  const std::uint32_t start = slot->position;
+  std::uint8_t header[kChunkHeaderSize];
+  if (StreamRead(handle, header, kChunkHeaderSize) != kResultSuccess) return 0;
+  if (StreamSeekTo(handle, start) != kResultSuccess) return 0;
+  return GetLittleU32(header + 4);
+}
+
+ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint32_t* paddedLength) {
+  *tag = 0;
+  *length = 0;
+  *paddedLength = 0;
+  std::uint8_t header[kChunkHeaderSize];
+  const ResultCode read = StreamRead(handle, header, kChunkHeaderSize);
+  if (read != kResultSuccess) return read;
+  StreamSlot* slot = FindStreamSlot(handle);
+  *length = GetLittleU32(header);
+  *tag = GetLittleU32(header + 4);
+  const std::uint64_t padded = PaddedLength(slot, *length);
+  const ResultCode fits = CheckChunkFits(slot, padded);
+  if (fits != kResultSuccess) return fits;
+  *paddedLength = static_cast<std::uint32_t>(padded);
+  return kResultSuccess;
+}
+
+ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data) {
+  *data = nullptr;
+  std::uint32_t padded = 0;
+  const ResultCode header = ReadChunkHeader(handle, tag, length, &padded);
+  if (header != kResultSuccess) return header;
+  return ReadChunkData(handle, padded, data);
+}
+
+ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data) {
+  *data = nullptr;
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return kStreamUnknown;
+  if (slot->stickyError != kResultSuccess) return slot->stickyError;
+  if (paddedLength == 0) return kResultSuccess;
+  ResultCode result = CheckChunkFits(slot, paddedLength);
+  if (result == kResultSuccess) result = StreamGrowScratch(slot, paddedLength, 0);
+  if (result == kResultSuccess) result = StreamRead(handle, slot->scratch, paddedLength);
+  if (result == kResultSuccess) *data = slot->scratch;
+  return result;
+}
+
+ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, void* buffer,
+                               std::uint32_t bufferSize) {
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) {
+    *tag = 0;
+    *length = 0;
+    return kStreamUnknown;
+  }
+  const std::uint32_t start = slot->position;
+  std::uint32_t padded = 0;
+  ResultCode result = ReadChunkHeader(handle, tag, length, &padded);
+  ResultCode notice = kResultSuccess;
+  if (result == kResultSuccess && padded != 0) {
+    // The notices compare the data with the buffer; a file's pad byte is skipped silently.
+    const std::uint32_t part = std::min(*length, bufferSize);
+    result = StreamRead(handle, buffer, part);
+    if (result == kResultSuccess && padded > part) result = StreamSeekTo(handle, slot->position + (padded - part));
+    if (*length < bufferSize) notice = kChunkShorter;
+    if (*length > bufferSize) notice = kChunkLonger;
+  }
+  if (result != kResultSuccess) {
+    if (slot->stickyError == kResultSuccess) StreamRestore(slot, start, slot->size);
+    return result;
+  }
+  if (padded > slot->largestChunk) slot->largestChunk = padded;
+  return notice;
+}

@@ -1,0 +1,27 @@
+// Translation of texts written by the program's edition for the other platform: that platform
+// stores text in its own character set and ends lines with a bare carriage return. A table per
+// (source, target) pair of platforms replaces the characters 0x80 to 0xFF and makes up to two
+// multi-character substitutions, which are tried first.
+#pragma once
+
+#include <cstdint>
+
+// Platform numbers as documents record their writer.
+inline constexpr std::int32_t kPlatformOtherEdition = 2;
+inline constexpr std::int32_t kPlatformThisEdition = 3;
+inline constexpr std::int32_t kPlatformCount = 4;
+
+bool HasPlatformTextTable(std::int32_t source, std::int32_t target);
+
+// Translates length bytes of text into output and answers the translated length; with no output
+// it only measures. changed (may be null) tells whether the translation differs from the text.
+// Without a table between the platforms the text is copied unchanged.
+std::int32_t TranslatePlatformText(char* output, std::int32_t target, const char* text, std::int32_t length,
+                                   std::int32_t source, bool* changed);
+
+// Translates an allocated text in place: when anything changes, *text is replaced by a new block
+// from AllocCoreMemory (with a NUL after the text when addNul is set) and the old one is freed.
+// Answers 1 when the text is kept or translated, 0 when memory ran out; the text and its length
+// are then unchanged.
+std::int32_t TranslateAllocatedText(char** text, std::int32_t length, bool addNul, std::int32_t* newLength,
+                                    std::int32_t source, std::int32_t target, std::uint32_t flags);

@@ -1,0 +1,14 @@
+#include "core/files/safe_save.h"
+
+#include "core/services/safe_saving.h"
+
+ResultCode FinishSafeSave(StreamHandle handle, const char* tempPath, const char* targetPath, ResultCode writeResult) {
+  ResultCode result = writeResult;
+  RaiseResult(&result, StreamClose(handle, nullptr));
+  if (IsFatalResult(result)) {
+    DeleteFileByPath(tempPath);
+    return result;
+  }
+  RaiseResult(&result, ReplaceFileWithTemp(targetPath, tempPath));
+  return result;
+}

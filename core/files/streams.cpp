@@ -1,0 +1,485 @@
+#include "core/files/streams.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "core/foundation/memory.h"
+#include "core/foundation/paged_array.h"
+#include "core/services/safe_saving.h"
+
+namespace {
+
+constexpr std::int32_t kSlotsPerPage = 8;
+constexpr std::int32_t kInitialSlots = 24;
+constexpr std::int32_t kMostStreams = 32767;
+constexpr std::uint32_t kSmallestScratch = 256;
+
+enum FileAccess : std::int32_t { kFileAccessNone = 0, kFileAccessRead = 1, kFileAccessWrite = 2 };
+
+PagedArray* gSlots = nullptr;
+std::int32_t gFreeSlotHint = 1;
+
+StreamSlot* SlotAt(std::int32_t index) { return static_cast<StreamSlot*>(PagedArrayAt(gSlots, index)); }
+
+// Finds the lowest free slot from the hint on; pages come zeroed on first access.
+ResultCode StreamSlotAlloc(StreamHandle* handle, StreamSlot** slot) {
+  *handle = 0;
+  *slot = nullptr;
+  if (gSlots == nullptr) return kResultOutOfMemory;
+  for (std::int32_t index = gFreeSlotHint; index <= kMostStreams; ++index) {
+    StreamSlot* candidate = SlotAt(index);
+    if (candidate == nullptr) return kResultOutOfMemory;
+    if (candidate->kind != kStreamKindFree) continue;
+    gFreeSlotHint = index + 1;
+    std::memset(candidate, 0, sizeof(StreamSlot));
+    *handle = static_cast<StreamHandle>(index);
+    *slot = candidate;
+    return kResultSuccess;
+  }
+  return kStreamTooManyOpen;
+}
+
+void StreamSlotRelease(StreamHandle handle, StreamSlot* slot) {
+  std::memset(slot, 0, sizeof(StreamSlot));
+  if (handle < gFreeSlotHint) gFreeSlotHint = handle;
+}
+
+void FreeScratch(StreamSlot* slot) {
+  FreeCoreMemory(slot->scratch);
+  slot->scratch = nullptr;
+  slot->scratchSize = 0;
+}
+
+void FreeMemoryBlocks(StreamSlot* slot) {
+  FreeCoreMemory(slot->firstBlock);
+  slot->firstBlock = nullptr;
+  for (MemoryBlock* block = slot->chain; block != nullptr;) {
+    MemoryBlock* next = block->next;
+    FreeCoreMemory(block);
+    block = next;
+  }
+  slot->chain = nullptr;
+}
+
+// A buffered file needs a seek between a read and a write in either order.
+ResultCode PrepareFileAccess(StreamSlot* slot, FileAccess access) {
+  ResultCode result = kResultSuccess;
+  if (slot->lastFileAccess != kFileAccessNone && slot->lastFileAccess != access) {
+    result = FileSeek(slot->file, 0, 1);
+  }
+  slot->lastFileAccess = access;
+  return result;
+}
+
+// Where a byte position of a memory stream lies: the data there, the room left in that block,
+// and the block (null for the first block). A position exactly at a block's end stays in it.
+struct MemoryPlace {
+  std::uint8_t* data;
+  std::uint32_t room;
+  MemoryBlock* block;
+};
+
+bool LocateMemoryPosition(const StreamSlot* slot, std::uint32_t position, MemoryPlace* place) {
+  if (position <= slot->firstBlockSize) {
+    *place = {slot->firstBlock + position, slot->firstBlockSize - position, nullptr};
+    return true;
+  }
+  std::uint32_t offset = position - slot->firstBlockSize;
+  for (MemoryBlock* block = slot->chain; block != nullptr; block = block->next) {
+    if (offset <= block->capacity) {
+      *place = {MemoryBlockData(block) + offset, block->capacity - offset, block};
+      return true;
+    }
+    offset -= block->capacity;
+  }
+  return false;
+}
+
+MemoryBlock* NextMemoryBlock(const StreamSlot* slot, const MemoryBlock* block) {
+  return block == nullptr ? slot->chain : block->next;
+}
+
+// The growth rule: a new block holds the data size divided by 2 below 4096 bytes, by 4 from 4096,
+// by 8 from 16384 and so on (so blocks grow with the square root of the data), and at least what
+// the write still needs. It is appended after last (null: the first block).
+MemoryBlock* MemoryStreamAddBlock(StreamSlot* slot, MemoryBlock* last, std::uint32_t stillToWrite) {
+  const std::uint32_t dataSize = slot->size;
+  std::uint32_t divisor = 2;
+  for (std::uint32_t quarterSteps = dataSize / 4096; quarterSteps != 0; quarterSteps /= 4) divisor *= 2;
+  const std::uint32_t capacity = std::max(dataSize / divisor, stillToWrite);
+  auto* block = static_cast<MemoryBlock*>(AllocCoreMemory(sizeof(MemoryBlock) + capacity, kMemoryZeroFill));
+  if (block == nullptr) return nullptr;
+  block->capacity = capacity;
+  block->next = nullptr;
+  if (last == nullptr) {
+    slot->chain = block;
+  } else {
+    last->next = block;
+  }
+  return block;
+}
+
+ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::uint32_t length) {
+  // A write beyond the data would leave a gap of bytes nobody wrote.
+  if (slot->position > slot->size) return kStreamInvalidArgument;
+  MemoryPlace place{};
+  if (!LocateMemoryPosition(slot, slot->position, &place)) return kStreamInvalidArgument;
+  for (;;) {
+    const std::uint32_t part = std::min(length, place.room);
+    if (part != 0) std::memcpy(place.data, data, part);
+    data += part;
+    length -= part;
+    if (length == 0) return kResultSuccess;
+    MemoryBlock* next = NextMemoryBlock(slot, place.block);
+    if (next == nullptr) next = MemoryStreamAddBlock(slot, place.block, length);
+    if (next == nullptr) return kResultOutOfMemory;
+    place = {MemoryBlockData(next), next->capacity, next};
+  }
+}
+
+ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_t length) {
+  MemoryPlace place{};
+  if (!LocateMemoryPosition(slot, slot->position, &place)) return kStreamEndOfData;
+  for (;;) {
+    const std::uint32_t part = std::min(length, place.room);
+    if (part != 0) std::memcpy(buffer, place.data, part);
+    buffer += part;
+    length -= part;
+    if (length == 0) return kResultSuccess;
+    MemoryBlock* next = NextMemoryBlock(slot, place.block);
+    if (next == nullptr) return kStreamEndOfData;
+    place = {MemoryBlockData(next), next->capacity, next};
+  }
+}
+
+// The slot of an open stream with no sticky error, or the code to answer at once.
+ResultCode UsableSlot(StreamHandle handle, StreamSlot** slot) {
+  *slot = FindStreamSlot(handle);
+  if (*slot == nullptr) return kStreamUnknown;
+  return (*slot)->stickyError;
+}
+
+}  // namespace
+
+bool StreamsInit() {
+  if (gSlots == nullptr) gSlots = NewPagedArray(sizeof(StreamSlot), kInitialSlots, kSlotsPerPage, 0);
+  gFreeSlotHint = 1;
+  return gSlots != nullptr;
+}
+
+void StreamsShutdown() {
+  FreePagedArray(gSlots);
+  gSlots = nullptr;
+}
+
+StreamSlot* FindStreamSlot(StreamHandle handle) {
+  if (gSlots == nullptr || handle <= 0 || handle > PagedArrayLast(gSlots)) return nullptr;
+  StreamSlot* slot = SlotAt(handle);
+  if (slot == nullptr || slot->kind == kStreamKindFree) return nullptr;
+  return slot;
+}
+
+std::uint32_t StreamRemaining(const StreamSlot* slot) {
+  return slot->size > slot->position ? slot->size - slot->position : 0;
+}
+
+ResultCode StreamFail(StreamSlot* slot, ResultCode code) {
+  if (slot->stickyError == kResultSuccess) slot->stickyError = code;
+  return code;
+}
+
+ResultCode StreamGrowScratch(StreamSlot* slot, std::uint32_t wanted, std::uint32_t minimum) {
+  if (slot->scratch == nullptr) {
+    const std::uint32_t size = std::max(wanted, minimum);
+    slot->scratch = static_cast<std::uint8_t*>(AllocCoreMemory(size, 0));
+    if (slot->scratch == nullptr) return StreamFail(slot, kResultOutOfMemory);
+    slot->scratchSize = size;
+  } else if (slot->scratchSize < wanted) {
+    if (!ReallocCoreRecords(&slot->scratch, wanted, true)) return StreamFail(slot, kResultOutOfMemory);
+    slot->scratchSize = wanted;
+  }
+  return kResultSuccess;
+}
+
+void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size) {
+  slot->position = position;
+  slot->size = size;
+  if (slot->kind == kStreamKindFile) {
+    FileSeek(slot->file, position, 0);
+    slot->lastFileAccess = kFileAccessNone;
+  }
+}
+
+namespace {
+
+ResultCode OpenFileStream(const char* path, ResultCode (*open)(const char*, std::FILE**), StreamHandle* handle,
+                          StreamSlot** slot) {
+  *handle = 0;
+  std::FILE* file = nullptr;
+  const ResultCode opened = open(path, &file);
+  if (opened != kResultSuccess) return opened;
+  const ResultCode allocated = StreamSlotAlloc(handle, slot);
+  if (allocated != kResultSuccess) {
+    FileClose(file);
+    return allocated;
+  }
+  (*slot)->kind = kStreamKindFile;
+  (*slot)->file = file;
+  return kResultSuccess;
+}
+
+}  // namespace
+
+ResultCode StreamOpenWrite(const char* path, StreamHandle* handle) {
+  StreamSlot* slot = nullptr;
+  return OpenFileStream(path, FileOpenWrite, handle, &slot);
+}
+
+ResultCode StreamOpenRead(const char* path, StreamHandle* handle) {
+  StreamSlot* slot = nullptr;
+  const ResultCode opened = OpenFileStream(path, FileOpenRead, handle, &slot);
+  if (opened != kResultSuccess) return opened;
+  return FileSize(slot->file, &slot->size);
+}
+
+ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle) {
+  *handle = 0;
+  const ResultCode named = MakeTempFileBeside(targetPath, tempPath);
+  if (named != kResultSuccess) return named;
+  return StreamOpenWrite(tempPath, handle);
+}
+
+ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle) {
+  StreamSlot* slot = nullptr;
+  const ResultCode allocated = StreamSlotAlloc(handle, &slot);
+  if (allocated != kResultSuccess) return allocated;
+  const std::uint32_t size = firstBlockSize != 0 ? firstBlockSize : kDefaultMemoryBlockSize;
+  slot->firstBlock = static_cast<std::uint8_t*>(AllocCoreMemory(size, 0));
+  if (slot->firstBlock == nullptr) {
+    StreamSlotRelease(*handle, slot);
+    *handle = 0;
+    return kResultOutOfMemory;
+  }
+  slot->kind = kStreamKindMemory;
+  slot->firstBlockSize = size;
+  return kResultSuccess;
+}
+
+ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle* handle) {
+  *handle = 0;
+  if (block == nullptr) return kStreamInvalidArgument;
+  StreamSlot* slot = nullptr;
+  const ResultCode allocated = StreamSlotAlloc(handle, &slot);
+  if (allocated != kResultSuccess) return allocated;
+  slot->kind = kStreamKindMemory;
+  slot->firstBlock = static_cast<std::uint8_t*>(block);
+  slot->firstBlockSize = length;
+  slot->size = length;
+  return kResultSuccess;
+}
+
+ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report) {
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return kStreamUnknown;
+  FreeScratch(slot);
+  if (report != nullptr) *report = {slot->stickyError, slot->size, slot->largestChunk};
+  ResultCode result = slot->stickyError == kStreamEndOfData ? kResultSuccess : slot->stickyError;
+  if (slot->kind == kStreamKindFile) {
+    const ResultCode closed = FileClose(slot->file);
+    if (result == kResultSuccess) result = closed;
+    StreamSlotRelease(handle, slot);
+  } else if (slot->stickyError == kResultSuccess) {
+    slot->stickyError = kStreamClosed;
+  }
+  return result;
+}
+
+ResultCode StreamReopen(StreamHandle handle) {
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return kStreamUnknown;
+  if (slot->kind == kStreamKindMemory && slot->stickyError == kStreamClosed) slot->stickyError = kResultSuccess;
+  return slot->stickyError;
+}
+
+ResultCode StreamFree(StreamHandle handle) {
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return kStreamUnknown;
+  if (slot->kind == kStreamKindFile) {
+    FileClose(slot->file);
+  } else {
+    FreeMemoryBlocks(slot);
+  }
+  FreeScratch(slot);
+  StreamSlotRelease(handle, slot);
+  return kResultSuccess;
+}
+
+ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length) {
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  if (length == 0) return kResultSuccess;
+  if (data == nullptr || length > std::numeric_limits<std::uint32_t>::max() - slot->position) {
+    return StreamFail(slot, kStreamInvalidArgument);
+  }
+  const std::uint32_t start = slot->position;
+  ResultCode result = kResultSuccess;
+  if (slot->kind == kStreamKindFile) {
+    result = PrepareFileAccess(slot, kFileAccessWrite);
+    if (result == kResultSuccess) result = FileWrite(slot->file, data, length);
+  } else {
+    result = MemoryStreamWrite(slot, static_cast<const std::uint8_t*>(data), length);
+  }
+  if (result != kResultSuccess) {
+    StreamRestore(slot, start, slot->size);
+    return StreamFail(slot, result);
+  }
+  slot->position += length;
+  if (slot->position > slot->size) slot->size = slot->position;
+  return kResultSuccess;
+}
+
+ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length) {
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  if (length == 0) return kResultSuccess;
+  if (buffer == nullptr) return StreamFail(slot, kStreamInvalidArgument);
+  if (length > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
+  ResultCode result = kResultSuccess;
+  if (slot->kind == kStreamKindFile) {
+    result = PrepareFileAccess(slot, kFileAccessRead);
+    if (result == kResultSuccess) result = FileRead(slot->file, buffer, length);
+  } else {
+    result = MemoryStreamRead(slot, static_cast<std::uint8_t*>(buffer), length);
+  }
+  if (result != kResultSuccess) return StreamFail(slot, result);
+  slot->position += length;
+  return kResultSuccess;
+}
+
+ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::uint32_t length) {
+  *data = nullptr;
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  if (length > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
+  const ResultCode grown = StreamGrowScratch(slot, length, kSmallestScratch);
+  if (grown != kResultSuccess) return grown;
+  const ResultCode read = StreamRead(handle, slot->scratch, length);
+  if (read == kResultSuccess) *data = slot->scratch;
+  return read;
+}
+
+ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length, std::uint32_t flags) {
+  *data = nullptr;
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  if (length > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
+  void* block = AllocCoreMemory(length, flags);
+  if (block == nullptr) return kResultOutOfMemory;
+  const ResultCode read = StreamRead(handle, block, length);
+  if (read != kResultSuccess) {
+    FreeCoreMemory(block);
+    return read;
+  }
+  *data = block;
+  return kResultSuccess;
+}
+
+namespace {
+
+ResultCode SeekSlot(StreamSlot* slot, std::int64_t target) {
+  if (target < 0 || target > std::numeric_limits<std::uint32_t>::max()) {
+    return StreamFail(slot, kStreamInvalidArgument);
+  }
+  if (slot->size != 0 && target > slot->size) return StreamFail(slot, kStreamEndOfData);
+  if (slot->kind == kStreamKindFile) {
+    const ResultCode sought = FileSeek(slot->file, target, 0);
+    if (sought != kResultSuccess) return StreamFail(slot, sought);
+    slot->lastFileAccess = kFileAccessNone;
+  }
+  slot->position = static_cast<std::uint32_t>(target);
+  return kResultSuccess;
+}
+
+}  // namespace
+
+ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode) {
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  std::int64_t base = slot->position;
+  if (mode == 0) base = 0;
+  if (mode == 2 && slot->kind == kStreamKindFile) base = slot->size;
+  return SeekSlot(slot, base + offset);
+}
+
+ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position) {
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  return SeekSlot(slot, position);
+}
+
+ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position) {
+  *position = 0;
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  if (slot->kind == kStreamKindFile) return FileTell(slot->file, position);
+  *position = slot->position;
+  return kResultSuccess;
+}
+
+ResultCode StreamSize(StreamHandle handle, std::uint32_t* size) {
+  *size = 0;
+  StreamSlot* slot = nullptr;
+  const ResultCode usable = UsableSlot(handle, &slot);
+  if (usable != kResultSuccess) return usable;
+  if (slot->kind == kStreamKindFile) {
+    // Taking the length seeks the buffered file, which ends a run of reads or writes.
+    slot->lastFileAccess = kFileAccessNone;
+    return FileSize(slot->file, size);
+  }
+  *size = slot->size;
+  return kResultSuccess;
+}
+
+void* StreamTakeContents(StreamHandle handle, std::uint32_t* size) {
+  *size = 0;
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return nullptr;
+  if (slot->kind == kStreamKindMemory && slot->stickyError == kStreamClosed) slot->stickyError = kResultSuccess;
+  if (slot->stickyError != kResultSuccess) return nullptr;
+  const std::uint32_t dataSize = slot->size;
+  if (slot->kind == kStreamKindMemory && slot->chain == nullptr) {
+    void* block = slot->firstBlock;
+    // A block that cannot be shrunk is handed over as it is.
+    if (dataSize != 0 && slot->firstBlockSize > dataSize) ReallocCoreMemory(&block, dataSize, false);
+    slot->firstBlock = nullptr;
+    StreamFree(handle);
+    *size = dataSize;
+    return block;
+  }
+  void* block = AllocCoreMemory(dataSize, 0);
+  if (block == nullptr) return nullptr;
+  if (StreamSeekTo(handle, 0) != kResultSuccess || StreamRead(handle, block, dataSize) != kResultSuccess) {
+    FreeCoreMemory(block);
+    return nullptr;
+  }
+  if (slot->kind == kStreamKindMemory) StreamFree(handle);
+  *size = dataSize;
+  return block;
+}
+
+ResultCode DeleteFileByPath(const char* path) {
+  if (path == nullptr || path[0] == '\0') return kStreamInvalidName;
+  errno = 0;
+  if (std::remove(path) == 0) return kResultSuccess;
+  const ResultCode code = MapErrnoToResult(errno);
+  return code == kStreamInvalidArgument ? kStreamInvalidName : code;
+}

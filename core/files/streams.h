@@ -1,0 +1,119 @@
+// The stream layer: every byte the core reads or writes goes through a stream, a file opened here
+// or a growable memory stream, named by a small handle into a table of stream slots. A stream keeps
+// the first error that happened on it (its sticky error): once set, every operation but close,
+// free, reopen and taking the contents answers that error at once and does nothing else, so a
+// writer can issue a long series of writes and look at the result once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/files/buffered_files.h"
+#include "core/foundation/result_code.h"
+
+// 0 is no stream; handles start at 1 and the lowest free slot is reused first.
+using StreamHandle = std::int16_t;
+
+enum StreamKind : std::int32_t {
+  kStreamKindFree = 0,
+  kStreamKindFile = 1,    // a file the layer opened, owns and closes
+  kStreamKindMemory = 3,  // a growable memory stream
+};
+
+inline constexpr std::uint32_t kDefaultMemoryBlockSize = 2048;
+inline constexpr std::size_t kTempPathSize = 260;
+
+// A block added to a memory stream by growth: its capacity and link, then the data. Blocks never
+// move once written, so growth never copies data.
+struct MemoryBlock {
+  std::uint32_t capacity;
+  MemoryBlock* next;
+};
+
+inline std::uint8_t* MemoryBlockData(MemoryBlock* block) { return reinterpret_cast<std::uint8_t*>(block + 1); }
+
+struct StreamSlot {
+  std::int32_t kind;          // StreamKind; 0 is a free slot
+  std::FILE* file;            // file streams
+  std::uint8_t* firstBlock;   // memory streams: the first data block, without a header
+  std::uint8_t* scratch;      // chunk reads return pointers into it
+  std::uint32_t scratchSize;
+  std::uint32_t position;     // of the next read or write
+  std::uint32_t largestChunk; // largest padded length written or read into a buffer
+  std::uint32_t size;         // of the data
+  ResultCode stickyError;     // 30 marks a closed memory stream
+  MemoryBlock* chain;         // further blocks of a memory stream, in order
+  std::uint32_t firstBlockSize;
+  std::int32_t lastFileAccess;  // a buffered file must be repositioned between reads and writes
+};
+
+// What closing a stream reports beside its result.
+struct StreamCloseReport {
+  ResultCode stickyError;
+  std::uint32_t size;
+  std::uint32_t largestChunk;
+};
+
+// Creates the slot table when there is none; answers whether it exists. StreamsShutdown frees it
+// without closing the streams still open.
+bool StreamsInit();
+void StreamsShutdown();
+
+ResultCode StreamOpenWrite(const char* path, StreamHandle* handle);
+// When only taking the size fails, the size is 0, the error is returned and the handle stays open
+// for the caller to close.
+ResultCode StreamOpenRead(const char* path, StreamHandle* handle);
+// Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied out.
+ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle);
+// A first block of 0 bytes asks for the default size.
+ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle);
+// The stream takes the block (from AllocCoreMemory) as its data; on failure the caller keeps it.
+ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle* handle);
+
+// Answers the sticky error, with end of data (22) counted as success. A file is closed and its slot
+// freed; a memory stream is only marked closed and keeps its data for StreamTakeContents or
+// StreamFree. The report may be null.
+ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report);
+// Clears a memory stream's closed mark; answers the sticky error that remains.
+ResultCode StreamReopen(StreamHandle handle);
+ResultCode StreamFree(StreamHandle handle);
+
+// A failed write leaves the position where it was before the write. A memory stream is written
+// only where data already is or at its end.
+ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length);
+// A read never passes the end of the data: such a read fails with 22, which sticks, and reads
+// nothing.
+ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length);
+// Reads into the stream's scratch buffer; the pointer stays valid until the next scratch read.
+ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::uint32_t length);
+// Reads into a block from AllocCoreMemory with the given flags, which the caller then owns. A
+// length beyond the data fails with 22 before anything is allocated; a failed allocation is 100
+// and does not stick.
+ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length, std::uint32_t flags);
+// Mode 0 sets the position to offset; any other mode adds offset to it, except that a file seeks
+// from its end with mode 2. A stream with data may not be positioned beyond its end (22).
+ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode);
+ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position);
+ResultCode StreamSize(StreamHandle handle, std::uint32_t* size);
+// The whole data as one block from AllocCoreMemory, or null and size 0 on failure. A memory stream
+// is freed on success; a file stream stays open at its end. On failure the stream is kept for the
+// caller to free.
+void* StreamTakeContents(StreamHandle handle, std::uint32_t* size);
+
+// Removes a file; an unusable name is 29.
+ResultCode DeleteFileByPath(const char* path);
+
+// For the chunk layer, which works on the slots directly.
+StreamSlot* FindStreamSlot(StreamHandle handle);
+// The bytes that remain between the position and the end of the data.
+std::uint32_t StreamRemaining(const StreamSlot* slot);
+// Sets the sticky error when none is set; answers the code given.
+ResultCode StreamFail(StreamSlot* slot, ResultCode code);
+// Makes the scratch buffer hold at least wanted bytes (a new one at least minimum); 100 sticks.
+ResultCode StreamGrowScratch(StreamSlot* slot, std::uint32_t wanted, std::uint32_t minimum);
+// Puts the stream back at a position and size it had, whatever its sticky error, so that a failed
+// record leaves the data ending before it.
+void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size);
+// StreamSeek to an absolute position of the full 32-bit range.
+ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position);

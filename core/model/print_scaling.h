@@ -1,0 +1,59 @@
+// Scaled drawing: printing a sketch, previewing it, printing the Script View or drawing it into
+// a picture. While it is on, the class scaled-draw routines map sketch coordinates to device
+// units through one drawing scale and one page origin, and the display metrics are rescaled so
+// that point sizes, line widths and margins keep their physical size. The print layout chooses
+// the scale (a fixed percent or fit to page) and tiles a large sketch over several pages.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/short_geometry.h"
+#include "core/model/print_layout.h"
+
+struct DrawingPort;
+struct ObjectRecord;
+struct SketchRecord;
+
+// The process-wide mode of scaled drawing; drawing routines and the view updates test it.
+struct ScaledDrawState {
+  std::int32_t scaledDrawing;  // 1 while printing or drawing into a picture
+  std::int32_t printer;        // 1 while the target is a printer
+  double scale;                // device units per sketch pixel; 1.0 outside scaled drawing
+  ShortPoint origin;           // added to sketch coordinates before scaling
+};
+extern ScaledDrawState ScaledDrawing;
+
+inline constexpr std::int16_t kScaledCoordinateLimit = 30000;
+
+// (c + origin) * scale, rounded half up and clamped to +-30000.
+std::int16_t ScaleCoordinate(std::int16_t c, std::int16_t origin);
+// Each edge through ScaleCoordinate.
+ShortRect ScaleRect(const ShortRect& rect);
+
+// Device resolution over screen resolution, as a real number; 1 when either is not positive.
+double DeviceToScreenRatio(std::int32_t deviceResolution);
+
+void FitPrintScale(SketchRecord* sketch, PrintLayout* layout);
+// Scaled drawing for a fixed layout without fitting or tiling; null ends it.
+bool ApplyPrintScale(PrintLayout* layout);
+void BeginPrintScaling(SketchRecord* sketch, bool printer, PrintLayout* layout);
+void EndPrintScaling(SketchRecord* sketch);
+
+// The content extent grown by the overlap on every side; empty when the extent is.
+void GetPrintArea(const SketchRecord* sketch, const PrintLayout* layout, ShortRect* area);
+struct PrintPageGrid {
+  std::int32_t columns;
+  std::int32_t rows;
+};
+void GetPrintPageGrid(const SketchRecord* sketch, const PrintLayout* layout, PrintPageGrid* grid);
+std::int32_t CountPrintPages(const SketchRecord* sketch, const PrintLayout* layout);
+// The sketch area of the layout's page number; false when the print area is empty.
+bool GetPrintPageRect(const SketchRecord* sketch, const PrintLayout* layout, ShortRect* page);
+void DrawPrintPage(SketchRecord* sketch, DrawingPort* port, PrintLayout* layout);
+
+bool ComputePrintExtent(bool clipHugeCurves);
+bool CompareExtentWithLargePlots(SketchRecord* sketch, ShortRect* extent, ShortRect* clippedExtent);
+
+// The scaled-draw routine of pictures and the text refresh shared by text-carrying classes.
+void ScaledDrawPicture(DrawingPort* port, ObjectRecord* object, PrintLayout* layout);
+void DefaultTextRefresh(ObjectRecord* object);

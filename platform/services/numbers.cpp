@@ -1,0 +1,7 @@
+#include "core/services/numbers.h"
+
+#include <cmath>
+
+bool IsFiniteNumber(double value) { return std::isfinite(value); }
+
+bool IsNaNValue(double value) { return std::isnan(value); }

@@ -1,0 +1,33 @@
+#include "platform/services/tick_count.h"
+
+#include <chrono>
+
+#include "core/services/deadlines.h"
+
+namespace {
+
+bool manualMode = false;
+std::uint32_t manualTick = 0;
+
+}  // namespace
+
+std::uint32_t CurrentTickCount() {
+  if (manualMode) return manualTick;
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  // The count is kept modulo 2^32, as the deadlines expect.
+  return static_cast<std::uint32_t>(milliseconds);
+}
+
+void SetManualTickCount(std::uint32_t tick) {
+  manualMode = true;
+  manualTick = tick;
+}
+
+void AdvanceManualTickCount(std::uint32_t milliseconds) {
+  if (manualMode) manualTick += milliseconds;
+}
+
+void UseSystemTickCount() { manualMode = false; }
+
+bool IsTickCountManual() { return manualMode; }

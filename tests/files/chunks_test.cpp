@@ -1,0 +1,302 @@
+#include "core/files/chunks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/foundation/memory.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+std::vector<std::uint8_t> Pattern(std::size_t length) {
+  std::vector<std::uint8_t> bytes(length);
+  for (std::size_t at = 0; at < length; ++at) bytes[at] = static_cast<std::uint8_t>(0x41 + at % 23);
+  return bytes;
+}
+
+class ChunkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StreamsInit()); }
+  void TearDown() override { StreamsShutdown(); }
+
+  // A fresh stream of either kind; file streams live in the test's folder.
+  StreamHandle Open(bool file) {
+    StreamHandle handle = 0;
+    if (file) {
+      const std::string path = folder_.PathOf("chunks" + std::to_string(++files_) + ".bin");
+      EXPECT_EQ(StreamOpenWrite(path.c_str(), &handle), 0);
+    } else {
+      EXPECT_EQ(StreamOpenMemory(0, &handle), 0);
+    }
+    return handle;
+  }
+
+  // A stream holding exactly these bytes, positioned at 0.
+  StreamHandle OpenHolding(bool file, const std::vector<std::uint8_t>& bytes) {
+    const StreamHandle handle = Open(file);
+    if (!bytes.empty()) {
+      EXPECT_EQ(StreamWrite(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size())), 0);
+    }
+    EXPECT_EQ(StreamSeek(handle, 0, 0), 0);
+    return handle;
+  }
+
+  void Dispose(StreamHandle handle) {
+    StreamClose(handle, nullptr);
+    StreamFree(handle);
+  }
+
+  TemporaryFolder folder_;
+  int files_ = 0;
+};
+
+std::vector<std::uint8_t> Header(std::uint32_t length, std::uint32_t tag) {
+  return {static_cast<std::uint8_t>(length),       static_cast<std::uint8_t>(length >> 8),
+          static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24),
+          static_cast<std::uint8_t>(tag),          static_cast<std::uint8_t>(tag >> 8),
+          static_cast<std::uint8_t>(tag >> 16),    static_cast<std::uint8_t>(tag >> 24)};
+}
+
+TEST_F(ChunkTest, ChunksRoundTripWithAPadByteAfterOddDataOnFilesOnly) {
+  struct Case {
+    std::uint32_t length;
+    std::uint32_t fileBytes;
+    std::uint32_t memoryBytes;
+  };
+  const Case cases[] = {{0, 8, 8}, {1, 10, 9}, {3, 12, 11}, {4, 12, 12}, {255, 264, 263}, {5001, 5010, 5009}};
+  for (bool file : {false, true}) {
+    const StreamHandle stream = Open(file);
+    std::uint32_t expectedSize = 0;
+    for (const Case& c : cases) {
+      const auto data = Pattern(c.length);
+      ASSERT_EQ(WriteChunk(stream, c.length, 1000 + c.length, data.data()), 0);
+      expectedSize += file ? c.fileBytes : c.memoryBytes;
+      std::uint32_t size = 0;
+      ASSERT_EQ(StreamSize(stream, &size), 0);
+      EXPECT_EQ(size, expectedSize) << "length " << c.length << " file " << file;
+    }
+    ASSERT_EQ(StreamSeek(stream, 0, 0), 0);
+    for (const Case& c : cases) {
+      EXPECT_EQ(PeekChunkTag(stream), 1000 + c.length);
+      std::uint32_t tag = 0;
+      std::uint32_t length = 0;
+      std::uint8_t* data = nullptr;
+      ASSERT_EQ(ReadChunk(stream, &tag, &length, &data), 0) << c.length;
+      EXPECT_EQ(tag, 1000 + c.length);
+      EXPECT_EQ(length, c.length);
+      if (c.length == 0) {
+        EXPECT_EQ(data, nullptr);
+      } else {
+        EXPECT_EQ(std::memcmp(data, Pattern(c.length).data(), c.length), 0);
+        if (file && c.length % 2 == 1) {
+          EXPECT_EQ(data[c.length], 0) << "pad byte";
+        }
+      }
+    }
+    EXPECT_EQ(PeekChunkTag(stream), 0u);  // the end of the chunks
+    StreamCloseReport report{};
+    EXPECT_EQ(StreamClose(stream, &report), 0);
+    EXPECT_EQ(report.stickyError, 22);
+    EXPECT_EQ(report.largestChunk, file ? 5002u : 5001u);
+    StreamFree(stream);
+  }
+}
+
+TEST_F(ChunkTest, AChunkIsWrittenLittleEndianFieldByField) {
+  const StreamHandle stream = Open(true);
+  const std::uint8_t data[3] = {'a', 'b', 'c'};
+  ASSERT_EQ(WriteChunk(stream, 3, 0x01020304, data), 0);
+  std::uint32_t size = 0;
+  void* bytes = StreamTakeContents(stream, &size);
+  ASSERT_NE(bytes, nullptr);
+  const std::vector<std::uint8_t> expected = {3, 0, 0, 0, 4, 3, 2, 1, 'a', 'b', 'c', 0};
+  ASSERT_EQ(size, expected.size());
+  EXPECT_EQ(std::memcmp(bytes, expected.data(), size), 0);
+  FreeCoreMemory(bytes);
+  StreamClose(stream, nullptr);
+}
+
+TEST_F(ChunkTest, ReadingIntoABufferReportsShorterAndLongerChunksAndEndsAfterThem) {
+  struct Case {
+    std::uint32_t length;
+    std::uint32_t bufferSize;
+    ResultCode result;
+    std::uint32_t filled;
+  };
+  const Case cases[] = {
+      {20, 28, 3, 20},  // shorter: the rest of the buffer stays as it was
+      {40, 28, 4, 28},  // longer: the rest of the chunk is skipped
+      {28, 28, 0, 28},
+      {7, 7, 0, 7},     // odd data with its pad byte on a file is no longer than the buffer
+      {0, 28, 0, 0},
+  };
+  for (bool file : {false, true}) {
+    for (const Case& c : cases) {
+      const StreamHandle stream = Open(file);
+      const auto data = Pattern(c.length);
+      ASSERT_EQ(WriteChunk(stream, c.length, 77, data.data()), 0);
+      ASSERT_EQ(WriteChunk(stream, 0, 78, nullptr), 0);
+      ASSERT_EQ(StreamSeek(stream, 0, 0), 0);
+      std::vector<std::uint8_t> buffer(c.bufferSize, 0xCC);
+      std::uint32_t tag = 0;
+      std::uint32_t length = 0;
+      EXPECT_EQ(ReadChunkIntoBuffer(stream, &tag, &length, buffer.data(), c.bufferSize), c.result)
+          << c.length << " into " << c.bufferSize << " file " << file;
+      EXPECT_EQ(tag, 77u);
+      EXPECT_EQ(length, c.length);
+      if (c.filled != 0) {
+        EXPECT_EQ(std::memcmp(buffer.data(), data.data(), c.filled), 0);
+      }
+      for (std::uint32_t at = c.filled; at < c.bufferSize; ++at) ASSERT_EQ(buffer[at], 0xCC);
+      EXPECT_EQ(PeekChunkTag(stream), 78u) << "the stream stands after the chunk";
+      Dispose(stream);
+    }
+  }
+}
+
+TEST_F(ChunkTest, AChunkLengthBeyondTheDataGives22BeforeAnythingIsAllocatedOrRead) {
+  struct Case {
+    std::uint32_t claimed;
+    std::uint32_t present;
+  };
+  const Case cases[] = {{100, 10}, {70000, 10}, {0xFFFFFFFFu, 10}, {0x7FFFFFFFu, 0}, {11, 10}};
+  for (bool file : {false, true}) {
+    for (const Case& c : cases) {
+      auto bytes = Header(c.claimed, 500);
+      const auto data = Pattern(c.present);
+      bytes.insert(bytes.end(), data.begin(), data.end());
+      for (int reader = 0; reader < 3; ++reader) {
+        const StreamHandle stream = OpenHolding(file, bytes);
+        std::uint32_t tag = 0;
+        std::uint32_t length = 0;
+        ResultCode result = 0;
+        {
+          FailingAllocator allocator;
+          if (reader == 0) {
+            std::uint8_t* read = nullptr;
+            result = ReadChunk(stream, &tag, &length, &read);
+            EXPECT_EQ(read, nullptr);
+          } else if (reader == 1) {
+            std::uint8_t buffer[16];
+            result = ReadChunkIntoBuffer(stream, &tag, &length, buffer, sizeof buffer);
+          } else {
+            std::uint32_t padded = 0;
+            result = ReadChunkHeader(stream, &tag, &length, &padded);
+          }
+          EXPECT_EQ(allocator.Requests(), 0);
+        }
+        EXPECT_EQ(result, 22) << c.claimed << " reader " << reader << " file " << file;
+        EXPECT_EQ(FindStreamSlot(stream)->stickyError, 22);
+        EXPECT_EQ(PeekChunkTag(stream), 0u);
+        Dispose(stream);
+      }
+    }
+  }
+}
+
+TEST_F(ChunkTest, PeekAtTheEndGivesZeroAndCloseSucceeds) {
+  const StreamHandle stream = Open(false);
+  ASSERT_EQ(WriteChunk(stream, 2, 9, "xy"), 0);
+  EXPECT_EQ(PeekChunkTag(stream), 0u);
+  EXPECT_EQ(StreamClose(stream, nullptr), 0);
+  StreamFree(stream);
+}
+
+TEST_F(ChunkTest, AFailedChunkWriteLeavesTheDataEndingBeforeIt) {
+  const StreamHandle stream = Open(false);
+  const auto first = Pattern(100);
+  ASSERT_EQ(WriteChunk(stream, 100, 1, first.data()), 0);
+  const auto big = Pattern(6000);
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    EXPECT_EQ(WriteChunk(stream, 6000, 2, big.data()), 100);
+  }
+  const StreamSlot* slot = FindStreamSlot(stream);
+  EXPECT_EQ(slot->position, 108u);
+  EXPECT_EQ(slot->size, 108u);
+  EXPECT_EQ(slot->largestChunk, 100u);
+  EXPECT_EQ(WriteChunk(stream, 1, 3, "z"), 100) << "the first error sticks";
+  Dispose(stream);
+}
+
+// A chunk walk as the readers do it: peek, then read each chunk, until the end or an error.
+ResultCode WalkChunks(StreamHandle stream, int* chunks) {
+  *chunks = 0;
+  for (int step = 0; step < 10000; ++step) {
+    const std::uint32_t next = PeekChunkTag(stream);
+    if (next == 0) return FindStreamSlot(stream)->stickyError;
+    std::uint32_t tag = 0;
+    std::uint32_t length = 0;
+    ResultCode result = 0;
+    if (next % 2 == 0) {
+      std::uint8_t* data = nullptr;
+      result = ReadChunk(stream, &tag, &length, &data);
+      if (result == 0 && length != 0) {
+        // Touch every byte the reader was given, so that a pointer past the data would be seen.
+        std::uint32_t sum = 0;
+        for (std::uint32_t at = 0; at < length; ++at) sum += data[at];
+        (void)sum;
+      }
+    } else {
+      std::uint8_t buffer[24];
+      result = ReadChunkIntoBuffer(stream, &tag, &length, buffer, sizeof buffer);
+    }
+    if (IsFatalResult(result)) return result;
+    ++*chunks;
+  }
+  return -1;
+}
+
+TEST_F(ChunkTest, TruncatedAndRandomBytesEndTheWalkWithACodeAndNeverReadOutOfBounds) {
+  // A valid sequence, then every truncation of it.
+  std::vector<std::uint8_t> valid;
+  for (bool file : {false, true}) {
+    const StreamHandle writer = Open(file);
+    for (std::uint32_t length : {5u, 0u, 30u, 2u, 17u}) {
+      const auto data = Pattern(length);
+      ASSERT_EQ(WriteChunk(writer, length, 100 + length, data.data()), 0);
+    }
+    std::uint32_t size = 0;
+    void* bytes = StreamTakeContents(writer, &size);
+    ASSERT_NE(bytes, nullptr);
+    valid.assign(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
+    FreeCoreMemory(bytes);
+    Dispose(writer);
+    for (std::size_t cut = 0; cut <= valid.size(); ++cut) {
+      const std::vector<std::uint8_t> part(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(cut));
+      const StreamHandle stream = OpenHolding(file, part);
+      int chunks = 0;
+      const ResultCode result = WalkChunks(stream, &chunks);
+      if (cut == valid.size()) {
+        EXPECT_EQ(result, 22);
+        EXPECT_EQ(chunks, 5);
+      } else {
+        EXPECT_EQ(result, 22) << "cut at " << cut;
+        EXPECT_LT(chunks, 5);
+      }
+      Dispose(stream);
+    }
+  }
+  // Random bytes, some with small lengths so that walks go several chunks deep.
+  std::mt19937 random(20261218);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<std::uint8_t> bytes(random() % 200);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8 + random() % 16) {
+      if (random() % 2 == 0) bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
+    }
+    const StreamHandle stream = OpenHolding(trial % 2 == 1, bytes);
+    int chunks = 0;
+    const ResultCode result = WalkChunks(stream, &chunks);
+    EXPECT_TRUE(result == 0 || result == 22) << "trial " << trial << " gave " << result;
+    Dispose(stream);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "tests/support/recording_drawing_port.h"
+
+#include "core/model/current_sketch.h"
+#include "core/model/print_scaling.h"
+#include "core/model/sketch_record.h"
+#include "core/services/drawing.h"
+#include "core/services/views.h"
+
+namespace {
+
+ShortRect VisibleArea{0, 0, 640, 480};
+bool HasWindow = true;
+
+void Record(DrawCallKind kind, ObjectRecord* object = nullptr, std::int32_t value = 0,
+            ShortRect rect = kEmptyShortRect) {
+  DrawingLog().push_back({kind, object, value, rect, CurrentSketch, ScaledDrawing.scale,
+                          ScaledDrawing.scaledDrawing != 0});
+}
+
+}  // namespace
+
+std::vector<DrawCall>& DrawingLog() {
+  static std::vector<DrawCall> log;
+  return log;
+}
+
+RecordingDrawingPort::RecordingDrawingPort() {
+  DrawingLog().clear();
+  VisibleArea = ShortRect{0, 0, 640, 480};
+  HasWindow = true;
+}
+
+std::vector<ObjectRecord*> RecordingDrawingPort::ObjectsOf(DrawCallKind kind) {
+  std::vector<ObjectRecord*> objects;
+  for (const DrawCall& call : DrawingLog()) {
+    if (call.kind == kind) objects.push_back(call.object);
+  }
+  return objects;
+}
+
+std::vector<DrawCallKind> RecordingDrawingPort::Kinds() {
+  std::vector<DrawCallKind> kinds;
+  for (const DrawCall& call : DrawingLog()) kinds.push_back(call.kind);
+  return kinds;
+}
+
+int RecordingDrawingPort::Count(DrawCallKind kind) {
+  int count = 0;
+  for (const DrawCall& call : DrawingLog()) count += call.kind == kind ? 1 : 0;
+  return count;
+}
+
+void RecordingDrawingPort::SetVisibleArea(ShortRect area, bool hasWindow) {
+  VisibleArea = area;
+  HasWindow = hasWindow;
+}
+
+void RecordDrawRoutine(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kDraw, object); }
+void RecordHighlightRoutine(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kHighlight, object); }
+void RecordScaledDrawRoutine(DrawingPort*, ObjectRecord* object, PrintLayout*) {
+  Record(DrawCallKind::kScaledDraw, object);
+}
+
+void SetupHighlightPass(DrawingPort*, std::int32_t layer, bool begin) {
+  Record(begin ? DrawCallKind::kHighlightPassBegin : DrawCallKind::kHighlightPassEnd, nullptr, layer);
+}
+void WriteObjectBeginComment(DrawingPort*, ObjectRecord* object, const ShortRect* rect) {
+  Record(DrawCallKind::kBeginComment, object, 0, *rect);
+}
+void WriteObjectEndComment(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kEndComment, object); }
+void SetUpPrintedPage(DrawingPort*, PrintLayout* layout) {
+  Record(DrawCallKind::kPageSetUp, nullptr, layout->pageNumber);
+}
+void EndPrintedPage(std::int32_t pageNumber) { Record(DrawCallKind::kPageEnd, nullptr, pageNumber); }
+void DrawObjectTrace(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kTrace, object); }
+void StepCurrentSketchTraceFading() { Record(DrawCallKind::kTraceFadingStep); }
+
+void UpdateSketchViews(bool force) { Record(DrawCallKind::kViewsUpdated, nullptr, force ? 1 : 0); }
+bool RefreshVisibleSketchArea(SketchRecord* sketch) {
+  if (!HasWindow) return false;
+  sketch->visibleArea = VisibleArea;
+  return true;
+}
+void InvalidateFrontSketchViews(std::int32_t flags) {
+  Record(DrawCallKind::kFrontViewsInvalidated, nullptr, flags);
+}
+void ScheduleScrollRangeUpdate() { Record(DrawCallKind::kScrollRangeScheduled); }
+void ClearViewTraces(ShellDocument*) { Record(DrawCallKind::kViewTracesCleared); }
