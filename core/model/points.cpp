@@ -84,6 +84,8 @@ void PlaceOnUnitAxis(ObjectRecord* point, const UnitAxis& axis, double d) {
 
 RealPoint PointPosition(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }
 
+std::int32_t CurrentPointRadius() { return kPointRadius; }
+
 void PointScreenPosition(ObjectRecord* point) {
   const ShortPoint s = ToShortPoint(Point(point)->position);
   point->bounds = ShortRect{static_cast<std::int16_t>(s.h - kPointRadius), static_cast<std::int16_t>(s.v - kPointRadius),

@@ -19,6 +19,8 @@ inline constexpr std::int32_t kPointClass = 1;
 inline constexpr double kMinimumUnitDistance = 0.1;
 
 RealPoint PointPosition(const ObjectRecord* point);
+// The radius of a drawn point, which its bounds and the hit tests of its samples use.
+std::int32_t CurrentPointRadius();
 
 void PointScreenPosition(ObjectRecord* point);
 void ConstrainPoint(ObjectRecord* point);

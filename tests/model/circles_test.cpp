@@ -121,7 +121,9 @@ TEST_F(CircleByRadiusTest, RadiusFromASegmentOrADistanceValue) {
     valueDefined = c.valueDefined;
     ObjectRecord* circle = objects.Make(kCircleClass, 22, 4, {centre, value}, UpdateCircleByCentreAndRadius);
     EXPECT_EQ(circle->defined != 0, c.defined) << c.value;
-    if (c.defined) EXPECT_NEAR(Data(circle).radius, c.radius, 1e-12);
+    if (c.defined) {
+      EXPECT_NEAR(Data(circle).radius, c.radius, 1e-12);
+    }
   }
 }
 

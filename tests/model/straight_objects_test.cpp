@@ -230,7 +230,9 @@ TEST_F(AxisTest, UnitFromADistanceValueInItsUnitAndFiniteInPixelsOnly) {
     ObjectRecord* axis = MakeAxis(objects, 63, {origin, value}, UpdateAxisWithUnitObject, false);
     CurrentSketch = saved;
     EXPECT_EQ(axis->defined != 0, c.defined) << c.value;
-    if (c.defined) EXPECT_NEAR(ObjectClassData<AxisData>(axis)->unit, c.unit, 1e-9);
+    if (c.defined) {
+      EXPECT_NEAR(ObjectClassData<AxisData>(axis)->unit, c.unit, 1e-9);
+    }
   }
 }
 
