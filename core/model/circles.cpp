@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/foundation/random.h"
+#include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/object_values.h"
 #include "core/model/points.h"
@@ -59,7 +60,7 @@ void UpdateCircleByCentreAndPoint(ObjectRecord* circle, ObjectRecord** parents) 
 void UpdateCircleByCentreAndRadius(ObjectRecord* circle, ObjectRecord** parents) {
   CircleData* c = Circle(circle);
   double radius;
-  if (parents[1]->objectClass == kStraightClass) {
+  if (parents[1]->objectClass == kStraightObjectClass) {
     const StraightGeometry& g = ObjectClassData<StraightData>(parents[1])->geometry;
     radius = std::sqrt(g.dh * g.dh + g.dv * g.dv);
   } else {

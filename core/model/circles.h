@@ -20,8 +20,6 @@ struct CircleData {
   std::int16_t screenRadius;
 };
 
-inline constexpr std::int32_t kCircleClass = 3;
-inline constexpr std::int32_t kCircleInteriorClass = 5;
 
 // The stored parameter of a point on a circle.
 struct CircleStoredParameter {

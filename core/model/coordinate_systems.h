@@ -16,5 +16,3 @@ struct CoordinateSystemData {
   std::int32_t reserved;
   std::int32_t definedLastTime;
 };
-
-inline constexpr std::int32_t kCoordinateSystemClass = 8;

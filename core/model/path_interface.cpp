@@ -4,6 +4,7 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/circles.h"
+#include "core/model/object_categories.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
 #include "core/model/polygons.h"
@@ -33,33 +34,6 @@ constexpr PathInterfaceRow kPathInterfaceTable[] = {
 };
 static_assert(std::size(kPathInterfaceTable) == kPathKindCount);
 
-// The path row column of the category table, for the path categories.
-std::int32_t PathKindOfCategory(std::int32_t category) {
-  switch (category) {
-    case 14: return kPathSegment;
-    case 13:
-    case 39: return kPathRay;
-    case 12:
-    case 33:
-    case 41:
-    case 42: return kPathLine;
-    case 15:
-    case 47:
-    case 48:
-    case 49:
-    case 50: return kPathPolygon;
-    case 16:
-    case 22: return kPathCircle;
-    case 37:
-    case 55: return kPathLocus;
-    case 24:
-    case 25:
-    case 26:
-    case 27: return kPathArc;
-    default: return kNotAPath;
-  }
-}
-
 }  // namespace
 
 const PathInterfaceRow* PathRowOfKind(std::int32_t kind) {
@@ -69,7 +43,7 @@ const PathInterfaceRow* PathRowOfKind(std::int32_t kind) {
 }
 
 const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path) {
-  return PathRowOfKind(PathKindOfCategory(path->category));
+  return IsCategory(path->category) ? PathRowOfKind(ObjectCategoryTable[path->category].pathRow) : nullptr;
 }
 
 void* PathStoredParameter(ObjectRecord* point) {

@@ -14,7 +14,7 @@
 struct ObjectRecord;
 struct TransferBlock;
 
-// Rows of the PathInterfaceTable; kNotAPath is the category table's marker for other objects.
+// Rows of the PathInterfaceTable (the path-row column of the category table).
 enum PathKind : std::int32_t {
   kPathSegment = 0,
   kPathRay = 1,
@@ -24,7 +24,6 @@ enum PathKind : std::int32_t {
   kPathLocus = 5,
   kPathArc = 6,
   kPathKindCount = 7,
-  kNotAPath = 8,
 };
 
 // End kinds (slot 7).

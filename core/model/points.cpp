@@ -5,6 +5,9 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/circles.h"
+#include "core/model/construction_tables.h"
+#include "core/model/display_metrics.h"
+#include "core/model/object_classes.h"
 #include "core/model/coordinate_systems.h"
 #include "core/model/intersections.h"
 #include "core/model/object_record.h"
@@ -15,22 +18,6 @@
 
 namespace {
 
-// The screen point radius; the display metrics module takes it over.
-constexpr int kPointRadius = 3;
-
-// Constructions of points, by ConstructionIndex.
-constexpr std::int32_t kStraightCircleFirst = 11;
-constexpr std::int32_t kCircleCircleFirst = 13;
-constexpr std::int32_t kPointOnObject = 15;
-constexpr std::int32_t kHorizontalUnitPoint = 56;
-constexpr std::int32_t kVerticalUnitPoint = 57;
-constexpr std::int32_t kVerticalUnitPointFromPoints = 58;
-constexpr std::int32_t kVerticalUnitPointAlongPoints = 59;
-constexpr std::int32_t kVerticalUnitPointFromAxes = 60;
-constexpr std::int32_t kVerticalUnitPointAlongAxes = 61;
-constexpr std::int32_t kPlotPointRectangular = 71;
-constexpr std::int32_t kPlotPointPolar = 72;
-constexpr std::int32_t kPlotPointFromMeasuresPolar = 74;
 
 PointData* Point(ObjectRecord* object) { return ObjectClassData<PointData>(object); }
 
@@ -45,9 +32,7 @@ double* StoredNumbers(ObjectRecord* point) {
 }
 
 bool IsConstrainedConstruction(std::int32_t construction) {
-  return construction == kPointOnObject || construction == kHorizontalUnitPoint ||
-         construction == kVerticalUnitPoint || construction == kVerticalUnitPointAlongPoints ||
-         construction == kVerticalUnitPointAlongAxes;
+  return IsConstructionIndex(construction) && (ConstructionDescriptorTable[construction].flags & kConstrainedPoint) != 0;
 }
 
 bool IsCircleObject(const ObjectRecord* object) {
@@ -63,11 +48,11 @@ struct UnitAxis {
 UnitAxis UnitAxisOf(ObjectRecord* point) {
   ObjectRecord* parent = Parent(point, 0);
   switch (point->constructionIndex) {
-    case kHorizontalUnitPoint: return {PointPosition(parent), true};
-    case kVerticalUnitPoint: return {PointPosition(parent), false};
-    case kVerticalUnitPointFromPoints:
-    case kVerticalUnitPointAlongPoints:
-      return {PointPosition(Parent(parent, 0)), parent->constructionIndex == kVerticalUnitPoint};
+    case HorizontalUnitPointConstruction: return {PointPosition(parent), true};
+    case VerticalUnitPointConstruction: return {PointPosition(parent), false};
+    case VerticalUnitPointFromPointsConstruction:
+    case VerticalUnitPointAlongPointsConstruction:
+      return {PointPosition(Parent(parent, 0)), parent->constructionIndex == VerticalUnitPointConstruction};
     default: {
       const AxisData* axis = ObjectClassData<AxisData>(parent);
       return {axis->origin, axis->horizontal == 0};
@@ -84,13 +69,13 @@ void PlaceOnUnitAxis(ObjectRecord* point, const UnitAxis& axis, double d) {
 
 RealPoint PointPosition(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }
 
-std::int32_t CurrentPointRadius() { return kPointRadius; }
+std::int32_t CurrentPointRadius() { return DisplayMetrics.pointRadius; }
 
 void PointScreenPosition(ObjectRecord* point) {
   const ShortPoint s = ToShortPoint(Point(point)->position);
-  point->bounds = ShortRect{static_cast<std::int16_t>(s.h - kPointRadius), static_cast<std::int16_t>(s.v - kPointRadius),
-                            static_cast<std::int16_t>(s.h + kPointRadius + 1),
-                            static_cast<std::int16_t>(s.v + kPointRadius + 1)};
+  const std::int32_t r = CurrentPointRadius();
+  point->bounds = ShortRect{static_cast<std::int16_t>(s.h - r), static_cast<std::int16_t>(s.v - r),
+                            static_cast<std::int16_t>(s.h + r + 1), static_cast<std::int16_t>(s.v + r + 1)};
 }
 
 void ConstrainPoint(ObjectRecord* point) {
@@ -99,7 +84,7 @@ void ConstrainPoint(ObjectRecord* point) {
     point->defined = 0;
     return;
   }
-  if (point->constructionIndex == kPointOnObject) {
+  if (point->constructionIndex == PointOnObjectConstruction) {
     const PathInterfaceRow* row = PathRowOfObject(parent);
     void* stored = PathStoredParameter(point);
     if (row == nullptr || stored == nullptr) {
@@ -124,7 +109,7 @@ void ConstrainPoint(ObjectRecord* point) {
 void SetPointPosition(ObjectRecord* point, RealPoint position, std::int32_t defined, const double* parameter) {
   point->defined = static_cast<std::uint8_t>(defined);
   Point(point)->position = position;
-  if (point->constructionIndex == kPointOnObject) {
+  if (point->constructionIndex == PointOnObjectConstruction) {
     ObjectRecord* path = Parent(point, 0);
     const PathInterfaceRow* row = path != nullptr ? PathRowOfObject(path) : nullptr;
     void* stored = PathStoredParameter(point);
@@ -171,7 +156,7 @@ void IntersectionOfStraights(ObjectRecord* point, ObjectRecord** parents) {
 }
 
 void IntersectionOfStraightAndCurve(ObjectRecord* point, ObjectRecord** parents) {
-  const int choice = point->constructionIndex == kStraightCircleFirst ? 1 : -1;
+  const int choice = point->constructionIndex == StraightCircleIntersectionFirstConstruction ? 1 : -1;
   StraightGeometry line;
   StraightKind kind;
   bool isArc;
@@ -190,7 +175,7 @@ void IntersectionOfStraightAndCurve(ObjectRecord* point, ObjectRecord** parents)
 }
 
 void IntersectionOfCurves(ObjectRecord* point, ObjectRecord** parents) {
-  const int choice = point->constructionIndex == kCircleCircleFirst ? 1 : -1;
+  const int choice = point->constructionIndex == CircleCircleIntersectionFirstConstruction ? 1 : -1;
   RealPoint found;
   bool ok = false;
   if (IsCircleObject(parents[0]) && IsCircleObject(parents[1])) {
@@ -222,7 +207,7 @@ void UnitPointOnAxis(ObjectRecord* point, ObjectRecord** parents) {
     return;
   }
   const RealPoint origin = PointPosition(parents[0]);
-  PlaceOnUnitAxis(point, UnitAxis{origin, point->constructionIndex == kHorizontalUnitPoint}, *distance);
+  PlaceOnUnitAxis(point, UnitAxis{origin, point->constructionIndex == HorizontalUnitPointConstruction}, *distance);
   PointScreenPosition(point);
 }
 
@@ -230,13 +215,13 @@ void UnitPointOnOtherAxis(ObjectRecord* point, ObjectRecord** parents) {
   const UnitAxis axis = UnitAxisOf(point);
   double d;
   switch (point->constructionIndex) {
-    case kVerticalUnitPointFromPoints: {
+    case VerticalUnitPointFromPointsConstruction: {
       ObjectRecord* unitPoint = parents[0];
       const RealPoint u = PointPosition(unitPoint);
-      d = unitPoint->constructionIndex == kVerticalUnitPoint ? u.v - axis.origin.v : u.h - axis.origin.h;
+      d = unitPoint->constructionIndex == VerticalUnitPointConstruction ? u.v - axis.origin.v : u.h - axis.origin.h;
       break;
     }
-    case kVerticalUnitPointFromAxes: d = ObjectClassData<AxisData>(parents[0])->unit; break;
+    case VerticalUnitPointFromAxesConstruction: d = ObjectClassData<AxisData>(parents[0])->unit; break;
     default: {
       const double* distance = StoredNumbers(point);
       if (distance == nullptr) {
@@ -253,7 +238,7 @@ void UnitPointOnOtherAxis(ObjectRecord* point, ObjectRecord** parents) {
 
 void PlotPoint(ObjectRecord* point, ObjectRecord** parents) {
   const std::int32_t construction = point->constructionIndex;
-  const bool stored = construction == kPlotPointRectangular || construction == kPlotPointPolar;
+  const bool stored = construction == PlotPointRectangularConstruction || construction == PlotPointPolarConstruction;
   ObjectRecord* system = stored ? parents[0] : parents[2];
   double a;
   double b;
@@ -270,10 +255,10 @@ void PlotPoint(ObjectRecord* point, ObjectRecord** parents) {
       point->defined = 0;
       return;
     }
-    if (construction == kPlotPointFromMeasuresPolar) b = AngleToRadians(b, SketchAngleUnit());
+    if (construction == PlotPointFromMeasuresPolarConstruction) b = AngleToRadians(b, SketchAngleUnit());
   }
   const CoordinateSystemData* frame = ObjectClassData<CoordinateSystemData>(system);
-  const bool polar = construction == kPlotPointPolar || construction == kPlotPointFromMeasuresPolar;
+  const bool polar = construction == PlotPointPolarConstruction || construction == PlotPointFromMeasuresPolarConstruction;
   const RealPoint position =
       polar ? RealPoint{frame->origin.h + std::cos(b) * frame->unitH * a, frame->origin.v - std::sin(b) * frame->unitV * a}
             : RealPoint{frame->origin.h + frame->unitH * a, frame->origin.v - frame->unitV * b};

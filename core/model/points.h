@@ -14,7 +14,6 @@ struct PointData {
   RealPoint position;
 };
 
-inline constexpr std::int32_t kPointClass = 1;
 // A unit point keeps at least this distance from its origin along its axis.
 inline constexpr double kMinimumUnitDistance = 0.1;
 

@@ -6,16 +6,19 @@
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/random.h"
+#include "core/model/construction_tables.h"
+#include "core/model/object_categories.h"
+#include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
 
 namespace {
 
-constexpr std::int32_t kPolygonInteriorConstruction = 8;
-// Transformation constructions make images of polygons.
-bool IsTransformationConstruction(std::int32_t index) { return (index >= 20 && index <= 38) || index == 58 || index == 79; }
-constexpr std::int32_t kPolygonInteriorCategory = 15;
-constexpr std::int32_t kTriangleCategory = 47;
+constexpr std::int32_t kPolygonInteriorConstruction = PolygonInteriorConstruction;
+
+bool IsTransformation(std::int32_t index) {
+  return IsConstructionIndex(index) && ConstructionDescriptorTable[index].transformKind != kNotATransformation;
+}
 
 PolygonData* Polygon(ObjectRecord* object) { return ObjectClassData<PolygonData>(object); }
 
@@ -46,7 +49,7 @@ bool InitPolygon(ObjectRecord* polygon, void*) {
   if (polygon == nullptr) return true;
   ObjectRecord* first = Parent(polygon, 0);
   const std::uint32_t n = polygon->constructionIndex == kPolygonInteriorConstruction || first == nullptr ||
-                                  first->objectClass != kPolygonClass
+                                  first->objectClass != kPolygonInteriorClass
                               ? PointerListLength(polygon->parents)
                               : Polygon(first)->vertexCount;
   PolygonData* data = Polygon(polygon);
@@ -137,7 +140,7 @@ void UpdatePolygonCategory(ObjectRecord* polygon) {
   // A transformed image finds the polygon it was made from.
   ObjectRecord* source = polygon;
   while (source->constructionIndex != kPolygonInteriorConstruction &&
-         IsTransformationConstruction(source->constructionIndex) && PointerListLength(source->parents) > 0) {
+         IsTransformation(source->constructionIndex) && PointerListLength(source->parents) > 0) {
     source = Parent(source, 0);
   }
   const int count = source->constructionIndex == kPolygonInteriorConstruction

@@ -33,7 +33,6 @@ struct PolygonStoredParameter {
   std::uint32_t unused;
 };
 
-inline constexpr std::int32_t kPolygonClass = 4;
 
 bool InitPolygon(ObjectRecord* polygon, void* attributes);
 void DestroyPolygon(ObjectRecord* polygon);

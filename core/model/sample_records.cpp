@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/model/circles.h"
+#include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
 #include "core/model/polygons.h"

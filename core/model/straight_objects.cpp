@@ -5,19 +5,15 @@
 
 #include "core/foundation/random.h"
 #include "core/model/circles.h"
+#include "core/model/display_metrics.h"
+#include "core/model/object_categories.h"
+#include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/object_values.h"
 #include "core/model/points.h"
 #include "core/model/units.h"
 
 namespace {
-
-// Screen display metrics of axes; the display metrics module takes them over.
-constexpr double kTickSpacingFactor = 3.5;
-constexpr int kTickMarkLength = 5;
-constexpr int kAxisNumberHeight = 12;
-constexpr int kAxisNumberWidth = 7;
-constexpr int kAxisNumberGap = 2;
 
 StraightData* Straight(ObjectRecord* object) { return ObjectClassData<StraightData>(object); }
 const StraightData* Straight(const ObjectRecord* object) { return ObjectClassData<StraightData>(object); }
@@ -41,28 +37,33 @@ void GrowRect(ShortRect* rect, int by) { ShortRectInset(rect, static_cast<std::i
 
 double RandomFraction() { return CoreRandom() / 32767.0; }
 
+// Axis numbers are set in the first measurement font, whose sample value the metrics hold.
+std::int32_t AxisNumberHeight() { return DisplayMetrics.valueTextHeight; }
+std::int32_t AxisNumberWidth() { return DisplayMetrics.valueTextWidth; }
+std::int32_t AxisNumberGap() { return DisplayMetrics.tickLabelGap; }
+
 }  // namespace
 
 StraightKind StraightKindOf(const ObjectRecord* object) {
-  switch (object->category) {
-    case 13:
-    case 39: return kStraightRay;
-    case 14: return kStraightSegment;
-    case 33: return kStraightAxis;
+  if (!IsCategory(object->category)) return kStraightLine;
+  switch (ObjectCategoryTable[object->category].canonical) {
+    case kRayCategory: return kStraightRay;
+    case kSegmentCategory: return kStraightSegment;
+    case kAxisCategory: return kStraightAxis;
     default: return kStraightLine;
   }
 }
 
 bool GetStraightGeometry(const ObjectRecord* object, StraightGeometry* geometry, StraightKind* kind, bool* isArc) {
   *isArc = false;
-  if (object->objectClass != kStraightClass && object->objectClass != kAxisClass) return false;
+  if (object->objectClass != kStraightObjectClass && object->objectClass != kAxisClass) return false;
   *geometry = Straight(object)->geometry;
   *kind = StraightKindOf(object);
   return true;
 }
 
 void AxisTickSpacing(double* step, std::int32_t* tickMarkPeriod, std::int32_t* labelPeriod, bool horizontal) {
-  const double m = kTickSpacingFactor;
+  const double m = DisplayMetrics.tickSpacingFactor;
   double s = *step;
   int n = 0;  // the step is 1, 2 or 5 (n = 0, 1, 2) times a power of ten
   // An infinite step would never come down; a NaN never enters the loops.
@@ -131,12 +132,12 @@ void UpdateStraightGeometry(ObjectRecord* object) {
   AxisData* axis = Axis(object);
   axis->tickStep = axis->unit;
   AxisTickSpacing(&axis->tickStep, &axis->tickMarkPeriod, &axis->labelPeriod, axis->horizontal != 0);
-  GrowRect(&object->bounds, std::max(kTickMarkLength, 2));
+  GrowRect(&object->bounds, std::max(DisplayMetrics.tickMarkLength, 2));
   ShortRect* b = &object->bounds;
   if (b->right - b->left >= b->bottom - b->top) {
-    b->bottom = static_cast<std::int16_t>(b->bottom + kAxisNumberHeight + kAxisNumberGap);
+    b->bottom = static_cast<std::int16_t>(b->bottom + AxisNumberHeight() + AxisNumberGap());
   } else {
-    b->left = static_cast<std::int16_t>(b->left - (kAxisNumberWidth + kAxisNumberGap));
+    b->left = static_cast<std::int16_t>(b->left - (AxisNumberWidth() + AxisNumberGap()));
   }
 }
 
@@ -222,7 +223,7 @@ void UpdateAxisThroughOrigin(ObjectRecord* object, ObjectRecord** parents) {
 
 void UpdateAxisWithUnitObject(ObjectRecord* object, ObjectRecord** parents) {
   double unit;
-  if (parents[1]->objectClass == kStraightClass) {
+  if (parents[1]->objectClass == kStraightObjectClass) {
     unit = StraightLength(parents[1]);
   } else {
     double value;
@@ -261,10 +262,10 @@ bool HitAxisTickLabel(ObjectRecord* object, ShortPoint probe, double* value, dou
   *value = k * spacing / axis->unit;
   const double d = std::fabs(k * spacing - along);
   if (!horizontal) {
-    if (!(d < (kAxisNumberHeight + kAxisNumberGap) / 2)) return false;
-    return std::fabs(k) > 100 || probe.h > object->bounds.left + kAxisNumberWidth / 3;
+    if (!(d < (AxisNumberHeight() + AxisNumberGap()) / 2)) return false;
+    return std::fabs(k) > 100 || probe.h > object->bounds.left + AxisNumberWidth() / 3;
   }
-  return d < kAxisNumberWidth / 4;
+  return d < AxisNumberWidth() / 4;
 }
 
 void StraightPointAtParameter(ObjectRecord* path, double parameter, RealPoint* point, std::int32_t* defined) {

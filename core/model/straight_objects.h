@@ -31,8 +31,6 @@ struct AxisData {
   std::int32_t labelPeriod;
 };
 
-inline constexpr std::int32_t kStraightClass = 2;
-inline constexpr std::int32_t kAxisClass = 9;
 // The defining points of an axis lie this far either side of its origin.
 inline constexpr double kAxisHalfLength = 100.0;
 

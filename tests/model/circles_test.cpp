@@ -1,3 +1,4 @@
+#include "core/model/object_classes.h"
 #include "core/model/circles.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST_F(CircleByRadiusTest, RadiusFromASegmentOrADistanceValue) {
   ObjectRecord* centre = objects.FreePoint(0, 0);
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(3, 4);
-  ObjectRecord* segment = objects.Make(kStraightClass, 14, 2, {a, b}, StraightThroughTwoPoints);
+  ObjectRecord* segment = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
   ObjectRecord* bySegment = objects.Make(kCircleClass, 22, 4, {centre, segment}, UpdateCircleByCentreAndRadius);
   EXPECT_DOUBLE_EQ(Data(bySegment).radius, 5);
 

@@ -1,3 +1,4 @@
+#include "core/model/object_classes.h"
 #include "core/model/points.h"
 
 #include <gtest/gtest.h>
@@ -68,14 +69,14 @@ TEST_F(IntersectionsTest, CircleCircleBothChoicesComeAndGo) {
 }
 
 TEST_F(IntersectionsTest, LineCircleChoicesAndTheFallbackToTheOther) {
-  ObjectRecord* line = objects_.Make(kStraightClass, 12, 67, {a_, b_}, StraightThroughTwoPoints);
+  ObjectRecord* line = objects_.Make(kStraightObjectClass, 12, 67, {a_, b_}, StraightThroughTwoPoints);
   ObjectRecord* first = objects_.Make(kPointClass, 40, 11, {line, circle1_}, IntersectionOfStraightAndCurve);
   ObjectRecord* second = objects_.Make(kPointClass, 40, 12, {line, circle1_}, IntersectionOfStraightAndCurve);
   ExpectAt(first, -4, 3, "first");
   ExpectAt(second, 4, 3, "second");
   // A segment from inside the circle crosses it once: both constructions sit on that point.
   ObjectRecord* inside = objects_.FreePoint(0, 3);
-  ObjectRecord* segment = objects_.Make(kStraightClass, 14, 2, {inside, b_}, StraightThroughTwoPoints);
+  ObjectRecord* segment = objects_.Make(kStraightObjectClass, 14, 2, {inside, b_}, StraightThroughTwoPoints);
   ObjectRecord* once1 = objects_.Make(kPointClass, 40, 11, {segment, circle1_}, IntersectionOfStraightAndCurve);
   ObjectRecord* once2 = objects_.Make(kPointClass, 40, 12, {segment, circle1_}, IntersectionOfStraightAndCurve);
   ExpectAt(once1, 4, 3, "once, first");
@@ -98,8 +99,8 @@ TEST_F(IntersectionsTest, LineCircleChoicesAndTheFallbackToTheOther) {
 TEST_F(IntersectionsTest, StraightStraightParallelIsUndefinedAndComesBack) {
   ObjectRecord* p = objects_.FreePoint(-10, -3);
   ObjectRecord* q = objects_.FreePoint(10, -3);
-  ObjectRecord* l1 = objects_.Make(kStraightClass, 12, 67, {a_, b_}, StraightThroughTwoPoints);
-  ObjectRecord* l2 = objects_.Make(kStraightClass, 12, 67, {p, q}, StraightThroughTwoPoints);
+  ObjectRecord* l1 = objects_.Make(kStraightObjectClass, 12, 67, {a_, b_}, StraightThroughTwoPoints);
+  ObjectRecord* l2 = objects_.Make(kStraightObjectClass, 12, 67, {p, q}, StraightThroughTwoPoints);
   ObjectRecord* x = objects_.Make(kPointClass, 40, 9, {l1, l2}, IntersectionOfStraights);
   EXPECT_FALSE(x->defined);
   objects_.MovePoint(q, 10, 13);
@@ -117,11 +118,11 @@ TEST(PointOnPathTest, SegmentRayLineAndCircleKeepTheirParameterWhileThePathMoves
     RealPoint after;  // where it is once the path's second point moved to (0, 20)
   };
   const Case cases[] = {
-      {"segment", kStraightClass, 14, 2, StraightThroughTwoPoints, 2, {2.5, 5}, {2.5, 0}, {0, 5}},
-      {"segment beyond its end", kStraightClass, 14, 2, StraightThroughTwoPoints, 2, {25, -5}, {10, 0}, {0, 20}},
-      {"ray behind its start", kStraightClass, 13, 68, StraightThroughTwoPoints, 2, {-5, 3}, {0, 0}, {0, 0}},
-      {"ray", kStraightClass, 13, 68, StraightThroughTwoPoints, 2, {30, 3}, {30, 0}, {0, 60}},
-      {"line", kStraightClass, 12, 67, StraightThroughTwoPoints, 2, {-5, 3}, {-5, 0}, {0, -10}},
+      {"segment", kStraightObjectClass, 14, 2, StraightThroughTwoPoints, 2, {2.5, 5}, {2.5, 0}, {0, 5}},
+      {"segment beyond its end", kStraightObjectClass, 14, 2, StraightThroughTwoPoints, 2, {25, -5}, {10, 0}, {0, 20}},
+      {"ray behind its start", kStraightObjectClass, 13, 68, StraightThroughTwoPoints, 2, {-5, 3}, {0, 0}, {0, 0}},
+      {"ray", kStraightObjectClass, 13, 68, StraightThroughTwoPoints, 2, {30, 3}, {30, 0}, {0, 60}},
+      {"line", kStraightObjectClass, 12, 67, StraightThroughTwoPoints, 2, {-5, 3}, {-5, 0}, {0, -10}},
       {"circle", kCircleClass, 22, 3, UpdateCircleByCentreAndPoint, 4, {0, -30}, {0, -10}, {0, -20}},
   };
   for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+#include "core/model/object_classes.h"
 #include "core/model/polygons.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ class SquareTest : public ::testing::Test {
     square_ = MakePolygon({a_, b_, c_, d_});
   }
   ObjectRecord* MakePolygon(std::initializer_list<ObjectRecord*> vertices) {
-    return objects_.Make(kPolygonClass, 15, 8, vertices, PolygonFromPoints, 0, InitPolygon, DestroyPolygon);
+    return objects_.Make(kPolygonInteriorClass, 15, 8, vertices, PolygonFromPoints, 0, InitPolygon, DestroyPolygon);
   }
   HandBuiltObjects objects_;
   ObjectRecord *a_ = nullptr, *b_ = nullptr, *c_ = nullptr, *d_ = nullptr, *square_ = nullptr;

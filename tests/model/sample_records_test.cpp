@@ -1,3 +1,4 @@
+#include "core/model/object_classes.h"
 #include "core/model/sample_records.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST(StraightSamplesTest, RecordsCarryTheDrawnEnds) {
   HandBuiltObjects objects;
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(100, 0);
-  ObjectRecord* segment = objects.Make(kStraightClass, 14, 2, {a, b}, StraightThroughTwoPoints);
+  ObjectRecord* segment = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
   Buffer buffer;
   buffer.Start(SampleRowOf(kSampleStraight), segment, false, 0);
   std::int32_t category = 0;
@@ -184,7 +185,7 @@ TEST(PolygonSamplesTest, InteriorOfEachDefinedSample) {
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(10, 0);
   ObjectRecord* c = objects.FreePoint(10, 10);
-  ObjectRecord* polygon = objects.Make(kPolygonClass, 15, 8, {a, b, c}, PolygonFromPoints, 0, InitPolygon, DestroyPolygon);
+  ObjectRecord* polygon = objects.Make(kPolygonInteriorClass, 15, 8, {a, b, c}, PolygonFromPoints, 0, InitPolygon, DestroyPolygon);
   Buffer buffer;
   buffer.Start(SampleRowOf(kSamplePolygon), polygon, false, 0);
   EXPECT_EQ(buffer.recordSize, 16);

@@ -1,3 +1,4 @@
+#include "core/model/object_classes.h"
 #include "core/model/straight_objects.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "core/files/preferences.h"
 #include "core/model/current_sketch.h"
+#include "core/model/display_metrics.h"
 #include "core/model/sketch_record.h"
 #include "core/model/object_values.h"
 #include "core/model/points.h"
@@ -42,7 +44,7 @@ TEST(StraightObjectsTest, EndsAndBoundsByKind) {
     HandBuiltObjects objects;
     ObjectRecord* a = objects.FreePoint(c.a.h, c.a.v);
     ObjectRecord* b = objects.FreePoint(c.b.h, c.b.v);
-    ObjectRecord* s = objects.Make(kStraightClass, c.category, c.construction, {a, b}, StraightThroughTwoPoints);
+    ObjectRecord* s = objects.Make(kStraightObjectClass, c.category, c.construction, {a, b}, StraightThroughTwoPoints);
     ASSERT_TRUE(s->defined) << c.name;
     EXPECT_EQ(Data(s).endA, c.endA) << c.name;
     EXPECT_EQ(Data(s).endB, c.endB) << c.name;
@@ -56,7 +58,7 @@ TEST(StraightObjectsTest, CoincidentPointsMakeItUndefinedUntilTheyPartAgain) {
   HandBuiltObjects objects;
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(10, 0);
-  ObjectRecord* s = objects.Make(kStraightClass, 14, 2, {a, b}, StraightThroughTwoPoints);
+  ObjectRecord* s = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
   ObjectRecord* m = objects.Make(kPointClass, 11, 1, {s}, MidpointOfSegment);
   EXPECT_DOUBLE_EQ(PointPosition(m).h, 5);
   const ShortRect bounds = s->bounds;
@@ -75,9 +77,9 @@ TEST(StraightObjectsTest, PerpendicularParallelAndBisectorFollowTheirParents) {
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(20, 0);
   ObjectRecord* p = objects.FreePoint(10, 10);
-  ObjectRecord* s = objects.Make(kStraightClass, 14, 2, {a, b}, StraightThroughTwoPoints);
-  ObjectRecord* perpendicular = objects.Make(kStraightClass, 42, 5, {p, s}, PerpendicularThroughPoint);
-  ObjectRecord* parallel = objects.Make(kStraightClass, 41, 6, {p, s}, ParallelThroughPoint);
+  ObjectRecord* s = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
+  ObjectRecord* perpendicular = objects.Make(kStraightObjectClass, 42, 5, {p, s}, PerpendicularThroughPoint);
+  ObjectRecord* parallel = objects.Make(kStraightObjectClass, 41, 6, {p, s}, ParallelThroughPoint);
   const StraightGeometry& g = Data(perpendicular).geometry;
   EXPECT_DOUBLE_EQ(g.h1, 10);
   EXPECT_DOUBLE_EQ(g.v1, 0);
@@ -95,7 +97,7 @@ TEST(StraightObjectsTest, PerpendicularParallelAndBisectorFollowTheirParents) {
 
   ObjectRecord* c = objects.FreePoint(100, 0);
   ObjectRecord* d = objects.FreePoint(0, 100);
-  ObjectRecord* bisector = objects.Make(kStraightClass, 39, 7, {c, a, d}, UpdateAngleBisector);
+  ObjectRecord* bisector = objects.Make(kStraightObjectClass, 39, 7, {c, a, d}, UpdateAngleBisector);
   ASSERT_TRUE(bisector->defined);
   EXPECT_NEAR(Data(bisector).geometry.h2, 47.434, 1e-3);
   EXPECT_NEAR(Data(bisector).geometry.v2, 47.434, 1e-3);
@@ -109,7 +111,12 @@ TEST(StraightObjectsTest, PerpendicularParallelAndBisectorFollowTheirParents) {
   EXPECT_NEAR(Data(bisector).geometry.v2, -47.434, 1e-3);
 }
 
-TEST(AxisTickSpacingTest, StepsOfOneTwoOrFiveTimesAPowerOfTen) {
+class AxisTickSpacingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { InitDisplayMetrics(); }
+};
+
+TEST_F(AxisTickSpacingTest, StepsOfOneTwoOrFiveTimesAPowerOfTen) {
   struct Case {
     double unit;
     bool horizontal;
@@ -130,7 +137,7 @@ TEST(AxisTickSpacingTest, StepsOfOneTwoOrFiveTimesAPowerOfTen) {
   }
 }
 
-TEST(AxisTickSpacingTest, HugeAndInfiniteUnitsEnd) {
+TEST_F(AxisTickSpacingTest, HugeAndInfiniteUnitsEnd) {
   const double units[] = {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
                           1e-300, -5};
   for (double unit : units) {
@@ -240,7 +247,7 @@ TEST(StraightHitTest, NearTheLineAndInsideTheBounds) {
   HandBuiltObjects objects;
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(100, 0);
-  ObjectRecord* segment = objects.Make(kStraightClass, 14, 2, {a, b}, StraightThroughTwoPoints);
+  ObjectRecord* segment = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
   EXPECT_TRUE(StraightHit(SP(50, 2), segment));
   EXPECT_TRUE(StraightHit(SP(102, 0), segment));   // bounds grown by 2
   EXPECT_FALSE(StraightHit(SP(103, 0), segment));
@@ -275,7 +282,7 @@ TEST(StraightPathTest, NearestParameterClampsByKind) {
     HandBuiltObjects objects;
     ObjectRecord* a = objects.FreePoint(0, 0);
     ObjectRecord* b = objects.FreePoint(100, 0);
-    ObjectRecord* s = objects.Make(kStraightClass, c.category, 2, {a, b}, StraightThroughTwoPoints);
+    ObjectRecord* s = objects.Make(kStraightObjectClass, c.category, 2, {a, b}, StraightThroughTwoPoints);
     RealPoint foot{};
     double t = -9, stored = -9;
     StraightNearestParameter(s, c.probe, &foot, &t, &stored);
@@ -296,7 +303,7 @@ TEST(StraightPathTest, SamplesRangesAndSpans) {
   HandBuiltObjects objects;
   ObjectRecord* a = objects.FreePoint(10, 10);
   ObjectRecord* b = objects.FreePoint(20, 10);
-  ObjectRecord* line = objects.Make(kStraightClass, 12, 67, {a, b}, StraightThroughTwoPoints);
+  ObjectRecord* line = objects.Make(kStraightObjectClass, 12, 67, {a, b}, StraightThroughTwoPoints);
   std::vector<Sample> samples;
   const PathInterval interval{0, 2};
   StraightSamplePoints(line, 5, &interval, Collect, &samples);
@@ -340,7 +347,7 @@ TEST(StraightPathTest, RandomPointsStayOnTheObjectAndAwayFromItsEnds) {
   HandBuiltObjects objects;
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(100, 0);
-  ObjectRecord* segment = objects.Make(kStraightClass, 14, 2, {a, b}, StraightThroughTwoPoints);
+  ObjectRecord* segment = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
   const ShortRect view = Rect(-10, -10, 200, 200);
   for (int i = 0; i < 50; ++i) {
     double t = -1;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/model/object_classes.h"
 #include "core/foundation/memory.h"
+#include "core/model/display_metrics.h"
 #include "core/model/points.h"
 
 namespace {
@@ -11,6 +13,7 @@ constexpr std::size_t kClassDataRoom = 256;
 }  // namespace
 
 HandBuiltObjects::HandBuiltObjects() {
+  InitDisplayMetrics();
   NewPointerListPool(&pool_, 0);
   savedPool_ = SetCurrentPointerListPool(pool_);
 }

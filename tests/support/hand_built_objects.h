@@ -1,4 +1,5 @@
-// Test fixture: geometry objects built by hand in a pool of their own, each with its update
+// Test fixture: geometry objects built by hand in a pool of their own, with the screen display
+// metrics, each with its update
 // handler, recomputed in creation order the way the construction graph recomputes a sketch
 // (an object whose parents are not all defined is undefined and its handler does not run).
 //
