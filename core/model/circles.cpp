@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/foundation/random.h"
+#include "core/model/geometry_transfer.h"
 #include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/object_values.h"
@@ -137,6 +139,23 @@ bool CircleRectTest(const ShortRect* rect, std::int16_t radius, std::int16_t cen
 bool CircleInRect(const ShortRect* rect, ObjectRecord* circle) {
   const CircleData* c = Circle(circle);
   return CircleRectTest(rect, c->screenRadius, c->screenH, c->screenV, circle->objectClass == kCircleClass);
+}
+
+void MapCirclePoints(const ObjectRecord* source, ObjectRecord* target,
+                     void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                     const void* context) {
+  const CircleData* from = Circle(source);
+  CircleData* to = Circle(target);
+  mapping(&from->centre, &to->centre, 1, context);
+  const RealPoint radius{from->radius, 0};
+  RealPoint mapped = radius;
+  mapping(&radius, &mapped, 0, context);
+  to->radius = std::fabs(mapped.h);
+  CircleScreenGeometry(target);
+}
+
+ResultCode TransferCircleData(TransferBlock* block) {
+  return TransferDoublesField(block, sizeof(ObjectRecord) + offsetof(CircleData, centre), 3, CircleScreenGeometry);
 }
 
 void CirclePointAtParameter(ObjectRecord* path, double parameter, RealPoint* point, std::int32_t* defined) {

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/geometry_math.h"
 #include "core/model/intersections.h"
 #include "core/model/path_interface.h"
 
 struct ObjectRecord;
+struct TransferBlock;
 
 struct CircleData {
   RealPoint centre;
@@ -44,6 +46,12 @@ bool DiskHit(ShortPoint probe, ObjectRecord* interior);
 bool CircleRectTest(const ShortRect* rect, std::int16_t radius, std::int16_t centreH, std::int16_t centreV,
                     bool outline);
 bool CircleInRect(const ShortRect* rect, ObjectRecord* circle);
+// Maps the centre as a point and the radius as a length (count 0, in the first coordinate).
+void MapCirclePoints(const ObjectRecord* source, ObjectRecord* target,
+                     void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                     const void* context);
+// The class-data transfer of circles and interiors: centre and radius as a 24-byte record.
+ResultCode TransferCircleData(TransferBlock* block);
 
 // Path slots of the circle row.
 void CirclePointAtParameter(ObjectRecord* path, double parameter, RealPoint* point, std::int32_t* defined);

@@ -2,7 +2,12 @@
 
 #include <iterator>
 
+#include "core/model/circles.h"
 #include "core/model/independent_objects.h"
+#include "core/model/path_interface.h"
+#include "core/model/points.h"
+#include "core/model/polygons.h"
+#include "core/model/straight_objects.h"
 
 namespace {
 
@@ -35,21 +40,21 @@ consteval DragPropagationCodes Drag(const char (&text)[18]) {
 //           code class cat dup distinct sig  flags   tmpl sub meas cs ref text note  drag codes modes 0/1/2  update  record hook
 constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /*  0 */ { 0,  1,  4,  0, 0x000,   0, 0x00002, 111, 21, 19, 0, -1, -2,  0, Drag("00000/00000/00000"), UpdateIndependentObject, nullptr},  // IndependentObjectConstruction
-    /*  1 */ { 1,  1, 11,  1, 0x000,   1, 0x01009,   1, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // MidpointConstruction
-    /*  2 */ { 2,  2, 14,  4, 0x0ff,   2, 0x04c11,   2, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), nullptr, nullptr},  // SegmentThroughTwoPointsConstruction
-    /*  3 */ { 3,  3, 22,  1, 0x0ff,   2, 0x04001,   5, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), nullptr, nullptr},  // CircleByCentreAndPointConstruction
-    /*  4 */ { 4,  3, 22,  1, 0x000,   4, 0x00041,   6, 21, 18, 0, -1, -1,  1, Drag("02000/02000/00000"), nullptr, nullptr},  // CircleByCentreAndRadiusConstruction
-    /*  5 */ { 5,  2, 42,  1, 0x000,   6, 0x00401,   7, 21, 18, 0,  1, -1,  1, Drag("02000/00000/02000"), nullptr, nullptr},  // PerpendicularLineConstruction
-    /*  6 */ { 6,  2, 41,  1, 0x000,   6, 0x00401,   8, 21, 18, 0,  1, -1,  1, Drag("02000/00000/02000"), nullptr, nullptr},  // ParallelLineConstruction
-    /*  7 */ { 7,  2, 39,  1, 0x60c,   2, 0x00801,   9, 21, 18, 0, -1, -1, 11, Drag("00000/00000/00000"), nullptr, nullptr},  // AngleBisectorConstruction
-    /*  8 */ { 8,  4, 15,  1, 0x001,   2, 0x00001,  10, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // PolygonInteriorConstruction
-    /*  9 */ { 9,  1, 40,  5, 0x0ff,   8, 0x01009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // StraightIntersectionConstruction
-    /* 10 */ {10,  5, 16,  1, 0x000,  10, 0x04001,  12, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // CircleInteriorConstruction
-    /* 11 */ {11,  1, 40,  1, 0x000,  11, 0x01009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // StraightCircleIntersectionFirstConstruction
-    /* 12 */ {12,  1, 40,  1, 0x000,  11, 0x01009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // StraightCircleIntersectionSecondConstruction
-    /* 13 */ {13,  1, 40,  1, 0x0ff,  13, 0x00009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // CircleCircleIntersectionFirstConstruction
-    /* 14 */ {14,  1, 40,  1, 0x0ff,  13, 0x00009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // CircleCircleIntersectionSecondConstruction
-    /* 15 */ {15,  1, 10,  0, 0x000,  15, 0x0100d,  13, 21, 18, 0, -1, -1,  7, Drag("20000/20000/20000"), nullptr, nullptr},  // PointOnObjectConstruction
+    /*  1 */ { 1,  1, 11,  1, 0x000,   1, 0x01009,   1, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), MidpointOfSegment, nullptr},  // MidpointConstruction
+    /*  2 */ { 2,  2, 14,  4, 0x0ff,   2, 0x04c11,   2, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // SegmentThroughTwoPointsConstruction
+    /*  3 */ { 3,  3, 22,  1, 0x0ff,   2, 0x04001,   5, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), UpdateCircleByCentreAndPoint, nullptr},  // CircleByCentreAndPointConstruction
+    /*  4 */ { 4,  3, 22,  1, 0x000,   4, 0x00041,   6, 21, 18, 0, -1, -1,  1, Drag("02000/02000/00000"), UpdateCircleByCentreAndRadius, nullptr},  // CircleByCentreAndRadiusConstruction
+    /*  5 */ { 5,  2, 42,  1, 0x000,   6, 0x00401,   7, 21, 18, 0,  1, -1,  1, Drag("02000/00000/02000"), PerpendicularThroughPoint, nullptr},  // PerpendicularLineConstruction
+    /*  6 */ { 6,  2, 41,  1, 0x000,   6, 0x00401,   8, 21, 18, 0,  1, -1,  1, Drag("02000/00000/02000"), ParallelThroughPoint, nullptr},  // ParallelLineConstruction
+    /*  7 */ { 7,  2, 39,  1, 0x60c,   2, 0x00801,   9, 21, 18, 0, -1, -1, 11, Drag("00000/00000/00000"), UpdateAngleBisector, nullptr},  // AngleBisectorConstruction
+    /*  8 */ { 8,  4, 15,  1, 0x001,   2, 0x00001,  10, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), PolygonFromPoints, nullptr},  // PolygonInteriorConstruction
+    /*  9 */ { 9,  1, 40,  5, 0x0ff,   8, 0x01009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), IntersectionOfStraights, nullptr},  // StraightIntersectionConstruction
+    /* 10 */ {10,  5, 16,  1, 0x000,  10, 0x04001,  12, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), UpdateCircleInterior, nullptr},  // CircleInteriorConstruction
+    /* 11 */ {11,  1, 40,  1, 0x000,  11, 0x01009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), IntersectionOfStraightAndCurve, nullptr},  // StraightCircleIntersectionFirstConstruction
+    /* 12 */ {12,  1, 40,  1, 0x000,  11, 0x01009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), IntersectionOfStraightAndCurve, nullptr},  // StraightCircleIntersectionSecondConstruction
+    /* 13 */ {13,  1, 40,  1, 0x0ff,  13, 0x00009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), IntersectionOfCurves, nullptr},  // CircleCircleIntersectionFirstConstruction
+    /* 14 */ {14,  1, 40,  1, 0x0ff,  13, 0x00009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), IntersectionOfCurves, nullptr},  // CircleCircleIntersectionSecondConstruction
+    /* 15 */ {15,  1, 10,  0, 0x000,  15, 0x0100d,  13, 21, 18, 0, -1, -1,  7, Drag("20000/20000/20000"), PointOnPath, TransferPointOnPathRecord},  // PointOnObjectConstruction
     /* 16 */ {76, 14, 51,  0, 0x000, 108, 0x40020, 114, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // IterationRuleConstruction
     /* 17 */ {89, 14, 51,  0, 0x000, 108, 0x40020, 114, 21, 18, 0, -1, -1,  1, Drag("40000/40000/40000"), nullptr, nullptr},  // IterationRuleToDepthConstruction
     /* 18 */ {77, 15, 52,  1, 0x000,  50, 0x18100,  18, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // IteratedImageConstruction
@@ -90,25 +95,25 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 53 */ {49,  0, 29,  0, 0x000,  65, 0x00001,  55, 21, 18, 2, -1,  7,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinatesConstruction
     /* 54 */ {50,  0, 31,  0, 0x000,  67, 0x00001,  56, 21, 18, 2, -1, 13,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // LinearEquationConstruction
     /* 55 */ {51,  0, 32,  0, 0x000,  69, 0x00001,  56, 21, 18, 2, -1, 37,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // QuadraticEquationConstruction
-    /* 56 */ {52,  1, 35,  1, 0x000,   2, 0x10005,  57, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // HorizontalUnitPointConstruction
-    /* 57 */ {53,  1, 35,  1, 0x000,   2, 0x10005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // VerticalUnitPointConstruction
-    /* 58 */ {54,  1, 35,  1, 0x000,   2, 0x08001,  58, 19, 18, 0, -1, -1,  1, Drag("14444/14444/14444"), nullptr, nullptr},  // VerticalUnitPointFromPointsConstruction
-    /* 59 */ {55,  1, 35,  1, 0x000,   2, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // VerticalUnitPointAlongPointsConstruction
-    /* 60 */ {56,  1, 35,  1, 0x000,  71, 0x08001,  58, 21, 18, 0, -1, -1,  1, Drag("04444/04444/04444"), nullptr, nullptr},  // VerticalUnitPointFromAxesConstruction
-    /* 61 */ {57,  1, 35,  1, 0x000,  71, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // VerticalUnitPointAlongAxesConstruction
-    /* 62 */ {58,  9, 33,  0, 0x000,   2, 0x20421,  59, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // AxisThroughOriginConstruction
-    /* 63 */ {59,  9, 33,  0, 0x000,   4, 0x00461,  59, 21, 18, 0, -1, -1,  9, Drag("04000/00000/00000"), nullptr, nullptr},  // AxisWithUnitObjectConstruction
-    /* 64 */ {60,  9, 33,  0, 0x000,  10, 0x00021,  60, 21, 18, 0, -1, -1, 10, Drag("00000/00000/00000"), nullptr, nullptr},  // AxisOfUnitCircleConstruction
+    /* 56 */ {52,  1, 35,  1, 0x000,   2, 0x10005,  57, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), UnitPointOnAxis, nullptr},  // HorizontalUnitPointConstruction
+    /* 57 */ {53,  1, 35,  1, 0x000,   2, 0x10005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), UnitPointOnAxis, nullptr},  // VerticalUnitPointConstruction
+    /* 58 */ {54,  1, 35,  1, 0x000,   2, 0x08001,  58, 19, 18, 0, -1, -1,  1, Drag("14444/14444/14444"), UnitPointOnOtherAxis, nullptr},  // VerticalUnitPointFromPointsConstruction
+    /* 59 */ {55,  1, 35,  1, 0x000,   2, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), UnitPointOnOtherAxis, nullptr},  // VerticalUnitPointAlongPointsConstruction
+    /* 60 */ {56,  1, 35,  1, 0x000,  71, 0x08001,  58, 21, 18, 0, -1, -1,  1, Drag("04444/04444/04444"), UnitPointOnOtherAxis, nullptr},  // VerticalUnitPointFromAxesConstruction
+    /* 61 */ {57,  1, 35,  1, 0x000,  71, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), UnitPointOnOtherAxis, nullptr},  // VerticalUnitPointAlongAxesConstruction
+    /* 62 */ {58,  9, 33,  0, 0x000,   2, 0x20421,  59, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), UpdateAxisThroughOrigin, nullptr},  // AxisThroughOriginConstruction
+    /* 63 */ {59,  9, 33,  0, 0x000,   4, 0x00461,  59, 21, 18, 0, -1, -1,  9, Drag("04000/00000/00000"), UpdateAxisWithUnitObject, nullptr},  // AxisWithUnitObjectConstruction
+    /* 64 */ {60,  9, 33,  0, 0x000,  10, 0x00021,  60, 21, 18, 0, -1, -1, 10, Drag("00000/00000/00000"), UpdateAxisOfUnitCircle, nullptr},  // AxisOfUnitCircleConstruction
     /* 65 */ {61,  8, 34,  1, 0x000,  71, 0x08020,  61, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // CoordinateSystemOfAxesConstruction
     /* 66 */ {62, 10, 20,  0, 0x0ff, 108, 0x00000, 110, 21, 18, 0, -1, -1,  0, Drag("77777/77777/77777"), nullptr, nullptr},  // ActionButtonConstruction
-    /* 67 */ {63,  2, 12,  4, 0x0ff,   2, 0x04c11,   4, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), nullptr, nullptr},  // LineThroughTwoPointsConstruction
-    /* 68 */ {64,  2, 13,  1, 0x0ff,   2, 0x04c01,   3, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), nullptr, nullptr},  // RayThroughTwoPointsConstruction
+    /* 67 */ {63,  2, 12,  4, 0x0ff,   2, 0x04c11,   4, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // LineThroughTwoPointsConstruction
+    /* 68 */ {64,  2, 13,  1, 0x0ff,   2, 0x04c01,   3, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // RayThroughTwoPointsConstruction
     /* 69 */ {65,  7, 46, 10, 0x000,  65, 0x00001,  62, 21, 13, 2, -1,  6,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureAbscissaConstruction
     /* 70 */ {66,  7, 46, 10, 0x000,  65, 0x00001,  63, 21, 14, 2, -1,  6,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureOrdinateConstruction
-    /* 71 */ {67,  1, 53,  3, 0x000,  82, 0x00001,  64, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // PlotPointRectangularConstruction
-    /* 72 */ {68,  1, 53,  3, 0x000,  82, 0x00001,  65, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // PlotPointPolarConstruction
-    /* 73 */ {69,  1, 53,  3, 0x000,  83, 0x00001,  66, 21, 18, 3, -1, -1,  4, Drag("44000/44000/44000"), nullptr, nullptr},  // PlotPointFromMeasuresRectangularConstruction
-    /* 74 */ {70,  1, 53,  3, 0x000,  83, 0x00041,  67, 21, 18, 3, -1, -1,  4, Drag("44000/44000/44000"), nullptr, nullptr},  // PlotPointFromMeasuresPolarConstruction
+    /* 71 */ {67,  1, 53,  3, 0x000,  82, 0x00001,  64, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), PlotPoint, nullptr},  // PlotPointRectangularConstruction
+    /* 72 */ {68,  1, 53,  3, 0x000,  82, 0x00001,  65, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), PlotPoint, nullptr},  // PlotPointPolarConstruction
+    /* 73 */ {69,  1, 53,  3, 0x000,  83, 0x00001,  66, 21, 18, 3, -1, -1,  4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresRectangularConstruction
+    /* 74 */ {70,  1, 53,  3, 0x000,  83, 0x00041,  67, 21, 18, 3, -1, -1,  4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresPolarConstruction
     /* 75 */ {71, 11, 54, 11, 0x000,  61, 0x00201,  68, 21, 15, 0, -1,  1,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // FunctionDefinitionConstruction
     /* 76 */ {72,  6, 55,  1, 0x000,  86, 0x00001, 113, 21, 18, 2, -1, -1,  1, Drag("40000/40000/40000"), nullptr, nullptr},  // FunctionPlotConstruction
     /* 77 */ {73,  0, 56,  0, 0x000,  88, 0x00081,  70, 21, 18, 0, -1, -2,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // MergedTextConstruction

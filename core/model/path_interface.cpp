@@ -4,6 +4,8 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/circles.h"
+#include "core/model/class_data_transfer.h"
+#include "core/model/object_data_transfer.h"
 #include "core/model/object_categories.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
@@ -24,13 +26,13 @@ namespace {
 // no path.
 //            words  0                          1                             2                      3                          4                   5                      6        7                8                    9                      10
 constexpr PathInterfaceRow kPathInterfaceTable[] = {
-    /* 0 segment */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, SegmentRandomPoint, StraightNearestParameter, PathUnitRange, StraightSamplePoints, nullptr, SegmentPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
-    /* 1 ray     */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, RayParameterRange, StraightSamplePoints, nullptr, RayPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
-    /* 2 line    */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, LineParameterRange, StraightSamplePoints, nullptr, LinePathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
-    /* 3 polygon */ {4, {PolygonPointAtParameter, PolygonPointAtStoredParameter, PolygonRandomPoint, PolygonNearestParameter, PathUnitRange, PolygonSamplePoints, nullptr, ClosedPathEnds, PolygonSpanLength, PolygonStoreParameter, PathSpanBetween}},
-    /* 4 circle  */ {4, {CirclePointAtParameter, CirclePointAtStoredParameter, CircleRandomPoint, CircleNearestParameter, PathFullTurnRange, CircleSamplePoints, nullptr, ClosedPathEnds, CircleSpanLength, CircleStoreParameter, CircleSpanBetween}},
-    /* 5 locus   */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, nullptr, nullptr, nullptr, CopyPathParameter, nullptr}},
-    /* 6 arc     */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    /* 0 segment */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, SegmentRandomPoint, StraightNearestParameter, PathUnitRange, StraightSamplePoints, PathTransferParameter, SegmentPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
+    /* 1 ray     */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, RayParameterRange, StraightSamplePoints, PathTransferParameter, RayPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
+    /* 2 line    */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, LineParameterRange, StraightSamplePoints, PathTransferParameter, LinePathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
+    /* 3 polygon */ {4, {PolygonPointAtParameter, PolygonPointAtStoredParameter, PolygonRandomPoint, PolygonNearestParameter, PathUnitRange, PolygonSamplePoints, PolygonTransferParameter, ClosedPathEnds, PolygonSpanLength, PolygonStoreParameter, PathSpanBetween}},
+    /* 4 circle  */ {4, {CirclePointAtParameter, CirclePointAtStoredParameter, CircleRandomPoint, CircleNearestParameter, PathFullTurnRange, CircleSamplePoints, PathTransferParameter, ClosedPathEnds, CircleSpanLength, CircleStoreParameter, CircleSpanBetween}},
+    /* 5 locus   */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, PathTransferParameter, nullptr, nullptr, CopyPathParameter, nullptr}},
+    /* 6 arc     */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, PathTransferParameter, nullptr, nullptr, nullptr, nullptr}},
 };
 static_assert(std::size(kPathInterfaceTable) == kPathKindCount);
 
@@ -44,6 +46,24 @@ const PathInterfaceRow* PathRowOfKind(std::int32_t kind) {
 
 const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path) {
   return IsCategory(path->category) ? PathRowOfKind(ObjectCategoryTable[path->category].pathRow) : nullptr;
+}
+
+ResultCode TransferPointOnPathRecord(TransferBlock* block) {
+  constexpr ResultCode kNotAPathRecord = 10;
+  const TransferSide& source = block->source;
+  std::int32_t category;
+  if (source.kind == kTransferSideObject) {
+    const auto* path = static_cast<const ObjectRecord*>(PointerListAt(source.object->parents, 0));
+    category = path != nullptr ? path->category : kUnknownCategory;
+  } else {
+    // The category sits in byte 2 of the record's prefix, in every form of it.
+    if (source.kind == kTransferSideStream && source.length >= 0 && source.length < 4) return kStoredRecordDamaged;
+    const std::uint32_t code = static_cast<std::uint32_t>(source.cursor[2]) |
+                               (source.kind == kTransferSideMemory ? static_cast<std::uint32_t>(source.cursor[3]) << 8 : 0);
+    category = source.kind == kTransferSideStream ? StoredCategoryToCategory(code) : static_cast<std::int32_t>(code);
+  }
+  if (!IsCategory(category) || ObjectCategoryTable[category].pathRow >= kPathKindCount) return kNotAPathRecord;
+  return kPathInterfaceTable[ObjectCategoryTable[category].pathRow].slots.transferParameter(block);
 }
 
 void* PathStoredParameter(ObjectRecord* point) {

@@ -68,6 +68,10 @@ const PathInterfaceRow* PathRowOfKind(std::int32_t kind);
 // The row of a path object through its category, or null when the object is not a path.
 const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path);
 
+// The construction record of a point on a path: its stored parameter, moved by the transfer slot
+// of its path's row; 10 when the path's category is unknown or no path.
+ResultCode TransferPointOnPathRecord(TransferBlock* block);
+
 // The stored parameter bytes of a point on a path (its data handle), or null.
 void* PathStoredParameter(ObjectRecord* point);
 

@@ -1,12 +1,14 @@
 #include "core/model/points.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/circles.h"
 #include "core/model/construction_tables.h"
 #include "core/model/display_metrics.h"
+#include "core/model/geometry_transfer.h"
 #include "core/model/object_classes.h"
 #include "core/model/coordinate_systems.h"
 #include "core/model/intersections.h"
@@ -131,6 +133,19 @@ void SetPointPosition(ObjectRecord* point, RealPoint position, std::int32_t defi
 void CopyPointValues(const ObjectRecord* from, ObjectRecord* to) {
   to->defined = from->defined;
   if (from->defined) Point(to)->position = PointPosition(from);
+}
+
+void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context) {
+  const RealPoint from = PointPosition(source);
+  mapping(&from, &Point(target)->position, 1, context);
+  if (IsConstrainedConstruction(target->constructionIndex)) ConstrainPoint(target);
+  if (target->defined) PointScreenPosition(target);
+}
+
+ResultCode TransferPointData(TransferBlock* block) {
+  return TransferDoublesField(block, sizeof(ObjectRecord) + offsetof(PointData, position), 2, PointScreenPosition);
 }
 
 void MidpointOfSegment(ObjectRecord* point, ObjectRecord** parents) {

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/model/geometry_math.h"
 
 struct ObjectRecord;
+struct TransferBlock;
 
 struct PointData {
   RealPoint position;
@@ -26,6 +28,12 @@ void ConstrainPoint(ObjectRecord* point);
 // parameter: a path parameter value given from outside, or null.
 void SetPointPosition(ObjectRecord* point, RealPoint position, std::int32_t defined, const double* parameter);
 void CopyPointValues(const ObjectRecord* from, ObjectRecord* to);
+// Applies a transformation's point mapping from a pre-image to its image.
+void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context);
+// The class-data transfer: the position as a 16-byte record.
+ResultCode TransferPointData(TransferBlock* block);
 
 // Update handlers.
 void MidpointOfSegment(ObjectRecord* point, ObjectRecord** parents);

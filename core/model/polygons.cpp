@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/random.h"
+#include "core/model/class_data_transfer.h"
+#include "core/model/object_data_transfer.h"
+#include "core/services/records.h"
 #include "core/model/construction_tables.h"
 #include "core/model/object_categories.h"
 #include "core/model/object_classes.h"
@@ -148,6 +152,129 @@ void UpdatePolygonCategory(ObjectRecord* polygon) {
                         : Polygon(polygon)->vertexCount;
   polygon->category = static_cast<std::uint8_t>(count >= 3 && count <= 6 ? count + (kTriangleCategory - 3)
                                                                            : kPolygonInteriorCategory);
+}
+
+void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,
+                      void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                      const void* context) {
+  const PolygonData* from = ObjectClassData<PolygonData>(source);
+  PolygonData* to = Polygon(target);
+  mapping(from->vertices, to->vertices, std::min(from->vertexCount, to->vertexCount), context);
+  PolygonScreenGeometry(target);
+}
+
+namespace {
+
+constexpr std::uint32_t kMemoryCountSize = 8;  // u16 count, 6 bytes not used
+constexpr std::uint32_t kStreamCountSize = 4;  // u32 count
+constexpr std::uint32_t kVertexSize = 16;
+
+std::uint32_t FormSize(const TransferSide& side, std::uint32_t n) {
+  return (side.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize) + kVertexSize * n;
+}
+
+void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
+  if (side.kind == kTransferSideStream) {
+    for (int i = 0; i < 4; ++i) cursor[i] = static_cast<std::uint8_t>(n >> (8 * i));
+  } else {
+    std::memset(cursor, 0, kMemoryCountSize);
+    cursor[0] = static_cast<std::uint8_t>(n);
+    cursor[1] = static_cast<std::uint8_t>(n >> 8);
+  }
+}
+
+}  // namespace
+
+ResultCode TransferPolygonData(TransferBlock* block) {
+  TransferSide& source = block->source;
+  TransferSide& destination = block->destination;
+  std::uint32_t n;
+  ResultCode result = kResultSuccess;
+  if (source.kind == kTransferSideObject) {
+    n = Polygon(source.object)->vertexCount;
+  } else if (source.kind == kTransferSideStream) {
+    if (source.length >= 0 && source.length < static_cast<std::int32_t>(kStreamCountSize)) return kStoredRecordDamaged;
+    n = static_cast<std::uint32_t>(source.cursor[0]) | static_cast<std::uint32_t>(source.cursor[1]) << 8 |
+        static_cast<std::uint32_t>(source.cursor[2]) << 16 | static_cast<std::uint32_t>(source.cursor[3]) << 24;
+    if (source.length >= 0) {
+      // A count that the record cannot hold is damage, whatever its size.
+      if (n > (static_cast<std::uint32_t>(source.length) - kStreamCountSize) / kVertexSize) return kStoredRecordDamaged;
+      if (static_cast<std::uint32_t>(source.length) > FormSize(source, n)) result = kStoredRecordLonger;
+    }
+  } else {
+    n = static_cast<std::uint32_t>(source.cursor[0]) | static_cast<std::uint32_t>(source.cursor[1]) << 8;
+  }
+  if (block->operation == kTransferSizeQuery) {
+    destination.length = static_cast<std::int32_t>(FormSize(destination, n));
+    return kResultSuccess;
+  }
+  const std::uint32_t sourceHeader = source.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize;
+  if (destination.kind == kTransferSideObject) {
+    // The object's blocks hold exactly its own count: a record with another count is refused
+    // rather than written past them.
+    ObjectRecord* polygon = destination.object;
+    PolygonData* data = Polygon(polygon);
+    if (n != data->vertexCount) return kStoredRecordDamaged;
+    const std::uint8_t* vertices = source.cursor + sourceHeader;
+    if (block->operation == kTransferSwap) {
+      for (std::uint32_t i = 0; i < n; ++i) {
+        RealPoint saved;
+        std::memcpy(&saved, vertices + kVertexSize * i, kVertexSize);
+        std::memcpy(source.cursor + sourceHeader + kVertexSize * i, &data->vertices[i], kVertexSize);
+        data->vertices[i] = saved;
+      }
+    } else if (source.kind == kTransferSideStream) {
+      CopyEightByteRecords(data->vertices, vertices, static_cast<std::int32_t>(2 * n));
+    } else {
+      std::memcpy(data->vertices, vertices, kVertexSize * n);
+    }
+    PolygonScreenGeometry(polygon);
+  } else {
+    const RealPoint* vertices = source.kind == kTransferSideObject
+                                    ? Polygon(source.object)->vertices
+                                    : reinterpret_cast<const RealPoint*>(source.cursor + sourceHeader);
+    PutCount(destination.cursor, destination, n);
+    std::uint8_t* out = destination.cursor + (destination.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize);
+    if (destination.kind == kTransferSideStream || source.kind == kTransferSideStream) {
+      CopyEightByteRecords(out, vertices, static_cast<std::int32_t>(2 * n));
+    } else {
+      std::memcpy(out, vertices, kVertexSize * n);
+    }
+  }
+  if (block->advance != 0) {
+    if (source.kind != kTransferSideObject) source.cursor += FormSize(source, n);
+    if (destination.kind != kTransferSideObject) destination.cursor += FormSize(destination, n);
+  }
+  return result;
+}
+
+namespace {
+
+// The fraction as an 8-byte record and the edge index as a little-endian u32; the last four
+// bytes are not used and stay zero.
+std::int32_t CopyPolygonParameter(void* destination, const void* source, std::int32_t length, std::int32_t towardsMemory) {
+  auto* out = static_cast<std::uint8_t*>(destination);
+  const auto* in = static_cast<const std::uint8_t*>(source);
+  std::memset(out, 0, static_cast<std::size_t>(length));
+  if (length < 12) return length;
+  CopyEightByteRecords(out, in, 1);
+  if (towardsMemory != 0) {
+    const std::uint32_t edge = static_cast<std::uint32_t>(in[8]) | static_cast<std::uint32_t>(in[9]) << 8 |
+                               static_cast<std::uint32_t>(in[10]) << 16 | static_cast<std::uint32_t>(in[11]) << 24;
+    std::memcpy(out + 8, &edge, sizeof edge);
+  } else {
+    std::uint32_t edge;
+    std::memcpy(&edge, in + 8, sizeof edge);
+    for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<std::uint8_t>(edge >> (8 * i));
+  }
+  return length;
+}
+
+}  // namespace
+
+ResultCode PolygonTransferParameter(TransferBlock* block) {
+  return TransferObjectData(block, sizeof(PolygonStoredParameter), sizeof(PolygonStoredParameter),
+                            kPrefixWithParentCategory, CopyPolygonParameter);
 }
 
 bool PointInPolygon(ShortPoint probe, const ShortPoint* vertices, std::int32_t count) {

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/geometry_math.h"
 #include "core/model/path_interface.h"
 
 struct ObjectRecord;
+struct TransferBlock;
 
 struct PolygonEdge {
   double length;
@@ -41,6 +43,16 @@ void PolygonFromPoints(ObjectRecord* polygon, ObjectRecord** parents);
 void PolygonScreenGeometry(ObjectRecord* polygon);
 const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon);
 void UpdatePolygonCategory(ObjectRecord* polygon);
+
+// Maps the vertices; an image never receives more vertices than its blocks hold.
+void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,
+                      void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                      const void* context);
+// The class-data transfer: the vertices, after their count (u16 and 6 bytes in memory, u32 in a
+// stored record). Into an existing polygon the count must be the polygon's own.
+ResultCode TransferPolygonData(TransferBlock* block);
+// The stored parameter of a point on the boundary: {fraction, edge index} of its 16 bytes.
+ResultCode PolygonTransferParameter(TransferBlock* block);
 
 bool PointInPolygon(ShortPoint probe, const ShortPoint* vertices, std::int32_t count);
 bool PolygonInteriorHit(ShortPoint probe, ObjectRecord* polygon);

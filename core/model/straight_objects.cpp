@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "core/foundation/random.h"
 #include "core/model/circles.h"
+#include "core/model/class_data_transfer.h"
 #include "core/model/display_metrics.h"
+#include "core/model/geometry_transfer.h"
 #include "core/model/object_categories.h"
 #include "core/model/object_classes.h"
 #include "core/model/object_record.h"
@@ -239,6 +243,58 @@ void UpdateAxisWithUnitObject(ObjectRecord* object, ObjectRecord** parents) {
 void UpdateAxisOfUnitCircle(ObjectRecord* object, ObjectRecord** parents) {
   const CircleData* circle = ObjectClassData<CircleData>(parents[0]);
   PlaceAxis(object, circle->centre, circle->radius);
+}
+
+void MapStraightPoints(const ObjectRecord* source, ObjectRecord* target,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context) {
+  const StraightGeometry& from = Straight(source)->geometry;
+  const RealPoint points[2] = {FirstPoint(from), SecondPoint(from)};
+  RealPoint mapped[2] = {points[0], points[1]};
+  mapping(points, mapped, 2, context);
+  SetDefiningPoints(&Straight(target)->geometry, mapped[0], mapped[1]);
+  UpdateStraightGeometry(target);
+}
+
+bool InitAxis(ObjectRecord* axis, void* attributes) {
+  if (axis == nullptr || attributes == nullptr) return true;
+  std::int32_t horizontal;
+  std::memcpy(&horizontal, attributes, sizeof horizontal);
+  Axis(axis)->horizontal = horizontal;
+  return true;
+}
+
+ResultCode TransferStraightData(TransferBlock* block) {
+  return TransferDoublesField(block, sizeof(ObjectRecord) + offsetof(StraightData, geometry), 4,
+                              UpdateStraightGeometry);
+}
+
+namespace {
+
+ResultCode ConvertHorizontalFlag(void* destination, const void* source, std::int32_t direction, const TransferSide*) {
+  if (direction == kTransferReading) {
+    std::uint16_t stored;
+    std::memcpy(&stored, source, sizeof stored);
+    const std::int32_t flag = stored != 0 ? 1 : 0;
+    std::memcpy(destination, &flag, sizeof flag);
+  } else {
+    std::int32_t flag;
+    std::memcpy(&flag, source, sizeof flag);
+    const auto stored = static_cast<std::uint16_t>(flag & 0xFFFF);
+    std::memcpy(destination, &stored, sizeof stored);
+  }
+  return kResultSuccess;
+}
+
+}  // namespace
+
+ResultCode TransferAxisRecord(TransferBlock* block) {
+  ResultCode result = kResultSuccess;
+  if (CheckTransferSize(block, &result, 2, 2)) return result;
+  std::int32_t scratch;
+  RaiseResult(&result, TransferField(block, &scratch, sizeof(ObjectRecord) + offsetof(AxisData, horizontal),
+                                     sizeof(std::int32_t), sizeof(std::uint16_t), ConvertHorizontalFlag));
+  return result;
 }
 
 bool StraightHit(ShortPoint probe, ObjectRecord* object) {

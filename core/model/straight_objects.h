@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/geometry_math.h"
 #include "core/model/path_interface.h"
 
 struct ObjectRecord;
+struct TransferBlock;
 
 // Class data of straight objects.
 struct StraightData {
@@ -54,6 +56,15 @@ void UpdateAxisOfUnitCircle(ObjectRecord* object, ObjectRecord** parents);
 bool StraightHit(ShortPoint probe, ObjectRecord* object);
 bool StraightInRect(const ShortRect* rect, ObjectRecord* object);
 bool HitAxisTickLabel(ObjectRecord* axis, ShortPoint probe, double* value, double* offset);
+void MapStraightPoints(const ObjectRecord* source, ObjectRecord* target,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context);
+// The init slot of axes: the horizontal flag is the init record's first word.
+bool InitAxis(ObjectRecord* axis, void* attributes);
+// The class-data transfer: the two defining points as a 32-byte record.
+ResultCode TransferStraightData(TransferBlock* block);
+// The axis's stream record: its horizontal flag as a u16.
+ResultCode TransferAxisRecord(TransferBlock* block);
 
 // Path slots of the segment, ray and line rows.
 void StraightPointAtParameter(ObjectRecord* path, double parameter, RealPoint* point, std::int32_t* defined);
