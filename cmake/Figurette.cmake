@@ -34,6 +34,9 @@ function(figurette_test name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} figurette_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # The doubles stand in for services the core calls; they are linked whole, so that a double
+  # is there whichever library's object file needs it.
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,figurette_test_support>"
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

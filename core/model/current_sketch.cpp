@@ -2,6 +2,9 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/sketch_record.h"
+#include "core/services/deadlines.h"
+#include "core/tools/commands/command_groups.h"
+#include "core/tools/motion/active_modes.h"
 
 SketchRecord* CurrentSketch = nullptr;
 DocumentRecord* CurrentDocument = nullptr;
@@ -24,4 +27,15 @@ void SetCurrentSketch(SketchRecord* sketch, SketchRecord** previous) {
   CurrentSketch = sketch;
   CurrentDocument = sketch != nullptr ? sketch->document : nullptr;
   CurrentIsFront = (sketch != nullptr && sketch == FrontSketch) ? 1 : 0;
+}
+
+void MakeCurrentSketchFront() {
+  SyncMotionModeFlags(FrontSketch, CurrentSketch);
+  EndModesExcept(kModeMotionRunning | kModeMotionPaused);
+  FrontSketch = CurrentSketch;
+  FrontDocument = CurrentDocument;
+  // The new front sketch ticks at once.
+  if (CurrentSketch != nullptr) CurrentSketch->tick.stepDeadline = kNoDeadline;
+  CurrentIsFront = CurrentSketch != nullptr ? 1 : 0;
+  for (int group = 1; group <= 15; ++group) MarkCommandGroupDirty(group);
 }

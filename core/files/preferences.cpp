@@ -1,0 +1,103 @@
+#include "core/files/preferences.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "core/model/construction_rules.h"
+#include "core/services/screen_settings.h"
+#include "core/services/strings.h"
+
+ApplicationPreferences Preferences = {};
+
+namespace {
+
+constexpr double kInchesPerCentimetre = 0.39370078740157477;
+constexpr std::int32_t kLeastSamples = 12;
+constexpr std::int32_t kFunctionPlotCategory = 55;
+
+// SampleRecordTable columns the default sample counts read, one row per sample kind.
+struct SampleKindRow {
+  std::int32_t factor;
+  std::int32_t reducedCategory;
+};
+constexpr SampleKindRow kSampleKinds[] = {
+    /* 0 point    */ {16, 59},
+    /* 1 straight */ {8, 59},
+    /* 2 circle   */ {8, 16},
+    /* 3 polygon  */ {4, 59},
+    /* 4 arc      */ {8, 25},
+};
+
+void DefaultTextStyle(TextStyle* style, std::int16_t size) {
+  for (std::int16_t& field : style->fields) field = 1;
+  style->fields[kStyleSize] = size;
+  style->fields[kStyleScriptLevel] = 0;
+}
+
+bool CategoryDescends(std::int32_t category, std::int32_t ancestor) {
+  return ActiveRules != nullptr && ActiveRules->categoryIsA(category, ancestor);
+}
+
+}  // namespace
+
+void DerivePreferenceFields(ApplicationPreferences* preferences) {
+  preferences->pixelsPerUnit[kUnitPixels] = 1.0;
+  preferences->pixelsPerUnit[kUnitCentimetres] = preferences->screenResolution * kInchesPerCentimetre;
+  preferences->pixelsPerUnit[kUnitInches] = preferences->screenResolution;
+  if (preferences->maximumSamples < kLeastSamples) preferences->maximumSamples = kLeastSamples;
+  std::int32_t& loci = preferences->pointLocusSamples;
+  if (loci > preferences->maximumSamples) loci = preferences->maximumSamples;
+  if (loci < kLeastSamples) loci = kLeastSamples;
+  std::int32_t& plots = preferences->functionPlotSamples;
+  if (plots > preferences->maximumSamples) plots = preferences->maximumSamples;
+  if (plots < kLeastSamples) plots = kLeastSamples;
+}
+
+void SetDefaultPreferences(ApplicationPreferences* preferences, int) {
+  const std::uint32_t startCounter = preferences->startCounter;
+  *preferences = ApplicationPreferences{};
+  preferences->startCounter = startCounter;
+  DocumentPreferences& document = preferences->document;
+  document.autoLabelMeasured = 1;
+  document.autoLabelPoints = 0;
+  document.showTextPalette = 1;
+  SetDefaultObjectColors(document.colours);
+  document.traceFading = 0;
+  document.colourBecomesDefault = 1;
+  for (std::int32_t& precision : document.precisions) precision = 2;
+  document.lengthUnit = kUnitCentimetres;
+  document.angleUnit = 1;
+  preferences->backgroundPacing = 1;
+  preferences->normalSpeed = 0.6;
+  preferences->screenResolution = 100;
+  for (int slot = 0; slot < kDefaultTextStyleCount; ++slot) {
+    DefaultTextStyle(&preferences->defaultTextStyles[slot], slot == 4 ? 10 : 12);
+  }
+  preferences->pointLocusSamples = 300;
+  preferences->functionPlotSamples = 600;
+  preferences->maximumSamples = 10000;
+  preferences->maximumIterationSamples = 4000;
+  preferences->printArrowheads = 1;
+  preferences->exportQuality = 5;
+  preferences->clipboardImageScale = 1;
+  preferences->antiAliasingMode = 0;
+  GetIndexedString(3, 17, preferences->symbolFontName, kSymbolFontNameSize);
+  DerivePreferenceFields(preferences);
+  StoreScreenResolution(preferences);
+  DerivePreferenceFields(preferences);
+}
+
+std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t category) {
+  const ApplicationPreferences& preferences = Preferences;
+  if (sampleKind == 0) {
+    return CategoryDescends(category, kFunctionPlotCategory) ? preferences.functionPlotSamples
+                                                             : preferences.pointLocusSamples;
+  }
+  if (sampleKind < 0 || sampleKind >= static_cast<std::int32_t>(std::size(kSampleKinds))) {
+    return preferences.pointLocusSamples;
+  }
+  const SampleKindRow& row = kSampleKinds[sampleKind];
+  std::int32_t count = row.factor * preferences.pointLocusSamples / 16;
+  if (CategoryDescends(category, row.reducedCategory)) count /= 4;
+  return count;
+}

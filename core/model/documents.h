@@ -1,0 +1,43 @@
+// Documents and their pages: creating and freeing them, adding and removing pages, unique page
+// ids, switching the active page, the modified state, names of new documents and copies, and
+// the custom tools of documents.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+
+struct DocumentRecord;
+struct SketchRecord;
+struct ShellDocument;
+struct ToolList;
+struct ToolListEntry;
+
+ResultCode NewDocumentRecord(DocumentRecord** document, ShellDocument* shellDocument);
+void FreeDocumentRecord(DocumentRecord* document);
+void FreeDocumentCollection(DocumentRecord* document, int type);
+ResultCode DocumentReserveEntries(DocumentRecord* document, int type, std::uint32_t count);
+ResultCode DocumentCreateEntry(DocumentRecord* document, SketchRecord** sketch, int type, ShellDocument* shellDocument);
+ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type, ShellDocument* shellDocument);
+ResultCode AddKeptBlock(DocumentRecord* document, const void* data, std::uint32_t length);
+bool DocumentRemoveEntry(DocumentRecord* document, std::int32_t index, int type, bool free);
+SketchRecord* DocumentPageAt(DocumentRecord* document, std::int32_t index);
+std::uint16_t NewUniquePageId(DocumentRecord* document);
+bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document);
+SketchRecord* FindDocumentPageById(DocumentRecord* document, std::uint16_t id, std::int32_t* index);
+std::int32_t DocumentActivePageIndex(DocumentRecord* document);
+ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index);
+void SetDocumentModified(DocumentRecord* document, std::int32_t modified);
+bool DocumentNeedsSave(DocumentRecord* document);
+
+// Names.
+bool MakeUntitledName(char* buffer, std::size_t size);
+void MakeCopyName(char* name, std::size_t size);
+
+// Custom tools of the documents.
+bool AppendToolToList(ToolList** holder, const ToolListEntry* entry, std::intptr_t value);
+bool IsToolNameUnique(const ToolList* list, const char* name);
+struct CurrentCustomTool;
+bool GetCurrentTool(CurrentCustomTool* tool);
+void ReleaseToolOfList(const ToolList* list, bool* released);

@@ -1,0 +1,43 @@
+// The marked objects of the current sketch that transformations use: center, mirror, vector,
+// angle, ratio, distances and coordinate system (slot roles 0-20), and flag roles 21-26 that
+// any number of objects carry.
+#pragma once
+
+#include <cstdint>
+
+struct ObjectRecord;
+struct MarkSlots;
+
+struct MarkRole {
+  std::int32_t category;  // required ObjectCategory
+  std::uint32_t flags;
+};
+// Mark role flags.
+inline constexpr std::uint32_t kRoleFirstOfGroup = 1;
+inline constexpr std::uint32_t kRoleHoldsObject = 2;
+inline constexpr std::uint32_t kRoleLastOfGroup = 4;
+inline constexpr std::uint32_t kRoleFamilyMask = 0x18;  // 8 angle, 0x10 ratio
+
+extern const MarkRole kMarkRoles[21];
+
+// Mark events of an object.
+inline constexpr std::int32_t kMarkEventDeleted = 0;
+inline constexpr std::int32_t kMarkEventOutForUndo = 1;
+inline constexpr std::int32_t kMarkEventOutForRedo = 2;
+inline constexpr std::int32_t kMarkEventBack = 3;
+
+bool SetMarkedRole(std::int32_t role, ObjectRecord* object, bool flash);
+void ClearMarkedRole(MarkSlots* slots, std::int32_t role, ObjectRecord* object);
+void UnmarkRole(std::int32_t role);
+using RoleHolderFunction = void (*)(ObjectRecord* object, std::int32_t role, void* data);
+void ForEachRoleHolder(std::int32_t role, RoleHolderFunction function, void* data);
+bool HasMarkFlag(std::int32_t role, const ObjectRecord* object);
+std::uint32_t CountMarkedRole(std::int32_t role);
+bool IsLastRoleOfGroup(std::int32_t role);
+bool IsMarkGroupSet(std::int32_t role);
+void UpdateMarksForObject(ObjectRecord* object, std::int32_t event);
+void RefreshMarkGroup(std::int32_t role);
+void ClearRivalMarkGroups(std::int32_t role);
+void RefreshMarkedBit(ObjectRecord* object);
+void FlashMarkGroup(std::int32_t role);
+ObjectRecord* MarkedPointFromRole(std::int32_t role, std::int32_t allowHidden);

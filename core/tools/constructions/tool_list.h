@@ -1,0 +1,56 @@
+// The custom tools of a document (or of the tool folder): a list of entries, each a tool
+// sketch with a value given when it was appended, a use count and a flag byte.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+
+struct SketchRecord;
+
+// Entry flags. 1 and 4: changed since the document was last written; 0x20, 0x40, 0x80: added,
+// to be deleted and renamed while the Document Options dialog works on the list.
+inline constexpr std::uint8_t kToolChanged = 1;
+inline constexpr std::uint8_t kToolChangedAlso = 4;
+inline constexpr std::uint8_t kToolAdded = 0x20;
+inline constexpr std::uint8_t kToolToDelete = 0x40;
+inline constexpr std::uint8_t kToolRenamed = 0x80;
+
+inline constexpr std::int32_t kToolListGrowth = 5;
+
+struct ToolListEntry {
+  SketchRecord* tool;  // null when the tool is missing
+  std::intptr_t value;
+  std::int32_t useCount;
+  std::uint8_t flags;
+};
+
+struct ToolList {
+  std::int32_t count;
+  std::int32_t capacity;
+  std::intptr_t owner;
+  ToolListEntry entries[1];  // capacity entries
+};
+
+// Capacity 0 means 5; null when out of memory.
+ToolList* NewToolList(std::int32_t capacity, std::intptr_t owner);
+std::intptr_t ToolListOwner(const ToolList* list);
+void SetToolListOwner(ToolList* list, std::intptr_t owner);
+// Frees every tool sketch, then the list.
+void FreeToolList(ToolList* list);
+// Appends {entry's tool and flags, or none and 0, value, use count 0}; the list grows by five
+// entries when full and may move (the holder is updated). False when out of memory.
+bool AppendToolListEntry(ToolList** holder, const ToolListEntry* entry, std::intptr_t value);
+void RemoveToolListEntry(ToolList* list, std::int32_t index, bool freeTool);
+std::int32_t ToolListCount(const ToolList* list);
+void SwapToolListEntries(ToolList* list, std::int32_t i, std::int32_t j);
+// 0 with the tool sketch and its use count raised, or 204 when the tool is missing.
+ResultCode TakeToolListEntry(ToolList* list, std::int32_t index, SketchRecord** tool);
+void ReleaseToolListEntry(ToolList* list, std::int32_t index);
+void SetToolListEntryFlags(ToolList* list, std::int32_t index, std::uint8_t bits);
+void ClearToolListEntryFlags(ToolList* list, std::int32_t index, std::uint8_t bits);
+bool TestToolListEntryFlags(const ToolList* list, std::int32_t index, std::uint8_t bits);
+
+// Called before a tool sketch is freed, so that a view showing it lets it go.
+using ToolForgetHook = void (*)(SketchRecord* tool);
+void SetToolForgetHook(ToolForgetHook hook);
