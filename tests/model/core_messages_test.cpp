@@ -7,6 +7,7 @@
 
 #include "core/foundation/memory.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/full_cushion.h"
 #include "tests/support/recording_alerts.h"
 
 namespace {
@@ -284,18 +285,7 @@ TEST(CoreMessagesTest, QuestionsAskWithTheButtonsOfTheCall) {
   }
 }
 
-// Each test starts with a full cushion and leaves one behind.
-class LowMemoryWarningTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FreeMemoryCushion();
-    InitCoreMemory(nullptr);
-  }
-  void TearDown() override {
-    FreeMemoryCushion();
-    CreateMemoryCushion();
-  }
-};
+using LowMemoryWarningTest = FullCushionTest;
 
 TEST_F(LowMemoryWarningTest, AFullOrRestoredCushionWarnsOfNothing) {
   RecordingAlerts alerts;
