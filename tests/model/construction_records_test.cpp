@@ -11,6 +11,7 @@
 #include "core/model/construction_tables.h"
 #include "core/model/object_data_transfer.h"
 #include "core/model/object_record.h"
+#include "tests/support/transfer_sides.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ void PutLittleDouble(std::uint8_t* at, double value) {
 
 class ConstructionRecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(NewPointerListPool(&pool_, 0));
-    saved_ = SetCurrentPointerListPool(pool_);
-  }
-  void TearDown() override {
-    FreeCurrentPointerListPool();
-    SetCurrentPointerListPool(saved_);
-  }
+  void SetUp() override { ASSERT_TRUE(pool_.Ready()); }
 
   // An object of the construction whose data block holds these values.
   ObjectRecord* ObjectWith(std::int32_t construction, const std::vector<double>& values) {
@@ -46,26 +40,12 @@ class ConstructionRecordsTest : public ::testing::Test {
     return &object_;
   }
 
-  static TransferSide ObjectSide(ObjectRecord* object) {
-    TransferSide side{};
-    side.kind = kTransferSideObject;
-    side.object = object;
-    side.length = -1;
-    return side;
-  }
+  static TransferSide ObjectSide(ObjectRecord* object) { return ObjectTransferSide(object); }
   static TransferSide StreamSide(std::uint8_t* cursor, std::int32_t length) {
-    TransferSide side{};
-    side.kind = kTransferSideStream;
-    side.cursor = cursor;
-    side.length = length;
-    side.sectionKind = kSectionPage;
-    side.sectionVersion = kCurrentTransferFormat;
-    side.documentVersion = kCurrentTransferFormat;
-    return side;
+    return BufferTransferSide(kTransferSideStream, cursor, length);
   }
 
-  PointerListPool* pool_ = nullptr;
-  PointerListPool* saved_ = nullptr;
+  ScopedPointerListPool pool_;
   ObjectRecord object_{};
 };
 
