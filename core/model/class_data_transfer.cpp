@@ -40,10 +40,13 @@ std::uint32_t StreamSourceRemaining(const TransferSide* source) {
 }
 
 StoredRecordView::StoredRecordView(const TransferSide& source, std::uint32_t wanted)
-    : bytes_(source.cursor), copy_(nullptr), wanted_(wanted), present_(std::min(wanted, StreamSourceRemaining(&source))) {
+    : StoredRecordView(source.cursor, StreamSourceRemaining(&source), wanted) {}
+
+StoredRecordView::StoredRecordView(const std::uint8_t* record, std::uint32_t available, std::uint32_t wanted)
+    : bytes_(record), copy_(nullptr), wanted_(wanted), present_(std::min(wanted, available)) {
   if (present_ == wanted_) return;
   copy_ = static_cast<std::uint8_t*>(AllocCoreMemory(wanted_, kMemoryZeroFill));
-  if (copy_ != nullptr && present_ != 0) std::memcpy(copy_, source.cursor, present_);
+  if (copy_ != nullptr && present_ != 0) std::memcpy(copy_, record, present_);
   bytes_ = copy_;
 }
 

@@ -92,11 +92,13 @@ ResultCode TransferField(TransferBlock* block, void* scratch, std::uintptr_t fie
 // routine stops); a maximum other than 0 that the record exceeds raises 4 and answers false.
 bool CheckTransferSize(const TransferBlock* block, ResultCode* result, std::int32_t minimum, std::int32_t maximum);
 
-// The bytes a reader may take from a stream source: `wanted` bytes at the cursor, of which those
-// beyond the stored record read as zero (from a zeroed copy, freed with the view).
+// The bytes a reader may take from a stored record: `wanted` bytes, of which those beyond the
+// record read as zero (from a zeroed copy, freed with the view). From a stream source, the record
+// is what remains at its cursor.
 class StoredRecordView {
  public:
   StoredRecordView(const TransferSide& source, std::uint32_t wanted);
+  StoredRecordView(const std::uint8_t* record, std::uint32_t available, std::uint32_t wanted);
   ~StoredRecordView();
   StoredRecordView(const StoredRecordView&) = delete;
   StoredRecordView& operator=(const StoredRecordView&) = delete;

@@ -1,7 +1,12 @@
-// Tests of double values that the core makes before it shows, stores or divides by a number.
+// Tests of double values that the core makes before it shows, stores or divides by a number, and
+// the decimal separator the user's number formatting writes.
 #pragma once
 
 // Neither infinite nor a NaN.
 bool IsFiniteNumber(double value);
 // A NaN, signalling or quiet; infinities are not.
 bool IsNaNValue(double value);
+
+// The character that "%f" writes between the integer and fraction digits, as read when the
+// platform layer started; "." until then.
+char DecimalSeparator();

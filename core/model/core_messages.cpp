@@ -1,0 +1,147 @@
+#include "core/model/core_messages.h"
+
+#include <iterator>
+
+#include "core/foundation/memory.h"
+#include "core/services/alerts.h"
+#include "core/services/strings.h"
+
+// CoreMessageTable, searched in row order; no code has two rows. Titles and texts are items of
+// string group 9.
+//    code  title  text  help  notice
+constexpr CoreMessage CoreMessageTable[] = {
+    {  1,   0,   1,  0, 1},  // Imported Document: This document was created by a previous version of
+    // A stored record shorter than this program's form, read from what there was: the document
+    // comes from an older form and opens as a copy, like the other document notices.
+    {  3,   2,   5,  0, 1},  // Document Notice: This document comes from an older version of Figur
+    {  4,   2,   3,  0, 1},  // Document Notice: This document contains some supplemental informati
+    {  6,   2,   4,  0, 1},  // Document Notice: Another document is already open with this title.
+    {  7,   2,   5,  0, 1},  // Document Notice: This document comes from an older version of Figur
+    {  8,   2,   9,  0, 1},  // Document Notice: This document may contain contents that will be lo
+    {  9,   2,  10,  0, 1},  // Document Notice: This document was created by a different version o
+    { 10,   2,  11,  0, 1},  // Document Notice: Not all of the objects in this document could be s
+    { 11,   2,  12,  0, 1},  // Document Notice: Some portions of this document could not be opened
+    { 12,   2,  13,  0, 1},  // Document Notice: This document contains components (tools, pages, e
+    { 13,  14,  15,  0, 1},  // Figurlet: Your sketch has been successfully converted to Fig
+    { 14,  14,  16, 46, 1},  // Figurlet: Some objects in this sketch are not supported by t
+    { 15,  14,  17, 45, 1},  // Figurlet: Be sure to move your HTML document to a folder con
+    { 16,  14,  18, 45, 1},  // Figurlet: Some objects in this sketch are not supported by t
+    { 19,  19,  20,  0, 0},  // Document Problem: Changes cannot be saved to that document because t
+    { 29,  19,  21,  0, 0},  // Document Problem: The document name is invalid. Please make sure the
+    { 33,  19,  22,  0, 0},  // Document Problem: That document is not a Figurette document.
+    { 34,  19,  23,  0, 0},  // Document Problem: That document comes from a different version of Fi
+    { 35,  19,  24,  0, 0},  // Document Problem: That document appears to be damaged, and cannot be
+    { 37,  19,  25,  0, 0},  // Document Problem: That document was created by Version 1 or Version
+    { 38,  19,  26,  0, 0},  // Document Problem: Scripts from earlier versions of Figurette cannot
+    { 40,  19,  28,  0, 0},  // Document Problem: That document contains no sketches.
+    {100,  29,  30,  0, 0},  // Memory: There's not enough memory available to complete th
+    {102,   8,  31,  0, 0},  // Motion: This animation's path does not currently exist. Re
+    {103,   8,  32,  0, 0},  // Motion: One of this animation's parameters has changed to
+    {105,  33,  34,  0, 0},  // Reflect: You must construct and mark a mirror (line, ray, o
+    {106,   8,  35,  0, 0},  // Motion: This movement's destination does not currently exi
+    {107,   8,  36,  0, 0},  // Motion: Nothing will move now, because this button's point
+    {109,  37,  38,  0, 0},  // Locus: That selection does not define a locus.
+    {110,  39,  40,  0, 0},  // Split/Merge: The children of that point cannot be split apart.
+    {111,  41,  42,  0, 0},  // Cannot Rotate: Rotation by a zero angle has no effect. Please use
+    {112,  43,  44,  0, 0},  // Cannot Dilate: Dilation by a zero ratio dilates all objects to a
+    {113,  43,  45,  0, 0},  // Cannot Dilate: Dilation by an infinite ratio cannot be done. Plea
+    {114,  46,  47,  0, 0},  // Undefined Angle: The marked angle is currently undefined. Do you wa
+    {115,  48,  49,  0, 0},  // Undefined Scale Factor: The marked scale factor is currently undefined. Do
+    {116,  50,  51,  3, 0},  // Center Doesn't Exist: The marked center point does not currently exist.
+    {117,  52,  53,  0, 0},  // Undefined Distance: The marked distance measurement does not currently
+    {118,  54,  55,  0, 0},  // Undefined Vector: The marked vector does not currently exist. Do you
+    {119,  56,  57,  0, 0},  // Mirror Doesn't Exist: The mirror does not currently exist. Do you want t
+    {120,  59,  60,  0, 0},  // Transforming Center Only: Only the marked center point is selected. The cent
+    {121,  61,  62,  0, 0},  // Reflecting Mirror Only: Only the marked mirror is selected. The mirror can
+    {122,  63,  64,  0, 0},  // Merged Text: You cannot edit merged text. Do you want to split
+    {123,  63,  65,  0, 0},  // Merged Text: You cannot edit text while it's merged to a point.
+    {124,  63,  66,  0, 0},  // Merged Text: This merged text was created with a custom templat
+    {125,  63,  67,  0, 0},  // Merged Text: This merged text was created with a custom templat
+    {126,  68,  69,  0, 1},  // Units Warning: Changing a calculation's dimension may affect exis
+    {127,  70,  71,  0, 0},  // New Coordinate System: You already have a coordinate system. Do you reall
+    {128,  70,  72,  0, 0},  // New Coordinate System: You already have a coordinate system. Do you reall
+    {129,  73,  74,  0, 0},  // Text Tool: Coordinate and equation text is determined by the
+    {132,  75,  76,  0, 1},  // Derivatives: One or more of your derivatives are too complex to
+    {133,  75,  77,  0, 1},  // Derivatives: One or more of your derivatives appears to be unde
+    {134,  75,  78,  0, 1},  // Derivatives: Differentiation was interrupted. One or more of yo
+    {135,  75,  79,  0, 0},  // Derivatives: That function is the derivative of another functio
+    {136,   6,  80,  0, 0},  // Error: The selected objects cannot be dragged.
+    {137,  81,  82,  0, 1},  // Restart Needed: You must quit and restart Figurette for your chang
+    {138,  81,  83,  0, 1},  // Restart Needed: You must quit and restart Figurette for your chang
+    {139,   6,  84,  0, 1},  // Error: Figurette requires a math symbol font, but the spe
+    {140,   6,  85,  0, 1},  // Error: The math symbol font specified in preferences does
+    {142,  86,  87,  0, 0},  // Fixed Unit Length: You cannot rescale that axis because its was defin
+    {143,  88,  89,  0, 1},  // Trigonometric Functions: Trig function angles repeat every 2pi units in rad
+    {144,  90,  91,  0, 0},  // Missing Destination Images: Before iterating, construct destination points tha
+    {145,  90,  92,  0, 0},  // Missing Destination Images: Before iterating, calculate destination values tha
+    {146,  90,  93,  0, 0},  // Missing Destination Images: Before iterating, create destination points and va
+    {147,  94,  95,  0, 1},  // Conflicting Pre-Images: You cannot iterate points constructed on objects w
+    {148,  96,  97,  0, 0},  // Presentation: Link action buttons can only be presented at the e
+    {149,  96,  98,  0, 0},  // Presentation: Links to URLs cannot be presented by a presentatio
+    {150,  99, 100,  0, 1},  // Custom Tools: Changes to Tool Folder tools will not be saved whe
+    {200, 101, 102,  0, 0},  // Custom Tool: Your selection does not define a tool. Select the
+    {201, 101, 103,  0, 0},  // Custom Tool: Your selection defines one or more objects that do
+    {202, 124, 104,  0, 0},  // Step-By-Step Warning: This step cannot be constructed, because the objec
+    {204, 101, 105,  0, 0},  // Custom Tool: That tool is not available (its file is missing).
+    {205,  27, 106,  0, 0},  // Duplicate Name: That name is already used by another custom tool.
+    {400, 107, 108,  0, 0},  // Broken Link: This button links to a page that is missing from t
+    {403, 109, 110,  0, 0},  // Link Failed: That URL cannot be opened in a browser.
+    {404, 107, 111,  0, 0},  // Broken Link: Your changes will remove a page referred to by one
+    {405, 112, 113,  0, 0},  // Pages Removed: Your changes will permanently remove one or more p
+    {406, 109, 114,  0, 0},  // Link Failed: A sketchdoc:// URL cannot be opened until after th
+    {408, 115, 116,  0, 0},  // Help Not Found: Please locate or reinstall your help directory (fr
+    {413, 117, 118,  0, 0},  // Plot Table Data: That table's columns do not contain plottable nume
+    {414, 119, 120,  0, 0},  // Printing Problem: Figurette was unable to print this document.
+    {415, 119, 121,  0, 0},  // Printing Problem: This sketch contains no printable objects.
+};
+static_assert(std::size(CoreMessageTable) == kCoreMessageRows);
+
+constexpr CoreMessage GenericErrorMessage = {0, 6, 7, 0, 0};
+
+namespace {
+
+constexpr std::int32_t kTextBufferSize = 256;
+
+bool IsSilent(ResultCode code) { return code == kResultSuccess || code == kResultAbandoned; }
+
+struct MessageTexts {
+  char title[kTextBufferSize];
+  char text[kTextBufferSize];
+};
+
+void LoadMessageTexts(const CoreMessage& message, MessageTexts* texts) {
+  GetIndexedString(kCoreMessageStringGroup, message.title, texts->title, kTextBufferSize);
+  GetIndexedString(kCoreMessageStringGroup, message.text, texts->text, kTextBufferSize);
+}
+
+}  // namespace
+
+const CoreMessage& FindCoreMessage(ResultCode code) {
+  for (const CoreMessage& message : CoreMessageTable) {
+    if (message.code == code) return message;
+  }
+  return GenericErrorMessage;
+}
+
+std::int32_t AlertByCode(ResultCode code, bool nested) {
+  if (IsSilent(code)) return 0;
+  const CoreMessage& message = FindCoreMessage(code);
+  MessageTexts texts;
+  LoadMessageTexts(message, &texts);
+  return ShowCoreAlert(texts.title, texts.text, code, message.helpTopic, nested, message.notice != 0);
+}
+
+std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested) {
+  if (code == kResultSuccess) return 1;
+  if (code == kResultAbandoned) return 0;
+  MessageTexts texts;
+  LoadMessageTexts(FindCoreMessage(code), &texts);
+  const std::uint32_t buttons = offerCancel ? kQuestionOkCancel : kQuestionYesNo;
+  return AskCoreQuestion(texts.title, texts.text, buttons, code, nested) ? 1 : 0;
+}
+
+bool WarnIfMemoryLow() {
+  const bool low = RestoreMemoryCushion();
+  if (low) AlertByCode(kResultOutOfMemory, false);
+  return low;
+}

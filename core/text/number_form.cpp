@@ -1,0 +1,108 @@
+#include "core/text/number_form.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Above this magnitude a number is shown times ten to a power.
+constexpr double kLargestPlainMagnitude = 1000000;
+
+// Rounding-to-zero thresholds of sign mode 0, by precision 0-6 (-0.5 x 10^-p): a negative number
+// above the threshold of its precision shows as 0, never as a negative zero.
+constexpr double kRoundsToZero[] = {
+    /* 0 */ -0.5,
+    /* 1 */ -0.05,
+    /* 2 */ -0.005,
+    /* 3 */ -0.0005,
+    /* 4 */ -0.00005,
+    /* 5 */ -0.000005,
+    /* 6 */ -0.0000005,
+};
+constexpr std::int32_t kThresholdPrecisions = static_cast<std::int32_t>(std::size(kRoundsToZero));
+static_assert(kThresholdPrecisions == 7);
+
+bool AddsPlus(std::int32_t mode) { return mode == kSignEmptyZero || mode == kSignSignedCoefficient; }
+bool ShowsUnitAsSign(std::int32_t mode) { return mode == kSignUnitCoefficient || mode == kSignSignedCoefficient; }
+
+// Formats in fixed form ('f') or general form ('g'), with the number of decimals or significant
+// digits the precision gives.
+void Format(char* text, std::size_t size, double value, std::int32_t precision, char letter, bool plus) {
+  const char* sign = plus ? "+" : "";
+  if (precision < 0) {
+    std::snprintf(text, size, "%s%g", sign, value);
+  } else if (letter == 'g') {
+    // In general form the digits count the integer digit too: one more keeps the decimals.
+    if (precision == 0) {
+      std::snprintf(text, size, "%s%.0g", sign, value);
+    } else {
+      std::snprintf(text, size, "%s%#.*g", sign, static_cast<int>(precision + 1), value);
+    }
+  } else if (precision == 0) {
+    std::snprintf(text, size, "%s%.0f", sign, value);
+  } else {
+    std::snprintf(text, size, "%s%#.*f", sign, static_cast<int>(precision), value);
+  }
+}
+
+// Splits "2.50e+06" into the mantissa "2.50" and the exponent "6" ("-07" gives "-7").
+void SplitExponent(const char* text, NumberForm* form) {
+  const char* e = std::strchr(text, 'e');
+  const std::size_t mantissaLength = static_cast<std::size_t>(e - text);
+  std::memcpy(form->mantissa, text, mantissaLength);
+  form->mantissa[mantissaLength] = '\0';
+  const char* digits = e + 1;
+  std::size_t out = 0;
+  if (*digits == '-') form->exponent[out++] = *digits;
+  if (*digits == '+' || *digits == '-') ++digits;
+  while (*digits == '0' && digits[1] != '\0') ++digits;
+  while (*digits != '\0' && out + 1 < sizeof form->exponent) form->exponent[out++] = *digits++;
+  form->exponent[out] = '\0';
+}
+
+}  // namespace
+
+void ComputeNumberForm(double value, std::int32_t precision, std::int32_t signMode, NumberForm* form) {
+  *form = NumberForm{};
+  if (precision < kShortestPrecision) precision = kShortestPrecision;
+  if (precision > kMostDecimals) precision = kMostDecimals;
+  const double magnitude = std::fabs(value);
+
+  if (magnitude > kLargestPlainMagnitude) {
+    form->needsExponentChoice = true;
+    if (std::isinf(value)) {
+      form->alternative = kInfinitySign;
+      std::snprintf(form->mantissa, sizeof form->mantissa, "%s", value < 0 ? "-" : AddsPlus(signMode) ? "+" : "");
+      return;
+    }
+    char text[sizeof form->mantissa];
+    Format(text, sizeof text, value, precision, 'g', AddsPlus(signMode) && value > 0);
+    if (std::strchr(text, 'e') == nullptr) {
+      form->alternative = kNoExponent;
+      std::memcpy(form->mantissa, text, sizeof text);
+      return;
+    }
+    form->alternative = kTimesTenToThe;
+    SplitExponent(text, form);
+    return;
+  }
+
+  form->alternative = kNoExponent;
+  bool zero = magnitude == 0 || std::isnan(value);
+  if (!zero && signMode == kSignPlain && precision >= 0 && precision < kThresholdPrecisions && value < 0 &&
+      value > kRoundsToZero[precision]) {
+    zero = true;
+  }
+  if (zero) {
+    value = 0;
+    if (signMode == kSignEmptyZero) return;
+  }
+  if (magnitude == 1 && ShowsUnitAsSign(signMode)) {
+    std::snprintf(form->mantissa, sizeof form->mantissa, "%s",
+                  value < 0 ? "-" : signMode == kSignSignedCoefficient ? "+" : "");
+    return;
+  }
+  Format(form->mantissa, sizeof form->mantissa, value, precision, 'f', AddsPlus(signMode) && value > 0);
+}

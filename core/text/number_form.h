@@ -1,0 +1,31 @@
+// How a displayed number is shown: the text of its mantissa run and, for large numbers and
+// infinities, which alternative of its exponent choice is selected and the exponent's text.
+// The number markup writes this form into its nodes.
+#pragma once
+
+#include <cstdint>
+
+// Sign modes: whether zero shows as empty text, whether exactly 1 and -1 show as their sign only,
+// whether positive numbers get a "+".
+inline constexpr std::int32_t kSignPlain = 0;          // no, no, no
+inline constexpr std::int32_t kSignEmptyZero = 1;      // yes, no, yes
+inline constexpr std::int32_t kSignUnitCoefficient = 2;  // no, yes (empty for 1), no
+inline constexpr std::int32_t kSignSignedCoefficient = 3;  // no, yes ("+" for 1), yes
+
+// Precision -1 is the shortest form, 0 no decimals, 1-9 that many decimals.
+inline constexpr std::int32_t kShortestPrecision = -1;
+inline constexpr std::int32_t kMostDecimals = 9;
+
+// Alternatives of the exponent choice.
+inline constexpr std::int32_t kNoExponent = 0;
+inline constexpr std::int32_t kTimesTenToThe = 1;
+inline constexpr std::int32_t kInfinitySign = 2;
+
+struct NumberForm {
+  char mantissa[64];
+  char exponent[16];          // without "+" and leading zeros; meaningful with kTimesTenToThe
+  std::int32_t alternative;   // of the exponent choice, when it exists
+  bool needsExponentChoice;   // the choice must exist (it is created on first need)
+};
+
+void ComputeNumberForm(double value, std::int32_t precision, std::int32_t signMode, NumberForm* form);
