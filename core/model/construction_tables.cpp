@@ -2,7 +2,9 @@
 
 #include <iterator>
 
+#include "core/model/construction_records.h"
 #include "core/model/independent_objects.h"
+#include "core/model/object_data_transfer.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 12 */ {12,  1, 40,  1, 0x000,  11, 0x01009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // StraightCircleIntersectionSecondConstruction
     /* 13 */ {13,  1, 40,  1, 0x0ff,  13, 0x00009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // CircleCircleIntersectionFirstConstruction
     /* 14 */ {14,  1, 40,  1, 0x0ff,  13, 0x00009,  11, 21, 18, 0, -1, -1,  5, Drag("00000/00000/00000"), nullptr, nullptr},  // CircleCircleIntersectionSecondConstruction
-    /* 15 */ {15,  1, 10,  0, 0x000,  15, 0x0100d,  13, 21, 18, 0, -1, -1,  7, Drag("20000/20000/20000"), nullptr, nullptr},  // PointOnObjectConstruction
+    /* 15 */ {15,  1, 10,  0, 0x000,  15, 0x0100d,  13, 21, 18, 0, -1, -1,  7, Drag("20000/20000/20000"), nullptr, PathTransferParameter},  // PointOnObjectConstruction
     /* 16 */ {76, 14, 51,  0, 0x000, 108, 0x40020, 114, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // IterationRuleConstruction
     /* 17 */ {89, 14, 51,  0, 0x000, 108, 0x40020, 114, 21, 18, 0, -1, -1,  1, Drag("40000/40000/40000"), nullptr, nullptr},  // IterationRuleToDepthConstruction
     /* 18 */ {77, 15, 52,  1, 0x000,  50, 0x18100,  18, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // IteratedImageConstruction
@@ -90,12 +92,12 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 53 */ {49,  0, 29,  0, 0x000,  65, 0x00001,  55, 21, 18, 2, -1,  7,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinatesConstruction
     /* 54 */ {50,  0, 31,  0, 0x000,  67, 0x00001,  56, 21, 18, 2, -1, 13,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // LinearEquationConstruction
     /* 55 */ {51,  0, 32,  0, 0x000,  69, 0x00001,  56, 21, 18, 2, -1, 37,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // QuadraticEquationConstruction
-    /* 56 */ {52,  1, 35,  1, 0x000,   2, 0x10005,  57, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // HorizontalUnitPointConstruction
-    /* 57 */ {53,  1, 35,  1, 0x000,   2, 0x10005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // VerticalUnitPointConstruction
-    /* 58 */ {54,  1, 35,  1, 0x000,   2, 0x08001,  58, 19, 18, 0, -1, -1,  1, Drag("14444/14444/14444"), nullptr, nullptr},  // VerticalUnitPointFromPointsConstruction
-    /* 59 */ {55,  1, 35,  1, 0x000,   2, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // VerticalUnitPointAlongPointsConstruction
-    /* 60 */ {56,  1, 35,  1, 0x000,  71, 0x08001,  58, 21, 18, 0, -1, -1,  1, Drag("04444/04444/04444"), nullptr, nullptr},  // VerticalUnitPointFromAxesConstruction
-    /* 61 */ {57,  1, 35,  1, 0x000,  71, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, nullptr},  // VerticalUnitPointAlongAxesConstruction
+    /* 56 */ {52,  1, 35,  1, 0x000,   2, 0x10005,  57, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, TransferUnitPointRecord},  // HorizontalUnitPointConstruction
+    /* 57 */ {53,  1, 35,  1, 0x000,   2, 0x10005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, TransferUnitPointRecord},  // VerticalUnitPointConstruction
+    /* 58 */ {54,  1, 35,  1, 0x000,   2, 0x08001,  58, 19, 18, 0, -1, -1,  1, Drag("14444/14444/14444"), nullptr, TransferUnitPointRecord},  // VerticalUnitPointFromPointsConstruction
+    /* 59 */ {55,  1, 35,  1, 0x000,   2, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, TransferUnitPointRecord},  // VerticalUnitPointAlongPointsConstruction
+    /* 60 */ {56,  1, 35,  1, 0x000,  71, 0x08001,  58, 21, 18, 0, -1, -1,  1, Drag("04444/04444/04444"), nullptr, TransferUnitPointRecord},  // VerticalUnitPointFromAxesConstruction
+    /* 61 */ {57,  1, 35,  1, 0x000,  71, 0x08005,  58, 21, 18, 0, -1, -1,  1, Drag("24444/24444/24444"), nullptr, TransferUnitPointRecord},  // VerticalUnitPointAlongAxesConstruction
     /* 62 */ {58,  9, 33,  0, 0x000,   2, 0x20421,  59, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // AxisThroughOriginConstruction
     /* 63 */ {59,  9, 33,  0, 0x000,   4, 0x00461,  59, 21, 18, 0, -1, -1,  9, Drag("04000/00000/00000"), nullptr, nullptr},  // AxisWithUnitObjectConstruction
     /* 64 */ {60,  9, 33,  0, 0x000,  10, 0x00021,  60, 21, 18, 0, -1, -1, 10, Drag("00000/00000/00000"), nullptr, nullptr},  // AxisOfUnitCircleConstruction
@@ -105,8 +107,8 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 68 */ {64,  2, 13,  1, 0x0ff,   2, 0x04c01,   3, 21, 18, 0, -1, -1,  6, Drag("00000/00000/00000"), nullptr, nullptr},  // RayThroughTwoPointsConstruction
     /* 69 */ {65,  7, 46, 10, 0x000,  65, 0x00001,  62, 21, 13, 2, -1,  6,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureAbscissaConstruction
     /* 70 */ {66,  7, 46, 10, 0x000,  65, 0x00001,  63, 21, 14, 2, -1,  6,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureOrdinateConstruction
-    /* 71 */ {67,  1, 53,  3, 0x000,  82, 0x00001,  64, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // PlotPointRectangularConstruction
-    /* 72 */ {68,  1, 53,  3, 0x000,  82, 0x00001,  65, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, nullptr},  // PlotPointPolarConstruction
+    /* 71 */ {67,  1, 53,  3, 0x000,  82, 0x00001,  64, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, TransferPlottedPointRecord},  // PlotPointRectangularConstruction
+    /* 72 */ {68,  1, 53,  3, 0x000,  82, 0x00001,  65, 21, 18, 0, -1, -1,  1, Drag("00000/00000/00000"), nullptr, TransferPlottedPointRecord},  // PlotPointPolarConstruction
     /* 73 */ {69,  1, 53,  3, 0x000,  83, 0x00001,  66, 21, 18, 3, -1, -1,  4, Drag("44000/44000/44000"), nullptr, nullptr},  // PlotPointFromMeasuresRectangularConstruction
     /* 74 */ {70,  1, 53,  3, 0x000,  83, 0x00041,  67, 21, 18, 3, -1, -1,  4, Drag("44000/44000/44000"), nullptr, nullptr},  // PlotPointFromMeasuresPolarConstruction
     /* 75 */ {71, 11, 54, 11, 0x000,  61, 0x00201,  68, 21, 15, 0, -1,  1,  1, Drag("55555/55555/55555"), nullptr, nullptr},  // FunctionDefinitionConstruction

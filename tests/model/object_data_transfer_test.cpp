@@ -9,6 +9,7 @@
 #include "core/foundation/little_endian.h"
 #include "core/model/object_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/transfer_sides.h"
 
 namespace {
 
@@ -39,23 +40,10 @@ class ObjectDataTransferTest : public ::testing::Test {
     std::memcpy(PointerListData(object_.data), bytes.data(), bytes.size());
   }
 
-  TransferSide ObjectSide(ObjectRecord* object) {
-    TransferSide side{};
-    side.kind = kTransferSideObject;
-    side.object = object;
-    side.length = -1;
-    return side;
-  }
+  TransferSide ObjectSide(ObjectRecord* object) { return ObjectTransferSide(object); }
 
   static TransferSide BufferSide(std::int32_t kind, std::uint8_t* cursor, std::int32_t length, std::int32_t version) {
-    TransferSide side{};
-    side.kind = kind;
-    side.cursor = cursor;
-    side.length = length;
-    side.sectionKind = kSectionPage;
-    side.sectionVersion = version;
-    side.documentVersion = version;
-    return side;
+    return BufferTransferSide(kind, cursor, length, version);
   }
 
   static std::vector<std::uint8_t> DataBytes(PointerList handle, std::size_t length) {
