@@ -171,6 +171,12 @@ TEST_F(ObjectDataTransferTest, StoredRecordsOfTheWrongLengthAreReadWithinThemsel
   EXPECT_EQ(PointerListLength(read.destination.dataHandle), 1);
   EXPECT_EQ(DataBytes(read.destination.dataHandle, 4), (std::vector<std::uint8_t>{11, 12, 13, 14}));
   PointerListFree(&read.destination.dataHandle);
+  // Into memory, too, no more than the destination holds is written.
+  auto memory = std::make_unique<std::uint8_t[]>(8);
+  TransferBlock toMemory{kTransferCopy, 0, BufferSide(kTransferSideStream, const_cast<std::uint8_t*>(full), 16, 4),
+                         BufferSide(kTransferSideMemory, memory.get(), -1, 4)};
+  EXPECT_EQ(TransferObjectData(&toMemory, 4, 12, kPrefixWithoutCategory, CopyDataBytes), 4);
+  EXPECT_EQ(std::memcmp(memory.get() + 4, full + 4, 4), 0);
 }
 
 TEST_F(ObjectDataTransferTest, AnObjectWithoutDataAndALackOfMemoryGiveTheirCodes) {
