@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kInchesPerCentimetre = 0.39370078740157477;
 constexpr std::int32_t kLeastSamples = 12;
-constexpr std::int32_t kFunctionPlotCategory = 55;
 
 // SampleRecordTable columns the default sample counts read, one row per sample kind.
 struct SampleKindRow {
@@ -35,7 +34,7 @@ void DefaultTextStyle(TextStyle* style, std::int16_t size) {
 }
 
 bool CategoryDescends(std::int32_t category, std::int32_t ancestor) {
-  return ActiveRules != nullptr && ActiveRules->categoryIsA(category, ancestor);
+  return ActiveRules->categoryIsA(category, ancestor);
 }
 
 }  // namespace

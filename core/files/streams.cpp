@@ -61,6 +61,7 @@ void FreeMemoryBlocks(StreamSlot* slot) {
     block = next;
   }
   slot->chain = nullptr;
+  slot->recentBlock = nullptr;
 }
 
 // A buffered file needs a seek between a read and a write in either order.
@@ -74,27 +75,45 @@ ResultCode PrepareFileAccess(StreamSlot* slot, FileAccess access) {
 }
 
 // Where a byte position of a memory stream lies: the data there, the room left in that block,
-// and the block (null for the first block). A position exactly at a block's end stays in it.
+// the block (null for the first block) and the position of the block's first byte. A position
+// exactly at a block's end may stay in it with no room left.
 struct MemoryPlace {
   std::uint8_t* data;
   std::uint32_t room;
   MemoryBlock* block;
+  std::uint32_t blockStart;
 };
 
 bool LocateMemoryPosition(const StreamSlot* slot, std::uint32_t position, MemoryPlace* place) {
   if (position <= slot->firstBlockSize) {
-    *place = {slot->firstBlock + position, slot->firstBlockSize - position, nullptr};
+    *place = {slot->firstBlock + position, slot->firstBlockSize - position, nullptr, 0};
     return true;
   }
-  std::uint32_t offset = position - slot->firstBlockSize;
-  for (MemoryBlock* block = slot->chain; block != nullptr; block = block->next) {
-    if (offset <= block->capacity) {
-      *place = {MemoryBlockData(block) + offset, block->capacity - offset, block};
+  MemoryBlock* block = slot->chain;
+  std::uint32_t start = slot->firstBlockSize;
+  if (slot->recentBlock != nullptr && position >= slot->recentBlockStart) {
+    block = slot->recentBlock;
+    start = slot->recentBlockStart;
+  }
+  for (; block != nullptr; block = block->next) {
+    if (position - start <= block->capacity) {
+      *place = {MemoryBlockData(block) + (position - start), block->capacity - (position - start), block, start};
       return true;
     }
-    offset -= block->capacity;
+    start += block->capacity;
   }
   return false;
+}
+
+void RememberMemoryPlace(StreamSlot* slot, const MemoryPlace& place) {
+  slot->recentBlock = place.block;
+  slot->recentBlockStart = place.blockStart;
+}
+
+// The place at the start of the block after this one.
+MemoryPlace FollowingPlace(const StreamSlot* slot, const MemoryPlace& place, MemoryBlock* next) {
+  const std::uint32_t capacity = place.block == nullptr ? slot->firstBlockSize : place.block->capacity;
+  return {MemoryBlockData(next), next->capacity, next, place.blockStart + capacity};
 }
 
 MemoryBlock* NextMemoryBlock(const StreamSlot* slot, const MemoryBlock* block) {
@@ -131,12 +150,14 @@ ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::ui
     if (part != 0) std::memcpy(place.data, data, part);
     data += part;
     length -= part;
-    if (length == 0) return kResultSuccess;
+    if (length == 0) break;
     MemoryBlock* next = NextMemoryBlock(slot, place.block);
     if (next == nullptr) next = MemoryStreamAddBlock(slot, place.block, length);
     if (next == nullptr) return kResultOutOfMemory;
-    place = {MemoryBlockData(next), next->capacity, next};
+    place = FollowingPlace(slot, place, next);
   }
+  RememberMemoryPlace(slot, place);
+  return kResultSuccess;
 }
 
 ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_t length) {
@@ -147,11 +168,13 @@ ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_
     if (part != 0) std::memcpy(buffer, place.data, part);
     buffer += part;
     length -= part;
-    if (length == 0) return kResultSuccess;
+    if (length == 0) break;
     MemoryBlock* next = NextMemoryBlock(slot, place.block);
     if (next == nullptr) return kStreamEndOfData;
-    place = {MemoryBlockData(next), next->capacity, next};
+    place = FollowingPlace(slot, place, next);
   }
+  RememberMemoryPlace(slot, place);
+  return kResultSuccess;
 }
 
 // The slot of an open stream with no sticky error, or the code to answer at once.

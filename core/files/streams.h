@@ -46,6 +46,10 @@ struct StreamSlot {
   MemoryBlock* chain;         // further blocks of a memory stream, in order
   std::uint32_t firstBlockSize;
   std::int32_t lastFileAccess;  // a buffered file must be repositioned between reads and writes
+  // The block of a memory stream last read or written and the position of its first byte, where
+  // the search for the next position starts, so that sequential access does not walk the chain.
+  MemoryBlock* recentBlock;
+  std::uint32_t recentBlockStart;
 };
 
 // What closing a stream reports beside its result.

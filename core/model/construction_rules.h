@@ -5,51 +5,17 @@
 
 #include <cstdint>
 
+#include "core/model/construction_tables.h"
+#include "core/model/object_categories.h"
+#include "core/model/object_classes.h"
+
 struct ObjectRecord;
 
-using UpdateHandler = void (*)(ObjectRecord* object, ObjectRecord** parents);
-// Called with no object to release an attribute record that will not be used.
-using ClassInitRoutine = bool (*)(ObjectRecord* object, void* attributes);
-using ClassDestroyRoutine = void (*)(ObjectRecord* object);
-using LabelAllowedRoutine = bool (*)(ObjectRecord* object);
-
-// Descriptor flags the graph reads.
-inline constexpr std::uint32_t kNeedsDefinedParents = 0x1;
-inline constexpr std::uint32_t kConstrainedPoint = 0x4;
-inline constexpr std::uint32_t kShowsParentText = 0x80;
-inline constexpr std::uint32_t kInheritsParentStyle = 0x100;
-inline constexpr std::uint32_t kPassesThroughParent0 = 0x400;
-inline constexpr std::uint32_t kPassesThroughParent1 = 0x800;
-inline constexpr std::uint32_t kPointOnParent0 = 0x1000;
-inline constexpr int kCompanionRuleShift = 15;
-inline constexpr std::uint32_t kCompanionRuleMask = 0x7;
-
-// Special values of the class and category columns.
-inline constexpr std::int32_t kClassOfParentImage = 20;
-inline constexpr std::int32_t kCategoryOfParent = 76;
-inline constexpr std::int32_t kCategoryLocusRule = 77;
-inline constexpr std::int32_t kLayerPerObject = 13;
-inline constexpr std::int32_t kTextKindNone = 7;
-
-// Construction indexes the graph treats specially.
-inline constexpr std::int32_t kIndependentConstruction = 0;
-inline constexpr std::int32_t kFixedAngleRotation = 31;
-inline constexpr std::int32_t kReflection = 38;
-inline constexpr std::int32_t kFunctionDefinitionConstruction = 80;
-
-// Object classes the graph treats specially.
-inline constexpr std::int32_t kPointClass = 1;
-inline constexpr std::int32_t kStraightClass = 2;
-inline constexpr std::int32_t kCurveClass = 6;
-inline constexpr std::int32_t kCoordinateSystemClass = 8;
-inline constexpr std::int32_t kIteratedImageClass = 15;
-
-// Categories the graph treats specially.
-inline constexpr std::int32_t kPointCategory = 4;
-inline constexpr std::int32_t kRayCategory = 13;
-inline constexpr std::int32_t kSegmentCategory = 14;
-inline constexpr std::int32_t kPointLocusCategory = 37;
-inline constexpr std::int32_t kCurveLocusCategory = 38;
+// Constructions the graph treats specially.
+inline constexpr std::int32_t kIndependentConstruction = IndependentObjectConstruction;
+inline constexpr std::int32_t kFixedAngleRotation = RotateByFixedAngleConstruction;
+inline constexpr std::int32_t kReflection = ReflectInMirrorConstruction;
+inline constexpr std::int32_t kFunctionDefinitionConstruction = DerivativeConstruction;
 inline constexpr std::int32_t kFunctionDefinitionCategory = 59;
 
 struct ConstructionRow {

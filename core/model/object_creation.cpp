@@ -41,7 +41,7 @@ std::int32_t NewObjectCategory(const ObjectTemplate* objectTemplate, const Const
   const auto* parent0 = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
   if (category == kCategoryLocusRule) {
     category = (parent0 != nullptr && parent0->objectClass == kPointClass) ? kPointLocusCategory : kCurveLocusCategory;
-  } else if (category == kCategoryOfParent && parent0 != nullptr) {
+  } else if (category == kCategoryOfParentImage && parent0 != nullptr) {
     category = ActiveRules->imageCategory(parent0->category);
   }
   return category;

@@ -101,7 +101,8 @@ ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, 
     data = reinterpret_cast<const std::uint8_t*>(PointerListData(object->data));
     offered = kDataUnit * PointerListLength(object->data);
   } else {
-    if (fromStream && StreamSourceRemaining(&source) < kObjectDataPrefixSize) return kStoredRecordDamaged;
+    const bool lengthKnown = fromStream || source.length >= 0;
+    if (lengthKnown && StreamSourceRemaining(&source) < kObjectDataPrefixSize) return kStoredRecordDamaged;
     prefix = ReadPrefix(source.cursor, IsHandheldStream(source));
     if (fromStream) {
       wanted = streamLength;
@@ -115,9 +116,16 @@ ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, 
     offered = OfferedBytes(source, wanted);
   }
 
+  // The destination holds the memory length, or the stream length in a stream record; a source
+  // offering more is cut to it.
   ResultCode result = kResultSuccess;
-  std::uint8_t* target = nullptr;
+  const std::uint32_t room = toStream ? streamLength : memoryLength;
   std::uint32_t copyLength = wanted;
+  if (wanted > room) {
+    copyLength = room;
+    result = kStoredRecordLonger;
+  }
+  std::uint8_t* target = nullptr;
   if (destination.kind == kTransferSideObject) {
     const std::uint32_t units = (memoryLength + kDataUnit - 1) / kDataUnit;
     PointerList handle = 0;
@@ -125,10 +133,6 @@ ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, 
     target = reinterpret_cast<std::uint8_t*>(PointerListData(handle));
     std::memset(target, 0, units * sizeof(PoolWord));
     destination.dataHandle = handle;
-    if (wanted > memoryLength) {
-      copyLength = memoryLength;
-      result = kStoredRecordLonger;
-    }
   } else {
     WritePrefix(destination.cursor, prefix, IsHandheldStream(destination), copyLength);
     target = destination.cursor + kObjectDataPrefixSize;

@@ -20,7 +20,7 @@ int RingKind(const ObjectRecord* object) {
     if (object->constructionIndex == kIndependentConstruction) return kKindFirst;
     return kKindOther;
   }
-  if (object->objectClass == kStraightClass) {
+  if (object->objectClass == kStraightObjectClass) {
     if (object->category == kSegmentCategory) return kKindSecond;
     if (object->category == kRayCategory) return kKindFirst;
   }

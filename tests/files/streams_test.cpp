@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "core/foundation/memory.h"
@@ -82,6 +83,34 @@ TEST_F(StreamTest, MemoryStreamWritesReadsAndSeeksAcrossBlocks) {
   EXPECT_EQ(std::memcmp(contents, expected.data(), 9000), 0);
   FreeCoreMemory(contents);
   EXPECT_EQ(FindStreamSlot(stream), nullptr);
+}
+
+TEST_F(StreamTest, RandomSeeksReadsAndWritesAgreeWithAPlainCopy) {
+  const StreamHandle stream = NewMemoryStream();
+  std::vector<std::uint8_t> model;
+  std::mt19937 random(42);
+  for (int step = 0; step < 3000; ++step) {
+    const auto size = static_cast<std::uint32_t>(model.size());
+    const std::uint32_t position = size == 0 ? 0 : random() % (size + 1);
+    ASSERT_EQ(StreamSeek(stream, static_cast<std::int32_t>(position), 0), 0);
+    const std::uint32_t length = random() % (step % 50 == 0 ? 6000 : 300);
+    if (random() % 2 == 0) {
+      const auto data = Pattern(length, static_cast<std::uint8_t>(step));
+      ASSERT_EQ(StreamWrite(stream, data.data(), length), 0);
+      if (position + length > model.size()) model.resize(position + length);
+      std::copy(data.begin(), data.end(), model.begin() + position);
+    } else {
+      std::vector<std::uint8_t> read(std::min(length, size - position));
+      ASSERT_EQ(StreamRead(stream, read.data(), static_cast<std::uint32_t>(read.size())), 0) << "step " << step;
+      ASSERT_TRUE(std::equal(read.begin(), read.end(), model.begin() + position)) << "step " << step;
+    }
+  }
+  EXPECT_GT(ChainCapacities(stream).size(), 5u) << "the walk crossed many blocks";
+  // One byte beyond the data, from anywhere, is the end.
+  ASSERT_EQ(StreamSeek(stream, static_cast<std::int32_t>(model.size() - 10), 0), 0);
+  std::uint8_t beyond[11];
+  EXPECT_EQ(StreamRead(stream, beyond, 11), 22);
+  StreamFree(stream);
 }
 
 TEST_F(StreamTest, GrowthAddsBlocksOfAShareOfTheDataOrWhatTheWriteNeeds) {

@@ -5,21 +5,11 @@
 #include <cstring>
 
 #include "tests/support/failing_allocator.h"
+#include "tests/support/full_cushion.h"
 
 namespace {
 
-// Each test starts with a full cushion and leaves one behind.
-class CoreMemoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FreeMemoryCushion();
-    InitCoreMemory(nullptr);
-  }
-  void TearDown() override {
-    FreeMemoryCushion();
-    CreateMemoryCushion();
-  }
-};
+using CoreMemoryTest = FullCushionTest;
 
 TEST_F(CoreMemoryTest, FailedRequestGivesUpTheLargeReserveFirstThenTheSmallOne) {
   FailingAllocator allocator;

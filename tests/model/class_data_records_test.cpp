@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "core/foundation/little_endian.h"
@@ -103,6 +104,40 @@ TEST(ClassDataRecordsTest, PaddedStringsAreWalkedWithinTheirData) {
   EXPECT_EQ(NextPaddedString(data, data + 2), nullptr);
   const std::uint8_t unterminated[] = {5, 0, 'x', 'y', 'z'};
   EXPECT_EQ(NextPaddedString(unterminated, unterminated + sizeof unterminated), nullptr);
+}
+
+TEST(ClassDataRecordsTest, RandomRecordsAreFramedAndWalkedWithoutReadingBeyondThem) {
+  std::mt19937 random(1218);
+  for (int trial = 0; trial < 500; ++trial) {
+    const std::size_t size = random() % 64;
+    // Each record in a block of exactly its size, so that a read beyond it is caught.
+    auto record = std::make_unique<std::uint8_t[]>(size);
+    for (std::size_t at = 0; at < size; ++at) record[at] = static_cast<std::uint8_t>(random() % 4 == 0 ? 0 : random());
+    if (size >= 12 && trial % 2 == 0) {
+      PutLittleU32(record.get(), 2311);
+      PutLittleU32(record.get() + 4, static_cast<std::uint32_t>(random() % 80));
+      PutLittleU32(record.get() + 8, static_cast<std::uint32_t>(random() % 80));
+    }
+    const auto available = static_cast<std::int32_t>(size);
+    const std::uint8_t* fixedPart = nullptr;
+    const std::uint8_t* variablePart = nullptr;
+    std::uint32_t fixedLength = 0;
+    std::uint32_t variableLength = 0;
+    if (GetChunkParts(record.get(), available, 2311, true, &fixedPart, &fixedLength, &variablePart, &variableLength) == 0) {
+      // The parts lie inside the record.
+      ASSERT_LE(fixedPart + fixedLength, record.get() + size);
+      ASSERT_LE(variablePart + variableLength, record.get() + size);
+      for (std::uint32_t at = 0; at < variableLength; ++at) (void)variablePart[at];
+    }
+    std::uint32_t value = 0;
+    CheckRecordTag(record.get(), available, 2311, false, &value);
+    const std::uint8_t* end = record.get() + size;
+    int strings = 0;
+    for (const std::uint8_t* at = size != 0 ? record.get() : nullptr; at != nullptr; at = NextPaddedString(at, end)) {
+      ASSERT_LT(at, end);
+      ASSERT_LT(++strings, 64);
+    }
+  }
 }
 
 }  // namespace

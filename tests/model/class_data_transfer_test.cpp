@@ -8,6 +8,7 @@
 
 #include "core/foundation/little_endian.h"
 #include "core/model/versioned_record_transfer.h"
+#include "tests/support/transfer_sides.h"
 
 namespace {
 
@@ -63,14 +64,7 @@ TransferSide ObjectSideAt() {
 }
 
 TransferSide BufferSide(std::int32_t kind, std::uint8_t* cursor, std::int32_t length) {
-  TransferSide side{};
-  side.kind = kind;
-  side.cursor = cursor;
-  side.length = length;
-  side.sectionKind = kSectionPage;
-  side.sectionVersion = kCurrentTransferFormat;
-  side.documentVersion = kCurrentTransferFormat;
-  return side;
+  return BufferTransferSide(kind, cursor, length);
 }
 
 std::int32_t SizeOf(const TransferSide& source, std::int32_t destinationKind, SampleData* object) {

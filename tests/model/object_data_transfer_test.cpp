@@ -9,6 +9,7 @@
 #include "core/foundation/little_endian.h"
 #include "core/model/object_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/transfer_sides.h"
 
 namespace {
 
@@ -39,23 +40,10 @@ class ObjectDataTransferTest : public ::testing::Test {
     std::memcpy(PointerListData(object_.data), bytes.data(), bytes.size());
   }
 
-  TransferSide ObjectSide(ObjectRecord* object) {
-    TransferSide side{};
-    side.kind = kTransferSideObject;
-    side.object = object;
-    side.length = -1;
-    return side;
-  }
+  TransferSide ObjectSide(ObjectRecord* object) { return ObjectTransferSide(object); }
 
   static TransferSide BufferSide(std::int32_t kind, std::uint8_t* cursor, std::int32_t length, std::int32_t version) {
-    TransferSide side{};
-    side.kind = kind;
-    side.cursor = cursor;
-    side.length = length;
-    side.sectionKind = kSectionPage;
-    side.sectionVersion = version;
-    side.documentVersion = version;
-    return side;
+    return BufferTransferSide(kind, cursor, length, version);
   }
 
   static std::vector<std::uint8_t> DataBytes(PointerList handle, std::size_t length) {
@@ -183,6 +171,12 @@ TEST_F(ObjectDataTransferTest, StoredRecordsOfTheWrongLengthAreReadWithinThemsel
   EXPECT_EQ(PointerListLength(read.destination.dataHandle), 1);
   EXPECT_EQ(DataBytes(read.destination.dataHandle, 4), (std::vector<std::uint8_t>{11, 12, 13, 14}));
   PointerListFree(&read.destination.dataHandle);
+  // Into memory, too, no more than the destination holds is written.
+  auto memory = std::make_unique<std::uint8_t[]>(8);
+  TransferBlock toMemory{kTransferCopy, 0, BufferSide(kTransferSideStream, const_cast<std::uint8_t*>(full), 16, 4),
+                         BufferSide(kTransferSideMemory, memory.get(), -1, 4)};
+  EXPECT_EQ(TransferObjectData(&toMemory, 4, 12, kPrefixWithoutCategory, CopyDataBytes), 4);
+  EXPECT_EQ(std::memcmp(memory.get() + 4, full + 4, 4), 0);
 }
 
 TEST_F(ObjectDataTransferTest, AnObjectWithoutDataAndALackOfMemoryGiveTheirCodes) {

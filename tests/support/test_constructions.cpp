@@ -145,12 +145,12 @@ ClassRow ObjectClass(std::int32_t objectClass) {
   ClassRow row{};
   if (objectClass < 0 || objectClass >= 18) objectClass = 1;
   row.objectSize = static_cast<std::uint32_t>(
-      sizeof(ObjectRecord) + (objectClass == kStraightClass ? sizeof(TestStraight) : sizeof(TestPoint)));
+      sizeof(ObjectRecord) + (objectClass == kStraightObjectClass ? sizeof(TestStraight) : sizeof(TestPoint)));
   row.layer = kLayers[objectClass];
   row.textKind = kTextKinds[objectClass];
   row.colourGroup = kColourGroups[objectClass];
   row.imageClass = objectClass == 9 ? 2 : objectClass;
-  row.usesLineStyle = objectClass == kStraightClass ? 1 : 0;
+  row.usesLineStyle = objectClass == kStraightObjectClass ? 1 : 0;
   row.hasHighlight = 1;
   row.labelAllowed = LabelAllowed;
   return row;

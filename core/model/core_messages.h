@@ -1,0 +1,34 @@
+// The core's messages: every failure, notice and question reaches the user by a code, looked up
+// in the CoreMessageTable for its caption and text (items of string group 9), its help topic and
+// whether it is a notice, and shown through the platform's alert service.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+
+struct CoreMessage {
+  ResultCode code;
+  std::uint16_t title;     // item of string group 9
+  std::uint16_t text;      // item of string group 9
+  std::int32_t helpTopic;  // 0: none
+  std::int32_t notice;     // 1 for informative notices, 0 for errors and questions
+};
+
+inline constexpr std::int32_t kCoreMessageStringGroup = 9;
+inline constexpr std::size_t kCoreMessageRows = 81;
+extern const CoreMessage CoreMessageTable[kCoreMessageRows];
+// What a code without a row shows: "Error", "That operation could not complete because an error
+// occurred.", no help topic, not a notice.
+extern const CoreMessage GenericErrorMessage;
+
+// The row of a code, the generic error for a code without one.
+const CoreMessage& FindCoreMessage(ResultCode code);
+
+// Shows the alert of a code and answers the platform's result; nested tells that a modal state
+// is already open. Codes 0 and 104 show nothing and answer 0.
+std::int32_t AlertByCode(ResultCode code, bool nested);
+// Asks the question of a code with OK and Cancel (offerCancel) or Yes and No; 1 for OK or Yes,
+// else 0. Code 0 answers 1 and code 104 answers 0 without asking.
+std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested);

@@ -1,0 +1,29 @@
+// The status-line prompt: a provider builds the prompt text on demand; the text is cached until
+// the provider changes, so the provider runs at most once per change. The platform fetches the
+// text with GetStatusPromptText when it shows the status line.
+#pragma once
+
+#include <cstdint>
+
+struct PromptProvider;
+
+// Writes a new text allocated with AllocCoreMemory, or null, into *slot.
+using PromptTextRoutine = void (*)(char** slot, const PromptProvider* provider);
+
+struct PromptProvider {
+  PromptTextRoutine routine;
+  std::uintptr_t value;
+};
+
+// Installs the provider (a copy of it; null for none) unless one is installed with the same
+// routine and value, and asks the platform to show the prompt: at once when when is 1, else at
+// idle.
+void SetStatusPrompt(const PromptProvider* provider, std::int32_t when);
+// Removes the installed provider, if any, and asks the platform to show the empty prompt.
+void ClearStatusPrompt(std::int32_t when);
+// Removes the provider without asking for a display.
+void ResetStatusPrompt();
+// Answers whether the prompt changed since the last call; *text is the cached prompt, null when
+// there is none. The text stays owned by the prompt.
+bool GetStatusPromptText(const char** text);
+void FreeStatusPromptText();

@@ -1,0 +1,18 @@
+#include "tests/support/recording_status_text.h"
+
+#include "core/services/status_text.h"
+
+namespace {
+
+std::vector<std::int32_t>& Requests() {
+  static std::vector<std::int32_t> requests;
+  return requests;
+}
+
+}  // namespace
+
+const std::vector<std::int32_t>& StatusTextRequests() { return Requests(); }
+
+void ClearStatusTextRequests() { Requests().clear(); }
+
+void RequestStatusText(std::int32_t when) { Requests().push_back(when); }
