@@ -2,7 +2,12 @@
 
 #include <iterator>
 
+#include "core/model/circles.h"
+#include "core/model/coordinate_systems.h"
 #include "core/model/object_record.h"
+#include "core/model/points.h"
+#include "core/model/polygons.h"
+#include "core/model/straight_objects.h"
 
 namespace {
 
@@ -11,48 +16,49 @@ constexpr std::uint32_t kHeaderSize = sizeof(ObjectRecord);
 
 }  // namespace
 
-// ObjectClassTable, one row per ObjectClass. Intersectable: 0 no, -1 yes.
-//   first line:  class  size  sample  layer  text kind  colour group  image class  traceable
-//                line style  text-like  beyond bounds  intersectable  caption row
-//   second line: draw, highlight, scaled draw, text refresh, hit test, rectangle test, init,
-//                destroy, class-data transfer, copy values, map points, stream transfer,
-//                label allowed, value text providers, text routines, text translation
+// ObjectClassTable, one row per ObjectClass. First line of a row: the attribute words (text
+// kind, colour group, image class, traceable, uses a line style, text-like, drawn beyond its
+// bounds, intersectable: 0 no, -1 yes; caption placement row). Second line: the routine slots
+// draw, highlight, scaled draw, text refresh, hit test, rectangle test, init, destroy,
+// class-data transfer, copy values, map points, stream transfer, label allowed, value text
+// providers, text routines, text translation.
+//            class         size sample layer text colour image trace line textlike beyond cross caption
 constexpr ObjectClassRow ObjectClassTable[] = {
-    /*  0 */ { 0, kHeaderSize, 6,  8, 1,  9,  0, 0, 0, 1, 0,   0, 0,
+    /*  0 */ {    0, kHeaderSize,     6,    8,   1,     9,    0,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // TextObject
-    /*  1 */ { 1, kHeaderSize, 0, 11, 0,  0,  1, 1, 0, 0, 0,   0, 3,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Point
-    /*  2 */ { 2, kHeaderSize, 1,  6, 0,  1,  2, 1, 1, 0, 1, -1, 3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // StraightObject
-    /*  3 */ { 3, kHeaderSize, 2,  6, 0,  2,  3, 1, 1, 0, 0, -1, 3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Circle
-    /*  4 */ { 4, kHeaderSize, 3,  2, 0,  3,  4, 1, 0, 0, 0,   0, 3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // PolygonInterior
-    /*  5 */ { 5, kHeaderSize, 2,  2, 0,  3,  5, 1, 0, 0, 0,   0, 3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // CircleInterior
-    /*  6 */ { 6, kHeaderSize, 6, 13, 0,  5,  6, 1, 1, 0, 1,   0, 3,
+    /*  1 */ {    1, sizeof(ObjectRecord) + sizeof(PointData),     0,   11,   0,     0,    1,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, TransferPointData, CopyPointValues, MapPointPositions, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Point
+    /*  2 */ {    2, sizeof(ObjectRecord) + sizeof(StraightData),     1,    6,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
+              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, nullptr, nullptr, TransferStraightData, nullptr, MapStraightPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // StraightObject
+    /*  3 */ {    3, sizeof(ObjectRecord) + sizeof(CircleData),     2,    6,   0,     2,    3,    1,   1,       0,     0,   -1,      3,
+              nullptr, nullptr, nullptr, nullptr, CircleOutlineHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Circle
+    /*  4 */ {    4, sizeof(ObjectRecord) + sizeof(PolygonData),     3,    2,   0,     3,    4,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, PolygonInteriorHit, PolygonInRect, InitPolygon, DestroyPolygon, TransferPolygonData, nullptr, MapPolygonPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // PolygonInterior
+    /*  5 */ {    5, sizeof(ObjectRecord) + sizeof(CircleData),     2,    2,   0,     3,    5,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // CircleInterior
+    /*  6 */ {    6, kHeaderSize,     6,   13,   0,     5,    6,    1,   1,       0,     1,    0,      3,
               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // Curve
-    /*  7 */ { 7, kHeaderSize, 6,  8, 2,  9,  7, 0, 0, 1, 0,   0, 0,
+    /*  7 */ {    7, kHeaderSize,     6,    8,   2,     9,    7,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Measurement
-    /*  8 */ { 8, kHeaderSize, 6,  4, 0,  8,  8, 0, 1, 0, 1,   0, 3,
+    /*  8 */ {    8, sizeof(ObjectRecord) + sizeof(CoordinateSystemData),     6,    4,   0,     8,    8,    0,   1,       0,     1,    0,      3,
               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // CoordinateSystem
-    /*  9 */ { 9, kHeaderSize, 6,  5, 0,  1,  2, 1, 1, 0, 1, -1, 3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Axis
-    /* 10 */ {10, kHeaderSize, 6,  9, 3, 10, 10, 0, 0, 1, 0,   0, 1,
+    /*  9 */ {    9, sizeof(ObjectRecord) + sizeof(AxisData),     6,    5,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
+              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, nullptr},  // Axis
+    /* 10 */ {   10, kHeaderSize,     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // ActionButton
-    /* 11 */ {11, kHeaderSize, 6,  8, 2,  9, 11, 0, 0, 1, 0,   0, 0,
+    /* 11 */ {   11, kHeaderSize,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
-    /* 12 */ {12, kHeaderSize, 4,  6, 0,  2, 12, 1, 1, 0, 0, -1, 3,
+    /* 12 */ {   12, kHeaderSize,     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
-    /* 13 */ {13, kHeaderSize, 4,  2, 0,  3, 13, 1, 0, 0, 0,   0, 3,
+    /* 13 */ {   13, kHeaderSize,     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // ArcInterior
-    /* 14 */ {14, kHeaderSize, 6,  0, 7,  9, 14, 0, 0, 0, 0,   0, 3,
+    /* 14 */ {   14, kHeaderSize,     6,    0,   7,     9,   14,    0,   0,       0,     0,    0,      3,
               ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IterationRule
-    /* 15 */ {15, kHeaderSize, 6, 13, 7,  9, 15, 1, 1, 0, 1,   0, 3,
+    /* 15 */ {   15, kHeaderSize,     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IteratedImage
-    /* 16 */ {16, kHeaderSize, 6,  1, 7,  9, 16, 0, 0, 0, 0,   0, 1,
+    /* 16 */ {   16, kHeaderSize,     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Picture
-    /* 17 */ {17, kHeaderSize, 6,  7, 4,  9, 17, 0, 0, 1, 0,   0, 0,
+    /* 17 */ {   17, kHeaderSize,     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Table
 };
 static_assert(std::size(ObjectClassTable) == kObjectClassCount);

@@ -11,6 +11,7 @@
 #include "core/model/construction_tables.h"
 #include "core/model/object_data_transfer.h"
 #include "core/model/object_record.h"
+#include "core/model/path_interface.h"
 #include "tests/support/transfer_sides.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(ConstructionRecordsTest, HooksSitOnTheirConstructionsOnly) {
       EXPECT_EQ(ConstructionDescriptorTable[index].recordHook, nullptr) << index;
     }
   }
-  EXPECT_EQ(ConstructionDescriptorTable[PointOnObjectConstruction].recordHook, PathTransferParameter);
+  EXPECT_EQ(ConstructionDescriptorTable[PointOnObjectConstruction].recordHook, TransferPointOnPathRecord);
   for (int index = 56; index <= 61; ++index) {
     EXPECT_EQ(ConstructionDescriptorTable[index].recordHook, TransferUnitPointRecord) << index;
   }

@@ -1,0 +1,46 @@
+// Points: the free objects the user drags and the results of the point constructions
+// (midpoints, intersections, points on paths, unit points of coordinate systems, plotted
+// points). Constrained points keep a stored value in their data handle and are put back on
+// their path or axis after every change of position.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+#include "core/model/geometry_math.h"
+
+struct ObjectRecord;
+struct TransferBlock;
+
+struct PointData {
+  RealPoint position;
+};
+
+// A unit point keeps at least this distance from its origin along its axis.
+inline constexpr double kMinimumUnitDistance = 0.1;
+
+RealPoint PointPosition(const ObjectRecord* point);
+// The radius of a drawn point, which its bounds and the hit tests of its samples use.
+std::int32_t CurrentPointRadius();
+
+void PointScreenPosition(ObjectRecord* point);
+void ConstrainPoint(ObjectRecord* point);
+// parameter: a path parameter value given from outside, or null.
+void SetPointPosition(ObjectRecord* point, RealPoint position, std::int32_t defined, const double* parameter);
+void CopyPointValues(const ObjectRecord* from, ObjectRecord* to);
+// Applies a transformation's point mapping from a pre-image to its image.
+void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context);
+// The class-data transfer: the position as a 16-byte record.
+ResultCode TransferPointData(TransferBlock* block);
+
+// Update handlers.
+void MidpointOfSegment(ObjectRecord* point, ObjectRecord** parents);
+void IntersectionOfStraights(ObjectRecord* point, ObjectRecord** parents);
+void IntersectionOfStraightAndCurve(ObjectRecord* point, ObjectRecord** parents);
+void IntersectionOfCurves(ObjectRecord* point, ObjectRecord** parents);
+void PointOnPath(ObjectRecord* point, ObjectRecord** parents);
+void UnitPointOnAxis(ObjectRecord* point, ObjectRecord** parents);
+void UnitPointOnOtherAxis(ObjectRecord* point, ObjectRecord** parents);
+void PlotPoint(ObjectRecord* point, ObjectRecord** parents);
