@@ -29,9 +29,13 @@ bool NormalizeOneChild(MarkupNode* node) {
       return true;
     }
     if (child->kind == kMarkupSpan && child->firstChild != nullptr && child->firstChild->kind == kMarkupStack &&
-        child->firstChild->next == nullptr) {
-      if (SpreadSpanOverLines(child)) return true;
-      continue;
+        child->firstChild->next == nullptr && child->firstChild->firstChild != nullptr) {
+      // The span spreads over the lines and the stack takes in its neighbours in one change, so
+      // that the stack does not hoist the span back out.
+      MarkupNode* stack = child->firstChild;
+      if (!SpreadSpanOverLines(child)) continue;
+      MergeNeighboursIntoStack(node, stack);
+      return true;
     }
     if (previous == nullptr) continue;
     if (child->kind == kMarkupSpan && previous->kind == kMarkupSpan &&
@@ -53,7 +57,7 @@ bool NormalizeOneChild(MarkupNode* node) {
     }
   }
   for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
-    if (child->kind == kMarkupStack && child->firstChild != nullptr && MergeNeighboursIntoStack(node, child)) return true;
+    if (child->kind == kMarkupStack && MergeNeighboursIntoStack(node, child)) return true;
   }
   return false;
 }
@@ -203,10 +207,52 @@ MarkupNode* SequenceNormalize(MarkupNode* node, const TextStyle*) {
   return node;
 }
 
+namespace {
+
+// Parts of the structures whose children are fixed slots; 0 for any number.
+std::int32_t SlotCount(std::int32_t kind) {
+  switch (kind) {
+    case kMarkupParentheses:
+    case kMarkupBrackets:
+    case kMarkupBraces:
+    case kMarkupBars:
+    case kMarkupRadical:
+      return 1;
+    case kMarkupFraction:
+    case kMarkupSuperscript:
+    case kMarkupSubscript:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// Gives a structure read with the wrong number of parts exactly its slots: missing parts become
+// empty elements, surplus parts join the last slot in a sequence. Answers whether it changed
+// anything (a warning), or 2 when memory ran short.
+ResultCode FitSlots(MarkupNode* node, std::int32_t slots) {
+  std::int32_t count = MarkupChildCount(node);
+  if (count == slots) return kMarkupParseOk;
+  for (; count < slots; ++count) {
+    if (MarkupNodeNew(kMarkupEmpty, node, 0) == nullptr) return kMarkupParseOutOfMemory;
+  }
+  if (count > slots) {
+    MarkupNode* last = MarkupChildAt(node, slots - 1);
+    MarkupNode* gathered = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+    if (gathered == nullptr) return kMarkupParseOutOfMemory;
+    MarkupMoveChildren(node, last, nullptr, gathered);
+    MarkupAppendChild(node, gathered);
+  }
+  return kMarkupParseWarning;
+}
+
+}  // namespace
+
 ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const ResultCode created = MarkupParseCreate(kind, node, parent);
   if (created != kMarkupParseOk) return created;
-  const ResultCode result = MarkupParseChildren(parser, *node);
+  ResultCode result = MarkupParseChildren(parser, *node);
+  if (result <= kMarkupParseWarning && SlotCount(kind) != 0) result = std::max(result, FitSlots(*node, SlotCount(kind)));
   if (result > kMarkupParseWarning) {
     MarkupNodeFree(*node);
     *node = nullptr;

@@ -411,6 +411,7 @@ bool SpreadSpanOverLines(MarkupNode* span) {
 }
 
 bool MergeNeighboursIntoStack(MarkupNode* sequence, MarkupNode* stack) {
+  if (stack->firstChild == nullptr) return false;  // a stack without lines is left alone
   if (sequence->firstChild == stack && stack->next == nullptr) return false;
   MarkupNode* first = MarkupNodeNew(kMarkupSequence, nullptr, 0);
   MarkupNode* last = MarkupNodeNew(kMarkupSequence, nullptr, 0);

@@ -137,6 +137,36 @@ const char* TextRunGetText(const MarkupNode* node, std::int32_t* length) {
 
 MarkupNode* RunPlaceholder(MarkupNode* parent) { return NewTextRun("?", 1, parent); }
 
+std::int32_t SerializeRunSplicing(const MarkupNode* node, const char* marker, MarkupNode* subtree,
+                                  MarkupWriter* writer, const MarkupWriteOptions* options) {
+  const TextRunNode* run = Run(node);
+  const char* found = run->text != nullptr && marker != nullptr && marker[0] != '\0' ? std::strstr(run->text, marker)
+                                                                                       : nullptr;
+  const std::int32_t before = writer->count;
+  if (found != nullptr && subtree != nullptr && subtree->parent == nullptr) {
+    const auto head = static_cast<std::int32_t>(found - run->text);
+    const auto tailStart = head + static_cast<std::int32_t>(std::strlen(marker));
+    MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+    if (sequence != nullptr && NewTextRun(run->text, head, sequence) != nullptr) {
+      MarkupAppendChild(sequence, subtree);
+      if (NewTextRun(run->text + tailStart, run->length - tailStart, sequence) != nullptr) {
+        writer->count += MarkupSerialize(sequence, writer->out, options);
+        if (writer->out != nullptr) writer->out += writer->count - before;
+        MarkupReplaceChild(sequence, subtree, nullptr);
+        MarkupNodeFree(sequence);
+        return writer->count - before;
+      }
+      MarkupReplaceChild(sequence, subtree, nullptr);
+    }
+    MarkupNodeFree(sequence);
+  }
+  MarkupWriteOptions plain = options != nullptr ? *options : MarkupWriteOptions{nullptr, nullptr, 0};
+  plain.node = nullptr;
+  writer->count += MarkupSerialize(node, writer->out, &plain);
+  if (writer->out != nullptr) writer->out += writer->count - before;
+  return writer->count - before;
+}
+
 std::int32_t RunEdgeSpacing(MarkupNode* node, std::int32_t, std::int32_t*, std::int32_t* textAscent) {
   *textAscent = node->metrics.textAscent;
   return 1;

@@ -400,6 +400,83 @@ TEST_F(MarkupStructuresTest, SymbolsNameThemselvesInPlainText) {
   }
 }
 
+TEST_F(MarkupStructuresTest, HighlightsOfPartlyCoveredStructures) {
+  MarkupTree tree = LaidOut("</<T2xab><T2xcd>>");
+  // Across the middle: the band of the rule, and the parts of both children.
+  DrawSelectionHighlight(tree.get(), &context_, 2, 5);
+  const auto& inverted = FixedTextLog().inverted;
+  ASSERT_EQ(inverted.size(), 3u);
+  EXPECT_EQ(inverted[0], (ShortRect{0, -3, 20, 4}));
+  MarkupTree radical = LaidOut("<H<T1xa><R<T2xbc>>>");
+  FixedTextLog().inverted.clear();
+  DrawSelectionHighlight(radical.get(), &context_, 1, 3);
+  ASSERT_GE(FixedTextLog().inverted.size(), 2u);
+  EXPECT_EQ(FixedTextLog().inverted[0], (ShortRect{6, -12, 15, 3}));  // the sign's slot
+}
+
+// Random texts, laid out, drawn and edited at every position: nothing crashes or leaks.
+TEST_F(MarkupStructuresTest, EveryOperationSurvivesOddTrees) {
+  const char* parts[] = {"<H", "<VL", "<VC", "</", "<+", "<-", "<(", "<|", "<R", "<SW2", "<S#18", "<?1", "<?0",
+                         "<T2xab>", "<T3xa b>", "<!70>", "<!100>", "<0>", "<Tx>", ">", ">", ">"};
+  std::uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    std::string text;
+    int open = 0;
+    const int length = 2 + static_cast<int>(next() % 12);
+    for (int i = 0; i < length; ++i) {
+      const char* part = parts[next() % std::size(parts)];
+      if (part[0] == '>' && open == 0) continue;
+      if (part[0] == '<' && part[std::strlen(part) - 1] != '>') ++open;
+      if (part[0] == '>') --open;
+      text += part;
+    }
+    while (open-- > 0) text += ">";
+    MarkupTree tree = ParseNormalized(text.c_str());
+    if (tree.get() == nullptr) continue;
+    ResetFixedTextLayer();
+    MarkupLayout(tree.get(), &context_);
+    MarkupDraw(tree.get(), &context_);
+    const std::int32_t positions = tree->metrics.positions;
+    for (std::int32_t p = 0; p <= positions; ++p) {
+      ShortPoint top{};
+      ShortPoint bottom{};
+      CaretPointsAt(tree.get(), &context_, p, &top, &bottom);
+      std::int32_t start = 0;
+      std::int32_t end = 0;
+      FindWordAt(tree.get(), &context_, p, &start, &end, p % 2 == 0);
+      std::int32_t hit = 0;
+      std::int32_t pastMiddle = 0;
+      PositionAtPoint(tree.get(), &context_, ShortPoint{static_cast<std::int16_t>(p * 3), 0}, &hit, &pastMiddle);
+      EXPECT_GE(hit, 0) << text;
+      EXPECT_LE(hit, positions) << text;
+    }
+    DrawSelectionHighlight(tree.get(), &context_, 0, positions);
+    MarkupTree copy = ParseMarkup(SerializeMarkup(tree.get()).c_str());
+    EXPECT_NE(copy.get(), nullptr) << text;
+    if (positions > 1) {
+      std::int32_t start = 1;
+      std::int32_t end = positions - 1;
+      MarkupRemoveRange(tree.slot(), &start, &end, &context_, nullptr, nullptr);
+      MarkupNode* normalized = MarkupNormalize(tree.release(), &context_.style);
+      *tree.slot() = normalized;
+      MarkupLayout(tree.get(), &context_);
+    }
+    MarkupInsertLineBreak(tree.slot(), tree->metrics.positions / 2, &context_, true);
+    TextStyle bold;
+    TextStyleInit(&bold, 0);
+    bold.fields[kStyleBold] = kStyleOn;
+    MarkupApplyStyleToRange(tree.slot(), &context_, 0, tree->metrics.positions, &bold);
+    MarkupInsertSubtreeLaidOut(tree.slot(), tree->metrics.positions, &context_, NewTextRun("z", 1, nullptr));
+    const std::string written = SerializeMarkup(tree.get());
+    MarkupTree again = ParseMarkup(written.c_str());
+    EXPECT_NE(again.get(), nullptr) << text << " -> " << written;
+  }
+}
+
 // Wrapping at width 60 (ten characters of 6 pixels).
 class MarkupWrapTest : public MarkupStructuresTest {
  protected:
