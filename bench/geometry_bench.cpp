@@ -4,9 +4,18 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
+#include "core/foundation/memory.h"
+#include "core/model/circles.h"
 #include "core/model/geometry_math.h"
 #include "core/model/intersections.h"
+#include "core/model/object_categories.h"
+#include "core/model/object_classes.h"
+#include "core/model/object_record.h"
+#include "core/model/path_interface.h"
+#include "core/model/polygons.h"
+#include "core/model/straight_objects.h"
 
 namespace {
 
@@ -78,5 +87,66 @@ void BM_ProjectPointOnSegment(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProjectPointOnSegment);
+
+// A path object of the given class and category with room for its class data; the probes are
+// projected onto it through its row of the path interface.
+struct PathObject {
+  std::vector<std::uint8_t> storage;
+  ObjectRecord* object;
+  PathObject(std::int32_t objectClass, std::int32_t category) : storage(sizeof(ObjectRecord) + 256) {
+    object = reinterpret_cast<ObjectRecord*>(storage.data());
+    object->objectClass = static_cast<std::uint8_t>(objectClass);
+    object->category = static_cast<std::uint8_t>(category);
+    object->defined = 1;
+  }
+};
+
+void ProjectThroughPathSlots(benchmark::State& state, ObjectRecord* path) {
+  const Inputs& in = TheInputs();
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  std::size_t i = 0;
+  double stored[2];
+  for (auto _ : state) {
+    RealPoint foot;
+    double parameter;
+    row->slots.nearestParameter(path, in.probes[i], &foot, &parameter, stored);
+    benchmark::DoNotOptimize(foot);
+    benchmark::DoNotOptimize(parameter);
+    i = (i + 1) & (kRing - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_NearestOnSegmentPath(benchmark::State& state) {
+  PathObject segment(kStraightObjectClass, kSegmentCategory);
+  StraightData* data = ObjectClassData<StraightData>(segment.object);
+  data->geometry = Straight(-120, 40, 90, -60);
+  ProjectThroughPathSlots(state, segment.object);
+}
+BENCHMARK(BM_NearestOnSegmentPath);
+
+void BM_NearestOnCirclePath(benchmark::State& state) {
+  PathObject circle(kCircleClass, kCircleCategory);
+  CircleData* data = ObjectClassData<CircleData>(circle.object);
+  data->centre = RealPoint{10, -20};
+  data->radius = 85;
+  ProjectThroughPathSlots(state, circle.object);
+}
+BENCHMARK(BM_NearestOnCirclePath);
+
+void BM_NearestOnTrianglePath(benchmark::State& state) {
+  PathObject triangle(kPolygonInteriorClass, kTriangleCategory);
+  PolygonData* data = ObjectClassData<PolygonData>(triangle.object);
+  RealPoint vertices[3] = {{-100, -80}, {120, -40}, {10, 110}};
+  ShortPoint screen[3];
+  PolygonEdge edges[3];
+  data->vertexCount = 3;
+  data->vertices = vertices;
+  data->screenVertices = screen;
+  data->edges = edges;
+  data->cacheStamp = 1;  // differs from the change stamp: computed at the first use, then cached
+  ProjectThroughPathSlots(state, triangle.object);
+}
+BENCHMARK(BM_NearestOnTrianglePath);
 
 }  // namespace

@@ -109,7 +109,13 @@ void FreeCurrentPointerListPool() {
 
 bool GrowPointerListPool() {
   const std::uint32_t oldBytes = PoolBytes();
-  const std::uint32_t newBytes = oldBytes + kPoolGrowthWords * kWord;
+  // At least 2048 words, and half the pool once it is large: a fixed step would trim and copy
+  // the whole pool every 2048 words, which makes building a large sketch quadratic.
+  std::uint32_t growthWords = oldBytes / kWord / 2;
+  if (growthWords < kPoolGrowthWords) growthWords = kPoolGrowthWords;
+  const std::uint64_t wanted = static_cast<std::uint64_t>(oldBytes) + growthWords * kWord;
+  if (wanted > 0xFFFFFFF0u) return false;
+  const auto newBytes = static_cast<std::uint32_t>(wanted);
   void* buffer = gPool;
   if (!ReallocCoreMemory(&buffer, newBytes, true)) return false;
   gPool = static_cast<PointerListPool*>(buffer);
@@ -118,11 +124,11 @@ bool GrowPointerListPool() {
   // block when that one ends where the new one starts.
   std::uint32_t last = 0;
   for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) last = block;
-  SetFree(oldBytes, 0, kPoolGrowthWords - 1);
+  SetFree(oldBytes, 0, growthWords - 1);
   if (last == 0) {
     FirstFree() = oldBytes;
   } else if (FreeEnd(last) == oldBytes) {
-    SetFree(last, 0, FreeSize(last) + kPoolGrowthWords);
+    SetFree(last, 0, FreeSize(last) + growthWords);
   } else {
     SetFree(last, oldBytes, FreeSize(last));
   }

@@ -15,7 +15,7 @@ using PointerList = std::uint32_t;
 using PoolWord = std::uintptr_t;
 
 inline constexpr std::uint32_t kDefaultPoolWords = 1024;
-inline constexpr std::uint32_t kPoolGrowthWords = 8192 / 4;  // the pool grows by 2048 words
+inline constexpr std::uint32_t kPoolGrowthWords = 8192 / 4;  // the pool grows by at least 2048 words
 
 struct PointerListPool {
   PoolWord words[1];  // [0] first free block offset (0: none), [1] total size in bytes, blocks from word 2

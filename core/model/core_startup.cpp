@@ -6,6 +6,7 @@
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/display_metrics.h"
+#include "core/model/status_prompt.h"
 #include "core/services/strings.h"
 
 const char* RangeSeparatorText = "";
@@ -72,6 +73,7 @@ bool CoreStartup() {
     FreeMemoryCushion();
     return false;
   }
+  ResetStatusPrompt();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   return true;
@@ -79,6 +81,7 @@ bool CoreStartup() {
 
 void CoreShutdown() {
   StreamsShutdown();
+  FreeStatusPromptText();
   FreeMemoryCushion();
 }
 

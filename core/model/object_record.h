@@ -2,8 +2,9 @@
 // are linked into their sketch's object list (dependency order), its selection list and their
 // drawing layer's ring; parents, children and parameter numbers are lists of the sketch's pool.
 //
-// The header is grouped by field size rather than kept in design order: every object of a
-// sketch pays for it, and a simple point with its lists must stay within 256 bytes.
+// The header is grouped by use and size rather than kept in design order: every object of a
+// sketch pays for it (a simple point with its lists stays within 256 bytes), and recomputing a
+// long chain reads little more than its first cache line.
 #pragma once
 
 #include <cstdint>
@@ -37,42 +38,40 @@ inline constexpr std::uint32_t kMarkedBit = 0x8000;   // mark bits: holds one of
 inline constexpr std::int32_t kNoEvaluationOverride = -1;
 
 struct ObjectRecord {
-  // References. kNotLinked (-1) in previous and next means "not in a sketch"; null ends the list.
-  ObjectRecord* previous;
-  ObjectRecord* next;
-  ObjectRecord* selectionLink;  // kNotLinked: not selected; null: the oldest selected object
-  ObjectRecord* chainLink;      // temporary chain, owned by whoever built it
-  ObjectRecord* ringNext;       // DrawLayer ring links; kNotLinked when not in a ring
-  ObjectRecord* ringPrevious;
-  MotionAnalysisRecord* motionScratch;
-  ObjectRecord* motionPlanLink;  // the animation engine's planned list; kNotLinked at creation
-
+  // The fields every recomputation and graph walk reads, together at the start.
+  ObjectRecord* next;            // kNotLinked (also in previous): not in a sketch; null ends the list
+  ObjectRecord* chainLink;       // temporary chain, owned by whoever built it
   std::int32_t constructionIndex;
-  std::int32_t style;            // line or point style
-  std::uint32_t colour;          // packed colour
-  std::uint32_t markBits;        // flag roles in bits 0-5, kMarkedBit
-  std::uint32_t changeStamp;     // raised by every stamped recomputation
   std::uint32_t visitStamp;      // compared with the sketch's visit generation by graph walks
-  std::int32_t evaluationOverride;  // step index while instantiated by a tool, else -1
   PointerList parents;
   PointerList children;
   PointerList data;              // the construction's parameter numbers
-
+  std::uint32_t changeStamp;     // raised by every stamped recomputation
+  std::int32_t evaluationOverride;  // step index while instantiated by a tool, else -1
   ShortRect bounds;
+  std::int16_t hidden;           // kShown, kHiddenByUser, or above 1: kept hidden by a command
+  std::uint8_t defined;          // 1 while the object exists
+  std::uint8_t objectClass;      // ObjectClass
+  std::uint8_t category;         // ObjectCategory
+  std::uint8_t traceFlag;
+  std::uint8_t toolPreview;      // 1 while the object only previews a tool being used
+  std::uint8_t selectable;
+  std::uint8_t animationState;   // MotionRole
+  std::uint8_t drawFlags;
+
+  ObjectRecord* previous;
+  ObjectRecord* selectionLink;   // kNotLinked: not selected; null: the oldest selected object
+  ObjectRecord* ringNext;        // DrawLayer ring links; kNotLinked when not in a ring
+  ObjectRecord* ringPrevious;
+  MotionAnalysisRecord* motionScratch;
+  ObjectRecord* motionPlanLink;  // the animation engine's planned list; kNotLinked at creation
+  std::int32_t style;            // line or point style
+  std::uint32_t colour;          // packed colour
+  std::uint32_t markBits;        // flag roles in bits 0-5, kMarkedBit
   ShortRect drawnExtent;         // what a class drawn beyond its bounds really covers
 
   LabelRecord label;
   TextStyleBlock textStyle;
-
-  std::int16_t hidden;           // kShown, kHiddenByUser, or above 1: kept hidden by a command
-  std::uint8_t traceFlag;
-  std::uint8_t objectClass;      // ObjectClass
-  std::uint8_t category;         // ObjectCategory
-  std::uint8_t toolPreview;      // 1 while the object only previews a tool being used
-  std::uint8_t defined;          // 1 while the object exists
-  std::uint8_t selectable;
-  std::uint8_t animationState;   // MotionRole
-  std::uint8_t drawFlags;
 };
 
 // The marker of "not linked" in object references.

@@ -150,22 +150,25 @@ void StraightThroughTwoPoints(ObjectRecord* object, ObjectRecord** parents) {
   UpdateStraightGeometry(object);
 }
 
-void PerpendicularThroughPoint(ObjectRecord* object, ObjectRecord** parents) {
-  const RealPoint p = PointPosition(parents[0]);
-  const StraightGeometry& reference = Straight(parents[1])->geometry;
-  const double dh = reference.dh;
-  const double dv = reference.dv;
-  SetDefiningPoints(&Straight(object)->geometry, {p.h + dv / 2, p.v - dh / 2}, {p.h - dv / 2, p.v + dh / 2});
+namespace {
+
+// A line through the point, centred on it, with the given direction and its length.
+void CentredOnPoint(ObjectRecord* object, RealPoint p, double dh, double dv) {
+  SetDefiningPoints(&Straight(object)->geometry, {p.h - dh / 2, p.v - dv / 2}, {p.h + dh / 2, p.v + dv / 2});
   UpdateStraightGeometry(object);
 }
 
-void ParallelThroughPoint(ObjectRecord* object, ObjectRecord** parents) {
-  const RealPoint p = PointPosition(parents[0]);
+}  // namespace
+
+void PerpendicularThroughPoint(ObjectRecord* object, ObjectRecord** parents) {
   const StraightGeometry& reference = Straight(parents[1])->geometry;
-  const double dh = reference.dh;
-  const double dv = reference.dv;
-  SetDefiningPoints(&Straight(object)->geometry, {p.h - dh / 2, p.v - dv / 2}, {p.h + dh / 2, p.v + dv / 2});
-  UpdateStraightGeometry(object);
+  // The reference direction turned a quarter turn.
+  CentredOnPoint(object, PointPosition(parents[0]), -reference.dv, reference.dh);
+}
+
+void ParallelThroughPoint(ObjectRecord* object, ObjectRecord** parents) {
+  const StraightGeometry& reference = Straight(parents[1])->geometry;
+  CentredOnPoint(object, PointPosition(parents[0]), reference.dh, reference.dv);
 }
 
 void UpdateAngleBisector(ObjectRecord* object, ObjectRecord** parents) {

@@ -277,3 +277,14 @@ TEST_F(PointerListTest, HandlesStayValidWhenThePoolMoves) {
 }
 
 }  // namespace
+
+TEST(PointerListPoolGrowth, ALargePoolGrowsByHalfItsSizeSoThatBuildingStaysLinear) {
+  PointerListPool* pool = nullptr;
+  ASSERT_TRUE(NewPointerListPool(&pool, 20000));
+  PointerListPool* previous = SetCurrentPointerListPool(pool);
+  const PoolWord before = CurrentPointerListPool()->words[1];
+  ASSERT_TRUE(GrowPointerListPool());
+  EXPECT_EQ(CurrentPointerListPool()->words[1], before + before / sizeof(PoolWord) / 2 * sizeof(PoolWord));
+  FreeCurrentPointerListPool();
+  SetCurrentPointerListPool(previous);
+}

@@ -10,8 +10,13 @@
 #include "core/model/sketch_record.h"
 
 std::vector<ObjectRecord*> UpdatedObjects;
+bool RecordingUpdates = true;
 
 namespace {
+
+void Note(ObjectRecord* object) {
+  if (RecordingUpdates) UpdatedObjects.push_back(object);
+}
 
 std::int16_t Round(double value) {
   double r = std::floor(value + 0.5);
@@ -41,12 +46,12 @@ double Data(const ObjectRecord* object, int index) {
 }
 
 void UpdateFree(ObjectRecord* object, ObjectRecord**) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   if (object->objectClass == kPointClass) PointBounds(object);
 }
 
 void UpdateSegment(ObjectRecord* object, ObjectRecord** parents) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   const TestPoint& a = *ObjectClassData<TestPoint>(parents[0]);
   const TestPoint& b = *ObjectClassData<TestPoint>(parents[1]);
   *ObjectClassData<TestStraight>(object) = TestStraight{a.h, a.v, b.h, b.v};
@@ -54,14 +59,14 @@ void UpdateSegment(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void UpdateMidpoint(ObjectRecord* object, ObjectRecord** parents) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   const TestStraight& s = *ObjectClassData<TestStraight>(parents[0]);
   *ObjectClassData<TestPoint>(object) = TestPoint{(s.h1 + s.h2) * 0.5, (s.v1 + s.v2) * 0.5};
   PointBounds(object);
 }
 
 void UpdatePerpendicular(ObjectRecord* object, ObjectRecord** parents) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   const TestStraight& s = *ObjectClassData<TestStraight>(parents[0]);
   const TestPoint& p = *ObjectClassData<TestPoint>(parents[1]);
   const double dh = s.h2 - s.h1;
@@ -75,7 +80,7 @@ void UpdatePerpendicular(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void UpdateIntersection(ObjectRecord* object, ObjectRecord** parents) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   const TestStraight& a = *ObjectClassData<TestStraight>(parents[0]);
   const TestStraight& b = *ObjectClassData<TestStraight>(parents[1]);
   const double d1h = a.h2 - a.h1, d1v = a.v2 - a.v1, d2h = b.h2 - b.h1, d2v = b.v2 - b.v1;
@@ -90,14 +95,14 @@ void UpdateIntersection(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void UpdateOffset(ObjectRecord* object, ObjectRecord** parents) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   const TestPoint& p = *ObjectClassData<TestPoint>(parents[0]);
   *ObjectClassData<TestPoint>(object) = TestPoint{p.h + Data(object, 0), p.v + Data(object, 1)};
   PointBounds(object);
 }
 
 void UpdateRotation(ObjectRecord* object, ObjectRecord** parents) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   const TestPoint& p = *ObjectClassData<TestPoint>(parents[0]);
   const TestPoint& c = *ObjectClassData<TestPoint>(parents[1]);
   const double sine = Data(object, 0), cosine = Data(object, 1);
@@ -107,7 +112,7 @@ void UpdateRotation(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void UpdateCopyOfParent(ObjectRecord* object, ObjectRecord** parents) {
-  UpdatedObjects.push_back(object);
+  Note(object);
   if (object->objectClass == kPointClass && parents[0]->objectClass == kPointClass) {
     *ObjectClassData<TestPoint>(object) = *ObjectClassData<TestPoint>(parents[0]);
     PointBounds(object);

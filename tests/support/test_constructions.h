@@ -53,8 +53,9 @@ class TestConstructions {
   const ConstructionRules* previous_;
 };
 
-// Update calls seen since the last reset, in order.
+// Update calls seen since the last reset, in order, while RecordingUpdates is set.
 extern std::vector<ObjectRecord*> UpdatedObjects;
+extern bool RecordingUpdates;
 
 std::pair<DocumentRecord*, SketchRecord*> NewDocumentWithPage();
 ObjectRecord* FreePoint(double h, double v);

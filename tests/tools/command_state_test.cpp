@@ -79,6 +79,14 @@ TEST(ToolLists, EntriesGrowByFiveAndAreTakenReleasedAndFlagged) {
   EXPECT_TRUE(TestToolListEntryFlags(list, 2, kToolChanged));
   EXPECT_FALSE(TestToolListEntryFlags(list, 2, kToolRenamed));
   EXPECT_FALSE(TestToolListEntryFlags(list, 9, kToolChanged));
+  char name[8];
+  EXPECT_FALSE(ToolListEntryName(list, 3, name, sizeof name));
+  EXPECT_STREQ(name, "(Unavai");
+  EXPECT_TRUE(ToolListEntryName(list, 1, name, sizeof name));
+  EXPECT_STREQ(name, "Constru");
+  ASSERT_EQ(SetToolListEntryName(list, 1, "Square"), kResultSuccess);
+  EXPECT_TRUE(ToolListEntryName(list, 1, name, sizeof name));
+  EXPECT_STREQ(name, "Square");
   SwapToolListEntries(list, 0, 5);
   EXPECT_EQ(list->entries[0].value, 5);
   RemoveToolListEntry(list, 0, true);

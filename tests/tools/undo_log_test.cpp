@@ -259,3 +259,26 @@ TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UndoSteps, TheUndoAndRedoMenuTextsNameTheirSteps) {
+  char text[kUndoMenuTextSize] = "Undo ^A^B";
+  EXPECT_FALSE(UndoMenuItemText(text, kUndoCommandRow));
+  EXPECT_STREQ(text, "Undo ^A^B");
+  SetObjectHidden(a, kHiddenByUser, true);
+  ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
+  EXPECT_STREQ(text, "Undo Hide");
+  UndoNameSpec named{kUndoNameConstruct, kUndoVariantNone, true, "Square"};
+  a->chainLink = nullptr;
+  ASSERT_EQ(RecordObjectsUndo(&named, a, kUndoReselectBoth, false), kResultSuccess);
+  std::strcpy(text, "Undo ^A^B");
+  ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
+  EXPECT_STREQ(text, "Undo Square Hidden");
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  std::strcpy(text, "Redo ^A");
+  ASSERT_TRUE(UndoMenuItemText(text, 52));
+  EXPECT_STREQ(text, "Redo Square");
+}
+
+}  // namespace

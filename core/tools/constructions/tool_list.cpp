@@ -1,13 +1,19 @@
 #include "core/tools/constructions/tool_list.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "core/foundation/memory.h"
+#include "core/model/sketch_record.h"
 #include "core/model/sketches.h"
+#include "core/services/strings.h"
 
 namespace {
 
 constexpr ResultCode kToolUnavailable = 204;
+constexpr std::int32_t kMiscellaneousGroup = 3;
+constexpr std::int32_t kUnnamedToolItem = 1;
+constexpr std::int32_t kMissingToolItem = 2;
 
 ToolForgetHook ForgetHook = nullptr;
 
@@ -103,4 +109,25 @@ void ClearToolListEntryFlags(ToolList* list, std::int32_t index, std::uint8_t bi
 
 bool TestToolListEntryFlags(const ToolList* list, std::int32_t index, std::uint8_t bits) {
   return InRange(list, index) && (list->entries[index].flags & bits) != 0;
+}
+
+bool ToolListEntryName(const ToolList* list, std::int32_t index, char* buffer, std::int32_t size) {
+  if (size <= 0) return false;
+  const SketchRecord* tool = InRange(list, index) ? list->entries[index].tool : nullptr;
+  if (tool == nullptr) {
+    GetIndexedString(kMiscellaneousGroup, kMissingToolItem, buffer, size);
+    return false;
+  }
+  if (tool->name == nullptr) {
+    GetIndexedString(kMiscellaneousGroup, kUnnamedToolItem, buffer, size);
+  } else {
+    std::strncpy(buffer, tool->name, static_cast<std::size_t>(size - 1));
+    buffer[size - 1] = '\0';
+  }
+  return true;
+}
+
+ResultCode SetToolListEntryName(ToolList* list, std::int32_t index, const char* name) {
+  if (!InRange(list, index) || list->entries[index].tool == nullptr) return kToolUnavailable;
+  return SetSketchName(list->entries[index].tool, name);
 }

@@ -44,6 +44,10 @@ bool AppendToolListEntry(ToolList** holder, const ToolListEntry* entry, std::int
 void RemoveToolListEntry(ToolList* list, std::int32_t index, bool freeTool);
 std::int32_t ToolListCount(const ToolList* list);
 void SwapToolListEntries(ToolList* list, std::int32_t i, std::int32_t j);
+// The tool's name cut to size - 1 and terminated: "Construction" for a tool without a name,
+// "(Unavailable)" for a missing one. True when the tool exists.
+bool ToolListEntryName(const ToolList* list, std::int32_t index, char* buffer, std::int32_t size);
+ResultCode SetToolListEntryName(ToolList* list, std::int32_t index, const char* name);
 // 0 with the tool sketch and its use count raised, or 204 when the tool is missing.
 ResultCode TakeToolListEntry(ToolList* list, std::int32_t index, SketchRecord** tool);
 void ReleaseToolListEntry(ToolList* list, std::int32_t index);

@@ -1,0 +1,133 @@
+// Figures for the construction graph: a chain of dependent constructions (two free points, then
+// alternately a segment between the last two points and its midpoint, the next point)
+// recomputed after its free point moves (collecting its descendants each time, or once as a drag
+// does before its ticks); and building such a chain.
+// Reports objects updated per second and the memory of one midpoint with its lists.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/construction_graph.h"
+#include "core/model/current_sketch.h"
+#include "core/model/document_record.h"
+#include "core/model/documents.h"
+#include "core/model/sketch_record.h"
+#include "tests/support/test_constructions.h"
+
+namespace {
+
+struct Chain {
+  DocumentRecord* document = nullptr;
+  ObjectRecord* start = nullptr;
+  ObjectRecord* midpoint = nullptr;
+  bool complete = false;
+};
+
+// count constructions after the two free points, alternating segments and midpoints.
+Chain BuildChain(std::int64_t count) {
+  Chain chain;
+  SketchRecord* page = nullptr;
+  std::tie(chain.document, page) = NewDocumentWithPage();
+  chain.start = FreePoint(0, 0);
+  ObjectRecord* previous = FreePoint(1000, 500);
+  ObjectRecord* current = chain.start;
+  for (std::int64_t i = 0; i + 1 < count; i += 2) {
+    ObjectRecord* segment = Construct(kTestSegment, {current, previous});
+    ObjectRecord* next = segment != nullptr ? Construct(kTestMidpoint, {segment}) : nullptr;
+    if (next == nullptr) return chain;
+    previous = current;
+    current = next;
+    chain.midpoint = current;
+  }
+  chain.complete = true;
+  return chain;
+}
+
+void FreeChain(Chain& chain) {
+  SetCurrentSketch(nullptr, nullptr);
+  FreeDocumentRecord(chain.document);
+}
+
+std::size_t ListBytes(PointerList list) {
+  std::uint16_t count = 0;
+  const std::uint32_t capacity = PointerListCount(list, &count);
+  return list == 0 ? 0 : (capacity + 1) * sizeof(PoolWord);
+}
+
+void BM_RecomputeChainAfterMove(benchmark::State& state) {
+  TestConstructions constructions;
+  RecordingUpdates = false;
+  Chain chain = BuildChain(state.range(0));
+  if (!chain.complete) {
+    state.SkipWithError("no memory for the chain");
+    FreeChain(chain);
+    return;
+  }
+  double h = 0;
+  std::int64_t updated = 0;
+  for (auto _ : state) {
+    h += 1.0;
+    MovePoint(chain.start, h, 0);
+    ObjectRecord* descendants = chain.start;
+    chain.start->chainLink = nullptr;
+    updated += CollectDescendants(&descendants, true);
+    UpdateAndRedrawEach(descendants, true, nullptr);
+    benchmark::DoNotOptimize(chain.midpoint->bounds);
+  }
+  state.SetItemsProcessed(updated);
+  state.counters["updates_per_second"] = benchmark::Counter(static_cast<double>(updated), benchmark::Counter::kIsRate);
+  const ObjectRecord* m = chain.midpoint;
+  state.counters["midpoint_bytes"] = static_cast<double>(ActiveRules->objectClass(m->objectClass).objectSize +
+                                                         ListBytes(m->parents) + ListBytes(m->children) +
+                                                         ListBytes(m->data));
+  FreeChain(chain);
+  RecordingUpdates = true;
+}
+BENCHMARK(BM_RecomputeChainAfterMove)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The drag's case: the descendants are collected once when the drag starts, and every tick
+// recomputes them after the point moves.
+void BM_RecomputeCollectedChain(benchmark::State& state) {
+  TestConstructions constructions;
+  RecordingUpdates = false;
+  Chain chain = BuildChain(state.range(0));
+  if (!chain.complete) {
+    state.SkipWithError("no memory for the chain");
+    FreeChain(chain);
+    return;
+  }
+  ObjectRecord* descendants = chain.start;
+  chain.start->chainLink = nullptr;
+  const std::int32_t count = CollectDescendants(&descendants, true);
+  double h = 0;
+  for (auto _ : state) {
+    h += 1.0;
+    MovePoint(chain.start, h, 0);
+    UpdateAndRedrawEach(descendants, true, nullptr);
+    benchmark::DoNotOptimize(chain.midpoint->bounds);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["updates_per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
+  FreeChain(chain);
+  RecordingUpdates = true;
+}
+BENCHMARK(BM_RecomputeCollectedChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildChain(benchmark::State& state) {
+  TestConstructions constructions;
+  RecordingUpdates = false;
+  for (auto _ : state) {
+    Chain chain = BuildChain(state.range(0));
+    if (!chain.complete) state.SkipWithError("no memory for the chain");
+    state.PauseTiming();
+    FreeChain(chain);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  RecordingUpdates = true;
+}
+BENCHMARK(BM_BuildChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

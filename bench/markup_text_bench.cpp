@@ -1,0 +1,61 @@
+// Markup text of a caption of 1,000 runs: parse plus serialize, and the re-layout after one
+// character of it changes (which must measure only the changed run and lay out its ancestors).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/text/markup_layout.h"
+#include "core/text/markup_normalize.h"
+#include "core/text/markup_text.h"
+#include "core/text/text_run.h"
+#include "tests/support/fixed_text_layer.h"
+
+namespace {
+
+// 500 plain runs and 500 bold ones, alternating, so that normalizing keeps all 1,000.
+std::string CaptionOfThousandRuns() {
+  std::string text = "<H";
+  for (int i = 0; i < 500; ++i) text += "<T6xword" + std::to_string(i % 10) + " ><SW2<T5xbold >>";
+  return text + ">";
+}
+
+void BM_ParseAndSerializeCaption(benchmark::State& state) {
+  const std::string text = CaptionOfThousandRuns();
+  std::string output(text.size() * 2, '\0');
+  for (auto _ : state) {
+    MarkupNode* root = nullptr;
+    MarkupParse(&root, text.c_str(), nullptr);
+    const std::int32_t count = MarkupSerialize(root, nullptr, nullptr);
+    MarkupSerialize(root, output.data(), nullptr);
+    benchmark::DoNotOptimize(count);
+    MarkupNodeFree(root);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ParseAndSerializeCaption)->Unit(benchmark::kMicrosecond);
+
+void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
+  MarkupNode* root = nullptr;
+  MarkupParse(&root, CaptionOfThousandRuns().c_str(), nullptr);
+  root = MarkupNormalize(root, nullptr);
+  TextDrawContext context = FixedContext(PlainStyle(12));
+  ResetFixedTextLayer();
+  MarkupLayout(root, &context);
+  MarkupNode* run = root->firstChild;
+  for (int i = 0; i < 500; ++i) run = run->next;  // a run in the middle
+  std::size_t measured = 0;
+  char letter = 'a';
+  for (auto _ : state) {
+    letter = letter == 'a' ? 'b' : 'a';
+    TextRunSetText(run, &letter, 1);
+    FixedTextLog().measured.clear();
+    MarkupLayout(root, &context);
+    measured += FixedTextLog().measured.size();
+  }
+  state.counters["runs measured per layout"] =
+      benchmark::Counter(static_cast<double>(measured), benchmark::Counter::kAvgIterations);
+  MarkupNodeFree(root);
+}
+BENCHMARK(BM_RelayoutAfterOneCharacter)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

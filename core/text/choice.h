@@ -1,0 +1,33 @@
+// The choice element: shows one of several alternative trees, chosen by its selected index
+// (1-based, 0 none). The alternatives are separate trees owned by the choice, not children.
+// Builders use it for parts of a text that come and go without rebuilding it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/text/markup_node.h"
+
+struct ChoiceAlternative {
+  MarkupNode* tree;
+  std::int32_t dirty;
+};
+
+struct ChoiceNode {
+  MarkupNode node;
+  std::int32_t selected;
+  std::int32_t capacity;
+  std::int32_t count;
+  ChoiceAlternative* alternatives;
+};
+
+inline constexpr std::int32_t kChoiceCapacityStep = 5;
+
+// The new count, or 0 when the array could not grow (the tree stays the caller's).
+std::int32_t ChoiceAppendAlternative(MarkupNode* choice, MarkupNode* tree);
+std::int32_t ChoiceCount(const MarkupNode* choice);
+// The selected tree and its index; null and 0 when none.
+MarkupNode* ChoiceSelected(const MarkupNode* choice, std::int32_t* index);
+// Alternative `index` counted from 1, or null.
+MarkupNode* ChoiceAlternativeAt(const MarkupNode* choice, std::int32_t index);
+void ChoiceRemoveAlternative(MarkupNode* choice, std::int32_t index);
+void ChoiceTouchAlternative(MarkupNode* choice, std::int32_t index);

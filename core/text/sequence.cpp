@@ -1,0 +1,293 @@
+// Horizontal sequences (H): children side by side on a common baseline, with elements that are
+// not text (fractions, stacks) raised to the math axis of the text beside them.
+#include <algorithm>
+
+#include "core/text/markup_kinds.h"
+#include "core/text/markup_layout.h"
+#include "core/text/markup_positions.h"
+#include "core/text/stack.h"
+#include "core/text/style_span.h"
+#include "core/text/text_run.h"
+
+namespace {
+
+bool IsEmptyLeaf(const MarkupNode* node) {
+  if (node->kind == kMarkupEmpty || node->kind == kMarkupLineBreak) return true;
+  return node->kind == kMarkupRun && MarkupPrivate<TextRunNode>(node)->length == 0;
+}
+
+// One normalizing change to the children of a sequence with two or more; true when one was made.
+bool NormalizeOneChild(MarkupNode* node) {
+  MarkupNode* previous = nullptr;
+  for (MarkupNode* child = node->firstChild; child != nullptr; previous = child, child = child->next) {
+    if (IsEmptyLeaf(child)) {
+      MarkupNodeFree(child);
+      return true;
+    }
+    if (child->kind == kMarkupSequence) {
+      MarkupUnwrapNode(child);
+      return true;
+    }
+    if (child->kind == kMarkupSpan && child->firstChild != nullptr && child->firstChild->kind == kMarkupStack &&
+        child->firstChild->next == nullptr) {
+      if (SpreadSpanOverLines(child)) return true;
+      continue;
+    }
+    if (previous == nullptr) continue;
+    if (child->kind == kMarkupSpan && previous->kind == kMarkupSpan &&
+        TextStyleEqual(&MarkupPrivate<StyleSpanNode>(child)->style, &MarkupPrivate<StyleSpanNode>(previous)->style)) {
+      MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+      if (joined == nullptr) continue;
+      MarkupMoveChildren(previous, previous->firstChild, nullptr, joined);
+      MarkupMoveChildren(child, child->firstChild, nullptr, joined);
+      MarkupAppendChild(previous, joined);
+      MarkupNodeFree(child);
+      return true;
+    }
+    if (child->kind == kMarkupRun && previous->kind == kMarkupRun) {
+      std::int32_t length = 0;
+      const char* text = TextRunGetText(child, &length);
+      if (TextRunAppend(previous, text, length) == 0) continue;
+      MarkupNodeFree(child);
+      return true;
+    }
+  }
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    if (child->kind == kMarkupStack && child->firstChild != nullptr && MergeNeighboursIntoStack(node, child)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::int32_t SequenceEdgeSpacing(MarkupNode* node, std::int32_t side, std::int32_t* offset, std::int32_t* textAscent) {
+  MarkupNode* child = side == kMarkupLeftEdge ? node->firstChild : MarkupLastChild(node);
+  if (child == nullptr) {
+    *textAscent = 0;
+    return 1;
+  }
+  if (side == kMarkupRightEdge) *offset += child->offsetV;
+  return MarkupClassOf(child)->edgeSpacing(child, side, offset, textAscent);
+}
+
+std::int32_t SequenceMeasure(MarkupNode* node, TextDrawContext*) {
+  const MarkupMetrics old = node->metrics;
+  MarkupMetrics metrics{};
+  std::int32_t shift = 0;  // positive raises
+  bool previousIsText = true;
+  std::int32_t previousHalfAscent = 0;
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    const EdgeSpacingOp edge = MarkupClassOf(child)->edgeSpacing;
+    std::int32_t ignored = 0;
+    std::int32_t leftAscent = 0;
+    const bool leftIsText = edge(child, kMarkupLeftEdge, &ignored, &leftAscent) != 0;
+    if (previousIsText && !leftIsText) shift += previousHalfAscent;
+    if (!previousIsText && leftIsText) shift -= leftAscent / 2;
+    std::int32_t offset = 0;
+    std::int32_t rightAscent = 0;
+    previousIsText = edge(child, kMarkupRightEdge, &offset, &rightAscent) != 0;
+    if (previousIsText) previousHalfAscent = rightAscent / 2;
+    child->offsetH = static_cast<std::int16_t>(metrics.width);
+    child->offsetV = static_cast<std::int16_t>(-shift);
+    metrics.width += child->metrics.width;
+    metrics.ascent = std::max(metrics.ascent, shift + child->metrics.ascent);
+    metrics.descent = std::max(metrics.descent, child->metrics.descent - shift);
+    metrics.positions += child->metrics.positions;
+    metrics.overhang = child->metrics.overhang;
+    shift -= offset;
+  }
+  metrics.textAscent = metrics.ascent;
+  node->metrics = metrics;
+  return MetricsDiffer(&old, &metrics) ? 1 : 0;
+}
+
+void SequenceDraw(MarkupNode* node, TextDrawContext* context) {
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) DrawChildAtOffset(child, context);
+}
+
+void SequenceWalkRange(MarkupNode* node, MarkupWalker* walker) {
+  MarkupNode* holder = WalkChildrenInSequence(node, walker, walker->position);
+  if (walker->mode == kWalkLineBreak && !walker->stop) SequenceGatherHalves(node, walker, holder);
+}
+
+void SequenceGatherHalves(MarkupNode* node, MarkupWalker* walker, MarkupNode* holder) {
+  if (walker->firstHalf == nullptr || holder == nullptr) {
+    FreeWalkerHalves(walker);
+    walker->firstHalf = MarkupCopyTree(node);
+    walker->secondHalf = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+    if (walker->firstHalf == nullptr || walker->secondHalf == nullptr) FailWalkWithHalves(walker);
+    return;
+  }
+  MarkupNode* first = SequenceOfCopies(node->firstChild, holder, walker->firstHalf, true);
+  if (first == nullptr) {
+    FailWalkWithHalves(walker);
+    return;
+  }
+  walker->firstHalf = first;
+  MarkupNode* second = SequenceOfCopies(holder->next, nullptr, walker->secondHalf, false);
+  if (second == nullptr) {
+    FailWalkWithHalves(walker);
+    return;
+  }
+  walker->secondHalf = second;
+}
+
+MarkupNode* SequenceOfCopies(MarkupNode* first, MarkupNode* last, MarkupNode* middle, bool atEnd) {
+  MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  if (sequence == nullptr) return nullptr;
+  for (MarkupNode* child = first; child != last && child != nullptr; child = child->next) {
+    MarkupNode* copy = MarkupCopyTree(child);
+    if (copy == nullptr) {
+      MarkupNodeFree(sequence);
+      return nullptr;
+    }
+    MarkupAppendChild(sequence, copy);
+  }
+  MarkupInsertChildBefore(sequence, middle, atEnd ? nullptr : sequence->firstChild);
+  return sequence;
+}
+
+std::int32_t SequenceHitPosition(MarkupNode** node, TextDrawContext* context, std::int32_t h, std::int32_t v,
+                                 std::int32_t* pastMiddle) {
+  MarkupNode* sequence = *node;
+  for (MarkupNode* child = sequence->firstChild; child != nullptr; child = child->next) {
+    if (child->offsetH + child->metrics.width < h) continue;
+    *node = child;
+    return HitChildClamped(node, context, h - child->offsetH, v - child->offsetV, pastMiddle);
+  }
+  *pastMiddle = 0;
+  return sequence->metrics.positions;
+}
+
+std::int32_t SequenceChildPosition(MarkupNode* node, MarkupNode* child) {
+  std::int32_t position = MarkupNodePosition(node);
+  for (MarkupNode* earlier = node->firstChild; earlier != nullptr && earlier != child; earlier = earlier->next) {
+    position += earlier->metrics.positions;
+  }
+  return position;
+}
+
+MarkupNode* HoistStyleSpans(MarkupNode* node) {
+  const StyleSpanNode* model = nullptr;
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    if (child->kind == kMarkupEmpty) continue;
+    if (child->kind != kMarkupSpan) return node;
+    const StyleSpanNode* span = MarkupPrivate<StyleSpanNode>(child);
+    if (model != nullptr && !TextStyleEqual(&model->style, &span->style)) return node;
+    model = span;
+  }
+  if (model == nullptr) return node;
+  MarkupNode* wrapper = MarkupNodeNew(kMarkupSpan, nullptr, 0);
+  if (wrapper == nullptr) return node;
+  MarkupPrivate<StyleSpanNode>(wrapper)->style = model->style;
+  MarkupWrapNode(node, wrapper);
+  for (MarkupNode* child = node->firstChild; child != nullptr;) {
+    MarkupNode* following = child->next;
+    if (child->kind == kMarkupSpan) MarkupUnwrapNode(child);
+    child = following;
+  }
+  wrapper->needsNormalize = 1;
+  return wrapper;
+}
+
+MarkupNode* SequenceNormalize(MarkupNode* node, const TextStyle*) {
+  MarkupNode* hoisted = HoistStyleSpans(node);
+  if (hoisted != node) return hoisted;
+  if (node->firstChild == nullptr) return node;
+  if (node->firstChild->next == nullptr) {
+    MarkupNode* only = node->firstChild;
+    MarkupUnwrapNode(node);
+    return only;
+  }
+  if (NormalizeOneChild(node)) node->needsNormalize = 1;
+  return node;
+}
+
+ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+  const ResultCode created = MarkupParseCreate(kind, node, parent);
+  if (created != kMarkupParseOk) return created;
+  const ResultCode result = MarkupParseChildren(parser, *node);
+  if (result > kMarkupParseWarning) {
+    MarkupNodeFree(*node);
+    *node = nullptr;
+  }
+  return result;
+}
+
+std::int32_t AnyChildNeedsGrouping(MarkupNode* node) {
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    const NeedsGroupingOp grouping = MarkupClassOf(child)->needsGrouping;
+    if (grouping != nullptr && grouping(child) != 0) return 1;
+  }
+  return 0;
+}
+
+std::int32_t SumOfChildPositions(MarkupNode* node) {
+  std::int32_t positions = 0;
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) positions += child->metrics.positions;
+  node->metrics.positions = positions;
+  return positions;
+}
+
+namespace {
+
+// Asks one child for a break; on success the halves gain copies of the child's siblings.
+bool BreakInChild(MarkupNode* node, MarkupNode* child, MarkupBreakFinder* finder, std::int32_t width) {
+  const FindBreakOp find = MarkupClassOf(child)->findBreak;
+  if (find == nullptr) return false;
+  const std::int32_t saved = finder->width;
+  finder->width = width;
+  const std::int32_t found = find(child, finder);
+  finder->width = saved;
+  if (found == 0) return false;
+  MarkupNode* first = SequenceOfCopies(node->firstChild, child, finder->firstHalf, true);
+  if (first == nullptr) {
+    FailBreakFinder(finder);
+    return false;
+  }
+  finder->firstHalf = first;
+  MarkupNode* second = SequenceOfCopies(child->next, nullptr, finder->secondHalf, false);
+  if (second == nullptr) {
+    FailBreakFinder(finder);
+    return false;
+  }
+  finder->secondHalf = second;
+  return true;
+}
+
+}  // namespace
+
+std::int32_t SequenceFindBreak(MarkupNode* node, MarkupBreakFinder* finder) {
+  // The child that holds the wanted width, and the width left for it.
+  MarkupNode* holder = nullptr;
+  std::int32_t remaining = finder->width;
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    if (child->metrics.width >= remaining) {
+      holder = child;
+      break;
+    }
+    remaining -= child->metrics.width;
+  }
+  if (holder != nullptr && BreakInChild(node, holder, finder, remaining)) return 1;
+  if (finder->failed) return 0;
+  if (finder->mode == 1) {
+    // Earlier children, nearest first, each with the width left after the ones before it.
+    for (MarkupNode* child = holder; child != node->firstChild;) {
+      MarkupNode* earlier = node->firstChild;
+      std::int32_t before = 0;
+      while (earlier->next != child) {
+        before += earlier->metrics.width;
+        earlier = earlier->next;
+      }
+      child = earlier;
+      if (BreakInChild(node, child, finder, finder->width - before)) return 1;
+      if (finder->failed) return 0;
+    }
+    return 0;
+  }
+  for (MarkupNode* child = holder != nullptr ? holder->next : nullptr; child != nullptr; child = child->next) {
+    if (BreakInChild(node, child, finder, -1)) return 1;
+    if (finder->failed) return 0;
+  }
+  return 0;
+}

@@ -1,0 +1,833 @@
+#include "core/text/stack.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/foundation/memory.h"
+#include "core/text/choice.h"
+#include "core/text/markup_kinds.h"
+#include "core/text/markup_layout.h"
+#include "core/text/markup_normalize.h"
+#include "core/text/markup_positions.h"
+#include "core/text/style_span.h"
+#include "core/text/text_run.h"
+
+namespace {
+
+bool gWrapEnabled = true;
+
+StackNode* Stack(MarkupNode* node) { return MarkupPrivate<StackNode>(node); }
+const StackNode* Stack(const MarkupNode* node) { return MarkupPrivate<StackNode>(node); }
+
+bool EnsureBreakCapacity(StackNode* stack, std::int32_t entries) {
+  if (entries <= stack->breakCapacity) return true;
+  const std::int32_t capacity = std::max(entries, stack->breakCapacity + kBreakTableMinimum);
+  void* block = stack->breaks;
+  if (block == nullptr) {
+    block = AllocCoreMemory(static_cast<std::size_t>(capacity), kMemoryZeroFill);
+    if (block == nullptr) return false;
+  } else {
+    if (!ReallocCoreMemory(&block, static_cast<std::size_t>(capacity), true)) return false;
+    std::memset(static_cast<std::uint8_t*>(block) + stack->breakCapacity, 0,
+                static_cast<std::size_t>(capacity - stack->breakCapacity));
+  }
+  stack->breaks = static_cast<std::uint8_t*>(block);
+  stack->breakCapacity = capacity;
+  return true;
+}
+
+void FreeBreakTable(StackNode* stack) {
+  FreeCoreMemory(stack->breaks);
+  stack->breaks = nullptr;
+  stack->breakCapacity = 0;
+  stack->breakCount = 0;
+}
+
+bool CreateBreakTable(StackNode* stack, std::int32_t lines) {
+  FreeBreakTable(stack);
+  return EnsureBreakCapacity(stack, std::max(kBreakTableMinimum, lines));
+}
+
+// The stack at the top of a tree, looked for through style spans only.
+MarkupNode* TopStack(MarkupNode* root) {
+  while (root != nullptr && root->kind == kMarkupSpan) root = root->firstChild;
+  return root != nullptr && root->kind == kMarkupStack ? root : nullptr;
+}
+
+// Raw unlink and relink used while a line is normalized in place.
+MarkupNode* NormalizeLine(MarkupNode* stack, MarkupNode* line, TextDrawContext* context) {
+  MarkupNode* following = line->next;
+  MarkupNode** link = &stack->firstChild;
+  while (*link != line) link = &(*link)->next;
+  line->parent = nullptr;
+  line->next = nullptr;
+  MarkupNode* result = MarkupNormalize(line, &context->style);
+  result->parent = stack;
+  result->next = following;
+  *link = result;
+  if (result->dirty != kMarkupClean) LayoutNode(result, context);
+  return result;
+}
+
+// Puts a removed break character back at the end of a line.
+bool PutCharacterBack(MarkupNode* line, std::int32_t value) {
+  if (value < 2) return true;
+  const char character = static_cast<char>(value);
+  MarkupNode* leaf = MarkupDeepestLastLeaf(line);
+  if (leaf->kind == kMarkupRun && MarkupPrivate<TextRunNode>(leaf)->text != nullptr) {
+    return TextRunAppend(leaf, &character, 1) != 0;
+  }
+  MarkupNode* run = NewTextRun(&character, 1, nullptr);
+  if (run == nullptr) return false;
+  MarkupWalker walker{};
+  walker.subtree = run;
+  PlaceBesideElement(leaf, &walker, false);
+  if (walker.failed) {
+    MarkupNodeFree(run);
+    return false;
+  }
+  return true;
+}
+
+// Appends content to a line, making it a sequence when it is not one.
+bool AppendToLine(MarkupNode* line, MarkupNode* content) {
+  if (line->kind == kMarkupSequence) {
+    MarkupAppendChild(line, content);
+    return true;
+  }
+  MarkupWalker walker{};
+  walker.subtree = content;
+  PlaceBesideElement(line, &walker, false);
+  return !walker.failed;
+}
+
+void Unlink(MarkupNode* node) {
+  if (node->parent != nullptr) MarkupReplaceChild(node->parent, node, nullptr);
+}
+
+// The effective style at the end of a line: the styles on the way down to its last leaf.
+TextStyle StyleAtLineEnd(MarkupNode* line, const TextStyle* style) {
+  TextStyle effective = *style;
+  for (MarkupNode* node = line; node->firstChild != nullptr;) {
+    MarkupNode* child = MarkupLastChild(node);
+    MarkupChildContextStyle(node, child, &effective, &effective);
+    node = child;
+  }
+  if (line->kind == kMarkupSpan) TextStyleMerge(&effective, &MarkupPrivate<StyleSpanNode>(line)->style, style);
+  return effective;
+}
+
+std::int32_t BreakCharacterWidth(MarkupNode* line, std::int32_t value, TextDrawContext* context) {
+  if (value < 2) return 0;
+  TextDrawContext own = *context;
+  own.style = StyleAtLineEnd(line, &context->style);
+  SelectTextStyle(&own);
+  const char character = static_cast<char>(value);
+  std::int32_t width = 0;
+  MeasureTextRun(&own, &character, 1, &width);
+  SelectTextStyle(context);
+  return width;
+}
+
+// A break search in a line; the halves normalized, or false.
+bool FindLineBreak(MarkupNode* line, TextDrawContext* context, std::int32_t width, std::int32_t mode,
+                   MarkupBreakFinder* finder) {
+  *finder = MarkupBreakFinder{};
+  finder->context = *context;
+  finder->width = width;
+  finder->mode = mode;
+  const FindBreakOp find = MarkupClassOf(line)->findBreak;
+  if (find == nullptr || find(line, finder) == 0) return false;
+  finder->firstHalf = MarkupNormalize(finder->firstHalf, &context->style);
+  finder->secondHalf = MarkupNormalize(finder->secondHalf, &context->style);
+  SelectTextStyle(context);
+  return true;
+}
+
+void ReplaceLine(MarkupNode* stack, MarkupNode* line, MarkupNode* replacement) {
+  MarkupReplaceChild(stack, line, replacement);
+  MarkupNodeFree(line);
+}
+
+// Joins as much of `line` as fits into the previous line p, which ends in a soft break.
+// Answers the line that now follows p (null when none is left).
+MarkupNode* PullIntoPrevious(MarkupNode* stack, MarkupNode** previous, MarkupNode* line, std::int32_t index,
+                             std::int32_t wrap, TextDrawContext* context, bool* changed) {
+  MarkupNode* p = *previous;
+  while (line != nullptr && LineBreakValue(stack, index - 1) != kHardBreak) {
+    const std::int32_t value = LineBreakValue(stack, index - 1);
+    const std::int32_t c = BreakCharacterWidth(p, value, context);
+    if (p->metrics.width + c + line->metrics.width < wrap) {
+      MarkupNode* following = line->next;
+      Unlink(line);
+      if (!PutCharacterBack(p, value) || !AppendToLine(p, line)) {
+        MarkupInsertChildBefore(stack, line, following);
+        return line;
+      }
+      RemoveLineBreakValue(stack, index - 1);
+      // The joined line may have become a new sequence in p's place.
+      p = MarkupChildAt(stack, index - 1);
+      p = NormalizeLine(stack, p, context);
+      *previous = p;
+      *changed = true;
+      line = p->next;
+      continue;
+    }
+    MarkupBreakFinder finder;
+    if (!FindLineBreak(line, context, wrap - p->metrics.width - c, 1, &finder)) return line;
+    if (!PutCharacterBack(p, value) || !AppendToLine(p, finder.firstHalf)) {
+      MarkupNodeFree(finder.firstHalf);
+      MarkupNodeFree(finder.secondHalf);
+      return line;
+    }
+    SetLineBreakValue(stack, index - 1, finder.breakValue);
+    ReplaceLine(stack, line, finder.secondHalf);
+    p = NormalizeLine(stack, MarkupChildAt(stack, index - 1), context);
+    *previous = p;
+    line = NormalizeLine(stack, finder.secondHalf, context);
+    *changed = true;
+    return line;
+  }
+  return line;
+}
+
+// Breaks a line that is at least the wrap width; answers the line now in its place.
+MarkupNode* BreakLongLine(MarkupNode* stack, MarkupNode* line, std::int32_t index, std::int32_t wrap,
+                          TextDrawContext* context, bool* changed) {
+  MarkupBreakFinder finder;
+  if (!FindLineBreak(line, context, wrap, 1, &finder) && !FindLineBreak(line, context, wrap, 0, &finder)) return line;
+  MarkupNode* next = line->next;
+  const bool soft = LineBreakValue(stack, index) != kHardBreak;
+  ReplaceLine(stack, line, finder.firstHalf);
+  if (soft && next != nullptr) {
+    MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+    if (joined != nullptr) {
+      MarkupReplaceChild(stack, next, joined);
+      MarkupAppendChild(joined, finder.secondHalf);
+      MarkupAppendChild(joined, next);
+      NormalizeLine(stack, joined, context);
+    } else {
+      MarkupInsertChildBefore(stack, finder.secondHalf, next);
+      InsertLineBreakValue(stack, index + 1, kHardBreak);
+    }
+  } else {
+    MarkupInsertChildBefore(stack, finder.secondHalf, next);
+    InsertLineBreakValue(stack, index + 1, kHardBreak);
+    NormalizeLine(stack, finder.secondHalf, context);
+  }
+  SetLineBreakValue(stack, index, finder.breakValue);
+  *changed = true;
+  return NormalizeLine(stack, finder.firstHalf, context);
+}
+
+void Wrap(MarkupNode* node, TextDrawContext* context) {
+  StackNode* stack = Stack(node);
+  for (;;) {
+    const std::int32_t wrap = stack->wrapWidth;
+    bool changed = false;
+    bool restart = false;
+    MarkupNode* previous = nullptr;
+    std::int32_t index = 0;
+    for (MarkupNode* line = node->firstChild; line != nullptr; ++index) {
+      if (line->dirty != kMarkupClean) {
+        LayoutNode(line, context);
+        changed = true;
+      }
+      if (changed) {
+        if (previous != nullptr && LineBreakValue(node, index - 1) != kHardBreak) {
+          line = PullIntoPrevious(node, &previous, line, index, wrap, context, &changed);
+          if (line == nullptr) break;
+        }
+        if (line->metrics.width >= wrap) line = BreakLongLine(node, line, index, wrap, context, &changed);
+        if (line->metrics.width >= wrap && stack->mayGrow != 0) {
+          stack->wrapWidth = line->metrics.width + 1;
+          for (MarkupNode* each = node->firstChild; each != nullptr; each = each->next) MarkupMarkDirty(each);
+          restart = true;
+          break;
+        }
+      }
+      previous = line;
+      line = line->next;
+    }
+    if (!restart) return;
+  }
+}
+
+MarkupNode* CopyOfLines(MarkupNode* stack, bool putBackCharacters) {
+  MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  if (sequence == nullptr) return nullptr;
+  std::int32_t index = 0;
+  for (MarkupNode* line = stack->firstChild; line != nullptr; line = line->next, ++index) {
+    MarkupNode* copy = MarkupCopyTree(line);
+    if (copy == nullptr) {
+      MarkupNodeFree(sequence);
+      return nullptr;
+    }
+    MarkupAppendChild(sequence, copy);
+    const std::int32_t value = LineBreakValue(stack, index);
+    if (putBackCharacters && line->next != nullptr && value >= 2) {
+      const char character = static_cast<char>(value);
+      if (NewTextRun(&character, 1, sequence) == nullptr) {
+        MarkupNodeFree(sequence);
+        return nullptr;
+      }
+    }
+  }
+  return sequence;
+}
+
+}  // namespace
+
+std::int32_t LineBreakValue(const MarkupNode* node, std::int32_t line) {
+  const StackNode* stack = Stack(node);
+  if (line < 0 || line >= stack->breakCount || stack->breaks == nullptr) return kHardBreak;
+  return stack->breaks[line];
+}
+
+bool SetLineBreakValue(MarkupNode* node, std::int32_t line, std::int32_t value) {
+  StackNode* stack = Stack(node);
+  if (line < 0) return false;
+  if (stack->breaks == nullptr && value == kHardBreak) return true;
+  if (!EnsureBreakCapacity(stack, line + 1)) return false;
+  stack->breaks[line] = static_cast<std::uint8_t>(value);
+  stack->breakCount = std::max(stack->breakCount, line + 1);
+  return true;
+}
+
+void RemoveLineBreakValue(MarkupNode* node, std::int32_t line) {
+  StackNode* stack = Stack(node);
+  if (line < 0 || line >= stack->breakCount) return;
+  std::memmove(stack->breaks + line, stack->breaks + line + 1, static_cast<std::size_t>(stack->breakCount - line - 1));
+  --stack->breakCount;
+  stack->breaks[stack->breakCount] = 0;
+}
+
+bool InsertLineBreakValue(MarkupNode* node, std::int32_t line, std::int32_t value) {
+  StackNode* stack = Stack(node);
+  if (line < 0 || stack->breaks == nullptr) return value == kHardBreak;
+  if (line >= stack->breakCount) return SetLineBreakValue(node, line, value);
+  if (!EnsureBreakCapacity(stack, stack->breakCount + 1)) return false;
+  std::memmove(stack->breaks + line + 1, stack->breaks + line, static_cast<std::size_t>(stack->breakCount - line));
+  stack->breaks[line] = static_cast<std::uint8_t>(value);
+  ++stack->breakCount;
+  return true;
+}
+
+bool SetMarkupWrapEnabled(bool enabled) {
+  const bool previous = gWrapEnabled;
+  gWrapEnabled = enabled;
+  return previous;
+}
+
+bool MarkupWrapEnabled() { return gWrapEnabled; }
+
+std::int32_t MarkupWrapWidth(MarkupNode* root, std::int32_t* alignment) {
+  MarkupNode* stack = TopStack(root);
+  if (alignment != nullptr) *alignment = stack != nullptr ? Stack(stack)->alignment : kAlignLeft;
+  return stack != nullptr ? Stack(stack)->wrapWidth : 0;
+}
+
+void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayGrow) {
+  MarkupNode* node = TopStack(*root);
+  if (node == nullptr) {
+    node = MarkupNodeNew(kMarkupStack, nullptr, 0);
+    if (node == nullptr) return;
+    MarkupWrapNode(*root, node);
+    *root = node;
+  }
+  StackNode* stack = Stack(node);
+  if (stack->wrapWidth == width && stack->mayGrow == mayGrow) return;
+  if (stack->wrapWidth == 0 && width != 0) CreateBreakTable(stack, MarkupChildCount(node));
+  if (width == 0) FreeBreakTable(stack);
+  stack->wrapWidth = width;
+  stack->mayGrow = mayGrow;
+  for (MarkupNode* line = node->firstChild; line != nullptr; line = line->next) MarkupMarkDirty(line);
+  MarkupMarkDirty(node);
+}
+
+std::int32_t MarkupFitWrapWidth(MarkupNode* root, TextDrawContext* context) {
+  MarkupLayout(root, context);
+  MarkupNode* node = TopStack(root);
+  if (node == nullptr || Stack(node)->wrapWidth == 0) return 0;
+  StackNode* stack = Stack(node);
+  const std::int32_t old = stack->wrapWidth;
+  stack->wrapWidth = -1;
+  stack->mayGrow = 1;
+  MarkupMarkDirty(node);
+  MarkupLayout(root, context);
+  const std::int32_t difference = old - stack->wrapWidth;
+  if (stack->alignment == kAlignRight) return difference;
+  if (stack->alignment == kAlignCentre) return difference / 2;
+  return 0;
+}
+
+void MarkupSetAlignmentOrChoice(MarkupNode* node, std::int32_t value) {
+  if (node->kind == kMarkupStack) {
+    if (Stack(node)->alignment == value) return;
+    Stack(node)->alignment = value;
+    MarkupMarkDirty(node);
+  } else if (node->kind == kMarkupChoice) {
+    auto* choice = MarkupPrivate<ChoiceNode>(node);
+    if (choice->selected == value || value < 0 || value > choice->count) return;
+    choice->selected = value;
+    MarkupMarkDirty(node);
+  }
+}
+
+void MarkupFlattenStack(MarkupNode** stack) {
+  MarkupNode* sequence = CopyOfLines(*stack, Stack(*stack)->wrapWidth != 0);
+  if (sequence == nullptr) return;
+  MarkupNode* parent = (*stack)->parent;
+  MarkupNode* following = (*stack)->next;
+  if (parent != nullptr) MarkupReplaceChild(parent, *stack, nullptr);
+  MarkupNodeFree(*stack);
+  MarkupNode* normalized = MarkupNormalize(sequence, nullptr);
+  if (parent != nullptr) MarkupInsertChildBefore(parent, normalized, following);
+  *stack = normalized;
+}
+
+MarkupNode* NewStackOfTwoLines(MarkupNode* first, MarkupNode* second, std::int32_t alignment) {
+  MarkupNode* stack = MarkupNodeNew(kMarkupStack, nullptr, 0);
+  if (stack == nullptr) return nullptr;
+  Stack(stack)->alignment = alignment;
+  MarkupAppendChild(stack, first);
+  MarkupAppendChild(stack, second);
+  return stack;
+}
+
+bool SpreadSpanOverLines(MarkupNode* span) {
+  MarkupNode* stack = span->firstChild;
+  const TextStyle style = MarkupPrivate<StyleSpanNode>(span)->style;
+  for (MarkupNode* line = stack->firstChild; line != nullptr;) {
+    MarkupNode* following = line->next;
+    if (WrapInStyleSpan(line, &style) == nullptr) return false;
+    line = following;
+  }
+  MarkupUnwrapNode(span);
+  return true;
+}
+
+bool MergeNeighboursIntoStack(MarkupNode* sequence, MarkupNode* stack) {
+  if (sequence->firstChild == stack && stack->next == nullptr) return false;
+  MarkupNode* first = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  MarkupNode* last = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  if (first == nullptr || last == nullptr) {
+    MarkupNodeFree(first);
+    MarkupNodeFree(last);
+    return false;
+  }
+  MarkupMoveChildren(sequence, sequence->firstChild, stack, first);
+  MarkupMoveChildren(sequence, stack->next, nullptr, last);
+  if (first->firstChild != nullptr) {
+    MarkupNode* line = stack->firstChild;
+    MarkupReplaceChild(stack, line, first);
+    MarkupAppendChild(first, line);
+  } else {
+    MarkupNodeFree(first);
+  }
+  if (last->firstChild != nullptr) {
+    MarkupNode* line = MarkupLastChild(stack);
+    MarkupReplaceChild(stack, line, last);
+    MarkupInsertChildBefore(last, line, last->firstChild);
+  } else {
+    MarkupNodeFree(last);
+  }
+  return true;
+}
+
+std::int32_t OwnEdgeNotText(MarkupNode* node, std::int32_t, std::int32_t*, std::int32_t* textAscent) {
+  *textAscent = node->metrics.textAscent;
+  return 0;
+}
+
+std::int32_t StackInit(MarkupNode* node) {
+  Stack(node)->mayGrow = 1;
+  return 1;
+}
+
+void StackFree(MarkupNode* node) { FreeBreakTable(Stack(node)); }
+
+std::int32_t StackMeasure(MarkupNode* node, TextDrawContext* context) {
+  StackNode* stack = Stack(node);
+  const MarkupMetrics old = node->metrics;
+  if (gWrapEnabled && stack->wrapWidth > 0) {
+    Wrap(node, context);
+  } else {
+    for (MarkupNode* line = node->firstChild; line != nullptr; line = line->next) {
+      if (line->dirty != kMarkupClean) LayoutNode(line, context);
+    }
+  }
+  MarkupMetrics metrics{};
+  MarkupNode* first = node->firstChild;
+  std::int32_t extent = 0;
+  std::int32_t positions = 0;
+  for (MarkupNode* line = first; line != nullptr; line = line->next) {
+    line->parent = node;
+    extent += line->metrics.ascent + line->metrics.descent;
+    positions += line->metrics.positions + 1;
+    if (line == first || line->metrics.width > metrics.width) {
+      metrics.width = line->metrics.width;
+      metrics.overhang = line->metrics.overhang;
+    }
+  }
+  if (first != nullptr) {
+    metrics.ascent = first->metrics.ascent;
+    metrics.descent = extent - first->metrics.ascent;
+    metrics.positions = positions - 1;
+  }
+  metrics.textAscent = metrics.ascent;
+  if (stack->wrapWidth == -1 && gWrapEnabled) stack->wrapWidth = metrics.width + 1;
+  std::int32_t baseline = 0;
+  for (MarkupNode* line = first; line != nullptr; line = line->next) {
+    if (line != first) baseline += line->metrics.ascent;
+    std::int32_t h = 0;
+    if (stack->alignment == kAlignCentre) h = (metrics.width - line->metrics.width) / 2;
+    if (stack->alignment == kAlignRight) h = metrics.width - line->metrics.width;
+    line->offsetH = static_cast<std::int16_t>(h);
+    line->offsetV = static_cast<std::int16_t>(baseline);
+    baseline += line->metrics.descent;
+  }
+  node->metrics = metrics;
+  node->childCount = MarkupChildCount(node);
+  return MetricsDiffer(&old, &metrics) ? 1 : 0;
+}
+
+void StackWalkRange(MarkupNode* node, MarkupWalker* walker) {
+  MarkupNode* savedStack = walker->stack;
+  if (walker->mode == kWalkAlignment) walker->stack = node;
+  std::int32_t position = walker->position;
+  std::int32_t index = 0;
+  std::int32_t joins[kMarkupMaxDepth];
+  std::int32_t joinCount = 0;
+  for (MarkupNode* line = node->firstChild; line != nullptr && !walker->stop; ++index) {
+    MarkupNode* following = line->next;
+    const std::int32_t positions = line->metrics.positions;
+    if (WalkEntersChild(walker, position, positions)) {
+      WalkChild(walker, line, position);
+      if (walker->mode == kWalkLineBreak && !walker->stop && walker->firstHalf != nullptr) {
+        MarkupReplaceChild(node, line, walker->firstHalf);
+        MarkupInsertChildBefore(node, walker->secondHalf, walker->firstHalf->next);
+        MarkupNodeFree(line);
+        InsertLineBreakValue(node, index, kHardBreak);
+        walker->firstHalf = nullptr;
+        walker->secondHalf = nullptr;
+        walker->stop = true;
+      }
+      if (walker->stop) break;
+    }
+    const std::int32_t lineEnd = position + positions;
+    const bool hasNext = following != nullptr;
+    if (hasNext && walker->start == lineEnd && walker->end == lineEnd) {
+      switch (walker->mode) {
+        case kWalkWord:
+          walker->leaf = node;
+          walker->wordStart = walker->position;
+          walker->wordEnd = walker->position + node->metrics.positions;
+          walker->stop = true;
+          break;
+        case kWalkSplit:
+          walker->start = lineEnd + 1;
+          walker->end = lineEnd + 1;
+          break;
+        case kWalkCaret: {
+          const std::int32_t h = walker->context.penH + line->offsetH + line->metrics.width;
+          const std::int32_t v = line->offsetV;
+          SetWalkerCaret(walker, h, line->metrics.ascent - v, line->metrics.descent + v, false);
+          break;
+        }
+        case kWalkInsert:
+          PlaceBesideElement(line, walker, false);
+          break;
+        case kWalkLineBreak: {
+          MarkupNode* empty = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+          walker->stop = true;
+          if (empty == nullptr) {
+            walker->failed = true;
+            break;
+          }
+          MarkupInsertChildBefore(node, empty, following);
+          InsertLineBreakValue(node, index + 1, kHardBreak);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    if (walker->mode == kWalkRemove && hasNext && walker->start <= lineEnd && lineEnd < walker->end &&
+        joinCount < kMarkupMaxDepth) {
+      joins[joinCount++] = index;
+    }
+    position = lineEnd + 1;
+    line = following;
+  }
+  // Joining lines across removed line ends, from the last so that indices stay valid.
+  while (joinCount > 0 && !walker->failed) {
+    const std::int32_t at = joins[--joinCount];
+    MarkupNode* first = MarkupChildAt(node, at);
+    MarkupNode* second = first->next;
+    MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+    if (joined == nullptr) {
+      walker->failed = true;
+      break;
+    }
+    const std::int32_t value = LineBreakValue(node, at);
+    if (Stack(node)->wrapWidth != 0 && value >= 2) {
+      const char character = static_cast<char>(value);
+      if (NewTextRun(&character, 1, walker->removed) == nullptr) {
+        MarkupNodeFree(joined);
+        walker->failed = true;
+        break;
+      }
+    }
+    MarkupReplaceChild(node, first, joined);
+    MarkupReplaceChild(node, second, nullptr);
+    MarkupAppendChild(joined, first);
+    MarkupAppendChild(joined, second);
+    RemoveLineBreakValue(node, at);
+  }
+  if (walker->failed) walker->stop = true;
+  walker->stack = savedStack;
+}
+
+std::int32_t StackHitPosition(MarkupNode** node, TextDrawContext* context, std::int32_t h, std::int32_t v,
+                              std::int32_t* pastMiddle) {
+  MarkupNode* stack = *node;
+  for (MarkupNode* line = stack->firstChild; line != nullptr; line = line->next) {
+    if (line->offsetV + line->metrics.descent < v) continue;
+    const std::int32_t lineH = std::clamp(h - line->offsetH, 0, std::max(0, line->metrics.width));
+    const std::int32_t lineV = std::clamp(v - line->offsetV, -line->metrics.ascent,
+                                          std::max(-line->metrics.ascent, line->metrics.descent));
+    *node = line;
+    return MarkupClassOf(line)->hitPosition(node, context, lineH, lineV, pastMiddle);
+  }
+  *pastMiddle = 0;
+  return stack->metrics.positions;
+}
+
+std::int32_t StackChildPosition(MarkupNode* node, MarkupNode* child) {
+  std::int32_t position = MarkupNodePosition(node);
+  for (MarkupNode* line = node->firstChild; line != nullptr && line != child; line = line->next) {
+    position += line->metrics.positions + 1;
+  }
+  return position;
+}
+
+MarkupNode* StackNormalize(MarkupNode* node, const TextStyle*) {
+  StackNode* stack = Stack(node);
+  if (node->firstChild == nullptr) return node;
+  if (node->firstChild->next == nullptr && stack->wrapWidth == 0) {
+    MarkupNode* only = node->firstChild;
+    MarkupUnwrapNode(node);
+    return only;
+  }
+  MarkupNode* hoisted = HoistStyleSpans(node);
+  if (hoisted != node) return hoisted;
+  std::int32_t index = 0;
+  for (MarkupNode* line = node->firstChild; line != nullptr; line = line->next, ++index) {
+    MarkupNode* inner = line;
+    const TextStyle* spanStyle = nullptr;
+    if (line->kind == kMarkupSpan && line->firstChild != nullptr && line->firstChild->kind == kMarkupStack &&
+        line->firstChild->next == nullptr) {
+      spanStyle = &MarkupPrivate<StyleSpanNode>(line)->style;
+      inner = line->firstChild;
+    }
+    if (inner->kind != kMarkupStack || inner->firstChild == nullptr) continue;
+    const TextStyle style = spanStyle != nullptr ? *spanStyle : TextStyle{};
+    std::int32_t innerIndex = 0;
+    for (MarkupNode* innerLine = inner->firstChild; innerLine != nullptr; ++innerIndex) {
+      MarkupNode* following = innerLine->next;
+      MarkupReplaceChild(inner, innerLine, nullptr);
+      MarkupNode* placed = innerLine;
+      if (spanStyle != nullptr) {
+        MarkupNode* span = MarkupNodeNew(kMarkupSpan, nullptr, 0);
+        if (span != nullptr) {
+          MarkupPrivate<StyleSpanNode>(span)->style = style;
+          MarkupAppendChild(span, innerLine);
+          placed = span;
+        }
+      }
+      MarkupInsertChildBefore(node, placed, line);
+      if (stack->wrapWidth != 0 && following != nullptr) {
+        InsertLineBreakValue(node, index + innerIndex, LineBreakValue(inner, innerIndex));
+      }
+      innerLine = following;
+    }
+    MarkupNodeFree(line);
+    node->needsNormalize = 1;
+    return node;
+  }
+  return node;
+}
+
+ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+  const char letter = *parser->cursor;
+  if (letter == '\0') return kMarkupParseSyntaxError;
+  ++parser->cursor;
+  ResultCode worst = kMarkupParseOk;
+  std::int32_t alignment = kAlignCentre;
+  if (letter == 'L') {
+    alignment = kAlignLeft;
+  } else if (letter == 'R') {
+    alignment = kAlignRight;
+  } else if (letter != 'C') {
+    worst = kMarkupParseWarning;
+  }
+  const ResultCode created = MarkupParseCreate(kind, node, parent);
+  if (created != kMarkupParseOk) return created;
+  Stack(*node)->alignment = alignment;
+  bool tableMade = false;
+  while (*parser->cursor == '<') {
+    ResultCode result;
+    if (std::strncmp(parser->cursor, "<F1", 3) == 0) {
+      result = ParseLineBreakRecord(*node, parser, &tableMade);
+    } else {
+      MarkupNode* line = nullptr;
+      result = MarkupParseElement(&line, parser, *node);
+    }
+    if (result > kMarkupParseWarning) {
+      MarkupNodeFree(*node);
+      *node = nullptr;
+      return result;
+    }
+    worst = std::max(worst, result);
+  }
+  return worst;
+}
+
+ResultCode ParseLineBreakRecord(MarkupNode* node, MarkupParser* parser, bool* tableMade) {
+  StackNode* stack = Stack(node);
+  parser->cursor += 3;
+  const std::uint32_t length = MarkupReadHex(&parser->cursor);
+  if (*parser->cursor != 'x') return kMarkupParseSyntaxError;
+  const char* payload = ++parser->cursor;
+  if (length > 0x7FFFFFF0u || !MarkupTextHasBytes(payload, length + 1)) return kMarkupParseSyntaxError;
+  if (payload[length] != '<' && payload[length] != '>') return kMarkupParseSyntaxError;
+  MarkupReadHex(&parser->cursor);
+  if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
+  const std::uint32_t width = MarkupReadHex(&parser->cursor);
+  if (*parser->cursor++ != 'x' || width == 0) return kMarkupParseSyntaxError;
+  const std::uint32_t value = MarkupReadHex(&parser->cursor);
+  if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
+  const bool store = parser->context == nullptr || (parser->context->flags & kMarkupIgnoreLineBreaks) == 0;
+  if (store && !*tableMade) {
+    if (!CreateBreakTable(stack, MarkupChildCount(node))) return kMarkupParseOutOfMemory;
+    const bool keep = parser->context != nullptr && (parser->context->flags & kMarkupKeepWrapWidth) != 0;
+    stack->wrapWidth = keep ? static_cast<std::int32_t>(width) : -1;
+    *tableMade = true;
+  }
+  for (std::int32_t group = 0; *parser->cursor != 'x'; ++group) {
+    const char* digit = parser->cursor;
+    const std::uint32_t bits = MarkupReadHex(&parser->cursor);
+    if (parser->cursor != digit + 1) return kMarkupParseSyntaxError;  // not one hexadecimal digit
+    for (std::int32_t bit = 0; bit < 4 && store; ++bit) {
+      if ((bits & (8u >> bit)) != 0 && !SetLineBreakValue(node, group * 4 + bit, static_cast<std::int32_t>(value & 0xFF))) {
+        return kMarkupParseOutOfMemory;
+      }
+    }
+  }
+  ++parser->cursor;
+  if (parser->cursor != payload + length) return kMarkupParseSyntaxError;
+  if (*parser->cursor == '<') {
+    if (std::strncmp(parser->cursor, "<F1", 3) != 0) return kMarkupParseSyntaxError;
+    const ResultCode nested = ParseLineBreakRecord(node, parser, tableMade);
+    if (nested != kMarkupParseOk) return nested;
+  }
+  if (*parser->cursor != '>') return kMarkupParseSyntaxError;
+  ++parser->cursor;
+  return kMarkupParseOk;
+}
+
+namespace {
+
+// Whether a stack writes line-break records, and its distinct nonzero values in order.
+std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
+  const StackNode* stack = Stack(node);
+  const std::int32_t lines = MarkupChildCount(node);
+  if (stack->wrapWidth == 0 || lines < 2) return 0;
+  bool seen[256] = {};
+  for (std::int32_t line = 0; line < lines - 1; ++line) seen[LineBreakValue(node, line)] = true;
+  std::int32_t count = 0;
+  for (std::int32_t value = 1; value < 256; ++value) {
+    if (seen[value]) values[count++] = static_cast<std::uint8_t>(value);
+  }
+  return count;
+}
+
+void WriteLineBreakRecords(const MarkupNode* node, MarkupWriter* writer) {
+  std::uint8_t values[255];
+  const std::int32_t count = DistinctBreakValues(node, values);
+  const std::int32_t lines = MarkupChildCount(node);
+  const std::int32_t groups = (lines - 1 + 3) / 4;
+  const auto width = static_cast<std::uint32_t>(Stack(node)->wrapWidth);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t payload = 1 + MarkupWriteHex(nullptr, width) + 1 + MarkupWriteHex(nullptr, values[i]) + 1 +
+                                 groups + 1;
+    MarkupWriterPut(writer, "<F1", 3);
+    MarkupWriterPutHex(writer, static_cast<std::uint32_t>(payload));
+    MarkupWriterPut(writer, "xx", 2);
+    MarkupWriterPutHex(writer, width);
+    MarkupWriterPutChar(writer, 'x');
+    MarkupWriterPutHex(writer, values[i]);
+    MarkupWriterPutChar(writer, 'x');
+    for (std::int32_t group = 0; group < groups; ++group) {
+      std::int32_t bits = 0;
+      for (std::int32_t bit = 0; bit < 4; ++bit) {
+        const std::int32_t line = group * 4 + bit;
+        if (line < lines - 1 && LineBreakValue(node, line) == values[i]) bits |= 8 >> bit;
+      }
+      MarkupWriterPutChar(writer, "0123456789ABCDEF"[bits]);
+    }
+    MarkupWriterPutChar(writer, 'x');
+  }
+  for (std::int32_t i = 0; i < count; ++i) MarkupWriterPutChar(writer, '>');
+}
+
+}  // namespace
+
+void StackWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index) {
+  const bool oneLine = writer->options != nullptr && (writer->options->flags & kMarkupWriteOneLine) != 0;
+  if (oneLine) {
+    // Written as a sequence: no alignment letter and no records, which a sequence cannot hold.
+    if (phase == kMarkupWriteBetween) MarkupWriterPut(writer, "<T1x >", 6);
+    return;
+  }
+  (void)index;
+  if (phase == kMarkupWriteOpen) MarkupWriterPutChar(writer, "LCR"[std::clamp(Stack(node)->alignment, 0, 2)]);
+  if (phase == kMarkupWriteClose) WriteLineBreakRecords(node, writer);
+}
+
+void StackWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index) {
+  if (phase != kMarkupWriteBetween) return;
+  const std::int32_t value = LineBreakValue(node, index);
+  if (Stack(node)->wrapWidth != 0 && value != kHardBreak) {
+    if (value != kSoftBreak) MarkupWriterPutChar(writer, static_cast<char>(value));
+    return;
+  }
+  if (writer->options != nullptr && (writer->options->flags & kMarkupWriteOneLine) != 0) {
+    MarkupWriterPutChar(writer, ' ');
+  } else {
+    MarkupWriterPut(writer, "\r\n", 2);
+  }
+}
+
+std::int32_t StackCopy(MarkupNode* copy, const MarkupNode* source) {
+  const StackNode* from = Stack(source);
+  StackNode* to = Stack(copy);
+  to->alignment = from->alignment;
+  to->wrapWidth = from->wrapWidth;
+  to->mayGrow = from->mayGrow;
+  if (from->wrapWidth == 0 || from->breaks == nullptr) return 1;
+  if (!EnsureBreakCapacity(to, from->breakCapacity)) return 0;
+  std::memcpy(to->breaks, from->breaks, static_cast<std::size_t>(from->breakCount));
+  to->breakCount = from->breakCount;
+  return 1;
+}
+
+std::int32_t StackCountPositions(MarkupNode* node) {
+  std::int32_t positions = 0;
+  for (MarkupNode* line = node->firstChild; line != nullptr; line = line->next) positions += line->metrics.positions + 1;
+  node->metrics.positions = std::max(0, positions - 1);
+  return node->metrics.positions;
+}
+
+std::int32_t NoBreak(MarkupNode*, MarkupBreakFinder*) { return 0; }

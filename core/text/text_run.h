@@ -1,0 +1,25 @@
+// Text runs (T): the characters of a markup tree, in a buffer the node owns. The empty element
+// (0) and the dropped line-break record (F) are runs that never hold a buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "core/text/markup_node.h"
+
+struct TextRunNode {
+  MarkupNode node;
+  char* text;  // NUL-terminated, or null
+  std::int32_t length;
+  std::int32_t capacity;
+};
+
+// 1, or 0 when memory is short (the old text is kept). Marks the run dirty.
+std::int32_t TextRunSetText(MarkupNode* run, const char* bytes, std::int32_t length);
+std::int32_t TextRunSetString(MarkupNode* run, const char* text);
+std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t length);
+// The bytes, or null with length 0 when the run holds none.
+const char* TextRunGetText(const MarkupNode* run, std::int32_t* length);
+// A new run holding "?" appended to parent: the placeholder of new structures.
+MarkupNode* RunPlaceholder(MarkupNode* parent);
+// A new run holding the bytes, appended to parent when one is given; null when memory is short.
+MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* parent);

@@ -1,0 +1,38 @@
+// Small helpers for tests of markup trees: parse a text, write it back, lay it out with the fixed
+// metrics layer. A parsed tree is owned by a MarkupTree, which frees it.
+#pragma once
+
+#include <string>
+
+#include "core/text/markup_node.h"
+#include "core/text/markup_text.h"
+#include "tests/support/fixed_text_layer.h"
+
+class MarkupTree {
+ public:
+  MarkupTree() = default;
+  explicit MarkupTree(MarkupNode* root) : root_(root) {}
+  ~MarkupTree() { MarkupNodeFree(root_); }
+  MarkupTree(const MarkupTree&) = delete;
+  MarkupTree& operator=(const MarkupTree&) = delete;
+  MarkupTree(MarkupTree&& other) noexcept : root_(other.root_) { other.root_ = nullptr; }
+
+  MarkupNode* get() const { return root_; }
+  MarkupNode** slot() { return &root_; }
+  MarkupNode* operator->() const { return root_; }
+  MarkupNode* release() {
+    MarkupNode* root = root_;
+    root_ = nullptr;
+    return root;
+  }
+
+ private:
+  MarkupNode* root_ = nullptr;
+};
+
+// Parses; *result receives the parse result when asked.
+MarkupTree ParseMarkup(const char* text, ResultCode* result = nullptr, MarkupExpandContext* context = nullptr);
+// Parses and normalizes with an all-inherit style.
+MarkupTree ParseNormalized(const char* text);
+std::string SerializeMarkup(const MarkupNode* root, std::uint16_t flags = 0);
+std::string PlainText(const MarkupNode* root, std::uint16_t flags = 0);
