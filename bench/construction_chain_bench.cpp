@@ -115,6 +115,47 @@ void BM_RecomputeCollectedChain(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeCollectedChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// A free point with one dependent, built before a chain of range(0) objects: moving it costs
+// the same whatever the chain's length, since the cost follows the descendants.
+void BM_RecomputeFewDescendantsBeforeALongChain(benchmark::State& state) {
+  TestConstructions constructions;
+  RecordingUpdates = false;
+  SketchRecord* page = nullptr;
+  Chain chain;
+  std::tie(chain.document, page) = NewDocumentWithPage();
+  ObjectRecord* moved = FreePoint(0, 0);
+  ObjectRecord* offset = Construct(kTestOffsetPoint, {moved}, nullptr, {5, 5});
+  ObjectRecord* previous = FreePoint(1000, 500);
+  ObjectRecord* current = FreePoint(0, 500);
+  for (std::int64_t i = 0; i + 1 < state.range(0) && offset != nullptr; i += 2) {
+    ObjectRecord* segment = Construct(kTestSegment, {current, previous});
+    ObjectRecord* next = segment != nullptr ? Construct(kTestMidpoint, {segment}) : nullptr;
+    if (next == nullptr) offset = nullptr;
+    previous = current;
+    current = next;
+  }
+  if (offset == nullptr) {
+    state.SkipWithError("no memory for the chain");
+    FreeChain(chain);
+    return;
+  }
+  double h = 0;
+  std::int64_t updated = 0;
+  for (auto _ : state) {
+    h += 1.0;
+    MovePoint(moved, h, 0);
+    ObjectRecord* descendants = moved;
+    moved->chainLink = nullptr;
+    updated += CollectDescendants(&descendants, true);
+    UpdateAndRedrawEach(descendants, true, nullptr);
+    benchmark::DoNotOptimize(offset->bounds);
+  }
+  state.SetItemsProcessed(updated);
+  FreeChain(chain);
+  RecordingUpdates = true;
+}
+BENCHMARK(BM_RecomputeFewDescendantsBeforeALongChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+
 void BM_BuildChain(benchmark::State& state) {
   TestConstructions constructions;
   RecordingUpdates = false;

@@ -57,41 +57,47 @@ void ApplyUpdatePlan(const UpdatePlanEntry* plan, ShortRect* rectangle, bool rec
   }
 }
 
+// An object depends on a root when one of its parents does; the list is in dependency order,
+// so the parents of every scanned object were decided before it. Each object that joins stamps
+// its children, and the scan ends when no stamped object is left ahead of it: the cost follows
+// the descendants, not the length of the list behind the root.
 std::int32_t CollectDescendants(ObjectRecord** chainHead, bool singleRoot) {
   SketchRecord* sketch = CurrentSketch;
   const std::uint32_t generation = ++sketch->visitGeneration;
   ObjectRecord* head = *chainHead;
   std::int32_t count = 1;
+  std::uint32_t pending = 0;
+  auto stamp = [generation, &pending](ObjectRecord* object) {
+    if (object->visitStamp != generation) {
+      object->visitStamp = generation;
+      ++pending;
+    }
+  };
+  auto stampChildren = [&stamp](ObjectRecord* object) {
+    std::uint16_t childCount = 0;
+    auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &childCount));
+    for (std::uint16_t i = 0; i < childCount; ++i) stamp(children[i]);
+  };
   ObjectRecord* resultHead = nullptr;
   ObjectRecord** tail = &resultHead;
   ObjectRecord* scan = nullptr;
   if (!singleRoot && head->chainLink != nullptr) {
-    for (ObjectRecord* root = head; root != nullptr; root = root->chainLink) root->visitStamp = generation;
+    for (ObjectRecord* root = head; root != nullptr; root = root->chainLink) stamp(root);
     scan = sketch->firstObject;
   } else {
     head->visitStamp = generation;
     *tail = head;
     tail = &head->chainLink;
+    stampChildren(head);
     scan = head->next;
   }
-  for (; scan != nullptr; scan = scan->next) {
-    bool joins = scan->visitStamp == generation;
-    if (!joins) {
-      std::uint16_t parentCount = 0;
-      auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(scan->parents, &parentCount));
-      for (std::uint16_t i = 0; i < parentCount; ++i) {
-        if (parents[i]->visitStamp == generation) {
-          joins = true;
-          scan->visitStamp = generation;
-          break;
-        }
-      }
-    }
-    if (joins) {
-      *tail = scan;
-      tail = &scan->chainLink;
-      ++count;
-    }
+  for (; scan != nullptr && pending != 0; scan = scan->next) {
+    if (scan->visitStamp != generation) continue;
+    --pending;
+    *tail = scan;
+    tail = &scan->chainLink;
+    ++count;
+    stampChildren(scan);
   }
   *tail = nullptr;
   *chainHead = resultHead;

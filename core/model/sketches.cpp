@@ -47,6 +47,7 @@ void FreeSketch(SketchRecord* sketch) {
     object = earlier;
   }
   FreeCurrentPointerListPool();
+  sketch->savedPool = nullptr;
   FreeCoreMemory(sketch->name);
   FreeCoreMemory(sketch->toolBlock);
   FreeCoreMemory(sketch->givens);
