@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/model/construction_rules.h"
+#include "core/model/sample_records.h"
 #include "core/services/screen_settings.h"
 #include "core/services/strings.h"
 
@@ -13,19 +14,6 @@ namespace {
 
 constexpr double kInchesPerCentimetre = 0.39370078740157477;
 constexpr std::int32_t kLeastSamples = 12;
-
-// SampleRecordTable columns the default sample counts read, one row per sample kind.
-struct SampleKindRow {
-  std::int32_t factor;
-  std::int32_t reducedCategory;
-};
-constexpr SampleKindRow kSampleKinds[] = {
-    /* 0 point    */ {16, 59},
-    /* 1 straight */ {8, 59},
-    /* 2 circle   */ {8, 16},
-    /* 3 polygon  */ {4, 59},
-    /* 4 arc      */ {8, 25},
-};
 
 void DefaultTextStyle(TextStyle* style, std::int16_t size) {
   for (std::int16_t& field : style->fields) field = 1;
@@ -92,11 +80,9 @@ std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t categ
     return CategoryDescends(category, kFunctionPlotCategory) ? preferences.functionPlotSamples
                                                              : preferences.pointLocusSamples;
   }
-  if (sampleKind < 0 || sampleKind >= static_cast<std::int32_t>(std::size(kSampleKinds))) {
-    return preferences.pointLocusSamples;
-  }
-  const SampleKindRow& row = kSampleKinds[sampleKind];
-  std::int32_t count = row.factor * preferences.pointLocusSamples / 16;
-  if (CategoryDescends(category, row.reducedCategory)) count /= 4;
+  const SampleRecordRow* row = SampleRowOf(sampleKind);
+  if (row == nullptr) return preferences.pointLocusSamples;
+  std::int32_t count = row->locusFactor * preferences.pointLocusSamples / 16;
+  if (CategoryDescends(category, row->heavyCategory)) count /= 4;
   return count;
 }

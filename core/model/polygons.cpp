@@ -140,6 +140,30 @@ const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon) {
   return data->edges;
 }
 
+namespace {
+
+std::uint8_t CategoryOfVertexCount(int count) {
+  return static_cast<std::uint8_t>(count >= 3 && count <= 6 ? count + (kTriangleCategory - 3) : kPolygonInteriorCategory);
+}
+
+void RefreshChildPolygons(ObjectRecord* object, int count) {
+  std::uint16_t children = 0;
+  void** items = PointerListItems(object->children, &children);
+  for (std::uint16_t i = 0; i < children; ++i) {
+    auto* child = static_cast<ObjectRecord*>(items[i]);
+    if (child->objectClass != kPolygonInteriorClass) continue;
+    const int childCount =
+        child->constructionIndex == kPolygonInteriorConstruction ? PointerListCyclicDistinctCount(child->parents) : count;
+    child->category = CategoryOfVertexCount(childCount);
+    RefreshChildPolygons(child, childCount);
+    items = PointerListItems(object->children, &children);
+  }
+}
+
+}  // namespace
+
+void RefreshPolygonCategories(ObjectRecord* object) { RefreshChildPolygons(object, 0); }
+
 void UpdatePolygonCategory(ObjectRecord* polygon) {
   // A transformed image finds the polygon it was made from.
   ObjectRecord* source = polygon;
@@ -150,8 +174,7 @@ void UpdatePolygonCategory(ObjectRecord* polygon) {
   const int count = source->constructionIndex == kPolygonInteriorConstruction
                         ? PointerListCyclicDistinctCount(source->parents)
                         : Polygon(polygon)->vertexCount;
-  polygon->category = static_cast<std::uint8_t>(count >= 3 && count <= 6 ? count + (kTriangleCategory - 3)
-                                                                           : kPolygonInteriorCategory);
+  polygon->category = CategoryOfVertexCount(count);
 }
 
 void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,

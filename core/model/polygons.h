@@ -43,6 +43,9 @@ void PolygonFromPoints(ObjectRecord* polygon, ObjectRecord** parents);
 void PolygonScreenGeometry(ObjectRecord* polygon);
 const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon);
 void UpdatePolygonCategory(ObjectRecord* polygon);
+// After the parents of polygons changed (a merge): every polygon below the object takes the
+// category of its distinct vertex count again; images take the count of what they were made from.
+void RefreshPolygonCategories(ObjectRecord* object);
 
 // Maps the vertices; an image never receives more vertices than its blocks hold.
 void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,

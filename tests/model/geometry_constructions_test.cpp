@@ -243,6 +243,25 @@ TEST_F(GeometryConstructions, PointsOnEveryPathKindKeepTheirPlaceAsThePathMoves)
   for (std::size_t i = 0; i < std::size(cases); ++i) ExpectAt(points[i], cases[i].after.h, cases[i].after.v, cases[i].name);
 }
 
+TEST_F(GeometryConstructions, PolygonCategoriesFollowTheirDistinctVerticesAfterAMerge) {
+  ObjectRecord* a = Free(0, 0);
+  ObjectRecord* b = Free(10, 0);
+  ObjectRecord* c = Free(10, 10);
+  ObjectRecord* d = Free(0, 10);
+  ObjectRecord* square = Make(PolygonInteriorConstruction, {a, b, c, d});
+  ObjectRecord* image = Make(TranslateFixedRectangularConstruction, {square}, 4);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->objectClass, kPolygonInteriorClass);
+  EXPECT_EQ(ObjectClassData<PolygonData>(image)->vertexCount, 4);
+  EXPECT_EQ(square->category, kQuadrilateralCategory);
+  EXPECT_EQ(image->category, kQuadrilateralCategory);
+  // A merge puts a in d's place: the square has three distinct vertices, and so has its image.
+  PointerListData(square->parents)[3] = a;
+  RefreshPolygonCategories(a);
+  EXPECT_EQ(square->category, kTriangleCategory);
+  EXPECT_EQ(image->category, kTriangleCategory);
+}
+
 TEST_F(GeometryConstructions, AxesUnitPointsAndTheirMinimumDistance) {
   ObjectRecord* origin = Free(100, 100);
   ObjectRecord* unitPoint = Make(HorizontalUnitPointConstruction, {origin}, 2);
