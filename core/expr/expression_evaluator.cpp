@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/expr/expression_objects.h"
+#include "core/model/units.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ bool CallFunction(ObjectRecord* function, double* value) {
 
 // Applies function index to *x; false when the result is undefined. Tested in turn, like the
 // evaluator's tokens, so that each test is a branch of its own.
-bool ApplyFunction(const ExpressionObjectAccess& objects, ExpressionToken index, double* x, std::int32_t* angleUnit) {
+bool ApplyFunction(ExpressionToken index, double* x, std::int32_t* angleUnit) {
   const double value = *x;
   if (index <= kFunctionTan) {
-    if (*angleUnit < 0) *angleUnit = objects.sketchAngleUnit();
-    const double radians = *angleUnit == 0 ? value : objects.angleToRadians(value, *angleUnit);
+    if (*angleUnit < 0) *angleUnit = SketchAngleUnit();
+    const double radians = *angleUnit == kAngleRadians ? value : AngleToRadians(value, *angleUnit);
     *x = index == kFunctionSin ? std::sin(radians) : index == kFunctionCos ? std::cos(radians) : std::tan(radians);
     return true;
   }
@@ -59,7 +60,7 @@ bool ApplyFunction(const ExpressionObjectAccess& objects, ExpressionToken index,
     const double radians = index == kFunctionArcsin   ? std::asin(value)
                            : index == kFunctionArccos ? std::acos(value)
                                                       : std::atan(value);
-    *x = objects.radiansToSketchAngle(radians, true);
+    *x = RadiansToSketchAngle(radians, true);
     return true;
   }
   if (index == kFunctionLn || index == kFunctionLog) {
@@ -147,7 +148,7 @@ bool EvaluateExpression(CompiledExpression* code, ObjectRecord* const* parents, 
     }
     if (t < kClassLiteral) {
       if (depth == 0) return false;
-      if (!ApplyFunction(objects, index, &top, &angleUnit)) return false;
+      if (!ApplyFunction(index, &top, &angleUnit)) return false;
       continue;
     }
     if (t >= kClassParentValue) {
@@ -165,8 +166,8 @@ bool EvaluateExpression(CompiledExpression* code, ObjectRecord* const* parents, 
     }
     if (index >= literalCount || depth == kExpressionStackSize) return false;
     spill[depth++] = top;
-    top = t < kClassLengthLiteral ? objects.radiansToSketchAngle(literals[index], true)
-                                  : objects.pixelsToSketchLength(literals[index]);
+    top = t < kClassLengthLiteral ? RadiansToSketchAngle(literals[index], true)
+                                  : PixelsToSketchLength(literals[index]);
   }
   if (depth == 0 || std::isnan(top)) return false;
   *result = top;

@@ -7,16 +7,7 @@ bool NoCalculation(ObjectRecord*, CalculationParts*) { return false; }
 UnitPowers NoDimensions(const ObjectRecord*) { return UnitPowers{0, 0, 0}; }
 bool NotPlainNumber(const ObjectRecord*) { return false; }
 void IgnoreCategory(ObjectRecord*, std::int32_t) {}
-std::int32_t RadianSketch() { return 0; }
-double AngleUnchanged(double value, std::int32_t) { return value; }
-double SketchAngleUnchanged(double value, bool) { return value; }
-double LengthUnchanged(double value) { return value; }
-double PixelsUnchanged(double value, std::int32_t) { return value; }
-
-constexpr ExpressionObjectAccess kNoObjects = {
-    NoValue,        NoCalculation,  NoDimensions,         NotPlainNumber,  IgnoreCategory,
-    RadianSketch,   AngleUnchanged, SketchAngleUnchanged, LengthUnchanged, PixelsUnchanged,
-};
+constexpr ExpressionObjectAccess kNoObjects = {NoValue, NoCalculation, NoDimensions, NotPlainNumber, IgnoreCategory};
 
 const ExpressionObjectAccess* gAccess = &kNoObjects;
 

@@ -1,7 +1,7 @@
 // How the expression language reaches what it does not own: the value fields of the objects
-// its code refers to, the calculation data of the functions it calls, their dimensions, and the
-// current sketch's units. The object model installs one access record at start-up; tests install
-// their own. Until one is installed, parents read as undefined and units as radians and pixels.
+// its code refers to, the calculation data of the functions it calls and their dimensions. The
+// object model installs one access record at start-up; tests install their own. Until one is
+// installed, parents read as undefined.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +39,6 @@ struct ExpressionObjectAccess {
   // Whether a calculation is nothing but a number (a parameter's definition).
   bool (*isPlainNumber)(const ObjectRecord* object);
   void (*setCategory)(ObjectRecord* object, std::int32_t category);
-
-  // The current sketch's angle unit (0 radians, 1 degrees, 2 directed degrees) and the unit
-  // conversions of the geometry toolbox.
-  std::int32_t (*sketchAngleUnit)();
-  double (*angleToRadians)(double value, std::int32_t angleUnit);
-  double (*radiansToSketchAngle)(double value, bool directed);
-  double (*pixelsToSketchLength)(double value);
-  double (*lengthToPixels)(double value, std::int32_t lengthUnit);
 };
 
 // Installs the access record (null restores the default); returns the previous one.

@@ -1,7 +1,7 @@
 #include "core/expr/number_tokens.h"
 
-#include "core/expr/expression_objects.h"
 #include "core/foundation/memory.h"
+#include "core/model/units.h"
 
 namespace {
 
@@ -68,14 +68,13 @@ bool ParseNumberToken(const ExpressionToken* tokens, std::int32_t available, std
   if (position < available) {
     const ExpressionToken unitToken = tokens[position];
     const ExpressionToken unit = unitToken & 0xFF;
-    const ExpressionObjectAccess& objects = ExpressionObjects();
     if ((unitToken & 0xFF00) == kTokenLengthUnit && unit < kUnitCount) {
-      number = objects.lengthToPixels(number, unit);
+      number = LengthToPixels(number, unit);
       numberClass = kClassLengthLiteral;
       ++position;
     } else if ((unitToken & 0xFF00) == kTokenAngleUnit && unit < kUnitCount) {
       // Degrees convert as directed degrees: a literal keeps its sign.
-      number = objects.angleToRadians(number, unit == 1 ? 2 : unit);
+      number = AngleToRadians(number, unit == kAngleDegrees ? kAngleDirectedDegrees : unit);
       numberClass = kClassAngleLiteral;
       ++position;
     }

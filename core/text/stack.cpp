@@ -197,9 +197,12 @@ MarkupNode* BreakLongLine(MarkupNode* stack, MarkupNode* line, std::int32_t inde
   MarkupBreakFinder finder;
   if (!FindLineBreak(line, context, wrap, 1, &finder) && !FindLineBreak(line, context, wrap, 0, &finder)) return line;
   MarkupNode* next = line->next;
-  const bool soft = LineBreakValue(stack, index) != kHardBreak;
+  const std::int32_t oldValue = LineBreakValue(stack, index);
+  const bool soft = oldValue != kHardBreak;
   ReplaceLine(stack, line, finder.firstHalf);
-  if (soft && next != nullptr) {
+  // The rest joins the next line in front of the character the old soft break had removed.
+  if (soft && next != nullptr && PutCharacterBack(finder.secondHalf, oldValue)) {
+    finder.secondHalf = MarkupRoot(finder.secondHalf);
     MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
     if (joined != nullptr) {
       MarkupReplaceChild(stack, next, joined);

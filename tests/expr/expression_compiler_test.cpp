@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/expression_evaluator.h"
+#include "core/expr/expression_units.h"
 #include "core/expr/number_tokens.h"
 #include "core/foundation/memory.h"
 #include "tests/expr/code_text.h"
@@ -363,6 +365,72 @@ TEST_F(CompilerTest, ImpliedProductsAreWrittenIntoTheStoredDefinition) {
   InsertImplicitMultiplication(&definition.value);
   allocator.Heal();
   EXPECT_EQ(definition.Tokens(), TokenWords("2 x"));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged and hostile definitions: whatever the tokens, compilation answers a result code, and
+// code that compiles stays within the evaluator's and the unit analysis' stacks.
+TEST_F(CompilerTest, RandomDefinitionsNeverBreakTheCompilerOrTheEvaluator) {
+  const ExpressionToken vocabulary[] = {0, 1, 2, 9, kTokenDecimalPoint, kTokenOpenParenthesis, kTokenCloseParenthesis,
+                                        kTokenPi, kTokenE, kTokenVariable, kTokenAngleUnit + 1, kTokenLengthUnit + 2,
+                                        kTokenAngleUnit + 7, kTokenPlus, kTokenMinus, kTokenTimes, kTokenDivide,
+                                        kTokenPower, kTokenNegate, kTokenEnd, 0x1007, kClassFunction + kFunctionSin,
+                                        kClassFunction + kFunctionSqrt, kClassFunction + kFunctionDerivative, 0x20FF,
+                                        kClassParentValue, kClassParentValue + 1, kClassParentValue + 3,
+                                        kClassFunctionCall, kClassLiteral + 4, 0x8000, 0xFFFF};
+  ObjectRecord* value = world.Value(2);
+  ObjectRecord* square = world.Calculation(kFormYOfX, TokenWords("x * x"));
+  ASSERT_NE(square, nullptr);
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  int compiled = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<std::uint16_t> tokens;
+    if (round % 2 == 0) {
+      const std::uint32_t length = next(40);
+      for (std::uint32_t i = 0; i < length; ++i) tokens.push_back(vocabulary[next(std::size(vocabulary))]);
+    } else {
+      // Mostly well formed: operands and operators in turn, nested, with a little damage.
+      const ExpressionToken operands[] = {3, kTokenPi, kTokenE, kTokenVariable, kClassParentValue, kClassParentValue + 1};
+      const ExpressionToken openers[] = {kTokenOpenParenthesis, kClassFunction + kFunctionSqrt,
+                                         kClassFunction + kFunctionLn, kClassFunctionCall, kTokenMinus};
+      const ExpressionToken operators[] = {kTokenPlus, kTokenMinus, kTokenTimes, kTokenDivide, kTokenPower};
+      int open = 0;
+      const std::uint32_t steps = 1 + next(30);
+      for (std::uint32_t i = 0; i < steps; ++i) {
+        while (next(3) == 0) {
+          const ExpressionToken opener = openers[next(std::size(openers))];
+          tokens.push_back(opener);
+          if (opener != kTokenMinus) ++open;
+        }
+        tokens.push_back(operands[next(std::size(operands))]);
+        while (open > 0 && next(3) == 0) {
+          tokens.push_back(kTokenCloseParenthesis);
+          --open;
+        }
+        if (i + 1 < steps) tokens.push_back(operators[next(std::size(operators))]);
+      }
+      for (; open > 0; --open) tokens.push_back(kTokenCloseParenthesis);
+      if (next(10) == 0 && !tokens.empty()) tokens[next(static_cast<std::uint32_t>(tokens.size()))] = vocabulary[next(std::size(vocabulary))];
+    }
+    const ExpressionForm form = next(2) == 0 ? kFormCalculation : kFormYOfX;
+    ObjectRecord* object = world.Calculation(form, tokens, {square, value});
+    if (object == nullptr) continue;
+    ++compiled;
+    FakeExpressionObject& calculation = FakeExpressionWorld::Of(object);
+    double result = 0;
+    ObjectRecord* const* parents =
+        calculation.parents == 0 ? nullptr : reinterpret_cast<ObjectRecord* const*>(PointerListData(calculation.parents));
+    EvaluateExpression(&calculation.code, parents, &result);
+    AnalyzeExpressionUnits(&calculation.code, calculation.parents, nullptr);
+  }
+  EXPECT_GT(compiled, 1000);  // the well-formed half mostly compiles
 }
 
 }  // namespace

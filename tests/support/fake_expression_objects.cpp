@@ -1,16 +1,12 @@
 #include "tests/support/fake_expression_objects.h"
 
-#include <cmath>
-
 #include "core/expr/expression_compiler.h"
+#include "core/files/preferences.h"
 #include "core/foundation/memory.h"
+#include "core/model/current_sketch.h"
+#include "core/model/sketch_record.h"
 
 namespace {
-
-FakeExpressionWorld* gWorld = nullptr;
-
-constexpr double kRadiansPerDegree = 0.017453292519943334;
-constexpr double kDegreesPerRadian = 57.295779513082195;
 
 FakeExpressionObject& Fake(const ObjectRecord* object) {
   return *reinterpret_cast<FakeExpressionObject*>(const_cast<ObjectRecord*>(object));
@@ -38,38 +34,26 @@ UnitPowers Dimensions(const ObjectRecord* object) {
 bool IsPlainNumber(const ObjectRecord* object) { return Fake(object).plainNumber; }
 void SetCategory(ObjectRecord* object, std::int32_t category) { Fake(object).category = category; }
 
-std::int32_t SketchAngleUnit() { return gWorld->angleUnit; }
+constexpr ExpressionObjectAccess kFakeAccess = {ReadValue, Parts, Dimensions, IsPlainNumber, SetCategory};
 
-double AngleToRadians(double value, std::int32_t unit) {
-  if (unit == 0) return value;
-  return (unit == 1 || unit == 2) ? value * kRadiansPerDegree : 0;
+SketchRecord* NewSketchWithPool() {
+  auto* sketch = new SketchRecord{};
+  NewPointerListPool(&sketch->savedPool, 0);
+  return sketch;
 }
-
-double RadiansToSketchAngle(double value, bool directed) {
-  std::int32_t unit = gWorld->angleUnit;
-  if (unit == 1 && directed) unit = 2;
-  if (unit == 0) return value;
-  if (unit == 1) return std::fabs(value * kDegreesPerRadian);
-  return unit == 2 ? value * kDegreesPerRadian : 0;
-}
-
-double PixelsToSketchLength(double value) {
-  return gWorld->lengthUnit == 0 ? value : value / gWorld->pixelsPerUnit[gWorld->lengthUnit];
-}
-
-double LengthToPixels(double value, std::int32_t unit) { return unit == 0 ? value : value * gWorld->pixelsPerUnit[unit]; }
-
-constexpr ExpressionObjectAccess kFakeAccess = {
-    ReadValue,       Parts,          Dimensions,           IsPlainNumber,        SetCategory,
-    SketchAngleUnit, AngleToRadians, RadiansToSketchAngle, PixelsToSketchLength, LengthToPixels,
-};
 
 }  // namespace
 
-FakeExpressionWorld::FakeExpressionWorld() {
-  gWorld = this;
-  NewPointerListPool(&pool_, 0);
-  savedPool_ = SetCurrentPointerListPool(pool_);
+FakeExpressionWorld::FakeExpressionWorld()
+    : sketch_(NewSketchWithPool()),
+      angleUnit(sketch_->preferences.angleUnit),
+      lengthUnit(sketch_->preferences.lengthUnit),
+      pixelsPerUnit(PixelsPerUnit) {
+  for (int unit = 0; unit < 3; ++unit) savedPixelsPerUnit_[unit] = PixelsPerUnit[unit];
+  PixelsPerUnit[kUnitPixels] = 1;
+  PixelsPerUnit[kUnitCentimetres] = 100 * 0.39370078740157477;
+  PixelsPerUnit[kUnitInches] = 100;
+  SetCurrentSketch(sketch_.get(), &savedSketch_);
   savedAccess_ = SetExpressionObjectAccess(&kFakeAccess);
 }
 
@@ -79,9 +63,11 @@ FakeExpressionWorld::~FakeExpressionWorld() {
     FreeCoreMemory(object.definition.tokens);
   }
   SetExpressionObjectAccess(savedAccess_);
+  SetCurrentSketch(savedSketch_, nullptr);
+  PointerListPool* restored = SetCurrentPointerListPool(sketch_->savedPool);
   FreeCurrentPointerListPool();
-  SetCurrentPointerListPool(savedPool_);
-  gWorld = nullptr;
+  SetCurrentPointerListPool(restored);
+  for (int unit = 0; unit < 3; ++unit) PixelsPerUnit[unit] = savedPixelsPerUnit_[unit];
 }
 
 ObjectRecord* FakeExpressionWorld::Value(double value, UnitPowers dimensions) {

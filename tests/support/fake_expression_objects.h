@@ -1,6 +1,6 @@
 // Test double: value objects, calculations and functions for the expression language, reached
-// through its object access record, and a sketch with settable units. Installed (together with a
-// fresh current pointer-list pool) for the lifetime of the world.
+// through its object access record, in a current sketch of its own with settable units.
+// Installed (with the sketch and its pointer-list pool) for the lifetime of the world.
 //
 //   FakeExpressionWorld world;
 //   ObjectRecord* a = world.Value(2.5);                  // a defined value, dimensionless
@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "core/expr/expression_objects.h"
 #include "core/foundation/pointer_list.h"
+
+struct SketchRecord;
 
 struct FakeExpressionObject {
   double value = 0;
@@ -47,13 +50,16 @@ class FakeExpressionWorld {
   // A pointer list of the given objects in the current pool.
   static PointerList ListOf(std::initializer_list<ObjectRecord*> objects);
 
-  std::int32_t angleUnit = 0;   // 0 radians, 1 degrees, 2 directed degrees
-  std::int32_t lengthUnit = 0;  // 0 pixels, 1 centimetres, 2 inches
-  double pixelsPerUnit[3] = {1, 100 * 0.39370078740157477, 100};
-
  private:
+  std::unique_ptr<SketchRecord> sketch_;
+  SketchRecord* savedSketch_ = nullptr;
+  double savedPixelsPerUnit_[3] = {};
   std::deque<FakeExpressionObject> objects_;
-  PointerListPool* pool_ = nullptr;
-  PointerListPool* savedPool_ = nullptr;
   const ExpressionObjectAccess* savedAccess_ = nullptr;
+
+ public:
+  // The sketch's units and the preferences' pixels per unit (100 pixels an inch), restored afterwards.
+  std::int32_t& angleUnit;   // 0 radians, 1 degrees, 2 directed degrees
+  std::int32_t& lengthUnit;  // 0 pixels, 1 centimetres, 2 inches
+  double* const pixelsPerUnit;
 };
