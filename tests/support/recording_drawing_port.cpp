@@ -57,7 +57,7 @@ void RecordingDrawingPort::SetVisibleArea(ShortRect area, bool hasWindow) {
 
 void RecordDrawRoutine(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kDraw, object); }
 void RecordHighlightRoutine(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kHighlight, object); }
-void RecordScaledDrawRoutine(DrawingPort*, ObjectRecord* object, PrintLayout*) {
+void RecordScaledDrawRoutine(DrawingPort*, ObjectRecord* object) {
   Record(DrawCallKind::kScaledDraw, object);
 }
 

@@ -71,4 +71,4 @@ class RecordingDrawingPort {
 // Class draw routines that only record.
 void RecordDrawRoutine(DrawingPort* port, ObjectRecord* object);
 void RecordHighlightRoutine(DrawingPort* port, ObjectRecord* object);
-void RecordScaledDrawRoutine(DrawingPort* port, ObjectRecord* object, PrintLayout* layout);
+void RecordScaledDrawRoutine(DrawingPort* port, ObjectRecord* object);
