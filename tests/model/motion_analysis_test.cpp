@@ -180,6 +180,15 @@ TEST_F(MotionAnalysis, ImagesUnderOneTranslationMoveTheirPreImagesRigidlyWithThe
   EXPECT_TRUE(NoScratchLeft(sketch.sketch()));
 }
 
+TEST_F(MotionAnalysis, NoRootsGiveEmptyPlans) {
+  Point(0, 0);
+  Analysis analysis;
+  Analyze(&analysis, {});
+  ASSERT_EQ(analysis.ok, 1);
+  EXPECT_TRUE(analysis.Plan().empty());
+  EXPECT_TRUE(analysis.Moves().empty());
+}
+
 TEST_F(MotionAnalysis, AnActionButtonNeverEntersEitherPlan) {
   ObjectRecord* p = Point(0, 0);
   ObjectRecord* button = sketch.Construct(kFixtureButton, {p});
