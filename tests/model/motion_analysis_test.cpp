@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
+#include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "core/foundation/memory.h"
 #include "core/model/construction_graph.h"
 #include "core/model/object_record.h"
+#include "core/model/sketch_extents.h"
 #include "core/model/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/failing_allocator.h"
@@ -285,6 +289,85 @@ TEST_F(MotionAnalysis, PlanDependentUpdateListsRootsAndDescendantsInObjectOrder)
   EXPECT_EQ(sketch.Recomputations(p), 0);
   FreeCoreMemory(plan);
   (void)unrelated;
+}
+
+// Every object that depends on the dragged point by a motion dependency, found by a walk of
+// the object list (which is in dependency order).
+std::set<ObjectRecord*> AffectedBy(ObjectRecord* dragged, const SketchRecord* sketch) {
+  std::set<ObjectRecord*> affected{dragged};
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    const std::uint16_t count = PointerListLength(object->parents);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      ObjectRecord* parent = ObjectParent(object, i);
+      if (affected.count(parent) != 0 && DragCodeForParent(parent, object, kDragTranslate) != kDragNone) {
+        affected.insert(object);
+        break;
+      }
+    }
+  }
+  return affected;
+}
+
+TEST_F(MotionAnalysis, InRandomConstructionsTheReplayedPlanLeavesNothingStale) {
+  std::mt19937 random(20261218);
+  std::vector<ObjectRecord*> objects;  // buttons are not among them: nothing is built on a button
+  std::vector<ObjectRecord*> buttons;
+  std::vector<ObjectRecord*> freePoints;
+  for (int i = 0; i < 12; ++i) {
+    freePoints.push_back(Point(static_cast<std::int16_t>(i * 20), static_cast<std::int16_t>(i * 7 % 50)));
+    objects.push_back(freePoints.back());
+  }
+  const std::int32_t kinds[] = {kFixtureSegment,     kFixtureSegment,     kFixturePointOnObject, kFixtureMeasurement,
+                                kFixtureTranslation, kFixtureRotation, kFixtureButton};
+  for (int i = 0; i < 300; ++i) {
+    const std::int32_t kind = kinds[random() % std::size(kinds)];
+    ObjectRecord* a = objects[random() % objects.size()];
+    ObjectRecord* b = objects[random() % objects.size()];
+    ObjectRecord* c = objects[random() % objects.size()];
+    ObjectRecord* made = nullptr;
+    if (kind == kFixtureTranslation) {
+      made = sketch.Construct(kind, {a, b, c});
+    } else if (kind == kFixtureSegment || kind == kFixtureRotation) {
+      made = sketch.Construct(kind, {a, b});
+    } else {
+      made = sketch.Construct(kind, {a});
+    }
+    ASSERT_NE(made, nullptr);
+    (kind == kFixtureButton ? buttons : objects).push_back(made);
+  }
+
+  for (ObjectRecord* dragged : freePoints) {
+    Analysis analysis;
+    Analyze(&analysis, {dragged});
+    ASSERT_EQ(analysis.ok, 1);
+    const std::set<ObjectRecord*> affected = AffectedBy(dragged, sketch.sketch());
+    std::set<ObjectRecord*> planned;
+    for (const auto& [object, flags] : analysis.Plan()) {
+      EXPECT_TRUE(planned.insert(object).second) << "an object planned twice";
+      const std::uint16_t count = PointerListLength(object->parents);
+      for (std::uint16_t i = 0; i < count; ++i) {
+        ObjectRecord* parent = ObjectParent(object, i);
+        if (affected.count(parent) != 0) {
+          EXPECT_EQ(planned.count(parent), 1u) << "a parent planned after its child";
+        }
+      }
+    }
+    EXPECT_EQ(planned, affected);
+
+    // Move the point as the drag engine would, replay one step, and compare with a full
+    // recomputation: nothing the motion reaches may be left stale.
+    dragged->bounds.left = static_cast<std::int16_t>(dragged->bounds.left + 3);
+    dragged->bounds.right = static_cast<std::int16_t>(dragged->bounds.right + 3);
+    sketch.ResetRecomputations();
+    ApplyUpdatePlan(analysis.plan, nullptr, false);
+    EXPECT_EQ(sketch.TotalRecomputations(), static_cast<int>(affected.size()) - 1);
+    std::vector<ShortRect> replayed;
+    for (ObjectRecord* object : objects) replayed.push_back(object->bounds);
+    RecomputeAllObjects(false);
+    for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->bounds, replayed[i]) << "object " << i;
+    for (ObjectRecord* button : buttons) EXPECT_EQ(planned.count(button), 0u);
+    for (ObjectRecord* object : objects) ASSERT_EQ(object->motionScratch, nullptr);
+  }
 }
 
 TEST_F(MotionAnalysis, RecordsComeSixtyFourToABlock) {
