@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/files/preferences.h"
 #include "core/model/construction_graph.h"
@@ -149,30 +150,28 @@ std::int32_t CountPrintPages(const SketchRecord* sketch, const PrintLayout* layo
   PrintPageGrid grid;
   GetPrintPageGrid(sketch, layout, &grid);
   if (grid.columns <= 0 || grid.rows <= 0) return 0;
-  return grid.columns * grid.rows;
+  const std::int64_t pages = std::int64_t{grid.columns} * grid.rows;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(pages, std::numeric_limits<std::int32_t>::max()));
 }
 
 bool GetPrintPageRect(const SketchRecord* sketch, const PrintLayout* layout, ShortRect* page) {
   ShortRect area;
   GetPrintArea(sketch, layout, &area);
   if (ShortRectIsEmpty(&area) || Width(area) <= 0) return false;
-  const std::int32_t firstLeft = std::int32_t{area.left} - layout->offsetH;
-  std::int32_t left = firstLeft;
-  std::int32_t top = std::int32_t{area.top} - layout->offsetV;
-  // Pages overlap by the margin; a page that steps no further would repeat forever.
-  const std::int32_t stepH = std::max(1, layout->tileWidth - layout->overlap);
-  const std::int32_t stepV = std::max(1, layout->tileHeight - layout->overlap);
-  const std::int32_t pages = std::max(1, CountPrintPages(sketch, layout));
-  const std::int32_t pageNumber = std::clamp(layout->pageNumber, 1, pages);
-  for (std::int32_t page = 1; page < pageNumber; ++page) {
-    left += stepH;
-    if (left >= area.right) {
-      left = firstLeft;
-      top += stepV;
-    }
-  }
-  *page = ShortRect{ClampToSketch(left), ClampToSketch(top), ClampToSketch(left + layout->tileWidth),
-                    ClampToSketch(top + layout->tileHeight)};
+  // Pages follow in rows: each next page one step further right, until its left edge reaches
+  // the right of the area; then the next row starts at the first column, one step lower.
+  // Pages overlap by the margin; a step is at least one pixel.
+  const std::int64_t firstLeft = std::int64_t{area.left} - layout->offsetH;
+  const std::int64_t firstTop = std::int64_t{area.top} - layout->offsetV;
+  const std::int64_t stepH = std::max(1, layout->tileWidth - layout->overlap);
+  const std::int64_t stepV = std::max(1, layout->tileHeight - layout->overlap);
+  const std::int64_t perRow = std::max<std::int64_t>(1, (area.right - firstLeft + stepH - 1) / stepH);
+  const std::int64_t index = std::clamp(layout->pageNumber, 1, std::max(1, CountPrintPages(sketch, layout))) - 1;
+  const std::int64_t left = firstLeft + index % perRow * stepH;
+  const std::int64_t top = firstTop + index / perRow * stepV;
+  *page = ShortRect{ClampToSketch(static_cast<double>(left)), ClampToSketch(static_cast<double>(top)),
+                    ClampToSketch(static_cast<double>(left + layout->tileWidth)),
+                    ClampToSketch(static_cast<double>(top + layout->tileHeight))};
   return true;
 }
 

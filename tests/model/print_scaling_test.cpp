@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/files/preferences.h"
@@ -249,6 +250,23 @@ TEST_F(PrintScaling, PagesTileTheAreaRowByRowOverlappingByTheMargin) {
   EXPECT_EQ(margined.offsetH, 25);
   EXPECT_EQ(margined.offsetV, 0);
   EXPECT_EQ(second, (ShortRect{125, -25, 325, 75}));
+}
+
+TEST_F(PrintScaling, AHugeGridOrAPageNumberBeyondItNeitherOverflowsNorRunsAway) {
+  PrintLayout tiny = Layout(100, 10, 10);
+  tiny.noMargin = 1;
+  tiny.percent = 1000;  // ten device units per pixel: one-pixel tiles
+  sketch.sketch()->contentExtent = ShortRect{-30000, -30000, 30000, 30000};
+  FitPrintScale(sketch.sketch(), &tiny);
+  EXPECT_EQ(tiny.tileWidth, 1);
+  EXPECT_EQ(CountPrintPages(sketch.sketch(), &tiny), std::numeric_limits<std::int32_t>::max());
+  tiny.pageNumber = std::numeric_limits<std::int32_t>::max();
+  ShortRect page;
+  ASSERT_TRUE(GetPrintPageRect(sketch.sketch(), &tiny, &page));
+  EXPECT_EQ(page.bottom - page.top, 1);
+  tiny.pageNumber = -5;  // before the first page: the first page
+  ASSERT_TRUE(GetPrintPageRect(sketch.sketch(), &tiny, &page));
+  EXPECT_EQ(page, (ShortRect{-30000, -30000, -29999, -29999}));
 }
 
 TEST_F(PrintScaling, APrintedPageDrawsScaledThroughItsOriginAndEndsUnscaled) {
