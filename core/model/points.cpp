@@ -8,11 +8,11 @@
 #include "core/model/circles.h"
 #include "core/model/construction_graph.h"
 #include "core/model/construction_tables.h"
+#include "core/model/coordinate_systems.h"
 #include "core/model/display_metrics.h"
 #include "core/model/geometry_transfer.h"
-#include "core/model/object_classes.h"
-#include "core/model/coordinate_systems.h"
 #include "core/model/intersections.h"
+#include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/object_values.h"
 #include "core/model/path_interface.h"
@@ -20,7 +20,6 @@
 #include "core/model/units.h"
 
 namespace {
-
 
 PointData* Point(ObjectRecord* object) { return ObjectClassData<PointData>(object); }
 

@@ -9,13 +9,13 @@
 #include "core/foundation/random.h"
 #include "core/model/class_data_transfer.h"
 #include "core/model/construction_graph.h"
-#include "core/model/object_data_transfer.h"
-#include "core/services/records.h"
 #include "core/model/construction_tables.h"
 #include "core/model/object_categories.h"
 #include "core/model/object_classes.h"
+#include "core/model/object_data_transfer.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
+#include "core/services/records.h"
 
 namespace {
 
