@@ -10,8 +10,8 @@
 #include "core/model/construction_graph.h"
 #include "core/model/construction_rules.h"
 #include "core/model/construction_tables.h"
-#include "core/model/object_classes.h"
 #include "core/model/current_sketch.h"
+#include "core/model/object_classes.h"
 #include "core/model/sketch_record.h"
 
 // The analysis record of one object, reached through the object's motion scratch field.
@@ -56,6 +56,8 @@ static_assert(std::size(kTreatmentBits) == kTreatInitial + 1);
 // Progress bits.
 constexpr std::uint32_t kChildrenMarked = 1;
 constexpr std::uint32_t kEmitted = 2;
+// What a rigid record's progress becomes when it hands its group to its pre-images: its
+// children are marked again.
 constexpr std::uint32_t kRigidGroupProgress = 4;
 
 // Parent summary states per code 0..4.
@@ -65,9 +67,8 @@ constexpr std::uint8_t kMixed = 2;
 constexpr std::uint8_t kAllMoving = 3;
 constexpr int kSummaryCodes = 5;
 
-// Masks of codes.
+// Sets of codes, as masks.
 constexpr std::uint32_t CodeBit(std::uint8_t code) { return 1u << code; }
-
 
 constexpr std::int32_t kBlockPagesExpected = 16;
 constexpr std::int32_t kBlockPageSize = 8;
