@@ -152,7 +152,7 @@ bool EvaluateExpression(CompiledExpression* code, ObjectRecord* const* parents, 
       continue;
     }
     if (t >= kClassParentValue) {
-      if (t >= kClassFunctionCall + 0x1000 || parents == nullptr) return false;
+      if (ClassOf(t) > kClassFunctionCall || parents == nullptr) return false;
       if (t < kClassFunctionCall) {
         double value = 0;
         if (depth == kExpressionStackSize || !objects.readValue(parents[index], &value)) return false;

@@ -5,7 +5,7 @@ namespace {
 ConstructionRow ProgramConstruction(std::int32_t index) {
   if (!IsConstructionIndex(index)) return ConstructionRow{kPointClass, kPointCategory, 0, 0, nullptr};
   const ConstructionDescriptor& row = ConstructionDescriptorTable[index];
-  return ConstructionRow{row.objectClass, row.category, row.duplicateRule, row.flags, row.update};
+  return ConstructionRow{row.objectClass, row.category, row.duplicateRule, row.flags, row.update, &row.drag};
 }
 
 ClassRow ProgramObjectClass(std::int32_t objectClass) {
@@ -13,7 +13,9 @@ ClassRow ProgramObjectClass(std::int32_t objectClass) {
   const ObjectClassRow& row = ObjectClassTable[objectClass];
   return ClassRow{row.objectSize,    row.drawLayer, row.textKind,         row.colourGroup,
                   row.imageClass,    row.usesLineStyle, row.highlight != nullptr ? 1 : 0,
-                  row.init,          row.destroy,   row.labelAllowed};
+                  row.init,          row.destroy,   row.labelAllowed,
+                  row.draw,          row.highlight, row.scaledDraw,       row.textRefresh,
+                  row.drawnBeyondBounds};
 }
 
 // Calculations compare their definitions once they exist; until then none is the same.

@@ -24,6 +24,7 @@ struct ConstructionRow {
   std::int32_t duplicateRule;
   std::uint32_t flags;
   UpdateHandler update;
+  const DragPropagationCodes* drag = nullptr;  // read by the motion analysis; none: no dependency
 };
 
 struct ClassRow {
@@ -37,6 +38,12 @@ struct ClassRow {
   ClassInitRoutine init;
   ClassDestroyRoutine destroy;
   LabelAllowedRoutine labelAllowed;
+  // Read by the drawing passes, the extents and print scaling.
+  DrawRoutine draw = nullptr;
+  DrawRoutine highlight = nullptr;
+  DrawRoutine scaledDraw = nullptr;
+  TextRefreshRoutine textRefresh = nullptr;
+  std::int32_t drawnBeyondBounds = 0;
 };
 
 struct ConstructionRules {

@@ -38,68 +38,6 @@ bool RayExitPoint(RealPoint from, RealPoint through, double slope, const ShortRe
   return rect->left <= h && h <= rect->right && rect->top <= v && v <= rect->bottom;
 }
 
-bool LinePointRelation(RealPoint lineEnd, RealPoint lineStart, RealPoint point, double* angle, double* t,
-                       double* cosine, double* sine, int* side) {
-  constexpr double kEpsilon = 0.0004;
-  const double dH = lineEnd.h - lineStart.h;
-  const double dV = lineEnd.v - lineStart.v;
-  const double wH = point.h - lineStart.h;
-  const double wV = point.v - lineStart.v;
-  const double dot = dH * wH + dV * wV;
-  const double cross = wV * dH - wH * dV;
-  const double length2 = dH * dH + dV * dV;
-  const bool onLine = -kEpsilon < cross && cross < kEpsilon;
-  if (side != nullptr) *side = onLine ? 0 : (cross <= 0 ? -1 : 1);
-  if (-kEpsilon < length2 && length2 < kEpsilon) return false;
-  if (t != nullptr) *t = dot / length2;
-  if (cosine != nullptr || sine != nullptr) {
-    const double n = dot * dot + cross * cross;
-    if (-kEpsilon < n && n < kEpsilon) return false;
-    const double root = std::sqrt(n);
-    if (cosine != nullptr) *cosine = dot / root;
-    if (sine != nullptr) *sine = cross / root;
-  }
-  if (angle != nullptr) {
-    if (std::fabs(dot) >= kEpsilon) {
-      double a = std::atan(cross / dot);
-      if (dot < 0) a += cross < 0 ? -kGeometryPi : kGeometryPi;
-      *angle = a;
-    } else {
-      if (std::fabs(cross) < kEpsilon) return false;
-      *angle = cross <= 0 ? -kGeometryHalfPi : kGeometryHalfPi;
-    }
-  }
-  if (side != nullptr && onLine) {
-    if (std::fabs(dot) < kEpsilon || std::fabs(length2 - dot) < kEpsilon) return false;
-  }
-  return true;
-}
-
-double ProjectPointOnLine(RealPoint point, RealPoint* foot, RealPoint lineStart, double dh, double dv, double slope,
-                          bool clampStart, bool clampEnd) {
-  RealPoint f;
-  if (dh == 0) {
-    f = RealPoint{lineStart.h, point.v};
-  } else {
-    const double m = slope;
-    const double m2 = m * m;
-    const double k = m2 + 1;
-    f.h = (m * point.v + point.h) / k + (m2 * lineStart.h - m * lineStart.v) / k;
-    f.v = (lineStart.v - m * lineStart.h) / k + (m * point.h + m2 * point.v) / k;
-  }
-  const double t = (dh == 0 || std::fabs(dh) <= std::fabs(dv)) ? (f.v - lineStart.v) / dv : (f.h - lineStart.h) / dh;
-  if (clampStart && t < 0) {
-    *foot = lineStart;
-    return 0;
-  }
-  if (clampEnd && t > 1) {
-    *foot = RealPoint{lineStart.h + dh, lineStart.v + dv};
-    return 1;
-  }
-  *foot = f;
-  return t;
-}
-
 bool ShortSegmentsCross(ShortPoint a1, ShortPoint a2, ShortPoint b1, ShortPoint b2) {
   // Differences of 16-bit coordinates reach 65535, so their products need 64 bits.
   const std::int64_t adh = std::int64_t{a2.h} - a1.h;

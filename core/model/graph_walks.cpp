@@ -65,11 +65,23 @@ void ReverseObjectChain(ObjectRecord** chainHead) {
   *chainHead = reversed;
 }
 
+namespace {
+
+// ShortRectUnion, kept here where every recomputation passes.
+inline void Join(ShortRect* rectangle, const ShortRect& add) {
+  if (add.left < rectangle->left) rectangle->left = add.left;
+  if (add.top < rectangle->top) rectangle->top = add.top;
+  if (add.right > rectangle->right) rectangle->right = add.right;
+  if (add.bottom > rectangle->bottom) rectangle->bottom = add.bottom;
+}
+
+}  // namespace
+
 void UnionObjectBounds(ShortRect* rectangle, const ObjectRecord* object) {
   if (object->defined == 0 || object->hidden != kShown) return;
-  ShortRectUnion(&object->bounds, rectangle);
+  Join(rectangle, object->bounds);
   ShortRect label;
-  if (GetLabelRect(object, &label)) ShortRectUnion(&label, rectangle);
+  if (object->label.shown != 0 && GetLabelRect(object, &label)) Join(rectangle, label);
 }
 
 bool HasShowingTextChild(ObjectRecord* object) {

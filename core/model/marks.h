@@ -41,3 +41,11 @@ void ClearRivalMarkGroups(std::int32_t role);
 void RefreshMarkedBit(ObjectRecord* object);
 void FlashMarkGroup(std::int32_t role);
 ObjectRecord* MarkedPointFromRole(std::int32_t role, std::int32_t allowHidden);
+
+// The center of a rotation or dilation, marked as role 0: the marked one, a point taken from
+// another mark, the point nearest the middle of the window, or a new point there. The order
+// chooses which marks may give it (1 an angle's vertex before a ratio's point, 2 after).
+ObjectRecord* EnsureMarkedCenter(std::int32_t order);
+// The mirror of a reflection, marked as role 1: the marked one or the straight object nearest
+// the middle of the window; null when there is none.
+ObjectRecord* EnsureMarkedMirror();

@@ -27,9 +27,9 @@ std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp
 }
 
 void UpdateObjectAndRedraw(ObjectRecord* object) {
-  InvalidateObject(object);
-  UpdateObject(object, nullptr, true);
-  InvalidateObject(object);
+  ShortRect* updateRect = &CurrentSketch->updateRect;
+  UnionObjectBounds(updateRect, object);
+  UpdateObject(object, updateRect, true);
 }
 
 void UpdateAndRedrawEach(ObjectRecord* first, bool isChain, ObjectRecord** array) {

@@ -72,7 +72,8 @@ const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path);
 // of its path's row; 10 when the path's category is unknown or no path.
 ResultCode TransferPointOnPathRecord(TransferBlock* block);
 
-// The stored parameter bytes of a point on a path (its data handle), or null.
+// The stored value of a point (its data handle): a path parameter, a unit point's distance or a
+// plotted point's coordinates; null when it has none.
 void* PathStoredParameter(ObjectRecord* point);
 
 // Shared slots.

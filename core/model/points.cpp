@@ -6,12 +6,13 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/circles.h"
+#include "core/model/construction_graph.h"
 #include "core/model/construction_tables.h"
+#include "core/model/coordinate_systems.h"
 #include "core/model/display_metrics.h"
 #include "core/model/geometry_transfer.h"
-#include "core/model/object_classes.h"
-#include "core/model/coordinate_systems.h"
 #include "core/model/intersections.h"
+#include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/object_values.h"
 #include "core/model/path_interface.h"
@@ -20,18 +21,10 @@
 
 namespace {
 
-
 PointData* Point(ObjectRecord* object) { return ObjectClassData<PointData>(object); }
 
-ObjectRecord* Parent(const ObjectRecord* object, std::uint32_t index) {
-  return static_cast<ObjectRecord*>(PointerListAt(object->parents, index));
-}
-
 // The numbers a constructed point keeps in its data handle (a distance, or two coordinates).
-double* StoredNumbers(ObjectRecord* point) {
-  if (point->data == 0 || PointerListLength(point->data) == 0) return nullptr;
-  return reinterpret_cast<double*>(PointerListData(point->data));
-}
+double* StoredNumbers(ObjectRecord* point) { return static_cast<double*>(PathStoredParameter(point)); }
 
 bool IsConstrainedConstruction(std::int32_t construction) {
   return IsConstructionIndex(construction) && (ConstructionDescriptorTable[construction].flags & kConstrainedPoint) != 0;
@@ -48,13 +41,13 @@ struct UnitAxis {
 };
 
 UnitAxis UnitAxisOf(ObjectRecord* point) {
-  ObjectRecord* parent = Parent(point, 0);
+  ObjectRecord* parent = ObjectParent(point, 0);
   switch (point->constructionIndex) {
     case HorizontalUnitPointConstruction: return {PointPosition(parent), true};
     case VerticalUnitPointConstruction: return {PointPosition(parent), false};
     case VerticalUnitPointFromPointsConstruction:
     case VerticalUnitPointAlongPointsConstruction:
-      return {PointPosition(Parent(parent, 0)), parent->constructionIndex == VerticalUnitPointConstruction};
+      return {PointPosition(ObjectParent(parent, 0)), parent->constructionIndex == VerticalUnitPointConstruction};
     default: {
       const AxisData* axis = ObjectClassData<AxisData>(parent);
       return {axis->origin, axis->horizontal == 0};
@@ -81,7 +74,7 @@ void PointScreenPosition(ObjectRecord* point) {
 }
 
 void ConstrainPoint(ObjectRecord* point) {
-  ObjectRecord* parent = Parent(point, 0);
+  ObjectRecord* parent = ObjectParent(point, 0);
   if (parent == nullptr || !parent->defined) {
     point->defined = 0;
     return;
@@ -112,7 +105,7 @@ void SetPointPosition(ObjectRecord* point, RealPoint position, std::int32_t defi
   point->defined = static_cast<std::uint8_t>(defined);
   Point(point)->position = position;
   if (point->constructionIndex == PointOnObjectConstruction) {
-    ObjectRecord* path = Parent(point, 0);
+    ObjectRecord* path = ObjectParent(point, 0);
     const PathInterfaceRow* row = path != nullptr ? PathRowOfObject(path) : nullptr;
     void* stored = PathStoredParameter(point);
     if (path == nullptr || !path->defined || row == nullptr || stored == nullptr) {

@@ -8,13 +8,14 @@
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/random.h"
 #include "core/model/class_data_transfer.h"
-#include "core/model/object_data_transfer.h"
-#include "core/services/records.h"
+#include "core/model/construction_graph.h"
 #include "core/model/construction_tables.h"
 #include "core/model/object_categories.h"
 #include "core/model/object_classes.h"
+#include "core/model/object_data_transfer.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
+#include "core/services/records.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ bool IsTransformation(std::int32_t index) {
 }
 
 PolygonData* Polygon(ObjectRecord* object) { return ObjectClassData<PolygonData>(object); }
-
-ObjectRecord* Parent(const ObjectRecord* object, std::uint32_t index) {
-  return static_cast<ObjectRecord*>(PointerListAt(object->parents, index));
-}
 
 std::uint32_t NextVertex(std::uint32_t i, std::uint32_t n) { return i + 1 < n ? i + 1 : 0; }
 
@@ -51,7 +48,7 @@ std::uint32_t EdgeOfFraction(const PolygonEdge* edges, std::uint32_t n, double u
 
 bool InitPolygon(ObjectRecord* polygon, void*) {
   if (polygon == nullptr) return true;
-  ObjectRecord* first = Parent(polygon, 0);
+  ObjectRecord* first = ObjectParent(polygon, 0);
   const std::uint32_t n = polygon->constructionIndex == kPolygonInteriorConstruction || first == nullptr ||
                                   first->objectClass != kPolygonInteriorClass
                               ? PointerListLength(polygon->parents)
@@ -169,7 +166,7 @@ void UpdatePolygonCategory(ObjectRecord* polygon) {
   ObjectRecord* source = polygon;
   while (source->constructionIndex != kPolygonInteriorConstruction &&
          IsTransformation(source->constructionIndex) && PointerListLength(source->parents) > 0) {
-    source = Parent(source, 0);
+    source = ObjectParent(source, 0);
   }
   const int count = source->constructionIndex == kPolygonInteriorConstruction
                         ? PointerListCyclicDistinctCount(source->parents)

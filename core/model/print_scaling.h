@@ -32,6 +32,9 @@ ShortRect ScaleRect(const ShortRect& rect);
 
 // Device resolution over screen resolution, as a real number; 1 when either is not positive.
 double DeviceToScreenRatio(std::int32_t deviceResolution);
+// Resets the display metrics to their screen values and scales them for a device resolution
+// and a drawing scale.
+void ScaleDisplayMetrics(std::int32_t deviceResolution, double scale);
 
 void FitPrintScale(SketchRecord* sketch, PrintLayout* layout);
 // Scaled drawing for a fixed layout without fitting or tiling; null ends it.
@@ -54,6 +57,5 @@ void DrawPrintPage(SketchRecord* sketch, DrawingPort* port, PrintLayout* layout)
 bool ComputePrintExtent(bool clipHugeCurves);
 bool CompareExtentWithLargePlots(SketchRecord* sketch, ShortRect* extent, ShortRect* clippedExtent);
 
-// The scaled-draw routine of pictures and the text refresh shared by text-carrying classes.
-void ScaledDrawPicture(DrawingPort* port, ObjectRecord* object, PrintLayout* layout);
-void DefaultTextRefresh(ObjectRecord* object);
+// The scaled-draw routine of pictures: draws the picture into its scaled device rectangle.
+void ScaledDrawPicture(DrawingPort* port, ObjectRecord* object);

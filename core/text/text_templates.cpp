@@ -74,6 +74,7 @@ const ObjectTemplateTexts* SetObjectTemplateTexts(const ObjectTemplateTexts* tex
 
 std::int32_t ExpandCaretTemplate(const char* text, std::int32_t length, std::int32_t cutMode, std::int32_t size,
                                  char* buffer, CaretCallback callback, void* context) {
+  if (text == nullptr || callback == nullptr) return 0;
   const bool measuring = buffer == nullptr || size <= 0;
   const NumberTexts& texts = GetNumberTexts();
   std::int32_t total = 0;
@@ -141,7 +142,7 @@ std::int32_t ExpandCaretTemplate(const char* text, std::int32_t length, std::int
 
 std::int32_t ExpandObjectTemplate(const char* text, char* output, const ObjectTemplateArgument* arguments,
                                   std::int32_t argumentCount, std::int32_t outputSize) {
-  if (outputSize <= 0) return 0;
+  if (text == nullptr || output == nullptr || outputSize <= 0) return 0;
   const char separator = GetNumberTexts().fieldSeparator;
   std::int32_t room = outputSize - 1;
   char* out = output;

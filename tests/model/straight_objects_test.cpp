@@ -208,6 +208,26 @@ TEST_F(AxisTest, ThroughOriginAndUnitPoint) {
   EXPECT_FALSE(axis->defined);
 }
 
+TEST_F(AxisTest, VerticalAxisNumbersHitBesideTheAxis) {
+  HandBuiltObjects objects;
+  ObjectRecord* origin = objects.FreePoint(100, 100);
+  ObjectRecord* unit = objects.FreePoint(100, 60);
+  ObjectRecord* axis = MakeAxis(objects, 62, {origin, unit}, UpdateAxisThroughOrigin, false);
+  ASSERT_TRUE(axis->defined);
+  const AxisData& data = *ObjectClassData<AxisData>(axis);
+  EXPECT_EQ(data.labelPeriod, 10);  // a number every 2 units: every 80 pixels
+  // The numbers stand left of the axis; the bounds made room for their width.
+  EXPECT_EQ(axis->bounds.left, 100 - 5 - (DisplayMetrics.valueTextWidth + DisplayMetrics.tickLabelGap));
+  double value = 0, offset = 0;
+  const std::int16_t beside = static_cast<std::int16_t>(axis->bounds.left + DisplayMetrics.valueTextWidth / 3 + 1);
+  EXPECT_TRUE(HitAxisTickLabel(axis, ShortPoint{beside, 180}, &value, &offset));
+  EXPECT_DOUBLE_EQ(value, 2);  // offsets grow down the screen
+  EXPECT_DOUBLE_EQ(offset, 80);
+  EXPECT_FALSE(HitAxisTickLabel(axis, ShortPoint{axis->bounds.left, 180}, &value, &offset));
+  const std::int16_t far = static_cast<std::int16_t>(180 + (DisplayMetrics.valueTextHeight + DisplayMetrics.tickLabelGap) / 2);
+  EXPECT_FALSE(HitAxisTickLabel(axis, ShortPoint{beside, far}, &value, &offset));
+}
+
 TEST_F(AxisTest, UnitFromADistanceValueInItsUnitAndFiniteInPixelsOnly) {
   HandBuiltObjects objects;
   ObjectRecord* origin = objects.FreePoint(0, 0);
@@ -341,6 +361,35 @@ TEST(StraightPathTest, SamplesRangesAndSpans) {
   RayParameterRange(line, &behind, &range);
   EXPECT_DOUBLE_EQ(range.low, 0);
   EXPECT_DOUBLE_EQ(range.high, 2);
+}
+
+TEST(StraightPathTest, SpanBetweenByEndKind) {
+  struct Case {
+    std::int32_t category;
+    double first, second;
+    double length;
+    std::int32_t forward;
+    PathInterval interval;
+  };
+  const Case cases[] = {
+      {13, 3, 1, 20, 0, {0, 3}},    // a ray keeps its far end
+      {14, 0.2, 0.7, 5, 1, {0, 1}},  // a segment hands back the whole segment
+      {12, -1, 2, 30, 1, {-1, 2}},   // a line keeps the interval
+  };
+  for (const Case& c : cases) {
+    HandBuiltObjects objects;
+    ObjectRecord* a = objects.FreePoint(0, 0);
+    ObjectRecord* b = objects.FreePoint(6, 8);
+    ObjectRecord* s = objects.Make(kStraightObjectClass, c.category, 2, {a, b}, StraightThroughTwoPoints);
+    PathInterval interval{};
+    double length = 0;
+    std::int32_t forward = -1;
+    EXPECT_EQ(PathSpanBetween(s, c.first, c.second, &interval, &length, &forward), 1);
+    EXPECT_DOUBLE_EQ(length, c.length) << c.category;
+    EXPECT_EQ(forward, c.forward) << c.category;
+    EXPECT_DOUBLE_EQ(interval.low, c.interval.low) << c.category;
+    EXPECT_DOUBLE_EQ(interval.high, c.interval.high) << c.category;
+  }
 }
 
 TEST(StraightPathTest, RandomPointsStayOnTheObjectAndAwayFromItsEnds) {

@@ -1,5 +1,7 @@
 #include "tests/support/recording_drawing_port.h"
 
+#include <iterator>
+
 #include "core/model/current_sketch.h"
 #include "core/model/print_scaling.h"
 #include "core/model/sketch_record.h"
@@ -18,6 +20,18 @@ void Record(DrawCallKind kind, ObjectRecord* object = nullptr, std::int32_t valu
 }
 
 }  // namespace
+
+void PrintTo(DrawCallKind kind, std::ostream* out) {
+  // In the order of DrawCallKind.
+  static constexpr const char* kNames[] = {
+      "draw",          "highlight",           "scaled draw",     "highlight pass begin", "highlight pass end",
+      "begin comment", "end comment",         "page set-up",     "page end",             "trace",
+      "fading step",   "views updated",       "front views invalidated", "scroll range scheduled",
+      "view traces cleared",
+  };
+  static_assert(std::size(kNames) == static_cast<std::size_t>(DrawCallKind::kViewTracesCleared) + 1);
+  *out << kNames[static_cast<std::size_t>(kind)];
+}
 
 std::vector<DrawCall>& DrawingLog() {
   static std::vector<DrawCall> log;
@@ -57,7 +71,7 @@ void RecordingDrawingPort::SetVisibleArea(ShortRect area, bool hasWindow) {
 
 void RecordDrawRoutine(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kDraw, object); }
 void RecordHighlightRoutine(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kHighlight, object); }
-void RecordScaledDrawRoutine(DrawingPort*, ObjectRecord* object, PrintLayout*) {
+void RecordScaledDrawRoutine(DrawingPort*, ObjectRecord* object) {
   Record(DrawCallKind::kScaledDraw, object);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "core/foundation/short_geometry.h"
@@ -38,6 +39,9 @@ enum class DrawCallKind {
   kScrollRangeScheduled,
   kViewTracesCleared,
 };
+
+// Names the kind in test failure messages.
+void PrintTo(DrawCallKind kind, std::ostream* out);
 
 struct DrawCall {
   DrawCallKind kind;
@@ -71,4 +75,4 @@ class RecordingDrawingPort {
 // Class draw routines that only record.
 void RecordDrawRoutine(DrawingPort* port, ObjectRecord* object);
 void RecordHighlightRoutine(DrawingPort* port, ObjectRecord* object);
-void RecordScaledDrawRoutine(DrawingPort* port, ObjectRecord* object, PrintLayout* layout);
+void RecordScaledDrawRoutine(DrawingPort* port, ObjectRecord* object);

@@ -1,0 +1,36 @@
+// What a sketch covers: the update rectangle that collects what needs repainting, the extent of
+// its objects (all of them or the selection) and the content extent that sets the scroll range.
+// Every routine works on the current sketch.
+#pragma once
+
+#include "core/foundation/short_geometry.h"
+
+struct ObjectRecord;
+
+// Grows a rectangle by 7 on each side for selection marks and line widths; an edge already at
+// the far end of the 16-bit range stays where it is.
+ShortRect GrowForDrawing(const ShortRect& rect);
+
+// The object's drawn extent when asked and its class draws beyond its bounds, else its bounds.
+ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent);
+// The object's rectangle joined with its shown label's rectangle.
+ShortRect ObjectAreaWithLabel(const ObjectRecord* object, bool useDrawnExtent);
+
+// Recomputes every object in list order and invalidates the new bounds and, when asked, the
+// bounds each object had before.
+void RecomputeAllObjects(bool includeOldBounds);
+
+// A curve wider or higher than 7 inches of the screen.
+bool IsHugeCurve(const ObjectRecord* object);
+// Intersects the rectangle with the sketch's visible area.
+void ClipToWindow(const ObjectRecord* object, ShortRect* rect);
+// Union over the defined, shown objects (or only the selected ones) and their shown labels;
+// empty when there is none.
+void ObjectsExtent(bool selectedOnly, bool useDrawnExtent, bool clipHugeCurves, ShortRect* extent);
+void GetSelectionExtent(ShortRect* extent, bool useDrawnExtent, bool clipHugeCurves);
+
+// Recomputes the content extent: the objects, the in-place editor, and while scaled drawing is
+// on the visible part of the traces.
+void ContentExtent(bool clipHugeCurves);
+// ContentExtent, and a scroll-range update when the extent changed.
+void RefreshContentExtent(bool clipHugeCurves);
