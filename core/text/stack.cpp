@@ -496,13 +496,86 @@ std::int32_t StackMeasure(MarkupNode* node, TextDrawContext* context) {
   return MetricsDiffer(&old, &metrics) ? 1 : 0;
 }
 
+namespace {
+
+// Mode 6 over a range that crosses line ends: the lines' own walks take out their parts, each
+// into a line of a removed stack of the same alignment, and every line end in the range joins
+// its two lines. False when the range crosses no line end (the lines are walked as usual).
+bool RemoveAcrossLines(MarkupNode* node, MarkupWalker* walker) {
+  std::int32_t position = walker->position;
+  bool crosses = false;
+  for (MarkupNode* line = node->firstChild; line != nullptr && line->next != nullptr; line = line->next) {
+    const std::int32_t lineEnd = position + line->metrics.positions;
+    if (walker->start <= lineEnd && lineEnd < walker->end) crosses = true;
+    position = lineEnd + 1;
+  }
+  if (!crosses) return false;
+  MarkupNode* removedLines = MarkupNodeNew(kMarkupStack, nullptr, 0);
+  if (removedLines == nullptr) {
+    walker->failed = true;
+    walker->stop = true;
+    return true;
+  }
+  Stack(removedLines)->alignment = Stack(node)->alignment;
+  MarkupNode* outer = walker->removed;
+  MarkupNode* previous = nullptr;  // what stands in the tree for the line before
+  bool joinPending = false;
+  position = walker->position;
+  std::int32_t index = 0;
+  for (MarkupNode* line = node->firstChild; line != nullptr && !walker->failed; ++index) {
+    MarkupNode* following = line->next;
+    const std::int32_t lineEnd = position + line->metrics.positions;
+    MarkupNode* collector = nullptr;
+    if (WalkEntersChild(walker, position, line->metrics.positions) || joinPending) {
+      collector = MarkupNodeNew(kMarkupSequence, removedLines, 0);
+      if (collector == nullptr) {
+        walker->failed = true;
+        break;
+      }
+      walker->removed = collector;
+      if (WalkEntersChild(walker, position, line->metrics.positions)) WalkChild(walker, line, position);
+      walker->removed = outer;
+    }
+    MarkupNode* occupant = previous != nullptr ? previous->next : node->firstChild;
+    if (joinPending) {
+      MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+      if (joined == nullptr) {
+        walker->failed = true;
+        break;
+      }
+      MarkupReplaceChild(node, previous, joined);
+      MarkupReplaceChild(node, occupant, nullptr);
+      MarkupAppendChild(joined, previous);
+      MarkupAppendChild(joined, occupant);
+      RemoveLineBreakValue(node, --index);
+      occupant = joined;
+      joinPending = false;
+    }
+    if (following != nullptr && walker->start <= lineEnd && lineEnd < walker->end) {
+      const std::int32_t value = LineBreakValue(node, index);
+      if (Stack(node)->wrapWidth != 0 && value >= 2 && collector != nullptr) {
+        const char character = static_cast<char>(value);
+        if (NewTextRun(&character, 1, collector) == nullptr) walker->failed = true;
+      }
+      joinPending = true;
+    }
+    previous = occupant;
+    position = lineEnd + 1;
+    line = following;
+  }
+  MarkupAppendChild(outer, removedLines);
+  if (walker->failed) walker->stop = true;
+  return true;
+}
+
+}  // namespace
+
 void StackWalkRange(MarkupNode* node, MarkupWalker* walker) {
   MarkupNode* savedStack = walker->stack;
   if (walker->mode == kWalkAlignment) walker->stack = node;
   std::int32_t position = walker->position;
   std::int32_t index = 0;
-  std::int32_t joins[kMarkupMaxDepth];
-  std::int32_t joinCount = 0;
+  if (walker->mode == kWalkRemove && RemoveAcrossLines(node, walker)) return;
   for (MarkupNode* line = node->firstChild; line != nullptr && !walker->stop; ++index) {
     MarkupNode* following = line->next;
     const std::int32_t positions = line->metrics.positions;
@@ -557,39 +630,9 @@ void StackWalkRange(MarkupNode* node, MarkupWalker* walker) {
           break;
       }
     }
-    if (walker->mode == kWalkRemove && hasNext && walker->start <= lineEnd && lineEnd < walker->end &&
-        joinCount < kMarkupMaxDepth) {
-      joins[joinCount++] = index;
-    }
     position = lineEnd + 1;
     line = following;
   }
-  // Joining lines across removed line ends, from the last so that indices stay valid.
-  while (joinCount > 0 && !walker->failed) {
-    const std::int32_t at = joins[--joinCount];
-    MarkupNode* first = MarkupChildAt(node, at);
-    MarkupNode* second = first->next;
-    MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
-    if (joined == nullptr) {
-      walker->failed = true;
-      break;
-    }
-    const std::int32_t value = LineBreakValue(node, at);
-    if (Stack(node)->wrapWidth != 0 && value >= 2) {
-      const char character = static_cast<char>(value);
-      if (NewTextRun(&character, 1, walker->removed) == nullptr) {
-        MarkupNodeFree(joined);
-        walker->failed = true;
-        break;
-      }
-    }
-    MarkupReplaceChild(node, first, joined);
-    MarkupReplaceChild(node, second, nullptr);
-    MarkupAppendChild(joined, first);
-    MarkupAppendChild(joined, second);
-    RemoveLineBreakValue(node, at);
-  }
-  if (walker->failed) walker->stop = true;
   walker->stack = savedStack;
 }
 

@@ -93,6 +93,7 @@ MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* paren
 }
 
 std::int32_t TextRunSetText(MarkupNode* node, const char* bytes, std::int32_t length) {
+  if (node == nullptr || node->kind != kMarkupRun) return 0;
   if (length < 0) length = 0;
   auto* buffer = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + kRunSlack, 0));
   if (buffer == nullptr) return 0;
@@ -112,6 +113,7 @@ std::int32_t TextRunSetString(MarkupNode* run, const char* text) {
 }
 
 std::int32_t TextRunAppend(MarkupNode* node, const char* bytes, std::int32_t length) {
+  if (node == nullptr || node->kind != kMarkupRun) return 0;
   TextRunNode* run = Run(node);
   if (length <= 0) return 1;
   if (run->text == nullptr) return TextRunSetText(node, bytes, length);
@@ -130,6 +132,8 @@ std::int32_t TextRunAppend(MarkupNode* node, const char* bytes, std::int32_t len
 }
 
 const char* TextRunGetText(const MarkupNode* node, std::int32_t* length) {
+  *length = 0;
+  if (node == nullptr || node->kind != kMarkupRun) return nullptr;
   const TextRunNode* run = Run(node);
   *length = run->text != nullptr ? run->length : 0;
   return run->text;

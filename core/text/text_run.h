@@ -13,7 +13,8 @@ struct TextRunNode {
   std::int32_t capacity;
 };
 
-// 1, or 0 when memory is short (the old text is kept). Marks the run dirty.
+// 1, or 0 when memory is short (the old text is kept) or the node is no text run. Marks the run
+// dirty.
 std::int32_t TextRunSetText(MarkupNode* run, const char* bytes, std::int32_t length);
 std::int32_t TextRunSetString(MarkupNode* run, const char* text);
 std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t length);

@@ -268,6 +268,16 @@ TEST_F(MarkupStructuresTest, ChoicesShowTheirSelectedAlternative) {
   MarkupSetAlignmentOrChoice(choice, 2);
   MarkupLayout(tree.get(), &context_);
   EXPECT_EQ(tree->metrics.width, 16);
+  MarkupSetAlignmentOrChoice(choice, 1);
+  MarkupLayout(tree.get(), &context_);
+  MarkupNode* shown = ChoiceSelected(choice, nullptr);
+  EXPECT_EQ(TextRunSetString(choice, "no run"), 0);
+  TextRunSetString(shown, "xyz");
+  EXPECT_EQ(tree->dirty, kMarkupClean);  // the alternative is no child: the builder tells the choice
+  ChoiceTouchAlternative(choice, 1);
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(tree->metrics.width, 30);
+  MarkupSetAlignmentOrChoice(choice, 2);
   ChoiceRemoveAlternative(choice, 2);
   std::int32_t index = -1;
   EXPECT_EQ(ChoiceSelected(choice, &index), nullptr);
@@ -305,7 +315,9 @@ TEST_F(MarkupStructuresTest, EditsAcrossStructures) {
       // Parts of both base and script.
       {"<+<T2xab><T2xcd>>", 1, 4, "<+<T1xa><T1xd>>", "<+<T1xb><T1xc>>", 1},
       // Joining two lines removes their separator.
-      {"<VL<T2xab><T2xcd>>", 1, 4, "<T2xad>", "<T2xbc>", 1},
+      {"<VL<T2xab><T2xcd>>", 1, 4, "<T2xad>", "<VL<T1xb><T1xc>>", 1},
+      {"<VC<T2xab><T2xcd><T2xef>>", 1, 7, "<T2xaf>", "<VC<T1xb><T2xcd><T1xe>>", 1},
+      {"<VL<T2xab><0><T2xcd>>", 2, 4, "<T4xabcd>", "<VL<0><H>>", 2},
   };
   for (const Case& c : cases) {
     MarkupTree tree = LaidOut(c.markup);
@@ -548,6 +560,24 @@ TEST_F(MarkupWrapTest, WrappedStacksRoundTripWithTheirBreaks) {
   EXPECT_EQ(MarkupWrapWidth(measured.get(), nullptr), 43);  // the widest line + 1
   EXPECT_EQ(Lines(measured.get()), "[aaa bbb][ccc ddd][eee]");
   EXPECT_EQ(MarkupFitWrapWidth(measured.get(), &context_), 0);
+}
+
+TEST_F(MarkupWrapTest, FittingTheWrapWidthKeepsTheTextInPlace) {
+  struct Case {
+    std::int32_t alignment;
+    std::int32_t shift;
+  };
+  // Lines of 42 pixels in a width of 60: the width becomes 43.
+  const Case cases[] = {{kAlignLeft, 0}, {kAlignCentre, 8}, {kAlignRight, 17}};
+  for (const Case& c : cases) {
+    MarkupTree tree = Wrapped("aaa bbb ccc ddd", 60, 1);
+    MarkupSetAlignmentOrChoice(tree.get(), c.alignment);
+    EXPECT_EQ(MarkupFitWrapWidth(tree.get(), &context_), c.shift);
+    EXPECT_EQ(MarkupWrapWidth(tree.get(), nullptr), 43);
+    EXPECT_EQ(Lines(tree.get()), "[aaa bbb][ccc ddd]");
+  }
+  MarkupTree plain = LaidOut("<T2xab>");
+  EXPECT_EQ(MarkupFitWrapWidth(plain.get(), &context_), 0);
 }
 
 TEST_F(MarkupWrapTest, TheBreakSearchEndsAtTheFirstBreakFound) {
