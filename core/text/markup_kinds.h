@@ -78,7 +78,7 @@ std::int32_t StackHitPosition(MarkupNode** node, TextDrawContext* context, std::
 std::int32_t StackChildPosition(MarkupNode* node, MarkupNode* child);
 MarkupNode* StackNormalize(MarkupNode* node, const TextStyle* inherited);
 ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
-ResultCode ParseLineBreakRecord(MarkupNode* stack, MarkupParser* parser, bool* tableMade);
+ResultCode ParseLineBreakRecords(MarkupNode* stack, MarkupParser* parser, bool* tableMade);
 void StackWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 void StackWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t StackCopy(MarkupNode* copy, const MarkupNode* source);

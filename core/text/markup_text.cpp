@@ -168,6 +168,10 @@ class TreeWriter {
       return Advance(node);
     }
     if (as == WrittenAs::kElement) Write(node, kMarkupWriteOpen, 0);
+    if (as == WrittenAs::kElement && node->kind == kMarkupStack) {
+      if (stackTop_ < kMarkupMaxDepth) lines_[stackTop_] = 0;
+      ++stackTop_;
+    }
     if (as == WrittenAs::kAsSequence) {
       MarkupWriterPutChar(writer_, '<');
       MarkupWriterPutChar(writer_, MarkupClass(kMarkupSequence)->tag);
@@ -190,6 +194,7 @@ class TreeWriter {
   const MarkupNode* Close(const MarkupNode* node) {
     const WrittenAs as = Classify(node);
     if (as == WrittenAs::kElement) Write(node, kMarkupWriteClose, 0);
+    if (as == WrittenAs::kElement && node->kind == kMarkupStack) --stackTop_;
     if (as == WrittenAs::kAsSequence) MarkupWriterPutChar(writer_, '>');
     return Advance(node);
   }
@@ -210,10 +215,14 @@ class TreeWriter {
     const MarkupNode* parent = node->parent;
     if (node->next == nullptr) return Close(parent);
     if (Classify(parent) == WrittenAs::kElement) {
-      // Only stacks tell their lines apart.
+      // Only stacks tell their lines apart: the innermost stack open is this parent.
       std::int32_t index = 0;
       if (parent->kind == kMarkupStack) {
-        for (const MarkupNode* child = parent->firstChild; child != node; child = child->next) ++index;
+        if (stackTop_ <= kMarkupMaxDepth) {
+          index = lines_[stackTop_ - 1]++;
+        } else {
+          for (const MarkupNode* child = parent->firstChild; child != node; child = child->next) ++index;
+        }
       }
       Write(parent, kMarkupWriteBetween, index);
     }
@@ -241,6 +250,8 @@ class TreeWriter {
   bool plain_ = false;
   ChoiceFrame choices_[kMarkupMaxDepth];
   std::int32_t top_ = 0;
+  std::int32_t lines_[kMarkupMaxDepth];  // lines written so far by each open stack
+  std::int32_t stackTop_ = 0;
 };
 
 }  // namespace

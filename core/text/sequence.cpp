@@ -16,45 +16,75 @@ bool IsEmptyLeaf(const MarkupNode* node) {
   return node->kind == kMarkupRun && MarkupPrivate<TextRunNode>(node)->length == 0;
 }
 
-// One normalizing change to the children of a sequence with two or more; true when one was made.
-bool NormalizeOneChild(MarkupNode* node) {
+// Takes a child out of the list through the link before it (no search) and frees it.
+void DropChild(MarkupNode* node, MarkupNode* previous, MarkupNode* child) {
+  MarkupNode** link = previous != nullptr ? &previous->next : &node->firstChild;
+  *link = child->next;
+  child->parent = nullptr;
+  child->next = nullptr;
+  MarkupNodeFree(child);
+}
+
+// The normalizing changes to the children of a sequence with two or more, made in one sweep
+// (each is local, so the result is the fixed point that one change a pass would reach, in
+// linear time for long texts); true when any was made.
+bool NormalizeChildren(MarkupNode* node) {
+  bool changed = false;
   MarkupNode* previous = nullptr;
-  for (MarkupNode* child = node->firstChild; child != nullptr; previous = child, child = child->next) {
+  for (MarkupNode* child = node->firstChild; child != nullptr;) {
+    MarkupNode* following = child->next;
     if (IsEmptyLeaf(child)) {
-      MarkupNodeFree(child);
-      return true;
+      DropChild(node, previous, child);
+      changed = true;
+      child = following;
+      continue;
     }
     if (child->kind == kMarkupSequence) {
+      MarkupNode* inner = child->firstChild;
       MarkupUnwrapNode(child);
-      return true;
+      changed = true;
+      child = inner != nullptr ? inner : following;  // the unwrapped children are looked at in turn
+      continue;
     }
     if (child->kind == kMarkupSpan && child->firstChild != nullptr && child->firstChild->kind == kMarkupStack &&
         child->firstChild->next == nullptr && child->firstChild->firstChild != nullptr) {
       // The span spreads over the lines and the stack takes in its neighbours in one change, so
       // that the stack does not hoist the span back out.
       MarkupNode* stack = child->firstChild;
-      if (!SpreadSpanOverLines(child)) continue;
-      MergeNeighboursIntoStack(node, stack);
-      return true;
+      if (SpreadSpanOverLines(child)) {
+        MergeNeighboursIntoStack(node, stack);
+        return true;
+      }
     }
-    if (previous == nullptr) continue;
-    if (child->kind == kMarkupSpan && previous->kind == kMarkupSpan &&
+    if (previous != nullptr && child->kind == kMarkupSpan && previous->kind == kMarkupSpan &&
         TextStyleEqual(&MarkupPrivate<StyleSpanNode>(child)->style, &MarkupPrivate<StyleSpanNode>(previous)->style)) {
       MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
-      if (joined == nullptr) continue;
-      MarkupMoveChildren(previous, previous->firstChild, nullptr, joined);
-      MarkupMoveChildren(child, child->firstChild, nullptr, joined);
-      MarkupAppendChild(previous, joined);
-      MarkupNodeFree(child);
-      return true;
+      if (joined != nullptr) {
+        MarkupMoveChildren(previous, previous->firstChild, nullptr, joined);
+        MarkupMoveChildren(child, child->firstChild, nullptr, joined);
+        MarkupAppendChild(previous, joined);
+        DropChild(node, previous, child);
+        changed = true;
+        child = following;
+        continue;
+      }
     }
-    if (child->kind == kMarkupRun && previous->kind == kMarkupRun) {
+    if (previous != nullptr && child->kind == kMarkupRun && previous->kind == kMarkupRun) {
       std::int32_t length = 0;
       const char* text = TextRunGetText(child, &length);
-      if (TextRunAppend(previous, text, length) == 0) continue;
-      MarkupNodeFree(child);
-      return true;
+      if (TextRunAppend(previous, text, length) != 0) {
+        DropChild(node, previous, child);
+        changed = true;
+        child = following;
+        continue;
+      }
     }
+    previous = child;
+    child = following;
+  }
+  if (changed) {
+    MarkupMarkDirty(node);
+    return true;
   }
   for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
     if (child->kind == kMarkupStack && MergeNeighboursIntoStack(node, child)) return true;
@@ -203,7 +233,7 @@ MarkupNode* SequenceNormalize(MarkupNode* node, const TextStyle*) {
     MarkupUnwrapNode(node);
     return only;
   }
-  if (NormalizeOneChild(node)) node->needsNormalize = 1;
+  if (NormalizeChildren(node)) node->needsNormalize = 1;
   return node;
 }
 

@@ -723,13 +723,27 @@ ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser
   if (created != kMarkupParseOk) return created;
   Stack(*node)->alignment = alignment;
   bool tableMade = false;
+  // Lines are read as roots and linked at the tail, so that many lines read in linear time.
+  MarkupNode* tail = nullptr;
   while (*parser->cursor == '<') {
     ResultCode result;
     if (std::strncmp(parser->cursor, "<F1", 3) == 0) {
-      result = ParseLineBreakRecord(*node, parser, &tableMade);
+      result = ParseLineBreakRecords(*node, parser, &tableMade);
     } else {
       MarkupNode* line = nullptr;
-      result = MarkupParseElement(&line, parser, *node);
+      const bool reference = parser->cursor[1] == MarkupClass(kMarkupReference)->tag;
+      result = MarkupParseElement(&line, parser, reference ? *node : nullptr);
+      if (result <= kMarkupParseWarning && !reference && line != nullptr) {
+        line->parent = *node;
+        if (tail != nullptr) {
+          tail->next = line;
+        } else {
+          (*node)->firstChild = line;
+        }
+        tail = line;
+      } else {
+        tail = MarkupLastChild(*node);
+      }
     }
     if (result > kMarkupParseWarning) {
       MarkupNodeFree(*node);
@@ -741,46 +755,50 @@ ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser
   return worst;
 }
 
-ResultCode ParseLineBreakRecord(MarkupNode* node, MarkupParser* parser, bool* tableMade) {
+ResultCode ParseLineBreakRecords(MarkupNode* node, MarkupParser* parser, bool* tableMade) {
   StackNode* stack = Stack(node);
-  parser->cursor += 3;
-  const std::uint32_t length = MarkupReadHex(&parser->cursor);
-  if (*parser->cursor != 'x') return kMarkupParseSyntaxError;
-  const char* payload = ++parser->cursor;
-  if (length > 0x7FFFFFF0u || !MarkupTextHasBytes(payload, length + 1)) return kMarkupParseSyntaxError;
-  if (payload[length] != '<' && payload[length] != '>') return kMarkupParseSyntaxError;
-  MarkupReadHex(&parser->cursor);
-  if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
-  const std::uint32_t width = MarkupReadHex(&parser->cursor);
-  if (*parser->cursor++ != 'x' || width == 0) return kMarkupParseSyntaxError;
-  const std::uint32_t value = MarkupReadHex(&parser->cursor);
-  if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
   const bool store = parser->context == nullptr || (parser->context->flags & kMarkupIgnoreLineBreaks) == 0;
-  if (store && !*tableMade) {
-    if (!CreateBreakTable(stack, MarkupChildCount(node))) return kMarkupParseOutOfMemory;
-    const bool keep = parser->context != nullptr && (parser->context->flags & kMarkupKeepWrapWidth) != 0;
-    stack->wrapWidth = keep ? static_cast<std::int32_t>(width) : -1;
-    *tableMade = true;
-  }
-  for (std::int32_t group = 0; *parser->cursor != 'x'; ++group) {
-    const char* digit = parser->cursor;
-    const std::uint32_t bits = MarkupReadHex(&parser->cursor);
-    if (parser->cursor != digit + 1) return kMarkupParseSyntaxError;  // not one hexadecimal digit
-    for (std::int32_t bit = 0; bit < 4 && store; ++bit) {
-      if ((bits & (8u >> bit)) != 0 && !SetLineBreakValue(node, group * 4 + bit, static_cast<std::int32_t>(value & 0xFF))) {
-        return kMarkupParseOutOfMemory;
+  // Each further record is nested before the closing ">" of the one before: read the records
+  // one after the other, then the closing characters of all of them.
+  std::int32_t open = 0;
+  while (std::strncmp(parser->cursor, "<F1", 3) == 0) {
+    parser->cursor += 3;
+    const std::uint32_t length = MarkupReadHex(&parser->cursor);
+    if (*parser->cursor != 'x') return kMarkupParseSyntaxError;
+    const char* payload = ++parser->cursor;
+    if (length > 0x7FFFFFF0u || !MarkupTextHasBytes(payload, length + 1)) return kMarkupParseSyntaxError;
+    if (payload[length] != '<' && payload[length] != '>') return kMarkupParseSyntaxError;
+    MarkupReadHex(&parser->cursor);
+    if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
+    const std::uint32_t width = MarkupReadHex(&parser->cursor);
+    if (*parser->cursor++ != 'x' || width == 0) return kMarkupParseSyntaxError;
+    const std::uint32_t value = MarkupReadHex(&parser->cursor);
+    if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
+    if (store && !*tableMade) {
+      if (!CreateBreakTable(stack, MarkupChildCount(node))) return kMarkupParseOutOfMemory;
+      const bool keep = parser->context != nullptr && (parser->context->flags & kMarkupKeepWrapWidth) != 0;
+      stack->wrapWidth = keep ? static_cast<std::int32_t>(width) : -1;
+      *tableMade = true;
+    }
+    for (std::int32_t group = 0; *parser->cursor != 'x'; ++group) {
+      const char* digit = parser->cursor;
+      const std::uint32_t bits = MarkupReadHex(&parser->cursor);
+      if (parser->cursor != digit + 1) return kMarkupParseSyntaxError;  // not one hexadecimal digit
+      for (std::int32_t bit = 0; bit < 4 && store; ++bit) {
+        if ((bits & (8u >> bit)) != 0 &&
+            !SetLineBreakValue(node, group * 4 + bit, static_cast<std::int32_t>(value & 0xFF))) {
+          return kMarkupParseOutOfMemory;
+        }
       }
     }
+    ++parser->cursor;
+    if (parser->cursor != payload + length) return kMarkupParseSyntaxError;
+    ++open;
   }
-  ++parser->cursor;
-  if (parser->cursor != payload + length) return kMarkupParseSyntaxError;
-  if (*parser->cursor == '<') {
-    if (std::strncmp(parser->cursor, "<F1", 3) != 0) return kMarkupParseSyntaxError;
-    const ResultCode nested = ParseLineBreakRecord(node, parser, tableMade);
-    if (nested != kMarkupParseOk) return nested;
+  for (; open > 0; --open) {
+    if (*parser->cursor != '>') return kMarkupParseSyntaxError;
+    ++parser->cursor;
   }
-  if (*parser->cursor != '>') return kMarkupParseSyntaxError;
-  ++parser->cursor;
   return kMarkupParseOk;
 }
 

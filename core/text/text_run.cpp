@@ -1,5 +1,6 @@
 #include "core/text/text_run.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/foundation/memory.h"
@@ -118,8 +119,9 @@ std::int32_t TextRunAppend(MarkupNode* node, const char* bytes, std::int32_t len
   if (length <= 0) return 1;
   if (run->text == nullptr) return TextRunSetText(node, bytes, length);
   if (run->length + length + 1 > run->capacity) {
+    // At least the rule's length + added + 17, doubling so that many appends stay linear.
     void* block = run->text;
-    const std::int32_t capacity = run->length + length + kRunSlack;
+    const std::int32_t capacity = std::max(run->length + length + kRunSlack, 2 * run->capacity);
     if (!ReallocCoreMemory(&block, static_cast<std::size_t>(capacity), true)) return 0;
     run->text = static_cast<char*>(block);
     run->capacity = capacity;

@@ -252,6 +252,35 @@ TEST(MarkupTextTest, NestingDeeperThanTheLimitIsASyntaxErrorNotACrash) {
   EXPECT_EQ(SerializeMarkup(fine.get()), allowed);
 }
 
+TEST(MarkupTextTest, LongTextsReadAndNormalizeInLinearTime) {
+  constexpr int kCount = 20000;
+  std::string runs = "<H";
+  std::string lines = "<VL";
+  std::string records = "<VL<T1xa><T1xb>";
+  for (int i = 0; i < kCount; ++i) {
+    runs += "<T1xa>";
+    lines += "<T1xa>";
+    records += "<F18xx64x1x8x";
+  }
+  runs += ">";
+  lines += ">";
+  records += std::string(kCount, '>') + ">";
+  MarkupTree joined = ParseNormalized(runs.c_str());
+  ASSERT_NE(joined.get(), nullptr);
+  EXPECT_EQ(joined->kind, kMarkupRun);
+  std::int32_t length = 0;
+  TextRunGetText(joined.get(), &length);
+  EXPECT_EQ(length, kCount);
+  MarkupTree stack = ParseMarkup(lines.c_str());
+  ASSERT_NE(stack.get(), nullptr);
+  EXPECT_EQ(MarkupChildCount(stack.get()), kCount);
+  EXPECT_EQ(SerializeMarkup(stack.get()), lines);
+  ResultCode result = 99;
+  MarkupTree nested = ParseMarkup(records.c_str(), &result);
+  EXPECT_EQ(result, kMarkupParseOk);
+  EXPECT_EQ(LineBreakValue(nested.get(), 0), 1);
+}
+
 // Every prefix of good texts, and random bytes, parse to a result without a crash, and whatever
 // parses writes back to a text that parses again.
 TEST(MarkupTextTest, TruncatedAndRandomBytesNeverCrashTheParser) {
