@@ -113,7 +113,6 @@ TextStyle StyleAtLineEnd(MarkupNode* line, const TextStyle* style) {
     MarkupChildContextStyle(node, child, &effective, &effective);
     node = child;
   }
-  if (line->kind == kMarkupSpan) TextStyleMerge(&effective, &MarkupPrivate<StyleSpanNode>(line)->style, style);
   return effective;
 }
 
@@ -331,6 +330,7 @@ std::int32_t MarkupWrapWidth(MarkupNode* root, std::int32_t* alignment) {
 }
 
 void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayGrow) {
+  if (*root == nullptr) return;
   MarkupNode* node = TopStack(*root);
   if (node == nullptr) {
     node = MarkupNodeNew(kMarkupStack, nullptr, 0);

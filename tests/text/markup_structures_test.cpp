@@ -562,6 +562,23 @@ TEST_F(MarkupWrapTest, WrappedStacksRoundTripWithTheirBreaks) {
   EXPECT_EQ(MarkupFitWrapWidth(measured.get(), &context_), 0);
 }
 
+TEST_F(MarkupWrapTest, TheRemovedSpaceIsMeasuredInTheStyleOfTheLineEnd) {
+  // Bold characters are 7 pixels wide: a bold line of 49 and a space of 7 leave no room for 21
+  // more in a width of 77 (a plain space of 6 would).
+  MarkupTree tree = ParseMarkup("<VL<SW2<TFxaaa bbb ccc ddd>>>");
+  MarkupSetWrapWidth(tree.slot(), 77, 0);
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb][ccc ddd]");
+  MarkupNode* run = MarkupDeepestLastLeaf(tree->firstChild->next);
+  ASSERT_EQ(run->kind, kMarkupRun);
+  TextRunSetString(run, "ddd");
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb][ddd]");
+  TextRunSetString(run, "dd");
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb dd]");
+}
+
 TEST_F(MarkupWrapTest, FittingTheWrapWidthKeepsTheTextInPlace) {
   struct Case {
     std::int32_t alignment;
