@@ -83,6 +83,10 @@ void StackWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int
 void StackWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t StackCopy(MarkupNode* copy, const MarkupNode* source);
 std::int32_t StackCountPositions(MarkupNode* node);
+// Wraps the lines at the stack's wrap width (laying out what is dirty).
+void WrapStackLines(MarkupNode* stack, TextDrawContext* context);
+// A new break table of max(32, lines) entries, all hard; false when memory is short.
+bool CreateBreakTable(MarkupNode* stack, std::int32_t lines);
 
 // Enclosures ( [ { | and the radical R.
 std::int32_t EnclosureMeasure(MarkupNode* node, TextDrawContext* context);

@@ -538,6 +538,28 @@ TEST_F(MarkupWrapTest, WordsMoveBetweenLinesAsTheFirstLineChanges) {
   EXPECT_EQ(PlainText(tree.get()), "aa bb cc dd");
 }
 
+TEST_F(MarkupWrapTest, WhileWrappingIsOffNoStackWrapsOrAdoptsAWidth) {
+  const bool previous = SetMarkupWrapEnabled(false);
+  MarkupTree tree = Wrapped("aaa bbb ccc ddd", 60, 1);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb ccc ddd]");
+  MarkupTree stored = ParseMarkup("<VL<T3xaaa><T3xbbb><F19xx64x20x8x>>");
+  MarkupLayout(stored.get(), &context_);
+  EXPECT_EQ(MarkupWrapWidth(stored.get(), nullptr), -1);
+  EXPECT_FALSE(SetMarkupWrapEnabled(previous));
+}
+
+TEST_F(MarkupWrapTest, AOneLineStackStaysWhileItWraps) {
+  MarkupTree tree = Wrapped("ab", 100, 1);
+  ASSERT_EQ(tree->kind, kMarkupStack);
+  MarkupTree kept(MarkupNormalize(tree.release(), nullptr));
+  EXPECT_EQ(kept->kind, kMarkupStack);
+  MarkupSetWrapWidth(kept.slot(), 0, 1);
+  EXPECT_EQ(MarkupPrivate<StackNode>(kept.get())->breaks, nullptr);
+  MarkupMarkForNormalize(kept.get());
+  MarkupTree unwrapped(MarkupNormalize(kept.release(), nullptr));
+  EXPECT_EQ(SerializeMarkup(unwrapped.get()), "<T2xab>");
+}
+
 TEST_F(MarkupWrapTest, HardBreaksStayAndFlatteningPutsRemovedSpacesBack) {
   MarkupTree hard = Wrapped("aa\r\nbb", 100, 1);
   EXPECT_EQ(Lines(hard.get()), "[aa][bb]");
