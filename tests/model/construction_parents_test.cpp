@@ -228,4 +228,52 @@ TEST_F(ConstructionParents, AnEmptyListStillMakesAnIndependentObjectAndMemoryFai
   EXPECT_EQ(ObjectCreationResult(), kResultSuccess);
 }
 
+// A stored object may carry a category that its class does not hold (a damaged or hostile
+// document): the parents then pass the recipe, and the update handler must still not read
+// class data the parent does not have.
+struct DisguiseCase {
+  const char* what;
+  std::int32_t construction;
+  std::vector<int> parents;
+  int disguised;             // the parent whose category is replaced
+  std::int32_t category;     // what it pretends to be
+};
+
+const DisguiseCase kDisguises[] = {
+    {"midpoint of a point posing as a segment", MidpointConstruction, {C}, C, kSegmentCategory},
+    {"perpendicular to a point posing as a line", PerpendicularLineConstruction, {D, C}, C, kLineCategory},
+    {"parallel through a segment posing as a point", ParallelLineConstruction, {AB, LINE}, AB, kPointCategory},
+    {"segment from a circle posing as a point", SegmentThroughTwoPointsConstruction, {CIRCLE, A}, CIRCLE, kPointCategory},
+    {"bisector through a segment posing as a point", AngleBisectorConstruction, {A, CD, B}, CD, kPointCategory},
+    {"circle centred on a segment posing as a point", CircleByCentreAndPointConstruction, {AB, D}, AB, kPointCategory},
+    {"circle with a segment posing as its centre", CircleByCentreAndRadiusConstruction, {CD, AB}, CD, kPointCategory},
+    {"interior of a point posing as a circle", CircleInteriorConstruction, {B}, B, kCircleCategory},
+    {"point on a point posing as a segment", PointOnObjectConstruction, {D}, D, kSegmentCategory},
+    {"polygon with a segment posing as a vertex", PolygonInteriorConstruction, {A, B, AB}, AB, kPointCategory},
+    {"unit point from a point posing as an axis", VerticalUnitPointFromAxesConstruction, {C}, C, kAxisCategory},
+    {"axis of a point posing as a circle", AxisOfUnitCircleConstruction, {A}, A, kCircleCategory},
+    {"axis from a segment posing as its origin", AxisThroughOriginConstruction, {AB, B}, AB, kPointCategory},
+};
+
+TEST_F(ConstructionParents, AParentWhoseClassIsNotItsCategoryLeavesTheObjectUndefined) {
+  const Objects objects{a, b, c, d, ab, cd, line, circle};
+  for (const DisguiseCase& k : kDisguises) {
+    ObjectRecord* disguised = objects[k.disguised];
+    const std::uint8_t own = disguised->category;
+    disguised->category = static_cast<std::uint8_t>(k.category);
+    Objects parents;
+    for (int index : k.parents) parents.push_back(objects[index]);
+    PointerList data = 0;
+    ASSERT_TRUE(PointerListNew(4, 4, &data));
+    std::memset(PointerListData(data), 0, 4 * sizeof(PoolWord));
+    CreationStatus status = 0;
+    ObjectRecord* object = ConstructObject(k.construction, nullptr, ListOf(parents), data, true, false, &status);
+    ASSERT_NE(object, nullptr) << k.what;
+    UpdateObject(object, nullptr, true);
+    EXPECT_EQ(object->defined, 0) << k.what;
+    DeleteSketchObject(object, true, true);
+    disguised->category = own;
+  }
+}
+
 }  // namespace
