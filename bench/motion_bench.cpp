@@ -34,13 +34,14 @@ ObjectRecord* FreePoint() {
   return Build(IndependentObjectConstruction, {});
 }
 
-// Midpoints and segments in turn, each hanging from the one before: count objects in all.
+// Segments and their midpoints in turn, each segment from the midpoint before to the anchor:
+// count objects in all.
 bool HangChain(ObjectRecord* root, ObjectRecord* anchor, int count) {
   ObjectRecord* last = root;
   for (int i = 0; i < count; i += 2) {
-    ObjectRecord* midpoint = Build(MidpointConstruction, {last, anchor});
-    ObjectRecord* segment = Build(SegmentThroughTwoPointsConstruction, {midpoint, anchor});
-    if (midpoint == nullptr || segment == nullptr) return false;
+    ObjectRecord* segment = Build(SegmentThroughTwoPointsConstruction, {last, anchor});
+    ObjectRecord* midpoint = segment != nullptr ? Build(MidpointConstruction, {segment}) : nullptr;
+    if (midpoint == nullptr) return false;
     last = midpoint;
   }
   return true;
