@@ -7,18 +7,20 @@
 
 namespace {
 
-// Binary operators by the low bits of their token; withLiteral takes a literal as right operand.
+// Binary operators by the low bits of their token; withLiteral takes a literal as right operand,
+// ofLiterals pushes a literal first and takes another.
 struct BinaryRow {
   ExpressionToken token;
   DecodedOperation plain;
   DecodedOperation withLiteral;
+  DecodedOperation ofLiterals;
 };
 constexpr BinaryRow kBinarySteps[] = {
-    /* 0 + */ {kTokenPlus, kStepAdd, kStepAddLiteral},
-    /* 1 - */ {kTokenMinus, kStepSubtract, kStepSubtractLiteral},
-    /* 2 * */ {kTokenTimes, kStepMultiply, kStepMultiplyLiteral},
-    /* 3 / */ {kTokenDivide, kStepDivide, kStepDivideLiteral},
-    /* 4 ^ */ {kTokenPower, kStepPower, kStepPowerLiteral},
+    /* 0 + */ {kTokenPlus, kStepAdd, kStepAddLiteral, kStepAddLiterals},
+    /* 1 - */ {kTokenMinus, kStepSubtract, kStepSubtractLiteral, kStepSubtractLiterals},
+    /* 2 * */ {kTokenTimes, kStepMultiply, kStepMultiplyLiteral, kStepMultiplyLiterals},
+    /* 3 / */ {kTokenDivide, kStepDivide, kStepDivideLiteral, kStepDivideLiterals},
+    /* 4 ^ */ {kTokenPower, kStepPower, kStepPowerLiteral, kStepPowerLiterals},
 };
 static_assert(std::size(kBinarySteps) == kTokenPower - kTokenPlus + 1);
 
@@ -50,14 +52,16 @@ bool IsEvaluatedFunction(ExpressionToken token) {
   return ClassOf(token) == kClassFunction && IndexOf(token) < std::size(kFunctionSteps);
 }
 
-DecodedStep Step(DecodedOperation operation, std::int32_t slot, ExpressionToken operand) {
-  return DecodedStep{operation, static_cast<std::uint8_t>(slot), operand};
+DecodedStep Step(DecodedOperation operation, std::int32_t slot, ExpressionToken operand, ExpressionToken second = 0) {
+  return DecodedStep{operation, static_cast<std::uint8_t>(slot), operand, second};
 }
 
 }  // namespace
 
 ExpressionDecoder::ExpressionDecoder(const CompiledExpression& code, bool parentsGiven)
-    : code_(code.code), codeLength_(code.codeLength), literalCount_(static_cast<std::uint32_t>(code.literalCount)),
+    : code_(code.code),
+      codeLength_(code.codeLength),
+      literalCount_(static_cast<std::uint32_t>(code.literalCount)),
       parentsGiven_(parentsGiven) {}
 
 std::int32_t ExpressionDecoder::Decode(DecodedStep* steps, std::int32_t capacity) {
@@ -87,19 +91,10 @@ bool ExpressionDecoder::DecodeToken(DecodedStep* step) {
     case kClassAngleLiteral:
     case kClassLengthLiteral: {
       if (index >= literalCount_ || depth_ == kExpressionStackSize) return true;
-      const ExpressionToken next = position_ < codeLength_ ? code_[position_] : kTokenEnd;
-      if (ClassOf(token) == kClassLiteral && IsBinaryOperator(next) && depth_ >= 1) {
-        *step = Step(kBinarySteps[next - kTokenPlus].withLiteral, 0, index);
-        ++position_;
-        return true;
-      }
-      DecodedOperation operation = ClassOf(token) == kClassLiteral       ? kStepPushLiteral
-                                   : ClassOf(token) == kClassAngleLiteral ? kStepPushAngleLiteral
-                                                                          : kStepPushLengthLiteral;
-      if (ClassOf(token) == kClassLiteral && (next == kTokenNegate || IsEvaluatedFunction(next))) {
-        operation = next == kTokenNegate ? kStepNegateOfLiteral : kFunctionSteps[IndexOf(next)].ofLiteral;
-        ++position_;
-      }
+      if (ClassOf(token) == kClassLiteral && FusePlainLiteral(index, step)) return true;
+      const DecodedOperation operation = ClassOf(token) == kClassLiteral        ? kStepPushLiteral
+                                         : ClassOf(token) == kClassAngleLiteral ? kStepPushAngleLiteral
+                                                                                : kStepPushLengthLiteral;
       *step = Step(operation, depth_++, index);
       return true;
     }
@@ -135,6 +130,30 @@ bool ExpressionDecoder::DecodeToken(DecodedStep* step) {
   }
 }
 
+// A plain literal with the operator, second literal and operator, or unary operation that
+// follows it as one step; false when none follows.
+bool ExpressionDecoder::FusePlainLiteral(ExpressionToken index, DecodedStep* step) {
+  const ExpressionToken next = TokenAt(position_);
+  const ExpressionToken afterNext = TokenAt(position_ + 1);
+  if (IsPlainLiteral(next) && depth_ + 1 < kExpressionStackSize && IsBinaryOperator(afterNext)) {
+    *step = Step(kBinarySteps[afterNext - kTokenPlus].ofLiterals, depth_++, index, IndexOf(next));
+    position_ += 2;
+    return true;
+  }
+  if (IsBinaryOperator(next) && depth_ >= 1) {
+    *step = Step(kBinarySteps[next - kTokenPlus].withLiteral, 0, 0, index);
+    ++position_;
+    return true;
+  }
+  if (next == kTokenNegate || IsEvaluatedFunction(next)) {
+    *step =
+        Step(next == kTokenNegate ? kStepNegateOfLiteral : kFunctionSteps[IndexOf(next)].ofLiteral, depth_++, index);
+    ++position_;
+    return true;
+  }
+  return false;
+}
+
 bool DecodeCompiledExpression(CompiledExpression* code) {
   FreeCoreMemory(code->decoded);
   code->decoded = nullptr;
@@ -145,8 +164,8 @@ bool DecodeCompiledExpression(CompiledExpression* code) {
   if (decoded == nullptr) return false;
   ExpressionDecoder decoder(*code, true);
   const std::int32_t stepCount = decoder.Decode(reinterpret_cast<DecodedStep*>(decoded + 1), capacity);
-  *decoded = DecodedExpression{code->code, code->codeLength, code->literalCount, decoder.ReadsParents() ? 1 : 0,
-                               stepCount};
+  *decoded =
+      DecodedExpression{code->code, code->codeLength, code->literalCount, decoder.ReadsParents() ? 1 : 0, stepCount};
   code->decoded = decoded;
   return true;
 }

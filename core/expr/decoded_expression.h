@@ -10,8 +10,9 @@
 
 #include "core/expr/expression_tokens.h"
 
-// Unary operations come in pairs: the form that pushes a plain literal first, then the plain
-// form, so that the evaluator's first case falls through into the second.
+// A literal pushed and at once taken by what follows it is one step. Such steps come in pairs
+// with the step they extend, the extended form first, so that the evaluator's case for it pushes
+// the literal and falls through into the other.
 enum DecodedOperation : std::uint8_t {
   kStepFail,    // the value is undefined
   kStepFinish,  // the top is the result unless it is NaN
@@ -26,11 +27,16 @@ enum DecodedOperation : std::uint8_t {
   kStepMultiply,
   kStepDivide,
   kStepPower,
-  // top = top op literal: a literal pushed and at once taken by a binary operator.
+  // literal op second literal pushed; top = top op second literal.
+  kStepAddLiterals,
   kStepAddLiteral,
+  kStepSubtractLiterals,
   kStepSubtractLiteral,
+  kStepMultiplyLiterals,
   kStepMultiplyLiteral,
+  kStepDivideLiterals,
   kStepDivideLiteral,
+  kStepPowerLiterals,
   kStepPowerLiteral,
   kStepNegateOfLiteral,
   kStepNegate,
@@ -64,11 +70,13 @@ enum DecodedOperation : std::uint8_t {
 };
 
 // slot: where a push keeps the value below the new top, and where a binary operator finds its
-// left operand. operand: the literal or parent index.
+// left operand. operand: the literal or parent index pushed or called; second: the literal a
+// binary operator takes as right operand.
 struct DecodedStep {
   std::uint8_t operation;
   std::uint8_t slot;
   std::uint16_t operand;
+  std::uint16_t second;
 };
 
 // The steps of one code, which they serve only while its token array, length and literal count
@@ -99,6 +107,11 @@ class ExpressionDecoder {
 
  private:
   bool DecodeToken(DecodedStep* step);
+  bool FusePlainLiteral(ExpressionToken index, DecodedStep* step);
+  ExpressionToken TokenAt(std::int32_t position) const { return position < codeLength_ ? code_[position] : kTokenEnd; }
+  bool IsPlainLiteral(ExpressionToken token) const {
+    return ClassOf(token) == kClassLiteral && IndexOf(token) < literalCount_;
+  }
 
   const ExpressionToken* code_;
   std::int32_t codeLength_;

@@ -59,8 +59,8 @@ bool Power(double base, double exponent, double* result) {
 // slots (slot 0 takes the meaningless top of the empty stack).
 struct EvaluationState {
   double spill[kExpressionStackSize];
-  double top;
-  std::int32_t angleUnit;  // read from the sketch when first needed
+  double top = 0;
+  std::int32_t angleUnit = -1;  // read from the sketch when first needed
 };
 
 enum class RunEnd { kUndefined, kDefined, kResume };
@@ -68,7 +68,7 @@ enum class RunEnd { kUndefined, kDefined, kResume };
 // One dispatch a step, through the jump table of a dense switch. The decoder has checked every
 // stack depth and index, so the steps test only values.
 RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* const* parents,
-                EvaluationState* state) {
+                EvaluationState* state, double* result) {
   double* const spill = state->spill;
   double top = state->top;
   std::int32_t angleUnit = state->angleUnit;
@@ -83,7 +83,7 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
         return RunEnd::kUndefined;
       case kStepFinish:
         if (std::isnan(top)) return RunEnd::kUndefined;
-        state->top = top;
+        *result = top;
         return RunEnd::kDefined;
       case kStepResume:
         state->top = top;
@@ -129,20 +129,35 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
         if (!Power(spill[step->slot], top, &power)) return RunEnd::kUndefined;
         top = power;
         break;
+      case kStepAddLiterals:
+        pushLiteral();
+        [[fallthrough]];
       case kStepAddLiteral:
-        top = top + literals[step->operand];
+        top = top + literals[step->second];
         break;
+      case kStepSubtractLiterals:
+        pushLiteral();
+        [[fallthrough]];
       case kStepSubtractLiteral:
-        top = top - literals[step->operand];
+        top = top - literals[step->second];
         break;
+      case kStepMultiplyLiterals:
+        pushLiteral();
+        [[fallthrough]];
       case kStepMultiplyLiteral:
-        top = top * literals[step->operand];
+        top = top * literals[step->second];
         break;
+      case kStepDivideLiterals:
+        pushLiteral();
+        [[fallthrough]];
       case kStepDivideLiteral:
-        top = top / literals[step->operand];
+        top = top / literals[step->second];
         break;
+      case kStepPowerLiterals:
+        pushLiteral();
+        [[fallthrough]];
       case kStepPowerLiteral:
-        if (!Power(top, literals[step->operand], &power)) return RunEnd::kUndefined;
+        if (!Power(top, literals[step->second], &power)) return RunEnd::kUndefined;
         top = power;
         break;
       case kStepNegateOfLiteral:
@@ -239,8 +254,21 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
   }
 }
 
-// Code without a decoded form of its own is decoded this many steps at a time, on the stack.
+// Code without a decoded form of its own (put together elsewhere, or changed since it was
+// compiled) is decoded as it is evaluated, this many steps at a time, on the stack.
 constexpr std::int32_t kStepsAtATime = 64;
+
+bool EvaluateUndecoded(const CompiledExpression* code, ObjectRecord* const* parents, double* result) {
+  EvaluationState state;
+  ExpressionDecoder decoder(*code, parents != nullptr);
+  DecodedStep steps[kStepsAtATime];
+  RunEnd end = RunEnd::kResume;
+  while (end == RunEnd::kResume) {
+    decoder.Decode(steps, kStepsAtATime);
+    end = RunSteps(steps, code->literals, parents, &state, result);
+  }
+  return end == RunEnd::kDefined;
+}
 
 }  // namespace
 
@@ -258,27 +286,15 @@ bool PowerOfNegativeBase(double base, double exponent, double* result) {
 }
 
 bool EvaluateExpression(CompiledExpression* code, ObjectRecord* const* parents, double* result) {
-  EvaluationState state;
-  state.top = 0;
-  state.angleUnit = -1;
-  RunEnd end = RunEnd::kUndefined;
   const DecodedExpression* decoded = code->decoded;
-  if (decoded != nullptr && decoded->code == code->code && decoded->codeLength == code->codeLength &&
-      decoded->literalCount == code->literalCount) {
-    // Without parents the first parent value or call is undefined, and nothing before it is seen.
-    if (parents == nullptr && decoded->readsParents != 0) return false;
-    end = RunSteps(DecodedSteps(decoded), code->literals, parents, &state);
-  } else {
-    ExpressionDecoder decoder(*code, parents != nullptr);
-    DecodedStep steps[kStepsAtATime];
-    do {
-      decoder.Decode(steps, kStepsAtATime);
-      end = RunSteps(steps, code->literals, parents, &state);
-    } while (end == RunEnd::kResume);
+  if (decoded == nullptr || decoded->code != code->code || decoded->codeLength != code->codeLength ||
+      decoded->literalCount != code->literalCount) {
+    return EvaluateUndecoded(code, parents, result);
   }
-  if (end != RunEnd::kDefined) return false;
-  *result = state.top;
-  return true;
+  // Without parents the first parent value or call is undefined, and nothing before it is seen.
+  if (parents == nullptr && decoded->readsParents != 0) return false;
+  EvaluationState state;
+  return RunSteps(DecodedSteps(decoded), code->literals, parents, &state, result) == RunEnd::kDefined;
 }
 
 void EvaluateCalculation(ObjectRecord* object, ObjectRecord* const* parents) {
