@@ -46,7 +46,15 @@ void CircleScreenGeometry(ObjectRecord* circle) {
                              ClampToShort(c->screenH + r + 1), ClampToShort(c->screenV + r + 1)};
 }
 
+bool IsCircleOrInterior(const ObjectRecord* object) {
+  return object != nullptr && (object->objectClass == kCircleClass || object->objectClass == kCircleInteriorClass);
+}
+
 void UpdateCircleByCentreAndPoint(ObjectRecord* circle, ObjectRecord** parents) {
+  if (!ParentsArePoints(parents, 2)) {
+    circle->defined = 0;
+    return;
+  }
   const RealPoint centre = PointPosition(parents[0]);
   const RealPoint on = PointPosition(parents[1]);
   if (RealPointsEqual(centre, on)) {
@@ -61,6 +69,10 @@ void UpdateCircleByCentreAndPoint(ObjectRecord* circle, ObjectRecord** parents) 
 
 void UpdateCircleByCentreAndRadius(ObjectRecord* circle, ObjectRecord** parents) {
   CircleData* c = Circle(circle);
+  if (!IsPointObject(parents[0])) {
+    circle->defined = 0;
+    return;
+  }
   double radius;
   if (parents[1]->objectClass == kStraightObjectClass) {
     const StraightGeometry& g = ObjectClassData<StraightData>(parents[1])->geometry;
@@ -82,6 +94,10 @@ void UpdateCircleByCentreAndRadius(ObjectRecord* circle, ObjectRecord** parents)
 }
 
 void UpdateCircleInterior(ObjectRecord* interior, ObjectRecord** parents) {
+  if (!IsCircleOrInterior(parents[0])) {
+    interior->defined = 0;
+    return;
+  }
   const CircleData* source = Circle(parents[0]);
   CircleData* c = Circle(interior);
   c->radius = source->radius;

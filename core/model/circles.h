@@ -31,6 +31,8 @@ struct CircleStoredParameter {
 
 // The kernel's view of a circle or circle interior.
 RoundGeometry CircleRoundGeometry(const ObjectRecord* circle);
+// Whether an object holds circle data (a circle or a circle interior).
+bool IsCircleOrInterior(const ObjectRecord* object);
 
 void CircleScreenGeometry(ObjectRecord* circle);
 

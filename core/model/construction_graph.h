@@ -9,6 +9,7 @@
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
+#include "core/model/construction_parents.h"
 #include "core/model/object_record.h"
 
 // Where a new object goes in the object list.
@@ -18,6 +19,10 @@ inline ObjectRecord* const kInsertAtEnd = kNotLinked;
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate);
 // The parents list, the data handle and the label record pass to these routines, which free
 // them on every failure and when an equivalent object is reused.
+// Parents that do not fit the construction (a count it does not take, a parent of another
+// category than its slot's, an unknown construction) are refused before anything is looked up
+// or built: the answer is null, nothing is created or changed, and ObjectCreationResult tells
+// kResultParentsDoNotFit. Creators of objects from stored or pasted constructions must expect it.
 ObjectRecord* ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
                               PointerList data, bool insert, bool record, CreationStatus* status);
 ObjectRecord* ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
@@ -26,6 +31,10 @@ ObjectRecord* ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, 
 ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes,
                                       PointerList parents, PointerList data, LabelRecord* label,
                                       bool insert, bool record, CreationStatus* status, bool allowReuse);
+// Why the latest of the creation routines above answered null: kResultParentsDoNotFit, or
+// kResultOutOfMemory when memory ran out or the class could not take its attributes;
+// kResultSuccess after an object was made or reused.
+ResultCode ObjectCreationResult();
 bool AttachParents(ObjectRecord* object, PointerList parents);
 ObjectRecord* RecordObjectCreation(ObjectRecord* object, bool insert, CreationStatus status);
 // RecordObjectCreation knowing the hidden value a reused object had before it was shown again.

@@ -1,5 +1,7 @@
 #include "core/model/construction_rules.h"
 
+#include "core/model/construction_parents.h"
+
 namespace {
 
 ConstructionRow ProgramConstruction(std::int32_t index) {
@@ -25,8 +27,9 @@ bool NoSameCalculation(ObjectRecord*, void*) { return false; }
 // the straight objects.
 std::int32_t DefaultCurveLayer(ObjectRecord*) { return 6; }
 
-constexpr ConstructionRules kProgramRules{ProgramConstruction, ProgramObjectClass, CategoryIsA,   CommonCategory,
-                                          ImageCategory,       NoSameCalculation,  DefaultCurveLayer};
+constexpr ConstructionRules kProgramRules{ProgramConstruction, ProgramObjectClass,      CategoryIsA,
+                                          CommonCategory,      ImageCategory,           NoSameCalculation,
+                                          DefaultCurveLayer,   CheckConstructionParents, CheckParentsByRule};
 
 }  // namespace
 

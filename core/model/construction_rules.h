@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/pointer_list.h"
+#include "core/foundation/result_code.h"
 #include "core/model/construction_tables.h"
 #include "core/model/object_categories.h"
 #include "core/model/object_classes.h"
@@ -58,6 +60,10 @@ struct ConstructionRules {
   bool (*sameCalculation)(ObjectRecord* object, void* attributes);
   // The layer a curve keeps in its class data.
   std::int32_t (*curveLayer)(ObjectRecord* curve);
+  // Whether parents fit a construction, before anything is built, and for constructions whose
+  // slots a rule gives, once the object is built; none: every list fits.
+  ResultCode (*checkParents)(std::int32_t constructionIndex, PointerList parents) = nullptr;
+  ResultCode (*checkParentsByRule)(const ObjectRecord* object) = nullptr;
 };
 
 // The rules in force: the program's tables, or a test's.

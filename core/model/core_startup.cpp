@@ -6,6 +6,7 @@
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/display_metrics.h"
+#include "core/model/print_scaling.h"
 #include "core/model/status_prompt.h"
 #include "core/services/strings.h"
 
@@ -76,6 +77,7 @@ bool CoreStartup() {
   ResetStatusPrompt();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
+  FitPrintScale(nullptr, nullptr);
   return true;
 }
 

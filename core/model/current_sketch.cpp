@@ -35,7 +35,7 @@ void MakeCurrentSketchFront() {
   FrontSketch = CurrentSketch;
   FrontDocument = CurrentDocument;
   // The new front sketch ticks at once.
-  if (CurrentSketch != nullptr) CurrentSketch->tick.stepDeadline = kNoDeadline;
+  if (CurrentSketch != nullptr) CurrentSketch->tick.stepDeadline = CurrentTickCount();
   CurrentIsFront = CurrentSketch != nullptr ? 1 : 0;
   for (int group = 1; group <= 15; ++group) MarkCommandGroupDirty(group);
 }

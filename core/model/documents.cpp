@@ -7,6 +7,7 @@
 #include "core/model/current_sketch.h"
 #include "core/model/document_record.h"
 #include "core/model/sketch_record.h"
+#include "core/model/sketch_tick.h"
 #include "core/model/sketches.h"
 #include "core/services/documents.h"
 #include "core/services/views.h"
@@ -29,10 +30,6 @@ constexpr CollectionShape kShapes[kEntryTypeCount] = {
     /* 3 */ {sizeof(KeptBlock), 1, 1},                  // kept blocks
     /* 4 */ {sizeof(std::uint32_t), 1, 1},              // header words
 };
-
-void StopTick(SketchRecord* sketch) {
-  if (sketch->tick.task.active != 0) RemoveIdleTask(&sketch->tick.task);
-}
 
 }  // namespace
 
@@ -261,7 +258,7 @@ ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index) {
   if (SketchRecord* oldPage = DocumentPageAt(document, old)) {
     SetCurrentSketch(oldPage, nullptr);
     RefreshVisibleSketchArea(oldPage);
-    StopTick(oldPage);
+    StopSketchTick(oldPage);
     SetCurrentSketch(previous, nullptr);
   }
   document->activePage = page;

@@ -558,8 +558,10 @@ MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
   if (list == nullptr) return nullptr;
   std::int32_t last = -1;
   for (std::int32_t i = 0; plan[i].object != nullptr; ++i) {
-    if ((plan[i].flags & kMotionDraggedValue) != 0 && (plan[i].flags & kMoveFlags) == 0) {
-      plan[i].flags |= kMotionDirect | kMotionCarrier;
+    // A dragged value moves directly and carries its own motion; it keeps its recompute bit,
+    // so that its value follows parents that move with it.
+    if ((plan[i].flags & kMotionDraggedValue) != 0) {
+      plan[i].flags = kMotionDraggedValue | kMotionCarrier | kMotionDirect | (plan[i].flags & kMotionDependent);
     }
     if ((plan[i].flags & kMoveFlags) != 0) last = i;
   }

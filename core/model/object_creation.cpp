@@ -4,6 +4,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/model/construction_graph.h"
+#include "core/model/construction_parents.h"
 #include "core/model/construction_rules.h"
 #include "core/model/current_sketch.h"
 #include "core/model/object_text_style.h"
@@ -12,6 +13,8 @@
 #include "core/tools/undo/undo_log.h"
 
 namespace {
+
+ResultCode LatestCreationResult = kResultSuccess;
 
 std::int32_t ResolveClass(std::int32_t objectClass, PointerList parents) {
   if (objectClass != kClassOfParentImage) return objectClass;
@@ -101,6 +104,8 @@ ObjectRecord* ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, 
   return CreateConstructedObject(objectTemplate, attributes, parents, data, label, true, false, status, allowReuse);
 }
 
+ResultCode ObjectCreationResult() { return LatestCreationResult; }
+
 ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes,
                                       PointerList parents, PointerList data, LabelRecord* label,
                                       bool insert, bool record, CreationStatus* status, bool allowReuse) {
@@ -109,6 +114,17 @@ ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void
   const std::int32_t objectClass =
       ResolveClass(constructionIndex == kIndependentConstruction ? objectTemplate->objectClass : row.objectClass, parents);
   *status = kCreatedNew;
+  // Parents that do not fit the construction are refused before an equivalent object is looked
+  // for or anything is built: no update handler may read them.
+  const ResultCode fit =
+      ActiveRules->checkParents != nullptr ? ActiveRules->checkParents(constructionIndex, parents) : kResultSuccess;
+  if (fit != kResultSuccess) {
+    LatestCreationResult = fit;
+    ReleaseAttributes(objectClass, attributes);
+    FreeHandedOver(parents, data, label);
+    return nullptr;
+  }
+  LatestCreationResult = kResultOutOfMemory;
 
   ObjectRecord* object = nullptr;
   std::int16_t hiddenBefore = kShown;
@@ -155,10 +171,19 @@ ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void
       DeleteSketchObject(object, false, true);
       return nullptr;
     }
+    if (ActiveRules->checkParentsByRule != nullptr) {
+      const ResultCode byRule = ActiveRules->checkParentsByRule(object);
+      if (byRule != kResultSuccess) {
+        LatestCreationResult = byRule;
+        DeleteSketchObject(object, false, true);
+        return nullptr;
+      }
+    }
     if (insert) InsertObjectInSketch(object, kInsertAtEnd);
   }
 
-  if (record) return RecordCreationStep(object, insert, *status, hiddenBefore);
+  if (record && RecordCreationStep(object, insert, *status, hiddenBefore) == nullptr) return nullptr;
+  LatestCreationResult = kResultSuccess;
   return object;
 }
 

@@ -7,6 +7,7 @@
 #include "core/model/class_data_transfer.h"
 #include "core/model/object_data_transfer.h"
 #include "core/model/object_categories.h"
+#include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
 #include "core/model/polygons.h"
@@ -44,8 +45,29 @@ const PathInterfaceRow* PathRowOfKind(std::int32_t kind) {
   return row->slots.pointAtParameter != nullptr ? row : nullptr;
 }
 
+namespace {
+
+// Whether an object of this class holds the data the path slots of this kind read; a stored
+// object's category need not match its class.
+bool ClassServesPathKind(std::int32_t objectClass, std::int32_t kind) {
+  switch (kind) {
+    case kPathSegment:
+    case kPathRay:
+    case kPathLine: return objectClass == kStraightObjectClass || objectClass == kAxisClass;
+    case kPathPolygon: return objectClass == kPolygonInteriorClass;
+    case kPathCircle: return objectClass == kCircleClass || objectClass == kCircleInteriorClass;
+    case kPathLocus: return objectClass == kCurveClass;
+    case kPathArc: return objectClass == kArcClass || objectClass == kArcInteriorClass;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path) {
-  return IsCategory(path->category) ? PathRowOfKind(ObjectCategoryTable[path->category].pathRow) : nullptr;
+  if (!IsCategory(path->category)) return nullptr;
+  const std::int32_t kind = ObjectCategoryTable[path->category].pathRow;
+  return ClassServesPathKind(path->objectClass, kind) ? PathRowOfKind(kind) : nullptr;
 }
 
 ResultCode TransferPointOnPathRecord(TransferBlock* block) {

@@ -30,15 +30,25 @@ bool IsConstrainedConstruction(std::int32_t construction) {
   return IsConstructionIndex(construction) && (ConstructionDescriptorTable[construction].flags & kConstrainedPoint) != 0;
 }
 
-bool IsCircleObject(const ObjectRecord* object) {
-  return object->objectClass == kCircleClass || object->objectClass == kCircleInteriorClass;
-}
-
 // Where a unit point's origin lies and along which axis it moves.
 struct UnitAxis {
   RealPoint origin;
   bool horizontal;
 };
+
+// Whether the parents a unit point's axis is read from hold the data read: a point (and its own
+// first parent) for the point rows, an axis for the axis rows.
+bool HasUnitAxis(const ObjectRecord* point) {
+  const ObjectRecord* parent = ObjectParent(point, 0);
+  if (parent == nullptr) return false;
+  switch (point->constructionIndex) {
+    case HorizontalUnitPointConstruction:
+    case VerticalUnitPointConstruction: return IsPointObject(parent);
+    case VerticalUnitPointFromPointsConstruction:
+    case VerticalUnitPointAlongPointsConstruction: return IsPointObject(parent) && IsPointObject(ObjectParent(parent, 0));
+    default: return parent->objectClass == kAxisClass;
+  }
+}
 
 UnitAxis UnitAxisOf(ObjectRecord* point) {
   ObjectRecord* parent = ObjectParent(point, 0);
@@ -63,6 +73,15 @@ void PlaceOnUnitAxis(ObjectRecord* point, const UnitAxis& axis, double d) {
 }  // namespace
 
 RealPoint PointPosition(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }
+
+bool IsPointObject(const ObjectRecord* object) { return object != nullptr && object->objectClass == kPointClass; }
+
+bool ParentsArePoints(ObjectRecord* const* parents, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!IsPointObject(parents[i])) return false;
+  }
+  return true;
+}
 
 std::int32_t CurrentPointRadius() { return DisplayMetrics.pointRadius; }
 
@@ -92,7 +111,7 @@ void ConstrainPoint(ObjectRecord* point) {
     return;
   }
   double* distance = StoredNumbers(point);
-  if (distance == nullptr) return;
+  if (distance == nullptr || !HasUnitAxis(point)) return;
   const UnitAxis axis = UnitAxisOf(point);
   const RealPoint p = Point(point)->position;
   double d = axis.horizontal ? p.h - axis.origin.h : axis.origin.v - p.v;
@@ -142,6 +161,10 @@ ResultCode TransferPointData(TransferBlock* block) {
 }
 
 void MidpointOfSegment(ObjectRecord* point, ObjectRecord** parents) {
+  if (parents[0]->objectClass != kStraightObjectClass) {
+    point->defined = 0;
+    return;
+  }
   const StraightGeometry& g = ObjectClassData<StraightData>(parents[0])->geometry;
   Point(point)->position = RealPoint{(g.h1 + g.h2) / 2, (g.v1 + g.v2) / 2};
   PointScreenPosition(point);
@@ -170,7 +193,7 @@ void IntersectionOfStraightAndCurve(ObjectRecord* point, ObjectRecord** parents)
   bool isArc;
   RealPoint found;
   bool ok = false;
-  if (GetStraightGeometry(parents[0], &line, &kind, &isArc) && IsCircleObject(parents[1])) {
+  if (GetStraightGeometry(parents[0], &line, &kind, &isArc) && IsCircleOrInterior(parents[1])) {
     const RoundGeometry round = CircleRoundGeometry(parents[1]);
     // Where only one intersection exists both choices sit on it.
     ok = IntersectStraightCircle(&line, kind, &round, choice, &found) ||
@@ -186,7 +209,7 @@ void IntersectionOfCurves(ObjectRecord* point, ObjectRecord** parents) {
   const int choice = point->constructionIndex == CircleCircleIntersectionFirstConstruction ? 1 : -1;
   RealPoint found;
   bool ok = false;
-  if (IsCircleObject(parents[0]) && IsCircleObject(parents[1])) {
+  if (IsCircleOrInterior(parents[0]) && IsCircleOrInterior(parents[1])) {
     const RoundGeometry c1 = CircleRoundGeometry(parents[0]);
     const RoundGeometry c2 = CircleRoundGeometry(parents[1]);
     ok = IntersectCircles(&c1, &c2, choice, &found) || IntersectCircles(&c1, &c2, -choice, &found);
@@ -210,7 +233,7 @@ void PointOnPath(ObjectRecord* point, ObjectRecord** parents) {
 
 void UnitPointOnAxis(ObjectRecord* point, ObjectRecord** parents) {
   const double* distance = StoredNumbers(point);
-  if (distance == nullptr) {
+  if (distance == nullptr || !IsPointObject(parents[0])) {
     point->defined = 0;
     return;
   }
@@ -220,6 +243,10 @@ void UnitPointOnAxis(ObjectRecord* point, ObjectRecord** parents) {
 }
 
 void UnitPointOnOtherAxis(ObjectRecord* point, ObjectRecord** parents) {
+  if (!HasUnitAxis(point)) {
+    point->defined = 0;
+    return;
+  }
   const UnitAxis axis = UnitAxisOf(point);
   double d;
   switch (point->constructionIndex) {
@@ -264,6 +291,10 @@ void PlotPoint(ObjectRecord* point, ObjectRecord** parents) {
       return;
     }
     if (construction == PlotPointFromMeasuresPolarConstruction) b = AngleToRadians(b, SketchAngleUnit());
+  }
+  if (system->objectClass != kCoordinateSystemClass) {
+    point->defined = 0;
+    return;
   }
   const CoordinateSystemData* frame = ObjectClassData<CoordinateSystemData>(system);
   const bool polar = construction == PlotPointPolarConstruction || construction == PlotPointFromMeasuresPolarConstruction;

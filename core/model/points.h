@@ -20,6 +20,10 @@ struct PointData {
 inline constexpr double kMinimumUnitDistance = 0.1;
 
 RealPoint PointPosition(const ObjectRecord* point);
+// Whether an object holds point data; update handlers check a parent before they read it, since
+// a stored object's category need not match its class.
+bool IsPointObject(const ObjectRecord* object);
+bool ParentsArePoints(ObjectRecord* const* parents, std::uint32_t count);
 // The radius of a drawn point, which its bounds and the hit tests of its samples use.
 std::int32_t CurrentPointRadius();
 

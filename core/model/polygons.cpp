@@ -90,6 +90,10 @@ void PolygonFromPoints(ObjectRecord* polygon, ObjectRecord** parents) {
   PolygonData* data = Polygon(polygon);
   // The vertex block holds the count the polygon was made with; never write past it.
   const std::uint32_t n = std::min<std::uint32_t>(data->vertexCount, PointerListLength(polygon->parents));
+  if (!ParentsArePoints(parents, n)) {
+    polygon->defined = 0;
+    return;
+  }
   for (std::uint32_t i = 0; i < n; ++i) data->vertices[i] = PointPosition(parents[i]);
   PolygonScreenGeometry(polygon);
 }

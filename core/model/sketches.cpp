@@ -7,6 +7,7 @@
 #include "core/model/construction_graph.h"
 #include "core/model/current_sketch.h"
 #include "core/model/sketch_record.h"
+#include "core/model/sketch_tick.h"
 #include "core/tools/dialogs/transform_dialogs.h"
 #include "core/tools/motion/active_modes.h"
 #include "core/tools/undo/undo_log.h"
@@ -37,7 +38,7 @@ void FreeSketch(SketchRecord* sketch) {
   const bool wasFront = sketch == FrontSketch;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
-  if (sketch->tick.task.active != 0) RemoveIdleTask(&sketch->tick.task);
+  StopSketchTick(sketch);
   PurgeUndoHistory(sketch, 0);
   sketch->selectionHead = nullptr;
   for (ObjectRecord* object = sketch->lastObject; object != nullptr;) {

@@ -146,6 +146,10 @@ void UpdateStraightGeometry(ObjectRecord* object) {
 }
 
 void StraightThroughTwoPoints(ObjectRecord* object, ObjectRecord** parents) {
+  if (!ParentsArePoints(parents, 2)) {
+    object->defined = 0;
+    return;
+  }
   SetDefiningPoints(&Straight(object)->geometry, PointPosition(parents[0]), PointPosition(parents[1]));
   UpdateStraightGeometry(object);
 }
@@ -158,20 +162,39 @@ void CentredOnPoint(ObjectRecord* object, RealPoint p, double dh, double dv) {
   UpdateStraightGeometry(object);
 }
 
+// Whether parents are a point and then a straight object or axis, as a line through a point
+// with a reference direction reads them.
+bool PointAndReference(ObjectRecord** parents) {
+  return IsPointObject(parents[0]) &&
+         (parents[1]->objectClass == kStraightObjectClass || parents[1]->objectClass == kAxisClass);
+}
+
 }  // namespace
 
 void PerpendicularThroughPoint(ObjectRecord* object, ObjectRecord** parents) {
+  if (!PointAndReference(parents)) {
+    object->defined = 0;
+    return;
+  }
   const StraightGeometry& reference = Straight(parents[1])->geometry;
   // The reference direction turned a quarter turn.
   CentredOnPoint(object, PointPosition(parents[0]), -reference.dv, reference.dh);
 }
 
 void ParallelThroughPoint(ObjectRecord* object, ObjectRecord** parents) {
+  if (!PointAndReference(parents)) {
+    object->defined = 0;
+    return;
+  }
   const StraightGeometry& reference = Straight(parents[1])->geometry;
   CentredOnPoint(object, PointPosition(parents[0]), reference.dh, reference.dv);
 }
 
 void UpdateAngleBisector(ObjectRecord* object, ObjectRecord** parents) {
+  if (!ParentsArePoints(parents, 3)) {
+    object->defined = 0;
+    return;
+  }
   const RealPoint a = PointPosition(parents[0]);
   const RealPoint b = PointPosition(parents[1]);
   const RealPoint c = PointPosition(parents[2]);
@@ -222,6 +245,10 @@ double StraightLength(const ObjectRecord* object) {
 }  // namespace
 
 void UpdateAxisThroughOrigin(ObjectRecord* object, ObjectRecord** parents) {
+  if (!ParentsArePoints(parents, 2)) {
+    object->defined = 0;
+    return;
+  }
   const RealPoint origin = PointPosition(parents[0]);
   const RealPoint unitPoint = PointPosition(parents[1]);
   const double unit = Axis(object)->horizontal != 0 ? unitPoint.h - origin.h : origin.v - unitPoint.v;
@@ -229,6 +256,10 @@ void UpdateAxisThroughOrigin(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void UpdateAxisWithUnitObject(ObjectRecord* object, ObjectRecord** parents) {
+  if (!IsPointObject(parents[0])) {
+    object->defined = 0;
+    return;
+  }
   double unit;
   if (parents[1]->objectClass == kStraightObjectClass) {
     unit = StraightLength(parents[1]);
@@ -244,6 +275,10 @@ void UpdateAxisWithUnitObject(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void UpdateAxisOfUnitCircle(ObjectRecord* object, ObjectRecord** parents) {
+  if (!IsCircleOrInterior(parents[0])) {
+    object->defined = 0;
+    return;
+  }
   const CircleData* circle = ObjectClassData<CircleData>(parents[0]);
   PlaceAxis(object, circle->centre, circle->radius);
 }

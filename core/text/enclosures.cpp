@@ -218,9 +218,11 @@ void EnclosureWalkRange(MarkupNode* node, MarkupWalker* walker) {
       }
       // The delimiters go to the removed piece around what was removed of the child; the child
       // stays in the text in the element's place.
+      // The walk may have taken the whole child and left an empty element in its place.
       MarkupNode* parent = node->parent;
-      MarkupReplaceChild(node, child, nullptr);
-      MarkupReplaceChild(parent, node, child);
+      MarkupNode* left = node->firstChild;
+      MarkupReplaceChild(node, left, nullptr);
+      MarkupReplaceChild(parent, node, left);
       MarkupAppendChild(node, collected);
       MarkupAppendChild(walker->removed, node);
       if (p < walker->start) ++walker->removedBoundaries;

@@ -78,11 +78,15 @@ std::int32_t StackHitPosition(MarkupNode** node, TextDrawContext* context, std::
 std::int32_t StackChildPosition(MarkupNode* node, MarkupNode* child);
 MarkupNode* StackNormalize(MarkupNode* node, const TextStyle* inherited);
 ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
-ResultCode ParseLineBreakRecord(MarkupNode* stack, MarkupParser* parser, bool* tableMade);
+ResultCode ParseLineBreakRecords(MarkupNode* stack, MarkupParser* parser, bool* tableMade);
 void StackWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 void StackWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t StackCopy(MarkupNode* copy, const MarkupNode* source);
 std::int32_t StackCountPositions(MarkupNode* node);
+// Wraps the lines at the stack's wrap width (laying out what is dirty).
+void WrapStackLines(MarkupNode* stack, TextDrawContext* context);
+// A new break table of max(32, lines) entries, all hard; false when memory is short.
+bool CreateBreakTable(MarkupNode* stack, std::int32_t lines);
 
 // Enclosures ( [ { | and the radical R.
 std::int32_t EnclosureMeasure(MarkupNode* node, TextDrawContext* context);

@@ -274,6 +274,7 @@ std::int32_t MarkupSplitAt(MarkupNode** root, TextDrawContext* context, std::int
                            bool* atStart) {
   *leaf = nullptr;
   *atStart = false;
+  if (*root == nullptr) return -1;
   EnsureLaidOut(*root, context);
   if (position >= (*root)->metrics.positions) {
     *leaf = MarkupDeepestLastLeaf(*root);
@@ -293,6 +294,10 @@ std::int32_t MarkupSplitAt(MarkupNode** root, TextDrawContext* context, std::int
 std::int32_t MarkupRemoveRange(MarkupNode** root, std::int32_t* start, std::int32_t* end, TextDrawContext* context,
                                MarkupNode* replacement, MarkupNode** removed) {
   if (removed != nullptr) *removed = nullptr;
+  if (*root == nullptr) {
+    MarkupNodeFree(replacement);
+    return 0;
+  }
   EnsureLaidOut(*root, context);
   std::int32_t from = ClampPosition(*root, std::min(*start, *end));
   std::int32_t to = ClampPosition(*root, std::max(*start, *end));
@@ -357,6 +362,10 @@ std::int32_t MarkupRemoveRange(MarkupNode** root, std::int32_t* start, std::int3
 std::int32_t MarkupInsertSubtree(MarkupNode** root, std::int32_t position, TextDrawContext* context,
                                  MarkupNode* subtree, bool layOut) {
   if (subtree == nullptr) return 0;
+  if (*root == nullptr) {
+    MarkupNodeFree(subtree);
+    return 0;
+  }
   EnsureLaidOut(*root, context);
   MarkupWalker walker = NewWalker(context, position, position, kWalkInsert);
   walker.subtree = subtree;
@@ -386,6 +395,7 @@ std::int32_t MarkupInsertSubtreeLaidOut(MarkupNode** root, std::int32_t position
 
 std::int32_t MarkupInsertLineBreak(MarkupNode** root, std::int32_t position, TextDrawContext* context,
                                    bool allowBeside) {
+  if (*root == nullptr) return 0;
   EnsureLaidOut(*root, context);
   position = ClampPosition(*root, position);
   MarkupWalker walker = NewWalker(context, position, position, kWalkLineBreak);
@@ -419,7 +429,7 @@ std::int32_t MarkupInsertLineBreak(MarkupNode** root, std::int32_t position, Tex
 void MarkupApplyStyleToRange(MarkupNode** root, TextDrawContext* context, std::int32_t start, std::int32_t end,
                              const TextStyle* change) {
   if (start > end) std::swap(start, end);
-  if (start == end) return;
+  if (start == end || *root == nullptr) return;
   if (!SplitAtPosition(root, context, end) || !SplitAtPosition(root, context, start)) return;
   MarkupWalker walker = NewWalker(context, start, end, kWalkLeaves);
   walker.callback = ApplyStyleToLeaf;

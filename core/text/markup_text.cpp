@@ -122,7 +122,7 @@ ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext*
 namespace {
 
 // How the serializer treats a node under the write options.
-enum class WrittenAs { kElement, kTransparent, kByCallback, kEmptyChoice };
+enum class WrittenAs { kElement, kTransparent, kAsSequence, kEmptyChoice };
 
 struct ChoiceFrame {
   const MarkupNode* choice;
@@ -144,7 +144,12 @@ class TreeWriter {
  private:
   WrittenAs Classify(const MarkupNode* node) const {
     if (plain_) return node->kind == kMarkupChoice ? WrittenAs::kTransparent : WrittenAs::kElement;
-    if ((flags_ & kMarkupWriteOmitSpans) != 0 && node->kind == kMarkupSpan) return WrittenAs::kTransparent;
+    if ((flags_ & kMarkupWriteOmitSpans) != 0 && node->kind == kMarkupSpan) {
+      // A span of one child gives way to it; any other span to a sequence of its children, so
+      // that what is written stays one element the parser reads back.
+      const bool single = node->firstChild != nullptr && node->firstChild->next == nullptr;
+      return single ? WrittenAs::kTransparent : WrittenAs::kAsSequence;
+    }
     if ((flags_ & kMarkupWriteChosenOnly) != 0 && node->kind == kMarkupChoice) {
       return ChoiceSelected(node, nullptr) != nullptr ? WrittenAs::kTransparent : WrittenAs::kEmptyChoice;
     }
@@ -163,6 +168,14 @@ class TreeWriter {
       return Advance(node);
     }
     if (as == WrittenAs::kElement) Write(node, kMarkupWriteOpen, 0);
+    if (as == WrittenAs::kElement && node->kind == kMarkupStack) {
+      if (stackTop_ < kMarkupMaxDepth) lines_[stackTop_] = 0;
+      ++stackTop_;
+    }
+    if (as == WrittenAs::kAsSequence) {
+      MarkupWriterPutChar(writer_, '<');
+      MarkupWriterPutChar(writer_, MarkupClass(kMarkupSequence)->tag);
+    }
     const MarkupNode* first = FirstWrittenChild(node, as);
     return first != nullptr ? first : Close(node);
   }
@@ -179,7 +192,10 @@ class TreeWriter {
   }
 
   const MarkupNode* Close(const MarkupNode* node) {
-    if (Classify(node) == WrittenAs::kElement) Write(node, kMarkupWriteClose, 0);
+    const WrittenAs as = Classify(node);
+    if (as == WrittenAs::kElement) Write(node, kMarkupWriteClose, 0);
+    if (as == WrittenAs::kElement && node->kind == kMarkupStack) --stackTop_;
+    if (as == WrittenAs::kAsSequence) MarkupWriterPutChar(writer_, '>');
     return Advance(node);
   }
 
@@ -199,10 +215,14 @@ class TreeWriter {
     const MarkupNode* parent = node->parent;
     if (node->next == nullptr) return Close(parent);
     if (Classify(parent) == WrittenAs::kElement) {
-      // Only stacks tell their lines apart.
+      // Only stacks tell their lines apart: the innermost stack open is this parent.
       std::int32_t index = 0;
       if (parent->kind == kMarkupStack) {
-        for (const MarkupNode* child = parent->firstChild; child != node; child = child->next) ++index;
+        if (stackTop_ <= kMarkupMaxDepth) {
+          index = lines_[stackTop_ - 1]++;
+        } else {
+          for (const MarkupNode* child = parent->firstChild; child != node; child = child->next) ++index;
+        }
       }
       Write(parent, kMarkupWriteBetween, index);
     }
@@ -230,6 +250,8 @@ class TreeWriter {
   bool plain_ = false;
   ChoiceFrame choices_[kMarkupMaxDepth];
   std::int32_t top_ = 0;
+  std::int32_t lines_[kMarkupMaxDepth];  // lines written so far by each open stack
+  std::int32_t stackTop_ = 0;
 };
 
 }  // namespace

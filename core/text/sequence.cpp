@@ -16,44 +16,78 @@ bool IsEmptyLeaf(const MarkupNode* node) {
   return node->kind == kMarkupRun && MarkupPrivate<TextRunNode>(node)->length == 0;
 }
 
-// One normalizing change to the children of a sequence with two or more; true when one was made.
-bool NormalizeOneChild(MarkupNode* node) {
+// Takes a child out of the list through the link before it (no search) and frees it.
+void DropChild(MarkupNode* node, MarkupNode* previous, MarkupNode* child) {
+  MarkupNode** link = previous != nullptr ? &previous->next : &node->firstChild;
+  *link = child->next;
+  child->parent = nullptr;
+  child->next = nullptr;
+  MarkupNodeFree(child);
+}
+
+// The normalizing changes to the children of a sequence with two or more, made in one sweep
+// (each is local, so the result is the fixed point that one change a pass would reach, in
+// linear time for long texts); true when any was made.
+bool NormalizeChildren(MarkupNode* node) {
+  bool changed = false;
   MarkupNode* previous = nullptr;
-  for (MarkupNode* child = node->firstChild; child != nullptr; previous = child, child = child->next) {
+  for (MarkupNode* child = node->firstChild; child != nullptr;) {
+    MarkupNode* following = child->next;
     if (IsEmptyLeaf(child)) {
-      MarkupNodeFree(child);
-      return true;
-    }
-    if (child->kind == kMarkupSequence) {
-      MarkupUnwrapNode(child);
-      return true;
-    }
-    if (child->kind == kMarkupSpan && child->firstChild != nullptr && child->firstChild->kind == kMarkupStack &&
-        child->firstChild->next == nullptr) {
-      if (SpreadSpanOverLines(child)) return true;
+      DropChild(node, previous, child);
+      changed = true;
+      child = following;
       continue;
     }
-    if (previous == nullptr) continue;
-    if (child->kind == kMarkupSpan && previous->kind == kMarkupSpan &&
+    if (child->kind == kMarkupSequence) {
+      MarkupNode* inner = child->firstChild;
+      MarkupUnwrapNode(child);
+      changed = true;
+      child = inner != nullptr ? inner : following;  // the unwrapped children are looked at in turn
+      continue;
+    }
+    if (child->kind == kMarkupSpan && child->firstChild != nullptr && child->firstChild->kind == kMarkupStack &&
+        child->firstChild->next == nullptr && child->firstChild->firstChild != nullptr) {
+      // The span spreads over the lines and the stack takes in its neighbours in one change, so
+      // that the stack does not hoist the span back out.
+      MarkupNode* stack = child->firstChild;
+      if (SpreadSpanOverLines(child)) {
+        MergeNeighboursIntoStack(node, stack);
+        return true;
+      }
+    }
+    if (previous != nullptr && child->kind == kMarkupSpan && previous->kind == kMarkupSpan &&
         TextStyleEqual(&MarkupPrivate<StyleSpanNode>(child)->style, &MarkupPrivate<StyleSpanNode>(previous)->style)) {
       MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
-      if (joined == nullptr) continue;
-      MarkupMoveChildren(previous, previous->firstChild, nullptr, joined);
-      MarkupMoveChildren(child, child->firstChild, nullptr, joined);
-      MarkupAppendChild(previous, joined);
-      MarkupNodeFree(child);
-      return true;
+      if (joined != nullptr) {
+        MarkupMoveChildren(previous, previous->firstChild, nullptr, joined);
+        MarkupMoveChildren(child, child->firstChild, nullptr, joined);
+        MarkupAppendChild(previous, joined);
+        DropChild(node, previous, child);
+        changed = true;
+        child = following;
+        continue;
+      }
     }
-    if (child->kind == kMarkupRun && previous->kind == kMarkupRun) {
+    if (previous != nullptr && child->kind == kMarkupRun && previous->kind == kMarkupRun) {
       std::int32_t length = 0;
       const char* text = TextRunGetText(child, &length);
-      if (TextRunAppend(previous, text, length) == 0) continue;
-      MarkupNodeFree(child);
-      return true;
+      if (TextRunAppend(previous, text, length) != 0) {
+        DropChild(node, previous, child);
+        changed = true;
+        child = following;
+        continue;
+      }
     }
+    previous = child;
+    child = following;
+  }
+  if (changed) {
+    MarkupMarkDirty(node);
+    return true;
   }
   for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
-    if (child->kind == kMarkupStack && child->firstChild != nullptr && MergeNeighboursIntoStack(node, child)) return true;
+    if (child->kind == kMarkupStack && MergeNeighboursIntoStack(node, child)) return true;
   }
   return false;
 }
@@ -199,14 +233,56 @@ MarkupNode* SequenceNormalize(MarkupNode* node, const TextStyle*) {
     MarkupUnwrapNode(node);
     return only;
   }
-  if (NormalizeOneChild(node)) node->needsNormalize = 1;
+  if (NormalizeChildren(node)) node->needsNormalize = 1;
   return node;
 }
+
+namespace {
+
+// Parts of the structures whose children are fixed slots; 0 for any number.
+std::int32_t SlotCount(std::int32_t kind) {
+  switch (kind) {
+    case kMarkupParentheses:
+    case kMarkupBrackets:
+    case kMarkupBraces:
+    case kMarkupBars:
+    case kMarkupRadical:
+      return 1;
+    case kMarkupFraction:
+    case kMarkupSuperscript:
+    case kMarkupSubscript:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// Gives a structure read with the wrong number of parts exactly its slots: missing parts become
+// empty elements, surplus parts join the last slot in a sequence. Answers whether it changed
+// anything (a warning), or 2 when memory ran short.
+ResultCode FitSlots(MarkupNode* node, std::int32_t slots) {
+  std::int32_t count = MarkupChildCount(node);
+  if (count == slots) return kMarkupParseOk;
+  for (; count < slots; ++count) {
+    if (MarkupNodeNew(kMarkupEmpty, node, 0) == nullptr) return kMarkupParseOutOfMemory;
+  }
+  if (count > slots) {
+    MarkupNode* last = MarkupChildAt(node, slots - 1);
+    MarkupNode* gathered = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+    if (gathered == nullptr) return kMarkupParseOutOfMemory;
+    MarkupMoveChildren(node, last, nullptr, gathered);
+    MarkupAppendChild(node, gathered);
+  }
+  return kMarkupParseWarning;
+}
+
+}  // namespace
 
 ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const ResultCode created = MarkupParseCreate(kind, node, parent);
   if (created != kMarkupParseOk) return created;
-  const ResultCode result = MarkupParseChildren(parser, *node);
+  ResultCode result = MarkupParseChildren(parser, *node);
+  if (result <= kMarkupParseWarning && SlotCount(kind) != 0) result = std::max(result, FitSlots(*node, SlotCount(kind)));
   if (result > kMarkupParseWarning) {
     MarkupNodeFree(*node);
     *node = nullptr;

@@ -43,217 +43,11 @@ void FreeBreakTable(StackNode* stack) {
   stack->breakCount = 0;
 }
 
-bool CreateBreakTable(StackNode* stack, std::int32_t lines) {
-  FreeBreakTable(stack);
-  return EnsureBreakCapacity(stack, std::max(kBreakTableMinimum, lines));
-}
 
 // The stack at the top of a tree, looked for through style spans only.
 MarkupNode* TopStack(MarkupNode* root) {
   while (root != nullptr && root->kind == kMarkupSpan) root = root->firstChild;
   return root != nullptr && root->kind == kMarkupStack ? root : nullptr;
-}
-
-// Raw unlink and relink used while a line is normalized in place.
-MarkupNode* NormalizeLine(MarkupNode* stack, MarkupNode* line, TextDrawContext* context) {
-  MarkupNode* following = line->next;
-  MarkupNode** link = &stack->firstChild;
-  while (*link != line) link = &(*link)->next;
-  line->parent = nullptr;
-  line->next = nullptr;
-  MarkupNode* result = MarkupNormalize(line, &context->style);
-  result->parent = stack;
-  result->next = following;
-  *link = result;
-  if (result->dirty != kMarkupClean) LayoutNode(result, context);
-  return result;
-}
-
-// Puts a removed break character back at the end of a line.
-bool PutCharacterBack(MarkupNode* line, std::int32_t value) {
-  if (value < 2) return true;
-  const char character = static_cast<char>(value);
-  MarkupNode* leaf = MarkupDeepestLastLeaf(line);
-  if (leaf->kind == kMarkupRun && MarkupPrivate<TextRunNode>(leaf)->text != nullptr) {
-    return TextRunAppend(leaf, &character, 1) != 0;
-  }
-  MarkupNode* run = NewTextRun(&character, 1, nullptr);
-  if (run == nullptr) return false;
-  MarkupWalker walker{};
-  walker.subtree = run;
-  PlaceBesideElement(leaf, &walker, false);
-  if (walker.failed) {
-    MarkupNodeFree(run);
-    return false;
-  }
-  return true;
-}
-
-// Appends content to a line, making it a sequence when it is not one.
-bool AppendToLine(MarkupNode* line, MarkupNode* content) {
-  if (line->kind == kMarkupSequence) {
-    MarkupAppendChild(line, content);
-    return true;
-  }
-  MarkupWalker walker{};
-  walker.subtree = content;
-  PlaceBesideElement(line, &walker, false);
-  return !walker.failed;
-}
-
-void Unlink(MarkupNode* node) {
-  if (node->parent != nullptr) MarkupReplaceChild(node->parent, node, nullptr);
-}
-
-// The effective style at the end of a line: the styles on the way down to its last leaf.
-TextStyle StyleAtLineEnd(MarkupNode* line, const TextStyle* style) {
-  TextStyle effective = *style;
-  for (MarkupNode* node = line; node->firstChild != nullptr;) {
-    MarkupNode* child = MarkupLastChild(node);
-    MarkupChildContextStyle(node, child, &effective, &effective);
-    node = child;
-  }
-  if (line->kind == kMarkupSpan) TextStyleMerge(&effective, &MarkupPrivate<StyleSpanNode>(line)->style, style);
-  return effective;
-}
-
-std::int32_t BreakCharacterWidth(MarkupNode* line, std::int32_t value, TextDrawContext* context) {
-  if (value < 2) return 0;
-  TextDrawContext own = *context;
-  own.style = StyleAtLineEnd(line, &context->style);
-  SelectTextStyle(&own);
-  const char character = static_cast<char>(value);
-  std::int32_t width = 0;
-  MeasureTextRun(&own, &character, 1, &width);
-  SelectTextStyle(context);
-  return width;
-}
-
-// A break search in a line; the halves normalized, or false.
-bool FindLineBreak(MarkupNode* line, TextDrawContext* context, std::int32_t width, std::int32_t mode,
-                   MarkupBreakFinder* finder) {
-  *finder = MarkupBreakFinder{};
-  finder->context = *context;
-  finder->width = width;
-  finder->mode = mode;
-  const FindBreakOp find = MarkupClassOf(line)->findBreak;
-  if (find == nullptr || find(line, finder) == 0) return false;
-  finder->firstHalf = MarkupNormalize(finder->firstHalf, &context->style);
-  finder->secondHalf = MarkupNormalize(finder->secondHalf, &context->style);
-  SelectTextStyle(context);
-  return true;
-}
-
-void ReplaceLine(MarkupNode* stack, MarkupNode* line, MarkupNode* replacement) {
-  MarkupReplaceChild(stack, line, replacement);
-  MarkupNodeFree(line);
-}
-
-// Joins as much of `line` as fits into the previous line p, which ends in a soft break.
-// Answers the line that now follows p (null when none is left).
-MarkupNode* PullIntoPrevious(MarkupNode* stack, MarkupNode** previous, MarkupNode* line, std::int32_t index,
-                             std::int32_t wrap, TextDrawContext* context, bool* changed) {
-  MarkupNode* p = *previous;
-  while (line != nullptr && LineBreakValue(stack, index - 1) != kHardBreak) {
-    const std::int32_t value = LineBreakValue(stack, index - 1);
-    const std::int32_t c = BreakCharacterWidth(p, value, context);
-    if (p->metrics.width + c + line->metrics.width < wrap) {
-      MarkupNode* following = line->next;
-      Unlink(line);
-      if (!PutCharacterBack(p, value) || !AppendToLine(p, line)) {
-        MarkupInsertChildBefore(stack, line, following);
-        return line;
-      }
-      RemoveLineBreakValue(stack, index - 1);
-      // The joined line may have become a new sequence in p's place.
-      p = MarkupChildAt(stack, index - 1);
-      p = NormalizeLine(stack, p, context);
-      *previous = p;
-      *changed = true;
-      line = p->next;
-      continue;
-    }
-    MarkupBreakFinder finder;
-    if (!FindLineBreak(line, context, wrap - p->metrics.width - c, 1, &finder)) return line;
-    if (!PutCharacterBack(p, value) || !AppendToLine(p, finder.firstHalf)) {
-      MarkupNodeFree(finder.firstHalf);
-      MarkupNodeFree(finder.secondHalf);
-      return line;
-    }
-    SetLineBreakValue(stack, index - 1, finder.breakValue);
-    ReplaceLine(stack, line, finder.secondHalf);
-    p = NormalizeLine(stack, MarkupChildAt(stack, index - 1), context);
-    *previous = p;
-    line = NormalizeLine(stack, finder.secondHalf, context);
-    *changed = true;
-    return line;
-  }
-  return line;
-}
-
-// Breaks a line that is at least the wrap width; answers the line now in its place.
-MarkupNode* BreakLongLine(MarkupNode* stack, MarkupNode* line, std::int32_t index, std::int32_t wrap,
-                          TextDrawContext* context, bool* changed) {
-  MarkupBreakFinder finder;
-  if (!FindLineBreak(line, context, wrap, 1, &finder) && !FindLineBreak(line, context, wrap, 0, &finder)) return line;
-  MarkupNode* next = line->next;
-  const std::int32_t oldValue = LineBreakValue(stack, index);
-  const bool soft = oldValue != kHardBreak;
-  ReplaceLine(stack, line, finder.firstHalf);
-  // The rest joins the next line in front of the character the old soft break had removed.
-  if (soft && next != nullptr && PutCharacterBack(finder.secondHalf, oldValue)) {
-    finder.secondHalf = MarkupRoot(finder.secondHalf);
-    MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
-    if (joined != nullptr) {
-      MarkupReplaceChild(stack, next, joined);
-      MarkupAppendChild(joined, finder.secondHalf);
-      MarkupAppendChild(joined, next);
-      NormalizeLine(stack, joined, context);
-    } else {
-      MarkupInsertChildBefore(stack, finder.secondHalf, next);
-      InsertLineBreakValue(stack, index + 1, kHardBreak);
-    }
-  } else {
-    MarkupInsertChildBefore(stack, finder.secondHalf, next);
-    InsertLineBreakValue(stack, index + 1, kHardBreak);
-    NormalizeLine(stack, finder.secondHalf, context);
-  }
-  SetLineBreakValue(stack, index, finder.breakValue);
-  *changed = true;
-  return NormalizeLine(stack, finder.firstHalf, context);
-}
-
-void Wrap(MarkupNode* node, TextDrawContext* context) {
-  StackNode* stack = Stack(node);
-  for (;;) {
-    const std::int32_t wrap = stack->wrapWidth;
-    bool changed = false;
-    bool restart = false;
-    MarkupNode* previous = nullptr;
-    std::int32_t index = 0;
-    for (MarkupNode* line = node->firstChild; line != nullptr; ++index) {
-      if (line->dirty != kMarkupClean) {
-        LayoutNode(line, context);
-        changed = true;
-      }
-      if (changed) {
-        if (previous != nullptr && LineBreakValue(node, index - 1) != kHardBreak) {
-          line = PullIntoPrevious(node, &previous, line, index, wrap, context, &changed);
-          if (line == nullptr) break;
-        }
-        if (line->metrics.width >= wrap) line = BreakLongLine(node, line, index, wrap, context, &changed);
-        if (line->metrics.width >= wrap && stack->mayGrow != 0) {
-          stack->wrapWidth = line->metrics.width + 1;
-          for (MarkupNode* each = node->firstChild; each != nullptr; each = each->next) MarkupMarkDirty(each);
-          restart = true;
-          break;
-        }
-      }
-      previous = line;
-      line = line->next;
-    }
-    if (!restart) return;
-  }
 }
 
 MarkupNode* CopyOfLines(MarkupNode* stack, bool putBackCharacters) {
@@ -280,6 +74,11 @@ MarkupNode* CopyOfLines(MarkupNode* stack, bool putBackCharacters) {
 }
 
 }  // namespace
+
+bool CreateBreakTable(MarkupNode* node, std::int32_t lines) {
+  FreeBreakTable(Stack(node));
+  return EnsureBreakCapacity(Stack(node), std::max(kBreakTableMinimum, lines));
+}
 
 std::int32_t LineBreakValue(const MarkupNode* node, std::int32_t line) {
   const StackNode* stack = Stack(node);
@@ -331,6 +130,7 @@ std::int32_t MarkupWrapWidth(MarkupNode* root, std::int32_t* alignment) {
 }
 
 void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayGrow) {
+  if (*root == nullptr) return;
   MarkupNode* node = TopStack(*root);
   if (node == nullptr) {
     node = MarkupNodeNew(kMarkupStack, nullptr, 0);
@@ -340,7 +140,7 @@ void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayG
   }
   StackNode* stack = Stack(node);
   if (stack->wrapWidth == width && stack->mayGrow == mayGrow) return;
-  if (stack->wrapWidth == 0 && width != 0) CreateBreakTable(stack, MarkupChildCount(node));
+  if (stack->wrapWidth == 0 && width != 0) CreateBreakTable(node, MarkupChildCount(node));
   if (width == 0) FreeBreakTable(stack);
   stack->wrapWidth = width;
   stack->mayGrow = mayGrow;
@@ -411,6 +211,7 @@ bool SpreadSpanOverLines(MarkupNode* span) {
 }
 
 bool MergeNeighboursIntoStack(MarkupNode* sequence, MarkupNode* stack) {
+  if (stack->firstChild == nullptr) return false;  // a stack without lines is left alone
   if (sequence->firstChild == stack && stack->next == nullptr) return false;
   MarkupNode* first = MarkupNodeNew(kMarkupSequence, nullptr, 0);
   MarkupNode* last = MarkupNodeNew(kMarkupSequence, nullptr, 0);
@@ -454,7 +255,7 @@ std::int32_t StackMeasure(MarkupNode* node, TextDrawContext* context) {
   StackNode* stack = Stack(node);
   const MarkupMetrics old = node->metrics;
   if (gWrapEnabled && stack->wrapWidth > 0) {
-    Wrap(node, context);
+    WrapStackLines(node, context);
   } else {
     for (MarkupNode* line = node->firstChild; line != nullptr; line = line->next) {
       if (line->dirty != kMarkupClean) LayoutNode(line, context);
@@ -495,13 +296,86 @@ std::int32_t StackMeasure(MarkupNode* node, TextDrawContext* context) {
   return MetricsDiffer(&old, &metrics) ? 1 : 0;
 }
 
+namespace {
+
+// Mode 6 over a range that crosses line ends: the lines' own walks take out their parts, each
+// into a line of a removed stack of the same alignment, and every line end in the range joins
+// its two lines. False when the range crosses no line end (the lines are walked as usual).
+bool RemoveAcrossLines(MarkupNode* node, MarkupWalker* walker) {
+  std::int32_t position = walker->position;
+  bool crosses = false;
+  for (MarkupNode* line = node->firstChild; line != nullptr && line->next != nullptr; line = line->next) {
+    const std::int32_t lineEnd = position + line->metrics.positions;
+    if (walker->start <= lineEnd && lineEnd < walker->end) crosses = true;
+    position = lineEnd + 1;
+  }
+  if (!crosses) return false;
+  MarkupNode* removedLines = MarkupNodeNew(kMarkupStack, nullptr, 0);
+  if (removedLines == nullptr) {
+    walker->failed = true;
+    walker->stop = true;
+    return true;
+  }
+  Stack(removedLines)->alignment = Stack(node)->alignment;
+  MarkupNode* outer = walker->removed;
+  MarkupNode* previous = nullptr;  // what stands in the tree for the line before
+  bool joinPending = false;
+  position = walker->position;
+  std::int32_t index = 0;
+  for (MarkupNode* line = node->firstChild; line != nullptr && !walker->failed; ++index) {
+    MarkupNode* following = line->next;
+    const std::int32_t lineEnd = position + line->metrics.positions;
+    MarkupNode* collector = nullptr;
+    if (WalkEntersChild(walker, position, line->metrics.positions) || joinPending) {
+      collector = MarkupNodeNew(kMarkupSequence, removedLines, 0);
+      if (collector == nullptr) {
+        walker->failed = true;
+        break;
+      }
+      walker->removed = collector;
+      if (WalkEntersChild(walker, position, line->metrics.positions)) WalkChild(walker, line, position);
+      walker->removed = outer;
+    }
+    MarkupNode* occupant = previous != nullptr ? previous->next : node->firstChild;
+    if (joinPending) {
+      MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+      if (joined == nullptr) {
+        walker->failed = true;
+        break;
+      }
+      MarkupReplaceChild(node, previous, joined);
+      MarkupReplaceChild(node, occupant, nullptr);
+      MarkupAppendChild(joined, previous);
+      MarkupAppendChild(joined, occupant);
+      RemoveLineBreakValue(node, --index);
+      occupant = joined;
+      joinPending = false;
+    }
+    if (following != nullptr && walker->start <= lineEnd && lineEnd < walker->end) {
+      const std::int32_t value = LineBreakValue(node, index);
+      if (Stack(node)->wrapWidth != 0 && value >= 2 && collector != nullptr) {
+        const char character = static_cast<char>(value);
+        if (NewTextRun(&character, 1, collector) == nullptr) walker->failed = true;
+      }
+      joinPending = true;
+    }
+    previous = occupant;
+    position = lineEnd + 1;
+    line = following;
+  }
+  MarkupAppendChild(outer, removedLines);
+  if (walker->failed) walker->stop = true;
+  return true;
+}
+
+}  // namespace
+
 void StackWalkRange(MarkupNode* node, MarkupWalker* walker) {
   MarkupNode* savedStack = walker->stack;
   if (walker->mode == kWalkAlignment) walker->stack = node;
   std::int32_t position = walker->position;
   std::int32_t index = 0;
-  std::int32_t joins[kMarkupMaxDepth];
-  std::int32_t joinCount = 0;
+  if (walker->mode == kWalkRemove && RemoveAcrossLines(node, walker)) return;
   for (MarkupNode* line = node->firstChild; line != nullptr && !walker->stop; ++index) {
     MarkupNode* following = line->next;
     const std::int32_t positions = line->metrics.positions;
@@ -556,39 +430,9 @@ void StackWalkRange(MarkupNode* node, MarkupWalker* walker) {
           break;
       }
     }
-    if (walker->mode == kWalkRemove && hasNext && walker->start <= lineEnd && lineEnd < walker->end &&
-        joinCount < kMarkupMaxDepth) {
-      joins[joinCount++] = index;
-    }
     position = lineEnd + 1;
     line = following;
   }
-  // Joining lines across removed line ends, from the last so that indices stay valid.
-  while (joinCount > 0 && !walker->failed) {
-    const std::int32_t at = joins[--joinCount];
-    MarkupNode* first = MarkupChildAt(node, at);
-    MarkupNode* second = first->next;
-    MarkupNode* joined = MarkupNodeNew(kMarkupSequence, nullptr, 0);
-    if (joined == nullptr) {
-      walker->failed = true;
-      break;
-    }
-    const std::int32_t value = LineBreakValue(node, at);
-    if (Stack(node)->wrapWidth != 0 && value >= 2) {
-      const char character = static_cast<char>(value);
-      if (NewTextRun(&character, 1, walker->removed) == nullptr) {
-        MarkupNodeFree(joined);
-        walker->failed = true;
-        break;
-      }
-    }
-    MarkupReplaceChild(node, first, joined);
-    MarkupReplaceChild(node, second, nullptr);
-    MarkupAppendChild(joined, first);
-    MarkupAppendChild(joined, second);
-    RemoveLineBreakValue(node, at);
-  }
-  if (walker->failed) walker->stop = true;
   walker->stack = savedStack;
 }
 
@@ -660,157 +504,6 @@ MarkupNode* StackNormalize(MarkupNode* node, const TextStyle*) {
     return node;
   }
   return node;
-}
-
-ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
-  const char letter = *parser->cursor;
-  if (letter == '\0') return kMarkupParseSyntaxError;
-  ++parser->cursor;
-  ResultCode worst = kMarkupParseOk;
-  std::int32_t alignment = kAlignCentre;
-  if (letter == 'L') {
-    alignment = kAlignLeft;
-  } else if (letter == 'R') {
-    alignment = kAlignRight;
-  } else if (letter != 'C') {
-    worst = kMarkupParseWarning;
-  }
-  const ResultCode created = MarkupParseCreate(kind, node, parent);
-  if (created != kMarkupParseOk) return created;
-  Stack(*node)->alignment = alignment;
-  bool tableMade = false;
-  while (*parser->cursor == '<') {
-    ResultCode result;
-    if (std::strncmp(parser->cursor, "<F1", 3) == 0) {
-      result = ParseLineBreakRecord(*node, parser, &tableMade);
-    } else {
-      MarkupNode* line = nullptr;
-      result = MarkupParseElement(&line, parser, *node);
-    }
-    if (result > kMarkupParseWarning) {
-      MarkupNodeFree(*node);
-      *node = nullptr;
-      return result;
-    }
-    worst = std::max(worst, result);
-  }
-  return worst;
-}
-
-ResultCode ParseLineBreakRecord(MarkupNode* node, MarkupParser* parser, bool* tableMade) {
-  StackNode* stack = Stack(node);
-  parser->cursor += 3;
-  const std::uint32_t length = MarkupReadHex(&parser->cursor);
-  if (*parser->cursor != 'x') return kMarkupParseSyntaxError;
-  const char* payload = ++parser->cursor;
-  if (length > 0x7FFFFFF0u || !MarkupTextHasBytes(payload, length + 1)) return kMarkupParseSyntaxError;
-  if (payload[length] != '<' && payload[length] != '>') return kMarkupParseSyntaxError;
-  MarkupReadHex(&parser->cursor);
-  if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
-  const std::uint32_t width = MarkupReadHex(&parser->cursor);
-  if (*parser->cursor++ != 'x' || width == 0) return kMarkupParseSyntaxError;
-  const std::uint32_t value = MarkupReadHex(&parser->cursor);
-  if (*parser->cursor++ != 'x') return kMarkupParseSyntaxError;
-  const bool store = parser->context == nullptr || (parser->context->flags & kMarkupIgnoreLineBreaks) == 0;
-  if (store && !*tableMade) {
-    if (!CreateBreakTable(stack, MarkupChildCount(node))) return kMarkupParseOutOfMemory;
-    const bool keep = parser->context != nullptr && (parser->context->flags & kMarkupKeepWrapWidth) != 0;
-    stack->wrapWidth = keep ? static_cast<std::int32_t>(width) : -1;
-    *tableMade = true;
-  }
-  for (std::int32_t group = 0; *parser->cursor != 'x'; ++group) {
-    const char* digit = parser->cursor;
-    const std::uint32_t bits = MarkupReadHex(&parser->cursor);
-    if (parser->cursor != digit + 1) return kMarkupParseSyntaxError;  // not one hexadecimal digit
-    for (std::int32_t bit = 0; bit < 4 && store; ++bit) {
-      if ((bits & (8u >> bit)) != 0 && !SetLineBreakValue(node, group * 4 + bit, static_cast<std::int32_t>(value & 0xFF))) {
-        return kMarkupParseOutOfMemory;
-      }
-    }
-  }
-  ++parser->cursor;
-  if (parser->cursor != payload + length) return kMarkupParseSyntaxError;
-  if (*parser->cursor == '<') {
-    if (std::strncmp(parser->cursor, "<F1", 3) != 0) return kMarkupParseSyntaxError;
-    const ResultCode nested = ParseLineBreakRecord(node, parser, tableMade);
-    if (nested != kMarkupParseOk) return nested;
-  }
-  if (*parser->cursor != '>') return kMarkupParseSyntaxError;
-  ++parser->cursor;
-  return kMarkupParseOk;
-}
-
-namespace {
-
-// Whether a stack writes line-break records, and its distinct nonzero values in order.
-std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
-  const StackNode* stack = Stack(node);
-  const std::int32_t lines = MarkupChildCount(node);
-  if (stack->wrapWidth == 0 || lines < 2) return 0;
-  bool seen[256] = {};
-  for (std::int32_t line = 0; line < lines - 1; ++line) seen[LineBreakValue(node, line)] = true;
-  std::int32_t count = 0;
-  for (std::int32_t value = 1; value < 256; ++value) {
-    if (seen[value]) values[count++] = static_cast<std::uint8_t>(value);
-  }
-  return count;
-}
-
-void WriteLineBreakRecords(const MarkupNode* node, MarkupWriter* writer) {
-  std::uint8_t values[255];
-  const std::int32_t count = DistinctBreakValues(node, values);
-  const std::int32_t lines = MarkupChildCount(node);
-  const std::int32_t groups = (lines - 1 + 3) / 4;
-  const auto width = static_cast<std::uint32_t>(Stack(node)->wrapWidth);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::int32_t payload = 1 + MarkupWriteHex(nullptr, width) + 1 + MarkupWriteHex(nullptr, values[i]) + 1 +
-                                 groups + 1;
-    MarkupWriterPut(writer, "<F1", 3);
-    MarkupWriterPutHex(writer, static_cast<std::uint32_t>(payload));
-    MarkupWriterPut(writer, "xx", 2);
-    MarkupWriterPutHex(writer, width);
-    MarkupWriterPutChar(writer, 'x');
-    MarkupWriterPutHex(writer, values[i]);
-    MarkupWriterPutChar(writer, 'x');
-    for (std::int32_t group = 0; group < groups; ++group) {
-      std::int32_t bits = 0;
-      for (std::int32_t bit = 0; bit < 4; ++bit) {
-        const std::int32_t line = group * 4 + bit;
-        if (line < lines - 1 && LineBreakValue(node, line) == values[i]) bits |= 8 >> bit;
-      }
-      MarkupWriterPutChar(writer, "0123456789ABCDEF"[bits]);
-    }
-    MarkupWriterPutChar(writer, 'x');
-  }
-  for (std::int32_t i = 0; i < count; ++i) MarkupWriterPutChar(writer, '>');
-}
-
-}  // namespace
-
-void StackWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index) {
-  const bool oneLine = writer->options != nullptr && (writer->options->flags & kMarkupWriteOneLine) != 0;
-  if (oneLine) {
-    // Written as a sequence: no alignment letter and no records, which a sequence cannot hold.
-    if (phase == kMarkupWriteBetween) MarkupWriterPut(writer, "<T1x >", 6);
-    return;
-  }
-  (void)index;
-  if (phase == kMarkupWriteOpen) MarkupWriterPutChar(writer, "LCR"[std::clamp(Stack(node)->alignment, 0, 2)]);
-  if (phase == kMarkupWriteClose) WriteLineBreakRecords(node, writer);
-}
-
-void StackWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index) {
-  if (phase != kMarkupWriteBetween) return;
-  const std::int32_t value = LineBreakValue(node, index);
-  if (Stack(node)->wrapWidth != 0 && value != kHardBreak) {
-    if (value != kSoftBreak) MarkupWriterPutChar(writer, static_cast<char>(value));
-    return;
-  }
-  if (writer->options != nullptr && (writer->options->flags & kMarkupWriteOneLine) != 0) {
-    MarkupWriterPutChar(writer, ' ');
-  } else {
-    MarkupWriterPut(writer, "\r\n", 2);
-  }
 }
 
 std::int32_t StackCopy(MarkupNode* copy, const MarkupNode* source) {

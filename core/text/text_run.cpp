@@ -1,5 +1,6 @@
 #include "core/text/text_run.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/foundation/memory.h"
@@ -93,6 +94,7 @@ MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* paren
 }
 
 std::int32_t TextRunSetText(MarkupNode* node, const char* bytes, std::int32_t length) {
+  if (node == nullptr || node->kind != kMarkupRun) return 0;
   if (length < 0) length = 0;
   auto* buffer = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + kRunSlack, 0));
   if (buffer == nullptr) return 0;
@@ -112,12 +114,14 @@ std::int32_t TextRunSetString(MarkupNode* run, const char* text) {
 }
 
 std::int32_t TextRunAppend(MarkupNode* node, const char* bytes, std::int32_t length) {
+  if (node == nullptr || node->kind != kMarkupRun) return 0;
   TextRunNode* run = Run(node);
   if (length <= 0) return 1;
   if (run->text == nullptr) return TextRunSetText(node, bytes, length);
   if (run->length + length + 1 > run->capacity) {
+    // At least the rule's length + added + 17, doubling so that many appends stay linear.
     void* block = run->text;
-    const std::int32_t capacity = run->length + length + kRunSlack;
+    const std::int32_t capacity = std::max(run->length + length + kRunSlack, 2 * run->capacity);
     if (!ReallocCoreMemory(&block, static_cast<std::size_t>(capacity), true)) return 0;
     run->text = static_cast<char*>(block);
     run->capacity = capacity;
@@ -130,12 +134,44 @@ std::int32_t TextRunAppend(MarkupNode* node, const char* bytes, std::int32_t len
 }
 
 const char* TextRunGetText(const MarkupNode* node, std::int32_t* length) {
+  *length = 0;
+  if (node == nullptr || node->kind != kMarkupRun) return nullptr;
   const TextRunNode* run = Run(node);
   *length = run->text != nullptr ? run->length : 0;
   return run->text;
 }
 
 MarkupNode* RunPlaceholder(MarkupNode* parent) { return NewTextRun("?", 1, parent); }
+
+std::int32_t SerializeRunSplicing(const MarkupNode* node, const char* marker, MarkupNode* subtree,
+                                  MarkupWriter* writer, const MarkupWriteOptions* options) {
+  const TextRunNode* run = Run(node);
+  const char* found = run->text != nullptr && marker != nullptr && marker[0] != '\0' ? std::strstr(run->text, marker)
+                                                                                       : nullptr;
+  const std::int32_t before = writer->count;
+  if (found != nullptr && subtree != nullptr && subtree->parent == nullptr) {
+    const auto head = static_cast<std::int32_t>(found - run->text);
+    const auto tailStart = head + static_cast<std::int32_t>(std::strlen(marker));
+    MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+    if (sequence != nullptr && NewTextRun(run->text, head, sequence) != nullptr) {
+      MarkupAppendChild(sequence, subtree);
+      if (NewTextRun(run->text + tailStart, run->length - tailStart, sequence) != nullptr) {
+        writer->count += MarkupSerialize(sequence, writer->out, options);
+        if (writer->out != nullptr) writer->out += writer->count - before;
+        MarkupReplaceChild(sequence, subtree, nullptr);
+        MarkupNodeFree(sequence);
+        return writer->count - before;
+      }
+      MarkupReplaceChild(sequence, subtree, nullptr);
+    }
+    MarkupNodeFree(sequence);
+  }
+  MarkupWriteOptions plain = options != nullptr ? *options : MarkupWriteOptions{nullptr, nullptr, 0};
+  plain.node = nullptr;
+  writer->count += MarkupSerialize(node, writer->out, &plain);
+  if (writer->out != nullptr) writer->out += writer->count - before;
+  return writer->count - before;
+}
 
 std::int32_t RunEdgeSpacing(MarkupNode* node, std::int32_t, std::int32_t*, std::int32_t* textAscent) {
   *textAscent = node->metrics.textAscent;

@@ -13,7 +13,8 @@ struct TextRunNode {
   std::int32_t capacity;
 };
 
-// 1, or 0 when memory is short (the old text is kept). Marks the run dirty.
+// 1, or 0 when memory is short (the old text is kept) or the node is no text run. Marks the run
+// dirty.
 std::int32_t TextRunSetText(MarkupNode* run, const char* bytes, std::int32_t length);
 std::int32_t TextRunSetString(MarkupNode* run, const char* text);
 std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t length);
@@ -23,3 +24,12 @@ const char* TextRunGetText(const MarkupNode* run, std::int32_t* length);
 MarkupNode* RunPlaceholder(MarkupNode* parent);
 // A new run holding the bytes, appended to parent when one is given; null when memory is short.
 MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* parent);
+
+struct MarkupWriter;
+struct MarkupWriteOptions;
+
+// Writes the run with the subtree in place of the first occurrence of the marker (the text
+// before it and the text after it as runs around the subtree), or the run itself when the
+// marker is absent; the subtree stays the caller's. A node callback of the merged texts.
+std::int32_t SerializeRunSplicing(const MarkupNode* run, const char* marker, MarkupNode* subtree,
+                                  MarkupWriter* writer, const MarkupWriteOptions* options);

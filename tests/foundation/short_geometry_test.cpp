@@ -1,25 +1,21 @@
 #include "core/foundation/short_geometry.h"
+#include "tests/support/short_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-ShortRect Rect(int left, int top, int right, int bottom) {
-  return ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-                   static_cast<std::int16_t>(bottom)};
-}
-
 TEST(ShortRectTest, EmptyRectangleIsTheNeutralElementOfUnion) {
   ShortRect accumulated;
   ShortRectSetEmpty(&accumulated);
-  EXPECT_EQ(accumulated, Rect(0x7FFF, 0x7FFF, -0x8000, -0x8000));
+  EXPECT_EQ(accumulated, ShortRectOf(0x7FFF, 0x7FFF, -0x8000, -0x8000));
   EXPECT_TRUE(ShortRectIsEmpty(&accumulated));
-  const ShortRect r = Rect(10, 20, 30, 40);
+  const ShortRect r = ShortRectOf(10, 20, 30, 40);
   ShortRectUnion(&r, &accumulated);
   EXPECT_EQ(accumulated, r);
-  const ShortRect s = Rect(-5, 25, 12, 60);
+  const ShortRect s = ShortRectOf(-5, 25, 12, 60);
   ShortRectUnion(&s, &accumulated);
-  EXPECT_EQ(accumulated, Rect(-5, 20, 30, 60));
+  EXPECT_EQ(accumulated, ShortRectOf(-5, 20, 30, 60));
 }
 
 TEST(ShortRectTest, IsEmptyNeedsPositiveWidthAndHeight) {
@@ -27,13 +23,13 @@ TEST(ShortRectTest, IsEmptyNeedsPositiveWidthAndHeight) {
     ShortRect rect;
     bool empty;
   };
-  const Case cases[] = {{Rect(0, 0, 1, 1), false}, {Rect(0, 0, 0, 5), true}, {Rect(0, 0, 5, 0), true}, {Rect(3, 3, 2, 9), true}};
+  const Case cases[] = {{ShortRectOf(0, 0, 1, 1), false}, {ShortRectOf(0, 0, 0, 5), true}, {ShortRectOf(0, 0, 5, 0), true}, {ShortRectOf(3, 3, 2, 9), true}};
   for (const Case& c : cases) EXPECT_EQ(ShortRectIsEmpty(&c.rect), c.empty);
 }
 
 TEST(ShortRectTest, TouchingRectanglesNeitherIntersectNorOverlapButShareTheirEdgePoint) {
-  const ShortRect a = Rect(0, 0, 10, 10);
-  ShortRect b = Rect(10, 0, 20, 10);
+  const ShortRect a = ShortRectOf(0, 0, 10, 10);
+  ShortRect b = ShortRectOf(10, 0, 20, 10);
   EXPECT_FALSE(ShortRectsOverlap(&a, &b));
   EXPECT_TRUE(ShortRectContainsPoint(ShortPoint{10, 5}, &a));
   EXPECT_TRUE(ShortRectContainsPoint(ShortPoint{10, 5}, &b));
@@ -42,20 +38,20 @@ TEST(ShortRectTest, TouchingRectanglesNeitherIntersectNorOverlapButShareTheirEdg
 }
 
 TEST(ShortRectTest, IntersectKeepsTheCommonPart) {
-  const ShortRect a = Rect(0, 0, 10, 10);
-  ShortRect b = Rect(5, -3, 20, 7);
+  const ShortRect a = ShortRectOf(0, 0, 10, 10);
+  ShortRect b = ShortRectOf(5, -3, 20, 7);
   EXPECT_TRUE(ShortRectsOverlap(&a, &b));
   EXPECT_TRUE(ShortRectIntersect(&a, &b));
-  EXPECT_EQ(b, Rect(5, 0, 10, 7));
+  EXPECT_EQ(b, ShortRectOf(5, 0, 10, 7));
 }
 
 TEST(ShortRectTest, InsetAndInside) {
-  ShortRect r = Rect(0, 0, 100, 50);
+  ShortRect r = ShortRectOf(0, 0, 100, 50);
   ShortRectInset(&r, 10, 5);
-  EXPECT_EQ(r, Rect(10, 5, 90, 45));
+  EXPECT_EQ(r, ShortRectOf(10, 5, 90, 45));
   ShortRectInset(&r, -20, -7);
-  EXPECT_EQ(r, Rect(-10, -2, 110, 52));
-  const ShortRect inner = Rect(0, 0, 110, 52);
+  EXPECT_EQ(r, ShortRectOf(-10, -2, 110, 52));
+  const ShortRect inner = ShortRectOf(0, 0, 110, 52);
   EXPECT_TRUE(ShortRectInside(&inner, &r));
   EXPECT_TRUE(ShortRectInside(&r, &r));
   EXPECT_FALSE(ShortRectInside(&r, &inner));

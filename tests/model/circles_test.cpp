@@ -14,14 +14,10 @@
 #include "core/model/sketch_record.h"
 #include "core/model/straight_objects.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/short_values.h"
 
 namespace {
 
-ShortRect Rect(int left, int top, int right, int bottom) {
-  return ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-                   static_cast<std::int16_t>(bottom)};
-}
-ShortPoint SP(int h, int v) { return ShortPoint{static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)}; }
 const CircleData& Data(ObjectRecord* o) { return *ObjectClassData<CircleData>(o); }
 
 TEST(CirclesTest, ScreenCircleAndBounds) {
@@ -34,7 +30,7 @@ TEST(CirclesTest, ScreenCircleAndBounds) {
   EXPECT_EQ(Data(circle).screenH, 101);
   EXPECT_EQ(Data(circle).screenV, 50);
   EXPECT_EQ(Data(circle).screenRadius, 2);
-  EXPECT_EQ(circle->bounds, Rect(99, 48, 104, 53));
+  EXPECT_EQ(circle->bounds, ShortRectOf(99, 48, 104, 53));
   // The interior copies its circle, and follows it.
   ObjectRecord* disk = objects.Make(kCircleInteriorClass, 16, 10, {circle}, UpdateCircleInterior);
   EXPECT_EQ(disk->bounds, circle->bounds);
@@ -55,7 +51,7 @@ TEST(CirclesTest, ScreenBoundsOfHugeCirclesStayInRange) {
   ObjectRecord* centre = objects.FreePoint(29000, -29000);
   ObjectRecord* on = objects.FreePoint(29000, 10000);
   ObjectRecord* circle = objects.Make(kCircleClass, 22, 3, {centre, on}, UpdateCircleByCentreAndPoint);
-  EXPECT_EQ(circle->bounds, Rect(-1000, -32768, 32767, 1001));
+  EXPECT_EQ(circle->bounds, ShortRectOf(-1000, -32768, 32767, 1001));
 }
 
 class CircleByRadiusTest : public ::testing::Test {
@@ -135,12 +131,12 @@ TEST(CircleHitTest, OutlineWithinFourPixels) {
     bool hit;
   };
   const Case cases[] = {
-      {SP(0, 0), 3, false},  {SP(0, 0), 4, true},   {SP(5, 0), 10, false}, {SP(15, 0), 10, false},
-      {SP(13, 0), 10, true}, {SP(6, 0), 10, true},  {SP(14, 0), 10, true}, {SP(9, 9), 10, true},
-      {SP(30000, 0), 30000, true}, {SP(-30000, -30000), 30000, false},
+      {ShortPointOf(0, 0), 3, false},  {ShortPointOf(0, 0), 4, true},   {ShortPointOf(5, 0), 10, false}, {ShortPointOf(15, 0), 10, false},
+      {ShortPointOf(13, 0), 10, true}, {ShortPointOf(6, 0), 10, true},  {ShortPointOf(14, 0), 10, true}, {ShortPointOf(9, 9), 10, true},
+      {ShortPointOf(30000, 0), 30000, true}, {ShortPointOf(-30000, -30000), 30000, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(NearCircleOutline(c.probe, SP(0, 0), static_cast<std::int16_t>(c.radius)), c.hit)
+    EXPECT_EQ(NearCircleOutline(c.probe, ShortPointOf(0, 0), static_cast<std::int16_t>(c.radius)), c.hit)
         << c.probe.h << "," << c.probe.v << " r " << c.radius;
 }
 
@@ -150,12 +146,12 @@ TEST(CircleHitTest, DiskIsStrictlyInside) {
   ObjectRecord* on = objects.FreePoint(10, 0);
   ObjectRecord* circle = objects.Make(kCircleClass, 22, 3, {centre, on}, UpdateCircleByCentreAndPoint);
   ObjectRecord* disk = objects.Make(kCircleInteriorClass, 16, 10, {circle}, UpdateCircleInterior);
-  EXPECT_TRUE(DiskHit(SP(0, 0), disk));
-  EXPECT_TRUE(DiskHit(SP(6, 7), disk));
-  EXPECT_FALSE(DiskHit(SP(10, 0), disk));
-  EXPECT_FALSE(DiskHit(SP(6, 8), disk));
-  EXPECT_TRUE(CircleOutlineHit(SP(10, 0), circle));
-  EXPECT_FALSE(CircleOutlineHit(SP(0, 0), circle));
+  EXPECT_TRUE(DiskHit(ShortPointOf(0, 0), disk));
+  EXPECT_TRUE(DiskHit(ShortPointOf(6, 7), disk));
+  EXPECT_FALSE(DiskHit(ShortPointOf(10, 0), disk));
+  EXPECT_FALSE(DiskHit(ShortPointOf(6, 8), disk));
+  EXPECT_TRUE(CircleOutlineHit(ShortPointOf(10, 0), circle));
+  EXPECT_FALSE(CircleOutlineHit(ShortPointOf(0, 0), circle));
 }
 
 TEST(CircleRectTestTest, DiskAndOutlineAgainstRectangles) {
@@ -165,16 +161,16 @@ TEST(CircleRectTestTest, DiskAndOutlineAgainstRectangles) {
   };
   // Circle of radius 10 about the origin.
   const Case cases[] = {
-      {Rect(-2, -2, 2, 2), true, false},     // wholly inside: the outline passes outside it
-      {Rect(-20, -20, 20, 20), true, true},  // around the circle
-      {Rect(5, 5, 20, 20), true, true},      // over part of the outline
-      {Rect(8, 8, 20, 20), false, false},    // beyond the outline at the diagonal
-      {Rect(-20, -2, -11, 2), false, false}, // left, not reaching
-      {Rect(-20, -2, -9, 2), true, true},    // left, reaching
-      {Rect(-2, 9, 2, 20), true, true},      // below, reaching
-      {Rect(-2, 10, 2, 20), false, false},   // touching is not meeting
-      {Rect(-20, -20, -7, -7), true, true},  // corner to the upper left
-      {Rect(11, -2, 20, 2), false, false},
+      {ShortRectOf(-2, -2, 2, 2), true, false},     // wholly inside: the outline passes outside it
+      {ShortRectOf(-20, -20, 20, 20), true, true},  // around the circle
+      {ShortRectOf(5, 5, 20, 20), true, true},      // over part of the outline
+      {ShortRectOf(8, 8, 20, 20), false, false},    // beyond the outline at the diagonal
+      {ShortRectOf(-20, -2, -11, 2), false, false}, // left, not reaching
+      {ShortRectOf(-20, -2, -9, 2), true, true},    // left, reaching
+      {ShortRectOf(-2, 9, 2, 20), true, true},      // below, reaching
+      {ShortRectOf(-2, 10, 2, 20), false, false},   // touching is not meeting
+      {ShortRectOf(-20, -20, -7, -7), true, true},  // corner to the upper left
+      {ShortRectOf(11, -2, 20, 2), false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CircleRectTest(&c.rect, 10, 0, 0, false), c.disk) << c.rect.left << "," << c.rect.top;
@@ -274,7 +270,7 @@ TEST_F(CirclePathTest, SpansSamplesAndRandomPoints) {
   CircleSamplePoints(circle_, 0, nullptr, Collect, &samples);
   EXPECT_TRUE(samples.empty());
 
-  const ShortRect corner = Rect(105, 85, 120, 100);  // the upper right quarter
+  const ShortRect corner = ShortRectOf(105, 85, 120, 100);  // the upper right quarter
   for (int i = 0; i < 20; ++i) {
     CircleStoredParameter stored{};
     RealPoint point{};

@@ -1,4 +1,5 @@
 #include "core/model/geometry_math.h"
+#include "tests/support/short_values.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +7,6 @@
 #include <limits>
 
 namespace {
-
-ShortRect Rect(int left, int top, int right, int bottom) {
-  return ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-                   static_cast<std::int16_t>(bottom)};
-}
-ShortPoint SP(int h, int v) { return ShortPoint{static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)}; }
 
 TEST(ToShortCoordinateTest, RoundsHalfUpAndClampsNeverLikeTheLibraryRound) {
   struct Case {
@@ -34,14 +29,14 @@ TEST(RayExitPointTest, LeavesTheFarRectangleWhereTheRayCrossesItsEdge) {
     bool onRect;
   };
   const Case cases[] = {
-      {{0, 0}, {100, 50}, SP(20000, 10000), true},     // leaves through the right edge
-      {{100, 50}, {0, 0}, SP(-20000, -10000), true},   // and back through the left
-      {{5, 5}, {5, 50}, SP(5, 20000), true},           // vertical, downward
-      {{5, 50}, {5, 5}, SP(5, -20000), true},          // vertical, upward
-      {{3.6, 7.4}, {-10, 7.4}, SP(-20000, 7), true},   // horizontal keeps its rounded row
-      {{0, 0}, {1, 10}, SP(2000, 20000), true},        // steep: through the bottom instead
-      {{0, 0}, {-1, -10}, SP(-2000, -20000), true},    // steep: through the top
-      {{0, 25000}, {1, 25000}, SP(20000, 25000), false},  // a row outside the rectangle
+      {{0, 0}, {100, 50}, ShortPointOf(20000, 10000), true},     // leaves through the right edge
+      {{100, 50}, {0, 0}, ShortPointOf(-20000, -10000), true},   // and back through the left
+      {{5, 5}, {5, 50}, ShortPointOf(5, 20000), true},           // vertical, downward
+      {{5, 50}, {5, 5}, ShortPointOf(5, -20000), true},          // vertical, upward
+      {{3.6, 7.4}, {-10, 7.4}, ShortPointOf(-20000, 7), true},   // horizontal keeps its rounded row
+      {{0, 0}, {1, 10}, ShortPointOf(2000, 20000), true},        // steep: through the bottom instead
+      {{0, 0}, {-1, -10}, ShortPointOf(-2000, -20000), true},    // steep: through the top
+      {{0, 25000}, {1, 25000}, ShortPointOf(20000, 25000), false},  // a row outside the rectangle
   };
   for (const Case& c : cases) {
     ShortPoint exit{};
@@ -52,9 +47,9 @@ TEST(RayExitPointTest, LeavesTheFarRectangleWhereTheRayCrossesItsEdge) {
 }
 
 TEST(RayExitPointTest, CoincidentPointsFailAndLeaveTheOutputAlone) {
-  ShortPoint exit = SP(123, 456);
+  ShortPoint exit = ShortPointOf(123, 456);
   EXPECT_FALSE(RayExitPoint({7, 7}, {7, 7}, 0.0, &kFarRect, &exit));
-  EXPECT_EQ(exit, SP(123, 456));
+  EXPECT_EQ(exit, ShortPointOf(123, 456));
 }
 
 TEST(LinePointRelationTest, AnglesTParametersAndSides) {
@@ -144,44 +139,44 @@ TEST(ShortSegmentsCrossTest, CrossingTouchingParallelAndFullRange) {
     bool cross;
   };
   const Case cases[] = {
-      {SP(0, 0), SP(10, 10), SP(0, 10), SP(10, 0), true},
-      {SP(0, 0), SP(10, 0), SP(10, 0), SP(10, 10), true},    // touching at an end
-      {SP(0, 0), SP(10, 0), SP(5, 0), SP(20, 0), false},     // collinear overlap is parallel
-      {SP(0, 0), SP(10, 0), SP(0, 1), SP(10, 1), false},     // parallel
-      {SP(0, 0), SP(10, 0), SP(11, -5), SP(11, 5), false},   // beyond the end
-      {SP(0, 0), SP(10, 0), SP(5, 1), SP(5, 10), false},     // short of the line
-      {SP(10, 10), SP(0, 0), SP(10, 0), SP(0, 10), true},    // den < 0
+      {ShortPointOf(0, 0), ShortPointOf(10, 10), ShortPointOf(0, 10), ShortPointOf(10, 0), true},
+      {ShortPointOf(0, 0), ShortPointOf(10, 0), ShortPointOf(10, 0), ShortPointOf(10, 10), true},    // touching at an end
+      {ShortPointOf(0, 0), ShortPointOf(10, 0), ShortPointOf(5, 0), ShortPointOf(20, 0), false},     // collinear overlap is parallel
+      {ShortPointOf(0, 0), ShortPointOf(10, 0), ShortPointOf(0, 1), ShortPointOf(10, 1), false},     // parallel
+      {ShortPointOf(0, 0), ShortPointOf(10, 0), ShortPointOf(11, -5), ShortPointOf(11, 5), false},   // beyond the end
+      {ShortPointOf(0, 0), ShortPointOf(10, 0), ShortPointOf(5, 1), ShortPointOf(5, 10), false},     // short of the line
+      {ShortPointOf(10, 10), ShortPointOf(0, 0), ShortPointOf(10, 0), ShortPointOf(0, 10), true},    // den < 0
       // Differences of 60000: the products need more than 32 bits.
-      {SP(-30000, -30000), SP(30000, 30000), SP(-30000, 30000), SP(30000, -30000), true},
-      {SP(-30000, -30000), SP(30000, 30000), SP(-30000, -29000), SP(29999, 30000), false},
+      {ShortPointOf(-30000, -30000), ShortPointOf(30000, 30000), ShortPointOf(-30000, 30000), ShortPointOf(30000, -30000), true},
+      {ShortPointOf(-30000, -30000), ShortPointOf(30000, 30000), ShortPointOf(-30000, -29000), ShortPointOf(29999, 30000), false},
   };
   for (const Case& c : cases) EXPECT_EQ(ShortSegmentsCross(c.a1, c.a2, c.b1, c.b2), c.cross);
 }
 
 TEST(ShortSegmentHitsRectTest, EndsInsideOrCrossingAnEdge) {
-  const ShortRect rect = Rect(0, 0, 10, 10);
+  const ShortRect rect = ShortRectOf(0, 0, 10, 10);
   struct Case {
     ShortPoint s1, s2;
     bool hits;
   };
   const Case cases[] = {
-      {SP(2, 2), SP(30, 30), true},      // one end inside
-      {SP(10, 10), SP(30, 30), true},    // an end on the corner
-      {SP(-5, 5), SP(15, 5), true},      // through, both ends outside
-      {SP(5, -5), SP(5, 15), true},
-      {SP(-5, 5), SP(5, -5), true},      // through the top-left corner
-      {SP(-5, 4), SP(4, -5), false},     // just past it
-      {SP(11, -5), SP(11, 15), false},
+      {ShortPointOf(2, 2), ShortPointOf(30, 30), true},      // one end inside
+      {ShortPointOf(10, 10), ShortPointOf(30, 30), true},    // an end on the corner
+      {ShortPointOf(-5, 5), ShortPointOf(15, 5), true},      // through, both ends outside
+      {ShortPointOf(5, -5), ShortPointOf(5, 15), true},
+      {ShortPointOf(-5, 5), ShortPointOf(5, -5), true},      // through the top-left corner
+      {ShortPointOf(-5, 4), ShortPointOf(4, -5), false},     // just past it
+      {ShortPointOf(11, -5), ShortPointOf(11, 15), false},
   };
   for (const Case& c : cases) EXPECT_EQ(ShortSegmentHitsRect(&rect, c.s1, c.s2), c.hits);
 }
 
 TEST(PointNearLineTest, WithinFourPixelsOfTheInfiniteLine) {
-  EXPECT_TRUE(PointNearLine(SP(50, 3), {0, 0}, {100, 0}));
-  EXPECT_FALSE(PointNearLine(SP(50, 4), {0, 0}, {100, 0}));  // exactly 4 pixels is not near
-  EXPECT_TRUE(PointNearLine(SP(5000, -3), {0, 0}, {100, 0}));
-  EXPECT_TRUE(PointNearLine(SP(2, 40), {0, 0}, {0, 0.5}));
-  EXPECT_FALSE(PointNearLine(SP(0, 0), {7, 7}, {7, 7}));  // coincident points
+  EXPECT_TRUE(PointNearLine(ShortPointOf(50, 3), {0, 0}, {100, 0}));
+  EXPECT_FALSE(PointNearLine(ShortPointOf(50, 4), {0, 0}, {100, 0}));  // exactly 4 pixels is not near
+  EXPECT_TRUE(PointNearLine(ShortPointOf(5000, -3), {0, 0}, {100, 0}));
+  EXPECT_TRUE(PointNearLine(ShortPointOf(2, 40), {0, 0}, {0, 0.5}));
+  EXPECT_FALSE(PointNearLine(ShortPointOf(0, 0), {7, 7}, {7, 7}));  // coincident points
 }
 
 TEST(PointNearSegmentTest, BoxGrownByTwoThenFourPixelsFromTheLine) {
@@ -190,19 +185,19 @@ TEST(PointNearSegmentTest, BoxGrownByTwoThenFourPixelsFromTheLine) {
     bool near;
   };
   const Case cases[] = {
-      {SP(0, 0), SP(100, 0), SP(50, 2), true},
-      {SP(0, 0), SP(100, 0), SP(50, -2), true},
-      {SP(0, 0), SP(100, 0), SP(50, 3), false},   // outside the grown box though within 4 pixels
-      {SP(0, 0), SP(100, 0), SP(102, 2), true},   // the box edge counts
-      {SP(0, 0), SP(100, 0), SP(103, 0), false},
-      {SP(0, 0), SP(100, 50), SP(50, 28), true},  // 2.7 pixels from a slanted segment
-      {SP(0, 0), SP(100, 50), SP(50, 30), false}, // 4.5 pixels
-      {SP(0, 0), SP(0, 100), SP(-2, 50), true},
-      {SP(0, 0), SP(0, 100), SP(-4, 50), false},
-      {SP(-30000, -30000), SP(30000, 30000), SP(0, 1), true},
-      {SP(-30000, -30000), SP(30000, 30000), SP(0, 10), false},
-      {SP(-32768, 32767), SP(32767, -32768), SP(32767, 32767), false},
-      {SP(5, 5), SP(5, 5), SP(5, 5), false},  // a segment of no length
+      {ShortPointOf(0, 0), ShortPointOf(100, 0), ShortPointOf(50, 2), true},
+      {ShortPointOf(0, 0), ShortPointOf(100, 0), ShortPointOf(50, -2), true},
+      {ShortPointOf(0, 0), ShortPointOf(100, 0), ShortPointOf(50, 3), false},   // outside the grown box though within 4 pixels
+      {ShortPointOf(0, 0), ShortPointOf(100, 0), ShortPointOf(102, 2), true},   // the box edge counts
+      {ShortPointOf(0, 0), ShortPointOf(100, 0), ShortPointOf(103, 0), false},
+      {ShortPointOf(0, 0), ShortPointOf(100, 50), ShortPointOf(50, 28), true},  // 2.7 pixels from a slanted segment
+      {ShortPointOf(0, 0), ShortPointOf(100, 50), ShortPointOf(50, 30), false}, // 4.5 pixels
+      {ShortPointOf(0, 0), ShortPointOf(0, 100), ShortPointOf(-2, 50), true},
+      {ShortPointOf(0, 0), ShortPointOf(0, 100), ShortPointOf(-4, 50), false},
+      {ShortPointOf(-30000, -30000), ShortPointOf(30000, 30000), ShortPointOf(0, 1), true},
+      {ShortPointOf(-30000, -30000), ShortPointOf(30000, 30000), ShortPointOf(0, 10), false},
+      {ShortPointOf(-32768, 32767), ShortPointOf(32767, -32768), ShortPointOf(32767, 32767), false},
+      {ShortPointOf(5, 5), ShortPointOf(5, 5), ShortPointOf(5, 5), false},  // a segment of no length
   };
   for (const Case& c : cases) EXPECT_EQ(PointNearSegment(c.a, c.b, c.p), c.near) << c.p.h << "," << c.p.v;
 }

@@ -226,6 +226,35 @@ TEST_F(MotionAnalysis, DraggingAValueObjectMovesOnlyItsBox) {
   (void)follower;
 }
 
+TEST_F(MotionAnalysis, AValueDraggedWithItsImageMovesAloneAndTheImageFollowsByRecomputation) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* value = sketch.Construct(kFixtureMeasurement, {a});
+  ObjectRecord* v1 = Point(200, 0);
+  ObjectRecord* v2 = Point(260, 30);
+  ObjectRecord* image = sketch.Construct(kFixtureTranslation, {value, v1, v2});
+
+  Analysis analysis;
+  Analyze(&analysis, {image, value});
+  ASSERT_EQ(analysis.ok, 1);
+  const Entries plan = analysis.Plan();
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_EQ(plan[0], (Entry{value, kMotionDraggedValue | kMotionCarrier | kMotionDirect | kMotionDependent}));
+  EXPECT_EQ(plan[1].first, image);
+  EXPECT_EQ(plan[1].second & (kMotionDirect | kMotionDependent), 0);  // recomputed by the plan
+  // The image was driven by its pre-image alone; with the pre-image moving directly nobody
+  // follows it, so it leaves the move list.
+  const std::vector<MoveRecord> moves = analysis.Moves();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].object, value);
+  EXPECT_EQ(moves[0].follows, -1);
+  EXPECT_EQ(moves[0].followerCount, 0);
+
+  sketch.ResetRecomputations();
+  ApplyUpdatePlan(analysis.plan, nullptr, false);
+  EXPECT_EQ(sketch.Recomputations(value), 1);
+  EXPECT_EQ(sketch.Recomputations(image), 1);
+}
+
 TEST_F(MotionAnalysis, TheDragModeChoosesTheCodes) {
   ObjectRecord* a = Point(0, 0);
   ObjectRecord* b = Point(100, 0);

@@ -14,13 +14,9 @@
 #include "core/model/straight_objects.h"
 #include "core/model/units.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/short_values.h"
 
 namespace {
-
-ShortRect Rect(int left, int top, int right, int bottom) {
-  return ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-                   static_cast<std::int16_t>(bottom)};
-}
 
 void ExpectAt(ObjectRecord* point, double h, double v, const char* what) {
   ASSERT_TRUE(point->defined) << what;
@@ -31,7 +27,7 @@ void ExpectAt(ObjectRecord* point, double h, double v, const char* what) {
 TEST(PointsTest, BoundsAroundTheRoundedPosition) {
   HandBuiltObjects objects;
   ObjectRecord* p = objects.FreePoint(10.5, -0.5);
-  EXPECT_EQ(p->bounds, Rect(8, -3, 15, 4));
+  EXPECT_EQ(p->bounds, ShortRectOf(8, -3, 15, 4));
 }
 
 // Two circles and a line through them, all hanging off free points.

@@ -9,14 +9,9 @@
 #include "core/model/points.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/short_values.h"
 
 namespace {
-
-ShortRect Rect(int left, int top, int right, int bottom) {
-  return ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-                   static_cast<std::int16_t>(bottom)};
-}
-ShortPoint SP(int h, int v) { return ShortPoint{static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)}; }
 
 class SquareTest : public ::testing::Test {
  protected:
@@ -37,7 +32,7 @@ class SquareTest : public ::testing::Test {
 TEST_F(SquareTest, EdgeTablePerimeterBoundsAndCategory) {
   ASSERT_TRUE(square_->defined);
   EXPECT_EQ(square_->category, 48);
-  EXPECT_EQ(square_->bounds, Rect(-2, -2, 12, 12));
+  EXPECT_EQ(square_->bounds, ShortRectOf(-2, -2, 12, 12));
   const PolygonEdge* edges = PolygonEdgeLengths(square_);
   const double cumulative[] = {0.25, 0.5, 0.75, 1.0};
   for (int i = 0; i < 4; ++i) {
@@ -56,14 +51,14 @@ TEST_F(SquareTest, HitTestsUseTheHalfOpenRule) {
     ShortPoint probe;
     bool inside;
   };
-  const Case cases[] = {{SP(5, 5), true},  {SP(10, 5), false}, {SP(0, 5), true}, {SP(5, 0), true},
-                        {SP(5, 10), false}, {SP(11, 5), false}, {SP(-1, 5), false}};
+  const Case cases[] = {{ShortPointOf(5, 5), true},  {ShortPointOf(10, 5), false}, {ShortPointOf(0, 5), true}, {ShortPointOf(5, 0), true},
+                        {ShortPointOf(5, 10), false}, {ShortPointOf(11, 5), false}, {ShortPointOf(-1, 5), false}};
   for (const Case& c : cases) EXPECT_EQ(PolygonInteriorHit(c.probe, square_), c.inside) << c.probe.h << "," << c.probe.v;
-  EXPECT_TRUE(PolygonEdgeHit(SP(10, 5), square_));
-  EXPECT_TRUE(PolygonEdgeHit(SP(0, 8), square_));  // the closing edge
-  EXPECT_FALSE(PolygonEdgeHit(SP(5, 5), square_));
-  const ShortRect overLeftEdge = Rect(-3, 3, 2, 6);
-  const ShortRect inside = Rect(3, 3, 6, 6);
+  EXPECT_TRUE(PolygonEdgeHit(ShortPointOf(10, 5), square_));
+  EXPECT_TRUE(PolygonEdgeHit(ShortPointOf(0, 8), square_));  // the closing edge
+  EXPECT_FALSE(PolygonEdgeHit(ShortPointOf(5, 5), square_));
+  const ShortRect overLeftEdge = ShortRectOf(-3, 3, 2, 6);
+  const ShortRect inside = ShortRectOf(3, 3, 6, 6);
   EXPECT_TRUE(PolygonInRect(&overLeftEdge, square_));
   EXPECT_FALSE(PolygonInRect(&inside, square_));
 }

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 class PrintScaling : public ::testing::Test {
  protected:
   PrintScaling() {

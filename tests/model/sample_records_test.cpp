@@ -12,14 +12,9 @@
 #include "core/model/print_scaling.h"
 #include "core/model/straight_objects.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/short_values.h"
 
 namespace {
-
-ShortRect Rect(int left, int top, int right, int bottom) {
-  return ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-                   static_cast<std::int16_t>(bottom)};
-}
-ShortPoint SP(int h, int v) { return ShortPoint{static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)}; }
 
 // A buffer of sample records with its header, walked in order.
 struct Buffer {
@@ -81,11 +76,11 @@ TEST(PointSamplesTest, TracesHitAroundEachDefinedSample) {
   ObjectClassData<PointData>(p)->position = RealPoint{50, 50};
   buffer.Add(p, 0);  // undefined: never hit
   const SampleOwner trace{false, false, buffer.header.data()};
-  EXPECT_TRUE(HitPointSamples(SP(13, 14), &trace, Buffer::Walk, &buffer));
-  EXPECT_FALSE(HitPointSamples(SP(6, 10), &trace, Buffer::Walk, &buffer));
-  EXPECT_FALSE(HitPointSamples(SP(50, 50), &trace, Buffer::Walk, &buffer));
-  const ShortRect around = Rect(0, 0, 10, 10);
-  const ShortRect away = Rect(40, 40, 60, 60);
+  EXPECT_TRUE(HitPointSamples(ShortPointOf(13, 14), &trace, Buffer::Walk, &buffer));
+  EXPECT_FALSE(HitPointSamples(ShortPointOf(6, 10), &trace, Buffer::Walk, &buffer));
+  EXPECT_FALSE(HitPointSamples(ShortPointOf(50, 50), &trace, Buffer::Walk, &buffer));
+  const ShortRect around = ShortRectOf(0, 0, 10, 10);
+  const ShortRect away = ShortRectOf(40, 40, 60, 60);
   EXPECT_TRUE(PointSamplesInRect(&around, &trace, Buffer::Walk, &buffer));
   EXPECT_FALSE(PointSamplesInRect(&away, &trace, Buffer::Walk, &buffer));
 }
@@ -112,12 +107,12 @@ TEST(PointSamplesTest, LocusRunsJoinSamplesAndFarSamplesBreakThem) {
   std::memcpy(&parameter, buffer.bytes.data() + 3 * 24 + 8, 8);
   EXPECT_DOUBLE_EQ(parameter, 0.75);
   const SampleOwner curve{true, false, buffer.header.data()};
-  EXPECT_TRUE(HitPointSamples(SP(50, 2), &curve, Buffer::Walk, &buffer));    // on the first run
-  EXPECT_TRUE(HitPointSamples(SP(250, 102), &curve, Buffer::Walk, &buffer)); // on the second
-  EXPECT_FALSE(HitPointSamples(SP(150, 50), &curve, Buffer::Walk, &buffer)); // across the break
+  EXPECT_TRUE(HitPointSamples(ShortPointOf(50, 2), &curve, Buffer::Walk, &buffer));    // on the first run
+  EXPECT_TRUE(HitPointSamples(ShortPointOf(250, 102), &curve, Buffer::Walk, &buffer)); // on the second
+  EXPECT_FALSE(HitPointSamples(ShortPointOf(150, 50), &curve, Buffer::Walk, &buffer)); // across the break
   const SampleOwner separate{true, true, buffer.header.data()};
-  EXPECT_FALSE(HitPointSamples(SP(50, 2), &separate, Buffer::Walk, &buffer));
-  const ShortRect between = Rect(40, -5, 60, 5);
+  EXPECT_FALSE(HitPointSamples(ShortPointOf(50, 2), &separate, Buffer::Walk, &buffer));
+  const ShortRect between = ShortRectOf(40, -5, 60, 5);
   EXPECT_TRUE(PointSamplesInRect(&between, &curve, Buffer::Walk, &buffer));
   EXPECT_FALSE(PointSamplesInRect(&between, &separate, Buffer::Walk, &buffer));
 }
@@ -153,11 +148,11 @@ TEST(StraightSamplesTest, RecordsCarryTheDrawnEnds) {
   objects.MovePoint(b, 0, 100);
   buffer.Add(segment, 1);
   const SampleOwner owner{true, false, buffer.header.data()};
-  EXPECT_TRUE(HitStraightSampleSegments(SP(50, 2), &owner, Buffer::Walk, &buffer));
-  EXPECT_TRUE(HitStraightSampleSegments(SP(-2, 50), &owner, Buffer::Walk, &buffer));
-  EXPECT_FALSE(HitStraightSampleSegments(SP(50, 50), &owner, Buffer::Walk, &buffer));
-  const ShortRect middle = Rect(40, 40, 60, 60);
-  const ShortRect overFirst = Rect(40, -5, 60, 5);
+  EXPECT_TRUE(HitStraightSampleSegments(ShortPointOf(50, 2), &owner, Buffer::Walk, &buffer));
+  EXPECT_TRUE(HitStraightSampleSegments(ShortPointOf(-2, 50), &owner, Buffer::Walk, &buffer));
+  EXPECT_FALSE(HitStraightSampleSegments(ShortPointOf(50, 50), &owner, Buffer::Walk, &buffer));
+  const ShortRect middle = ShortRectOf(40, 40, 60, 60);
+  const ShortRect overFirst = ShortRectOf(40, -5, 60, 5);
   EXPECT_FALSE(HitStraightSamples(&middle, &owner, Buffer::Walk, &buffer));
   EXPECT_TRUE(HitStraightSamples(&overFirst, &owner, Buffer::Walk, &buffer));
 }
@@ -174,9 +169,9 @@ TEST(CircleSamplesTest, OutlinesHitNearTheirRingAndInteriorsInside) {
     buffer.Add(object, 0);
     const SampleOwner owner{true, false, buffer.header.data()};
     const bool outline = object == circle;
-    EXPECT_TRUE(HitCircleSamples(SP(120, 100), &owner, Buffer::Walk, &buffer));
-    EXPECT_EQ(HitCircleSamples(SP(100, 100), &owner, Buffer::Walk, &buffer), !outline);
-    EXPECT_FALSE(HitCircleSamples(SP(126, 100), &owner, Buffer::Walk, &buffer));
+    EXPECT_TRUE(HitCircleSamples(ShortPointOf(120, 100), &owner, Buffer::Walk, &buffer));
+    EXPECT_EQ(HitCircleSamples(ShortPointOf(100, 100), &owner, Buffer::Walk, &buffer), !outline);
+    EXPECT_FALSE(HitCircleSamples(ShortPointOf(126, 100), &owner, Buffer::Walk, &buffer));
   }
 }
 
@@ -193,9 +188,9 @@ TEST(PolygonSamplesTest, InteriorOfEachDefinedSample) {
   objects.MovePoint(c, 10, -10);
   buffer.Add(polygon, 1);
   const SampleOwner owner{true, false, buffer.header.data()};
-  EXPECT_TRUE(HitPolygonSamples(SP(8, 3), &owner, Buffer::Walk, &buffer));
-  EXPECT_TRUE(HitPolygonSamples(SP(8, -3), &owner, Buffer::Walk, &buffer));
-  EXPECT_FALSE(HitPolygonSamples(SP(2, 6), &owner, Buffer::Walk, &buffer));
+  EXPECT_TRUE(HitPolygonSamples(ShortPointOf(8, 3), &owner, Buffer::Walk, &buffer));
+  EXPECT_TRUE(HitPolygonSamples(ShortPointOf(8, -3), &owner, Buffer::Walk, &buffer));
+  EXPECT_FALSE(HitPolygonSamples(ShortPointOf(2, 6), &owner, Buffer::Walk, &buffer));
 }
 
 }  // namespace

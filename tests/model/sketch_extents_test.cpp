@@ -16,7 +16,6 @@
 
 namespace {
 
-
 ShortRect EditorArea{0, 0, 0, 0};
 bool EditorRect(const InPlaceEditor*, ShortRect* rect) {
   *rect = EditorArea;

@@ -14,14 +14,10 @@
 #include "core/model/object_values.h"
 #include "core/model/points.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/short_values.h"
 
 namespace {
 
-ShortRect Rect(int left, int top, int right, int bottom) {
-  return ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
-                   static_cast<std::int16_t>(bottom)};
-}
-ShortPoint SP(int h, int v) { return ShortPoint{static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)}; }
 const StraightData& Data(ObjectRecord* o) { return *ObjectClassData<StraightData>(o); }
 
 struct StraightCase {
@@ -35,10 +31,10 @@ struct StraightCase {
 
 TEST(StraightObjectsTest, EndsAndBoundsByKind) {
   const StraightCase cases[] = {
-      {"line", 12, 67, {0, 0}, {100, 50}, SP(20000, 10000), SP(-20000, -10000), Rect(-20002, -10002, 20002, 10002)},
-      {"vertical line", 12, 67, {5, 5}, {5, 50}, SP(5, 20000), SP(5, -20000), Rect(3, -20002, 7, 20002)},
-      {"segment", 14, 2, {0.4, 0.4}, {10.6, 0.4}, SP(0, 0), SP(11, 0), Rect(-2, -2, 13, 2)},
-      {"ray", 13, 68, {0, 0}, {10, 0}, SP(0, 0), SP(20000, 0), Rect(-2, -2, 20002, 2)},
+      {"line", 12, 67, {0, 0}, {100, 50}, ShortPointOf(20000, 10000), ShortPointOf(-20000, -10000), ShortRectOf(-20002, -10002, 20002, 10002)},
+      {"vertical line", 12, 67, {5, 5}, {5, 50}, ShortPointOf(5, 20000), ShortPointOf(5, -20000), ShortRectOf(3, -20002, 7, 20002)},
+      {"segment", 14, 2, {0.4, 0.4}, {10.6, 0.4}, ShortPointOf(0, 0), ShortPointOf(11, 0), ShortRectOf(-2, -2, 13, 2)},
+      {"ray", 13, 68, {0, 0}, {10, 0}, ShortPointOf(0, 0), ShortPointOf(20000, 0), ShortRectOf(-2, -2, 20002, 2)},
   };
   for (const StraightCase& c : cases) {
     HandBuiltObjects objects;
@@ -197,8 +193,8 @@ TEST_F(AxisTest, ThroughOriginAndUnitPoint) {
   EXPECT_EQ(StraightKindOf(axis), kStraightAxis);
   // A probe at the origin never hits a number; one at the first number (5 units) does.
   double value = 0, offset = 0;
-  EXPECT_FALSE(HitAxisTickLabel(axis, SP(100, 110), &value, &offset));
-  EXPECT_TRUE(HitAxisTickLabel(axis, SP(300, 110), &value, &offset));
+  EXPECT_FALSE(HitAxisTickLabel(axis, ShortPointOf(100, 110), &value, &offset));
+  EXPECT_TRUE(HitAxisTickLabel(axis, ShortPointOf(300, 110), &value, &offset));
   EXPECT_DOUBLE_EQ(value, 5);
   EXPECT_DOUBLE_EQ(offset, 200);
   // A unit point on the wrong side of the origin leaves no positive unit.
@@ -268,12 +264,12 @@ TEST(StraightHitTest, NearTheLineAndInsideTheBounds) {
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(100, 0);
   ObjectRecord* segment = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
-  EXPECT_TRUE(StraightHit(SP(50, 2), segment));
-  EXPECT_TRUE(StraightHit(SP(102, 0), segment));   // bounds grown by 2
-  EXPECT_FALSE(StraightHit(SP(103, 0), segment));
-  EXPECT_FALSE(StraightHit(SP(50, 3), segment));   // outside the bounds
-  const ShortRect across = Rect(40, -10, 60, 10);
-  const ShortRect below = Rect(40, 5, 60, 10);
+  EXPECT_TRUE(StraightHit(ShortPointOf(50, 2), segment));
+  EXPECT_TRUE(StraightHit(ShortPointOf(102, 0), segment));   // bounds grown by 2
+  EXPECT_FALSE(StraightHit(ShortPointOf(103, 0), segment));
+  EXPECT_FALSE(StraightHit(ShortPointOf(50, 3), segment));   // outside the bounds
+  const ShortRect across = ShortRectOf(40, -10, 60, 10);
+  const ShortRect below = ShortRectOf(40, 5, 60, 10);
   EXPECT_TRUE(StraightInRect(&across, segment));
   EXPECT_FALSE(StraightInRect(&below, segment));
 }
@@ -342,7 +338,7 @@ TEST(StraightPathTest, SamplesRangesAndSpans) {
   StraightSpanLength(line, &span, &length);
   EXPECT_DOUBLE_EQ(length, 25);
 
-  const ShortRect view = Rect(0, 0, 100, 50);
+  const ShortRect view = ShortRectOf(0, 0, 100, 50);
   PathInterval range{};
   LineParameterRange(line, &view, &range);
   EXPECT_DOUBLE_EQ(range.low, -1);
@@ -350,14 +346,14 @@ TEST(StraightPathTest, SamplesRangesAndSpans) {
   LineParameterRange(line, nullptr, &range);
   EXPECT_DOUBLE_EQ(range.low, -1);
   EXPECT_DOUBLE_EQ(range.high, 2);
-  const ShortRect away = Rect(0, 20, 100, 50);
+  const ShortRect away = ShortRectOf(0, 20, 100, 50);
   LineParameterRange(line, &away, &range);
   EXPECT_DOUBLE_EQ(range.high, 2);
   line->category = 13;
   RayParameterRange(line, &view, &range);
   EXPECT_DOUBLE_EQ(range.low, 0);
   EXPECT_DOUBLE_EQ(range.high, 9);
-  const ShortRect behind = Rect(-50, 0, 5, 50);
+  const ShortRect behind = ShortRectOf(-50, 0, 5, 50);
   RayParameterRange(line, &behind, &range);
   EXPECT_DOUBLE_EQ(range.low, 0);
   EXPECT_DOUBLE_EQ(range.high, 2);
@@ -397,7 +393,7 @@ TEST(StraightPathTest, RandomPointsStayOnTheObjectAndAwayFromItsEnds) {
   ObjectRecord* a = objects.FreePoint(0, 0);
   ObjectRecord* b = objects.FreePoint(100, 0);
   ObjectRecord* segment = objects.Make(kStraightObjectClass, 14, 2, {a, b}, StraightThroughTwoPoints);
-  const ShortRect view = Rect(-10, -10, 200, 200);
+  const ShortRect view = ShortRectOf(-10, -10, 200, 200);
   for (int i = 0; i < 50; ++i) {
     double t = -1;
     RealPoint point{};

@@ -269,6 +269,31 @@ TEST_F(MarkupPositionsTest, CommonStyleKeepsWhatAllCharactersShare) {
   EXPECT_EQ(style.fields[kStyleRed], 0x100);
 }
 
+TEST_F(MarkupPositionsTest, OperationsOnAMissingTreeDoNothing) {
+  MarkupTree none;
+  ShortPoint top{};
+  ShortPoint bottom{};
+  CaretPointsAt(none.get(), &context_, 0, &top, &bottom);
+  std::int32_t a = 0;
+  std::int32_t b = 0;
+  PositionAtPoint(none.get(), &context_, ShortPoint{1, 1}, &a, &b);
+  FindWordAt(none.get(), &context_, 0, &a, &b, false);
+  DrawSelectionHighlight(none.get(), &context_, 0, 1);
+  MarkupNode* leaf = nullptr;
+  bool atStart = false;
+  EXPECT_EQ(MarkupSplitAt(none.slot(), &context_, 0, &leaf, &atStart), -1);
+  a = 0;
+  b = 1;
+  EXPECT_EQ(MarkupRemoveRange(none.slot(), &a, &b, &context_, NewTextRun("x", 1, nullptr), nullptr), 0);
+  EXPECT_EQ(MarkupInsertSubtreeLaidOut(none.slot(), 0, &context_, NewTextRun("x", 1, nullptr)), 0);
+  EXPECT_EQ(MarkupInsertLineBreak(none.slot(), 0, &context_, true), 0);
+  TextStyle style = PlainStyle(12);
+  MarkupApplyStyleToRange(none.slot(), &context_, 0, 1, &style);
+  MarkupCommonStyle(none.get(), &context_, 0, 1, &style);
+  EXPECT_EQ(MarkupSetLineAlignment(none.get(), &context_, 0, 1, 1), 0);
+  EXPECT_EQ(none.get(), nullptr);
+}
+
 TEST_F(MarkupPositionsTest, LineBreaksMakeOrExtendStacks) {
   struct Case {
     const char* markup;

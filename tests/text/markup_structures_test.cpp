@@ -268,6 +268,16 @@ TEST_F(MarkupStructuresTest, ChoicesShowTheirSelectedAlternative) {
   MarkupSetAlignmentOrChoice(choice, 2);
   MarkupLayout(tree.get(), &context_);
   EXPECT_EQ(tree->metrics.width, 16);
+  MarkupSetAlignmentOrChoice(choice, 1);
+  MarkupLayout(tree.get(), &context_);
+  MarkupNode* shown = ChoiceSelected(choice, nullptr);
+  EXPECT_EQ(TextRunSetString(choice, "no run"), 0);
+  TextRunSetString(shown, "xyz");
+  EXPECT_EQ(tree->dirty, kMarkupClean);  // the alternative is no child: the builder tells the choice
+  ChoiceTouchAlternative(choice, 1);
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(tree->metrics.width, 30);
+  MarkupSetAlignmentOrChoice(choice, 2);
   ChoiceRemoveAlternative(choice, 2);
   std::int32_t index = -1;
   EXPECT_EQ(ChoiceSelected(choice, &index), nullptr);
@@ -305,7 +315,9 @@ TEST_F(MarkupStructuresTest, EditsAcrossStructures) {
       // Parts of both base and script.
       {"<+<T2xab><T2xcd>>", 1, 4, "<+<T1xa><T1xd>>", "<+<T1xb><T1xc>>", 1},
       // Joining two lines removes their separator.
-      {"<VL<T2xab><T2xcd>>", 1, 4, "<T2xad>", "<T2xbc>", 1},
+      {"<VL<T2xab><T2xcd>>", 1, 4, "<T2xad>", "<VL<T1xb><T1xc>>", 1},
+      {"<VC<T2xab><T2xcd><T2xef>>", 1, 7, "<T2xaf>", "<VC<T1xb><T2xcd><T1xe>>", 1},
+      {"<VL<T2xab><0><T2xcd>>", 2, 4, "<T4xabcd>", "<VL<0><H>>", 2},
   };
   for (const Case& c : cases) {
     MarkupTree tree = LaidOut(c.markup);
@@ -400,6 +412,83 @@ TEST_F(MarkupStructuresTest, SymbolsNameThemselvesInPlainText) {
   }
 }
 
+TEST_F(MarkupStructuresTest, HighlightsOfPartlyCoveredStructures) {
+  MarkupTree tree = LaidOut("</<T2xab><T2xcd>>");
+  // Across the middle: the band of the rule, and the parts of both children.
+  DrawSelectionHighlight(tree.get(), &context_, 2, 5);
+  const auto& inverted = FixedTextLog().inverted;
+  ASSERT_EQ(inverted.size(), 3u);
+  EXPECT_EQ(inverted[0], (ShortRect{0, -3, 20, 4}));
+  MarkupTree radical = LaidOut("<H<T1xa><R<T2xbc>>>");
+  FixedTextLog().inverted.clear();
+  DrawSelectionHighlight(radical.get(), &context_, 1, 3);
+  ASSERT_GE(FixedTextLog().inverted.size(), 2u);
+  EXPECT_EQ(FixedTextLog().inverted[0], (ShortRect{6, -12, 15, 3}));  // the sign's slot
+}
+
+// Random texts, laid out, drawn and edited at every position: nothing crashes or leaks.
+TEST_F(MarkupStructuresTest, EveryOperationSurvivesOddTrees) {
+  const char* parts[] = {"<H", "<VL", "<VC", "</", "<+", "<-", "<(", "<|", "<R", "<SW2", "<S#18", "<?1", "<?0",
+                         "<T2xab>", "<T3xa b>", "<!70>", "<!100>", "<0>", "<Tx>", ">", ">", ">"};
+  std::uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    std::string text;
+    int open = 0;
+    const int length = 2 + static_cast<int>(next() % 12);
+    for (int i = 0; i < length; ++i) {
+      const char* part = parts[next() % std::size(parts)];
+      if (part[0] == '>' && open == 0) continue;
+      if (part[0] == '<' && part[std::strlen(part) - 1] != '>') ++open;
+      if (part[0] == '>') --open;
+      text += part;
+    }
+    while (open-- > 0) text += ">";
+    MarkupTree tree = ParseNormalized(text.c_str());
+    if (tree.get() == nullptr) continue;
+    ResetFixedTextLayer();
+    MarkupLayout(tree.get(), &context_);
+    MarkupDraw(tree.get(), &context_);
+    const std::int32_t positions = tree->metrics.positions;
+    for (std::int32_t p = 0; p <= positions; ++p) {
+      ShortPoint top{};
+      ShortPoint bottom{};
+      CaretPointsAt(tree.get(), &context_, p, &top, &bottom);
+      std::int32_t start = 0;
+      std::int32_t end = 0;
+      FindWordAt(tree.get(), &context_, p, &start, &end, p % 2 == 0);
+      std::int32_t hit = 0;
+      std::int32_t pastMiddle = 0;
+      PositionAtPoint(tree.get(), &context_, ShortPoint{static_cast<std::int16_t>(p * 3), 0}, &hit, &pastMiddle);
+      EXPECT_GE(hit, 0) << text;
+      EXPECT_LE(hit, positions) << text;
+    }
+    DrawSelectionHighlight(tree.get(), &context_, 0, positions);
+    MarkupTree copy = ParseMarkup(SerializeMarkup(tree.get()).c_str());
+    EXPECT_NE(copy.get(), nullptr) << text;
+    if (positions > 1) {
+      std::int32_t start = 1;
+      std::int32_t end = positions - 1;
+      MarkupRemoveRange(tree.slot(), &start, &end, &context_, nullptr, nullptr);
+      MarkupNode* normalized = MarkupNormalize(tree.release(), &context_.style);
+      *tree.slot() = normalized;
+      MarkupLayout(tree.get(), &context_);
+    }
+    MarkupInsertLineBreak(tree.slot(), tree->metrics.positions / 2, &context_, true);
+    TextStyle bold;
+    TextStyleInit(&bold, 0);
+    bold.fields[kStyleBold] = kStyleOn;
+    MarkupApplyStyleToRange(tree.slot(), &context_, 0, tree->metrics.positions, &bold);
+    MarkupInsertSubtreeLaidOut(tree.slot(), tree->metrics.positions, &context_, NewTextRun("z", 1, nullptr));
+    const std::string written = SerializeMarkup(tree.get());
+    MarkupTree again = ParseMarkup(written.c_str());
+    EXPECT_NE(again.get(), nullptr) << text << " -> " << written;
+  }
+}
+
 // Wrapping at width 60 (ten characters of 6 pixels).
 class MarkupWrapTest : public MarkupStructuresTest {
  protected:
@@ -449,6 +538,28 @@ TEST_F(MarkupWrapTest, WordsMoveBetweenLinesAsTheFirstLineChanges) {
   EXPECT_EQ(PlainText(tree.get()), "aa bb cc dd");
 }
 
+TEST_F(MarkupWrapTest, WhileWrappingIsOffNoStackWrapsOrAdoptsAWidth) {
+  const bool previous = SetMarkupWrapEnabled(false);
+  MarkupTree tree = Wrapped("aaa bbb ccc ddd", 60, 1);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb ccc ddd]");
+  MarkupTree stored = ParseMarkup("<VL<T3xaaa><T3xbbb><F19xx64x20x8x>>");
+  MarkupLayout(stored.get(), &context_);
+  EXPECT_EQ(MarkupWrapWidth(stored.get(), nullptr), -1);
+  EXPECT_FALSE(SetMarkupWrapEnabled(previous));
+}
+
+TEST_F(MarkupWrapTest, AOneLineStackStaysWhileItWraps) {
+  MarkupTree tree = Wrapped("ab", 100, 1);
+  ASSERT_EQ(tree->kind, kMarkupStack);
+  MarkupTree kept(MarkupNormalize(tree.release(), nullptr));
+  EXPECT_EQ(kept->kind, kMarkupStack);
+  MarkupSetWrapWidth(kept.slot(), 0, 1);
+  EXPECT_EQ(MarkupPrivate<StackNode>(kept.get())->breaks, nullptr);
+  MarkupMarkForNormalize(kept.get());
+  MarkupTree unwrapped(MarkupNormalize(kept.release(), nullptr));
+  EXPECT_EQ(SerializeMarkup(unwrapped.get()), "<T2xab>");
+}
+
 TEST_F(MarkupWrapTest, HardBreaksStayAndFlatteningPutsRemovedSpacesBack) {
   MarkupTree hard = Wrapped("aa\r\nbb", 100, 1);
   EXPECT_EQ(Lines(hard.get()), "[aa][bb]");
@@ -471,6 +582,41 @@ TEST_F(MarkupWrapTest, WrappedStacksRoundTripWithTheirBreaks) {
   EXPECT_EQ(MarkupWrapWidth(measured.get(), nullptr), 43);  // the widest line + 1
   EXPECT_EQ(Lines(measured.get()), "[aaa bbb][ccc ddd][eee]");
   EXPECT_EQ(MarkupFitWrapWidth(measured.get(), &context_), 0);
+}
+
+TEST_F(MarkupWrapTest, TheRemovedSpaceIsMeasuredInTheStyleOfTheLineEnd) {
+  // Bold characters are 7 pixels wide: a bold line of 49 and a space of 7 leave no room for 21
+  // more in a width of 77 (a plain space of 6 would).
+  MarkupTree tree = ParseMarkup("<VL<SW2<TFxaaa bbb ccc ddd>>>");
+  MarkupSetWrapWidth(tree.slot(), 77, 0);
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb][ccc ddd]");
+  MarkupNode* run = MarkupDeepestLastLeaf(tree->firstChild->next);
+  ASSERT_EQ(run->kind, kMarkupRun);
+  TextRunSetString(run, "ddd");
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb][ddd]");
+  TextRunSetString(run, "dd");
+  MarkupLayout(tree.get(), &context_);
+  EXPECT_EQ(Lines(tree.get()), "[aaa bbb dd]");
+}
+
+TEST_F(MarkupWrapTest, FittingTheWrapWidthKeepsTheTextInPlace) {
+  struct Case {
+    std::int32_t alignment;
+    std::int32_t shift;
+  };
+  // Lines of 42 pixels in a width of 60: the width becomes 43.
+  const Case cases[] = {{kAlignLeft, 0}, {kAlignCentre, 8}, {kAlignRight, 17}};
+  for (const Case& c : cases) {
+    MarkupTree tree = Wrapped("aaa bbb ccc ddd", 60, 1);
+    MarkupSetAlignmentOrChoice(tree.get(), c.alignment);
+    EXPECT_EQ(MarkupFitWrapWidth(tree.get(), &context_), c.shift);
+    EXPECT_EQ(MarkupWrapWidth(tree.get(), nullptr), 43);
+    EXPECT_EQ(Lines(tree.get()), "[aaa bbb][ccc ddd]");
+  }
+  MarkupTree plain = LaidOut("<T2xab>");
+  EXPECT_EQ(MarkupFitWrapWidth(plain.get(), &context_), 0);
 }
 
 TEST_F(MarkupWrapTest, TheBreakSearchEndsAtTheFirstBreakFound) {

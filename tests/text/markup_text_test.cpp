@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/text/choice.h"
+#include "core/text/label_markup.h"
 #include "core/text/markup_normalize.h"
 #include "core/text/stack.h"
 #include "core/text/style_span.h"
@@ -96,6 +97,9 @@ TEST(MarkupTextTest, EquivalentTextsComeBackCanonical) {
       {"<H<T'x'><-<T'y'><0>>>", "<T2xxy>"},
       {"<(<SW2<T'a'>>>", "<SW2<(<T1xa>>>"},
       {"<T1xa>trailing text", "<T1xa>"},
+      {"<(<T1xa><!70>>", "<(<H<T1xa><!70>>>"},      // surplus parts join the last slot
+      {"</<T1xa><T1xb><T1xc>>", "</<T1xa><T2xbc>>"},
+      {"<-<T1xa>>", "<T1xa>"},
   };
   for (const Case& c : cases) {
     MarkupTree tree = ParseNormalized(c.input);
@@ -220,6 +224,8 @@ TEST(MarkupTextTest, MalformedTextsAnswerTheirResultCodes) {
       {"<VQ<T1xa><T1xb>>", kMarkupParseWarning},  // unknown alignment: centred
       {"<F18xx64x1x8x>", kMarkupParseWarning},             // a record outside a stack is dropped
       {"<H<%1>>", kMarkupParseWarning},           // a reference without an expander
+      {"</<T1xa>>", kMarkupParseWarning},         // a missing part becomes an empty element
+      {"<(>", kMarkupParseWarning},
   };
   for (const Case& c : cases) {
     ResultCode result = 99;
@@ -244,6 +250,35 @@ TEST(MarkupTextTest, NestingDeeperThanTheLimitIsASyntaxErrorNotACrash) {
   MarkupTree fine = ParseMarkup(allowed.c_str(), &result);
   EXPECT_EQ(result, kMarkupParseOk);
   EXPECT_EQ(SerializeMarkup(fine.get()), allowed);
+}
+
+TEST(MarkupTextTest, LongTextsReadAndNormalizeInLinearTime) {
+  constexpr int kCount = 20000;
+  std::string runs = "<H";
+  std::string lines = "<VL";
+  std::string records = "<VL<T1xa><T1xb>";
+  for (int i = 0; i < kCount; ++i) {
+    runs += "<T1xa>";
+    lines += "<T1xa>";
+    records += "<F18xx64x1x8x";
+  }
+  runs += ">";
+  lines += ">";
+  records += std::string(kCount, '>') + ">";
+  MarkupTree joined = ParseNormalized(runs.c_str());
+  ASSERT_NE(joined.get(), nullptr);
+  EXPECT_EQ(joined->kind, kMarkupRun);
+  std::int32_t length = 0;
+  TextRunGetText(joined.get(), &length);
+  EXPECT_EQ(length, kCount);
+  MarkupTree stack = ParseMarkup(lines.c_str());
+  ASSERT_NE(stack.get(), nullptr);
+  EXPECT_EQ(MarkupChildCount(stack.get()), kCount);
+  EXPECT_EQ(SerializeMarkup(stack.get()), lines);
+  ResultCode result = 99;
+  MarkupTree nested = ParseMarkup(records.c_str(), &result);
+  EXPECT_EQ(result, kMarkupParseOk);
+  EXPECT_EQ(LineBreakValue(nested.get(), 0), 1);
 }
 
 // Every prefix of good texts, and random bytes, parse to a result without a crash, and whatever
@@ -311,6 +346,11 @@ TEST(MarkupTextTest, WriteOptionsChangeTheForm) {
       {"<?0<T1xa>>", kMarkupWriteChosenOnly, "<0>"},
       {"<H<T1xa><?1<SW2<T1xb>>>>", kMarkupWriteChosenOnly | kMarkupWriteOmitSpans, "<H<T1xa><T1xb>>"},
       {"<VC<T1xa><T1xb><T1xc>>", kMarkupWriteOneLine, "<H<T1xa><T1x ><T1xb><T1x ><T1xc>>"},
+      // A one-line stack keeps no records, which a sequence could not hold.
+      {"<VL<T1xa><T1xb><F18xx64x1x8x>>", kMarkupWriteOneLine, "<H<T1xa><T1x ><T1xb>>"},
+      // Spans that are not one child wide give way to a sequence, never to nothing.
+      {"<SW2<T1xa><T1xb>>", kMarkupWriteOmitSpans, "<H<T1xa><T1xb>>"},
+      {"<SW2>", kMarkupWriteOmitSpans, "<H>"},
   };
   for (const Case& c : cases) {
     MarkupTree tree = ParseMarkup(c.input);
@@ -345,6 +385,56 @@ TEST(MarkupTextTest, TheNodeCallbackMayWriteANodeItself) {
   MarkupSerialize(tree.get(), text.data(), &splicing.options);
   EXPECT_EQ(text, "<H<T1xX><SW2<T1xX>>>");
   EXPECT_EQ(splicing.calls, 8);
+}
+
+std::int32_t SpliceValue(const MarkupNode* node, MarkupWriter* writer, const MarkupWriteOptions* options) {
+  if (node->kind != kMarkupRun) return 0;
+  MarkupTree value = ParseMarkup("<!B0>");
+  return SerializeRunSplicing(node, "^v", value.get(), writer, options) > 0 ? 1 : 0;
+}
+
+TEST(MarkupTextTest, RunsSpliceASubtreeInPlaceOfTheirMarker) {
+  const MarkupWriteOptions options{nullptr, SpliceValue, 0};
+  struct Case {
+    const char* markup;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"<T5xa^v b>", "<H<T1xa><!B0><T2x b>>"},
+      {"<T3xabc>", "<T3xabc>"},
+      {"<T2x^v>", "<H<Tx><!B0><Tx>>"},
+      {"<H<T1xx><T4xy^vz>>", "<H<T1xx><H<T1xy><!B0><T1xz>>>"},
+  };
+  for (const Case& c : cases) {
+    MarkupTree tree = ParseMarkup(c.markup);
+    const std::int32_t count = MarkupSerialize(tree.get(), nullptr, &options);
+    std::string text(static_cast<std::size_t>(count), '\0');
+    EXPECT_EQ(MarkupSerialize(tree.get(), text.data(), &options), count);
+    EXPECT_EQ(text, c.written) << c.markup;
+  }
+}
+
+TEST(MarkupTextTest, LabelsWithABracketedSubscriptBecomeSubscripts) {
+  struct Case {
+    const char* label;
+    const char* markup;
+  };
+  const Case cases[] = {
+      {"A", "<T1xA>"},
+      {"A[1]", "<-<T1xA><T1x1>>"},
+      {"AB[12]", "<-<T2xAB><T2x12>>"},
+      {"m[a[2]]", "<-<T1xm><T4xa[2]>>"},
+      {"[1]", "<T3x[1]>"},
+      {"A[]", "<T3xA[]>"},
+      {"x[1", "<T3xx[1>"},
+  };
+  for (const Case& c : cases) {
+    MarkupTree tree(LabelTextToMarkup(c.label, static_cast<std::int32_t>(std::strlen(c.label)), nullptr));
+    EXPECT_EQ(SerializeMarkup(tree.get()), c.markup) << c.label;
+  }
+  std::int16_t start = -1;
+  FindLabelSubscript(&start, 4, "A[1]");
+  EXPECT_EQ(start, 1);
 }
 
 TEST(MarkupTextTest, SerializingANullRootWritesNothing) { EXPECT_EQ(MarkupSerialize(nullptr, nullptr, nullptr), 0); }

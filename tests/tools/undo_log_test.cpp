@@ -9,6 +9,9 @@
 #include "core/model/selection.h"
 #include "core/model/sketch_record.h"
 #include "core/tools/undo/undo_log.h"
+#include "tests/support/abort_key_double.h"
+#include "tests/support/recording_drawing_port.h"
+#include "tests/support/settable_clock.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -279,6 +282,36 @@ TEST_F(UndoSteps, TheUndoAndRedoMenuTextsNameTheirSteps) {
   std::strcpy(text, "Redo ^A");
   ASSERT_TRUE(UndoMenuItemText(text, 52));
   EXPECT_STREQ(text, "Redo Square");
+}
+
+}  // namespace
+
+namespace {
+
+int CountSteps(UndoRecord* head, bool older) {
+  int count = 0;
+  for (UndoRecord* each = head; each != nullptr; each = older ? UndoRecordOlder(each) : UndoRecordNewer(each)) ++count;
+  return count;
+}
+
+TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
+  SettableClock clock(1000);
+  RecordingDrawingPort views;
+  for (int i = 0; i < 10; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  AbortKey = AbortKeyDouble{};
+  ASSERT_EQ(UndoCommand(kUndoCommandAll), kResultSuccess);
+  EXPECT_EQ(sketch->undoHead, nullptr);
+  EXPECT_EQ(a->hidden, kShown);
+  EXPECT_GE(clock.Now(), 1000u + 9 * 50);
+
+  AbortKey = AbortKeyDouble{};
+  AbortKey.escapeAtPoll = 12;  // during the third pause
+  ASSERT_EQ(UndoCommand(kUndoCommandAll | kUndoCommandRedo), kResultSuccess);
+  EXPECT_EQ(CountSteps(sketch->undoHead, true), 3);
+  EXPECT_EQ(CountSteps(sketch->redoHead, false), 7);
+
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(CountSteps(sketch->undoHead, true), 2);
 }
 
 }  // namespace

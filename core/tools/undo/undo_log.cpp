@@ -159,12 +159,12 @@ ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std:
     category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
     ++count;
   }
-  UndoNameSpec spec = *name;
-  if (spec.variant == kUndoVariantDerived) {
-    spec.variant = count == 0 ? 0 : static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0));
+  UndoNameSpec derived = *name;
+  if (derived.variant == kUndoVariantDerived) {
+    derived.variant = count == 0 ? 0 : static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0));
   }
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&spec, 1, UndoObjectListSize(type, count), &cursor);
+  UndoRecord* record = NewUndoRecord(&derived, 1, UndoObjectListSize(type, count), &cursor);
   if (record == nullptr) return kResultOutOfMemory;
   PutUndoObjectList(cursor, count, chain, type);
   CommitUndoRecord(record, perform);

@@ -1,0 +1,48 @@
+// The Undo and Redo commands: one step, or every step with a pause between them so that the
+// construction can be watched coming apart or back together.
+#include "core/model/current_sketch.h"
+#include "core/model/selection.h"
+#include "core/model/sketch_record.h"
+#include "core/services/deadlines.h"
+#include "core/services/feedback.h"
+#include "core/services/views.h"
+#include "core/tools/motion/active_modes.h"
+#include "core/tools/undo/undo_log.h"
+
+namespace {
+
+constexpr std::uint32_t kStepPause = 50;
+
+EditorTypingUndo TypingUndo = nullptr;
+
+bool StepRemains(bool redo) {
+  return CurrentSketch != nullptr && (redo ? CurrentSketch->redoHead : CurrentSketch->undoHead) != nullptr;
+}
+
+}  // namespace
+
+void SetEditorTypingUndo(EditorTypingUndo routine) { TypingUndo = routine; }
+
+ResultCode UndoCommand(std::int32_t flags) {
+  EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
+  const bool redo = (flags & kUndoCommandRedo) != 0;
+  if (CurrentSketch != nullptr && CurrentSketch->editor != nullptr && TypingUndo != nullptr) {
+    return TypingUndo(CurrentSketch->editor, redo);
+  }
+  Deadline pause = kNoDeadline;
+  DeadlineStart(&pause, kStepPause);
+  ResultCode result = UndoOrRedo(!redo);
+  if ((flags & kUndoCommandAll) == 0) return result;
+  while (result == kResultSuccess && StepRemains(redo)) {
+    DeselectAll();
+    UpdateSketchViews(false);
+    bool aborted = false;
+    do {
+      aborted = PollAbortEvent(kAbortOnEscape) != 0;
+    } while (!aborted && !DeadlinePassed(pause));
+    if (aborted) break;
+    DeadlineStart(&pause, kStepPause);
+    result = UndoOrRedo(!redo);
+  }
+  return result;
+}

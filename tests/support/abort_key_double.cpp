@@ -1,0 +1,12 @@
+#include "tests/support/abort_key_double.h"
+
+#include "core/services/feedback.h"
+#include "platform/services/tick_count.h"
+
+AbortKeyDouble AbortKey;
+
+std::int32_t PollAbortEvent(std::int32_t) {
+  ++AbortKey.polls;
+  AdvanceManualTickCount(AbortKey.millisecondsPerPoll);
+  return AbortKey.polls == AbortKey.escapeAtPoll ? 1 : 0;
+}
