@@ -14,6 +14,7 @@
 #include "core/model/units.h"
 #include "tests/expr/token_words.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/seeded_random.h"
 #include "tests/support/fake_expression_objects.h"
 
 namespace {
@@ -248,11 +249,8 @@ TEST_F(DecodedExpressionTest, RandomCodeEvaluatesAsItsTokensOneByOne) {
                                     0x8000,
                                     0xF123};
   double literals[] = {0.7, 2, -8, 1.0 / 3, 0};
-  std::uint32_t seed = 20261218;
-  auto next = [&seed](std::uint32_t range) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 8) % range;
-  };
+  SeededRandom random(20261218);
+  const auto next = [&random](std::uint32_t range) { return random.Next(range); };
   int defined = 0;
   for (int round = 0; round < 6000; ++round) {
     SCOPED_TRACE(round);
