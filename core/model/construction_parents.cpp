@@ -138,6 +138,25 @@ namespace {
 // A category a parent may carry; a category this program does not know is not judged.
 bool IsPlainCategory(std::int32_t category) { return IsCategory(category) && category < kFirstUnionCategory; }
 
+// Whether a slot's category asks for a value (a measurement or calculation of some kind), on
+// either side of a union.
+bool IsValueSlot(std::int32_t slot) {
+  if (!IsCategory(slot)) return false;
+  if (slot >= kFirstUnionCategory) {
+    const ObjectCategoryRow& row = ObjectCategoryTable[slot];
+    return IsValueSlot(row.parent) || IsValueSlot(row.canonical);
+  }
+  return CategoryIsA(slot, kMeasurementCategory);
+}
+
+// Whether a parent of this category fits a slot's category. A value's category follows its
+// units, which change when a calculation is edited after its dependents were built, so any
+// value fits a slot that asks for a value.
+bool CategoryFits(std::int32_t category, std::int32_t slot) {
+  if (CategoryIsA(category, slot)) return true;
+  return IsValueSlot(slot) && CategoryIsA(category, kMeasurementCategory);
+}
+
 // Whether a parent of this category fits the slot element at position: a category, the parent's
 // own category, or an either-or.
 bool ElementFits(std::size_t position, std::int32_t category) {
@@ -145,11 +164,11 @@ bool ElementFits(std::size_t position, std::int32_t category) {
   if (entry == kSignatureOwnCategory || !IsPlainCategory(category)) return true;
   if (entry == kSignatureEitherOr) {
     if (position + 2 >= kParentSignatureEntries) return true;
-    return CategoryIsA(category, static_cast<std::int32_t>(ParentSignatureTable[position + 1])) ||
-           CategoryIsA(category, static_cast<std::int32_t>(ParentSignatureTable[position + 2]));
+    return CategoryFits(category, static_cast<std::int32_t>(ParentSignatureTable[position + 1])) ||
+           CategoryFits(category, static_cast<std::int32_t>(ParentSignatureTable[position + 2]));
   }
   if (!IsCategory(static_cast<std::int32_t>(entry))) return true;
-  return CategoryIsA(category, static_cast<std::int32_t>(entry));
+  return CategoryFits(category, static_cast<std::int32_t>(entry));
 }
 
 std::size_t ElementEnd(std::size_t position) {
@@ -210,7 +229,7 @@ ResultCode CheckParentsByRule(const ObjectRecord* object) {
   for (std::uint16_t slot = 0; slot < count; ++slot) {
     const ObjectRecord* parent = static_cast<ObjectRecord*>(PointerListAt(object->parents, slot));
     const std::int32_t category = routine(object, slot);
-    if (IsPlainCategory(parent->category) && IsCategory(category) && !CategoryIsA(parent->category, category)) {
+    if (IsPlainCategory(parent->category) && IsCategory(category) && !CategoryFits(parent->category, category)) {
       return kResultParentsDoNotFit;
     }
   }

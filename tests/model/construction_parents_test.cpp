@@ -9,6 +9,7 @@
 #include "core/model/construction_graph.h"
 #include "core/model/construction_parents.h"
 #include "core/model/construction_tables.h"
+#include "core/model/core_messages.h"
 #include "core/model/current_sketch.h"
 #include "core/model/document_record.h"
 #include "core/model/documents.h"
@@ -57,10 +58,12 @@ class ConstructionParents : public ::testing::Test {
     cd = Build(SegmentThroughTwoPointsConstruction, {c, d});
     line = Build(LineThroughTwoPointsConstruction, {c, b});
     circle = Build(CircleByCentreAndPointConstruction, {a, c});
+    length = Build(MeasureLengthConstruction, {ab});
     ASSERT_NE(ab, nullptr);
     ASSERT_NE(cd, nullptr);
     ASSERT_NE(line, nullptr);
     ASSERT_NE(circle, nullptr);
+    ASSERT_NE(length, nullptr);
     SelectObject(cd);
     SelectObject(a);
   }
@@ -114,6 +117,7 @@ class ConstructionParents : public ::testing::Test {
   ObjectRecord* cd = nullptr;
   ObjectRecord* line = nullptr;
   ObjectRecord* circle = nullptr;
+  ObjectRecord* length = nullptr;  // a distance measurement of ab
 };
 
 struct FitCase {
@@ -123,8 +127,8 @@ struct FitCase {
   bool fits;
 };
 
-// 0 a, 1 b, 2 c, 3 d (points); 4 ab, 5 cd (segments); 6 line; 7 circle.
-constexpr int A = 0, B = 1, C = 2, D = 3, AB = 4, CD = 5, LINE = 6, CIRCLE = 7;
+// 0 a, 1 b, 2 c, 3 d (points); 4 ab, 5 cd (segments); 6 line; 7 circle; 8 the length of ab.
+constexpr int A = 0, B = 1, C = 2, D = 3, AB = 4, CD = 5, LINE = 6, CIRCLE = 7, LENGTH = 8;
 
 const FitCase kCases[] = {
     {"perpendicular: point, segment", PerpendicularLineConstruction, {C, AB}, true},
@@ -150,6 +154,12 @@ const FitCase kCases[] = {
     {"translation by a vector whose end is a segment", TranslateByVectorConstruction, {AB, C, CD}, false},
     {"translation of a segment by a vector", TranslateByVectorConstruction, {AB, C, D}, true},
     {"calculation of a point", CalculationOfValuesConstruction, {A}, false},
+    {"calculation of a measurement", CalculationOfValuesConstruction, {LENGTH, LENGTH}, true},
+    {"translation by a measured distance", TranslateFixedXMeasuredYConstruction, {AB, LENGTH}, true},
+    {"translation by a point as its distance", TranslateFixedXMeasuredYConstruction, {AB, C}, false},
+    {"translation by a vector ending at a value", TranslateByVectorConstruction, {AB, C, LENGTH}, false},
+    {"circle with a measured radius", CircleByCentreAndRadiusConstruction, {D, LENGTH}, true},
+    {"translation of a measurement", TranslateFixedRectangularConstruction, {LENGTH}, false},
     {"ratio of two segments", MeasureRatioConstruction, {AB, CD}, true},
     {"ratio of three points", MeasureRatioConstruction, {A, B, C}, true},
     {"ratio of two points", MeasureRatioConstruction, {A, B}, false},
@@ -162,7 +172,7 @@ const FitCase kCases[] = {
 };
 
 TEST_F(ConstructionParents, EachRecipeTakesItsCountAndKindsOnly) {
-  const Objects objects{a, b, c, d, ab, cd, line, circle};
+  const Objects objects{a, b, c, d, ab, cd, line, circle, length};
   for (const FitCase& k : kCases) {
     Objects parents;
     for (int index : k.parents) parents.push_back(objects[index]);
@@ -173,8 +183,25 @@ TEST_F(ConstructionParents, EachRecipeTakesItsCountAndKindsOnly) {
   }
 }
 
+// A calculation edited to other units keeps its dependents; a document that holds them must
+// still open, so a value of any kind fits a slot that asks for a value.
+TEST_F(ConstructionParents, AValueWhoseUnitsChangedStillFitsAValueSlot) {
+  const std::int32_t kinds[] = {kPlainMeasurementCategory, kAngleMeasurementCategory, kAreaMeasurementCategory};
+  for (std::int32_t kind : kinds) {
+    length->category = static_cast<std::uint8_t>(kind);
+    for (std::int32_t construction : {TranslateFixedXMeasuredYConstruction, CircleByCentreAndRadiusConstruction}) {
+      PointerList list = ListOf({construction == CircleByCentreAndRadiusConstruction ? d : ab, length});
+      EXPECT_EQ(CheckConstructionParents(construction, list), kResultSuccess) << construction << " " << kind;
+      PointerListFree(&list);
+    }
+  }
+}
+
 TEST_F(ConstructionParents, ARefusedConstructionCreatesNothingAndChangesNothing) {
-  const Objects objects{a, b, c, d, ab, cd, line, circle};
+  // No row of the message table fits; the code is fatal and shows the generic error.
+  EXPECT_TRUE(IsFatalResult(kResultParentsDoNotFit));
+  EXPECT_EQ(&FindCoreMessage(kResultParentsDoNotFit), &GenericErrorMessage);
+  const Objects objects{a, b, c, d, ab, cd, line, circle, length};
   for (const FitCase& k : kCases) {
     if (k.fits) continue;
     const State before = Snapshot();
@@ -256,7 +283,7 @@ const DisguiseCase kDisguises[] = {
 };
 
 TEST_F(ConstructionParents, AParentWhoseClassIsNotItsCategoryLeavesTheObjectUndefined) {
-  const Objects objects{a, b, c, d, ab, cd, line, circle};
+  const Objects objects{a, b, c, d, ab, cd, line, circle, length};
   for (const DisguiseCase& k : kDisguises) {
     ObjectRecord* disguised = objects[k.disguised];
     const std::uint8_t own = disguised->category;
