@@ -98,8 +98,10 @@ struct CompiledExpression {
   std::int32_t codeLength;
   std::int32_t literalCount;
   UnitPowers units;  // of the result: for calculations after compiling, else after unit analysis
-  // The code decoded for the evaluator when it was compiled (owned, in memory only); code put
-  // together or changed elsewhere is decoded as it is evaluated.
+  // The code decoded for the evaluator when it was compiled (owned, in memory only; freed with
+  // the code). A copy of the record must not share it: a copy with arrays of its own leaves it
+  // null or decodes again (DecodeCompiledExpression). Code put together or changed elsewhere is
+  // decoded as it is evaluated.
   DecodedExpression* decoded = nullptr;
 };
 
