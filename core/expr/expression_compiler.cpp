@@ -1,5 +1,6 @@
 #include "core/expr/expression_compiler.h"
 
+#include "core/expr/decoded_expression.h"
 #include "core/expr/expression_units.h"
 #include "core/expr/number_tokens.h"
 #include "core/foundation/memory.h"
@@ -253,7 +254,7 @@ CompileResult Compilation::Finish(CompiledExpression* codeOut, PointerList* comp
     shrunk = ReallocCoreRecords(&code_.literals, static_cast<std::size_t>(code_.literalCount), true);
   }
   shrunk = shrunk && ReallocCoreRecords(&code_.code, static_cast<std::size_t>(code_.codeLength), true);
-  if (!shrunk) {
+  if (!shrunk || !DecodeCompiledExpression(&code_)) {
     PointerListFree(&compiledParents);
     return kCompileOutOfMemory;
   }

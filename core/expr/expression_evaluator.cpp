@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/expr/decoded_expression.h"
 #include "core/expr/expression_objects.h"
 #include "core/model/units.h"
 
@@ -37,48 +38,236 @@ bool CallFunction(ObjectRecord* function, double* value) {
   return true;
 }
 
-// Applies function index to *x; false when the result is undefined. Tested in turn, like the
-// evaluator's tokens, so that each test is a branch of its own.
-bool ApplyFunction(ExpressionToken index, double* x, std::int32_t* angleUnit) {
-  const double value = *x;
-  if (index <= kFunctionTan) {
-    if (*angleUnit < 0) *angleUnit = SketchAngleUnit();
-    const double radians = *angleUnit == kAngleRadians ? value : AngleToRadians(value, *angleUnit);
-    *x = index == kFunctionSin ? std::sin(radians) : index == kFunctionCos ? std::cos(radians) : std::tan(radians);
+// Angles given to sin, cos and tan are in the sketch's unit, read once an evaluation.
+double SketchAngleInRadians(double value, std::int32_t* angleUnit) {
+  if (*angleUnit < 0) *angleUnit = SketchAngleUnit();
+  return *angleUnit == kAngleRadians ? value : AngleToRadians(value, *angleUnit);
+}
+
+// base ^ exponent; false when it is undefined.
+bool Power(double base, double exponent, double* result) {
+  if (exponent == 2) {
+    *result = base * base;  // the correctly rounded square, without the general power routine
     return true;
   }
-  if (index == kFunctionSqrt) {
-    if (value < 0) return false;
-    *x = std::sqrt(value);
-    return true;
+  if (base < 0 && std::floor(exponent) != exponent) return PowerOfNegativeBase(base, exponent, result);
+  *result = std::pow(base, exponent);
+  return true;
+}
+
+// The stack while steps run: the top in a register of RunSteps, the values below it in their
+// slots (slot 0 takes the meaningless top of the empty stack).
+struct EvaluationState {
+  double spill[kExpressionStackSize];
+  double top = 0;
+  std::int32_t angleUnit = -1;  // read from the sketch when first needed
+};
+
+enum class RunEnd { kUndefined, kDefined, kResume };
+
+// One dispatch a step, through the jump table of a dense switch. The decoder has checked every
+// stack depth and index, so the steps test only values.
+RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* const* parents,
+                EvaluationState* state, double* result) {
+  double* const spill = state->spill;
+  double top = state->top;
+  std::int32_t angleUnit = state->angleUnit;
+  double power = 0;
+  const auto pushLiteral = [&] {
+    spill[step->slot] = top;
+    top = literals[step->operand];
+  };
+  for (;; ++step) {
+    switch (step->operation) {
+      case kStepFail:
+        return RunEnd::kUndefined;
+      case kStepFinish:
+        if (std::isnan(top)) return RunEnd::kUndefined;
+        *result = top;
+        return RunEnd::kDefined;
+      case kStepResume:
+        state->top = top;
+        state->angleUnit = angleUnit;
+        return RunEnd::kResume;
+      case kStepPushLiteral:
+        pushLiteral();
+        break;
+      case kStepPushAngleLiteral:
+        spill[step->slot] = top;
+        top = RadiansToSketchAngle(literals[step->operand], true);
+        break;
+      case kStepPushLengthLiteral:
+        spill[step->slot] = top;
+        top = PixelsToSketchLength(literals[step->operand]);
+        break;
+      case kStepPushParent: {
+        double value = 0;
+        if (!ExpressionObjects().readValue(parents[step->operand], &value)) return RunEnd::kUndefined;
+        spill[step->slot] = top;
+        top = value;
+        break;
+      }
+      case kStepCallFunction: {
+        double value = top;  // top itself stays a register
+        if (!CallFunction(parents[step->operand], &value)) return RunEnd::kUndefined;
+        top = value;
+        break;
+      }
+      case kStepAdd:
+        top = spill[step->slot] + top;
+        break;
+      case kStepSubtract:
+        top = spill[step->slot] - top;
+        break;
+      case kStepMultiply:
+        top = spill[step->slot] * top;
+        break;
+      case kStepDivide:
+        top = spill[step->slot] / top;
+        break;
+      case kStepPower:
+        if (!Power(spill[step->slot], top, &power)) return RunEnd::kUndefined;
+        top = power;
+        break;
+      case kStepAddLiterals:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepAddLiteral:
+        top = top + literals[step->second];
+        break;
+      case kStepSubtractLiterals:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepSubtractLiteral:
+        top = top - literals[step->second];
+        break;
+      case kStepMultiplyLiterals:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepMultiplyLiteral:
+        top = top * literals[step->second];
+        break;
+      case kStepDivideLiterals:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepDivideLiteral:
+        top = top / literals[step->second];
+        break;
+      case kStepPowerLiterals:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepPowerLiteral:
+        if (!Power(top, literals[step->second], &power)) return RunEnd::kUndefined;
+        top = power;
+        break;
+      case kStepNegateOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepNegate:
+        top = -top;
+        break;
+      case kStepSinOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepSin:
+        top = std::sin(SketchAngleInRadians(top, &angleUnit));
+        break;
+      case kStepCosOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepCos:
+        top = std::cos(SketchAngleInRadians(top, &angleUnit));
+        break;
+      case kStepTanOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepTan:
+        top = std::tan(SketchAngleInRadians(top, &angleUnit));
+        break;
+      case kStepArcsinOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepArcsin:
+        top = RadiansToSketchAngle(std::asin(top), true);
+        break;
+      case kStepArccosOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepArccos:
+        top = RadiansToSketchAngle(std::acos(top), true);
+        break;
+      case kStepArctanOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepArctan:
+        top = RadiansToSketchAngle(std::atan(top), true);
+        break;
+      case kStepAbsOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepAbs:
+        top = std::fabs(top);
+        break;
+      case kStepSqrtOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepSqrt:
+        if (top < 0) return RunEnd::kUndefined;
+        top = std::sqrt(top);
+        break;
+      case kStepLnOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepLn:
+        if (top < 0) return RunEnd::kUndefined;
+        top = std::log(top);
+        break;
+      case kStepLogOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepLog:
+        if (top < 0) return RunEnd::kUndefined;
+        top = std::log10(top);
+        break;
+      case kStepSgnOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepSgn:
+        if (top > 0) top = 1;
+        if (top < 0) top = -1;  // 0 and NaN stay as they are
+        break;
+      case kStepRoundOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepRound:
+        top = std::floor(top + 0.5);
+        break;
+      case kStepTruncOfLiteral:
+        pushLiteral();
+        [[fallthrough]];
+      case kStepTrunc:
+        top = top >= 0 ? std::floor(top) : -std::floor(-top);
+        break;
+      default:
+        return RunEnd::kUndefined;
+    }
   }
-  if (index == kFunctionAbs) {
-    *x = std::fabs(value);
-    return true;
+}
+
+// Code without a decoded form of its own (put together elsewhere, or changed since it was
+// compiled) is decoded as it is evaluated, this many steps at a time, on the stack.
+constexpr std::int32_t kStepsAtATime = 64;
+
+bool EvaluateUndecoded(const CompiledExpression* code, ObjectRecord* const* parents, double* result) {
+  EvaluationState state;
+  ExpressionDecoder decoder(*code, parents != nullptr);
+  DecodedStep steps[kStepsAtATime];
+  RunEnd end = RunEnd::kResume;
+  while (end == RunEnd::kResume) {
+    decoder.Decode(steps, kStepsAtATime);
+    end = RunSteps(steps, code->literals, parents, &state, result);
   }
-  if (index <= kFunctionArctan) {
-    const double radians = index == kFunctionArcsin   ? std::asin(value)
-                           : index == kFunctionArccos ? std::acos(value)
-                                                      : std::atan(value);
-    *x = RadiansToSketchAngle(radians, true);
-    return true;
-  }
-  if (index == kFunctionLn || index == kFunctionLog) {
-    if (value < 0) return false;
-    *x = index == kFunctionLn ? std::log(value) : std::log10(value);
-    return true;
-  }
-  if (index == kFunctionSgn) {
-    if (value > 0) *x = 1;
-    if (value < 0) *x = -1;
-    return true;
-  }
-  if (index == kFunctionRound) {
-    *x = std::floor(value + 0.5);
-    return true;
-  }
-  if (index == kFunctionTrunc) *x = value >= 0 ? std::floor(value) : -std::floor(-value);
-  return true;  // the derivative marker and unknown functions are skipped
+  return end == RunEnd::kDefined;
 }
 
 }  // namespace
@@ -97,81 +286,15 @@ bool PowerOfNegativeBase(double base, double exponent, double* result) {
 }
 
 bool EvaluateExpression(CompiledExpression* code, ObjectRecord* const* parents, double* result) {
-  const ExpressionObjectAccess& objects = ExpressionObjects();
-  // The top of the stack lives in a register; the values below it in spill[1..depth-1]
-  // (spill[0] takes the meaningless top of the empty stack).
-  double spill[kExpressionStackSize + 1];
-  double top = 0;
-  int depth = 0;
-  std::int32_t angleUnit = -1;  // read from the sketch when first needed
-  const ExpressionToken* token = code->code;
-  const ExpressionToken* const end = token + code->codeLength;
-  const double* const literals = code->literals;
-  const std::uint32_t literalCount = static_cast<std::uint32_t>(code->literalCount);
-
-  // Tokens are told apart by range tests rather than one jump table: conditional branches
-  // follow the code's repeating pattern far better than a single indirect jump.
-  for (; token < end; ++token) {
-    const ExpressionToken t = *token;
-    const ExpressionToken index = IndexOf(t);
-    if (t >= kClassLiteral && t < kClassAngleLiteral) {
-      if (index >= literalCount || depth == kExpressionStackSize) return false;
-      spill[depth++] = top;
-      top = literals[index];
-      continue;
-    }
-    if (t < kClassFunction) {
-      if (t < kClassOperator) return false;
-      if (t <= kTokenPower) {
-        if (depth < 2) return false;
-        const double a = spill[--depth];
-        if (t == kTokenTimes) {
-          top = a * top;
-        } else if (t == kTokenPlus) {
-          top = a + top;
-        } else if (t == kTokenMinus) {
-          top = a - top;
-        } else if (t == kTokenDivide) {
-          top = a / top;
-        } else if (top == 2) {
-          top = a * a;  // the correctly rounded square, without the general power routine
-        } else if (a < 0 && std::floor(top) != top) {
-          if (!PowerOfNegativeBase(a, top, &top)) return false;
-        } else {
-          top = std::pow(a, top);
-        }
-      } else if (t == kTokenNegate) {
-        if (depth == 0) return false;
-        top = -top;
-      }
-      continue;
-    }
-    if (t < kClassLiteral) {
-      if (depth == 0) return false;
-      if (!ApplyFunction(index, &top, &angleUnit)) return false;
-      continue;
-    }
-    if (t >= kClassParentValue) {
-      if (ClassOf(t) > kClassFunctionCall || parents == nullptr) return false;
-      if (t < kClassFunctionCall) {
-        double value = 0;
-        if (depth == kExpressionStackSize || !objects.readValue(parents[index], &value)) return false;
-        spill[depth++] = top;
-        top = value;
-      } else {
-        if (depth == 0) return false;
-        if (!CallFunction(parents[index], &top)) return false;
-      }
-      continue;
-    }
-    if (index >= literalCount || depth == kExpressionStackSize) return false;
-    spill[depth++] = top;
-    top = t < kClassLengthLiteral ? RadiansToSketchAngle(literals[index], true)
-                                  : PixelsToSketchLength(literals[index]);
+  const DecodedExpression* decoded = code->decoded;
+  if (decoded == nullptr || decoded->code != code->code || decoded->codeLength != code->codeLength ||
+      decoded->literalCount != code->literalCount) {
+    return EvaluateUndecoded(code, parents, result);
   }
-  if (depth == 0 || std::isnan(top)) return false;
-  *result = top;
-  return true;
+  // Without parents the first parent value or call is undefined, and nothing before it is seen.
+  if (parents == nullptr && decoded->readsParents != 0) return false;
+  EvaluationState state;
+  return RunSteps(DecodedSteps(decoded), code->literals, parents, &state, result) == RunEnd::kDefined;
 }
 
 void EvaluateCalculation(ObjectRecord* object, ObjectRecord* const* parents) {

@@ -1,5 +1,6 @@
-// The evaluator of compiled code: one pass over the postfix tokens on a fixed stack of 25 doubles,
-// allocating nothing. Literals are unit-free; they become the sketch's units as they are pushed.
+// The evaluator of compiled code: one pass over its decoded steps (decoded_expression.h) on a
+// fixed stack of 25 doubles, allocating nothing. Literals are unit-free; they become the
+// sketch's units as they are pushed.
 #pragma once
 
 #include "core/expr/expression_tokens.h"

@@ -58,5 +58,6 @@ void AppendCodeToken(CompiledExpression* code, ExpressionToken token) {
 void FreeCompiledExpression(CompiledExpression* code) {
   FreeCoreMemory(code->code);
   FreeCoreMemory(code->literals);
+  FreeCoreMemory(code->decoded);
   *code = CompiledExpression{};
 }

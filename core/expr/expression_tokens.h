@@ -87,6 +87,8 @@ struct UnitPowers {
   friend bool operator==(const UnitPowers&, const UnitPowers&) = default;
 };
 
+struct DecodedExpression;
+
 // Postfix code over a literal table. In a function's code literal 0 is the variable, written
 // with the argument on every call. Angle literals are stored in radians and length literals in
 // pixels, so that code stays valid when the sketch's units change.
@@ -96,6 +98,11 @@ struct CompiledExpression {
   std::int32_t codeLength;
   std::int32_t literalCount;
   UnitPowers units;  // of the result: for calculations after compiling, else after unit analysis
+  // The code decoded for the evaluator when it was compiled (owned, in memory only; freed with
+  // the code). A copy of the record must not share it: a copy with arrays of its own leaves it
+  // null or decodes again (DecodeCompiledExpression). Code put together or changed elsewhere is
+  // decoded as it is evaluated.
+  DecodedExpression* decoded = nullptr;
 };
 
 using CompileResult = std::int32_t;
@@ -132,5 +139,5 @@ bool StartsOperand(ExpressionToken token);
 // Appends one token at the end of the code (room for it is the caller's); the end marker is
 // never stored.
 void AppendCodeToken(CompiledExpression* code, ExpressionToken token);
-// Frees the code and literal table and empties the record.
+// Frees the code, literal table and decoded form and empties the record.
 void FreeCompiledExpression(CompiledExpression* code);
