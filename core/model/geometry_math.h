@@ -94,31 +94,62 @@ inline bool LinePointRelation(RealPoint lineEnd, RealPoint lineStart, RealPoint 
   return true;
 }
 
+// The part of a projection onto a line that does not depend on the point projected, so that a
+// polygon computes it once per edge and keeps it with its edge table.
+struct LineProjection {
+  RealPoint start;
+  RealPoint end;  // start + (dh, dv)
+  double dh;
+  double dv;
+  double slope;
+  double slope2;
+  double k;        // slope^2 + 1
+  double offsetH;  // the start's share of the foot
+  double offsetV;
+  bool vertical;  // dh = 0
+  bool alongV;    // the parameter is measured along v
+};
+
+inline LineProjection PrepareLineProjection(RealPoint lineStart, double dh, double dv, double slope) {
+  LineProjection line;
+  line.start = lineStart;
+  line.end = RealPoint{lineStart.h + dh, lineStart.v + dv};
+  line.dh = dh;
+  line.dv = dv;
+  line.vertical = dh == 0;
+  line.alongV = line.vertical || std::fabs(dh) <= std::fabs(dv);
+  line.slope = slope;
+  line.slope2 = slope * slope;
+  line.k = line.slope2 + 1;
+  line.offsetH = (line.slope2 * lineStart.h - slope * lineStart.v) / line.k;
+  line.offsetV = (lineStart.v - slope * lineStart.h) / line.k;
+  return line;
+}
+
 // Inline: every point-on-path projection and nearest-edge search runs through it.
+inline double ProjectPointOnPreparedLine(const LineProjection& line, RealPoint point, RealPoint* foot,
+                                         bool clampStart, bool clampEnd) {
+  RealPoint f;
+  if (line.vertical) {
+    f = RealPoint{line.start.h, point.v};
+  } else {
+    const double m = line.slope;
+    f.h = (m * point.v + point.h) / line.k + line.offsetH;
+    f.v = line.offsetV + (m * point.h + line.slope2 * point.v) / line.k;
+  }
+  const double t = line.alongV ? (f.v - line.start.v) / line.dv : (f.h - line.start.h) / line.dh;
+  // Selections rather than branches: which end clamps depends on the point and is poorly predicted.
+  const bool beforeStart = clampStart && t < 0;
+  const bool pastEnd = !beforeStart && clampEnd && t > 1;
+  foot->h = beforeStart ? line.start.h : (pastEnd ? line.end.h : f.h);
+  foot->v = beforeStart ? line.start.v : (pastEnd ? line.end.v : f.v);
+  return beforeStart ? 0 : (pastEnd ? 1 : t);
+}
+
 inline double ProjectPointOnLine(RealPoint point, RealPoint* foot, RealPoint lineStart, double dh, double dv,
                                  double slope, bool clampStart, bool clampEnd) {
-  RealPoint f;
-  if (dh == 0) {
-    f = RealPoint{lineStart.h, point.v};
-  } else {
-    const double m = slope;
-    const double m2 = m * m;
-    const double k = m2 + 1;
-    f.h = (m * point.v + point.h) / k + (m2 * lineStart.h - m * lineStart.v) / k;
-    f.v = (lineStart.v - m * lineStart.h) / k + (m * point.h + m2 * point.v) / k;
-  }
-  const double t =
-      (dh == 0 || std::fabs(dh) <= std::fabs(dv)) ? (f.v - lineStart.v) / dv : (f.h - lineStart.h) / dh;
-  if (clampStart && t < 0) {
-    *foot = lineStart;
-    return 0;
-  }
-  if (clampEnd && t > 1) {
-    *foot = RealPoint{lineStart.h + dh, lineStart.v + dv};
-    return 1;
-  }
-  *foot = f;
-  return t;
+  return ProjectPointOnPreparedLine(PrepareLineProjection(lineStart, dh, dv, slope), point, foot, clampStart,
+                                    clampEnd);
 }
 
 bool ShortSegmentsCross(ShortPoint a1, ShortPoint a2, ShortPoint b1, ShortPoint b2);

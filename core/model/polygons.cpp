@@ -129,8 +129,13 @@ const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon) {
   for (std::uint32_t i = 0; i < n; ++i) {
     const RealPoint a = data->vertices[i];
     const RealPoint b = data->vertices[NextVertex(i, n)];
-    data->edges[i].length = std::hypot(b.h - a.h, b.v - a.v);
-    perimeter += data->edges[i].length;
+    PolygonEdge& edge = data->edges[i];
+    const double dh = b.h - a.h;
+    const double dv = b.v - a.v;
+    edge.length = std::hypot(dh, dv);
+    edge.degenerate = dh == 0 && dv == 0;
+    edge.projection = PrepareLineProjection(a, dh, dv, dv / dh);
+    perimeter += edge.length;
   }
   data->perimeter = perimeter;
   double running = 0;
@@ -378,36 +383,36 @@ void PolygonStoreParameter(ObjectRecord* path, double parameter, void* stored) {
 void PolygonNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foot, double* parameter, void* stored) {
   const PolygonData* data = Polygon(path);
   const std::uint32_t n = data->vertexCount;
+  if (n == 0) {
+    *foot = probe;
+    if (stored != nullptr) *static_cast<PolygonStoredParameter*>(stored) = PolygonStoredParameter{0.333, 0, 0};
+    if (parameter != nullptr) *parameter = 0;
+    return;
+  }
+  const PolygonEdge* edges = PolygonEdgeLengths(path);
   double bestDistance = 0;
   double bestT = 0.333;
   std::uint32_t bestEdge = 0;
-  RealPoint bestFoot = n > 0 ? data->vertices[0] : probe;
+  RealPoint bestFoot = data->vertices[0];
   bool found = false;
   for (std::uint32_t i = 0; i < n; ++i) {
-    const RealPoint a = data->vertices[i];
-    const RealPoint b = data->vertices[NextVertex(i, n)];
-    const double dh = b.h - a.h;
-    const double dv = b.v - a.v;
-    if (dh == 0 && dv == 0) continue;
+    if (edges[i].degenerate) continue;
     RealPoint f;
-    const double t = ProjectPointOnLine(probe, &f, a, dh, dv, dv / dh, true, true);
+    const double t = ProjectPointOnPreparedLine(edges[i].projection, probe, &f, true, true);
     const double distance = (f.h - probe.h) * (f.h - probe.h) + (f.v - probe.v) * (f.v - probe.v);
-    if (!found || distance < bestDistance) {
-      found = true;
-      bestDistance = distance;
-      bestT = t;
-      bestEdge = i;
-      bestFoot = f;
-    }
+    // Selections rather than a branch: which edge is nearest is poorly predicted. A tie keeps
+    // the earlier edge.
+    const bool nearer = !found || distance < bestDistance;
+    found = true;
+    bestDistance = nearer ? distance : bestDistance;
+    bestT = nearer ? t : bestT;
+    bestEdge = nearer ? i : bestEdge;
+    bestFoot.h = nearer ? f.h : bestFoot.h;
+    bestFoot.v = nearer ? f.v : bestFoot.v;
   }
   *foot = bestFoot;
   if (stored != nullptr) *static_cast<PolygonStoredParameter*>(stored) = PolygonStoredParameter{bestT, bestEdge, 0};
   if (parameter != nullptr) {
-    if (n == 0) {
-      *parameter = 0;
-      return;
-    }
-    const PolygonEdge* edges = PolygonEdgeLengths(path);
     const double before = CumulativeBefore(edges, bestEdge);
     *parameter = before + (edges[bestEdge].cumulative - before) * bestT;
   }

@@ -1,6 +1,6 @@
 // Polygon interiors: a filled polygon over an ordered list of vertices. Its boundary is a
 // closed path parameterised by the fraction of the perimeter from vertex 0, with the edge
-// table (lengths and cumulative fractions) cached against the object's change stamp.
+// table (lengths, cumulative fractions, projection constants) cached against the object's change stamp.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@ struct TransferBlock;
 struct PolygonEdge {
   double length;
   double cumulative;  // (length of edges 0..i) / perimeter; 1 for the closing edge
+  bool degenerate;    // its two vertices coincide: never the nearest edge
+  LineProjection projection;
 };
 
 // The three blocks are allocated with the object, all for the same vertex count.
