@@ -205,8 +205,10 @@ void CircleNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foot
   double angle = 0;
   double cosine = 1;
   double sine = 0;
-  if (LinePointRelation(probe, c->centre, RealPoint{c->centre.h + 10, c->centre.v}, &angle, nullptr, &cosine, &sine,
-                        nullptr)) {
+  // The angle costs an arc tangent and only the parameter needs it; placing a point asks for the
+  // foot and the stored form alone. Whenever the cosine and sine are defined, so is the angle.
+  if (LinePointRelation(probe, c->centre, RealPoint{c->centre.h + 10, c->centre.v},
+                        parameter != nullptr ? &angle : nullptr, nullptr, &cosine, &sine, nullptr)) {
     if (angle < 0) angle += kGeometryTwoPi;
   } else {
     // The probe on the centre: every point is as near.

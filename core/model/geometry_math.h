@@ -138,12 +138,16 @@ inline double ProjectPointOnPreparedLine(const LineProjection& line, RealPoint p
     f.v = line.offsetV + (m * point.h + line.slope2 * point.v) / line.k;
   }
   const double t = line.alongV ? (f.v - line.start.v) / line.dv : (f.h - line.start.h) / line.dh;
-  // Selections rather than branches: which end clamps depends on the point and is poorly predicted.
-  const bool beforeStart = clampStart && t < 0;
-  const bool pastEnd = !beforeStart && clampEnd && t > 1;
-  foot->h = beforeStart ? line.start.h : (pastEnd ? line.end.h : f.h);
-  foot->v = beforeStart ? line.start.v : (pastEnd ? line.end.v : f.v);
-  return beforeStart ? 0 : (pastEnd ? 1 : t);
+  if (clampStart && t < 0) {
+    *foot = line.start;
+    return 0;
+  }
+  if (clampEnd && t > 1) {
+    *foot = line.end;
+    return 1;
+  }
+  *foot = f;
+  return t;
 }
 
 inline double ProjectPointOnLine(RealPoint point, RealPoint* foot, RealPoint lineStart, double dh, double dv,

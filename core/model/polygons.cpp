@@ -120,9 +120,11 @@ void PolygonScreenGeometry(ObjectRecord* polygon) {
   }
 }
 
-const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon) {
+namespace {
+
+// Out of line, so that the cached case costs the nearest-point search one comparison.
+[[gnu::noinline]] void ComputeEdgeTable(ObjectRecord* polygon) {
   PolygonData* data = Polygon(polygon);
-  if (data->cacheStamp == polygon->changeStamp) return data->edges;
   data->cacheStamp = polygon->changeStamp;
   const std::uint32_t n = data->vertexCount;
   double perimeter = 0;
@@ -143,6 +145,13 @@ const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon) {
     running += data->edges[i].length;
     data->edges[i].cumulative = running / perimeter;
   }
+}
+
+}  // namespace
+
+const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon) {
+  PolygonData* data = Polygon(polygon);
+  if (data->cacheStamp != polygon->changeStamp) ComputeEdgeTable(polygon);
   return data->edges;
 }
 
@@ -400,15 +409,14 @@ void PolygonNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foo
     RealPoint f;
     const double t = ProjectPointOnPreparedLine(edges[i].projection, probe, &f, true, true);
     const double distance = (f.h - probe.h) * (f.h - probe.h) + (f.v - probe.v) * (f.v - probe.v);
-    // Selections rather than a branch: which edge is nearest is poorly predicted. A tie keeps
-    // the earlier edge.
-    const bool nearer = !found || distance < bestDistance;
-    found = true;
-    bestDistance = nearer ? distance : bestDistance;
-    bestT = nearer ? t : bestT;
-    bestEdge = nearer ? i : bestEdge;
-    bestFoot.h = nearer ? f.h : bestFoot.h;
-    bestFoot.v = nearer ? f.v : bestFoot.v;
+    // A tie keeps the earlier edge.
+    if (!found || distance < bestDistance) {
+      found = true;
+      bestDistance = distance;
+      bestT = t;
+      bestEdge = i;
+      bestFoot = f;
+    }
   }
   *foot = bestFoot;
   if (stored != nullptr) *static_cast<PolygonStoredParameter*>(stored) = PolygonStoredParameter{bestT, bestEdge, 0};
