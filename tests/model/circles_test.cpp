@@ -244,6 +244,41 @@ TEST_F(CirclePathTest, ProbeOnTheCentreTakesAngleZero) {
   EXPECT_DOUBLE_EQ(stored.sine, 0);
 }
 
+TEST_F(CirclePathTest, AskedWithoutAParameterTheFootAndStoredFormStayTheSame) {
+  struct Case {
+    RealPoint probe;
+    double theta;
+    RealPoint foot;
+    double cosine;
+    double sine;
+  };
+  const Case cases[] = {
+      {{100, 100}, 0, {110, 100}, 1, 0},                                   // on the centre
+      {{100.01, 100}, 0, {110, 100}, 1, 0},                                // too near the centre
+      {{90, 100}, kGeometryPi, {90, 100}, -1, 0},                          // behind the centre on the axis
+      {{100, 50}, kGeometryHalfPi, {100, 90}, 0, 1},                       // straight up: no arc tangent
+      {{100, 150}, kGeometryTwoPi - kGeometryHalfPi, {100, 110}, 0, -1},  // straight down
+  };
+  for (const Case& c : cases) {
+    RealPoint foot{};
+    double theta = -1;
+    CircleStoredParameter stored{};
+    CircleNearestParameter(circle_, c.probe, &foot, &theta, &stored);
+    EXPECT_DOUBLE_EQ(theta, c.theta) << c.probe.h << "," << c.probe.v;
+    EXPECT_DOUBLE_EQ(foot.h, c.foot.h);
+    EXPECT_DOUBLE_EQ(foot.v, c.foot.v);
+    EXPECT_DOUBLE_EQ(stored.cosine, c.cosine);
+    EXPECT_DOUBLE_EQ(stored.sine, c.sine);
+    RealPoint footAlone{};
+    CircleStoredParameter storedAlone{};
+    CircleNearestParameter(circle_, c.probe, &footAlone, nullptr, &storedAlone);
+    EXPECT_EQ(footAlone.h, foot.h);
+    EXPECT_EQ(footAlone.v, foot.v);
+    EXPECT_EQ(storedAlone.cosine, stored.cosine);
+    EXPECT_EQ(storedAlone.sine, stored.sine);
+  }
+}
+
 TEST_F(CirclePathTest, SpansSamplesAndRandomPoints) {
   PathInterval interval{};
   double length = 0;

@@ -120,6 +120,57 @@ TEST_F(SquareTest, PointOnTheBoundaryFollowsTheSquareAndSurvivesADamagedEdgeInde
   EXPECT_FALSE(point->defined);
 }
 
+TEST_F(SquareTest, NearestBoundaryPointFollowsAMovedVertex) {
+  RealPoint foot{};
+  double u = -1;
+  PolygonStoredParameter stored{};
+  PolygonNearestParameter(square_, {10, 20}, &foot, &u, &stored);
+  EXPECT_EQ(stored.edgeIndex, 1u);
+  EXPECT_DOUBLE_EQ(foot.v, 10);
+  objects_.MovePoint(d_, 0, 20);  // edge 2 now runs from (10, 10) to (0, 20)
+  PolygonNearestParameter(square_, {10, 20}, &foot, &u, &stored);
+  EXPECT_EQ(stored.edgeIndex, 2u);
+  EXPECT_DOUBLE_EQ(stored.fraction, 0.5);
+  EXPECT_DOUBLE_EQ(foot.h, 5);
+  EXPECT_DOUBLE_EQ(foot.v, 15);
+  const double diagonal = std::hypot(10.0, 10.0);
+  const double perimeter = 40 + diagonal;
+  EXPECT_NEAR(u, (20 + diagonal / 2) / perimeter, 1e-12);
+}
+
+TEST_F(SquareTest, NearestBoundaryPointSkipsAZeroLengthEdge) {
+  // Edge 0 joins vertex a to itself; the probe beyond a lands on a from edge 1, its first
+  // real edge, and the closing edge's tie at a does not take it away.
+  ObjectRecord* doubled = MakePolygon({a_, a_, b_, c_, d_});
+  ASSERT_TRUE(doubled->defined);
+  struct Case {
+    RealPoint probe;
+    std::uint32_t edge;
+    double fraction;
+    RealPoint foot;
+  };
+  const Case cases[] = {{{-20, -20}, 1, 0, {0, 0}},   // beyond the doubled vertex
+                        {{0, 0}, 1, 0, {0, 0}},       // on it
+                        {{-5, 4}, 4, 0.6, {0, 4}},    // beside the closing edge
+                        {{15, 0}, 1, 1, {10, 0}}};    // on edge 1's extension past b
+  for (const Case& c : cases) {
+    RealPoint foot{};
+    double u = -1;
+    PolygonStoredParameter stored{};
+    PolygonNearestParameter(doubled, c.probe, &foot, &u, &stored);
+    EXPECT_EQ(stored.edgeIndex, c.edge) << c.probe.h << "," << c.probe.v;
+    EXPECT_DOUBLE_EQ(stored.fraction, c.fraction);
+    EXPECT_DOUBLE_EQ(foot.h, c.foot.h);
+    EXPECT_DOUBLE_EQ(foot.v, c.foot.v);
+    RealPoint footAlone{};
+    PolygonStoredParameter storedAlone{};
+    PolygonNearestParameter(doubled, c.probe, &footAlone, nullptr, &storedAlone);
+    EXPECT_EQ(footAlone.h, foot.h);
+    EXPECT_EQ(footAlone.v, foot.v);
+    EXPECT_EQ(storedAlone.edgeIndex, stored.edgeIndex);
+  }
+}
+
 TEST_F(SquareTest, SamplesVisitEveryVertex) {
   struct Sample {
     double u;
