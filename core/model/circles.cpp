@@ -202,16 +202,11 @@ void CircleRandomPoint(ObjectRecord* path, bool preferVisible, const ShortRect* 
 
 void CircleNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foot, double* parameter, void* stored) {
   const CircleData* c = Circle(path);
-  const RealPoint onAxis{c->centre.h + 10, c->centre.v};
   double angle = 0;
   double cosine = 1;
   double sine = 0;
-  // The angle costs an arc tangent and only the parameter needs it; placing a point asks for the
-  // foot and the stored form alone. Whenever the cosine and sine are defined, so is the angle.
-  const bool defined = parameter != nullptr
-                           ? LinePointRelation(probe, c->centre, onAxis, &angle, nullptr, &cosine, &sine, nullptr)
-                           : LinePointRelation(probe, c->centre, onAxis, nullptr, nullptr, &cosine, &sine, nullptr);
-  if (defined) {
+  if (LinePointRelation(probe, c->centre, RealPoint{c->centre.h + 10, c->centre.v}, &angle, nullptr, &cosine, &sine,
+                        nullptr)) {
     if (angle < 0) angle += kGeometryTwoPi;
   } else {
     // The probe on the centre: every point is as near.
