@@ -55,9 +55,21 @@ std::size_t ListBytes(PointerList list) {
   return list == 0 ? 0 : (capacity + 1) * sizeof(PoolWord);
 }
 
+// The test constructions with update recording off, as every benchmark here runs them; the
+// recording comes back on every way out of a benchmark.
+class QuietConstructions {
+ public:
+  QuietConstructions() { RecordingUpdates = false; }
+  ~QuietConstructions() { RecordingUpdates = true; }
+  QuietConstructions(const QuietConstructions&) = delete;
+  QuietConstructions& operator=(const QuietConstructions&) = delete;
+
+ private:
+  TestConstructions constructions_;
+};
+
 void BM_RecomputeChainAfterMove(benchmark::State& state) {
-  TestConstructions constructions;
-  RecordingUpdates = false;
+  QuietConstructions constructions;
   Chain chain = BuildChain(state.range(0));
   if (!chain.complete) {
     state.SkipWithError("no memory for the chain");
@@ -82,15 +94,13 @@ void BM_RecomputeChainAfterMove(benchmark::State& state) {
                                                          ListBytes(m->parents) + ListBytes(m->children) +
                                                          ListBytes(m->data));
   FreeChain(chain);
-  RecordingUpdates = true;
 }
 BENCHMARK(BM_RecomputeChainAfterMove)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The drag's case: the descendants are collected once when the drag starts, and every tick
 // recomputes them after the point moves.
 void BM_RecomputeCollectedChain(benchmark::State& state) {
-  TestConstructions constructions;
-  RecordingUpdates = false;
+  QuietConstructions constructions;
   Chain chain = BuildChain(state.range(0));
   if (!chain.complete) {
     state.SkipWithError("no memory for the chain");
@@ -111,15 +121,13 @@ void BM_RecomputeCollectedChain(benchmark::State& state) {
   state.counters["updates_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
   FreeChain(chain);
-  RecordingUpdates = true;
 }
 BENCHMARK(BM_RecomputeCollectedChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // A free point with one dependent, built before a chain of range(0) objects: moving it costs
 // the same whatever the chain's length, since the cost follows the descendants.
 void BM_RecomputeFewDescendantsBeforeALongChain(benchmark::State& state) {
-  TestConstructions constructions;
-  RecordingUpdates = false;
+  QuietConstructions constructions;
   SketchRecord* page = nullptr;
   Chain chain;
   std::tie(chain.document, page) = NewDocumentWithPage();
@@ -152,13 +160,11 @@ void BM_RecomputeFewDescendantsBeforeALongChain(benchmark::State& state) {
   }
   state.SetItemsProcessed(updated);
   FreeChain(chain);
-  RecordingUpdates = true;
 }
 BENCHMARK(BM_RecomputeFewDescendantsBeforeALongChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
 
 void BM_BuildChain(benchmark::State& state) {
-  TestConstructions constructions;
-  RecordingUpdates = false;
+  QuietConstructions constructions;
   for (auto _ : state) {
     Chain chain = BuildChain(state.range(0));
     if (!chain.complete) state.SkipWithError("no memory for the chain");
@@ -167,7 +173,6 @@ void BM_BuildChain(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  RecordingUpdates = true;
 }
 BENCHMARK(BM_BuildChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
