@@ -36,8 +36,7 @@ ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void
 // kResultSuccess after an object was made or reused.
 ResultCode ObjectCreationResult();
 bool AttachParents(ObjectRecord* object, PointerList parents);
-ObjectRecord* RecordObjectCreation(ObjectRecord* object, bool insert, CreationStatus status);
-// RecordObjectCreation knowing the hidden value a reused object had before it was shown again.
+// Records the undo step of a creation, knowing the hidden value a reused object had before it was shown again.
 ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStatus status, std::int16_t hiddenBefore);
 
 using BatchMakeItem = ObjectRecord* (*)(std::int32_t index, void* context, CreationStatus* status);
@@ -60,10 +59,8 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after);
 void RemoveObjectFromSketch(ObjectRecord* object);
 std::int32_t InsertInDrawLayer(ObjectRecord* object);
 void RemoveFromDrawLayer(ObjectRecord* object);
-void ReinsertInDrawLayer(ObjectRecord* object);
 std::int32_t ObjectDrawLayer(const ObjectRecord* object);
 void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record);
-void SetObjectHiddenIfChanged(ObjectRecord* object, std::int32_t hidden, bool record);
 void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists);
 void UnlinkFromParents(ObjectRecord* object);
 
@@ -74,22 +71,8 @@ ObjectRecord* FindEquivalentObject(std::int32_t rule, PointerList parents, Point
 bool SharedPointByConstruction(ObjectRecord* a, ObjectRecord* b, ObjectRecord** point);
 bool IncidentByConstruction(ObjectRecord* a, ObjectRecord* b);
 void UnionObjectBounds(ShortRect* rectangle, const ObjectRecord* object);
-bool IsHiddenUnreferenced(ObjectRecord* object);
 bool HasShowingTextChild(ObjectRecord* object);
-using VisitCallback = bool (*)(ObjectRecord* object, void* data);
-void VisitAncestors(bool includeSelf, ObjectRecord* object, VisitCallback callback, void* data);
-void VisitDescendants(bool includeSelf, ObjectRecord* object, VisitCallback callback, void* data);
-bool SetVisitMark(ObjectRecord* object, std::uint32_t value);
-void ReverseObjectChain(ObjectRecord** chainHead);
 
-// Stops the motions that involve an object and takes it out of the button queue, before it
-// leaves its sketch. The motion engine and the action buttons install the stopper.
-using ObjectActivityStopper = void (*)(ObjectRecord* object);
-void SetObjectActivityStopper(ObjectActivityStopper stopper);
-void StopObjectActivity(ObjectRecord* object);
-// Lets the action buttons re-check their hide/show state after an object was hidden or shown.
-using HiddenStateListener = void (*)(ObjectRecord* object);
-void SetHiddenStateListener(HiddenStateListener listener);
 
 // The parent at an index (null past the end) and the number of parents.
 inline ObjectRecord* ObjectParent(const ObjectRecord* object, std::uint32_t index) {
@@ -98,6 +81,3 @@ inline ObjectRecord* ObjectParent(const ObjectRecord* object, std::uint32_t inde
 
 // The line style new objects of line-styled classes get (the line style command sets it).
 extern std::int32_t CurrentLineStyle;
-
-// Raised while loci, plots and iterations move objects to evaluate samples.
-extern std::int32_t NestedEvaluationDepth;

@@ -187,10 +187,6 @@ ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void
   return object;
 }
 
-ObjectRecord* RecordObjectCreation(ObjectRecord* object, bool insert, CreationStatus status) {
-  return RecordCreationStep(object, insert, status, kHiddenByUser);
-}
-
 // Only a new object, or one shown again, makes a step: a reused object was there before the
 // step, and undoing a "creation" of it would take away an object the user already had.
 ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStatus status, std::int16_t hiddenBefore) {

@@ -36,6 +36,5 @@ ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, 
 // object's data block in bytes.
 std::uint16_t ObjectDataLength(const TransferBlock* block);
 
-ResultCode TransferObjectDataAsBytes(TransferBlock* block);
 // The stored parameter of a point on a path, with its parent's category.
 ResultCode PathTransferParameter(TransferBlock* block);

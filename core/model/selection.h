@@ -16,6 +16,5 @@ std::uint32_t SelectionCount();
 // A new list of capacity count + extra holding the selected objects oldest first; no list when
 // count + extra is 0. False when out of memory.
 bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra);
-bool ChainToPointerList(ObjectRecord* first, std::uint32_t* count, PointerList* list, std::uint32_t extra);
 ObjectRecord* ChainSelection();
 ObjectRecord* PointerListToChain(PointerList list);
