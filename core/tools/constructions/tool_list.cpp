@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr ResultCode kToolUnavailable = 204;
 constexpr std::int32_t kMiscellaneousGroup = 3;
 constexpr std::int32_t kUnnamedToolItem = 1;
 constexpr std::int32_t kMissingToolItem = 2;
