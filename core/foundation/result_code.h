@@ -41,7 +41,7 @@ inline constexpr ResultCode kStreamInvalidName = 29;
 inline constexpr ResultCode kStreamClosed = 30;
 inline constexpr ResultCode kStreamUnknown = 101;  // no stream has that handle
 
-// Object creation: the construction routines and ObjectCreationResult. No row of the core message
+// Object creation: the result of a CreatedObject. No row of the core message
 // table speaks of parents that do not fit, so it is shown as the generic error.
 inline constexpr ResultCode kResultParentsDoNotFit = 101;
 

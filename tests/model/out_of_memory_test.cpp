@@ -79,7 +79,9 @@ ObjectRecord* MakeMidpointOfFirst(std::int32_t index, void* context, CreationSta
   PointerListAppend(&parents, points[0]);
   PointerListAppend(&parents, points[1]);
   if (index == 1) return nullptr;  // the second item cannot be made
-  return ConstructObject(kTestSegment, nullptr, parents, 0, true, false, status);
+  const CreatedObject made = ConstructObject(kTestSegment, nullptr, parents, 0, {.insert = true});
+  *status = made.status;
+  return made.object;
 }
 
 TEST_F(OutOfMemory, ABatchWithAFailedItemUndoesEveryItem) {
@@ -112,8 +114,7 @@ TEST_F(OutOfMemory, ARedoThatCannotReattachAnObjectAnswers100AndChangesNothing) 
     offset.constructionIndex = kTestOffsetPoint;
     PointerList parents = 0;
     PointerListAppend(&parents, a);
-    CreationStatus status = 0;
-    ASSERT_NE(ConstructObjectFromTemplate(&offset, nullptr, parents, 0, nullptr, &status, false), nullptr);
+    ASSERT_NE(ConstructObjectFromTemplate(&offset, nullptr, parents, 0, nullptr, false).object, nullptr);
   }
   ASSERT_EQ(PointerListLength(a->children), 2);
   // Fill the pool to its last word while the system allocator refuses to let it grow.

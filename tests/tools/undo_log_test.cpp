@@ -112,8 +112,10 @@ ObjectRecord* MakeSegmentThenMidpoint(std::int32_t index, void* context, Creatio
     PointerListAppend(&parents, batch->made[0]);
   }
   const std::int32_t construction = index == 0 ? kTestSegment : kTestMidpoint;
-  batch->made[index] = ConstructObject(construction, nullptr, parents, 0, true, false, status);
-  return batch->made[index];
+  const CreatedObject made = ConstructObject(construction, nullptr, parents, 0, {.insert = true});
+  *status = made.status;
+  batch->made[index] = made.object;
+  return made.object;
 }
 
 // A step that made a segment and its midpoint comes back parents first.
@@ -136,8 +138,10 @@ ObjectRecord* MakeOffsetImage(std::int32_t, void* context, CreationStatus* statu
   auto* batch = static_cast<BatchContext*>(context);
   PointerList parents = 0;
   PointerListAppend(&parents, batch->a);
-  batch->made[0] = ConstructObject(kTestTranslation, nullptr, parents, 0, true, false, status);
-  return batch->made[0];
+  const CreatedObject made = ConstructObject(kTestTranslation, nullptr, parents, 0, {.insert = true});
+  *status = made.status;
+  batch->made[0] = made.object;
+  return made.object;
 }
 
 TEST_F(UndoSteps, ABatchThatReplacesItsPreImageHidesItWithItsOwnValueAndUndoShowsIt) {
