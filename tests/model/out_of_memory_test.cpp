@@ -10,6 +10,7 @@
 #include "core/model/sketches.h"
 #include "core/tools/undo/undo_log.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/sketch_invariants_check.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -67,8 +68,9 @@ TEST_F(OutOfMemory, AConstructionThatRunsOutOfMemoryLeavesTheSketchAsItWas) {
     }
     EXPECT_EQ(SketchObjects().back(), ab);
     EXPECT_NE(sketch->undoHead, before.undoHead);
-    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
     PurgeUndoHistory(sketch, 0);
+    EXPECT_TRUE(SketchInvariantsHold());
   }
   EXPECT_TRUE(failedSome);
 }
@@ -89,12 +91,14 @@ TEST_F(OutOfMemory, ABatchWithAFailedItemUndoesEveryItem) {
   ObjectRecord* points[2] = {a, b};
   EXPECT_EQ(ConstructObjectBatch(true, false, 2, MakeMidpointOfFirst, UndoBatchItem, points, kUndoNameConstruct),
             nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(OutOfMemory, AHideWithoutMemoryForItsRecordStandsWithoutUndo) {
   allocator.FailNext(100);
   SetObjectHidden(a, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   allocator.Heal();
   EXPECT_EQ(a->hidden, kHiddenByUser);
   EXPECT_EQ(sketch->undoHead, nullptr);
@@ -102,12 +106,13 @@ TEST_F(OutOfMemory, AHideWithoutMemoryForItsRecordStandsWithoutUndo) {
   a->chainLink = nullptr;
   allocator.FailNext(100);
   EXPECT_EQ(RecordObjectsUndo(&name, a, kUndoHidden, false), kResultOutOfMemory);
+  EXPECT_TRUE(SketchInvariantsHold());
 }
 
 TEST_F(OutOfMemory, ARedoThatCannotReattachAnObjectAnswers100AndChangesNothing) {
   ObjectRecord* ab = Construct(kTestSegment, {a, b});
   ASSERT_NE(ab, nullptr);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   // Two children that no step records fill a's child list.
   for (int i = 0; i < 2; ++i) {
     ObjectTemplate offset{};
@@ -125,12 +130,12 @@ TEST_F(OutOfMemory, ARedoThatCannotReattachAnObjectAnswers100AndChangesNothing) 
     while (PointerListNew(size, 0, &list)) fillers.push_back(list);
   }
   const Graph undone = Snapshot();
-  EXPECT_EQ(UndoOrRedo(false), kResultOutOfMemory);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultOutOfMemory);
   EXPECT_EQ(Snapshot(), undone);
   EXPECT_FALSE(IsInSketch(ab));
   allocator.Heal();
   for (PointerList& list : fillers) PointerListFree(&list);
-  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects()[2], ab);
   EXPECT_EQ(PointerListLength(a->children), 3);
 }

@@ -12,6 +12,7 @@
 #include "tests/support/abort_key_double.h"
 #include "tests/support/recording_drawing_port.h"
 #include "tests/support/settable_clock.h"
+#include "tests/support/sketch_invariants_check.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -45,11 +46,11 @@ class UndoSteps : public ::testing::Test {
   }
   // Undoes and redoes the newest step, checking both sides against the states around it.
   void ExpectUndoRedoExact(const State& before, const State& after) {
-    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
     EXPECT_EQ(Snapshot().objects, before.objects);
     EXPECT_EQ(Snapshot().hidden, before.hidden);
     EXPECT_EQ(Snapshot().hiddenCount, before.hiddenCount);
-    ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+    ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
     EXPECT_EQ(Snapshot().objects, after.objects);
     EXPECT_EQ(Snapshot().hidden, after.hidden);
     EXPECT_EQ(Snapshot().hiddenCount, after.hiddenCount);
@@ -68,13 +69,13 @@ TEST_F(UndoSteps, UndoOfAConstructionRestoresTheSelectionAndRedoSelectsTheNewObj
   const State before = Snapshot();
   ObjectRecord* ab = Construct(kTestSegment, {a, b});
   ASSERT_NE(ab, nullptr);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_FALSE(IsInSketch(ab));
-  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
   EXPECT_EQ(SelectedObjects(), (Objects{ab}));
-  EXPECT_EQ(UndoOrRedo(false), kResultNothingToUndo);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultNothingToUndo);
 }
 
 TEST_F(UndoSteps, StepsUndoneAndRedoneInTurnGiveBackTheSameObjectsInTheSameOrder) {
@@ -84,10 +85,10 @@ TEST_F(UndoSteps, StepsUndoneAndRedoneInTurnGiveBackTheSameObjectsInTheSameOrder
   ObjectRecord* c = FreePoint(5, 5);
   const Objects all{a, b, ab, m, p, c};
   EXPECT_EQ(SketchObjects(), all);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, c}));
-  EXPECT_EQ(UndoOrRedo(true), kResultNothingToUndo);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultNothingToUndo);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects(), all);
   // The graph works again: moving a recomputes the restored dependents.
   MovePoint(a, -100, 0);
@@ -123,13 +124,14 @@ TEST_F(UndoSteps, RedoOfABatchRestoresParentsBeforeChildren) {
   BatchContext context{a, b, {}};
   ObjectRecord* last = ConstructObjectBatch(true, false, 2, MakeSegmentThenMidpoint, UndoBatchItem, &context,
                                             kBatchNameFromSelection);
+  EXPECT_TRUE(SketchInvariantsHold());
   ASSERT_EQ(last, context.made[1]);
   const Objects after{a, b, context.made[0], context.made[1]};
   EXPECT_EQ(SketchObjects(), after);
   EXPECT_EQ(SelectedObjects(), (Objects{context.made[1], context.made[0]}));
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b}));
-  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects(), after);
   EXPECT_DOUBLE_EQ(PointAt(context.made[1]).h, 50);
 }
@@ -148,6 +150,7 @@ TEST_F(UndoSteps, ABatchThatReplacesItsPreImageHidesItWithItsOwnValueAndUndoShow
   BatchContext context{a, b, {}};
   const State before = Snapshot();
   ASSERT_NE(ConstructObjectBatch(true, true, 1, MakeOffsetImage, UndoBatchItem, &context, kUndoNameConstruct), nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(a->hidden, kHiddenReplacedByImage);
   const State after = Snapshot();
   EXPECT_EQ(after.hiddenCount, 0u);
@@ -159,12 +162,14 @@ TEST_F(UndoSteps, HideAndShowStepsSwapTheHiddenValueAndTheHiddenCount) {
   ObjectRecord* ab = Construct(kTestSegment, {a, b});
   const State shown = Snapshot();
   SetObjectHidden(ab, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   const State hidden = Snapshot();
   EXPECT_EQ(hidden.hiddenCount, 1u);
   ExpectUndoRedoExact(shown, hidden);
   SetObjectHidden(ab, kShown, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   ExpectUndoRedoExact(hidden, shown);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SelectedObjects(), Objects{});  // an undone show leaves nothing selected
 }
 
@@ -185,11 +190,12 @@ TEST_F(UndoSteps, DeletingTakesDependentsFirstAndCompanionsAlongAndUndoRestoresT
   EXPECT_EQ(chain, (Objects{m, ab, a, companion, anchor}));
   UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   const State after = Snapshot();
   EXPECT_EQ(after.objects, (Objects{b, c}));
   EXPECT_EQ(PointerListLength(b->children), 0);
   ExpectUndoRedoExact(before, after);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), before.objects);
   EXPECT_EQ(PointerListLength(ab->children), 1);
 }
@@ -202,16 +208,18 @@ TEST_F(UndoSteps, ANewStepAfterTwoUndosFreesBothUndoneRecords) {
   CollectObjectsToDelete(ab, &first, &last);
   UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   ObjectRecord* m = Construct(kTestSegment, {b, a});
   ASSERT_NE(m, nullptr);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
   ObjectRecord* c = FreePoint(3, 3);
   SetObjectHidden(c, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->redoHead, nullptr);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab, c}));
-  EXPECT_EQ(UndoOrRedo(false), kResultNothingToUndo);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultNothingToUndo);
 }
 
 TEST_F(UndoSteps, UndoRecordsAreFramedByHeaderAndEndChunksWithTheirName) {
@@ -234,6 +242,7 @@ TEST_F(UndoSteps, UndoRecordsAreFramedByHeaderAndEndChunksWithTheirName) {
   EXPECT_EQ(word >> 24, kUndoHeader);
   CommitUndoRecord(record, true);  // replayed at once: selects a
   EXPECT_EQ(SelectedObjects(), (Objects{a}));
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->undoHead, record);
 }
 
@@ -244,25 +253,29 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
   ASSERT_NE(record, nullptr);
   PutUndoChunkHeader(cursor, 18, 0);
   CommitUndoRecord(record, false);
-  EXPECT_EQ(UndoOrRedo(true), kResultDamagedUndoRecord);
+  EXPECT_TRUE(SketchInvariantsHold());
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultDamagedUndoRecord);
   EXPECT_EQ(sketch->undoHead, record);
   EXPECT_FALSE(RegisterUndoChunkType(kUndoCreated, nullptr, nullptr));
   ASSERT_TRUE(RegisterUndoChunkType(18, [](bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }, nullptr));
-  EXPECT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(sketch->redoHead, record);
   RegisterUndoChunkType(18, nullptr, nullptr);
 }
 
 TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {
   for (int i = 0; i < 4; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   const std::size_t one = UndoRecordSize(sketch->undoHead);
   EXPECT_GE(PurgeUndoHistory(sketch, one), one);
+  EXPECT_TRUE(SketchInvariantsHold());
   int left = 0;
   for (UndoRecord* each = sketch->undoHead; each != nullptr; each = UndoRecordOlder(each)) ++left;
   EXPECT_EQ(left, 3);
   PurgeUndoHistory(sketch, 0);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->undoHead, nullptr);
-  EXPECT_EQ(UndoOrRedo(true), kResultNothingToUndo);
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultNothingToUndo);
 }
 
 }  // namespace
@@ -274,15 +287,17 @@ TEST_F(UndoSteps, TheUndoAndRedoMenuTextsNameTheirSteps) {
   EXPECT_FALSE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo ^A^B");
   SetObjectHidden(a, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo Hide");
   UndoNameSpec named{kUndoNameConstruct, kUndoVariantNone, true, "Square"};
   a->chainLink = nullptr;
   ASSERT_EQ(RecordObjectsUndo(&named, a, kUndoReselectBoth, false), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   std::strcpy(text, "Undo ^A^B");
   ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo Square Hidden");
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   std::strcpy(text, "Redo ^A");
   ASSERT_TRUE(UndoMenuItemText(text, 52));
   EXPECT_STREQ(text, "Redo Square");
@@ -302,8 +317,10 @@ TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
   SettableClock clock(1000);
   RecordingDrawingPort views;
   for (int i = 0; i < 10; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   AbortKey = AbortKeyDouble{};
   ASSERT_EQ(UndoCommand(kUndoCommandAll), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->undoHead, nullptr);
   EXPECT_EQ(a->hidden, kShown);
   EXPECT_GE(clock.Now(), 1000u + 9 * 50);
@@ -311,10 +328,12 @@ TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
   AbortKey = AbortKeyDouble{};
   AbortKey.escapeAtPoll = 12;  // during the third pause
   ASSERT_EQ(UndoCommand(kUndoCommandAll | kUndoCommandRedo), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(CountSteps(sketch->undoHead, true), 3);
   EXPECT_EQ(CountSteps(sketch->redoHead, false), 7);
 
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(CountSteps(sketch->undoHead, true), 2);
 }
 
