@@ -2,8 +2,8 @@
 // fewer decimals for larger numbers.
 #pragma once
 
-// Formats the pair into a buffer shared by every call (valid until the next call): each bound
-// with 1 decimal when it is at least 1 or is 0, 2 when at least 0.1, 3 when at least 0.01, else 4.
-// When high − low is at least 0.0001 the text is low, the range separator (string group 3 item
-// 29) and high; otherwise low alone, or the empty text when low is 0.
+// The result sits in one static buffer that the next call overwrites. Decimals per bound: 1 for
+// 0 and from 1 up, 2 from 0.1, 3 from 0.01, 4 below that. A real range (high above
+// low by 0.0001 or more) reads low, the separator string (group 3, item 29), high; a single
+// value reads low alone, and a zero value gives "".
 const char* FormatValueRange(double low, double high);
