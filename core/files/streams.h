@@ -94,9 +94,9 @@ ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::ui
 // length beyond the data fails with 22 before anything is allocated; a failed allocation is 100
 // and does not stick.
 ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length, std::uint32_t flags);
-// mode 0 (SEEK_SET) makes offset the new position, otherwise offset is relative to the current
-// one; only file streams also count from the end, with mode 2 (SEEK_END). Unless the stream is
-// still empty, a position past the end of its data fails with kStreamEndOfData.
+// Mode 0 (as SEEK_SET) makes offset the new position, otherwise offset is relative to the
+// current one; only file streams also count from the end, with mode 2 (as SEEK_END). Unless the
+// stream is still empty, a position past the end of its data fails with kStreamEndOfData.
 ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode);
 ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position);
 ResultCode StreamSize(StreamHandle handle, std::uint32_t* size);

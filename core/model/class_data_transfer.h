@@ -20,7 +20,7 @@ struct ObjectRecord;
 enum TransferOperation : std::int32_t {
   kTransferCopy = 0,       // from the source into the destination
   kTransferSizeQuery = 1,  // the destination's length answers the size
-  kTransferSwap = 2,       // the object's field and the copy saved at the source cursor trade places
+  kTransferSwap = 2,       // object field and saved copy (at the source cursor) change places
 };
 
 enum TransferSideKind : std::int32_t {

@@ -2,8 +2,8 @@
 // fewer decimals for larger numbers.
 #pragma once
 
-// The result sits in one static buffer that the next call overwrites. Decimals per bound: 1 for
-// 0 and from 1 up, 2 from 0.1, 3 from 0.01, 4 below that. A real range (high above
-// low by 0.0001 or more) reads low, the separator string (group 3, item 29), high; a single
-// value reads low alone, and a zero value gives "".
+// Formats the pair into a buffer shared by every call (valid until the next call): each bound
+// gets 1 decimal from 1 up and for 0, 2 from 0.1, 3 from 0.01, 4 below that. A real range
+// (high − low of 0.0001 or more) reads low, the range separator (string group 3 item
+// 29) and high; otherwise low alone, or the empty text when low is 0.
 const char* FormatValueRange(double low, double high);
