@@ -24,8 +24,8 @@ class OutOfMemory : public ::testing::Test {
     sketch = CreateSketch(24, nullptr);
     ASSERT_NE(sketch, nullptr);
     SetCurrentSketch(sketch, nullptr);
-    a = FreePoint(0, 0);
-    b = FreePoint(100, 0);
+    a = CheckedFreePoint(0, 0);
+    b = CheckedFreePoint(100, 0);
   }
   void TearDown() override {
     allocator.Heal();
@@ -54,12 +54,12 @@ class OutOfMemory : public ::testing::Test {
 // Every allocation a construction makes fails in turn: the sketch is as before, or the object
 // was built whole with its step.
 TEST_F(OutOfMemory, AConstructionThatRunsOutOfMemoryLeavesTheSketchAsItWas) {
-  for (int i = 0; i < 30; ++i) FreePoint(i, i);  // fill the pool
+  for (int i = 0; i < 30; ++i) CheckedFreePoint(i, i);  // fill the pool
   const Graph before = Snapshot();
   bool failedSome = false;
   for (int request = 1; request <= 8; ++request) {
     allocator.FailOnlyRequest(request);
-    ObjectRecord* ab = Construct(kTestSegment, {a, b});
+    ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
     allocator.Heal();
     if (ab == nullptr) {
       failedSome = true;
@@ -110,7 +110,7 @@ TEST_F(OutOfMemory, AHideWithoutMemoryForItsRecordStandsWithoutUndo) {
 }
 
 TEST_F(OutOfMemory, ARedoThatCannotReattachAnObjectAnswers100AndChangesNothing) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   ASSERT_NE(ab, nullptr);
   ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   // Two children that no step records fill a's child list.

@@ -14,3 +14,16 @@ ResultCode CheckedUndoOrRedo(bool undo) {
   EXPECT_TRUE(SketchInvariantsHold()) << (undo ? "after an undo" : "after a redo");
   return result;
 }
+
+ObjectRecord* CheckedFreePoint(double h, double v) {
+  ObjectRecord* point = FreePoint(h, v);
+  EXPECT_TRUE(SketchInvariantsHold()) << "after a free point";
+  return point;
+}
+
+ObjectRecord* CheckedConstruct(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
+                               CreationStatus* status, std::initializer_list<double> data) {
+  ObjectRecord* object = Construct(construction, parents, status, data);
+  EXPECT_TRUE(SketchInvariantsHold()) << "after construction " << construction;
+  return object;
+}

@@ -8,7 +8,6 @@
 #include "core/model/document_record.h"
 #include "core/model/documents.h"
 #include "core/model/sketch_record.h"
-#include "tests/support/sketch_invariants_check.h"
 
 std::vector<ObjectRecord*> UpdatedObjects;
 bool RecordingUpdates = true;
@@ -229,7 +228,6 @@ ObjectRecord* FreePoint(double h, double v) {
   point.category = kPointCategory;
   point.style = 1;
   ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, false).object;
-  EXPECT_TRUE(SketchInvariantsHold()) << "after a free point";
   if (object == nullptr) return nullptr;
   *ObjectClassData<TestPoint>(object) = TestPoint{h, v};
   UpdateObject(object, nullptr, true);
@@ -254,7 +252,6 @@ ObjectRecord* Construct(std::int32_t construction, std::initializer_list<ObjectR
   const CreatedObject made = ConstructObject(construction, nullptr, list, block, {.insert = true, .record = true});
   if (status != nullptr) *status = made.status;
   if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
-  EXPECT_TRUE(SketchInvariantsHold()) << "after construction " << construction;
   return made.object;
 }
 

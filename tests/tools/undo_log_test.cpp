@@ -23,8 +23,8 @@ class UndoSteps : public ::testing::Test {
  protected:
   void SetUp() override {
     std::tie(document, sketch) = NewDocumentWithPage();
-    a = FreePoint(0, 0);
-    b = FreePoint(100, 0);
+    a = CheckedFreePoint(0, 0);
+    b = CheckedFreePoint(100, 0);
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
@@ -67,7 +67,7 @@ TEST_F(UndoSteps, UndoOfAConstructionRestoresTheSelectionAndRedoSelectsTheNewObj
   SelectObject(a);
   SelectObject(b);
   const State before = Snapshot();
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   ASSERT_NE(ab, nullptr);
   ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(Snapshot(), before);
@@ -79,10 +79,10 @@ TEST_F(UndoSteps, UndoOfAConstructionRestoresTheSelectionAndRedoSelectsTheNewObj
 }
 
 TEST_F(UndoSteps, StepsUndoneAndRedoneInTurnGiveBackTheSameObjectsInTheSameOrder) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
-  ObjectRecord* m = Construct(kTestMidpoint, {ab});
-  ObjectRecord* p = Construct(kTestPerpendicular, {ab, m});
-  ObjectRecord* c = FreePoint(5, 5);
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
+  ObjectRecord* m = CheckedConstruct(kTestMidpoint, {ab});
+  ObjectRecord* p = CheckedConstruct(kTestPerpendicular, {ab, m});
+  ObjectRecord* c = CheckedFreePoint(5, 5);
   const Objects all{a, b, ab, m, p, c};
   EXPECT_EQ(SketchObjects(), all);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
@@ -159,7 +159,7 @@ TEST_F(UndoSteps, ABatchThatReplacesItsPreImageHidesItWithItsOwnValueAndUndoShow
 }
 
 TEST_F(UndoSteps, HideAndShowStepsSwapTheHiddenValueAndTheHiddenCount) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   const State shown = Snapshot();
   SetObjectHidden(ab, kHiddenByUser, true);
   EXPECT_TRUE(SketchInvariantsHold());
@@ -174,11 +174,11 @@ TEST_F(UndoSteps, HideAndShowStepsSwapTheHiddenValueAndTheHiddenCount) {
 }
 
 TEST_F(UndoSteps, DeletingTakesDependentsFirstAndCompanionsAlongAndUndoRestoresThemInPlace) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
-  ObjectRecord* m = Construct(kTestMidpoint, {ab});
-  ObjectRecord* anchor = FreePoint(7, 7);
-  ObjectRecord* companion = Construct(kTestCompanion, {anchor});
-  ObjectRecord* c = FreePoint(1, 1);
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
+  ObjectRecord* m = CheckedConstruct(kTestMidpoint, {ab});
+  ObjectRecord* anchor = CheckedFreePoint(7, 7);
+  ObjectRecord* companion = CheckedConstruct(kTestCompanion, {anchor});
+  ObjectRecord* c = CheckedFreePoint(1, 1);
   const State before = Snapshot();
 
   ObjectRecord* first = nullptr;
@@ -202,19 +202,19 @@ TEST_F(UndoSteps, DeletingTakesDependentsFirstAndCompanionsAlongAndUndoRestoresT
 
 // Undone steps are dropped by a new one: what they created is freed, what they deleted stays.
 TEST_F(UndoSteps, ANewStepAfterTwoUndosFreesBothUndoneRecords) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
   CollectObjectsToDelete(ab, &first, &last);
   UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
-  ObjectRecord* m = Construct(kTestSegment, {b, a});
+  ObjectRecord* m = CheckedConstruct(kTestSegment, {b, a});
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
-  ObjectRecord* c = FreePoint(3, 3);
+  ObjectRecord* c = CheckedFreePoint(3, 3);
   SetObjectHidden(c, kHiddenByUser, true);
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->redoHead, nullptr);
