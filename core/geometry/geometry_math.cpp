@@ -1,4 +1,4 @@
-#include "core/model/geometry_math.h"
+#include "core/geometry/geometry_math.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // their records into these shapes (straight_objects, circles) and call in.
 #pragma once
 
-#include "core/model/geometry_math.h"
+#include "core/geometry/geometry_math.h"
 
 // A circle or an arc as the kernel sees it. An arc also carries its orientation sign, which
 // turns the choice between the two intersections, and the pseudo-angle range that its points

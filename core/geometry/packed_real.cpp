@@ -1,4 +1,4 @@
-#include "core/model/packed_real.h"
+#include "core/geometry/packed_real.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 // Every field explicitly plain and black, font number 1, size 10 for slot 4 and 12 for the
 // others, script level 0.

@@ -1,13 +1,13 @@
-#include "core/model/core_startup.h"
+#include "core/startup/core_startup.h"
 
 #include <cstring>
 
-#include "core/files/preferences.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
-#include "core/model/display_metrics.h"
-#include "core/model/print_scaling.h"
-#include "core/model/status_prompt.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
 
 const char* RangeSeparatorText = "";

@@ -1,10 +1,10 @@
-#include "core/foundation/change_listener.h"
+#include "core/model/drawing/change_listener.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/model/current_sketch.h"
+#include "core/model/sketch/current_sketch.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "core/model/object_classes.h"
-#include "core/model/circles.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/circles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "core/files/preferences.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_values.h"
-#include "core/model/points.h"
-#include "core/model/sketch_record.h"
-#include "core/model/straight_objects.h"
+#include "core/model/objects/object_values.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/short_values.h"
 

@@ -1,4 +1,4 @@
-#include "core/model/class_data_records.h"
+#include "core/model/transfer/class_data_records.h"
 
 #include <gtest/gtest.h>
 

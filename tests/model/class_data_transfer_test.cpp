@@ -1,4 +1,4 @@
-#include "core/model/class_data_transfer.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/foundation/little_endian.h"
-#include "core/model/versioned_record_transfer.h"
+#include "core/model/transfer/versioned_record_transfer.h"
 #include "tests/support/transfer_sides.h"
 
 namespace {

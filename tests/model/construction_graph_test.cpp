@@ -2,11 +2,13 @@
 
 #include <vector>
 
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/documents.h"
-#include "core/model/object_text_style.h"
-#include "core/model/sketch_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_text_style.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/test_constructions.h"
 
 namespace {

@@ -6,18 +6,20 @@
 #include <cstring>
 #include <vector>
 
-#include "core/model/construction_graph.h"
-#include "core/model/construction_parents.h"
-#include "core/model/construction_tables.h"
-#include "core/model/core_messages.h"
-#include "core/model/current_sketch.h"
-#include "core/model/document_record.h"
-#include "core/model/documents.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/points.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_record.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/construction_parents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/model/construction_records.h"
+#include "core/model/objects/construction_records.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/foundation/little_endian.h"
-#include "core/model/construction_tables.h"
-#include "core/model/object_data_transfer.h"
-#include "core/model/object_record.h"
-#include "core/model/path_interface.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/sketch/object_record.h"
 #include "tests/support/transfer_sides.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/model/construction_tables.h"
+#include "core/model/objects/construction_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/parent_signatures.h"
+#include "core/model/graph/parent_signatures.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/model/core_messages.h"
+#include "core/model/sketch/core_messages.h"
 
 #include <gtest/gtest.h>
 

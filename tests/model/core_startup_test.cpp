@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/files/preferences.h"
 #include "core/foundation/memory.h"
-#include "core/model/core_startup.h"
-#include "core/model/display_metrics.h"
+#include "core/model/drawing/sample_records.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/preferences.h"
+#include "core/startup/core_startup.h"
 #include "tests/support/measurement_fonts_double.h"
 #include "tests/support/screen_settings_double.h"
 

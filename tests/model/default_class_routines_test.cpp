@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/model/default_class_routines.h"
-#include "core/model/geometry_math.h"
-#include "core/model/object_record.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/objects/default_class_routines.h"
+#include "core/model/sketch/object_record.h"
 #include "tests/support/transfer_sides.h"
 
 namespace {

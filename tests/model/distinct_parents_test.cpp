@@ -1,11 +1,11 @@
-#include "core/model/distinct_parents.h"
+#include "core/model/graph/distinct_parents.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/model/construction_tables.h"
-#include "core/model/object_record.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/object_record.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "core/model/drawing_passes.h"
+#include "core/model/drawing/drawing_passes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/foundation/change_listener.h"
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/print_scaling.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_activity_hooks.h"
-#include "core/model/sketch_extents.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/commands/command_groups.h"
+#include "core/model/drawing/change_listener.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/recording_drawing_port.h"
 

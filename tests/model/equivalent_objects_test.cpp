@@ -4,11 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/documents.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/undo/undo_log.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/test_constructions.h"
 
 namespace {

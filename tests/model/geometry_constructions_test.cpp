@@ -7,19 +7,20 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "core/model/circles.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_tables.h"
-#include "core/model/current_sketch.h"
-#include "core/model/display_metrics.h"
-#include "core/model/documents.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/path_interface.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/sketch_record.h"
-#include "core/model/straight_objects.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/test_constructions.h"
 
 namespace {

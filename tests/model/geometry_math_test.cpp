@@ -1,4 +1,4 @@
-#include "core/model/geometry_math.h"
+#include "core/geometry/geometry_math.h"
 #include "tests/support/short_values.h"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/model/circles.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/object_classes.h"
-#include "core/model/path_interface.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/straight_objects.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/transfer/class_data_transfer.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/transfer_sides.h"
 

@@ -1,4 +1,4 @@
-#include "core/model/intersections.h"
+#include "core/geometry/intersections.h"
 
 #include <gtest/gtest.h>
 

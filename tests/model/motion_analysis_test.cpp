@@ -1,4 +1,4 @@
-#include "core/model/motion_analysis.h"
+#include "core/model/graph/motion_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/foundation/memory.h"
-#include "core/model/construction_graph.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_extents.h"
-#include "core/model/sketch_record.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_drawing_port.h"

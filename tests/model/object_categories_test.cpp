@@ -1,10 +1,10 @@
-#include "core/model/object_categories.h"
+#include "core/model/objects/object_categories.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/model/construction_tables.h"
+#include "core/model/objects/construction_tables.h"
 
 namespace {
 

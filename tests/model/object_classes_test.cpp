@@ -1,8 +1,8 @@
-#include "core/model/object_classes.h"
+#include "core/model/objects/object_classes.h"
 
 #include <gtest/gtest.h>
 
-#include "core/model/object_record.h"
+#include "core/model/sketch/object_record.h"
 
 namespace {
 

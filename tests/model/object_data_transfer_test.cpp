@@ -1,4 +1,4 @@
-#include "core/model/object_data_transfer.h"
+#include "core/model/objects/object_data_transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/foundation/little_endian.h"
-#include "core/model/object_record.h"
+#include "core/model/sketch/object_record.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/transfer_sides.h"
 

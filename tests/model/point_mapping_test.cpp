@@ -1,11 +1,11 @@
 // The map-points slots through which transformations carry a pre-image onto its image.
 #include <gtest/gtest.h>
 
-#include "core/model/circles.h"
-#include "core/model/object_classes.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/straight_objects.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
 #include "tests/support/hand_built_objects.h"
 
 namespace {

@@ -1,18 +1,18 @@
-#include "core/model/object_classes.h"
-#include "core/model/points.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "core/model/circles.h"
-#include "core/model/coordinate_systems.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_values.h"
-#include "core/model/sketch_record.h"
-#include "core/model/straight_objects.h"
-#include "core/model/units.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/object_values.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/units.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/short_values.h"
 

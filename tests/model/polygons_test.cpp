@@ -1,12 +1,12 @@
-#include "core/model/object_classes.h"
-#include "core/model/polygons.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/polygons.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "core/model/points.h"
+#include "core/model/objects/points.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/short_values.h"

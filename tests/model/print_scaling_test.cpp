@@ -1,4 +1,4 @@
-#include "core/model/print_scaling.h"
+#include "core/model/drawing/print_scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
-#include "core/files/preferences.h"
-#include "core/model/display_metrics.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_extents.h"
-#include "core/model/sketch_record.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/recording_drawing_port.h"
 

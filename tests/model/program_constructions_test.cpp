@@ -5,17 +5,19 @@
 #include <cmath>
 #include <vector>
 
-#include "core/model/construction_graph.h"
-#include "core/model/construction_tables.h"
-#include "core/model/document_record.h"
-#include "core/model/object_categories.h"
-#include "core/model/current_sketch.h"
-#include "core/model/documents.h"
-#include "core/model/geometry_math.h"
-#include "core/model/marks.h"
-#include "core/model/points.h"
-#include "core/model/sketch_record.h"
-#include "core/model/straight_objects.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {

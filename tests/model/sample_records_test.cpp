@@ -1,16 +1,16 @@
-#include "core/model/object_classes.h"
-#include "core/model/sample_records.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/drawing/sample_records.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "core/model/circles.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/print_scaling.h"
-#include "core/model/straight_objects.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/short_values.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/model/print_scaling.h"
+#include "core/model/sketch/scaled_coordinates.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "core/model/sketch_extents.h"
+#include "core/model/drawing/sketch_extents.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/files/preferences.h"
-#include "core/model/object_record.h"
-#include "core/model/print_scaling.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_activity_hooks.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/recording_drawing_port.h"
 

@@ -1,14 +1,14 @@
-#include "core/model/sketch_tick.h"
+#include "core/model/sketch/sketch_tick.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/files/preferences.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_activity_hooks.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/recording_drawing_port.h"
 #include "tests/support/settable_clock.h"

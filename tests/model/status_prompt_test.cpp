@@ -1,4 +1,4 @@
-#include "core/model/status_prompt.h"
+#include "core/model/sketch/status_prompt.h"
 
 #include <gtest/gtest.h>
 

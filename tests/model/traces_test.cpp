@@ -1,11 +1,11 @@
-#include "core/model/traces.h"
+#include "core/model/drawing/traces.h"
 
 #include <gtest/gtest.h>
 
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/commands/command_groups.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/recording_drawing_port.h"
 

@@ -1,11 +1,11 @@
-#include "core/model/units.h"
+#include "core/model/sketch/units.h"
 
 #include <gtest/gtest.h>
 
-#include "core/files/preferences.h"
-#include "core/model/current_sketch.h"
-#include "core/model/geometry_math.h"
-#include "core/model/sketch_record.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

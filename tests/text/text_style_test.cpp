@@ -1,4 +1,4 @@
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 #include <gtest/gtest.h>
 

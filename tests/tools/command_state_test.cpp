@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "core/foundation/idle_task.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-#include "core/tools/commands/command_groups.h"
-#include "core/tools/constructions/tool_list.h"
-#include "core/tools/motion/active_modes.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/model/current_sketch.h"
-#include "core/model/documents.h"
+#include "core/model/documents/documents.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/services/documents.h"
 #include "core/services/strings.h"
 

@@ -1,18 +1,18 @@
-#include "core/model/documents.h"
+#include "core/model/documents/documents.h"
 
 #include <cstring>
 
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
-#include "core/model/current_sketch.h"
-#include "core/model/document_record.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketch_tick.h"
-#include "core/model/sketches.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
 #include "core/services/documents.h"
 #include "core/services/views.h"
-#include "core/tools/commands/command_groups.h"
-#include "core/tools/constructions/tool_list.h"
 
 namespace {
 

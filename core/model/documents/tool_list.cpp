@@ -1,11 +1,11 @@
-#include "core/tools/constructions/tool_list.h"
+#include "core/model/documents/tool_list.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include "core/foundation/memory.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
 
 namespace {

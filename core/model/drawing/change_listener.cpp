@@ -1,6 +1,6 @@
-#include "core/foundation/change_listener.h"
+#include "core/model/drawing/change_listener.h"
 
-#include "core/model/current_sketch.h"
+#include "core/model/sketch/current_sketch.h"
 
 namespace {
 ChangeListener* gHead = nullptr;

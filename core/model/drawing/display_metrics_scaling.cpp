@@ -6,8 +6,8 @@
 #include <iterator>
 #include <limits>
 
-#include "core/model/display_metrics.h"
-#include "core/model/print_scaling.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/display_metrics.h"
 
 namespace {
 

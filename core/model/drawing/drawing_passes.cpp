@@ -1,15 +1,15 @@
-#include "core/model/drawing_passes.h"
+#include "core/model/drawing/drawing_passes.h"
 
 #include <iterator>
 
-#include "core/foundation/change_listener.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_activity_hooks.h"
-#include "core/model/sketch_extents.h"
-#include "core/model/sketch_record.h"
-#include "core/model/traces.h"
+#include "core/model/drawing/change_listener.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/drawing/traces.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 #include "core/services/views.h"
 

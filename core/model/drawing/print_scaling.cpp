@@ -1,20 +1,19 @@
-#include "core/model/print_scaling.h"
+#include "core/model/drawing/print_scaling.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "core/files/preferences.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/display_metrics.h"
-#include "core/model/drawing_passes.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_extents.h"
-#include "core/model/sketch_record.h"
+#include "core/model/drawing/drawing_passes.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
-#include "core/tools/motion/active_modes.h"
 
 namespace {
 

@@ -1,15 +1,17 @@
-#include "core/model/sample_records.h"
+#include "core/model/drawing/sample_records.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "core/model/circles.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/print_scaling.h"
-#include "core/model/straight_objects.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
 
 namespace {
 
@@ -337,4 +339,25 @@ static_assert(std::size(kSampleRecordTable) == kSampleRowCount);
 const SampleRecordRow* SampleRowOf(std::int32_t row) {
   if (row < 0 || row >= kSampleRowCount) return nullptr;
   return &kSampleRecordTable[row];
+}
+
+namespace {
+
+bool CategoryDescends(std::int32_t category, std::int32_t ancestor) {
+  return ActiveRules->categoryIsA(category, ancestor);
+}
+
+}  // namespace
+
+std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t category) {
+  const ApplicationPreferences& preferences = Preferences;
+  if (sampleKind == 0) {
+    return CategoryDescends(category, kFunctionPlotCategory) ? preferences.functionPlotSamples
+                                                             : preferences.pointLocusSamples;
+  }
+  const SampleRecordRow* row = SampleRowOf(sampleKind);
+  if (row == nullptr) return preferences.pointLocusSamples;
+  std::int32_t count = row->locusFactor * preferences.pointLocusSamples / 16;
+  if (CategoryDescends(category, row->heavyCategory)) count /= 4;
+  return count;
 }

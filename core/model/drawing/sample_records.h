@@ -48,6 +48,9 @@ struct SampleRecordRow {
 };
 
 const SampleRecordRow* SampleRowOf(std::int32_t row);
+// The default sample count of a new locus of the given sample kind traced by an object of the
+// given category.
+std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t category);
 
 // Point samples: a trace sample {f32 h, f32 v, i32 defined} and a locus sample {f32 h, f32 v,
 // f64 parameter, i32 state, 4 bytes}; the locus state is 0 undefined, 1 a run starts, 2 joined.

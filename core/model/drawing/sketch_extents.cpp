@@ -1,17 +1,18 @@
-#include "core/model/sketch_extents.h"
+#include "core/model/drawing/sketch_extents.h"
 
 #include <cstdint>
 
-#include "core/files/preferences.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/print_scaling.h"
-#include "core/model/sketch_activity_hooks.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-#include "core/model/traces.h"
+#include "core/model/drawing/traces.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
 
 namespace {

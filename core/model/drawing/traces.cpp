@@ -1,12 +1,12 @@
-#include "core/model/traces.h"
+#include "core/model/drawing/traces.h"
 
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_extents.h"
-#include "core/model/sketch_record.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 #include "core/services/views.h"
-#include "core/tools/commands/command_groups.h"
 
 namespace {
 // The command group of Erase Traces.

@@ -1,13 +1,16 @@
 // Building several objects as one undoable step (the images of a transformation, a tool's
 // results): all of them are made, or none.
 #include "core/foundation/memory.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-#include "core/tools/undo/undo_log.h"
+#include "core/model/graph/construction_batch.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "core/model/construction_parents.h"
+#include "core/model/graph/construction_parents.h"
 
 #include <initializer_list>
 #include <iterator>
 
-#include "core/model/construction_tables.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_record.h"
-#include "core/model/parent_signatures.h"
+#include "core/model/graph/parent_signatures.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/object_record.h"
 
 namespace {
 

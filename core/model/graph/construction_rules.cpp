@@ -1,6 +1,6 @@
-#include "core/model/construction_rules.h"
+#include "core/model/graph/construction_rules.h"
 
-#include "core/model/construction_parents.h"
+#include "core/model/graph/construction_parents.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
-#include "core/model/construction_tables.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 
 struct ObjectRecord;
 

@@ -1,8 +1,8 @@
-#include "core/model/distinct_parents.h"
+#include "core/model/graph/distinct_parents.h"
 
 #include <algorithm>
 
-#include "core/model/construction_tables.h"
+#include "core/model/objects/construction_tables.h"
 
 namespace {
 

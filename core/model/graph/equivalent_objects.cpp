@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/equivalent_objects.h"
 
 namespace {
 

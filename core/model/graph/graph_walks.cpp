@@ -1,7 +1,7 @@
 // Walks over the construction graph and small queries on it.
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/sketches.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/sketches.h"
 
 std::int32_t NestedEvaluationDepth = 0;
 std::int32_t CurrentLineStyle = 0;

@@ -1,14 +1,15 @@
 // Finding the center or mirror a transformation needs when none is marked yet.
 #include <cmath>
 
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/geometry_math.h"
-#include "core/model/marks.h"
-#include "core/model/points.h"
-#include "core/model/sketch_record.h"
-#include "core/model/straight_objects.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
 
 namespace {

@@ -1,15 +1,14 @@
-#include "core/model/marks.h"
+#include "core/model/graph/marks.h"
 
 #include <initializer_list>
 
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/transform_dialogs.h"
 #include "core/services/feedback.h"
-#include "core/tools/commands/command_groups.h"
-#include "core/tools/dialogs/transform_dialogs.h"
 
 // MarkRoleTable, one row per slot role 0-20.
 //                          category  flags

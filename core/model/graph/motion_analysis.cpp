@@ -1,4 +1,4 @@
-#include "core/model/motion_analysis.h"
+#include "core/model/graph/motion_analysis.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,12 +7,12 @@
 #include "core/foundation/memory.h"
 #include "core/foundation/paged_array.h"
 #include "core/foundation/pointer_list.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/construction_tables.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_classes.h"
-#include "core/model/sketch_record.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 
 // The analysis record of one object, reached through the object's motion scratch field.
 struct MotionAnalysisRecord {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/model/object_record.h"
+#include "core/model/sketch/object_record.h"
 
 // Drag modes: the kind of motion the engine applies.
 inline constexpr std::int32_t kDragTranslate = 0;

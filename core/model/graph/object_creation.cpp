@@ -3,14 +3,18 @@
 #include <cstring>
 
 #include "core/foundation/memory.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_parents.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_text_style.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/undo/undo_log.h"
+#include "core/model/graph/construction_parents.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/equivalent_objects.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_text_style.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // An object's place in its sketch: the object list (dependency order) and its drawing layer's
 // ring. In the point and straight rings constrained points and segments come first (drawn and
 // picked before the others), then independent points and rays, then the rest.
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/marks.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/commands/command_groups.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "core/model/object_text_style.h"
+#include "core/model/graph/object_text_style.h"
 
 #include <iterator>
 
-#include "core/files/preferences.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

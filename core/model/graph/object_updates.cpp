@@ -1,9 +1,10 @@
 // Recomputing objects and propagating a change to their dependents in object-list order.
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp) {
   if (object->evaluationOverride != kNoEvaluationOverride) return object->evaluationOverride;

@@ -1,14 +1,17 @@
 // Hiding, showing and deleting objects.
 #include "core/foundation/memory.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/marks.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-#include "core/tools/commands/command_groups.h"
-#include "core/tools/undo/undo_log.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

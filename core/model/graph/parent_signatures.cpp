@@ -1,9 +1,9 @@
-#include "core/model/parent_signatures.h"
+#include "core/model/graph/parent_signatures.h"
 
 #include <iterator>
 
-#include "core/model/construction_tables.h"
-#include "core/model/object_record.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/object_record.h"
 
 // ParentSignatureTable. Each line starts at an index that some construction's signature names
 // and runs to the next such start; 108, inside the last line, is never read as a start.

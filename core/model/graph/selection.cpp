@@ -1,12 +1,13 @@
-#include "core/model/selection.h"
+#include "core/model/graph/selection.h"
 
 #include <initializer_list>
 
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/commands/command_groups.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

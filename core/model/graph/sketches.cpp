@@ -1,16 +1,17 @@
-#include "core/model/sketches.h"
+#include "core/model/graph/sketches.h"
 
 #include <cstring>
 
-#include "core/files/preferences.h"
 #include "core/foundation/memory.h"
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketch_tick.h"
-#include "core/tools/dialogs/transform_dialogs.h"
-#include "core/tools/motion/active_modes.h"
-#include "core/tools/undo/undo_log.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/model/sketch/transform_dialogs.h"
 
 SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
   auto* sketch = static_cast<SketchRecord*>(AllocCoreMemory(sizeof(SketchRecord), kMemoryZeroFill | kMemoryNoCushion));

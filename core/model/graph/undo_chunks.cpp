@@ -1,19 +1,21 @@
 // The chunk types the undo player plays itself (created, deleted, hidden, shown objects and the
 // selection), the registry that dispatches every type, and taking objects out of the sketch and
 // back for undo.
-#include "core/tools/undo/undo_chunks.h"
+#include "core/model/graph/undo_chunks.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/marks.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-#include "core/tools/undo/undo_log.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Undo records: their framing, the history list of a sketch, and freeing.
-#include "core/tools/undo/undo_log.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/graph/undo_log.h"
 
 #include <cstring>
 
 #include "core/foundation/memory.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_rules.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/commands/command_groups.h"
-#include "core/model/selection.h"
-#include "core/tools/undo/undo_chunks.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_chunks.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -89,21 +89,3 @@ std::uint8_t* UndoRecordChunks(UndoRecord* record);
 using UndoReplayRoutine = ResultCode (*)(bool undo, std::uint32_t length, std::uint8_t* data);
 using UndoReleaseRoutine = void (*)(std::uint32_t length, std::uint8_t* data, bool redoSide);
 bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoReleaseRoutine release);
-
-// The command rows of Undo and Redo.
-inline constexpr std::int32_t kUndoCommandRow = 51;
-inline constexpr std::int32_t kUndoMenuTextSize = 255;
-// Expands the Undo (command 51) or Redo menu template in place (kUndoMenuTextSize bytes): ^A the
-// step's name, ^B " Hidden" for the alternate form, ^C its category name, singular or plural.
-// False, the template untouched, when there is no such step.
-bool UndoMenuItemText(char* text, std::int32_t command);
-
-// The action of Undo and Redo: flags bit 0 redoes, 0x200 goes on through every step (Undo All,
-// Redo All), 50 ms apart, until the Escape key is pressed.
-inline constexpr std::int32_t kUndoCommandRedo = 1;
-inline constexpr std::int32_t kUndoCommandAll = 0x200;
-ResultCode UndoCommand(std::int32_t flags);
-// Undoes or redoes the typing of the open in-place editor instead; the text editor installs it.
-struct InPlaceEditor;
-using EditorTypingUndo = ResultCode (*)(InPlaceEditor* editor, bool redo);
-void SetEditorTypingUndo(EditorTypingUndo routine);

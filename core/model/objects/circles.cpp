@@ -1,4 +1,4 @@
-#include "core/model/circles.h"
+#include "core/model/objects/circles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <cstdint>
 
 #include "core/foundation/random.h"
-#include "core/model/geometry_transfer.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/object_values.h"
-#include "core/model/points.h"
-#include "core/model/straight_objects.h"
-#include "core/model/units.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/object_values.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/units.h"
+#include "core/model/transfer/geometry_transfer.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/model/construction_records.h"
+#include "core/model/objects/construction_records.h"
 
 #include <cstdint>
 
-#include "core/model/object_data_transfer.h"
+#include "core/model/objects/object_data_transfer.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "core/model/construction_tables.h"
+#include "core/model/objects/construction_tables.h"
 
 #include <iterator>
 
-#include "core/model/circles.h"
-#include "core/model/construction_records.h"
-#include "core/model/independent_objects.h"
-#include "core/model/path_interface.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/straight_objects.h"
-#include "core/model/object_data_transfer.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/construction_records.h"
+#include "core/model/objects/independent_objects.h"
+#include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/model/geometry_math.h"
+#include "core/geometry/geometry_math.h"
 
 struct CoordinateSystemData {
   RealPoint origin;

@@ -1,12 +1,12 @@
-#include "core/model/default_class_routines.h"
+#include "core/model/objects/default_class_routines.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
-#include "core/model/class_data_transfer.h"
-#include "core/model/geometry_math.h"
-#include "core/model/object_record.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 

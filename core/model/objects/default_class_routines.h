@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
-#include "core/model/object_classes.h"
+#include "core/model/objects/object_classes.h"
 
 struct ObjectRecord;
 struct TransferBlock;

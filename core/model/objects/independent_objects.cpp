@@ -1,7 +1,7 @@
-#include "core/model/independent_objects.h"
+#include "core/model/objects/independent_objects.h"
 
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
 
 namespace {
 

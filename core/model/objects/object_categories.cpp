@@ -1,4 +1,4 @@
-#include "core/model/object_categories.h"
+#include "core/model/objects/object_categories.h"
 
 #include <iterator>
 

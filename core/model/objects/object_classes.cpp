@@ -1,13 +1,13 @@
-#include "core/model/object_classes.h"
+#include "core/model/objects/object_classes.h"
 
 #include <iterator>
 
-#include "core/model/circles.h"
-#include "core/model/coordinate_systems.h"
-#include "core/model/object_record.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/straight_objects.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/object_record.h"
 
 namespace {
 

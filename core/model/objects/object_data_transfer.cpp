@@ -1,13 +1,13 @@
-#include "core/model/object_data_transfer.h"
+#include "core/model/objects/object_data_transfer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/foundation/little_endian.h"
 #include "core/foundation/pointer_list.h"
-#include "core/model/construction_tables.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_record.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/object_record.h"
 #include "core/services/records.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/model/class_data_transfer.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 inline constexpr std::uint32_t kObjectDataPrefixSize = 4;
 

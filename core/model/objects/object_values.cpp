@@ -1,4 +1,4 @@
-#include "core/model/object_values.h"
+#include "core/model/objects/object_values.h"
 
 namespace {
 ObjectValueProvider CurrentProvider = nullptr;

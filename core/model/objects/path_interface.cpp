@@ -1,17 +1,17 @@
-#include "core/model/path_interface.h"
+#include "core/model/objects/path_interface.h"
 
 #include <iterator>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/circles.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/object_data_transfer.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/points.h"
-#include "core/model/polygons.h"
-#include "core/model/straight_objects.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 std::int32_t ClosedPathEnds(ObjectRecord*) { return kPathClosed; }
 std::int32_t SegmentPathEnds(ObjectRecord*) { return kPathTwoEnds; }

@@ -9,7 +9,7 @@
 
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
-#include "core/model/geometry_math.h"
+#include "core/geometry/geometry_math.h"
 
 struct ObjectRecord;
 struct TransferBlock;

@@ -1,23 +1,22 @@
-#include "core/model/points.h"
+#include "core/model/objects/points.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/circles.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_tables.h"
-#include "core/model/coordinate_systems.h"
-#include "core/model/display_metrics.h"
-#include "core/model/geometry_transfer.h"
-#include "core/model/intersections.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/object_values.h"
-#include "core/model/path_interface.h"
-#include "core/model/straight_objects.h"
-#include "core/model/units.h"
+#include "core/geometry/intersections.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/object_values.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/units.h"
+#include "core/model/transfer/geometry_transfer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
-#include "core/model/geometry_math.h"
+#include "core/geometry/geometry_math.h"
 
 struct ObjectRecord;
 struct TransferBlock;

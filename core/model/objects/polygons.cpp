@@ -1,4 +1,4 @@
-#include "core/model/polygons.h"
+#include "core/model/objects/polygons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,13 @@
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/random.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_tables.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_data_transfer.h"
-#include "core/model/object_record.h"
-#include "core/model/points.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 #include "core/services/records.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
-#include "core/model/geometry_math.h"
-#include "core/model/path_interface.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/objects/path_interface.h"
 
 struct ObjectRecord;
 struct TransferBlock;

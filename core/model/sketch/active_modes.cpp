@@ -1,8 +1,8 @@
-#include "core/tools/motion/active_modes.h"
+#include "core/model/sketch/active_modes.h"
 
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
-#include "core/tools/commands/command_groups.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 std::uint16_t ActiveModes = 0;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/tools/motion/motion_state.h"
+#include "core/model/sketch/motion_state.h"
 
 // Ends one mode on the front sketch (made current for the moment).
 void EndMode(std::uint16_t bit);

@@ -1,4 +1,4 @@
-#include "core/tools/commands/command_groups.h"
+#include "core/model/sketch/command_groups.h"
 
 #include "core/foundation/idle_task.h"
 

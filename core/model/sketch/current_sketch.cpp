@@ -1,10 +1,10 @@
-#include "core/model/current_sketch.h"
+#include "core/model/sketch/current_sketch.h"
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/deadlines.h"
-#include "core/tools/commands/command_groups.h"
-#include "core/tools/motion/active_modes.h"
 
 SketchRecord* CurrentSketch = nullptr;
 DocumentRecord* CurrentDocument = nullptr;

@@ -1,9 +1,9 @@
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 
 #include <cmath>
 
-#include "core/files/preferences.h"
-#include "core/model/print_scaling.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/measurement_fonts.h"
 
 DisplayMetricsRecord DisplayMetrics = {};

@@ -1,4 +1,4 @@
-#include "core/model/label_record.h"
+#include "core/model/sketch/label_record.h"
 
 #include "core/foundation/memory.h"
 

@@ -11,8 +11,8 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
-#include "core/model/label_record.h"
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
+#include "core/model/sketch/label_record.h"
 
 struct MotionAnalysisRecord;
 
@@ -115,3 +115,8 @@ struct UpdatePlanEntry {
 };
 inline constexpr std::uint16_t kPlanRecompute = 1;
 inline constexpr std::uint16_t kPlanRedraw = 4;  // without kPlanRecompute: only redraw
+
+// The parent at an index (null past the end) and the number of parents.
+inline ObjectRecord* ObjectParent(const ObjectRecord* object, std::uint32_t index) {
+  return static_cast<ObjectRecord*>(PointerListAt(object->parents, index));
+}

@@ -1,10 +1,8 @@
-#include "core/files/preferences.h"
+#include "core/model/sketch/preferences.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "core/model/construction_rules.h"
-#include "core/model/sample_records.h"
 #include "core/services/screen_settings.h"
 #include "core/services/strings.h"
 
@@ -19,10 +17,6 @@ void DefaultTextStyle(TextStyle* style, std::int16_t size) {
   for (std::int16_t& field : style->fields) field = 1;
   style->fields[kStyleSize] = size;
   style->fields[kStyleScriptLevel] = 0;
-}
-
-bool CategoryDescends(std::int32_t category, std::int32_t ancestor) {
-  return ActiveRules->categoryIsA(category, ancestor);
 }
 
 }  // namespace
@@ -72,17 +66,4 @@ void SetDefaultPreferences(ApplicationPreferences* preferences, int) {
   DerivePreferenceFields(preferences);
   StoreScreenResolution(preferences);
   DerivePreferenceFields(preferences);
-}
-
-std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t category) {
-  const ApplicationPreferences& preferences = Preferences;
-  if (sampleKind == 0) {
-    return CategoryDescends(category, kFunctionPlotCategory) ? preferences.functionPlotSamples
-                                                             : preferences.pointLocusSamples;
-  }
-  const SampleRecordRow* row = SampleRowOf(sampleKind);
-  if (row == nullptr) return preferences.pointLocusSamples;
-  std::int32_t count = row->locusFactor * preferences.pointLocusSamples / 16;
-  if (CategoryDescends(category, row->heavyCategory)) count /= 4;
-  return count;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 inline constexpr int kColourGroupCount = 12;
 inline constexpr int kDefaultPrecisionCount = 3;
@@ -56,6 +56,3 @@ inline constexpr std::int32_t kUnitInches = 2;
 
 void SetDefaultPreferences(ApplicationPreferences* preferences, int reset);
 void DerivePreferenceFields(ApplicationPreferences* preferences);
-// The default sample count of a new locus of the given sample kind traced by an object of the
-// given category.
-std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t category);

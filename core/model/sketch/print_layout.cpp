@@ -1,4 +1,4 @@
-#include "core/model/print_layout.h"
+#include "core/model/sketch/print_layout.h"
 
 void InitPrintLayout(PrintLayout* layout) {
   layout->percent = 100.0;

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "core/model/print_scaling.h"
+#include "core/model/sketch/scaled_coordinates.h"
 
 ScaledDrawState ScaledDrawing{0, 0, 1.0, {0, 0}};
 

@@ -1,3 +1,3 @@
-#include "core/model/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 
 SketchActivityHooks ActivityHooks{};

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-#include "core/files/preferences.h"
 #include "core/foundation/idle_task.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
-#include "core/model/label_record.h"
-#include "core/model/print_layout.h"
-#include "core/tools/dialogs/transform_dialog_settings.h"
-#include "core/tools/motion/motion_state.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/motion_state.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/print_layout.h"
+#include "core/model/sketch/transform_dialog_settings.h"
 
 struct ObjectRecord;
 struct DocumentRecord;

@@ -1,13 +1,13 @@
-#include "core/model/sketch_tick.h"
+#include "core/model/sketch/sketch_tick.h"
 
 #include <cstddef>
 
-#include "core/files/preferences.h"
 #include "core/foundation/idle_task.h"
 #include "core/foundation/short_geometry.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_activity_hooks.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/deadlines.h"
 #include "core/services/drawing.h"
 #include "core/services/views.h"

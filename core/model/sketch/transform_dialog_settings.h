@@ -1,7 +1,7 @@
 // The values of the Translate, Rotate and Dilate dialogs, kept in every sketch between uses.
 #pragma once
 
-#include "core/tools/dialogs/dialog_value.h"
+#include "core/model/sketch/dialog_value.h"
 
 inline constexpr int kTransformDialogValueCount = 14;
 

@@ -1,8 +1,8 @@
-#include "core/tools/dialogs/transform_dialogs.h"
+#include "core/model/sketch/transform_dialogs.h"
 
-#include "core/files/preferences.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/tools/dialogs/transform_dialog_settings.h"
+#include "core/model/sketch/transform_dialog_settings.h"
 
 // The values of TransformDialogSettings.
 inline constexpr int kTransformKind = 0;          // 0 translate, 1 rotate, 2 dilate

@@ -1,10 +1,10 @@
-#include "core/model/units.h"
+#include "core/model/sketch/units.h"
 
 #include <cmath>
 
-#include "core/files/preferences.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 bool KnownLengthUnit(std::int32_t unit) { return unit >= kUnitPixels && unit <= kUnitInches; }

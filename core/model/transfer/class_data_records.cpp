@@ -1,7 +1,7 @@
-#include "core/model/class_data_records.h"
+#include "core/model/transfer/class_data_records.h"
 
 #include "core/foundation/little_endian.h"
-#include "core/model/class_data_transfer.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/model/class_data_transfer.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 #include <algorithm>
 #include <cstring>

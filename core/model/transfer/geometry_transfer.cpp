@@ -1,6 +1,6 @@
-#include "core/model/geometry_transfer.h"
+#include "core/model/transfer/geometry_transfer.h"
 
-#include "core/model/class_data_transfer.h"
+#include "core/model/transfer/class_data_transfer.h"
 #include "core/services/records.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/model/versioned_record_transfer.h"
+#include "core/model/transfer/versioned_record_transfer.h"
 
 ResultCode TransferVersionedRecord(TransferBlock* block, std::uintptr_t fieldOffset, std::uint32_t storedLength,
                                    std::uint32_t liveLength, VersionedRecordConverter converter) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/model/class_data_transfer.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 // Called with (destination, source, into the object, from the object, block); the block gives the
 // stream side's versions and, for a stream source, the stored length.
