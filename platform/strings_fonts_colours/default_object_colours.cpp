@@ -1,6 +1,6 @@
 // The default colour of each colour group. The background is the window colour, and the three
 // text groups take black or white, whichever stands out against it.
-#include "core/files/preferences.h"
+#include "core/model/sketch/preferences.h"
 #include "core/services/screen_settings.h"
 #include "platform/winapi/system_colours.h"
 

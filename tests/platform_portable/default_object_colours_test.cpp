@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/files/preferences.h"
+#include "core/model/sketch/preferences.h"
 #include "core/services/screen_settings.h"
 #include "tests/support/screen_settings_double.h"
 

@@ -1,7 +1,7 @@
 #include "tests/support/sketch_invariants_check.h"
 
-#include "core/model/sketch_invariants.h"
-#include "core/tools/undo/undo_log.h"
+#include "core/model/graph/sketch_invariants.h"
+#include "core/model/graph/undo_log.h"
 
 ::testing::AssertionResult SketchInvariantsHold() {
   const SketchInvariantReport report = CheckSketchInvariants();

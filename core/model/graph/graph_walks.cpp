@@ -1,0 +1,35 @@
+// Walks over the construction graph and small queries on it.
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/sketches.h"
+
+std::int32_t CurrentLineStyle = 0;
+
+namespace {
+
+// ShortRectUnion, kept here where every recomputation passes.
+inline void Join(ShortRect* rectangle, const ShortRect& add) {
+  if (add.left < rectangle->left) rectangle->left = add.left;
+  if (add.top < rectangle->top) rectangle->top = add.top;
+  if (add.right > rectangle->right) rectangle->right = add.right;
+  if (add.bottom > rectangle->bottom) rectangle->bottom = add.bottom;
+}
+
+}  // namespace
+
+void UnionObjectBounds(ShortRect* rectangle, const ObjectRecord* object) {
+  if (object->defined == 0 || object->hidden != kShown) return;
+  Join(rectangle, object->bounds);
+  ShortRect label;
+  if (object->label.shown != 0 && GetLabelRect(object, &label)) Join(rectangle, label);
+}
+
+bool HasShowingTextChild(ObjectRecord* object) {
+  const std::uint16_t count = PointerListLength(object->children);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
+    if ((ActiveRules->construction(child->constructionIndex).flags & kShowsParentText) == 0) continue;
+    if (child->hidden == kShown || HasShowingTextChild(child)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,14 @@
+// Small queries on the construction graph of the current sketch (bounds, text children) and the
+// line style that object creation reads.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/short_geometry.h"
+#include "core/model/sketch/object_record.h"
+
+void UnionObjectBounds(ShortRect* rectangle, const ObjectRecord* object);
+bool HasShowingTextChild(ObjectRecord* object);
+
+// The line style new objects of line-styled classes get (the line style command sets it).
+extern std::int32_t CurrentLineStyle;

@@ -1,0 +1,44 @@
+// Creating objects of the current sketch from a construction and their parents, reusing an
+// equivalent existing object. Every routine works on the current sketch and its pointer-list pool.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/pointer_list.h"
+#include "core/foundation/result_code.h"
+#include "core/model/graph/construction_parents.h"
+#include "core/model/sketch/object_record.h"
+
+ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate);
+// These routines take ownership of the parents list, the data handle and the label record: they
+// free all three when creation fails or when an existing equal object is returned instead.
+// Parents that do not fit the construction (a count it does not take, a parent of another
+// category than its slot's, an unknown construction) are refused before anything is looked up
+// or built: no object is answered, nothing is created or changed, and the result is
+// kResultParentsDoNotFit. Creators of objects from stored or pasted constructions must expect it.
+struct CreationOptions {
+  bool insert = true;      // a new object goes at the end of the object list
+  bool record = false;     // the creation becomes an undoable step
+  bool allowReuse = true;  // an equivalent existing object is answered instead of a new one
+};
+// What a creation answers. With an object, status tells whether it is new or reused; without one,
+// result tells why: kResultParentsDoNotFit, or kResultOutOfMemory when memory ran out or the class
+// could not take its attributes.
+struct CreatedObject {
+  ObjectRecord* object = nullptr;
+  CreationStatus status = kCreatedNew;
+  ResultCode result = kResultSuccess;
+};
+// Takes its template from the construction and gives no label.
+CreatedObject ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
+                              PointerList data, CreationOptions options);
+// Inserts the object and records no step.
+CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
+                                          PointerList parents, PointerList data, LabelRecord* label,
+                                          bool allowReuse);
+CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes, PointerList parents,
+                                      PointerList data, LabelRecord* label, CreationOptions options);
+bool AttachParents(ObjectRecord* object, PointerList parents);
+// Records the undo step of a creation, knowing the hidden value a reused object had before it was shown again.
+ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStatus status, std::int16_t hiddenBefore);
+void UnlinkFromParents(ObjectRecord* object);
