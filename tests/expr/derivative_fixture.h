@@ -19,6 +19,8 @@
 #include "core/expr/derivatives.h"
 #include "core/expr/expression_evaluator.h"
 #include "core/expr/formula_text.h"
+#include "core/expr/infix_from_code.h"
+#include "core/expr/rewrite_engine.h"
 #include "core/foundation/memory.h"
 #include "tests/expr/token_words.h"
 #include "tests/support/fake_expression_objects.h"
@@ -49,6 +51,35 @@ class DerivativeWorld {
     FakeExpressionWorld::Of(derivative).label = label;
     FakeExpressionWorld::Of(derivative).category = kCategoryApproximateDerivative;
     return derivative;
+  }
+  // The function's own code run through the engine (no derivative), written back as its body
+  // text; "" when the engine failed, with its code in *result.
+  std::string Rewritten(ObjectRecord* function, ResultCode* result = nullptr) {
+    FakeExpressionObject& fake = FakeExpressionWorld::Of(function);
+    CompiledExpression code{};
+    code.codeLength = fake.code.codeLength;
+    code.literalCount = fake.code.literalCount;
+    code.code = AllocCoreRecords<ExpressionToken>(static_cast<std::size_t>(code.codeLength), 0);
+    code.literals = AllocCoreRecords<double>(static_cast<std::size_t>(code.literalCount), 0);
+    for (int i = 0; i < code.codeLength; ++i) code.code[i] = fake.code.code[i];
+    for (int i = 0; i < code.literalCount; ++i) code.literals[i] = fake.code.literals[i];
+    PointerList parents = 0;
+    for (ObjectRecord* parent : Parents(function)) PointerListAppend(&parents, parent);
+    const ResultCode run = RunRewriteEngine(&code, &parents, true, nullptr);
+    if (result != nullptr) *result = run;
+    if (run != kResultSuccess) return "";
+    ExpressionDefinition definition{fake.definition.form, 0, nullptr};
+    CodeToInfixTokens(&definition, code);
+    FreeCompiledExpression(&code);
+    std::vector<std::uint16_t> tokens(definition.tokens, definition.tokens + definition.tokenCount);
+    FreeCoreMemory(definition.tokens);
+    std::vector<ObjectRecord*> parentObjects;
+    for (std::uint16_t i = 0; i < PointerListLength(parents); ++i) {
+      parentObjects.push_back(static_cast<ObjectRecord*>(PointerListAt(parents, i)));
+    }
+    PointerListFree(&parents);
+    ObjectRecord* rewritten = world.Calculation(fake.definition.form, tokens, parentObjects);
+    return rewritten != nullptr ? Body(rewritten) : "(does not compile)";
   }
   static std::string Formula(ObjectRecord* object, bool bodyOnly) {
     char text[4096];

@@ -112,13 +112,19 @@ ObjectRecord* FakeExpressionWorld::Value(double value, UnitPowers dimensions) {
 
 ObjectRecord* FakeExpressionWorld::Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
                                                std::initializer_list<ObjectRecord*> parents) {
+  return Calculation(form, tokens, std::vector<ObjectRecord*>(parents));
+}
+
+ObjectRecord* FakeExpressionWorld::Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
+                                               const std::vector<ObjectRecord*>& parents) {
   FakeExpressionObject& object = objects_.emplace_back();
   object.isCalculation = true;
   object.definition.form = form;
   object.definition.tokenCount = static_cast<std::int32_t>(tokens.size());
   object.definition.tokens = AllocCoreRecords<ExpressionToken>(tokens.size(), 0);
   for (std::size_t i = 0; i < tokens.size(); ++i) object.definition.tokens[i] = tokens[i];
-  PointerList given = ListOf(parents);
+  PointerList given = 0;
+  for (ObjectRecord* parent : parents) PointerListAppend(&given, parent);
   const CompileResult result = CompileExpression(&object.definition, given, nullptr, &object.code, &object.parents, nullptr);
   PointerListFree(&given);
   if (result != kCompileSuccess) return nullptr;

@@ -51,6 +51,8 @@ class FakeExpressionWorld {
   // null when it does not compile.
   ObjectRecord* Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
                             std::initializer_list<ObjectRecord*> parents = {});
+  ObjectRecord* Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
+                            const std::vector<ObjectRecord*>& parents);
   static FakeExpressionObject& Of(ObjectRecord* object) { return *reinterpret_cast<FakeExpressionObject*>(object); }
   // A pointer list of the given objects in the current pool.
   static PointerList ListOf(std::initializer_list<ObjectRecord*> objects);
