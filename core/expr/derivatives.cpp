@@ -22,11 +22,11 @@ constexpr ExpressionToken kCallSource = kClassFunctionCall;
 // D(f(x)): the engine takes it from here.
 constexpr ExpressionToken kExactCode[] = {kVariable, kCallSource, kTokenDerivative};
 constexpr double kExactLiterals[] = {0};
-// Literals 1 and 2 are h and 2h, written in the formula writer's operand order, which it prints
-// as (f(x+h)-f(x-h))/(2h).
+// (f(x+h)-f(x-h))/(2h), with literals 1 and 2 h and 2h; the sum is in the order the formula
+// writer prints as x+h.
 constexpr ExpressionToken kApproximateCode[] = {
-    kClassLiteral | 1, kVariable, kTokenMinus, kCallSource, kClassLiteral | 1, kVariable,
-    kTokenPlus,        kCallSource, kTokenMinus, kClassLiteral | 2, kTokenDivide,
+    kClassLiteral | 1, kVariable,         kTokenPlus,  kCallSource, kVariable,         kClassLiteral | 1,
+    kTokenMinus,       kCallSource,       kTokenMinus, kClassLiteral | 2, kTokenDivide,
 };
 constexpr double kApproximateLiterals[] = {0, kDerivativeHalfStep, kDerivativeStep};
 

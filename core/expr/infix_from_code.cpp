@@ -13,7 +13,7 @@ class InfixWriter {
  public:
   InfixWriter(const CompiledExpression& code, bool variableAtZero, TokenBuffer* output)
       : code_(code), variableAtZero_(variableAtZero), output_(output) {}
-  bool Write(std::int32_t position, ExpressionToken parentOperator);
+  bool Write(std::int32_t position, ExpressionToken parentOperator, bool enclose);
 
  private:
   bool WriteLiteral(ExpressionToken token);
@@ -46,28 +46,33 @@ bool InfixWriter::WriteLiteral(ExpressionToken token) {
   }
 }
 
-bool InfixWriter::Write(std::int32_t position, ExpressionToken parentOperator) {
+bool InfixWriter::Write(std::int32_t position, ExpressionToken parentOperator, bool enclose) {
   if (position < 0) return true;
   const ExpressionToken token = code_.code[position];
   const ExpressionToken tokenClass = ClassOf(token);
   if (IsBinaryOperatorToken(token)) {
     const std::int32_t secondEnd = position - 1;
     const std::int32_t firstEnd = secondEnd - PostfixOperandSpan(code_.code, secondEnd);
-    const bool parenthesised = OperatorNeedsParentheses(token, parentOperator);
-    // Quotients and powers read in code order; the others nearest operand first.
-    const bool codeOrder = token == kTokenDivide || token == kTokenPower;
-    const std::int32_t leading = codeOrder ? firstEnd : secondEnd;
-    const std::int32_t trailing = codeOrder ? secondEnd : firstEnd;
-    return (!parenthesised || Put(kTokenOpenParenthesis)) && Write(leading, token) && Put(token) &&
-           Write(trailing, token) && (!parenthesised || Put(kTokenCloseParenthesis));
+    const bool parenthesised = enclose || OperatorNeedsParentheses(token, parentOperator);
+    // Sums and products read nearest operand first; the others in code order, with the operand
+    // on the side where the operator does not associate enclosed when it is the same operator:
+    // a-(b-c), a/(b/c), (a^b)^c.
+    const bool commutes = token == kTokenPlus || token == kTokenTimes;
+    const std::int32_t leading = commutes ? secondEnd : firstEnd;
+    const std::int32_t trailing = commutes ? firstEnd : secondEnd;
+    const auto same = [&](std::int32_t end) { return !commutes && code_.code[end] == token; };
+    const bool encloseLeading = token == kTokenPower && same(leading);
+    const bool encloseTrailing = token != kTokenPower && same(trailing);
+    return (!parenthesised || Put(kTokenOpenParenthesis)) && Write(leading, token, encloseLeading) && Put(token) &&
+           Write(trailing, token, encloseTrailing) && (!parenthesised || Put(kTokenCloseParenthesis));
   }
   if (token == kTokenNegate) {
-    const bool parenthesised = OperatorNeedsParentheses(token, parentOperator);
-    return (!parenthesised || Put(kTokenOpenParenthesis)) && Put(kTokenNegate) && Write(position - 1, token) &&
+    const bool parenthesised = enclose || OperatorNeedsParentheses(token, parentOperator);
+    return (!parenthesised || Put(kTokenOpenParenthesis)) && Put(kTokenNegate) && Write(position - 1, token, false) &&
            (!parenthesised || Put(kTokenCloseParenthesis));
   }
   if (tokenClass == kClassFunction || tokenClass == kClassFunctionCall) {
-    return Put(token) && Write(position - 1, 0) && Put(kTokenCloseParenthesis);
+    return Put(token) && Write(position - 1, 0, false) && Put(kTokenCloseParenthesis);
   }
   if (tokenClass == kClassLiteral || tokenClass == kClassAngleLiteral || tokenClass == kClassLengthLiteral) {
     return WriteLiteral(token);
@@ -118,7 +123,7 @@ bool AppendNumberAsTokens(double value, TokenBuffer* output) {
 ResultCode CodeToInfixTokens(ExpressionDefinition* definition, const CompiledExpression& code) {
   TokenBuffer output;
   InfixWriter writer(code, IsFunctionForm(definition->form), &output);
-  if (!writer.Write(code.codeLength - 1, 0) || !output.ok()) return kResultOutOfMemory;
+  if (!writer.Write(code.codeLength - 1, 0, false) || !output.ok()) return kResultOutOfMemory;
   const std::int32_t count = output.length();
   ExpressionToken* tokens = output.Release();
   if (tokens == nullptr) {

@@ -1,7 +1,8 @@
 // Postfix code written back as the calculator's infix tokens, so that code made by the rewriting
-// engine can be stored as a definition and compiled again. Sums, differences and products are
-// written with the operand nearest the operator first, which is how the engine's term order
-// reads from left to right; quotients and powers keep their order.
+// engine can be stored as a definition and compiled again. Sums and products are written with
+// the operand nearest the operator first, which is how the engine's term order reads from left
+// to right; differences, quotients and powers keep their order, so the tokens always compile to
+// the value of the code.
 #pragma once
 
 #include <cstdint>
