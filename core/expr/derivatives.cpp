@@ -7,14 +7,8 @@
 #include "core/expr/rewrite_engine.h"
 #include "core/expr/rewrite_rules.h"
 #include "core/foundation/memory.h"
-#include "core/model/core_messages.h"
-#include "core/services/feedback.h"
-#include "core/services/views.h"
 
 namespace {
-
-// Item of string group 19 shown while differentiating.
-constexpr std::int32_t kDifferentiatingMessage = 0;
 
 constexpr ExpressionToken kVariable = kClassLiteral;
 constexpr ExpressionToken kCallSource = kClassFunctionCall;
@@ -113,23 +107,5 @@ ResultCode CreateDerivativeFunction(ObjectRecord* derivative, bool exact, Progre
     result = compiled == kCompileOutOfMemory ? kResultOutOfMemory : kResultTooComplexToDifferentiate;
   }
   FreeCoreMemory(definition.tokens);
-  return result;
-}
-
-ResultCode DifferentiateFunctionList(PointerList* derivatives, bool exact) {
-  ProgressRecord* progress = nullptr;
-  if (exact) BeginProgressFeedback(kDifferentiatingMessage, 0, true, &progress);
-  ResultCode result = kResultSuccess;
-  while (PointerListLength(*derivatives) > 0) {
-    auto* derivative = static_cast<ObjectRecord*>(PointerListAt(*derivatives, 0));
-    UpdateSketchViews(false);
-    result = CreateDerivativeFunction(derivative, exact, progress);
-    if (result != kResultSuccess) break;
-    PointerListRemove(*derivatives, derivative, true);
-  }
-  EndProgressFeedback(progress);
-  if (exact && result != kResultSuccess) {
-    AlertByCode(result == kResultOutOfMemory ? kResultTooComplexToDifferentiate : result, false);
-  }
   return result;
 }

@@ -512,7 +512,8 @@ const RuleWord* RewriteEngine::FindMatchingRule(std::int32_t node, RuleWord flag
   while (!(rule[0] == 0 && rule[1] == kRuleEnd)) {
     const RuleWord* replacement = nullptr;
     if ((rule[0] & flags) == flags) {
-      *match = Match{};
+      // Every pattern sets each binding, register and carried operator that it or its
+      // replacement reads before reading it, so what an earlier attempt left is never seen.
       if (MatchPattern(rule + 1, start, match, &replacement)) return replacement;
     }
     while (*rule != kRuleEnd) ++rule;
