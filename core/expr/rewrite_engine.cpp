@@ -13,7 +13,7 @@
 
 namespace {
 
-// Engine status; within a pass a status is only replaced by a larger one.
+// Status of a run; a pass only ever raises it.
 enum RewriteStatus : int {
   kUnchanged = 0,
   kChanged = 1,
@@ -207,8 +207,8 @@ void RewriteEngine::SplitPower(Span factor, Span* base, Span* exponent) const {
   *exponent = Span{};
 }
 
-// Base classes: 0 any other expression, 1 a function or call, 2 the variable, 3 a parent value,
-// 4 an angle literal, 5 a length literal, 6 e, 7 pi, 8 any other number.
+// Classes of a factor's base, which sorts factors: 0 anything else, 1 function or call,
+// 2 variable, 3 parent, 4 angle, 5 length, 6 e, 7 pi, 8 other numbers (printed first).
 ProductKey RewriteEngine::AnalyseFactor(Span factor) const {
   ProductKey key;
   SplitPower(factor, &key.base, &key.exponent);

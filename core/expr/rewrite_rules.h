@@ -1,8 +1,8 @@
-// The rewriting engine's constant rules. A rule is a row of 16-bit words: a visit mask, the
-// pattern, kReplaceWith, the replacement, kRuleEnd. Patterns are read left to right while the
-// code is read backwards from the node; replacements are written forwards in postfix. Words
-// from 0x8000 bind, test or emit (below); every other word is a token that must be there (in a
-// pattern) or is copied (in a replacement). A list ends with a rule whose pattern is empty.
+// Constant rules of the rewriting engine. Each rule is one row of 16-bit words: its visit mask,
+// its pattern, kReplaceWith, what replaces the match, kRuleEnd. A pattern is matched word by
+// word against the code taken backwards from the node; the replacement is postfix, in code
+// order. Words from 0x8000 bind, test or emit (below); any other word is a token that has to be
+// there (pattern) or is copied (replacement). Each list is closed by a row with no pattern.
 #pragma once
 
 #include <cstdint>
