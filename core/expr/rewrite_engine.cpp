@@ -506,18 +506,14 @@ bool RewriteEngine::MatchPattern(const RuleWord* word, std::int32_t position, Ma
 }
 
 const RuleWord* RewriteEngine::FindMatchingRule(std::int32_t node, RuleWord flags, Match* match) {
-  bool operatorImplied = false;
-  const RuleWord* rule = RuleListForOperator(code_->code[node], &operatorImplied);
-  const std::int32_t start = operatorImplied ? node - 1 : node;
-  while (!(rule[0] == 0 && rule[1] == kRuleEnd)) {
+  const RuleList& list = RuleListForOperator(code_->code[node]);
+  const std::int32_t start = list.operatorImplied ? node - 1 : node;
+  for (int i = 0; i < list.count; ++i) {
+    const RuleWord* rule = list.words + list.starts[i];
     const RuleWord* replacement = nullptr;
-    if ((rule[0] & flags) == flags) {
-      // Every pattern sets each binding, register and carried operator that it or its
-      // replacement reads before reading it, so what an earlier attempt left is never seen.
-      if (MatchPattern(rule + 1, start, match, &replacement)) return replacement;
-    }
-    while (*rule != kRuleEnd) ++rule;
-    ++rule;
+    // Every pattern sets each binding, register and carried operator that it or its
+    // replacement reads before reading it, so what an earlier attempt left is never seen.
+    if ((rule[0] & flags) == flags && MatchPattern(rule + 1, start, match, &replacement)) return replacement;
   }
   return nullptr;
 }

@@ -160,28 +160,45 @@ constexpr RuleWord kDefaultRules[] = {
     0, E,
 };
 
+template <std::size_t Length>
+constexpr RuleList MakeRuleList(const RuleWord (&words)[Length], bool operatorImplied) {
+  RuleList list{words, {}, 0, operatorImplied};
+  std::size_t at = 0;
+  while (!(words[at] == 0 && words[at + 1] == kRuleEnd)) {
+    list.starts[list.count++] = static_cast<std::uint16_t>(at);
+    while (words[at] != kRuleEnd) ++at;
+    ++at;
+  }
+  return list;
+}
+
+constexpr RuleList kSumList = MakeRuleList(kSumRules, true);
+constexpr RuleList kProductList = MakeRuleList(kProductRules, true);
+constexpr RuleList kPowerList = MakeRuleList(kPowerRules, true);
+constexpr RuleList kDerivativeList = MakeRuleList(kDerivativeRules, true);
+constexpr RuleList kQuotientList = MakeRuleList(kQuotientRules, true);
+constexpr RuleList kDifferenceList = MakeRuleList(kDifferenceRules, true);
+constexpr RuleList kNegateList = MakeRuleList(kNegateRules, true);
+constexpr RuleList kDefaultList = MakeRuleList(kDefaultRules, false);
+
 struct RuleListEntry {
   ExpressionToken node;
-  const RuleWord* rules;  // null ends the index
+  const RuleList* rules;  // null ends the index
 };
 // Searched in this order.
 constexpr RuleListEntry kRuleListIndex[] = {
-    {kTokenPlus, kSumRules},         {kTokenTimes, kProductRules},    {kTokenPower, kPowerRules},
-    {kTokenDerivative, kDerivativeRules}, {kTokenDivide, kQuotientRules}, {kTokenMinus, kDifferenceRules},
-    {kTokenNegate, kNegateRules},    {0, nullptr},
+    {kTokenPlus, &kSumList},         {kTokenTimes, &kProductList},    {kTokenPower, &kPowerList},
+    {kTokenDerivative, &kDerivativeList}, {kTokenDivide, &kQuotientList}, {kTokenMinus, &kDifferenceList},
+    {kTokenNegate, &kNegateList},    {0, nullptr},
 };
 static_assert(std::size(kRuleListIndex) == 8);
 
 }  // namespace
 
-const RuleWord* RuleListForOperator(ExpressionToken node, bool* operatorImplied) {
+const RuleList& RuleListForOperator(ExpressionToken node) {
   for (const RuleListEntry& entry : kRuleListIndex) {
     if (entry.rules == nullptr) break;
-    if (entry.node == node) {
-      *operatorImplied = true;
-      return entry.rules;
-    }
+    if (entry.node == node) return *entry.rules;
   }
-  *operatorImplied = false;
-  return kDefaultRules;
+  return kDefaultList;
 }

@@ -83,7 +83,15 @@ inline constexpr RuleWord kCancel = 0x8037;           // B / A with the common f
 // The derivative of the subexpression before it.
 inline constexpr ExpressionToken kTokenDerivative = kClassFunction | kFunctionDerivative;
 
-// The list of rules for a node token. *operatorImplied is set when the list was found through
-// the node's operator, whose patterns start at the token before the node; the default list (for
-// functions, calls and literals) starts at the node itself.
-const RuleWord* RuleListForOperator(ExpressionToken node, bool* operatorImplied);
+// A list of rules with where each rule starts, so that a failed rule is passed over at once.
+inline constexpr int kMaxRulesInList = 32;
+struct RuleList {
+  const RuleWord* words;
+  std::uint16_t starts[kMaxRulesInList];  // offset of each rule's mask word
+  int count;                              // rules before the closing row
+  bool operatorImplied;  // found through the node's operator: patterns start before the node
+};
+
+// The list of rules for a node token; the default list (functions, calls and literals) has its
+// patterns start at the node itself.
+const RuleList& RuleListForOperator(ExpressionToken node);

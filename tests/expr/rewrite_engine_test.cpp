@@ -119,28 +119,29 @@ TEST(RewriteEngineTest, StoppedRunFreesItsCode) {
   ProgressFeedback.Reset();
 }
 
-// Every rule list ends, and every rule has a pattern, a separator and an end word.
+// Every rule has a known mask and one separator, and the lists are found by their node.
 TEST(RewriteRulesTest, ListsAreWellFormed) {
   const ExpressionToken nodes[] = {kTokenPlus, kTokenMinus, kTokenTimes, kTokenDivide, kTokenPower,
                                    kTokenNegate, kTokenDerivative, kClassFunction | kFunctionSin, kClassLiteral};
   for (ExpressionToken node : nodes) {
-    bool implied = false;
-    const RuleWord* rule = RuleListForOperator(node, &implied);
-    EXPECT_EQ(implied, node != kClassFunction + kFunctionSin && node != kClassLiteral) << node;
-    int rules = 0;
-    while (!(rule[0] == 0 && rule[1] == kRuleEnd)) {
+    const RuleList& list = RuleListForOperator(node);
+    EXPECT_EQ(list.operatorImplied, node != kClassFunction + kFunctionSin && node != kClassLiteral) << node;
+    EXPECT_GT(list.count, 0);
+    for (int i = 0; i < list.count; ++i) {
+      const RuleWord* rule = list.words + list.starts[i];
       EXPECT_TRUE(rule[0] == kMaskBottomUp || rule[0] == kMaskEveryVisit || rule[0] == kMaskLeafOnly ||
                   rule[0] == kMaskNever)
-          << node << " rule " << rules;
+          << node << " rule " << i;
       int separators = 0;
-      ++rule;
-      while (*rule != kRuleEnd) separators += *rule++ == kReplaceWith ? 1 : 0;
-      EXPECT_EQ(separators, 1) << node << " rule " << rules;
-      ++rule;
-      ++rules;
+      for (const RuleWord* word = rule + 1; *word != kRuleEnd; ++word) separators += *word == kReplaceWith ? 1 : 0;
+      EXPECT_EQ(separators, 1) << node << " rule " << i;
     }
-    EXPECT_GT(rules, 0);
+    const RuleWord* closing = list.words + list.starts[list.count - 1];
+    while (*closing != kRuleEnd) ++closing;
+    EXPECT_EQ(closing[1], 0) << node;
+    EXPECT_EQ(closing[2], kRuleEnd) << node;
   }
+  EXPECT_EQ(&RuleListForOperator(kClassFunctionCall), &RuleListForOperator(kClassLiteral | 5));
 }
 
 }  // namespace
