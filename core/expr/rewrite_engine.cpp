@@ -809,7 +809,9 @@ void RewriteEngine::MakeRoomForLiterals(const RuleWord* words, const Match& matc
       needed += 1;
     }
   }
-  if (code_->literalCount + needed > kMaxRewriteLiterals) DropUnusedLiterals(code_, variable_);
+  if (code_->literalCount + needed <= kMaxRewriteLiterals) return;
+  DropUnusedLiterals(code_, variable_);
+  if (code_->literals == nullptr) literalCapacity_ = 0;
 }
 
 // Puts the replacement where the matched span began; answers the position of its last token.
