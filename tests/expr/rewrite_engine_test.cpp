@@ -119,6 +119,41 @@ TEST(RewriteEngineTest, StoppedRunFreesItsCode) {
   ProgressFeedback.Reset();
 }
 
+// A run that needs a literal when the table is full of used ones gives up; one entry of room is
+// enough. The code: (2 + 3) + x^e1 + x^e2 + ..., exponents distinct and already in order.
+TEST(RewriteEngineTest, FullLiteralTableGivesUp) {
+  for (const std::int32_t exponents : {kMaxRewriteLiterals - 3, kMaxRewriteLiterals - 4}) {
+    FakeExpressionWorld world;
+    CompiledExpression code{};
+    code.literalCount = 3 + exponents;
+    code.literals = AllocCoreRecords<double>(static_cast<std::size_t>(code.literalCount), 0);
+    code.code = AllocCoreRecords<ExpressionToken>(static_cast<std::size_t>(3 + 4 * exponents), 0);
+    code.literals[0] = 0;
+    code.literals[1] = 2;
+    code.literals[2] = 3;
+    const ExpressionToken start[] = {kClassLiteral | 1, kClassLiteral | 2, kTokenPlus};
+    for (ExpressionToken token : start) code.code[code.codeLength++] = token;
+    for (std::int32_t k = 0; k < exponents; ++k) {
+      code.literals[3 + k] = 10 + k / 1000.0;
+      const ExpressionToken term[] = {kClassLiteral, static_cast<ExpressionToken>(kClassLiteral | (3 + k)), kTokenPower,
+                                      kTokenPlus};
+      for (ExpressionToken token : term) code.code[code.codeLength++] = token;
+    }
+    PointerList parents = 0;
+    const ResultCode result = RunRewriteEngine(&code, &parents, true, nullptr);
+    if (exponents == kMaxRewriteLiterals - 3) {
+      EXPECT_EQ(result, kResultTooComplexToDifferentiate);
+      EXPECT_EQ(code.code, nullptr);
+      EXPECT_EQ(code.literals, nullptr);
+    } else {
+      ASSERT_EQ(result, kResultSuccess);
+      EXPECT_EQ(code.literalCount, 2 + exponents);  // the variable, 5 and the exponents
+      EXPECT_EQ(code.literals[2 + exponents - 1], 5);
+      FreeCompiledExpression(&code);
+    }
+  }
+}
+
 // Every rule has a known mask and one separator, and the lists are found by their node.
 TEST(RewriteRulesTest, ListsAreWellFormed) {
   const ExpressionToken nodes[] = {kTokenPlus, kTokenMinus, kTokenTimes, kTokenDivide, kTokenPower,
