@@ -223,6 +223,21 @@ TEST_F(DerivativeTest, DifferentiatingAListMakesEveryDerivativeExact) {
   PointerListFree(&list);
 }
 
+// Approximate differentiation shows no progress and no alert.
+TEST_F(DerivativeTest, ApproximateListRunsQuietly) {
+  ObjectRecord* g = w.DerivativeOf(w.Function("x ^ 3"));
+  RecordingAlerts alerts;
+  PointerList list = FakeExpressionWorld::ListOf({g});
+  EXPECT_EQ(DifferentiateFunctionList(&list, false), kResultSuccess);
+  EXPECT_EQ(PointerListLength(list), 0);
+  EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 1);
+  EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryApproximateDerivative);
+  EXPECT_EQ(DerivativeWorld::Body(g), "(f(x+0.005)-f(x-0.005))/0.01");
+  EXPECT_EQ(ProgressFeedback.begun, 0);
+  EXPECT_TRUE(alerts.Calls().empty());
+  PointerListFree(&list);
+}
+
 // Cancelling the progress leaves every derivative of the run approximate and says so.
 TEST_F(DerivativeTest, StoppingLeavesEveryDerivativeApproximate) {
   ObjectRecord* g1 = w.DerivativeOf(w.Function("x ^ 3"), "g1");
