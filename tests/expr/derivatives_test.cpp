@@ -204,6 +204,21 @@ TEST_F(DerivativeTest, UnbuildableDerivativeGivesUp) {
   EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0);
 }
 
+// An exact derivative nested too deeply for the calculator to read back is no exact derivative:
+// the run says so instead of leaving the approximate one in place without a word.
+TEST_F(DerivativeTest, ExactResultTooDeepToCompileGivesUp) {
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "Arcsin( ";
+  words += "x";
+  for (int i = 0; i < 20; ++i) words += " )";
+  ObjectRecord* f = w.Function(words);
+  ASSERT_NE(f, nullptr);
+  ObjectRecord* g = w.DerivativeOf(f);
+  EXPECT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultTooComplexToDifferentiate);
+  EXPECT_EQ(DerivativeWorld::Body(g), "(f(x+0.005)-f(x-0.005))/0.01");
+  EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0);
+}
+
 TEST_F(DerivativeTest, DifferentiatingAListMakesEveryDerivativeExact) {
   ObjectRecord* g1 = w.DerivativeOf(w.Function("x ^ 3"), "g1");
   ObjectRecord* g2 = w.DerivativeOf(w.Function("sin( x )", {}, "s"), "g2");
