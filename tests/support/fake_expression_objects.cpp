@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/expr/expression_compiler.h"
-#include "core/files/preferences.h"
 #include "core/foundation/memory.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 
