@@ -1,7 +1,7 @@
 #include "core/expr/derivatives.h"
 
 #include "core/expr/rewrite_engine.h"
-#include "core/model/core_messages.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/services/feedback.h"
 #include "core/services/views.h"
 
