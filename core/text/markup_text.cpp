@@ -16,20 +16,19 @@ std::int32_t MarkupWriteHex(char** cursor, std::uint32_t value) {
   return count;
 }
 
+std::int32_t MarkupHexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 std::uint32_t MarkupReadHex(const char** cursor) {
   std::uint32_t value = 0;
-  for (;; ++*cursor) {
-    const char c = **cursor;
-    if (c >= '0' && c <= '9') {
-      value = value * 16 + static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      value = value * 16 + static_cast<std::uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      value = value * 16 + static_cast<std::uint32_t>(c - 'a' + 10);
-    } else {
-      return value;
-    }
+  for (std::int32_t digit; (digit = MarkupHexDigitValue(**cursor)) >= 0; ++*cursor) {
+    value = value * 16 + static_cast<std::uint32_t>(digit);
   }
+  return value;
 }
 
 void MarkupWriterPut(MarkupWriter* writer, const char* bytes, std::int32_t length) {

@@ -79,6 +79,8 @@ MarkupNode* MarkupFromPlainText(const char* text, std::int32_t length, bool mult
 // Hexadecimal numbers: upper-case digits, no leading zeros, nothing at all for 0.
 std::int32_t MarkupWriteHex(char** cursor, std::uint32_t value);
 std::uint32_t MarkupReadHex(const char** cursor);
+// The value of one hexadecimal digit, -1 for any other character.
+std::int32_t MarkupHexDigitValue(char c);
 
 // Pieces the kinds' parse and write operations share.
 void MarkupWriterPut(MarkupWriter* writer, const char* bytes, std::int32_t length);

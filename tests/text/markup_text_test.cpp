@@ -462,6 +462,62 @@ TEST(MarkupTextTest, LineBreakRecordsRoundTripAndSetTheBreakTable) {
   EXPECT_EQ(SerializeMarkup(ignored.get()), "<VL<T1xa><T1xb><T1xc><T1xd><T1xe>>");
 }
 
+// A stack of more than five lines needs a digit for every group of four breaks; each digit is
+// read on its own, and the stored form written before this change reads as it did.
+TEST(MarkupTextTest, LineBreakRecordsOfLongStacksReadBackDigitByDigit) {
+  struct Case {
+    const char* text;
+    std::int32_t spaceBreaks;  // bit i set: the break after line i removed a space
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><F1Axx64x20x80x>>", 0x01, "a b\r\nc\r\nd\r\ne\r\nf"},
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><F1Axx64x20x08x>>", 0x10, "a\r\nb\r\nc\r\nd\r\ne f"},
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><T1xg><T1xh><T1xi><T1xj><F1Bxx64x20xF18x>>", 0x18F,
+       "a b c d e\r\nf\r\ng\r\nh i j"},
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><F1Axx64x20xa8x>>", 0x15, "a b\r\nc d\r\ne f"},  // lower case
+      {"<VL<T1xa><T1xb><T1xc><F19xx64x20x8x>>", 0x01, "a b\r\nc"},  // one digit: the old form
+  };
+  MarkupExpandContext keep{nullptr, nullptr, kMarkupKeepWrapWidth};
+  for (const Case& c : cases) {
+    ResultCode result = 99;
+    MarkupTree tree = ParseMarkup(c.text, &result, &keep);
+    ASSERT_NE(tree.get(), nullptr) << c.text;
+    EXPECT_EQ(result, kMarkupParseOk) << c.text;
+    const std::int32_t lines = MarkupChildCount(tree.get());
+    for (std::int32_t line = 0; line + 1 < lines; ++line) {
+      EXPECT_EQ(LineBreakValue(tree.get(), line), (c.spaceBreaks >> line & 1) != 0 ? 0x20 : 0) << c.text << " " << line;
+    }
+    EXPECT_EQ(PlainText(tree.get()), c.plain) << c.text;
+    const std::string written = SerializeMarkup(tree.get());
+    MarkupTree again = ParseMarkup(written.c_str(), &result, &keep);
+    ASSERT_NE(again.get(), nullptr) << written;
+    EXPECT_EQ(SerializeMarkup(again.get()), written);
+  }
+}
+
+// The program's own output for a long wrapped stack opens again with every break in place.
+TEST(MarkupTextTest, AWrappedStackOfManyLinesIsWrittenInAFormThatReadsBack) {
+  std::string text = "<VL";
+  for (int line = 0; line < 23; ++line) text += "<T1xa>";
+  text += ">";
+  MarkupTree tree = ParseMarkup(text.c_str());
+  ASSERT_NE(tree.get(), nullptr);
+  MarkupNode* root = tree.release();
+  MarkupSetWrapWidth(&root, 120, 1);
+  MarkupTree wrapped(root);
+  for (int line = 0; line < 22; ++line) SetLineBreakValue(root, line, line % 3 == 0 ? 0x20 : line % 3);
+  const std::string written = SerializeMarkup(root);
+  MarkupExpandContext keep{nullptr, nullptr, kMarkupKeepWrapWidth};
+  ResultCode result = 99;
+  MarkupTree read = ParseMarkup(written.c_str(), &result, &keep);
+  ASSERT_NE(read.get(), nullptr) << written;
+  EXPECT_EQ(result, kMarkupParseOk);
+  EXPECT_EQ(MarkupPrivate<StackNode>(read.get())->wrapWidth, 120);
+  for (int line = 0; line < 22; ++line) EXPECT_EQ(LineBreakValue(read.get(), line), LineBreakValue(root, line)) << line;
+  EXPECT_EQ(SerializeMarkup(read.get()), written);
+}
+
 TEST(PlainTextTest, EachKindWritesItsPlainForm) {
   struct Case {
     const char* markup;
