@@ -33,7 +33,9 @@ bool NormalizeChildren(MarkupNode* node) {
   MarkupNode* previous = nullptr;
   for (MarkupNode* child = node->firstChild; child != nullptr;) {
     MarkupNode* following = child->next;
-    if (IsEmptyLeaf(child)) {
+    // An empty piece that is the only child left stays: the sequence then gives way to it, as
+    // one change a pass would leave it.
+    if (IsEmptyLeaf(child) && (previous != nullptr || following != nullptr)) {
       DropChild(node, previous, child);
       changed = true;
       child = following;
@@ -201,6 +203,23 @@ std::int32_t SequenceChildPosition(MarkupNode* node, MarkupNode* child) {
   return position;
 }
 
+namespace {
+
+// A span without content keeps its place as an empty element, so that a structure whose part it
+// was still has the part.
+void UnwrapSpanKeepingPart(MarkupNode* node, MarkupNode* span) {
+  if (span->firstChild != nullptr) {
+    MarkupUnwrapNode(span);
+    return;
+  }
+  MarkupNode* empty = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+  if (empty == nullptr) return;
+  MarkupReplaceChild(node, span, empty);
+  MarkupNodeFree(span);
+}
+
+}  // namespace
+
 MarkupNode* HoistStyleSpans(MarkupNode* node) {
   const StyleSpanNode* model = nullptr;
   for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
@@ -217,7 +236,7 @@ MarkupNode* HoistStyleSpans(MarkupNode* node) {
   MarkupWrapNode(node, wrapper);
   for (MarkupNode* child = node->firstChild; child != nullptr;) {
     MarkupNode* following = child->next;
-    if (child->kind == kMarkupSpan) MarkupUnwrapNode(child);
+    if (child->kind == kMarkupSpan) UnwrapSpanKeepingPart(node, child);
     child = following;
   }
   wrapper->needsNormalize = 1;
