@@ -140,7 +140,13 @@ std::int32_t ScriptChildPosition(MarkupNode* node, MarkupNode* child) {
 void ScriptWalkRange(MarkupNode* node, MarkupWalker* walker) {
   MarkupNode* base = node->firstChild;
   MarkupNode* script = base != nullptr ? base->next : nullptr;
-  if (script == nullptr) return;
+  if (script == nullptr) {
+    // A subscript without its script: only the base can be walked.
+    if (base != nullptr && walker->mode != kWalkLineBreak && WalkEntersChild(walker, walker->position, Positions(base))) {
+      WalkChild(walker, base, walker->position);
+    }
+    return;
+  }
   const std::int32_t p = walker->position;
   const std::int32_t b = Positions(base);
   const std::int32_t s = Positions(script);

@@ -276,13 +276,16 @@ std::int32_t SlotCount(std::int32_t kind) {
   }
 }
 
-// Gives a structure read with the wrong number of parts exactly its slots: missing parts become
+// The parts a structure cannot do without: a subscript may stand without its script.
+std::int32_t RequiredParts(std::int32_t kind) { return kind == kMarkupSubscript ? 1 : SlotCount(kind); }
+
+// Gives a structure read with the wrong number of parts its slots: missing required parts become
 // empty elements, surplus parts join the last slot in a sequence. Answers whether it changed
 // anything (a warning), or 2 when memory ran short.
-ResultCode FitSlots(MarkupNode* node, std::int32_t slots) {
+ResultCode FitSlots(MarkupNode* node, std::int32_t slots, std::int32_t required) {
   std::int32_t count = MarkupChildCount(node);
-  if (count == slots) return kMarkupParseOk;
-  for (; count < slots; ++count) {
+  if (count >= required && count <= slots) return kMarkupParseOk;
+  for (; count < required; ++count) {
     if (MarkupNodeNew(kMarkupEmpty, node, 0) == nullptr) return kMarkupParseOutOfMemory;
   }
   if (count > slots) {
@@ -301,7 +304,9 @@ ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* pa
   const ResultCode created = MarkupParseCreate(kind, node, parent);
   if (created != kMarkupParseOk) return created;
   ResultCode result = MarkupParseChildren(parser, *node);
-  if (result <= kMarkupParseWarning && SlotCount(kind) != 0) result = std::max(result, FitSlots(*node, SlotCount(kind)));
+  if (result <= kMarkupParseWarning && SlotCount(kind) != 0) {
+    result = std::max(result, FitSlots(*node, SlotCount(kind), RequiredParts(kind)));
+  }
   if (result > kMarkupParseWarning) {
     MarkupNodeFree(*node);
     *node = nullptr;

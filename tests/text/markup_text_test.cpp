@@ -99,13 +99,40 @@ TEST(MarkupTextTest, EquivalentTextsComeBackCanonical) {
       {"<T1xa>trailing text", "<T1xa>"},
       {"<(<T1xa><!70>>", "<(<H<T1xa><!70>>>"},      // surplus parts join the last slot
       {"</<T1xa><T1xb><T1xc>>", "</<T1xa><T2xbc>>"},
-      {"<-<T1xa>>", "<T1xa>"},
   };
   for (const Case& c : cases) {
     MarkupTree tree = ParseNormalized(c.input);
     ASSERT_NE(tree.get(), nullptr) << c.input;
     EXPECT_EQ(SerializeMarkup(tree.get()), c.canonical) << c.input;
   }
+}
+
+// Only the parts a structure needs are mended with an empty element: a subscript may stand
+// without its script, a superscript may not.
+TEST(MarkupTextTest, ASubscriptMayStandWithoutItsScript) {
+  struct Case {
+    const char* text;
+    ResultCode result;
+    const char* written;  // as read, and again after normalizing
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"<-<T1xa>>", kMarkupParseOk, "<-<T1xa>>", "a"},
+      {"<-<H<T1xa><!70>>>", kMarkupParseOk, "<-<H<T1xa><!70>>>", "api"},
+      {"<->", kMarkupParseWarning, "<-<0>>", ""},
+      {"<+<T1xa>>", kMarkupParseWarning, "<+<T1xa><0>>", "(a^)"},
+      {"</<T1xa>>", kMarkupParseWarning, "</<T1xa><0>>", "(a/)"},
+  };
+  for (const Case& c : cases) {
+    ResultCode result = 99;
+    MarkupTree tree = ParseMarkup(c.text, &result);
+    ASSERT_NE(tree.get(), nullptr) << c.text;
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(SerializeMarkup(tree.get()), c.written) << c.text;
+    EXPECT_EQ(PlainText(tree.get()), c.plain) << c.text;
+  }
+  MarkupTree normalized = ParseNormalized("<-<T1xa>>");
+  EXPECT_EQ(SerializeMarkup(normalized.get()), "<-<T1xa>>");
 }
 
 TEST(MarkupTextTest, TemplatesOfTheSystemParse) {
