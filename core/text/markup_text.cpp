@@ -137,7 +137,7 @@ class TreeWriter {
 
   void Run() {
     const MarkupNode* node = root_;
-    while (node != nullptr) node = Enter(node);
+    while (node != nullptr && !writer_->refused) node = Enter(node);
   }
 
  private:
@@ -176,6 +176,7 @@ class TreeWriter {
       MarkupWriterPutChar(writer_, MarkupClass(kMarkupSequence)->tag);
     }
     const MarkupNode* first = FirstWrittenChild(node, as);
+    if (writer_->refused) return nullptr;
     return first != nullptr ? first : Close(node);
   }
 
@@ -185,7 +186,11 @@ class TreeWriter {
     std::int32_t index = 1;
     if (as == WrittenAs::kTransparent) ChoiceSelected(node, &index);
     const MarkupNode* tree = ChoiceAlternativeAt(node, index);
-    if (tree == nullptr || top_ == kMarkupMaxDepth) return nullptr;
+    if (tree == nullptr) return nullptr;
+    if (top_ == kMarkupMaxDepth) {
+      writer_->refused = true;  // deeper than the frames hold: better no text than a cut one
+      return nullptr;
+    }
     choices_[top_++] = {node, index};
     return tree;
   }
@@ -259,7 +264,7 @@ std::int32_t MarkupSerialize(const MarkupNode* root, char* buffer, const MarkupW
   if (root == nullptr) return 0;
   MarkupWriter writer{buffer, 0, options};
   TreeWriter(root, &writer).Run();
-  return writer.count;
+  return writer.refused ? kMarkupSerializeRefused : writer.count;
 }
 
 namespace {

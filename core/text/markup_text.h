@@ -41,11 +41,13 @@ struct MarkupExpandContext {
   std::uint16_t flags;
 };
 
-// The output of the serializer: counts always, writes when out is not null.
+// The output of the serializer: counts always, writes when out is not null. refused is set
+// when the tree cannot be written whole.
 struct MarkupWriter {
   char* out;
   std::int32_t count;
   const MarkupWriteOptions* options;
+  bool refused = false;
 };
 
 using MarkupWriteFontCallback = std::int16_t (*)(std::int16_t value, const MarkupWriteOptions* options);
@@ -71,6 +73,9 @@ struct MarkupParser {
 ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext* context);
 ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 // Characters of the text form; with a null buffer only counts. No terminating NUL is written.
+// A tree whose choices nest deeper than kMarkupMaxDepth is refused, never cut: the answer is then
+// kMarkupSerializeRefused and what the buffer holds is no text.
+inline constexpr std::int32_t kMarkupSerializeRefused = -1;
 std::int32_t MarkupSerialize(const MarkupNode* root, char* buffer, const MarkupWriteOptions* options);
 
 // Null when memory is short.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -277,6 +278,46 @@ TEST(MarkupTextTest, NestingDeeperThanTheLimitIsASyntaxErrorNotACrash) {
   MarkupTree fine = ParseMarkup(allowed.c_str(), &result);
   EXPECT_EQ(result, kMarkupParseOk);
   EXPECT_EQ(SerializeMarkup(fine.get()), allowed);
+}
+
+// Choices nested in memory deeper than the writer's frames are refused as a whole, in the
+// counting pass and the writing pass alike, also when a run splices them in; up to the limit
+// they are written whole and read back.
+TEST(MarkupTextTest, ChoicesNestedPastTheLimitAreRefusedNotCut) {
+  const auto nested = [](int depth) {
+    MarkupNode* tree = NewTextRun("a", 1, nullptr);
+    for (int level = 0; level < depth && tree != nullptr; ++level) {
+      MarkupNode* choice = MarkupNodeNew(kMarkupChoice, nullptr, 0);
+      if (choice == nullptr || ChoiceAppendAlternative(choice, tree) == 0) return MarkupTree(nullptr);
+      ChoiceAppendAlternative(choice, NewTextRun("b", 1, nullptr));
+      MarkupSetAlignmentOrChoice(choice, 1);
+      tree = choice;
+    }
+    return MarkupTree(tree);
+  };
+  for (const int depth : {kMarkupMaxDepth + 1, kMarkupMaxDepth + 40}) {
+    MarkupTree deep = nested(depth);
+    ASSERT_NE(deep.get(), nullptr);
+    EXPECT_EQ(MarkupSerialize(deep.get(), nullptr, nullptr), kMarkupSerializeRefused) << depth;
+    std::string buffer(200000, '\0');
+    EXPECT_EQ(MarkupSerialize(deep.get(), buffer.data(), nullptr), kMarkupSerializeRefused) << depth;
+    const MarkupWriteOptions chosen{nullptr, nullptr, kMarkupWriteChosenOnly};
+    EXPECT_EQ(MarkupSerialize(deep.get(), nullptr, &chosen), kMarkupSerializeRefused) << depth;
+
+    MarkupTree run(NewTextRun("x^Ay", 3, nullptr));
+    MarkupWriter writer{nullptr, 0, nullptr};
+    SerializeRunSplicing(run.get(), "^A", deep.get(), &writer, nullptr);
+    EXPECT_TRUE(writer.refused) << depth;
+  }
+  MarkupTree allowed = nested(kMarkupMaxDepth - 1);
+  ASSERT_NE(allowed.get(), nullptr);
+  const std::string written = SerializeMarkup(allowed.get());
+  EXPECT_EQ(std::count(written.begin(), written.end(), 'b'), kMarkupMaxDepth - 1);
+  ResultCode result = 99;
+  MarkupTree read = ParseMarkup(written.c_str(), &result);
+  EXPECT_EQ(result, kMarkupParseOk);
+  EXPECT_EQ(SerializeMarkup(read.get()), written);
+  EXPECT_EQ(PlainText(allowed.get()), "a");
 }
 
 TEST(MarkupTextTest, LongTextsReadAndNormalizeInLinearTime) {
