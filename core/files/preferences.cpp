@@ -1,5 +1,7 @@
 #include "core/files/preferences.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr double kInchesPerCentimetre = 0.39370078740157477;
 constexpr std::int32_t kLeastSamples = 12;
+// The most samples the preference dialog accepts; a damaged file may hold any value.
+constexpr std::int32_t kMostSamples = 200000;
 
 void DefaultTextStyle(TextStyle* style, std::int16_t size) {
   for (std::int16_t& field : style->fields) field = 1;
@@ -31,7 +35,8 @@ void DerivePreferenceFields(ApplicationPreferences* preferences) {
   preferences->pixelsPerUnit[kUnitPixels] = 1.0;
   preferences->pixelsPerUnit[kUnitCentimetres] = preferences->screenResolution * kInchesPerCentimetre;
   preferences->pixelsPerUnit[kUnitInches] = preferences->screenResolution;
-  if (preferences->maximumSamples < kLeastSamples) preferences->maximumSamples = kLeastSamples;
+  preferences->maximumSamples = std::clamp(preferences->maximumSamples, kLeastSamples, kMostSamples);
+  preferences->maximumIterationSamples = std::min(preferences->maximumIterationSamples, kMostSamples);
   std::int32_t& loci = preferences->pointLocusSamples;
   if (loci > preferences->maximumSamples) loci = preferences->maximumSamples;
   if (loci < kLeastSamples) loci = kLeastSamples;
@@ -82,7 +87,8 @@ std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t categ
   }
   const SampleRecordRow* row = SampleRowOf(sampleKind);
   if (row == nullptr) return preferences.pointLocusSamples;
-  std::int32_t count = row->locusFactor * preferences.pointLocusSamples / 16;
+  // In 64 bits: the factor times a count that has not been derived yet must not overflow.
+  std::int64_t count = std::int64_t{row->locusFactor} * preferences.pointLocusSamples / 16;
   if (CategoryDescends(category, row->heavyCategory)) count /= 4;
-  return count;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, INT32_MIN, INT32_MAX));
 }
