@@ -61,7 +61,7 @@ void SetDefaultPreferences(ApplicationPreferences* preferences, int) {
   document.angleUnit = 1;
   preferences->backgroundPacing = 1;
   preferences->normalSpeed = 0.6;
-  preferences->screenResolution = 100;
+  preferences->screenResolution = kDefaultScreenResolution;
   for (int slot = 0; slot < kDefaultTextStyleCount; ++slot) {
     DefaultTextStyle(&preferences->defaultTextStyles[slot], slot == 4 ? 10 : 12);
   }

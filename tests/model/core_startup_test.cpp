@@ -80,7 +80,7 @@ TEST(CoreStartup, TheResourcesCarryThisBuildsStampAndTheHelpLinks) {
 }
 
 TEST(Preferences, DefaultsAndDerivedFields) {
-  ScreenSettings.resolution = 100;
+  ScreenSettings = ScreenSettingsDouble{};  // a screen that answers the program's default
   ApplicationPreferences preferences{};
   SetDefaultPreferences(&preferences, 1);
   EXPECT_EQ(preferences.document.lengthUnit, kUnitCentimetres);
@@ -92,6 +92,8 @@ TEST(Preferences, DefaultsAndDerivedFields) {
   EXPECT_STREQ(preferences.symbolFontName, "Symbol");
   EXPECT_DOUBLE_EQ(preferences.pixelsPerUnit[kUnitCentimetres], 100 * 0.39370078740157477);
   EXPECT_DOUBLE_EQ(preferences.pixelsPerUnit[kUnitInches], 100);
+  EXPECT_EQ(preferences.screenResolution, kDefaultScreenResolution);
+  EXPECT_EQ(kDefaultScreenResolution, 100);
 
   preferences.pointLocusSamples = 5;
   preferences.maximumSamples = 8;
