@@ -228,6 +228,22 @@ TEST_F(MarkupStructuresTest, CaretsAndHitsPassThroughStructures) {
   }
 }
 
+// A subscript read without its script still lets the caret into its base.
+TEST_F(MarkupStructuresTest, TheCaretEntersTheBaseOfASubscriptWithoutScript) {
+  MarkupTree tree = LaidOut("<H<T1xa><-<T2xbc>>>");
+  ASSERT_EQ(tree->metrics.positions, 5);
+  // the base "bc" from 6 to 18, its end at 3 and the place of the missing script at 4
+  const std::int32_t positions[] = {1, 2, 3, 4};
+  const std::int16_t expected[] = {5, 11, 18, 18};
+  for (int i = 0; i < 4; ++i) {
+    ShortPoint top{-1, -1};
+    ShortPoint bottom{-1, -1};
+    CaretPointsAt(tree.get(), &context_, positions[i], &top, &bottom);
+    EXPECT_EQ(top.h, expected[i]) << positions[i];
+    EXPECT_EQ(bottom.v - top.v, 12) << positions[i];
+  }
+}
+
 TEST_F(MarkupStructuresTest, TheCaretAtTheEndOfATextEndingInAFractionStandsAfterIt) {
   MarkupTree tree = LaidOut("<H<T1xa></<T1x1><T1x2>>>");
   ShortPoint top{};
