@@ -1,10 +1,10 @@
 #include "tests/support/fake_expression_objects.h"
 
 #include "core/expr/expression_compiler.h"
-#include "core/files/preferences.h"
 #include "core/foundation/memory.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

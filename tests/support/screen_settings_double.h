@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/files/preferences.h"
+#include "core/model/sketch/preferences.h"
 
 struct ScreenSettingsDouble {
   std::int32_t resolution = kDefaultScreenResolution;
