@@ -52,6 +52,10 @@ inline constexpr ResultCode kResultNothingToUndo = 101;
 // Packed bitmaps: the bitmap services.
 inline constexpr ResultCode kResultBadBitmap = 101;  // the block is not a whole packed bitmap
 
+// Derivatives: the rewrite engine and the derivative routines; rows of the core message table.
+inline constexpr ResultCode kResultTooComplexToDifferentiate = 132;  // a rewrite or compile gave up
+inline constexpr ResultCode kResultDifferentiationStopped = 134;     // stopped by the user
+
 // Custom tools: the tool list; a row of the core message table.
 inline constexpr ResultCode kToolUnavailable = 204;
 
