@@ -1,0 +1,37 @@
+// Fonts as the text layer measures and draws them: one face per family, pixel size and
+// weight, slant, underline and width, with whole-pixel advances for the 256 character codes so
+// that a run measures as the sum of its characters and is drawn at exactly those positions.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRawFont>
+
+#include <cstdint>
+
+#include "core/text/text_style.h"
+
+struct FontFace {
+  QFont font;
+  QRawFont raw;
+  double horizontalScale;  // narrow and wide widths
+  bool symbolFace;         // codes are symbol-face codes, not Windows-1252
+  bool underline;
+  std::int32_t ascent;
+  std::int32_t descent;
+  std::int32_t internalLeading;
+  std::int32_t averageWidth;
+  quint32 glyphs[256];
+  std::int32_t advances[256];
+};
+
+// The face of a style at its effective size, in its font table family or in the math symbol
+// face; `pixels` of 0 takes the style's effective size. Faces live until FreeFontFaces.
+const FontFace* StyleFace(const TextStyle* style, bool symbolFace, std::int32_t pixels = 0);
+void FreeFontFaces();
+
+std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std::int32_t count);
+// Draws the run with its left edge at h and its baseline at v.
+class QPainter;
+void DrawFaceRun(QPainter* painter, const FontFace* face, const unsigned char* bytes, std::int32_t count,
+                 std::int32_t h, std::int32_t v, const QColor& color);
