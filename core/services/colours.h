@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/text/text_style.h"
+struct TextStyle;
 
 using PackedColor = std::uint32_t;
 inline constexpr PackedColor kNoColor = 0x10000;

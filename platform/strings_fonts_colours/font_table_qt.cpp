@@ -85,19 +85,21 @@ bool EntryForFamily(const QString& family, FontEntry* entry) {
   const QString face = WithoutFoundry(family);
   if (WithoutFoundry(QFontInfo(QFont(family)).family()) != face) return false;
   const QByteArray faceBytes = Cp1252FromQString(face);
-  const QByteArray familyBytes = family.toUtf8();
+  const QByteArray familyBytes = face.toUtf8();
   if (faceBytes.isEmpty() || faceBytes.size() >= kFaceNameSize || faceBytes.contains('?') ||
       familyBytes.size() >= kPlatformFamilySize) {
     return false;
   }
   *entry = FontEntry{};
   std::memcpy(entry->faceName, faceBytes.constData(), static_cast<std::size_t>(faceBytes.size()));
+  // The font configuration chooses among the foundries of a family style by style, so the
+  // family is named without its foundry.
   std::memcpy(entry->platformFamily, familyBytes.constData(), static_cast<std::size_t>(familyBytes.size()));
-  const bool symbol = QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol);
+  const bool symbol = QFontDatabase::writingSystems(face).contains(QFontDatabase::Symbol);
   const bool roman = NameHasAnyPart(face, kRomanNameParts) && !face.contains(QLatin1String("Sans"));
   const bool script = NameHasAnyPart(face, kScriptNameParts);
-  const bool fixed = QFontDatabase::isFixedPitch(family);
-  std::uint16_t flags = WeightAndSlantFlags(family);
+  const bool fixed = QFontDatabase::isFixedPitch(face);
+  std::uint16_t flags = WeightAndSlantFlags(face);
   std::uint8_t familyBits = kFamilySwiss;
   if (roman) {
     flags |= kFontRoman;
@@ -116,7 +118,7 @@ bool EntryForFamily(const QString& family, FontEntry* entry) {
   entry->flags = flags;
   entry->charSet = symbol ? kSymbolCharSet : kAnsiCharSet;
   entry->pitchAndFamily = static_cast<std::uint8_t>((fixed ? kFixedPitch : kVariablePitch) | familyBits);
-  entry->fontType = FontTypeOf(family);
+  entry->fontType = FontTypeOf(face);
   return true;
 }
 

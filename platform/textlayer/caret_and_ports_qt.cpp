@@ -53,7 +53,7 @@ void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, 
   const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-  painter->setPen(QPen(Qt::black, 0));
+  painter->setPen(QPen(Qt::black, 0, Qt::SolidLine, Qt::FlatCap));
   painter->drawLine(QPoint(top.h, top.v), QPoint(bottom.h, bottom.v));
   painter->setCompositionMode(previousMode);
   painter->setRenderHint(QPainter::Antialiasing, antialiased);

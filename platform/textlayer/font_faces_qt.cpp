@@ -54,9 +54,15 @@ void FillCharacterTable(FontFace* face) {
     if (glyphs[i] == 0) glyphs[i] = question;
   }
   const QVector<QPointF> advances = face->raw.advancesForGlyphIndexes(glyphs);
+  const double scale = face->horizontalScale;
   for (int i = 0; i < 256; ++i) {
     face->glyphs[i] = glyphs[i];
-    face->advances[i] = i < advances.size() ? Round(advances[i].x() * face->horizontalScale) : 0;
+    face->advances[i] = i < advances.size() ? Round(advances[i].x() * scale) : 0;
+    const QRectF ink = face->raw.boundingRect(glyphs[i]);
+    face->inkLeft[i] = static_cast<std::int16_t>(std::floor(ink.left() * scale));
+    face->inkRight[i] = static_cast<std::int16_t>(std::ceil(ink.right() * scale));
+    face->inkTop[i] = static_cast<std::int16_t>(std::floor(ink.top()));
+    face->inkBottom[i] = static_cast<std::int16_t>(std::ceil(ink.bottom()));
   }
 }
 
@@ -69,8 +75,9 @@ std::shared_ptr<FontFace> MakeFace(const FaceKey& key, const TextStyle* style) {
   face->symbolFace = key.symbol;
   face->underline = key.underline == kStyleOn;
   face->horizontalScale = key.width == 2 ? 0.8 : key.width >= 3 ? 1.25 : 1.0;
-  face->ascent = Round(face->raw.ascent());
-  face->descent = Round(face->raw.descent());
+  // Whole pixels that hold the whole of the font's ascent and descent.
+  face->ascent = static_cast<std::int32_t>(std::ceil(face->raw.ascent() - 0.01));
+  face->descent = static_cast<std::int32_t>(std::ceil(face->raw.descent() - 0.01));
   const std::int32_t leading = face->ascent + face->descent - key.pixels;
   face->internalLeading = leading > 0 ? leading : 0;
   FillCharacterTable(face.get());
@@ -114,9 +121,36 @@ std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std:
   return width;
 }
 
+namespace {
+
+// Whether some ink of the run at (h, v) falls outside the clip.
+bool InkLeavesClip(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,
+                   std::int32_t v, const QRect& clip) {
+  std::int32_t x = h;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const unsigned char byte = bytes[i];
+    if (face->inkRight[byte] > face->inkLeft[byte] &&
+        (x + face->inkLeft[byte] < clip.left() || x + face->inkRight[byte] > clip.right() + 1 ||
+         v + face->inkTop[byte] < clip.top() || v + face->inkBottom[byte] > clip.bottom() + 1)) {
+      return true;
+    }
+    x += face->advances[byte];
+  }
+  return false;
+}
+
+}  // namespace
+
 void DrawFaceRun(QPainter* painter, const FontFace* face, const unsigned char* bytes, std::int32_t count,
-                 std::int32_t h, std::int32_t v, const QColor& color) {
+                 std::int32_t h, std::int32_t v, const QColor& color, const QRect* clip) {
   if (count <= 0) return;
+  if (clip != nullptr && InkLeavesClip(face, bytes, count, h, v, *clip)) {
+    painter->save();
+    painter->setClipRect(*clip, Qt::IntersectClip);
+    DrawFaceRun(painter, face, bytes, count, h, v, color);
+    painter->restore();
+    return;
+  }
   QVector<quint32> glyphs(count);
   QVector<QPointF> positions(count);
   // Unscaled runs are placed where they are; narrow and wide ones are drawn scaled about their

@@ -23,6 +23,9 @@ struct FontFace {
   std::int32_t averageWidth;
   quint32 glyphs[256];
   std::int32_t advances[256];
+  // Where each character's ink reaches from its origin on the baseline, in whole pixels (top
+  // and bottom grow downward).
+  std::int16_t inkLeft[256], inkRight[256], inkTop[256], inkBottom[256];
 };
 
 // The face of a style at its effective size, in its font table family or in the math symbol
@@ -31,7 +34,9 @@ const FontFace* StyleFace(const TextStyle* style, bool symbolFace, std::int32_t 
 void FreeFontFaces();
 
 std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std::int32_t count);
-// Draws the run with its left edge at h and its baseline at v.
+// Draws the run with its left edge at h and its baseline at v; with a clip, ink outside it is
+// cut off (the clip is set only when some ink would fall outside).
 class QPainter;
+class QRect;
 void DrawFaceRun(QPainter* painter, const FontFace* face, const unsigned char* bytes, std::int32_t count,
-                 std::int32_t h, std::int32_t v, const QColor& color);
+                 std::int32_t h, std::int32_t v, const QColor& color, const QRect* clip = nullptr);

@@ -207,9 +207,11 @@ void SelectSolidPen(TextTarget* target, const QColor& color, std::int32_t width)
 
 QPen StrokePen(const TextTarget* target) {
   const TextPen* pen = target->state.pen;
-  if (pen == nullptr) return QPen(Qt::black, 0);
-  QPen stroke(pen->color, pen->width <= 1 ? 0 : pen->width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  return stroke;
+  // One-pixel lines leave out their last pixel, which the next stroke from there draws; wider
+  // ones end round.
+  if (pen == nullptr) return QPen(Qt::black, 0, Qt::SolidLine, Qt::FlatCap);
+  if (pen->width <= 1) return QPen(pen->color, 0, Qt::SolidLine, Qt::FlatCap);
+  return QPen(pen->color, pen->width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 void SelectTextStylePen(TextDrawContext* context, std::int32_t width, std::int32_t minimumWidth) {

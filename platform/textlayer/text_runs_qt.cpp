@@ -54,16 +54,18 @@ void HitTestTextRun(const char* bytes, std::int32_t count, TextDrawContext* cont
 }
 
 void DrawTextRun(TextDrawContext* context, const char* bytes, std::int32_t count, std::int32_t ascent,
-                 std::int32_t) {
+                 std::int32_t descent) {
   TextTarget* target = ContextTarget(context);
   if (target == nullptr || target->painter == nullptr || count <= 0) return;
   const FontFace* face = SelectedFace(target);
   // The run's top is the baseline less the ascent the caller measured; the font's own ascent
-  // below that top is where its glyphs sit. Glyphs are not clipped, so an italic overhang past
-  // the run's measured width shows whole.
+  // below that top is where its glyphs sit. The run is cut to its box, widened by the ascent to
+  // the right and by the descent downward so that an italic overhang still shows.
   const std::int32_t top = context->baselineV - ascent;
-  DrawFaceRun(target->painter, face, Bytes(bytes), count, context->penH, top + face->ascent,
-              target->state.textColor);
+  const unsigned char* text = Bytes(bytes);
+  const QRect box(context->penH, top, FaceRunWidth(face, text, count) + ascent,
+                  face->ascent + face->descent + descent);
+  DrawFaceRun(target->painter, face, text, count, context->penH, top + face->ascent, target->state.textColor, &box);
 }
 
 void InvertTextRect(TextDrawContext* context, const ShortRect* rect) {

@@ -1,0 +1,62 @@
+#include "tests/platform/installed_fonts.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include "platform/strings_fonts_colours/font_table.h"
+#include "platform/strings_fonts_colours/qt_text.h"
+
+namespace {
+
+int gArgc = 1;
+char gProgramName[] = "platform_tests";
+char* gArgv[] = {gProgramName, nullptr};
+
+}  // namespace
+
+// The font configuration library keeps a few blocks of its own until the process ends; they are
+// not the program's leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+void UseInstalledFonts() {
+  static QGuiApplication* application = nullptr;
+  if (application == nullptr) application = new QGuiApplication(gArgc, gArgv);
+  static const bool built = [] {
+    const bool made = BuildFontTable();
+    ResolveSymbolFont("Symbol");
+    return made;
+  }();
+  ASSERT_TRUE(built);
+}
+
+TextStyle InstalledStyle(const char* face, std::int16_t size) {
+  TextStyle style;
+  TextStyleInit(&style, kStyleOff);
+  const std::int32_t row = FindFontEntry(face);
+  EXPECT_GT(row, 0) << face << " is not installed";
+  style.fields[kStyleFont] = static_cast<std::int16_t>(row + 1);
+  style.fields[kStyleSize] = size;
+  style.fields[kStyleRed] = 1;
+  style.fields[kStyleGreen] = 1;
+  style.fields[kStyleBlue] = 1;
+  style.fields[kStyleScriptLevel] = 0;
+  return style;
+}
+
+QImage WhiteImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+QRect InkBounds(const QImage& image) {
+  QRect bounds;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) bounds |= QRect(x, y, 1, 1);
+    }
+  }
+  return bounds;
+}
