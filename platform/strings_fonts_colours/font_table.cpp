@@ -65,9 +65,11 @@ void UpdateDefaultEntry(const FontEntry& family) {
   }
 }
 
+// Copies at most size - 1 bytes and ends the copy.
 void CopyName(char* destination, const char* source, std::size_t size) {
-  std::strncpy(destination, source, size - 1);
-  destination[size - 1] = '\0';
+  const std::size_t length = strnlen(source, size - 1);
+  std::memmove(destination, source, length);
+  destination[length] = '\0';
 }
 
 bool IsNameByte(unsigned char byte) { return byte >= 0x20 && byte != 0x7F; }

@@ -5,9 +5,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QRawFont>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/text/text_style.h"
 
@@ -26,6 +28,13 @@ struct FontFace {
   // Where each character's ink reaches from its origin on the baseline, in whole pixels (top
   // and bottom grow downward).
   std::int16_t inkLeft[256], inkRight[256], inkTop[256], inkBottom[256];
+  // The face's glyph run, given each run's glyphs and positions as it is drawn.
+  mutable QGlyphRun run;
+  // Coverage of each character's glyph as Qt renders it, made on first use: one byte a pixel,
+  // the mask's top-left corner at (maskLeft, maskTop) from the origin.
+  mutable std::vector<std::uint8_t> masks[256];
+  mutable std::int16_t maskLeft[256], maskTop[256], maskWidth[256], maskHeight[256];
+  mutable bool maskMade[256];
 };
 
 // The face of a style at its effective size, in its font table family or in the math symbol

@@ -1,8 +1,15 @@
+#include <QGlyphRun>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/services/text_drawing.h"
+#include "platform/textlayer/font_faces_qt.h"
 #include "platform/textlayer/image_text_port_qt.h"
 #include "platform/textlayer/text_layer.h"
 #include "platform/textlayer/text_target_qt.h"
@@ -302,6 +309,82 @@ TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
   EndTextDrawing(&measuring);
   ReleaseScreenDC(nullptr, screen);
   EXPECT_EQ(BeginEditorPort(nullptr), 101);  // no view port
+}
+
+}  // namespace
+
+namespace {
+
+// The layer blends its glyphs into 32-bit images itself; the pixels are those Qt draws.
+int LargestChannelDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))});
+    }
+  }
+  return largest;
+}
+
+TEST_F(TextLayerTest, BlendedGlyphsMatchQtsOwnDrawing) {
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    TextStyle style = InstalledStyle("DejaVu Serif", 19);
+    ColorToRgbTriplet(0x2060C0, &style);
+    const std::string text = "Quartz glyphs: 0.5 \xB0 \xE9t\xE9";
+    QImage ours(260, 60, format);
+    ours.fill(QColor(250, 240, 200));
+    QImage theirs = ours.copy();
+    {
+      ImageTextPort port(&ours);
+      TextDrawContext context{port.port(), style, 5, 40};
+      BeginTextDrawing(&context);
+      SelectTextStyle(&context);
+      std::int32_t ascent = 0;
+      std::int32_t descent = 0;
+      GetTextAscentDescent(&context, &ascent, &descent, nullptr);
+      DrawTextRun(&context, text.data(), static_cast<std::int32_t>(text.size()), ascent, descent);
+      EndTextDrawing(&context);
+    }
+    {
+      const FontFace* face = StyleFace(&style, false);
+      QPainter painter(&theirs);
+      painter.setPen(QColor(0xC0, 0x60, 0x20));
+      std::vector<quint32> glyphs;
+      std::vector<QPointF> positions;
+      std::int32_t x = 5;
+      for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        glyphs.push_back(face->glyphs[byte]);
+        positions.emplace_back(x, 40);
+        x += face->advances[byte];
+      }
+      QGlyphRun run;
+      run.setRawFont(face->raw);
+      run.setRawData(glyphs.data(), positions.data(), static_cast<int>(glyphs.size()));
+      painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    EXPECT_FALSE(InkBounds(ours).isEmpty());
+    EXPECT_LE(LargestChannelDifference(ours, theirs), 2) << format;
+  }
+}
+
+TEST_F(TextLayerTest, AClippedPainterStillGetsItsText) {
+  QImage image = WhiteImage(200, 60);
+  ImageTextPort port(&image);
+  TextTarget* target = PortTextTarget(port.port());
+  target->painter->setClipRect(QRect(0, 0, 40, 60));
+  TextDrawContext context{port.port(), InstalledStyle("DejaVu Sans", 20), 5, 40};
+  BeginTextDrawing(&context);
+  SelectTextStyle(&context);
+  DrawTextRun(&context, "WWWWWWWW", 8, 15, 5);
+  EndTextDrawing(&context);
+  target->painter->end();
+  const QRect ink = InkBounds(image);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_LE(ink.right(), 39);
 }
 
 }  // namespace
