@@ -8,6 +8,7 @@
 #include "core/model/display_metrics.h"
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_port.h"
+#include "platform/render/point_batches.h"
 #include "platform/render/renderer_state.h"
 #include "platform/render/smoothing_surfaces.h"
 
@@ -69,35 +70,6 @@ bool ClipSegment(const RECT& clip, Segment* s) {
   }
   return true;
 }
-
-// Sends points to the device in batches of kPointBatch, the last point of a full batch
-// starting the next one, so that no count of points outgrows the buffer.
-class PointBatcher {
- public:
-  PointBatcher(HDC dc, bool asPolygon) : dc_(dc), asPolygon_(asPolygon) { points_.reserve(kPointBatch); }
-  void Add(POINT p) {
-    points_.push_back(p);
-    if (static_cast<std::int32_t>(points_.size()) == kPointBatch) {
-      Flush();
-      const POINT last = points_.back();
-      points_.clear();
-      points_.push_back(last);
-    }
-  }
-  void Finish() {
-    if (points_.size() >= 2) Flush();
-    points_.clear();
-  }
-
- private:
-  void Flush() {
-    if (asPolygon_) Polygon(dc_, points_.data(), static_cast<int>(points_.size()));
-    else Polyline(dc_, points_.data(), static_cast<int>(points_.size()));
-  }
-  HDC dc_;
-  bool asPolygon_;
-  std::vector<POINT> points_;
-};
 
 POINT ArcPoint(const ArcStepper& arc) { return POINT{RoundToDevice(arc.x), RoundToDevice(arc.y)}; }
 
@@ -176,7 +148,7 @@ void DrawEllipseOrBigCircle(HDC dc, const ShortRect* rect, bool filled) {
 }
 
 void PolylineAlongArc(HDC dc, ArcStepper* arc, bool asPolygon) {
-  PointBatcher batch(dc, asPolygon);
+  PointBatcher batch(dc, asPolygon, kPointBatch);
   for (ArcStepperBegin(arc); !ArcStepperDone(arc); ArcStepperNext(arc)) batch.Add(ArcPoint(*arc));
   batch.Finish();
 }
