@@ -22,9 +22,8 @@ function(figurette_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# figurette_test(NAME DIRS dir... LIBS lib... [SUPPORT library]): one GoogleTest executable per
-# test folder, linked with the test doubles of figurette_test_support unless another support
-# library is named.
+# figurette_test(NAME DIRS dir... LIBS lib... [SUPPORT lib]): one GoogleTest executable per test
+# folder, with the doubles of figurette_test_support or of the given support library.
 function(figurette_test name)
   cmake_parse_arguments(ARG "" "SUPPORT" "DIRS;LIBS" ${ARGN})
   if(NOT ARG_SUPPORT)
