@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QImage>
 
 #include <string>
 
@@ -14,9 +13,11 @@
 #include "core/text/markup_text.h"
 #include "core/text/text_run.h"
 #include "platform/strings_fonts_colours/font_table.h"
-#include "platform/strings_fonts_colours/qt_text.h"
-#include "platform/textlayer/image_text_port_qt.h"
+#include "platform/strings_fonts_colours/qt_font_table.h"
+#include "platform/winapi/qt_text.h"
+#include "platform/ports/drawing_port.h"
 #include "platform/textlayer/text_layer.h"
+#include "platform/winapi/gdi.h"
 
 namespace {
 
@@ -72,10 +73,16 @@ MarkupNode* NewCaption(const std::string& text) {
 void BM_LayOutAndDrawCaptionOnInstalledFonts(benchmark::State& state) {
   UseInstalledFonts();
   const std::string text = CaptionOfThousandRuns();
-  QImage image(1100, 900, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::white);
-  ImageTextPort port(&image);
-  TextDrawContext context{port.port(), CaptionStyle(), 10, 20};
+  // A memory DC over a 32-bit bitmap, as a view's back buffer is.
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HBITMAP bitmap = CreateBitmap(1100, 900, 1, 32, nullptr);
+  const HBITMAP previous = SelectObject(dc, bitmap);
+  const RECT all{0, 0, 1100, 900};
+  const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DrawingPort port{};
+  port.targetDc = dc;
+  TextDrawContext context{&port, CaptionStyle(), 10, 20};
   for (auto _ : state) {
     state.PauseTiming();
     MarkupNode* root = NewCaption(text);
@@ -86,6 +93,10 @@ void BM_LayOutAndDrawCaptionOnInstalledFonts(benchmark::State& state) {
     MarkupNodeFree(root);
     state.ResumeTiming();
   }
+  SelectObject(dc, previous);
+  DeleteObject(white);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 BENCHMARK(BM_LayOutAndDrawCaptionOnInstalledFonts)->Unit(benchmark::kMillisecond);
 

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/text/script_level_font_size.h"
-#include "platform/strings_fonts_colours/qt_text.h"
+#include "platform/strings_fonts_colours/font_table.h"
+#include "platform/strings_fonts_colours/qt_font_table.h"
+#include "platform/winapi/font_faces_qt.h"
+#include "platform/winapi/qt_text.h"
 
 namespace {
 
@@ -135,6 +137,14 @@ bool AddFaceSubstitutes() {
   return true;
 }
 
+// The Qt family of a face name: the table's entry of that name, or the default entry for no name.
+QString FamilyOfFace(const char* faceName) {
+  const std::int32_t row = faceName[0] == '\0' ? 0 : FindFontEntry(faceName);
+  if (row == 0 && faceName[0] != '\0') return QString();
+  const FontEntry* entry = FontTableEntry(row);
+  return entry != nullptr ? QString::fromUtf8(EntryPlatformFamily(entry)) : QString();
+}
+
 }  // namespace
 
 bool BuildFontTable() {
@@ -158,36 +168,9 @@ bool BuildFontTable() {
   for (const FontEntry& entry : symbolFamilies) {
     if (!AddFontFamily(entry)) return false;
   }
-  return AddFaceSubstitutes();
+  if (!AddFaceSubstitutes()) return false;
+  SetFaceFamilyResolver(FamilyOfFace);
+  return true;
 }
 
 std::int32_t FontTableScreenPixelsPerInch() { return gScreenPixelsPerInch; }
-
-QFont EntryFont(const FontEntry* entry, const TextStyle* style, std::int32_t pixels) {
-  QFont font;
-  if (entry != nullptr) font.setFamily(QString::fromUtf8(EntryPlatformFamily(entry)));
-  font.setPixelSize(pixels > 1 ? pixels : 1);
-  font.setWeight(style->fields[kStyleBold] == kStyleOn ? QFont::Bold : QFont::Normal);
-  font.setItalic(style->fields[kStyleItalic] == kStyleOn);
-  font.setUnderline(style->fields[kStyleUnderline] == kStyleOn);
-  const std::int16_t width = style->fields[kStyleWidth];
-  // Narrow is four fifths of the average character width, wide five fourths.
-  if (width == 2) {
-    font.setStretch(80);
-  } else if (width >= 3) {
-    font.setStretch(125);
-  }
-  font.setKerning(false);
-  font.setHintingPreference(QFont::PreferNoHinting);
-  return font;
-}
-
-QFont StyleFont(const TextStyle* style) {
-  return EntryFont(FontEntryForNumber(style->fields[kStyleFont]), style, ScriptLevelFontSize(style));
-}
-
-QFont SymbolStyleFont(const TextStyle* style) {
-  const FontEntry* symbol = SymbolFontEntry();
-  if (symbol == nullptr) symbol = FontTableEntry(FindFontEntry(SymbolFaceName()));
-  return EntryFont(symbol, style, ScriptLevelFontSize(style));
-}

@@ -2,9 +2,13 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "platform/strings_fonts_colours/font_table.h"
-#include "platform/strings_fonts_colours/qt_text.h"
+#include "platform/strings_fonts_colours/qt_font_table.h"
+#include "platform/winapi/qt_text.h"
+#include "platform/strings_fonts_colours/style_fonts.h"
+#include "platform/winapi/font_faces_qt.h"
 #include "tests/platform/installed_fonts.h"
 
 namespace {
@@ -87,17 +91,39 @@ TEST_F(InstalledFontTable, StoredRecordsOfMissingFontsFindAFamilyOfTheirKind) {
   }
 }
 
-TEST_F(InstalledFontTable, StyleFontsUseTheEntrysFamilyAndTheEffectiveSize) {
+TEST_F(InstalledFontTable, StyleFontsUseTheEntrysFaceAndTheEffectiveSize) {
   TextStyle style = InstalledStyle("DejaVu Serif", 24);
   style.fields[kStyleBold] = kStyleOn;
   style.fields[kStyleItalic] = kStyleOn;
+  style.fields[kStyleUnderline] = kStyleOn;
   style.fields[kStyleScriptLevel] = 1;
-  const QFont font = StyleFont(&style);
-  EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
-  EXPECT_EQ(font.pixelSize(), 14);  // one script level down the standard sizes from 24
-  EXPECT_TRUE(font.bold());
-  EXPECT_TRUE(font.italic());
-  EXPECT_TRUE(SymbolStyleFont(&style).family().startsWith(QStringLiteral("Standard Symbols PS")));
+  LOGFONT font{};
+  StyleToLogFont(&style, &font);
+  EXPECT_STREQ(font.lfFaceName, "DejaVu Serif");
+  EXPECT_EQ(font.lfHeight, -14);  // one script level down the standard sizes from 24
+  EXPECT_EQ(font.lfWeight, 700);
+  EXPECT_EQ(font.lfItalic, 1);
+  EXPECT_EQ(font.lfUnderline, 1);
+  EXPECT_EQ(font.lfWidth, 0);
+  EXPECT_EQ(font.lfCharSet, kAnsiCharSet);
+  LOGFONT symbol{};
+  SymbolStyleLogFont(&style, &symbol);
+  EXPECT_STREQ(symbol.lfFaceName, "Symbol");
+  EXPECT_EQ(symbol.lfCharSet, kSymbolCharSet);
+  // Narrow and wide: four fifths and five fourths of the average character width.
+  style.fields[kStyleWidth] = 1;
+  StyleToLogFont(&style, &font);
+  const FontFace* face = FaceForLogFont(font);
+  for (const auto& [mode, numerator, denominator] : {std::tuple{2, 8, 10}, std::tuple{3, 5, 4}}) {
+    style.fields[kStyleWidth] = static_cast<std::int16_t>(mode);
+    LOGFONT narrowOrWide{};
+    StyleToLogFont(&style, &narrowOrWide);
+    EXPECT_NEAR(narrowOrWide.lfWidth, face->averageWidth * numerator / denominator, 1) << mode;
+  }
+  style.fields[kStyleSize] = 1;
+  style.fields[kStyleScriptLevel] = 0;
+  StyleToLogFont(&style, &font);
+  EXPECT_EQ(font.lfHeight, -1);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/strings_fonts_colours/font_table.h"
-#include "platform/strings_fonts_colours/qt_text.h"
+#include "platform/strings_fonts_colours/qt_font_table.h"
+#include "platform/winapi/qt_text.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 void UseInstalledFonts() {
   static QGuiApplication* application = nullptr;
-  if (application == nullptr) application = new QGuiApplication(gArgc, gArgv);
+  if (application == nullptr && QGuiApplication::instance() == nullptr) {
+    application = new QGuiApplication(gArgc, gArgv);
+  }
   static const bool built = [] {
     const bool made = BuildFontTable();
     ResolveSymbolFont("Symbol");
@@ -44,18 +47,12 @@ TextStyle InstalledStyle(const char* face, std::int16_t size) {
   return style;
 }
 
-QImage WhiteImage(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  return image;
-}
-
-QRect InkBounds(const QImage& image) {
+QRect InkBounds(const PixelCanvas& canvas) {
   QRect bounds;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if ((row[x] & 0xFFFFFF) != 0xFFFFFF) bounds |= QRect(x, y, 1, 1);
+  const std::vector<std::uint8_t> ink = canvas.NonWhite();
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      if (ink[static_cast<std::size_t>(y * canvas.width + x)] != 0) bounds |= QRect(x, y, 1, 1);
     }
   }
   return bounds;

@@ -6,7 +6,6 @@
 
 #include "core/model/display_metrics.h"
 #include "core/text/markup_layout.h"
-#include "platform/textlayer/image_text_port_qt.h"
 #include "platform/textlayer/text_layer.h"
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/markup_fixtures.h"
@@ -27,12 +26,13 @@ struct Drawn {
   QRect ink;
 };
 
-Drawn LayOutAndDraw(const char* markup, const TextStyle& style, QImage* image) {
+Drawn LayOutAndDraw(const char* markup, const TextStyle& style, PixelCanvas* canvas) {
   MarkupTree tree = ParseMarkup(markup);
   EXPECT_NE(tree.get(), nullptr) << markup;
   if (tree.get() == nullptr) return {};
-  ImageTextPort port(image);
-  TextDrawContext context{port.port(), style, 30, 120};
+  DrawingPort port{};
+  port.targetDc = canvas->dc;
+  TextDrawContext context{&port, style, 30, 120};
   MarkupLayout(tree.get(), &context);
   const MarkupMetrics& metrics = tree->metrics;
   MarkupDraw(tree.get(), &context);
@@ -55,9 +55,9 @@ TEST_F(MarkupOnInstalledFonts, FractionsRadicalsScriptsAndBigDelimitersDrawInsid
   };
   for (const char* face : {"DejaVu Sans", "Nimbus Roman"}) {
     for (const char* text : kTexts) {
-      QImage image = WhiteImage(600, 260);
-      const Drawn drawn = LayOutAndDraw(text, InstalledStyle(face, 24), &image);
-      const QRect ink = InkBounds(image);
+      PixelCanvas canvas(600, 260);
+      const Drawn drawn = LayOutAndDraw(text, InstalledStyle(face, 24), &canvas);
+      const QRect ink = InkBounds(canvas);
       ASSERT_FALSE(ink.isEmpty()) << text;
       EXPECT_TRUE(drawn.bounds.contains(ink)) << face << " " << text << ": ink " << ink.x() << "," << ink.y()
                                               << " " << ink.width() << "x" << ink.height() << " outside bounds "
@@ -74,9 +74,9 @@ TEST_F(MarkupOnInstalledFonts, FractionsRadicalsScriptsAndBigDelimitersDrawInsid
 // ascent to the right of the pen, so nothing shows left of the pen or past that box.
 TEST_F(MarkupOnInstalledFonts, ItalicRunsAreCutToTheirBoxes) {
   for (const char* face : {"DejaVu Sans", "Nimbus Roman"}) {
-    QImage image = WhiteImage(600, 260);
-    const Drawn drawn = LayOutAndDraw("<SS2<H<T3xfff></<T1xf><T1xg>><T2xff>>>", InstalledStyle(face, 24), &image);
-    const QRect ink = InkBounds(image);
+    PixelCanvas canvas(600, 260);
+    const Drawn drawn = LayOutAndDraw("<SS2<H<T3xfff></<T1xf><T1xg>><T2xff>>>", InstalledStyle(face, 24), &canvas);
+    const QRect ink = InkBounds(canvas);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GE(ink.left(), drawn.bounds.left()) << face;
     EXPECT_GE(ink.top(), drawn.bounds.top()) << face;
@@ -86,9 +86,9 @@ TEST_F(MarkupOnInstalledFonts, ItalicRunsAreCutToTheirBoxes) {
 }
 
 TEST_F(MarkupOnInstalledFonts, TallDelimitersAreTallerThanTheText) {
-  QImage plain = WhiteImage(400, 260);
+  PixelCanvas plain(400, 260);
   LayOutAndDraw("<(<T1xx>>", InstalledStyle("DejaVu Sans", 24), &plain);
-  QImage tall = WhiteImage(400, 260);
+  PixelCanvas tall(400, 260);
   const Drawn drawn = LayOutAndDraw("<(</<T1xx><T1xy>>>", InstalledStyle("DejaVu Sans", 24), &tall);
   const QRect plainInk = InkBounds(plain);
   const QRect tallInk = InkBounds(tall);
@@ -97,9 +97,8 @@ TEST_F(MarkupOnInstalledFonts, TallDelimitersAreTallerThanTheText) {
 }
 
 TEST_F(MarkupOnInstalledFonts, ASequenceIsAsWideAsItsRuns) {
-  QImage image = WhiteImage(400, 200);
-  ImageTextPort port(&image);
-  TextDrawContext context{port.port(), InstalledStyle("DejaVu Serif", 18), 0, 100};
+  TextCanvas canvas(InstalledStyle("DejaVu Serif", 18), 400, 200, 0, 100);
+  TextDrawContext context = canvas.context;
   MarkupTree tree = ParseMarkup("<H<T5xWidth><SW2<H<T4x of ><T4xruns>>>>");
   MarkupLayout(tree.get(), &context);
   std::int32_t sum = 0;

@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/strings_fonts_colours/character_sets.h"
-#include "platform/strings_fonts_colours/qt_text.h"
-#include "platform/textlayer/font_faces_qt.h"
+#include "platform/winapi/character_sets.h"
+#include "platform/winapi/qt_text.h"
+#include "platform/strings_fonts_colours/style_fonts.h"
+#include "platform/winapi/font_faces_qt.h"
 #include "tests/platform/installed_fonts.h"
 
 namespace {
@@ -36,7 +37,9 @@ TEST(QtTextBoundary, CharactersOutsideWindows1252BecomeQuestionMarks) {
 TEST(QtTextBoundary, SymbolCodesDrawTheGlyphsOfTheirUnicodeCharacters) {
   UseInstalledFonts();
   TextStyle style = InstalledStyle("DejaVu Sans", 24);
-  const FontFace* face = StyleFace(&style, true);
+  LOGFONT symbol{};
+  SymbolStyleLogFont(&style, &symbol);
+  const FontFace* face = FaceForLogFont(symbol);
   ASSERT_TRUE(face->symbolFace);
   QFont unicodeForm(QStringLiteral("Standard Symbols PS [urw]"));
   unicodeForm.setPixelSize(24);

@@ -1,37 +1,17 @@
-#include <QGlyphRun>
-#include <QPainter>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
+#include <tuple>
+#include <cstring>
 #include <vector>
 
 #include "core/services/text_drawing.h"
-#include "platform/textlayer/font_faces_qt.h"
-#include "platform/textlayer/image_text_port_qt.h"
 #include "platform/textlayer/text_layer.h"
-#include "platform/textlayer/text_target_qt.h"
+#include "platform/winapi/gdi.h"
+#include "platform/winapi/text_out.h"
 #include "tests/platform/installed_fonts.h"
 
 namespace {
-
-// An offscreen image with a port over it and a context at a pen position.
-struct Canvas {
-  explicit Canvas(const TextStyle& style, int width = 240, int height = 80)
-      : image(WhiteImage(width, height)), port(new ImageTextPort(&image)), context{port->port(), style, 10, 50} {}
-  ~Canvas() { delete port; }
-  // The image as drawn so far (the painter's work is flushed by ending it).
-  QImage Finished() {
-    delete port;
-    port = nullptr;
-    return image;
-  }
-  QImage image;
-  ImageTextPort* port;
-  TextDrawContext context;
-};
 
 std::int32_t Width(TextDrawContext* context, const std::string& text) {
   std::int32_t width = -1;
@@ -53,7 +33,7 @@ TEST_F(TextLayerTest, PartialWidthsAddUpToTheWidthOfEachPrefix) {
     TextStyle style = InstalledStyle(face, static_cast<std::int16_t>(size));
     if (bold) style.fields[kStyleBold] = kStyleOn;
     if (italic) style.fields[kStyleItalic] = kStyleOn;
-    Canvas canvas(style);
+    TextCanvas canvas(style);
     TextDrawContext* context = &canvas.context;
     BeginTextDrawing(context);
     SelectTextStyle(context);
@@ -75,7 +55,7 @@ TEST_F(TextLayerTest, PartialWidthsAddUpToTheWidthOfEachPrefix) {
 
 TEST_F(TextLayerTest, ACharacterCountsWhenMoreThanHalfOfItLiesBeforeTheOffset) {
   // A character exactly 10 pixels wide in DejaVu Sans at some size.
-  Canvas canvas(InstalledStyle("DejaVu Sans", 12));
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 12));
   TextDrawContext* context = &canvas.context;
   BeginTextDrawing(context);
   char wide = 0;
@@ -107,11 +87,18 @@ TEST_F(TextLayerTest, ACharacterCountsWhenMoreThanHalfOfItLiesBeforeTheOffset) {
     EXPECT_EQ(characters, c.characters) << "offset " << c.offset;
     EXPECT_EQ(cut, c.cut) << "offset " << c.offset;
   }
+  // A run of 300 characters takes its widths from a buffer of its own.
+  const std::string longRun(300, wide);
+  std::int32_t characters = -1;
+  std::int32_t cut = -1;
+  HitTestTextRun(longRun.data(), 300, context, 10 * 250 + 6, &characters, &cut);
+  EXPECT_EQ(characters, 251);
+  EXPECT_EQ(cut, 0);
   EndTextDrawing(context);
 }
 
 TEST_F(TextLayerTest, SymbolWidthsOfCodesAndDrawnGlyphs) {
-  Canvas canvas(InstalledStyle("DejaVu Sans", 24));
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 24));
   TextDrawContext* context = &canvas.context;
   const std::int32_t question = SymbolCharWidth(context, '?', 24);
   ASSERT_GT(question, 0);
@@ -129,6 +116,8 @@ TEST_F(TextLayerTest, SymbolWidthsOfCodesAndDrawnGlyphs) {
   };
   for (const Case& c : kCases) EXPECT_EQ(SymbolCharWidth(context, c.code, c.size), c.width) << c.code;
   EXPECT_NE(SymbolCharWidth(context, 0x70, 24), 0);  // pi
+  TextDrawContext unported{nullptr, context->style, 0, 0};
+  EXPECT_EQ(SymbolCharWidth(&unported, 255, 24), question);  // measured without a port too
   EXPECT_EQ(CharCodeToByte(0x70), 0x70);
   EXPECT_EQ(CharCodeToByte(254), 254);
   EXPECT_EQ(CharCodeToByte(255), 0);
@@ -136,23 +125,20 @@ TEST_F(TextLayerTest, SymbolWidthsOfCodesAndDrawnGlyphs) {
 }
 
 TEST_F(TextLayerTest, CodeTwoFiftyFiveIsDrawnAsAQuestionMark) {
-  QImage drawn[2];
-  const std::int32_t codes[] = {255, '?'};
-  for (int i = 0; i < 2; ++i) {
-    Canvas canvas(InstalledStyle("DejaVu Sans", 24));
-    DrawSymbolChar(&canvas.context, codes[i], 24);
-    drawn[i] = canvas.Finished();
-  }
-  EXPECT_FALSE(InkBounds(drawn[1]).isEmpty());
-  EXPECT_EQ(drawn[0], drawn[1]);
+  TextCanvas drawn255(InstalledStyle("DejaVu Sans", 24));
+  DrawSymbolChar(&drawn255.context, 255, 24);
+  TextCanvas drawnQuestion(InstalledStyle("DejaVu Sans", 24));
+  DrawSymbolChar(&drawnQuestion.context, '?', 24);
+  EXPECT_FALSE(InkBounds(drawnQuestion.canvas).isEmpty());
+  EXPECT_EQ(drawn255.canvas.Pixels(), drawnQuestion.canvas.Pixels());
 }
 
 TEST_F(TextLayerTest, DrawnGlyphsStayInTheirSquare) {
   for (const std::int32_t code : {kSymbolCircleGlyph, kSymbolParallelGlyph, kSymbolTriangleGlyph}) {
-    Canvas canvas(InstalledStyle("DejaVu Sans", 27));
+    TextCanvas canvas(InstalledStyle("DejaVu Sans", 27));
     const std::int32_t size = 20;
     DrawSymbolChar(&canvas.context, code, size);
-    const QRect ink = InkBounds(canvas.Finished());
+    const QRect ink = InkBounds(canvas.canvas);
     ASSERT_FALSE(ink.isEmpty()) << code;
     EXPECT_GE(ink.left(), 10) << code;
     EXPECT_LE(ink.right(), 10 + SymbolCharWidth(&canvas.context, code, size)) << code;
@@ -162,30 +148,29 @@ TEST_F(TextLayerTest, DrawnGlyphsStayInTheirSquare) {
 }
 
 TEST_F(TextLayerTest, ACaretDrawnTwiceLeavesTheImageUnchanged) {
-  Canvas canvas(InstalledStyle("DejaVu Sans", 20));
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 20));
   TextDrawContext* context = &canvas.context;
   BeginTextDrawing(context);
   SelectTextStyle(context);
   DrawTextRun(context, "Caret", 5, 15, 5);
   EndTextDrawing(context);
-  const QImage before = canvas.image.copy();
+  const std::vector<COLORREF> before = canvas.canvas.Pixels();
   SetEditorCaretPort(context->port);
   ShortPoint top{12, 30};
   ShortPoint bottom{12, 55};
   SlantCaretForItalic(&top, &bottom, &context->style);
   DrawCaretLine(nullptr, top, bottom, 0);
-  EXPECT_NE(canvas.image, before);
+  EXPECT_NE(canvas.canvas.Pixels(), before);
   DrawCaretLine(context, top, bottom, 1);
-  EXPECT_EQ(canvas.image, before);
+  EXPECT_EQ(canvas.canvas.Pixels(), before);
   // Into another port than the caret's, a context's caret is not drawn.
-  QImage other = WhiteImage(40, 40);
-  ImageTextPort otherPort(&other);
-  TextDrawContext elsewhere{otherPort.port(), context->style, 0, 0};
-  DrawCaretLine(&elsewhere, top, bottom, 1);
-  EXPECT_EQ(canvas.image, before);
+  TextCanvas other(context->style, 40, 40);
+  DrawCaretLine(&other.context, top, bottom, 1);
+  EXPECT_TRUE(InkBounds(other.canvas).isEmpty());
+  EXPECT_EQ(canvas.canvas.Pixels(), before);
   SetEditorCaretPort(nullptr);
   DrawCaretLine(nullptr, top, bottom, 0);
-  EXPECT_EQ(canvas.image, before);
+  EXPECT_EQ(canvas.canvas.Pixels(), before);
 }
 
 TEST_F(TextLayerTest, RunsInOneStyleDifferingInColourShareTheirFont) {
@@ -193,28 +178,30 @@ TEST_F(TextLayerTest, RunsInOneStyleDifferingInColourShareTheirFont) {
   ColorToRgbTriplet(0x0000FF, &red);
   TextStyle blue = red;
   ColorToRgbTriplet(0xFF0000, &blue);
-  Canvas canvas(red);
+  TextCanvas canvas(red);
   TextDrawContext* context = &canvas.context;
-  TextTarget* target = PortTextTarget(context->port);
+  const HDC dc = canvas.canvas.dc;
+  const std::size_t objectsBefore = LiveGdiObjectCount();
   BeginTextDrawing(context);
   SelectTextStyle(context);
-  const FontFace* font = target->state.font;
-  EXPECT_EQ(target->state.textColor, QColor(255, 0, 0));
+  const HGDIOBJ font = GetCurrentObject(dc, GdiObjectKind::kFont);
+  EXPECT_EQ(GetTextColor(dc), 0x0000FFu);
   context->style = blue;
   SelectTextStyle(context);
-  EXPECT_EQ(target->state.font, font);
-  EXPECT_EQ(target->state.textColor, QColor(0, 0, 255));
+  EXPECT_EQ(GetCurrentObject(dc, GdiObjectKind::kFont), font);
+  EXPECT_EQ(GetTextColor(dc), 0xFF0000u);
+  EXPECT_EQ(LiveGdiObjectCount(), objectsBefore + 1);  // one font for both
   EndTextDrawing(context);
-  EXPECT_EQ(target->state.font, nullptr);  // the target has its own font again
+  EXPECT_EQ(LiveGdiObjectCount(), objectsBefore);  // and gone with its level
 }
 
 TEST_F(TextLayerTest, PoppingALevelGivesBackTheFontOfTheLevelBelow) {
-  Canvas canvas(InstalledStyle("DejaVu Sans", 12));
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 12));
   TextDrawContext* context = &canvas.context;
-  TextTarget* target = PortTextTarget(context->port);
+  const HDC dc = canvas.canvas.dc;
   BeginTextDrawing(context);
   SelectTextStyle(context);
-  const FontFace* outer = target->state.font;
+  const HGDIOBJ outer = GetCurrentObject(dc, GdiObjectKind::kFont);
   std::int32_t outerAscent = 0;
   std::int32_t descent = 0;
   GetTextAscentDescent(context, &outerAscent, &descent, nullptr);
@@ -225,16 +212,20 @@ TEST_F(TextLayerTest, PoppingALevelGivesBackTheFontOfTheLevelBelow) {
   GetTextAscentDescent(context, &innerAscent, &descent, nullptr);
   EXPECT_GT(innerAscent, outerAscent);
   TextContextPopState(context);
-  EXPECT_EQ(target->state.font, outer);
+  EXPECT_EQ(GetCurrentObject(dc, GdiObjectKind::kFont), outer);
   std::int32_t ascent = 0;
   GetTextAscentDescent(context, &ascent, &descent, nullptr);
   EXPECT_EQ(ascent, outerAscent);
+  // The outer font is the cached one again: selecting its style makes no new font.
+  const std::size_t objects = LiveGdiObjectCount();
+  context->style = InstalledStyle("DejaVu Sans", 12);
+  SelectTextStyle(context);
+  EXPECT_EQ(LiveGdiObjectCount(), objects);
   EndTextDrawing(context);
 }
 
 TEST_F(TextLayerTest, RunsDrawAtThePenOnTheBaseline) {
-  TextStyle style = InstalledStyle("DejaVu Sans", 20);
-  Canvas canvas(style);
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 20));
   TextDrawContext* context = &canvas.context;
   BeginTextDrawing(context);
   SelectTextStyle(context);
@@ -244,17 +235,18 @@ TEST_F(TextLayerTest, RunsDrawAtThePenOnTheBaseline) {
   const std::int32_t width = Width(context, "HHH");
   DrawTextRun(context, "HHH", 3, ascent, descent);
   EndTextDrawing(context);
-  const QRect ink = InkBounds(canvas.Finished());
+  const QRect ink = InkBounds(canvas.canvas);
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_EQ(ink.bottom(), 49);  // capitals stand on the baseline
   EXPECT_GE(ink.left(), 10);
   EXPECT_LE(ink.right(), 10 + width);
   EXPECT_GE(ink.top(), 50 - ascent);
+  // Transparent: the background stays white between the strokes.
+  EXPECT_EQ(canvas.canvas.At(ink.left() + width / 6, ink.top() + 3), RGB(255, 255, 255));
 }
 
 TEST_F(TextLayerTest, NarrowAndWideWidths) {
-  TextStyle style = InstalledStyle("DejaVu Sans", 20);
-  Canvas canvas(style);
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 20));
   TextDrawContext* context = &canvas.context;
   BeginTextDrawing(context);
   std::int32_t widths[3] = {};
@@ -264,15 +256,19 @@ TEST_F(TextLayerTest, NarrowAndWideWidths) {
     widths[mode - 1] = Width(context, "mmmmmmmmmm");
   }
   EndTextDrawing(context);
-  EXPECT_NEAR(widths[1], widths[0] * 4 / 5, 10);
-  EXPECT_NEAR(widths[2], widths[0] * 5 / 4, 10);
+  // The glyphs scale so that the average width becomes the asked one; 'm' is near it.
+  EXPECT_NEAR(widths[1], widths[0] * 4 / 5, widths[0] / 10);
+  EXPECT_NEAR(widths[2], widths[0] * 5 / 4, widths[0] / 10);
+  EXPECT_LT(widths[1], widths[0]);
+  EXPECT_GT(widths[2], widths[0]);
 }
 
 TEST_F(TextLayerTest, InvertedSelectionsAndOutlineFills) {
-  Canvas canvas(InstalledStyle("DejaVu Sans", 20));
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 20));
   TextDrawContext* context = &canvas.context;
   ColorToRgbTriplet(0x00FF00, &context->style);
   const ShortRect bar{20, 10, 30, 14};
+  const std::size_t objects = LiveGdiObjectCount();
   BeginTextDrawing(context);
   BeginOutlineDrawing(context);
   FillRectWithOutlineColor(context, &bar);
@@ -280,11 +276,13 @@ TEST_F(TextLayerTest, InvertedSelectionsAndOutlineFills) {
   const ShortRect selection{0, 0, 5, 5};
   InvertTextRect(context, &selection);
   EndTextDrawing(context);
-  const QImage image = canvas.Finished();
-  EXPECT_EQ(InkBounds(image.copy(15, 5, 40, 20)), QRect(5, 5, 10, 4));
-  EXPECT_EQ(image.pixel(25, 12) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(image.pixel(4, 4) & 0xFFFFFF, 0x000000u);
-  EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(LiveGdiObjectCount(), objects);
+  EXPECT_EQ(InkBounds(canvas.canvas), QRect(0, 0, 30, 14));
+  EXPECT_EQ(canvas.canvas.At(25, 12), 0x00FF00u);
+  EXPECT_EQ(canvas.canvas.At(29, 13), 0x00FF00u);
+  EXPECT_EQ(canvas.canvas.At(30, 13), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.canvas.At(4, 4), RGB(0, 0, 0));
+  EXPECT_EQ(canvas.canvas.At(5, 5), RGB(255, 255, 255));
 }
 
 TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
@@ -293,9 +291,9 @@ TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
   SelectTextStyle(&context);
   DrawTextRun(&context, "x", 1, 10, 3);
   DrawSymbolChar(&context, kSymbolCircleGlyph, 12);
-  std::int32_t width = 0;
+  std::int32_t width = -1;
   MeasureTextRun(&context, "xx", 2, &width);
-  EXPECT_GT(width, 0);  // measured in the default face
+  EXPECT_EQ(width, 0);
   EndTextDrawing(&context);
   DrawingPort* screen = AcquireScreenDC(nullptr, nullptr);
   ASSERT_NE(screen, nullptr);
@@ -311,80 +309,42 @@ TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
   EXPECT_EQ(BeginEditorPort(nullptr), 101);  // no view port
 }
 
-}  // namespace
-
-namespace {
-
-// The layer blends its glyphs into 32-bit images itself; the pixels are those Qt draws.
-int LargestChannelDifference(const QImage& a, const QImage& b) {
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y);
-      const QRgb q = b.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
-    }
-  }
-  return largest;
-}
-
-TEST_F(TextLayerTest, BlendedGlyphsMatchQtsOwnDrawing) {
-  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-    TextStyle style = InstalledStyle("DejaVu Serif", 19);
-    ColorToRgbTriplet(0x2060C0, &style);
-    const std::string text = "Quartz glyphs: 0.5 \xB0 \xE9t\xE9";
-    QImage ours(260, 60, format);
-    ours.fill(QColor(250, 240, 200));
-    QImage theirs = ours.copy();
-    {
-      ImageTextPort port(&ours);
-      TextDrawContext context{port.port(), style, 5, 40};
-      BeginTextDrawing(&context);
-      SelectTextStyle(&context);
-      std::int32_t ascent = 0;
-      std::int32_t descent = 0;
-      GetTextAscentDescent(&context, &ascent, &descent, nullptr);
-      DrawTextRun(&context, text.data(), static_cast<std::int32_t>(text.size()), ascent, descent);
-      EndTextDrawing(&context);
-    }
-    {
-      const FontFace* face = StyleFace(&style, false);
-      QPainter painter(&theirs);
-      painter.setPen(QColor(0xC0, 0x60, 0x20));
-      std::vector<quint32> glyphs;
-      std::vector<QPointF> positions;
-      std::int32_t x = 5;
-      for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        glyphs.push_back(face->glyphs[byte]);
-        positions.emplace_back(x, 40);
-        x += face->advances[byte];
-      }
-      QGlyphRun run;
-      run.setRawFont(face->raw);
-      run.setRawData(glyphs.data(), positions.data(), static_cast<int>(glyphs.size()));
-      painter.drawGlyphRun(QPointF(0, 0), run);
-    }
-    EXPECT_FALSE(InkBounds(ours).isEmpty());
-    EXPECT_LE(LargestChannelDifference(ours, theirs), 2) << format;
-  }
-}
-
-TEST_F(TextLayerTest, AClippedPainterStillGetsItsText) {
-  QImage image = WhiteImage(200, 60);
-  ImageTextPort port(&image);
-  TextTarget* target = PortTextTarget(port.port());
-  target->painter->setClipRect(QRect(0, 0, 40, 60));
-  TextDrawContext context{port.port(), InstalledStyle("DejaVu Sans", 20), 5, 40};
-  BeginTextDrawing(&context);
-  SelectTextStyle(&context);
-  DrawTextRun(&context, "WWWWWWWW", 8, 15, 5);
-  EndTextDrawing(&context);
-  target->painter->end();
-  const QRect ink = InkBounds(image);
+TEST_F(TextLayerTest, TextStaysInsideTheClipOfTheDc) {
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 20), 200, 60, 5, 40);
+  const HRGN clip = CreateRectRgn(0, 0, 40, 60);
+  SelectClipRgn(canvas.canvas.dc, clip);
+  DeleteObject(clip);
+  BeginTextDrawing(&canvas.context);
+  SelectTextStyle(&canvas.context);
+  DrawTextRun(&canvas.context, "WWWWWWWW", 8, 15, 5);
+  EndTextDrawing(&canvas.context);
+  const QRect ink = InkBounds(canvas.canvas);
   ASSERT_FALSE(ink.isEmpty());
   EXPECT_LE(ink.right(), 39);
+  EXPECT_GE(ink.right(), 30);
+}
+
+TEST_F(TextLayerTest, OpaqueTextFillsItsCell) {
+  TextCanvas canvas(InstalledStyle("DejaVu Sans", 20), 100, 40);
+  const HDC dc = canvas.canvas.dc;
+  LOGFONT description{};
+  description.lfHeight = -20;
+  std::memcpy(description.lfFaceName, "DejaVu Sans", 12);
+  const HFONT font = CreateFontIndirect(&description);
+  const HFONT previous = SelectObject(dc, font);
+  SetBkColor(dc, RGB(0, 0, 255));
+  TEXTMETRIC metrics{};
+  ASSERT_TRUE(GetTextMetrics(dc, &metrics));
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPoint32(dc, "ab", 2, &size));
+  TextOut(dc, 3, 4, "ab", 2);
+  char face[LF_FACESIZE] = {};
+  EXPECT_EQ(GetTextFace(dc, LF_FACESIZE, face), 11);
+  EXPECT_STREQ(face, "DejaVu Sans");
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  EXPECT_EQ(InkBounds(canvas.canvas), QRect(3, 4, size.cx, metrics.tmHeight));
+  EXPECT_EQ(canvas.canvas.At(3, 4), RGB(0, 0, 255));
 }
 
 }  // namespace

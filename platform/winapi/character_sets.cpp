@@ -1,4 +1,4 @@
-#include "platform/strings_fonts_colours/character_sets.h"
+#include "platform/winapi/character_sets.h"
 
 #include <array>
 #include <iterator>

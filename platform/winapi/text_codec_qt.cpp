@@ -1,8 +1,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 
-#include "platform/strings_fonts_colours/character_sets.h"
-#include "platform/strings_fonts_colours/qt_text.h"
+#include "platform/winapi/character_sets.h"
+#include "platform/winapi/qt_text.h"
 
 QString QStringFromCp1252(const char* bytes, qsizetype count) {
   QString text(count, Qt::Uninitialized);

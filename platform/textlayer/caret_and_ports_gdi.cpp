@@ -1,9 +1,10 @@
 #include <QGuiApplication>
 
+#include <new>
+
 #include "core/model/current_sketch.h"
-#include "platform/textlayer/image_text_port_qt.h"
 #include "platform/textlayer/text_layer.h"
-#include "platform/textlayer/text_layer_state_qt.h"
+#include "platform/textlayer/text_layer_state.h"
 
 namespace {
 
@@ -11,8 +12,8 @@ namespace {
 DrawingPort* gCaretPort = nullptr;
 SketchPortLookup gSketchPortLookup = nullptr;
 
-// The port lent when neither a port nor a view is at hand: it measures and draws nothing.
-ImageTextPort* gScreenPort = nullptr;
+// The port lent when neither a port nor a view is at hand: a memory DC that measures.
+DrawingPort* gScreenPort = nullptr;
 int gScreenLoans = 0;
 
 DrawingPort* SketchPort(SketchRecord* sketch) {
@@ -26,14 +27,19 @@ void SetSketchPortLookup(SketchPortLookup lookup) { gSketchPortLookup = lookup; 
 DrawingPort* AcquireScreenDC(SketchRecord* sketch, DrawingPort* port) {
   if (port != nullptr) return port;
   if (DrawingPort* viewPort = SketchPort(sketch)) return viewPort;
-  if (gScreenPort == nullptr) gScreenPort = new ImageTextPort(nullptr);
+  if (gScreenPort == nullptr) {
+    gScreenPort = new (std::nothrow) DrawingPort{};
+    if (gScreenPort == nullptr) return nullptr;
+    gScreenPort->targetDc = CreateCompatibleDC(nullptr);
+  }
   ++gScreenLoans;
-  return gScreenPort->port();
+  return gScreenPort;
 }
 
 void ReleaseScreenDC(SketchRecord*, DrawingPort* port) {
-  if (gScreenPort == nullptr || port != gScreenPort->port()) return;
+  if (gScreenPort == nullptr || port != gScreenPort) return;
   if (--gScreenLoans > 0) return;
+  if (gScreenPort->targetDc) DeleteDC(gScreenPort->targetDc);
   delete gScreenPort;
   gScreenPort = nullptr;
   gScreenLoans = 0;
@@ -45,18 +51,15 @@ void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, 
     if (context == nullptr || context->port == nullptr || context->port != gCaretPort) return;
     port = context->port;
   }
-  TextTarget* target = PortTextTarget(port);
-  if (target == nullptr || target->painter == nullptr) return;
+  if (port == nullptr || !port->targetDc) return;
   // An inverting line: drawn again at the same place it takes itself away.
-  QPainter* painter = target->painter;
-  const QPainter::CompositionMode previousMode = painter->compositionMode();
-  const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
-  painter->setRenderHint(QPainter::Antialiasing, false);
-  painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-  painter->setPen(QPen(Qt::black, 0, Qt::SolidLine, Qt::FlatCap));
-  painter->drawLine(QPoint(top.h, top.v), QPoint(bottom.h, bottom.v));
-  painter->setCompositionMode(previousMode);
-  painter->setRenderHint(QPainter::Antialiasing, antialiased);
+  const HDC dc = port->targetDc;
+  const int rop2 = SetROP2(dc, R2_NOT);
+  const HPEN previous = SelectObject(dc, GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>());
+  MoveToEx(dc, top.h, top.v, nullptr);
+  LineTo(dc, bottom.h, bottom.v);
+  SelectObject(dc, previous);
+  SetROP2(dc, rop2);
 }
 
 ResultCode BeginEditorPort(DrawingPort** port) {
@@ -67,9 +70,7 @@ ResultCode BeginEditorPort(DrawingPort** port) {
   return kResultSuccess;
 }
 
-void EndEditorPort() {
-  gCaretPort = nullptr;
-}
+void EndEditorPort() { gCaretPort = nullptr; }
 
 void SetEditorCaretPort(DrawingPort* port) { gCaretPort = port; }
 
