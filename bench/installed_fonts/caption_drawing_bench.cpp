@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/services/alerts.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_normalize.h"
@@ -30,7 +30,7 @@ void UseInstalledFonts() {
   if (application != nullptr) return;
   application = new QGuiApplication(gArgc, gArgv);
   BuildFontTable();
-  ResolveSymbolFont("Symbol");
+  ResolveSymbolFont("Symbol", nullptr);
   InitDisplayMetrics();
 }
 

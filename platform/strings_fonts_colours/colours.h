@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/services/colours.h"
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 // Copies at most 16 colours.
 void CopyColorEntries(const PackedColor* source, PackedColor* destination, std::int32_t count);

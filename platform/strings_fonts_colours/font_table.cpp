@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/foundation/memory.h"
-#include "core/model/core_messages.h"
 #include "core/services/strings.h"
 #include "resources/string_groups.h"
 
@@ -12,8 +11,6 @@ namespace {
 // Resource strings of the faces the table knows by name.
 constexpr std::uint16_t kSymbolFaceString = 1357;
 constexpr std::uint16_t kArialFaceString = 1358;
-// The question asked when the preferred symbol font has no symbol character set.
-constexpr ResultCode kNotASymbolFontQuestion = 140;
 
 struct FontTable {
   FontEntry* entries = nullptr;
@@ -203,7 +200,7 @@ void FontNumberForRecord(std::int32_t* fontNumber, const FontRecord* record) {
   *fontNumber = best + 1;
 }
 
-bool ResolveSymbolFont(const char* preferredSymbolFace) {
+bool ResolveSymbolFont(const char* preferredSymbolFace, SymbolFontQuestion askOtherFont) {
   CopyName(gTable.symbolFace, ResourceText(kSymbolFaceString), kFaceNameSize);
   if (gTable.count == 0) return false;
   char defaultFace[kFaceNameSize];
@@ -228,8 +225,7 @@ bool ResolveSymbolFont(const char* preferredSymbolFace) {
     if (fallbackRow == 0) return true;
     gTable.symbolRow = fallbackRow;
   }
-  if ((gTable.entries[gTable.symbolRow].flags & kFontSymbol) == 0 &&
-      AskByCode(kNotASymbolFontQuestion, false, false) == 1) {
+  if ((gTable.entries[gTable.symbolRow].flags & kFontSymbol) == 0 && askOtherFont != nullptr && askOtherFont()) {
     if (fallbackRow != 0) gTable.symbolRow = fallbackRow;
     wantPreferences = true;
   }

@@ -53,9 +53,12 @@ const char* EntryPlatformFamily(const FontEntry* entry);
 // script, roman and italic bits, then by weight.
 bool FontFlagsCloser(std::uint16_t candidate, std::uint16_t best, std::uint16_t wanted);
 
-// Chooses the math symbol face and the default face once the preferences are read. Answers true
-// when the Preferences dialog should be opened so that the user names another symbol font.
-bool ResolveSymbolFont(const char* preferredSymbolFace);
+// Chooses the math symbol face and the default face once the preferences are read. When the
+// preferred face has no symbol character set, askOtherFont puts the question (core message 140)
+// of whether to name another one; a yes takes the "Symbol" family meanwhile. Answers true when
+// the Preferences dialog should be opened so that the user names another symbol font.
+using SymbolFontQuestion = bool (*)();
+bool ResolveSymbolFont(const char* preferredSymbolFace, SymbolFontQuestion askOtherFont);
 // The math symbol face (a face name, "Symbol" until resolved) and its row, 0 when unresolved.
 const char* SymbolFaceName();
 const FontEntry* SymbolFontEntry();

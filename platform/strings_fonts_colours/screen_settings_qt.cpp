@@ -2,7 +2,7 @@
 #include <QPalette>
 #include <QScreen>
 
-#include "core/files/preferences.h"
+#include "core/model/sketch/preferences.h"
 #include "core/services/screen_settings.h"
 #include "platform/strings_fonts_colours/colours.h"
 

@@ -3,7 +3,7 @@
 // or in the math symbol face.
 #pragma once
 
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 #include "platform/winapi/gdi.h"
 
 void StyleToLogFont(const TextStyle* style, LOGFONT* font);

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/model/current_sketch.h"
+#include "core/model/sketch/current_sketch.h"
 #include "platform/textlayer/text_layer.h"
 #include "platform/textlayer/text_layer_state.h"
 

@@ -27,7 +27,7 @@ void UseInstalledFonts() {
   }
   static const bool built = [] {
     const bool made = BuildFontTable();
-    ResolveSymbolFont("Symbol");
+    ResolveSymbolFont("Symbol", nullptr);
     return made;
   }();
   ASSERT_TRUE(built);

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/services/text_drawing.h"
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 #include "platform/ports/drawing_port.h"
 #include "tests/support/platform/pixel_canvas.h"
 

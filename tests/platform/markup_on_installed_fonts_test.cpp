@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/text/markup_layout.h"
 #include "platform/textlayer/text_layer.h"
 #include "tests/platform/installed_fonts.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/sketch/core_messages.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 
@@ -27,6 +28,9 @@ std::vector<std::string> FaceNames() {
   for (std::int32_t row = 0; row < FontTableCount(); ++row) names.emplace_back(FontTableEntry(row)->faceName);
   return names;
 }
+
+// The question as start-up puts it: core message 140, answered from the alerts' script.
+bool AskCode140() { return AskByCode(140, false, false) == 1; }
 
 class FontTableTest : public ::testing::Test {
  protected:
@@ -206,9 +210,9 @@ TEST_F(FontTableTest, NoTableWithoutMemory) {
 TEST_F(FontTableTest, SymbolFaceIsThePreferredOneElseTheSymbolFamily) {
   Build({Family("DejaVu Sans"), Family("Symbol", kFontSymbol), Family("Other Symbols", kFontSymbol)});
   RecordingAlerts alerts;
-  EXPECT_FALSE(ResolveSymbolFont("other symbols"));
+  EXPECT_FALSE(ResolveSymbolFont("other symbols", AskCode140));
   EXPECT_STREQ(SymbolFaceName(), "Other Symbols");
-  EXPECT_FALSE(ResolveSymbolFont("Not Installed"));
+  EXPECT_FALSE(ResolveSymbolFont("Not Installed", AskCode140));
   EXPECT_STREQ(SymbolFaceName(), "Symbol");
   ASSERT_NE(SymbolFontEntry(), nullptr);
   EXPECT_STREQ(SymbolFontEntry()->faceName, "Symbol");
@@ -220,18 +224,18 @@ TEST_F(FontTableTest, ANonSymbolPreferenceAsksWhetherToChooseAnother) {
   Build({Family("DejaVu Sans"), Family("Symbol", kFontSymbol)});
   RecordingAlerts alerts;
   alerts.Press(kAlertButtonYes);
-  EXPECT_TRUE(ResolveSymbolFont("DejaVu Sans"));
+  EXPECT_TRUE(ResolveSymbolFont("DejaVu Sans", AskCode140));
   ASSERT_EQ(alerts.Calls().size(), 1u);
   EXPECT_EQ(alerts.Calls()[0].code, 140);
   EXPECT_STREQ(SymbolFaceName(), "Symbol");
   alerts.Press(kAlertButtonNo);
-  EXPECT_FALSE(ResolveSymbolFont("DejaVu Sans"));
+  EXPECT_FALSE(ResolveSymbolFont("DejaVu Sans", AskCode140));
   EXPECT_STREQ(SymbolFaceName(), "DejaVu Sans");
 }
 
 TEST_F(FontTableTest, WithoutAnySymbolFamilyThePreferencesAreWanted) {
   Build({Family("DejaVu Sans")});
-  EXPECT_TRUE(ResolveSymbolFont("Symbol"));
+  EXPECT_TRUE(ResolveSymbolFont("Symbol", AskCode140));
   EXPECT_STREQ(SymbolFaceName(), "Symbol");
   EXPECT_EQ(SymbolFontEntry(), nullptr);
 }
