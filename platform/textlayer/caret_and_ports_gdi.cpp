@@ -3,6 +3,9 @@
 #include <new>
 
 #include "core/model/sketch/current_sketch.h"
+#include "core/services/fonts.h"
+#include "platform/strings_fonts_colours/selection_colours.h"
+#include "platform/winapi/text_out.h"
 #include "platform/textlayer/text_layer.h"
 #include "platform/textlayer/text_layer_state.h"
 
@@ -73,6 +76,26 @@ ResultCode BeginEditorPort(DrawingPort** port) {
 void EndEditorPort() { gCaretPort = nullptr; }
 
 void SetEditorCaretPort(DrawingPort* port) { gCaretPort = port; }
+
+void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, HDC dc, bool bold) {
+  *context = TextDrawContext{};
+  *port = DrawingPort{};
+  port->targetDc = dc;
+  context->port = port;
+  char face[LF_FACESIZE] = {};
+  GetTextFace(dc, LF_FACESIZE, face);
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  TextStyleInit(&context->style, kStyleOff);
+  context->style.fields[kStyleFont] = static_cast<std::int16_t>(FindFontEntry(face) + 1);
+  context->style.fields[kStyleSize] = static_cast<std::int16_t>(metrics.tmHeight - metrics.tmInternalLeading);
+  context->style.fields[kStyleScriptLevel] = 0;
+  if (bold) {
+    context->style.fields[kStyleBold] = kStyleOn;
+    context->style.fields[kStyleSize] = static_cast<std::int16_t>(context->style.fields[kStyleSize] + 2);
+  }
+  if (FrontSketch != nullptr) ChooseSelectionColors(FrontSketch, port);
+}
 
 std::int32_t MouseButtonDown() {
   // Qt reports the primary button as the left one whatever the buttons' swapping.

@@ -8,6 +8,7 @@
 #include "core/foundation/result_code.h"
 #include "core/services/colours.h"
 #include "core/services/text_drawing.h"
+#include "platform/winapi/gdi_handles.h"
 
 // The views answer the drawing port of a sketch's view (null when it has none); installed by the
 // shell at start-up.
@@ -33,6 +34,12 @@ ResultCode BeginEditorPort(DrawingPort** port);
 void EndEditorPort();
 // Makes a port the caret's port (null: none).
 void SetEditorCaretPort(DrawingPort* port);
+
+// A context and a port for drawing markup into a DC of a shell control: every style field
+// explicitly plain and black, the DC's font face (its font number), its size less the internal
+// leading (two larger and bold with the bold flag); with a front sketch, the port gets that
+// sketch's contrast and tool-target colours.
+void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, HDC dc, bool bold);
 
 // A shade darker than the window colour: 25 off each channel, channels of 25 or less become 1.
 void DarkenedWindowColor(PackedColor* color);

@@ -249,7 +249,8 @@ inline std::uint32_t InterpolatePixel(std::uint32_t source, std::uint32_t a, std
 
 // Blends one row of a mask into [x0, x1) of a pixel row. Coverage 0 leaves a pixel exactly as it
 // was and 255 gives exactly the colour, so the loop needs no branch.
-void BlendMaskRow(std::uint32_t* row, const std::uint8_t* coverage, int x0, int x1, std::uint32_t opaque) {
+void BlendMaskRow(std::uint32_t* __restrict row, const std::uint8_t* __restrict coverage, int x0, int x1,
+                  std::uint32_t opaque) {
   for (int x = x0; x < x1; ++x) row[x] = InterpolatePixel(opaque, coverage[x], row[x]);
 }
 

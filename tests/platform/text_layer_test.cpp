@@ -1,4 +1,11 @@
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <string>
 #include <tuple>
@@ -6,10 +13,15 @@
 #include <vector>
 
 #include "core/services/text_drawing.h"
+#include "core/services/fonts.h"
+#include "platform/strings_fonts_colours/selection_colours.h"
+#include "platform/strings_fonts_colours/style_fonts.h"
 #include "platform/textlayer/text_layer.h"
+#include "platform/winapi/font_faces_qt.h"
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/text_out.h"
 #include "tests/platform/installed_fonts.h"
+#include "tests/support/platform/drawing_fixture.h"
 
 namespace {
 
@@ -345,6 +357,107 @@ TEST_F(TextLayerTest, OpaqueTextFillsItsCell) {
   DeleteObject(font);
   EXPECT_EQ(InkBounds(canvas.canvas), QRect(3, 4, size.cx, metrics.tmHeight));
   EXPECT_EQ(canvas.canvas.At(3, 4), RGB(0, 0, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextLayerTest, AContextForAShellControlTakesTheFontOfItsDc) {
+  PixelCanvas canvas(60, 30);
+  LOGFONT description{};
+  description.lfHeight = -16;
+  std::memcpy(description.lfFaceName, "DejaVu Serif", 13);
+  const HFONT font = CreateFontIndirect(&description);
+  const HFONT previous = SelectObject(canvas.dc, font);
+  TEXTMETRIC metrics{};
+  GetTextMetrics(canvas.dc, &metrics);
+  for (const bool bold : {false, true}) {
+    TextDrawContext context{};
+    DrawingPort port{};
+    InitTextContextFromDC(&context, &port, canvas.dc, bold);
+    EXPECT_EQ(context.port, &port);
+    EXPECT_TRUE(port.targetDc == canvas.dc);
+    EXPECT_EQ(context.style.fields[kStyleFont], FindFontEntry("DejaVu Serif") + 1);
+    EXPECT_EQ(context.style.fields[kStyleSize], metrics.tmHeight - metrics.tmInternalLeading + (bold ? 2 : 0));
+    EXPECT_EQ(context.style.fields[kStyleBold], bold ? kStyleOn : kStyleOff);
+    EXPECT_EQ(context.style.fields[kStyleRed], kStyleOff);  // explicitly black
+    EXPECT_EQ(context.style.fields[kStyleScriptLevel], 0);
+  }
+  SelectObject(canvas.dc, previous);
+  DeleteObject(font);
+}
+
+// The glyphs blended into the DC's pixels are those Qt draws for the same glyphs and positions.
+TEST_F(TextLayerTest, BlendedGlyphsMatchQtsOwnDrawing) {
+  TextStyle style = InstalledStyle("DejaVu Serif", 19);
+  ColorToRgbTriplet(0x2060C0, &style);
+  const std::string text = "Quartz glyphs: 0.5 \xB0 \xE9t\xE9";
+  TextCanvas canvas(style, 260, 60, 5, 40);
+  canvas.canvas.Fill(RGB(250, 240, 200));
+  BeginTextDrawing(&canvas.context);
+  SelectTextStyle(&canvas.context);
+  std::int32_t ascent = 0;
+  std::int32_t descent = 0;
+  GetTextAscentDescent(&canvas.context, &ascent, &descent, nullptr);
+  DrawTextRun(&canvas.context, text.data(), static_cast<std::int32_t>(text.size()), ascent, descent);
+  EndTextDrawing(&canvas.context);
+
+  QImage theirs(260, 60, QImage::Format_RGB32);
+  theirs.fill(QColor(250, 240, 200));
+  LOGFONT description{};
+  StyleToLogFont(&style, &description);
+  const FontFace* face = FaceForLogFont(description);
+  {
+    QPainter painter(&theirs);
+    painter.setPen(QColor(0xC0, 0x60, 0x20));
+    std::vector<quint32> glyphs;
+    std::vector<QPointF> positions;
+    std::int32_t x = 5;
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      glyphs.push_back(face->glyphs[byte]);
+      positions.emplace_back(x, 40);
+      x += face->advances[byte];
+    }
+    QGlyphRun run;
+    run.setRawFont(face->raw);
+    run.setRawData(glyphs.data(), positions.data(), static_cast<int>(glyphs.size()));
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
+  int largest = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 260; ++x) {
+      const COLORREF ours = canvas.canvas.At(x, y);
+      const QRgb qt = theirs.pixel(x, y);
+      largest = std::max({largest, std::abs(GetRValue(ours) - qRed(qt)), std::abs(GetGValue(ours) - qGreen(qt)),
+                          std::abs(GetBValue(ours) - qBlue(qt))});
+    }
+  }
+  EXPECT_FALSE(InkBounds(canvas.canvas).isEmpty());
+  EXPECT_LE(largest, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SelectionColoursOfAPort, FollowTheSketchsBackgroundAndSelection) {
+  struct Row {
+    std::uint32_t background, selection, contrast, toolTarget;
+  };
+  const Row kRows[] = {
+      {0xFFFFFF, 0xFF00FF, 0x000000, 0xFFFF00},  // magenta selection on white: cyan
+      {0x000000, 0x808080, 0xFFFFFF, 0x0000FF},  // black background: white contrast, red
+  };
+  for (const Row& row : kRows) {
+    CurrentSketchWithColours sketch(row.background, row.selection);
+    DrawingPort port{};
+    ChooseSelectionColors(sketch.get(), &port);
+    EXPECT_EQ(port.contrastColor, row.contrast);
+    EXPECT_EQ(port.toolTargetColor, row.toolTarget);
+  }
+  ChooseSelectionColors(nullptr, nullptr);  // nothing to do
 }
 
 }  // namespace
