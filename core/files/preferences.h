@@ -11,6 +11,7 @@ inline constexpr int kColourGroupCount = 12;
 inline constexpr int kDefaultPrecisionCount = 3;
 inline constexpr int kDefaultTextStyleCount = 5;
 inline constexpr int kSymbolFontNameSize = 256;
+inline constexpr int kCustomColourLimit = 16;
 
 // The preference block of a page (22 words).
 struct DocumentPreferences {
@@ -41,6 +42,9 @@ struct ApplicationPreferences {
   std::int32_t clipboardImageScale;
   std::int32_t antiAliasingMode;    // 0 to 2
   char symbolFontName[kSymbolFontNameSize];
+  // The colour menu's own colours; none until the user makes some.
+  std::int32_t customColourCount;
+  std::uint32_t customColours[kCustomColourLimit];
   std::uint32_t startCounter;       // raised at every start
   double pixelsPerUnit[3];          // derived, by length unit
 };
