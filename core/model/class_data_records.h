@@ -20,8 +20,8 @@ struct ClassDataHeader {
   std::uint32_t fixedLength;
 };
 
-// Writes the header at *cursor and moves the cursor to the fixed part. The stream flag does not
-// change what is written.
+// Puts the record header at *cursor and leaves *cursor on the first byte of the fixed part. The
+// bytes are the same whether stream is set or not.
 void BeginChunk(std::uint8_t** cursor, std::uint32_t tag, bool stream, std::uint32_t fixedLength,
                 std::uint32_t variableLength);
 

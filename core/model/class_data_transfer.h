@@ -20,7 +20,7 @@ struct ObjectRecord;
 enum TransferOperation : std::int32_t {
   kTransferCopy = 0,       // from the source into the destination
   kTransferSizeQuery = 1,  // the destination's length answers the size
-  kTransferSwap = 2,       // exchange the object's field with the saved copy at the source cursor
+  kTransferSwap = 2,       // object field and saved copy (at the source cursor) change places
 };
 
 enum TransferSideKind : std::int32_t {
@@ -76,7 +76,7 @@ inline constexpr std::int32_t kTransferReading = 1;
 using FieldConverter = ResultCode (*)(void* destination, const void* source, std::int32_t direction,
                                       const TransferSide* streamSide);
 
-// The address of a field on an object side, by the side's addressing mode.
+// Where the field at fieldOffset of an object side lives; the side's addressing mode decides.
 std::uint8_t* TransferSidePointer(const TransferSide* side, std::uintptr_t fieldOffset);
 
 // Moves one field of memoryLength bytes in memory and streamLength bytes in a stream record.

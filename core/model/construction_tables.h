@@ -159,8 +159,9 @@ using UpdateHandler = void (*)(ObjectRecord* object, ObjectRecord** parents);
 // Moves the construction's own parameter record between memory and a stream.
 using ConstructionRecordHook = ResultCode (*)(TransferBlock* block);
 
-// Drag propagation codes 0-7: five per drag mode 0, 1 and 2, one per parent slot 0-4 (a parent
-// beyond slot 4 uses slot 4).
+// The drag propagation codes (kDragFollows to kDragNone) of a construction: for each drag mode
+// (kDragTranslate, kDragRotate, kDragDilate) one code per parent slot; parents past the last
+// slot share its code.
 inline constexpr int kDragModeCount = 3;
 inline constexpr int kDragSlotCount = 5;
 struct DragPropagationCodes {

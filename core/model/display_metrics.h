@@ -21,10 +21,10 @@ struct DisplayMetricsRecord {
   double minGridSpacing;              // 16
   double minPolarCellArea;            // 17
   double minPolarSpacing;             // 18
-  std::int32_t scaledEntry19;         // 19: only set by rescaling
+  std::int32_t scaledEntry19;         // 19: holds its place; nothing sets it, so it stays 0
   std::int32_t valueTextHeight;       // 20: "-0.123456" in the first measurement font
   std::int32_t valueTextWidth;        // 21
-  std::int32_t scaledEntry22;         // 22: only set by rescaling
+  std::int32_t scaledEntry22;         // 22: as scaledEntry19
   std::int32_t axisLabelOffset;       // 23
   std::int32_t gridMarkSizes[2];      // 24-25
   std::int32_t buttonFaceMetrics[7];  // 26-32

@@ -16,7 +16,7 @@ enum class MetricFactor {
   kResolution,    // r: device resolution over screen resolution
   kScaleSquared,  // s * s: areas
   kThickLine,     // max(2, floor(value * r * 0.5 + 1.5))
-  kKept,          // entries only the renderers set
+  kKept,          // left as they are: scaledEntry19 and scaledEntry22
 };
 
 struct MetricRow {

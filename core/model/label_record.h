@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// How a label's text was made; a label is only ever rebuilt toward a higher level.
+// LabelLevel: where a label's text came from. Levels only rise: relabelling never replaces a
+// label by one of a lower level.
 enum LabelLevel : std::int32_t {
   kLabelNone = 0,
   kLabelNumbered = 1,

@@ -44,7 +44,7 @@ struct MoveRecord {
   std::int32_t follows;        // index of the record of the moved child it follows; -1 for carriers
   std::int32_t followerCount;  // records that follow this one
   std::uint16_t flags;
-  std::uint16_t groupsDiffer;  // 1 when it and the record it follows are in different groups
+  std::uint16_t groupsDiffer;  // 1 when the followed record lies in another group
   // The drag engine's working space, laid out like a transformation's parameter record.
   double workspace[11];
 };

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-// ObjectCategoryTable, one row per ObjectCategory. Path rows: 0 segment, 1 ray, 2 line,
-// 3 polygon, 4 circle, 5 locus or plot, 6 arc, 8 no path. Tool kinds: 0 segment-like, 1 ray,
-// 2 line, 3 round, 5 other.
+// ObjectCategoryTable, one row per ObjectCategory. path: the PathKind row (kPathSegment 0 to
+// kPathArc 6; loci and plots use kPathLocus), or 8 for kNotAPath. tool: the ToolMatchKind
+// (kToolMatchSegmentLike 0, Ray 1, Line 2, Round 3, Other 5).
 //             code  parent  canonical  path  tool  image
 constexpr ObjectCategoryRow ObjectCategoryTable[] = {
     /*  0 */ {    0,      0,         0,    8,    5,     0},  // (none)

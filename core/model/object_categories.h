@@ -1,7 +1,7 @@
-// Object categories: what an object is, for naming it and for matching the givens of tools and
-// commands. Categories 1-67 form a tree through their parent column (a parent always has a
-// smaller number); 68-74 are unions of two member categories. Documents store a category by its
-// own code, mapped back through StoredCategoryToCategory.
+// Object categories: the kind of thing an object is, used to name it and to check the givens of
+// tools and commands. Up to kIterationTableCategory the categories make a tree, each pointing at
+// a parent of lower number; from kFirstUnionCategory on, each joins two others. Files keep a
+// stored code of their own, which StoredCategoryToCategory turns back into a category.
 #pragma once
 
 #include <cstddef>

@@ -16,12 +16,9 @@ constexpr std::uint32_t kHeaderSize = sizeof(ObjectRecord);
 
 }  // namespace
 
-// ObjectClassTable, one row per ObjectClass. First line of a row: the attribute words (text
-// kind, colour group, image class, traceable, uses a line style, text-like, drawn beyond its
-// bounds, intersectable: 0 no, -1 yes; caption placement row). Second line: the routine slots
-// draw, highlight, scaled draw, text refresh, hit test, rectangle test, init, destroy,
-// class-data transfer, copy values, map points, stream transfer, label allowed, value text
-// providers, text routines, text translation.
+// ObjectClassTable, one row per ObjectClass, filling ObjectClassRow in field order. A row's first
+// line holds the attributes under the column names below (cross: 0, or kIntersectable); its
+// second line holds the sixteen routine slots, draw first and translateTexts last.
 //            class         size sample layer text colour image trace line textlike beyond cross caption
 constexpr ObjectClassRow ObjectClassTable[] = {
     /*  0 */ {    0, kHeaderSize,     6,    8,   1,     9,    0,    0,   0,       1,     0,    0,      0,

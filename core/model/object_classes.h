@@ -63,7 +63,7 @@ using DrawRoutine = void (*)(DrawingPort* port, ObjectRecord* object);
 using TextRefreshRoutine = void (*)(ObjectRecord* object);
 using HitTestRoutine = bool (*)(ShortPoint probe, ObjectRecord* object);
 using RectangleTestRoutine = bool (*)(const ShortRect* rectangle, ObjectRecord* object);
-// Called with no object to release an attribute record that will not be used.
+// With a null object it only frees the attribute record, which nothing will use.
 using ClassInitRoutine = bool (*)(ObjectRecord* object, void* attributes);
 using ClassDestroyRoutine = void (*)(ObjectRecord* object);
 using ClassTransferRoutine = ResultCode (*)(TransferBlock* block);

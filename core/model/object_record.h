@@ -2,9 +2,9 @@
 // are linked into their sketch's object list (dependency order), its selection list and their
 // drawing layer's ring; parents, children and parameter numbers are lists of the sketch's pool.
 //
-// The header is grouped by use and size rather than kept in design order: every object of a
-// sketch pays for it (a simple point with its lists stays within 256 bytes), and recomputing a
-// long chain reads little more than its first cache line.
+// The header's fields are ordered by how often they are read and by size, not by topic: every
+// object of a sketch pays for the header (a simple point with its lists stays within 256
+// bytes), and recomputing a long chain reads little more than its first cache line.
 #pragma once
 
 #include <cstdint>

@@ -8,5 +8,6 @@ struct ObjectRecord;
 // Copies the default text style of the object's class text kind, coloured for texts and
 // value boxes with the sketch's colour of the class's colour group.
 void SetDefaultTextStyle(ObjectRecord* object);
-// One step up or down the sizes 8, 9, 10, 12, 14, 18, 24, 36, 48, 64, 72, 128.
+// The next standard size above or below size (the list runs from 8 to 128 points); a size
+// already at the end of the list stays.
 std::int16_t StepTextSize(std::int16_t size, bool up);

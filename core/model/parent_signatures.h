@@ -12,8 +12,8 @@ struct ObjectRecord;
 // Entries below 75 are categories; the others are markers:
 inline constexpr std::uint32_t kSignatureRepeatRest = 79;      // next entry: this and all later slots
 inline constexpr std::uint32_t kSignatureOwnCategory = 80;     // the parent's own canonical category
-// 81, n, length of the first list, the first list, the second list: the first list applies to
-// an object with exactly n parents.
+// Followed by n, a length L and two alternative slot lists, the first L entries long: an object
+// with exactly n parents is checked against the first, any other against the second.
 inline constexpr std::uint32_t kSignatureByParentCount = 81;
 inline constexpr std::uint32_t kSignatureEitherOr = 83;        // 83, A, B: A when is-a A, else B
 inline constexpr std::uint32_t kSignatureDerivativeMarker = 84;  // after a derivative's function

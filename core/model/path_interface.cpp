@@ -27,13 +27,13 @@ namespace {
 // no path.
 //            words  0                          1                             2                      3                          4                   5                      6        7                8                    9                      10
 constexpr PathInterfaceRow kPathInterfaceTable[] = {
-    /* 0 segment */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, SegmentRandomPoint, StraightNearestParameter, PathUnitRange, StraightSamplePoints, PathTransferParameter, SegmentPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
-    /* 1 ray     */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, RayParameterRange, StraightSamplePoints, PathTransferParameter, RayPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
-    /* 2 line    */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, LineParameterRange, StraightSamplePoints, PathTransferParameter, LinePathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
-    /* 3 polygon */ {4, {PolygonPointAtParameter, PolygonPointAtStoredParameter, PolygonRandomPoint, PolygonNearestParameter, PathUnitRange, PolygonSamplePoints, PolygonTransferParameter, ClosedPathEnds, PolygonSpanLength, PolygonStoreParameter, PathSpanBetween}},
-    /* 4 circle  */ {4, {CirclePointAtParameter, CirclePointAtStoredParameter, CircleRandomPoint, CircleNearestParameter, PathFullTurnRange, CircleSamplePoints, PathTransferParameter, ClosedPathEnds, CircleSpanLength, CircleStoreParameter, CircleSpanBetween}},
-    /* 5 locus   */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, PathTransferParameter, nullptr, nullptr, CopyPathParameter, nullptr}},
-    /* 6 arc     */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, PathTransferParameter, nullptr, nullptr, nullptr, nullptr}},
+    /* kPathSegment */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, SegmentRandomPoint, StraightNearestParameter, PathUnitRange, StraightSamplePoints, PathTransferParameter, SegmentPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
+    /* kPathRay     */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, RayParameterRange, StraightSamplePoints, PathTransferParameter, RayPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
+    /* kPathLine    */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, LineParameterRange, StraightSamplePoints, PathTransferParameter, LinePathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
+    /* kPathPolygon */ {4, {PolygonPointAtParameter, PolygonPointAtStoredParameter, PolygonRandomPoint, PolygonNearestParameter, PathUnitRange, PolygonSamplePoints, PolygonTransferParameter, ClosedPathEnds, PolygonSpanLength, PolygonStoreParameter, PathSpanBetween}},
+    /* kPathCircle  */ {4, {CirclePointAtParameter, CirclePointAtStoredParameter, CircleRandomPoint, CircleNearestParameter, PathFullTurnRange, CircleSamplePoints, PathTransferParameter, ClosedPathEnds, CircleSpanLength, CircleStoreParameter, CircleSpanBetween}},
+    /* kPathLocus   */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, PathTransferParameter, nullptr, nullptr, CopyPathParameter, nullptr}},
+    /* kPathArc     */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, PathTransferParameter, nullptr, nullptr, nullptr, nullptr}},
 };
 static_assert(std::size(kPathInterfaceTable) == kPathKindCount);
 

@@ -1,7 +1,7 @@
-// Points: the free objects the user drags and the results of the point constructions
-// (midpoints, intersections, points on paths, unit points of coordinate systems, plotted
-// points). Constrained points keep a stored value in their data handle and are put back on
-// their path or axis after every change of position.
+// Points: free points that the user moves by hand, and every constructed point (midpoints,
+// intersections, points on paths, unit points of coordinate systems, plotted points). A point
+// bound to a path or axis stores its place there in its data handle and snaps back to it
+// whenever it moves.
 #pragma once
 
 #include <cstdint>

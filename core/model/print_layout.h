@@ -20,5 +20,6 @@ struct PrintLayout {
   std::int16_t offsetV;
 };
 
-// Percent 100, fit to page 0, no margin 0, clip huge curves 1; the rest is left to the caller.
+// Defaults: full size (100 %), no fitting, the usual margin, huge curves clipped. Only those four
+// fields are set; the caller fills in the page and the tiling.
 void InitPrintLayout(PrintLayout* layout);

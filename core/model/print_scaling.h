@@ -1,8 +1,8 @@
-// Scaled drawing: printing a sketch, previewing it, printing the Script View or drawing it into
-// a picture. While it is on, the class scaled-draw routines map sketch coordinates to device
-// units through one drawing scale and one page origin, and the display metrics are rescaled so
-// that point sizes, line widths and margins keep their physical size. The print layout chooses
-// the scale (a fixed percent or fit to page) and tiles a large sketch over several pages.
+// Scaled drawing, used to print or preview a sketch, print the Script View or make a picture.
+// While on, every scaled-draw routine takes a sketch point to the device as (point + origin) *
+// scale, and the display metrics are resized for the device, so a point or a margin measures on
+// paper what it measures on screen. The print layout sets the scale (a percent, or fit to page)
+// and splits a sketch too large for one page into tiles.
 #pragma once
 
 #include <cstdint>

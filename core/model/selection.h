@@ -13,8 +13,8 @@ std::int32_t SelectObject(ObjectRecord* object);
 void DeselectObject(ObjectRecord* object);
 void DeselectAll();
 std::uint32_t SelectionCount();
-// A new list of capacity count + extra holding the selected objects oldest first; no list when
-// count + extra is 0. False when out of memory.
+// Copies the selection, oldest first, into a new list with extra free slots for the caller to
+// fill; with nothing to hold (count + extra == 0) no list is made. False when out of memory.
 bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra);
 bool ChainToPointerList(ObjectRecord* first, std::uint32_t* count, PointerList* list, std::uint32_t extra);
 ObjectRecord* ChainSelection();

@@ -1,6 +1,6 @@
-// One page of a document, or the sketch of a custom tool: its objects in dependency order, the
-// selection, the drawing layers, the area waiting to be redrawn, the marked objects that
-// transformations use, the undo history, its own pointer-list pool and its background tick.
+// SketchRecord: a document page, or the sketch inside a custom tool. It owns the objects (each
+// after the objects it depends on), what is selected, the layer rings, the pending redraw area,
+// the transformation marks, undo, a private pointer-list pool and the background tick's state.
 #pragma once
 
 #include <cstdint>

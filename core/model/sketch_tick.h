@@ -15,7 +15,7 @@ inline constexpr std::uint32_t kTickRedrawInterval = 100;  // milliseconds
 // Background pacing, shared by every sketch.
 struct BackgroundPacing {
   std::int32_t delay;    // milliseconds added to the step interval of background sketches
-  std::int32_t overrun;  // set during an idle pass when a tick found its redraw deadline passed
+  std::int32_t overrun;  // 1 once a tick in this idle pass was late for its redraw
 };
 extern BackgroundPacing TickPacing;
 

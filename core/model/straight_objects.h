@@ -1,7 +1,7 @@
 // Straight objects (segments, rays, lines, perpendiculars, parallels, bisectors) and the axes
 // of coordinate systems. Both classes share one geometry record and one recomputation, which
-// derives the direction, the clipped screen ends, the bounds and, for axes, the tick layout;
-// the straight rows of the path interface live here too.
+// works out the direction, the ends as clipped to the screen, the bounds and (axes only) where
+// the ticks go; the straight rows of the path interface live here too.
 #pragma once
 
 #include <cstdint>

@@ -41,7 +41,7 @@ static_assert(sizeof(TextStyle) == 22);
 
 // Every field := value (0 gives an all-inherit style).
 void TextStyleInit(TextStyle* style, std::int16_t value);
-// Every nonzero field 0-9 of change is copied into style; the script level is not touched.
+// Overrides style with whatever change sets (its nonzero fields 0-9); the script level stays.
 void TextStyleApply(TextStyle* style, const TextStyle* change);
 // out := style with its zero fields 0-9 taken from parent; script level = style's + parent's.
 // out may be the same record as style or parent.

@@ -157,7 +157,7 @@ TEST_F(SketchTicks, BackgroundDelayRisesWhileTicksOverrunAndFallsWhenTheyKeepUp)
     RunIdlePass();
     EXPECT_EQ(TickPacing.delay, expected);
   }
-  // A background sketch whose ticks keep overrunning steps every 16 + 270 ms at most.
+  // The delay has topped out: the late background sketch now waits the step plus 270 ms.
   EXPECT_EQ(sketch->tick.stepDeadline - clock.Now(), 16u + 270u);
   EXPECT_EQ(DrawingLog().back().kind, DrawCallKind::kViewsUpdated);
   EXPECT_EQ(DrawingLog().back().value, 1);  // a background sketch's views are refreshed at once

@@ -25,5 +25,6 @@ inline constexpr int kTransformUnused = 13;
 // Right angles, a ratio of 1 to 2, and distances of one unit of the preferences' length unit
 // (100 pixels when that unit is pixels).
 void InitTransformDialogDefaults(TransformDialogSettings* settings);
-// A mark role changed state (3 set, 0 cleared, 1 and 2 unavailable) in the current sketch.
+// Tells the dialogs that a mark role of the current sketch changed: state is kMarkSet, kMarkEmpty,
+// or kMarkOutForUndo / kMarkOutForRedo while its object is out of the sketch.
 void SyncTransformDialogMarks(std::int32_t role, std::int32_t state);
