@@ -321,7 +321,8 @@ ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std:
     const std::uint32_t count = writer.objects.Count();
     writer.styleIndexes = AllocCoreRecords<std::uint32_t>(count != 0 ? count : 1, 0);
     result = writer.styleIndexes == nullptr ? kResultOutOfMemory
-                                            : BuildStyleTables(&writer.styles, &writer.objects[0], count, writer.styleIndexes);
+                                            : BuildStyleTables(&writer.styles, count != 0 ? &writer.objects[0] : nullptr, count,
+                                                                               writer.styleIndexes);
   }
   if (result == kResultSuccess) {
     SetActiveStyleTables(&writer.styles, nullptr);

@@ -3,6 +3,7 @@
 // same bytes again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -44,7 +45,7 @@ Bytes FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-void ExpectSameObjects(SketchRecord* written, SketchRecord* read) {
+void ExpectSameObjects(SketchRecord* written, SketchRecord* read, bool colours = true) {
   const auto before = Objects(written);
   const auto after = Objects(read);
   ASSERT_EQ(before.size(), after.size());
@@ -54,7 +55,7 @@ void ExpectSameObjects(SketchRecord* written, SketchRecord* read) {
     EXPECT_EQ(a->constructionIndex, b->constructionIndex) << i;
     EXPECT_EQ(a->objectClass, b->objectClass) << i;
     EXPECT_EQ(a->category, b->category) << i;
-    EXPECT_EQ(a->colour, b->colour) << i;
+    if (colours) EXPECT_EQ(a->colour, b->colour) << i;
     EXPECT_EQ(a->defined, b->defined) << i;
     EXPECT_EQ(a->bounds, b->bounds) << i;
     EXPECT_EQ(a->label.level, b->label.level) << i;
@@ -103,6 +104,103 @@ TEST_F(DocumentRoundTrip, EveryObjectClassComesBackAndWritesTheSameBytes) {
   ResultCode again = -1;
   ExpectSameBytes(DocumentBytes(loaded.document, false, &again), bytes);
   EXPECT_EQ(again, kResultSuccess);
+}
+
+TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {
+  sample.BuildEveryClass();
+  SketchRecord* first = sample.page;
+  SketchRecord* second = sample.AddPage();
+  SetSketchName(second, "Second");
+  sample.BuildMidpointChain(5);
+  const char menu[] = "kept menu bytes";
+  ASSERT_EQ(AddKeptBlock(sample.document, menu, sizeof menu), kResultSuccess);
+  sample.document->activePage = second;
+  TemporaryFolder folder;
+  const std::string path = folder.PathOf("pages.fgt");
+  ASSERT_EQ(SaveDocumentFile(path.c_str(), sample.document, false), kResultSuccess);
+  EXPECT_FALSE(sample.document->modified);
+
+  DocumentRecord* read = nullptr;
+  bool copy = true;
+  char* text = nullptr;
+  ASSERT_EQ(OpenDocumentFile(path.c_str(), &read, &copy, nullptr, &text), kResultSuccess);
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(copy);
+  EXPECT_EQ(text, nullptr);
+  ASSERT_EQ(DocumentPageCount(read), 2u);
+  ExpectSameObjects(first, DocumentPages(read)[0]);
+  ExpectSameObjects(second, DocumentPages(read)[1]);
+  EXPECT_EQ(read->activePage, DocumentPages(read)[1]);
+  EXPECT_EQ(read->settings.windowWidth, 640);
+  ASSERT_EQ(read->entries[kEntryKeptBlocks].count, 1u);
+  const auto& block = static_cast<const KeptBlock*>(read->entries[kEntryKeptBlocks].items)[0];
+  ASSERT_EQ(block.length, sizeof menu);
+  EXPECT_EQ(std::memcmp(block.data, menu, sizeof menu), 0);
+
+  // What was opened saves to the same bytes, padded chunks and all.
+  const std::string again = folder.PathOf("again.fgt");
+  ASSERT_EQ(SaveDocumentFile(again.c_str(), read, false), kResultSuccess);
+  ExpectSameBytes(FileBytes(again), FileBytes(path));
+  FreeDocumentRecord(read);
+}
+
+TEST_F(DocumentRoundTrip, AnEmptyPageWritesExactlyItsChunkSequence) {
+  SetSketchName(sample.page, "Empty");
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  std::vector<std::uint32_t> expected = {kTagDocumentHeader, kTagVersionRecord, kTagPageHeader, kTagTitle};
+  for (std::uint32_t c = 0; c < 18; ++c) expected.push_back(kTagLabelCountersBase + c);
+  for (std::uint32_t tag : {2399u, 9004u, 9008u, 10002u, 10003u, 10004u}) expected.push_back(tag);
+  for (int group = 0; group < 12; ++group) expected.push_back(10020);
+  for (std::uint32_t tag : {10021u, 10022u, 10040u, 10040u, 10040u, 10041u, 10042u, 1001u, 903u, 901u}) expected.push_back(tag);
+  EXPECT_EQ(Tags(bytes, 4), expected);
+
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  SketchRecord* page = DocumentPages(loaded.document)[0];
+  EXPECT_EQ(page->firstObject, nullptr);
+  EXPECT_STREQ(page->name, "Empty");
+  EXPECT_EQ(page->preferences.lengthUnit, sample.page->preferences.lengthUnit);
+  EXPECT_EQ(std::memcmp(page->preferences.colours, sample.page->preferences.colours, sizeof page->preferences.colours), 0);
+}
+
+TEST_F(DocumentRoundTrip, TheHandheldFormReturnsEightAndKeepsTheDocumentModified) {
+  sample.BuildEveryClass();
+  const char menu[] = "menus";
+  ASSERT_EQ(AddKeptBlock(sample.document, menu, sizeof menu), kResultSuccess);
+  SetDocumentModified(sample.document, 1);
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, true, &result);
+  EXPECT_EQ(result, kHandheldWritten);
+  EXPECT_TRUE(sample.document->modified);
+  const auto tags = Tags(bytes, 4);
+  for (std::uint32_t absent : {kTagStyle, kTagObjectEnd, kTagKeptBlock, kTagStyleIndex, 10002u}) {
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), absent), 0) << absent;
+  }
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), kTagHandheldLabelCounters), 1);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), kTagPageId), 1);
+  // Header: format 1, no tools, no kept blocks, no window size.
+  EXPECT_EQ(bytes[12], 1);
+  EXPECT_EQ(bytes[16], 0);
+  EXPECT_EQ(bytes[18], 0);
+  EXPECT_EQ(bytes[26], 1);
+  EXPECT_EQ(bytes[30], 0);
+  EXPECT_EQ(bytes[34], 3);
+
+  // An older format opens as a copy, with its objects, page id and selection.
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kOlderFormatVersion);
+  EXPECT_TRUE(loaded.openAsCopy);
+  SketchRecord* page = DocumentPages(loaded.document)[0];
+  EXPECT_EQ(page->pageId, sample.page->pageId);
+  ExpectSameObjects(sample.page, page, false);
+  // and writes the same handheld bytes again, for a document that, like it, keeps no blocks.
+  FreeDocumentCollection(sample.document, kEntryKeptBlocks);
+  const Bytes withoutBlocks = DocumentBytes(sample.document, true, &result);
+  ResultCode again = -1;
+  ExpectSameBytes(DocumentBytes(loaded.document, true, &again), withoutBlocks);
+  EXPECT_EQ(again, kHandheldWritten);
 }
 
 }  // namespace
