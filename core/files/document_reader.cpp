@@ -28,6 +28,13 @@ constexpr std::uint32_t kProgressUnit = 16;
 
 PreviousFormatReader ReadPreviousFormat = nullptr;
 
+// 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
+ResultCode ExpectChunk(StreamHandle stream, std::uint32_t tag) {
+  if (PeekChunkTag(stream) == tag) return kResultSuccess;
+  const ResultCode sticky = FindStreamSlot(stream)->stickyError;
+  return sticky != kResultSuccess ? sticky : kDocumentDamaged;
+}
+
 enum class FileForm { kNative, kPreviousPage, kPreviousTool };
 
 struct DocumentHeader {
@@ -104,15 +111,17 @@ ResultCode ReadDocumentHeader(StreamHandle stream, DocumentRecord* document, Doc
 }
 
 ResultCode ReadKeptBlockSection(StreamHandle stream, DocumentRecord* document) {
-  if (PeekChunkTag(stream) != kTagKeptBlock) return kDocumentDamaged;
+  ResultCode result = ExpectChunk(stream, kTagKeptBlock);
+  if (result != kResultSuccess) return result;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
-  ResultCode result = ReadChunk(stream, &tag, &length, &data);
+  result = ReadChunk(stream, &tag, &length, &data);
   if (result != kResultSuccess) return result;
   result = AddKeptBlock(document, data, length);
   if (result != kResultSuccess) return result;
-  if (PeekChunkTag(stream) != kTagKeptBlockEnd) return kDocumentDamaged;
+  result = ExpectChunk(stream, kTagKeptBlockEnd);
+  if (result != kResultSuccess) return result;
   std::uint8_t* none = nullptr;
   return ReadChunk(stream, &tag, &length, &none);
 }

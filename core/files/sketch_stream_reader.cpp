@@ -57,6 +57,13 @@ struct SketchReader {
 
 bool IsPage(const SketchReader& reader) { return reader.context.sectionKind == kSectionPage; }
 
+// 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
+ResultCode ExpectTag(StreamHandle stream, std::uint32_t tag) {
+  if (PeekChunkTag(stream) == tag) return kResultSuccess;
+  const ResultCode sticky = FindStreamSlot(stream)->stickyError;
+  return sticky != kResultSuccess ? sticky : kDocumentDamaged;
+}
+
 ResultCode SkipChunk(StreamHandle stream) {
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
@@ -204,11 +211,8 @@ ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
 }
 
 ResultCode ReadSketchHeader(SketchReader& reader) {
-  const std::uint32_t expected = IsPage(reader) ? kTagPageHeader : kTagToolHeader;
-  if (PeekChunkTag(reader.stream) != expected) {
-    const ResultCode sticky = FindStreamSlot(reader.stream)->stickyError;
-    return sticky != kResultSuccess ? sticky : kDocumentDamaged;
-  }
+  const ResultCode present = ExpectTag(reader.stream, IsPage(reader) ? kTagPageHeader : kTagToolHeader);
+  if (present != kResultSuccess) return present;
   std::uint8_t header[kSketchHeaderSize] = {};
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
@@ -283,7 +287,8 @@ ResultCode ReadObjectTrailerChunks(SketchReader& reader, ObjectRecord* object) {
 }
 
 ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
-  if (PeekChunkTag(reader.stream) != kTagParents) return kDocumentDamaged;
+  const ResultCode present = ExpectTag(reader.stream, kTagParents);
+  if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
@@ -392,7 +397,7 @@ ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
   const std::uint32_t expected = kTagClassDataBase + ObjectClassStoredCode(object->objectClass);
   const std::uint32_t tag = PeekChunkTag(reader.stream);
   if (row.classDataTransfer == nullptr) return tag == expected ? SkipChunk(reader.stream) : kResultSuccess;
-  if (tag != expected && tag != kTagOldClassData) return kDocumentDamaged;
+  if (tag != expected && tag != kTagOldClassData) return ExpectTag(reader.stream, expected);
   std::uint32_t readTag = 0;
   std::uint32_t length = 0;
   std::uint8_t* record = nullptr;
@@ -439,20 +444,16 @@ ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
   if (reader.context.sectionVersion > 1) {
-    if (PeekChunkTag(reader.stream) != kTagObjectEnd) {
-      const ResultCode sticky = FindStreamSlot(reader.stream)->stickyError;
-      return sticky != kResultSuccess ? sticky : kDocumentDamaged;
-    }
+    const ResultCode ended = ExpectTag(reader.stream, kTagObjectEnd);
+    if (ended != kResultSuccess) return ended;
     RaiseResult(&result, SkipChunk(reader.stream));
   }
   return result;
 }
 
 ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
-  if (PeekChunkTag(reader.stream) != kTagObjectHeader) {
-    const ResultCode sticky = FindStreamSlot(reader.stream)->stickyError;
-    return sticky != kResultSuccess ? sticky : kDocumentDamaged;
-  }
+  const ResultCode present = ExpectTag(reader.stream, kTagObjectHeader);
+  if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* record = nullptr;
@@ -521,7 +522,8 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
 }
 
 ResultCode ReadToolGivens(SketchReader& reader) {
-  if (PeekChunkTag(reader.stream) != kTagToolGivens) return kDocumentDamaged;
+  const ResultCode present = ExpectTag(reader.stream, kTagToolGivens);
+  if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
@@ -587,13 +589,8 @@ ResultCode ReadSketchBody(SketchReader& reader, FileProgress* progress) {
     if (!IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kTrailer));
   }
   if (!IsFatalResult(result)) {
-    const std::uint32_t end = IsPage(reader) ? kTagPageEnd : kTagToolEnd;
-    if (PeekChunkTag(reader.stream) == end) {
-      RaiseResult(&result, SkipChunk(reader.stream));
-    } else {
-      const ResultCode sticky = FindStreamSlot(reader.stream)->stickyError;
-      RaiseResult(&result, sticky != kResultSuccess ? sticky : kDocumentDamaged);
-    }
+    const ResultCode ended = ExpectTag(reader.stream, IsPage(reader) ? kTagPageEnd : kTagToolEnd);
+    RaiseResult(&result, ended == kResultSuccess ? SkipChunk(reader.stream) : ended);
   }
   SetActiveStyleTables(nullptr, nullptr);
   if (result == kStreamEndOfData && IsPage(reader)) {
