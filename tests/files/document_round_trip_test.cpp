@@ -13,12 +13,16 @@
 #include "core/files/document_file.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
+#include "core/model/construction_graph.h"
+#include "core/model/construction_tables.h"
 #include "core/model/current_sketch.h"
 #include "core/model/document_record.h"
 #include "core/model/documents.h"
+#include "core/model/object_categories.h"
 #include "core/model/object_classes.h"
 #include "core/model/object_record.h"
 #include "core/model/points.h"
+#include "core/model/selection.h"
 #include "core/model/sketch_record.h"
 #include "core/model/sketches.h"
 #include "tests/support/sample_documents.h"
@@ -45,10 +49,28 @@ Bytes FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Each object's parents by their positions in the object list, read in the sketch's own pool.
+std::vector<std::vector<std::size_t>> ParentPositions(SketchRecord* page) {
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(page, &previous);
+  const auto objects = Objects(page);
+  std::vector<std::vector<std::size_t>> positions;
+  for (ObjectRecord* object : objects) {
+    std::vector<std::size_t> parents;
+    for (std::uint32_t i = 0; i < PointerListLength(object->parents); ++i) {
+      parents.push_back(static_cast<std::size_t>(std::find(objects.begin(), objects.end(), ObjectParent(object, i)) - objects.begin()));
+    }
+    positions.push_back(parents);
+  }
+  SetCurrentSketch(previous, nullptr);
+  return positions;
+}
+
 void ExpectSameObjects(SketchRecord* written, SketchRecord* read, bool colours = true) {
   const auto before = Objects(written);
   const auto after = Objects(read);
   ASSERT_EQ(before.size(), after.size());
+  EXPECT_EQ(ParentPositions(written), ParentPositions(read));
   for (std::size_t i = 0; i < before.size(); ++i) {
     const ObjectRecord* a = before[i];
     const ObjectRecord* b = after[i];
@@ -201,6 +223,41 @@ TEST_F(DocumentRoundTrip, TheHandheldFormReturnsEightAndKeepsTheDocumentModified
   ResultCode again = -1;
   ExpectSameBytes(DocumentBytes(loaded.document, true, &again), withoutBlocks);
   EXPECT_EQ(again, kHandheldWritten);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentRoundTrip, TheHandheldFormLeavesOutWhatItCannotHoldWithEverythingThatDependsOnIt) {
+  ObjectRecord* a = sample.Point(0, 0);
+  ObjectRecord* b = sample.Point(50, 0);
+  ObjectRecord* c = sample.Point(0, 50);
+  ObjectRecord* ab = sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  sample.Make(MidpointConstruction, {ab});
+  sample.Make(SegmentThroughTwoPointsConstruction, {a, c});
+  SelectObject(c);
+  // A point of a category the edition does not know stands for the objects it cannot show.
+  const std::uint8_t category = b->category;
+  b->category = kDerivativeCategory;
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, true, &result);
+  b->category = category;
+  EXPECT_EQ(result, kObjectsLeftOut);
+  const LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kOlderFormatVersion);
+  // Parent lists live in their sketch's pool: the page read is made current to look at them.
+  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
+  const auto objects = Objects(DocumentPages(loaded.document)[0]);
+  ASSERT_EQ(objects.size(), 3u);  // a, c and the segment ac
+  EXPECT_EQ(objects[2]->constructionIndex, SegmentThroughTwoPointsConstruction);
+  const ObjectRecord* ends[2] = {ObjectParent(objects[2], 0), ObjectParent(objects[2], 1)};
+  EXPECT_TRUE((ends[0] == objects[0] && ends[1] == objects[1]) || (ends[0] == objects[1] && ends[1] == objects[0]));
+  EXPECT_TRUE(IsSelected(objects[1]));
+  SetCurrentSketch(sample.page, nullptr);
+  // The native form stores the same sketch whole.
+  EXPECT_EQ(DocumentBytes(sample.document, false, &result).empty(), false);
+  EXPECT_EQ(result, kResultSuccess);
 }
 
 }  // namespace
