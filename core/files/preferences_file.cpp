@@ -353,6 +353,8 @@ ResultCode ReadPreferencesFile() {
       }
       readAny = true;
     }
+    // A piece of a chunk header at the end is a cut file, not its end.
+    if (result == kResultSuccess && StreamRemaining(FindStreamSlot(stream)) != 0) result = kStreamEndOfData;
   }
   StreamClose(stream, nullptr);
   if (readAny) DerivePreferenceFields(&Preferences);
