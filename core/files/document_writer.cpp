@@ -128,6 +128,7 @@ const DocumentFileHooks* SetDocumentFileHooks(const DocumentFileHooks* hooks) {
 
 void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving) {
   const DocumentFileHooks& hooks = *ActiveDocumentFileHooks;
+  if (hooks.pageLinkTarget == NoPageLink) return;
   for (ObjectRecord* object = page->firstObject; object != nullptr; object = object->next) {
     std::uint16_t* target = hooks.pageLinkTarget(object);
     if (target == nullptr) continue;

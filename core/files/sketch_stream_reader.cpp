@@ -53,16 +53,31 @@ struct SketchReader {
   ObjectRecord** loadTable;  // entry 0 unused
   std::uint32_t tableSize;   // object count + 1
   LoadStyleTables styles;
+  // The tag last peeked and where: every record asks for the next tag several times.
+  StreamSlot* slot = nullptr;
+  std::uint32_t peekedAt = 0xFFFFFFFF;
+  std::uint32_t peekedTag = 0;
 };
+
+std::uint32_t NextTag(SketchReader& reader);
+
+// 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
+ResultCode ExpectTag(SketchReader& reader, std::uint32_t tag) {
+  if (NextTag(reader) == tag) return kResultSuccess;
+  const ResultCode sticky = reader.slot->stickyError;
+  return sticky != kResultSuccess ? sticky : kDocumentDamaged;
+}
+
+std::uint32_t NextTag(SketchReader& reader) {
+  if (reader.slot->position != reader.peekedAt || reader.slot->stickyError != kResultSuccess) {
+    reader.peekedTag = PeekChunkTag(reader.stream);
+    reader.peekedAt = reader.slot->position;
+  }
+  return reader.peekedTag;
+}
 
 bool IsPage(const SketchReader& reader) { return reader.context.sectionKind == kSectionPage; }
 
-// 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
-ResultCode ExpectTag(StreamHandle stream, std::uint32_t tag) {
-  if (PeekChunkTag(stream) == tag) return kResultSuccess;
-  const ResultCode sticky = FindStreamSlot(stream)->stickyError;
-  return sticky != kResultSuccess ? sticky : kDocumentDamaged;
-}
 
 ResultCode SkipChunk(StreamHandle stream) {
   std::uint32_t tag = 0;
@@ -175,7 +190,7 @@ ResultCode ReadWholeChunk(SketchReader& reader, ChunkPhase phase, std::uint32_t 
 ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
   ResultCode result = kResultSuccess;
   for (;;) {
-    const std::uint32_t tag = PeekChunkTag(reader.stream);
+    const std::uint32_t tag = NextTag(reader);
     ResultCode step = kResultSuccess;
     if (tag == kTagTitle || tag == kTagBuildStamp || tag == kTagSelection || tag == kTagPageId ||
         tag == kTagGroupColour || tag == kTagMarkedSystem) {
@@ -211,7 +226,7 @@ ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
 }
 
 ResultCode ReadSketchHeader(SketchReader& reader) {
-  const ResultCode present = ExpectTag(reader.stream, IsPage(reader) ? kTagPageHeader : kTagToolHeader);
+  const ResultCode present = ExpectTag(reader, IsPage(reader) ? kTagPageHeader : kTagToolHeader);
   if (present != kResultSuccess) return present;
   std::uint8_t header[kSketchHeaderSize] = {};
   std::uint32_t tag = 0;
@@ -263,7 +278,7 @@ ResultCode ReadSketchHeader(SketchReader& reader) {
 ResultCode SkipRestOfObject(SketchReader& reader) {
   const bool ended = reader.context.sectionVersion > 1;
   for (;;) {
-    const std::uint32_t tag = PeekChunkTag(reader.stream);
+    const std::uint32_t tag = NextTag(reader);
     if (tag == 0) return FindStreamSlot(reader.stream)->stickyError;
     if (!ended && (tag == kTagPageEnd || tag == kTagToolEnd || tag == kTagObjectHeader || tag >= kTagFirstPicture)) {
       return kResultSuccess;
@@ -277,7 +292,7 @@ ResultCode SkipRestOfObject(SketchReader& reader) {
 ResultCode ReadObjectTrailerChunks(SketchReader& reader, ObjectRecord* object) {
   if (reader.context.sectionVersion < 2) return kResultSuccess;
   ResultCode result = kResultSuccess;
-  for (std::uint32_t tag = PeekChunkTag(reader.stream); tag >= kTagFirstPicture; tag = PeekChunkTag(reader.stream)) {
+  for (std::uint32_t tag = NextTag(reader); tag >= kTagFirstPicture; tag = NextTag(reader)) {
     if (RaiseResult(&result, SkipChunk(reader.stream))) return result;
     // Pictures have no object class here yet; any other chunk below 9000 is newer data.
     if (tag < 9000 && tag != kTagFixedObject) RaiseResult(&result, kIgnoredData);
@@ -287,7 +302,7 @@ ResultCode ReadObjectTrailerChunks(SketchReader& reader, ObjectRecord* object) {
 }
 
 ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
-  const ResultCode present = ExpectTag(reader.stream, kTagParents);
+  const ResultCode present = ExpectTag(reader, kTagParents);
   if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
@@ -337,7 +352,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
 ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction, PointerList parents, PointerList* data) {
   const ConstructionRecordHook hook = ConstructionDescriptorTable[construction].recordHook;
   // Without a record the object has no data, which its update handler takes as undefined.
-  if (PeekChunkTag(reader.stream) != kTagConstructionData) return kResultSuccess;
+  if (NextTag(reader) != kTagConstructionData) return kResultSuccess;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* record = nullptr;
@@ -366,7 +381,7 @@ ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction,
 // The class's extra record, converted into the attributes its init routine takes.
 ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, std::uint8_t* attributes, bool* present) {
   *present = false;
-  const std::uint32_t tag = PeekChunkTag(reader.stream);
+  const std::uint32_t tag = NextTag(reader);
   if (tag < kTagClassExtraBase || tag >= kTagExtraLabelCounters) return kResultSuccess;
   std::uint32_t readTag = 0;
   std::uint32_t length = 0;
@@ -395,9 +410,9 @@ ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, 
 ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
   const ObjectClassRow& row = ObjectClassTable[object->objectClass];
   const std::uint32_t expected = kTagClassDataBase + ObjectClassStoredCode(object->objectClass);
-  const std::uint32_t tag = PeekChunkTag(reader.stream);
+  const std::uint32_t tag = NextTag(reader);
   if (row.classDataTransfer == nullptr) return tag == expected ? SkipChunk(reader.stream) : kResultSuccess;
-  if (tag != expected && tag != kTagOldClassData) return ExpectTag(reader.stream, expected);
+  if (tag != expected && tag != kTagOldClassData) return ExpectTag(reader, expected);
   std::uint32_t readTag = 0;
   std::uint32_t length = 0;
   std::uint8_t* record = nullptr;
@@ -425,8 +440,10 @@ ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
 ResultCode ReadObjectStyle(SketchReader& reader, ObjectRecord* object) {
   TextStyle style{};
   bool found = false;
-  ResultCode result = ReadObjectStyleIndex(reader.stream, reader.styles, &style, &found);
-  if (!found && !IsFatalResult(result)) result = ReadObjectStyleInline(reader.stream, reader.styles, &style, &found);
+  const std::uint32_t tag = NextTag(reader);
+  ResultCode result = kResultSuccess;
+  if (tag == kTagStyleIndex) result = ReadObjectStyleIndex(reader.stream, reader.styles, &style, &found);
+  if (tag == kTagInlineStyle) result = ReadObjectStyleInline(reader.stream, reader.styles, &style, &found);
   if (found && !IsFatalResult(result)) std::memcpy(object->textStyle.style.fields, style.fields, 10 * sizeof(std::int16_t));
   return result;
 }
@@ -444,7 +461,7 @@ ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
   if (reader.context.sectionVersion > 1) {
-    const ResultCode ended = ExpectTag(reader.stream, kTagObjectEnd);
+    const ResultCode ended = ExpectTag(reader, kTagObjectEnd);
     if (ended != kResultSuccess) return ended;
     RaiseResult(&result, SkipChunk(reader.stream));
   }
@@ -452,7 +469,7 @@ ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
 }
 
 ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
-  const ResultCode present = ExpectTag(reader.stream, kTagObjectHeader);
+  const ResultCode present = ExpectTag(reader, kTagObjectHeader);
   if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
@@ -485,7 +502,7 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
   if ((result == kResultSuccess || result == kIgnoredData) && ObjectClassTable[objectTemplate.objectClass].streamTransfer != nullptr) {
     RaiseResult(&result, ReadClassExtraRecord(reader, objectTemplate.objectClass, attributes, &hasAttributes));
   }
-  if ((result == kResultSuccess || result == kIgnoredData) && PeekChunkTag(reader.stream) == kTagLabel) {
+  if ((result == kResultSuccess || result == kIgnoredData) && NextTag(reader) == kTagLabel) {
     std::uint8_t* stored = nullptr;
     const ResultCode read = ReadChunk(reader.stream, &tag, &length, &stored);
     RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(stored, length, &label) : read);
@@ -522,7 +539,7 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
 }
 
 ResultCode ReadToolGivens(SketchReader& reader) {
-  const ResultCode present = ExpectTag(reader.stream, kTagToolGivens);
+  const ResultCode present = ExpectTag(reader, kTagToolGivens);
   if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
@@ -589,7 +606,7 @@ ResultCode ReadSketchBody(SketchReader& reader, FileProgress* progress) {
     if (!IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kTrailer));
   }
   if (!IsFatalResult(result)) {
-    const ResultCode ended = ExpectTag(reader.stream, IsPage(reader) ? kTagPageEnd : kTagToolEnd);
+    const ResultCode ended = ExpectTag(reader, IsPage(reader) ? kTagPageEnd : kTagToolEnd);
     RaiseResult(&result, ended == kResultSuccess ? SkipChunk(reader.stream) : ended);
   }
   SetActiveStyleTables(nullptr, nullptr);
@@ -614,6 +631,12 @@ ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, Document
   SetCurrentSketch(loaded, &previous);
   loaded->creationMode = page ? kCreationReadingPage : kCreationReadingTool;
   SketchReader reader{stream, loaded, document, context, writerPlatform, nullptr, 0, {}};
+  reader.slot = FindStreamSlot(stream);
+  if (reader.slot == nullptr) {
+    SetCurrentSketch(previous, nullptr);
+    FreeSketch(loaded);
+    return kStreamUnknown;
+  }
   ResultCode result = ReadSketchBody(reader, progress);
   if (reader.loadTable != nullptr) FreeCoreMemory(reader.loadTable);
   loaded->creationMode = kCreationOrdinary;

@@ -129,15 +129,17 @@ void SampleDocument::BuildEveryClass() {
 }
 
 void SampleDocument::BuildMidpointChain(std::uint32_t count) {
-  ObjectRecord* a = Point(0, 0);
-  ObjectRecord* b = Point(1000, 500);
-  ObjectRecord* segment = Make(SegmentThroughTwoPointsConstruction, {a, b});
+  // Each segment joins the two newest points, so that no point gathers more than three children.
+  ObjectRecord* older = Point(0, 0);
+  ObjectRecord* newer = Point(1000, 500);
   char label[16];
   for (std::uint32_t i = 0; i < count; ++i) {
+    ObjectRecord* segment = Make(SegmentThroughTwoPointsConstruction, {older, newer});
     ObjectRecord* midpoint = Make(MidpointConstruction, {segment});
     std::snprintf(label, sizeof label, "M[%u]", i + 1);
     Label(midpoint, label);
-    segment = Make(SegmentThroughTwoPointsConstruction, {a, midpoint});
+    older = newer;
+    newer = midpoint;
   }
 }
 

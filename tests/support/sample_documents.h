@@ -34,7 +34,7 @@ class SampleDocument {
   static void Label(ObjectRecord* object, const char* text);
   // Every object class that exists, by most of their constructions, with labels and a selection.
   void BuildEveryClass();
-  // A chain of count midpoints from one segment, each labelled.
+  // A chain of count labelled midpoints, each of the segment between the two points before it.
   void BuildMidpointChain(std::uint32_t count);
 
   DocumentRecord* document = nullptr;
