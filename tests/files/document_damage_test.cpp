@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/files/document_file.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
+#include "core/foundation/memory.h"
 #include "core/model/construction_tables.h"
+#include "core/model/current_sketch.h"
 #include "core/model/document_record.h"
 #include "core/model/documents.h"
 #include "core/model/object_record.h"
 #include "core/model/selection.h"
 #include "core/model/sketch_record.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/sample_documents.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -29,6 +35,11 @@ void PutU16(Bytes* bytes, std::size_t at, std::uint16_t value) {
 
 void PutU32(Bytes* bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+Bytes FileContents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 Bytes Chunk(std::uint32_t tag, const Bytes& data) {
@@ -118,7 +129,9 @@ TEST_F(DocumentDamage, EveryCutGivesACodeAndNothingIsLeftOnFailure) {
   const std::size_t lastSection = End(kTagSectionEnd, 1);
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     const LoadedDocument loaded(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
-    if (length < lastSection) EXPECT_NE(loaded.result, kResultSuccess) << length;
+    if (length < lastSection) {
+      EXPECT_NE(loaded.result, kResultSuccess) << length;
+    }
     ExpectConsistent(loaded, "cut at " + std::to_string(length));
   }
 }
@@ -168,7 +181,9 @@ TEST_F(DocumentDamage, LengthsOfZeroOddAndAllOnes) {
       PutU32(&damaged, chunk.offset, length);
       const LoadedDocument loaded(damaged);
       ExpectConsistent(loaded, "chunk " + std::to_string(chunk.tag) + " length " + std::to_string(length));
-      if (length == 0xFFFFFFFFu && chunk.tag != kTagDocumentEnd) EXPECT_NE(loaded.result, kResultSuccess) << chunk.tag;
+      if (length == 0xFFFFFFFFu && chunk.tag != kTagDocumentEnd) {
+        EXPECT_NE(loaded.result, kResultSuccess) << chunk.tag;
+      }
     }
   }
 }
@@ -192,7 +207,9 @@ TEST_F(DocumentDamage, UnknownAndNewerChunksInsideAPage) {
     const LoadedDocument loaded(Inserted(bytes, c.at, Chunk(c.tag, {1, 2, 3})));
     EXPECT_EQ(loaded.result, c.result) << c.name;
     ExpectConsistent(loaded, c.name);
-    if (loaded.document != nullptr) EXPECT_EQ(DocumentPages(loaded.document)[0]->firstObject != nullptr, true) << c.name;
+    if (loaded.document != nullptr) {
+      EXPECT_EQ(DocumentPages(loaded.document)[0]->firstObject != nullptr, true) << c.name;
+    }
   }
 }
 
@@ -218,7 +235,9 @@ TEST_F(DocumentDamage, SectionsOfOtherVersions) {
     const LoadedDocument loaded(damaged);
     EXPECT_EQ(loaded.result, c.result) << c.name;
     ExpectConsistent(loaded, c.name);
-    if (loaded.document != nullptr) EXPECT_EQ(loaded.openAsCopy, c.copy) << c.name;
+    if (loaded.document != nullptr) {
+      EXPECT_EQ(loaded.openAsCopy, c.copy) << c.name;
+    }
   }
 }
 
@@ -356,6 +375,68 @@ TEST_F(DocumentDamage, ASmallDefaultWindowReadsAsFiftyByFifty) {
   ASSERT_NE(fromPage.document, nullptr);
   EXPECT_EQ(fromPage.document->settings.windowWidth, 640);
   EXPECT_EQ(fromPage.document->settings.windowHeight, 480);
+}
+
+}  // namespace
+
+namespace {
+
+// Every allocation of a read fails in turn, and every later one with it: the read ends with 100
+// and leaves nothing, or succeeds whole.
+TEST_F(DocumentDamage, ARunOutOfMemoryWhileReadingLeavesNoDocument) {
+  bool failedSome = false;
+  for (int request = 1; request < 400; ++request) {
+    void* block = AllocCoreMemory(bytes.size(), 0);
+    std::memcpy(block, bytes.data(), bytes.size());
+    StreamHandle stream = 0;
+    ASSERT_EQ(StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream), kResultSuccess);
+    DocumentRecord* document = nullptr;
+    bool copy = false;
+    ResultCode result = 0;
+    {
+      FailingAllocator allocator;
+      FreeMemoryCushion();
+      allocator.FailFromRequest(request);
+      result = LoadDocumentRecord(stream, &document, &copy, nullptr, nullptr, false);
+      failedSome = failedSome || allocator.Failures() > 0;
+      if (allocator.Failures() == 0) {
+        request = 400;
+      }
+    }
+    CreateMemoryCushion();
+    StreamFree(stream);
+    SetCurrentSketch(sample.page, nullptr);
+    if (result == kResultSuccess) {
+      EXPECT_NE(document, nullptr) << request;
+    } else {
+      EXPECT_EQ(result, kResultOutOfMemory) << request;
+      EXPECT_EQ(document, nullptr) << request;
+    }
+    if (document != nullptr) FreeDocumentRecord(document);
+  }
+  EXPECT_TRUE(failedSome);
+}
+
+// Writing runs out of memory: 100, and the old file stays as it was.
+TEST_F(DocumentDamage, ARunOutOfMemoryWhileSavingKeepsTheOldFile) {
+  TemporaryFolder folder;
+  const std::string path = folder.PathOf("kept.fgt");
+  ASSERT_EQ(SaveDocumentFile(path.c_str(), sample.document, false), kResultSuccess);
+  const std::string listing = folder.Listing();
+  for (int request = 1; request < 60; ++request) {
+    ResultCode result = 0;
+    {
+      FailingAllocator allocator;
+      FreeMemoryCushion();
+      allocator.FailFromRequest(request);
+      result = SaveDocumentFile(path.c_str(), sample.document, false);
+    }
+    CreateMemoryCushion();
+    EXPECT_TRUE(result == kResultSuccess || result == kResultOutOfMemory) << request << " gave " << result;
+    EXPECT_EQ(folder.Listing(), listing) << request;
+    LoadedDocument check(FileContents(path));
+    EXPECT_EQ(check.result, kResultSuccess) << request;
+  }
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ void ExpectSameObjects(SketchRecord* written, SketchRecord* read, bool colours =
     EXPECT_EQ(a->constructionIndex, b->constructionIndex) << i;
     EXPECT_EQ(a->objectClass, b->objectClass) << i;
     EXPECT_EQ(a->category, b->category) << i;
-    if (colours) EXPECT_EQ(a->colour, b->colour) << i;
+    if (colours) {
+      EXPECT_EQ(a->colour, b->colour) << i;
+    }
     EXPECT_EQ(a->defined, b->defined) << i;
     EXPECT_EQ(a->bounds, b->bounds) << i;
     EXPECT_EQ(a->label.level, b->label.level) << i;
