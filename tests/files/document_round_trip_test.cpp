@@ -13,6 +13,7 @@
 #include "core/files/document_file.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
+#include "core/foundation/memory.h"
 #include "core/model/construction_graph.h"
 #include "core/model/construction_tables.h"
 #include "core/model/current_sketch.h"
@@ -23,8 +24,11 @@
 #include "core/model/object_record.h"
 #include "core/model/points.h"
 #include "core/model/selection.h"
+#include "core/model/sketch_extents.h"
 #include "core/model/sketch_record.h"
 #include "core/model/sketches.h"
+#include "core/tools/constructions/document_file_tools.h"
+#include "core/tools/constructions/tool_list.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
@@ -260,6 +264,84 @@ TEST_F(DocumentRoundTrip, TheHandheldFormLeavesOutWhatItCannotHoldWithEverything
   // The native form stores the same sketch whole.
   EXPECT_EQ(DocumentBytes(sample.document, false, &result).empty(), false);
   EXPECT_EQ(result, kResultSuccess);
+}
+
+}  // namespace
+
+namespace {
+
+class DocumentTools : public DocumentRoundTrip {
+ protected:
+  void SetUp() override { previous_ = SetDocumentFileHooks(nullptr), InstallDocumentFileTools(); }
+  void TearDown() override { SetDocumentFileHooks(previous_); }
+  // A tool sketch of the document: a midpoint of a segment between its two givens.
+  SketchRecord* AddTool(const char* name, const char* comment) {
+    SketchRecord* tool = CreateSketch(0, nullptr);
+    SketchRecord* previous = nullptr;
+    SetCurrentSketch(tool, &previous);
+    ObjectRecord* a = sample.Point(0, 0);
+    ObjectRecord* b = sample.Point(40, 30);
+    ObjectRecord* ab = sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+    sample.Make(MidpointConstruction, {ab});
+    tool->givens = static_cast<ToolGiven*>(AllocCoreMemory(2 * sizeof(ToolGiven), 0));
+    tool->givens[0] = ToolGiven{a, a->category};
+    tool->givens[1] = ToolGiven{b, b->category};
+    tool->givenCount = 2;
+    SetSketchName(tool, name);
+    tool->toolComment = static_cast<char*>(AllocCoreMemory(std::strlen(comment) + 1, 0));
+    std::memcpy(tool->toolComment, comment, std::strlen(comment) + 1);
+    SetCurrentSketch(previous, nullptr);
+    ToolListEntry entry{tool, 0, 0, kToolChanged};
+    EXPECT_EQ(DocumentAddEntry(sample.document, &entry, kEntryTools, nullptr), kResultSuccess);
+    return tool;
+  }
+  const DocumentFileHooks* previous_ = nullptr;
+};
+
+TEST_F(DocumentTools, CustomToolSectionsComeBackWithTheirGivensAndWriteTheSameBytes) {
+  sample.BuildEveryClass();
+  SketchRecord* tool = AddTool("Midpoint tool", "Builds the midpoint of two points.");
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  EXPECT_FALSE(TestToolListEntryFlags(DocumentToolList(sample.document), 0, kToolChanged));
+
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  ASSERT_EQ(ToolListCount(DocumentToolList(loaded.document)), 1);
+  SketchRecord* read = DocumentToolList(loaded.document)->entries[0].tool;
+  // A tool is computed when it is used, not when it is read.
+  SetCurrentSketch(read, nullptr);
+  RecomputeAllObjects(false);
+  SetCurrentSketch(sample.page, nullptr);
+  ExpectSameObjects(tool, read);
+  EXPECT_STREQ(read->name, "Midpoint tool");
+  EXPECT_STREQ(read->toolComment, "Builds the midpoint of two points.");
+  ASSERT_EQ(read->givenCount, 2);
+  EXPECT_EQ(read->givens[0].object, read->firstObject);
+  ExpectSameBytes(DocumentBytes(loaded.document, false, &result), bytes);
+
+  // The handheld form writes no tools.
+  const Bytes handheld = DocumentBytes(sample.document, true, &result);
+  EXPECT_EQ(result, kHandheldWritten);
+  const auto tags = Tags(handheld, 4);
+  EXPECT_EQ(std::count(tags.begin(), tags.end(), kTagToolHeader), 0);
+  EXPECT_EQ(handheld[16], 0);
+}
+
+TEST_F(DocumentTools, AToolOfAnOlderSectionVersionIsSkipped) {
+  AddTool("Old", "An older tool.");
+  ResultCode result = -1;
+  Bytes bytes = DocumentBytes(sample.document, false, &result);
+  // The tool's version record: section kind 2, version 3.
+  for (const ChunkAt& chunk : ListChunks(bytes, 4)) {
+    if (chunk.tag == kTagVersionRecord && bytes[chunk.offset + 8] == 2) bytes[chunk.offset + 10] = 3;
+  }
+  LoadedDocument loaded(bytes);
+  EXPECT_EQ(loaded.result, kSectionsSkipped);
+  EXPECT_TRUE(loaded.openAsCopy);
+  EXPECT_EQ(ToolListCount(DocumentToolList(loaded.document)), 0);
+  EXPECT_EQ(DocumentPageCount(loaded.document), 1u);
 }
 
 }  // namespace
