@@ -289,16 +289,27 @@ ResultCode SkipRestOfObject(SketchReader& reader) {
   }
 }
 
-ResultCode ReadObjectTrailerChunks(SketchReader& reader, ObjectRecord* object) {
+ResultCode ReadObjectTrailerChunks(SketchReader& reader) {
   if (reader.context.sectionVersion < 2) return kResultSuccess;
   ResultCode result = kResultSuccess;
   for (std::uint32_t tag = NextTag(reader); tag >= kTagFirstPicture; tag = NextTag(reader)) {
     if (RaiseResult(&result, SkipChunk(reader.stream))) return result;
     // Pictures have no object class here yet; any other chunk below 9000 is newer data.
     if (tag < 9000 && tag != kTagFixedObject) RaiseResult(&result, kIgnoredData);
-    (void)object;
   }
   return result;
+}
+
+// A stored record as the source side of a transfer, bounded by its chunk.
+TransferSide StoredRecordSide(const SketchReader& reader, std::uint8_t* record, std::uint32_t length) {
+  TransferSide side{};
+  side.kind = kTransferSideStream;
+  side.cursor = record;
+  side.length = static_cast<std::int32_t>(length);
+  side.sectionKind = reader.context.sectionKind;
+  side.sectionVersion = reader.context.sectionVersion;
+  side.documentVersion = reader.context.documentVersion;
+  return side;
 }
 
 ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
@@ -359,13 +370,7 @@ ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction,
   const ResultCode read = ReadChunk(reader.stream, &tag, &length, &record);
   if (read != kResultSuccess) return read;
   if (hook == nullptr) return kIgnoredData;
-  TransferSide source{};
-  source.kind = kTransferSideStream;
-  source.cursor = record;
-  source.length = static_cast<std::int32_t>(length);
-  source.sectionKind = reader.context.sectionKind;
-  source.sectionVersion = reader.context.sectionVersion;
-  source.documentVersion = reader.context.documentVersion;
+  const TransferSide source = StoredRecordSide(reader, record, length);
   TransferSide destination{};
   destination.kind = kTransferSideObject;
   destination.length = -1;
@@ -389,13 +394,7 @@ ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, 
   const ResultCode read = ReadChunk(reader.stream, &readTag, &length, &record);
   if (read != kResultSuccess) return read;
   if (StoredClassToObjectClass(tag - kTagClassExtraBase) != objectClass) return kObjectsNotRecognised;
-  TransferSide source{};
-  source.kind = kTransferSideStream;
-  source.cursor = record;
-  source.length = static_cast<std::int32_t>(length);
-  source.sectionKind = reader.context.sectionKind;
-  source.sectionVersion = reader.context.sectionVersion;
-  source.documentVersion = reader.context.documentVersion;
+  const TransferSide source = StoredRecordSide(reader, record, length);
   TransferSide destination{};
   destination.kind = kTransferSideMemory;
   destination.cursor = attributes;
@@ -418,13 +417,7 @@ ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
   std::uint8_t* record = nullptr;
   const ResultCode read = ReadChunk(reader.stream, &readTag, &length, &record);
   if (read != kResultSuccess) return read;
-  TransferSide source{};
-  source.kind = kTransferSideStream;
-  source.cursor = record;
-  source.length = static_cast<std::int32_t>(length);
-  source.sectionKind = reader.context.sectionKind;
-  source.sectionVersion = reader.context.sectionVersion;
-  source.documentVersion = reader.context.documentVersion;
+  const TransferSide source = StoredRecordSide(reader, record, length);
   TransferSide destination{};
   destination.kind = kTransferSideObject;
   destination.length = -1;
@@ -450,13 +443,13 @@ ResultCode ReadObjectStyle(SketchReader& reader, ObjectRecord* object) {
 
 // What follows the parents once the object exists.
 ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
-  ResultCode result = ReadObjectTrailerChunks(reader, object);
+  ResultCode result = ReadObjectTrailerChunks(reader);
   if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectStyle(reader, object));
-  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader, object));
+  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader));
   if (!IsFatalResult(result) && object->constructionIndex == IndependentObjectConstruction) {
     RaiseResult(&result, ReadClassData(reader, object));
   }
-  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader, object));
+  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader));
   if (IsFatalResult(result)) return result;
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;

@@ -113,6 +113,8 @@ TEST_F(DocumentRoundTrip, EveryObjectClassComesBackAndWritesTheSameBytes) {
   SetSketchName(sample.page, "Construction");
   sample.page->preferences.angleUnit = 2;
   sample.page->preferences.precisions[1] = 5;
+  sample.page->labelCounters[kPointClass] = AutoLabelCounter{5, 2, 7};
+  sample.page->labelCounters[18] = AutoLabelCounter{3, 1, 4};
   ResultCode result = -1;
   const Bytes bytes = DocumentBytes(sample.document, false, &result);
   ASSERT_EQ(result, kResultSuccess);
@@ -128,6 +130,11 @@ TEST_F(DocumentRoundTrip, EveryObjectClassComesBackAndWritesTheSameBytes) {
   EXPECT_EQ(page->pageId, sample.page->pageId);
   EXPECT_EQ(page->preferences.angleUnit, 2);
   EXPECT_EQ(page->preferences.precisions[1], 5);
+  // The counters come back without their number counter, which starts again at 1.
+  EXPECT_EQ(page->labelCounters[kPointClass].nextLetter, 5);
+  EXPECT_EQ(page->labelCounters[kPointClass].subscriptCounter, 2);
+  EXPECT_EQ(page->labelCounters[kPointClass].numberCounter, 1);
+  EXPECT_EQ(page->labelCounters[18].nextLetter, 3);
 
   ResultCode again = -1;
   ExpectSameBytes(DocumentBytes(loaded.document, false, &again), bytes);
