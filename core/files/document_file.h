@@ -34,22 +34,10 @@ inline constexpr ResultCode kUnreadableVersion = 34;
 inline constexpr ResultCode kVersionOneOrTwo = 37;
 inline constexpr ResultCode kNoPages = 40;
 
-// What the tool layer gives the document file: the document's custom tools, and the links of
-// action buttons to pages. Installed at start-up; without it a document has no tools and no
-// button links.
-struct DocumentFileHooks {
-  std::int32_t (*toolCount)(DocumentRecord* document);
-  SketchRecord* (*toolAt)(DocumentRecord* document, std::int32_t index);
-  // The tool was written: its changed flags are cleared.
-  void (*toolWritten)(DocumentRecord* document, std::int32_t index);
-  // The document takes the tool sketch (0), or 100 and the caller frees it.
-  ResultCode (*appendTool)(DocumentRecord* document, SketchRecord* tool);
-  // The stored page target of an action button that links to a page, null for any other object.
-  std::uint16_t* (*pageLinkTarget)(ObjectRecord* object);
-  // The front document was written: its menus' state may have changed.
-  void (*frontDocumentWritten)();
-};
-const DocumentFileHooks* SetDocumentFileHooks(const DocumentFileHooks* hooks);
+// The stored page target of an action button that links to a page, null for any other object.
+// The action buttons install it; without it no button links a page.
+using ButtonPageLinkAccess = std::uint16_t* (*)(ObjectRecord* object);
+void SetButtonPageLinkAccess(ButtonPageLinkAccess access);
 
 // The reader of the previous format: one page ("FGTk", or the other platform's form with its
 // writer platform 2) read from the stream at its start into a new sketch of the document.

@@ -8,13 +8,12 @@
 #include "core/files/version_records.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/document_record.h"
-#include "core/model/documents.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-
-extern const DocumentFileHooks* ActiveDocumentFileHooks;
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/graph/sketches.h"
 
 namespace {
 
@@ -156,7 +155,8 @@ ResultCode ReadToolSection(StreamHandle stream, DocumentRecord* document, const 
   SketchRecord* tool = nullptr;
   const ResultCode result = LoadSketchStream(stream, &tool, nullptr, nullptr, context, progress, writerPlatform);
   if (IsFatalResult(result) || tool == nullptr) return result;
-  const ResultCode appended = ActiveDocumentFileHooks->appendTool(document, tool);
+  ToolListEntry entry{tool, 0, 0, 0};
+  const ResultCode appended = DocumentAddEntry(document, &entry, kEntryTools, nullptr);
   if (appended != kResultSuccess) {
     FreeSketch(tool);
     return appended;
@@ -190,13 +190,13 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
   }
   std::uint32_t size = 0;
   StreamSize(stream, &size);
-  FileProgress* progress = BeginFileProgress(toolsOnly ? kProgressPreparingTools : kProgressOpening, size / kProgressUnit);
+  FileProgress progress = BeginFileProgress(toolsOnly ? kProgressPreparingTools : kProgressOpening, size / kProgressUnit);
   const bool native = header.form == FileForm::kNative;
   const std::uint32_t sections = header.counts[kEntryPages] + header.counts[kEntryTools] +
                                  header.counts[kEntryKeptBlocks] + header.counts[kEntryHeaderWords];
   std::int32_t writerPlatform = header.writerPlatform;
   for (std::uint32_t section = 0; section < sections && !IsFatalResult(result); ++section) {
-    ReportStreamProgress(stream, progress);
+    ReportStreamProgress(stream, &progress);
     StreamContext context{0, kNativeVersion, header.formatVersion};
     std::int32_t kind = native ? 0 : (header.form == FileForm::kPreviousTool ? kSectionTool : kSectionPage);
     std::int32_t noticeCode = native ? 0 : kNoticeCopy;
@@ -215,10 +215,10 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
       if (toolsOnly) {
         read = SkipSection(stream);
       } else {
-        read = ReadPageSection(stream, document, shellDocument, context, noticeCode, progress, &writerPlatform, !native);
+        read = ReadPageSection(stream, document, shellDocument, context, noticeCode, &progress, &writerPlatform, !native);
       }
     } else if (kind == kSectionTool) {
-      read = native ? ReadToolSection(stream, document, context, progress, &writerPlatform) : kSectionsSkipped;
+      read = native ? ReadToolSection(stream, document, context, &progress, &writerPlatform) : kSectionsSkipped;
     } else if (kind == kSectionKeptBlock && !toolsOnly) {
       read = ReadKeptBlockSection(stream, document);
     } else if (kind == kSectionKeptBlock) {
@@ -239,7 +239,7 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
       }
     }
   }
-  EndFileProgress(progress);
+  EndFileProgress(&progress);
   if (IsFatalResult(result)) return result;
   if (!toolsOnly) {
     for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) MapButtonPageLinks(document, DocumentPages(document)[i], false);
@@ -248,7 +248,7 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
     }
   }
   if (!toolsOnly && DocumentPageCount(document) == 0) {
-    const bool empty = ActiveDocumentFileHooks->toolCount(document) == 0 && document->entries[kEntryKeptBlocks].count == 0;
+    const bool empty = ToolListCount(DocumentToolList(document)) == 0 && document->entries[kEntryKeptBlocks].count == 0;
     return empty && result != kResultSuccess && notice->text == nullptr ? kUnreadableVersion : kNoPages;
   }
   if (result != kResultSuccess) *openAsCopy = true;

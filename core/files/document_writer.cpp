@@ -8,12 +8,14 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/version_records.h"
 #include "core/foundation/little_endian.h"
-#include "core/model/current_sketch.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/document_record.h"
-#include "core/model/documents.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
 
 namespace {
@@ -30,14 +32,12 @@ constexpr std::int32_t kTextMenusNewer = 131;
 constexpr std::uint16_t kWriterPlatform = kPlatformThisEdition;
 constexpr std::uint32_t kHeaderWordsEntries = kEntryHeaderWords;
 
-std::int32_t NoTools(DocumentRecord*) { return 0; }
-SketchRecord* NoTool(DocumentRecord*, std::int32_t) { return nullptr; }
-void NothingWritten(DocumentRecord*, std::int32_t) {}
-ResultCode RefuseTool(DocumentRecord*, SketchRecord*) { return kResultOutOfMemory; }
-std::uint16_t* NoPageLink(ObjectRecord*) { return nullptr; }
-void NoMenus() {}
+// The menus that list a document's tools.
+constexpr int kToolMenuGroup = 4;
 
-constexpr DocumentFileHooks kNoToolLayer{NoTools, NoTool, NothingWritten, RefuseTool, NoPageLink, NoMenus};
+ButtonPageLinkAccess PageLinkTarget = nullptr;
+
+std::int32_t ToolCount(DocumentRecord* document) { return ToolListCount(DocumentToolList(document)); }
 
 std::uint32_t KeptBlockCount(const DocumentRecord* document) { return document->entries[kEntryKeptBlocks].count; }
 
@@ -118,19 +118,12 @@ ResultCode WriteKeptBlockSection(StreamHandle stream, const void* data, std::uin
 
 }  // namespace
 
-const DocumentFileHooks* ActiveDocumentFileHooks = &kNoToolLayer;
-
-const DocumentFileHooks* SetDocumentFileHooks(const DocumentFileHooks* hooks) {
-  const DocumentFileHooks* previous = ActiveDocumentFileHooks;
-  ActiveDocumentFileHooks = hooks != nullptr ? hooks : &kNoToolLayer;
-  return previous;
-}
+void SetButtonPageLinkAccess(ButtonPageLinkAccess access) { PageLinkTarget = access; }
 
 void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving) {
-  const DocumentFileHooks& hooks = *ActiveDocumentFileHooks;
-  if (hooks.pageLinkTarget == NoPageLink) return;
+  if (PageLinkTarget == nullptr) return;
   for (ObjectRecord* object = page->firstObject; object != nullptr; object = object->next) {
-    std::uint16_t* target = hooks.pageLinkTarget(object);
+    std::uint16_t* target = PageLinkTarget(object);
     if (target == nullptr) continue;
     if (saving) {
       std::int32_t index = -1;
@@ -142,26 +135,27 @@ void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool savin
 }
 
 ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld) {
-  const DocumentFileHooks& hooks = *ActiveDocumentFileHooks;
-  const std::int32_t tools = handheld ? 0 : hooks.toolCount(document);
-  if (document == FrontDocument) hooks.frontDocumentWritten();
-  FileProgress* progress = BeginFileProgress(kProgressSaving, 0);
+  const std::int32_t tools = handheld ? 0 : ToolCount(document);
+  if (document == FrontDocument) MarkCommandGroupDirty(kToolMenuGroup);
+  FileProgress progress = BeginFileProgress(kProgressSaving, 0);
   const std::uint32_t pages = DocumentPageCount(document);
-  const bool singlePage = pages == 1 && hooks.toolCount(document) == 0 && KeptBlockCount(document) == 0 &&
+  const bool singlePage = pages == 1 && ToolCount(document) == 0 && KeptBlockCount(document) == 0 &&
                           document->entries[kHeaderWordsEntries].count == 0;
   ResultCode result = handheld ? kHandheldWritten : kResultSuccess;
   RaiseResult(&result, WriteDocumentHeader(stream, document, static_cast<std::uint32_t>(tools), handheld));
   for (std::uint32_t i = 0; i < pages && !IsFatalResult(result); ++i) {
     SketchRecord* page = DocumentPages(document)[i];
     MapButtonPageLinks(document, page, true);
-    RaiseResult(&result, WritePageSection(stream, page, singlePage, handheld, progress));
+    RaiseResult(&result, WritePageSection(stream, page, singlePage, handheld, &progress));
     // Back to ids: the document in memory keeps naming pages by id.
     MapButtonPageLinks(document, page, false);
   }
   for (std::int32_t i = 0; i < tools && !IsFatalResult(result); ++i) {
-    SketchRecord* tool = hooks.toolAt(document, i);
+    SketchRecord* tool = DocumentToolList(document)->entries[i].tool;
     if (tool == nullptr) continue;
-    if (!RaiseResult(&result, WriteToolSection(stream, tool, progress))) hooks.toolWritten(document, i);
+    if (!RaiseResult(&result, WriteToolSection(stream, tool, &progress))) {
+      ClearToolListEntryFlags(DocumentToolList(document), i, kToolChanged | kToolChangedAlso);
+    }
   }
   if (!handheld) {
     const auto* blocks = static_cast<const KeptBlock*>(document->entries[kEntryKeptBlocks].items);
@@ -171,7 +165,7 @@ ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool han
   }
   if (!IsFatalResult(result)) RaiseResult(&result, WriteChunk(stream, 0, kTagDocumentEnd, nullptr));
   if (result == kResultSuccess) SetDocumentModified(document, 0);
-  EndFileProgress(progress);
+  EndFileProgress(&progress);
   return result;
 }
 

@@ -5,10 +5,10 @@
 #include "core/files/chunks.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/records.h"
 
 namespace {

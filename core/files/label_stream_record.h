@@ -9,7 +9,7 @@
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
 #include "core/foundation/result_code.h"
-#include "core/model/label_record.h"
+#include "core/model/sketch/label_record.h"
 
 struct ObjectRecord;
 struct SketchRecord;

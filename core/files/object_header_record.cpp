@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "core/foundation/little_endian.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/construction_tables.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

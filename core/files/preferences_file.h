@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/files/preferences.h"
+#include "core/model/sketch/preferences.h"
 #include "core/files/streams.h"
 
 inline constexpr std::uint32_t kTagPreferencesStart = 20001;

@@ -9,14 +9,13 @@
 #include "core/files/style_tables.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/model/class_data_transfer.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_tables.h"
-#include "core/model/current_sketch.h"
-#include "core/model/document_record.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/files/chunks.h"
 #include "core/files/font_records.h"
 #include "core/foundation/little_endian.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
 
 namespace {
 

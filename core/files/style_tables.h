@@ -10,7 +10,7 @@
 #include "core/files/growing_array.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 struct ObjectRecord;
 

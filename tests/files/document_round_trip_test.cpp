@@ -14,21 +14,20 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/foundation/memory.h"
-#include "core/model/construction_graph.h"
-#include "core/model/construction_tables.h"
-#include "core/model/current_sketch.h"
-#include "core/model/document_record.h"
-#include "core/model/documents.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/points.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_extents.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-#include "core/tools/constructions/document_file_tools.h"
-#include "core/tools/constructions/tool_list.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/objects/points.h"
+#include "core/model/graph/selection.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/documents/tool_list.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
@@ -279,8 +278,6 @@ namespace {
 
 class DocumentTools : public DocumentRoundTrip {
  protected:
-  void SetUp() override { previous_ = SetDocumentFileHooks(nullptr), InstallDocumentFileTools(); }
-  void TearDown() override { SetDocumentFileHooks(previous_); }
   // A tool sketch of the document: a midpoint of a segment between its two givens.
   SketchRecord* AddTool(const char* name, const char* comment) {
     SketchRecord* tool = CreateSketch(0, nullptr);
@@ -302,7 +299,6 @@ class DocumentTools : public DocumentRoundTrip {
     EXPECT_EQ(DocumentAddEntry(sample.document, &entry, kEntryTools, nullptr), kResultSuccess);
     return tool;
   }
-  const DocumentFileHooks* previous_ = nullptr;
 };
 
 TEST_F(DocumentTools, CustomToolSectionsComeBackWithTheirGivensAndWriteTheSameBytes) {
