@@ -28,6 +28,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/documents/tool_list.h"
+#include "tests/support/progress_feedback_double.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
@@ -151,14 +152,24 @@ TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {
   sample.document->activePage = second;
   TemporaryFolder folder;
   const std::string path = folder.PathOf("pages.fgt");
+  ProgressFeedback.Reset();
   ASSERT_EQ(SaveDocumentFile(path.c_str(), sample.document, false), kResultSuccess);
   EXPECT_FALSE(sample.document->modified);
+  EXPECT_EQ(ProgressFeedback.message, 2);  // "Saving..."
+  EXPECT_EQ(ProgressFeedback.ended, 1);
+  ProgressFeedback.Reset();
 
   DocumentRecord* read = nullptr;
   bool copy = true;
   char* text = nullptr;
   ASSERT_EQ(OpenDocumentFile(path.c_str(), &read, &copy, nullptr, &text), kResultSuccess);
   ASSERT_NE(read, nullptr);
+  // "Opening...", ranging over the file in units of 16 bytes, stepped as it is read.
+  EXPECT_EQ(ProgressFeedback.begun, 1);
+  EXPECT_EQ(ProgressFeedback.message, 1);
+  EXPECT_EQ(ProgressFeedback.range, static_cast<std::int32_t>(FileBytes(path).size() / 16));
+  EXPECT_GT(ProgressFeedback.steps, 2);
+  EXPECT_EQ(ProgressFeedback.ended, 1);
   EXPECT_FALSE(copy);
   EXPECT_EQ(text, nullptr);
   ASSERT_EQ(DocumentPageCount(read), 2u);
