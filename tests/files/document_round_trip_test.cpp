@@ -359,3 +359,44 @@ TEST_F(DocumentTools, AToolOfAnOlderSectionVersionIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts written by the other platform's edition are translated as they are read: by the header's
+// writer platform, or, when the header names none, by the build stamp of the page.
+TEST_F(DocumentRoundTrip, TextsOfTheOtherPlatformAreTranslated) {
+  SetSketchName(sample.page, "Caf\x8E");
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  Bytes fromHeader = bytes;
+  fromHeader[34] = 2;
+  LoadedDocument byHeader(fromHeader);
+  ASSERT_EQ(byHeader.result, kResultSuccess);
+  EXPECT_STREQ(DocumentPages(byHeader.document)[0]->name, "Caf\xE9");
+
+  Bytes fromStamp = bytes;
+  fromStamp[34] = 0;
+  for (const ChunkAt& chunk : ListChunks(fromStamp, 4)) {
+    if (chunk.tag == kTagBuildStamp) fromStamp[chunk.offset + 8 + 5] = 'M';
+  }
+  LoadedDocument byStamp(fromStamp);
+  ASSERT_EQ(byStamp.result, kResultSuccess);
+  EXPECT_STREQ(DocumentPages(byStamp.document)[0]->name, "Caf\xE9");
+  LoadedDocument ours(bytes);
+  EXPECT_STREQ(DocumentPages(ours.document)[0]->name, "Caf\x8E");
+}
+
+// A record larger than the shared buffer gets a buffer of its own.
+TEST_F(DocumentRoundTrip, ALabelLongerThanTheSharedBufferComesBackWhole) {
+  ObjectRecord* a = sample.Point(5, 5);
+  const std::string text(3000, 'q');
+  SampleDocument::Label(a, text.c_str());
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  EXPECT_EQ(std::string(LabelText(&DocumentPages(loaded.document)[0]->firstObject->label)), text);
+}
+
+}  // namespace
