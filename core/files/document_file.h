@@ -46,10 +46,11 @@ using PreviousFormatReader = ResultCode (*)(StreamHandle stream, DocumentRecord*
 void SetPreviousFormatReader(PreviousFormatReader reader);
 
 // Writes the whole file to an open stream; 8 in the handheld form when everything was written.
-// The document's modified flag is cleared only when the result is 0.
+// A native write that did not fail marks the pages' histories saved; the document's modified
+// flag is cleared only when the result is 0.
 ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld);
 // Writes the document to a file through the safe save: the old file is replaced only when the
-// whole document was written.
+// whole document was written, and the document counts as saved only once it was replaced.
 ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool handheld);
 
 // Reads a document from a stream. On a fatal result nothing is left (the document is null); a

@@ -89,7 +89,8 @@ ResultCode WritePageSection(StreamHandle stream, SketchRecord* page, bool single
   ResultCode result = WriteVersionRecord(stream, MakeVersionRecord(kSectionPage, handheld ? kHandheldVersion : kNativeVersion,
                                                                    notices, items, &texts));
   if (IsFatalResult(result)) return result;
-  if (RaiseResult(&result, SaveSketchStream(stream, page, handheld, !handheld, progress))) return result;
+  // The page's history is marked saved only once the whole document is written.
+  if (RaiseResult(&result, SaveSketchStream(stream, page, handheld, false, progress))) return result;
   RaiseResult(&result, WriteChunk(stream, 0, kTagSectionEnd, nullptr));
   return result;
 }
@@ -134,7 +135,9 @@ void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool savin
   }
 }
 
-ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld) {
+namespace {
+
+ResultCode WriteDocumentSections(StreamHandle stream, DocumentRecord* document, bool handheld) {
   const std::int32_t tools = handheld ? 0 : ToolCount(document);
   if (document == FrontDocument) MarkCommandGroupDirty(kToolMenuGroup);
   FileProgress progress = BeginFileProgress(kProgressSaving, 0);
@@ -164,8 +167,26 @@ ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool han
     }
   }
   if (!IsFatalResult(result)) RaiseResult(&result, WriteChunk(stream, 0, kTagDocumentEnd, nullptr));
-  if (result == kResultSuccess) SetDocumentModified(document, 0);
   EndFileProgress(&progress);
+  return result;
+}
+
+// What a finished save records: the pages' histories as saved (not for the handheld form, which
+// keeps the document modified), and the document unmodified after a save without any notice.
+void MarkDocumentWritten(DocumentRecord* document, bool handheld, ResultCode result) {
+  if (handheld || IsFatalResult(result)) return;
+  for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
+    SketchRecord* page = DocumentPages(document)[i];
+    page->savedMark = page->undoHead;
+  }
+  if (result == kResultSuccess) SetDocumentModified(document, 0);
+}
+
+}  // namespace
+
+ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld) {
+  const ResultCode result = WriteDocumentSections(stream, document, handheld);
+  MarkDocumentWritten(document, handheld, result);
   return result;
 }
 
@@ -174,5 +195,8 @@ ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool han
   StreamHandle stream = 0;
   const ResultCode opened = StreamOpenTempWrite(path, tempPath, &stream);
   if (opened != kResultSuccess) return opened;
-  return FinishSafeSave(stream, tempPath, path, WriteDocument(stream, document, handheld));
+  // Only a file that replaced the old one counts as saved.
+  const ResultCode result = FinishSafeSave(stream, tempPath, path, WriteDocumentSections(stream, document, handheld));
+  MarkDocumentWritten(document, handheld, result);
+  return result;
 }

@@ -425,6 +425,7 @@ TEST_F(DocumentDamage, ARunOutOfMemoryWhileSavingKeepsTheOldFile) {
   const std::string listing = folder.Listing();
   for (int request = 1; request < 60; ++request) {
     ResultCode result = 0;
+    SetDocumentModified(sample.document, 1);
     {
       FailingAllocator allocator;
       FreeMemoryCushion();
@@ -433,6 +434,8 @@ TEST_F(DocumentDamage, ARunOutOfMemoryWhileSavingKeepsTheOldFile) {
     }
     CreateMemoryCushion();
     EXPECT_TRUE(result == kResultSuccess || result == kResultOutOfMemory) << request << " gave " << result;
+    // Only a save that replaced the file leaves the document unmodified.
+    EXPECT_EQ(sample.document->modified != 0, result != kResultSuccess) << request;
     EXPECT_EQ(folder.Listing(), listing) << request;
     LoadedDocument check(FileContents(path));
     EXPECT_EQ(check.result, kResultSuccess) << request;
