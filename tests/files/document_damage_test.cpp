@@ -20,6 +20,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/graph/sketches.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
@@ -440,6 +441,50 @@ TEST_F(DocumentDamage, ARunOutOfMemoryWhileSavingKeepsTheOldFile) {
     LoadedDocument check(FileContents(path));
     EXPECT_EQ(check.result, kResultSuccess) << request;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Files pad odd chunks: cuts of a file, including inside pad bytes, give codes as memory does.
+TEST_F(DocumentDamage, CutsOfAFile) {
+  const char block[] = "odd";
+  ASSERT_EQ(AddKeptBlock(sample.document, block, 3), kResultSuccess);
+  TemporaryFolder folder;
+  const std::string path = folder.PathOf("whole.fgt");
+  ASSERT_EQ(SaveDocumentFile(path.c_str(), sample.document, false), kResultSuccess);
+  const Bytes whole = FileContents(path);
+  const std::string cutPath = folder.PathOf("cut.fgt");
+  for (std::size_t length = 0; length + 8 < whole.size(); length += 7) {
+    {
+      std::ofstream cut(cutPath, std::ios::binary | std::ios::trunc);
+      cut.write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(length));
+    }
+    DocumentRecord* document = nullptr;
+    bool copy = false;
+    const ResultCode result = OpenDocumentFile(cutPath.c_str(), &document, &copy, nullptr, nullptr);
+    SetCurrentSketch(sample.page, nullptr);
+    EXPECT_NE(result, kResultSuccess) << length;
+    EXPECT_EQ(document == nullptr, IsFatalResult(result)) << length;
+    if (document != nullptr) FreeDocumentRecord(document);
+  }
+}
+
+// A previous-format file goes to its reader when one is installed, and opens as a copy.
+ResultCode ReadOnePreviousPage(StreamHandle, DocumentRecord* document, SketchRecord** page, std::int32_t platform) {
+  *page = CreateSketch(0, document);
+  return platform == 3 && *page != nullptr ? kResultSuccess : kDocumentDamaged;
+}
+
+TEST_F(DocumentDamage, APreviousFormatFileGoesToItsReader) {
+  SetPreviousFormatReader(ReadOnePreviousPage);
+  const LoadedDocument loaded(Bytes{'F', 'G', 'T', 'k', 0, 0, 0, 0});
+  SetPreviousFormatReader(nullptr);
+  EXPECT_EQ(loaded.result, kPreviousFormatDocument);
+  ASSERT_NE(loaded.document, nullptr);
+  EXPECT_TRUE(loaded.openAsCopy);
+  EXPECT_EQ(DocumentPageCount(loaded.document), 1u);
 }
 
 }  // namespace

@@ -147,8 +147,9 @@ TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {
   SketchRecord* second = sample.AddPage();
   SetSketchName(second, "Second");
   sample.BuildMidpointChain(5);
-  const char menu[] = "kept menu bytes";
-  ASSERT_EQ(AddKeptBlock(sample.document, menu, sizeof menu), kResultSuccess);
+  // Of odd length, so that the file pads its chunk.
+  const char menu[] = "kept menu";
+  ASSERT_EQ(AddKeptBlock(sample.document, menu, sizeof menu - 1), kResultSuccess);
   sample.document->activePage = second;
   TemporaryFolder folder;
   const std::string path = folder.PathOf("pages.fgt");
@@ -179,8 +180,8 @@ TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {
   EXPECT_EQ(read->settings.windowWidth, 640);
   ASSERT_EQ(read->entries[kEntryKeptBlocks].count, 1u);
   const auto& block = static_cast<const KeptBlock*>(read->entries[kEntryKeptBlocks].items)[0];
-  ASSERT_EQ(block.length, sizeof menu);
-  EXPECT_EQ(std::memcmp(block.data, menu, sizeof menu), 0);
+  ASSERT_EQ(block.length, sizeof menu - 1);
+  EXPECT_EQ(std::memcmp(block.data, menu, sizeof menu - 1), 0);
 
   // What was opened saves to the same bytes, padded chunks and all.
   const std::string again = folder.PathOf("again.fgt");
