@@ -9,8 +9,8 @@
 
 #include "core/files/document_file.h"
 #include "core/foundation/memory.h"
-#include "core/model/sketch/current_sketch.h"
 #include "core/model/documents/documents.h"
+#include "core/model/sketch/current_sketch.h"
 #include "tests/support/sample_documents.h"
 
 namespace {

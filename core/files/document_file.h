@@ -16,8 +16,8 @@ struct ObjectRecord;
 struct ShellDocument;
 struct SketchRecord;
 
-inline constexpr std::uint32_t kNativeMagic = 0x34544746;      // "FGT4"
-inline constexpr std::uint32_t kPreviousMagic = 0x6B544746;    // "FGTk"
+inline constexpr std::uint32_t kNativeMagic = 0x34544746;        // "FGT4"
+inline constexpr std::uint32_t kPreviousMagic = 0x6B544746;      // "FGTk"
 inline constexpr std::uint32_t kPreviousToolMagic = 0x63544746;  // "FGTc"
 
 inline constexpr std::uint32_t kDocumentHeaderSize = 28;
@@ -58,8 +58,8 @@ ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool han
 // version record that the shell shows for the notice (the caller frees it with FreeCoreMemory).
 ResultCode LoadDocumentRecord(StreamHandle stream, DocumentRecord** document, bool* openAsCopy,
                               ShellDocument* shellDocument, char** noticeText, bool toolsOnly);
-ResultCode OpenDocumentFile(const char* path, DocumentRecord** document, bool* openAsCopy,
-                            ShellDocument* shellDocument, char** noticeText);
+ResultCode OpenDocumentFile(const char* path, DocumentRecord** document, bool* openAsCopy, ShellDocument* shellDocument,
+                            char** noticeText);
 
 // Converts the targets of a page's link-to-page buttons from page ids to page indexes (saving)
 // or back (loading). A target that names no page is left as it is.

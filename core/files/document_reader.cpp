@@ -8,12 +8,12 @@
 #include "core/files/version_records.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/model/transfer/class_data_transfer.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
-#include "core/model/sketch/sketch_record.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 
@@ -190,7 +190,8 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
   }
   std::uint32_t size = 0;
   StreamSize(stream, &size);
-  FileProgress progress = BeginFileProgress(toolsOnly ? kProgressPreparingTools : kProgressOpening, size / kProgressUnit);
+  FileProgress progress =
+      BeginFileProgress(toolsOnly ? kProgressPreparingTools : kProgressOpening, size / kProgressUnit);
   const bool native = header.form == FileForm::kNative;
   const std::uint32_t sections = header.counts[kEntryPages] + header.counts[kEntryTools] +
                                  header.counts[kEntryKeptBlocks] + header.counts[kEntryHeaderWords];
@@ -215,7 +216,8 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
       if (toolsOnly) {
         read = SkipSection(stream);
       } else {
-        read = ReadPageSection(stream, document, shellDocument, context, noticeCode, &progress, &writerPlatform, !native);
+        read =
+            ReadPageSection(stream, document, shellDocument, context, noticeCode, &progress, &writerPlatform, !native);
       }
     } else if (kind == kSectionTool) {
       read = native ? ReadToolSection(stream, document, context, &progress, &writerPlatform) : kSectionsSkipped;
@@ -242,7 +244,8 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
   EndFileProgress(&progress);
   if (IsFatalResult(result)) return result;
   if (!toolsOnly) {
-    for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) MapButtonPageLinks(document, DocumentPages(document)[i], false);
+    for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i)
+      MapButtonPageLinks(document, DocumentPages(document)[i], false);
     if (header.activePage != 0 && static_cast<std::uint32_t>(header.activePage) < DocumentPageCount(document)) {
       document->activePage = DocumentPages(document)[header.activePage];
     }

@@ -8,14 +8,14 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/version_records.h"
 #include "core/foundation/little_endian.h"
-#include "core/model/sketch/current_sketch.h"
-#include "core/model/transfer/class_data_transfer.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 #include "core/services/strings.h"
 
 namespace {
@@ -81,13 +81,14 @@ ResultCode WriteDocumentHeader(StreamHandle stream, DocumentRecord* document, st
   return WriteChunk(stream, kDocumentHeaderSize, kTagDocumentHeader, header);
 }
 
-ResultCode WritePageSection(StreamHandle stream, SketchRecord* page, bool singlePage, bool handheld, FileProgress* progress) {
+ResultCode WritePageSection(StreamHandle stream, SketchRecord* page, bool singlePage, bool handheld,
+                            FileProgress* progress) {
   const std::int32_t essential = singlePage ? kNoticeEssential : kNoticeCopy;
   const std::int32_t notices[3] = {essential, essential, kNoticeCopyWithoutName};
   const std::int32_t items[3] = {0, kTextPageTooNew, kTextPageNewer};
   SectionTexts texts;
-  ResultCode result = WriteVersionRecord(stream, MakeVersionRecord(kSectionPage, handheld ? kHandheldVersion : kNativeVersion,
-                                                                   notices, items, &texts));
+  ResultCode result = WriteVersionRecord(
+      stream, MakeVersionRecord(kSectionPage, handheld ? kHandheldVersion : kNativeVersion, notices, items, &texts));
   if (IsFatalResult(result)) return result;
   // The page's history is marked saved only once the whole document is written.
   if (RaiseResult(&result, SaveSketchStream(stream, page, handheld, false, progress))) return result;
@@ -99,7 +100,8 @@ ResultCode WriteToolSection(StreamHandle stream, SketchRecord* tool, FileProgres
   const std::int32_t notices[3] = {kNoticeCopy, kNoticeCopy, kNoticeTextOnly};
   const std::int32_t items[3] = {0, kTextToolTooNew, kTextToolNewer};
   SectionTexts texts;
-  ResultCode result = WriteVersionRecord(stream, MakeVersionRecord(kSectionTool, kNativeVersion, notices, items, &texts));
+  ResultCode result =
+      WriteVersionRecord(stream, MakeVersionRecord(kSectionTool, kNativeVersion, notices, items, &texts));
   if (IsFatalResult(result)) return result;
   if (RaiseResult(&result, SaveToolStream(stream, tool, progress))) return result;
   RaiseResult(&result, WriteChunk(stream, 0, kTagSectionEnd, nullptr));
@@ -128,7 +130,8 @@ void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool savin
     if (target == nullptr) continue;
     if (saving) {
       std::int32_t index = -1;
-      if (FindDocumentPageById(document, *target, &index) != nullptr && index >= 0) *target = static_cast<std::uint16_t>(index);
+      if (FindDocumentPageById(document, *target, &index) != nullptr && index >= 0)
+        *target = static_cast<std::uint16_t>(index);
     } else if (*target < DocumentPageCount(document)) {
       *target = DocumentPages(document)[*target]->pageId;
     }

@@ -10,7 +10,8 @@ constexpr std::uint32_t kProgressUnit = 16;
 
 FileProgress BeginFileProgress(std::int32_t message, std::uint32_t range) {
   FileProgress progress{nullptr, 0};
-  if (!BeginProgressFeedback(message, static_cast<std::int32_t>(range), false, &progress.record)) progress.record = nullptr;
+  if (!BeginProgressFeedback(message, static_cast<std::int32_t>(range), false, &progress.record))
+    progress.record = nullptr;
   return progress;
 }
 
@@ -26,6 +27,7 @@ void ReportStreamProgress(StreamHandle stream, FileProgress* progress) {
   if (StreamPosition(stream, &position) != kResultSuccess) return;
   const std::uint32_t value = position / kProgressUnit;
   // Saving has no range and cannot be cancelled: the continue flag is not consulted.
-  if (value > progress->reported) StepProgressFeedback(static_cast<std::int32_t>(value - progress->reported), progress->record);
+  if (value > progress->reported)
+    StepProgressFeedback(static_cast<std::int32_t>(value - progress->reported), progress->record);
   progress->reported = value;
 }

@@ -5,10 +5,10 @@
 #include "core/files/chunks.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/model/transfer/class_data_transfer.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 #include "core/services/records.h"
 
 namespace {
@@ -31,7 +31,8 @@ constexpr std::uint16_t kLargestSubscript = 32768;
 std::uint32_t StoredSize(std::uint32_t textLength) { return textLength / 2 * 2 + 26; }
 
 std::uint32_t TextLength(const LabelRecord& label) {
-  return label.length != 0 ? label.length : static_cast<std::uint32_t>(strnlen(label.text.inlineText, sizeof label.text.inlineText));
+  return label.length != 0 ? label.length
+                           : static_cast<std::uint32_t>(strnlen(label.text.inlineText, sizeof label.text.inlineText));
 }
 
 // The position of the "[" that opens a bracketed subscript ending the text, 0 when there is none.
@@ -125,7 +126,8 @@ ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, b
   std::uint8_t stored[kCounterSize];
   for (std::int32_t objectClass = 0; objectClass < kObjectClassCount; ++objectClass) {
     PutCounter(stored, sketch->labelCounters[objectClass]);
-    const ResultCode written = WriteChunk(stream, kCounterSize, kTagLabelCountersBase + ObjectClassStoredCode(objectClass), stored);
+    const ResultCode written =
+        WriteChunk(stream, kCounterSize, kTagLabelCountersBase + ObjectClassStoredCode(objectClass), stored);
     if (written != kResultSuccess) return written;
   }
   PutCounter(stored, sketch->labelCounters[kExtraCounterSet]);

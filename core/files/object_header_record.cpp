@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "core/foundation/little_endian.h"
-#include "core/model/transfer/class_data_transfer.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ bool ObjectHeaderStorable(const ObjectRecord* object, bool handheld) {
       objectClass == static_cast<std::uint32_t>(kUnknownObjectClass)) {
     return false;
   }
-  return !handheld ||
-         (construction <= kHandheldLastConstruction && category <= kHandheldLastCategory && objectClass <= kHandheldLastClass);
+  return !handheld || (construction <= kHandheldLastConstruction && category <= kHandheldLastCategory &&
+                       objectClass <= kHandheldLastClass);
 }
 
 ResultCode TransferObjectHeader(TransferBlock* block) {
@@ -126,6 +126,7 @@ ResultCode ReadObjectHeaderRecord(const std::uint8_t* record, std::uint32_t leng
     objectTemplate->colour = static_cast<std::uint32_t>(record[12]) | static_cast<std::uint32_t>(record[13]) << 8 |
                              static_cast<std::uint32_t>(record[14]) << 16;
   }
-  if (length < kObjectHeaderSize && context.sectionVersion != kHandheldVersion) RaiseResult(&result, kStoredRecordShorter);
+  if (length < kObjectHeaderSize && context.sectionVersion != kHandheldVersion)
+    RaiseResult(&result, kStoredRecordShorter);
   return result;
 }

@@ -218,11 +218,12 @@ ResultCode WriteApplicationPreferences(StreamHandle stream, const ApplicationPre
   run.U32(kTagMaximumSamples, static_cast<std::uint32_t>(preferences.maximumSamples));
   run.U32(kTagMaximumIterationSamples, static_cast<std::uint32_t>(preferences.maximumIterationSamples));
   if (preferences.customColourCount > 0 && !run.Failed()) {
-    const auto count = static_cast<std::uint32_t>(preferences.customColourCount > kCustomColourLimit ? kCustomColourLimit
-                                                                                                      : preferences.customColourCount);
+    const auto count = static_cast<std::uint32_t>(
+        preferences.customColourCount > kCustomColourLimit ? kCustomColourLimit : preferences.customColourCount);
     std::uint8_t stored[4 + kStoredCustomColourSize * kCustomColourLimit] = {};
     PutLittleU32(stored, count);
-    for (std::uint32_t i = 0; i < count; ++i) PutColour(stored + 4 + kStoredCustomColourSize * i, preferences.customColours[i]);
+    for (std::uint32_t i = 0; i < count; ++i)
+      PutColour(stored + 4 + kStoredCustomColourSize * i, preferences.customColours[i]);
     run.Bytes(kTagCustomColours, stored, 4 + kStoredCustomColourSize * count);
   }
   run.U16(kTagPrintArrowheads, preferences.printArrowheads != 0);
@@ -257,7 +258,8 @@ ResultCode ReadDocumentPreferenceChunk(StreamHandle stream, DocumentPreferences*
       break;
     case kTagColourBecomesDefault: preferences->colourBecomesDefault = value != 0; break;
     case kTagPrecision:
-      if ((value >> 8) < kDefaultPrecisionCount) preferences->precisions[value >> 8] = static_cast<std::int32_t>(value & 0xFF);
+      if ((value >> 8) < kDefaultPrecisionCount)
+        preferences->precisions[value >> 8] = static_cast<std::int32_t>(value & 0xFF);
       break;
     case kTagLengthUnit:
       if (value < kUnitCount) preferences->lengthUnit = static_cast<std::int32_t>(value);

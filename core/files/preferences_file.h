@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/model/sketch/preferences.h"
 #include "core/files/streams.h"
+#include "core/model/sketch/preferences.h"
 
 inline constexpr std::uint32_t kTagPreferencesStart = 20001;
 inline constexpr std::uint32_t kTagFirstApplicationPreference = 20000;

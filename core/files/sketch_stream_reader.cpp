@@ -11,22 +11,22 @@
 #include "core/files/style_tables.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/model/objects/circles.h"
-#include "core/model/transfer/class_data_transfer.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
-#include "core/model/sketch/current_sketch.h"
-#include "core/model/documents/document_record.h"
-#include "core/model/graph/marks.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/polygons.h"
-#include "core/model/graph/selection.h"
-#include "core/model/drawing/sketch_extents.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/model/graph/sketches.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 
@@ -79,7 +79,6 @@ std::uint32_t NextTag(SketchReader& reader) {
 
 bool IsPage(const SketchReader& reader) { return reader.context.sectionKind == kSectionPage; }
 
-
 ResultCode SkipChunk(StreamHandle stream) {
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
@@ -98,7 +97,8 @@ ObjectRecord* LoadedObject(const SketchReader& reader, std::uint32_t number) {
 
 // A stored text (bounded by its chunk) as a new NUL-terminated block.
 char* CopyStoredText(const std::uint8_t* data, std::uint32_t length) {
-  const std::uint32_t used = data != nullptr ? static_cast<std::uint32_t>(strnlen(reinterpret_cast<const char*>(data), length)) : 0;
+  const std::uint32_t used =
+      data != nullptr ? static_cast<std::uint32_t>(strnlen(reinterpret_cast<const char*>(data), length)) : 0;
   auto* text = static_cast<char*>(AllocCoreMemory(used + 1, 0));
   if (text == nullptr) return nullptr;
   if (used != 0) std::memcpy(text, data, used);
@@ -171,12 +171,14 @@ ResultCode ReadWholeChunk(SketchReader& reader, ChunkPhase phase, std::uint32_t 
       ReadSelection(reader, data, length);
       return kResultSuccess;
     case kTagPageId:
-      if (IsPage(reader) && length >= 2) reader.sketch->pageId = static_cast<std::uint16_t>(GetLittleU16(data) | kPageIdBit);
+      if (IsPage(reader) && length >= 2)
+        reader.sketch->pageId = static_cast<std::uint16_t>(GetLittleU16(data) | kPageIdBit);
       return kResultSuccess;
     case kTagGroupColour:
       if (length >= kGroupColourChunk && GetLittleU16(data) < kStoredGroupColours) {
-        reader.sketch->preferences.colours[GetLittleU16(data)] =
-            static_cast<std::uint32_t>(data[2]) | static_cast<std::uint32_t>(data[3]) << 8 | static_cast<std::uint32_t>(data[4]) << 16;
+        reader.sketch->preferences.colours[GetLittleU16(data)] = static_cast<std::uint32_t>(data[2]) |
+                                                                 static_cast<std::uint32_t>(data[3]) << 8 |
+                                                                 static_cast<std::uint32_t>(data[4]) << 16;
       }
       return kResultSuccess;
     case kTagMarkedSystem: return IsPage(reader) ? ReadMarkedSystem(reader, data, length) : kResultSuccess;
@@ -198,8 +200,9 @@ ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
       step = ReadWholeChunk(reader, phase, tag);
     } else if (tag == kTagToolComment) {
       // Only tools carry a comment; in a page it stands where handheld counters would.
-      step = IsPage(reader) ? (reader.context.sectionVersion == kHandheldVersion ? SkipChunk(reader.stream) : kDocumentDamaged)
-                            : ReadWholeChunk(reader, phase, tag);
+      step = IsPage(reader)
+                 ? (reader.context.sectionVersion == kHandheldVersion ? SkipChunk(reader.stream) : kDocumentDamaged)
+                 : ReadWholeChunk(reader, phase, tag);
     } else if (tag == kTagOldTitle) {
       step = SkipChunk(reader.stream);
     } else if (tag == kTagHandheldLabelCounters || tag == kTagExtraLabelCounters ||
@@ -207,7 +210,8 @@ ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
       step = ReadLabelCounterChunk(reader.stream, reader.sketch, reader.context);
     } else if (tag == kTagFont || tag == kTagStyle) {
       if (phase == kPreamble) {
-        step = tag == kTagFont ? ReadFontChunks(reader.stream, &reader.styles) : ReadStyleChunks(reader.stream, &reader.styles);
+        step = tag == kTagFont ? ReadFontChunks(reader.stream, &reader.styles)
+                               : ReadStyleChunks(reader.stream, &reader.styles);
       } else {
         step = SkipChunk(reader.stream);
         RaiseResult(&step, kIgnoredData);
@@ -361,7 +365,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   return 4 * PointerListLength(data) >= kStoredParameterBytes[row];
 }
 
-ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction, PointerList parents, PointerList* data) {
+ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction, PointerList parents,
+                                PointerList* data) {
   const ConstructionRecordHook hook = ConstructionDescriptorTable[construction].recordHook;
   // Without a record the object has no data, which its update handler takes as undefined.
   if (NextTag(reader) != kTagConstructionData) return kResultSuccess;
@@ -380,12 +385,14 @@ ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction,
   *data = block.destination.dataHandle;
   if (IsFatalResult(result)) return result;
   if (result == kObjectsLeftOut || *data == 0) return kDocumentDamaged;
-  if (construction == PointOnObjectConstruction && !PathParameterFits(record, length, parents, *data)) return kDocumentDamaged;
+  if (construction == PointOnObjectConstruction && !PathParameterFits(record, length, parents, *data))
+    return kDocumentDamaged;
   return result == kStoredRecordShorter ? kResultSuccess : result;
 }
 
 // The class's extra record, converted into the attributes its init routine takes.
-ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, std::uint8_t* attributes, bool* present) {
+ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, std::uint8_t* attributes,
+                                bool* present) {
   *present = false;
   const std::uint32_t tag = NextTag(reader);
   if (tag < kTagClassExtraBase || tag >= kTagExtraLabelCounters) return kResultSuccess;
@@ -438,7 +445,8 @@ ResultCode ReadObjectStyle(SketchReader& reader, ObjectRecord* object) {
   ResultCode result = kResultSuccess;
   if (tag == kTagStyleIndex) result = ReadObjectStyleIndex(reader.stream, reader.styles, &style, &found);
   if (tag == kTagInlineStyle) result = ReadObjectStyleInline(reader.stream, reader.styles, &style, &found);
-  if (found && !IsFatalResult(result)) std::memcpy(object->textStyle.style.fields, style.fields, 10 * sizeof(std::int16_t));
+  if (found && !IsFatalResult(result))
+    std::memcpy(object->textStyle.style.fields, style.fields, 10 * sizeof(std::int16_t));
   return result;
 }
 
@@ -493,7 +501,8 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
   if (result == kResultSuccess || result == kIgnoredData) {
     RaiseResult(&result, ReadConstructionData(reader, construction, parents, &data));
   }
-  if ((result == kResultSuccess || result == kIgnoredData) && ObjectClassTable[objectTemplate.objectClass].streamTransfer != nullptr) {
+  if ((result == kResultSuccess || result == kIgnoredData) &&
+      ObjectClassTable[objectTemplate.objectClass].streamTransfer != nullptr) {
     RaiseResult(&result, ReadClassExtraRecord(reader, objectTemplate.objectClass, attributes, &hasAttributes));
   }
   if ((result == kResultSuccess || result == kIgnoredData) && NextTag(reader) == kTagLabel) {
@@ -607,7 +616,8 @@ ResultCode ReadSketchBody(SketchReader& reader, FileProgress* progress) {
   if (result == kStreamEndOfData && IsPage(reader)) {
     result = reader.sketch->firstObject != nullptr ? kObjectsNotRecognised : kSectionsSkipped;
   }
-  if (!IsFatalResult(result) && reader.writerPlatform != nullptr) TranslateSketchTexts(reader.sketch, *reader.writerPlatform);
+  if (!IsFatalResult(result) && reader.writerPlatform != nullptr)
+    TranslateSketchTexts(reader.sketch, *reader.writerPlatform);
   return result;
 }
 

@@ -9,13 +9,13 @@
 #include "core/files/style_tables.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
-#include "core/model/transfer/class_data_transfer.h"
-#include "core/model/objects/construction_tables.h"
-#include "core/model/sketch/current_sketch.h"
 #include "core/model/documents/document_record.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ ResultCode SerializeChunk(ClassTransferRoutine routine, ObjectRecord* object, st
   std::memset(buffer, 0, bytes);
   TransferBlock copy{kTransferCopy, 0, ObjectSide(object), StreamSide(buffer, size, writer.context)};
   RaiseResult(&result, routine(&copy));
-  if (!IsFatalResult(result) && result != kObjectsLeftOut) RaiseResult(&result, WriteChunk(writer.stream, bytes, tag, buffer));
+  if (!IsFatalResult(result) && result != kObjectsLeftOut)
+    RaiseResult(&result, WriteChunk(writer.stream, bytes, tag, buffer));
   if (buffer != writer.shared) FreeCoreMemory(buffer);
   return result;
 }
@@ -157,7 +158,8 @@ ResultCode WriteObjectRecord(SketchWriter& writer, ObjectRecord* object, std::ui
   }
   const std::uint32_t storedClass = ObjectClassStoredCode(object->objectClass);
   if (row.streamTransfer != nullptr) {
-    if (RaiseResult(&result, SerializeChunk(row.streamTransfer, object, kTagClassExtraBase + storedClass, writer))) return result;
+    if (RaiseResult(&result, SerializeChunk(row.streamTransfer, object, kTagClassExtraBase + storedClass, writer)))
+      return result;
   }
   const bool labelled = object->label.level > kLabelWrittenAbove;
   if (labelled && RaiseResult(&result, SerializeChunk(TransferLabelRecord, object, kTagLabel, writer))) return result;
@@ -214,7 +216,8 @@ ResultCode WriteObjects(SketchWriter& writer, std::uint32_t* written, FileProgre
 
 ResultCode WriteSelection(SketchWriter& writer) {
   GrowingArray<std::uint32_t> numbers;
-  for (ObjectRecord* each = writer.sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink) {
+  for (ObjectRecord* each = writer.sketch->selectionHead; each != nullptr && each != kNotLinked;
+       each = each->selectionLink) {
     if (each->exportNumber != 0 && !numbers.Append(each->exportNumber)) return kResultOutOfMemory;
   }
   if (numbers.Count() == 0) return kResultSuccess;
@@ -237,7 +240,8 @@ ResultCode WritePageTrailer(SketchWriter& writer) {
     result = WriteChunk(writer.stream, sizeof id, kTagPageId, id);
   }
   const MarkSlot& marked = sketch->marks.roles[kMarkedSystemRole];
-  if (result == kResultSuccess && marked.state == kMarkSet && marked.object != nullptr && marked.object->exportNumber != 0) {
+  if (result == kResultSuccess && marked.state == kMarkSet && marked.object != nullptr &&
+      marked.object->exportNumber != 0) {
     std::uint8_t number[4];
     PutLittleU32(number, marked.object->exportNumber);
     result = WriteChunk(writer.stream, sizeof number, kTagMarkedSystem, number);
@@ -269,7 +273,8 @@ ResultCode WriteSketchStream(SketchWriter& writer, FileProgress* progress) {
   PutSketchHeader(header, writer, writer.objects.Count(), &result);
   const std::uint32_t headerTag = page ? kTagPageHeader : kTagToolHeader;
   if (RaiseResult(&result, WriteChunk(writer.stream, kSketchHeaderSize, headerTag, header))) return result;
-  if (writer.sketch->name != nullptr && RaiseResult(&result, WriteStringChunk(writer.stream, kTagTitle, writer.sketch->name))) {
+  if (writer.sketch->name != nullptr &&
+      RaiseResult(&result, WriteStringChunk(writer.stream, kTagTitle, writer.sketch->name))) {
     return result;
   }
   if (page) {
@@ -280,7 +285,8 @@ ResultCode WriteSketchStream(SketchWriter& writer, FileProgress* progress) {
     if (RaiseResult(&result, WriteChunk(writer.stream, sizeof resolution, kTagResolution, resolution))) return result;
   }
   if (RaiseResult(&result, WriteStyleTables(writer.stream, writer.styles, writer.handheld))) return result;
-  if (page && !writer.handheld && RaiseResult(&result, WriteDocumentPreferences(writer.stream, writer.sketch->preferences))) {
+  if (page && !writer.handheld &&
+      RaiseResult(&result, WriteDocumentPreferences(writer.stream, writer.sketch->preferences))) {
     return result;
   }
   std::uint32_t written = 0;
@@ -311,7 +317,8 @@ ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std:
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
   const std::int32_t version = handheld ? kHandheldVersion : kNativeVersion;
-  SketchWriter writer{stream, sketch, StreamContext{sectionKind, version, version}, handheld, nullptr, {}, 0, nullptr, {}};
+  SketchWriter writer{stream,  sketch, StreamContext{sectionKind, version, version}, handheld, nullptr, {}, 0,
+                      nullptr, {}};
   ResultCode result = kResultSuccess;
   writer.shared = static_cast<std::uint8_t*>(AllocCoreMemory(kSharedBufferSize, 0));
   if (writer.shared == nullptr) result = kResultOutOfMemory;
@@ -319,9 +326,10 @@ ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std:
   if (result == kResultSuccess) {
     const std::uint32_t count = writer.objects.Count();
     writer.styleIndexes = AllocCoreRecords<std::uint32_t>(count != 0 ? count : 1, 0);
-    result = writer.styleIndexes == nullptr ? kResultOutOfMemory
-                                            : BuildStyleTables(&writer.styles, count != 0 ? &writer.objects[0] : nullptr, count,
-                                                                               writer.styleIndexes);
+    result =
+        writer.styleIndexes == nullptr
+            ? kResultOutOfMemory
+            : BuildStyleTables(&writer.styles, count != 0 ? &writer.objects[0] : nullptr, count, writer.styleIndexes);
   }
   if (result == kResultSuccess) {
     SetActiveStyleTables(&writer.styles, nullptr);
@@ -351,7 +359,8 @@ ResultCode WriteStringChunk(StreamHandle stream, std::uint32_t tag, const char* 
   return written;
 }
 
-ResultCode SaveSketchStream(StreamHandle stream, SketchRecord* page, bool handheld, bool recordSaved, FileProgress* progress) {
+ResultCode SaveSketchStream(StreamHandle stream, SketchRecord* page, bool handheld, bool recordSaved,
+                            FileProgress* progress) {
   const ResultCode result = PrepareAndWriteSketch(stream, page, kSectionPage, handheld, progress);
   if (recordSaved && !IsFatalResult(result)) page->savedMark = page->undoHead;
   return result;

@@ -206,7 +206,8 @@ std::int32_t SaveFontIndex(std::int32_t fontNumber) {
 }
 
 std::int32_t LoadFontNumber(std::int32_t index) {
-  if (ActiveLoad == nullptr || index < 0 || static_cast<std::uint32_t>(index) >= ActiveLoad->fonts.Count()) return index;
+  if (ActiveLoad == nullptr || index < 0 || static_cast<std::uint32_t>(index) >= ActiveLoad->fonts.Count())
+    return index;
   return ActiveLoad->fonts[static_cast<std::uint32_t>(index)];
 }
 

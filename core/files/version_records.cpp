@@ -89,8 +89,8 @@ ResultCode SkipPastSectionEnd(StreamHandle stream) {
   return StreamSeekTo(stream, position + padded);
 }
 
-ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode,
-                             StreamContext* context, char** text) {
+ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode, StreamContext* context,
+                             char** text) {
   *kind = 0;
   *noticeCode = 0;
   if (text != nullptr) *text = nullptr;
@@ -114,9 +114,9 @@ ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32
   const std::int32_t sectionKind = GetLittleU16(record);
   const std::int32_t full = GetLittleU16(record + 2);
   const std::int32_t least = GetLittleU16(record + 4);
-  const std::int32_t readerVersion =
-      sectionKind < static_cast<std::int32_t>(std::size(kReaderSectionVersions)) ? kReaderSectionVersions[sectionKind]
-                                                                                  : kUnknownReaderVersion;
+  const std::int32_t readerVersion = sectionKind < static_cast<std::int32_t>(std::size(kReaderSectionVersions))
+                                         ? kReaderSectionVersions[sectionKind]
+                                         : kUnknownReaderVersion;
   ResultCode result = kResultSuccess;
   int which = -1;
   if (readerVersion == kUnknownReaderVersion) {

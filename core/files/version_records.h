@@ -20,10 +20,10 @@ inline constexpr std::int32_t kNoticeNone = 5;
 
 struct VersionRecord {
   std::int32_t kind;
-  std::int32_t fullVersion;  // A
-  std::int32_t leastVersion; // B
-  std::int32_t notices[3];   // N1 unknown kind, N2 older than B, N3 older than A
-  const char* texts[3];      // null or empty: none
+  std::int32_t fullVersion;   // A
+  std::int32_t leastVersion;  // B
+  std::int32_t notices[3];    // N1 unknown kind, N2 older than B, N3 older than A
+  const char* texts[3];       // null or empty: none
 };
 
 ResultCode WriteVersionRecord(StreamHandle stream, const VersionRecord& record);
@@ -32,8 +32,8 @@ ResultCode WriteVersionRecord(StreamHandle stream, const VersionRecord& record);
 // context), 11 when it was skipped, 34 when the document cannot be read, 35 when damaged, or the
 // stream's error. noticeCode gets the notice the reader takes; *text (when not null) a new copy of
 // the text that goes with it, or null.
-ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode,
-                             StreamContext* context, char** text);
+ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode, StreamContext* context,
+                             char** text);
 
 // Reads and drops chunks until the next one is 903, which is left for the caller.
 ResultCode SkipSection(StreamHandle stream);

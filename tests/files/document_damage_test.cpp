@@ -13,14 +13,14 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/foundation/memory.h"
-#include "core/model/objects/construction_tables.h"
-#include "core/model/sketch/current_sketch.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
-#include "core/model/sketch/object_record.h"
 #include "core/model/graph/selection.h"
-#include "core/model/sketch/sketch_record.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
@@ -57,8 +57,8 @@ Bytes Inserted(Bytes bytes, std::size_t at, const Bytes& part) {
 }
 
 // A version record with three texts.
-Bytes VersionRecordChunk(std::uint16_t kind, std::uint16_t full, std::uint16_t least, std::uint16_t n1, std::uint16_t n2,
-                         std::uint16_t n3, const std::string& text3 = "") {
+Bytes VersionRecordChunk(std::uint16_t kind, std::uint16_t full, std::uint16_t least, std::uint16_t n1,
+                         std::uint16_t n2, std::uint16_t n3, const std::string& text3 = "") {
   Bytes data(16, 0);
   PutU16(&data, 0, kind);
   PutU16(&data, 2, full);
@@ -155,7 +155,8 @@ TEST_F(DocumentDamage, TheCutsTheFormatNames) {
     EXPECT_EQ(loaded.result, c.result) << c.name;
     ExpectConsistent(loaded, c.name);
   }
-  const LoadedDocument onePage(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(End(kTagSectionEnd, 0))));
+  const LoadedDocument onePage(
+      Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(End(kTagSectionEnd, 0))));
   ASSERT_NE(onePage.document, nullptr);
   EXPECT_EQ(DocumentPageCount(onePage.document), 1u);
   EXPECT_TRUE(onePage.openAsCopy);

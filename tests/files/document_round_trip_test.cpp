@@ -14,20 +14,20 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/foundation/memory.h"
-#include "core/model/graph/object_creation.h"
-#include "core/model/objects/construction_tables.h"
-#include "core/model/sketch/current_sketch.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
-#include "core/model/sketch/object_record.h"
 #include "core/model/objects/points.h"
-#include "core/model/graph/selection.h"
-#include "core/model/drawing/sketch_extents.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/model/graph/sketches.h"
-#include "core/model/documents/tool_list.h"
 #include "tests/support/progress_feedback_double.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
@@ -62,7 +62,8 @@ std::vector<std::vector<std::size_t>> ParentPositions(SketchRecord* page) {
   for (ObjectRecord* object : objects) {
     std::vector<std::size_t> parents;
     for (std::uint32_t i = 0; i < PointerListLength(object->parents); ++i) {
-      parents.push_back(static_cast<std::size_t>(std::find(objects.begin(), objects.end(), ObjectParent(object, i)) - objects.begin()));
+      parents.push_back(static_cast<std::size_t>(std::find(objects.begin(), objects.end(), ObjectParent(object, i)) -
+                                                 objects.begin()));
     }
     positions.push_back(parents);
   }
@@ -199,7 +200,8 @@ TEST_F(DocumentRoundTrip, AnEmptyPageWritesExactlyItsChunkSequence) {
   for (std::uint32_t c = 0; c < 18; ++c) expected.push_back(kTagLabelCountersBase + c);
   for (std::uint32_t tag : {2399u, 9004u, 9008u, 10002u, 10003u, 10004u}) expected.push_back(tag);
   for (int group = 0; group < 12; ++group) expected.push_back(10020);
-  for (std::uint32_t tag : {10021u, 10022u, 10040u, 10040u, 10040u, 10041u, 10042u, 1001u, 903u, 901u}) expected.push_back(tag);
+  for (std::uint32_t tag : {10021u, 10022u, 10040u, 10040u, 10040u, 10041u, 10042u, 1001u, 903u, 901u})
+    expected.push_back(tag);
   EXPECT_EQ(Tags(bytes, 4), expected);
 
   LoadedDocument loaded(bytes);
@@ -208,7 +210,8 @@ TEST_F(DocumentRoundTrip, AnEmptyPageWritesExactlyItsChunkSequence) {
   EXPECT_EQ(page->firstObject, nullptr);
   EXPECT_STREQ(page->name, "Empty");
   EXPECT_EQ(page->preferences.lengthUnit, sample.page->preferences.lengthUnit);
-  EXPECT_EQ(std::memcmp(page->preferences.colours, sample.page->preferences.colours, sizeof page->preferences.colours), 0);
+  EXPECT_EQ(std::memcmp(page->preferences.colours, sample.page->preferences.colours, sizeof page->preferences.colours),
+            0);
 }
 
 TEST_F(DocumentRoundTrip, TheHandheldFormReturnsEightAndKeepsTheDocumentModified) {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -133,11 +133,14 @@ TEST_F(PreferencesFile, ValuesOutOfRangeAndForeignOrDamagedFiles) {
     return bytes;
   };
   const Case cases[] = {
-      {"trace fading of 40 is 16, a length unit of 3 is ignored", with({Chunk(10021, {40, 0}), Chunk(10041, {3, 0})}), 0},
+      {"trace fading of 40 is 16, a length unit of 3 is ignored", with({Chunk(10021, {40, 0}), Chunk(10041, {3, 0})}),
+       0},
       {"a tag of 21000 ends the reading", with({Chunk(10021, {40, 0}), Chunk(21000, {}), Chunk(10041, {0, 0})}), 27},
-      {"a cut chunk ends the reading, what was read stays", with({Chunk(10021, {40, 0}), Bytes{9, 0, 0, 0, 0x29, 0x27}}), 22},
+      {"a cut chunk ends the reading, what was read stays",
+       with({Chunk(10021, {40, 0}), Bytes{9, 0, 0, 0, 0x29, 0x27}}), 22},
       {"a font record whose name has no NUL", with({Chunk(10021, {40, 0}), Chunk(20013, Bytes(40, 'x'))}), 0},
-      {"colours with a count beyond the chunk", with({Chunk(10021, {40, 0}), Chunk(20012, {200, 0, 0, 0, 1, 2, 3, 0})}), 0},
+      {"colours with a count beyond the chunk", with({Chunk(10021, {40, 0}), Chunk(20012, {200, 0, 0, 0, 1, 2, 3, 0})}),
+       0},
   };
   for (const Case& c : cases) {
     SetDefaultPreferences(&Preferences, 0);
@@ -164,7 +167,8 @@ TEST_F(PreferencesFile, SampleCountsAreDerivedAfterReading) {
     return Bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8), 0, 0};
   };
   Bytes file = Chunk(kTagPreferencesStart, {});
-  for (const Bytes& part : {Chunk(20006, u32(5)), Chunk(20008, u32(8))}) file.insert(file.end(), part.begin(), part.end());
+  for (const Bytes& part : {Chunk(20006, u32(5)), Chunk(20008, u32(8))})
+    file.insert(file.end(), part.begin(), part.end());
   WriteFile(file);
   EXPECT_EQ(ReadPreferencesFile(), kResultSuccess);
   EXPECT_EQ(Preferences.maximumSamples, 12);

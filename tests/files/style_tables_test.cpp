@@ -134,8 +134,8 @@ TEST(ObjectHeaderRecord, StoredCodesBothWays) {
   const Case cases[] = {
       {"midpoint", MidpointConstruction, kMidpointCategory, kPointClass, 1, 11, kMidpointCategory},
       {"axis", AxisThroughOriginConstruction, kAxisCategory, kAxisClass, 58, 38, kAxisCategory},
-      {"a table family category the reader falls back from", ValueTableConstruction, kTableFamilyCategory,
-       kTableClass, 91, 82, kValueTableCategory},
+      {"a table family category the reader falls back from", ValueTableConstruction, kTableFamilyCategory, kTableClass,
+       91, 82, kValueTableCategory},
   };
   SketchRecord sketch{};
   for (const Case& c : cases) {

@@ -28,8 +28,8 @@ class SampleDocument {
   // A new page, made current.
   SketchRecord* AddPage();
   ObjectRecord* Point(double h, double v);
-  ObjectRecord* Make(std::int32_t construction, std::initializer_list<ObjectRecord*> parents, std::uint32_t dataWords = 0,
-                     void* attributes = nullptr);
+  ObjectRecord* Make(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
+                     std::uint32_t dataWords = 0, void* attributes = nullptr);
   // A typed label, shown.
   static void Label(ObjectRecord* object, const char* text);
   // Every object class that exists, by most of their constructions, with labels and a selection.
