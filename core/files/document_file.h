@@ -23,17 +23,6 @@ inline constexpr std::uint32_t kPreviousToolMagic = 0x63544746;  // "FGTc"
 inline constexpr std::uint32_t kDocumentHeaderSize = 28;
 inline constexpr std::int16_t kLeastWindowSize = 50;
 
-// Results of documents.
-inline constexpr ResultCode kPreviousFormatDocument = 1;
-inline constexpr ResultCode kPreviousFormatTool = 2;
-inline constexpr ResultCode kNewerDataIgnored = 4;
-inline constexpr ResultCode kOlderFormatVersion = 7;
-inline constexpr ResultCode kHandheldWritten = 8;
-inline constexpr ResultCode kNotADocument = 33;
-inline constexpr ResultCode kUnreadableVersion = 34;
-inline constexpr ResultCode kVersionOneOrTwo = 37;
-inline constexpr ResultCode kNoPages = 40;
-
 // The stored page target of an action button that links to a page, null for any other object.
 // The action buttons install it; without it no button links a page.
 using ButtonPageLinkAccess = std::uint16_t* (*)(ObjectRecord* object);

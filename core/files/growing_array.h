@@ -17,14 +17,7 @@ class GrowingArray {
 
   bool Reserve(std::uint32_t wanted) {
     if (wanted <= capacity_) return true;
-    T* grown = items_;
-    if (grown == nullptr) {
-      grown = AllocCoreRecords<T>(wanted, 0);
-      if (grown == nullptr) return false;
-    } else if (!ReallocCoreRecords(&grown, wanted, true)) {
-      return false;
-    }
-    items_ = grown;
+    if (!GrowCoreRecords(&items_, wanted)) return false;
     capacity_ = wanted;
     return true;
   }

@@ -16,8 +16,6 @@ namespace {
 constexpr std::uint32_t kFixedPartSize = 22;
 constexpr std::uint32_t kAnchorOffset = 14;
 constexpr std::int32_t kHighestLabelLevel = kLabelDeriving;
-constexpr ResultCode kUnknownObject = 9;
-constexpr ResultCode kNotRepresentable = 10;
 
 constexpr std::uint32_t kCounterSize = 6;
 constexpr std::uint32_t kHandheldCounterEntries = 13;
@@ -71,7 +69,7 @@ ResultCode TransferLabelRecord(TransferBlock* block) {
     block->destination.length = static_cast<std::int32_t>(StoredSize(length));
     return kResultSuccess;
   }
-  if (label.level < 0 || label.level > kHighestLabelLevel) return kNotRepresentable;
+  if (label.level < 0 || label.level > kHighestLabelLevel) return kObjectsLeftOut;
   std::uint8_t* at = block->destination.cursor;
   std::memset(at, 0, StoredSize(length));
   PutLittleU16(at, static_cast<std::uint16_t>(label.level));
@@ -91,7 +89,7 @@ ResultCode ReadLabelStreamRecord(const std::uint8_t* record, std::uint32_t lengt
   const std::uint32_t textLength = GetLittleU16(record + kFixedPartSize);
   if (textLength + 3 > length - kFixedPartSize) return kStoredRecordDamaged;
   const std::int32_t level = GetLittleU16(record);
-  if (level > kHighestLabelLevel) return kUnknownObject;
+  if (level > kHighestLabelLevel) return kObjectsNotRecognised;
   const char* text = reinterpret_cast<const char*>(record + kFixedPartSize + 2);
   // The text ends at its first NUL, wherever the stored length said.
   const std::uint32_t used = static_cast<std::uint32_t>(strnlen(text, textLength));

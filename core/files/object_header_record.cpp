@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr ResultCode kValueChanged = 5;
-constexpr ResultCode kUnknownObject = 9;
-constexpr ResultCode kNotRepresentable = 10;
-
 // What the handheld edition knows.
 constexpr std::uint32_t kHandheldLastConstruction = 74;
 constexpr std::uint32_t kHandheldLastCategory = 63;
@@ -58,7 +54,7 @@ ResultCode TransferObjectHeader(TransferBlock* block) {
     return kResultSuccess;
   }
   const ObjectRecord* object = block->source.object;
-  if (!ObjectHeaderStorable(object, handheld)) return kNotRepresentable;
+  if (!ObjectHeaderStorable(object, handheld)) return kObjectsLeftOut;
   const std::uint32_t construction = StoredConstruction(object->constructionIndex);
   const std::uint32_t category = StoredCategory(object->category);
   const std::uint32_t objectClass = ObjectClassStoredCode(object->objectClass);
@@ -68,11 +64,11 @@ ResultCode TransferObjectHeader(TransferBlock* block) {
   if (handheld) {
     if (lineStyle < 0 || lineStyle > kLastLineStyle) {
       lineStyle = 1;
-      result = kValueChanged;
+      result = kValueChangedForHandheld;
     }
     if (hidden < 0 || hidden > kLastHiddenState) {
       hidden = 1;
-      result = kValueChanged;
+      result = kValueChangedForHandheld;
     }
   }
   std::uint8_t* at = destination.cursor;
@@ -104,7 +100,8 @@ ResultCode ReadObjectHeaderRecord(const std::uint8_t* record, std::uint32_t leng
     const std::int32_t fallback = ConstructionDescriptorTable[construction].category;
     if (IsCategory(fallback) && fallback < kFirstFallbackRefused) category = fallback;
   }
-  if (!IsConstructionIndex(construction) || !IsCategory(category) || !IsObjectClass(objectClass)) return kUnknownObject;
+  if (!IsConstructionIndex(construction) || !IsCategory(category) || !IsObjectClass(objectClass))
+    return kObjectsNotRecognised;
   objectTemplate->constructionIndex = construction;
   objectTemplate->objectClass = objectClass;
   objectTemplate->category = category;

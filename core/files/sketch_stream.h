@@ -15,11 +15,6 @@ struct DocumentRecord;
 struct ShellDocument;
 struct SketchRecord;
 
-inline constexpr ResultCode kValueChangedForHandheld = 5;
-inline constexpr ResultCode kObjectsNotRecognised = 9;
-inline constexpr ResultCode kObjectsLeftOut = 10;
-inline constexpr ResultCode kSectionsSkipped = 11;
-inline constexpr ResultCode kDocumentDamaged = 35;
 
 // The build stamp every page stream carries, and the one the other edition writes.
 inline constexpr char kBuildStamp[] = "FGT4_W_0534/Jun 30 2003";

@@ -41,7 +41,6 @@ constexpr std::uint32_t kLargestExtraRecord = 64;
 constexpr std::uint32_t kGroupColourChunk = 6;
 constexpr std::uint32_t kStoredGroupColours = 9;
 constexpr std::uint16_t kPageIdBit = 0x8000;
-constexpr ResultCode kIgnoredData = 4;
 
 enum ChunkPhase { kPreamble, kBetweenObjects, kTrailer };
 
@@ -167,7 +166,7 @@ ResultCode ReadWholeChunk(SketchReader& reader, ChunkPhase phase, std::uint32_t 
     case kTagBuildStamp: ReadBuildStamp(reader, data, length); return kResultSuccess;
     case kTagSelection:
       if (!IsPage(reader)) return kResultSuccess;
-      if (phase != kTrailer) return kIgnoredData;
+      if (phase != kTrailer) return kNewerDataIgnored;
       ReadSelection(reader, data, length);
       return kResultSuccess;
     case kTagPageId:
@@ -214,11 +213,11 @@ ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
                                : ReadStyleChunks(reader.stream, &reader.styles);
       } else {
         step = SkipChunk(reader.stream);
-        RaiseResult(&step, kIgnoredData);
+        RaiseResult(&step, kNewerDataIgnored);
       }
     } else if (tag >= kTagFirstPicture && tag < 9000) {
       step = SkipChunk(reader.stream);
-      RaiseResult(&step, kIgnoredData);
+      RaiseResult(&step, kNewerDataIgnored);
     } else if (tag >= kTagFirstDocumentPreference && tag <= kTagLastDocumentPreference) {
       step = ReadDocumentPreferenceChunk(reader.stream, &reader.sketch->preferences);
     } else if (tag >= 9000) {
@@ -300,7 +299,7 @@ ResultCode ReadObjectTrailerChunks(SketchReader& reader) {
   for (std::uint32_t tag = NextTag(reader); tag >= kTagFirstPicture; tag = NextTag(reader)) {
     if (RaiseResult(&result, SkipChunk(reader.stream))) return result;
     // Pictures have no object class here yet; any other chunk below 9000 is newer data.
-    if (tag < 9000 && tag != kTagFixedObject) RaiseResult(&result, kIgnoredData);
+    if (tag < 9000 && tag != kTagFixedObject) RaiseResult(&result, kNewerDataIgnored);
   }
   return result;
 }
@@ -375,7 +374,7 @@ ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction,
   std::uint8_t* record = nullptr;
   const ResultCode read = ReadChunk(reader.stream, &tag, &length, &record);
   if (read != kResultSuccess) return read;
-  if (hook == nullptr) return kIgnoredData;
+  if (hook == nullptr) return kNewerDataIgnored;
   const TransferSide source = StoredRecordSide(reader, record, length);
   TransferSide destination{};
   destination.kind = kTransferSideObject;
@@ -498,26 +497,26 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
   ObjectRecord* object = nullptr;
   const std::int32_t construction = objectTemplate.constructionIndex;
   if (construction != IndependentObjectConstruction) RaiseResult(&result, ReadParents(reader, &parents));
-  if (result == kResultSuccess || result == kIgnoredData) {
+  if (result == kResultSuccess || result == kNewerDataIgnored) {
     RaiseResult(&result, ReadConstructionData(reader, construction, parents, &data));
   }
-  if ((result == kResultSuccess || result == kIgnoredData) &&
+  if ((result == kResultSuccess || result == kNewerDataIgnored) &&
       ObjectClassTable[objectTemplate.objectClass].streamTransfer != nullptr) {
     RaiseResult(&result, ReadClassExtraRecord(reader, objectTemplate.objectClass, attributes, &hasAttributes));
   }
-  if ((result == kResultSuccess || result == kIgnoredData) && NextTag(reader) == kTagLabel) {
+  if ((result == kResultSuccess || result == kNewerDataIgnored) && NextTag(reader) == kTagLabel) {
     std::uint8_t* stored = nullptr;
     const ResultCode read = ReadChunk(reader.stream, &tag, &length, &stored);
     RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(stored, length, &label) : read);
   }
-  if (result == kResultSuccess || result == kIgnoredData) {
-    CreationStatus status = 0;
-    object = ConstructObjectFromTemplate(&objectTemplate, hasAttributes ? attributes : nullptr, parents, data, &label,
-                                         &status, false);
+  if (result == kResultSuccess || result == kNewerDataIgnored) {
+    const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, hasAttributes ? attributes : nullptr,
+                                                              parents, data, &label, false);
+    object = created.object;
     parents = 0;
     data = 0;
     if (object == nullptr) {
-      RaiseResult(&result, ObjectCreationResult() == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised);
+      RaiseResult(&result, created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised);
     } else if (object->objectClass != objectTemplate.objectClass) {
       // The stored class must be the one the construction builds.
       RaiseResult(&result, kObjectsNotRecognised);
@@ -526,7 +525,7 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
       RaiseResult(&result, ReadObjectBody(reader, object));
     }
   }
-  if (result == kResultSuccess || result == kIgnoredData) {
+  if (result == kResultSuccess || result == kNewerDataIgnored) {
     reader.loadTable[number] = object;
     return result;
   }

@@ -49,8 +49,7 @@ ObjectRecord* SampleDocument::Point(double h, double v) {
   point.category = kPointCategory;
   point.style = 1;
   point.colour = 0x2040A0;
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, &status, false);
+  ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, false).object;
   if (object == nullptr) return nullptr;
   SetPointPosition(object, RealPoint{h, v}, 1, nullptr);
   UpdateObject(object, nullptr, true);
@@ -66,10 +65,9 @@ ObjectRecord* SampleDocument::Make(std::int32_t construction, std::initializer_l
     PointerListNew(dataWords, dataWords, &data);
     std::memset(PointerListData(data), 0, dataWords * sizeof(PoolWord));
   }
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObject(construction, attributes, list, data, true, false, &status);
-  if (object != nullptr && status == kCreatedNew) UpdateObject(object, nullptr, true);
-  return object;
+  const CreatedObject created = ConstructObject(construction, attributes, list, data, CreationOptions{});
+  if (created.object != nullptr && created.status == kCreatedNew) UpdateObject(created.object, nullptr, true);
+  return created.object;
 }
 
 void SampleDocument::Label(ObjectRecord* object, const char* text) {

@@ -304,11 +304,6 @@ bool IsToolNameUnique(const ToolList* list, const char* name) {
   return true;
 }
 
-bool GetCurrentTool(CurrentCustomTool* tool) {
-  *tool = CurrentTool;
-  return CurrentTool.list != nullptr;
-}
-
 void ReleaseToolOfList(const ToolList* list, bool* released) {
   *released = false;
   if (list == nullptr || CurrentTool.list != list) return;
