@@ -133,7 +133,8 @@ inline constexpr int kRelationShift = 2;   // push the incoming token
 int PrecedenceRelation(int incomingClass, int topClass);
 
 bool IsOperatorToken(ExpressionToken token);
-// Pi, e, "(", the variable, a function, a parent value or a function call.
+// True for the tokens an operand can begin with: constants, "(", the variable, functions,
+// parent values and function calls.
 bool StartsOperand(ExpressionToken token);
 
 // Appends one token at the end of the code (room for it is the caller's); the end marker is

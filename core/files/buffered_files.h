@@ -31,7 +31,7 @@ ResultCode FileClose(std::FILE* file);
 // A short write is an error; a short read is 22 at the end of the file, else the mapped error.
 ResultCode FileWrite(std::FILE* file, const void* data, std::uint32_t length);
 ResultCode FileRead(std::FILE* file, void* buffer, std::uint32_t length);
-// Mode 0 seeks from the start, 2 from the end, any other mode from the current position.
+// Mode 0 seeks as SEEK_SET, 2 as SEEK_END, any other mode as SEEK_CUR.
 ResultCode FileSeek(std::FILE* file, std::int64_t offset, std::int32_t mode);
 ResultCode FileTell(std::FILE* file, std::uint32_t* position);
 // The file's length, leaving the position where it was.

@@ -19,9 +19,8 @@ bool HasPlatformTextTable(std::int32_t source, std::int32_t target);
 std::int32_t TranslatePlatformText(char* output, std::int32_t target, const char* text, std::int32_t length,
                                    std::int32_t source, bool* changed);
 
-// Translates an allocated text in place: when anything changes, *text is replaced by a new block
-// from AllocCoreMemory (with a NUL after the text when addNul is set) and the old one is freed.
-// Answers 1 when the text is kept or translated, 0 when memory ran out; the text and its length
-// are then unchanged.
+// Translates a text the caller allocated. Only if translation changes it does *text become a fresh
+// AllocCoreMemory block (NUL-terminated when addNul) and the old block get freed. Returns 1 on
+// success, translated or not; 0 if out of memory, leaving text and length as they were.
 std::int32_t TranslateAllocatedText(char** text, std::int32_t length, bool addNul, std::int32_t* newLength,
                                     std::int32_t source, std::int32_t target, std::uint32_t flags);

@@ -1,8 +1,7 @@
-// The stream layer: every byte the core reads or writes goes through a stream, a file opened here
-// or a growable memory stream, named by a small handle into a table of stream slots. A stream keeps
-// the first error that happened on it (its sticky error): once set, every operation but close,
-// free, reopen and taking the contents answers that error at once and does nothing else, so a
-// writer can issue a long series of writes and look at the result once.
+// Streams carry all of the core's input and output. A stream is a file this layer opened or a
+// memory stream that grows as it is written; callers hold a small handle into a slot table. The
+// first error on a stream sticks: from then on every call except close, free, reopen and taking
+// the contents returns it and does nothing, so a writer may chain many writes and check once.
 #pragma once
 
 #include <cstddef>
@@ -65,8 +64,8 @@ bool StreamsInit();
 void StreamsShutdown();
 
 ResultCode StreamOpenWrite(const char* path, StreamHandle* handle);
-// When only taking the size fails, the size is 0, the error is returned and the handle stays open
-// for the caller to close.
+// If the file opens but its length cannot be read, the error comes back with an open handle
+// (size 0), which the caller must close.
 ResultCode StreamOpenRead(const char* path, StreamHandle* handle);
 // Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied out.
 ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle);
@@ -83,8 +82,8 @@ ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report);
 ResultCode StreamReopen(StreamHandle handle);
 ResultCode StreamFree(StreamHandle handle);
 
-// A failed write leaves the position where it was before the write. A memory stream is written
-// only where data already is or at its end.
+// A write that fails does not move the position. Memory streams take writes over existing data or
+// at the end, never past it.
 ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length);
 // A read never passes the end of the data: such a read fails with 22, which sticks, and reads
 // nothing.
@@ -95,8 +94,9 @@ ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::ui
 // length beyond the data fails with 22 before anything is allocated; a failed allocation is 100
 // and does not stick.
 ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length, std::uint32_t flags);
-// Mode 0 sets the position to offset; any other mode adds offset to it, except that a file seeks
-// from its end with mode 2. A stream with data may not be positioned beyond its end (22).
+// Mode 0 (as SEEK_SET) makes offset the new position, otherwise offset is relative to the
+// current one; only file streams also count from the end, with mode 2 (as SEEK_END). Unless the
+// stream is still empty, a position past the end of its data fails with kStreamEndOfData.
 ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode);
 ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position);
 ResultCode StreamSize(StreamHandle handle, std::uint32_t* size);

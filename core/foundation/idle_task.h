@@ -1,6 +1,6 @@
-// The core's cooperative background scheduler. Each idle pass runs every task of priority 0 and
-// then only the tasks of the highest non-zero priority present; lower priorities wait until the
-// higher ones have finished. Tasks are owned by their users, usually inside a larger record.
+// Background work done a slice at a time while the program is idle. Priority 0 tasks run on
+// every pass; of the rest only the most urgent group runs, so a long low-priority job never
+// delays a short urgent one. The task records belong to their users, usually embedded.
 #pragma once
 
 #include <cstdint>

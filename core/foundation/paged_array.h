@@ -1,5 +1,6 @@
-// A sparse array of fixed-size elements in zero-filled pages created on first access. Pages never
-// move, so an element's address stays valid until the array is truncated below it or freed.
+// A sparse array of fixed-size elements, stored in pages that are zero-filled and made when first
+// touched. A page is never moved, so a pointer to an element is good until truncation drops it
+// or the array goes.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 // Pointer lists: the core's small lists of object pointers (parents, children, button targets,
-// polygon vertices, tool inputs). Lists live as blocks inside one growable buffer per sketch,
-// the pool, and are named by their block's byte offset, so the buffer may move while every
-// handle stays valid and a sketch's lists are freed at once with its pool.
+// polygon vertices, tool inputs). Each sketch keeps all of its lists in one growable buffer, the
+// pool; a handle is a block's byte offset, so growing the buffer never breaks a handle, and
+// dropping the pool drops every list of that sketch in one go.
 //
-// Every operation works on the current pool (the current sketch's); handle 0 is "no list".
+// The functions act on whichever pool is current (normally the current sketch's); handle 0 is
+// "no list".
 // A pool word is pointer-sized: a used block is a header word {capacity in bits 0-15, count in
 // bits 16-31} and its entries; a free block is {next free offset, N} followed by N - 1 words.
 #pragma once

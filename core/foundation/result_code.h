@@ -1,6 +1,6 @@
-// Result codes: how failures and notices travel back through every caller of the core.
-// 0 is success, 1 to 16 are notices (the operation completed, the user is told afterwards),
-// 17 and above are fatal (the operation stopped); 100 always means out of memory.
+// Result codes, passed back up through every caller of the core. 0: success. 1 to 16: a notice,
+// the work was done and a message follows it. From 17 (kFirstFatalResult): fatal, the work was
+// cut short. 100 is kept for out of memory everywhere.
 #pragma once
 
 #include <cstdint>

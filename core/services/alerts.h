@@ -13,9 +13,8 @@ inline constexpr std::int32_t kAlertButtonCancel = 2;
 inline constexpr std::int32_t kAlertButtonYes = 4;
 inline constexpr std::int32_t kAlertButtonNo = 8;
 
-// QuestionFlags, the style of a question. With bit 0 set, bit 1 chooses OK only (0) or OK and
-// Cancel (1); otherwise, with bits 2 and 3 both set, bit 1 chooses Yes/No (0) or Yes/No/Cancel
-// (1); any other value gives OK only.
+// QuestionFlags, the style of a question. Bit 0 asks for an OK question, bits 2 and 3 together for
+// a Yes/No one; bit 1 adds Cancel to either. Anything else shows OK alone.
 inline constexpr std::uint32_t kQuestionOkCancel = 3;
 inline constexpr std::uint32_t kQuestionYesNo = 12;
 inline constexpr std::uint32_t kQuestionYesNoCancel = 14;

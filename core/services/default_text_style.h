@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
-// Every field explicitly plain and black, font number 1, size 10 for slot 4 and 12 for the
-// others, script level 0.
+// Sets every field, none left to inherit: plain, black, font 1, on the baseline, 12 points, or
+// 10 points for slot 4.
 void InitDefaultTextStyle(std::int32_t slot, TextStyle* style);

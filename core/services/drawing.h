@@ -12,7 +12,8 @@ struct PrintLayout;
 struct ShortRect;
 struct SketchRecord;
 
-// Begin saves the port's state and selects the selection pen for the layer; end restores it.
+// Brackets the highlights of one layer: begin saves the port and picks that layer's highlight pen,
+// the matching end call puts the saved port state back.
 void SetupHighlightPass(DrawingPort* port, std::int32_t layer, bool begin);
 
 // The comments written around each object drawn into a picture of the selection.
@@ -27,8 +28,10 @@ void EndPrintedPage(std::int32_t pageNumber);
 void DrawObjectTrace(DrawingPort* port, ObjectRecord* object);
 // One fading step of the trace layers of the current sketch's views.
 void StepCurrentSketchTraceFading();
-// Sketch ticks between two fading steps: max(1, (17 - fade setting) * 2 / band count).
+// How many sketch ticks pass between fading steps: fewer as the fade setting rises, never under one.
 std::int32_t TraceFadeInterval(const SketchRecord* sketch);
 
-// Layer 6 becomes 3; layer 11 becomes 10 when discrete, else 6; other layers stay.
+// The layer an iterated image draws in, from its source's layer. A curve's image (layer 6) drops
+// to layer 3, under the curves; a point's image (layer 11) goes to 10 when the images stay
+// separate points, else to 6 as a curve. Any other layer is kept.
 void MapDrawingLayer(std::int32_t* layer, bool discrete);

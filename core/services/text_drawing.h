@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/foundation/short_geometry.h"
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 struct DrawingPort;
 struct SketchRecord;
@@ -55,8 +55,8 @@ void MeasureTextRun(TextDrawContext* context, const char* bytes, std::int32_t co
 // Draws with the top at baseline - ascent and the left edge at the pen, transparent background.
 void DrawTextRun(TextDrawContext* context, const char* bytes, std::int32_t count, std::int32_t ascent,
                  std::int32_t descent);
-// Characters before offset x, a character counting when more than half of it lies before x;
-// *cut is set when the last character looked at did not count.
+// How many characters lie left of x, where a character straddling x is counted if most of its
+// width is on the left; *cut tells that the character at x was left out.
 void HitTestTextRun(const char* bytes, std::int32_t count, TextDrawContext* context, std::int32_t x,
                     std::int32_t* characters, std::int32_t* cut);
 
@@ -68,7 +68,7 @@ void MeasureBigDelimiters(TextDrawContext* context, char opening, char closing, 
                           std::int32_t* ascentLessLeading, std::int32_t* descent);
 void DrawBigDelimiters(TextDrawContext* context, char opening, char closing, std::int32_t height,
                        std::int32_t distance);
-// The upper quarter arc (45 to 135 degrees) of the rectangle's ellipse.
+// The top quarter of the ellipse inscribed in rect, centred on straight up: the arc accent.
 void DrawArcAccent(TextDrawContext* context, const ShortRect* rect);
 
 void InvertTextRect(TextDrawContext* context, const ShortRect* rect);

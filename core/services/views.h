@@ -10,10 +10,10 @@ struct SketchRecord;
 
 // Flushes the current sketch's update rectangle to its views; nothing while scaled drawing is on.
 void UpdateSketchViews(bool force);
-// Stores the active view's client area, in sketch coordinates, as the sketch's visible area;
-// false when the sketch has no window.
+// Sets the sketch's visible area to what its active view shows (in sketch coordinates); false
+// when no window shows the sketch.
 bool RefreshVisibleSketchArea(SketchRecord* sketch);
-// Repaints every view of the front sketch's frame, which also erases traces.
+// Redraws all views in the frame of the front sketch; the redraw clears their traces too.
 void InvalidateFrontSketchViews(std::int32_t flags);
 // Arms the delayed scroll-range update unless it is armed.
 void ScheduleScrollRangeUpdate();

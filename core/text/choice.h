@@ -1,6 +1,6 @@
 // The choice element: shows one of several alternative trees, chosen by its selected index
 // (1-based, 0 none). The alternatives are separate trees owned by the choice, not children.
-// Builders use it for parts of a text that come and go without rebuilding it.
+// Switching the index swaps what shows without building the surrounding text again.
 #pragma once
 
 #include <cstdint>

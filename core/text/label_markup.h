@@ -8,9 +8,9 @@
 
 struct LabelRecord;
 
-// The position of the "[" that opens a bracketed subscript at the end of the text, 0 when
-// there is none: the text is longer than 3, ends in "]" not preceded by "[", and the matching
-// "[" (nested brackets counted) lies above position 0.
+// Where a trailing bracketed subscript starts: the index of its opening "[", or 0 when the text
+// has none. Only texts of four or more characters qualify; the last must be "]" after a non-empty
+// subscript, and its matching "[" (nesting counted) must not be the first character.
 void FindLabelSubscript(std::int16_t* start, std::int32_t length, const char* text);
 // The label's subscript start comes from the record when known (0 or more), else it is found.
 // Null when memory is short.

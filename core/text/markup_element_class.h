@@ -7,9 +7,9 @@
 
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
+#include "core/foundation/text_style.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup_node.h"
-#include "core/text/text_style.h"
 
 struct MarkupWalker;
 struct MarkupBreakFinder;
@@ -108,29 +108,29 @@ struct MarkupWalker {
   std::int32_t start;
   std::int32_t end;
   std::int32_t mode;
-  MarkupLeafCallback callback;  // modes 4 and 5
+  MarkupLeafCallback callback;  // kWalkLeaves and kWalkAlignment
   void* callerData;
   bool stop;
   bool failed;
-  // mode 1
+  // kWalkWord
   std::int32_t wordStart;
   std::int32_t wordEnd;
   bool lookBefore;
-  // mode 2
+  // kWalkCaret
   ShortPoint caretTop;
   ShortPoint caretBottom;
-  // modes 1, 3 and 7
+  // kWalkWord, kWalkSplit and kWalkInsert
   MarkupNode* leaf;
   bool atStart;
-  // mode 7
+  // kWalkInsert
   MarkupNode* subtree;
-  // mode 6
+  // kWalkRemove
   MarkupNode* removed;
   std::int32_t removedBoundaries;
-  // mode 5
+  // kWalkAlignment
   MarkupNode* stack;
   bool inStack;
-  // mode 8
+  // kWalkLineBreak
   MarkupNode* firstHalf;
   MarkupNode* secondHalf;
   bool allowBeside;
@@ -156,7 +156,7 @@ void WalkChild(MarkupWalker* walker, MarkupNode* child, std::int32_t childStart)
 // Walks the children in range of a container whose children follow each other from `first`;
 // answers the last child entered.
 MarkupNode* WalkChildrenInSequence(MarkupNode* node, MarkupWalker* walker, std::int32_t first);
-// Modes 3 and 7 at an element's boundary, and mode 8 around a whole element.
+// kWalkSplit and kWalkInsert at an element's boundary, and kWalkLineBreak around a whole element.
 void WalkAtomicLeaf(MarkupNode* node, MarkupWalker* walker);
 // Shared trivial operations.
 std::int32_t MarkupAnswerZero(MarkupNode* node);

@@ -23,7 +23,7 @@ std::int32_t SumOfChildPositions(MarkupNode* node);
 // When every child is a span of one style or an empty element (one span at least), the style
 // moves to a new span around node; the new span, or node unchanged.
 MarkupNode* HoistStyleSpans(MarkupNode* node);
-// The mode-8 step of a sequence: halves from a child become halves of the sequence.
+// The kWalkLineBreak step of a sequence: halves from a child become halves of the sequence.
 void SequenceGatherHalves(MarkupNode* node, MarkupWalker* walker, MarkupNode* holder);
 
 // Style spans (S).
@@ -147,13 +147,13 @@ std::int32_t ChoiceCopy(MarkupNode* copy, const MarkupNode* source);
 std::int32_t ChoiceNeedsGrouping(MarkupNode* node);
 
 // Walk pieces of the two-dimensional elements: a part of a structure walked with its own
-// collector in mode 6, and a part that becomes a stack of the halves in mode 8.
+// collector under kWalkRemove, and a part that becomes a stack of the halves under kWalkLineBreak.
 MarkupNode* WalkPartCollecting(MarkupWalker* walker, MarkupNode* part, std::int32_t partStart);
 void WalkPartForLineBreak(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std::int32_t partStart,
                           std::int32_t alignment);
-// Modes 1, 2, 3, 7 and 8 at the position just after a part of a structure (its inner end);
-// false for the modes that have nothing to do there. Mode 8 there makes the part a stack of
-// itself and an empty line, when allowed.
+// kWalkWord, kWalkCaret, kWalkSplit, kWalkInsert and kWalkLineBreak at the position just after a
+// part of a structure (its inner end); false for the modes that have nothing to do there.
+// kWalkLineBreak there makes the part a stack of itself and an empty line, when allowed.
 bool WalkAtPartEnd(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std::int32_t alignment);
 // The modes at the position before a structure: the caret at its left edge with the given
 // height, the element as a word, a split point, an insertion before it, a break before it.
@@ -169,9 +169,9 @@ void InvertWalkerBox(MarkupWalker* walker, std::int32_t left, std::int32_t right
 // The caret at h from baseline - ascent to baseline + descent, slanted for italic when asked;
 // ends the walk.
 void SetWalkerCaret(MarkupWalker* walker, std::int32_t h, std::int32_t ascent, std::int32_t descent, bool slant);
-// Mode 7: puts the walker's subtree before or after element and ends the walk.
+// kWalkInsert: puts the walker's subtree before or after element and ends the walk.
 void PlaceBesideElement(MarkupNode* element, MarkupWalker* walker, bool before);
-// Frees the halves a mode-8 walk holds and ends it with failure.
+// Frees the halves a kWalkLineBreak walk holds and ends it with failure.
 void FailWalkWithHalves(MarkupWalker* walker);
 void FailBreakFinder(MarkupBreakFinder* finder);
 // A new sequence of copies of the children of node from `first` up to (not including) `last`,

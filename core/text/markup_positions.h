@@ -1,7 +1,7 @@
 // Character positions of a markup tree and what is built on them: hit testing, carets, words,
 // selection highlights, splitting, removing and inserting ranges, line breaks, and the style
-// and alignment of a range. Positions are absolute, counted from the root's start; every
-// operation that needs metrics lays the tree out first when it is dirty.
+// and alignment of a range. A position counts from the start of the root, not of the node at
+// hand. Operations that depend on sizes re-run layout first if the tree has changed.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +31,8 @@ void DrawSelectionHighlight(MarkupNode* root, TextDrawContext* context, std::int
 // memory ran short or there is no tree.
 std::int32_t MarkupSplitAt(MarkupNode** root, TextDrawContext* context, std::int32_t position, MarkupNode** leaf,
                            bool* atStart);
-// 1 on success, 0 when memory ran short (the replacement is then freed). start and end come
-// back as the caret position after the edit; *removed (when asked) receives what was taken.
+// 1 on success, 0 when memory ran short (the replacement is then freed). On return start and
+// end both hold where the caret goes; *removed, if asked for, gets the cut-out part.
 std::int32_t MarkupRemoveRange(MarkupNode** root, std::int32_t* start, std::int32_t* end, TextDrawContext* context,
                                MarkupNode* replacement, MarkupNode** removed);
 // 0 (and the subtree freed) when it could not be placed.

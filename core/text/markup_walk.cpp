@@ -13,7 +13,7 @@ bool WhollyInRange(const MarkupWalker* walker, std::int32_t childStart, std::int
   return childStart >= walker->start && childStart + childPositions <= walker->end;
 }
 
-// Mode 6: the child moves to the end of the collector and an empty element takes its place.
+// kWalkRemove: the child goes to the end of the collector; an empty element stands in for it.
 void MoveToRemoved(MarkupWalker* walker, MarkupNode* child) {
   MarkupNode* placeholder = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
   if (placeholder == nullptr) {

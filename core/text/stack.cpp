@@ -298,7 +298,7 @@ std::int32_t StackMeasure(MarkupNode* node, TextDrawContext* context) {
 
 namespace {
 
-// Mode 6 over a range that crosses line ends: the lines' own walks take out their parts, each
+// kWalkRemove over a range that crosses line ends: the lines' own walks take out their parts, each
 // into a line of a removed stack of the same alignment, and every line end in the range joins
 // its two lines. False when the range crosses no line end (the lines are walked as usual).
 bool RemoveAcrossLines(MarkupNode* node, MarkupWalker* walker) {

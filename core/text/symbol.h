@@ -1,5 +1,5 @@
-// Symbols (!): one character code of the symbol face, or one of the glyphs the drawing layer
-// draws itself (circle, parallel and triangle signs). Counts as one character position.
+// Symbols (!): a single character, either from the symbol face or one of the signs we draw by
+// hand (circle, parallel, triangle). A symbol takes one character position.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@ std::int32_t TextRunSetString(MarkupNode* run, const char* text);
 std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t length);
 // The bytes, or null with length 0 when the run holds none.
 const char* TextRunGetText(const MarkupNode* run, std::int32_t* length);
-// A new run holding "?" appended to parent: the placeholder of new structures.
+// Appends a "?" run to parent, the stand-in text a freshly made structure shows in its slots.
 MarkupNode* RunPlaceholder(MarkupNode* parent);
 // A new run holding the bytes, appended to parent when one is given; null when memory is short.
 MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* parent);

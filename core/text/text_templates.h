@@ -1,7 +1,7 @@
 // The two expanders of "^A"-style placeholders in plain-text templates (prompts, descriptions,
-// undo and menu names). ExpandCaretTemplate asks a callback for each placeholder and fits the
-// result into a bounded buffer, cutting with an ellipsis; ExpandObjectTemplate fills placeholders
-// from typed arguments: texts, resource strings, category names and object labels.
+// undo and menu names). ExpandCaretTemplate gets each placeholder's text from a callback and
+// keeps the result within a fixed buffer, ending cut text with an ellipsis. ExpandObjectTemplate
+// takes typed arguments instead: texts, resource strings, category names and object labels.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The marquee of a drag selection and the frame of a text box being placed.
-#include "core/model/current_sketch.h"
+#include "core/model/sketch/current_sketch.h"
 #include "platform/ports/drawing_ports.h"
 
 namespace {

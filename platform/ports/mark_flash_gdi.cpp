@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
-#include "core/foundation/change_listener.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/points.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketch_tick.h"
-#include "core/model/sketches.h"
+#include "core/model/drawing/change_listener.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/model/graph/sketches.h"
 #include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/views.h"

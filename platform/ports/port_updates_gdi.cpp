@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/files/preferences.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/print_scaling.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
-#include "core/model/traces.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/drawing/traces.h"
 #include "core/services/views.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/ports/smoothing_governor.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/model/current_sketch.h"
-#include "core/model/print_layout.h"
-#include "core/model/print_scaling.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/print_layout.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/render/primitives.h"

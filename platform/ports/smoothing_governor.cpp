@@ -1,7 +1,7 @@
 #include "platform/ports/smoothing_governor.h"
 
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 SmoothingGovernorState SmoothingGovernor;
 

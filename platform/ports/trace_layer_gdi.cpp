@@ -2,11 +2,11 @@
 // tables on true-colour displays and the 8x8 dissolve on palette displays.
 #include <algorithm>
 
-#include "core/model/current_sketch.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/graph/sketches.h"
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/ports/trace_fading.h"

@@ -1,7 +1,7 @@
 // The pen and brush of a layer's highlight pass, in the sketch's selection colour.
 #include <iterator>
 
-#include "core/model/current_sketch.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/renderer_state.h"

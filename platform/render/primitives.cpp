@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/foundation/little_endian.h"
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/point_batches.h"

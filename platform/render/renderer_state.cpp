@@ -4,12 +4,12 @@
 #include <cfenv>
 #include <cstdlib>
 
-#include "core/files/preferences.h"
-#include "core/model/current_sketch.h"
-#include "core/model/display_metrics.h"
-#include "core/model/object_record.h"
-#include "core/model/print_scaling.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
 
 RendererState Renderer;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/renderer_state.h"
 #include "tests/support/platform/drawing_fixture.h"

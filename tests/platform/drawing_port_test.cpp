@@ -2,10 +2,10 @@
 
 #include <random>
 
-#include "core/foundation/change_listener.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
+#include "core/model/drawing/change_listener.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 #include "core/services/feedback.h"
 #include "platform/ports/drawing_ports.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/foundation/short_geometry.h"
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/arc_stepper.h"
 #include "platform/render/point_batches.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "platform/ports/smoothing_governor.h"
 #include "platform/ports/smoothing_probe.h"
 #include "tests/support/settable_clock.h"

@@ -1,7 +1,7 @@
 #include "tests/support/platform/drawing_fixture.h"
 
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
 
 CurrentSketchWithColours::CurrentSketchWithColours(std::uint32_t background, std::uint32_t selection)

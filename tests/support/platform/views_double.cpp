@@ -1,6 +1,6 @@
 #include "tests/support/platform/views_double.h"
 
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
 
 ViewsDoubleState& ViewsDouble() {

@@ -1,0 +1,21 @@
+// The selection of the current sketch: a list of objects, newest first, linked through the
+// objects' selection links, with the object of each drawing layer that was selected last.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/pointer_list.h"
+
+struct ObjectRecord;
+
+// The object's drawing layer, or 0 when it was already selected.
+std::int32_t SelectObject(ObjectRecord* object);
+void DeselectObject(ObjectRecord* object);
+void DeselectAll();
+std::uint32_t SelectionCount();
+// Copies the selection, oldest first, into a new list with extra free slots for the caller to
+// fill; with nothing to hold (count + extra == 0) no list is made. False when out of memory.
+bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra);
+bool ChainToPointerList(ObjectRecord* first, std::uint32_t* count, PointerList* list, std::uint32_t extra);
+ObjectRecord* ChainSelection();
+ObjectRecord* PointerListToChain(PointerList list);
