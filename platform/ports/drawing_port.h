@@ -46,6 +46,18 @@ inline std::int32_t ChannelSum(std::uint32_t packed) {
 // Backgrounds whose channels sum to at most 256 are dark.
 inline bool IsDarkBackground(std::uint32_t packed) { return ChannelSum(packed) <= 256; }
 
+// Object draw flags.
+inline constexpr std::uint8_t kDrawToolTarget = 0x01;
+inline constexpr std::uint8_t kDrawPressedButton = 0x02;
+inline constexpr std::uint8_t kDrawGhost = 0x04;
+inline constexpr std::uint8_t kDrawFlashing = 0x08;
+inline constexpr std::uint8_t kDrawHighlighting = 0x40;
+inline constexpr std::uint8_t kDrawTraceCopy = 0x80;
+
+// Floating sketch coordinates reach the device as floor(v + 0.5) clamped to +-30000.
+inline constexpr std::int32_t kDeviceCoordinateLimit = 30000;
+std::int32_t RoundToDevice(double v);
+
 // Colour slots of a sketch's preference block.
 inline constexpr int kSelectionColourGroup = 6;
 inline constexpr int kBackgroundColourGroup = 7;

@@ -15,8 +15,7 @@
 #include "core/services/views.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/ports/smoothing_governor.h"
-#include "platform/render/renderer_state.h"
-#include "platform/render/smoothing_surfaces.h"
+#include "platform/ports/smoothing_surfaces.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/foundation/short_geometry.h"
+#include "platform/ports/drawing_port.h"
 #include "platform/render/arc_stepper.h"
 #include "platform/winapi/gdi.h"
 
@@ -15,12 +16,8 @@ struct DrawingPort;
 struct GdiplusSurface;
 struct ObjectRecord;
 
-inline constexpr std::int32_t kDeviceCoordinateLimit = 30000;
 inline constexpr std::int32_t kBigRadius = 1000;
 inline constexpr std::int32_t kPointBatch = 1360;
-
-// floor(v + 0.5) clamped to +-30000.
-std::int32_t RoundToDevice(double v);
 
 void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/ports/drawing_port.h"
 #include "platform/winapi/gdi.h"
 
 struct DrawingPort;
@@ -25,14 +26,6 @@ struct RendererState {
 };
 extern RendererState Renderer;
 
-// Object draw flags.
-inline constexpr std::uint8_t kDrawToolTarget = 0x01;
-inline constexpr std::uint8_t kDrawPressedButton = 0x02;
-inline constexpr std::uint8_t kDrawGhost = 0x04;
-inline constexpr std::uint8_t kDrawFlashing = 0x08;
-inline constexpr std::uint8_t kDrawHighlighting = 0x40;
-inline constexpr std::uint8_t kDrawTraceCopy = 0x80;
-
 // Line styles.
 inline constexpr std::int32_t kLineDashed = 0;
 inline constexpr std::int32_t kLineThin = 1;
@@ -43,8 +36,6 @@ inline constexpr std::int32_t kMostDimLevel = 20;
 inline constexpr std::int32_t kGhostDimLevel = 15;
 inline constexpr std::int32_t kTraceCopyDimLevel = 10;
 
-// The anti-aliased graphics preference, read as 0 never, 1 when speed permits, 2 always.
-std::int32_t SmoothingPreference();
 // The port holds a back-buffer smoothing surface, the preference is on and no scaled pass runs.
 bool SmoothDrawingActive(const DrawingPort* port);
 
