@@ -3,6 +3,7 @@
 // that each pixel is combined with the raster operation once.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "platform/winapi/gdi.h"
@@ -215,14 +216,29 @@ SpanSet* OpaqueGaps(const DcObject& dc, SpanSet* gaps) { return dc.state.backgro
 
 DcObject* Find(HDC dc) { return DeviceContexts().Find(dc); }
 
-// A one-pixel solid line straight into an unclipped bitmap: the common case, kept fast.
+// A one-pixel solid line straight into an unclipped bitmap: the common case, kept fast. A steep
+// line reaches a new row at every pixel, so the row some pixels ahead is asked for early.
 void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
   const Ink ink = PenInk(dc, color);
   const int width = bitmap.width;
   const int height = bitmap.height;
   const std::uint32_t pixel = ink.solid;
+  constexpr int kAhead = 8;
+  const int dy = b.y - a.y;
+  const int dx = b.x - a.x;
+  const bool steep = std::abs(dy) > std::abs(dx);
+  const int aheadRows = steep ? (dy < 0 ? -kAhead : kAhead) : 0;
+  const int aheadColumns = steep ? dx * kAhead / std::abs(dy) : 0;
   WithRop2(ink.rop2, [&](auto combine) {
     WalkLine(a, b, [&](std::int32_t x, std::int32_t y) {
+      if (steep) {
+        const int ay = y + aheadRows;
+        const int ax = x + aheadColumns;
+        if (static_cast<std::uint32_t>(ay) < static_cast<std::uint32_t>(height) &&
+            static_cast<std::uint32_t>(ax) < static_cast<std::uint32_t>(width)) {
+          __builtin_prefetch(bitmap.Row(ay) + ax, 1);
+        }
+      }
       if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(width) &&
           static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(height)) {
         std::uint32_t* p = bitmap.Row(y) + x;
