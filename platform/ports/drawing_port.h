@@ -1,7 +1,7 @@
-// The drawing target of one sketch view: its window, an off-screen back buffer that every redraw
-// goes into before the view shows it, and a trace layer that keeps the traces of traced objects
-// and fades them toward the background. The renderers draw into the target DC, which is the back
-// buffer's while one exists, the window's otherwise, and the trace layer's while a trace is drawn.
+// What a sketch view draws into: the window's DC, an off-screen copy of the client area where
+// redraws are composed before the view puts them on screen, and a second off-screen layer that
+// holds traces and fades them out. Renderers use targetDc, which is the off-screen copy when
+// there is one, else the window, and the trace layer while a trace is being drawn.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-// The geometric primitives every draw routine uses: clipped and smooth lines, arrowheads,
-// ellipses and arcs of any size, disks, arc regions, polygons and the picture comments around
-// each object. Sketch coordinates reach the device rounded half up and clamped to +-30000;
-// circles and arcs too large for the device's own calls are stepped into polylines, flushed in
-// batches so that no number of steps outgrows a buffer.
+// Shapes shared by all draw routines: lines cut to the visible area (plain and anti-aliased),
+// arrow tips, circles and arcs whatever their radius, filled disks, sectors and segments,
+// polygons, and the comments that bracket objects in a picture. Real coordinates become device
+// ones by rounding half up within +-30000; radii too large for the device are walked in steps and
+// sent in fixed-size batches, so the number of steps never overruns a buffer.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-// What the renderers share: their process-wide drawing state, the colour rules (dimming, trace
-// copies, tool targets, interiors over coloured backgrounds, selection hatching), the pen made
-// from an object's line style and the guard that masks floating-point exceptions in scaled
-// passes. Only the user-interface thread draws, so nothing here is locked.
+// Shared by every draw routine: one drawing state for the process; how colours are dimmed,
+// blended for trace copies, replaced for tool targets and combined for interiors and selection
+// hatches; the pen an object's line style asks for; and the guard of scaled passes that keeps
+// floating-point exceptions masked. Drawing happens on the user-interface thread only.
 #pragma once
 
 #include <cstdint>
