@@ -321,9 +321,10 @@ std::pair<int, int> InteriorRow(const EllipseRows& e, int y) {
 }
 
 // Outline and interior of an ellipse box for the pen (null pen: interior only, one pixel less
-// right and below).
+// right and below). A null interior is not collected.
 void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, SpanSet* outline, SpanSet* interior) {
   if (!pen.drawn) {
+    if (interior == nullptr) return;
     const EllipseRows fill = EllipseSpans(DeviceBox{box.left, box.top, box.right - 1, box.bottom - 1}, 0);
     for (std::size_t i = 0; i < fill.rows.size(); ++i) {
       interior->Add(fill.top + static_cast<int>(i), fill.rows[i].first, fill.rows[i].second);
@@ -332,7 +333,9 @@ void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, SpanSet* outline
   }
   const double half = (pen.width - 1) / 2.0;
   const EllipseRows outer = EllipseSpans(box, half);
-  const EllipseRows inner = pen.width > 1 ? EllipseSpans(box, -half) : outer;
+  EllipseRows shrunk;
+  if (pen.width > 1) shrunk = EllipseSpans(box, -half);
+  const EllipseRows& inner = pen.width > 1 ? shrunk : outer;
   for (std::size_t i = 0; i < outer.rows.size(); ++i) {
     const int y = outer.top + static_cast<int>(i);
     const auto row = outer.rows[i];
@@ -344,7 +347,7 @@ void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, SpanSet* outline
     }
     outline->Add(y, row.first, hole.first);
     outline->Add(y, hole.second, row.second);
-    interior->Add(y, hole.first, hole.second);
+    if (interior) interior->Add(y, hole.first, hole.second);
   }
 }
 
@@ -537,9 +540,11 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
   SpanSet outline, interior;
-  EllipseCoverage(box, pen, &outline, &interior);
+  Ink brushInk;
+  const bool filled = BrushInk(*dc, dc->state.brush, &brushInk);
+  EllipseCoverage(box, pen, &outline, filled ? &interior : nullptr);
   // The pieces are disjoint by construction: no subtraction needed.
-  PaintFill(*dc, interior, nullptr);
+  if (filled) PaintFill(*dc, interior, nullptr);
   if (pen.drawn) {
     SpanSet gaps;
     PaintOutline(*dc, pen, outline, gaps);

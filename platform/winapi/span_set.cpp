@@ -7,6 +7,7 @@ void SpanSet::AddRect(const RECT& rect) {
 }
 
 void SpanSet::Normalize() {
+  if (inOrder_) return;
   auto before = [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
   // Shapes mostly add their spans in order already.
   if (!std::is_sorted(spans_.begin(), spans_.end(), before)) std::sort(spans_.begin(), spans_.end(), before);
@@ -19,6 +20,7 @@ void SpanSet::Normalize() {
     }
   }
   spans_.resize(out);
+  inOrder_ = true;
 }
 
 namespace {
