@@ -389,7 +389,14 @@ EllipseRows EllipseSpans(const DeviceBox& box, double grow) {
   const int bottom = static_cast<int>(std::min<double>(std::ceil(cy + b) + 1, Visible.bottom + 1));
   if (bottom < result.top) return result;
   result.rows.reserve(static_cast<std::size_t>(bottom - result.top + 1));
+  // Rows below the centre repeat the rows as far above it (the distances are exact halves).
+  const std::int64_t mirrorSum = static_cast<std::int64_t>(box.top) + box.bottom - 1;
   for (int y = result.top; y <= bottom; ++y) {
+    const std::int64_t mirror = mirrorSum - y;
+    if (mirror < y && mirror >= result.top) {
+      result.rows.push_back(result.rows[static_cast<std::size_t>(mirror - result.top)]);
+      continue;
+    }
     const double dy = (y - cy) / b;
     if (dy * dy > 1) {
       result.rows.push_back({0, 0});
