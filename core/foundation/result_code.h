@@ -76,6 +76,20 @@ inline constexpr ResultCode kResultDifferentiationStopped = 134;     // stopped 
 // Custom tools: the tool list; a row of the core message table.
 inline constexpr ResultCode kToolUnavailable = 204;
 
+// Action buttons and links: running a button's action and opening a link; rows of the core
+// message table.
+inline constexpr ResultCode kButtonPageLinkNotLast = 148;     // a page link presented before the end
+inline constexpr ResultCode kButtonAddressPresented = 149;    // an address link inside a presentation
+inline constexpr ResultCode kButtonLinkPageMissing = 400;     // no page has the link's id
+inline constexpr ResultCode kPageSwitchAlreadyThere = 402;    // the page switch found the page in front
+inline constexpr ResultCode kLinkCannotBeOpened = 403;        // no address, or one the link policy refuses
+inline constexpr ResultCode kLinkDocumentUnsaved = 406;       // a document-relative link of an unsaved document
+inline constexpr ResultCode kLinkHelpFolderMissing = 408;
+
+// Document Options: the questions asked when the dialog's changes are accepted.
+inline constexpr ResultCode kQuestionBrokenLink = 404;
+inline constexpr ResultCode kQuestionPagesRemoved = 405;
+
 // Markup parsing: the markup text parser, on a scale of its own.
 inline constexpr ResultCode kMarkupParseOk = 0;
 inline constexpr ResultCode kMarkupParseWarning = 1;  // something was dropped or defaulted

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/print_scaling.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
@@ -77,6 +79,7 @@ bool CoreStartup() {
     FreeMemoryCushion();
     return false;
   }
+  SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ResetStatusPrompt();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/object_record.h"
 
@@ -58,10 +59,9 @@ static_assert(std::size(ParentSignatureTable) == kParentSignatureEntries);
 
 namespace {
 
-// The per-slot routines of the iteration rule and the action button; empty until those classes
-// fill them.
+// The per-slot routines of the iteration rule (empty until its class fills it) and the action button.
 constexpr ParentCategoryRoutine kIterationRuleParentCategory = nullptr;
-constexpr ParentCategoryRoutine kActionButtonParentCategory = nullptr;
+constexpr ParentCategoryRoutine kActionButtonParentCategory = ButtonParentCategory;
 
 }  // namespace
 

@@ -67,9 +67,9 @@ TEST(ObjectClassesTest, LabelsAreAllowedForGeometryOnly) {
 TEST(ObjectClassesTest, ObjectsInsideTheirBoundsAlwaysHit) {
   ObjectRecord object{};
   const ShortRect rectangle{0, 0, 10, 10};
+  // Action buttons answer by their face (tested with the buttons).
   for (std::int32_t objectClass : {kTextObjectClass, kPointClass, kMeasurementClass,
-                                   kActionButtonClass, kCalculationClass, kPictureClass,
-                                   kTableClass}) {
+                                   kCalculationClass, kPictureClass, kTableClass}) {
     ASSERT_NE(ObjectClassTable[objectClass].hitTest, nullptr) << objectClass;
     ASSERT_NE(ObjectClassTable[objectClass].rectangleTest, nullptr) << objectClass;
     EXPECT_TRUE(ObjectClassTable[objectClass].hitTest(ShortPoint{1, 1}, &object)) << objectClass;

@@ -1,0 +1,452 @@
+#include "core/tools/buttons/button_actions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/foundation/memory.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/services/deadlines.h"
+
+namespace {
+
+constexpr ButtonActionServices kNoServices{};
+const ButtonActionServices* Services = &kNoServices;
+
+constexpr std::int32_t kScrollSteps = 8;
+constexpr std::int32_t kFarCoordinate = 30000;
+constexpr std::uint32_t kPauseUnitMilliseconds = 100;
+// Ticks an instant move may take before it counts as done.
+constexpr int kInstantMoveTickLimit = 10000;
+
+std::uint32_t TargetCount(const ObjectRecord* button) { return PointerListLength(button->parents); }
+ObjectRecord* Target(const ObjectRecord* button, std::uint32_t i) { return ObjectParent(button, i); }
+
+std::uint16_t EndMode(const ActionButtonData* data) {
+  return static_cast<std::uint16_t>((data->parameter & kPresentEndMask) >> kPresentEndShift);
+}
+bool IsSequence(const ObjectRecord* button) {
+  return ButtonData(button)->action == kButtonPresent && (ButtonData(button)->parameter & kPresentSequence) != 0;
+}
+
+ObjectRecord* ChainTargets(const ObjectRecord* button) {
+  ObjectRecord* head = nullptr;
+  for (std::uint32_t i = TargetCount(button); i-- > 0;) {
+    ObjectRecord* target = Target(button, i);
+    target->chainLink = head;
+    head = target;
+  }
+  return head;
+}
+
+ResultCode PerformHideShow(ObjectRecord* button, ObjectRecord* presenter) {
+  ActionButtonData* data = ButtonData(button);
+  const bool show = data->action == kButtonShow;
+  const bool flash = (data->parameter & kHideShowFlash) != 0 && (presenter == nullptr || IsSequence(presenter));
+  ObjectRecord* chain = ChainTargets(button);
+  if (flash) {
+    DeselectAll();
+    if (show) {
+      for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) each->hidden = kShown;
+    }
+    if (Services->flashTargets != nullptr) Services->flashTargets(chain, show ? 3 : 0);
+    chain = ChainTargets(button);
+  }
+  // The step is applied here and recorded as done: a hide chunk keeps the hidden value each
+  // target has while hidden.
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser, false);
+  }
+  chain = ChainTargets(button);
+  const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide, kUndoVariantDerived, false, nullptr};
+  const ResultCode recorded = RecordObjectsUndo(&name, chain, show ? kUndoShown : kUndoHidden, false);
+  if (recorded != kResultSuccess) return recorded;
+  if ((data->parameter & kHideShowToggle) != 0) SetHideShowButtonMode(button, show ? kButtonHide : kButtonShow);
+  const bool nowShow = data->action == kButtonShow;
+  const bool toggle = (data->parameter & kHideShowToggle) != 0;
+  DeselectAll();
+  if ((data->parameter & kHideShowSelect) != 0 && nowShow != toggle) {
+    for (std::uint32_t i = 0; i < TargetCount(button); ++i) SelectObject(Target(button, i));
+  }
+  return kResultSuccess;
+}
+
+ResultCode PerformMotion(ObjectRecord* button) {
+  ActionButtonData* data = ButtonData(button);
+  if (IsButtonRunning(button)) {
+    if (Services->stopButtonMotion != nullptr) Services->stopButtonMotion(button);
+    return kResultSuccess;
+  }
+  bool running = false;
+  ResultCode result = kResultOutOfMemory;
+  if (data->action == kButtonAnimate) {
+    if (Services->startAnimation != nullptr) result = Services->startAnimation(button, &running);
+  } else if (Services->startMove != nullptr) {
+    result = Services->startMove(button, data->parameter, (data->secondParameter & 1) == 0, &running);
+  }
+  if (result == kResultSuccess && running) ButtonEnterRunning(button);
+  return result;
+}
+
+ResultCode PerformScroll(ObjectRecord* button) {
+  ObjectRecord* target = Target(button, 0);
+  if (target == nullptr || target->objectClass != kPointClass || Services->windowArea == nullptr ||
+      Services->scrollWindowTo == nullptr) {
+    return kResultSuccess;
+  }
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  Services->windowArea(&left, &top, &width, &height);
+  const RealPoint at = ObjectClassData<PointData>(target)->position;
+  std::int32_t h = ToShortCoordinate(at.h);
+  std::int32_t v = ToShortCoordinate(at.v);
+  if (ButtonData(button)->parameter != 0) {
+    h -= width / 2;
+    v -= height / 2;
+  }
+  for (std::int32_t g = 1; g <= kScrollSteps && target->defined; ++g) {
+    Services->scrollWindowTo(ScrollStepCoordinate(h, left, g), ScrollStepCoordinate(v, top, g));
+    RunSketchTickNow(false);
+  }
+  return kResultSuccess;
+}
+
+bool IsLastTargetOf(const ObjectRecord* button, const ObjectRecord* presenter) {
+  const std::uint32_t count = TargetCount(presenter);
+  return count > 0 && Target(presenter, count - 1) == button;
+}
+
+ResultCode PerformPageLink(ObjectRecord* button, ObjectRecord* presenter) {
+  if (presenter != nullptr && !(IsSequence(presenter) && IsLastTargetOf(button, presenter))) {
+    return kButtonPageLinkNotLast;
+  }
+  DocumentRecord* document = CurrentDocument;
+  std::int32_t index = -1;
+  if (document == nullptr || FindDocumentPageById(document, ButtonData(button)->linkPage, &index) == nullptr) {
+    return kButtonLinkPageMissing;
+  }
+  const ResultCode switched = SwitchDocumentPage(document, index);
+  return switched == kPageSwitchAlreadyThere ? kResultSuccess : switched;
+}
+
+ResultCode PerformAddressLink(ObjectRecord* button, ObjectRecord* presenter) {
+  if (presenter != nullptr) return kButtonAddressPresented;
+  const char* text = ButtonData(button)->linkAddress;
+  if (text == nullptr || *text == 0) return kLinkCannotBeOpened;
+  const LinkPlaces places = Services->linkPlaces != nullptr ? Services->linkPlaces() : LinkPlaces{};
+  char* address = nullptr;
+  LinkDestination destination = kLinkRefused;
+  const ResultCode resolved = ResolveLinkAddress(text, places, &address, &destination);
+  if (resolved != kResultSuccess) return resolved;
+  const ResultCode opened =
+      Services->openAddress != nullptr ? Services->openAddress(address, destination) : kLinkCannotBeOpened;
+  FreeCoreMemory(address);
+  return opened;
+}
+
+void RunNextTarget(ObjectRecord* button);
+
+// A move that completes at once inside an all-at-once presentation runs its ticks now.
+void CompleteInstantMove(ObjectRecord* target) {
+  for (int i = 0; i < kInstantMoveTickLimit && IsButtonRunning(target); ++i) RunSketchTickNow(false);
+}
+
+ResultCode PerformPresentation(ObjectRecord* button) {
+  ActionButtonData* data = ButtonData(button);
+  if (IsButtonRunning(button)) {
+    FinishPresentation(button);
+    return kResultSuccess;
+  }
+  if ((data->parameter & kPresentDeselect) != 0) DeselectAll();
+  if ((data->parameter & kPresentStopMotions) != 0 && Services->stopAllMotions != nullptr) Services->stopAllMotions();
+  if ((data->parameter & kPresentEraseTraces) != 0 && CurrentSketch != nullptr && !ShortRectIsEmpty(&CurrentSketch->traceArea)) {
+    InvalidateSketchRect(&CurrentSketch->traceArea);
+  }
+  if ((data->parameter & kPresentSequence) != 0) {
+    data->nextTarget = 0;
+    RunNextTarget(button);
+    return kResultSuccess;
+  }
+  ResultCode result = kResultSuccess;
+  for (std::uint32_t i = 0; i < TargetCount(button); ++i) {
+    ObjectRecord* target = Target(button, i);
+    if (!IsActionButton(target)) continue;
+    if (IsButtonRunning(target)) PerformButtonAction(target, button);
+    RaiseResult(&result, PerformButtonAction(target, button));
+    const ActionButtonData* targetData = ButtonData(target);
+    if (targetData->action == kButtonMove && targetData->parameter == kMoveInstant) CompleteInstantMove(target);
+  }
+  if (IsButtonRunning(button) && EndMode(data) == 2) QueueButton(button, data->secondParameter);
+  return result;
+}
+
+void RunNextTarget(ObjectRecord* button) {
+  ActionButtonData* data = ButtonData(button);
+  if (!IsButtonRunning(button)) ButtonEnterRunning(button);
+  const auto count = static_cast<std::int32_t>(TargetCount(button));
+  while (data->nextTarget < count) {
+    ObjectRecord* target = Target(button, static_cast<std::uint32_t>(data->nextTarget));
+    ++data->nextTarget;
+    if (IsActionButton(target)) PerformButtonAction(target, button);
+    if (data->runningCount > 1) return;
+    if (data->secondParameter != 0 && data->nextTarget < count) {
+      QueueButton(button, data->secondParameter);
+      return;
+    }
+  }
+  if (data->runningCount == 1) FinishPresentation(button);
+}
+
+void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button) {
+  ActionButtonData* data = ButtonData(button);
+  if (data->queueLink == kButtonNotQueued || sketch == nullptr) return;
+  for (ObjectRecord** link = &sketch->buttonQueue; *link != nullptr; link = &ButtonData(*link)->queueLink) {
+    if (*link == button) {
+      *link = data->queueLink;
+      break;
+    }
+  }
+  data->queueLink = kButtonNotQueued;
+}
+
+// Replaces the first len bytes of a typed label by another word.
+void SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
+  const char* text = LabelText(&button->label);
+  char swapped[256];
+  std::snprintf(swapped, sizeof swapped, "%s%s", word, text + len);
+  SetButtonLabel(button, swapped, kLabelTyped);
+}
+
+}  // namespace
+
+void SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level) {
+  const std::size_t length = std::strlen(text);
+  char* copy = nullptr;
+  if (length > kLabelInlineCapacity) {
+    copy = static_cast<char*>(AllocCoreMemory(length + 1, 0));
+    if (copy == nullptr) return;
+    std::memcpy(copy, text, length + 1);
+  }
+  LabelRecord& label = button->label;
+  const auto shown = label.shown;
+  ClearLabelRecord(&label);
+  label.shown = shown;
+  if (copy != nullptr) {
+    label.text.heapText = copy;
+    label.length = static_cast<std::uint16_t>(length);
+  } else {
+    std::memcpy(label.text.inlineText, text, length);
+  }
+  label.level = level;
+  button->textStyle.labelBoxWidth = -1;
+}
+
+const ButtonActionServices* SetButtonActionServices(const ButtonActionServices* services) {
+  const ButtonActionServices* previous = Services == &kNoServices ? nullptr : Services;
+  Services = services != nullptr ? services : &kNoServices;
+  return previous;
+}
+
+std::int32_t ScrollStepCoordinate(std::int32_t target, std::int32_t start, std::int32_t step) {
+  const std::int64_t sum = std::int64_t{target} * step + std::int64_t{start} * (kScrollSteps - step);
+  return static_cast<std::int32_t>(sum / kScrollSteps);  // C++ division truncates toward zero
+}
+
+ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter) {
+  ResultCode result = kResultSuccess;
+  switch (ButtonData(button)->action) {
+    case kButtonHide:
+    case kButtonShow:
+      result = PerformHideShow(button, presenter);
+      break;
+    case kButtonAnimate:
+    case kButtonMove:
+      result = PerformMotion(button);
+      break;
+    case kButtonScroll:
+      result = PerformScroll(button);
+      break;
+    case kButtonLinkToPage:
+      result = PerformPageLink(button, presenter);
+      break;
+    case kButtonLinkToAddress:
+      result = PerformAddressLink(button, presenter);
+      break;
+    case kButtonPresent:
+      result = PerformPresentation(button);
+      break;
+    default:
+      break;
+  }
+  ActionButtonData* data = ButtonData(button);
+  if (IsButtonRunning(button) && presenter != nullptr && data->presenter != presenter) {
+    data->presenter = presenter;
+    ButtonEnterRunning(presenter);
+  }
+  return result;
+}
+
+ResultCode RunActionButton(ObjectRecord* button) {
+  if (!IsActionButton(button)) return kResultSuccess;
+  return PerformButtonAction(button, nullptr);
+}
+
+bool RunSelectedButtons() {
+  if (CurrentSketch == nullptr) return false;
+  std::vector<ObjectRecord*> selected;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
+    if (!IsActionButton(each)) return false;
+    selected.push_back(each);
+  }
+  bool ran = false;
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+    if (RunActionButton(*it) != kResultSuccess) break;
+    ran = true;
+  }
+  return ran;
+}
+
+void ButtonLeaveRunning(ObjectRecord* button) {
+  ActionButtonData* data = ButtonData(button);
+  if (data->runningCount > 0) --data->runningCount;
+  if (data->runningCount == 0) {
+    ObjectRecord* presenter = data->presenter;
+    data->presenter = nullptr;
+    RemoveFromQueue(button->next == kNotLinked ? nullptr : CurrentSketch, button);
+    InvalidateObject(button);
+    if (presenter != nullptr) ButtonLeaveRunning(presenter);
+    return;
+  }
+  if (data->action != kButtonPresent || data->runningCount != 1) return;
+  if (IsSequence(button)) {
+    if (data->nextTarget < static_cast<std::int32_t>(TargetCount(button))) {
+      if (data->secondParameter != 0) {
+        QueueButton(button, data->secondParameter);
+      } else {
+        RunNextTarget(button);
+      }
+    } else {
+      RemoveFromQueue(CurrentSketch, button);
+      ButtonLeaveRunning(button);
+    }
+  } else if (EndMode(data) == 1) {
+    FinishPresentation(button);
+  }
+}
+
+void FinishPresentation(ObjectRecord* button) {
+  ActionButtonData* data = ButtonData(button);
+  const std::uint16_t saved = data->parameter;
+  const bool sequence = IsSequence(button);
+  if (!sequence && EndMode(data) == 1) data->parameter &= static_cast<std::uint16_t>(~kPresentEndMask);
+  if (sequence) data->nextTarget = static_cast<std::int32_t>(TargetCount(button));
+  for (std::uint32_t i = 0; i < TargetCount(button); ++i) {
+    ObjectRecord* target = Target(button, i);
+    if (IsActionButton(target) && ButtonData(target)->presenter == button) PerformButtonAction(target, button);
+  }
+  data->parameter = saved;
+  if (sequence) {
+    if (data->runningCount == 1) ButtonLeaveRunning(button);
+    data->nextTarget = 0;
+  }
+  RemoveFromQueue(CurrentSketch, button);
+}
+
+void QueueButton(ObjectRecord* button, std::uint32_t pause) {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr) return;
+  RemoveFromQueue(sketch, button);
+  ActionButtonData* data = ButtonData(button);
+  DeadlineStart(&data->queueDeadline, pause * kPauseUnitMilliseconds);
+  data->queueLink = nullptr;
+  ObjectRecord** link = &sketch->buttonQueue;
+  while (*link != nullptr) link = &ButtonData(*link)->queueLink;
+  *link = button;
+  StartSketchTick(sketch);
+}
+
+void UnqueueButton(ObjectRecord* button) { RemoveFromQueue(CurrentSketch, button); }
+
+void ServiceButtonQueue() {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr) return;
+  bool found = true;
+  while (found) {
+    found = false;
+    for (ObjectRecord* each = sketch->buttonQueue; each != nullptr; each = ButtonData(each)->queueLink) {
+      if (!DeadlinePassed(ButtonData(each)->queueDeadline)) continue;
+      RemoveFromQueue(sketch, each);
+      if (IsSequence(each)) {
+        RunNextTarget(each);
+      } else {
+        FinishPresentation(each);
+      }
+      found = true;
+      break;
+    }
+  }
+}
+
+void ForgetButtonRun(ObjectRecord* object) {
+  if (!IsActionButton(object)) return;
+  ActionButtonData* data = ButtonData(object);
+  RemoveFromQueue(CurrentSketch, object);
+  if (data->action == kButtonPresent) {
+    for (std::uint32_t i = 0; i < TargetCount(object); ++i) {
+      ObjectRecord* target = Target(object, i);
+      if (IsActionButton(target) && ButtonData(target)->presenter == object) ButtonData(target)->presenter = nullptr;
+    }
+  }
+  data->runningCount = 0;
+}
+
+void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action) {
+  ActionButtonData* data = ButtonData(button);
+  if (data->action == action || (action != kButtonHide && action != kButtonShow)) return;
+  data->action = action;
+  if (button->label.level <= kLabelFromAlphabet) {
+    button->label.level = 0;
+    button->textStyle.labelBoxWidth = -1;
+  } else if (button->label.level == kLabelTyped) {
+    // The pairs of group 18: Hide/Show in three spellings.
+    static constexpr const char* kPairs[][2] = {{"Hide", "Show"}, {"hide", "show"}, {"HIDE", "SHOW"}};
+    const char* text = LabelText(&button->label);
+    for (const auto& pair : kPairs) {
+      const char* from = pair[action == kButtonShow ? 0 : 1];
+      if (std::strncmp(text, from, 4) == 0) {
+        SwapLabelPrefix(button, 4, pair[action == kButtonShow ? 1 : 0]);
+        break;
+      }
+    }
+  }
+  InvalidateObject(button);
+}
+
+void SyncHideShowButtonMode(ObjectRecord* button) {
+  bool anyShown = false;
+  for (std::uint32_t i = 0; i < TargetCount(button); ++i) anyShown = anyShown || Target(button, i)->hidden == kShown;
+  SetHideShowButtonMode(button, anyShown ? kButtonHide : kButtonShow);
+}
+
+void SyncButtonsOfObject(ObjectRecord* object) {
+  for (std::uint32_t i = 0; i < PointerListLength(object->children); ++i) {
+    auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
+    if (!IsActionButton(child)) continue;
+    const ActionButtonData* data = ButtonData(child);
+    if ((data->action == kButtonHide || data->action == kButtonShow) && (data->parameter & kHideShowToggle) != 0) {
+      SyncHideShowButtonMode(child);
+    }
+  }
+}
