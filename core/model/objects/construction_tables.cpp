@@ -6,6 +6,7 @@
 #include "core/model/objects/construction_records.h"
 #include "core/model/objects/independent_objects.h"
 #include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/parametric_colour.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
@@ -120,7 +121,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), nullptr, nullptr},  // FunctionPlotConstruction
     /* 77 */ {  73,    0,  56,   0,   0x000,  88, 0x00081,   70,  21,   18,  0,  -1,   -2,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MergedTextConstruction
     /* 78 */ {  74,    0,  29,   0,   0x000,  65, 0x00001,   72,  21,   18,  0,  -1,    8,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePolarCoordinatesConstruction
-    /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), nullptr, nullptr},  // ParametricColourConstruction
+    /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), UpdateParametricColor, TransferColorParameters},  // ParametricColourConstruction
     /* 80 */ {  78,   11,  59,   9,   0x000,  93, 0x00201,   95,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // DerivativeConstruction
     /* 81 */ {  79,   12,  24,   1,   0x006,  95, 0x06001,   87,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), nullptr, nullptr},  // ArcOnCircleConstruction
     /* 82 */ {  80,   12,  24,   1,   0x00e,   2, 0x06001,   88,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), nullptr, nullptr},  // ArcByCentreAndTwoPointsConstruction
