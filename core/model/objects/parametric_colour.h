@@ -1,6 +1,6 @@
-// Parametric colour: a colouring object (construction 79) copies its target's geometry and takes
-// its colour from one or three values, each mapped through a domain into [0, 1] and then into a
-// colour by the spectrum, grey, RGB or HSV model. The dialogs' colour ramp uses the same mapping.
+// Parametric colour. Construction 79 makes an image of a target whose geometry is the target's
+// and whose colour is computed: each of its one or three values finds its place in a domain,
+// and the places pick a colour by one of four models. The dialogs' ramp uses the same rules.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +60,6 @@ void UpdateParametricColor(ObjectRecord* object, ObjectRecord** parents);
 ResultCode TransferColorParameters(TransferBlock* block);
 std::int32_t CopyColorParameterRecord(void* destination, const void* source, std::int32_t length,
                                       std::int32_t towardsMemory);
-// Follows colouring objects through their first parent to the first object that is not one; null
-// when the object itself is not a colouring object.
+// The object at the bottom of a chain of colourings (each colouring's parent 0 is what it
+// colours); null for an object that colours nothing.
 ObjectRecord* ParametricColorBase(ObjectRecord* object);
