@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/expr/calculation_objects.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/print_scaling.h"
@@ -74,6 +75,7 @@ bool CoreStartup() {
     FreeMemoryCushion();
     return false;
   }
+  InstallCalculationClass();
   ResetStatusPrompt();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
@@ -82,6 +84,7 @@ bool CoreStartup() {
 }
 
 void CoreShutdown() {
+  UninstallCalculationClass();
   StreamsShutdown();
   FreeStatusPromptText();
   FreeMemoryCushion();
