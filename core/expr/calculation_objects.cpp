@@ -15,6 +15,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {

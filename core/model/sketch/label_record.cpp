@@ -10,3 +10,9 @@ void ClearLabelRecord(LabelRecord* label) {
   label->subscriptStart = 0;
   label->shown = 0;
 }
+
+const char* LabelText(const LabelRecord* label) {
+  // A text held in place is at most four characters, so the slot always ends it with a 0.
+  if (label->length != 0) return label->text.heapText != nullptr ? label->text.heapText : "";
+  return label->text.inlineText;
+}
