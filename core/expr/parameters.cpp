@@ -271,8 +271,7 @@ ObjectRecord* CreateParameter(std::uint32_t colour, std::int32_t category, doubl
   objectTemplate.category = category;
   objectTemplate.colour = colour;
   objectTemplate.style = 1;
-  CreationStatus status = kCreatedNew;
-  ObjectRecord* object = ConstructObjectFromTemplate(&objectTemplate, &settings, 0, 0, nullptr, &status, false);
+  ObjectRecord* object = ConstructObjectFromTemplate(&objectTemplate, &settings, 0, 0, nullptr, false).object;
   if (object == nullptr) return nullptr;
   object->category = static_cast<std::uint8_t>(category);
   ResetParameterSettings(object);

@@ -123,9 +123,7 @@ ObjectRecord* HiddenCalculation(const std::vector<ExpressionToken>& tokens, Obje
   objectTemplate.hidden = 2;
   PointerList parents = 0;
   PointerListAppend(&parents, parent);
-  CreationStatus status = kCreatedNew;
-  ObjectRecord* object =
-      CreateConstructedObject(&objectTemplate, &settings, parents, 0, nullptr, true, false, &status, true);
+  ObjectRecord* object = CreateConstructedObject(&objectTemplate, &settings, parents, 0, nullptr, CreationOptions{}).object;
   FreeCalculationSettings(&settings);
   return object;
 }

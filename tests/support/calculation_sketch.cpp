@@ -13,7 +13,8 @@
 
 #include "tests/support/test_constructions.h"
 
-CalculationSketch::CalculationSketch() {
+CalculationSketch::CalculationSketch() : savedPreferences_(Preferences) {
+  SetDefaultPreferences(&Preferences, 1);
   InitDisplayMetrics();
   InstallCalculationClass();
   std::tie(document_, sketch_) = NewDocumentWithPage();
@@ -23,6 +24,7 @@ CalculationSketch::~CalculationSketch() {
   SetCurrentSketch(nullptr, nullptr);
   FreeDocumentRecord(document_);
   UninstallCalculationClass();
+  Preferences = savedPreferences_;
 }
 
 ObjectRecord* CalculationSketch::Parameter(double value, std::int32_t category) {
@@ -49,8 +51,7 @@ ObjectRecord* CalculationSketch::Calculation(const std::vector<ExpressionToken>&
     }
   }
   const std::int32_t construction = form == kFormCalculation ? CalculationOfValuesConstruction : FunctionDefinitionConstruction;
-  CreationStatus status = kCreatedNew;
-  ObjectRecord* object = ConstructObject(construction, &settings, list, 0, true, false, &status);
+  ObjectRecord* object = ConstructObject(construction, &settings, list, 0, CreationOptions{}).object;
   FreeCalculationSettings(&settings);
   if (object != nullptr) UpdateObject(object, nullptr, true);
   return object;

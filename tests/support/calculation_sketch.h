@@ -1,5 +1,6 @@
 // Test fixture: a document page with the calculation class installed (as start-up installs it)
-// and the program's own construction tables, for building real parameters and calculations.
+// and the program's own construction tables, for building real parameters and calculations. The
+// program's default preferences hold while it lives (100 pixels an inch).
 //
 //   CalculationSketch sketch;
 //   ObjectRecord* a = sketch.Parameter(3);                                   // a scalar parameter
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/expr/expression_tokens.h"
+#include "core/model/sketch/preferences.h"
 
 struct DocumentRecord;
 struct ObjectRecord;
@@ -38,6 +40,7 @@ class CalculationSketch {
   SketchRecord* sketch() const { return sketch_; }
 
  private:
+  ApplicationPreferences savedPreferences_;
   DocumentRecord* document_ = nullptr;
   SketchRecord* sketch_ = nullptr;
 };
