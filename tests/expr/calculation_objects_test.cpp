@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/expr/calculation_edits.h"
+#include "core/expr/derivatives.h"
 #include "core/expr/expression_compiler.h"
 #include "core/expr/formula_text.h"
 #include "core/expr/parameters.h"
@@ -227,6 +228,39 @@ TEST(CalculationObjects, FormulaTextsNameRealParentsByTheirLabels) {
   char text[64];
   FormatCalculationFormula(c, sizeof text, text, true);
   EXPECT_STREQ(text, "(t 1)*2");
+}
+
+TEST(CalculationObjects, FunctionsAreCalledAndDifferentiatedAsRealObjects) {
+  CalculationSketch sketch;
+  // f(x) = x * x + 1, called by a calculation f(3).
+  ObjectRecord* f = sketch.Calculation({kTokenVariable, kTokenTimes, kTokenVariable, kTokenPlus, 1}, {}, kFormYOfX);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->constructionIndex, IndependentObjectConstruction);
+  ObjectRecord* call = sketch.Calculation({kClassFunctionCall, 3, kTokenCloseParenthesis}, {f});
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(CalculationSketch::Value(call), 10);
+
+  // Its derivative, first approximate, then exact through the undoable edit.
+  CalculationSettings settings{};
+  ASSERT_TRUE(InitCalculationDefinition(&settings, kFormYOfX));
+  PointerList parents = 0;
+  PointerListAppend(&parents, f);
+  ObjectRecord* g = ConstructObject(DerivativeConstruction, &settings, parents, 0, CreationOptions{}).object;
+  FreeCalculationSettings(&settings);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(ObjectParent(g, 0), f);
+  ASSERT_EQ(CreateDerivativeFunction(g, false, nullptr), kResultSuccess);
+  EXPECT_EQ(g->category, kApproximateDerivativeCategory);
+  ObjectRecord* slope = sketch.Calculation({kClassFunctionCall, 3, kTokenCloseParenthesis}, {g});
+  ASSERT_NE(slope, nullptr);
+  EXPECT_NEAR(CalculationSketch::Value(slope), 6, 1e-6);
+  ASSERT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultSuccess);
+  EXPECT_EQ(g->category, kDerivativeCategory);
+  EXPECT_EQ(g->constructionIndex, DerivativeConstruction);
+  sketch.Recompute(g);
+  EXPECT_EQ(CalculationSketch::Value(slope), 6);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(g->category, kApproximateDerivativeCategory);
 }
 
 }  // namespace
