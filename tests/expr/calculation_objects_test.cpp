@@ -14,9 +14,13 @@
 #include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/points.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/calculation_sketch.h"
@@ -261,6 +265,28 @@ TEST(CalculationObjects, FunctionsAreCalledAndDifferentiatedAsRealObjects) {
   EXPECT_EQ(CalculationSketch::Value(slope), 6);
   ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(g->category, kApproximateDerivativeCategory);
+}
+
+TEST(CalculationObjects, GeometryReadsTheValueOfADistanceParameter) {
+  CalculationSketch sketch;
+  sketch.sketch()->preferences.lengthUnit = kUnitPixels;
+  ObjectTemplate point{};
+  point.objectClass = kPointClass;
+  point.category = kPointCategory;
+  point.style = 1;
+  ObjectRecord* centre = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, false).object;
+  ASSERT_NE(centre, nullptr);
+  SetPointPosition(centre, RealPoint{10, 20}, 1, nullptr);
+  ObjectRecord* radius = sketch.Parameter(30, kDistanceParameterCategory);
+  PointerList parents = 0;
+  PointerListAppend(&parents, centre);
+  PointerListAppend(&parents, radius);
+  ObjectRecord* circle = ConstructObject(CircleByCentreAndRadiusConstruction, nullptr, parents, 0, CreationOptions{}).object;
+  ASSERT_NE(circle, nullptr);
+  UpdateObject(circle, nullptr, true);
+  EXPECT_EQ(ObjectClassData<CircleData>(circle)->radius, 30);
+  ASSERT_TRUE(SetParameterValue(radius, 12.5, true));
+  EXPECT_EQ(ObjectClassData<CircleData>(circle)->radius, 12.5);
 }
 
 }  // namespace
