@@ -129,6 +129,12 @@ ResultCode ReadIntoSettings(const RecordFields& fields, CalculationSettings* set
   return kResultSuccess;
 }
 
+// A destination of known length must hold the whole record: nothing is written beyond it.
+bool Fits(const TransferSide& destination, std::uint32_t tokenCount) {
+  return destination.length < 0 || RecordSize(tokenCount, IsHandheld(destination)) <=
+                                       static_cast<std::uint32_t>(destination.length);
+}
+
 ResultCode SizeQuery(TransferBlock* block) {
   TransferSide& destination = block->destination;
   if (destination.kind == kTransferSideObject) {
@@ -159,6 +165,7 @@ ResultCode TransferCalculationRecord(TransferBlock* block) {
 
   if (source.kind == kTransferSideObject) {
     const auto count = static_cast<std::uint32_t>(Calculation(source.object)->definition.tokenCount);
+    if (!Fits(destination, count)) return kStoredRecordDamaged;
     auto* tokenBytes = AllocCoreRecords<std::uint8_t>(2 * count + 2, 0);
     if (tokenBytes == nullptr) return kResultOutOfMemory;
     WriteRecord(FieldsOfObject(source.object, tokenBytes), IsHandheld(destination), destination.cursor);
@@ -176,6 +183,7 @@ ResultCode TransferCalculationRecord(TransferBlock* block) {
     return result;
   }
   // Between memory and a stream: the destination's form, normalised.
+  if (!Fits(destination, fields.tokenCount)) return kStoredRecordDamaged;
   WriteRecord(fields, IsHandheld(destination), destination.cursor);
   return result;
 }

@@ -19,5 +19,6 @@ inline constexpr ResultCode kResultObjectNotRecognised = 9;
 // Stream-transfer routine of the calculation class. Into an object, the destination side gives
 // (in a given-address mode) the CalculationSettings record to fill; it then owns new tokens.
 // 35 for a record that is damaged or too short for the tokens it announces, 3 for a fixed part
-// longer than this program's, 9 for a form it does not know, 100 when memory runs out.
+// longer than this program's, 9 for a form it does not know, 100 when memory runs out. A memory
+// or stream destination of known length too short for the record gets nothing and 35.
 ResultCode TransferCalculationRecord(TransferBlock* block);

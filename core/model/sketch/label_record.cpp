@@ -12,7 +12,5 @@ void ClearLabelRecord(LabelRecord* label) {
 }
 
 const char* LabelText(const LabelRecord* label) {
-  // A text held in place is at most four characters, so the slot always ends it with a 0.
-  if (label->length != 0) return label->text.heapText != nullptr ? label->text.heapText : "";
-  return label->text.inlineText;
+  return label->length != 0 ? label->text.heapText : label->text.inlineText;
 }
