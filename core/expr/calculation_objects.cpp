@@ -136,7 +136,11 @@ bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* setting
         static_cast<std::uint8_t>(CalculationCategoryForUnits(data->code.units, IsPlainNumberCalculation(object)));
     if (IsParameter(object) && data->parameter.keyboardStep == 0) ResetParameterSettings(object);
   }
-  if (ReadingDocument()) object->category = storedCategory;
+  // A document's own category stands while it is read; a construction's generic category, which
+  // the object was given before its definition was known, does not.
+  const bool fromDocument = !IsConstructionIndex(object->constructionIndex) ||
+                            storedCategory != ConstructionDescriptorTable[object->constructionIndex].category;
+  if (ReadingDocument() && fromDocument) object->category = storedCategory;
   return true;
 }
 
