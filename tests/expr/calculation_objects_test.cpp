@@ -109,20 +109,9 @@ TEST(CalculationObjects, UnitsOfTheParentsGiveTheCategory) {
   }
 }
 
-// Settings of a calculation on the given tokens (owned by the caller).
-CalculationSettings SettingsOf(const std::vector<ExpressionToken>& tokens, ExpressionForm form = kFormCalculation) {
-  CalculationSettings settings{};
-  InitCalculationDefinition(&settings, form);
-  FreeCoreMemory(settings.tokens);
-  settings.tokens = AllocCoreRecords<ExpressionToken>(tokens.size(), 0);
-  for (std::size_t i = 0; i < tokens.size(); ++i) settings.tokens[i] = tokens[i];
-  settings.tokenCount = static_cast<std::int32_t>(tokens.size());
-  return settings;
-}
-
 // Helpers that a command builds and hides are shared when their definitions are the same.
 ObjectRecord* HiddenCalculation(const std::vector<ExpressionToken>& tokens, ObjectRecord* parent) {
-  CalculationSettings settings = SettingsOf(tokens);
+  CalculationSettings settings = CalculationSettingsOf(tokens);
   ObjectTemplate objectTemplate{};
   objectTemplate.constructionIndex = CalculationOfValuesConstruction;
   objectTemplate.hidden = 2;
@@ -150,7 +139,7 @@ TEST(CalculationObjects, AnIdenticalDefinitionOnTheSameParentsIsTheSameCalculati
       {{kA, kTokenPlus, 1}, kFormYOfX, false},
   };
   for (const Case& each : cases) {
-    CalculationSettings settings = SettingsOf(each.tokens, each.form);
+    CalculationSettings settings = CalculationSettingsOf(each.tokens, each.form);
     EXPECT_EQ(CalculationHasDefinition(&settings, c), each.same);
     FreeCalculationSettings(&settings);
   }

@@ -16,6 +16,7 @@
 #include "core/model/objects/parametric_colour.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -32,12 +33,7 @@ class CalculationDocuments : public ::testing::Test {
  protected:
   ObjectRecord* Calculation(const std::vector<ExpressionToken>& tokens, std::initializer_list<ObjectRecord*> parents,
                             ExpressionForm form = kFormCalculation) {
-    CalculationSettings settings{};
-    InitCalculationDefinition(&settings, form);
-    FreeCoreMemory(settings.tokens);
-    settings.tokens = AllocCoreRecords<ExpressionToken>(tokens.size(), 0);
-    for (std::size_t i = 0; i < tokens.size(); ++i) settings.tokens[i] = tokens[i];
-    settings.tokenCount = static_cast<std::int32_t>(tokens.size());
+    CalculationSettings settings = CalculationSettingsOf(tokens, form);
     ObjectRecord* object = sample_.Make(form == kFormCalculation ? CalculationOfValuesConstruction
                                                                  : FunctionDefinitionConstruction,
                                         parents, 0, &settings);

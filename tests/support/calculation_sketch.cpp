@@ -13,6 +13,17 @@
 
 #include "tests/support/test_constructions.h"
 
+CalculationSettings CalculationSettingsOf(const std::vector<ExpressionToken>& tokens, ExpressionForm form) {
+  CalculationSettings settings{};
+  if (!InitCalculationDefinition(&settings, form)) return settings;
+  FreeCoreMemory(settings.tokens);
+  settings.tokenCount = static_cast<std::int32_t>(tokens.size());
+  settings.tokens = AllocCoreRecords<ExpressionToken>(tokens.size() + 1, kMemoryZeroFill);
+  if (settings.tokens == nullptr) return settings;
+  for (std::size_t i = 0; i < tokens.size(); ++i) settings.tokens[i] = tokens[i];
+  return settings;
+}
+
 CalculationSketch::CalculationSketch() : savedPreferences_(Preferences) {
   SetDefaultPreferences(&Preferences, 1);
   InitDisplayMetrics();
@@ -35,13 +46,8 @@ ObjectRecord* CalculationSketch::Parameter(double value, std::int32_t category) 
 
 ObjectRecord* CalculationSketch::Calculation(const std::vector<ExpressionToken>& tokens,
                                              std::initializer_list<ObjectRecord*> parents, ExpressionForm form) {
-  CalculationSettings settings{};
-  if (!InitCalculationDefinition(&settings, form)) return nullptr;
-  FreeCoreMemory(settings.tokens);
-  settings.tokens = AllocCoreRecords<ExpressionToken>(tokens.size() + 1, kMemoryZeroFill);
+  CalculationSettings settings = CalculationSettingsOf(tokens, form);
   if (settings.tokens == nullptr) return nullptr;
-  for (std::size_t i = 0; i < tokens.size(); ++i) settings.tokens[i] = tokens[i];
-  settings.tokenCount = static_cast<std::int32_t>(tokens.size());
   PointerList list = 0;
   for (ObjectRecord* parent : parents) {
     if (!PointerListAppend(&list, parent)) {

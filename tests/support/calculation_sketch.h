@@ -20,6 +20,13 @@ struct DocumentRecord;
 struct ObjectRecord;
 struct SketchRecord;
 
+struct CalculationSettings;
+
+// Settings of a new calculation (or function) on the given tokens; the caller owns the tokens
+// (tokens null when memory ran out).
+CalculationSettings CalculationSettingsOf(const std::vector<ExpressionToken>& tokens,
+                                          ExpressionForm form = kFormCalculation);
+
 class CalculationSketch {
  public:
   CalculationSketch();
