@@ -52,7 +52,8 @@ extern const TransformKindRow TransformKindTable[kTransformKindCount];
 // The kind of a transformation construction, or -1.
 std::int32_t TransformKindOf(std::int32_t construction);
 
-// 1 when every parameter is defined, else 0 (the record may be partly filled).
+// Gathers the image's parameters: 0 as soon as one of them has no value, and then what was
+// gathered so far is of no use; 1 with all of them.
 std::int32_t ComputeTransformParameters(ObjectRecord* object, ObjectRecord** parents, TransformParams* params);
 void UpdateTransformedObject(ObjectRecord* object, ObjectRecord** parents);
 // Takes a drag of the image (mode: the drag's TransformFunctionIndex; the record laid out as
