@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/document_record.h"
-#include "core/model/documents.h"
-#include "core/model/sketch_record.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/test_constructions.h"
 
 namespace {

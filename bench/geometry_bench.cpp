@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "core/foundation/memory.h"
-#include "core/model/circles.h"
-#include "core/model/geometry_math.h"
-#include "core/model/intersections.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
-#include "core/model/path_interface.h"
-#include "core/model/polygons.h"
-#include "core/model/straight_objects.h"
+#include "core/geometry/geometry_math.h"
+#include "core/geometry/intersections.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/object_record.h"
 
 namespace {
 

@@ -35,8 +35,9 @@ function(figurette_test name)
   endif()
   add_executable(${name} ${sources})
   # The doubles stand in for services the core calls; they are linked whole, so that a double
-  # is there whichever library's object file needs it.
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} "$<LINK_LIBRARY:WHOLE_ARCHIVE,figurette_test_support>"
+  # is there whichever library's object file needs it, and first, so that the core code they
+  # call comes after them and the platform's services after that.
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,figurette_test_support>" ${ARG_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -4,7 +4,7 @@
 
 #include "core/expr/decoded_expression.h"
 #include "core/expr/expression_objects.h"
-#include "core/model/units.h"
+#include "core/model/sketch/units.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/expr/number_tokens.h"
 
 #include "core/foundation/memory.h"
-#include "core/model/units.h"
+#include "core/model/sketch/units.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 // Sets every field, none left to inherit: plain, black, font 1, on the baseline, 12 points, or
 // 10 points for slot 4.

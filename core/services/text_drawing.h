@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/foundation/short_geometry.h"
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 struct DrawingPort;
 struct SketchRecord;

@@ -1,7 +1,7 @@
 #include "core/text/fixed_prompts.h"
 
 #include "core/foundation/memory.h"
-#include "core/model/status_prompt.h"
+#include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // sequence raises to the math axis of the text beside it.
 #include <algorithm>
 
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/text/markup_kinds.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_positions.h"

@@ -1,6 +1,6 @@
 #include "core/text/label_markup.h"
 
-#include "core/model/label_record.h"
+#include "core/model/sketch/label_record.h"
 #include "core/text/text_run.h"
 
 void FindLabelSubscript(std::int16_t* start, std::int32_t length, const char* text) {

@@ -7,9 +7,9 @@
 
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
+#include "core/foundation/text_style.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup_node.h"
-#include "core/text/text_style.h"
 
 struct MarkupWalker;
 struct MarkupBreakFinder;

@@ -3,8 +3,8 @@
 // Each kind's operation makes one change per call; the loop runs to a fixed point.
 #pragma once
 
+#include "core/foundation/text_style.h"
 #include "core/text/markup_node.h"
-#include "core/text/text_style.h"
 
 // Returns the new root (null style: all inherited). Callers keep the returned root.
 MarkupNode* MarkupNormalize(MarkupNode* root, const TextStyle* style);

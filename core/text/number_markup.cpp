@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/model/current_sketch.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/text/choice.h"
 #include "core/text/markup_node.h"
 #include "core/text/markup_text.h"

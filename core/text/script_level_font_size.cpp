@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "core/model/print_scaling.h"
+#include "core/model/sketch/scaled_coordinates.h"
 
 std::int32_t ScriptLevelFontSize(const TextStyle* style) {
   return ScriptLevelFontSizeAtScale(style, ScaledDrawing.scaledDrawing != 0 ? ScaledDrawing.scale : 0.0);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "core/text/text_style.h"
+#include "core/foundation/text_style.h"
 
 // StandardFontSizes, 11 entries.
 inline constexpr std::int16_t kStandardFontSizes[] = {6, 8, 9, 10, 12, 14, 24, 36, 48, 72, 96};

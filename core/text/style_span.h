@@ -1,8 +1,8 @@
 // Style spans (S): give their content a TextStyle change over the style they inherit.
 #pragma once
 
+#include "core/foundation/text_style.h"
 #include "core/text/markup_node.h"
-#include "core/text/text_style.h"
 
 struct StyleSpanNode {
   MarkupNode node;

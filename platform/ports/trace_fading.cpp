@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 
 namespace {

@@ -11,11 +11,11 @@
 
 #include "core/expr/expression_evaluator.h"
 #include "core/foundation/memory.h"
-#include "core/model/units.h"
+#include "core/model/sketch/units.h"
 #include "tests/expr/token_words.h"
 #include "tests/support/failing_allocator.h"
-#include "tests/support/seeded_random.h"
 #include "tests/support/fake_expression_objects.h"
+#include "tests/support/seeded_random.h"
 
 namespace {
 

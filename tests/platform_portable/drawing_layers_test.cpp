@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 
 namespace {

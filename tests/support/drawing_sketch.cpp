@@ -4,11 +4,12 @@
 #include <map>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_record.h"
-#include "core/model/sketch_record.h"
-#include "core/model/sketches.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <map>
 
 #include "core/foundation/short_geometry.h"
-#include "core/model/construction_rules.h"
+#include "core/model/graph/construction_rules.h"
 
 struct ObjectRecord;
 struct SketchRecord;

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/model/object_classes.h"
 #include "core/foundation/memory.h"
-#include "core/model/display_metrics.h"
-#include "core/model/points.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/display_metrics.h"
 
 namespace {
 // Room for the largest geometry class data.

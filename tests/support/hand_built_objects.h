@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/object_record.h"
+#include "core/model/sketch/object_record.h"
 
 using HandBuiltUpdate = void (*)(ObjectRecord* object, ObjectRecord** parents);
 using HandBuiltInit = bool (*)(ObjectRecord* object, void* attributes);

@@ -1,10 +1,10 @@
 #include "tests/support/measured_values.h"
 
-#include "core/model/construction_tables.h"
-#include "core/model/current_sketch.h"
-#include "core/model/object_categories.h"
-#include "core/model/object_classes.h"
-#include "core/model/object_record.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
 #include "tests/support/hand_built_objects.h"
 
 MeasuredValues::MeasuredValues(std::int32_t screenResolution)

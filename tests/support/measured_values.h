@@ -9,9 +9,9 @@
 
 #include <map>
 
-#include "core/files/preferences.h"
-#include "core/model/object_values.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/objects/object_values.h"
+#include "core/model/sketch/sketch_record.h"
 
 class HandBuiltObjects;
 struct ObjectRecord;

@@ -2,9 +2,9 @@
 
 #include <iterator>
 
-#include "core/model/current_sketch.h"
-#include "core/model/print_scaling.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 #include "core/services/views.h"
 

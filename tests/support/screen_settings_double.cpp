@@ -1,6 +1,6 @@
 #include "tests/support/screen_settings_double.h"
 
-#include "core/files/preferences.h"
+#include "core/model/sketch/preferences.h"
 #include "core/services/screen_settings.h"
 
 ScreenSettingsDouble ScreenSettings;

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/model/construction_graph.h"
-#include "core/model/current_sketch.h"
-#include "core/model/document_record.h"
-#include "core/model/documents.h"
-#include "core/model/sketch_record.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 std::vector<ObjectRecord*> UpdatedObjects;
 bool RecordingUpdates = true;

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/model/construction_rules.h"
-#include "core/model/object_record.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/sketch/object_record.h"
 
 struct DocumentRecord;
 struct SketchRecord;

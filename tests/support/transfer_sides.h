@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/class_data_transfer.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 // An object side addressing fields inside the object.
 TransferSide ObjectTransferSide(ObjectRecord* object);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/status_prompt.h"
+#include "core/model/sketch/status_prompt.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_status_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_normalize.h"
 #include "core/text/text_run.h"

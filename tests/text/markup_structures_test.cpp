@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/model/display_metrics.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/text/choice.h"
 #include "core/text/markup_element_class.h"
 #include "core/text/markup_layout.h"

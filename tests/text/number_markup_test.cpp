@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/text/choice.h"
 #include "core/text/markup_node.h"
 #include "core/text/markup_text.h"

@@ -1,13 +1,15 @@
 // The Undo and Redo commands: one step, or every step with a pause between them so that the
 // construction can be watched coming apart or back together.
-#include "core/model/current_sketch.h"
-#include "core/model/selection.h"
-#include "core/model/sketch_record.h"
+#include "core/tools/undo/undo_command.h"
+
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/views.h"
-#include "core/tools/motion/active_modes.h"
-#include "core/tools/undo/undo_log.h"
 
 namespace {
 

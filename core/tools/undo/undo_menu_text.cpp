@@ -1,9 +1,11 @@
+#include "core/tools/undo/undo_command.h"
+
 #include <cstring>
 
-#include "core/model/current_sketch.h"
-#include "core/model/sketch_record.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/text/text_templates.h"
-#include "core/tools/undo/undo_log.h"
 
 namespace {
 

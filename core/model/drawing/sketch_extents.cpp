@@ -1,0 +1,123 @@
+#include "core/model/drawing/sketch_extents.h"
+
+#include <cstdint>
+
+#include "core/model/drawing/traces.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/views.h"
+
+namespace {
+
+constexpr std::int32_t kDrawingMargin = 7;
+// Edges this close to the ends of the 16-bit range are not moved by the margin.
+constexpr std::int32_t kLowestGrowableEdge = -32760;
+constexpr std::int32_t kHighestGrowableEdge = 32759;
+// A curve counts as huge beyond this many inches of the screen.
+constexpr std::int32_t kHugeCurveInches = 7;
+
+std::int16_t GrowLow(std::int16_t edge) {
+  return edge < kLowestGrowableEdge ? edge : static_cast<std::int16_t>(edge - kDrawingMargin);
+}
+std::int16_t GrowHigh(std::int16_t edge) {
+  return edge > kHighestGrowableEdge ? edge : static_cast<std::int16_t>(edge + kDrawingMargin);
+}
+
+}  // namespace
+
+ShortRect GrowForDrawing(const ShortRect& rect) {
+  return ShortRect{GrowLow(rect.left), GrowLow(rect.top), GrowHigh(rect.right), GrowHigh(rect.bottom)};
+}
+
+ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent) {
+  if (useDrawnExtent && ActiveRules->objectClass(object->objectClass).drawnBeyondBounds != 0) {
+    return object->drawnExtent;
+  }
+  return object->bounds;
+}
+
+ShortRect ObjectAreaWithLabel(const ObjectRecord* object, bool useDrawnExtent) {
+  ShortRect area = ObjectRectangle(object, useDrawnExtent);
+  ShortRect label;
+  if (object->label.shown != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, &area);
+  return area;
+}
+
+void RecomputeAllObjects(bool includeOldBounds) {
+  ShortRect collected = kEmptyShortRect;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (includeOldBounds) UnionObjectBounds(&collected, object);
+    UpdateObject(object, &collected, false);
+  }
+  InvalidateSketchRect(&collected);
+}
+
+bool IsHugeCurve(const ObjectRecord* object) {
+  if (object->objectClass != kCurveClass) return false;
+  const std::int32_t limit = kHugeCurveInches * Preferences.screenResolution;
+  const std::int32_t width = object->bounds.right - object->bounds.left;
+  const std::int32_t height = object->bounds.bottom - object->bounds.top;
+  return width > limit || height > limit;
+}
+
+void ClipToWindow(const ObjectRecord*, ShortRect* rect) {
+  ShortRectIntersect(&CurrentSketch->visibleArea, rect);
+}
+
+namespace {
+
+void AddObjectExtent(const ObjectRecord* object, bool useDrawnExtent, bool clipHugeCurves, ShortRect* extent) {
+  if (object->defined == 0 || object->hidden != kShown) return;
+  ShortRect rect = ObjectRectangle(object, useDrawnExtent);
+  if (clipHugeCurves && IsHugeCurve(object)) ClipToWindow(object, &rect);
+  ShortRectUnion(&rect, extent);
+  ShortRect label;
+  if (object->label.shown != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, extent);
+}
+
+}  // namespace
+
+void ObjectsExtent(bool selectedOnly, bool useDrawnExtent, bool clipHugeCurves, ShortRect* extent) {
+  *extent = kEmptyShortRect;
+  if (selectedOnly) {
+    for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+      AddObjectExtent(object, useDrawnExtent, clipHugeCurves, extent);
+    }
+    return;
+  }
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    AddObjectExtent(object, useDrawnExtent, clipHugeCurves, extent);
+  }
+}
+
+void GetSelectionExtent(ShortRect* extent, bool useDrawnExtent, bool clipHugeCurves) {
+  ObjectsExtent(true, useDrawnExtent, clipHugeCurves, extent);
+}
+
+void ContentExtent(bool clipHugeCurves) {
+  SketchRecord* sketch = CurrentSketch;
+  ShortRect extent;
+  ObjectsExtent(false, true, clipHugeCurves, &extent);
+  ShortRect editor;
+  if (sketch->editor != nullptr && ActivityHooks.editorRect != nullptr &&
+      ActivityHooks.editorRect(sketch->editor, &editor)) {
+    ShortRectUnion(&editor, &extent);
+  }
+  ShortRect traces;
+  if (ScaledDrawing.scaledDrawing != 0 && GetTraceAreaInWindow(&traces)) ShortRectUnion(&traces, &extent);
+  sketch->contentExtent = extent;
+}
+
+void RefreshContentExtent(bool clipHugeCurves) {
+  const ShortRect before = CurrentSketch->contentExtent;
+  ContentExtent(clipHugeCurves);
+  if (!(CurrentSketch->contentExtent == before)) ScheduleScrollRangeUpdate();
+}

@@ -1,0 +1,42 @@
+#include "core/model/graph/construction_rules.h"
+
+#include "core/model/graph/construction_parents.h"
+
+namespace {
+
+ConstructionRow ProgramConstruction(std::int32_t index) {
+  if (!IsConstructionIndex(index)) return ConstructionRow{kPointClass, kPointCategory, 0, 0, nullptr};
+  const ConstructionDescriptor& row = ConstructionDescriptorTable[index];
+  return ConstructionRow{row.objectClass, row.category, row.duplicateRule, row.flags, row.update, &row.drag};
+}
+
+ClassRow ProgramObjectClass(std::int32_t objectClass) {
+  if (!IsObjectClass(objectClass)) objectClass = kPointClass;
+  const ObjectClassRow& row = ObjectClassTable[objectClass];
+  return ClassRow{row.objectSize,    row.drawLayer, row.textKind,         row.colourGroup,
+                  row.imageClass,    row.usesLineStyle, row.highlight != nullptr ? 1 : 0,
+                  row.init,          row.destroy,   row.labelAllowed,
+                  row.draw,          row.highlight, row.scaledDraw,       row.textRefresh,
+                  row.drawnBeyondBounds};
+}
+
+// Calculations compare their definitions once they exist; until then none is the same.
+bool NoSameCalculation(ObjectRecord*, void*) { return false; }
+
+// Curves keep their layer in their class data; until the curve class exists they draw with
+// the straight objects.
+std::int32_t DefaultCurveLayer(ObjectRecord*) { return 6; }
+
+constexpr ConstructionRules kProgramRules{ProgramConstruction, ProgramObjectClass,      CategoryIsA,
+                                          CommonCategory,      ImageCategory,           NoSameCalculation,
+                                          DefaultCurveLayer,   CheckConstructionParents, CheckParentsByRule};
+
+}  // namespace
+
+const ConstructionRules* ActiveRules = &kProgramRules;
+
+const ConstructionRules* SetConstructionRules(const ConstructionRules* rules) {
+  const ConstructionRules* previous = ActiveRules;
+  ActiveRules = rules != nullptr ? rules : &kProgramRules;
+  return previous;
+}

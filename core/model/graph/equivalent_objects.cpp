@@ -1,0 +1,124 @@
+// Finding an existing object equivalent to one about to be built, by the construction's
+// duplicate rule, so that the same construction on the same parents is never built twice.
+#include <cmath>
+#include <cstring>
+
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/equivalent_objects.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.2831853071796;
+
+bool SameData(PointerList a, PointerList b) {
+  std::uint16_t countA = 0;
+  std::uint16_t countB = 0;
+  void** entriesA = PointerListItems(a, &countA);
+  void** entriesB = PointerListItems(b, &countB);
+  if (countA != countB) return false;
+  return countA == 0 || std::memcmp(entriesA, entriesB, countA * sizeof(void*)) == 0;
+}
+
+// The doubles of a construction's parameter block, in order (a stored angle: sine, cosine).
+double DataValue(PointerList data, std::uint32_t index) {
+  std::uint16_t count = 0;
+  void** block = PointerListItems(data, &count);
+  double value = 0.0;
+  if (block == nullptr || (index + 1) * sizeof value > count * sizeof(void*)) return value;
+  std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(block) + index * sizeof value, sizeof value);
+  return value;
+}
+
+double RotationAngle(PointerList data) { return std::atan2(DataValue(data, 0), DataValue(data, 1)); }
+
+bool WholeTurns(double angle) {
+  const double turns = std::fabs(angle / kTwoPi);
+  const double fraction = turns - std::floor(turns);
+  return fraction < 1e-12 || fraction > 0.999999999999;
+}
+
+// The pre-image that a chain of fixed-angle rotations about the same centre turns a whole
+// number of times, ending with the new rotation.
+ObjectRecord* WholeTurnPreImage(ObjectRecord* preImage, ObjectRecord* centre, double angle) {
+  if (WholeTurns(angle)) return preImage;
+  ObjectRecord* current = preImage;
+  while (current != nullptr && current->constructionIndex == kFixedAngleRotation && ObjectParent(current, 1) == centre) {
+    angle += RotationAngle(current->data);
+    current = ObjectParent(current, 0);
+    if (WholeTurns(angle)) return current;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ObjectRecord* FindEquivalentObject(std::int32_t rule, PointerList parents, PointerList data,
+                                   std::int32_t constructionIndex, void* attributes,
+                                   bool hiddenByCommandOnly, std::int32_t* reversed) {
+  *reversed = 0;
+  if (rule == 0) return nullptr;
+  const bool commandHiddenRule = rule == 10 || rule == 11;
+  if (commandHiddenRule && !hiddenByCommandOnly) return nullptr;
+  auto* parent0 = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
+  if (parent0 == nullptr) return nullptr;
+
+  std::uint16_t childCount = 0;
+  auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(parent0->children, &childCount));
+  for (std::uint16_t i = 0; i < childCount; ++i) {
+    ObjectRecord* candidate = children[i];
+    if (candidate->constructionIndex != constructionIndex) continue;
+    if (commandHiddenRule && candidate->hidden <= 1) continue;
+    if (rule == 9) return candidate;
+    int reversedMatch = 0;
+    if (!PointerListsEqual(candidate->parents, parents, rule == 4 || rule == 5, &reversedMatch)) continue;
+    if ((rule == 2 || rule == 3 || rule == 6) && !SameData(candidate->data, data)) continue;
+    if (rule == 11 && !ActiveRules->sameCalculation(candidate, attributes)) continue;
+    *reversed = rule == 5 ? 0 : reversedMatch;
+    return candidate;
+  }
+
+  ObjectRecord* parent1 = static_cast<ObjectRecord*>(PointerListAt(parents, 1));
+  switch (rule) {
+    case 5: {
+      ObjectRecord* point = nullptr;
+      if (parent1 != nullptr && SharedPointByConstruction(parent0, parent1, &point)) return point;
+      return nullptr;
+    }
+    case 6:
+      return WholeTurnPreImage(parent0, parent1, RotationAngle(data));
+    case 7:
+      if (parent0->constructionIndex == kReflection && ObjectParent(parent0, 1) == parent1) return ObjectParent(parent0, 0);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+bool IncidentByConstruction(ObjectRecord* a, ObjectRecord* b) {
+  const std::uint32_t flagsA = ActiveRules->construction(a->constructionIndex).flags;
+  if ((flagsA & kPassesThroughParent0) != 0 && ObjectParent(a, 0) == b) return true;
+  if ((flagsA & kPassesThroughParent1) != 0 && ObjectParent(a, 1) == b) return true;
+  const std::uint32_t flagsB = ActiveRules->construction(b->constructionIndex).flags;
+  return (flagsB & kPointOnParent0) != 0 && ObjectParent(b, 0) == a;
+}
+
+bool SharedPointByConstruction(ObjectRecord* a, ObjectRecord* b, ObjectRecord** point) {
+  ObjectRecord* pairs[2][2] = {{a, b}, {b, a}};
+  for (auto& pair : pairs) {
+    ObjectRecord* x = pair[0];
+    ObjectRecord* y = pair[1];
+    const std::uint32_t flags = ActiveRules->construction(x->constructionIndex).flags;
+    ObjectRecord* through0 = ObjectParent(x, 0);
+    if ((flags & kPassesThroughParent0) != 0 && through0 != nullptr && IncidentByConstruction(y, through0)) {
+      *point = through0;
+      return true;
+    }
+    ObjectRecord* through1 = ObjectParent(x, 1);
+    if ((flags & kPassesThroughParent1) != 0 && through1 != nullptr && IncidentByConstruction(y, through1)) {
+      *point = through1;
+      return true;
+    }
+  }
+  *point = nullptr;
+  return false;
+}

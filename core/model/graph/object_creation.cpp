@@ -1,0 +1,275 @@
+// Creating objects: the record, its parents, reuse of an equivalent object, and recording the
+// creation as one undoable step.
+#include <cstring>
+
+#include "core/foundation/memory.h"
+#include "core/model/graph/construction_parents.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/equivalent_objects.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_text_style.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+ResultCode LatestCreationResult = kResultSuccess;
+
+std::int32_t ResolveClass(std::int32_t objectClass, PointerList parents) {
+  if (objectClass != kClassOfParentImage) return objectClass;
+  const auto* parent = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
+  if (parent == nullptr) return objectClass;
+  return ActiveRules->objectClass(parent->objectClass).imageClass;
+}
+
+void FreeHandedOver(PointerList parents, PointerList data, LabelRecord* label) {
+  PointerListFree(&parents);
+  PointerListFree(&data);
+  if (label != nullptr) ClearLabelRecord(label);
+}
+
+void ReleaseAttributes(std::int32_t objectClass, void* attributes) {
+  const ClassRow row = ActiveRules->objectClass(objectClass);
+  if (row.init != nullptr && attributes != nullptr) row.init(nullptr, attributes);
+}
+
+std::int32_t NewObjectCategory(const ObjectTemplate* objectTemplate, const ConstructionRow& row,
+                               PointerList parents, std::int32_t* constructionIndex) {
+  std::int32_t category = objectTemplate->category;
+  if (*constructionIndex != kIndependentConstruction && *constructionIndex != kFunctionDefinitionConstruction) {
+    category = row.category;
+    if (PointerListLength(parents) == 0) *constructionIndex = kIndependentConstruction;
+  }
+  const auto* parent0 = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
+  if (category == kCategoryLocusRule) {
+    category = (parent0 != nullptr && parent0->objectClass == kPointClass) ? kPointLocusCategory : kCurveLocusCategory;
+  } else if (category == kCategoryOfParentImage && parent0 != nullptr) {
+    category = ActiveRules->imageCategory(parent0->category);
+  }
+  return category;
+}
+
+}  // namespace
+
+ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate) {
+  const ClassRow row = ActiveRules->objectClass(objectClass);
+  std::size_t size = row.objectSize;
+  if (size < sizeof(ObjectRecord)) size = sizeof(ObjectRecord);
+  auto* object = static_cast<ObjectRecord*>(AllocCoreMemory(size, kMemoryZeroFill));
+  if (object == nullptr) return nullptr;
+  object->constructionIndex = objectTemplate->constructionIndex;
+  object->traceFlag = static_cast<std::uint8_t>(objectTemplate->traceFlag);
+  object->hidden = static_cast<std::int16_t>(objectTemplate->hidden);
+  object->style = objectTemplate->style;
+  object->colour = objectTemplate->colour;
+  object->objectClass = static_cast<std::uint8_t>(objectClass);
+  object->previous = kNotLinked;
+  object->next = kNotLinked;
+  object->selectionLink = kNotLinked;
+  object->ringNext = kNotLinked;
+  object->ringPrevious = kNotLinked;
+  object->motionPlanLink = kNotLinked;
+  object->selectable = 1;
+  object->evaluationOverride = kNoEvaluationOverride;
+  return object;
+}
+
+ObjectRecord* ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
+                              PointerList data, bool insert, bool record, CreationStatus* status) {
+  const ConstructionRow row = ActiveRules->construction(constructionIndex);
+  const std::int32_t objectClass = ResolveClass(row.objectClass, parents);
+  ObjectTemplate objectTemplate{};
+  objectTemplate.constructionIndex = constructionIndex;
+  objectTemplate.objectClass = kPointClass;
+  objectTemplate.category = constructionIndex == kFunctionDefinitionConstruction ? kFunctionDefinitionCategory
+                                                                                   : kPointCategory;
+  const auto* parent0 = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
+  if ((row.flags & kInheritsParentStyle) != 0 && parent0 != nullptr) {
+    objectTemplate.style = parent0->style;
+    objectTemplate.colour = parent0->colour;
+  } else {
+    const ClassRow classRow = ActiveRules->objectClass(objectClass);
+    objectTemplate.style = classRow.usesLineStyle != 0 ? CurrentLineStyle : 1;
+    if (CurrentSketch != nullptr && classRow.colourGroup >= 0 && classRow.colourGroup < kColourGroupCount) {
+      objectTemplate.colour = CurrentSketch->preferences.colours[classRow.colourGroup];
+    }
+  }
+  return CreateConstructedObject(&objectTemplate, attributes, parents, data, nullptr, insert, record, status, true);
+}
+
+ObjectRecord* ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
+                                          PointerList parents, PointerList data, LabelRecord* label,
+                                          CreationStatus* status, bool allowReuse) {
+  return CreateConstructedObject(objectTemplate, attributes, parents, data, label, true, false, status, allowReuse);
+}
+
+ResultCode ObjectCreationResult() { return LatestCreationResult; }
+
+ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes,
+                                      PointerList parents, PointerList data, LabelRecord* label,
+                                      bool insert, bool record, CreationStatus* status, bool allowReuse) {
+  std::int32_t constructionIndex = objectTemplate->constructionIndex;
+  const ConstructionRow row = ActiveRules->construction(constructionIndex);
+  const std::int32_t objectClass =
+      ResolveClass(constructionIndex == kIndependentConstruction ? objectTemplate->objectClass : row.objectClass, parents);
+  *status = kCreatedNew;
+  // Parents that do not fit the construction are refused before an equivalent object is looked
+  // for or anything is built: no update handler may read them.
+  const ResultCode fit =
+      ActiveRules->checkParents != nullptr ? ActiveRules->checkParents(constructionIndex, parents) : kResultSuccess;
+  if (fit != kResultSuccess) {
+    LatestCreationResult = fit;
+    ReleaseAttributes(objectClass, attributes);
+    FreeHandedOver(parents, data, label);
+    return nullptr;
+  }
+  LatestCreationResult = kResultOutOfMemory;
+
+  ObjectRecord* object = nullptr;
+  std::int16_t hiddenBefore = kShown;
+  if (allowReuse && PointerListLength(parents) != 0) {
+    std::int32_t reversed = 0;
+    object = FindEquivalentObject(row.duplicateRule, parents, data, constructionIndex, attributes,
+                                  objectTemplate->hidden > 1, &reversed);
+    if (object != nullptr) {
+      FreeHandedOver(parents, data, label);
+      *status = reversed != 0 ? kReusedExisting | kReusedReversedParents : kReusedExisting;
+      hiddenBefore = object->hidden;
+      if (objectTemplate->hidden == kShown && object->hidden != kShown) {
+        *status |= kReusedShownAgain;
+        SetObjectHidden(object, kShown, false);
+      }
+      ReleaseAttributes(objectClass, attributes);
+    }
+  }
+
+  if (object == nullptr) {
+    object = AllocObjectRecord(objectClass, objectTemplate);
+    if (object == nullptr) {
+      ReleaseAttributes(objectClass, attributes);
+      FreeHandedOver(parents, data, label);
+      return nullptr;
+    }
+    if (!AttachParents(object, parents)) {
+      FreeCoreMemory(object);
+      ReleaseAttributes(objectClass, attributes);
+      FreeHandedOver(0, data, label);
+      return nullptr;
+    }
+    object->data = data;
+    object->category = static_cast<std::uint8_t>(NewObjectCategory(objectTemplate, row, object->parents, &constructionIndex));
+    object->constructionIndex = constructionIndex;
+    const ClassRow classRow = ActiveRules->objectClass(objectClass);
+    std::memset(&object->textStyle, 0, sizeof object->textStyle);
+    if (classRow.textKind != kTextKindNone) SetDefaultTextStyle(object);
+    if (label != nullptr) {
+      object->label = *label;
+      std::memset(label, 0, sizeof *label);
+    }
+    if (classRow.init != nullptr && !classRow.init(object, attributes)) {
+      DeleteSketchObject(object, false, true);
+      return nullptr;
+    }
+    if (ActiveRules->checkParentsByRule != nullptr) {
+      const ResultCode byRule = ActiveRules->checkParentsByRule(object);
+      if (byRule != kResultSuccess) {
+        LatestCreationResult = byRule;
+        DeleteSketchObject(object, false, true);
+        return nullptr;
+      }
+    }
+    if (insert) InsertObjectInSketch(object, kInsertAtEnd);
+  }
+
+  if (record && RecordCreationStep(object, insert, *status, hiddenBefore) == nullptr) return nullptr;
+  LatestCreationResult = kResultSuccess;
+  return object;
+}
+
+ObjectRecord* RecordObjectCreation(ObjectRecord* object, bool insert, CreationStatus status) {
+  return RecordCreationStep(object, insert, status, kHiddenByUser);
+}
+
+// Only a new object, or one shown again, makes a step: a reused object was there before the
+// step, and undoing a "creation" of it would take away an object the user already had.
+ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStatus status, std::int16_t hiddenBefore) {
+  const bool created = status == kCreatedNew;
+  const bool shownAgain = (status & kReusedShownAgain) != 0;
+  if (!created && !shownAgain) return object;
+  const std::uint32_t selected = SelectionCount();
+  UndoNameSpec name{kUndoNameConstruct, static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
+  const std::uint8_t type = created ? kUndoCreated : kUndoShown;
+  std::size_t payload = created ? sizeof(ObjectRecord*) : kUndoHiddenEntrySize;
+  int chunks = 1;
+  if (selected != 0) {
+    payload += selected * sizeof(ObjectRecord*);
+    chunks = 2;
+  }
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* undo = NewUndoRecord(&name, chunks, payload, &cursor);
+  if (undo == nullptr) {
+    if (created) {
+      DeleteSketchObject(object, insert, true);
+    } else {
+      SetObjectHidden(object, hiddenBefore, false);
+    }
+    return nullptr;
+  }
+  if (created) {
+    object->chainLink = nullptr;
+    cursor = PutUndoObjectList(cursor, 1, object, type);
+  } else {
+    cursor = PutUndoChunkHeader(cursor, type, kUndoHiddenEntrySize);
+    cursor = PutUndoHiddenEntry(cursor, object, hiddenBefore);
+  }
+  if (selected != 0) {
+    // Oldest selected first, the reverse of the selection list.
+    cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(selected * sizeof(ObjectRecord*)));
+    std::uint32_t index = selected;
+    for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
+      --index;
+      std::memcpy(cursor + index * sizeof(ObjectRecord*), &each, sizeof each);
+    }
+  }
+  CommitUndoRecord(undo, false);
+  return object;
+}
+
+bool AttachParents(ObjectRecord* object, PointerList parents) {
+  if (CurrentSketch != nullptr) ++CurrentSketch->structureCounter;
+  const std::uint16_t count = PointerListLength(parents);
+  if (count == 0) {
+    PointerListFree(&parents);
+    object->parents = 0;
+    return true;
+  }
+  object->parents = parents;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto* parent = static_cast<ObjectRecord*>(PointerListAt(parents, i));
+    if (!PointerListAppend(&parent->children, object)) {
+      for (std::uint16_t j = 0; j < i; ++j) {
+        auto* joined = static_cast<ObjectRecord*>(PointerListAt(parents, j));
+        PointerListRemove(joined->children, object, true);
+      }
+      PointerListFree(&parents);
+      object->parents = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+void UnlinkFromParents(ObjectRecord* object) {
+  if (CurrentSketch != nullptr) ++CurrentSketch->structureCounter;
+  const std::uint16_t count = PointerListLength(object->parents);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto* parent = static_cast<ObjectRecord*>(PointerListAt(object->parents, i));
+    // A parent listed twice holds the child twice; one removal per listing.
+    PointerListRemove(parent->children, object, true);
+  }
+}

@@ -1,0 +1,146 @@
+// An object's place in its sketch: the object list (dependency order) and its drawing layer's
+// ring. In the point and straight rings constrained points and segments come first (drawn and
+// picked before the others), then independent points and rays, then the rest.
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+constexpr int kKindOther = 0;
+constexpr int kKindFirst = 1;   // an independent point; a ray
+constexpr int kKindSecond = 2;  // a constrained point; a segment
+
+int RingKind(const ObjectRecord* object) {
+  if (object->objectClass == kPointClass) {
+    if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0) return kKindSecond;
+    if (object->constructionIndex == kIndependentConstruction) return kKindFirst;
+    return kKindOther;
+  }
+  if (object->objectClass == kStraightObjectClass) {
+    if (object->category == kSegmentCategory) return kKindSecond;
+    if (object->category == kRayCategory) return kKindFirst;
+  }
+  return kKindOther;
+}
+
+void LinkBefore(ObjectRecord* object, ObjectRecord* entry) {
+  object->ringNext = entry;
+  object->ringPrevious = entry->ringPrevious;
+  entry->ringPrevious->ringNext = object;
+  entry->ringPrevious = object;
+}
+
+}  // namespace
+
+std::int32_t ObjectDrawLayer(const ObjectRecord* object) {
+  std::int32_t layer = ActiveRules->objectClass(object->objectClass).layer;
+  if (layer != kLayerPerObject) return layer;
+  if (object->objectClass == kCurveClass) return ActiveRules->curveLayer(const_cast<ObjectRecord*>(object));
+  const ObjectRecord* parent = ObjectParent(object, 0);
+  if (parent == nullptr) return 0;
+  layer = ObjectDrawLayer(parent);
+  if (parent->objectClass == kPointClass) {
+    if (layer == 11) return 10;
+    if (layer == 6) return 3;
+  }
+  return layer;
+}
+
+std::int32_t InsertInDrawLayer(ObjectRecord* object) {
+  SketchRecord* sketch = CurrentSketch;
+  const std::int32_t layer = ObjectDrawLayer(object);
+  if (layer < 0 || layer >= kDrawLayerCount) return layer;
+  ObjectRecord*& head = sketch->layerRings[layer];
+  if (head == nullptr) {
+    object->ringNext = object;
+    object->ringPrevious = object;
+    head = object;
+    return layer;
+  }
+  ObjectRecord* oldest = head->ringNext;
+  const int kind = RingKind(object);
+  if (kind == kKindSecond) {
+    LinkBefore(object, oldest);
+    return layer;
+  }
+  if (kind == kKindFirst && RingKind(head) != kKindSecond) {
+    ObjectRecord* entry = oldest;
+    while (entry != head && RingKind(entry) == kKindSecond) entry = entry->ringNext;
+    if (RingKind(entry) != kKindSecond) {
+      LinkBefore(object, entry);
+      return layer;
+    }
+  }
+  // Append as the newest entry.
+  LinkBefore(object, oldest);
+  head = object;
+  return layer;
+}
+
+void RemoveFromDrawLayer(ObjectRecord* object) {
+  if (object->ringNext == kNotLinked) return;
+  SketchRecord* sketch = CurrentSketch;
+  const std::int32_t layer = ObjectDrawLayer(object);
+  if (layer >= 0 && layer < kDrawLayerCount) {
+    ObjectRecord*& head = sketch->layerRings[layer];
+    if (head == object) head = object->ringPrevious != object ? object->ringPrevious : nullptr;
+    if (sketch->layerLastSelected[layer] == object) sketch->layerLastSelected[layer] = nullptr;
+  }
+  object->ringPrevious->ringNext = object->ringNext;
+  object->ringNext->ringPrevious = object->ringPrevious;
+  object->ringNext = kNotLinked;
+  object->ringPrevious = kNotLinked;
+}
+
+void ReinsertInDrawLayer(ObjectRecord* object) {
+  RemoveFromDrawLayer(object);
+  InsertInDrawLayer(object);
+}
+
+void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
+  SketchRecord* sketch = CurrentSketch;
+  ++sketch->structureCounter;
+  UpdateMarksForObject(object, kMarkEventBack);
+  if (after == kInsertAtEnd) after = sketch->lastObject;
+  object->previous = after;
+  object->next = after != nullptr ? after->next : sketch->firstObject;
+  if (object->next != nullptr) {
+    object->next->previous = object;
+  } else {
+    sketch->lastObject = object;
+  }
+  if (after != nullptr) {
+    after->next = object;
+  } else {
+    sketch->firstObject = object;
+  }
+  InsertInDrawLayer(object);
+  if (object->hidden == kHiddenByUser) ++sketch->hiddenCount;
+  if (sketch == FrontSketch) MarkCommandGroupDirty(12);
+}
+
+void RemoveObjectFromSketch(ObjectRecord* object) {
+  SketchRecord* sketch = CurrentSketch;
+  if (!IsInSketch(object)) return;
+  StopObjectActivity(object);
+  ++sketch->structureCounter;
+  if (object->previous != nullptr) {
+    object->previous->next = object->next;
+  } else {
+    sketch->firstObject = object->next;
+  }
+  if (object->next != nullptr) {
+    object->next->previous = object->previous;
+  } else {
+    sketch->lastObject = object->previous;
+  }
+  object->previous = kNotLinked;
+  object->next = kNotLinked;
+  RemoveFromDrawLayer(object);
+  if (object->hidden == kHiddenByUser && sketch->hiddenCount > 0) --sketch->hiddenCount;
+}

@@ -1,0 +1,106 @@
+// Recomputing objects and propagating a change to their dependents in object-list order.
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+
+std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp) {
+  if (object->evaluationOverride != kNoEvaluationOverride) return object->evaluationOverride;
+  if (stamp) ++object->changeStamp;
+  const ConstructionRow row = ActiveRules->construction(object->constructionIndex);
+  std::uint16_t count = 0;
+  auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(object->parents, &count));
+  std::uint8_t defined = 1;
+  if ((row.flags & kNeedsDefinedParents) != 0) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+      if (parents[i]->defined == 0) {
+        defined = 0;
+        break;
+      }
+    }
+  }
+  object->defined = defined;
+  if (defined != 0 && row.update != nullptr) row.update(object, parents);
+  if (rectangle != nullptr) UnionObjectBounds(rectangle, object);
+  return 0;
+}
+
+void UpdateObjectAndRedraw(ObjectRecord* object) {
+  ShortRect* updateRect = &CurrentSketch->updateRect;
+  UnionObjectBounds(updateRect, object);
+  UpdateObject(object, updateRect, true);
+}
+
+void UpdateAndRedrawEach(ObjectRecord* first, bool isChain, ObjectRecord** array) {
+  if (isChain) {
+    for (ObjectRecord* each = first; each != nullptr; each = each->chainLink) UpdateObjectAndRedraw(each);
+    return;
+  }
+  for (ObjectRecord** each = array; *each != nullptr; ++each) UpdateObjectAndRedraw(*each);
+}
+
+void ApplyUpdatePlan(const UpdatePlanEntry* plan, ShortRect* rectangle, bool recomputeOnly) {
+  ShortRect collected = kEmptyShortRect;
+  for (const UpdatePlanEntry* entry = plan; entry->object != nullptr; ++entry) {
+    if ((entry->flags & kPlanRedraw) != 0 && (entry->flags & kPlanRecompute) == 0) {
+      UnionObjectBounds(&collected, entry->object);
+      continue;
+    }
+    if (!recomputeOnly) UnionObjectBounds(&collected, entry->object);
+    UpdateObject(entry->object, &collected, true);
+  }
+  InvalidateSketchRect(&collected);
+  if (rectangle != nullptr) {
+    InvalidateSketchRect(rectangle);
+    *rectangle = collected;
+  }
+}
+
+// An object depends on a root when one of its parents does; the list is in dependency order,
+// so the parents of every scanned object were decided before it. Each object that joins stamps
+// its children, and the scan ends when no stamped object is left ahead of it: the cost follows
+// the descendants, not the length of the list behind the root.
+std::int32_t CollectDescendants(ObjectRecord** chainHead, bool singleRoot) {
+  SketchRecord* sketch = CurrentSketch;
+  const std::uint32_t generation = ++sketch->visitGeneration;
+  ObjectRecord* head = *chainHead;
+  std::int32_t count = 1;
+  std::uint32_t pending = 0;
+  auto stamp = [generation, &pending](ObjectRecord* object) {
+    if (object->visitStamp != generation) {
+      object->visitStamp = generation;
+      ++pending;
+    }
+  };
+  auto stampChildren = [&stamp](ObjectRecord* object) {
+    std::uint16_t childCount = 0;
+    auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &childCount));
+    for (std::uint16_t i = 0; i < childCount; ++i) stamp(children[i]);
+  };
+  ObjectRecord* resultHead = nullptr;
+  ObjectRecord** tail = &resultHead;
+  ObjectRecord* scan = nullptr;
+  if (!singleRoot && head->chainLink != nullptr) {
+    for (ObjectRecord* root = head; root != nullptr; root = root->chainLink) stamp(root);
+    scan = sketch->firstObject;
+  } else {
+    head->visitStamp = generation;
+    *tail = head;
+    tail = &head->chainLink;
+    stampChildren(head);
+    scan = head->next;
+  }
+  for (; scan != nullptr && pending != 0; scan = scan->next) {
+    if (scan->visitStamp != generation) continue;
+    --pending;
+    *tail = scan;
+    tail = &scan->chainLink;
+    ++count;
+    stampChildren(scan);
+  }
+  *tail = nullptr;
+  *chainHead = resultHead;
+  return count;
+}

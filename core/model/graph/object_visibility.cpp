@@ -1,0 +1,82 @@
+// Hiding, showing and deleting objects.
+#include "core/foundation/memory.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+ObjectActivityStopper ActivityStopper = nullptr;
+HiddenStateListener HiddenListener = nullptr;
+
+}  // namespace
+
+void SetObjectActivityStopper(ObjectActivityStopper stopper) { ActivityStopper = stopper; }
+void SetHiddenStateListener(HiddenStateListener listener) { HiddenListener = listener; }
+
+void StopObjectActivity(ObjectRecord* object) {
+  if (ActivityStopper != nullptr) ActivityStopper(object);
+}
+
+void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
+  if (!IsInSketch(object)) {
+    object->hidden = static_cast<std::int16_t>(hidden);
+    return;
+  }
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == FrontSketch) MarkCommandGroupDirty(12);
+  InvalidateObject(object);
+  const std::int16_t before = object->hidden;
+  object->hidden = static_cast<std::int16_t>(hidden);
+  if (hidden == kHiddenByUser && before != kHiddenByUser) ++sketch->hiddenCount;
+  if (hidden != kHiddenByUser && before == kHiddenByUser && sketch->hiddenCount > 0) --sketch->hiddenCount;
+  if (hidden == kShown && object->evaluationOverride == kNoEvaluationOverride) UpdateObject(object, nullptr, false);
+  InvalidateObject(object);
+  if (record) {
+    UndoNameSpec name{static_cast<std::uint16_t>(hidden != kShown ? kUndoNameHide : kUndoNameShow),
+                      static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
+    std::uint8_t* cursor = nullptr;
+    UndoRecord* undo = NewUndoRecord(&name, 1, kUndoHiddenEntrySize, &cursor);
+    // Without memory for the record the change stands without undo.
+    if (undo != nullptr) {
+      cursor = PutUndoChunkHeader(cursor, hidden != kShown ? kUndoHidden : kUndoShown, kUndoHiddenEntrySize);
+      PutUndoHiddenEntry(cursor, object, hidden != kShown ? hidden : before);
+      CommitUndoRecord(undo, false);
+    }
+  }
+  if (HiddenListener != nullptr) HiddenListener(object);
+}
+
+void SetObjectHiddenIfChanged(ObjectRecord* object, std::int32_t hidden, bool record) {
+  if (object->hidden != hidden) SetObjectHidden(object, hidden, record);
+}
+
+void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
+  ClearLabelRecord(&object->label);
+  // A deleted object must not stay behind in the selection list.
+  if (IsSelected(object) && CurrentSketch != nullptr) DeselectObject(object);
+  UnlinkFromParents(object);
+  if (inSketch) {
+    RemoveObjectFromSketch(object);
+  } else {
+    StopObjectActivity(object);
+  }
+  UpdateMarksForObject(object, kMarkEventDeleted);
+  const ClassRow row = ActiveRules->objectClass(object->objectClass);
+  if (row.destroy != nullptr) row.destroy(object);
+  if (freeLists) {
+    PointerListFree(&object->parents);
+    PointerListFree(&object->children);
+    PointerListFree(&object->data);
+  }
+  FreeCoreMemory(object);
+}

@@ -1,0 +1,120 @@
+#include "core/model/graph/selection.h"
+
+#include <initializer_list>
+
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+void SelectionChanged(SketchRecord* sketch) {
+  ++sketch->selectionCounter;
+  if (sketch == FrontSketch) {
+    for (int group : {1, 7, 8, 14}) MarkCommandGroupDirty(group);
+  }
+}
+
+PointerList FillList(std::uint32_t count, std::uint32_t extra, ObjectRecord* first, bool selectionOrder, bool* ok) {
+  *ok = true;
+  if (count + extra == 0) return 0;
+  PointerList list = 0;
+  if (count + extra > 0xFFFF || !PointerListNew(count + extra, count, &list)) {
+    *ok = false;
+    return 0;
+  }
+  void** entries = PointerListData(list);
+  std::uint32_t index = 0;
+  for (ObjectRecord* each = first; each != nullptr && index < count; ++index) {
+    // Both the selection (newest first) and a chain are listed last first.
+    entries[count - 1 - index] = each;
+    each = selectionOrder ? each->selectionLink : each->chainLink;
+  }
+  return list;
+}
+
+}  // namespace
+
+std::int32_t SelectObject(ObjectRecord* object) {
+  SketchRecord* sketch = CurrentSketch;
+  if (IsSelected(object)) return 0;
+  object->selectionLink = sketch->selectionHead;
+  sketch->selectionHead = object;
+  UnionObjectBounds(&sketch->updateRect, object);
+  const std::int32_t layer = ObjectDrawLayer(object);
+  if (layer >= 0 && layer < kDrawLayerCount) sketch->layerLastSelected[layer] = object;
+  SelectionChanged(sketch);
+  return layer;
+}
+
+void DeselectObject(ObjectRecord* object) {
+  SketchRecord* sketch = CurrentSketch;
+  for (ObjectRecord** link = &sketch->selectionHead; *link != nullptr; link = &(*link)->selectionLink) {
+    if (*link == object) {
+      *link = object->selectionLink;
+      break;
+    }
+  }
+  object->selectionLink = kNotLinked;
+  for (ObjectRecord*& entry : sketch->layerLastSelected) {
+    if (entry == object) entry = nullptr;
+  }
+  UnionObjectBounds(&sketch->updateRect, object);
+  SelectionChanged(sketch);
+}
+
+void DeselectAll() {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr || sketch->selectionHead == nullptr) return;
+  for (ObjectRecord* each = sketch->selectionHead; each != nullptr;) {
+    ObjectRecord* next = each->selectionLink;
+    each->selectionLink = kNotLinked;
+    UnionObjectBounds(&sketch->updateRect, each);
+    each = next;
+  }
+  sketch->selectionHead = nullptr;
+  for (ObjectRecord*& entry : sketch->layerLastSelected) entry = nullptr;
+  SelectionChanged(sketch);
+}
+
+std::uint32_t SelectionCount() {
+  std::uint32_t count = 0;
+  if (CurrentSketch == nullptr) return 0;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) ++count;
+  return count;
+}
+
+bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra) {
+  *count = SelectionCount();
+  bool ok = true;
+  *list = FillList(*count, extra, CurrentSketch->selectionHead, true, &ok);
+  return ok;
+}
+
+bool ChainToPointerList(ObjectRecord* first, std::uint32_t* count, PointerList* list, std::uint32_t extra) {
+  std::uint32_t length = 0;
+  for (ObjectRecord* each = first; each != nullptr; each = each->chainLink) ++length;
+  *count = length;
+  bool ok = true;
+  *list = FillList(length, extra, first, false, &ok);
+  return ok;
+}
+
+ObjectRecord* ChainSelection() {
+  ObjectRecord* head = CurrentSketch->selectionHead;
+  for (ObjectRecord* each = head; each != nullptr; each = each->selectionLink) each->chainLink = each->selectionLink;
+  return head;
+}
+
+ObjectRecord* PointerListToChain(PointerList list) {
+  const std::uint16_t count = PointerListLength(list);
+  if (count == 0) return nullptr;
+  void** entries = PointerListData(list);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    static_cast<ObjectRecord*>(entries[i])->chainLink = i + 1 < count ? static_cast<ObjectRecord*>(entries[i + 1]) : nullptr;
+  }
+  return static_cast<ObjectRecord*>(entries[0]);
+}

@@ -1,0 +1,112 @@
+#include "core/model/graph/sketches.h"
+
+#include <cstring>
+
+#include "core/foundation/memory.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/model/sketch/transform_dialogs.h"
+
+SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
+  auto* sketch = static_cast<SketchRecord*>(AllocCoreMemory(sizeof(SketchRecord), kMemoryZeroFill | kMemoryNoCushion));
+  if (sketch == nullptr) return nullptr;
+  if (!NewPointerListPool(&sketch->savedPool, poolWords)) {
+    FreeCoreMemory(sketch);
+    return nullptr;
+  }
+  sketch->document = document;
+  sketch->preferences = Preferences.document;
+  ShortRectSetEmpty(&sketch->visibleArea);
+  sketch->updateRect = kWholePlaneRect;
+  ShortRectSetEmpty(&sketch->contentExtent);
+  ShortRectSetEmpty(&sketch->traceArea);
+  ShortRectSetEmpty(&sketch->windowRect);
+  InitTransformDialogDefaults(&sketch->transformSettings);
+  InitSketchMotionState(sketch);
+  sketch->tick.sketch = sketch;
+  InitPrintLayout(&sketch->printLayout);
+  return sketch;
+}
+
+void FreeSketch(SketchRecord* sketch) {
+  if (sketch == nullptr) return;
+  const bool wasFront = sketch == FrontSketch;
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(sketch, &previous);
+  StopSketchTick(sketch);
+  PurgeUndoHistory(sketch, 0);
+  sketch->selectionHead = nullptr;
+  for (ObjectRecord* object = sketch->lastObject; object != nullptr;) {
+    ObjectRecord* earlier = object->previous;
+    object->selectionLink = kNotLinked;
+    DeleteSketchObject(object, false, true);
+    object = earlier;
+  }
+  FreeCurrentPointerListPool();
+  sketch->savedPool = nullptr;
+  FreeCoreMemory(sketch->name);
+  FreeCoreMemory(sketch->toolBlock);
+  FreeCoreMemory(sketch->givens);
+  FreeCoreMemory(sketch->toolComment);
+  // The pool is gone: nothing may be saved into the record when it stops being current.
+  CurrentSketch = nullptr;
+  CurrentDocument = nullptr;
+  CurrentIsFront = 0;
+  if (wasFront) MakeCurrentSketchFront();
+  if (previous != sketch) SetCurrentSketch(previous, nullptr);
+  FreeCoreMemory(sketch);
+}
+
+ResultCode SetSketchName(SketchRecord* sketch, const char* name) {
+  FreeCoreMemory(sketch->name);
+  sketch->name = nullptr;
+  if (name == nullptr) return kResultSuccess;
+  const std::size_t length = std::strlen(name) + 1;
+  auto* copy = static_cast<char*>(AllocCoreMemory(length, 0));
+  if (copy == nullptr) return kResultOutOfMemory;
+  std::memcpy(copy, name, length);
+  sketch->name = copy;
+  return kResultSuccess;
+}
+
+bool GetLabelRect(const ObjectRecord* object, ShortRect* rect) {
+  const TextStyleBlock& box = object->textStyle;
+  if (object->label.shown == 0 || box.labelBoxWidth < 0) return false;
+  rect->left = static_cast<std::int16_t>(object->bounds.left + box.labelBoxLeft);
+  rect->top = static_cast<std::int16_t>(object->bounds.top + box.labelBoxTop);
+  rect->right = static_cast<std::int16_t>(rect->left + box.labelBoxWidth);
+  rect->bottom = static_cast<std::int16_t>(rect->top + box.labelBoxHeight);
+  return true;
+}
+
+void InvalidateObject(const ObjectRecord* object) {
+  if (CurrentSketch == nullptr) return;
+  UnionObjectBounds(&CurrentSketch->updateRect, object);
+}
+
+void InvalidateSketchRect(const ShortRect* rect) {
+  if (CurrentSketch == nullptr) return;
+  if (rect == nullptr) {
+    CurrentSketch->updateRect = ShortRect{-20000, -20000, 20000, 20000};
+    return;
+  }
+  ShortRectUnion(rect, &CurrentSketch->updateRect);
+}
+
+std::int32_t EffectiveObjectCategory(const ObjectRecord* object) {
+  const SketchRecord* sketch = CurrentSketch;
+  if (sketch != nullptr && sketch->givens != nullptr) {
+    for (std::int32_t i = 0; i < sketch->givenCount; ++i) {
+      if (sketch->givens[i].object == object) return sketch->givens[i].category;
+    }
+  }
+  return object->category;
+}
+
+bool SketchHasUnsavedChanges(const SketchRecord* sketch) { return sketch->undoHead != sketch->savedMark; }

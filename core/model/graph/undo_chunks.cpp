@@ -1,0 +1,301 @@
+// The chunk types the undo player plays itself (created, deleted, hidden, shown objects and the
+// selection), the registry that dispatches every type, and taking objects out of the sketch and
+// back for undo.
+#include "core/model/graph/undo_chunks.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+ObjectRecord* ObjectAt(const std::uint8_t* data, std::size_t entry, std::size_t entrySize) {
+  ObjectRecord* object = nullptr;
+  std::memcpy(&object, data + entry * entrySize, sizeof object);
+  return object;
+}
+
+std::int32_t HiddenValueAt(const std::uint8_t* data, std::size_t entry) {
+  std::intptr_t value = 0;
+  std::memcpy(&value, data + entry * kUndoHiddenEntrySize + sizeof(ObjectRecord*), sizeof value);
+  return static_cast<std::int32_t>(value);
+}
+
+bool SelectableAfterReplay(ObjectRecord* object) {
+  return IsInSketch(object) && object->defined != 0 && object->hidden == kShown &&
+         object->objectClass != kCoordinateSystemClass;
+}
+
+void SelectIfShown(ObjectRecord* object) {
+  if (SelectableAfterReplay(object) && !IsSelected(object)) SelectObject(object);
+}
+
+// Restores the objects at the given entries in the given order; on failure those restored so
+// far leave again, so the chunk has no effect.
+ResultCode RestoreObjects(const std::uint8_t* data, std::size_t count, bool forward) {
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*));
+    if (RestoreDeletedObject(object) != kResultSuccess) {
+      for (std::size_t j = i; j-- > 0;) {
+        RemoveObjectForUndo(ObjectAt(data, forward ? j : count - 1 - j, sizeof(ObjectRecord*)), kMarkEventOutForUndo);
+      }
+      return kResultOutOfMemory;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) SelectIfShown(ObjectAt(data, i, sizeof(ObjectRecord*)));
+  return kResultSuccess;
+}
+
+void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, std::int32_t keep) {
+  for (std::size_t i = 0; i < count; ++i) {
+    RemoveObjectForUndo(ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*)), keep);
+  }
+}
+
+// Created objects, in creation order. Undo takes the newest out first, so each leaves after
+// its dependents; redo brings them back oldest first, parents before children.
+ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
+  const std::size_t count = length / sizeof(ObjectRecord*);
+  if (!undo) return RestoreObjects(data, count, true);
+  RemoveObjects(data, count, false, kMarkEventOutForUndo);
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+    const std::uint16_t parents = PointerListLength(object->parents);
+    for (std::uint16_t p = 0; p < parents; ++p) SelectIfShown(ObjectParent(object, p));
+  }
+  return kResultSuccess;
+}
+
+// Deleted objects, dependents before what they depend on.
+ResultCode ReplayDeleted(bool undo, std::uint32_t length, std::uint8_t* data) {
+  const std::size_t count = length / sizeof(ObjectRecord*);
+  if (undo) return RestoreObjects(data, count, false);
+  RemoveObjects(data, count, true, kMarkEventOutForRedo);
+  return kResultSuccess;
+}
+
+void ReplayHiding(std::uint32_t length, std::uint8_t* data, bool hide) {
+  const std::size_t count = length / kUndoHiddenEntrySize;
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = ObjectAt(data, i, kUndoHiddenEntrySize);
+    if (hide) {
+      SetObjectHidden(object, HiddenValueAt(data, i), false);
+    } else {
+      SetObjectHidden(object, kShown, false);
+      if (object->defined != 0 && IsInSketch(object) && !IsSelected(object)) SelectObject(object);
+    }
+  }
+}
+
+ResultCode ReplayHidden(bool undo, std::uint32_t length, std::uint8_t* data) {
+  ReplayHiding(length, data, !undo);
+  return kResultSuccess;
+}
+
+ResultCode ReplayShown(bool undo, std::uint32_t length, std::uint8_t* data) {
+  ReplayHiding(length, data, undo);
+  return kResultSuccess;
+}
+
+void SelectListed(std::uint32_t length, const std::uint8_t* data) {
+  const std::size_t count = length / sizeof(ObjectRecord*);
+  for (std::size_t i = 0; i < count; ++i) SelectIfShown(ObjectAt(data, i, sizeof(ObjectRecord*)));
+}
+
+ResultCode ReplayReselectBoth(bool, std::uint32_t length, std::uint8_t* data) {
+  SelectListed(length, data);
+  return kResultSuccess;
+}
+
+ResultCode ReplayReselect(bool undo, std::uint32_t length, std::uint8_t* data) {
+  if (!undo) return kResultSuccess;
+  DeselectAll();
+  SelectListed(length, data);
+  return kResultSuccess;
+}
+
+ResultCode ReplayNothing(bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }
+
+// Objects that only their record still holds are freed with it.
+void DeleteRecordedObjects(std::uint32_t length, std::uint8_t* data) {
+  const std::size_t count = length / sizeof(ObjectRecord*);
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+    if (IsInSketch(object)) continue;
+    PointerListFree(&object->parents);
+    DeleteSketchObject(object, false, true);
+  }
+}
+
+void ReleaseCreated(std::uint32_t length, std::uint8_t* data, bool redoSide) {
+  if (redoSide) DeleteRecordedObjects(length, data);
+}
+
+void ReleaseDeleted(std::uint32_t length, std::uint8_t* data, bool redoSide) {
+  if (!redoSide) DeleteRecordedObjects(length, data);
+}
+
+struct ChunkHandler {
+  UndoReplayRoutine replay;
+  UndoReleaseRoutine release;
+};
+
+// UndoChunkRegistry, one row per chunk type; the rows the player plays itself are filled here,
+// the others by the parts of the core that write them (RegisterUndoChunkType).
+//                                          replay              release
+ChunkHandler Registry[kUndoChunkTypeCount] = {
+    /*  0 */ {nullptr, nullptr},
+    /*  1 */ {ReplayCreated, ReleaseCreated},        // created objects
+    /*  2 */ {ReplayDeleted, ReleaseDeleted},        // deleted objects
+    /*  3 */ {nullptr, nullptr},
+    /*  4 */ {nullptr, nullptr},
+    /*  5 */ {nullptr, nullptr},
+    /*  6 */ {nullptr, nullptr},
+    /*  7 */ {nullptr, nullptr},
+    /*  8 */ {nullptr, nullptr},
+    /*  9 */ {ReplayHidden, nullptr},                // hidden objects
+    /* 10 */ {ReplayShown, nullptr},                 // shown objects
+    /* 11 */ {nullptr, nullptr},
+    /* 12 */ {nullptr, nullptr},
+    /* 13 */ {nullptr, nullptr},
+    /* 14 */ {nullptr, nullptr},
+    /* 15 */ {nullptr, nullptr},
+    /* 16 */ {nullptr, nullptr},
+    /* 17 */ {nullptr, nullptr},
+    /* 18 */ {nullptr, nullptr},
+    /* 19 */ {nullptr, nullptr},
+    /* 20 */ {nullptr, nullptr},
+    /* 21 */ {nullptr, nullptr},
+    /* 22 */ {nullptr, nullptr},
+    /* 23 */ {nullptr, nullptr},
+    /* 24 */ {nullptr, nullptr},
+    /* 25 */ {nullptr, nullptr},
+    /* 26 */ {ReplayReselectBoth, nullptr},          // reselect, both directions
+    /* 27 */ {ReplayReselect, nullptr},              // deselect and reselect, undo only
+    /* 28 */ {nullptr, nullptr},
+    /* 29 */ {ReplayNothing, nullptr},               // end
+    /* 30 */ {ReplayNothing, nullptr},               // header
+    /* 31 */ {ReplayNothing, nullptr},               // name
+};
+static_assert(std::size(Registry) == kUndoChunkTypeCount);
+
+bool PlayedByThePlayer(std::uint8_t type) {
+  return type == kUndoCreated || type == kUndoDeleted || type == kUndoHidden || type == kUndoShown ||
+         type == kUndoReselectBoth || type == kUndoReselect || type >= kUndoEnd;
+}
+
+void DeleteWithDependents(ObjectRecord* object) {
+  while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
+    DeleteWithDependents(child);
+  }
+  if (IsSelected(object)) DeselectObject(object);
+  InvalidateObject(object);
+  DeleteSketchObject(object, IsInSketch(object), true);
+}
+
+}  // namespace
+
+bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoReleaseRoutine release) {
+  if (type >= kUndoChunkTypeCount || PlayedByThePlayer(type)) return false;
+  Registry[type] = {replay, release};
+  return true;
+}
+
+ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data) {
+  if (type >= kUndoChunkTypeCount || Registry[type].replay == nullptr) return kResultDamagedUndoRecord;
+  return Registry[type].replay(undo, length, data);
+}
+
+void ReleaseUndoChunkData(std::uint8_t type, std::uint32_t length, std::uint8_t* data, bool redoSide) {
+  if (type < kUndoChunkTypeCount && Registry[type].release != nullptr) Registry[type].release(length, data, redoSide);
+}
+
+void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep) {
+  if (!IsInSketch(object)) return;
+  while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
+    DeleteWithDependents(child);
+  }
+  if (IsSelected(object)) DeselectObject(object);
+  InvalidateObject(object);
+  UnlinkFromParents(object);
+  ObjectRecord* neighbour = object->previous;
+  RemoveObjectFromSketch(object);
+  // Kept while the object is out, so that a restore puts it back in its place.
+  object->previous = neighbour;
+  UpdateMarksForObject(object, keep);
+}
+
+ResultCode RestoreDeletedObject(ObjectRecord* object) {
+  if (IsInSketch(object)) return kResultSuccess;
+  ObjectRecord* const remembered = object->previous;
+  ObjectRecord* after = remembered;
+  if (after != nullptr && !IsInSketch(after)) after = kInsertAtEnd;
+  object->previous = kNotLinked;
+  const std::uint16_t count = PointerListLength(object->parents);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    ObjectRecord* parent = ObjectParent(object, i);
+    if (!PointerListAppend(&parent->children, object)) {
+      for (std::uint16_t j = 0; j < i; ++j) PointerListRemove(ObjectParent(object, j)->children, object, true);
+      object->previous = remembered;
+      return kResultOutOfMemory;
+    }
+  }
+  ++CurrentSketch->structureCounter;
+  InsertObjectInSketch(object, after);
+  InvalidateObject(object);
+  return kResultSuccess;
+}
+
+void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last) {
+  while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
+    CollectObjectsToDelete(child, first, last);
+  }
+  if (!IsInSketch(object)) return;
+  RemoveObjectForUndo(object, kMarkEventOutForUndo);
+  object->chainLink = nullptr;
+  if (*first == nullptr) {
+    *first = object;
+  } else {
+    (*last)->chainLink = object;
+  }
+  *last = object;
+  const std::uint32_t rule =
+      (ActiveRules->construction(object->constructionIndex).flags >> kCompanionRuleShift) & kCompanionRuleMask;
+  ObjectRecord* parent0 = ObjectParent(object, 0);
+  ObjectRecord* parent1 = ObjectParent(object, 1);
+  auto childless = [](ObjectRecord* parent) {
+    return parent != nullptr && IsInSketch(parent) && PointerListLength(parent->children) == 0;
+  };
+  switch (rule) {
+    case 1: {
+      const std::uint16_t count = PointerListLength(object->parents);
+      for (std::uint16_t i = 0; i < count; ++i) {
+        ObjectRecord* parent = ObjectParent(object, i);
+        if (IsInSketch(parent)) CollectObjectsToDelete(parent, first, last);
+      }
+      break;
+    }
+    case 2:
+      if (childless(parent0)) CollectObjectsToDelete(parent0, first, last);
+      break;
+    case 3:
+      if (childless(parent1)) CollectObjectsToDelete(parent1, first, last);
+      break;
+    case 4:
+      if (childless(parent0)) CollectObjectsToDelete(parent0, first, last);
+      if (parent1 != nullptr && IsInSketch(parent1)) CollectObjectsToDelete(parent1, first, last);
+      break;
+    default:
+      break;
+  }
+}

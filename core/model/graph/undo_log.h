@@ -1,0 +1,91 @@
+// The undo history of a sketch: a doubly linked list of undo records, each one block of typed
+// change chunks (a 32-bit header: type in the top 8 bits, data length in the low 24) between a
+// header chunk and an end chunk. Writers describe a step; the player replays it either way.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+
+struct ObjectRecord;
+struct SketchRecord;
+struct UndoRecord;
+
+// Chunk types.
+inline constexpr std::uint8_t kUndoCreated = 1;
+inline constexpr std::uint8_t kUndoDeleted = 2;
+inline constexpr std::uint8_t kUndoHidden = 9;
+inline constexpr std::uint8_t kUndoShown = 10;
+inline constexpr std::uint8_t kUndoMove = 21;
+inline constexpr std::uint8_t kUndoReselectBoth = 26;
+inline constexpr std::uint8_t kUndoReselect = 27;  // undo only: clear, then select the listed objects
+inline constexpr std::uint8_t kUndoEnd = 29;
+inline constexpr std::uint8_t kUndoHeader = 30;
+inline constexpr std::uint8_t kUndoName = 31;
+inline constexpr int kUndoChunkTypeCount = 32;
+
+inline constexpr std::uint32_t kUndoLengthMask = 0xFFFFFF;
+
+// Undo names, items of string group 8.
+inline constexpr std::uint16_t kUndoNameConstruct = 1;
+inline constexpr std::uint16_t kUndoNameDelete = 2;
+inline constexpr std::uint16_t kUndoNameHide = 9;
+inline constexpr std::uint16_t kUndoNameShow = 10;
+inline constexpr std::uint16_t kUndoNameAlternate = 0x8000;  // the " Hidden" form
+
+inline constexpr std::int16_t kUndoVariantNone = -2;
+inline constexpr std::int16_t kUndoVariantDerived = -1;
+
+inline constexpr ResultCode kResultNothingToUndo = 101;
+inline constexpr ResultCode kResultDamagedUndoRecord = 27;
+
+struct UndoNameSpec {
+  std::uint16_t nameId;
+  std::int16_t variant;  // kUndoVariantDerived asks for one derived from the selection
+  bool alternate;
+  const char* text;      // a custom tool's name, or null
+};
+
+// Entries of hidden and shown chunks: the object and the hidden value it has while hidden.
+inline constexpr std::size_t kUndoHiddenEntrySize = 2 * sizeof(void*);
+
+// The record and a write cursor after its name, or null when out of memory.
+UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::size_t payloadBytes,
+                          std::uint8_t** cursor);
+std::uint8_t* PutUndoChunkHeader(std::uint8_t* cursor, std::uint8_t type, std::uint32_t length);
+// A chunk of count object references taken from a chain linked through the chain links; hidden
+// and shown chunks take each object's current hidden value (kHiddenByUser for a shown one).
+std::uint8_t* PutUndoObjectList(std::uint8_t* cursor, std::uint32_t count, ObjectRecord* chain, std::uint8_t type);
+std::uint8_t* PutUndoHiddenEntry(std::uint8_t* cursor, ObjectRecord* object, std::int32_t hiddenValue);
+std::size_t UndoObjectListSize(std::uint8_t type, std::uint32_t count);
+void CommitUndoRecord(UndoRecord* record, bool perform);
+void SetUndoHead(UndoRecord* record);
+ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform);
+void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes);
+void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes);
+void ReleaseUndoChunk(std::uint8_t* chunk, bool redoSide);
+std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
+ResultCode UndoOrRedo(bool undo);
+ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
+
+void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep);
+ResultCode RestoreDeletedObject(ObjectRecord* object);
+// Builds the deletion chain of an object: its dependents first, then the object, then the
+// parents its construction's companion rule takes along. Each object leaves the sketch.
+void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last);
+
+// The record's neighbours, its name and its size.
+UndoRecord* UndoRecordNewer(const UndoRecord* record);
+UndoRecord* UndoRecordOlder(const UndoRecord* record);
+std::uint16_t UndoRecordNameId(const UndoRecord* record);
+std::int16_t UndoRecordVariant(const UndoRecord* record);
+const char* UndoRecordNameText(const UndoRecord* record);
+std::size_t UndoRecordSize(const UndoRecord* record);
+// The first change chunk (after the header and the name).
+std::uint8_t* UndoRecordChunks(UndoRecord* record);
+
+// Chunk types that other parts of the core write register their replay and release routines.
+using UndoReplayRoutine = ResultCode (*)(bool undo, std::uint32_t length, std::uint8_t* data);
+using UndoReleaseRoutine = void (*)(std::uint32_t length, std::uint8_t* data, bool redoSide);
+bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoReleaseRoutine release);

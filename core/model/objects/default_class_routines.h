@@ -1,0 +1,22 @@
+// Class routines that several object classes share: the class-data transfer of classes whose
+// data is only their bounds (texts, buttons, pictures, tables), moving such an object by the
+// image of its centre, the size of an object's class data, and whether it can be intersected.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+#include "core/model/objects/object_classes.h"
+
+struct ObjectRecord;
+struct TransferBlock;
+
+// Moves the bounds rectangle as four 16-bit values, 8 bytes, little-endian in stream records.
+ResultCode TransferBoundsData(TransferBlock* block);
+ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction,
+                          const struct TransferSide* streamSide);
+// Shifts the target's bounds by where the mapping takes the centre of the source's bounds.
+void MapBoundsByCentre(const ObjectRecord* source, ObjectRecord* target, PointMapping mapping, const void* context);
+// The bytes of the object's class data in its transfer form (a size query of its class routine).
+std::int32_t ObjectClassDataSize(ObjectRecord* object);
+bool IsIntersectable(const ObjectRecord* object);

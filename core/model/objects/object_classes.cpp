@@ -1,0 +1,89 @@
+#include "core/model/objects/object_classes.h"
+
+#include <iterator>
+
+#include "core/model/objects/arcs.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/object_record.h"
+
+namespace {
+
+// A class's data joins the header's size when the class's routines fill its row.
+constexpr std::uint32_t kHeaderSize = sizeof(ObjectRecord);
+
+}  // namespace
+
+// ObjectClassTable, one row per ObjectClass, filling ObjectClassRow in field order. A row's first
+// line holds the attributes under the column names below (cross: 0, or kIntersectable); its
+// second line holds the sixteen routine slots, draw first and translateTexts last.
+//            class         size sample layer text colour image trace line textlike beyond cross caption
+constexpr ObjectClassRow ObjectClassTable[] = {
+    /*  0 */ {    0, kHeaderSize,     6,    8,   1,     9,    0,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // TextObject
+    /*  1 */ {    1, sizeof(ObjectRecord) + sizeof(PointData),     0,   11,   0,     0,    1,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, TransferPointData, CopyPointValues, MapPointPositions, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Point
+    /*  2 */ {    2, sizeof(ObjectRecord) + sizeof(StraightData),     1,    6,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
+              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, nullptr, nullptr, TransferStraightData, nullptr, MapStraightPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // StraightObject
+    /*  3 */ {    3, sizeof(ObjectRecord) + sizeof(CircleData),     2,    6,   0,     2,    3,    1,   1,       0,     0,   -1,      3,
+              nullptr, nullptr, nullptr, nullptr, CircleOutlineHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Circle
+    /*  4 */ {    4, sizeof(ObjectRecord) + sizeof(PolygonData),     3,    2,   0,     3,    4,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, PolygonInteriorHit, PolygonInRect, InitPolygon, DestroyPolygon, TransferPolygonData, nullptr, MapPolygonPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // PolygonInterior
+    /*  5 */ {    5, sizeof(ObjectRecord) + sizeof(CircleData),     2,    2,   0,     3,    5,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // CircleInterior
+    /*  6 */ {    6, kHeaderSize,     6,   13,   0,     5,    6,    1,   1,       0,     1,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // Curve
+    /*  7 */ {    7, kHeaderSize,     6,    8,   2,     9,    7,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Measurement
+    /*  8 */ {    8, sizeof(ObjectRecord) + sizeof(CoordinateSystemData),     6,    4,   0,     8,    8,    0,   1,       0,     1,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // CoordinateSystem
+    /*  9 */ {    9, sizeof(ObjectRecord) + sizeof(AxisData),     6,    5,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
+              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, nullptr},  // Axis
+    /* 10 */ {   10, kHeaderSize,     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // ActionButton
+    /* 11 */ {   11, kHeaderSize,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
+    /* 12 */ {   12, sizeof(ObjectRecord) + sizeof(ArcData),     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
+              nullptr, nullptr, nullptr, nullptr, HitArc, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
+    /* 13 */ {   13, sizeof(ObjectRecord) + sizeof(ArcData),     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, HitArcInterior, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // ArcInterior
+    /* 14 */ {   14, kHeaderSize,     6,    0,   7,     9,   14,    0,   0,       0,     0,    0,      3,
+              ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IterationRule
+    /* 15 */ {   15, kHeaderSize,     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IteratedImage
+    /* 16 */ {   16, kHeaderSize,     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Picture
+    /* 17 */ {   17, kHeaderSize,     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Table
+};
+static_assert(std::size(ObjectClassTable) == kObjectClassCount);
+
+// StoredClassMap: stored class code to class.
+constexpr std::uint8_t StoredClassMap[] = {
+    /*  0- 9 */ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+    /* 10-17 */ 10, 11, 12, 13, 14, 15, 16, 17,
+};
+static_assert(std::size(StoredClassMap) == kStoredClassCodeCount);
+
+bool IsObjectClass(std::int32_t objectClass) {
+  return objectClass >= 0 && objectClass < kObjectClassCount;
+}
+
+std::int32_t StoredClassToObjectClass(std::uint32_t code) {
+  return code < kStoredClassCodeCount ? StoredClassMap[code] : kUnknownObjectClass;
+}
+
+std::uint32_t ObjectClassStoredCode(std::int32_t objectClass) {
+  return IsObjectClass(objectClass) ? static_cast<std::uint32_t>(ObjectClassTable[objectClass].classIndex)
+                                    : static_cast<std::uint32_t>(kUnknownObjectClass);
+}
+
+bool ClassSlotTrue(ObjectRecord*) { return true; }
+bool ClassSlotTrue(ShortPoint, ObjectRecord*) { return true; }
+bool ClassSlotTrue(const ShortRect*, ObjectRecord*) { return true; }
+bool ClassSlotFalse(ObjectRecord*) { return false; }
+bool ClassSlotFalse(ShortPoint, ObjectRecord*) { return false; }
+void ClassSlotNoOp(DrawingPort*, ObjectRecord*) {}

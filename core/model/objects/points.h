@@ -1,0 +1,50 @@
+// Points: free points that the user moves by hand, and every constructed point (midpoints,
+// intersections, points on paths, unit points of coordinate systems, plotted points). A point
+// bound to a path or axis stores its place there in its data handle and snaps back to it
+// whenever it moves.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+#include "core/geometry/geometry_math.h"
+
+struct ObjectRecord;
+struct TransferBlock;
+
+struct PointData {
+  RealPoint position;
+};
+
+// A unit point keeps at least this distance from its origin along its axis.
+inline constexpr double kMinimumUnitDistance = 0.1;
+
+RealPoint PointPosition(const ObjectRecord* point);
+// Whether an object holds point data; update handlers check a parent before they read it, since
+// a stored object's category need not match its class.
+bool IsPointObject(const ObjectRecord* object);
+bool ParentsArePoints(ObjectRecord* const* parents, std::uint32_t count);
+// The radius of a drawn point, which its bounds and the hit tests of its samples use.
+std::int32_t CurrentPointRadius();
+
+void PointScreenPosition(ObjectRecord* point);
+void ConstrainPoint(ObjectRecord* point);
+// parameter: a path parameter value given from outside, or null.
+void SetPointPosition(ObjectRecord* point, RealPoint position, std::int32_t defined, const double* parameter);
+void CopyPointValues(const ObjectRecord* from, ObjectRecord* to);
+// Applies a transformation's point mapping from a pre-image to its image.
+void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
+                       void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                       const void* context);
+// The class-data transfer: the position as a 16-byte record.
+ResultCode TransferPointData(TransferBlock* block);
+
+// Update handlers.
+void MidpointOfSegment(ObjectRecord* point, ObjectRecord** parents);
+void IntersectionOfStraights(ObjectRecord* point, ObjectRecord** parents);
+void IntersectionOfStraightAndCurve(ObjectRecord* point, ObjectRecord** parents);
+void IntersectionOfCurves(ObjectRecord* point, ObjectRecord** parents);
+void PointOnPath(ObjectRecord* point, ObjectRecord** parents);
+void UnitPointOnAxis(ObjectRecord* point, ObjectRecord** parents);
+void UnitPointOnOtherAxis(ObjectRecord* point, ObjectRecord** parents);
+void PlotPoint(ObjectRecord* point, ObjectRecord** parents);

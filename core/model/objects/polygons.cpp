@@ -1,0 +1,478 @@
+#include "core/model/objects/polygons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
+#include "core/foundation/random.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/services/records.h"
+
+namespace {
+
+constexpr std::int32_t kPolygonInteriorConstruction = PolygonInteriorConstruction;
+
+bool IsTransformation(std::int32_t index) {
+  return IsConstructionIndex(index) && ConstructionDescriptorTable[index].transformKind != kNotATransformation;
+}
+
+PolygonData* Polygon(ObjectRecord* object) { return ObjectClassData<PolygonData>(object); }
+
+std::uint32_t NextVertex(std::uint32_t i, std::uint32_t n) { return i + 1 < n ? i + 1 : 0; }
+
+RealPoint Along(RealPoint a, RealPoint b, double fraction) {
+  return RealPoint{a.h + fraction * (b.h - a.h), a.v + fraction * (b.v - a.v)};
+}
+
+double CumulativeBefore(const PolygonEdge* edges, std::uint32_t i) { return i == 0 ? 0.0 : edges[i - 1].cumulative; }
+
+// The edge holding the perimeter fraction u: the first whose cumulative fraction reaches u,
+// the last one past the end.
+std::uint32_t EdgeOfFraction(const PolygonEdge* edges, std::uint32_t n, double u) {
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (edges[i].cumulative >= u) return i;
+  }
+  return n - 1;
+}
+
+}  // namespace
+
+bool InitPolygon(ObjectRecord* polygon, void*) {
+  if (polygon == nullptr) return true;
+  ObjectRecord* first = ObjectParent(polygon, 0);
+  const std::uint32_t n = polygon->constructionIndex == kPolygonInteriorConstruction || first == nullptr ||
+                                  first->objectClass != kPolygonInteriorClass
+                              ? PointerListLength(polygon->parents)
+                              : Polygon(first)->vertexCount;
+  PolygonData* data = Polygon(polygon);
+  data->vertexCount = 0;
+  data->cacheStamp = 0;
+  data->perimeter = 0;
+  if (n == 0) {
+    data->vertices = nullptr;
+    data->screenVertices = nullptr;
+    data->edges = nullptr;
+    return true;
+  }
+  data->vertices = AllocCoreRecords<RealPoint>(n, kMemoryZeroFill);
+  data->screenVertices = AllocCoreRecords<ShortPoint>(n, kMemoryZeroFill);
+  data->edges = AllocCoreRecords<PolygonEdge>(n, kMemoryZeroFill);
+  if (data->vertices == nullptr || data->screenVertices == nullptr || data->edges == nullptr) {
+    DestroyPolygon(polygon);
+    return false;
+  }
+  data->vertexCount = static_cast<std::uint16_t>(n);
+  UpdatePolygonCategory(polygon);
+  return true;
+}
+
+void DestroyPolygon(ObjectRecord* polygon) {
+  PolygonData* data = Polygon(polygon);
+  FreeCoreMemory(data->vertices);
+  FreeCoreMemory(data->screenVertices);
+  FreeCoreMemory(data->edges);
+  data->vertices = nullptr;
+  data->screenVertices = nullptr;
+  data->edges = nullptr;
+  data->vertexCount = 0;
+}
+
+void PolygonFromPoints(ObjectRecord* polygon, ObjectRecord** parents) {
+  PolygonData* data = Polygon(polygon);
+  // The vertex block holds the count the polygon was made with; never write past it.
+  const std::uint32_t n = std::min<std::uint32_t>(data->vertexCount, PointerListLength(polygon->parents));
+  if (!ParentsArePoints(parents, n)) {
+    polygon->defined = 0;
+    return;
+  }
+  for (std::uint32_t i = 0; i < n; ++i) data->vertices[i] = PointPosition(parents[i]);
+  PolygonScreenGeometry(polygon);
+}
+
+void PolygonScreenGeometry(ObjectRecord* polygon) {
+  PolygonData* data = Polygon(polygon);
+  const std::uint32_t n = data->vertexCount;
+  ShortRect box = kEmptyShortRect;
+  bool distinct = false;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const ShortPoint s = ToShortPoint(data->vertices[i]);
+    data->screenVertices[i] = s;
+    box.left = std::min(box.left, s.h);
+    box.top = std::min(box.top, s.v);
+    box.right = std::max(box.right, s.h);
+    box.bottom = std::max(box.bottom, s.v);
+    if (!RealPointsEqual(data->vertices[i], data->vertices[0])) distinct = true;
+  }
+  polygon->defined = distinct ? 1 : 0;
+  data->cacheStamp = polygon->changeStamp - 1;
+  if (distinct) {
+    ShortRectInset(&box, -2, -2);
+    polygon->bounds = box;
+  }
+}
+
+namespace {
+
+// Out of line, so that the cached case costs the nearest-point search one comparison.
+[[gnu::noinline]] void ComputeEdgeTable(ObjectRecord* polygon) {
+  PolygonData* data = Polygon(polygon);
+  data->cacheStamp = polygon->changeStamp;
+  const std::uint32_t n = data->vertexCount;
+  double perimeter = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const RealPoint a = data->vertices[i];
+    const RealPoint b = data->vertices[NextVertex(i, n)];
+    PolygonEdge& edge = data->edges[i];
+    const double dh = b.h - a.h;
+    const double dv = b.v - a.v;
+    edge.length = std::hypot(dh, dv);
+    edge.degenerate = dh == 0 && dv == 0;
+    edge.projection = PrepareLineProjection(a, dh, dv, dv / dh);
+    perimeter += edge.length;
+  }
+  data->perimeter = perimeter;
+  double running = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    running += data->edges[i].length;
+    data->edges[i].cumulative = running / perimeter;
+  }
+}
+
+}  // namespace
+
+const PolygonEdge* PolygonEdgeLengths(ObjectRecord* polygon) {
+  PolygonData* data = Polygon(polygon);
+  if (data->cacheStamp != polygon->changeStamp) ComputeEdgeTable(polygon);
+  return data->edges;
+}
+
+namespace {
+
+std::uint8_t CategoryOfVertexCount(int count) {
+  return static_cast<std::uint8_t>(count >= 3 && count <= 6 ? count + (kTriangleCategory - 3) : kPolygonInteriorCategory);
+}
+
+void RefreshChildPolygons(ObjectRecord* object, int count) {
+  std::uint16_t children = 0;
+  void** items = PointerListItems(object->children, &children);
+  for (std::uint16_t i = 0; i < children; ++i) {
+    auto* child = static_cast<ObjectRecord*>(items[i]);
+    if (child->objectClass != kPolygonInteriorClass) continue;
+    const int childCount =
+        child->constructionIndex == kPolygonInteriorConstruction ? PointerListCyclicDistinctCount(child->parents) : count;
+    child->category = CategoryOfVertexCount(childCount);
+    RefreshChildPolygons(child, childCount);
+    items = PointerListItems(object->children, &children);
+  }
+}
+
+}  // namespace
+
+void RefreshPolygonCategories(ObjectRecord* object) { RefreshChildPolygons(object, 0); }
+
+void UpdatePolygonCategory(ObjectRecord* polygon) {
+  // A transformed image finds the polygon it was made from.
+  ObjectRecord* source = polygon;
+  while (source->constructionIndex != kPolygonInteriorConstruction &&
+         IsTransformation(source->constructionIndex) && PointerListLength(source->parents) > 0) {
+    source = ObjectParent(source, 0);
+  }
+  const int count = source->constructionIndex == kPolygonInteriorConstruction
+                        ? PointerListCyclicDistinctCount(source->parents)
+                        : Polygon(polygon)->vertexCount;
+  polygon->category = CategoryOfVertexCount(count);
+}
+
+void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,
+                      void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
+                      const void* context) {
+  const PolygonData* from = ObjectClassData<PolygonData>(source);
+  PolygonData* to = Polygon(target);
+  mapping(from->vertices, to->vertices, std::min(from->vertexCount, to->vertexCount), context);
+  PolygonScreenGeometry(target);
+}
+
+namespace {
+
+constexpr std::uint32_t kMemoryCountSize = 8;  // u16 count, 6 bytes not used
+constexpr std::uint32_t kStreamCountSize = 4;  // u32 count
+constexpr std::uint32_t kVertexSize = 16;
+
+std::uint32_t FormSize(const TransferSide& side, std::uint32_t n) {
+  return (side.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize) + kVertexSize * n;
+}
+
+void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
+  if (side.kind == kTransferSideStream) {
+    for (int i = 0; i < 4; ++i) cursor[i] = static_cast<std::uint8_t>(n >> (8 * i));
+  } else {
+    std::memset(cursor, 0, kMemoryCountSize);
+    cursor[0] = static_cast<std::uint8_t>(n);
+    cursor[1] = static_cast<std::uint8_t>(n >> 8);
+  }
+}
+
+}  // namespace
+
+ResultCode TransferPolygonData(TransferBlock* block) {
+  TransferSide& source = block->source;
+  TransferSide& destination = block->destination;
+  std::uint32_t n;
+  ResultCode result = kResultSuccess;
+  if (source.kind == kTransferSideObject) {
+    n = Polygon(source.object)->vertexCount;
+  } else if (source.kind == kTransferSideStream) {
+    if (source.length >= 0 && source.length < static_cast<std::int32_t>(kStreamCountSize)) return kStoredRecordDamaged;
+    n = static_cast<std::uint32_t>(source.cursor[0]) | static_cast<std::uint32_t>(source.cursor[1]) << 8 |
+        static_cast<std::uint32_t>(source.cursor[2]) << 16 | static_cast<std::uint32_t>(source.cursor[3]) << 24;
+    if (source.length >= 0) {
+      // A count that the record cannot hold is damage, whatever its size.
+      if (n > (static_cast<std::uint32_t>(source.length) - kStreamCountSize) / kVertexSize) return kStoredRecordDamaged;
+      if (static_cast<std::uint32_t>(source.length) > FormSize(source, n)) result = kStoredRecordLonger;
+    }
+  } else {
+    n = static_cast<std::uint32_t>(source.cursor[0]) | static_cast<std::uint32_t>(source.cursor[1]) << 8;
+  }
+  if (block->operation == kTransferSizeQuery) {
+    destination.length = static_cast<std::int32_t>(FormSize(destination, n));
+    return kResultSuccess;
+  }
+  const std::uint32_t sourceHeader = source.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize;
+  if (destination.kind == kTransferSideObject) {
+    // The object's blocks hold exactly its own count: a record with another count is refused
+    // rather than written past them.
+    ObjectRecord* polygon = destination.object;
+    PolygonData* data = Polygon(polygon);
+    if (n != data->vertexCount) return kStoredRecordDamaged;
+    const std::uint8_t* vertices = source.cursor + sourceHeader;
+    if (block->operation == kTransferSwap) {
+      for (std::uint32_t i = 0; i < n; ++i) {
+        RealPoint saved;
+        std::memcpy(&saved, vertices + kVertexSize * i, kVertexSize);
+        std::memcpy(source.cursor + sourceHeader + kVertexSize * i, &data->vertices[i], kVertexSize);
+        data->vertices[i] = saved;
+      }
+    } else if (source.kind == kTransferSideStream) {
+      CopyEightByteRecords(data->vertices, vertices, static_cast<std::int32_t>(2 * n));
+    } else {
+      std::memcpy(data->vertices, vertices, kVertexSize * n);
+    }
+    PolygonScreenGeometry(polygon);
+  } else {
+    const RealPoint* vertices = source.kind == kTransferSideObject
+                                    ? Polygon(source.object)->vertices
+                                    : reinterpret_cast<const RealPoint*>(source.cursor + sourceHeader);
+    PutCount(destination.cursor, destination, n);
+    std::uint8_t* out = destination.cursor + (destination.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize);
+    if (destination.kind == kTransferSideStream || source.kind == kTransferSideStream) {
+      CopyEightByteRecords(out, vertices, static_cast<std::int32_t>(2 * n));
+    } else {
+      std::memcpy(out, vertices, kVertexSize * n);
+    }
+  }
+  if (block->advance != 0) {
+    if (source.kind != kTransferSideObject) source.cursor += FormSize(source, n);
+    if (destination.kind != kTransferSideObject) destination.cursor += FormSize(destination, n);
+  }
+  return result;
+}
+
+namespace {
+
+// The fraction as an 8-byte record and the edge index as a little-endian u32; the last four
+// bytes are not used and stay zero.
+std::int32_t CopyPolygonParameter(void* destination, const void* source, std::int32_t length, std::int32_t towardsMemory) {
+  auto* out = static_cast<std::uint8_t*>(destination);
+  const auto* in = static_cast<const std::uint8_t*>(source);
+  std::memset(out, 0, static_cast<std::size_t>(length));
+  if (length < 12) return length;
+  CopyEightByteRecords(out, in, 1);
+  if (towardsMemory != 0) {
+    const std::uint32_t edge = static_cast<std::uint32_t>(in[8]) | static_cast<std::uint32_t>(in[9]) << 8 |
+                               static_cast<std::uint32_t>(in[10]) << 16 | static_cast<std::uint32_t>(in[11]) << 24;
+    std::memcpy(out + 8, &edge, sizeof edge);
+  } else {
+    std::uint32_t edge;
+    std::memcpy(&edge, in + 8, sizeof edge);
+    for (int i = 0; i < 4; ++i) out[8 + i] = static_cast<std::uint8_t>(edge >> (8 * i));
+  }
+  return length;
+}
+
+}  // namespace
+
+ResultCode PolygonTransferParameter(TransferBlock* block) {
+  return TransferObjectData(block, sizeof(PolygonStoredParameter), sizeof(PolygonStoredParameter),
+                            kPrefixWithParentCategory, CopyPolygonParameter);
+}
+
+bool PointInPolygon(ShortPoint probe, const ShortPoint* vertices, std::int32_t count) {
+  bool inside = false;
+  for (std::int32_t i = 0, j = count - 1; i < count; j = i++) {
+    const std::int64_t vi = vertices[i].v;
+    const std::int64_t vj = vertices[j].v;
+    if ((vi <= probe.v && probe.v < vj) || (vj <= probe.v && probe.v < vi)) {
+      const std::int64_t x = (std::int64_t{vertices[j].h} - vertices[i].h) * (probe.v - vi) / (vj - vi);
+      if (std::int64_t{probe.h} - vertices[i].h < x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+bool PolygonInteriorHit(ShortPoint probe, ObjectRecord* polygon) {
+  const PolygonData* data = Polygon(polygon);
+  return PointInPolygon(probe, data->screenVertices, data->vertexCount);
+}
+
+bool PolygonInRect(const ShortRect* rect, ObjectRecord* polygon) {
+  const PolygonData* data = Polygon(polygon);
+  const std::uint32_t n = data->vertexCount;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (ShortSegmentHitsRect(rect, data->screenVertices[i], data->screenVertices[NextVertex(i, n)])) return true;
+  }
+  return false;
+}
+
+bool PolygonEdgeHit(ShortPoint probe, ObjectRecord* polygon) {
+  const PolygonData* data = Polygon(polygon);
+  const std::uint32_t n = data->vertexCount;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (PointNearSegment(data->screenVertices[i], data->screenVertices[NextVertex(i, n)], probe)) return true;
+  }
+  return false;
+}
+
+void PolygonPointAtParameter(ObjectRecord* path, double parameter, RealPoint* point, std::int32_t* defined) {
+  *defined = 1;
+  const PolygonData* data = Polygon(path);
+  const std::uint32_t n = data->vertexCount;
+  if (n == 0) return;
+  const PolygonEdge* edges = PolygonEdgeLengths(path);
+  const std::uint32_t i = EdgeOfFraction(edges, n, parameter);
+  const double before = CumulativeBefore(edges, i);
+  const double local = (parameter - before) / (edges[i].cumulative - before);
+  *point = Along(data->vertices[i], data->vertices[NextVertex(i, n)], local);
+}
+
+void PolygonPointAtStoredParameter(ObjectRecord* path, ObjectRecord* point) {
+  const PolygonData* data = Polygon(path);
+  const auto* stored = static_cast<const PolygonStoredParameter*>(PathStoredParameter(point));
+  const std::uint32_t k = stored != nullptr ? stored->edgeIndex & 0xFFFF : 0;
+  // An edge index from a damaged record must not reach past the vertex block.
+  if (stored == nullptr || k >= data->vertexCount) {
+    point->defined = 0;
+    return;
+  }
+  ObjectClassData<PointData>(point)->position =
+      Along(data->vertices[k], data->vertices[NextVertex(k, data->vertexCount)], stored->fraction);
+}
+
+void PolygonStoreParameter(ObjectRecord* path, double parameter, void* stored) {
+  auto* out = static_cast<PolygonStoredParameter*>(stored);
+  const PolygonData* data = Polygon(path);
+  if (!path->defined || data->vertexCount == 0) {
+    *out = PolygonStoredParameter{0.79, 1, 0};
+    return;
+  }
+  const PolygonEdge* edges = PolygonEdgeLengths(path);
+  const std::uint32_t i = EdgeOfFraction(edges, data->vertexCount, parameter);
+  const double before = CumulativeBefore(edges, i);
+  *out = PolygonStoredParameter{1 - (edges[i].cumulative - parameter) / (edges[i].cumulative - before), i, 0};
+}
+
+void PolygonNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foot, double* parameter, void* stored) {
+  const PolygonData* data = Polygon(path);
+  const std::uint32_t n = data->vertexCount;
+  if (n == 0) {
+    *foot = probe;
+    if (stored != nullptr) *static_cast<PolygonStoredParameter*>(stored) = PolygonStoredParameter{0.333, 0, 0};
+    if (parameter != nullptr) *parameter = 0;
+    return;
+  }
+  const PolygonEdge* edges = PolygonEdgeLengths(path);
+  double bestDistance = 0;
+  double bestT = 0.333;
+  std::uint32_t bestEdge = 0;
+  RealPoint bestFoot = data->vertices[0];
+  bool found = false;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (edges[i].degenerate) continue;
+    RealPoint f;
+    const double t = ProjectPointOnPreparedLine(edges[i].projection, probe, &f, true, true);
+    const double distance = (f.h - probe.h) * (f.h - probe.h) + (f.v - probe.v) * (f.v - probe.v);
+    // A tie keeps the earlier edge.
+    if (!found || distance < bestDistance) {
+      found = true;
+      bestDistance = distance;
+      bestT = t;
+      bestEdge = i;
+      bestFoot = f;
+    }
+  }
+  *foot = bestFoot;
+  if (stored != nullptr) *static_cast<PolygonStoredParameter*>(stored) = PolygonStoredParameter{bestT, bestEdge, 0};
+  if (parameter != nullptr) {
+    const double before = CumulativeBefore(edges, bestEdge);
+    *parameter = before + (edges[bestEdge].cumulative - before) * bestT;
+  }
+}
+
+void PolygonRandomPoint(ObjectRecord* path, bool preferVisible, const ShortRect* rect, void* stored, RealPoint* point) {
+  if (!path->defined) {
+    if (stored != nullptr) {
+      *static_cast<PolygonStoredParameter*>(stored) = PolygonStoredParameter{CoreRandom() / 32767.0, 0, 0};
+    }
+    return;
+  }
+  int tries = preferVisible && rect != nullptr && ShortRectsOverlap(rect, &path->bounds) ? 10 : 1;
+  RealPoint at{};
+  for (;;) {
+    std::int32_t defined;
+    PolygonPointAtParameter(path, CoreRandom() / 32767.0, &at, &defined);
+    --tries;
+    if (tries == 0 || (rect != nullptr && ShortRectContainsPoint(ToShortPoint(at), rect))) break;
+  }
+  // Exactly on the boundary, with its stored form.
+  PolygonNearestParameter(path, at, point, nullptr, stored);
+}
+
+void PolygonSamplePoints(ObjectRecord* path, std::int32_t count, const PathInterval*, PathSampleCallback callback,
+                         void* datum) {
+  const PolygonData* data = Polygon(path);
+  const std::uint32_t n = data->vertexCount;
+  if (n == 0 || count <= 0) return;
+  const PolygonEdge* edges = PolygonEdgeLengths(path);
+  const double step = 1.0 / count;
+  double u = 0;
+  std::uint32_t edge = 0;
+  RealPoint point = data->vertices[0];
+  for (std::int32_t s = 0; s < count; ++s) {
+    callback(datum, u, point, 1);
+    const double next = u + step;
+    const std::int32_t toCome = count - 1 - s;
+    const std::int32_t verticesAhead = static_cast<std::int32_t>(n) - 1 - static_cast<std::int32_t>(edge);
+    if (edge < n && (next >= edges[edge].cumulative || toCome <= verticesAhead)) {
+      // Every vertex is sampled exactly.
+      u = edges[edge].cumulative;
+      point = data->vertices[NextVertex(edge, n)];
+      ++edge;
+    } else {
+      u = next;
+      std::int32_t defined;
+      PolygonPointAtParameter(path, u, &point, &defined);
+    }
+  }
+}
+
+void PolygonSpanLength(ObjectRecord* path, const PathInterval* interval, double* length) {
+  PolygonEdgeLengths(path);
+  *length = (interval->high - interval->low) * Polygon(path)->perimeter;
+}

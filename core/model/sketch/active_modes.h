@@ -1,0 +1,22 @@
+// The program-wide active modes of the front sketch (a tool in use, motion running or paused,
+// a text being edited) and the hand-over of the motion state when the front sketch changes.
+#pragma once
+
+#include <cstdint>
+
+#include "core/model/sketch/motion_state.h"
+
+// Ends one mode on the front sketch (made current for the moment).
+void EndMode(std::uint16_t bit);
+// Ends every active mode not in the mask, in the order tool, motion, pause, editing.
+void EndModesExcept(std::uint16_t keep);
+// Mode bits 2 and 4 follow the new front sketch's drivers and paused flag.
+void SyncMotionModeFlags(SketchRecord* previousFront, SketchRecord* newFront);
+void InitSketchMotionState(SketchRecord* sketch);
+void TogglePauseMotion();
+
+// Ends a mode's activity in the sketch that is current (ends the tool in use, stops every
+// driver, closes the editor). The tool engine, the motion engine and the text editor install
+// theirs; without one, ending the mode only clears its bit.
+using ModeEnder = void (*)();
+void SetModeEnder(std::uint16_t bit, ModeEnder ender);

@@ -1,0 +1,122 @@
+// One construction object: a common header followed by the data of its object class. Objects
+// are linked into their sketch's object list (dependency order), its selection list and their
+// drawing layer's ring; parents, children and parameter numbers are lists of the sketch's pool.
+//
+// The header's fields are ordered by how often they are read and by size, not by topic: every
+// object of a sketch pays for the header (a simple point with its lists stays within 256
+// bytes), and recomputing a long chain reads little more than its first cache line.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/pointer_list.h"
+#include "core/foundation/short_geometry.h"
+#include "core/foundation/text_style.h"
+#include "core/model/sketch/label_record.h"
+
+struct MotionAnalysisRecord;
+
+// The object's text style, the platform font chosen for it, and the box of its label
+// (relative to the top-left corner of the object's bounds; a width below 0 marks a label that
+// has not been measured).
+struct TextStyleBlock {
+  TextStyle style;
+  std::uint16_t fontSlot;
+  std::int16_t labelBoxLeft;
+  std::int16_t labelBoxTop;
+  std::int16_t labelBoxWidth;
+  std::int16_t labelBoxHeight;
+};
+
+// Values of ObjectRecord::hidden.
+inline constexpr std::int16_t kShown = 0;
+inline constexpr std::int16_t kHiddenByUser = 1;
+// Hidden because a batch construction took the object as parent 0 and replaced it by its image.
+inline constexpr std::int16_t kHiddenReplacedByImage = 4;
+
+inline constexpr std::uint32_t kMarkedBit = 0x8000;   // mark bits: holds one of mark slots 0-20
+inline constexpr std::int32_t kNoEvaluationOverride = -1;
+
+struct ObjectRecord {
+  // The fields every recomputation and graph walk reads, together at the start.
+  ObjectRecord* next;            // kNotLinked (also in previous): not in a sketch; null ends the list
+  ObjectRecord* chainLink;       // temporary chain, owned by whoever built it
+  std::int32_t constructionIndex;
+  std::uint32_t visitStamp;      // compared with the sketch's visit generation by graph walks
+  PointerList parents;
+  PointerList children;
+  PointerList data;              // the construction's parameter numbers
+  std::uint32_t changeStamp;     // raised by every stamped recomputation
+  std::int32_t evaluationOverride;  // step index while instantiated by a tool, else -1
+  ShortRect bounds;
+  std::int16_t hidden;           // kShown, kHiddenByUser, or above 1: kept hidden by a command
+  std::uint8_t defined;          // 1 while the object exists
+  std::uint8_t objectClass;      // ObjectClass
+  std::uint8_t category;         // ObjectCategory
+  std::uint8_t traceFlag;
+  std::uint8_t toolPreview;      // 1 while the object only previews a tool being used
+  std::uint8_t selectable;
+  std::uint8_t animationState;   // MotionRole
+  std::uint8_t drawFlags;
+
+  ObjectRecord* previous;
+  ObjectRecord* selectionLink;   // kNotLinked: not selected; null: the oldest selected object
+  ObjectRecord* ringNext;        // DrawLayer ring links; kNotLinked when not in a ring
+  ObjectRecord* ringPrevious;
+  MotionAnalysisRecord* motionScratch;
+  ObjectRecord* motionPlanLink;  // the animation engine's planned list; kNotLinked at creation
+  std::int32_t style;            // line or point style
+  std::uint32_t colour;          // packed colour
+  std::uint32_t markBits;        // flag roles in bits 0-5, kMarkedBit
+  ShortRect drawnExtent;         // what a class drawn beyond its bounds really covers
+
+  LabelRecord label;
+  TextStyleBlock textStyle;
+};
+
+// The marker of "not linked" in object references.
+inline ObjectRecord* const kNotLinked = reinterpret_cast<ObjectRecord*>(~std::uintptr_t{0});
+
+inline bool IsInSketch(const ObjectRecord* object) { return object->next != kNotLinked; }
+inline bool IsSelected(const ObjectRecord* object) { return object->selectionLink != kNotLinked; }
+
+// The class data follows the header.
+template <typename T>
+T* ObjectClassData(ObjectRecord* object) {
+  return reinterpret_cast<T*>(object + 1);
+}
+template <typename T>
+const T* ObjectClassData(const ObjectRecord* object) {
+  return reinterpret_cast<const T*>(object + 1);
+}
+
+// The record an object creator prepares.
+struct ObjectTemplate {
+  std::int32_t constructionIndex;
+  std::int32_t traceFlag;
+  std::int32_t hidden;
+  std::int32_t objectClass;  // used only when the construction index is 0
+  std::int32_t style;
+  std::int32_t category;     // used only for constructions 0 and 80
+  std::uint32_t colour;
+};
+
+// Creation status: what a creator got back.
+using CreationStatus = std::uint16_t;
+inline constexpr CreationStatus kCreatedNew = 0;
+inline constexpr CreationStatus kReusedExisting = 1;
+inline constexpr CreationStatus kReusedShownAgain = 2;     // bit: the match was hidden and is shown
+inline constexpr CreationStatus kReusedReversedParents = 4;  // bit: the match's parents are reversed
+
+// An update plan is an array of entries ended by a null object.
+struct UpdatePlanEntry {
+  ObjectRecord* object;
+  std::uint16_t flags;
+};
+inline constexpr std::uint16_t kPlanRecompute = 1;
+inline constexpr std::uint16_t kPlanRedraw = 4;  // without kPlanRecompute: only redraw
+
+// The parent at an index (null past the end) and the number of parents.
+inline ObjectRecord* ObjectParent(const ObjectRecord* object, std::uint32_t index) {
+  return static_cast<ObjectRecord*>(PointerListAt(object->parents, index));
+}

@@ -1,0 +1,3 @@
+#include "core/model/sketch/sketch_activity_hooks.h"
+
+SketchActivityHooks ActivityHooks{};

@@ -1,0 +1,60 @@
+#include "core/model/sketch/status_prompt.h"
+
+#include "core/foundation/memory.h"
+#include "core/services/status_text.h"
+
+namespace {
+
+struct StatusPrompt {
+  bool installed = false;
+  PromptProvider provider{};  // the installed provider, remembered to recognise a repeat
+  char* text = nullptr;
+  bool stale = true;
+};
+
+StatusPrompt gPrompt;
+
+void FreeText() {
+  FreeCoreMemory(gPrompt.text);
+  gPrompt.text = nullptr;
+}
+
+}  // namespace
+
+void SetStatusPrompt(const PromptProvider* provider, std::int32_t when) {
+  if (provider != nullptr && gPrompt.installed && gPrompt.provider.routine == provider->routine &&
+      gPrompt.provider.value == provider->value) {
+    return;
+  }
+  gPrompt.installed = provider != nullptr;
+  gPrompt.provider = provider != nullptr ? *provider : PromptProvider{};
+  gPrompt.stale = true;
+  RequestStatusText(when);
+}
+
+void ClearStatusPrompt(std::int32_t when) {
+  if (!gPrompt.installed) return;
+  gPrompt.installed = false;
+  gPrompt.stale = true;
+  RequestStatusText(when);
+}
+
+void ResetStatusPrompt() {
+  gPrompt.installed = false;
+  gPrompt.stale = true;
+}
+
+bool GetStatusPromptText(const char** text) {
+  const bool changed = gPrompt.stale;
+  if (changed) {
+    gPrompt.stale = false;
+    FreeText();
+    if (gPrompt.installed && gPrompt.provider.routine != nullptr) {
+      gPrompt.provider.routine(&gPrompt.text, &gPrompt.provider);
+    }
+  }
+  if (text != nullptr) *text = gPrompt.text;
+  return changed;
+}
+
+void FreeStatusPromptText() { FreeText(); }

@@ -1,3 +1,0 @@
-#include "core/model/sketch_activity_hooks.h"
-
-SketchActivityHooks ActivityHooks{};

@@ -1,0 +1,107 @@
+#include "core/startup/core_startup.h"
+
+#include <cstring>
+
+#include "core/files/streams.h"
+#include "core/foundation/memory.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/services/strings.h"
+
+const char* RangeSeparatorText = "";
+const char* EllipsisText = "";
+std::int32_t EllipsisLength = 0;
+const char* PiText = "";
+std::int32_t PiLength = 0;
+PendingCommandRecord PendingCommand = {};
+
+namespace {
+
+constexpr std::int32_t kMiscellaneousGroup = 3;
+constexpr std::int32_t kHelpLinkGroup = 21;
+constexpr std::int32_t kHelpGroup = 23;
+constexpr std::int32_t kBuildStampItem = 4;
+constexpr std::int32_t kStartupTextItems[] = {29, 30, 31};
+constexpr std::size_t kStartupTextSize = 40;
+
+char StartupTexts[kStartupTextSize];
+
+}  // namespace
+
+bool CheckResourceBuildStamp() {
+  char stamp[256];
+  GetIndexedString(kHelpGroup, kBuildStampItem, stamp, static_cast<std::int32_t>(sizeof stamp));
+  return std::strcmp(stamp, kBuildStamp) == 0;
+}
+
+bool LoadStartupTexts() {
+  std::int32_t room = static_cast<std::int32_t>(kStartupTextSize);
+  char* free = StartupTexts;
+  const char* starts[3] = {};
+  std::int32_t lengths[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    starts[i] = free;
+    if (room > 0) {
+      lengths[i] = GetIndexedString(kMiscellaneousGroup, kStartupTextItems[i], free, room);
+    } else {
+      starts[i] = StartupTexts + kStartupTextSize - 1;
+    }
+    free += lengths[i] + 1;
+    room -= lengths[i] + 1;
+    if (room < 0) room = 0;
+  }
+  RangeSeparatorText = starts[0];
+  EllipsisText = starts[1];
+  EllipsisLength = lengths[1];
+  PiText = starts[2];
+  PiLength = lengths[2];
+  return CheckResourceBuildStamp();
+}
+
+bool CoreStartup() {
+  if (!InitCoreMemory(OutOfMemoryExit)) return false;
+  const bool streams = StreamsInit();
+  bool ready = streams && LoadStartupTexts();
+  if (ready) {
+    SetDefaultPreferences(&Preferences, 1);
+    ++Preferences.startCounter;
+    ready = InitDisplayMetrics() != 0;
+  }
+  if (!ready) {
+    if (streams) StreamsShutdown();
+    FreeMemoryCushion();
+    return false;
+  }
+  ResetStatusPrompt();
+  PendingCommand.raised = 0;
+  PendingCommand.code = 0;
+  FitPrintScale(nullptr, nullptr);
+  return true;
+}
+
+void CoreShutdown() {
+  StreamsShutdown();
+  FreeStatusPromptText();
+  FreeMemoryCushion();
+}
+
+void SetPendingCommand(std::int32_t code, std::int32_t parameter) {
+  PendingCommand.raised = 1;
+  PendingCommand.code = code;
+  PendingCommand.parameter = parameter;
+}
+
+bool GetPendingCommand(std::int32_t* code, std::int32_t* parameter) {
+  if (PendingCommand.raised == 0) return false;
+  *code = PendingCommand.code;
+  *parameter = PendingCommand.parameter;
+  return true;
+}
+
+void ClearPendingCommand() { PendingCommand.raised = 0; }
+
+void GetHelpTopicText(std::int32_t topic, char* buffer, std::int32_t size) {
+  GetIndexedString(kHelpLinkGroup, topic, buffer, size);
+}

@@ -1,0 +1,274 @@
+#include "core/model/drawing/drawing_passes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/model/drawing/change_listener.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
+#include "tests/support/drawing_sketch.h"
+#include "tests/support/recording_drawing_port.h"
+
+namespace {
+
+using Objects = std::vector<ObjectRecord*>;
+
+constexpr ShortRect kArea{100, 100, 200, 200};
+
+std::vector<ObjectRecord*> LabelsDrawn;
+void RecordLabel(DrawingPort*, ObjectRecord* object) { LabelsDrawn.push_back(object); }
+
+class DrawingPasses : public ::testing::Test {
+ protected:
+  DrawingPasses() {
+    LabelsDrawn.clear();
+    ActivityHooks = SketchActivityHooks{};
+    ActivityHooks.drawLabel = RecordLabel;
+  }
+  ~DrawingPasses() override { ActivityHooks = SketchActivityHooks{}; }
+
+  ObjectRecord* At(std::int32_t objectClass, std::int16_t left, std::int16_t top) {
+    return sketch.FreeObject(objectClass, ShortRect{left, top, static_cast<std::int16_t>(left + 6),
+                                                    static_cast<std::int16_t>(top + 6)});
+  }
+
+  DrawingSketch sketch;
+  RecordingDrawingPort port;
+};
+
+TEST_F(DrawingPasses, GrowTheAreaBySevenButLeaveEdgesAtTheEndsOfTheRange) {
+  EXPECT_EQ(GrowForDrawing(ShortRect{-32765, 0, 32765, 10}), (ShortRect{-32765, -7, 32765, 17}));
+  EXPECT_EQ(GrowForDrawing(ShortRect{-32760, -32761, 32759, 32760}), (ShortRect{-32767, -32761, 32766, 32760}));
+  EXPECT_EQ(GrowForDrawing(kArea), (ShortRect{93, 93, 207, 207}));
+}
+
+TEST_F(DrawingPasses, ScreenPassVisitsLayersInOrderAndOnlyObjectsMeetingTheGrownArea) {
+  ObjectRecord* point = At(kPointClass, 150, 150);                   // layer 11
+  ObjectRecord* text = At(kTextObjectClass, 120, 120);                     // layer 8
+  ObjectRecord* segment = sketch.Construct(kFixtureSegment, {point});   // layer 6
+  ObjectRecord* interior = At(kPolygonInteriorClass, 110, 110);      // layer 2
+  ObjectRecord* picture = At(kPictureClass, 130, 130);               // layer 1
+  ObjectRecord* justInside = At(kPointClass, 206, 150);              // 206 < 207
+  ObjectRecord* justOutside = At(kPointClass, 207, 150);             // touches the grown edge only
+  ObjectRecord* farAway = At(kPointClass, 400, 400);
+  ObjectRecord* byItsLabel = At(kPointClass, 300, 150);
+  ShowTestLabel(byItsLabel, ShortRect{195, 150, 299, 160});
+  ObjectRecord* hidden = At(kPointClass, 160, 160);
+  hidden->hidden = kHiddenByUser;
+  ObjectRecord* undefined = At(kPointClass, 170, 170);
+  undefined->defined = 0;
+
+  DrawSketchArea(port.get(), &kArea);
+
+  // Independent points stand in their ring newest first.
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw),
+            (Objects{picture, interior, segment, text, byItsLabel, justInside, point}));
+  EXPECT_EQ(LabelsDrawn, (Objects{byItsLabel}));
+  (void)justOutside;
+  (void)farAway;
+}
+
+TEST_F(DrawingPasses, HighlightModesPutTheSelectionUnderOverOrInsteadOfItsLayer) {
+  ObjectRecord* picture = At(kPictureClass, 130, 130);   // layer 1: instead
+  ObjectRecord* other = At(kPictureClass, 140, 140);
+  ObjectRecord* text = At(kTextObjectClass, 120, 120);         // layer 8: over
+  ObjectRecord* point = At(kPointClass, 150, 150);       // layer 11: under
+  SelectObject(picture);
+  SelectObject(text);
+  SelectObject(point);
+
+  DrawSketchArea(port.get(), &kArea);
+
+  using K = DrawCallKind;
+  const std::vector<DrawCallKind> expected = {
+      K::kDraw,                                                         // other picture; the selected one is not drawn
+      K::kHighlightPassBegin, K::kHighlight, K::kHighlightPassEnd,      // pictures' highlights after the layer
+      K::kDraw,                                                         // text
+      K::kHighlightPassBegin, K::kHighlight, K::kHighlightPassEnd,      // text highlight after the layer
+      K::kHighlightPassBegin, K::kHighlight, K::kHighlightPassEnd,      // point highlight under the point
+      K::kDraw,                                                         // point
+      K::kScrollRangeScheduled,                                         // the new content extent
+  };
+  EXPECT_EQ(RecordingDrawingPort::Kinds(), expected);
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(K::kDraw), (Objects{other, text, point}));
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(K::kHighlight), (Objects{picture, text, point}));
+  const std::vector<DrawCall>& log = DrawingLog();
+  EXPECT_EQ(log[1].value, 1);
+  EXPECT_EQ(log[8].value, 11);
+}
+
+struct LayerModeCase {
+  std::int32_t objectClass;
+  std::int32_t layer;
+  LayerHighlightMode mode;
+};
+
+TEST_F(DrawingPasses, EachLayerHighlightsItsSelectionByItsOwnMode) {
+  const LayerModeCase cases[] = {
+      {kPictureClass, 1, kHighlightInstead},          {kPolygonInteriorClass, 2, kHighlightOver},
+      {kCoordinateSystemClass, 4, kHighlightInstead}, {kAxisClass, 5, kHighlightUnder},
+      {kStraightObjectClass, 6, kHighlightUnder},     {kTableClass, 7, kHighlightInstead},
+      {kTextObjectClass, 8, kHighlightOver},          {kActionButtonClass, 9, kHighlightOver},
+      {kPointClass, 11, kHighlightUnder},
+  };
+  using K = DrawCallKind;
+  for (const LayerModeCase& c : cases) {
+    ObjectRecord* object = At(c.objectClass, 150, 150);
+    ASSERT_EQ(ObjectDrawLayer(object), c.layer);
+    SelectObject(object);
+    DrawingLog().clear();
+    DrawSketchArea(port.get(), &kArea);
+    std::vector<K> expected;
+    if (c.mode == kHighlightOver) expected.push_back(K::kDraw);
+    expected.insert(expected.end(), {K::kHighlightPassBegin, K::kHighlight, K::kHighlightPassEnd});
+    if (c.mode == kHighlightUnder) expected.push_back(K::kDraw);
+    std::vector<K> kinds = RecordingDrawingPort::Kinds();
+    if (!kinds.empty() && kinds.back() == K::kScrollRangeScheduled) kinds.pop_back();
+    EXPECT_EQ(kinds, expected) << "layer " << c.layer;
+    EXPECT_EQ(LayerHighlight(c.layer), c.mode);
+    DeselectObject(object);
+    object->hidden = kHiddenByUser;
+  }
+  EXPECT_EQ(LayerHighlight(3), kHighlightOver);
+  EXPECT_EQ(LayerHighlight(10), kHighlightUnder);
+}
+
+TEST_F(DrawingPasses, UpToTwoObjectsMarkedOnTopAreDrawnLastTheLastHeldFirst) {
+  // Texts keep their layer in creation order.
+  ObjectRecord* first = At(kTextObjectClass, 110, 110);
+  ObjectRecord* second = At(kTextObjectClass, 120, 120);
+  ObjectRecord* plain = At(kTextObjectClass, 130, 130);
+  ObjectRecord* third = At(kTextObjectClass, 140, 140);
+  for (ObjectRecord* onTop : {first, second, third}) onTop->drawFlags = 1;
+
+  DrawSketchArea(port.get(), &kArea);
+
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw), (Objects{plain, third, second, first}));
+}
+
+struct ListenerLog {
+  ChangeListener node;
+  int calls = 0;
+  ShortRect area{};
+  DrawingPort* port = nullptr;
+  std::size_t drawsBefore = 0;
+};
+
+void OnChange(ChangeListener* node, ShortRect area, DrawingPort* port) {
+  auto* log = reinterpret_cast<ListenerLog*>(node);
+  ++log->calls;
+  log->area = area;
+  log->port = port;
+  log->drawsBefore = DrawingLog().size();
+}
+
+TEST_F(DrawingPasses, ChangeListenersPaintAtTheEndOfEachScreenPassOnly) {
+  At(kPointClass, 150, 150);
+  At(kTextObjectClass, 120, 120);
+  ListenerLog listener;
+  AddChangeListener(&listener.node, OnChange, nullptr);
+
+  DrawSketchArea(port.get(), &kArea);
+  EXPECT_EQ(listener.calls, 1);
+  EXPECT_EQ(listener.area, kArea);
+  EXPECT_EQ(listener.port, port.get());
+  EXPECT_EQ(listener.drawsBefore, 2u);
+
+  DrawSketchForPrint(port.get(), &kArea, &sketch.sketch()->printLayout);
+  DrawSelectionPicture(port.get());
+  EXPECT_EQ(listener.calls, 1);
+  RemoveChangeListener(&listener.node);
+}
+
+TEST_F(DrawingPasses, AnEmptyAreaDrawsNothingAndKeepsTheContentExtent) {
+  At(kPointClass, 150, 150);
+  const ShortRect extentBefore = sketch.sketch()->contentExtent;
+  ListenerLog listener;
+  AddChangeListener(&listener.node, OnChange, nullptr);
+
+  DrawSketchArea(port.get(), &kEmptyShortRect);
+  DrawSketchForPrint(port.get(), &kEmptyShortRect, &sketch.sketch()->printLayout);
+
+  EXPECT_TRUE(DrawingLog().empty());
+  EXPECT_EQ(listener.calls, 0);
+  EXPECT_EQ(sketch.sketch()->contentExtent, extentBefore);
+  RemoveChangeListener(&listener.node);
+}
+
+TEST_F(DrawingPasses, ScreenPassTakesTheContentExtentOfAllShownObjectsAndTheirLabels) {
+  At(kPointClass, 150, 150);
+  ObjectRecord* far = At(kPointClass, 500, 400);
+  ShowTestLabel(far, ShortRect{510, 410, 560, 425});
+  ObjectRecord* hidden = At(kPointClass, -300, -300);
+  hidden->hidden = kHiddenByUser;
+
+  DrawSketchArea(port.get(), &kArea);
+  EXPECT_EQ(sketch.sketch()->contentExtent, (ShortRect{150, 150, 560, 425}));
+  EXPECT_EQ(RecordingDrawingPort::Count(DrawCallKind::kScrollRangeScheduled), 1);
+
+  DrawSketchArea(port.get(), &kArea);
+  EXPECT_EQ(RecordingDrawingPort::Count(DrawCallKind::kScrollRangeScheduled), 1);
+}
+
+TEST_F(DrawingPasses, PrintPassUsesScaledDrawAndLeavesOutClassesWithoutOne) {
+  ObjectRecord* point = At(kPointClass, 150, 150);
+  ShowTestLabel(point, ShortRect{158, 150, 170, 160});
+  ObjectRecord* text = At(kTextObjectClass, 120, 120);
+  DrawingSketch::ClassRowOf(kTextObjectClass).scaledDraw = nullptr;
+
+  DrawSketchForPrint(port.get(), &kArea, &sketch.sketch()->printLayout);
+
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kScaledDraw), (Objects{point}));
+  EXPECT_EQ(RecordingDrawingPort::Count(DrawCallKind::kDraw), 0);
+  EXPECT_EQ(RecordingDrawingPort::Count(DrawCallKind::kHighlight), 0);
+  EXPECT_EQ(LabelsDrawn, (Objects{point}));
+  (void)text;
+}
+
+TEST_F(DrawingPasses, SelectionPictureDrawsOnlySelectedObjectsBetweenTheirComments) {
+  ObjectRecord* point = At(kPointClass, 150, 150);
+  ObjectRecord* other = At(kPointClass, 160, 160);
+  ObjectRecord* text = At(kTextObjectClass, 120, 120);
+  SelectObject(point);
+  SelectObject(text);
+  ContentExtent(false);
+  RecordingDrawingPort::SetVisibleArea(ShortRect{0, 0, 640, 480});
+
+  DrawSelectionPicture(port.get());
+
+  using K = DrawCallKind;
+  EXPECT_EQ(RecordingDrawingPort::Kinds(),
+            (std::vector<K>{K::kBeginComment, K::kScaledDraw, K::kEndComment, K::kBeginComment, K::kScaledDraw,
+                            K::kEndComment}));
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(K::kScaledDraw), (Objects{text, point}));
+  EXPECT_EQ(DrawingLog()[0].rect, text->bounds);
+  (void)other;
+}
+
+TEST_F(DrawingPasses, AMovingTracedObjectLeavesItsGrownBoundsClippedToTheWindow) {
+  FlushCommandStates();
+  ObjectRecord* point = At(kPointClass, 2, 150);
+  point->traceFlag = 1;
+  point->animationState = 1;
+  ObjectRecord* resting = At(kPointClass, 150, 150);
+  resting->traceFlag = 1;
+
+  DrawSketchArea(port.get(), &kArea);
+  EXPECT_EQ(RecordingDrawingPort::Count(DrawCallKind::kTrace), 0);
+
+  const ShortRect everything{0, 0, 640, 480};
+  DrawSketchArea(port.get(), &everything);
+  EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kTrace), (Objects{point}));
+  EXPECT_EQ(sketch.sketch()->traceArea, (ShortRect{0, 143, 15, 163}));
+  EXPECT_NE(DirtyCommandGroups() & (1u << 13), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The construction graph on the program's own tables and object classes, driven as the tools
+// drive it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/geometry/geometry_math.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "tests/support/recording_drawing_port.h"
+
+namespace {
+
+using Objects = std::vector<ObjectRecord*>;
+
+class ProgramConstructions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
+    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
+    SetCurrentSketch(page, nullptr);
+  }
+  void TearDown() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document);
+  }
+  ObjectRecord* Point(double h, double v) {
+    CreationStatus status = 0;
+    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, true, true, &status);
+    if (point != nullptr) SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
+    return point;
+  }
+  ObjectRecord* Build(std::int32_t construction, Objects parents, CreationStatus* status = nullptr) {
+    PointerList list = 0;
+    for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
+    CreationStatus local = 0;
+    ObjectRecord* object = ConstructObject(construction, nullptr, list, 0, true, true, &local);
+    if (object != nullptr && local == kCreatedNew) UpdateObject(object, nullptr, true);
+    if (status != nullptr) *status = local;
+    return object;
+  }
+  Objects Recompute(ObjectRecord* moved) {
+    ObjectRecord* chain = moved;
+    moved->chainLink = nullptr;
+    CollectDescendants(&chain, true);
+    Objects order;
+    for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) order.push_back(each);
+    UpdateAndRedrawEach(chain, true, nullptr);
+    return order;
+  }
+
+  RecordingDrawingPort views;
+  DocumentRecord* document = nullptr;
+  SketchRecord* page = nullptr;
+};
+
+TEST_F(ProgramConstructions, MovingAFreePointRecomputesItsSegmentMidpointAndPerpendicular) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(200, 0);
+  ObjectRecord* c = Point(50, 50);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* m = Build(MidpointConstruction, {ab});
+  ObjectRecord* perpendicular = Build(PerpendicularLineConstruction, {m, ab});
+  ASSERT_NE(perpendicular, nullptr);
+  EXPECT_EQ(m->category, kMidpointCategory);
+  EXPECT_DOUBLE_EQ(PointPosition(m).h, 100);
+
+  SetPointPosition(a, RealPoint{-100, 40}, 1, nullptr);
+  page->updateRect = kEmptyShortRect;
+  const ShortRect oldMidpoint = m->bounds;
+  EXPECT_EQ(Recompute(a), (Objects{a, ab, m, perpendicular}));
+  EXPECT_DOUBLE_EQ(PointPosition(m).h, 50);
+  EXPECT_DOUBLE_EQ(PointPosition(m).v, 20);
+  EXPECT_TRUE(ShortRectInside(&oldMidpoint, &page->updateRect));
+  EXPECT_TRUE(ShortRectInside(&m->bounds, &page->updateRect));
+  StraightGeometry line{};
+  StraightKind kind{};
+  bool isArc = false;
+  ASSERT_TRUE(GetStraightGeometry(perpendicular, &line, &kind, &isArc));
+  const RealPoint mp = PointPosition(m);
+  // Through the midpoint, at right angles to the segment.
+  EXPECT_NEAR((mp.h - line.h1) * line.dv - (mp.v - line.v1) * line.dh, 0, 1e-6);
+  EXPECT_NEAR(line.dh * 300 + line.dv * -40, 0, 1e-6);
+  EXPECT_EQ(Recompute(c), (Objects{c}));
+
+  CreationStatus status = 0;
+  EXPECT_EQ(Build(SegmentThroughTwoPointsConstruction, {b, a}, &status), ab);
+  EXPECT_EQ(status, kReusedExisting | kReusedReversedParents);
+}
+
+TEST_F(ProgramConstructions, AMissingCenterIsThePointNearestTheMiddleOfTheWindow) {
+  RecordingDrawingPort::SetVisibleArea(ShortRect{0, 0, 200, 200});
+  ObjectRecord* far = Point(10, 10);
+  ObjectRecord* near = Point(110, 90);
+  ObjectRecord* outside = Point(100, 100);
+  SetObjectHidden(outside, kHiddenByUser, false);
+  EXPECT_EQ(EnsureMarkedCenter(0), near);
+  EXPECT_EQ(page->marks.roles[0].object, near);
+  EXPECT_EQ(EnsureMarkedCenter(0), near);
+  (void)far;
+
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {far, near});
+  EXPECT_EQ(EnsureMarkedMirror(), ab);
+  EXPECT_EQ(page->marks.roles[1].object, ab);
+}
+
+TEST_F(ProgramConstructions, WithoutAnyPointTheCenterIsANewPointInTheMiddle) {
+  RecordingDrawingPort::SetVisibleArea(ShortRect{0, 0, 0, 0}, false);
+  ObjectRecord* centre = EnsureMarkedCenter(1);
+  ASSERT_NE(centre, nullptr);
+  EXPECT_DOUBLE_EQ(PointPosition(centre).h, 100);
+  EXPECT_DOUBLE_EQ(PointPosition(centre).v, 100);
+  EXPECT_EQ(EnsureMarkedMirror(), nullptr);
+}
+
+}  // namespace

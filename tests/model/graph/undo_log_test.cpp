@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/model/documents/documents.h"
+#include "core/model/graph/construction_batch.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/undo/undo_command.h"
+#include "tests/support/abort_key_double.h"
+#include "tests/support/recording_drawing_port.h"
+#include "tests/support/settable_clock.h"
+#include "tests/support/test_constructions.h"
+
+namespace {
+
+using Objects = std::vector<ObjectRecord*>;
+
+class UndoSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::tie(document, sketch) = NewDocumentWithPage();
+    a = FreePoint(0, 0);
+    b = FreePoint(100, 0);
+  }
+  void TearDown() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document);
+  }
+
+  // What undo and redo must give back exactly: the objects in order, hidden values, selection.
+  struct State {
+    Objects objects;
+    std::vector<std::int16_t> hidden;
+    Objects selection;
+    std::uint32_t hiddenCount;
+    bool operator==(const State&) const = default;
+  };
+  State Snapshot() const {
+    State state{SketchObjects(), {}, SelectedObjects(), sketch->hiddenCount};
+    for (ObjectRecord* each : state.objects) state.hidden.push_back(each->hidden);
+    return state;
+  }
+  // Undoes and redoes the newest step, checking both sides against the states around it.
+  void ExpectUndoRedoExact(const State& before, const State& after) {
+    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    EXPECT_EQ(Snapshot().objects, before.objects);
+    EXPECT_EQ(Snapshot().hidden, before.hidden);
+    EXPECT_EQ(Snapshot().hiddenCount, before.hiddenCount);
+    ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+    EXPECT_EQ(Snapshot().objects, after.objects);
+    EXPECT_EQ(Snapshot().hidden, after.hidden);
+    EXPECT_EQ(Snapshot().hiddenCount, after.hiddenCount);
+  }
+
+  TestConstructions constructions;
+  DocumentRecord* document = nullptr;
+  SketchRecord* sketch = nullptr;
+  ObjectRecord* a = nullptr;
+  ObjectRecord* b = nullptr;
+};
+
+TEST_F(UndoSteps, UndoOfAConstructionRestoresTheSelectionAndRedoSelectsTheNewObject) {
+  SelectObject(a);
+  SelectObject(b);
+  const State before = Snapshot();
+  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ASSERT_NE(ab, nullptr);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_FALSE(IsInSketch(ab));
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
+  EXPECT_EQ(SelectedObjects(), (Objects{ab}));
+  EXPECT_EQ(UndoOrRedo(false), kResultNothingToUndo);
+}
+
+TEST_F(UndoSteps, StepsUndoneAndRedoneInTurnGiveBackTheSameObjectsInTheSameOrder) {
+  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* m = Construct(kTestMidpoint, {ab});
+  ObjectRecord* p = Construct(kTestPerpendicular, {ab, m});
+  ObjectRecord* c = FreePoint(5, 5);
+  const Objects all{a, b, ab, m, p, c};
+  EXPECT_EQ(SketchObjects(), all);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), (Objects{a, b, c}));
+  EXPECT_EQ(UndoOrRedo(true), kResultNothingToUndo);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), all);
+  // The graph works again: moving a recomputes the restored dependents.
+  MovePoint(a, -100, 0);
+  ObjectRecord* chain = a;
+  a->chainLink = nullptr;
+  EXPECT_EQ(CollectDescendants(&chain, true), 4);
+}
+
+struct BatchContext {
+  ObjectRecord* a;
+  ObjectRecord* b;
+  ObjectRecord* made[2];
+};
+
+ObjectRecord* MakeSegmentThenMidpoint(std::int32_t index, void* context, CreationStatus* status) {
+  auto* batch = static_cast<BatchContext*>(context);
+  PointerList parents = 0;
+  if (index == 0) {
+    PointerListAppend(&parents, batch->a);
+    PointerListAppend(&parents, batch->b);
+  } else {
+    PointerListAppend(&parents, batch->made[0]);
+  }
+  const std::int32_t construction = index == 0 ? kTestSegment : kTestMidpoint;
+  batch->made[index] = ConstructObject(construction, nullptr, parents, 0, true, false, status);
+  return batch->made[index];
+}
+
+// A step that made a segment and its midpoint comes back parents first.
+TEST_F(UndoSteps, RedoOfABatchRestoresParentsBeforeChildren) {
+  BatchContext context{a, b, {}};
+  ObjectRecord* last = ConstructObjectBatch(true, false, 2, MakeSegmentThenMidpoint, UndoBatchItem, &context,
+                                            kBatchNameFromSelection);
+  ASSERT_EQ(last, context.made[1]);
+  const Objects after{a, b, context.made[0], context.made[1]};
+  EXPECT_EQ(SketchObjects(), after);
+  EXPECT_EQ(SelectedObjects(), (Objects{context.made[1], context.made[0]}));
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), (Objects{a, b}));
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), after);
+  EXPECT_DOUBLE_EQ(PointAt(context.made[1]).h, 50);
+}
+
+ObjectRecord* MakeOffsetImage(std::int32_t, void* context, CreationStatus* status) {
+  auto* batch = static_cast<BatchContext*>(context);
+  PointerList parents = 0;
+  PointerListAppend(&parents, batch->a);
+  batch->made[0] = ConstructObject(kTestTranslation, nullptr, parents, 0, true, false, status);
+  return batch->made[0];
+}
+
+TEST_F(UndoSteps, ABatchThatReplacesItsPreImageHidesItWithItsOwnValueAndUndoShowsIt) {
+  BatchContext context{a, b, {}};
+  const State before = Snapshot();
+  ASSERT_NE(ConstructObjectBatch(true, true, 1, MakeOffsetImage, UndoBatchItem, &context, kUndoNameConstruct), nullptr);
+  EXPECT_EQ(a->hidden, kHiddenReplacedByImage);
+  const State after = Snapshot();
+  EXPECT_EQ(after.hiddenCount, 0u);
+  ExpectUndoRedoExact(before, after);
+  EXPECT_EQ(a->hidden, kHiddenReplacedByImage);
+}
+
+TEST_F(UndoSteps, HideAndShowStepsSwapTheHiddenValueAndTheHiddenCount) {
+  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  const State shown = Snapshot();
+  SetObjectHidden(ab, kHiddenByUser, true);
+  const State hidden = Snapshot();
+  EXPECT_EQ(hidden.hiddenCount, 1u);
+  ExpectUndoRedoExact(shown, hidden);
+  SetObjectHidden(ab, kShown, true);
+  ExpectUndoRedoExact(hidden, shown);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(SelectedObjects(), Objects{});  // an undone show leaves nothing selected
+}
+
+TEST_F(UndoSteps, DeletingTakesDependentsFirstAndCompanionsAlongAndUndoRestoresThemInPlace) {
+  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* m = Construct(kTestMidpoint, {ab});
+  ObjectRecord* anchor = FreePoint(7, 7);
+  ObjectRecord* companion = Construct(kTestCompanion, {anchor});
+  ObjectRecord* c = FreePoint(1, 1);
+  const State before = Snapshot();
+
+  ObjectRecord* first = nullptr;
+  ObjectRecord* last = nullptr;
+  CollectObjectsToDelete(a, &first, &last);
+  CollectObjectsToDelete(companion, &first, &last);
+  Objects chain;
+  for (ObjectRecord* each = first; each != nullptr; each = each->chainLink) chain.push_back(each);
+  EXPECT_EQ(chain, (Objects{m, ab, a, companion, anchor}));
+  UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
+  ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
+  const State after = Snapshot();
+  EXPECT_EQ(after.objects, (Objects{b, c}));
+  EXPECT_EQ(PointerListLength(b->children), 0);
+  ExpectUndoRedoExact(before, after);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), before.objects);
+  EXPECT_EQ(PointerListLength(ab->children), 1);
+}
+
+// Undone steps are dropped by a new one: what they created is freed, what they deleted stays.
+TEST_F(UndoSteps, ANewStepAfterTwoUndosFreesBothUndoneRecords) {
+  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* first = nullptr;
+  ObjectRecord* last = nullptr;
+  CollectObjectsToDelete(ab, &first, &last);
+  UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
+  ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
+  ObjectRecord* m = Construct(kTestSegment, {b, a});
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
+  ObjectRecord* c = FreePoint(3, 3);
+  SetObjectHidden(c, kHiddenByUser, true);
+  EXPECT_EQ(sketch->redoHead, nullptr);
+  EXPECT_EQ(SketchObjects(), (Objects{a, b, ab, c}));
+  EXPECT_EQ(UndoOrRedo(false), kResultNothingToUndo);
+}
+
+TEST_F(UndoSteps, UndoRecordsAreFramedByHeaderAndEndChunksWithTheirName) {
+  UndoNameSpec name{kUndoNameConstruct, 5, true, "My Tool"};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, sizeof(ObjectRecord*), &cursor);
+  ASSERT_NE(record, nullptr);
+  EXPECT_STREQ(UndoRecordNameText(record), "My Tool");
+  EXPECT_EQ(UndoRecordNameId(record), kUndoNameConstruct | kUndoNameAlternate);
+  EXPECT_EQ(UndoRecordVariant(record), 5);
+  a->chainLink = nullptr;
+  cursor = PutUndoObjectList(cursor, 1, a, kUndoReselectBoth);
+  std::uint32_t word = 0;
+  std::memcpy(&word, UndoRecordChunks(record), 4);
+  EXPECT_EQ(word, (static_cast<std::uint32_t>(kUndoReselectBoth) << 24) | sizeof(ObjectRecord*));
+  std::memcpy(&word, cursor, 4);
+  EXPECT_EQ(word, 0x1D000000u);
+  EXPECT_EQ(cursor + 4, reinterpret_cast<std::uint8_t*>(record) + UndoRecordSize(record));
+  std::memcpy(&word, record, 4);
+  EXPECT_EQ(word >> 24, kUndoHeader);
+  CommitUndoRecord(record, true);  // replayed at once: selects a
+  EXPECT_EQ(SelectedObjects(), (Objects{a}));
+  EXPECT_EQ(sketch->undoHead, record);
+}
+
+TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
+  UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, 0, &cursor);
+  ASSERT_NE(record, nullptr);
+  PutUndoChunkHeader(cursor, 18, 0);
+  CommitUndoRecord(record, false);
+  EXPECT_EQ(UndoOrRedo(true), kResultDamagedUndoRecord);
+  EXPECT_EQ(sketch->undoHead, record);
+  EXPECT_FALSE(RegisterUndoChunkType(kUndoCreated, nullptr, nullptr));
+  ASSERT_TRUE(RegisterUndoChunkType(18, [](bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }, nullptr));
+  EXPECT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(sketch->redoHead, record);
+  RegisterUndoChunkType(18, nullptr, nullptr);
+}
+
+TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {
+  for (int i = 0; i < 4; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  const std::size_t one = UndoRecordSize(sketch->undoHead);
+  EXPECT_GE(PurgeUndoHistory(sketch, one), one);
+  int left = 0;
+  for (UndoRecord* each = sketch->undoHead; each != nullptr; each = UndoRecordOlder(each)) ++left;
+  EXPECT_EQ(left, 3);
+  PurgeUndoHistory(sketch, 0);
+  EXPECT_EQ(sketch->undoHead, nullptr);
+  EXPECT_EQ(UndoOrRedo(true), kResultNothingToUndo);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UndoSteps, TheUndoAndRedoMenuTextsNameTheirSteps) {
+  char text[kUndoMenuTextSize] = "Undo ^A^B";
+  EXPECT_FALSE(UndoMenuItemText(text, kUndoCommandRow));
+  EXPECT_STREQ(text, "Undo ^A^B");
+  SetObjectHidden(a, kHiddenByUser, true);
+  ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
+  EXPECT_STREQ(text, "Undo Hide");
+  UndoNameSpec named{kUndoNameConstruct, kUndoVariantNone, true, "Square"};
+  a->chainLink = nullptr;
+  ASSERT_EQ(RecordObjectsUndo(&named, a, kUndoReselectBoth, false), kResultSuccess);
+  std::strcpy(text, "Undo ^A^B");
+  ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
+  EXPECT_STREQ(text, "Undo Square Hidden");
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  std::strcpy(text, "Redo ^A");
+  ASSERT_TRUE(UndoMenuItemText(text, 52));
+  EXPECT_STREQ(text, "Redo Square");
+}
+
+}  // namespace
+
+namespace {
+
+int CountSteps(UndoRecord* head, bool older) {
+  int count = 0;
+  for (UndoRecord* each = head; each != nullptr; each = older ? UndoRecordOlder(each) : UndoRecordNewer(each)) ++count;
+  return count;
+}
+
+TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
+  SettableClock clock(1000);
+  RecordingDrawingPort views;
+  for (int i = 0; i < 10; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  AbortKey = AbortKeyDouble{};
+  ASSERT_EQ(UndoCommand(kUndoCommandAll), kResultSuccess);
+  EXPECT_EQ(sketch->undoHead, nullptr);
+  EXPECT_EQ(a->hidden, kShown);
+  EXPECT_GE(clock.Now(), 1000u + 9 * 50);
+
+  AbortKey = AbortKeyDouble{};
+  AbortKey.escapeAtPoll = 12;  // during the third pause
+  ASSERT_EQ(UndoCommand(kUndoCommandAll | kUndoCommandRedo), kResultSuccess);
+  EXPECT_EQ(CountSteps(sketch->undoHead, true), 3);
+  EXPECT_EQ(CountSteps(sketch->redoHead, false), 7);
+
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(CountSteps(sketch->undoHead, true), 2);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "core/foundation/memory.h"
+#include "core/model/drawing/sample_records.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/preferences.h"
+#include "core/startup/core_startup.h"
+#include "tests/support/measurement_fonts_double.h"
+#include "tests/support/screen_settings_double.h"
+
+namespace {
+
+TEST(CoreStartup, StartsInOrderAndShutDownReleasesTheCushion) {
+  MeasurementFonts = MeasurementFontsDouble{};
+  ScreenSettings.resolution = 96;
+  const std::uint32_t starts = Preferences.startCounter;
+  SetPendingCommand(1, 1);
+  ASSERT_TRUE(CoreStartup());
+  EXPECT_TRUE(SmallReserveHeld());
+  EXPECT_TRUE(LargeReserveHeld());
+  EXPECT_STREQ(RangeSeparatorText, "...");
+  EXPECT_STREQ(EllipsisText, "...");
+  EXPECT_EQ(EllipsisLength, 3);
+  EXPECT_STREQ(PiText, "p");
+  EXPECT_EQ(PiLength, 1);
+  EXPECT_EQ(Preferences.startCounter, starts + 1);
+  EXPECT_EQ(Preferences.screenResolution, 96);
+  EXPECT_EQ(DisplayMetrics.pointRadius, 3);
+  EXPECT_EQ(DisplayMetrics.valueTextWidth, MeasurementFonts.width);
+  std::int32_t code = -1;
+  std::int32_t parameter = -1;
+  EXPECT_FALSE(GetPendingCommand(&code, &parameter));
+  EXPECT_EQ(code, -1);
+  CoreShutdown();
+  EXPECT_FALSE(SmallReserveHeld());
+  EXPECT_FALSE(LargeReserveHeld());
+}
+
+// The sample value is measured once per process: this runs alone under ctest.
+TEST(CoreStartup, AStartUpThatCannotMeasureTheScreenFontsUndoesItsSteps) {
+  if (DisplayMetrics.valueTextWidth != 0) GTEST_SKIP() << "the screen fonts were measured earlier in this process";
+  MeasurementFonts = MeasurementFontsDouble{};
+  MeasurementFonts.fails = true;
+  DisplayMetrics = DisplayMetricsRecord{};
+  EXPECT_EQ(InitDisplayMetrics(), 0);
+  EXPECT_EQ(DisplayMetrics.pointRadius, 3);     // the first entries are set
+  EXPECT_EQ(DisplayMetrics.tickMarkLength, 0);  // later ones keep their values
+  EXPECT_FALSE(CoreStartup());
+  EXPECT_FALSE(SmallReserveHeld());
+  MeasurementFonts.fails = false;
+  EXPECT_EQ(InitDisplayMetrics(), 1);
+  EXPECT_EQ(DisplayMetrics.cellMargins[0], 6);
+  EXPECT_EQ(DisplayMetrics.buttonFaceMetrics[4], 3);
+  EXPECT_DOUBLE_EQ(DisplayMetrics.minPolarCellArea, 500.0);
+}
+
+TEST(CoreStartup, PendingCommandsAreRaisedReadAndCleared) {
+  ClearPendingCommand();
+  std::int32_t code = 5;
+  std::int32_t parameter = 5;
+  EXPECT_FALSE(GetPendingCommand(&code, &parameter));
+  EXPECT_EQ(code, 5);
+  SetPendingCommand(1, 1);
+  EXPECT_TRUE(GetPendingCommand(&code, &parameter));
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(parameter, 1);
+  ClearPendingCommand();
+  EXPECT_FALSE(GetPendingCommand(&code, &parameter));
+  EXPECT_EQ(PendingCommand.code, 1);  // kept for the shut-down
+}
+
+TEST(CoreStartup, TheResourcesCarryThisBuildsStampAndTheHelpLinks) {
+  EXPECT_TRUE(CheckResourceBuildStamp());
+  char link[2056];
+  GetHelpTopicText(1, link, sizeof link);
+  EXPECT_STREQ(link, "help://hHome.htm");
+  GetHelpTopicText(0, link, sizeof link);
+  EXPECT_STREQ(link, "<none>");
+}
+
+TEST(Preferences, DefaultsAndDerivedFields) {
+  ScreenSettings.resolution = 100;
+  ApplicationPreferences preferences{};
+  SetDefaultPreferences(&preferences, 1);
+  EXPECT_EQ(preferences.document.lengthUnit, kUnitCentimetres);
+  EXPECT_EQ(preferences.document.colours[6], 0xFF00FFu);
+  EXPECT_EQ(preferences.document.colours[9], 0x000000u);
+  EXPECT_EQ(preferences.defaultTextStyles[4].fields[kStyleSize], 10);
+  EXPECT_EQ(preferences.defaultTextStyles[0].fields[kStyleSize], 12);
+  EXPECT_EQ(preferences.defaultTextStyles[0].fields[kStyleScriptLevel], 0);
+  EXPECT_STREQ(preferences.symbolFontName, "Symbol");
+  EXPECT_DOUBLE_EQ(preferences.pixelsPerUnit[kUnitCentimetres], 100 * 0.39370078740157477);
+  EXPECT_DOUBLE_EQ(preferences.pixelsPerUnit[kUnitInches], 100);
+
+  preferences.pointLocusSamples = 5;
+  preferences.maximumSamples = 8;
+  DerivePreferenceFields(&preferences);
+  EXPECT_EQ(preferences.pointLocusSamples, 12);
+  EXPECT_EQ(preferences.maximumSamples, 12);
+}
+
+TEST(Preferences, DefaultLocusSampleCountsByKindAndCategory) {
+  SetDefaultPreferences(&Preferences, 1);
+  struct Case {
+    std::int32_t kind;
+    std::int32_t category;
+    std::int32_t expected;
+  };
+  const Case cases[] = {{0, 4, 300}, {0, 55, 600}, {1, 4, 150}, {1, 59, 37}, {2, 16, 37}, {3, 4, 75}, {4, 25, 37}};
+  for (const Case& each : cases) {
+    EXPECT_EQ(DefaultLocusSampleCount(each.kind, each.category), each.expected) << each.kind << " " << each.category;
+  }
+}
+
+}  // namespace
