@@ -26,12 +26,15 @@ constexpr double kBreakTolerance = 1e-10;
 constexpr std::uint32_t kStoredArcSize = 42;
 constexpr std::uint32_t kMemoryArcSize = offsetof(ArcData, kind) + sizeof(std::int32_t);
 
-enum class ArcShape { kPlain, kSector, kSegment };
+enum class ArcShape : std::int32_t { kPlain, kSector, kSegment };
 
 ArcShape ShapeOf(const ObjectRecord* arc) {
   if (!CategoryIsA(arc->category, kArcInteriorCategory)) return ArcShape::kPlain;
   return CategoryIsA(arc->category, kArcSectorCategory) ? ArcShape::kSector : ArcShape::kSegment;
 }
+
+// The shape as the lengths were worked out with it; read after ArcUpdateGeometry.
+ArcShape CachedShape(const ArcData* a) { return static_cast<ArcShape>(a->shape); }
 
 RealPoint SecondEnd(const ArcData* a) { return RealPoint{a->radius, a->startAngle}; }
 
@@ -103,13 +106,17 @@ RealPoint BasePoint(const ArcData* a, ArcShape shape) {
 
 double Distance2(RealPoint a, RealPoint b) { return (a.h - b.h) * (a.h - b.h) + (a.v - b.v) * (a.v - b.v); }
 
-// The foot of the perpendicular from the probe on the segment from to to, and its parameter;
-// false for a segment without length.
+// The foot of the perpendicular from the probe on the segment from to to, and its parameter
+// (clamped to the segment); false for a segment without length.
 bool FootOnSegment(RealPoint from, RealPoint to, RealPoint probe, RealPoint* foot, double* along) {
   const double dh = to.h - from.h;
   const double dv = to.v - from.v;
-  if (dh == 0 && dv == 0) return false;
-  *along = ProjectPointOnLine(probe, foot, from, dh, dv, dh != 0 ? dv / dh : 0, true, true);
+  const double length2 = dh * dh + dv * dv;
+  if (length2 == 0) return false;
+  const double t = ((probe.h - from.h) * dh + (probe.v - from.v) * dv) / length2;
+  const double c = t < 0 ? 0 : (t > 1 ? 1 : t);
+  *foot = RealPoint{from.h + c * dh, from.v + c * dv};
+  *along = c;
   return true;
 }
 
@@ -212,13 +219,15 @@ bool ArcComputeShape(ObjectRecord* arc, bool recomputeEndPoints) {
 void ArcUpdateGeometry(ObjectRecord* arc) {
   ArcData* a = Arc(arc);
   if (a->geometryStamp == arc->changeStamp) return;
+  const ArcShape shape = ShapeOf(arc);
+  a->shape = static_cast<std::int32_t>(shape);
   if (a->kind == kStraightArc) {
     a->sweep = 0;
     a->straightLength = 0;
     a->arcLength = std::sqrt(Distance2(a->centre, SecondEnd(a)));
     a->boundaryLength = a->arcLength;
   } else {
-    switch (ShapeOf(arc)) {
+    switch (shape) {
       case ArcShape::kPlain: a->straightLength = 0; break;
       case ArcShape::kSector: a->straightLength = a->radius; break;
       case ArcShape::kSegment: {
@@ -554,7 +563,7 @@ void ArcPointAtParameter(ObjectRecord* path, double parameter, RealPoint* point,
     }
     return;
   }
-  const RealPoint base = BasePoint(a, ShapeOf(path));
+  const RealPoint base = BasePoint(a, CachedShape(a));
   const RealPoint side = t < f1 ? a->startPoint : a->endPoint;
   const double c = t < f1 ? t / f1 : (1 - t) / f1;
   *point = RealPoint{base.h + c * (side.h - base.h), base.v + c * (side.v - base.v)};
@@ -599,7 +608,9 @@ void ArcNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foot, d
       if (angle < start) angle += kGeometryTwoPi;
       if (angle <= end) {
         // The point of the circle on the ray from the centre through the probe.
-        const double scale = a->radius / std::hypot(probe.h - a->centre.h, probe.v - a->centre.v);
+        const double dh = probe.h - a->centre.h;
+        const double dv = probe.v - a->centre.v;
+        const double scale = a->radius / std::sqrt(dh * dh + dv * dv);
         best = RealPoint{a->centre.h + (probe.h - a->centre.h) * scale, a->centre.v + (probe.v - a->centre.v) * scale};
         t = end > start ? f1 + (angle - start) / (end - start) * (f2 - f1) : f1;
       } else if (start - (angle - kGeometryTwoPi) > angle - end) {
@@ -607,7 +618,7 @@ void ArcNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foot, d
         t = f2;
       }
     }
-    const ArcShape shape = ShapeOf(path);
+    const ArcShape shape = CachedShape(a);
     if (shape != ArcShape::kPlain) {
       const RealPoint base = BasePoint(a, shape);
       double bestDistance = Distance2(best, probe);

@@ -44,6 +44,7 @@ struct ArcData {
   double boundaryLength;
   double firstBreak;   // where the boundary's curved part begins, as a parameter
   double secondBreak;  // and where it ends
+  std::int32_t shape;  // plain arc, sector or arc segment, by the category, with the lengths
 };
 static_assert(offsetof(ArcData, kind) == 5 * sizeof(double), "the stored fields lie together");
 

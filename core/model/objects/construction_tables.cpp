@@ -166,8 +166,6 @@ consteval bool StreamCodesInvertDescriptors() {
 }
 static_assert(StreamCodesInvertDescriptors(), "stored codes and stream codes must be inverse");
 
-bool IsConstructionIndex(std::int32_t index) { return index >= 0 && index < kConstructionCount; }
-
 std::int32_t ConstructionStreamCode(std::uint32_t code) {
   const std::uint32_t low = code & 0xFFFFu;
   return low < kStoredConstructionCodeCount ? ConstructionStreamCodeTable[low] : kUnknownConstruction;

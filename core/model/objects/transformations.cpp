@@ -53,8 +53,9 @@ bool UsableValue(const ObjectRecord* object, double* value) {
 // The stored fields in the image's data handle, read in order.
 class StoredFields {
  public:
-  explicit StoredFields(const ObjectRecord* object) {
-    if (object->data != 0) {
+  // Only kinds with stored fields look at the data handle.
+  StoredFields(const ObjectRecord* object, std::uint32_t flags) {
+    if ((flags & kStoredBits) != 0 && object->data != 0) {
       bytes_ = reinterpret_cast<const std::uint8_t*>(PointerListData(object->data));
       length_ = static_cast<std::uint32_t>(PointerListLength(object->data) * sizeof(PoolWord));
     }
@@ -102,11 +103,11 @@ std::int32_t TransformKindOf(std::int32_t construction) {
   return kind < kTransformKindCount ? kind : -1;
 }
 
-std::int32_t ComputeTransformParameters(ObjectRecord* object, ObjectRecord** parents, TransformParams* params) {
+namespace {
+
+std::int32_t GatherParameters(ObjectRecord* object, ObjectRecord** parents, const TransformKindRow& row,
+                              TransformParams* params) {
   *params = TransformParams{0, 0, 0, 1, 1, {0, 0}, {0, 0}, {0, 0}};
-  const std::int32_t kind = TransformKindOf(object->constructionIndex);
-  if (kind < 0) return 0;
-  const TransformKindRow& row = TransformKindTable[kind];
   const std::uint32_t parentCount = PointerListLength(object->parents);
   std::uint32_t next = 1;
   // The next n parents after those taken, or null when the object has fewer.
@@ -120,9 +121,9 @@ std::int32_t ComputeTransformParameters(ObjectRecord* object, ObjectRecord** par
     ObjectRecord** at = take(n);
     return at != nullptr && ParentsArePoints(at, n) ? at : nullptr;
   };
-  StoredFields stored(object);
-  const bool polar = (row.flags & kPolar) != 0;
   const std::uint32_t flags = row.flags;
+  StoredFields stored(object, flags);
+  const bool polar = (flags & kPolar) != 0;
   double value = 0;
 
   if ((flags & kOtherAxisTurn) != 0) {
@@ -223,13 +224,24 @@ std::int32_t ComputeTransformParameters(ObjectRecord* object, ObjectRecord** par
   return 1;
 }
 
+}  // namespace
+
+std::int32_t ComputeTransformParameters(ObjectRecord* object, ObjectRecord** parents, TransformParams* params) {
+  const std::int32_t kind = TransformKindOf(object->constructionIndex);
+  if (kind < 0) {
+    *params = TransformParams{0, 0, 0, 1, 1, {0, 0}, {0, 0}, {0, 0}};
+    return 0;
+  }
+  return GatherParameters(object, parents, TransformKindTable[kind], params);
+}
+
 void UpdateTransformedObject(ObjectRecord* object, ObjectRecord** parents) {
   TransformParams params;
   const std::int32_t kind = TransformKindOf(object->constructionIndex);
   ObjectRecord* preImage = parents[0];
   if (kind < 0 || !IsObjectClass(preImage->objectClass) ||
       ObjectClassTable[preImage->objectClass].imageClass != object->objectClass ||
-      !ComputeTransformParameters(object, parents, &params)) {
+      !GatherParameters(object, parents, TransformKindTable[kind], &params)) {
     object->defined = 0;
     return;
   }
