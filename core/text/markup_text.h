@@ -41,11 +41,13 @@ struct MarkupExpandContext {
   std::uint16_t flags;
 };
 
-// The output of the serializer: counts always, writes when out is not null.
+// The output of the serializer: counts always, writes when out is not null. refused is set
+// when the tree cannot be written whole.
 struct MarkupWriter {
   char* out;
   std::int32_t count;
   const MarkupWriteOptions* options;
+  bool refused = false;
 };
 
 using MarkupWriteFontCallback = std::int16_t (*)(std::int16_t value, const MarkupWriteOptions* options);
@@ -71,6 +73,9 @@ struct MarkupParser {
 ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext* context);
 ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 // Characters of the text form; with a null buffer only counts. No terminating NUL is written.
+// A tree whose choices nest deeper than kMarkupMaxDepth is refused, never cut: the answer is then
+// kMarkupSerializeRefused and what the buffer holds is no text.
+inline constexpr std::int32_t kMarkupSerializeRefused = -1;
 std::int32_t MarkupSerialize(const MarkupNode* root, char* buffer, const MarkupWriteOptions* options);
 
 // Null when memory is short.
@@ -79,6 +84,8 @@ MarkupNode* MarkupFromPlainText(const char* text, std::int32_t length, bool mult
 // Hexadecimal numbers: upper-case digits, no leading zeros, nothing at all for 0.
 std::int32_t MarkupWriteHex(char** cursor, std::uint32_t value);
 std::uint32_t MarkupReadHex(const char** cursor);
+// The value of one hexadecimal digit, -1 for any other character.
+std::int32_t MarkupHexDigitValue(char c);
 
 // Pieces the kinds' parse and write operations share.
 void MarkupWriterPut(MarkupWriter* writer, const char* bytes, std::int32_t length);

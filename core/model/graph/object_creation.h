@@ -10,8 +10,8 @@
 #include "core/model/sketch/object_record.h"
 
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate);
-// The parents list, the data handle and the label record pass to these routines, which free
-// them on every failure and when an equivalent object is reused.
+// These routines take ownership of the parents list, the data handle and the label record: they
+// free all three when creation fails or when an existing equal object is returned instead.
 // Parents that do not fit the construction (a count it does not take, a parent of another
 // category than its slot's, an unknown construction) are refused before anything is looked up
 // or built: the answer is null, nothing is created or changed, and ObjectCreationResult tells
