@@ -545,4 +545,28 @@ TEST_F(ArcsTest, ClassRowsCarryTheArcRoutines) {
   EXPECT_EQ(ConstructionDescriptorTable[ArcSegmentConstruction].update, UpdateArcInterior);
 }
 
+TEST_F(ArcsTest, RandomPointsPreferTheVisibleRectangle) {
+  ObjectRecord* lower = LowerHalf();
+  // The right half of the arc: a draw misses it with odds one in two, all 25 tested draws one in
+  // 2^25.
+  const ShortRect rect = ShortRectOf(0, -10, 110, 110);
+  for (int draw = 0; draw < 20; ++draw) {
+    double t = -1;
+    RealPoint point;
+    ArcRandomPoint(lower, true, &rect, &t, &point);
+    ASSERT_GE(t, 0);
+    ASSERT_LE(t, 1);
+    const ShortPoint rounded = ToShortPoint(At(lower, t));
+    EXPECT_EQ(point.h, rounded.h);
+    EXPECT_EQ(point.v, rounded.v);
+    EXPECT_TRUE(ShortRectContainsPoint(rounded, &rect));
+  }
+  // Without a rectangle any place on the arc will do.
+  double t = -1;
+  RealPoint point;
+  ArcRandomPoint(lower, true, nullptr, &t, &point);
+  EXPECT_GE(t, 0);
+  EXPECT_LE(t, 1);
+}
+
 }  // namespace
