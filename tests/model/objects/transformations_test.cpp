@@ -22,6 +22,7 @@
 #include "core/model/objects/straight_objects.h"
 #include "core/model/objects/transform_records.h"
 #include "core/model/sketch/units.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/measured_values.h"
 #include "tests/support/transfer_sides.h"
@@ -600,6 +601,27 @@ TEST_F(TransformRecordsTest, DamagedStoredBlocks) {
               &result);
   EXPECT_EQ(result, kStoredRecordLonger);
   EXPECT_EQ(LiveDouble(live, 0), 1);
+}
+
+TEST_F(TransformRecordsTest, NoMemoryForTheBlockGives100AndNoBlock) {
+  // A pool too small for the new block must grow, and cannot.
+  PointerListPool* small = nullptr;
+  ASSERT_TRUE(NewPointerListPool(&small, 4));
+  PointerListPool* saved = SetCurrentPointerListPool(small);
+  std::vector<std::uint8_t> stream(4 + 48, 0);
+  stream[0] = 17;
+  ObjectRecord target{};
+  TransferBlock read{kTransferCopy, 0,
+                     BufferTransferSide(kTransferSideStream, stream.data(), static_cast<std::int32_t>(stream.size())),
+                     ObjectTransferSide(&target)};
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    EXPECT_EQ(ConvertTransformParameters(&read, 1), kResultOutOfMemory);
+  }
+  EXPECT_EQ(read.destination.dataHandle, 0u);
+  FreeCurrentPointerListPool();
+  SetCurrentPointerListPool(saved);
 }
 
 }  // namespace
