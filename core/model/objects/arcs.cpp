@@ -11,6 +11,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/objects/points.h"
 #include "core/services/records.h"
@@ -452,6 +453,36 @@ bool CircularArcTouchesRect(const ShortRect* rect, ObjectRecord* arc) {
   if (l * l + t * t > r2) return false;
   if (shape == ArcShape::kSector) return InPseudoRange(a, RealPoint{static_cast<double>(l), static_cast<double>(t)});
   return OnArcSideOfChord(a, AsReal(topLeft));
+}
+
+void ScaledDrawArc(DrawingPort* port, ObjectRecord* arc) {
+  if (IsObjectClass(arc->objectClass)) DrawArcScaled(port, arc, ObjectClassTable[arc->objectClass].draw);
+}
+
+void DrawArcScaled(DrawingPort* port, ObjectRecord* arc, void (*draw)(DrawingPort* port, ObjectRecord* arc)) {
+  if (draw == nullptr) return;
+  ArcData* a = Arc(arc);
+  const ArcData saved = *a;
+  const ShortRect savedBounds = arc->bounds;
+  const std::uint8_t savedDefined = arc->defined;
+  const double s = ScaledDrawing.scale;
+  const auto scaled = [s](RealPoint p) {
+    return RealPoint{(p.h + ScaledDrawing.origin.h) * s, (p.v + ScaledDrawing.origin.v) * s};
+  };
+  if (a->kind == kStraightArc) {
+    const RealPoint first = scaled(a->centre);
+    const RealPoint second = scaled(SecondEnd(a));
+    a->centre = first;
+    a->radius = second.h;
+    a->startAngle = second.v;
+  } else {
+    a->centre = scaled(a->centre);
+    a->radius *= s;
+  }
+  if (ArcComputeShape(arc, true)) draw(port, arc);
+  *a = saved;
+  arc->bounds = savedBounds;
+  arc->defined = savedDefined;
 }
 
 namespace {

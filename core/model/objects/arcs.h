@@ -15,6 +15,7 @@
 #include "core/geometry/intersections.h"
 #include "core/model/objects/path_interface.h"
 
+struct DrawingPort;
 struct ObjectRecord;
 struct TransferBlock;
 
@@ -76,6 +77,12 @@ bool HitArcInterior(ShortPoint probe, ObjectRecord* interior);
 bool ArcInteriorEdgeHit(ShortPoint probe, ObjectRecord* interior);
 bool ArcTouchesRect(const ShortRect* rect, ObjectRecord* arc);
 bool CircularArcTouchesRect(const ShortRect* rect, ObjectRecord* arc);
+
+// The scaled-draw slot: draws the arc with its class's draw routine at the scale and origin of
+// the current scaled drawing (printing, pictures), its own geometry put back afterwards.
+void ScaledDrawArc(DrawingPort* port, ObjectRecord* arc);
+// The same with the draw routine given.
+void DrawArcScaled(DrawingPort* port, ObjectRecord* arc, void (*draw)(DrawingPort* port, ObjectRecord* arc));
 
 // The class-data transfer: centre, radius, the two angles and the kind as a 42-byte record.
 ResultCode TransferArcData(TransferBlock* block);

@@ -14,6 +14,7 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/short_values.h"
 #include "tests/support/transfer_sides.h"
@@ -567,6 +568,43 @@ TEST_F(ArcsTest, RandomPointsPreferTheVisibleRectangle) {
   ArcRandomPoint(lower, true, nullptr, &t, &point);
   EXPECT_GE(t, 0);
   EXPECT_LE(t, 1);
+}
+
+TEST_F(ArcsTest, ScaledDrawingDrawsTheScaledArcAndPutsItBack) {
+  ObjectRecord* lower = LowerHalf();
+  ObjectRecord* straight = ThroughThreePoints({0, 0}, {50, 0}, {100, 0});
+  static ArcData seen;
+  static ShortRect seenBounds;
+  static int draws;
+  draws = 0;
+  const auto record = [](DrawingPort*, ObjectRecord* arc) {
+    seen = *ArcOf(arc);
+    seenBounds = arc->bounds;
+    ++draws;
+  };
+  const ScaledDrawState savedState = ScaledDrawing;
+  ScaledDrawing = ScaledDrawState{1, 0, 2.0, ShortPointOf(10, 20)};
+  const ArcData before = Data(lower);
+  const ShortRect beforeBounds = lower->bounds;
+  DrawArcScaled(nullptr, lower, record);
+  EXPECT_EQ(draws, 1);
+  ExpectNear(seen.centre, {20, 40});
+  EXPECT_DOUBLE_EQ(seen.radius, 200);
+  ExpectNear(seen.startPoint, {220, 40});
+  EXPECT_EQ(seenBounds, ShortRectOf(-182, 38, 222, 243));
+  EXPECT_EQ(std::memcmp(&Data(lower), &before, sizeof before), 0);
+  EXPECT_EQ(lower->bounds, beforeBounds);
+  DrawArcScaled(nullptr, straight, record);
+  ExpectNear(seen.startPoint, {20, 40});
+  ExpectNear(seen.endPoint, {220, 40});
+  ExpectNear(At(straight, 1), {100, 0});
+  // Scaled beyond the screen's coordinates the arc is not drawn, and stays defined.
+  ScaledDrawing.scale = 1000;
+  DrawArcScaled(nullptr, lower, record);
+  EXPECT_EQ(draws, 2);
+  EXPECT_TRUE(lower->defined);
+  ScaledDrawing = savedState;
+  EXPECT_EQ(ObjectClassTable[kArcClass].scaledDraw, ScaledDrawArc);
 }
 
 }  // namespace
