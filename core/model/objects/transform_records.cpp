@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "core/model/sketch/preferences.h"
 #include "core/foundation/little_endian.h"
@@ -56,61 +55,89 @@ double Version1Angle(double sine, double cosine) {
   return angle;
 }
 
-void ConvertAngleField(std::uint8_t* live, std::uint8_t* stream, bool version1, bool towardsLive) {
-  if (!towardsLive) {
-    CopyEightByteRecords(stream, live, version1 ? 2 : 3);
-    if (!version1) {
-      PutLittleU32(stream + 24, static_cast<std::uint32_t>(ReadNative(live + 24)));
-      PutLittleU32(stream + 28, 0);
-    }
-    return;
-  }
-  if (version1) {
-    CopyEightByteRecords(live, stream, 2);
-    const std::int32_t unit = SketchAngleUnit();
-    double angle = Version1Angle(ReadDouble(live), ReadDouble(live + 8));
-    if (unit != kAngleRadians) angle *= kDegreesPerRadian;
-    std::memcpy(live + 16, &angle, sizeof angle);
-    WriteNative(live + 24, unit);
-  } else {
-    CopyEightByteRecords(live, stream, 3);
-    WriteNative(live + 24, static_cast<std::int32_t>(GetLittleU32(stream + 24)));
-  }
-  WriteNative(live + 28, 0);
+// The field converters: each moves one stored field from source to destination, towards the
+// live form (reading a stream) or from it (writing one). vertical: the field is the vertical
+// distance, which version 1 held downward on the screen.
+using FieldConverter = void (*)(std::uint8_t* destination, const std::uint8_t* source, bool towardsLive,
+                                bool vertical);
+
+// A version-1 angle: its sine and cosine, the angle worked out in the sketch's unit.
+void ConvertVectorParameter(std::uint8_t* destination, const std::uint8_t* source, bool towardsLive, bool) {
+  CopyEightByteRecords(destination, source, 2);
+  if (!towardsLive) return;
+  const std::int32_t unit = SketchAngleUnit();
+  double angle = Version1Angle(ReadDouble(destination), ReadDouble(destination + 8));
+  if (unit != kAngleRadians) angle *= kDegreesPerRadian;
+  std::memcpy(destination + 16, &angle, sizeof angle);
+  WriteNative(destination + 24, unit);
+  WriteNative(destination + 28, 0);
 }
 
-// negate: a version-1 vertical distance, held downward on the screen.
-void ConvertDistanceField(std::uint8_t* live, std::uint8_t* stream, bool version1, bool negate, bool towardsLive) {
-  const double sign = negate ? -1 : 1;
+// A current angle: sine, cosine, the angle, its unit.
+void CopyAngleParameter(std::uint8_t* destination, const std::uint8_t* source, bool towardsLive, bool) {
+  CopyEightByteRecords(destination, source, 3);
+  if (towardsLive) {
+    WriteNative(destination + 24, static_cast<std::int32_t>(GetLittleU32(source + 24)));
+    WriteNative(destination + 28, 0);
+  } else {
+    PutLittleU32(destination + 24, static_cast<std::uint32_t>(ReadNative(source + 24)));
+    PutLittleU32(destination + 28, 0);
+  }
+}
+
+// A version-1 distance in 1/96 inch; the value follows in the sketch's length unit.
+void ConvertDistanceParameter(std::uint8_t* destination, const std::uint8_t* source, bool towardsLive, bool vertical) {
+  const double sign = vertical ? -1 : 1;
   if (!towardsLive) {
     double pixels;
-    std::memcpy(&pixels, live, sizeof pixels);
-    if (version1) {
-      WriteDouble(stream, sign * pixels * kVersion1PerInch / PixelsPerInch());
-      return;
-    }
-    CopyEightByteRecords(stream, live, 2);
-    PutLittleU32(stream + 16, static_cast<std::uint32_t>(ReadNative(live + 16)));
-    PutLittleU32(stream + 20, 0);
+    std::memcpy(&pixels, source, sizeof pixels);
+    WriteDouble(destination, sign * pixels * kVersion1PerInch / PixelsPerInch());
     return;
   }
-  double pixels;
-  double value;
-  std::int32_t unit;
-  if (version1) {
-    pixels = sign * ReadDouble(stream) * PixelsPerInch() / kVersion1PerInch;
-    value = PixelsToSketchLength(pixels);
-    unit = SketchLengthUnit();
-  } else {
-    value = ReadDouble(stream + 8);
-    unit = static_cast<std::int32_t>(GetLittleU32(stream + 16));
-    pixels = LengthToPixels(value, unit);
-  }
-  std::memcpy(live, &pixels, sizeof pixels);
-  std::memcpy(live + 8, &value, sizeof value);
-  WriteNative(live + 16, unit);
-  WriteNative(live + 20, 0);
+  const double pixels = sign * ReadDouble(source) * PixelsPerInch() / kVersion1PerInch;
+  const double value = PixelsToSketchLength(pixels);
+  std::memcpy(destination, &pixels, sizeof pixels);
+  std::memcpy(destination + 8, &value, sizeof value);
+  WriteNative(destination + 16, SketchLengthUnit());
+  WriteNative(destination + 20, 0);
 }
+
+// A current distance: pixels, the value and its unit; the pixels are worked out again from the
+// value when read, so that a document follows the screen it is opened on.
+void ConvertUnitLengthParameter(std::uint8_t* destination, const std::uint8_t* source, bool towardsLive, bool) {
+  if (!towardsLive) {
+    CopyEightByteRecords(destination, source, 2);
+    PutLittleU32(destination + 16, static_cast<std::uint32_t>(ReadNative(source + 16)));
+    PutLittleU32(destination + 20, 0);
+    return;
+  }
+  const double value = ReadDouble(source + 8);
+  const auto unit = static_cast<std::int32_t>(GetLittleU32(source + 16));
+  const double pixels = LengthToPixels(value, unit);
+  std::memcpy(destination, &pixels, sizeof pixels);
+  std::memcpy(destination + 8, &value, sizeof value);
+  WriteNative(destination + 16, unit);
+  WriteNative(destination + 20, 0);
+}
+
+void CopyRawParameterDoubles(std::uint8_t* destination, const std::uint8_t* source, bool, bool) {
+  CopyEightByteRecords(destination, source, 1);
+}
+
+// The stored fields in bit order, with their sizes and converters in either stream form.
+struct StoredField {
+  std::uint32_t bit;
+  std::uint32_t liveSize;
+  std::uint32_t version1Size;
+  FieldConverter version1;
+  FieldConverter current;
+};
+constexpr StoredField kStoredFields[] = {
+    {kStoredAngle, kStoredAngleSize, kVersion1AngleSize, ConvertVectorParameter, CopyAngleParameter},
+    {kStoredRatio, kStoredRatioSize, kStoredRatioSize, CopyRawParameterDoubles, CopyRawParameterDoubles},
+    {kStoredHorizontal, kStoredDistanceSize, kVersion1DistanceSize, ConvertDistanceParameter, ConvertUnitLengthParameter},
+    {kStoredVertical, kStoredDistanceSize, kVersion1DistanceSize, ConvertDistanceParameter, ConvertUnitLengthParameter},
+};
 
 std::uint32_t StreamBlockSize(std::int32_t kind, bool version1) {
   const TransformKindRow& row = TransformKindTable[kind];
@@ -122,26 +149,13 @@ std::uint32_t StreamBlockSize(std::int32_t kind, bool version1) {
 void ConvertTransformParameterFields(std::uint8_t* destination, const std::uint8_t* source, std::int32_t kind,
                                      bool version1, bool towardsLive) {
   const std::uint32_t flags = TransformKindTable[kind].flags;
-  // The converters read one side and write the other; both walk the fields in bit order.
-  std::uint8_t* live = towardsLive ? destination : const_cast<std::uint8_t*>(source);
-  std::uint8_t* stream = towardsLive ? const_cast<std::uint8_t*>(source) : destination;
-  if ((flags & kStoredAngle) != 0) {
-    ConvertAngleField(live, stream, version1, towardsLive);
-    live += kStoredAngleSize;
-    stream += version1 ? kVersion1AngleSize : kStoredAngleSize;
-  }
-  if ((flags & kStoredRatio) != 0) {
-    CopyEightByteRecords(towardsLive ? live : stream, towardsLive ? stream : live, 1);
-    live += kStoredRatioSize;
-    stream += kStoredRatioSize;
-  }
-  for (const std::uint32_t bit : {kStoredHorizontal, kStoredVertical}) {
-    if ((flags & bit) == 0) continue;
+  for (const StoredField& field : kStoredFields) {
+    if ((flags & field.bit) == 0) continue;
     // Both kinds that store a vertical distance held it downward in version 1.
-    const bool negate = version1 && bit == kStoredVertical;
-    ConvertDistanceField(live, stream, version1, negate, towardsLive);
-    live += kStoredDistanceSize;
-    stream += version1 ? kVersion1DistanceSize : kStoredDistanceSize;
+    (version1 ? field.version1 : field.current)(destination, source, towardsLive, field.bit == kStoredVertical);
+    const std::uint32_t streamSize = version1 ? field.version1Size : field.liveSize;
+    destination += towardsLive ? field.liveSize : streamSize;
+    source += towardsLive ? streamSize : field.liveSize;
   }
 }
 
