@@ -46,6 +46,16 @@ static_assert(std::size(TransformKindTable) == kTransformKindCount);
 
 namespace {
 
+// Inline here: every image in a chain reads its centre.
+bool AllPoints(ObjectRecord* const* objects, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (objects[i]->objectClass != kPointClass) return false;
+  }
+  return true;
+}
+
+RealPoint At(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }
+
 bool UsableValue(const ObjectRecord* object, double* value) {
   return object != nullptr && GetObjectValue(object, value) && std::isfinite(*value);
 }
@@ -119,7 +129,7 @@ std::int32_t GatherParameters(ObjectRecord* object, ObjectRecord** parents, cons
   };
   const auto points = [&](std::uint32_t n) -> ObjectRecord** {
     ObjectRecord** at = take(n);
-    return at != nullptr && ParentsArePoints(at, n) ? at : nullptr;
+    return at != nullptr && AllPoints(at, n) ? at : nullptr;
   };
   const std::uint32_t flags = row.flags;
   StoredFields stored(object, flags);
@@ -129,14 +139,14 @@ std::int32_t GatherParameters(ObjectRecord* object, ObjectRecord** parents, cons
   if ((flags & kOtherAxisTurn) != 0) {
     const ObjectRecord* first = parentCount > 0 ? ObjectParent(parents[0], 0) : nullptr;
     if (!IsPointObject(first)) return 0;
-    params->centre = PointPosition(first);
+    params->centre = At(first);
     params->cosine = 0;
     params->sine = parents[0]->constructionIndex == HorizontalUnitPointConstruction ? -1 : 1;
   }
   if ((flags & kCentrePoint) != 0) {
     ObjectRecord** centre = points(1);
     if (centre == nullptr) return 0;
-    params->centre = PointPosition(centre[0]);
+    params->centre = At(centre[0]);
   }
   if ((flags & kMirrorObject) != 0) {
     ObjectRecord** mirror = take(1);
@@ -152,7 +162,7 @@ std::int32_t GatherParameters(ObjectRecord* object, ObjectRecord** parents, cons
   }
   if ((flags & kMarkedAngle) != 0) {
     ObjectRecord** p = points(3);
-    if (p == nullptr || !LinePointRelation(PointPosition(p[0]), PointPosition(p[1]), PointPosition(p[2]), nullptr,
+    if (p == nullptr || !LinePointRelation(At(p[0]), At(p[1]), At(p[2]), nullptr,
                                            nullptr, &params->cosine, &params->sine, nullptr)) {
       return 0;
     }
@@ -163,7 +173,7 @@ std::int32_t GatherParameters(ObjectRecord* object, ObjectRecord** parents, cons
   }
   if ((flags & kThreePointRatio) != 0) {
     ObjectRecord** p = points(3);
-    if (p == nullptr || !LinePointRelation(PointPosition(p[1]), PointPosition(p[0]), PointPosition(p[2]), nullptr,
+    if (p == nullptr || !LinePointRelation(At(p[1]), At(p[0]), At(p[2]), nullptr,
                                            &params->ratio, nullptr, nullptr, nullptr)) {
       return 0;
     }
@@ -190,8 +200,8 @@ std::int32_t GatherParameters(ObjectRecord* object, ObjectRecord** parents, cons
   if ((flags & kVectorPoints) != 0) {
     ObjectRecord** p = points(2);
     if (p == nullptr) return 0;
-    const RealPoint from = PointPosition(p[0]);
-    const RealPoint to = PointPosition(p[1]);
+    const RealPoint from = At(p[0]);
+    const RealPoint to = At(p[1]);
     params->dx = to.h - from.h;
     params->dy = to.v - from.v;
   }
