@@ -36,8 +36,7 @@ ObjectRecord* Build(std::int32_t construction, std::initializer_list<ObjectRecor
     std::memset(PointerListData(data), 0, storedBytes);
     std::memcpy(PointerListData(data), stored, storedBytes);
   }
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObject(construction, nullptr, list, data, true, false, &status);
+  ObjectRecord* object = ConstructObject(construction, nullptr, list, data, {.insert = true}).object;
   if (object != nullptr) UpdateObject(object, nullptr, false);
   return object;
 }

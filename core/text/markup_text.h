@@ -10,12 +10,6 @@
 #include "core/foundation/result_code.h"
 #include "core/text/markup_node.h"
 
-// Parse results.
-inline constexpr ResultCode kMarkupParseOk = 0;
-inline constexpr ResultCode kMarkupParseWarning = 1;  // something was dropped or defaulted
-inline constexpr ResultCode kMarkupParseOutOfMemory = 2;
-inline constexpr ResultCode kMarkupParseSyntaxError = 3;
-
 // Parse flags.
 inline constexpr std::uint16_t kMarkupKeepWrapWidth = 1;
 inline constexpr std::uint16_t kMarkupIgnoreLineBreaks = 2;

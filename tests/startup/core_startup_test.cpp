@@ -38,12 +38,10 @@ TEST(CoreStartup, StartsInOrderAndShutDownReleasesTheCushion) {
   EXPECT_FALSE(LargeReserveHeld());
 }
 
-// The sample value is measured once per process: this runs alone under ctest.
 TEST(CoreStartup, AStartUpThatCannotMeasureTheScreenFontsUndoesItsSteps) {
-  if (DisplayMetrics.valueTextWidth != 0) GTEST_SKIP() << "the screen fonts were measured earlier in this process";
+  ResetDisplayMetrics();
   MeasurementFonts = MeasurementFontsDouble{};
   MeasurementFonts.fails = true;
-  DisplayMetrics = DisplayMetricsRecord{};
   EXPECT_EQ(InitDisplayMetrics(), 0);
   EXPECT_EQ(DisplayMetrics.pointRadius, 3);     // the first entries are set
   EXPECT_EQ(DisplayMetrics.tickMarkLength, 0);  // later ones keep their values

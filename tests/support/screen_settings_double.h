@@ -1,5 +1,5 @@
-// Test double of the screen settings: a chosen resolution (the program's default unless set) and
-// a white window, which gives black for colour groups 9 to 11.
+// Test double of the screen: a chosen resolution (the program's default unless set) and window
+// colour (white unless set), standing for what the desktop reports.
 #pragma once
 
 #include <cstdint>
