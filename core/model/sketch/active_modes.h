@@ -14,6 +14,8 @@ void EndModesExcept(std::uint16_t keep);
 void SyncMotionModeFlags(SketchRecord* previousFront, SketchRecord* newFront);
 void InitSketchMotionState(SketchRecord* sketch);
 void TogglePauseMotion();
+// The current sketch's last driver stopped: it is neither running nor paused any more.
+void NoteMotionStopped();
 
 // Ends a mode's activity in the sketch that is current (ends the tool in use, stops every
 // driver, closes the editor). The tool engine, the motion engine and the text editor install
