@@ -7,7 +7,16 @@ bool NoCalculation(ObjectRecord*, CalculationParts*) { return false; }
 UnitPowers NoDimensions(const ObjectRecord*) { return UnitPowers{0, 0, 0}; }
 bool NotPlainNumber(const ObjectRecord*) { return false; }
 void IgnoreCategory(ObjectRecord*, std::int32_t) {}
-constexpr ExpressionObjectAccess kNoObjects = {NoValue, NoCalculation, NoDimensions, NotPlainNumber, IgnoreCategory};
+std::int32_t NoCategory(const ObjectRecord*) { return 0; }
+std::int32_t NoLabel(const ObjectRecord*, char* buffer, std::int32_t size) {
+  if (size > 0) buffer[0] = '\0';
+  return 0;
+}
+ResultCode NoEdit(ObjectRecord*, ExpressionDefinition*, CompiledExpression*, PointerList, std::int32_t) {
+  return kResultAbandoned;
+}
+constexpr ExpressionObjectAccess kNoObjects = {NoValue,        NoCalculation, NoDimensions, NotPlainNumber,
+                                               IgnoreCategory, NoCategory,    NoLabel,      NoEdit};
 
 const ExpressionObjectAccess* gAccess = &kNoObjects;
 

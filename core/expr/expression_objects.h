@@ -1,5 +1,6 @@
 // How the expression language reaches what it does not own: the value fields of the objects
-// its code refers to, the calculation data of the functions it calls and their dimensions. The
+// its code refers to, the calculation data of the functions it calls and their dimensions,
+// labels and categories for formula texts, and the edit that gives a derivative its new code. The
 // object model installs one access record at start-up; tests install their own. Until one is
 // installed, parents read as undefined.
 #pragma once
@@ -8,6 +9,7 @@
 
 #include "core/expr/expression_tokens.h"
 #include "core/foundation/pointer_list.h"
+#include "core/foundation/result_code.h"
 
 struct ObjectRecord;
 
@@ -39,6 +41,13 @@ struct ExpressionObjectAccess {
   // Whether a calculation is nothing but a number (a parameter's definition).
   bool (*isPlainNumber)(const ObjectRecord* object);
   void (*setCategory)(ObjectRecord* object, std::int32_t category);
+  std::int32_t (*category)(const ObjectRecord* object);
+  // Copies the object's label (at most size - 1 bytes and a NUL); answers its length.
+  std::int32_t (*label)(const ObjectRecord* object, char* buffer, std::int32_t size);
+  // Gives a calculation a new definition, code, parents and category as one undoable edit. On
+  // success (0) the object owns them; on failure the caller still does and the object is unchanged.
+  ResultCode (*replaceDefinition)(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
+                                  PointerList parents, std::int32_t category);
 };
 
 // Installs the access record (null restores the default); returns the previous one.

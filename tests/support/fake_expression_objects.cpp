@@ -1,5 +1,7 @@
 #include "tests/support/fake_expression_objects.h"
 
+#include <cstring>
+
 #include "core/expr/expression_compiler.h"
 #include "core/foundation/memory.h"
 #include "core/model/sketch/current_sketch.h"
@@ -34,7 +36,38 @@ UnitPowers Dimensions(const ObjectRecord* object) {
 bool IsPlainNumber(const ObjectRecord* object) { return Fake(object).plainNumber; }
 void SetCategory(ObjectRecord* object, std::int32_t category) { Fake(object).category = category; }
 
-constexpr ExpressionObjectAccess kFakeAccess = {ReadValue, Parts, Dimensions, IsPlainNumber, SetCategory};
+std::int32_t Category(const ObjectRecord* object) { return Fake(object).category; }
+
+std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) {
+  const std::string& label = Fake(object).label;
+  if (size <= 0) return 0;
+  const auto length = static_cast<std::int32_t>(label.size() < static_cast<std::size_t>(size) ? label.size() : size - 1);
+  std::memcpy(buffer, label.data(), static_cast<std::size_t>(length));
+  buffer[length] = '\0';
+  return length;
+}
+
+// The calculation edit: the object takes the new parts and frees its old ones.
+ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
+                             PointerList parents, std::int32_t category) {
+  FakeExpressionObject& fake = Fake(object);
+  if (!fake.isCalculation) return kResultAbandoned;
+  FreeCoreMemory(fake.definition.tokens);
+  FreeCompiledExpression(&fake.code);
+  PointerListFree(&fake.parents);
+  fake.definition = *definition;
+  fake.code = *code;
+  fake.parents = parents;
+  fake.category = category;
+  fake.cache = FunctionCallCache{};
+  ++fake.edits;
+  *definition = ExpressionDefinition{};
+  *code = CompiledExpression{};
+  return kResultSuccess;
+}
+
+constexpr ExpressionObjectAccess kFakeAccess = {ReadValue,   Parts,    Dimensions, IsPlainNumber,
+                                                SetCategory, Category, Label,      ReplaceDefinition};
 
 SketchRecord* NewSketchWithPool() {
   auto* sketch = new SketchRecord{};
@@ -79,18 +112,26 @@ ObjectRecord* FakeExpressionWorld::Value(double value, UnitPowers dimensions) {
 
 ObjectRecord* FakeExpressionWorld::Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
                                                std::initializer_list<ObjectRecord*> parents) {
+  return Calculation(form, tokens, std::vector<ObjectRecord*>(parents));
+}
+
+ObjectRecord* FakeExpressionWorld::Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
+                                               const std::vector<ObjectRecord*>& parents) {
   FakeExpressionObject& object = objects_.emplace_back();
   object.isCalculation = true;
   object.definition.form = form;
   object.definition.tokenCount = static_cast<std::int32_t>(tokens.size());
   object.definition.tokens = AllocCoreRecords<ExpressionToken>(tokens.size(), 0);
   for (std::size_t i = 0; i < tokens.size(); ++i) object.definition.tokens[i] = tokens[i];
-  PointerList given = ListOf(parents);
+  PointerList given = 0;
+  for (ObjectRecord* parent : parents) PointerListAppend(&given, parent);
   const CompileResult result = CompileExpression(&object.definition, given, nullptr, &object.code, &object.parents, nullptr);
   PointerListFree(&given);
   if (result != kCompileSuccess) return nullptr;
   return reinterpret_cast<ObjectRecord*>(&object);
 }
+
+void FakeExpressionWorld::MakeCurrent() { SetCurrentSketch(sketch_.get(), nullptr); }
 
 PointerList FakeExpressionWorld::ListOf(std::initializer_list<ObjectRecord*> objects) {
   PointerList list = 0;

@@ -7,12 +7,15 @@
 //   ObjectRecord* d = world.Value(3, UnitPowers{0, 1, 0});  // a distance
 //   ObjectRecord* f = world.Function(tokens);            // compiled y = f(x) with its parents
 //   world.angleUnit = 1;                                 // the sketch now measures in degrees
+//   FakeExpressionWorld::Of(f).label = "f";              // its label in formula texts
+// A second world may live beside the first (two sketches); MakeCurrent switches between them.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/expr/expression_objects.h"
@@ -31,7 +34,9 @@ struct FakeExpressionObject {
   CompiledExpression code{};
   FunctionCallCache cache{};
   PointerList parents = 0;
+  std::string label;
   int valueReads = 0;  // how often the evaluator read this object's value
+  int edits = 0;       // definitions replaced through the access record
 };
 
 class FakeExpressionWorld {
@@ -46,9 +51,13 @@ class FakeExpressionWorld {
   // null when it does not compile.
   ObjectRecord* Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
                             std::initializer_list<ObjectRecord*> parents = {});
+  ObjectRecord* Calculation(ExpressionForm form, const std::vector<std::uint16_t>& tokens,
+                            const std::vector<ObjectRecord*>& parents);
   static FakeExpressionObject& Of(ObjectRecord* object) { return *reinterpret_cast<FakeExpressionObject*>(object); }
   // A pointer list of the given objects in the current pool.
   static PointerList ListOf(std::initializer_list<ObjectRecord*> objects);
+  // Makes this world's sketch (and its pointer-list pool) the current one.
+  void MakeCurrent();
 
  private:
   std::unique_ptr<SketchRecord> sketch_;
