@@ -75,8 +75,7 @@ SketchHarness::~SketchHarness() {
 }
 
 ObjectRecord* SketchHarness::Point(double h, double v) {
-  CreationStatus status = kCreatedNew;
-  ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, true, false, &status);
+  ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, CreationOptions{}).object;
   if (point != nullptr) SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
   return point;
 }
@@ -90,10 +89,9 @@ ObjectRecord* SketchHarness::Build(std::int32_t construction, std::initializer_l
     PointerListNew(dataWords, dataWords, &data);
     std::memset(PointerListData(data), 0, dataWords * sizeof(PoolWord));
   }
-  CreationStatus status = kCreatedNew;
-  ObjectRecord* object = ConstructObject(construction, nullptr, list, data, true, false, &status);
-  if (object != nullptr && status == kCreatedNew) UpdateObject(object, nullptr, true);
-  return object;
+  const CreatedObject created = ConstructObject(construction, nullptr, list, data, CreationOptions{});
+  if (created.object != nullptr && created.status == kCreatedNew) UpdateObject(created.object, nullptr, true);
+  return created.object;
 }
 
 void SketchHarness::ChooseTool(std::int32_t toolId) {

@@ -117,8 +117,9 @@ ObjectRecord* ConstructClickedIntersection() {
     PointerListFree(&parents);
     return nullptr;
   }
-  CreationStatus status = kCreatedNew;
-  ObjectRecord* point = ConstructObject(hit.construction, nullptr, parents, 0, true, true, &status);
+  CreationOptions options;
+  options.record = true;
+  ObjectRecord* point = ConstructObject(hit.construction, nullptr, parents, 0, options).object;
   if (point == nullptr) return nullptr;
   UpdateObject(point, nullptr, true);
   InvalidateObject(point);

@@ -57,6 +57,9 @@ constexpr std::uint16_t kSlotShownAgain = 2;
 constexpr std::int32_t kMaximumPathPoints = 2;
 constexpr std::int16_t kForgottenClick = -32768;
 
+// Why the latest Build answered no object.
+ResultCode LastCreationResult = kResultSuccess;
+
 struct Slot {
   ObjectRecord* object;
   std::uint16_t flags;
@@ -111,8 +114,10 @@ ObjectRecord* Build(std::int32_t construction, std::initializer_list<ObjectRecor
     }
     std::memset(PointerListData(data), 0, dataWords * sizeof(PoolWord));
   }
-  *status = kCreatedNew;
-  return ConstructObject(construction, nullptr, list, data, true, false, status);
+  const CreatedObject created = ConstructObject(construction, nullptr, list, data, CreationOptions{});
+  *status = created.status;
+  LastCreationResult = created.result;
+  return created.object;
 }
 
 // A new preview point following the mouse: parentless and unhittable.
@@ -317,7 +322,7 @@ ResultCode BuildPathGiven(bool last) {
   CreationStatus status = kCreatedNew;
   ObjectRecord* path = points.size() == 2 ? Build(Tool.tool->pathConstruction, {points[0], points[1]}, 0, &status)
                                           : nullptr;
-  if (path == nullptr) return ObjectCreationResult() != kResultSuccess ? ObjectCreationResult() : kResultOutOfMemory;
+  if (path == nullptr) return LastCreationResult != kResultSuccess ? LastCreationResult : kResultOutOfMemory;
   Tool.given = SlotFor(path, status);
   if (status == kCreatedNew) {
     path->toolPreview = last ? 0 : 1;
