@@ -58,6 +58,8 @@ void SetModeEnder(std::uint16_t bit, ModeEnder ender) {
 }
 
 void EndMode(std::uint16_t bit) {
+  // A mode that is not on has nothing to end.
+  if ((ActiveModes & bit) == 0) return;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(FrontSketch, &previous);
   EndModeInCurrentSketch(bit);

@@ -6,7 +6,7 @@
 
 #include "core/model/sketch/motion_state.h"
 
-// Ends one mode on the front sketch (made current for the moment).
+// Ends one mode on the front sketch (made current for the moment); nothing when it is not on.
 void EndMode(std::uint16_t bit);
 // Ends every active mode not in the mask, in the order tool, motion, pause, editing.
 void EndModesExcept(std::uint16_t keep);
