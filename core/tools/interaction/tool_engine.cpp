@@ -140,6 +140,8 @@ void DiscardToolPreview() {
   ObjectRecord* object = Tool.given.object;
   if (object != nullptr) {
     if ((Tool.given.flags & kSlotExisting) == 0) {
+      // A point given is previewed by the hover point itself.
+      if (object == Tool.hover) Tool.hover = nullptr;
       DeleteToolObject(object);
     } else if ((Tool.given.flags & kSlotShownAgain) != 0) {
       SetObjectHidden(object, kHiddenByUser, false);
