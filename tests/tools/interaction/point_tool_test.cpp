@@ -76,3 +76,19 @@ TEST(PointTool, AClickOnOnePathMakesAPointOnItAndOnTwoPathsTheirIntersection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PointTool, EscapeWhileHoveringLeavesNothingAndSelectsTheArrow) {
+  SketchHarness view;
+  view.ChooseTool(kToolPoint);
+  view.Move({50, 60});
+  ASSERT_EQ(view.Objects().size(), 1u);  // the hover point
+  EXPECT_EQ(view.Objects()[0]->toolPreview, 1);
+  view.Escape();
+  EXPECT_TRUE(view.Objects().empty());
+  EXPECT_EQ(ToolId, kToolTranslateArrow);
+  EXPECT_EQ(view.UndoSteps(), 0);
+}
+
+}  // namespace
