@@ -1,11 +1,12 @@
-// The tool engine: runs a construction tool of the toolbox (point, compass, segment, ray, line)
-// while it is in use. The tool's one given is the object to draw; a path given is clicked point
-// by point, each point an existing point, a new point on a path, a new intersection or a new
-// free point, with a live preview following the mouse. When the given is matched the results
-// stay in the sketch as one undoable step; cancelling keeps only what was confirmed.
+// The tool engine: the toolbox's point, compass and straightedges, driven by the clicks the
+// mouse layer passes on. Each builds one object. A circle or a straight object takes two points,
+// clicked in turn: each reuses the point under the mouse or makes one (on the path under it, at
+// the crossing under it, or free), while a rubber-band preview follows the mouse between clicks.
+// The finished object and the points made for it form one undo step; a cancelled tool removes
+// the points it made that nothing else uses.
 //
-// While a tool is in use DragState is 9 and ActiveModes bit 1 is set; a release counts as a
-// second click, so that a press, drag and release constructs as two clicks.
+// A working tool owns the interaction (drag state 9, the tool mode bit on); the release of the
+// button counts as a second click, so a press, drag and release builds a segment in one gesture.
 #pragma once
 
 #include <cstdint>
