@@ -14,6 +14,8 @@
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -74,6 +76,45 @@ TEST(StuckStates, APressWhoseObjectGoesAwayIsForgotten) {
   view.Move({140, 140});
   view.Release({140, 140});
   EXPECT_TRUE(view.Objects().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Memory running out at any point while a drag starts: either the drag runs with its one undo step, or
+// it does not start, leaves no step and moves nothing.
+TEST(StuckStates, ADragStartingOutOfMemoryEitherRunsWholeOrLeavesEverythingAsItWas) {
+  int refused = 0;
+  for (int request = 1; request <= 16; ++request) {
+    SCOPED_TRACE(request);
+    SketchHarness view;
+    ObjectRecord* a = view.Point(100, 100);
+    ObjectRecord* b = view.Point(300, 100);
+    view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+    view.Press({100, 100});
+    bool started = false;
+    {
+      FailingAllocator allocator;
+      allocator.FailFromRequest(request);
+      view.Move({150, 150});
+      started = Drag.active;
+    }
+    view.Idle();
+    view.Release({150, 150});
+    EXPECT_FALSE(Drag.active);
+    EXPECT_EQ(GetDragState(nullptr), kDragStateNone);
+    if (started) {
+      EXPECT_EQ(view.UndoSteps(), 1);
+      EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 150);
+    } else {
+      ++refused;
+      EXPECT_EQ(view.UndoSteps(), 0);
+      EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
+    }
+  }
+  // The planning, the snapshot and the undo record each ask for memory.
+  EXPECT_GE(refused, 3);
 }
 
 }  // namespace
