@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/path_interface.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -16,6 +17,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/motion/motion_drivers.h"
+#include "core/tools/undo/undo_command.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -149,6 +151,24 @@ TEST_F(AnimationEngine, DraggingADrivenPointHoldsItsDriverAndTheReleaseLetsItGoO
   EXPECT_EQ(driver->classData[1], 0x101u);  // held once, released once
   view.Idle();
   EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 151);
+}
+
+TEST_F(AnimationEngine, UndoingADragUnderARunningDriverStopsItAndPutsBackTheDrivenPointsPlace) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(300, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* on = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
+  SetPointPosition(on, RealPoint{150, 100}, 1, nullptr);
+  // The driven point rides on the dragged path: the record keeps its place along the path.
+  ASSERT_NE(Start(on, 1000), nullptr);
+  view.Drag({100, 100}, {100, 300}, 2);
+  EXPECT_NE(view.PositionOf(on).v, 100);
+  ASSERT_EQ(view.UndoSteps(), 1);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
+  EXPECT_DOUBLE_EQ(view.PositionOf(on).h, 150);
+  EXPECT_DOUBLE_EQ(view.PositionOf(on).v, 100);
 }
 
 TEST_F(AnimationEngine, ModesEndToolFirstThenMotionAndEndingAModeThatIsOffDoesNothing) {
