@@ -7,6 +7,7 @@
 #include "core/geometry/intersections.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
@@ -58,8 +59,12 @@ bool ShapeOf(const ObjectRecord* object, CrossingShape* shape) {
   bool isArc = false;
   shape->straight = GetStraightGeometry(object, &shape->line, &shape->kind, &isArc);
   if (shape->straight) return true;
-  if (object->objectClass != kCircleClass) return false;
-  shape->round = CircleRoundGeometry(object);
+  if (object->objectClass == kCircleClass) {
+    shape->round = CircleRoundGeometry(object);
+    return true;
+  }
+  if (object->objectClass != kArcClass) return false;
+  shape->round = ArcRoundGeometry(object);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/foundation/memory.h"
+#include "core/geometry/point_transforms.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/marks.h"
@@ -13,6 +14,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/transformations.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
@@ -22,11 +24,13 @@
 #include "core/model/sketch/sketch_tick.h"
 #include "core/services/views.h"
 #include "core/tools/motion/class_data_snapshots.h"
-#include "core/tools/motion/drag_mappings.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/motion_undo.h"
 
 DragMotion Drag{};
+
+// A drag's variant picks its point function.
+static_assert(kDragTranslate == kTranslateFunction && kDragRotate == kRotateFunction && kDragDilate == kDilateFunction);
 
 namespace {
 
@@ -65,8 +69,11 @@ ResultCode SnapshotDragStates() {
 }
 
 // The drag's own step parameters for the current mouse point.
-DragStepParameters DragParameters() {
-  DragStepParameters parameters = IdentityDragStep(Drag.centre);
+TransformParams DragParameters() {
+  TransformParams parameters{};
+  parameters.cosine = 1;
+  parameters.ratio = 1;
+  parameters.centre = Drag.centre;
   const RealPoint from{Drag.press.h - Drag.centre.h, Drag.press.v - Drag.centre.v};
   const RealPoint to{Drag.current.h - Drag.centre.h, Drag.current.v - Drag.centre.v};
   const double fromLength = std::hypot(from.h, from.v);
@@ -82,27 +89,44 @@ DragStepParameters DragParameters() {
       if (fromLength > 0) parameters.ratio = toLength / fromLength;
       break;
     default:
-      parameters.dh = Drag.current.h - Drag.press.h;
-      parameters.dv = Drag.current.v - Drag.press.v;
+      parameters.dx = Drag.current.h - Drag.press.h;
+      parameters.dy = Drag.current.v - Drag.press.v;
       break;
   }
   return parameters;
 }
 
+TransformParams* ParametersOf(MoveRecord* move) {
+  static_assert(sizeof(TransformParams) <= sizeof(move->workspace));
+  return reinterpret_cast<TransformParams*>(move->workspace);
+}
+
+// A record that follows an image from another group moves through the image's transformation
+// taken back.
+void TakeBackThroughImage(const MoveRecord* move, TransformParams* parameters) {
+  ObjectRecord* image = Drag.moves[move->follows].object;
+  if (TransformKindOf(image->constructionIndex) < 0) image = move->object;
+  if (TransformKindOf(image->constructionIndex) < 0) return;
+  std::uint16_t count = 0;
+  auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(image->parents, &count));
+  ApplyInverseTransformation(Drag.variant, image, parents, parameters);
+}
+
 // Moves every directly dragged object from its state at the press by the whole offset.
 void ApplyDragStep() {
-  const DragStepParameters own = DragParameters();
+  const TransformParams own = DragParameters();
+  const TransformFunction mapping = TransformFunctionTable[Drag.variant];
   std::uint8_t* cursor = Drag.snapshot;
   for (MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
-    auto* parameters = reinterpret_cast<DragStepParameters*>(move->workspace);
-    static_assert(sizeof(DragStepParameters) <= sizeof(move->workspace));
-    *parameters = move->follows < 0 ? own : *reinterpret_cast<const DragStepParameters*>(Drag.moves[move->follows].workspace);
+    TransformParams* parameters = ParametersOf(move);
+    *parameters = move->follows < 0 ? own : *ParametersOf(&Drag.moves[move->follows]);
+    if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(move, parameters);
     if ((move->flags & kMotionDirect) == 0 || cursor == nullptr) continue;
     ObjectRecord* object = move->object;
     cursor = RestoreClassData(object, cursor);
     const MapPointsRoutine map =
         object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
-    if (map != nullptr && object->defined != 0) map(object, object, DragMappingOf(Drag.variant), parameters);
+    if (map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
   }
 }
 

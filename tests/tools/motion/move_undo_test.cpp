@@ -73,6 +73,23 @@ TEST(MoveUndo, TheRotateArrowTurnsTheDraggedPointAboutTheMarkedCentre) {
   ExpectAt(view, a, 300, 200);
 }
 
+TEST(MoveUndo, DraggingATranslatedImageMovesItsPreImage) {
+  SketchHarness view;
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* from = view.Point(0, 300);
+  ObjectRecord* to = view.Point(50, 300);
+  ObjectRecord* image = view.Build(TranslateByVectorConstruction, {a, from, to});
+  ASSERT_NE(image, nullptr);
+  ExpectAt(view, image, 150, 100);
+  view.Drag({150, 100}, {170, 120}, 2);
+  ExpectAt(view, image, 170, 120);
+  ExpectAt(view, a, 120, 120);
+  ExpectAt(view, to, 50, 300);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  ExpectAt(view, a, 100, 100);
+  ExpectAt(view, image, 150, 100);
+}
+
 TEST(MoveUndo, ADamagedMoveChunkIsRefusedWithoutTouchingTheSketch) {
   SketchHarness view;
   ObjectRecord* a = view.Point(100, 100);
