@@ -1,4 +1,4 @@
-#include "core/expr/parameter_stepping.h"
+#include "core/tools/commands/parameter_keys.h"
 
 #include <cmath>
 
@@ -9,6 +9,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/deadlines.h"
 #include "core/services/views.h"
+#include "core/tools/motion/motion_drivers.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ void StepSelectedParameters(bool increase) {
   // A new step keeps what the parameters were before it; without memory for that, no step.
   if (!joins && RecordCalculationSnapshot(chain, kUndoNameAnimate) != kResultSuccess) return;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    // A key press takes the parameter out of its own animation.
+    StopMotionOfObject(each, false, true);
     const double step = std::fabs(GetParameterSettings(each, false).keyboardStep);
     const double value = GetParameterValue(each);
     SetParameterValue(each, increase ? value + step : value - step, false);

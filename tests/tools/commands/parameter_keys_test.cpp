@@ -1,6 +1,6 @@
 // The "+" and "-" keys on the selected parameters, with the clock set by hand: presses less than
 // 750 ms apart on the same sketch and selection and in the same direction are one undo step.
-#include "core/expr/parameter_stepping.h"
+#include "core/tools/commands/parameter_keys.h"
 
 #include <gtest/gtest.h>
 
