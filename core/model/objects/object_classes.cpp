@@ -3,7 +3,10 @@
 #include <iterator>
 
 #include "core/model/objects/action_buttons.h"
+#include "core/model/objects/arcs.h"
+#include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
+#include "core/model/objects/default_class_routines.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
@@ -44,12 +47,12 @@ constexpr ObjectClassRow ObjectClassTable[] = {
               nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, nullptr},  // Axis
     /* 10 */ {   10, sizeof(ObjectRecord) + sizeof(ActionButtonData),     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
               nullptr, nullptr, nullptr, nullptr, ButtonFaceContainsPoint, ClassSlotTrue, InitActionButton, DestroyActionButton, nullptr, nullptr, nullptr, TransferButtonRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // ActionButton
-    /* 11 */ {   11, kHeaderSize,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
-    /* 12 */ {   12, kHeaderSize,     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
-    /* 13 */ {   13, kHeaderSize,     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // ArcInterior
+    /* 11 */ {   11, kHeaderSize + kCalculationDataRoom,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitCalculationObject, DestroyCalculationObject, TransferBoundsData, CopyCalculationObjectValue, MapBoundsByCentre, TransferCalculationObjectRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
+    /* 12 */ {   12, sizeof(ObjectRecord) + sizeof(ArcData),     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
+              nullptr, nullptr, ScaledDrawArc, nullptr, HitArc, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
+    /* 13 */ {   13, sizeof(ObjectRecord) + sizeof(ArcData),     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, ScaledDrawArc, nullptr, HitArcInterior, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // ArcInterior
     /* 14 */ {   14, kHeaderSize,     6,    0,   7,     9,   14,    0,   0,       0,     0,    0,      3,
               ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IterationRule
     /* 15 */ {   15, kHeaderSize,     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
