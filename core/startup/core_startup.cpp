@@ -10,10 +10,13 @@
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/interaction_startup.h"
+#include "core/tools/pictures/picture_resize.h"
 
 const char* RangeSeparatorText = "";
 const char* EllipsisText = "";
@@ -83,6 +86,8 @@ bool CoreStartup() {
   }
   InstallCalculationClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
+  ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
+  RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InstallInteraction();
   PendingCommand.raised = 0;

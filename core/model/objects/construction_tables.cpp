@@ -11,6 +11,7 @@
 #include "core/model/objects/object_data_transfer.h"
 #include "core/model/objects/parametric_colour.h"
 #include "core/model/objects/path_interface.h"
+#include "core/model/objects/pictures.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
@@ -133,8 +134,8 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 83 */ {  81,   12,  24,   1,   0x00e,   2, 0x04001,   89,  21,   18,  0,  -1,   -1,   12, Drag("00000/00000/00000"), UpdateArcThroughThreePoints, nullptr},  // ArcThroughThreePointsConstruction
     /* 84 */ {  82,   13,  26,   1,   0x000, 101, 0x04001,   90,  21,   18,  0,  -1,   -1,    8, Drag("00000/00000/00000"), UpdateArcInterior, nullptr},  // ArcSectorConstruction
     /* 85 */ {  83,   13,  27,   1,   0x000, 101, 0x04001,   91,  21,   18,  0,  -1,   -1,    8, Drag("00000/00000/00000"), UpdateArcInterior, nullptr},  // ArcSegmentConstruction
-    /* 86 */ {  84,   16,  61,   0,   0x000,   2, 0x00003,   96,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), nullptr, nullptr},  // PictureOnPointConstruction
-    /* 87 */ {  85,   16,  61,   0,   0x006,   2, 0x00003,   97,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), nullptr, nullptr},  // PictureBetweenPointsConstruction
+    /* 86 */ {  84,   16,  61,   0,   0x000,   2, 0x00003,   96,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), PictureOnPointBounds, nullptr},  // PictureOnPointConstruction
+    /* 87 */ {  85,   16,  61,   0,   0x006,   2, 0x00003,   97,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), PictureOnTwoPointsBounds, nullptr},  // PictureBetweenPointsConstruction
     /* 88 */ {  86,    7,  46,  10,   0x000, 102, 0x00001,  102,  21,   16,  3,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinateDistanceConstruction
     /* 89 */ {  87,    7,  46,  10,   0x000, 105, 0x00001,  103,  21,   17,  2,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinateSlopeConstruction
     /* 90 */ {  90,    0,  56,   0,   0x000, 107, 0x00081,   71,  21,   18,  0,  -1,    4,    1, Drag("02555/02555/02555"), nullptr, nullptr},  // TextMergedToPointConstruction

@@ -8,6 +8,7 @@
 #include "core/model/objects/circles.h"
 #include "core/model/objects/default_class_routines.h"
 #include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/pictures.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
@@ -57,8 +58,8 @@ constexpr ObjectClassRow ObjectClassTable[] = {
               ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IterationRule
     /* 15 */ {   15, kHeaderSize,     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
               nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IteratedImage
-    /* 16 */ {   16, kHeaderSize,     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Picture
+    /* 16 */ {   16, sizeof(ObjectRecord) + sizeof(PictureData),     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // Picture
     /* 17 */ {   17, kHeaderSize,     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Table
 };

@@ -28,6 +28,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "tests/support/settable_clock.h"
+#include "tests/support/sketch_invariants_check.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -61,16 +62,6 @@ class ActionButtons : public ::testing::Test {
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document_);
-  }
-
-  static ObjectRecord* Point(double h, double v) {
-    ObjectTemplate point{};
-    point.objectClass = kPointClass;
-    point.category = kPointCategory;
-    point.style = 1;
-    ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, false).object;
-    if (object != nullptr) SetPointPosition(object, RealPoint{h, v}, 1, nullptr);
-    return object;
   }
 
   static ObjectRecord* Button(ButtonAttributes attributes, std::initializer_list<ObjectRecord*> targets,
@@ -132,7 +123,7 @@ class ActionButtons : public ::testing::Test {
 };
 
 TEST_F(ActionButtons, StreamRecordRoundTripsFieldByField) {
-  ObjectRecord* target = Point(10, 10);
+  ObjectRecord* target = FreePoint(10, 10);
   ButtonAttributes attributes = Action(kButtonHide, 7, 3);
   attributes.reservedWord = 0x1234;
   ObjectRecord* button = Button(attributes, {target});
@@ -225,8 +216,8 @@ TEST_F(ActionButtons, ALinkToAPageCarriesItsPageInTheParameterSlot) {
 
 // The animate settings: defaults, compact words and the construction record in both forms.
 TEST_F(ActionButtons, AnimateButtonsGetOneSettingsRecordPerTarget) {
-  ObjectRecord* a = Point(0, 0);
-  ObjectRecord* b = Point(5, 5);
+  ObjectRecord* a = FreePoint(0, 0);
+  ObjectRecord* b = FreePoint(5, 5);
   ObjectRecord* button = Button(Action(kButtonAnimate), {a, b});
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(PointerListLength(button->data), 2 * kAnimationSettingsWords);
@@ -255,7 +246,7 @@ TEST_F(ActionButtons, CompactWordsExpandAndPackByNearestSpeed) {
 }
 
 TEST_F(ActionButtons, CompactDataIsExpandedWhenTheButtonIsBuilt) {
-  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* a = FreePoint(0, 0);
   PointerList data = 0;
   PointerListNew(1, 1, &data);
   const std::uint32_t word = 0x20000002u;  // bidirectional, fast
@@ -274,7 +265,7 @@ ResultCode WriteSettings(ObjectRecord* button, std::int32_t version, std::vector
 }
 
 TEST_F(ActionButtons, OlderStreamsGetCompactSettingsAndOnlyPointTargets) {
-  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* a = FreePoint(0, 0);
   ObjectRecord* button = Button(Action(kButtonAnimate), {a});
   AnimationSettingsOf(button, 0)->flags = kAnimateOnceOnly;
   AnimationSettingsOf(button, 0)->speed = EncodePackedReal(5);
@@ -289,7 +280,7 @@ TEST_F(ActionButtons, OlderStreamsGetCompactSettingsAndOnlyPointTargets) {
 }
 
 TEST_F(ActionButtons, CurrentStreamsKeepTheSettingsOfTargetsThatAreNoPoints) {
-  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* a = FreePoint(0, 0);
   ObjectRecord* inner = Button(Action(kButtonAnimate), {a});
   ObjectRecord* button = Button(Action(kButtonAnimate), {inner});
   ASSERT_NE(button, nullptr);
@@ -320,9 +311,9 @@ constexpr ObjectTemplateTexts kFixedTexts{FixedCategoryName, FixedCategoryAndLab
 
 TEST_F(ActionButtons, DefaultLabelsNameTheActionAndItsTargets) {
   const ObjectTemplateTexts* previous = SetObjectTemplateTexts(&kFixedTexts);
-  ObjectRecord* a = Point(0, 0);
-  ObjectRecord* b = Point(1, 1);
-  ObjectRecord* plain = Point(2, 2);
+  ObjectRecord* a = FreePoint(0, 0);
+  ObjectRecord* b = FreePoint(1, 1);
+  ObjectRecord* plain = FreePoint(2, 2);
   SetButtonLabel(a, "A", 7);
   SetButtonLabel(b, "B", 7);
   ButtonAttributes address = Action(kButtonLinkToAddress);
@@ -428,7 +419,7 @@ TEST(ButtonScroll, StepsInterpolateTruncatingTowardZero) {
 }
 
 TEST_F(ActionButtons, HideButtonsHideTheirTargetsAndToggleToShow) {
-  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* a = FreePoint(0, 0);
   ObjectRecord* button = Button(Action(kButtonHide, kHideShowSelect | kHideShowToggle), {a});
   SetButtonLabel(button, "Hide the point", 7);
   EXPECT_EQ(RunActionButton(button), kResultSuccess);
@@ -440,12 +431,13 @@ TEST_F(ActionButtons, HideButtonsHideTheirTargetsAndToggleToShow) {
   EXPECT_EQ(a->hidden, kShown);
   EXPECT_EQ(ButtonData(button)->action, kButtonHide);
   EXPECT_TRUE(IsSelected(a)) << "shown targets end up selected";
+  EXPECT_TRUE(SketchInvariantsHold());
 }
 
 TEST_F(ActionButtons, ASequenceWithAPauseOfTenWaitsOneSecond) {
   SettableClock clock(5000);
-  ObjectRecord* a = Point(0, 0);
-  ObjectRecord* b = Point(1, 1);
+  ObjectRecord* a = FreePoint(0, 0);
+  ObjectRecord* b = FreePoint(1, 1);
   ObjectRecord* hideA = Button(Action(kButtonHide), {a});
   ObjectRecord* hideB = Button(Action(kButtonHide), {b});
   ObjectRecord* present = Button(Action(kButtonPresent, kPresentSequence, 10), {hideA, hideB});
@@ -471,7 +463,7 @@ TEST_F(ActionButtons, LinksRefuseTheirPlaceInPresentations) {
   ButtonAttributes link = Action(kButtonLinkToPage);
   link.linkPage = second->pageId;
   ObjectRecord* pageLink = Button(link, {});
-  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* a = FreePoint(0, 0);
   ObjectRecord* hide = Button(Action(kButtonHide), {a});
   ObjectRecord* together = Button(Action(kButtonPresent), {pageLink});
   EXPECT_EQ(PerformButtonAction(pageLink, together), kButtonPageLinkNotLast);
@@ -525,7 +517,7 @@ TEST_F(ActionButtons, AButtonIsHitOnlyOnItsFace) {
 }
 
 TEST_F(ActionButtons, AnimateWithoutMotionDriversAnswersOutOfMemory) {
-  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* a = FreePoint(0, 0);
   EXPECT_EQ(RunActionButton(Button(Action(kButtonAnimate), {a})), kResultOutOfMemory);
 }
 
