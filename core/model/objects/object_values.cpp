@@ -1,5 +1,9 @@
 #include "core/model/objects/object_values.h"
 
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+
 namespace {
 ObjectValueProvider CurrentProvider = nullptr;
 }  // namespace
@@ -11,5 +15,6 @@ ObjectValueProvider SetObjectValueProvider(ObjectValueProvider provider) {
 }
 
 bool GetObjectValue(const ObjectRecord* object, double* value) {
+  if (object->objectClass == kMeasurementClass) return MeasurementValue(object, value);
   return CurrentProvider != nullptr && CurrentProvider(object, value);
 }

@@ -1,6 +1,7 @@
 // The numeric value of a value-carrying object (a measurement, a calculation, a parameter) as
 // the geometry reads it: axes and circles by a distance value, points plotted from values.
-// The classes that carry values install the provider; without one no object has a value.
+// Measurements answer from their own data; the value classes of the layers above (calculations,
+// parameters) answer through the provider they install.
 #pragma once
 
 struct ObjectRecord;
