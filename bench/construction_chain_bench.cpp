@@ -2,10 +2,16 @@
 // alternately a segment between the last two points and its midpoint, the next point)
 // recomputed after its free point moves (collecting its descendants each time, or once as a drag
 // does before its ticks); and building such a chain.
-// Reports objects updated per second and the memory of one midpoint with its lists.
+// Reports objects updated per second and the time per object, the memory of one midpoint with
+// its lists as allocated, and the resident memory per object of the chain as built (with the
+// undo record each construction makes), chains up to a million objects.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/documents/document_record.h"
@@ -49,6 +55,35 @@ void FreeChain(Chain& chain) {
   FreeDocumentRecord(chain.document);
 }
 
+// The resident memory of the process, after the allocator gave free memory back to the system
+// (so that a chain built where an earlier one was freed is measured all the same); 0 when the
+// system does not tell.
+double ResidentBytes() {
+  malloc_trim(0);
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long size = 0;
+  unsigned long long resident = 0;
+  const int read = std::fscanf(statm, "%llu %llu", &size, &resident);
+  std::fclose(statm);
+  return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Builds a chain and reports the resident memory it took, per object.
+Chain BuildMeasuredChain(benchmark::State& state, std::int64_t count) {
+  const double before = ResidentBytes();
+  Chain chain = BuildChain(count);
+  const double after = ResidentBytes();
+  state.counters["resident_bytes_per_object"] = before > 0 && after > before ? (after - before) / count : 0;
+  return chain;
+}
+
+// The time per object of all the objects the benchmark went through.
+void ReportTimePerObject(benchmark::State& state, std::int64_t objects) {
+  state.counters["time_per_object"] =
+      benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 std::size_t ListBytes(PointerList list) {
   std::uint16_t count = 0;
   const std::uint32_t capacity = PointerListCount(list, &count);
@@ -70,7 +105,7 @@ class QuietConstructions {
 
 void BM_RecomputeChainAfterMove(benchmark::State& state) {
   QuietConstructions constructions;
-  Chain chain = BuildChain(state.range(0));
+  Chain chain = BuildMeasuredChain(state, state.range(0));
   if (!chain.complete) {
     state.SkipWithError("no memory for the chain");
     FreeChain(chain);
@@ -89,19 +124,20 @@ void BM_RecomputeChainAfterMove(benchmark::State& state) {
   }
   state.SetItemsProcessed(updated);
   state.counters["updates_per_second"] = benchmark::Counter(static_cast<double>(updated), benchmark::Counter::kIsRate);
+  ReportTimePerObject(state, updated);
   const ObjectRecord* m = chain.midpoint;
   state.counters["midpoint_bytes"] = static_cast<double>(ActiveRules->objectClass(m->objectClass).objectSize +
                                                          ListBytes(m->parents) + ListBytes(m->children) +
                                                          ListBytes(m->data));
   FreeChain(chain);
 }
-BENCHMARK(BM_RecomputeChainAfterMove)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecomputeChainAfterMove)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // The drag's case: the descendants are collected once when the drag starts, and every tick
 // recomputes them after the point moves.
 void BM_RecomputeCollectedChain(benchmark::State& state) {
   QuietConstructions constructions;
-  Chain chain = BuildChain(state.range(0));
+  Chain chain = BuildMeasuredChain(state, state.range(0));
   if (!chain.complete) {
     state.SkipWithError("no memory for the chain");
     FreeChain(chain);
@@ -120,9 +156,10 @@ void BM_RecomputeCollectedChain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
   state.counters["updates_per_second"] =
       benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
+  ReportTimePerObject(state, state.iterations() * count);
   FreeChain(chain);
 }
-BENCHMARK(BM_RecomputeCollectedChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecomputeCollectedChain)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // A free point with one dependent, built before a chain of range(0) objects: moving it costs
 // the same whatever the chain's length, since the cost follows the descendants.
@@ -161,19 +198,26 @@ void BM_RecomputeFewDescendantsBeforeALongChain(benchmark::State& state) {
   state.SetItemsProcessed(updated);
   FreeChain(chain);
 }
-BENCHMARK(BM_RecomputeFewDescendantsBeforeALongChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_RecomputeFewDescendantsBeforeALongChain)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kNanosecond);
 
 void BM_BuildChain(benchmark::State& state) {
   QuietConstructions constructions;
+  double resident = 0;
   for (auto _ : state) {
-    Chain chain = BuildChain(state.range(0));
-    if (!chain.complete) state.SkipWithError("no memory for the chain");
     state.PauseTiming();
+    const double before = ResidentBytes();
+    state.ResumeTiming();
+    Chain chain = BuildChain(state.range(0));
+    state.PauseTiming();
+    if (!chain.complete) state.SkipWithError("no memory for the chain");
+    resident = std::max(resident, ResidentBytes() - before);
     FreeChain(chain);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  ReportTimePerObject(state, state.iterations() * state.range(0));
+  state.counters["resident_bytes_per_object"] = resident / static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_BuildChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildChain)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Evaluations per second of a compiled function of x with one parent value:
 //   y = a*x^2 + 3*x - sin(x)*cos(x)/2 + sqrt(abs(x)+1) - 7
-// x changes on every evaluation, as it does while a plot is sampled.
+// x runs through the same sweep of [-10, 10] in both benchmarks, as it does while a plot is
+// sampled. BM_NativeFunctionOfX is the same formula compiled as C++ in a plain loop: it is the
+// floor the evaluator is measured against, so that one run gives both figures and their ratio
+// (the time_per_evaluation counters) on the machine at hand.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +17,23 @@
 #include "core/foundation/pointer_list.h"
 
 namespace {
+
+// The sweep of x: one benchmark iteration evaluates the function at every value.
+constexpr int kSweep = 1000;
+
+struct Sweep {
+  double x[kSweep];
+  Sweep() {
+    for (int i = 0; i < kSweep; ++i) x[i] = -10 + 20.0 * i / (kSweep - 1);
+  }
+};
+
+void ReportEvaluations(benchmark::State& state) {
+  const auto evaluations = static_cast<double>(state.iterations()) * kSweep;
+  state.SetItemsProcessed(static_cast<std::int64_t>(evaluations));
+  state.counters["time_per_evaluation"] =
+      benchmark::Counter(evaluations, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 // The parent: a defined value object.
 struct BenchValue {
@@ -61,18 +81,18 @@ void BM_EvaluateFunctionOfX(benchmark::State& state) {
   }
   auto* const* parentItems = reinterpret_cast<ObjectRecord* const*>(PointerListData(parents));
 
-  double x = -10;
-  double sum = 0;
+  const Sweep sweep;
   for (auto _ : state) {
-    code.literals[0] = x;
-    double y = 0;
-    EvaluateExpression(&code, parentItems, &y);
-    sum += y;
-    x += 0.001;
-    if (x > 10) x = -10;
+    double sum = 0;
+    for (const double x : sweep.x) {
+      code.literals[0] = x;
+      double y = 0;
+      EvaluateExpression(&code, parentItems, &y);
+      sum += y;
+    }
+    benchmark::DoNotOptimize(sum);
   }
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations());
+  ReportEvaluations(state);
 
   FreeCompiledExpression(&code);
   FreeCoreMemory(definition.tokens);
@@ -83,22 +103,20 @@ void BM_EvaluateFunctionOfX(benchmark::State& state) {
   SetExpressionObjectAccess(savedAccess);
 }
 BENCHMARK(BM_EvaluateFunctionOfX);
-// The same function written directly in C++: the figure the evaluator is measured against on
-// the machine at hand.
+// The same function written directly in C++, over the same sweep: only the sum of a sweep
+// leaves the loop, so the figure is the formula's and not the benchmark's own overhead.
 void BM_NativeFunctionOfX(benchmark::State& state) {
   double a = 1.25;
   benchmark::DoNotOptimize(a);
-  double x = -10;
-  double sum = 0;
+  const Sweep sweep;
   for (auto _ : state) {
-    const double y = a * x * x + 3 * x - std::sin(x) * std::cos(x) / 2 + std::sqrt(std::fabs(x) + 1) - 7;
-    benchmark::DoNotOptimize(y);
-    sum += y;
-    x += 0.001;
-    if (x > 10) x = -10;
+    double sum = 0;
+    for (const double x : sweep.x) {
+      sum += a * x * x + 3 * x - std::sin(x) * std::cos(x) / 2 + std::sqrt(std::fabs(x) + 1) - 7;
+    }
+    benchmark::DoNotOptimize(sum);
   }
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations());
+  ReportEvaluations(state);
 }
 BENCHMARK(BM_NativeFunctionOfX);
 

@@ -25,8 +25,7 @@ ObjectRecord* Build(std::int32_t construction, std::initializer_list<ObjectRecor
   PointerList list = 0;
   if (!PointerListNew(static_cast<std::uint32_t>(parents.size()), 0, &list)) return nullptr;
   for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObject(construction, nullptr, list, 0, true, false, &status);
+  ObjectRecord* object = ConstructObject(construction, nullptr, list, 0, {.insert = true}).object;
   if (object != nullptr) UpdateObject(object, nullptr, false);
   return object;
 }

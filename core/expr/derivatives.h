@@ -20,13 +20,15 @@ inline constexpr double kDerivativeStep = 0.01;
 // Builds the definition of a derivative of source: *definition gets the source's form and new
 // infix tokens (its parent tokens index *parents, a new list that starts with the source). Exact
 // runs the rewriting engine (stepping the progress record, optional); else the tokens are the
-// central difference. 0, or the engine's 132, 134 or 100, with nothing left allocated on failure.
+// central difference. 0, or the engine's failure (too complex, stopped, out of memory), with
+// nothing left allocated on failure.
 ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerList* parents, ObjectRecord* source,
                                     bool exact, ProgressRecord* progress);
 
 // Gives a derivative object (whose parent 0 is its source) its exact or approximate definition
 // as one calculation edit, with the derivative's or approximate derivative's category. A
-// failure leaves the object as it was: 132 also when the exact result does not compile.
+// failure leaves the object as it was: kResultTooComplexToDifferentiate also when the exact
+// result does not compile.
 ResultCode CreateDerivativeFunction(ObjectRecord* derivative, bool exact, ProgressRecord* progress);
 
 // Differentiates every object of the list in turn; each one done leaves the list, and the first

@@ -183,14 +183,10 @@ bool RewriteEngine::Reserve(std::int32_t length) {
   if (length <= codeCapacity_) return true;
   std::int32_t capacity = codeCapacity_ < 16 ? 16 : codeCapacity_;
   while (capacity < length) capacity *= 2;
-  ExpressionToken* grown = code_->code;
-  const bool done = grown == nullptr ? (grown = AllocCoreRecords<ExpressionToken>(capacity, 0)) != nullptr
-                                     : ReallocCoreRecords(&grown, static_cast<std::size_t>(capacity), false);
-  if (!done) {
+  if (!GrowCoreRecords(&code_->code, static_cast<std::size_t>(capacity))) {
     Raise(kOutOfMemory);
     return false;
   }
-  code_->code = grown;
   codeCapacity_ = capacity;
   return true;
 }
@@ -536,14 +532,10 @@ bool RewriteEngine::AppendLiteral(double value, TokenBuffer* out, ExpressionToke
     }
     if (index >= literalCapacity_) {
       const std::int32_t capacity = literalCapacity_ < 16 ? 16 : literalCapacity_ * 2;
-      double* grown = code_->literals;
-      const bool done = grown == nullptr ? (grown = AllocCoreRecords<double>(capacity, 0)) != nullptr
-                                         : ReallocCoreRecords(&grown, static_cast<std::size_t>(capacity), false);
-      if (!done) {
+      if (!GrowCoreRecords(&code_->literals, static_cast<std::size_t>(capacity))) {
         Raise(kOutOfMemory);
         return false;
       }
-      code_->literals = grown;
       literalCapacity_ = capacity;
     }
     code_->literals[code_->literalCount++] = value;

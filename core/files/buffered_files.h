@@ -7,20 +7,6 @@
 
 #include "core/foundation/result_code.h"
 
-// The stream layer's result codes; every one of them is fatal.
-inline constexpr ResultCode kStreamAccessDenied = 19;
-inline constexpr ResultCode kStreamFileNotFound = 21;
-inline constexpr ResultCode kStreamEndOfData = 22;
-inline constexpr ResultCode kStreamBadFile = 23;
-inline constexpr ResultCode kStreamDiskFull = 24;
-inline constexpr ResultCode kStreamTooManyOpen = 25;
-inline constexpr ResultCode kStreamFileExists = 26;
-inline constexpr ResultCode kStreamInvalidArgument = 27;
-inline constexpr ResultCode kStreamInputOutput = 28;
-inline constexpr ResultCode kStreamInvalidName = 29;
-inline constexpr ResultCode kStreamClosed = 30;
-inline constexpr ResultCode kStreamUnknown = 101;
-
 // The standard error number to a result code; anything unknown, and no error number, is 28.
 ResultCode MapErrnoToResult(int error);
 

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr ResultCode kChunkShorter = 3;
-constexpr ResultCode kChunkLonger = 4;
-
 // In 64 bits, so that the pad of the longest length does not wrap to 0.
 std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   const bool padded = slot != nullptr && slot->kind == kStreamKindFile;
@@ -130,8 +127,8 @@ ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uin
     const std::uint32_t part = std::min(*length, bufferSize);
     result = StreamRead(handle, buffer, part);
     if (result == kResultSuccess && padded > part) result = StreamSeekTo(handle, slot->position + (padded - part));
-    if (*length < bufferSize) notice = kChunkShorter;
-    if (*length > bufferSize) notice = kChunkLonger;
+    if (*length < bufferSize) notice = kStoredRecordShorter;
+    if (*length > bufferSize) notice = kStoredRecordLonger;
   }
   if (result != kResultSuccess) {
     if (slot->stickyError == kResultSuccess) StreamRestore(slot, start, slot->size);

@@ -47,6 +47,15 @@ bool ReallocCoreRecords(T** block, std::size_t count, bool mayUseCushion) {
   *block = static_cast<T*>(raw);
   return true;
 }
+// Allocates *block on first use, else resizes it; *block is left as it was on failure.
+template <typename T>
+bool GrowCoreRecords(T** block, std::size_t count) {
+  if (*block != nullptr) return ReallocCoreRecords(block, count, false);
+  T* fresh = AllocCoreRecords<T>(count, 0);
+  if (fresh == nullptr) return false;
+  *block = fresh;
+  return true;
+}
 
 // The system allocator below the core's. Tests replace it to make the Nth allocation fail.
 struct SystemAllocator {

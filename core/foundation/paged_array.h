@@ -18,6 +18,8 @@ struct PagedArray {
 PagedArray* NewPagedArray(std::int32_t elementSize, std::int32_t expectedCount, std::int32_t perPage,
                           std::uint32_t flags);
 void FreePagedArray(PagedArray* array);
+// The slow path of PagedArrayAt (a page still to be made, the highest index raised); callers use
+// PagedArrayAt.
 bool PagedArrayLocate(PagedArray* array, std::int32_t index, std::uint8_t** page, std::int32_t* offset);
 std::int32_t PagedArrayLast(const PagedArray* array);
 void PagedArrayTruncate(PagedArray* array, std::int32_t highestIndex);

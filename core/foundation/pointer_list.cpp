@@ -321,3 +321,45 @@ PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std:
   *count = copied;
   return copy;
 }
+
+const char* CheckPointerListPool() {
+  if (gPool == nullptr) return "there is no current pointer-list pool";
+  const std::uint32_t bytes = PoolBytes();
+  if (bytes < kFirstBlock || bytes % kWord != 0) return "the pool's size is not a whole number of words";
+  std::uint32_t previous = 0;
+  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) {
+    // Ascending offsets also rule out a cycle in the free list.
+    if (block <= previous) return "the free blocks are not in address order";
+    if (block < kFirstBlock || block % kWord != 0 || block + 2 * kWord > bytes) return "a free block lies outside the pool";
+    if (FreeSize(block) == 0 || FreeEnd(block) > bytes) return "a free block runs past the pool's end";
+    if (previous != 0 && FreeEnd(previous) > block) return "two free blocks overlap";
+    previous = block;
+  }
+  std::uint32_t nextFree = static_cast<std::uint32_t>(FirstFree());
+  std::uint32_t offset = kFirstBlock;
+  while (offset < bytes) {
+    if (offset == nextFree) {
+      offset = FreeEnd(offset);
+      nextFree = FreeNext(nextFree);
+      continue;
+    }
+    if (nextFree != 0 && nextFree < offset) return "a free block starts inside a list";
+    if (BlockCount(offset) > BlockCapacity(offset)) return "a list holds more entries than its capacity";
+    offset += (BlockCapacity(offset) + 1) * kWord;
+  }
+  if (offset != bytes) return "the blocks do not end at the pool's end";
+  return nullptr;
+}
+
+const char* CheckPointerListHandle(PointerList handle) {
+  if (handle == 0) return nullptr;
+  const std::uint32_t bytes = PoolBytes();
+  if (handle < kFirstBlock || handle % kWord != 0 || handle + kWord > bytes) return "the list lies outside the pool";
+  const std::uint32_t end = handle + (BlockCapacity(handle) + 1) * kWord;
+  if (end > bytes) return "the list runs past the pool's end";
+  if (BlockCount(handle) > BlockCapacity(handle)) return "the list holds more entries than its capacity";
+  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0 && block < end; block = FreeNext(block)) {
+    if (FreeEnd(block) > handle) return "the list overlaps a free block";
+  }
+  return nullptr;
+}

@@ -50,3 +50,9 @@ inline std::uint16_t PointerListLength(PointerList handle) {
   PointerListCount(handle, &count);
   return count;
 }
+
+// Checks of the current pool for the sketch invariant checker: null when all holds, else what is
+// broken. The pool check walks the free list and the blocks, which must tile the pool; a handle
+// must name a block inside the pool that no free block overlaps (check the pool first).
+const char* CheckPointerListPool();
+const char* CheckPointerListHandle(PointerList handle);

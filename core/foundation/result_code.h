@@ -7,11 +7,63 @@
 
 using ResultCode = std::int32_t;
 
+// Every code the core answers is named here, once, by the space it belongs to. A space is the set
+// of routines whose callers read the code; a number other than the general ones may mean one thing
+// in one space and another in the next (101 is each space's own refusal, 27 a stream's invalid
+// argument and a damaged undo record), so a code is compared only with the names of its own space.
+
+// General: every routine that answers a ResultCode.
 inline constexpr ResultCode kResultSuccess = 0;
 inline constexpr ResultCode kFirstFatalResult = 17;
 inline constexpr ResultCode kResultOutOfMemory = 100;
 // A silent abandon: the operation stopped and nothing is shown.
 inline constexpr ResultCode kResultAbandoned = 104;
+
+// Stored records and chunks: reading a document's class data, object data and chunks. The
+// notices are rows of the core message table, shown once the document is open.
+inline constexpr ResultCode kStoredRecordShorter = 3;      // the record was read from what there was
+inline constexpr ResultCode kStoredRecordLonger = 4;       // the rest of the stored record was ignored
+inline constexpr ResultCode kStoredObjectNotRead = 10;     // an object of the document could not be read
+inline constexpr ResultCode kStoredRecordDamaged = 35;     // too short or a wrong tag: nothing was read
+inline constexpr ResultCode kNoObjectData = 101;           // the object has no data block to write
+
+// Streams and files: the stream layer and the file helpers under it; every one is fatal.
+inline constexpr ResultCode kStreamAccessDenied = 19;
+inline constexpr ResultCode kStreamFileNotFound = 21;
+inline constexpr ResultCode kStreamEndOfData = 22;
+inline constexpr ResultCode kStreamBadFile = 23;
+inline constexpr ResultCode kStreamDiskFull = 24;
+inline constexpr ResultCode kStreamTooManyOpen = 25;
+inline constexpr ResultCode kStreamFileExists = 26;
+inline constexpr ResultCode kStreamInvalidArgument = 27;
+inline constexpr ResultCode kStreamInputOutput = 28;
+inline constexpr ResultCode kStreamInvalidName = 29;
+inline constexpr ResultCode kStreamClosed = 30;
+inline constexpr ResultCode kStreamUnknown = 101;  // no stream has that handle
+
+// Object creation: the result of a CreatedObject. No row of the core message
+// table speaks of parents that do not fit, so it is shown as the generic error.
+inline constexpr ResultCode kResultParentsDoNotFit = 101;
+
+// Undo and redo.
+inline constexpr ResultCode kResultDamagedUndoRecord = 27;
+inline constexpr ResultCode kResultNothingToUndo = 101;
+
+// Packed bitmaps: the bitmap services.
+inline constexpr ResultCode kResultBadBitmap = 101;  // the block is not a whole packed bitmap
+
+// Derivatives: the rewrite engine and the derivative routines; rows of the core message table.
+inline constexpr ResultCode kResultTooComplexToDifferentiate = 132;  // a rewrite or compile gave up
+inline constexpr ResultCode kResultDifferentiationStopped = 134;     // stopped by the user
+
+// Custom tools: the tool list; a row of the core message table.
+inline constexpr ResultCode kToolUnavailable = 204;
+
+// Markup parsing: the markup text parser, on a scale of its own.
+inline constexpr ResultCode kMarkupParseOk = 0;
+inline constexpr ResultCode kMarkupParseWarning = 1;  // something was dropped or defaulted
+inline constexpr ResultCode kMarkupParseOutOfMemory = 2;
+inline constexpr ResultCode kMarkupParseSyntaxError = 3;
 
 bool IsFatalResult(ResultCode code);
 

@@ -70,13 +70,6 @@ bool TextStyleEqual(const TextStyle* a, const TextStyle* b) {
   return true;
 }
 
-bool TextStyleIsEmpty(const TextStyle* style) {
-  for (std::int16_t field : style->fields) {
-    if (field != 0) return false;
-  }
-  return true;
-}
-
 void TextStyleSetField(const TextStyle* current, TextStyle* change, int index, std::int16_t value) {
   if (index < 0 || index >= kTextStyleFieldCount) return;
   change->fields[index] = value == current->fields[index] ? kStyleOff : value;

@@ -53,7 +53,6 @@ void TextStyleIntersect(TextStyle* style, const TextStyle* other, bool copy);
 // is left that would change base.
 bool TextStyleDiff(TextStyle* change, const TextStyle* base);
 bool TextStyleEqual(const TextStyle* a, const TextStyle* b);
-bool TextStyleIsEmpty(const TextStyle* style);
 // change[index] := 1 when value equals current[index] (choosing what the text already has
 // switches the attribute off), else value.
 void TextStyleSetField(const TextStyle* current, TextStyle* change, int index, std::int16_t value);

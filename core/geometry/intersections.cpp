@@ -13,15 +13,18 @@ bool IntersectStraights(const StraightGeometry* a, StraightKind kindA, const Str
                         RealPoint* point) {
   const double d = a->dv * b->dh - a->dh * b->dv;
   if (std::fabs(d) < 1e-8) return false;
+  // The limits are written as what a parameter must satisfy, so that NaN never passes them.
   const double t = ((b->v1 - a->v1) * b->h2 + (a->v1 - b->v2) * b->h1 + a->h1 * b->dv) / d;
-  if (kindA == kStraightSegment && (t < 0 || t > 1)) return false;
-  if (kindA == kStraightRay && t < 0) return false;
+  if (kindA == kStraightSegment && !(t >= 0 && t <= 1)) return false;
+  if (kindA == kStraightRay && !(t >= 0)) return false;
   if (kindB == kStraightRay || kindB == kStraightSegment) {
     const double s = -(a->dv * b->h1 + (a->v1 - b->v1) * a->h2 + (b->v1 - a->v2) * a->h1) / d;
-    if (s < 0) return false;
-    if (kindB == kStraightSegment && s > 1) return false;
+    if (!(s >= 0)) return false;
+    if (kindB == kStraightSegment && !(s <= 1)) return false;
   }
-  *point = RealPoint{a->h1 + t * a->dh, a->v1 + t * a->dv};
+  const RealPoint found{a->h1 + t * a->dh, a->v1 + t * a->dv};
+  if (!std::isfinite(found.h) || !std::isfinite(found.v)) return false;
+  *point = found;
   return true;
 }
 
@@ -95,8 +98,8 @@ bool IntersectStraightCircle(const StraightGeometry* line, StraightKind kind, co
   const double t = first ? t1 : t2;
   const double root = first ? root1 : root2;
   const double epsilon = std::fabs(0.00005 / dcomp);
-  if ((kind == kStraightRay || kind == kStraightSegment) && t < -epsilon) return false;
-  if (kind == kStraightSegment && t > 1 + epsilon) return false;
+  if ((kind == kStraightRay || kind == kStraightSegment) && !(t >= -epsilon)) return false;
+  if (kind == kStraightSegment && !(t <= 1 + epsilon)) return false;
   RealPoint found;
   switch (axis) {
     case Axis::kVerticalLine: found = RealPoint{line->h1, root}; break;

@@ -14,8 +14,6 @@ inline constexpr std::uint32_t kDibCoreHeaderSize = 12;
 inline constexpr std::uint32_t kDibInfoHeaderSize = 40;
 inline constexpr std::uint32_t kDibCompressionRgb = 0;
 inline constexpr std::uint32_t kDibCompressionBitFields = 3;
-// The answer for a block that is not a whole packed bitmap.
-inline constexpr ResultCode kResultBadBitmap = 101;
 
 // The header: the block itself.
 const std::uint8_t* DibHeaderOf(const std::uint8_t* dib);

@@ -16,20 +16,19 @@ std::int32_t MarkupWriteHex(char** cursor, std::uint32_t value) {
   return count;
 }
 
+std::int32_t MarkupHexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 std::uint32_t MarkupReadHex(const char** cursor) {
   std::uint32_t value = 0;
-  for (;; ++*cursor) {
-    const char c = **cursor;
-    if (c >= '0' && c <= '9') {
-      value = value * 16 + static_cast<std::uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      value = value * 16 + static_cast<std::uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      value = value * 16 + static_cast<std::uint32_t>(c - 'a' + 10);
-    } else {
-      return value;
-    }
+  for (std::int32_t digit; (digit = MarkupHexDigitValue(**cursor)) >= 0; ++*cursor) {
+    value = value * 16 + static_cast<std::uint32_t>(digit);
   }
+  return value;
 }
 
 void MarkupWriterPut(MarkupWriter* writer, const char* bytes, std::int32_t length) {
@@ -138,7 +137,7 @@ class TreeWriter {
 
   void Run() {
     const MarkupNode* node = root_;
-    while (node != nullptr) node = Enter(node);
+    while (node != nullptr && !writer_->refused) node = Enter(node);
   }
 
  private:
@@ -177,6 +176,7 @@ class TreeWriter {
       MarkupWriterPutChar(writer_, MarkupClass(kMarkupSequence)->tag);
     }
     const MarkupNode* first = FirstWrittenChild(node, as);
+    if (writer_->refused) return nullptr;
     return first != nullptr ? first : Close(node);
   }
 
@@ -186,7 +186,11 @@ class TreeWriter {
     std::int32_t index = 1;
     if (as == WrittenAs::kTransparent) ChoiceSelected(node, &index);
     const MarkupNode* tree = ChoiceAlternativeAt(node, index);
-    if (tree == nullptr || top_ == kMarkupMaxDepth) return nullptr;
+    if (tree == nullptr) return nullptr;
+    if (top_ == kMarkupMaxDepth) {
+      writer_->refused = true;  // deeper than the frames hold: better no text than a cut one
+      return nullptr;
+    }
     choices_[top_++] = {node, index};
     return tree;
   }
@@ -260,7 +264,7 @@ std::int32_t MarkupSerialize(const MarkupNode* root, char* buffer, const MarkupW
   if (root == nullptr) return 0;
   MarkupWriter writer{buffer, 0, options};
   TreeWriter(root, &writer).Run();
-  return writer.count;
+  return writer.refused ? kMarkupSerializeRefused : writer.count;
 }
 
 namespace {

@@ -10,12 +10,6 @@
 #include "core/foundation/result_code.h"
 #include "core/text/markup_node.h"
 
-// Parse results.
-inline constexpr ResultCode kMarkupParseOk = 0;
-inline constexpr ResultCode kMarkupParseWarning = 1;  // something was dropped or defaulted
-inline constexpr ResultCode kMarkupParseOutOfMemory = 2;
-inline constexpr ResultCode kMarkupParseSyntaxError = 3;
-
 // Parse flags.
 inline constexpr std::uint16_t kMarkupKeepWrapWidth = 1;
 inline constexpr std::uint16_t kMarkupIgnoreLineBreaks = 2;
@@ -41,11 +35,13 @@ struct MarkupExpandContext {
   std::uint16_t flags;
 };
 
-// The output of the serializer: counts always, writes when out is not null.
+// The output of the serializer: counts always, writes when out is not null. refused is set
+// when the tree cannot be written whole.
 struct MarkupWriter {
   char* out;
   std::int32_t count;
   const MarkupWriteOptions* options;
+  bool refused = false;
 };
 
 using MarkupWriteFontCallback = std::int16_t (*)(std::int16_t value, const MarkupWriteOptions* options);
@@ -71,6 +67,9 @@ struct MarkupParser {
 ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext* context);
 ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 // Characters of the text form; with a null buffer only counts. No terminating NUL is written.
+// A tree whose choices nest deeper than kMarkupMaxDepth is refused, never cut: the answer is then
+// kMarkupSerializeRefused and what the buffer holds is no text.
+inline constexpr std::int32_t kMarkupSerializeRefused = -1;
 std::int32_t MarkupSerialize(const MarkupNode* root, char* buffer, const MarkupWriteOptions* options);
 
 // Null when memory is short.
@@ -79,6 +78,8 @@ MarkupNode* MarkupFromPlainText(const char* text, std::int32_t length, bool mult
 // Hexadecimal numbers: upper-case digits, no leading zeros, nothing at all for 0.
 std::int32_t MarkupWriteHex(char** cursor, std::uint32_t value);
 std::uint32_t MarkupReadHex(const char** cursor);
+// The value of one hexadecimal digit, -1 for any other character.
+std::int32_t MarkupHexDigitValue(char c);
 
 // Pieces the kinds' parse and write operations share.
 void MarkupWriterPut(MarkupWriter* writer, const char* bytes, std::int32_t length);

@@ -140,7 +140,17 @@ std::int32_t ScriptChildPosition(MarkupNode* node, MarkupNode* child) {
 void ScriptWalkRange(MarkupNode* node, MarkupWalker* walker) {
   MarkupNode* base = node->firstChild;
   MarkupNode* script = base != nullptr ? base->next : nullptr;
-  if (script == nullptr) return;
+  if (script == nullptr) {
+    // A subscript without its script: only the base can be walked, and the position where the
+    // script would start stands at the end of the base.
+    if (base == nullptr) return;
+    const std::int32_t p = walker->position;
+    const std::int32_t baseEnd = p + Positions(base);
+    const bool atEnd = walker->start == walker->end && (walker->start == baseEnd || walker->start == baseEnd + 1);
+    if (atEnd && WalkAtPartEnd(node, walker, base, kAlignRight)) return;
+    if (walker->mode != kWalkLineBreak && WalkEntersChild(walker, p, Positions(base))) WalkChild(walker, base, p);
+    return;
+  }
   const std::int32_t p = walker->position;
   const std::int32_t b = Positions(base);
   const std::int32_t s = Positions(script);

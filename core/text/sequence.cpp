@@ -33,7 +33,9 @@ bool NormalizeChildren(MarkupNode* node) {
   MarkupNode* previous = nullptr;
   for (MarkupNode* child = node->firstChild; child != nullptr;) {
     MarkupNode* following = child->next;
-    if (IsEmptyLeaf(child)) {
+    // An empty piece that is the only child left stays: the sequence then gives way to it, as
+    // one change a pass would leave it.
+    if (IsEmptyLeaf(child) && (previous != nullptr || following != nullptr)) {
       DropChild(node, previous, child);
       changed = true;
       child = following;
@@ -201,6 +203,23 @@ std::int32_t SequenceChildPosition(MarkupNode* node, MarkupNode* child) {
   return position;
 }
 
+namespace {
+
+// A span without content keeps its place as an empty element, so that a structure whose part it
+// was still has the part.
+void UnwrapSpanKeepingPart(MarkupNode* node, MarkupNode* span) {
+  if (span->firstChild != nullptr) {
+    MarkupUnwrapNode(span);
+    return;
+  }
+  MarkupNode* empty = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+  if (empty == nullptr) return;
+  MarkupReplaceChild(node, span, empty);
+  MarkupNodeFree(span);
+}
+
+}  // namespace
+
 MarkupNode* HoistStyleSpans(MarkupNode* node) {
   const StyleSpanNode* model = nullptr;
   for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
@@ -217,7 +236,7 @@ MarkupNode* HoistStyleSpans(MarkupNode* node) {
   MarkupWrapNode(node, wrapper);
   for (MarkupNode* child = node->firstChild; child != nullptr;) {
     MarkupNode* following = child->next;
-    if (child->kind == kMarkupSpan) MarkupUnwrapNode(child);
+    if (child->kind == kMarkupSpan) UnwrapSpanKeepingPart(node, child);
     child = following;
   }
   wrapper->needsNormalize = 1;
@@ -257,13 +276,16 @@ std::int32_t SlotCount(std::int32_t kind) {
   }
 }
 
-// Gives a structure read with the wrong number of parts exactly its slots: missing parts become
+// The parts a structure cannot do without: a subscript may stand without its script.
+std::int32_t RequiredParts(std::int32_t kind) { return kind == kMarkupSubscript ? 1 : SlotCount(kind); }
+
+// Gives a structure read with the wrong number of parts its slots: missing required parts become
 // empty elements, surplus parts join the last slot in a sequence. Answers whether it changed
 // anything (a warning), or 2 when memory ran short.
-ResultCode FitSlots(MarkupNode* node, std::int32_t slots) {
+ResultCode FitSlots(MarkupNode* node, std::int32_t slots, std::int32_t required) {
   std::int32_t count = MarkupChildCount(node);
-  if (count == slots) return kMarkupParseOk;
-  for (; count < slots; ++count) {
+  if (count >= required && count <= slots) return kMarkupParseOk;
+  for (; count < required; ++count) {
     if (MarkupNodeNew(kMarkupEmpty, node, 0) == nullptr) return kMarkupParseOutOfMemory;
   }
   if (count > slots) {
@@ -282,7 +304,9 @@ ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* pa
   const ResultCode created = MarkupParseCreate(kind, node, parent);
   if (created != kMarkupParseOk) return created;
   ResultCode result = MarkupParseChildren(parser, *node);
-  if (result <= kMarkupParseWarning && SlotCount(kind) != 0) result = std::max(result, FitSlots(*node, SlotCount(kind)));
+  if (result <= kMarkupParseWarning && SlotCount(kind) != 0) {
+    result = std::max(result, FitSlots(*node, SlotCount(kind), RequiredParts(kind)));
+  }
   if (result > kMarkupParseWarning) {
     MarkupNodeFree(*node);
     *node = nullptr;

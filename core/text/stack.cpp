@@ -121,8 +121,6 @@ bool SetMarkupWrapEnabled(bool enabled) {
   return previous;
 }
 
-bool MarkupWrapEnabled() { return gWrapEnabled; }
-
 std::int32_t MarkupWrapWidth(MarkupNode* root, std::int32_t* alignment) {
   MarkupNode* stack = TopStack(root);
   if (alignment != nullptr) *alignment = stack != nullptr ? Stack(stack)->alignment : kAlignLeft;

@@ -30,7 +30,6 @@ std::int32_t MarkupWrapWidth(MarkupNode* root, std::int32_t* alignment);
 void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayGrow);
 std::int32_t MarkupFitWrapWidth(MarkupNode* root, TextDrawContext* context);
 bool SetMarkupWrapEnabled(bool enabled);
-bool MarkupWrapEnabled();
 // A stack's alignment or a choice's selected alternative; marks the node dirty when it changed.
 void MarkupSetAlignmentOrChoice(MarkupNode* node, std::int32_t value);
 void MarkupFlattenStack(MarkupNode** stack);

@@ -87,12 +87,12 @@ ResultCode ParseLineBreakRecords(MarkupNode* node, MarkupParser* parser, bool* t
       stack->wrapWidth = keep ? static_cast<std::int32_t>(width) : -1;
       *tableMade = true;
     }
+    // One digit per group of four lines: the digits are read one at a time, never as a number.
     for (std::int32_t group = 0; *parser->cursor != 'x'; ++group) {
-      const char* digit = parser->cursor;
-      const std::uint32_t bits = MarkupReadHex(&parser->cursor);
-      if (parser->cursor != digit + 1) return kMarkupParseSyntaxError;  // not one hexadecimal digit
+      const std::int32_t bits = MarkupHexDigitValue(*parser->cursor++);
+      if (bits < 0) return kMarkupParseSyntaxError;
       for (std::int32_t bit = 0; bit < 4 && store; ++bit) {
-        if ((bits & (8u >> bit)) != 0 &&
+        if ((bits & (8 >> bit)) != 0 &&
             !SetLineBreakValue(node, group * 4 + bit, static_cast<std::int32_t>(value & 0xFF))) {
           return kMarkupParseOutOfMemory;
         }

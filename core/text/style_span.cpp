@@ -20,11 +20,6 @@ bool WrapHalf(MarkupNode* span, MarkupNode** half) {
 
 }  // namespace
 
-void StyleSpanMergeStyle(MarkupNode* span, const TextStyle* change) {
-  TextStyleMerge(&Span(span)->style, change, &Span(span)->style);
-  MarkupMarkSubtreeDirty(span);
-}
-
 MarkupNode* WrapInStyleSpan(MarkupNode* node, const TextStyle* style) {
   MarkupNode* span = MarkupNodeNew(kMarkupSpan, nullptr, 0);
   if (span == nullptr) return nullptr;

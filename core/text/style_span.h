@@ -9,7 +9,5 @@ struct StyleSpanNode {
   TextStyle style;
 };
 
-// The span's style := change merged over it.
-void StyleSpanMergeStyle(MarkupNode* span, const TextStyle* change);
 // A new span with the style around node (in node's place); null when memory is short.
 MarkupNode* WrapInStyleSpan(MarkupNode* node, const TextStyle* style);

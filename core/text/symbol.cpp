@@ -16,11 +16,6 @@ const SymbolNode* Symbol(const MarkupNode* node) { return MarkupPrivate<SymbolNo
 
 }  // namespace
 
-void SymbolNodeSetCode(MarkupNode* symbol, std::int32_t code) {
-  Symbol(symbol)->code = code;
-  MarkupMarkDirty(symbol);
-}
-
 std::int32_t SymbolPlainText(std::int32_t code, char** cursor) {
   char wanted[16];
   std::snprintf(wanted, sizeof wanted, "%i", static_cast<int>(code));

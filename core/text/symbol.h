@@ -19,7 +19,6 @@ inline constexpr std::int32_t kSymbolDegree = 176;
 inline constexpr std::int32_t kSymbolAngle = 208;
 inline constexpr std::int32_t kSymbolProductDot = 215;
 
-void SymbolNodeSetCode(MarkupNode* symbol, std::int32_t code);
 // The symbol's plain name from the symbol string group ("?" for codes without one); copies it
 // to *cursor when given and advances it. Answers the name's length.
 std::int32_t SymbolPlainText(std::int32_t code, char** cursor);

@@ -143,6 +143,21 @@ const char* TextRunGetText(const MarkupNode* node, std::int32_t* length) {
 
 MarkupNode* RunPlaceholder(MarkupNode* parent) { return NewTextRun("?", 1, parent); }
 
+namespace {
+
+// Writes a tree into the output of a writer already at work; a refusal refuses the whole.
+void WriteNested(const MarkupNode* root, MarkupWriter* writer, const MarkupWriteOptions* options) {
+  const std::int32_t count = MarkupSerialize(root, writer->out, options);
+  if (count == kMarkupSerializeRefused) {
+    writer->refused = true;
+    return;
+  }
+  writer->count += count;
+  if (writer->out != nullptr) writer->out += count;
+}
+
+}  // namespace
+
 std::int32_t SerializeRunSplicing(const MarkupNode* node, const char* marker, MarkupNode* subtree,
                                   MarkupWriter* writer, const MarkupWriteOptions* options) {
   const TextRunNode* run = Run(node);
@@ -156,8 +171,7 @@ std::int32_t SerializeRunSplicing(const MarkupNode* node, const char* marker, Ma
     if (sequence != nullptr && NewTextRun(run->text, head, sequence) != nullptr) {
       MarkupAppendChild(sequence, subtree);
       if (NewTextRun(run->text + tailStart, run->length - tailStart, sequence) != nullptr) {
-        writer->count += MarkupSerialize(sequence, writer->out, options);
-        if (writer->out != nullptr) writer->out += writer->count - before;
+        WriteNested(sequence, writer, options);
         MarkupReplaceChild(sequence, subtree, nullptr);
         MarkupNodeFree(sequence);
         return writer->count - before;
@@ -168,8 +182,7 @@ std::int32_t SerializeRunSplicing(const MarkupNode* node, const char* marker, Ma
   }
   MarkupWriteOptions plain = options != nullptr ? *options : MarkupWriteOptions{nullptr, nullptr, 0};
   plain.node = nullptr;
-  writer->count += MarkupSerialize(node, writer->out, &plain);
-  if (writer->out != nullptr) writer->out += writer->count - before;
+  WriteNested(node, writer, &plain);
   return writer->count - before;
 }
 

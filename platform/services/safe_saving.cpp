@@ -7,23 +7,35 @@
 #include <system_error>
 
 #include "core/files/streams.h"
+#include "platform/services/write_access.h"
 
 namespace {
 
 constexpr int kNameAttempts = 1000;
 std::uint32_t gNameCounter = 0;
 
-// The target may not be written when it exists and cannot be opened for update.
+// A file may be written when it can be opened for update.
+bool OpensForUpdate(const char* path) {
+  std::FILE* file = std::fopen(path, "r+b");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+WriteAccessCheck gWriteAccessCheck = OpensForUpdate;
+
+// The target may not be written when it exists and the check refuses it.
 bool TargetLocked(const char* targetPath) {
   std::error_code error;
   if (!std::filesystem::exists(targetPath, error)) return false;
-  std::FILE* file = std::fopen(targetPath, "r+b");
-  if (file == nullptr) return true;
-  std::fclose(file);
-  return false;
+  return !MayWriteExistingFile(targetPath);
 }
 
 }  // namespace
+
+bool MayWriteExistingFile(const char* path) { return gWriteAccessCheck(path); }
+
+void SetWriteAccessCheck(WriteAccessCheck check) { gWriteAccessCheck = check != nullptr ? check : OpensForUpdate; }
 
 ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath) {
   tempPath[0] = '\0';

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/services/write_access.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -67,17 +67,29 @@ TEST_F(SafeSaveTest, AFailedWriteRemovesTheTemporaryFileAndKeepsTheOldOne) {
   EXPECT_EQ(folder_.Listing(), "sketch.fgt");
 }
 
+// An ordinary user's answer: a file without the owner's write permission may not be written. Root
+// may write it, so the test puts this answer in place of the file system's.
+bool OwnerMayWrite(const char* path) {
+  const auto permissions = std::filesystem::status(path).permissions();
+  return (permissions & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
+}
+
 TEST_F(SafeSaveTest, ATargetThatMayNotBeWrittenFailsWith19BeforeAnythingIsWritten) {
   const std::string target = folder_.PathOf("locked.fgt");
   PutFileText(target, "old contents");
   std::filesystem::permissions(target, std::filesystem::perms::owner_read);
-  if (std::FILE* probe = std::fopen(target.c_str(), "r+b")) {
-    std::fclose(probe);
-    GTEST_SKIP() << "this user may write read-only files";
-  }
+  SetWriteAccessCheck(OwnerMayWrite);
   EXPECT_EQ(Save(target, "new contents", 0), 19);
+  SetWriteAccessCheck(nullptr);
   EXPECT_EQ(FileText(target), "old contents");
   EXPECT_EQ(folder_.Listing(), "locked.fgt");
+}
+
+TEST_F(SafeSaveTest, TheFileSystemDecidesWhetherATargetMayBeWritten) {
+  const std::string target = folder_.PathOf("open.fgt");
+  PutFileText(target, "old contents");
+  EXPECT_TRUE(MayWriteExistingFile(target.c_str()));
+  EXPECT_FALSE(MayWriteExistingFile(folder_.PathOf("absent.fgt").c_str()));
 }
 
 TEST_F(SafeSaveTest, ATargetInAFolderThatDoesNotExistCannotBeSaved) {

@@ -48,6 +48,37 @@ TEST(IntersectStraightsTest, KindsLimitTheParametersInclusively) {
   }
 }
 
+// Coordinates so large that the parameters come out as NaN, or the point as no finite number:
+// no limit lets such a parameter through, and no kind gives a point.
+TEST(IntersectStraightsTest, AParameterOrPointThatIsNoNumberIsNoIntersection) {
+  struct Case {
+    StraightGeometry a;
+    StraightGeometry b;
+  };
+  const Case cases[] = {
+      {Straight(0, 0, 1e200, 1e200), Straight(0, 1e200, 1e200, 0)},        // t = inf / inf
+      {Straight(0, 0, 1e200, 1e200), Straight(1e200, 0, 0, 1e200)},
+      {Straight(-1e308, 0, 1e308, 1), Straight(0, -1e308, 1, 1e308)},     // the direction overflows
+  };
+  const StraightKind kinds[] = {kStraightSegment, kStraightRay, kStraightLine, kStraightAxis};
+  for (const Case& c : cases) {
+    for (const StraightKind kindA : kinds) {
+      for (const StraightKind kindB : kinds) {
+        RealPoint point{-1, -1};
+        EXPECT_FALSE(IntersectStraights(&c.a, kindA, &c.b, kindB, &point)) << c.a.h2 << " " << kindA << " " << kindB;
+        EXPECT_EQ(point.h, -1);
+        EXPECT_EQ(point.v, -1);
+      }
+    }
+  }
+  const StraightGeometry a = Straight(0, 0, 1e150, 1e150);
+  const StraightGeometry b = Straight(0, 1e150, 1e150, 0);
+  RealPoint point{};
+  ASSERT_TRUE(IntersectStraights(&a, kStraightSegment, &b, kStraightSegment, &point));  // large, but numbers
+  EXPECT_DOUBLE_EQ(point.h, 5e149);
+  EXPECT_DOUBLE_EQ(point.v, 5e149);
+}
+
 struct LineCircleCase {
   const char* name;
   StraightGeometry line;

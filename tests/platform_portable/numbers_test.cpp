@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
-#include <string>
 
 #include "platform/services/decimal_separator.h"
 
@@ -37,12 +36,29 @@ TEST(Numbers, TheDecimalSeparatorOfTheCLocaleIsAPoint) {
   EXPECT_EQ(DecimalSeparator(), '.');
 }
 
+// A locale that writes 1.2 as given, standing in for ones the machine may not have installed.
+const char* gLocaleText = "";
+void FormatAsLocale(char* text, std::size_t size, double) { std::snprintf(text, size, "%s", gLocaleText); }
+
 TEST(Numbers, TheDecimalSeparatorFollowsTheLocaleWhenReadAgain) {
-  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale";
-  ReadDecimalSeparator();
-  EXPECT_EQ(DecimalSeparator(), ',');
-  std::setlocale(LC_NUMERIC, previous.c_str());
+  struct Case {
+    const char* formatted;
+    char separator;
+  };
+  const Case cases[] = {
+      {"1,200000", ','},   // a comma locale
+      {"1.200000", '.'},   // back to a point
+      {"1'200000", '\''},  // any character after the 1
+      {"+1.2", '\''},      // not beginning with 1: the previous separator stays
+      {"1", '\''},         // nothing after the 1: the previous separator stays
+  };
+  SetLocaleNumberFormatter(FormatAsLocale);
+  for (const Case& each : cases) {
+    gLocaleText = each.formatted;
+    ReadDecimalSeparator();
+    EXPECT_EQ(DecimalSeparator(), each.separator) << each.formatted;
+  }
+  SetLocaleNumberFormatter(nullptr);
   ReadDecimalSeparator();
   EXPECT_EQ(DecimalSeparator(), '.');
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/foundation/memory.h"
 #include "core/model/drawing/sample_records.h"
 #include "core/model/sketch/display_metrics.h"
@@ -36,12 +38,10 @@ TEST(CoreStartup, StartsInOrderAndShutDownReleasesTheCushion) {
   EXPECT_FALSE(LargeReserveHeld());
 }
 
-// The sample value is measured once per process: this runs alone under ctest.
 TEST(CoreStartup, AStartUpThatCannotMeasureTheScreenFontsUndoesItsSteps) {
-  if (DisplayMetrics.valueTextWidth != 0) GTEST_SKIP() << "the screen fonts were measured earlier in this process";
+  ResetDisplayMetrics();
   MeasurementFonts = MeasurementFontsDouble{};
   MeasurementFonts.fails = true;
-  DisplayMetrics = DisplayMetricsRecord{};
   EXPECT_EQ(InitDisplayMetrics(), 0);
   EXPECT_EQ(DisplayMetrics.pointRadius, 3);     // the first entries are set
   EXPECT_EQ(DisplayMetrics.tickMarkLength, 0);  // later ones keep their values
@@ -79,7 +79,7 @@ TEST(CoreStartup, TheResourcesCarryThisBuildsStampAndTheHelpLinks) {
 }
 
 TEST(Preferences, DefaultsAndDerivedFields) {
-  ScreenSettings.resolution = 100;
+  ScreenSettings = ScreenSettingsDouble{};  // a screen that answers the program's default
   ApplicationPreferences preferences{};
   SetDefaultPreferences(&preferences, 1);
   EXPECT_EQ(preferences.document.lengthUnit, kUnitCentimetres);
@@ -91,12 +91,56 @@ TEST(Preferences, DefaultsAndDerivedFields) {
   EXPECT_STREQ(preferences.symbolFontName, "Symbol");
   EXPECT_DOUBLE_EQ(preferences.pixelsPerUnit[kUnitCentimetres], 100 * 0.39370078740157477);
   EXPECT_DOUBLE_EQ(preferences.pixelsPerUnit[kUnitInches], 100);
+  EXPECT_EQ(preferences.screenResolution, kDefaultScreenResolution);
+  EXPECT_EQ(kDefaultScreenResolution, 100);
 
   preferences.pointLocusSamples = 5;
   preferences.maximumSamples = 8;
   DerivePreferenceFields(&preferences);
   EXPECT_EQ(preferences.pointLocusSamples, 12);
   EXPECT_EQ(preferences.maximumSamples, 12);
+}
+
+// Counts from a damaged preferences file: the maximum is bounded when deriving, and a default
+// count computed from any stored value does not overflow.
+TEST(Preferences, StoredSampleCountsAreBoundedAndTheirProductsDoNotOverflow) {
+  struct Derived {
+    std::int32_t loci, plots, maximum, iterations;
+  };
+  struct Case {
+    Derived stored;
+    Derived derived;
+  };
+  const Case cases[] = {
+      {{300, 600, 10000, 4000}, {300, 600, 10000, 4000}},
+      {{0x40000000, 0x40000000, 0x40000000, 0x40000000}, {200000, 200000, 200000, 200000}},
+      {{INT32_MAX, 5, INT32_MAX, INT32_MAX}, {200000, 12, 200000, 200000}},
+      {{INT32_MIN, INT32_MIN, INT32_MIN, 10}, {12, 12, 12, 10}},
+      {{300, 600, 200001, 200001}, {300, 600, 200000, 200000}},
+  };
+  for (const Case& c : cases) {
+    ApplicationPreferences preferences{};
+    preferences.pointLocusSamples = c.stored.loci;
+    preferences.functionPlotSamples = c.stored.plots;
+    preferences.maximumSamples = c.stored.maximum;
+    preferences.maximumIterationSamples = c.stored.iterations;
+    DerivePreferenceFields(&preferences);
+    EXPECT_EQ(preferences.pointLocusSamples, c.derived.loci) << c.stored.loci;
+    EXPECT_EQ(preferences.functionPlotSamples, c.derived.plots) << c.stored.plots;
+    EXPECT_EQ(preferences.maximumSamples, c.derived.maximum) << c.stored.maximum;
+    EXPECT_EQ(preferences.maximumIterationSamples, c.derived.iterations) << c.stored.iterations;
+  }
+
+  SetDefaultPreferences(&Preferences, 1);
+  Preferences.pointLocusSamples = 0x40000000;  // read, not yet derived
+  EXPECT_EQ(DefaultLocusSampleCount(1, 4), 0x20000000);
+  EXPECT_EQ(DefaultLocusSampleCount(1, 59), 0x08000000);
+  EXPECT_EQ(DefaultLocusSampleCount(3, 4), 0x10000000);
+  Preferences.pointLocusSamples = INT32_MAX;
+  EXPECT_EQ(DefaultLocusSampleCount(1, 4), INT32_MAX / 2);
+  DerivePreferenceFields(&Preferences);
+  EXPECT_EQ(DefaultLocusSampleCount(1, 4), 5000);  // bounded by the maximum of 10000
+  SetDefaultPreferences(&Preferences, 1);
 }
 
 TEST(Preferences, DefaultLocusSampleCountsByKindAndCategory) {

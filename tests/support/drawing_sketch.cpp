@@ -150,8 +150,7 @@ ObjectRecord* DrawingSketch::FreeObject(std::int32_t objectClass, ShortRect boun
   objectTemplate.objectClass = objectClass;
   objectTemplate.category = kPointCategory;
   objectTemplate.style = 1;
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObjectFromTemplate(&objectTemplate, nullptr, 0, 0, nullptr, &status, false);
+  ObjectRecord* object = ConstructObjectFromTemplate(&objectTemplate, nullptr, 0, 0, nullptr, false).object;
   if (object == nullptr) return nullptr;
   object->defined = 1;
   object->bounds = bounds;
@@ -166,8 +165,7 @@ ObjectRecord* DrawingSketch::Construct(std::int32_t construction, std::initializ
   PointerList list = 0;
   PointerListNew(static_cast<std::uint32_t>(parents.size()), 0, &list);
   for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObject(construction, nullptr, list, 0, true, false, &status);
+  ObjectRecord* object = ConstructObject(construction, nullptr, list, 0, {.insert = true}).object;
   Constructions[construction].objectClass = savedClass;
   if (object == nullptr) return nullptr;
   UpdateObject(object, nullptr, false);

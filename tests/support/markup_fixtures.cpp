@@ -18,6 +18,7 @@ MarkupTree ParseNormalized(const char* text) {
 std::string SerializeMarkup(const MarkupNode* root, std::uint16_t flags) {
   const MarkupWriteOptions options{nullptr, nullptr, flags};
   const std::int32_t count = MarkupSerialize(root, nullptr, &options);
+  if (count == kMarkupSerializeRefused) return "<refused>";
   std::string text(static_cast<std::size_t>(count), '\0');
   const std::int32_t written = MarkupSerialize(root, text.data(), &options);
   if (written != count) return "<count mismatch>";

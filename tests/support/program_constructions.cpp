@@ -13,8 +13,7 @@ ObjectRecord* ProgramFreePoint(double h, double v) {
   point.objectClass = kPointClass;
   point.category = kPointCategory;
   point.style = 1;
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, &status, false);
+  ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, false).object;
   if (object == nullptr) return nullptr;
   SetPointPosition(object, RealPoint{h, v}, 1, nullptr);
   UpdateObject(object, nullptr, true);
@@ -30,10 +29,9 @@ ObjectRecord* ProgramConstruct(std::int32_t construction, std::initializer_list<
     PointerListNew(dataWords, dataWords, &data);
     std::memset(PointerListData(data), 0, dataWords * sizeof(PoolWord));
   }
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObject(construction, attributes, list, data, true, false, &status);
-  if (object != nullptr && status == kCreatedNew) UpdateObject(object, nullptr, true);
-  return object;
+  const CreatedObject made = ConstructObject(construction, attributes, list, data, {.insert = true});
+  if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
+  return made.object;
 }
 
 void DragPoint(ObjectRecord* point, double h, double v) {

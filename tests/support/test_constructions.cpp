@@ -228,8 +228,7 @@ ObjectRecord* FreePoint(double h, double v) {
   point.objectClass = kPointClass;
   point.category = kPointCategory;
   point.style = 1;
-  CreationStatus status = 0;
-  ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, &status, false);
+  ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, false).object;
   if (object == nullptr) return nullptr;
   *ObjectClassData<TestPoint>(object) = TestPoint{h, v};
   UpdateObject(object, nullptr, true);
@@ -251,11 +250,10 @@ ObjectRecord* Construct(std::int32_t construction, std::initializer_list<ObjectR
     int i = 0;
     for (double value : data) std::memcpy(&words[i++], &value, sizeof value);
   }
-  CreationStatus local = 0;
-  ObjectRecord* object = ConstructObject(construction, nullptr, list, block, true, true, &local);
-  if (status != nullptr) *status = local;
-  if (object != nullptr && local == kCreatedNew) UpdateObject(object, nullptr, true);
-  return object;
+  const CreatedObject made = ConstructObject(construction, nullptr, list, block, {.insert = true, .record = true});
+  if (status != nullptr) *status = made.status;
+  if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
+  return made.object;
 }
 
 void MovePoint(ObjectRecord* point, double h, double v) { *ObjectClassData<TestPoint>(point) = TestPoint{h, v}; }

@@ -228,6 +228,22 @@ TEST_F(MarkupStructuresTest, CaretsAndHitsPassThroughStructures) {
   }
 }
 
+// A subscript read without its script still lets the caret into its base.
+TEST_F(MarkupStructuresTest, TheCaretEntersTheBaseOfASubscriptWithoutScript) {
+  MarkupTree tree = LaidOut("<H<T1xa><-<T2xbc>>>");
+  ASSERT_EQ(tree->metrics.positions, 5);
+  // the base "bc" from 6 to 18, its end at 3 and the place of the missing script at 4
+  const std::int32_t positions[] = {1, 2, 3, 4};
+  const std::int16_t expected[] = {5, 11, 18, 18};
+  for (int i = 0; i < 4; ++i) {
+    ShortPoint top{-1, -1};
+    ShortPoint bottom{-1, -1};
+    CaretPointsAt(tree.get(), &context_, positions[i], &top, &bottom);
+    EXPECT_EQ(top.h, expected[i]) << positions[i];
+    EXPECT_EQ(bottom.v - top.v, 12) << positions[i];
+  }
+}
+
 TEST_F(MarkupStructuresTest, TheCaretAtTheEndOfATextEndingInAFractionStandsAfterIt) {
   MarkupTree tree = LaidOut("<H<T1xa></<T1x1><T1x2>>>");
   ShortPoint top{};
@@ -389,6 +405,62 @@ TEST_F(MarkupStructuresTest, NormalizingStructures) {
   for (const Case& c : cases) {
     MarkupTree tree = ParseNormalized(c.markup);
     EXPECT_EQ(SerializeMarkup(tree.get()), c.normalized) << c.markup;
+  }
+}
+
+// A sequence of nothing but empty pieces leaves one empty element, as taking one piece a pass
+// does, so that an empty line keeps the height of the font.
+TEST_F(MarkupStructuresTest, ASequenceOfEmptyPiecesBecomesOneEmptyElement) {
+  struct Case {
+    const char* markup;
+    const char* normalized;
+  };
+  const Case cases[] = {
+      {"<H<0><0>>", "<0>"},
+      {"<H<H><0>>", "<0>"},
+      {"<H<Tx><0><Tx>>", "<Tx>"},
+      {"<H<0><H<0><Tx>><0>>", "<0>"},
+      {"<+<T1xa><0><0>>", "<T1xa>"},  // the surplus parts gather in a sequence that empties
+      {"<(<H<0><0>>>", "<(<0>>"},
+      {"<H<0><T1xa><0>>", "<T1xa>"},
+      {"<VL<T1xa><H<0><0>><T1xb>>", "<VL<T1xa><0><T1xb>>"},
+  };
+  for (const Case& c : cases) {
+    MarkupTree tree = ParseNormalized(c.markup);
+    EXPECT_EQ(SerializeMarkup(tree.get()), c.normalized) << c.markup;
+  }
+  MarkupTree stack = ParseNormalized("<VL<T1xa><H<0><0>><T1xb>>");
+  MarkupLayout(stack.get(), &context_);
+  ExpectBox(MarkupChildAt(stack.get(), 1), {0, 9, 3, 0}, "the empty line");
+  ExpectBox(stack.get(), {6, 9, 27, 4}, "three lines of 12 pixels");
+}
+
+// A structure whose part was only an empty style span keeps the part as an empty element, and
+// what normalizing gives reads back without a notice and normalizes to itself.
+TEST_F(MarkupStructuresTest, AnEmptySpanHoistedOutOfAStructureLeavesItsPart) {
+  struct Case {
+    const char* markup;
+    const char* normalized;
+  };
+  const Case cases[] = {
+      {"<(<S>>", "<(<0>>"},
+      {"<R<S>>", "<R<0>>"},
+      {"</<S><S>>", "</<0><0>>"},
+      {"</<SW2><SW2<T1xa>>>", "<SW2</<0><T1xa>>>"},
+      {"<+<S><S>>", "<0>"},
+      {"<-<SW2<T1xa>><SW2>>", "<SW2<T1xa>>"},
+      {"<VL<S><S>>", "<VL<0><0>>"},
+      {"<H<S><S>>", "<0>"},
+  };
+  for (const Case& c : cases) {
+    MarkupTree tree = ParseNormalized(c.markup);
+    const std::string normalized = SerializeMarkup(tree.get());
+    EXPECT_EQ(normalized, c.normalized) << c.markup;
+    ResultCode result = 99;
+    MarkupTree again = ParseMarkup(normalized.c_str(), &result);
+    EXPECT_EQ(result, kMarkupParseOk) << normalized;
+    MarkupTree renormalized = ParseNormalized(normalized.c_str());
+    EXPECT_EQ(SerializeMarkup(renormalized.get()), normalized) << c.markup;
   }
 }
 

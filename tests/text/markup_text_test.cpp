@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -99,13 +100,40 @@ TEST(MarkupTextTest, EquivalentTextsComeBackCanonical) {
       {"<T1xa>trailing text", "<T1xa>"},
       {"<(<T1xa><!70>>", "<(<H<T1xa><!70>>>"},      // surplus parts join the last slot
       {"</<T1xa><T1xb><T1xc>>", "</<T1xa><T2xbc>>"},
-      {"<-<T1xa>>", "<T1xa>"},
   };
   for (const Case& c : cases) {
     MarkupTree tree = ParseNormalized(c.input);
     ASSERT_NE(tree.get(), nullptr) << c.input;
     EXPECT_EQ(SerializeMarkup(tree.get()), c.canonical) << c.input;
   }
+}
+
+// Only the parts a structure needs are mended with an empty element: a subscript may stand
+// without its script, a superscript may not.
+TEST(MarkupTextTest, ASubscriptMayStandWithoutItsScript) {
+  struct Case {
+    const char* text;
+    ResultCode result;
+    const char* written;  // as read, and again after normalizing
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"<-<T1xa>>", kMarkupParseOk, "<-<T1xa>>", "a"},
+      {"<-<H<T1xa><!70>>>", kMarkupParseOk, "<-<H<T1xa><!70>>>", "api"},
+      {"<->", kMarkupParseWarning, "<-<0>>", ""},
+      {"<+<T1xa>>", kMarkupParseWarning, "<+<T1xa><0>>", "(a^)"},
+      {"</<T1xa>>", kMarkupParseWarning, "</<T1xa><0>>", "(a/)"},
+  };
+  for (const Case& c : cases) {
+    ResultCode result = 99;
+    MarkupTree tree = ParseMarkup(c.text, &result);
+    ASSERT_NE(tree.get(), nullptr) << c.text;
+    EXPECT_EQ(result, c.result) << c.text;
+    EXPECT_EQ(SerializeMarkup(tree.get()), c.written) << c.text;
+    EXPECT_EQ(PlainText(tree.get()), c.plain) << c.text;
+  }
+  MarkupTree normalized = ParseNormalized("<-<T1xa>>");
+  EXPECT_EQ(SerializeMarkup(normalized.get()), "<-<T1xa>>");
 }
 
 TEST(MarkupTextTest, TemplatesOfTheSystemParse) {
@@ -250,6 +278,46 @@ TEST(MarkupTextTest, NestingDeeperThanTheLimitIsASyntaxErrorNotACrash) {
   MarkupTree fine = ParseMarkup(allowed.c_str(), &result);
   EXPECT_EQ(result, kMarkupParseOk);
   EXPECT_EQ(SerializeMarkup(fine.get()), allowed);
+}
+
+// Choices nested in memory deeper than the writer's frames are refused as a whole, in the
+// counting pass and the writing pass alike, also when a run splices them in; up to the limit
+// they are written whole and read back.
+TEST(MarkupTextTest, ChoicesNestedPastTheLimitAreRefusedNotCut) {
+  const auto nested = [](int depth) {
+    MarkupNode* tree = NewTextRun("a", 1, nullptr);
+    for (int level = 0; level < depth && tree != nullptr; ++level) {
+      MarkupNode* choice = MarkupNodeNew(kMarkupChoice, nullptr, 0);
+      if (choice == nullptr || ChoiceAppendAlternative(choice, tree) == 0) return MarkupTree(nullptr);
+      ChoiceAppendAlternative(choice, NewTextRun("b", 1, nullptr));
+      MarkupSetAlignmentOrChoice(choice, 1);
+      tree = choice;
+    }
+    return MarkupTree(tree);
+  };
+  for (const int depth : {kMarkupMaxDepth + 1, kMarkupMaxDepth + 40}) {
+    MarkupTree deep = nested(depth);
+    ASSERT_NE(deep.get(), nullptr);
+    EXPECT_EQ(MarkupSerialize(deep.get(), nullptr, nullptr), kMarkupSerializeRefused) << depth;
+    std::string buffer(200000, '\0');
+    EXPECT_EQ(MarkupSerialize(deep.get(), buffer.data(), nullptr), kMarkupSerializeRefused) << depth;
+    const MarkupWriteOptions chosen{nullptr, nullptr, kMarkupWriteChosenOnly};
+    EXPECT_EQ(MarkupSerialize(deep.get(), nullptr, &chosen), kMarkupSerializeRefused) << depth;
+
+    MarkupTree run(NewTextRun("x^Ay", 3, nullptr));
+    MarkupWriter writer{nullptr, 0, nullptr};
+    SerializeRunSplicing(run.get(), "^A", deep.get(), &writer, nullptr);
+    EXPECT_TRUE(writer.refused) << depth;
+  }
+  MarkupTree allowed = nested(kMarkupMaxDepth - 1);
+  ASSERT_NE(allowed.get(), nullptr);
+  const std::string written = SerializeMarkup(allowed.get());
+  EXPECT_EQ(std::count(written.begin(), written.end(), 'b'), kMarkupMaxDepth - 1);
+  ResultCode result = 99;
+  MarkupTree read = ParseMarkup(written.c_str(), &result);
+  EXPECT_EQ(result, kMarkupParseOk);
+  EXPECT_EQ(SerializeMarkup(read.get()), written);
+  EXPECT_EQ(PlainText(allowed.get()), "a");
 }
 
 TEST(MarkupTextTest, LongTextsReadAndNormalizeInLinearTime) {
@@ -460,6 +528,62 @@ TEST(MarkupTextTest, LineBreakRecordsRoundTripAndSetTheBreakTable) {
   EXPECT_EQ(MarkupPrivate<StackNode>(ignored.get())->wrapWidth, 0);
   EXPECT_EQ(LineBreakValue(ignored.get(), 0), 0);
   EXPECT_EQ(SerializeMarkup(ignored.get()), "<VL<T1xa><T1xb><T1xc><T1xd><T1xe>>");
+}
+
+// A stack of more than five lines needs a digit for every group of four breaks; each digit is
+// read on its own, and the stored form written before this change reads as it did.
+TEST(MarkupTextTest, LineBreakRecordsOfLongStacksReadBackDigitByDigit) {
+  struct Case {
+    const char* text;
+    std::int32_t spaceBreaks;  // bit i set: the break after line i removed a space
+    const char* plain;
+  };
+  const Case cases[] = {
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><F1Axx64x20x80x>>", 0x01, "a b\r\nc\r\nd\r\ne\r\nf"},
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><F1Axx64x20x08x>>", 0x10, "a\r\nb\r\nc\r\nd\r\ne f"},
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><T1xg><T1xh><T1xi><T1xj><F1Bxx64x20xF18x>>", 0x18F,
+       "a b c d e\r\nf\r\ng\r\nh i j"},
+      {"<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><F1Axx64x20xa8x>>", 0x15, "a b\r\nc d\r\ne f"},  // lower case
+      {"<VL<T1xa><T1xb><T1xc><F19xx64x20x8x>>", 0x01, "a b\r\nc"},  // one digit: the old form
+  };
+  MarkupExpandContext keep{nullptr, nullptr, kMarkupKeepWrapWidth};
+  for (const Case& c : cases) {
+    ResultCode result = 99;
+    MarkupTree tree = ParseMarkup(c.text, &result, &keep);
+    ASSERT_NE(tree.get(), nullptr) << c.text;
+    EXPECT_EQ(result, kMarkupParseOk) << c.text;
+    const std::int32_t lines = MarkupChildCount(tree.get());
+    for (std::int32_t line = 0; line + 1 < lines; ++line) {
+      EXPECT_EQ(LineBreakValue(tree.get(), line), (c.spaceBreaks >> line & 1) != 0 ? 0x20 : 0) << c.text << " " << line;
+    }
+    EXPECT_EQ(PlainText(tree.get()), c.plain) << c.text;
+    const std::string written = SerializeMarkup(tree.get());
+    MarkupTree again = ParseMarkup(written.c_str(), &result, &keep);
+    ASSERT_NE(again.get(), nullptr) << written;
+    EXPECT_EQ(SerializeMarkup(again.get()), written);
+  }
+}
+
+// The program's own output for a long wrapped stack opens again with every break in place.
+TEST(MarkupTextTest, AWrappedStackOfManyLinesIsWrittenInAFormThatReadsBack) {
+  std::string text = "<VL";
+  for (int line = 0; line < 23; ++line) text += "<T1xa>";
+  text += ">";
+  MarkupTree tree = ParseMarkup(text.c_str());
+  ASSERT_NE(tree.get(), nullptr);
+  MarkupNode* root = tree.release();
+  MarkupSetWrapWidth(&root, 120, 1);
+  MarkupTree wrapped(root);
+  for (int line = 0; line < 22; ++line) SetLineBreakValue(root, line, line % 3 == 0 ? 0x20 : line % 3);
+  const std::string written = SerializeMarkup(root);
+  MarkupExpandContext keep{nullptr, nullptr, kMarkupKeepWrapWidth};
+  ResultCode result = 99;
+  MarkupTree read = ParseMarkup(written.c_str(), &result, &keep);
+  ASSERT_NE(read.get(), nullptr) << written;
+  EXPECT_EQ(result, kMarkupParseOk);
+  EXPECT_EQ(MarkupPrivate<StackNode>(read.get())->wrapWidth, 120);
+  for (int line = 0; line < 22; ++line) EXPECT_EQ(LineBreakValue(read.get(), line), LineBreakValue(root, line)) << line;
+  EXPECT_EQ(SerializeMarkup(read.get()), written);
 }
 
 TEST(PlainTextTest, EachKindWritesItsPlainForm) {

@@ -269,11 +269,6 @@ ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index) {
   return kResultSuccess;
 }
 
-void SetDocumentModified(DocumentRecord* document, std::int32_t modified) {
-  document->modified = modified;
-  if (document == CurrentDocument) MarkCommandGroupDirty(4);
-}
-
 bool DocumentNeedsSave(DocumentRecord* document) {
   if (document->modified != 0) return true;
   for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
@@ -302,11 +297,6 @@ bool IsToolNameUnique(const ToolList* list, const char* name) {
     if (std::strncmp(tool->name, name, kNameLimit) == 0) return false;
   }
   return true;
-}
-
-bool GetCurrentTool(CurrentCustomTool* tool) {
-  *tool = CurrentTool;
-  return CurrentTool.list != nullptr;
 }
 
 void ReleaseToolOfList(const ToolList* list, bool* released) {

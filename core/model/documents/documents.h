@@ -28,7 +28,6 @@ bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document);
 SketchRecord* FindDocumentPageById(DocumentRecord* document, std::uint16_t id, std::int32_t* index);
 std::int32_t DocumentActivePageIndex(DocumentRecord* document);
 ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index);
-void SetDocumentModified(DocumentRecord* document, std::int32_t modified);
 bool DocumentNeedsSave(DocumentRecord* document);
 
 // Names.
@@ -38,6 +37,4 @@ void MakeCopyName(char* name, std::size_t size);
 // Custom tools of the documents.
 bool AppendToolToList(ToolList** holder, const ToolListEntry* entry, std::intptr_t value);
 bool IsToolNameUnique(const ToolList* list, const char* name);
-struct CurrentCustomTool;
-bool GetCurrentTool(CurrentCustomTool* tool);
 void ReleaseToolOfList(const ToolList* list, bool* released);

@@ -10,12 +10,9 @@
 
 namespace {
 
-constexpr ResultCode kToolUnavailable = 204;
 constexpr std::int32_t kMiscellaneousGroup = 3;
 constexpr std::int32_t kUnnamedToolItem = 1;
 constexpr std::int32_t kMissingToolItem = 2;
-
-ToolForgetHook ForgetHook = nullptr;
 
 std::size_t ToolListBytes(std::int32_t capacity) {
   return offsetof(ToolList, entries) + static_cast<std::size_t>(capacity) * sizeof(ToolListEntry);
@@ -25,15 +22,7 @@ bool InRange(const ToolList* list, std::int32_t index) {
   return list != nullptr && index >= 0 && index < list->count;
 }
 
-void ForgetAndFree(SketchRecord* tool) {
-  if (tool == nullptr) return;
-  if (ForgetHook != nullptr) ForgetHook(tool);
-  FreeSketch(tool);
-}
-
 }  // namespace
-
-void SetToolForgetHook(ToolForgetHook hook) { ForgetHook = hook; }
 
 ToolList* NewToolList(std::int32_t capacity, std::intptr_t owner) {
   if (capacity <= 0) capacity = kToolListGrowth;
@@ -45,11 +34,10 @@ ToolList* NewToolList(std::int32_t capacity, std::intptr_t owner) {
 }
 
 std::intptr_t ToolListOwner(const ToolList* list) { return list->owner; }
-void SetToolListOwner(ToolList* list, std::intptr_t owner) { list->owner = owner; }
 
 void FreeToolList(ToolList* list) {
   if (list == nullptr) return;
-  for (std::int32_t i = 0; i < list->count; ++i) ForgetAndFree(list->entries[i].tool);
+  for (std::int32_t i = 0; i < list->count; ++i) FreeSketch(list->entries[i].tool);
   FreeCoreMemory(list);
 }
 
@@ -73,7 +61,7 @@ bool AppendToolListEntry(ToolList** holder, const ToolListEntry* entry, std::int
 
 void RemoveToolListEntry(ToolList* list, std::int32_t index, bool freeTool) {
   if (!InRange(list, index)) return;
-  if (freeTool) ForgetAndFree(list->entries[index].tool);
+  if (freeTool) FreeSketch(list->entries[index].tool);
   for (std::int32_t i = index + 1; i < list->count; ++i) list->entries[i - 1] = list->entries[i];
   --list->count;
 }

@@ -35,7 +35,6 @@ struct ToolList {
 // Capacity 0 means 5; null when out of memory.
 ToolList* NewToolList(std::int32_t capacity, std::intptr_t owner);
 std::intptr_t ToolListOwner(const ToolList* list);
-void SetToolListOwner(ToolList* list, std::intptr_t owner);
 // Frees every tool sketch, then the list.
 void FreeToolList(ToolList* list);
 // Appends {entry's tool and flags, or none and 0, value, use count 0}; the list grows by five
@@ -54,7 +53,3 @@ void ReleaseToolListEntry(ToolList* list, std::int32_t index);
 void SetToolListEntryFlags(ToolList* list, std::int32_t index, std::uint8_t bits);
 void ClearToolListEntryFlags(ToolList* list, std::int32_t index, std::uint8_t bits);
 bool TestToolListEntryFlags(const ToolList* list, std::int32_t index, std::uint8_t bits);
-
-// Called before a tool sketch is freed, so that a view showing it lets it go.
-using ToolForgetHook = void (*)(SketchRecord* tool);
-void SetToolForgetHook(ToolForgetHook hook);

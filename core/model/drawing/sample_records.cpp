@@ -1,5 +1,7 @@
 #include "core/model/drawing/sample_records.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -357,7 +359,8 @@ std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t categ
   }
   const SampleRecordRow* row = SampleRowOf(sampleKind);
   if (row == nullptr) return preferences.pointLocusSamples;
-  std::int32_t count = row->locusFactor * preferences.pointLocusSamples / 16;
+  // In 64 bits: the factor times a count that has not been derived yet must not overflow.
+  std::int64_t count = std::int64_t{row->locusFactor} * preferences.pointLocusSamples / 16;
   if (CategoryDescends(category, row->heavyCategory)) count /= 4;
-  return count;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(count, INT32_MIN, INT32_MAX));
 }

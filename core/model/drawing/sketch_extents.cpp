@@ -85,27 +85,27 @@ void AddObjectExtent(const ObjectRecord* object, bool useDrawnExtent, bool clipH
 
 }  // namespace
 
-void ObjectsExtent(bool selectedOnly, bool useDrawnExtent, bool clipHugeCurves, ShortRect* extent) {
-  *extent = kEmptyShortRect;
-  if (selectedOnly) {
+ShortRect ObjectsExtent(ExtentOptions options) {
+  ShortRect extent = kEmptyShortRect;
+  if (options.selectedOnly) {
     for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-      AddObjectExtent(object, useDrawnExtent, clipHugeCurves, extent);
+      AddObjectExtent(object, options.useDrawnExtent, options.clipHugeCurves, &extent);
     }
-    return;
+    return extent;
   }
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
-    AddObjectExtent(object, useDrawnExtent, clipHugeCurves, extent);
+    AddObjectExtent(object, options.useDrawnExtent, options.clipHugeCurves, &extent);
   }
+  return extent;
 }
 
 void GetSelectionExtent(ShortRect* extent, bool useDrawnExtent, bool clipHugeCurves) {
-  ObjectsExtent(true, useDrawnExtent, clipHugeCurves, extent);
+  *extent = ObjectsExtent({.selectedOnly = true, .useDrawnExtent = useDrawnExtent, .clipHugeCurves = clipHugeCurves});
 }
 
 void ContentExtent(bool clipHugeCurves) {
   SketchRecord* sketch = CurrentSketch;
-  ShortRect extent;
-  ObjectsExtent(false, true, clipHugeCurves, &extent);
+  ShortRect extent = ObjectsExtent({.clipHugeCurves = clipHugeCurves});
   ShortRect editor;
   if (sketch->editor != nullptr && ActivityHooks.editorRect != nullptr &&
       ActivityHooks.editorRect(sketch->editor, &editor)) {

@@ -24,9 +24,14 @@ void RecomputeAllObjects(bool includeOldBounds);
 bool IsHugeCurve(const ObjectRecord* object);
 // Intersects the rectangle with the sketch's visible area.
 void ClipToWindow(const ObjectRecord* object, ShortRect* rect);
-// Union over the defined, shown objects (or only the selected ones) and their shown labels;
-// empty when there is none.
-void ObjectsExtent(bool selectedOnly, bool useDrawnExtent, bool clipHugeCurves, ShortRect* extent);
+// Which objects an extent joins and how much of each.
+struct ExtentOptions {
+  bool selectedOnly = false;    // only the selected objects
+  bool useDrawnExtent = true;   // where drawing reached, not only the bounds
+  bool clipHugeCurves = false;  // a huge curve counts only inside the visible area
+};
+// Union over the defined, shown objects and their shown labels; empty when there is none.
+ShortRect ObjectsExtent(ExtentOptions options);
 void GetSelectionExtent(ShortRect* extent, bool useDrawnExtent, bool clipHugeCurves);
 
 // Recomputes the content extent: the objects, the in-place editor, and while scaled drawing is

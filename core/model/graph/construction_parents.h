@@ -11,10 +11,6 @@
 
 struct ObjectRecord;
 
-// The parents do not fit the construction. No row of the core message table speaks of it, so it
-// is shown as the generic error.
-inline constexpr ResultCode kResultParentsDoNotFit = 101;
-
 // The parent counts a construction takes: the exact counts 1-15 as bits (bit n: n parents), and
 // every count from atLeast on when atLeast is not 0.
 struct ParentCountRow {

@@ -57,8 +57,8 @@ ObjectRecord* NearestPoint(const Window& window, bool shownInWindowOnly) {
 }
 
 ObjectRecord* NewPointAt(RealPoint position) {
-  CreationStatus status = 0;
-  ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, true, true, &status);
+  ObjectRecord* point =
+      ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, CreationOptions{.insert = true, .record = true}).object;
   if (point != nullptr) SetPointPosition(point, position, 1, nullptr);
   return point;
 }

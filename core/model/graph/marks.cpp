@@ -220,12 +220,6 @@ std::uint32_t CountMarkedRole(std::int32_t role) {
   return Slot(role).state == kMarkSet ? 1 : 0;
 }
 
-bool IsLastRoleOfGroup(std::int32_t role) {
-  return IsSlotRole(role) && (kMarkRoles[role].flags & kRoleLastOfGroup) != 0;
-}
-
-bool IsMarkGroupSet(std::int32_t role) { return IsSlotRole(role) && Slot(GroupHead(role)).state == kMarkSet; }
-
 void UpdateMarksForObject(ObjectRecord* object, std::int32_t event) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr) return;

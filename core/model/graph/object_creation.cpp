@@ -18,8 +18,6 @@
 
 namespace {
 
-ResultCode LatestCreationResult = kResultSuccess;
-
 std::int32_t ResolveClass(std::int32_t objectClass, PointerList parents) {
   if (objectClass != kClassOfParentImage) return objectClass;
   const auto* parent = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
@@ -79,8 +77,8 @@ ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* 
   return object;
 }
 
-ObjectRecord* ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
-                              PointerList data, bool insert, bool record, CreationStatus* status) {
+CreatedObject ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
+                              PointerList data, CreationOptions options) {
   const ConstructionRow row = ActiveRules->construction(constructionIndex);
   const std::int32_t objectClass = ResolveClass(row.objectClass, parents);
   ObjectTemplate objectTemplate{};
@@ -99,49 +97,48 @@ ObjectRecord* ConstructObject(std::int32_t constructionIndex, void* attributes, 
       objectTemplate.colour = CurrentSketch->preferences.colours[classRow.colourGroup];
     }
   }
-  return CreateConstructedObject(&objectTemplate, attributes, parents, data, nullptr, insert, record, status, true);
+  return CreateConstructedObject(&objectTemplate, attributes, parents, data, nullptr, options);
 }
 
-ObjectRecord* ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
+CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
                                           PointerList parents, PointerList data, LabelRecord* label,
-                                          CreationStatus* status, bool allowReuse) {
-  return CreateConstructedObject(objectTemplate, attributes, parents, data, label, true, false, status, allowReuse);
+                                          bool allowReuse) {
+  return CreateConstructedObject(objectTemplate, attributes, parents, data, label,
+                                 CreationOptions{.insert = true, .record = false, .allowReuse = allowReuse});
 }
 
-ResultCode ObjectCreationResult() { return LatestCreationResult; }
-
-ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes,
-                                      PointerList parents, PointerList data, LabelRecord* label,
-                                      bool insert, bool record, CreationStatus* status, bool allowReuse) {
+CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes, PointerList parents,
+                                      PointerList data, LabelRecord* label, CreationOptions options) {
   std::int32_t constructionIndex = objectTemplate->constructionIndex;
   const ConstructionRow row = ActiveRules->construction(constructionIndex);
   const std::int32_t objectClass =
       ResolveClass(constructionIndex == kIndependentConstruction ? objectTemplate->objectClass : row.objectClass, parents);
-  *status = kCreatedNew;
+  CreatedObject made;
   // Parents that do not fit the construction are refused before an equivalent object is looked
   // for or anything is built: no update handler may read them.
   const ResultCode fit =
       ActiveRules->checkParents != nullptr ? ActiveRules->checkParents(constructionIndex, parents) : kResultSuccess;
   if (fit != kResultSuccess) {
-    LatestCreationResult = fit;
     ReleaseAttributes(objectClass, attributes);
     FreeHandedOver(parents, data, label);
-    return nullptr;
+    made.result = fit;
+    return made;
   }
-  LatestCreationResult = kResultOutOfMemory;
+  // Every failure from here on is a want of memory, unless the rule check below says otherwise.
+  const CreatedObject outOfMemory{nullptr, kCreatedNew, kResultOutOfMemory};
 
   ObjectRecord* object = nullptr;
   std::int16_t hiddenBefore = kShown;
-  if (allowReuse && PointerListLength(parents) != 0) {
+  if (options.allowReuse && PointerListLength(parents) != 0) {
     std::int32_t reversed = 0;
     object = FindEquivalentObject(row.duplicateRule, parents, data, constructionIndex, attributes,
                                   objectTemplate->hidden > 1, &reversed);
     if (object != nullptr) {
       FreeHandedOver(parents, data, label);
-      *status = reversed != 0 ? kReusedExisting | kReusedReversedParents : kReusedExisting;
+      made.status = reversed != 0 ? kReusedExisting | kReusedReversedParents : kReusedExisting;
       hiddenBefore = object->hidden;
       if (objectTemplate->hidden == kShown && object->hidden != kShown) {
-        *status |= kReusedShownAgain;
+        made.status |= kReusedShownAgain;
         SetObjectHidden(object, kShown, false);
       }
       ReleaseAttributes(objectClass, attributes);
@@ -153,13 +150,13 @@ ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void
     if (object == nullptr) {
       ReleaseAttributes(objectClass, attributes);
       FreeHandedOver(parents, data, label);
-      return nullptr;
+      return outOfMemory;
     }
     if (!AttachParents(object, parents)) {
       FreeCoreMemory(object);
       ReleaseAttributes(objectClass, attributes);
       FreeHandedOver(0, data, label);
-      return nullptr;
+      return outOfMemory;
     }
     object->data = data;
     object->category = static_cast<std::uint8_t>(NewObjectCategory(objectTemplate, row, object->parents, &constructionIndex));
@@ -173,26 +170,24 @@ ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void
     }
     if (classRow.init != nullptr && !classRow.init(object, attributes)) {
       DeleteSketchObject(object, false, true);
-      return nullptr;
+      return outOfMemory;
     }
     if (ActiveRules->checkParentsByRule != nullptr) {
       const ResultCode byRule = ActiveRules->checkParentsByRule(object);
       if (byRule != kResultSuccess) {
-        LatestCreationResult = byRule;
         DeleteSketchObject(object, false, true);
-        return nullptr;
+        made.result = byRule;
+        return made;
       }
     }
-    if (insert) InsertObjectInSketch(object, kInsertAtEnd);
+    if (options.insert) InsertObjectInSketch(object, kInsertAtEnd);
   }
 
-  if (record && RecordCreationStep(object, insert, *status, hiddenBefore) == nullptr) return nullptr;
-  LatestCreationResult = kResultSuccess;
-  return object;
-}
-
-ObjectRecord* RecordObjectCreation(ObjectRecord* object, bool insert, CreationStatus status) {
-  return RecordCreationStep(object, insert, status, kHiddenByUser);
+  if (options.record && RecordCreationStep(object, options.insert, made.status, hiddenBefore) == nullptr) {
+    return CreatedObject{nullptr, made.status, kResultOutOfMemory};
+  }
+  made.object = object;
+  return made;
 }
 
 // Only a new object, or one shown again, makes a step: a reused object was there before the

@@ -10,26 +10,35 @@
 #include "core/model/sketch/object_record.h"
 
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate);
-// The parents list, the data handle and the label record pass to these routines, which free
-// them on every failure and when an equivalent object is reused.
+// These routines take ownership of the parents list, the data handle and the label record: they
+// free all three when creation fails or when an existing equal object is returned instead.
 // Parents that do not fit the construction (a count it does not take, a parent of another
 // category than its slot's, an unknown construction) are refused before anything is looked up
-// or built: the answer is null, nothing is created or changed, and ObjectCreationResult tells
+// or built: no object is answered, nothing is created or changed, and the result is
 // kResultParentsDoNotFit. Creators of objects from stored or pasted constructions must expect it.
-ObjectRecord* ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
-                              PointerList data, bool insert, bool record, CreationStatus* status);
-ObjectRecord* ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
+struct CreationOptions {
+  bool insert = true;      // a new object goes at the end of the object list
+  bool record = false;     // the creation becomes an undoable step
+  bool allowReuse = true;  // an equivalent existing object is answered instead of a new one
+};
+// What a creation answers. With an object, status tells whether it is new or reused; without one,
+// result tells why: kResultParentsDoNotFit, or kResultOutOfMemory when memory ran out or the class
+// could not take its attributes.
+struct CreatedObject {
+  ObjectRecord* object = nullptr;
+  CreationStatus status = kCreatedNew;
+  ResultCode result = kResultSuccess;
+};
+// Takes its template from the construction and gives no label.
+CreatedObject ConstructObject(std::int32_t constructionIndex, void* attributes, PointerList parents,
+                              PointerList data, CreationOptions options);
+// Inserts the object and records no step.
+CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, void* attributes,
                                           PointerList parents, PointerList data, LabelRecord* label,
-                                          CreationStatus* status, bool allowReuse);
-ObjectRecord* CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes,
-                                      PointerList parents, PointerList data, LabelRecord* label,
-                                      bool insert, bool record, CreationStatus* status, bool allowReuse);
-// Why the latest of the creation routines above answered null: kResultParentsDoNotFit, or
-// kResultOutOfMemory when memory ran out or the class could not take its attributes;
-// kResultSuccess after an object was made or reused.
-ResultCode ObjectCreationResult();
+                                          bool allowReuse);
+CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes, PointerList parents,
+                                      PointerList data, LabelRecord* label, CreationOptions options);
 bool AttachParents(ObjectRecord* object, PointerList parents);
-ObjectRecord* RecordObjectCreation(ObjectRecord* object, bool insert, CreationStatus status);
-// RecordObjectCreation knowing the hidden value a reused object had before it was shown again.
+// Records the undo step of a creation, knowing the hidden value a reused object had before it was shown again.
 ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStatus status, std::int16_t hiddenBefore);
 void UnlinkFromParents(ObjectRecord* object);

@@ -97,11 +97,6 @@ void RemoveFromDrawLayer(ObjectRecord* object) {
   object->ringPrevious = kNotLinked;
 }
 
-void ReinsertInDrawLayer(ObjectRecord* object) {
-  RemoveFromDrawLayer(object);
-  InsertInDrawLayer(object);
-}
-
 void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
   SketchRecord* sketch = CurrentSketch;
   ++sketch->structureCounter;
@@ -127,7 +122,6 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
 void RemoveObjectFromSketch(ObjectRecord* object) {
   SketchRecord* sketch = CurrentSketch;
   if (!IsInSketch(object)) return;
-  StopObjectActivity(object);
   ++sketch->structureCounter;
   if (object->previous != nullptr) {
     object->previous->next = object->next;

@@ -12,5 +12,4 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after);
 void RemoveObjectFromSketch(ObjectRecord* object);
 std::int32_t InsertInDrawLayer(ObjectRecord* object);
 void RemoveFromDrawLayer(ObjectRecord* object);
-void ReinsertInDrawLayer(ObjectRecord* object);
 std::int32_t ObjectDrawLayer(const ObjectRecord* object);

@@ -13,20 +13,6 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 
-namespace {
-
-ObjectActivityStopper ActivityStopper = nullptr;
-HiddenStateListener HiddenListener = nullptr;
-
-}  // namespace
-
-void SetObjectActivityStopper(ObjectActivityStopper stopper) { ActivityStopper = stopper; }
-void SetHiddenStateListener(HiddenStateListener listener) { HiddenListener = listener; }
-
-void StopObjectActivity(ObjectRecord* object) {
-  if (ActivityStopper != nullptr) ActivityStopper(object);
-}
-
 void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   if (!IsInSketch(object)) {
     object->hidden = static_cast<std::int16_t>(hidden);
@@ -53,11 +39,6 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
       CommitUndoRecord(undo, false);
     }
   }
-  if (HiddenListener != nullptr) HiddenListener(object);
-}
-
-void SetObjectHiddenIfChanged(ObjectRecord* object, std::int32_t hidden, bool record) {
-  if (object->hidden != hidden) SetObjectHidden(object, hidden, record);
 }
 
 void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
@@ -65,11 +46,7 @@ void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
   // A deleted object must not stay behind in the selection list.
   if (IsSelected(object) && CurrentSketch != nullptr) DeselectObject(object);
   UnlinkFromParents(object);
-  if (inSketch) {
-    RemoveObjectFromSketch(object);
-  } else {
-    StopObjectActivity(object);
-  }
+  if (inSketch) RemoveObjectFromSketch(object);
   UpdateMarksForObject(object, kMarkEventDeleted);
   const ClassRow row = ActiveRules->objectClass(object->objectClass);
   if (row.destroy != nullptr) row.destroy(object);

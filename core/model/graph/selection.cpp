@@ -94,15 +94,6 @@ bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32
   return ok;
 }
 
-bool ChainToPointerList(ObjectRecord* first, std::uint32_t* count, PointerList* list, std::uint32_t extra) {
-  std::uint32_t length = 0;
-  for (ObjectRecord* each = first; each != nullptr; each = each->chainLink) ++length;
-  *count = length;
-  bool ok = true;
-  *list = FillList(length, extra, first, false, &ok);
-  return ok;
-}
-
 ObjectRecord* ChainSelection() {
   ObjectRecord* head = CurrentSketch->selectionHead;
   for (ObjectRecord* each = head; each != nullptr; each = each->selectionLink) each->chainLink = each->selectionLink;

@@ -16,6 +16,5 @@ std::uint32_t SelectionCount();
 // Copies the selection, oldest first, into a new list with extra free slots for the caller to
 // fill; with nothing to hold (count + extra == 0) no list is made. False when out of memory.
 bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra);
-bool ChainToPointerList(ObjectRecord* first, std::uint32_t* count, PointerList* list, std::uint32_t extra);
 ObjectRecord* ChainSelection();
 ObjectRecord* PointerListToChain(PointerList list);

@@ -99,14 +99,4 @@ void InvalidateSketchRect(const ShortRect* rect) {
   ShortRectUnion(rect, &CurrentSketch->updateRect);
 }
 
-std::int32_t EffectiveObjectCategory(const ObjectRecord* object) {
-  const SketchRecord* sketch = CurrentSketch;
-  if (sketch != nullptr && sketch->givens != nullptr) {
-    for (std::int32_t i = 0; i < sketch->givenCount; ++i) {
-      if (sketch->givens[i].object == object) return sketch->givens[i].category;
-    }
-  }
-  return object->category;
-}
-
 bool SketchHasUnsavedChanges(const SketchRecord* sketch) { return sketch->undoHead != sketch->savedMark; }

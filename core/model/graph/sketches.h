@@ -16,7 +16,6 @@ ResultCode SetSketchName(SketchRecord* sketch, const char* name);
 // Adds a defined, shown object's bounds and shown label to the current sketch's update rectangle.
 void InvalidateObject(const ObjectRecord* object);
 void InvalidateSketchRect(const struct ShortRect* rect);
-std::int32_t EffectiveObjectCategory(const ObjectRecord* object);
 // True when the sketch has changes its last save does not hold.
 bool SketchHasUnsavedChanges(const SketchRecord* sketch);
 

@@ -37,9 +37,6 @@ inline constexpr std::uint16_t kUndoNameAlternate = 0x8000;  // the " Hidden" fo
 inline constexpr std::int16_t kUndoVariantNone = -2;
 inline constexpr std::int16_t kUndoVariantDerived = -1;
 
-inline constexpr ResultCode kResultNothingToUndo = 101;
-inline constexpr ResultCode kResultDamagedUndoRecord = 27;
-
 struct UndoNameSpec {
   std::uint16_t nameId;
   std::int16_t variant;  // kUndoVariantDerived asks for one derived from the selection

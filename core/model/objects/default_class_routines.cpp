@@ -66,21 +66,3 @@ void MapBoundsByCentre(const ObjectRecord* source, ObjectRecord* target, PointMa
   bounds = ShortRect{ClampedSum(bounds.left, dh), ClampedSum(bounds.top, dv), ClampedSum(bounds.right, dh),
                      ClampedSum(bounds.bottom, dv)};
 }
-
-std::int32_t ObjectClassDataSize(ObjectRecord* object) {
-  if (!IsObjectClass(object->objectClass)) return 0;
-  const ClassTransferRoutine transfer = ObjectClassTable[object->objectClass].classDataTransfer;
-  if (transfer == nullptr) return 0;
-  TransferBlock block{};
-  block.operation = kTransferSizeQuery;
-  block.source.kind = kTransferSideObject;
-  block.source.object = object;
-  block.destination.kind = kTransferSideMemory;
-  block.destination.length = -1;
-  transfer(&block);
-  return block.destination.length < 0 ? 0 : block.destination.length;
-}
-
-bool IsIntersectable(const ObjectRecord* object) {
-  return IsObjectClass(object->objectClass) && ObjectClassTable[object->objectClass].intersectable == kIntersectable;
-}

@@ -17,6 +17,3 @@ ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t di
                           const struct TransferSide* streamSide);
 // Shifts the target's bounds by where the mapping takes the centre of the source's bounds.
 void MapBoundsByCentre(const ObjectRecord* source, ObjectRecord* target, PointMapping mapping, const void* context);
-// The bytes of the object's class data in its transfer form (a size query of its class routine).
-std::int32_t ObjectClassDataSize(ObjectRecord* object);
-bool IsIntersectable(const ObjectRecord* object);

@@ -160,11 +160,6 @@ std::uint16_t ObjectDataLength(const TransferBlock* block) {
   return static_cast<std::uint16_t>(OfferedBytes(source, 0));
 }
 
-ResultCode TransferObjectDataAsBytes(TransferBlock* block) {
-  const std::uint16_t length = ObjectDataLength(block);
-  return TransferObjectData(block, length, length, kPrefixWithoutCategory, CopyDataBytes);
-}
-
 ResultCode PathTransferParameter(TransferBlock* block) {
   const std::uint16_t length = ObjectDataLength(block);
   return TransferObjectData(block, length, length, kPrefixWithParentCategory, CopyDataAsRecords);

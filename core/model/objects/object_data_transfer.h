@@ -25,10 +25,11 @@ std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32
 // Moves the object's data with its prefix: memoryLength bytes of data in memory and in the object,
 // streamLength in a stream record. Into an object, a new data block is made and its handle left in
 // the destination side's dataHandle for the caller to attach. A source offering more than the
-// destination holds (memoryLength, or streamLength in a stream record) is cut to it with 4, as is a
-// stored record holding more than is read; a stored record holding less is read as far as it goes,
-// with zeros after, and gives 3. 35 for a stored record without its prefix, 101 for an object
-// without data, 100 when the block cannot be made.
+// destination holds (memoryLength, or streamLength in a stream record) is cut to it with
+// kStoredRecordLonger, as is a stored record holding more than is read; a stored record holding
+// less is read as far as it goes, with zeros after, and gives kStoredRecordShorter.
+// kStoredRecordDamaged for a stored record without its prefix, kNoObjectData for an object without
+// data, kResultOutOfMemory when the block cannot be made.
 ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, std::uint32_t streamLength,
                               std::int32_t parentMode, ObjectDataConverter converter);
 
@@ -36,6 +37,5 @@ ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, 
 // object's data block in bytes.
 std::uint16_t ObjectDataLength(const TransferBlock* block);
 
-ResultCode TransferObjectDataAsBytes(TransferBlock* block);
 // The stored parameter of a point on a path, with its parent's category.
 ResultCode PathTransferParameter(TransferBlock* block);

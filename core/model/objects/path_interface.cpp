@@ -71,7 +71,6 @@ const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path) {
 }
 
 ResultCode TransferPointOnPathRecord(TransferBlock* block) {
-  constexpr ResultCode kNotAPathRecord = 10;
   const TransferSide& source = block->source;
   std::int32_t category;
   if (source.kind == kTransferSideObject) {
@@ -84,7 +83,7 @@ ResultCode TransferPointOnPathRecord(TransferBlock* block) {
                                (source.kind == kTransferSideMemory ? static_cast<std::uint32_t>(source.cursor[3]) << 8 : 0);
     category = source.kind == kTransferSideStream ? StoredCategoryToCategory(code) : static_cast<std::int32_t>(code);
   }
-  if (!IsCategory(category) || ObjectCategoryTable[category].pathRow >= kPathKindCount) return kNotAPathRecord;
+  if (!IsCategory(category) || ObjectCategoryTable[category].pathRow >= kPathKindCount) return kStoredObjectNotRead;
   return kPathInterfaceTable[ObjectCategoryTable[category].pathRow].slots.transferParameter(block);
 }
 

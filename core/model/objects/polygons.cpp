@@ -34,13 +34,26 @@ RealPoint Along(RealPoint a, RealPoint b, double fraction) {
 
 double CumulativeBefore(const PolygonEdge* edges, std::uint32_t i) { return i == 0 ? 0.0 : edges[i - 1].cumulative; }
 
-// The edge holding the perimeter fraction u: the first whose cumulative fraction reaches u,
-// the last one past the end.
+// Whether an edge covers any of the perimeter fraction; edges without length are stepped over.
+bool EdgeHasSpan(const PolygonEdge* edges, std::uint32_t i) { return edges[i].cumulative > CumulativeBefore(edges, i); }
+
+// The edge holding the perimeter fraction u: the first edge with a span whose cumulative
+// fraction reaches u, the last edge with a span past the end (edge 0 when none has one).
 std::uint32_t EdgeOfFraction(const PolygonEdge* edges, std::uint32_t n, double u) {
+  std::uint32_t last = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
+    if (!EdgeHasSpan(edges, i)) continue;
     if (edges[i].cumulative >= u) return i;
+    last = i;
   }
-  return n - 1;
+  return last;
+}
+
+// Where u lies along edge i, 0 at its first vertex and 1 at the next; 0 on an edge without span.
+double FractionAlongEdge(const PolygonEdge* edges, std::uint32_t i, double u) {
+  const double before = CumulativeBefore(edges, i);
+  const double span = edges[i].cumulative - before;
+  return span > 0 ? (u - before) / span : 0.0;
 }
 
 }  // namespace
@@ -357,9 +370,7 @@ void PolygonPointAtParameter(ObjectRecord* path, double parameter, RealPoint* po
   if (n == 0) return;
   const PolygonEdge* edges = PolygonEdgeLengths(path);
   const std::uint32_t i = EdgeOfFraction(edges, n, parameter);
-  const double before = CumulativeBefore(edges, i);
-  const double local = (parameter - before) / (edges[i].cumulative - before);
-  *point = Along(data->vertices[i], data->vertices[NextVertex(i, n)], local);
+  *point = Along(data->vertices[i], data->vertices[NextVertex(i, n)], FractionAlongEdge(edges, i, parameter));
 }
 
 void PolygonPointAtStoredParameter(ObjectRecord* path, ObjectRecord* point) {
@@ -384,8 +395,7 @@ void PolygonStoreParameter(ObjectRecord* path, double parameter, void* stored) {
   }
   const PolygonEdge* edges = PolygonEdgeLengths(path);
   const std::uint32_t i = EdgeOfFraction(edges, data->vertexCount, parameter);
-  const double before = CumulativeBefore(edges, i);
-  *out = PolygonStoredParameter{1 - (edges[i].cumulative - parameter) / (edges[i].cumulative - before), i, 0};
+  *out = PolygonStoredParameter{FractionAlongEdge(edges, i, parameter), i, 0};
 }
 
 void PolygonNearestParameter(ObjectRecord* path, RealPoint probe, RealPoint* foot, double* parameter, void* stored) {

@@ -22,6 +22,13 @@ std::int32_t PointRadiusForTarget() {
 
 }  // namespace
 
+void ResetDisplayMetrics() {
+  DisplayMetrics = DisplayMetricsRecord{};
+  SampleMeasured = false;
+  SampleHeight = 0;
+  SampleWidth = 0;
+}
+
 int InitDisplayMetrics() {
   DisplayMetricsRecord& m = DisplayMetrics;
   m.markupThinLine = 1;

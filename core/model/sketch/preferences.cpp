@@ -1,5 +1,7 @@
 #include "core/model/sketch/preferences.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -12,6 +14,8 @@ namespace {
 
 constexpr double kInchesPerCentimetre = 0.39370078740157477;
 constexpr std::int32_t kLeastSamples = 12;
+// The most samples the preference dialog accepts; a damaged file may hold any value.
+constexpr std::int32_t kMostSamples = 200000;
 
 void DefaultTextStyle(TextStyle* style, std::int16_t size) {
   for (std::int16_t& field : style->fields) field = 1;
@@ -25,7 +29,8 @@ void DerivePreferenceFields(ApplicationPreferences* preferences) {
   preferences->pixelsPerUnit[kUnitPixels] = 1.0;
   preferences->pixelsPerUnit[kUnitCentimetres] = preferences->screenResolution * kInchesPerCentimetre;
   preferences->pixelsPerUnit[kUnitInches] = preferences->screenResolution;
-  if (preferences->maximumSamples < kLeastSamples) preferences->maximumSamples = kLeastSamples;
+  preferences->maximumSamples = std::clamp(preferences->maximumSamples, kLeastSamples, kMostSamples);
+  preferences->maximumIterationSamples = std::min(preferences->maximumIterationSamples, kMostSamples);
   std::int32_t& loci = preferences->pointLocusSamples;
   if (loci > preferences->maximumSamples) loci = preferences->maximumSamples;
   if (loci < kLeastSamples) loci = kLeastSamples;
@@ -50,7 +55,7 @@ void SetDefaultPreferences(ApplicationPreferences* preferences, int) {
   document.angleUnit = 1;
   preferences->backgroundPacing = 1;
   preferences->normalSpeed = 0.6;
-  preferences->screenResolution = 100;
+  preferences->screenResolution = kDefaultScreenResolution;
   for (int slot = 0; slot < kDefaultTextStyleCount; ++slot) {
     DefaultTextStyle(&preferences->defaultTextStyles[slot], slot == 4 ? 10 : 12);
   }

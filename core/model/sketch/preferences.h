@@ -11,6 +11,8 @@ inline constexpr int kColourGroupCount = 12;
 inline constexpr int kDefaultPrecisionCount = 3;
 inline constexpr int kDefaultTextStyleCount = 5;
 inline constexpr int kSymbolFontNameSize = 256;
+// Pixels per inch until the screen's own resolution is stored.
+inline constexpr std::int32_t kDefaultScreenResolution = 100;
 
 // The preference block of a page (22 words).
 struct DocumentPreferences {

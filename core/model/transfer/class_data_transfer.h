@@ -43,11 +43,6 @@ inline constexpr std::int32_t kHandheldTransferFormat = 1;
 inline constexpr std::int32_t kSectionPage = 1;
 inline constexpr std::int32_t kSectionTool = 2;
 
-inline constexpr ResultCode kStoredRecordShorter = 3;  // the field was read from what there was
-inline constexpr ResultCode kStoredRecordLonger = 4;   // the rest of the stored record was ignored
-inline constexpr ResultCode kStoredRecordDamaged = 35; // too short or a wrong tag: nothing was read
-inline constexpr ResultCode kNoObjectData = 101;
-
 struct TransferSide {
   std::int32_t kind;  // TransferSideKind
   // A source: the bytes available (for a stream, what remains of the stored record; -1 when not

@@ -15,22 +15,15 @@ namespace {
 
 constexpr std::uint32_t kStepPause = 50;
 
-EditorTypingUndo TypingUndo = nullptr;
-
 bool StepRemains(bool redo) {
   return CurrentSketch != nullptr && (redo ? CurrentSketch->redoHead : CurrentSketch->undoHead) != nullptr;
 }
 
 }  // namespace
 
-void SetEditorTypingUndo(EditorTypingUndo routine) { TypingUndo = routine; }
-
 ResultCode UndoCommand(std::int32_t flags) {
   EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
   const bool redo = (flags & kUndoCommandRedo) != 0;
-  if (CurrentSketch != nullptr && CurrentSketch->editor != nullptr && TypingUndo != nullptr) {
-    return TypingUndo(CurrentSketch->editor, redo);
-  }
   Deadline pause = kNoDeadline;
   DeadlineStart(&pause, kStepPause);
   ResultCode result = UndoOrRedo(!redo);

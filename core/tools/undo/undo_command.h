@@ -19,7 +19,3 @@ bool UndoMenuItemText(char* text, std::int32_t command);
 inline constexpr std::int32_t kUndoCommandRedo = 1;
 inline constexpr std::int32_t kUndoCommandAll = 0x200;
 ResultCode UndoCommand(std::int32_t flags);
-// Undoes or redoes the typing of the open in-place editor instead; the text editor installs it.
-struct InPlaceEditor;
-using EditorTypingUndo = ResultCode (*)(InPlaceEditor* editor, bool redo);
-void SetEditorTypingUndo(EditorTypingUndo routine);

@@ -62,11 +62,9 @@ TEST_F(SketchExtents, ObjectsExtentJoinsShownDefinedObjectsAndTheirLabels) {
   ObjectRecord* line = sketch.Construct(kFixtureSegment, {a, b});
   line->drawnExtent = ShortRect{-100, 0, 400, 60};  // a straight object drawn beyond its bounds
 
+  EXPECT_EQ(ObjectsExtent({.useDrawnExtent = false}), (ShortRect{10, 10, 140, 56}));
+  EXPECT_EQ(ObjectsExtent({.useDrawnExtent = true}), (ShortRect{-100, 0, 400, 60}));
   ShortRect extent;
-  ObjectsExtent(false, false, false, &extent);
-  EXPECT_EQ(extent, (ShortRect{10, 10, 140, 56}));
-  ObjectsExtent(false, true, false, &extent);
-  EXPECT_EQ(extent, (ShortRect{-100, 0, 400, 60}));
 
   SelectObject(a);
   SelectObject(hidden);
@@ -77,8 +75,7 @@ TEST_F(SketchExtents, ObjectsExtentJoinsShownDefinedObjectsAndTheirLabels) {
 TEST_F(SketchExtents, NothingShownGivesTheEmptyExtent) {
   ObjectRecord* hidden = sketch.FreeObject(kPointClass, ShortRect{10, 10, 16, 16});
   hidden->hidden = kHiddenByUser;
-  ShortRect extent{1, 2, 3, 4};
-  ObjectsExtent(false, true, true, &extent);
+  const ShortRect extent = ObjectsExtent({.clipHugeCurves = true});
   EXPECT_TRUE(ShortRectIsEmpty(&extent));
   ContentExtent(true);
   EXPECT_TRUE(ShortRectIsEmpty(&sketch.sketch()->contentExtent));
@@ -105,11 +102,8 @@ TEST_F(SketchExtents, ACurveIsHugeBeyondSevenInchesOfTheScreen) {
 TEST_F(SketchExtents, HugeCurvesAreClippedToTheWindowWhenAsked) {
   ObjectRecord* curve = sketch.FreeObject(kCurveClass, ShortRect{-5000, 100, 5000, 120});
   (void)curve;
-  ShortRect extent;
-  ObjectsExtent(false, true, true, &extent);
-  EXPECT_EQ(extent, (ShortRect{0, 100, 640, 120}));
-  ObjectsExtent(false, true, false, &extent);
-  EXPECT_EQ(extent, (ShortRect{-5000, 100, 5000, 120}));
+  EXPECT_EQ(ObjectsExtent({.clipHugeCurves = true}), (ShortRect{0, 100, 640, 120}));
+  EXPECT_EQ(ObjectsExtent({.clipHugeCurves = false}), (ShortRect{-5000, 100, 5000, 120}));
 }
 
 TEST_F(SketchExtents, ContentExtentAddsTheEditorAndWhilePrintingTheVisibleTraces) {

@@ -74,16 +74,17 @@ class ConstructionParents : public ::testing::Test {
     FreeDocumentRecord(document);
   }
   static ObjectRecord* Point(double h, double v) {
-    CreationStatus status = 0;
-    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, true, true, &status);
+    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, {.insert = true, .record = true}).object;
     if (point != nullptr) SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
     return point;
   }
+  static CreatedObject Make(std::int32_t construction, const Objects& parents) {
+    const CreatedObject made = ConstructObject(construction, nullptr, ListOf(parents), 0, {.insert = true, .record = true});
+    if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
+    return made;
+  }
   static ObjectRecord* Build(std::int32_t construction, const Objects& parents) {
-    CreationStatus status = 0;
-    ObjectRecord* object = ConstructObject(construction, nullptr, ListOf(parents), 0, true, true, &status);
-    if (object != nullptr && status == kCreatedNew) UpdateObject(object, nullptr, true);
-    return object;
+    return Make(construction, parents).object;
   }
 
   // What a refusal must leave as it was.
@@ -213,48 +214,51 @@ TEST_F(ConstructionParents, ARefusedConstructionCreatesNothingAndChangesNothing)
     PointerList data = 0;
     ASSERT_TRUE(PointerListNew(4, 4, &data));
     std::memset(PointerListData(data), 0, 4 * sizeof(PoolWord));
-    CreationStatus status = 7;
-    EXPECT_EQ(ConstructObject(k.construction, nullptr, list, data, true, true, &status), nullptr) << k.what;
-    EXPECT_EQ(ObjectCreationResult(), kResultParentsDoNotFit) << k.what;
-    EXPECT_EQ(status, kCreatedNew) << k.what;
+    const CreatedObject refused = ConstructObject(k.construction, nullptr, list, data, {.insert = true, .record = true});
+    EXPECT_EQ(refused.object, nullptr) << k.what;
+    EXPECT_EQ(refused.result, kResultParentsDoNotFit) << k.what;
+    EXPECT_EQ(refused.status, kCreatedNew) << k.what;
     EXPECT_TRUE(Snapshot() == before) << k.what;
 
     ObjectTemplate stored{};
     stored.constructionIndex = k.construction;
     stored.objectClass = kPointClass;
     stored.category = kPointCategory;
-    EXPECT_EQ(ConstructObjectFromTemplate(&stored, nullptr, ListOf(parents), 0, nullptr, &status, true), nullptr)
-        << k.what;
-    EXPECT_EQ(ObjectCreationResult(), kResultParentsDoNotFit) << k.what;
+    const CreatedObject fromTemplate = ConstructObjectFromTemplate(&stored, nullptr, ListOf(parents), 0, nullptr, true);
+    EXPECT_EQ(fromTemplate.object, nullptr) << k.what;
+    EXPECT_EQ(fromTemplate.result, kResultParentsDoNotFit) << k.what;
     EXPECT_TRUE(Snapshot() == before) << k.what;
   }
 }
 
 // The reversed perpendicular is refused even where an equivalent object exists to be reused.
 TEST_F(ConstructionParents, AReusableObjectIsNotHandedOutForParentsThatDoNotFit) {
-  ObjectRecord* perpendicular = Build(PerpendicularLineConstruction, {c, ab});
-  ASSERT_NE(perpendicular, nullptr);
-  EXPECT_EQ(ObjectCreationResult(), kResultSuccess);
-  EXPECT_EQ(Build(PerpendicularLineConstruction, {c, ab}), perpendicular);
+  const CreatedObject perpendicular = Make(PerpendicularLineConstruction, {c, ab});
+  ASSERT_NE(perpendicular.object, nullptr);
+  EXPECT_EQ(perpendicular.result, kResultSuccess);
+  EXPECT_EQ(Build(PerpendicularLineConstruction, {c, ab}), perpendicular.object);
   const State before = Snapshot();
-  EXPECT_EQ(Build(PerpendicularLineConstruction, {ab, c}), nullptr);
-  EXPECT_EQ(ObjectCreationResult(), kResultParentsDoNotFit);
+  const CreatedObject reversed = Make(PerpendicularLineConstruction, {ab, c});
+  EXPECT_EQ(reversed.object, nullptr);
+  EXPECT_EQ(reversed.result, kResultParentsDoNotFit);
   EXPECT_TRUE(Snapshot() == before);
 }
 
 TEST_F(ConstructionParents, AnEmptyListStillMakesAnIndependentObjectAndMemoryFailuresSaySo) {
-  ObjectRecord* loose = Build(MidpointConstruction, {});
-  ASSERT_NE(loose, nullptr);
-  EXPECT_EQ(loose->constructionIndex, IndependentObjectConstruction);
-  EXPECT_EQ(ObjectCreationResult(), kResultSuccess);
+  const CreatedObject loose = Make(MidpointConstruction, {});
+  ASSERT_NE(loose.object, nullptr);
+  EXPECT_EQ(loose.object->constructionIndex, IndependentObjectConstruction);
+  EXPECT_EQ(loose.result, kResultSuccess);
 
   FailingAllocator allocator;
   allocator.FailNext(1);
-  EXPECT_EQ(Build(SegmentThroughTwoPointsConstruction, {c, a}), nullptr);
-  EXPECT_EQ(ObjectCreationResult(), kResultOutOfMemory);
+  const CreatedObject starved = Make(SegmentThroughTwoPointsConstruction, {c, a});
+  EXPECT_EQ(starved.object, nullptr);
+  EXPECT_EQ(starved.result, kResultOutOfMemory);
   allocator.Heal();
-  EXPECT_NE(Build(SegmentThroughTwoPointsConstruction, {c, a}), nullptr);
-  EXPECT_EQ(ObjectCreationResult(), kResultSuccess);
+  const CreatedObject healed = Make(SegmentThroughTwoPointsConstruction, {c, a});
+  EXPECT_NE(healed.object, nullptr);
+  EXPECT_EQ(healed.result, kResultSuccess);
 }
 
 // A stored object may carry a category that its class does not hold (a damaged or hostile
@@ -295,8 +299,7 @@ TEST_F(ConstructionParents, AParentWhoseClassIsNotItsCategoryLeavesTheObjectUnde
     PointerList data = 0;
     ASSERT_TRUE(PointerListNew(4, 4, &data));
     std::memset(PointerListData(data), 0, 4 * sizeof(PoolWord));
-    CreationStatus status = 0;
-    ObjectRecord* object = ConstructObject(k.construction, nullptr, ListOf(parents), data, true, false, &status);
+    ObjectRecord* object = ConstructObject(k.construction, nullptr, ListOf(parents), data, {.insert = true}).object;
     ASSERT_NE(object, nullptr) << k.what;
     UpdateObject(object, nullptr, true);
     EXPECT_EQ(object->defined, 0) << k.what;

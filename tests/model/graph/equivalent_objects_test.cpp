@@ -70,7 +70,6 @@ TEST_F(EquivalentObjects, EachDuplicateRuleFindsTheExistingObjectWithItsStatus) 
       {"reflection back", kTestReflection, {mirrored, ab}, {}, c, kReusedExisting},
   };
   for (const Case& each : cases) {
-    CreationStatus status = 99;
     PointerList parents = 0;
     for (ObjectRecord* parent : each.parents) PointerListAppend(&parents, parent);
     PointerList data = 0;
@@ -79,9 +78,9 @@ TEST_F(EquivalentObjects, EachDuplicateRuleFindsTheExistingObjectWithItsStatus) 
       for (std::size_t i = 0; i < each.data.size(); ++i) std::memcpy(&PointerListData(data)[i], &each.data[i], 8);
     }
     const std::size_t objects = SketchObjects().size();
-    ObjectRecord* found = ConstructObject(each.construction, nullptr, parents, data, true, true, &status);
-    EXPECT_EQ(found, each.expected) << each.what;
-    EXPECT_EQ(status, each.status) << each.what;
+    const CreatedObject found = ConstructObject(each.construction, nullptr, parents, data, {.insert = true, .record = true});
+    EXPECT_EQ(found.object, each.expected) << each.what;
+    EXPECT_EQ(found.status, each.status) << each.what;
     EXPECT_EQ(SketchObjects().size(), objects) << each.what;
   }
 }
@@ -118,7 +117,9 @@ TEST_F(EquivalentObjects, HelpersHiddenByCommandsAreOnlyReusedOnRequest) {
     objectTemplate.hidden = hidden;
     PointerList parents = 0;
     PointerListAppend(&parents, c);
-    return ConstructObjectFromTemplate(&objectTemplate, nullptr, parents, 0, nullptr, status, true);
+    const CreatedObject made = ConstructObjectFromTemplate(&objectTemplate, nullptr, parents, 0, nullptr, true);
+    *status = made.status;
+    return made.object;
   };
   CreationStatus status = 0;
   ObjectRecord* first = helper(2, &status);

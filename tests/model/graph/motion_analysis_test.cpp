@@ -18,6 +18,7 @@
 #include "tests/support/drawing_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_drawing_port.h"
+#include "tests/support/sketch_invariants_check.h"
 
 namespace {
 
@@ -362,6 +363,7 @@ TEST_F(MotionAnalysis, InRandomConstructionsTheReplayedPlanLeavesNothingStale) {
       made = sketch.Construct(kind, {a});
     }
     ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(SketchInvariantsHold()) << "after construction " << i;
     (kind == kFixtureButton ? buttons : objects).push_back(made);
   }
 
@@ -392,7 +394,9 @@ TEST_F(MotionAnalysis, InRandomConstructionsTheReplayedPlanLeavesNothingStale) {
     EXPECT_EQ(sketch.TotalRecomputations(), static_cast<int>(affected.size()) - 1);
     std::vector<ShortRect> replayed;
     for (ObjectRecord* object : objects) replayed.push_back(object->bounds);
+    EXPECT_TRUE(SketchInvariantsHold()) << "after the replayed step";
     RecomputeAllObjects(false);
+    EXPECT_TRUE(SketchInvariantsHold()) << "after the full recomputation";
     for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->bounds, replayed[i]) << "object " << i;
     for (ObjectRecord* button : buttons) EXPECT_EQ(planned.count(button), 0u);
     for (ObjectRecord* object : objects) ASSERT_EQ(object->motionScratch, nullptr);

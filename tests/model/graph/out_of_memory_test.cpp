@@ -12,6 +12,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/sketch_invariants_check.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -25,8 +26,8 @@ class OutOfMemory : public ::testing::Test {
     sketch = CreateSketch(24, nullptr);
     ASSERT_NE(sketch, nullptr);
     SetCurrentSketch(sketch, nullptr);
-    a = FreePoint(0, 0);
-    b = FreePoint(100, 0);
+    a = CheckedFreePoint(0, 0);
+    b = CheckedFreePoint(100, 0);
   }
   void TearDown() override {
     allocator.Heal();
@@ -55,12 +56,12 @@ class OutOfMemory : public ::testing::Test {
 // Every allocation a construction makes fails in turn: the sketch is as before, or the object
 // was built whole with its step.
 TEST_F(OutOfMemory, AConstructionThatRunsOutOfMemoryLeavesTheSketchAsItWas) {
-  for (int i = 0; i < 30; ++i) FreePoint(i, i);  // fill the pool
+  for (int i = 0; i < 30; ++i) CheckedFreePoint(i, i);  // fill the pool
   const Graph before = Snapshot();
   bool failedSome = false;
   for (int request = 1; request <= 8; ++request) {
     allocator.FailOnlyRequest(request);
-    ObjectRecord* ab = Construct(kTestSegment, {a, b});
+    ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
     allocator.Heal();
     if (ab == nullptr) {
       failedSome = true;
@@ -69,8 +70,9 @@ TEST_F(OutOfMemory, AConstructionThatRunsOutOfMemoryLeavesTheSketchAsItWas) {
     }
     EXPECT_EQ(SketchObjects().back(), ab);
     EXPECT_NE(sketch->undoHead, before.undoHead);
-    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
     PurgeUndoHistory(sketch, 0);
+    EXPECT_TRUE(SketchInvariantsHold());
   }
   EXPECT_TRUE(failedSome);
 }
@@ -81,7 +83,9 @@ ObjectRecord* MakeMidpointOfFirst(std::int32_t index, void* context, CreationSta
   PointerListAppend(&parents, points[0]);
   PointerListAppend(&parents, points[1]);
   if (index == 1) return nullptr;  // the second item cannot be made
-  return ConstructObject(kTestSegment, nullptr, parents, 0, true, false, status);
+  const CreatedObject made = ConstructObject(kTestSegment, nullptr, parents, 0, {.insert = true});
+  *status = made.status;
+  return made.object;
 }
 
 TEST_F(OutOfMemory, ABatchWithAFailedItemUndoesEveryItem) {
@@ -89,12 +93,14 @@ TEST_F(OutOfMemory, ABatchWithAFailedItemUndoesEveryItem) {
   ObjectRecord* points[2] = {a, b};
   EXPECT_EQ(ConstructObjectBatch(true, false, 2, MakeMidpointOfFirst, UndoBatchItem, points, kUndoNameConstruct),
             nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(OutOfMemory, AHideWithoutMemoryForItsRecordStandsWithoutUndo) {
   allocator.FailNext(100);
   SetObjectHidden(a, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   allocator.Heal();
   EXPECT_EQ(a->hidden, kHiddenByUser);
   EXPECT_EQ(sketch->undoHead, nullptr);
@@ -102,20 +108,20 @@ TEST_F(OutOfMemory, AHideWithoutMemoryForItsRecordStandsWithoutUndo) {
   a->chainLink = nullptr;
   allocator.FailNext(100);
   EXPECT_EQ(RecordObjectsUndo(&name, a, kUndoHidden, false), kResultOutOfMemory);
+  EXPECT_TRUE(SketchInvariantsHold());
 }
 
 TEST_F(OutOfMemory, ARedoThatCannotReattachAnObjectAnswers100AndChangesNothing) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   ASSERT_NE(ab, nullptr);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   // Two children that no step records fill a's child list.
   for (int i = 0; i < 2; ++i) {
     ObjectTemplate offset{};
     offset.constructionIndex = kTestOffsetPoint;
     PointerList parents = 0;
     PointerListAppend(&parents, a);
-    CreationStatus status = 0;
-    ASSERT_NE(ConstructObjectFromTemplate(&offset, nullptr, parents, 0, nullptr, &status, false), nullptr);
+    ASSERT_NE(ConstructObjectFromTemplate(&offset, nullptr, parents, 0, nullptr, false).object, nullptr);
   }
   ASSERT_EQ(PointerListLength(a->children), 2);
   // Fill the pool to its last word while the system allocator refuses to let it grow.
@@ -126,12 +132,12 @@ TEST_F(OutOfMemory, ARedoThatCannotReattachAnObjectAnswers100AndChangesNothing) 
     while (PointerListNew(size, 0, &list)) fillers.push_back(list);
   }
   const Graph undone = Snapshot();
-  EXPECT_EQ(UndoOrRedo(false), kResultOutOfMemory);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultOutOfMemory);
   EXPECT_EQ(Snapshot(), undone);
   EXPECT_FALSE(IsInSketch(ab));
   allocator.Heal();
   for (PointerList& list : fillers) PointerListFree(&list);
-  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects()[2], ab);
   EXPECT_EQ(PointerListLength(a->children), 3);
 }

@@ -36,19 +36,17 @@ class ProgramConstructions : public ::testing::Test {
     FreeDocumentRecord(document);
   }
   ObjectRecord* Point(double h, double v) {
-    CreationStatus status = 0;
-    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, true, true, &status);
+    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, {.insert = true, .record = true}).object;
     if (point != nullptr) SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
     return point;
   }
   ObjectRecord* Build(std::int32_t construction, Objects parents, CreationStatus* status = nullptr) {
     PointerList list = 0;
     for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-    CreationStatus local = 0;
-    ObjectRecord* object = ConstructObject(construction, nullptr, list, 0, true, true, &local);
-    if (object != nullptr && local == kCreatedNew) UpdateObject(object, nullptr, true);
-    if (status != nullptr) *status = local;
-    return object;
+    const CreatedObject made = ConstructObject(construction, nullptr, list, 0, {.insert = true, .record = true});
+    if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
+    if (status != nullptr) *status = made.status;
+    return made.object;
   }
   Objects Recompute(ObjectRecord* moved) {
     ObjectRecord* chain = moved;

@@ -16,6 +16,7 @@
 #include "tests/support/abort_key_double.h"
 #include "tests/support/recording_drawing_port.h"
 #include "tests/support/settable_clock.h"
+#include "tests/support/sketch_invariants_check.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -26,8 +27,8 @@ class UndoSteps : public ::testing::Test {
  protected:
   void SetUp() override {
     std::tie(document, sketch) = NewDocumentWithPage();
-    a = FreePoint(0, 0);
-    b = FreePoint(100, 0);
+    a = CheckedFreePoint(0, 0);
+    b = CheckedFreePoint(100, 0);
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
@@ -49,11 +50,11 @@ class UndoSteps : public ::testing::Test {
   }
   // Undoes and redoes the newest step, checking both sides against the states around it.
   void ExpectUndoRedoExact(const State& before, const State& after) {
-    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
     EXPECT_EQ(Snapshot().objects, before.objects);
     EXPECT_EQ(Snapshot().hidden, before.hidden);
     EXPECT_EQ(Snapshot().hiddenCount, before.hiddenCount);
-    ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+    ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
     EXPECT_EQ(Snapshot().objects, after.objects);
     EXPECT_EQ(Snapshot().hidden, after.hidden);
     EXPECT_EQ(Snapshot().hiddenCount, after.hiddenCount);
@@ -70,28 +71,28 @@ TEST_F(UndoSteps, UndoOfAConstructionRestoresTheSelectionAndRedoSelectsTheNewObj
   SelectObject(a);
   SelectObject(b);
   const State before = Snapshot();
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   ASSERT_NE(ab, nullptr);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_FALSE(IsInSketch(ab));
-  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
   EXPECT_EQ(SelectedObjects(), (Objects{ab}));
-  EXPECT_EQ(UndoOrRedo(false), kResultNothingToUndo);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultNothingToUndo);
 }
 
 TEST_F(UndoSteps, StepsUndoneAndRedoneInTurnGiveBackTheSameObjectsInTheSameOrder) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
-  ObjectRecord* m = Construct(kTestMidpoint, {ab});
-  ObjectRecord* p = Construct(kTestPerpendicular, {ab, m});
-  ObjectRecord* c = FreePoint(5, 5);
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
+  ObjectRecord* m = CheckedConstruct(kTestMidpoint, {ab});
+  ObjectRecord* p = CheckedConstruct(kTestPerpendicular, {ab, m});
+  ObjectRecord* c = CheckedFreePoint(5, 5);
   const Objects all{a, b, ab, m, p, c};
   EXPECT_EQ(SketchObjects(), all);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, c}));
-  EXPECT_EQ(UndoOrRedo(true), kResultNothingToUndo);
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultNothingToUndo);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects(), all);
   // The graph works again: moving a recomputes the restored dependents.
   MovePoint(a, -100, 0);
@@ -116,8 +117,10 @@ ObjectRecord* MakeSegmentThenMidpoint(std::int32_t index, void* context, Creatio
     PointerListAppend(&parents, batch->made[0]);
   }
   const std::int32_t construction = index == 0 ? kTestSegment : kTestMidpoint;
-  batch->made[index] = ConstructObject(construction, nullptr, parents, 0, true, false, status);
-  return batch->made[index];
+  const CreatedObject made = ConstructObject(construction, nullptr, parents, 0, {.insert = true});
+  *status = made.status;
+  batch->made[index] = made.object;
+  return made.object;
 }
 
 // A step that made a segment and its midpoint comes back parents first.
@@ -125,13 +128,14 @@ TEST_F(UndoSteps, RedoOfABatchRestoresParentsBeforeChildren) {
   BatchContext context{a, b, {}};
   ObjectRecord* last = ConstructObjectBatch(true, false, 2, MakeSegmentThenMidpoint, UndoBatchItem, &context,
                                             kBatchNameFromSelection);
+  EXPECT_TRUE(SketchInvariantsHold());
   ASSERT_EQ(last, context.made[1]);
   const Objects after{a, b, context.made[0], context.made[1]};
   EXPECT_EQ(SketchObjects(), after);
   EXPECT_EQ(SelectedObjects(), (Objects{context.made[1], context.made[0]}));
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b}));
-  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(SketchObjects(), after);
   EXPECT_DOUBLE_EQ(PointAt(context.made[1]).h, 50);
 }
@@ -140,14 +144,17 @@ ObjectRecord* MakeOffsetImage(std::int32_t, void* context, CreationStatus* statu
   auto* batch = static_cast<BatchContext*>(context);
   PointerList parents = 0;
   PointerListAppend(&parents, batch->a);
-  batch->made[0] = ConstructObject(kTestTranslation, nullptr, parents, 0, true, false, status);
-  return batch->made[0];
+  const CreatedObject made = ConstructObject(kTestTranslation, nullptr, parents, 0, {.insert = true});
+  *status = made.status;
+  batch->made[0] = made.object;
+  return made.object;
 }
 
 TEST_F(UndoSteps, ABatchThatReplacesItsPreImageHidesItWithItsOwnValueAndUndoShowsIt) {
   BatchContext context{a, b, {}};
   const State before = Snapshot();
   ASSERT_NE(ConstructObjectBatch(true, true, 1, MakeOffsetImage, UndoBatchItem, &context, kUndoNameConstruct), nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(a->hidden, kHiddenReplacedByImage);
   const State after = Snapshot();
   EXPECT_EQ(after.hiddenCount, 0u);
@@ -156,24 +163,26 @@ TEST_F(UndoSteps, ABatchThatReplacesItsPreImageHidesItWithItsOwnValueAndUndoShow
 }
 
 TEST_F(UndoSteps, HideAndShowStepsSwapTheHiddenValueAndTheHiddenCount) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   const State shown = Snapshot();
   SetObjectHidden(ab, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   const State hidden = Snapshot();
   EXPECT_EQ(hidden.hiddenCount, 1u);
   ExpectUndoRedoExact(shown, hidden);
   SetObjectHidden(ab, kShown, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   ExpectUndoRedoExact(hidden, shown);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SelectedObjects(), Objects{});  // an undone show leaves nothing selected
 }
 
 TEST_F(UndoSteps, DeletingTakesDependentsFirstAndCompanionsAlongAndUndoRestoresThemInPlace) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
-  ObjectRecord* m = Construct(kTestMidpoint, {ab});
-  ObjectRecord* anchor = FreePoint(7, 7);
-  ObjectRecord* companion = Construct(kTestCompanion, {anchor});
-  ObjectRecord* c = FreePoint(1, 1);
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
+  ObjectRecord* m = CheckedConstruct(kTestMidpoint, {ab});
+  ObjectRecord* anchor = CheckedFreePoint(7, 7);
+  ObjectRecord* companion = CheckedConstruct(kTestCompanion, {anchor});
+  ObjectRecord* c = CheckedFreePoint(1, 1);
   const State before = Snapshot();
 
   ObjectRecord* first = nullptr;
@@ -185,33 +194,36 @@ TEST_F(UndoSteps, DeletingTakesDependentsFirstAndCompanionsAlongAndUndoRestoresT
   EXPECT_EQ(chain, (Objects{m, ab, a, companion, anchor}));
   UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   const State after = Snapshot();
   EXPECT_EQ(after.objects, (Objects{b, c}));
   EXPECT_EQ(PointerListLength(b->children), 0);
   ExpectUndoRedoExact(before, after);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), before.objects);
   EXPECT_EQ(PointerListLength(ab->children), 1);
 }
 
 // Undone steps are dropped by a new one: what they created is freed, what they deleted stays.
 TEST_F(UndoSteps, ANewStepAfterTwoUndosFreesBothUndoneRecords) {
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
   CollectObjectsToDelete(ab, &first, &last);
   UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
-  ObjectRecord* m = Construct(kTestSegment, {b, a});
+  EXPECT_TRUE(SketchInvariantsHold());
+  ObjectRecord* m = CheckedConstruct(kTestSegment, {b, a});
   ASSERT_NE(m, nullptr);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
-  ObjectRecord* c = FreePoint(3, 3);
+  ObjectRecord* c = CheckedFreePoint(3, 3);
   SetObjectHidden(c, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->redoHead, nullptr);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab, c}));
-  EXPECT_EQ(UndoOrRedo(false), kResultNothingToUndo);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultNothingToUndo);
 }
 
 TEST_F(UndoSteps, UndoRecordsAreFramedByHeaderAndEndChunksWithTheirName) {
@@ -234,6 +246,7 @@ TEST_F(UndoSteps, UndoRecordsAreFramedByHeaderAndEndChunksWithTheirName) {
   EXPECT_EQ(word >> 24, kUndoHeader);
   CommitUndoRecord(record, true);  // replayed at once: selects a
   EXPECT_EQ(SelectedObjects(), (Objects{a}));
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->undoHead, record);
 }
 
@@ -244,25 +257,29 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
   ASSERT_NE(record, nullptr);
   PutUndoChunkHeader(cursor, 18, 0);
   CommitUndoRecord(record, false);
-  EXPECT_EQ(UndoOrRedo(true), kResultDamagedUndoRecord);
+  EXPECT_TRUE(SketchInvariantsHold());
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultDamagedUndoRecord);
   EXPECT_EQ(sketch->undoHead, record);
   EXPECT_FALSE(RegisterUndoChunkType(kUndoCreated, nullptr, nullptr));
   ASSERT_TRUE(RegisterUndoChunkType(18, [](bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }, nullptr));
-  EXPECT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(sketch->redoHead, record);
   RegisterUndoChunkType(18, nullptr, nullptr);
 }
 
 TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {
   for (int i = 0; i < 4; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   const std::size_t one = UndoRecordSize(sketch->undoHead);
   EXPECT_GE(PurgeUndoHistory(sketch, one), one);
+  EXPECT_TRUE(SketchInvariantsHold());
   int left = 0;
   for (UndoRecord* each = sketch->undoHead; each != nullptr; each = UndoRecordOlder(each)) ++left;
   EXPECT_EQ(left, 3);
   PurgeUndoHistory(sketch, 0);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->undoHead, nullptr);
-  EXPECT_EQ(UndoOrRedo(true), kResultNothingToUndo);
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultNothingToUndo);
 }
 
 }  // namespace
@@ -274,15 +291,17 @@ TEST_F(UndoSteps, TheUndoAndRedoMenuTextsNameTheirSteps) {
   EXPECT_FALSE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo ^A^B");
   SetObjectHidden(a, kHiddenByUser, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo Hide");
   UndoNameSpec named{kUndoNameConstruct, kUndoVariantNone, true, "Square"};
   a->chainLink = nullptr;
   ASSERT_EQ(RecordObjectsUndo(&named, a, kUndoReselectBoth, false), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   std::strcpy(text, "Undo ^A^B");
   ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo Square Hidden");
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   std::strcpy(text, "Redo ^A");
   ASSERT_TRUE(UndoMenuItemText(text, 52));
   EXPECT_STREQ(text, "Redo Square");
@@ -302,8 +321,10 @@ TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
   SettableClock clock(1000);
   RecordingDrawingPort views;
   for (int i = 0; i < 10; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  EXPECT_TRUE(SketchInvariantsHold());
   AbortKey = AbortKeyDouble{};
   ASSERT_EQ(UndoCommand(kUndoCommandAll), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->undoHead, nullptr);
   EXPECT_EQ(a->hidden, kShown);
   EXPECT_GE(clock.Now(), 1000u + 9 * 50);
@@ -311,10 +332,12 @@ TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
   AbortKey = AbortKeyDouble{};
   AbortKey.escapeAtPoll = 12;  // during the third pause
   ASSERT_EQ(UndoCommand(kUndoCommandAll | kUndoCommandRedo), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(CountSteps(sketch->undoHead, true), 3);
   EXPECT_EQ(CountSteps(sketch->redoHead, false), 7);
 
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(CountSteps(sketch->undoHead, true), 2);
 }
 

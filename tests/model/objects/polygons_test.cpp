@@ -171,6 +171,40 @@ TEST_F(SquareTest, NearestBoundaryPointSkipsAZeroLengthEdge) {
   }
 }
 
+// A square with one vertex doubled, so that its first, a middle or its closing edge has no
+// length: points at any parameter, 0 and just past 1 included, land on the boundary, on an edge
+// with length, and their stored form gives the same point.
+TEST_F(SquareTest, BoundaryParametersStepOverEdgesWithoutLength) {
+  ObjectRecord* polygons[] = {MakePolygon({a_, a_, b_, c_, d_}), MakePolygon({a_, b_, b_, c_, d_}),
+                              MakePolygon({a_, b_, c_, d_, a_})};
+  struct Case {
+    double u;
+    RealPoint point;
+  };
+  const Case cases[] = {{0.0, {0, 0}},   {1e-12, {4e-11, 0}}, {0.25, {10, 0}},         {0.5, {10, 10}},
+                        {1.0, {0, 0}},   {1.0000001, {0, -4e-6}}, {-0.1, {-4, 0}}};
+  for (ObjectRecord* polygon : polygons) {
+    ASSERT_TRUE(polygon->defined);
+    const PolygonEdge* edges = PolygonEdgeLengths(polygon);
+    for (const Case& c : cases) {
+      RealPoint point{};
+      std::int32_t defined = 0;
+      PolygonPointAtParameter(polygon, c.u, &point, &defined);
+      EXPECT_NEAR(point.h, c.point.h, 1e-9) << c.u;
+      EXPECT_NEAR(point.v, c.point.v, 1e-9) << c.u;
+      PolygonStoredParameter stored{};
+      PolygonStoreParameter(polygon, c.u, &stored);
+      ASSERT_LT(stored.edgeIndex, 5u) << c.u;
+      EXPECT_GT(edges[stored.edgeIndex].length, 0) << c.u;
+      ObjectRecord* on = objects_.Make(kPointClass, 10, 15, {polygon}, PointOnPath, 4);
+      *static_cast<PolygonStoredParameter*>(objects_.Data(on)) = stored;
+      objects_.RecomputeAll();
+      EXPECT_NEAR(PointPosition(on).h, c.point.h, 1e-9) << c.u;
+      EXPECT_NEAR(PointPosition(on).v, c.point.v, 1e-9) << c.u;
+    }
+  }
+}
+
 TEST_F(SquareTest, SamplesVisitEveryVertex) {
   struct Sample {
     double u;

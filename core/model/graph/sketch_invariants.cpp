@@ -1,0 +1,190 @@
+#include "core/model/graph/sketch_invariants.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+// The checks read the sketch only: no allocation, no mark or stamp written, so that a check
+// between the steps of an out-of-memory test changes nothing the test counts.
+
+SketchInvariantReport Broken(const char* format, ...) {
+  SketchInvariantReport report{false, {}};
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(report.firstBroken, sizeof report.firstBroken, format, arguments);
+  va_end(arguments);
+  return report;
+}
+
+ObjectRecord* ListEntry(PointerList list, std::uint16_t index) {
+  return static_cast<ObjectRecord*>(PointerListAt(list, index));
+}
+
+std::uint32_t Occurrences(PointerList list, const ObjectRecord* object) {
+  std::uint32_t count = 0;
+  const std::uint16_t length = PointerListLength(list);
+  for (std::uint16_t i = 0; i < length; ++i) count += ListEntry(list, i) == object ? 1 : 0;
+  return count;
+}
+
+// Whether a chain through the given link runs into a cycle (the tortoise and the hare).
+bool ChainHasCycle(ObjectRecord* head, ObjectRecord* ObjectRecord::*link) {
+  ObjectRecord* slow = head;
+  ObjectRecord* fast = head;
+  for (;;) {
+    for (int step = 0; step < 2; ++step) {
+      if (fast == nullptr || fast == kNotLinked) return false;
+      fast = fast->*link;
+    }
+    slow = slow->*link;
+    if (slow == fast && slow != nullptr && slow != kNotLinked) return true;
+  }
+}
+
+bool PrecedesInList(const ObjectRecord* earlier, const ObjectRecord* object) {
+  for (const ObjectRecord* each = object->previous; each != nullptr; each = each->previous) {
+    if (each == earlier) return true;
+  }
+  return false;
+}
+
+SketchInvariantReport CheckObjectList(const SketchRecord* sketch, std::uint32_t* objects) {
+  *objects = 0;
+  if ((sketch->firstObject == nullptr) != (sketch->lastObject == nullptr)) {
+    return Broken("the object list has a first object or a last one, not both");
+  }
+  if (sketch->firstObject == kNotLinked || sketch->lastObject == kNotLinked) {
+    return Broken("the object list starts or ends at an object that is not linked");
+  }
+  if (ChainHasCycle(sketch->firstObject, &ObjectRecord::next)) return Broken("the object list runs in a cycle");
+  if (sketch->firstObject != nullptr && sketch->firstObject->previous != nullptr) {
+    return Broken("object 0: the first object has a previous one");
+  }
+  std::uint32_t index = 0;
+  for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {
+    if (object->next == kNotLinked) return Broken("object %u: the list reaches an object that is not linked", index);
+    if (object->next == nullptr && object != sketch->lastObject) {
+      return Broken("object %u: the list ends before the sketch's last object", index);
+    }
+    if (object->next != nullptr && object->next->previous != object) {
+      return Broken("object %u: the next object's previous link is not this object", index);
+    }
+  }
+  *objects = index;
+  return SketchInvariantReport{true, {}};
+}
+
+SketchInvariantReport CheckRings(const SketchRecord* sketch, std::uint32_t objects) {
+  std::uint32_t ringed = 0;
+  for (int layer = 0; layer < kDrawLayerCount; ++layer) {
+    ObjectRecord* head = sketch->layerRings[layer];
+    if (head == nullptr) continue;
+    std::uint32_t length = 0;
+    ObjectRecord* entry = head;
+    do {
+      if (entry == kNotLinked || entry->ringNext == kNotLinked || entry->ringPrevious == kNotLinked) {
+        return Broken("layer %d: the ring reaches an object that is in no ring", layer);
+      }
+      if (entry->ringNext->ringPrevious != entry) {
+        return Broken("layer %d, ring entry %u: the next entry's previous link is not this entry", layer, length);
+      }
+      if (!IsInSketch(entry)) return Broken("layer %d, ring entry %u: the object is not in the sketch", layer, length);
+      if (ObjectDrawLayer(entry) != layer) {
+        return Broken("layer %d, ring entry %u: the object belongs to layer %d", layer, length,
+                      static_cast<int>(ObjectDrawLayer(entry)));
+      }
+      if (++length > objects) return Broken("layer %d: the ring does not close within the sketch's objects", layer);
+      entry = entry->ringNext;
+    } while (entry != head);
+    ringed += length;
+    const ObjectRecord* last = sketch->layerLastSelected[layer];
+    if (last != nullptr && (!IsSelected(last) || last->ringNext == kNotLinked || ObjectDrawLayer(last) != layer)) {
+      return Broken("layer %d: the last selected object is not a selected object of the layer", layer);
+    }
+  }
+  std::uint32_t linked = 0;
+  std::uint32_t index = 0;
+  for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {
+    const std::int32_t layer = ObjectDrawLayer(object);
+    const bool drawn = layer >= 0 && layer < kDrawLayerCount;
+    const bool inRing = object->ringNext != kNotLinked;
+    if (drawn != inRing) {
+      return Broken(drawn ? "object %u: the object of a drawing layer is in no ring"
+                          : "object %u: the object of no drawing layer is in a ring",
+                    index);
+    }
+    linked += inRing ? 1 : 0;
+  }
+  if (linked != ringed) return Broken("%u objects have ring links, the rings hold %u", linked, ringed);
+  return SketchInvariantReport{true, {}};
+}
+
+SketchInvariantReport CheckSelection(const SketchRecord* sketch) {
+  if (ChainHasCycle(sketch->selectionHead, &ObjectRecord::selectionLink)) {
+    return Broken("the selection runs in a cycle");
+  }
+  std::uint32_t chained = 0;
+  for (const ObjectRecord* each = sketch->selectionHead; each != nullptr; each = each->selectionLink, ++chained) {
+    if (each == kNotLinked) return Broken("selection entry %u: the selection reaches an unselected object", chained);
+    if (!IsInSketch(each)) return Broken("selection entry %u: a selected object is not in the sketch", chained);
+  }
+  std::uint32_t marked = 0;
+  for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    marked += IsSelected(object) ? 1 : 0;
+  }
+  if (marked != chained) {
+    return Broken("%u objects of the sketch carry a selection link, the selection holds %u", marked, chained);
+  }
+  return SketchInvariantReport{true, {}};
+}
+
+SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
+  std::uint32_t index = 0;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {
+    const PointerList lists[] = {object->parents, object->children, object->data};
+    const char* const names[] = {"parent", "child", "data"};
+    for (int i = 0; i < 3; ++i) {
+      if (const char* fault = CheckPointerListHandle(lists[i])) return Broken("object %u, %s list: %s", index, names[i], fault);
+    }
+    const std::uint16_t parents = PointerListLength(object->parents);
+    for (std::uint16_t i = 0; i < parents; ++i) {
+      ObjectRecord* parent = ListEntry(object->parents, i);
+      if (parent == nullptr || !IsInSketch(parent)) return Broken("object %u: parent %u is not in the sketch", index, i);
+      if (!PrecedesInList(parent, object)) return Broken("object %u: parent %u comes after its child", index, i);
+      if (Occurrences(parent->children, object) != Occurrences(object->parents, parent)) {
+        return Broken("object %u: parent %u does not list it as a child as often as it lists the parent", index, i);
+      }
+    }
+    const std::uint16_t children = PointerListLength(object->children);
+    for (std::uint16_t i = 0; i < children; ++i) {
+      ObjectRecord* child = ListEntry(object->children, i);
+      if (child == nullptr) return Broken("object %u: child %u is null", index, i);
+      if (Occurrences(child->parents, object) != Occurrences(object->children, child)) {
+        return Broken("object %u: child %u does not list it as a parent as often as it lists the child", index, i);
+      }
+    }
+  }
+  return SketchInvariantReport{true, {}};
+}
+
+}  // namespace
+
+SketchInvariantReport CheckSketchInvariants() {
+  const SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr) return Broken("there is no current sketch");
+  if (const char* fault = CheckPointerListPool()) return Broken("pool: %s", fault);
+  std::uint32_t objects = 0;
+  SketchInvariantReport report = CheckObjectList(sketch, &objects);
+  if (report.holds) report = CheckSelection(sketch);
+  if (report.holds) report = CheckRings(sketch, objects);
+  if (report.holds) report = CheckFamilies(sketch);
+  return report;
+}
