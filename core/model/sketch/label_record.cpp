@@ -10,3 +10,7 @@ void ClearLabelRecord(LabelRecord* label) {
   label->subscriptStart = 0;
   label->shown = 0;
 }
+
+const char* LabelText(const LabelRecord* label) {
+  return label->length != 0 ? label->text.heapText : label->text.inlineText;
+}

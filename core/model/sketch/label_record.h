@@ -44,6 +44,8 @@ struct LabelRecord {
 
 // Frees a heap text and hides the label; the record is left empty.
 void ClearLabelRecord(LabelRecord* label);
+// The label's text, NUL-terminated.
+const char* LabelText(const LabelRecord* label);
 
 inline constexpr int kAutoLabelCategoryCount = 19;
 
