@@ -10,6 +10,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/text/measurement_text.h"
 
 const char* RangeSeparatorText = "";
 const char* EllipsisText = "";
@@ -78,6 +79,7 @@ bool CoreStartup() {
     return false;
   }
   ResetStatusPrompt();
+  InstallMeasurementText();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

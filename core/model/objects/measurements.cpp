@@ -373,6 +373,7 @@ bool InitMeasurement(ObjectRecord* object, void* attributes) {
                                                    static_cast<std::uint32_t>(slots), &data->text.references)) {
     return false;
   }
+  for (std::int16_t i = 0; i < slots && data->text.references != 0; ++i) PointerListData(data->text.references)[i] = nullptr;
   data->text.markup = settings->text.markup;
   data->text.style = settings->text.style;
   data->text.styleExtra = settings->text.styleExtra;
