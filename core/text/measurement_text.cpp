@@ -270,7 +270,8 @@ void UpdateMeasurementText(ObjectRecord* object) {
     NumberMarkupSetText(data->text.references, kNumberSlots, undefined);
   }
   if (MarkupNode* unit = Reference(object, kUnitChoiceSlot)) MarkupSetAlignmentOrChoice(unit, data->valueDefined ? 1 : 0);
-  if (MarkupNode* value = Reference(object, kValueChoiceSlot)) ChoiceTouchAlternative(value, 1);
+  // The number lives in the value choice's alternative, which does not pass its changes up.
+  if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {
