@@ -15,6 +15,7 @@
 #include "core/text/label_markup.h"
 #include "core/text/markup_node.h"
 #include "core/text/markup_normalize.h"
+#include "core/text/measurement_record.h"
 #include "core/text/markup_text.h"
 #include "core/text/number_form.h"
 #include "core/text/number_markup.h"
@@ -293,7 +294,7 @@ void RefreshMeasurementText(ObjectRecord* object) {
   if (!IsHiddenUnreferenced(object)) UpdateMeasurementText(object);
 }
 
-const MeasurementTextRoutines kMeasurementText{RefreshMeasurementText, MarkupNodeFree, nullptr};
+const MeasurementTextRoutines kMeasurementText{RefreshMeasurementText, MarkupNodeFree, TransferMeasurementStream};
 
 }  // namespace
 
