@@ -5,8 +5,10 @@
 #include <iterator>
 #include <limits>
 
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -51,6 +53,13 @@ double SegmentLength(const ObjectRecord* segment) {
 }
 
 double Radians(double value) { return RadiansToSketchAngle(value, false); }
+
+// An arc or arc interior with its lengths brought up to date; null for anything else.
+const ArcData* UpdatedArc(ObjectRecord* object) {
+  if (!IsArcObject(object)) return nullptr;
+  ArcUpdateGeometry(object);
+  return ArcOf(object);
+}
 
 void MeasureSegmentLength(ObjectRecord* measurement, ObjectRecord** parents, MeasurementData* data) {
   ObjectRecord* segment = parents[0];
@@ -97,6 +106,7 @@ void MeasureDistance(ObjectRecord*, ObjectRecord** parents, MeasurementData* dat
 
 void MeasurePerimeter(ObjectRecord*, ObjectRecord** parents, MeasurementData* data) {
   ObjectRecord* shape = parents[0];
+  if (const ArcData* arc = UpdatedArc(shape)) return SetValue(data, PixelsToSketchLength(arc->boundaryLength));
   if (shape->objectClass != kPolygonInteriorClass) return Undefined(data);
   PolygonEdgeLengths(shape);
   SetValue(data, PixelsToSketchLength(ObjectClassData<PolygonData>(shape)->perimeter));
@@ -125,6 +135,13 @@ void MeasureArea(ObjectRecord*, ObjectRecord** parents, MeasurementData* data) {
   if (IsCircleOrInterior(shape)) {
     const double r = PixelsToSketchLength(ObjectClassData<CircleData>(shape)->radius);
     return SetValue(data, r * r * kGeometryPi);
+  }
+  if (shape->objectClass == kArcInteriorClass) {
+    const ArcData* arc = UpdatedArc(shape);
+    const double r = PixelsToSketchLength(arc->radius);
+    const double s = arc->sweep;
+    const bool segment = IsCategory(shape->category) && ObjectCategoryTable[shape->category].canonical == kArcSegmentCategory;
+    return SetValue(data, segment ? (r * r * s - r * r * std::sin(s)) / 2 : r * r * s / 2);
   }
   if (shape->objectClass != kPolygonInteriorClass) return Undefined(data);
   const PolygonData* polygon = ObjectClassData<PolygonData>(shape);
@@ -160,12 +177,14 @@ bool CircleArcAngle(ObjectRecord* measurement, ObjectRecord** parents, double* a
 }
 
 void MeasureArcAngle(ObjectRecord* measurement, ObjectRecord** parents, MeasurementData* data) {
+  if (const ArcData* arc = UpdatedArc(parents[0])) return SetValue(data, Radians(arc->sweep));
   double angle;
   if (!CircleArcAngle(measurement, parents, &angle)) return Undefined(data);
   SetValue(data, Radians(angle));
 }
 
 void MeasureArcLength(ObjectRecord* measurement, ObjectRecord** parents, MeasurementData* data) {
+  if (const ArcData* arc = UpdatedArc(parents[0])) return SetValue(data, PixelsToSketchLength(arc->arcLength));
   double angle;
   if (!CircleArcAngle(measurement, parents, &angle)) return Undefined(data);
   SetValue(data, PixelsToSketchLength(std::fabs(ObjectClassData<CircleData>(parents[0])->radius * angle)));
@@ -180,6 +199,11 @@ void MeasureSlope(ObjectRecord*, ObjectRecord** parents, MeasurementData* data) 
 }
 
 void MeasureRadius(ObjectRecord*, ObjectRecord** parents, MeasurementData* data) {
+  if (IsArcObject(parents[0])) {
+    const ArcData* arc = ArcOf(parents[0]);
+    return SetValue(data, arc->kind == kStraightArc ? std::numeric_limits<double>::infinity()
+                                                    : PixelsToSketchLength(arc->radius));
+  }
   if (!IsCircleOrInterior(parents[0])) return Undefined(data);
   SetValue(data, PixelsToSketchLength(ObjectClassData<CircleData>(parents[0])->radius));
 }

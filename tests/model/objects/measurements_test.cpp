@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/model/documents/documents.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
@@ -17,10 +18,13 @@
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/program_constructions.h"
+#include "tests/support/test_constructions.h"
 
 namespace {
 
@@ -318,6 +322,47 @@ TEST_F(MeasurementsTest, DimensionsTemplatesAndPrecisions) {
   // The arc of an arc object (one parent) and an unknown parent count.
   EXPECT_EQ(ChooseCaptionTemplate(MeasureArcAngleConstruction, 7, 1), 7);
   EXPECT_EQ(ChooseCaptionTemplate(MeasureArcAngleConstruction, 7, 2), kTemplateByParents);
+}
+
+// Arcs come from the construction graph, which brings their lengths up to date.
+TEST(ArcMeasurements, AnglesLengthsAreasAndPerimeters) {
+  InitDisplayMetrics();
+  auto [document, sketch] = NewDocumentWithPage();
+  sketch->preferences.lengthUnit = kUnitPixels;
+  sketch->preferences.angleUnit = kAngleRadians;
+  ObjectRecord* east = ProgramFreePoint(10, 0);
+  ObjectRecord* north = ProgramFreePoint(0, -10);
+  ObjectRecord* west = ProgramFreePoint(-10, 0);
+  ObjectRecord* arc = ProgramConstruct(ArcThroughThreePointsConstruction, {east, north, west});
+  ASSERT_NE(arc, nullptr);
+  ASSERT_TRUE(arc->defined);
+  ObjectRecord* sector = ProgramConstruct(ArcSectorConstruction, {arc});
+  ObjectRecord* segment = ProgramConstruct(ArcSegmentConstruction, {arc});
+  ASSERT_NE(sector, nullptr);
+  ASSERT_NE(segment, nullptr);
+  struct Case {
+    std::int32_t construction;
+    ObjectRecord* parent;
+    double value;
+  };
+  const Case cases[] = {
+      {MeasureArcAngleConstruction, arc, kGeometryPi},
+      {MeasureArcLengthConstruction, arc, 10 * kGeometryPi},
+      {MeasureRadiusConstruction, arc, 10},
+      {MeasureAreaConstruction, sector, 50 * kGeometryPi},
+      {MeasureAreaConstruction, segment, 50 * kGeometryPi},  // a half disc: the chord is a diameter
+      {MeasurePerimeterConstruction, sector, 10 * kGeometryPi + 20},
+      {MeasurePerimeterConstruction, segment, 10 * kGeometryPi + 20},
+  };
+  for (const Case& c : cases) {
+    ObjectRecord* measurement = ProgramConstruct(c.construction, {c.parent});
+    ASSERT_NE(measurement, nullptr) << c.construction;
+    double value = 0;
+    ASSERT_TRUE(GetObjectValue(measurement, &value)) << c.construction;
+    EXPECT_NEAR(value, c.value, 1e-6) << c.construction;
+  }
+  SetCurrentSketch(nullptr, nullptr);
+  FreeDocumentRecord(document);
 }
 
 }  // namespace
