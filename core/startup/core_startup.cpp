@@ -11,6 +11,7 @@
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
 #include "core/text/measurement_text.h"
+#include "core/tools/interaction/interaction_startup.h"
 
 const char* RangeSeparatorText = "";
 const char* EllipsisText = "";
@@ -80,6 +81,7 @@ bool CoreStartup() {
   }
   ResetStatusPrompt();
   InstallMeasurementText();
+  InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);
