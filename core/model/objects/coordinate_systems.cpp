@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
 #include "core/model/objects/straight_objects.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
@@ -198,6 +201,23 @@ void SnapPointToGrid(RealPoint* point, const ObjectRecord* object) {
   const double a = r == 0 ? 0 : std::floor(std::atan2(-y, x) * 3.8197186342054796 + 0.5) * 0.26179938779915;
   point->h = system->origin.h + r * std::cos(a) * system->unitH;
   point->v = system->origin.v - r * std::sin(a) * system->unitV;
+}
+
+void SnapFreePointToGrid(ObjectRecord* point, double tolerance) {
+  if (CurrentSketch == nullptr) return;
+  const MarkSlot& slot = CurrentSketch->marks.roles[kCurrentCoordinateSystemMark];
+  if (slot.state != kMarkSet || slot.object == nullptr || !slot.object->defined) return;
+  if (point->constructionIndex != IndependentObjectConstruction || !IsPointObject(point) ||
+      CategoryIsA(point->category, kUnitPointCategory)) {
+    return;
+  }
+  const RealPoint position = PointPosition(point);
+  RealPoint snapped = position;
+  SnapPointToGrid(&snapped, slot.object);
+  if (std::fabs(snapped.h - position.h) < tolerance && std::fabs(snapped.v - position.v) < tolerance) {
+    ObjectClassData<PointData>(point)->position = snapped;
+    PointScreenPosition(point);
+  }
 }
 
 void ToCoordinates(RealPoint point, double* x, double* y, const CoordinateSystemData* system) {

@@ -45,6 +45,9 @@ bool GridTickStep(double* step, double minimum, double maximum);
 
 bool GridHit(ShortPoint probe, ObjectRecord* system);
 void SnapPointToGrid(RealPoint* point, const ObjectRecord* system);
+// A free point (not a unit point) moves to the nearest grid point of the current sketch's
+// current coordinate system when that lies closer than the tolerance in both directions.
+void SnapFreePointToGrid(ObjectRecord* point, double tolerance);
 // (x, y) in the system's units, y up the screen.
 void ToCoordinates(RealPoint point, double* x, double* y, const CoordinateSystemData* system);
 // The system an object is expressed in: itself, or the one system its parents (systems, and

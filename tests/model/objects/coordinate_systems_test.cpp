@@ -340,6 +340,23 @@ TEST_F(ProgramSystem, GridFormChangesAreUndoneAndRedone) {
   EXPECT_DOUBLE_EQ(Data().unitV, 20);
 }
 
+TEST_F(ProgramSystem, FreePointsSnapToTheCurrentSystem) {
+  ObjectRecord* p = ProgramFreePoint(127, 188);
+  SnapFreePointToGrid(p, 100);
+  EXPECT_DOUBLE_EQ(PointPosition(p).h, 127);  // no current system yet
+  sketch_->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{system_, kMarkSet};
+  SnapFreePointToGrid(p, 5);
+  EXPECT_DOUBLE_EQ(PointPosition(p).h, 127);  // 7 pixels away is beyond the tolerance
+  SnapFreePointToGrid(p, 100);
+  EXPECT_DOUBLE_EQ(PointPosition(p).h, 120);
+  EXPECT_DOUBLE_EQ(PointPosition(p).v, 180);
+  EXPECT_EQ(p->bounds.left, 120 - 3);
+  const RealPoint unit = PointPosition(unitH_);
+  SnapFreePointToGrid(unitH_, 100);  // not a free point
+  EXPECT_DOUBLE_EQ(PointPosition(unitH_).h, unit.h);
+  sketch_->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{nullptr, kMarkEmpty};
+}
+
 TEST_F(ProgramSystem, ImpossibleFormsAreRefused) {
   // Two axes through a unit circle allow no rectangular grid; a hidden grid shown again by
   // choosing its own form.
