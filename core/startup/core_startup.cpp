@@ -14,6 +14,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/text/measurement_text.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -89,6 +90,7 @@ bool CoreStartup() {
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
+  InstallMeasurementText();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
