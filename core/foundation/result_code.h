@@ -23,9 +23,15 @@ inline constexpr ResultCode kResultAbandoned = 104;
 // notices are rows of the core message table, shown once the document is open.
 inline constexpr ResultCode kStoredRecordShorter = 3;      // the record was read from what there was
 inline constexpr ResultCode kStoredRecordLonger = 4;       // the rest of the stored record was ignored
+// A stored value this program cannot take (a label level above 8, a text that does not parse).
+inline constexpr ResultCode kStoredRecordUnreadable = 9;
+// A record an older format cannot hold; written for such a destination, it is refused.
+inline constexpr ResultCode kStoredRecordNotForOlderFormat = 10;  // the same row as kStoredObjectNotRead
 inline constexpr ResultCode kStoredObjectNotRead = 10;     // an object of the document could not be read
 inline constexpr ResultCode kStoredRecordDamaged = 35;     // too short or a wrong tag: nothing was read
 inline constexpr ResultCode kNoObjectData = 101;           // the object has no data block to write
+// A text longer than its record's 16-bit length can count: nothing is written, never a cut length.
+inline constexpr ResultCode kStoredTextTooLong = 41;
 
 // Streams and files: the stream layer and the file helpers under it; every one is fatal.
 inline constexpr ResultCode kStreamAccessDenied = 19;

@@ -5,10 +5,14 @@
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/print_scaling.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/objects/category_names.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/text/label_template_texts.h"
+#include "core/text/text_object_markup.h"
 
 const char* RangeSeparatorText = "";
 const char* EllipsisText = "";
@@ -75,6 +79,10 @@ bool CoreStartup() {
     return false;
   }
   ResetStatusPrompt();
+  InitCategoryNameFields();
+  InstallObjectLabelHooks();
+  InstallLabelTemplateTexts();
+  InstallTextObjectMarkup();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);
