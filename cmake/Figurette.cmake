@@ -22,9 +22,13 @@ function(figurette_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# figurette_test(NAME DIRS dir... LIBS lib...): one GoogleTest executable per test folder.
+# figurette_test(NAME DIRS dir... LIBS lib... [SUPPORT lib]): one GoogleTest executable per test
+# folder, with the doubles of figurette_test_support or of the given support library.
 function(figurette_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUPPORT" "DIRS;LIBS" ${ARGN})
+  if(NOT ARG_SUPPORT)
+    set(ARG_SUPPORT figurette_test_support)
+  endif()
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -37,7 +41,7 @@ function(figurette_test name)
   # The doubles stand in for services the core calls; they are linked whole, so that a double
   # is there whichever library's object file needs it, and first, so that the core code they
   # call comes after them and the platform's services after that.
-  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,figurette_test_support>" ${ARG_LIBS}
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${ARG_SUPPORT}>" ${ARG_LIBS}
                         GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

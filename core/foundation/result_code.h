@@ -23,15 +23,28 @@ inline constexpr ResultCode kResultAbandoned = 104;
 // notices are rows of the core message table, shown once the document is open.
 inline constexpr ResultCode kStoredRecordShorter = 3;      // the record was read from what there was
 inline constexpr ResultCode kStoredRecordLonger = 4;       // the rest of the stored record was ignored
-// A stored value this program cannot take (a label level above 8, a text that does not parse).
-inline constexpr ResultCode kStoredRecordUnreadable = 9;
-// A record an older format cannot hold; written for such a destination, it is refused.
-inline constexpr ResultCode kStoredRecordNotForOlderFormat = 10;  // the same row as kStoredObjectNotRead
 inline constexpr ResultCode kStoredObjectNotRead = 10;     // an object of the document could not be read
 inline constexpr ResultCode kStoredRecordDamaged = 35;     // too short or a wrong tag: nothing was read
 inline constexpr ResultCode kNoObjectData = 101;           // the object has no data block to write
 // A text longer than its record's 16-bit length can count: nothing is written, never a cut length.
 inline constexpr ResultCode kStoredTextTooLong = 41;
+
+// Documents: the document file, its sketch streams and the preferences file. The notices open a
+// document as a copy; each is a row of the core message table.
+inline constexpr ResultCode kPreviousFormatDocument = 1;   // read by the previous format's reader
+inline constexpr ResultCode kPreviousFormatTool = 2;       // a previous-format tool file
+inline constexpr ResultCode kNewerDataIgnored = 4;         // data of a newer version was not understood
+inline constexpr ResultCode kValueChangedForHandheld = 5;  // a value was changed to fit the handheld form
+inline constexpr ResultCode kOlderFormatVersion = 7;
+inline constexpr ResultCode kHandheldWritten = 8;          // content may be lost in the handheld form
+inline constexpr ResultCode kObjectsNotRecognised = 9;     // objects were skipped
+inline constexpr ResultCode kObjectsLeftOut = 10;          // objects the form cannot hold were not written
+inline constexpr ResultCode kSectionsSkipped = 11;
+inline constexpr ResultCode kNotADocument = 33;
+inline constexpr ResultCode kUnreadableVersion = 34;       // too new, or essential and unreadable
+inline constexpr ResultCode kDocumentDamaged = 35;
+inline constexpr ResultCode kVersionOneOrTwo = 37;
+inline constexpr ResultCode kNoPages = 40;
 
 // Streams and files: the stream layer and the file helpers under it; every one is fatal.
 inline constexpr ResultCode kStreamAccessDenied = 19;

@@ -10,6 +10,7 @@
 #include "core/foundation/text_style.h"
 
 struct DrawingPort;
+struct SketchRecord;
 
 struct TextDrawContext {
   DrawingPort* port;
@@ -22,6 +23,11 @@ struct TextDrawContext {
 inline constexpr std::int32_t kSymbolCircleGlyph = 256;
 inline constexpr std::int32_t kSymbolParallelGlyph = 257;
 inline constexpr std::int32_t kSymbolTriangleGlyph = 258;
+
+// A port to measure or draw with: the given one, else the sketch's view port, else a desktop
+// port that ReleaseScreenDC gives back.
+DrawingPort* AcquireScreenDC(SketchRecord* sketch, DrawingPort* port);
+void ReleaseScreenDC(SketchRecord* sketch, DrawingPort* port);
 
 // Save and restore the device state; fonts and pens created inside a level die with it.
 void TextContextPushState(TextDrawContext* context);
@@ -66,5 +72,9 @@ void DrawBigDelimiters(TextDrawContext* context, char opening, char closing, std
 void DrawArcAccent(TextDrawContext* context, const ShortRect* rect);
 
 void InvertTextRect(TextDrawContext* context, const ShortRect* rect);
+void EraseRectToWindowColor(TextDrawContext* context, const ShortRect* rect);
+// An inverting line; drawing it twice removes it. Mode 1: only when the context's port is the
+// editing port.
+void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, std::int32_t mode);
 // Italic carets lean like the text; others move one pixel left.
 void SlantCaretForItalic(ShortPoint* top, ShortPoint* bottom, const TextStyle* style);

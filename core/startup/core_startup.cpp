@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/print_scaling.h"
@@ -70,6 +71,8 @@ bool CoreStartup() {
   bool ready = streams && LoadStartupTexts();
   if (ready) {
     SetDefaultPreferences(&Preferences, 1);
+    // A missing or damaged file leaves the defaults, or what was read before the damage.
+    ReadPreferencesFile();
     ++Preferences.startCounter;
     ready = InitDisplayMetrics() != 0;
   }
@@ -90,6 +93,8 @@ bool CoreStartup() {
 }
 
 void CoreShutdown() {
+  // Only a quit keeps the preferences: the command word stays after the request was taken.
+  if (PendingCommand.code != 0) WritePreferencesFile();
   StreamsShutdown();
   FreeStatusPromptText();
   FreeMemoryCushion();

@@ -23,7 +23,7 @@ ResultCode ReadText(MarkupNode** root, const char* text, std::int32_t length, bo
   }
   const ResultCode parsed = MarkupParse(root, text, nullptr);
   if (parsed == kMarkupParseOutOfMemory) return kResultOutOfMemory;
-  return parsed > kMarkupParseWarning ? kStoredRecordUnreadable : kResultSuccess;
+  return parsed > kMarkupParseWarning ? kObjectsNotRecognised : kResultSuccess;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
+#include "core/files/preferences_file.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/sample_records.h"
 #include "core/model/sketch/display_metrics.h"
@@ -9,10 +11,20 @@
 #include "core/startup/core_startup.h"
 #include "tests/support/measurement_fonts_double.h"
 #include "tests/support/screen_settings_double.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
+// Start-up reads the preferences file of the test's own folder, never the user's.
+class PreferencesFileInFolder {
+ public:
+  PreferencesFileInFolder() { SetPreferencesFilePath(folder.PathOf("prefs.dat").c_str()); }
+  ~PreferencesFileInFolder() { SetPreferencesFilePath(nullptr); }
+  TemporaryFolder folder;
+};
+
 TEST(CoreStartup, StartsInOrderAndShutDownReleasesTheCushion) {
+  PreferencesFileInFolder preferencesFile;
   MeasurementFonts = MeasurementFontsDouble{};
   ScreenSettings.resolution = 96;
   const std::uint32_t starts = Preferences.startCounter;
@@ -36,6 +48,24 @@ TEST(CoreStartup, StartsInOrderAndShutDownReleasesTheCushion) {
   CoreShutdown();
   EXPECT_FALSE(SmallReserveHeld());
   EXPECT_FALSE(LargeReserveHeld());
+  // No quit was asked for: the preferences file is not written.
+  EXPECT_FALSE(std::filesystem::exists(preferencesFile.folder.PathOf("prefs.dat")));
+}
+
+TEST(CoreStartup, TheFileIsReadAtStartUpAndWrittenAtShutDownAfterAQuit) {
+  PreferencesFileInFolder preferencesFile;
+  MeasurementFonts = MeasurementFontsDouble{};
+  ScreenSettings.resolution = 96;
+  ASSERT_TRUE(CoreStartup());
+  Preferences.document.traceFading = 7;
+  SetPendingCommand(1, 1);
+  ClearPendingCommand();
+  CoreShutdown();
+  ASSERT_TRUE(std::filesystem::exists(preferencesFile.folder.PathOf("prefs.dat")));
+  Preferences.document.traceFading = 0;
+  ASSERT_TRUE(CoreStartup());
+  EXPECT_EQ(Preferences.document.traceFading, 7);
+  CoreShutdown();
 }
 
 TEST(CoreStartup, AStartUpThatCannotMeasureTheScreenFontsUndoesItsSteps) {

@@ -67,6 +67,9 @@ TextStyle PlainStyle(std::int16_t size) {
   return style;
 }
 
+DrawingPort* AcquireScreenDC(SketchRecord*, DrawingPort* port) { return port; }
+void ReleaseScreenDC(SketchRecord*, DrawingPort*) {}
+
 void TextContextPushState(TextDrawContext*) { Push(); }
 void TextContextPopState(TextDrawContext*) { Pop(); }
 void BeginTextDrawing(TextDrawContext*) { Push(); }
@@ -159,3 +162,7 @@ void DrawBigDelimiters(TextDrawContext* context, char opening, char closing, std
 
 void DrawArcAccent(TextDrawContext*, const ShortRect* rect) { gLog.arcs.push_back(*rect); }
 void InvertTextRect(TextDrawContext*, const ShortRect* rect) { gLog.inverted.push_back(*rect); }
+void EraseRectToWindowColor(TextDrawContext*, const ShortRect*) {}
+void DrawCaretLine(TextDrawContext*, ShortPoint top, ShortPoint bottom, std::int32_t) {
+  gLog.carets.emplace_back(top, bottom);
+}

@@ -48,6 +48,7 @@ struct FixedTextLayerLog {
   std::vector<ShortRect> arcs;      // DrawArcAccent
   std::vector<FixedSymbol> symbols;
   std::vector<FixedDelimiters> delimiters;
+  std::vector<std::pair<ShortPoint, ShortPoint>> carets;
   int pushDepth = 0;     // open push or begin levels
   int outlineDepth = 0;  // open outline levels
 };

@@ -269,6 +269,11 @@ ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index) {
   return kResultSuccess;
 }
 
+void SetDocumentModified(DocumentRecord* document, std::int32_t modified) {
+  document->modified = modified;
+  if (document == CurrentDocument) MarkCommandGroupDirty(4);
+}
+
 bool DocumentNeedsSave(DocumentRecord* document) {
   if (document->modified != 0) return true;
   for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {

@@ -28,6 +28,8 @@ bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document);
 SketchRecord* FindDocumentPageById(DocumentRecord* document, std::uint16_t id, std::int32_t* index);
 std::int32_t DocumentActivePageIndex(DocumentRecord* document);
 ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index);
+// Sets the modified flag; the menus of the current document follow it.
+void SetDocumentModified(DocumentRecord* document, std::int32_t modified);
 bool DocumentNeedsSave(DocumentRecord* document);
 
 // Names.

@@ -89,7 +89,7 @@ std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivativ
     if (parent == nullptr) continue;
     DeriveLabel(parent, kLabelFromParents, nullptr, true, image);
     const std::int32_t before = length;
-    AppendLabel(buffer, &length, LabelTextBytes(&parent->label), LabelTextLength(&parent->label));
+    AppendLabel(buffer, &length, LabelText(&parent->label), LabelTextLength(&parent->label));
     if (derivative) {
       AppendLabel(buffer, &length, "'", 1);
     } else if (image) {
@@ -285,7 +285,7 @@ void InitObjectLabel(ObjectRecord* object, const char* typed) {
 const char* GetLabelText(ObjectRecord* object, std::int32_t minimumLevel, std::int32_t* length) {
   if (object->label.level < minimumLevel) DeriveLabel(object, minimumLevel, nullptr, true, false);
   if (length != nullptr) *length = LabelTextLength(&object->label);
-  return LabelTextBytes(&object->label);
+  return LabelText(&object->label);
 }
 
 ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate) {
@@ -375,7 +375,7 @@ bool VertexLabelsArePlain(const ObjectRecord* polygon) {
     const auto* vertex = static_cast<const ObjectRecord*>(vertices[i]);
     if (vertex->hidden != kShown) return false;
     if (vertex->label.level != kLabelTyped) continue;
-    const char* text = LabelTextBytes(&vertex->label);
+    const char* text = LabelText(&vertex->label);
     const std::int32_t length = LabelTextLength(&vertex->label);
     const bool letter = (text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z');
     const bool plainTwo = length == 2 && letter && ((text[1] >= '0' && text[1] <= '9') || text[1] == '\'');

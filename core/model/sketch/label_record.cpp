@@ -4,13 +4,13 @@
 
 #include "core/foundation/memory.h"
 
-const char* LabelTextBytes(const LabelRecord* label) {
+const char* LabelText(const LabelRecord* label) {
   return label->text.heap != nullptr ? label->text.heap : label->text.inlineBytes;
 }
 
 bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t length) {
   return length == label->text.length &&
-         (length == 0 || std::memcmp(LabelTextBytes(label), text, static_cast<std::size_t>(length)) == 0);
+         (length == 0 || std::memcmp(LabelText(label), text, static_cast<std::size_t>(length)) == 0);
 }
 
 ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t length) {
@@ -28,7 +28,7 @@ ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t
   std::memset(label->text.inlineBytes, 0, sizeof label->text.inlineBytes);
   if (heap == nullptr && length > 0) std::memcpy(label->text.inlineBytes, text, static_cast<std::size_t>(length));
   label->text.length = static_cast<std::uint16_t>(length);
-  FindLabelSubscript(&label->subscriptStart, length, LabelTextBytes(label));
+  FindLabelSubscript(&label->subscriptStart, length, LabelText(label));
   return kResultSuccess;
 }
 
@@ -37,7 +37,7 @@ ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source) 
   destination->text.heap = nullptr;
   destination->text.length = 0;
   std::memset(destination->text.inlineBytes, 0, sizeof destination->text.inlineBytes);
-  const ResultCode result = SetLabelRecordText(destination, LabelTextBytes(source), source->text.length);
+  const ResultCode result = SetLabelRecordText(destination, LabelText(source), source->text.length);
   destination->subscriptStart = source->subscriptStart;
   return result;
 }

@@ -49,7 +49,7 @@ struct LabelRecord {
 };
 
 // The text, NUL-terminated, and its length.
-const char* LabelTextBytes(const LabelRecord* label);
+const char* LabelText(const LabelRecord* label);
 inline std::int32_t LabelTextLength(const LabelRecord* label) { return label->text.length; }
 // Whether the label holds exactly these bytes.
 bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t length);
@@ -61,6 +61,8 @@ ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t
 ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source);
 // Frees a heap text and hides the label; the record is left empty.
 void ClearLabelRecord(LabelRecord* label);
+// The label's text, NUL-terminated.
+const char* LabelText(const LabelRecord* label);
 
 // Where a trailing bracketed subscript starts: the index of its opening "[", or 0 when the text
 // has none. Only texts of four or more characters qualify; the last must be "]" after a non-empty

@@ -45,7 +45,7 @@ void WriteMemoryForm(const LabelRecord* label, std::uint8_t* out) {
   fields.text.heap = nullptr;
   std::memset(fields.text.inlineBytes, 0, sizeof fields.text.inlineBytes);
   std::memcpy(out, &fields, sizeof fields);
-  std::memcpy(out + sizeof fields, LabelTextBytes(label), label->text.length);
+  std::memcpy(out + sizeof fields, LabelText(label), label->text.length);
   out[sizeof fields + label->text.length] = 0;
 }
 
@@ -91,7 +91,7 @@ std::uint32_t LabelStreamRecordSize(std::int32_t length) {
 ResultCode WriteLabelStreamRecord(const LabelRecord* label, bool olderFormat, std::uint8_t* out, std::uint32_t room,
                                   std::uint32_t* written) {
   *written = 0;
-  if (olderFormat && label->level > kHighestStoredLabelLevel) return kStoredRecordNotForOlderFormat;
+  if (olderFormat && label->level > kHighestStoredLabelLevel) return kObjectsLeftOut;
   const std::uint32_t size = LabelStreamRecordSize(label->text.length);
   if (room < size) return kStoredRecordDamaged;
   std::memset(out, 0, kLabelStreamFixedSize);
@@ -105,7 +105,7 @@ ResultCode WriteLabelStreamRecord(const LabelRecord* label, bool olderFormat, st
   if (label->text.length == 0) {
     std::memset(out + kTextAt, 0, 4);
   } else {
-    PutCountedString(out + kTextAt, LabelTextBytes(label), label->text.length);
+    PutCountedString(out + kTextAt, LabelText(label), label->text.length);
   }
   *written = size;
   return kResultSuccess;
@@ -114,12 +114,13 @@ ResultCode WriteLabelStreamRecord(const LabelRecord* label, bool olderFormat, st
 ResultCode ReadLabelStreamRecord(LabelRecord* label, const std::uint8_t* record, std::uint32_t available) {
   if (available < kLabelStreamFixedSize + kCountedStringOverhead) return kStoredRecordDamaged;
   const std::uint16_t level = GetLittleU16(record + kLevelAt);
-  if (level > kHighestStoredLabelLevel) return kStoredRecordUnreadable;
+  if (level > kHighestStoredLabelLevel) return kObjectsNotRecognised;
   const std::uint32_t length = GetLittleU16(record + kTextAt);
   // The text and its NUL must lie inside the record; the pad byte may be missing.
   if (kTextAt + 2 + length + 1 > available) return kStoredRecordDamaged;
-  const ResultCode stored = SetLabelRecordText(label, reinterpret_cast<const char*>(record + kTextAt + 2),
-                                               static_cast<std::int32_t>(length));
+  const char* text = reinterpret_cast<const char*>(record + kTextAt + 2);
+  const auto used = static_cast<std::int32_t>(strnlen(text, length));
+  const ResultCode stored = SetLabelRecordText(label, text, used);
   if (stored != kResultSuccess) return stored;
   label->level = level;
   label->shown = GetLittleU16(record + kShownAt) != 0 ? 1 : 0;
@@ -165,8 +166,8 @@ ResultCode TransferLabelRecord(TransferBlock* block) {
   if (source.kind == kTransferSideStream) {
     const std::uint32_t available = StreamSourceRemaining(&source);
     const ResultCode result = ReadLabelStreamRecord(label, source.cursor, available);
-    if (!IsFatalResult(result) && result != kStoredRecordUnreadable) {
-      const std::uint32_t used = LabelStreamRecordSize(label->text.length);
+    if (!IsFatalResult(result) && result != kObjectsNotRecognised) {
+      const std::uint32_t used = LabelStreamRecordSize(GetLittleU16(source.cursor + kTextAt));
       Advance(block, used < available ? used : available, 0);
     }
     return result;
@@ -176,24 +177,13 @@ ResultCode TransferLabelRecord(TransferBlock* block) {
   return result;
 }
 
-std::int32_t LabelCounterRecordOfTag(std::uint32_t tag) {
-  if (tag == kNumberedLabelCounterTag) return kNumberedLabelCategory;
-  if (tag < kLabelCounterChunkTagBase || tag >= kLabelCounterChunkTagBase + kNumberedLabelCategory) return -1;
-  return static_cast<std::int32_t>(tag - kLabelCounterChunkTagBase);
-}
-
-std::uint32_t LabelCounterTagOfRecord(std::int32_t record) {
-  return record == kNumberedLabelCategory ? kNumberedLabelCounterTag
-                                          : kLabelCounterChunkTagBase + static_cast<std::uint32_t>(record);
-}
-
-void WriteLabelCounterChunk(const AutoLabelCounter* counter, std::uint8_t* out) {
+void PutLabelCounterRecord(const AutoLabelCounter* counter, std::uint8_t* out) {
   PutLittleU16(out, static_cast<std::uint16_t>(counter->nextLetter));
   PutLittleU16(out + 2, static_cast<std::uint16_t>(counter->subscriptCounter));
   PutLittleU16(out + 4, 0);
 }
 
-ResultCode ReadLabelCounterChunk(AutoLabelCounter* counter, const std::uint8_t* chunk, std::uint32_t available) {
+ResultCode GetLabelCounterRecord(AutoLabelCounter* counter, const std::uint8_t* chunk, std::uint32_t available) {
   if (available < kLabelCounterChunkSize) return kStoredRecordDamaged;
   counter->nextLetter = GetLittleU16(chunk);
   counter->subscriptCounter = GetLittleU16(chunk + 2);
@@ -210,17 +200,17 @@ std::int32_t OldRecordCounter(int record) { return record == kOldNumberedRecord 
 
 }  // namespace
 
-void WriteOldLabelCounterChunk(const AutoLabelCounter* counters, std::uint8_t* out) {
-  for (int i = 0; i < kOldCounterRecords; ++i) WriteLabelCounterChunk(&counters[OldRecordCounter(i)], out + 6 * i);
+void PutOldLabelCounters(const AutoLabelCounter* counters, std::uint8_t* out) {
+  for (int i = 0; i < kOldCounterRecords; ++i) PutLabelCounterRecord(&counters[OldRecordCounter(i)], out + 6 * i);
 }
 
-ResultCode ReadOldLabelCounterChunk(AutoLabelCounter* counters, const std::uint8_t* chunk, std::uint32_t available) {
+ResultCode GetOldLabelCounters(AutoLabelCounter* counters, const std::uint8_t* chunk, std::uint32_t available) {
   if (available < kOldLabelCounterChunkSize) return kStoredRecordDamaged;
   for (int i = 0; i < kOldCounterRecords; ++i) {
     if (GetLittleU16(chunk + 6 * i) > 512 || GetLittleU16(chunk + 6 * i + 2) > 32768) {
       return available > kOldLabelCounterChunkSize ? kStoredRecordLonger : kResultSuccess;
     }
   }
-  for (int i = 0; i < kOldCounterRecords; ++i) ReadLabelCounterChunk(&counters[OldRecordCounter(i)], chunk + 6 * i, 6);
+  for (int i = 0; i < kOldCounterRecords; ++i) GetLabelCounterRecord(&counters[OldRecordCounter(i)], chunk + 6 * i, 6);
   return available > kOldLabelCounterChunkSize ? kStoredRecordLonger : kResultSuccess;
 }

@@ -25,31 +25,25 @@ ResultCode WriteLabelStreamRecord(const LabelRecord* label, bool olderFormat, st
 // Reads a stored record of available bytes into label (whose old text is replaced): 35 when the
 // record cannot hold its fixed part or its counted text, 9 for a level above 8 (the label is then
 // untouched), 4 when bytes are left over past the padded text, 100 when memory is short. Nothing
-// past available is read.
+// past available is read; the text ends at its first NUL, whatever its stored length said.
 ResultCode ReadLabelStreamRecord(LabelRecord* label, const std::uint8_t* record, std::uint32_t available);
 
 // The class-data transfer of an object's label between the object (side 0), memory (side 1) and a
 // document stream (side 2), with size queries. The object side is the block side's object.
 ResultCode TransferLabelRecord(TransferBlock* block);
 
-// Counter chunks of the sketch stream.
+// Counter chunks of the sketch stream (their framing and tags are the stream's).
 inline constexpr std::uint32_t kLabelCounterChunkSize = 6;
-inline constexpr std::uint32_t kLabelCounterChunkTagBase = 2400;
-inline constexpr std::uint32_t kNumberedLabelCounterTag = 2399;
-inline constexpr std::uint32_t kOldLabelCounterTag = 1200;
 inline constexpr std::uint32_t kOldLabelCounterChunkSize = 78;
 
-// The counter record a current-format chunk tag names: 0-17 for a class, 18 for numbered labels;
-// -1 when the tag names none (the chunk is skipped).
-std::int32_t LabelCounterRecordOfTag(std::uint32_t tag);
-std::uint32_t LabelCounterTagOfRecord(std::int32_t record);
-// One counter in a current-format chunk: writes 6 bytes; reading takes letter index and subscript
-// counter (35 when shorter than 6 bytes, 4 when longer, the counter then read) and sets the
-// number counter to 1.
-void WriteLabelCounterChunk(const AutoLabelCounter* counter, std::uint8_t* out);
-ResultCode ReadLabelCounterChunk(AutoLabelCounter* counter, const std::uint8_t* chunk, std::uint32_t available);
-// The one chunk of format version 1: 13 records of six bytes (record 11 holds counter 18). Reading
-// gives 35 when shorter than 78 bytes, 4 when longer; a chunk with a letter index above 512 or a
-// subscript counter above 32768 is ignored whole.
-void WriteOldLabelCounterChunk(const AutoLabelCounter* counters, std::uint8_t* out);
-ResultCode ReadOldLabelCounterChunk(AutoLabelCounter* counters, const std::uint8_t* chunk, std::uint32_t available);
+// One counter of a current-format chunk: writes 6 bytes; reading takes the letter index and the
+// subscript counter (35 when shorter than 6 bytes, 4 when longer, the counter then read) and sets
+// the number counter to 1.
+void PutLabelCounterRecord(const AutoLabelCounter* counter, std::uint8_t* out);
+ResultCode GetLabelCounterRecord(AutoLabelCounter* counter, const std::uint8_t* chunk, std::uint32_t available);
+// The one chunk of format version 1: 13 records of six bytes, record i for the class of stored
+// code i except record 11, which holds counter 18. Reading gives 35 when shorter than 78 bytes,
+// 4 when longer; a chunk with a letter index above 512 or a subscript counter above 32768 is
+// ignored whole.
+void PutOldLabelCounters(const AutoLabelCounter* counters, std::uint8_t* out);
+ResultCode GetOldLabelCounters(AutoLabelCounter* counters, const std::uint8_t* chunk, std::uint32_t available);

@@ -69,6 +69,7 @@ struct ObjectRecord {
   std::uint32_t colour;          // packed colour
   std::uint32_t markBits;        // flag roles in bits 0-5, kMarkedBit
   ShortRect drawnExtent;         // what a class drawn beyond its bounds really covers
+  std::uint32_t exportNumber;    // number in the last sketch stream written, 0 when left out
 
   LabelRecord label;
   TextStyleBlock textStyle;

@@ -13,6 +13,7 @@ inline constexpr int kDefaultTextStyleCount = 5;
 inline constexpr int kSymbolFontNameSize = 256;
 // Pixels per inch until the screen's own resolution is stored.
 inline constexpr std::int32_t kDefaultScreenResolution = 100;
+inline constexpr int kCustomColourLimit = 16;
 
 // The preference block of a page (22 words).
 struct DocumentPreferences {
@@ -43,6 +44,9 @@ struct ApplicationPreferences {
   std::int32_t clipboardImageScale;
   std::int32_t antiAliasingMode;    // 0 to 2
   char symbolFontName[kSymbolFontNameSize];
+  // The colour menu's own colours; none until the user makes some.
+  std::int32_t customColourCount;
+  std::uint32_t customColours[kCustomColourLimit];
   std::uint32_t startCounter;       // raised at every start
   double pixelsPerUnit[3];          // derived, by length unit
 };

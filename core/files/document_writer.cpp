@@ -1,0 +1,205 @@
+#include <cstring>
+
+#include "core/files/chunks.h"
+#include "core/files/document_file.h"
+#include "core/files/file_progress.h"
+#include "core/files/platform_text.h"
+#include "core/files/safe_save.h"
+#include "core/files/sketch_stream.h"
+#include "core/files/version_records.h"
+#include "core/foundation/little_endian.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/services/strings.h"
+
+namespace {
+
+constexpr std::int32_t kMessageGroup = 9;
+// Version record texts (string group 9).
+constexpr std::int32_t kTextPageTooNew = 122;
+constexpr std::int32_t kTextPageNewer = 123;
+constexpr std::int32_t kTextToolTooNew = 127;
+constexpr std::int32_t kTextToolNewer = 128;
+constexpr std::int32_t kTextMenusUnknown = 129;
+constexpr std::int32_t kTextMenusTooNew = 130;
+constexpr std::int32_t kTextMenusNewer = 131;
+constexpr std::uint16_t kWriterPlatform = kPlatformThisEdition;
+constexpr std::uint32_t kHeaderWordsEntries = kEntryHeaderWords;
+
+// The menus that list a document's tools.
+constexpr int kToolMenuGroup = 4;
+
+ButtonPageLinkAccess PageLinkTarget = nullptr;
+
+std::int32_t ToolCount(DocumentRecord* document) { return ToolListCount(DocumentToolList(document)); }
+
+std::uint32_t KeptBlockCount(const DocumentRecord* document) { return document->entries[kEntryKeptBlocks].count; }
+
+struct SectionTexts {
+  char texts[3][256];
+};
+
+VersionRecord MakeVersionRecord(std::int32_t kind, std::int32_t version, const std::int32_t notices[3],
+                                const std::int32_t items[3], SectionTexts* texts) {
+  VersionRecord record{kind, version, version, {notices[0], notices[1], notices[2]}, {nullptr, nullptr, nullptr}};
+  for (int i = 0; i < 3; ++i) {
+    texts->texts[i][0] = 0;
+    if (items[i] != 0) GetIndexedString(kMessageGroup, items[i], texts->texts[i], sizeof texts->texts[i]);
+    record.texts[i] = texts->texts[i];
+  }
+  return record;
+}
+
+ResultCode WriteDocumentHeader(StreamHandle stream, DocumentRecord* document, std::uint32_t toolCount, bool handheld) {
+  std::uint8_t magic[4];
+  PutLittleU32(magic, kNativeMagic);
+  ResultCode result = StreamWrite(stream, magic, sizeof magic);
+  if (result != kResultSuccess) return result;
+  const std::uint16_t version = handheld ? kHandheldVersion : kNativeVersion;
+  const std::uint32_t pages = DocumentPageCount(document);
+  std::uint8_t header[kDocumentHeaderSize] = {};
+  PutLittleU16(header, version);
+  PutLittleU16(header + 2, static_cast<std::uint16_t>(pages));
+  PutLittleU16(header + 4, static_cast<std::uint16_t>(toolCount));
+  PutLittleU16(header + 6, static_cast<std::uint16_t>(handheld ? 0 : KeptBlockCount(document)));
+  PutLittleU16(header + 8, static_cast<std::uint16_t>(handheld ? 0 : document->entries[kHeaderWordsEntries].count));
+  PutLittleU16(header + 12, static_cast<std::uint16_t>(document->settings.showPageTabs));
+  PutLittleU16(header + 14, version);
+  const std::int32_t active = DocumentActivePageIndex(document);
+  PutLittleU16(header + 16, static_cast<std::uint16_t>(pages != 0 && active > 0 ? active : 0));
+  if (!handheld) {
+    PutLittleU16(header + 18, static_cast<std::uint16_t>(document->settings.windowWidth));
+    PutLittleU16(header + 20, static_cast<std::uint16_t>(document->settings.windowHeight));
+  }
+  PutLittleU16(header + 22, kWriterPlatform);
+  return WriteChunk(stream, kDocumentHeaderSize, kTagDocumentHeader, header);
+}
+
+ResultCode WritePageSection(StreamHandle stream, SketchRecord* page, bool singlePage, bool handheld,
+                            FileProgress* progress) {
+  const std::int32_t essential = singlePage ? kNoticeEssential : kNoticeCopy;
+  const std::int32_t notices[3] = {essential, essential, kNoticeCopyWithoutName};
+  const std::int32_t items[3] = {0, kTextPageTooNew, kTextPageNewer};
+  SectionTexts texts;
+  ResultCode result = WriteVersionRecord(
+      stream, MakeVersionRecord(kSectionPage, handheld ? kHandheldVersion : kNativeVersion, notices, items, &texts));
+  if (IsFatalResult(result)) return result;
+  // The page's history is marked saved only once the whole document is written.
+  if (RaiseResult(&result, SaveSketchStream(stream, page, handheld, false, progress))) return result;
+  RaiseResult(&result, WriteChunk(stream, 0, kTagSectionEnd, nullptr));
+  return result;
+}
+
+ResultCode WriteToolSection(StreamHandle stream, SketchRecord* tool, FileProgress* progress) {
+  const std::int32_t notices[3] = {kNoticeCopy, kNoticeCopy, kNoticeTextOnly};
+  const std::int32_t items[3] = {0, kTextToolTooNew, kTextToolNewer};
+  SectionTexts texts;
+  ResultCode result =
+      WriteVersionRecord(stream, MakeVersionRecord(kSectionTool, kNativeVersion, notices, items, &texts));
+  if (IsFatalResult(result)) return result;
+  if (RaiseResult(&result, SaveToolStream(stream, tool, progress))) return result;
+  RaiseResult(&result, WriteChunk(stream, 0, kTagSectionEnd, nullptr));
+  return result;
+}
+
+ResultCode WriteKeptBlockSection(StreamHandle stream, const void* data, std::uint32_t length) {
+  const std::int32_t notices[3] = {kNoticeTextOnly, kNoticeCopy, kNoticeTextOnly};
+  const std::int32_t items[3] = {kTextMenusUnknown, kTextMenusTooNew, kTextMenusNewer};
+  SectionTexts texts;
+  ResultCode result = WriteVersionRecord(stream, MakeVersionRecord(kSectionKeptBlock, 1, notices, items, &texts));
+  if (result == kResultSuccess) result = WriteChunk(stream, length, kTagKeptBlock, data);
+  if (result == kResultSuccess) result = WriteChunk(stream, 0, kTagKeptBlockEnd, nullptr);
+  if (result == kResultSuccess) result = WriteChunk(stream, 0, kTagSectionEnd, nullptr);
+  return result;
+}
+
+}  // namespace
+
+void SetButtonPageLinkAccess(ButtonPageLinkAccess access) { PageLinkTarget = access; }
+
+void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving) {
+  if (PageLinkTarget == nullptr) return;
+  for (ObjectRecord* object = page->firstObject; object != nullptr; object = object->next) {
+    std::uint16_t* target = PageLinkTarget(object);
+    if (target == nullptr) continue;
+    if (saving) {
+      std::int32_t index = -1;
+      if (FindDocumentPageById(document, *target, &index) != nullptr && index >= 0)
+        *target = static_cast<std::uint16_t>(index);
+    } else if (*target < DocumentPageCount(document)) {
+      *target = DocumentPages(document)[*target]->pageId;
+    }
+  }
+}
+
+namespace {
+
+ResultCode WriteDocumentSections(StreamHandle stream, DocumentRecord* document, bool handheld) {
+  const std::int32_t tools = handheld ? 0 : ToolCount(document);
+  if (document == FrontDocument) MarkCommandGroupDirty(kToolMenuGroup);
+  FileProgress progress = BeginFileProgress(kProgressSaving, 0);
+  const std::uint32_t pages = DocumentPageCount(document);
+  const bool singlePage = pages == 1 && ToolCount(document) == 0 && KeptBlockCount(document) == 0 &&
+                          document->entries[kHeaderWordsEntries].count == 0;
+  ResultCode result = handheld ? kHandheldWritten : kResultSuccess;
+  RaiseResult(&result, WriteDocumentHeader(stream, document, static_cast<std::uint32_t>(tools), handheld));
+  for (std::uint32_t i = 0; i < pages && !IsFatalResult(result); ++i) {
+    SketchRecord* page = DocumentPages(document)[i];
+    MapButtonPageLinks(document, page, true);
+    RaiseResult(&result, WritePageSection(stream, page, singlePage, handheld, &progress));
+    // Back to ids: the document in memory keeps naming pages by id.
+    MapButtonPageLinks(document, page, false);
+  }
+  for (std::int32_t i = 0; i < tools && !IsFatalResult(result); ++i) {
+    SketchRecord* tool = DocumentToolList(document)->entries[i].tool;
+    if (tool == nullptr) continue;
+    if (!RaiseResult(&result, WriteToolSection(stream, tool, &progress))) {
+      ClearToolListEntryFlags(DocumentToolList(document), i, kToolChanged | kToolChangedAlso);
+    }
+  }
+  if (!handheld) {
+    const auto* blocks = static_cast<const KeptBlock*>(document->entries[kEntryKeptBlocks].items);
+    for (std::uint32_t i = 0; i < KeptBlockCount(document) && !IsFatalResult(result); ++i) {
+      RaiseResult(&result, WriteKeptBlockSection(stream, blocks[i].data, blocks[i].length));
+    }
+  }
+  if (!IsFatalResult(result)) RaiseResult(&result, WriteChunk(stream, 0, kTagDocumentEnd, nullptr));
+  EndFileProgress(&progress);
+  return result;
+}
+
+// What a finished save records: the pages' histories as saved (not for the handheld form, which
+// keeps the document modified), and the document unmodified after a save without any notice.
+void MarkDocumentWritten(DocumentRecord* document, bool handheld, ResultCode result) {
+  if (handheld || IsFatalResult(result)) return;
+  for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
+    SketchRecord* page = DocumentPages(document)[i];
+    page->savedMark = page->undoHead;
+  }
+  if (result == kResultSuccess) SetDocumentModified(document, 0);
+}
+
+}  // namespace
+
+ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld) {
+  const ResultCode result = WriteDocumentSections(stream, document, handheld);
+  MarkDocumentWritten(document, handheld, result);
+  return result;
+}
+
+ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool handheld) {
+  char tempPath[kTempPathSize];
+  StreamHandle stream = 0;
+  const ResultCode opened = StreamOpenTempWrite(path, tempPath, &stream);
+  if (opened != kResultSuccess) return opened;
+  // Only a file that replaced the old one counts as saved.
+  const ResultCode result = FinishSafeSave(stream, tempPath, path, WriteDocumentSections(stream, document, handheld));
+  MarkDocumentWritten(document, handheld, result);
+  return result;
+}

@@ -1,0 +1,217 @@
+#include "core/files/style_tables.h"
+
+#include <cstring>
+
+#include "core/files/chunks.h"
+#include "core/files/font_records.h"
+#include "core/foundation/little_endian.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+
+namespace {
+
+constexpr std::int32_t kStyledTextKindLimit = 5;
+constexpr std::uint32_t kStoredStyleValues = 10;
+constexpr std::uint32_t kStyleRecordSize = 2 * kStoredStyleValues;
+constexpr std::uint32_t kInlineStyleSize = 6;
+constexpr std::uint32_t kStyleIndexSize = 2;
+constexpr std::int16_t kDefaultFontNumber = 1;
+constexpr std::int16_t kDefaultInlineSize = 12;
+
+const SaveStyleTables* ActiveSave = nullptr;
+const LoadStyleTables* ActiveLoad = nullptr;
+
+bool FindFont(const SaveStyleTables& tables, std::int16_t font, std::uint32_t* index) {
+  for (std::uint32_t i = 0; i < tables.fonts.Count(); ++i) {
+    if (tables.fonts[i] == font) {
+      *index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasStyledText(const ObjectRecord* object) {
+  return IsObjectClass(object->objectClass) && ObjectClassTable[object->objectClass].textKind < kStyledTextKindLimit;
+}
+
+std::int16_t LoadedFont(const LoadStyleTables& tables, std::uint32_t index, std::int16_t fallback) {
+  return index < tables.fonts.Count() ? tables.fonts[index] : fallback;
+}
+
+}  // namespace
+
+ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
+                            std::uint32_t* styleIndexes) {
+  for (std::uint32_t k = 0; k < count; ++k) {
+    styleIndexes[k] = kNoStyleIndex;
+    const ObjectRecord* object = objects[k];
+    if (object == nullptr || !HasStyledText(object)) continue;
+    const TextStyle& style = object->textStyle.style;
+    std::uint32_t found = tables->styles.Count();
+    for (std::uint32_t i = 0; i < tables->styles.Count(); ++i) {
+      if (TextStyleEqual(&tables->styles[i].style, &style)) {
+        found = i;
+        break;
+      }
+    }
+    if (found == tables->styles.Count()) {
+      const std::int16_t font = style.fields[kStyleFont];
+      std::uint32_t fontIndex = 0;
+      if (!FindFont(*tables, font, &fontIndex)) {
+        fontIndex = tables->fonts.Count();
+        if (!tables->fonts.Append(font)) return kResultOutOfMemory;
+      }
+      if (!tables->styles.Append(SavedStyle{style, static_cast<std::uint16_t>(fontIndex)})) return kResultOutOfMemory;
+    }
+    styleIndexes[k] = found;
+  }
+  return kResultSuccess;
+}
+
+ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, bool handheld) {
+  std::uint8_t record[2 + kFaceNameSize + 4];
+  for (std::uint32_t i = 0; i < tables.fonts.Count(); ++i) {
+    FontRecord font;
+    if (!DescribeFont(tables.fonts[i], &font)) break;
+    const std::uint32_t size = StoredFontRecordSize(font);
+    PutFontRecord(record, size, font);
+    const ResultCode written = WriteChunk(stream, size, kTagFont, record);
+    if (written != kResultSuccess) return written;
+  }
+  if (handheld) return kResultSuccess;
+  for (std::uint32_t i = 0; i < tables.styles.Count(); ++i) {
+    std::uint8_t stored[kStyleRecordSize];
+    const SavedStyle& entry = tables.styles[i];
+    PutLittleU16(stored, entry.fontIndex);
+    for (std::uint32_t value = 1; value < kStoredStyleValues; ++value) {
+      PutLittleU16(stored + 2 * value, static_cast<std::uint16_t>(entry.style.fields[value]));
+    }
+    const ResultCode written = WriteChunk(stream, kStyleRecordSize, kTagStyle, stored);
+    if (written != kResultSuccess) return written;
+  }
+  return kResultSuccess;
+}
+
+ResultCode WriteObjectStyleIndex(StreamHandle stream, std::uint32_t styleIndex) {
+  std::uint8_t stored[kStyleIndexSize];
+  PutLittleU16(stored, static_cast<std::uint16_t>(styleIndex));
+  return WriteChunk(stream, kStyleIndexSize, kTagStyleIndex, stored);
+}
+
+ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& tables, std::uint32_t styleIndex) {
+  const SavedStyle& entry = tables.styles[styleIndex];
+  std::uint16_t flags = 0;
+  if (entry.style.fields[kStyleBold] == kStyleOn) flags |= 1;
+  if (entry.style.fields[kStyleItalic] == kStyleOn) flags |= 2;
+  if (entry.style.fields[kStyleUnderline] == kStyleOn) flags |= 4;
+  std::uint8_t stored[kInlineStyleSize];
+  PutLittleU16(stored, flags);
+  PutLittleU16(stored + 2, static_cast<std::uint16_t>(entry.style.fields[kStyleSize]));
+  PutLittleU16(stored + 4, static_cast<std::uint16_t>(entry.fontIndex + 1));
+  return WriteChunk(stream, kInlineStyleSize, kTagInlineStyle, stored);
+}
+
+ResultCode PrepareLoadStyleTables(LoadStyleTables* tables, const StreamContext& context) {
+  tables->fonts.Clear();
+  tables->styles.Clear();
+  if (context.sectionVersion <= 2 && !tables->fonts.Append(kDefaultFontNumber)) return kResultOutOfMemory;
+  return kResultSuccess;
+}
+
+ResultCode ReadFontChunks(StreamHandle stream, LoadStyleTables* tables) {
+  while (PeekChunkTag(stream) == kTagFont) {
+    std::uint32_t tag = 0;
+    std::uint32_t length = 0;
+    std::uint8_t* data = nullptr;
+    const ResultCode read = ReadChunk(stream, &tag, &length, &data);
+    if (read != kResultSuccess) return read;
+    FontRecord font;
+    const bool present = GetFontRecord(data, length, &font);
+    if (!tables->fonts.Append(FontNumberForRecord(present ? &font : nullptr))) return kResultOutOfMemory;
+  }
+  return kResultSuccess;
+}
+
+ResultCode ReadStyleChunks(StreamHandle stream, LoadStyleTables* tables) {
+  ResultCode result = kResultSuccess;
+  while (PeekChunkTag(stream) == kTagStyle) {
+    std::uint8_t stored[kStyleRecordSize] = {};
+    std::uint32_t tag = 0;
+    std::uint32_t length = 0;
+    const ResultCode read = ReadChunkIntoBuffer(stream, &tag, &length, stored, kStyleRecordSize);
+    if (IsFatalResult(read)) return read;
+    // A shorter record leaves the values it lacks at 0 (inherit); a longer one is a notice.
+    if (read == 4) RaiseResult(&result, read);
+    TextStyle style{};
+    for (std::uint32_t value = 1; value < kStoredStyleValues; ++value) {
+      style.fields[value] = static_cast<std::int16_t>(GetLittleU16(stored + 2 * value));
+    }
+    const auto fontIndex = static_cast<std::int16_t>(GetLittleU16(stored));
+    const std::uint32_t index = fontIndex >= 0 && static_cast<std::uint32_t>(fontIndex) < tables->fonts.Count()
+                                    ? static_cast<std::uint32_t>(fontIndex)
+                                    : 0;
+    style.fields[kStyleFont] = LoadedFont(*tables, index, kDefaultFontNumber);
+    if (!tables->styles.Append(style)) return kResultOutOfMemory;
+  }
+  return result;
+}
+
+ResultCode ReadObjectStyleIndex(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found) {
+  *found = false;
+  if (PeekChunkTag(stream) != kTagStyleIndex) return kResultSuccess;
+  std::uint8_t stored[kStyleIndexSize] = {};
+  std::uint32_t tag = 0;
+  std::uint32_t length = 0;
+  ResultCode read = ReadChunkIntoBuffer(stream, &tag, &length, stored, kStyleIndexSize);
+  if (IsFatalResult(read)) return read;
+  if (read == 3) read = kResultSuccess;
+  const std::uint32_t index = GetLittleU16(stored);
+  // An index the table does not hold leaves the object its default style.
+  if (index < tables.styles.Count()) {
+    *style = tables.styles[index];
+    *found = true;
+  }
+  return read;
+}
+
+ResultCode ReadObjectStyleInline(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found) {
+  *found = false;
+  if (PeekChunkTag(stream) != kTagInlineStyle) return kResultSuccess;
+  std::uint8_t stored[kInlineStyleSize];
+  PutLittleU16(stored, 0);
+  PutLittleU16(stored + 2, static_cast<std::uint16_t>(kDefaultInlineSize));
+  PutLittleU16(stored + 4, static_cast<std::uint16_t>(kDefaultFontNumber));
+  std::uint32_t tag = 0;
+  std::uint32_t length = 0;
+  ResultCode read = ReadChunkIntoBuffer(stream, &tag, &length, stored, kInlineStyleSize);
+  if (IsFatalResult(read)) return read;
+  if (read == 3) read = kResultSuccess;
+  const std::uint16_t flags = GetLittleU16(stored);
+  TextStyleInit(style, kStyleOff);
+  style->fields[kStyleScriptLevel] = 0;
+  style->fields[kStyleFont] = LoadedFont(tables, GetLittleU16(stored + 4), kDefaultFontNumber);
+  style->fields[kStyleSize] = static_cast<std::int16_t>(GetLittleU16(stored + 2));
+  if ((flags & 1) != 0) style->fields[kStyleBold] = kStyleOn;
+  if ((flags & 2) != 0) style->fields[kStyleItalic] = kStyleOn;
+  if ((flags & 4) != 0) style->fields[kStyleUnderline] = kStyleOn;
+  *found = true;
+  return read;
+}
+
+std::int32_t SaveFontIndex(std::int32_t fontNumber) {
+  std::uint32_t index = 0;
+  if (ActiveSave == nullptr || !FindFont(*ActiveSave, static_cast<std::int16_t>(fontNumber), &index)) return fontNumber;
+  return static_cast<std::int32_t>(index);
+}
+
+std::int32_t LoadFontNumber(std::int32_t index) {
+  if (ActiveLoad == nullptr || index < 0 || static_cast<std::uint32_t>(index) >= ActiveLoad->fonts.Count())
+    return index;
+  return ActiveLoad->fonts[static_cast<std::uint32_t>(index)];
+}
+
+void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* load) {
+  ActiveSave = save;
+  ActiveLoad = load;
+}

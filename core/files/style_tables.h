@@ -1,0 +1,57 @@
+// The font and text-style tables of a sketch stream. Writing, every distinct style of the sketch's
+// objects is stored once (chunk 1203) and each object refers to it by index (2008); fonts are
+// stored as face names (1201) and styles refer to them by index. The handheld form stores no style
+// table and gives each object its style inline (2006). Reading builds the same tables back with
+// this program's font numbers.
+#pragma once
+
+#include <cstdint>
+
+#include "core/files/growing_array.h"
+#include "core/files/sketch_stream_tags.h"
+#include "core/files/streams.h"
+#include "core/foundation/text_style.h"
+
+struct ObjectRecord;
+
+struct SavedStyle {
+  TextStyle style;
+  std::uint16_t fontIndex;  // in the font table
+};
+
+struct SaveStyleTables {
+  GrowingArray<std::int16_t> fonts;  // font numbers in order of first use
+  GrowingArray<SavedStyle> styles;
+};
+
+struct LoadStyleTables {
+  GrowingArray<std::int16_t> fonts;  // this program's font numbers, one per stored font
+  GrowingArray<TextStyle> styles;
+};
+
+inline constexpr std::uint32_t kNoStyleIndex = 0xFFFFFFFF;
+
+// Enters the style of every object whose class has a text kind below 5 and stores its style
+// index in styleIndexes (one per object; kNoStyleIndex for the others). 100 when memory runs out.
+ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
+                            std::uint32_t* styleIndexes);
+ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, bool handheld);
+ResultCode WriteObjectStyleIndex(StreamHandle stream, std::uint32_t styleIndex);
+ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& tables, std::uint32_t styleIndex);
+
+// Streams of version 2 and below know font 1 as their font 0.
+ResultCode PrepareLoadStyleTables(LoadStyleTables* tables, const StreamContext& context);
+// Each reads the run of consecutive chunks of its tag.
+ResultCode ReadFontChunks(StreamHandle stream, LoadStyleTables* tables);
+ResultCode ReadStyleChunks(StreamHandle stream, LoadStyleTables* tables);
+// Each does nothing (0, found false) when the next chunk does not carry its tag.
+ResultCode ReadObjectStyleIndex(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found);
+ResultCode ReadObjectStyleInline(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found);
+
+// For styled texts that name fonts inside them: the font's index in the tables of the stream being
+// written, and the font number of an index in the stream being read; without tables, or for a
+// font or index they do not hold, the value itself.
+std::int32_t SaveFontIndex(std::int32_t fontNumber);
+std::int32_t LoadFontNumber(std::int32_t index);
+// The tables those two consult while a stream is written or read (null when none is).
+void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* load);

@@ -1,0 +1,53 @@
+// The drawing target of one sketch view: its window, an off-screen back buffer that every redraw
+// goes into before the view shows it, and a trace layer that keeps the traces of traced objects
+// and fades them toward the background. The renderers draw into the target DC, which is the back
+// buffer's while one exists, the window's otherwise, and the trace layer's while a trace is drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/short_geometry.h"
+#include "platform/winapi/gdi.h"
+
+struct GdiplusSurface;
+struct SketchRecord;
+
+struct DrawingPort {
+  HDC targetDc;
+  HDC windowDc;
+  HDC backBufferDc;
+  HDC traceDc;
+  HBITMAP backBufferBitmap;
+  HBITMAP traceBitmap;
+  RECT lineClip;          // the visible area in sketch coordinates, for the straight renderers
+  RECT bufferRect;        // the client rectangle the back buffer was made for
+  ShortRect traceRect;    // traces still fading; empty when none
+  ShortRect passRect;     // the trace rectangle grown by one, at the start of a banded pass
+  HWND window;
+  std::int32_t fadeCount;      // fading passes still to do
+  std::int32_t fadeStepIndex;  // band 0-3 (true colour) or dissolve pattern 0-31 (palette)
+  std::int32_t fillRop2;       // what the interior renderers fill with
+  std::uint32_t contrastColor;
+  std::uint32_t toolTargetColor;
+  GdiplusSurface* backBufferSurface;
+  GdiplusSurface* traceSurface;
+  ShortPoint scrollOrigin;     // the sketch's top-left visible pixel
+  std::int32_t trueColorDepth; // the trace layer's bits per pixel above 15, else 0
+};
+
+// Fading passes after a trace was drawn or the buffers were re-created.
+inline constexpr std::int32_t kTrueColorFadePasses = 40;
+inline constexpr std::int32_t kPaletteFadePasses = 32;
+
+// PackedColor helpers: red in bits 0-7, green 8-15, blue 16-23, as COLORREF has them.
+inline std::int32_t ChannelSum(std::uint32_t packed) {
+  return static_cast<std::int32_t>((packed & 0xFF) + ((packed >> 8) & 0xFF) + ((packed >> 16) & 0xFF));
+}
+// Backgrounds whose channels sum to at most 256 are dark.
+inline bool IsDarkBackground(std::uint32_t packed) { return ChannelSum(packed) <= 256; }
+
+// Colour slots of a sketch's preference block.
+inline constexpr int kSelectionColourGroup = 6;
+inline constexpr int kBackgroundColourGroup = 7;
+std::uint32_t SketchBackgroundColor(const SketchRecord* sketch);
+std::uint32_t SketchSelectionColor(const SketchRecord* sketch);

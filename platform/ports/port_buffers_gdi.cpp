@@ -1,0 +1,211 @@
+// Making, re-making and releasing a port's back buffer and trace layer.
+#include <algorithm>
+#include <new>
+
+#include "platform/ports/drawing_ports.h"
+#include "platform/render/smoothing_surfaces.h"
+
+namespace {
+
+BufferReclaimHook ReclaimHook = nullptr;
+LowMemoryHook WarnLowMemory = nullptr;
+
+void Warn() {
+  if (WarnLowMemory) WarnLowMemory();
+}
+
+// The DC and the bitmap made for it are deleted together; the DC's own bitmap goes back first.
+void DeleteDcAndBitmap(HDC dc, HBITMAP bitmap) {
+  if (dc) DeleteDC(dc);  // a deleted DC lets go of its bitmap
+  if (bitmap) DeleteObject(bitmap);
+}
+
+template <class Make>
+auto MakeWithReclaim(DrawingPort* port, Make make) {
+  auto made = make();
+  while (!made && ReclaimOtherViewBuffers(port)) made = make();
+  return made;
+}
+
+RECT ClientRect(const DrawingPort* port) {
+  RECT client{0, 0, 0, 0};
+  GetClientRect(port->window, &client);
+  return client;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+void SetBufferReclaimHook(BufferReclaimHook hook) { ReclaimHook = hook; }
+void SetLowMemoryHook(LowMemoryHook hook) { WarnLowMemory = hook; }
+
+DrawingPort* NewDrawingPort(HWND window) {
+  auto* port = new (std::nothrow) DrawingPort{};
+  if (port == nullptr) return nullptr;
+  port->window = window;
+  port->windowDc = GetDC(window);
+  port->targetDc = port->windowDc;
+  port->traceRect = kEmptyShortRect;
+  port->passRect = kEmptyShortRect;
+  port->fillRop2 = R2_MASKPEN;
+  return port;
+}
+
+void DeleteDrawingPort(DrawingPort* port) {
+  if (port == nullptr) return;
+  UnregisterSketchPort(port);
+  GdiplusSurfaceFree(port->backBufferSurface);
+  GdiplusSurfaceFree(port->traceSurface);
+  ReleasePortBuffers(port, false);
+  ReleaseDC(port->window, port->windowDc);
+  delete port;
+}
+
+bool ReclaimOtherViewBuffers(DrawingPort* port) {
+  if (ReclaimHook == nullptr) return false;
+  return ReclaimHook(port, 1) || ReclaimHook(port, 2);
+}
+
+void ReleaseBackBuffer(DrawingPort* port, HDC* traceDc, HBITMAP* traceBitmap) {
+  DeleteDcAndBitmap(port->backBufferDc, port->backBufferBitmap);
+  port->backBufferDc = nullptr;
+  port->backBufferBitmap = nullptr;
+  if (traceDc != nullptr && traceBitmap != nullptr) {
+    *traceDc = port->traceDc;
+    *traceBitmap = port->traceBitmap;
+  } else {
+    DeleteDcAndBitmap(port->traceDc, port->traceBitmap);
+  }
+  port->traceDc = nullptr;
+  port->traceBitmap = nullptr;
+  port->targetDc = port->windowDc;
+}
+
+bool ReleasePortBuffers(DrawingPort* port, bool keepBackBuffer) {
+  bool freed = false;
+  if (port->traceDc || port->traceBitmap) {
+    freed = port->traceBitmap ? true : freed;
+    if (port->targetDc == port->traceDc) port->targetDc = port->backBufferDc ? port->backBufferDc : port->windowDc;
+    DeleteDcAndBitmap(port->traceDc, port->traceBitmap);
+    port->traceDc = nullptr;
+    port->traceBitmap = nullptr;
+  }
+  if (!keepBackBuffer && (port->backBufferDc || port->backBufferBitmap)) {
+    freed = port->backBufferBitmap ? true : freed;
+    DeleteDcAndBitmap(port->backBufferDc, port->backBufferBitmap);
+    port->backBufferDc = nullptr;
+    port->backBufferBitmap = nullptr;
+    port->targetDc = port->windowDc;
+  }
+  return freed;
+}
+
+void CopyDcMapping(HDC destination, HDC source, bool withOrigins) {
+  SetMapMode(destination, GetMapMode(source));
+  SIZE extent{};
+  GetWindowExtEx(source, &extent);
+  SetWindowExtEx(destination, extent.cx, extent.cy, nullptr);
+  GetViewportExtEx(source, &extent);
+  SetViewportExtEx(destination, extent.cx, extent.cy, nullptr);
+  if (withOrigins) {
+    POINT origin{};
+    GetWindowOrgEx(source, &origin);
+    SetWindowOrgEx(destination, origin.x, origin.y, nullptr);
+    GetViewportOrgEx(source, &origin);
+    SetViewportOrgEx(destination, origin.x, origin.y, nullptr);
+  }
+}
+
+std::int32_t TrueColorDepth(DrawingPort* port, bool refresh) {
+  if (refresh) {
+    const int bits = port->traceDc ? GetDeviceCaps(port->traceDc, BITSPIXEL) : 0;
+    port->trueColorDepth = bits > 15 ? bits : 0;
+  }
+  return port->trueColorDepth;
+}
+
+void GetPortClientShortRect(DrawingPort* port, ShortRect* rect) {
+  const RECT client = ClientRect(port);
+  POINT corners[] = {{client.left, client.top}, {client.right, client.bottom}};
+  DPtoLP(port->targetDc ? port->targetDc : port->windowDc, corners, 2);
+  auto clamp = [](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
+  *rect = ShortRect{clamp(corners[0].x), clamp(corners[0].y), clamp(corners[1].x), clamp(corners[1].y)};
+}
+
+void PreparePortBuffers(DrawingPort* port) {
+  const bool fading = port->fadeCount > 0;
+  const ShortRect oldTraceRect = port->traceRect;
+  const RECT oldBuffer = port->bufferRect;
+  const RECT client = ClientRect(port);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  HDC oldTraceDc = nullptr;
+  HBITMAP oldTraceBitmap = nullptr;
+  if (port->backBufferDc && !SameRect(client, port->bufferRect)) {
+    if (fading) ReleaseBackBuffer(port, &oldTraceDc, &oldTraceBitmap);
+    else ReleaseBackBuffer(port, nullptr, nullptr);
+  }
+  if (!port->backBufferDc) port->backBufferDc = MakeWithReclaim(port, [&] { return CreateCompatibleDC(port->windowDc); });
+  if (port->backBufferDc) {
+    CopyDcMapping(port->backBufferDc, port->windowDc, true);
+    if (!port->backBufferBitmap) {
+      port->backBufferBitmap =
+          MakeWithReclaim(port, [&] { return CreateCompatibleBitmap(port->windowDc, width, height); });
+      if (port->backBufferBitmap) {
+        SelectObject(port->backBufferDc, port->backBufferBitmap);
+        port->bufferRect = client;
+      } else {
+        DeleteDC(port->backBufferDc);
+        port->backBufferDc = nullptr;
+        Warn();
+      }
+    }
+  }
+  if (port->backBufferDc && !port->traceDc) {
+    port->traceDc = MakeWithReclaim(port, [&] { return CreateCompatibleDC(port->windowDc); });
+    if (port->traceDc) {
+      CopyDcMapping(port->traceDc, port->windowDc, true);
+      if (!port->traceBitmap) {
+        const int bufferWidth = port->bufferRect.right - port->bufferRect.left;
+        const int bufferHeight = port->bufferRect.bottom - port->bufferRect.top;
+        port->traceBitmap =
+            MakeWithReclaim(port, [&] { return CreateCompatibleBitmap(port->windowDc, bufferWidth, bufferHeight); });
+        if (port->traceBitmap) {
+          SelectObject(port->traceDc, port->traceBitmap);
+          ClearTraceLayer(port);
+        } else {
+          DeleteDC(port->traceDc);
+          port->traceDc = nullptr;
+          Warn();
+        }
+      }
+    }
+  } else if (!port->backBufferDc) {
+    Warn();
+  }
+  TrueColorDepth(port, true);
+  if (oldTraceDc) {
+    if (fading && port->traceDc) {
+      // Keep the traces of the part both sizes share, and fade them again from the start.
+      POINT origin{oldBuffer.left, oldBuffer.top};
+      DPtoLP(port->backBufferDc, &origin, 1);
+      const int keepWidth = std::min(oldBuffer.right - oldBuffer.left, width);
+      const int keepHeight = std::min(oldBuffer.bottom - oldBuffer.top, height);
+      BitBlt(port->traceDc, origin.x, origin.y, keepWidth, keepHeight, oldTraceDc, origin.x, origin.y, SRCCOPY);
+      port->traceRect = oldTraceRect;
+      port->fadeCount = port->trueColorDepth ? kTrueColorFadePasses : kPaletteFadePasses;
+    }
+    DeleteDcAndBitmap(oldTraceDc, oldTraceBitmap);
+  }
+  if (port->backBufferDc) {
+    port->targetDc = port->backBufferDc;
+    ShortRect whole;
+    GetPortClientShortRect(port, &whole);
+    ErasePortArea(port, &whole, nullptr);
+  } else {
+    port->targetDc = port->windowDc;
+  }
+}

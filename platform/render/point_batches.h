@@ -1,0 +1,23 @@
+// Points sent to the device in batches of a fixed size, the last point of a full batch starting
+// the next one, so that a path of any length is drawn without a buffer that could overflow.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/winapi/gdi.h"
+
+class PointBatcher {
+ public:
+  PointBatcher(HDC dc, bool asPolygon, std::int32_t batchSize);
+  void Add(POINT p);
+  // Draws what is left when it is 2 points or more.
+  void Finish();
+
+ private:
+  void Flush();
+  HDC dc_;
+  bool asPolygon_;
+  std::size_t batchSize_;
+  std::vector<POINT> points_;
+};

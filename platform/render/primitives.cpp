@@ -1,0 +1,341 @@
+#include "platform/render/primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/foundation/little_endian.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/services/drawing.h"
+#include "platform/ports/drawing_port.h"
+#include "platform/render/point_batches.h"
+#include "platform/render/renderer_state.h"
+#include "platform/render/smoothing_surfaces.h"
+
+std::int32_t RoundToDevice(double v) {
+  if (!(v == v)) return 0;  // not a number
+  const double rounded = std::floor(v + 0.5);
+  return static_cast<std::int32_t>(std::clamp(rounded, -static_cast<double>(kDeviceCoordinateLimit),
+                                              static_cast<double>(kDeviceCoordinateLimit)));
+}
+
+namespace {
+
+struct Segment {
+  double x1, y1, x2, y2;
+};
+
+// Clips to the line-clip rectangle grown by 2 on every side: ordered by x, dropped when wholly
+// left or right, ends moved onto the sides along the segment; then the same in y.
+bool ClipSegment(const RECT& clip, Segment* s) {
+  double left = clip.left - 2.0, right = clip.right + 2.0;
+  double top = clip.top - 2.0, bottom = clip.bottom + 2.0;
+  if (top > bottom) std::swap(top, bottom);
+  if (left > right) std::swap(left, right);
+  if (s->x1 != s->x2) {
+    if (s->x1 > s->x2) {
+      std::swap(s->x1, s->x2);
+      std::swap(s->y1, s->y2);
+    }
+    if (s->x2 < left || s->x1 > right) return false;
+    const double slope = (s->y2 - s->y1) / (s->x2 - s->x1);
+    if (s->x1 < left) {
+      s->y1 += (left - s->x1) * slope;
+      s->x1 = left;
+    }
+    if (s->x2 > right) {
+      s->y2 -= (s->x2 - right) * slope;
+      s->x2 = right;
+    }
+  } else if (s->x1 < left || s->x1 > right) {
+    return false;
+  }
+  if (s->y1 != s->y2) {
+    if (s->y1 > s->y2) {
+      std::swap(s->x1, s->x2);
+      std::swap(s->y1, s->y2);
+    }
+    if (s->y2 < top || s->y1 > bottom) return false;
+    const double slope = (s->x2 - s->x1) / (s->y2 - s->y1);
+    if (s->y1 < top) {
+      s->x1 += (top - s->y1) * slope;
+      s->y1 = top;
+    }
+    if (s->y2 > bottom) {
+      s->x2 -= (s->y2 - bottom) * slope;
+      s->y2 = bottom;
+    }
+  } else if (s->y1 < top || s->y1 > bottom) {
+    return false;
+  }
+  return true;
+}
+
+POINT ArcPoint(const ArcStepper& arc) { return POINT{RoundToDevice(arc.x), RoundToDevice(arc.y)}; }
+
+bool IsFullTurn(const ArcStepper& arc) { return arc.endAngle - arc.startAngle == kFullTurn; }
+
+// A saved context with a pen selected, restored and the pen deleted on the way out.
+class SelectedPen {
+ public:
+  SelectedPen(HDC dc, HPEN pen) : dc_(dc), pen_(pen), level_(SaveDC(dc)) { SelectObject(dc, pen); }
+  ~SelectedPen() {
+    RestoreDC(dc_, level_);
+    DeleteObject(pen_);
+  }
+  SelectedPen(const SelectedPen&) = delete;
+  SelectedPen& operator=(const SelectedPen&) = delete;
+
+ private:
+  HDC dc_;
+  HPEN pen_;
+  int level_;
+};
+
+}  // namespace
+
+void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+  Segment s{static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2)};
+  if (!ClipSegment(port->lineClip, &s)) return;
+  const POINT points[] = {{static_cast<std::int32_t>(s.x1), static_cast<std::int32_t>(s.y1)},
+                          {static_cast<std::int32_t>(s.x2), static_cast<std::int32_t>(s.y2)}};
+  Polyline(port->targetDc, points, 2);
+}
+
+void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2) {
+  if (x1 == x2) x1 = x2 = static_cast<float>(RoundToDevice(x1));
+  Segment s{x1, y1, x2, y2};
+  if (!ClipSegment(port->lineClip, &s)) return;
+  GdiplusDrawLine(GdiplusSurfaceForPort(port), static_cast<float>(s.x1), static_cast<float>(s.y1),
+                  static_cast<float>(s.x2), static_cast<float>(s.y2), Renderer.smoothPenWidth, Renderer.smoothPenColor,
+                  Renderer.smoothPenDashed != 0);
+}
+
+GdiplusSurface* GdiplusSurfaceForPort(DrawingPort* port) {
+  if (port->traceDc && port->targetDc == port->traceDc) {
+    if (port->traceSurface == nullptr) port->traceSurface = GdiplusSurfaceNew(port->traceDc);
+    return port->traceSurface;
+  }
+  return port->backBufferSurface;
+}
+
+void DrawArrowhead(DrawingPort* port, ShortPoint tip, double angle) {
+  const double a = DisplayMetrics.arrowSize;
+  const double c = a * std::cos(angle) / 2;
+  const double s = a * std::sin(angle) / 2;
+  const POINT end{tip.h, tip.v};
+  const POINT first[] = {{RoundToDevice(tip.h - 2 * c + s), RoundToDevice(tip.v - 2 * s - c)}, end};
+  const POINT second[] = {{RoundToDevice(tip.h - 2 * c - s), RoundToDevice(tip.v - 2 * s + c)}, end};
+  Polyline(port->targetDc, first, 2);
+  Polyline(port->targetDc, second, 2);
+}
+
+void DrawEllipseOrBigCircle(HDC dc, const ShortRect* rect, bool filled) {
+  const double halfWidth = (rect->right - rect->left) / 2.0;
+  const double halfHeight = (rect->bottom - rect->top) / 2.0;
+  if (halfWidth < kBigRadius && halfHeight < kBigRadius) {
+    Ellipse(dc, rect->left, rect->top, rect->right + 1, rect->bottom + 1);
+    return;
+  }
+  ArcStepper arc{};
+  arc.cx = (rect->left + rect->right) / 2.0;
+  arc.cy = (rect->top + rect->bottom) / 2.0;
+  arc.rx = halfWidth;
+  arc.ry = halfHeight;
+  arc.startAngle = 0;
+  arc.endAngle = kFullTurn;
+  PolylineAlongArc(dc, &arc, filled);
+}
+
+void PolylineAlongArc(HDC dc, ArcStepper* arc, bool asPolygon) {
+  PointBatcher batch(dc, asPolygon, kPointBatch);
+  for (ArcStepperBegin(arc); !ArcStepperDone(arc); ArcStepperNext(arc)) batch.Add(ArcPoint(*arc));
+  batch.Finish();
+}
+
+std::int32_t ArcBoundsAndEnds(const ArcStepper* arc, RECT* rect, POINT* start, POINT* end) {
+  if (arc->rx >= kBigRadius || arc->ry >= kBigRadius) return 0;
+  const double limit = kDeviceCoordinateLimit;
+  const double left = arc->cx - arc->rx, top = arc->cy - arc->ry, right = arc->cx + arc->rx, bottom = arc->cy + arc->ry;
+  if (!(left > -limit && top > -limit && right < limit && bottom < limit)) return 0;
+  *rect = RECT{RoundToDevice(left), RoundToDevice(top), RoundToDevice(right), RoundToDevice(bottom)};
+  *start = POINT{RoundToDevice(arc->cx + arc->rx * std::cos(arc->startAngle)),
+                 RoundToDevice(arc->cy + arc->ry * std::sin(arc->startAngle))};
+  *end = POINT{RoundToDevice(arc->cx + arc->rx * std::cos(arc->endAngle)),
+               RoundToDevice(arc->cy + arc->ry * std::sin(arc->endAngle))};
+  if (start->x == end->x && start->y == end->y && !IsFullTurn(*arc)) return 0;
+  return 1;
+}
+
+void ArcToGdiplusGeometry(const ArcStepper* arc, float corner[2], float size[2], float* start, float* sweep) {
+  corner[0] = static_cast<float>(arc->cx - arc->rx);
+  corner[1] = static_cast<float>(arc->cy - arc->ry);
+  size[0] = static_cast<float>(2 * arc->rx);
+  size[1] = static_cast<float>(2 * arc->ry);
+  if (IsFullTurn(*arc)) {
+    *start = 0;
+    *sweep = static_cast<float>(kFullTurn);
+    return;
+  }
+  *start = static_cast<float>(arc->startAngle);
+  double s = arc->endAngle - arc->startAngle;
+  if (s < 0) s += kFullTurn;
+  *sweep = static_cast<float>(s);
+}
+
+void DrawCircleOrArc(DrawingPort* port, const ArcStepper* arc, std::uint32_t color, std::uint8_t drawFlags,
+                     std::int32_t lineStyle, bool blendTraceCopies) {
+  FloatExceptionGuard guard;
+  HPEN pen = CreateObjectPen(port, color, drawFlags, lineStyle, blendTraceCopies);
+  if (!pen) return;
+  HDC dc = port->targetDc;
+  SelectedPen selected(dc, pen);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  if (SmoothDrawingActive(port)) {
+    float corner[2], size[2], start, sweep;
+    ArcToGdiplusGeometry(arc, corner, size, &start, &sweep);
+    GdiplusSurface* surface = GdiplusSurfaceForPort(port);
+    const bool dashed = Renderer.smoothPenDashed != 0;
+    if (IsFullTurn(*arc)) {
+      GdiplusDrawEllipse(surface, corner[0], corner[1], size[0], size[1], Renderer.smoothPenWidth, Renderer.smoothPenColor, dashed);
+    } else {
+      GdiplusDrawArc(surface, corner[0], corner[1], size[0], size[1], start, sweep, Renderer.smoothPenWidth,
+                     Renderer.smoothPenColor, dashed);
+    }
+    return;
+  }
+  RECT box;
+  POINT from, to;
+  if (ArcBoundsAndEnds(arc, &box, &from, &to)) {
+    if (IsFullTurn(*arc)) {
+      Ellipse(dc, box.left, box.top, box.right + 1, box.bottom + 1);
+    } else {
+      // The device draws counter-clockwise on the screen: from the end point back to the start.
+      Arc(dc, box.left, box.top, box.right + 1, box.bottom + 1, to.x, to.y, from.x, from.y);
+    }
+    return;
+  }
+  ArcStepper walk = *arc;
+  PolylineAlongArc(dc, &walk, false);
+}
+
+void DrawWholeCircle(DrawingPort* port, double cx, double cy, double radius, std::uint32_t color, std::uint8_t drawFlags,
+                     std::int32_t lineStyle, bool blendTraceCopies) {
+  ArcStepper arc{};
+  arc.cx = cx;
+  arc.cy = cy;
+  arc.rx = arc.ry = radius;
+  arc.startAngle = 0;
+  arc.endAngle = kFullTurn;
+  DrawCircleOrArc(port, &arc, color, drawFlags, lineStyle, blendTraceCopies);
+}
+
+void FillDiskShape(DrawingPort* port, double cx, double cy, double r) {
+  const double limit = kDeviceCoordinateLimit;
+  if (r < kBigRadius && cx - r > -limit && cy - r > -limit && cx + r < limit && cy + r < limit) {
+    Ellipse(port->targetDc, RoundToDevice(cx - r), RoundToDevice(cy - r), RoundToDevice(cx + r) + 1,
+            RoundToDevice(cy + r) + 1);
+    return;
+  }
+  ArcStepper arc{};
+  arc.cx = cx;
+  arc.cy = cy;
+  arc.rx = arc.ry = r;
+  arc.startAngle = 0;
+  arc.endAngle = kFullTurn;
+  FillArcShape(port->targetDc, 0, &arc, false, false);
+}
+
+void FillArcShape(HDC dc, std::uint32_t outlineColor, const ArcStepper* source, bool sector, bool targetOutline) {
+  ArcStepper arc = *source;
+  std::vector<POINT> batch;
+  batch.reserve(kPointBatch + 1);
+  const POINT centre{RoundToDevice(arc.cx), RoundToDevice(arc.cy)};
+  bool first = true;
+  POINT batchStart{};
+  auto flush = [&](bool closing) {
+    if (batch.size() >= 2) {
+      Polygon(dc, batch.data(), static_cast<int>(batch.size()));
+      if (targetOutline) DrawTargetPolyline(dc, outlineColor, batch.data(), static_cast<std::int32_t>(batch.size()), first, closing);
+    }
+    first = false;
+  };
+  ArcStepperBegin(&arc);
+  if (sector) batch.push_back(centre);
+  batchStart = sector ? centre : ArcPoint(arc);
+  for (; !ArcStepperDone(&arc); ArcStepperNext(&arc)) {
+    batch.push_back(ArcPoint(arc));
+    if (static_cast<std::int32_t>(batch.size()) == kPointBatch) {
+      flush(false);
+      const POINT last = batch.back();
+      batch.clear();
+      // A new batch restarts from the region's first point (the centre for a sector).
+      batch.push_back(batchStart);
+      batch.push_back(last);
+    }
+  }
+  flush(true);
+}
+
+void DrawTargetPolyline(HDC dc, std::uint32_t color, const POINT* points, std::int32_t count, bool firstBatch, bool closing) {
+  HPEN pen = CreatePen(PS_SOLID, 7, color);
+  if (!pen) return;
+  SelectedPen selected(dc, pen);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  SetROP2(dc, R2_COPYPEN);
+  std::vector<POINT> path(points + (firstBatch ? 0 : 1), points + count);
+  if (closing && count > 0) path.push_back(points[0]);
+  if (path.size() >= 2) Polyline(dc, path.data(), static_cast<int>(path.size()));
+}
+
+void FillSectorOrSegment(HDC dc, std::uint32_t outlineColor, const RECT* r, POINT start, POINT end, bool sector,
+                         bool targetOutline) {
+  auto shape = sector ? Pie : Chord;
+  shape(dc, r->left, r->top, r->right + 1, r->bottom + 1, end.x, end.y, start.x, start.y);
+  if (!targetOutline) return;
+  HPEN pen = CreatePen(PS_SOLID, 7, outlineColor);
+  if (!pen) return;
+  SelectedPen selected(dc, pen);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  SetROP2(dc, R2_COPYPEN);
+  shape(dc, r->left, r->top, r->right + 1, r->bottom + 1, end.x, end.y, start.x, start.y);
+}
+
+void FillPolygonPoints(DrawingPort* port, std::int32_t count, const ShortPoint* vertices, bool targetOutline) {
+  if (count < 2 || vertices == nullptr) return;
+  HDC dc = port->targetDc;
+  std::vector<POINT> points(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) points[static_cast<std::size_t>(i)] = POINT{vertices[i].h, vertices[i].v};
+  const int level = SaveDC(dc);
+  SetPolyFillMode(dc, ALTERNATE);
+  Polygon(dc, points.data(), count);
+  if (targetOutline) {
+    if (HPEN pen = CreatePen(PS_SOLID, 3, port->toolTargetColor)) {
+      SelectedPen selected(dc, pen);
+      SelectObject(dc, GetStockObject(NULL_BRUSH));
+      SetROP2(dc, R2_COPYPEN);
+      Polygon(dc, points.data(), count);
+    }
+  }
+  RestoreDC(dc, level);
+}
+
+void WriteObjectBeginComment(DrawingPort* port, ObjectRecord*, const ShortRect* rect) {
+  std::uint8_t bytes[28];
+  const std::uint32_t words[] = {kPictureCommentTag,
+                                 kObjectBeginComment,
+                                 static_cast<std::uint32_t>(static_cast<std::int32_t>(rect->left)),
+                                 static_cast<std::uint32_t>(static_cast<std::int32_t>(rect->top)),
+                                 static_cast<std::uint32_t>(static_cast<std::int32_t>(rect->right)),
+                                 static_cast<std::uint32_t>(static_cast<std::int32_t>(rect->bottom)),
+                                 0};
+  for (std::size_t i = 0; i < 7; ++i) PutLittleU32(bytes + 4 * i, words[i]);
+  GdiComment(port->targetDc, sizeof bytes, bytes);
+}
+
+void WriteObjectEndComment(DrawingPort* port, ObjectRecord*) {
+  std::uint8_t bytes[8];
+  PutLittleU32(bytes, kPictureCommentTag);
+  PutLittleU32(bytes + 4, kObjectEndComment);
+  GdiComment(port->targetDc, sizeof bytes, bytes);
+}

@@ -1,0 +1,48 @@
+// The geometric primitives every draw routine uses: clipped and smooth lines, arrowheads,
+// ellipses and arcs of any size, disks, arc regions, polygons and the picture comments around
+// each object. Sketch coordinates reach the device rounded half up and clamped to +-30000;
+// circles and arcs too large for the device's own calls are stepped into polylines, flushed in
+// batches so that no number of steps outgrows a buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/short_geometry.h"
+#include "platform/render/arc_stepper.h"
+#include "platform/winapi/gdi.h"
+
+struct DrawingPort;
+struct GdiplusSurface;
+struct ObjectRecord;
+
+inline constexpr std::int32_t kDeviceCoordinateLimit = 30000;
+inline constexpr std::int32_t kBigRadius = 1000;
+inline constexpr std::int32_t kPointBatch = 1360;
+
+// floor(v + 0.5) clamped to +-30000.
+std::int32_t RoundToDevice(double v);
+
+void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2);
+GdiplusSurface* GdiplusSurfaceForPort(DrawingPort* port);
+void DrawArrowhead(DrawingPort* port, ShortPoint tip, double angle);
+void DrawEllipseOrBigCircle(HDC dc, const ShortRect* rect, bool filled);
+void PolylineAlongArc(HDC dc, ArcStepper* arc, bool asPolygon);
+// 1 when the device can draw the arc itself, with its rounded box and end points.
+std::int32_t ArcBoundsAndEnds(const ArcStepper* arc, RECT* rect, POINT* start, POINT* end);
+void ArcToGdiplusGeometry(const ArcStepper* arc, float corner[2], float size[2], float* start, float* sweep);
+void DrawCircleOrArc(DrawingPort* port, const ArcStepper* arc, std::uint32_t color, std::uint8_t drawFlags,
+                     std::int32_t lineStyle, bool blendTraceCopies);
+void DrawWholeCircle(DrawingPort* port, double cx, double cy, double radius, std::uint32_t color, std::uint8_t drawFlags,
+                     std::int32_t lineStyle, bool blendTraceCopies);
+void FillDiskShape(DrawingPort* port, double cx, double cy, double radius);
+void FillArcShape(HDC dc, std::uint32_t outlineColor, const ArcStepper* arc, bool sector, bool targetOutline);
+void DrawTargetPolyline(HDC dc, std::uint32_t color, const POINT* points, std::int32_t count, bool firstBatch, bool closing);
+void FillSectorOrSegment(HDC dc, std::uint32_t outlineColor, const RECT* rect, POINT start, POINT end, bool sector,
+                         bool targetOutline);
+void FillPolygonPoints(DrawingPort* port, std::int32_t count, const ShortPoint* vertices, bool targetOutline);
+
+// The picture comments: "GDIC" kind 2 with the drawn area before an object, kind 3 after it.
+inline constexpr std::uint32_t kPictureCommentTag = 0x43494447;
+inline constexpr std::uint32_t kObjectBeginComment = 2;
+inline constexpr std::uint32_t kObjectEndComment = 3;

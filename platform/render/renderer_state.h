@@ -1,0 +1,89 @@
+// What the renderers share: their process-wide drawing state, the colour rules (dimming, trace
+// copies, tool targets, interiors over coloured backgrounds, selection hatching), the pen made
+// from an object's line style and the guard that masks floating-point exceptions in scaled
+// passes. Only the user-interface thread draws, so nothing here is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/winapi/gdi.h"
+
+struct DrawingPort;
+struct ObjectRecord;
+
+struct RendererState {
+  std::int32_t dimLevel = 0;              // 0..20, weight of the background in DimColor
+  const ObjectRecord* dimmedObject = nullptr;
+  std::uint32_t smoothPenColor = 0;
+  float smoothPenWidth = 1.0f;
+  std::int32_t smoothPenDashed = 0;
+  std::int32_t penWidth = 0;
+  std::int32_t samplePenStyle = PS_SOLID;
+  std::int32_t sampleColors = 0;
+  HPEN highlightPen;
+  std::int32_t lastCurveOutcode = 0;
+};
+extern RendererState Renderer;
+
+// Object draw flags.
+inline constexpr std::uint8_t kDrawToolTarget = 0x01;
+inline constexpr std::uint8_t kDrawPressedButton = 0x02;
+inline constexpr std::uint8_t kDrawGhost = 0x04;
+inline constexpr std::uint8_t kDrawFlashing = 0x08;
+inline constexpr std::uint8_t kDrawHighlighting = 0x40;
+inline constexpr std::uint8_t kDrawTraceCopy = 0x80;
+
+// Line styles.
+inline constexpr std::int32_t kLineDashed = 0;
+inline constexpr std::int32_t kLineThin = 1;
+inline constexpr std::int32_t kLineThick = 2;
+
+inline constexpr std::int32_t kParametricColorConstruction = 79;
+inline constexpr std::int32_t kMostDimLevel = 20;
+inline constexpr std::int32_t kGhostDimLevel = 15;
+inline constexpr std::int32_t kTraceCopyDimLevel = 10;
+
+// The anti-aliased graphics preference, read as 0 never, 1 when speed permits, 2 always.
+std::int32_t SmoothingPreference();
+// The port holds a back-buffer smoothing surface, the preference is on and no scaled pass runs.
+bool SmoothDrawingActive(const DrawingPort* port);
+
+// Sets all six exception-mask bits of the floating-point environment.
+void MaskFloatExceptions();
+// Masks on entry and again on exit while a scaled pass runs.
+class FloatExceptionGuard {
+ public:
+  FloatExceptionGuard();
+  ~FloatExceptionGuard();
+  FloatExceptionGuard(const FloatExceptionGuard&) = delete;
+  FloatExceptionGuard& operator=(const FloatExceptionGuard&) = delete;
+};
+
+// Colour rules (colours are PackedColors).
+void DimColor(std::uint32_t* color);
+std::uint32_t ObjectDrawColor(const ObjectRecord* object);
+std::uint32_t ObjectPenColor(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, bool blendTraceCopies);
+void FillColorAndRop(std::uint32_t* color, bool isParametricColor, std::uint8_t drawFlags, std::int32_t* rop2);
+std::uint32_t HalfwayColor();
+// Each byte c becomes (w c - b (w - 256)) >> 8 with b the background's byte, or with the
+// contrast flag black on a dark background and white otherwise.
+void BlendWithBackground(std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue, std::int32_t weight, bool contrast);
+
+// The hatch colour and binary operation that keep a selection visible over a fill colour.
+struct SelectionHatch {
+  std::uint32_t color;
+  std::int32_t rop2;
+};
+SelectionHatch ChooseSelectionHatch(std::uint32_t fill, std::uint32_t selection);
+// A diagonal-cross hatch brush in the chosen colour; the operation is set on the context.
+void MakeSelectionHatchBrush(HDC dc, std::uint32_t fill, HBRUSH* brush);
+
+// Pens.
+HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, std::int32_t lineStyle,
+                     bool blendTraceCopies);
+void SetPenWidthForGdiplus(std::int32_t width);
+std::int32_t GetPenWidthForGdiplus();
+void SetSamplePenStyle(std::int32_t style);
+std::int32_t GetSamplePenStyle();
+void SetDimLevel(std::int32_t level);
+std::int32_t GetDimLevel();

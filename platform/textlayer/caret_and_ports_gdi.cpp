@@ -1,0 +1,103 @@
+#include <QGuiApplication>
+
+#include <new>
+
+#include "core/model/sketch/current_sketch.h"
+#include "core/services/fonts.h"
+#include "platform/strings_fonts_colours/selection_colours.h"
+#include "platform/winapi/text_out.h"
+#include "platform/textlayer/text_layer.h"
+#include "platform/textlayer/text_layer_state.h"
+
+namespace {
+
+// The port the in-place editor draws its caret on.
+DrawingPort* gCaretPort = nullptr;
+SketchPortLookup gSketchPortLookup = nullptr;
+
+// The port lent when neither a port nor a view is at hand: a memory DC that measures.
+DrawingPort* gScreenPort = nullptr;
+int gScreenLoans = 0;
+
+DrawingPort* SketchPort(SketchRecord* sketch) {
+  return gSketchPortLookup != nullptr && sketch != nullptr ? gSketchPortLookup(sketch) : nullptr;
+}
+
+}  // namespace
+
+void SetSketchPortLookup(SketchPortLookup lookup) { gSketchPortLookup = lookup; }
+
+DrawingPort* AcquireScreenDC(SketchRecord* sketch, DrawingPort* port) {
+  if (port != nullptr) return port;
+  if (DrawingPort* viewPort = SketchPort(sketch)) return viewPort;
+  if (gScreenPort == nullptr) {
+    gScreenPort = new (std::nothrow) DrawingPort{};
+    if (gScreenPort == nullptr) return nullptr;
+    gScreenPort->targetDc = CreateCompatibleDC(nullptr);
+  }
+  ++gScreenLoans;
+  return gScreenPort;
+}
+
+void ReleaseScreenDC(SketchRecord*, DrawingPort* port) {
+  if (gScreenPort == nullptr || port != gScreenPort) return;
+  if (--gScreenLoans > 0) return;
+  if (gScreenPort->targetDc) DeleteDC(gScreenPort->targetDc);
+  delete gScreenPort;
+  gScreenPort = nullptr;
+  gScreenLoans = 0;
+}
+
+void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, std::int32_t mode) {
+  DrawingPort* port = gCaretPort;
+  if (mode != 0) {
+    if (context == nullptr || context->port == nullptr || context->port != gCaretPort) return;
+    port = context->port;
+  }
+  if (port == nullptr || !port->targetDc) return;
+  // An inverting line: drawn again at the same place it takes itself away.
+  const HDC dc = port->targetDc;
+  const int rop2 = SetROP2(dc, R2_NOT);
+  const HPEN previous = SelectObject(dc, GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>());
+  MoveToEx(dc, top.h, top.v, nullptr);
+  LineTo(dc, bottom.h, bottom.v);
+  SelectObject(dc, previous);
+  SetROP2(dc, rop2);
+}
+
+ResultCode BeginEditorPort(DrawingPort** port) {
+  DrawingPort* viewPort = SketchPort(CurrentSketch);
+  if (port != nullptr) *port = viewPort;
+  if (viewPort == nullptr) return 101;
+  gCaretPort = viewPort;
+  return kResultSuccess;
+}
+
+void EndEditorPort() { gCaretPort = nullptr; }
+
+void SetEditorCaretPort(DrawingPort* port) { gCaretPort = port; }
+
+void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, HDC dc, bool bold) {
+  *context = TextDrawContext{};
+  *port = DrawingPort{};
+  port->targetDc = dc;
+  context->port = port;
+  char face[LF_FACESIZE] = {};
+  GetTextFace(dc, LF_FACESIZE, face);
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  TextStyleInit(&context->style, kStyleOff);
+  context->style.fields[kStyleFont] = static_cast<std::int16_t>(FindFontEntry(face) + 1);
+  context->style.fields[kStyleSize] = static_cast<std::int16_t>(metrics.tmHeight - metrics.tmInternalLeading);
+  context->style.fields[kStyleScriptLevel] = 0;
+  if (bold) {
+    context->style.fields[kStyleBold] = kStyleOn;
+    context->style.fields[kStyleSize] = static_cast<std::int16_t>(context->style.fields[kStyleSize] + 2);
+  }
+  if (FrontSketch != nullptr) ChooseSelectionColors(FrontSketch, port);
+}
+
+std::int32_t MouseButtonDown() {
+  // Qt reports the primary button as the left one whatever the buttons' swapping.
+  return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0 ? 1 : 0;
+}

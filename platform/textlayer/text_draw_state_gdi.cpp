@@ -1,0 +1,231 @@
+#include "core/foundation/paged_array.h"
+#include "core/text/script_level_font_size.h"
+#include "platform/strings_fonts_colours/colours.h"
+#include "platform/strings_fonts_colours/style_fonts.h"
+#include "platform/textlayer/text_layer.h"
+#include "platform/textlayer/text_layer_state.h"
+#include "platform/winapi/font_faces_qt.h"
+#include "platform/winapi/text_out.h"
+
+namespace {
+
+// One object of the stack, alive until its level is popped.
+struct StackEntry {
+  HGDIOBJ object;
+  std::int32_t level;
+  TextStyle style;  // of a font: the fields it was made from
+};
+
+struct DrawState {
+  PagedArray* stack = nullptr;
+  std::int32_t count = 0;  // entries in use
+  std::int32_t level = 0;
+  HDC stackDc;
+  HFONT cachedFont;
+  TextStyle cachedStyle{};
+  HPEN cachedPen;
+  COLORREF cachedPenColor = 0;
+  std::int32_t cachedPenWidth = 0;
+  HDC cachedPenDc;
+  HPEN rememberedPen;  // at the outermost BeginTextDrawing
+};
+
+DrawState gState;
+
+StackEntry* EntryAt(std::int32_t index) { return static_cast<StackEntry*>(PagedArrayAt(gState.stack, index)); }
+
+bool EnsureStack() {
+  if (gState.stack == nullptr) gState.stack = NewPagedArray(sizeof(StackEntry), 32, 32, 0);
+  return gState.stack != nullptr;
+}
+
+// Appends an object at the current level; false (the object unrecorded) without memory.
+bool AppendObject(HGDIOBJ object, const TextStyle* style) {
+  if (!EnsureStack()) return false;
+  StackEntry* entry = EntryAt(gState.count);
+  if (entry == nullptr) return false;
+  *entry = StackEntry{object, gState.level, style != nullptr ? *style : TextStyle{}};
+  ++gState.count;
+  return true;
+}
+
+void DeleteEntry(const StackEntry& entry) {
+  if (entry.object == HGDIOBJ(gState.cachedPen)) {
+    gState.cachedPen = nullptr;
+    gState.cachedPenDc = nullptr;
+  }
+  if (entry.object == HGDIOBJ(gState.cachedFont)) gState.cachedFont = nullptr;
+  DeleteObject(entry.object);
+}
+
+// Font-defining fields: everything but the colour.
+bool SameFontFields(const TextStyle* a, const TextStyle* b) {
+  for (int field = kStyleFont; field <= kStyleWidth; ++field) {
+    if (a->fields[field] != b->fields[field]) return false;
+  }
+  return a->fields[kStyleScriptLevel] == b->fields[kStyleScriptLevel];
+}
+
+void PushDrawState(HDC dc) {
+  if (!dc || !EnsureStack()) return;
+  SaveDC(dc);
+  if (gState.level == 0) {
+    // Objects made outside any level (a style selected before the first push) go now.
+    for (std::int32_t i = gState.count - 1; i > 0; --i) DeleteEntry(*EntryAt(i));
+    gState.count = 0;
+    AppendObject(GetCurrentObject(dc, GdiObjectKind::kFont), nullptr);
+    gState.cachedFont = nullptr;
+    gState.stackDc = dc;
+  }
+  ++gState.level;
+}
+
+void PopDrawState(HDC dc) {
+  if (!dc || gState.level == 0) return;
+  RestoreDC(dc, -1);
+  std::int32_t keep = gState.count;
+  while (keep > 1 && EntryAt(keep - 1)->level >= gState.level) --keep;
+  bool fontDeleted = false;
+  for (std::int32_t i = gState.count - 1; i >= keep; --i) {
+    const StackEntry entry = *EntryAt(i);
+    if (entry.object == HGDIOBJ(gState.cachedFont)) fontDeleted = true;
+    DeleteEntry(entry);
+  }
+  gState.count = keep;
+  if (fontDeleted) {
+    // The newest font still on the stack is the one the DC has again; it becomes the cached one.
+    for (std::int32_t i = keep - 1; i > 0; --i) {
+      const StackEntry* entry = EntryAt(i);
+      if (entry->object.kind == GdiObjectKind::kFont) {
+        gState.cachedFont = entry->object.As<GdiObjectKind::kFont>();
+        gState.cachedStyle = entry->style;
+        break;
+      }
+    }
+  }
+  --gState.level;
+  if (gState.level == 0) {
+    gState.count = 0;
+    gState.cachedFont = nullptr;
+  }
+}
+
+}  // namespace
+
+PackedColor TextStyleColor(const TextStyle* style) {
+  PackedColor color = kNoColor;
+  RgbTripletToColor(style, &color);
+  return color == kNoColor ? 0x000000 : color;
+}
+
+void TextContextPushState(TextDrawContext* context) { PushDrawState(ContextDc(context)); }
+void TextContextPopState(TextDrawContext* context) { PopDrawState(ContextDc(context)); }
+
+void BeginTextDrawing(TextDrawContext* context) {
+  const HDC dc = ContextDc(context);
+  if (!dc) return;
+  if (gState.level == 0) gState.rememberedPen = GetCurrentObject(dc, GdiObjectKind::kPen).As<GdiObjectKind::kPen>();
+  PushDrawState(dc);
+}
+
+void EndTextDrawing(TextDrawContext* context) {
+  const HDC dc = ContextDc(context);
+  if (!dc) return;
+  PopDrawState(dc);
+  if (gState.level == 0) {
+    const HPEN current = GetCurrentObject(dc, GdiObjectKind::kPen).As<GdiObjectKind::kPen>();
+    if (!(current == gState.rememberedPen) && gState.rememberedPen) {
+      SelectObject(dc, gState.rememberedPen);
+      if (current == gState.cachedPen) {
+        gState.cachedPen = nullptr;
+        gState.cachedPenDc = nullptr;
+      }
+      DeleteObject(current);
+    }
+  }
+}
+
+void SelectTextStyle(TextDrawContext* context) {
+  const HDC dc = ContextDc(context);
+  if (!dc) return;
+  SetTextColor(dc, ColorRefOf(TextStyleColor(&context->style)));
+  if (gState.count > 1 && gState.cachedFont &&
+      GetCurrentObject(dc, GdiObjectKind::kFont) == HGDIOBJ(gState.cachedFont) &&
+      SameFontFields(&context->style, &gState.cachedStyle)) {
+    return;
+  }
+  const HFONT font = CreateStyleFont(&context->style, nullptr);
+  if (!font) return;  // the DC keeps its font
+  if (!AppendObject(font, &context->style)) {
+    DeleteObject(font);
+    return;
+  }
+  SelectObject(dc, font);
+  gState.cachedFont = font;
+  gState.cachedStyle = context->style;
+}
+
+HPEN SelectSolidPen(HDC dc, COLORREF color, std::int32_t width) {
+  const HPEN current = GetCurrentObject(dc, GdiObjectKind::kPen).As<GdiObjectKind::kPen>();
+  if (gState.cachedPen && current == gState.cachedPen && gState.cachedPenDc == dc && gState.cachedPenColor == color &&
+      gState.cachedPenWidth == width) {
+    return current;
+  }
+  const HPEN pen = CreatePen(PS_SOLID, width, color);
+  if (!pen) return current;
+  if (!AppendObject(pen, nullptr)) {
+    DeleteObject(pen);
+    return current;
+  }
+  SelectObject(dc, pen);
+  gState.cachedPen = pen;
+  gState.cachedPenColor = color;
+  gState.cachedPenWidth = width;
+  gState.cachedPenDc = dc;
+  return current;
+}
+
+void SelectTextStylePen(TextDrawContext* context, std::int32_t width, std::int32_t minimumWidth) {
+  const HDC dc = ContextDc(context);
+  if (!dc) return;
+  SelectSolidPen(dc, ColorRefOf(TextStyleColor(&context->style)), width > minimumWidth ? width : minimumWidth);
+}
+
+void TextContextMoveTo(TextDrawContext* context, std::int32_t h, std::int32_t v) {
+  const HDC dc = ContextDc(context);
+  if (dc) MoveToEx(dc, h, v, nullptr);
+}
+
+void TextContextLineTo(TextDrawContext* context, std::int32_t h, std::int32_t v) {
+  const HDC dc = ContextDc(context);
+  if (dc) LineTo(dc, h, v);
+}
+
+void GetTextAscentDescent(TextDrawContext* context, std::int32_t* ascent, std::int32_t* descent,
+                          std::int32_t* internalLeading) {
+  TEXTMETRIC metrics{};
+  const HDC dc = ContextDc(context);
+  if (!dc || !GetTextMetrics(dc, &metrics)) {
+    const FontFace* face = DefaultFace();
+    metrics.tmAscent = face->ascent;
+    metrics.tmDescent = face->descent;
+    metrics.tmInternalLeading = face->internalLeading;
+  }
+  *ascent = metrics.tmAscent;
+  *descent = metrics.tmDescent;
+  if (internalLeading != nullptr) *internalLeading = metrics.tmInternalLeading;
+}
+
+std::int32_t GlyphLineWidth(TextDrawContext* context) {
+  const std::int32_t width = ScriptLevelFontSize(&context->style) / 9;
+  return width < 1 ? 1 : width;
+}
+
+void ShutdownTextDrawingLayer() {
+  if (gState.stack != nullptr) {
+    for (std::int32_t i = gState.count - 1; i > 0; --i) DeleteEntry(*EntryAt(i));
+    FreePagedArray(gState.stack);
+  }
+  gState = DrawState{};
+  FreeFontFaces();
+}

@@ -1,0 +1,50 @@
+// The text drawing layer's calls beyond the services the markup engine uses: the editor's caret
+// port, the symbol glyph helpers, parenthesis arcs, colours of the window, the hook through which
+// the views lend their ports, and shut-down.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+#include "core/services/colours.h"
+#include "core/services/text_drawing.h"
+#include "platform/winapi/gdi_handles.h"
+
+// The views answer the drawing port of a sketch's view (null when it has none); installed by the
+// shell at start-up.
+using SketchPortLookup = DrawingPort* (*)(SketchRecord* sketch);
+void SetSketchPortLookup(SketchPortLookup lookup);
+
+// The colour of a style's colour fields (black when it has none).
+PackedColor TextStyleColor(const TextStyle* style);
+// The characters of the run before the horizontal offset; a character counts when more than half
+// of it lies before the offset, and *cut tells that the next character did not count.
+void CountFittingChars(const char* bytes, std::int32_t count, TextDrawContext* context, std::int32_t offset,
+                       std::int32_t* characters, std::int32_t* cut);
+// Effective font size / 9, at least 1: the stroke width of the drawn symbol glyphs.
+std::int32_t GlyphLineWidth(TextDrawContext* context);
+// A symbol code as a character byte, 0 for codes above 254.
+std::uint8_t CharCodeToByte(std::int32_t code);
+// The left (opening) or right side arc of the rectangle's ellipse, in the selected pen.
+void DrawParenthesisArc(TextDrawContext* context, const ShortRect* rect, bool opening);
+
+// The port the in-place editor draws its caret on: the current sketch's view port; 101 when the
+// current sketch has no port.
+ResultCode BeginEditorPort(DrawingPort** port);
+void EndEditorPort();
+// Makes a port the caret's port (null: none).
+void SetEditorCaretPort(DrawingPort* port);
+
+// A context and a port for drawing markup into a DC of a shell control: every style field
+// explicitly plain and black, the DC's font face (its font number), its size less the internal
+// leading (two larger and bold with the bold flag); with a front sketch, the port gets that
+// sketch's contrast and tool-target colours.
+void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, HDC dc, bool bold);
+
+// A shade darker than the window colour: 25 off each channel, channels of 25 or less become 1.
+void DarkenedWindowColor(PackedColor* color);
+// 1 while the primary mouse button is held.
+std::int32_t MouseButtonDown();
+
+// Frees both stacks, the cached pen and the fonts (at exit).
+void ShutdownTextDrawingLayer();

@@ -1,0 +1,305 @@
+#include "platform/winapi/font_faces_qt.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QTransform>
+#include <QVector>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "platform/winapi/character_sets.h"
+#include "platform/winapi/qt_text.h"
+
+namespace {
+
+// What makes two faces the same: the fields of the description that shape the glyphs.
+struct FaceKey {
+  std::array<char, LF_FACESIZE> faceName;  // zero-filled after the name
+  std::int32_t height, width, weight;
+  std::uint8_t italic, underline, charSet;
+  bool operator==(const FaceKey&) const = default;
+};
+
+size_t qHash(const FaceKey& key, size_t seed = 0) {
+  return qHashMulti(seed, qHashBits(key.faceName.data(), key.faceName.size()), key.height, key.width, key.weight,
+                    key.italic, key.underline, key.charSet);
+}
+
+FaceKey KeyOf(const LOGFONT& font) {
+  FaceKey key{{},
+              font.lfHeight,
+              font.lfWidth,
+              font.lfWeight,
+              static_cast<std::uint8_t>(font.lfItalic != 0),
+              static_cast<std::uint8_t>(font.lfUnderline != 0),
+              font.lfCharSet};
+  std::memcpy(key.faceName.data(), font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE - 1));
+  return key;
+}
+
+QHash<FaceKey, std::shared_ptr<FontFace>>& Faces() {
+  static QHash<FaceKey, std::shared_ptr<FontFace>> faces;
+  return faces;
+}
+
+// Faces of recently used font handles, by the handle's slot; a slot remembers the generation
+// it was filled for, so a later font in the same slot is not taken for the earlier one.
+struct HandleFace {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+  const FontFace* face = nullptr;
+};
+HandleFace gFacesByHandle[256];
+
+FaceFamilyResolver gResolveFamily = nullptr;
+
+// The family to ask Qt for: what the resolver answers, else the face name itself.
+QString PlatformFamily(const char* faceName) {
+  if (gResolveFamily != nullptr) {
+    QString family = gResolveFamily(faceName);
+    if (!family.isEmpty()) return family;
+  }
+  return QStringFromCp1252(faceName, static_cast<qsizetype>(strnlen(faceName, LF_FACESIZE)));
+}
+
+std::int32_t Round(double value) { return static_cast<std::int32_t>(std::lround(value)); }
+
+void FillCharacterTable(FontFace* face) {
+  QString characters;
+  if (face->symbolFace) {
+    unsigned char codes[256];
+    for (int i = 0; i < 256; ++i) codes[i] = static_cast<unsigned char>(i);
+    characters = SymbolCodesForFont(face->font, codes, 256);
+  } else {
+    characters.resize(256);
+    for (int i = 0; i < 256; ++i) characters[i] = QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(i)));
+  }
+  QVector<quint32> glyphs = face->raw.glyphIndexesForString(characters);
+  if (glyphs.size() != 256) glyphs.resize(256);
+  // A character the face lacks is drawn and measured as "?", as the face's default would be.
+  const quint32 question = face->raw.glyphIndexesForString(QStringLiteral("?")).value(0);
+  for (int i = 0; i < 256; ++i) {
+    if (glyphs[i] == 0) glyphs[i] = question;
+  }
+  const QVector<QPointF> advances = face->raw.advancesForGlyphIndexes(glyphs);
+  const double scale = face->horizontalScale;
+  for (int i = 0; i < 256; ++i) {
+    face->glyphs[i] = glyphs[i];
+    face->advances[i] = i < advances.size() ? Round(advances[i].x() * scale) : 0;
+    const QRectF ink = face->raw.boundingRect(glyphs[i]);
+    face->inkLeft[i] = static_cast<std::int16_t>(std::floor(ink.left() * scale));
+    face->inkRight[i] = static_cast<std::int16_t>(std::ceil(ink.right() * scale));
+    face->inkTop[i] = static_cast<std::int16_t>(std::floor(ink.top()));
+    face->inkBottom[i] = static_cast<std::int16_t>(std::ceil(ink.bottom()));
+  }
+}
+
+QFont QtFontOf(const LOGFONT& font, std::int32_t pixels) {
+  QFont qtFont;
+  const QString family = PlatformFamily(font.lfFaceName);
+  if (!family.isEmpty()) qtFont.setFamily(family);
+  qtFont.setPixelSize(pixels);
+  qtFont.setWeight(font.lfWeight > 550 ? QFont::Bold : font.lfWeight > 0 && font.lfWeight < 350 ? QFont::Light
+                                                                                                   : QFont::Normal);
+  qtFont.setItalic(font.lfItalic != 0);
+  qtFont.setKerning(false);
+  qtFont.setHintingPreference(QFont::PreferNoHinting);
+  return qtFont;
+}
+
+// A negative height is the character height, a positive one the cell height (with the internal
+// leading); 0 asks for the default size.
+std::int32_t CharacterPixels(const LOGFONT& font) {
+  constexpr std::int32_t kDefaultPixels = 12;
+  if (font.lfHeight < 0) return -font.lfHeight;
+  if (font.lfHeight == 0) return kDefaultPixels;
+  const QRawFont raw = QRawFont::fromFont(QtFontOf(font, font.lfHeight));
+  const double cell = raw.ascent() + raw.descent();
+  return cell > 0 ? std::max(1, Round(font.lfHeight * font.lfHeight / cell)) : font.lfHeight;
+}
+
+std::shared_ptr<FontFace> MakeFace(const LOGFONT& font) {
+  auto face = std::make_shared<FontFace>();
+  const std::int32_t pixels = CharacterPixels(font);
+  face->font = QtFontOf(font, pixels);
+  face->raw = QRawFont::fromFont(face->font);
+  face->symbolFace = font.lfCharSet == SYMBOL_CHARSET;
+  face->underline = font.lfUnderline != 0;
+  face->horizontalScale = 1.0;
+  // Whole pixels that hold the whole of the font's ascent and descent.
+  face->ascent = static_cast<std::int32_t>(std::ceil(face->raw.ascent() - 0.01));
+  face->descent = static_cast<std::int32_t>(std::ceil(face->raw.descent() - 0.01));
+  const std::int32_t leading = face->ascent + face->descent - pixels;
+  face->internalLeading = leading > 0 ? leading : 0;
+  const double average = face->raw.averageCharWidth();
+  // A width narrows or widens the glyphs to that average character width.
+  if (font.lfWidth > 0 && average > 0) face->horizontalScale = font.lfWidth / average;
+  FillCharacterTable(face.get());
+  face->averageWidth = Round(average * face->horizontalScale);
+  face->maxAdvance = *std::max_element(std::begin(face->advances), std::end(face->advances));
+  std::fill(std::begin(face->maskMade), std::end(face->maskMade), false);
+  return face;
+}
+
+}  // namespace
+
+void SetFaceFamilyResolver(FaceFamilyResolver resolver) {
+  gResolveFamily = resolver;
+  FreeFontFaces();
+}
+
+const FontFace* FaceForLogFont(const LOGFONT& font) {
+  const FaceKey key = KeyOf(font);
+  auto& faces = Faces();
+  const auto found = faces.constFind(key);
+  if (found != faces.constEnd()) return found->get();
+  std::shared_ptr<FontFace> face = MakeFace(font);
+  const FontFace* made = face.get();
+  faces.insert(key, std::move(face));
+  return made;
+}
+
+const FontFace* FaceForFont(HFONT font, const LOGFONT& description) {
+  HandleFace& slot = gFacesByHandle[font.index % std::size(gFacesByHandle)];
+  if (slot.face == nullptr || slot.index != font.index || slot.generation != font.generation) {
+    slot = HandleFace{font.index, font.generation, FaceForLogFont(description)};
+  }
+  return slot.face;
+}
+
+const FontFace* DefaultFace() {
+  LOGFONT font{};
+  font.lfHeight = -12;
+  font.lfWeight = 400;
+  return FaceForLogFont(font);
+}
+
+namespace {
+
+// The coverage mask of a character's glyph, rendered by Qt once with the glyph at a whole-pixel
+// origin; only the pixels with coverage are kept.
+void MakeGlyphMask(const FontFace* face, unsigned char byte) {
+  face->maskMade[byte] = true;
+  face->maskWidth[byte] = 0;
+  face->maskHeight[byte] = 0;
+  const int left = face->inkLeft[byte] - 1;
+  const int top = face->inkTop[byte] - 1;
+  const int width = face->inkRight[byte] - face->inkLeft[byte] + 2;
+  const int height = face->inkBottom[byte] - face->inkTop[byte] + 2;
+  if (width <= 2 || height <= 2) return;
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    const quint32 glyph = face->glyphs[byte];
+    const QPointF origin(-left, -top);
+    QGlyphRun run;
+    run.setRawFont(face->raw);
+    run.setRawData(&glyph, &origin, 1);
+    const QTransform scale = QTransform::fromTranslate(-left, -top).scale(face->horizontalScale, 1.0);
+    if (face->horizontalScale != 1.0) {
+      const QPointF atOrigin(0, 0);
+      run.setRawData(&glyph, &atOrigin, 1);
+      painter.setTransform(scale);
+    }
+    painter.drawGlyphRun(QPointF(0, 0), run);
+  }
+  QRect covered;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < width; ++x) {
+      if (qAlpha(row[x]) != 0) covered |= QRect(x, y, 1, 1);
+    }
+  }
+  if (covered.isEmpty()) return;
+  std::vector<std::uint8_t>& mask = face->masks[byte];
+  mask.resize(static_cast<std::size_t>(covered.width()) * static_cast<std::size_t>(covered.height()));
+  for (int y = 0; y < covered.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(covered.top() + y));
+    for (int x = 0; x < covered.width(); ++x) {
+      mask[static_cast<std::size_t>(y * covered.width() + x)] = static_cast<std::uint8_t>(qAlpha(row[covered.left() + x]));
+    }
+  }
+  face->maskLeft[byte] = static_cast<std::int16_t>(left + covered.left());
+  face->maskTop[byte] = static_cast<std::int16_t>(top + covered.top());
+  face->maskWidth[byte] = static_cast<std::int16_t>(covered.width());
+  face->maskHeight[byte] = static_cast<std::int16_t>(covered.height());
+}
+
+// source * a / 255 + destination * (255 - a) / 255 in each of the four bytes, two bytes a
+// multiplication, rounded as Qt's raster blending rounds.
+inline std::uint32_t InterpolatePixel(std::uint32_t source, std::uint32_t a, std::uint32_t destination) {
+  const std::uint32_t rest = 255 - a;
+  std::uint32_t low = (source & 0xFF00FF) * a + (destination & 0xFF00FF) * rest;
+  low = ((low + ((low >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+  std::uint32_t high = ((source >> 8) & 0xFF00FF) * a + ((destination >> 8) & 0xFF00FF) * rest;
+  high = (high + ((high >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+  return high | low;
+}
+
+// Blends one row of a mask into [x0, x1) of a pixel row. Coverage 0 leaves a pixel exactly as it
+// was and 255 gives exactly the colour, so the loop needs no branch.
+void BlendMaskRow(std::uint32_t* __restrict row, const std::uint8_t* __restrict coverage, int x0, int x1,
+                  std::uint32_t opaque) {
+  for (int x = x0; x < x1; ++x) row[x] = InterpolatePixel(opaque, coverage[x], row[x]);
+}
+
+}  // namespace
+
+void FreeFontFaces() {
+  std::fill(std::begin(gFacesByHandle), std::end(gFacesByHandle), HandleFace{});
+  Faces().clear();
+}
+
+std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std::int32_t count) {
+  std::int32_t width = 0;
+  for (std::int32_t i = 0; i < count; ++i) width += face->advances[bytes[i]];
+  return width;
+}
+
+void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,
+                  std::int32_t v, std::uint32_t color, const GlyphTarget& target) {
+  const std::uint32_t opaque = 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+  std::int32_t x = h;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const unsigned char byte = bytes[i];
+    const std::int32_t origin = x;
+    x += face->advances[byte];
+    if (!face->maskMade[byte]) MakeGlyphMask(face, byte);
+    const int width = face->maskWidth[byte];
+    if (width == 0) continue;
+    const int left = origin + face->maskLeft[byte];
+    const int top = v + face->maskTop[byte];
+    const int top0 = std::max(top, target.bounds.top);
+    const int bottom = std::min(top + face->maskHeight[byte], target.bounds.bottom);
+    const int x0 = std::max(left, target.bounds.left);
+    const int x1 = std::min(left + width, target.bounds.right);
+    if (top0 >= bottom || x0 >= x1) continue;
+    const std::uint8_t* mask = face->masks[byte].data();
+    for (int y = top0; y < bottom; ++y) {
+      std::uint32_t* row = target.firstRow + target.rowStep * y;
+      const std::uint8_t* coverage = mask + (y - top) * width - left;
+      if (target.clip == nullptr) {
+        BlendMaskRow(row, coverage, x0, x1, opaque);
+        continue;
+      }
+      const std::vector<Span>& spans = *target.clip;
+      auto span = std::lower_bound(spans.begin(), spans.end(), y, [](const Span& s, int wanted) { return s.y < wanted; });
+      for (; span != spans.end() && span->y == y; ++span) {
+        const int a = std::max(x0, span->x0);
+        const int b = std::min(x1, span->x1);
+        if (a < b) BlendMaskRow(row, coverage, a, b, opaque);
+      }
+    }
+  }
+}

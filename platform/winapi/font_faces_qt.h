@@ -1,0 +1,72 @@
+// The fonts of the device-context stand-in as Qt renders them: one face per LOGFONT (family,
+// height, weight, slant, underline, width, character set), with whole-pixel advances for the 256
+// character codes, so that a run measures as the sum of its characters and is drawn at exactly
+// those positions. A face of the symbol character set reads its codes as symbol-face codes.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRawFont>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/winapi/gdi_handles.h"
+#include "platform/winapi/gdi_types.h"
+#include "platform/winapi/span_set.h"
+
+struct FontFace {
+  QFont font;
+  QRawFont raw;
+  double horizontalScale;  // narrow and wide widths
+  bool symbolFace;         // codes are symbol-face codes, not Windows-1252
+  bool underline;
+  std::int32_t ascent;
+  std::int32_t descent;
+  std::int32_t internalLeading;
+  std::int32_t averageWidth;
+  std::int32_t maxAdvance;
+  quint32 glyphs[256];
+  std::int32_t advances[256];
+  // Where each character's ink reaches from its origin on the baseline, in whole pixels (top
+  // and bottom grow downward).
+  std::int16_t inkLeft[256], inkRight[256], inkTop[256], inkBottom[256];
+  // Coverage of each character's glyph as Qt renders it, made on first use: one byte a pixel,
+  // the mask's top-left corner at (maskLeft, maskTop) from the origin.
+  mutable std::vector<std::uint8_t> masks[256];
+  mutable std::int16_t maskLeft[256], maskTop[256], maskWidth[256], maskHeight[256];
+  mutable bool maskMade[256];
+};
+
+// Face names as documents and styles give them may stand for another installed family (or, when
+// empty, for the default one): the font table answers the Qt family of a face name, or an empty
+// text for the name itself. Setting it forgets the faces made so far.
+using FaceFamilyResolver = QString (*)(const char* faceName);
+void SetFaceFamilyResolver(FaceFamilyResolver resolver);
+
+inline constexpr std::uint8_t ANSI_CHARSET = 0;
+inline constexpr std::uint8_t SYMBOL_CHARSET = 2;
+
+// The face of a font description; faces live until FreeFontFaces.
+const FontFace* FaceForLogFont(const LOGFONT& font);
+// The face of a font object, remembered by its handle (handles are never reused for another
+// font), so that measuring in the same font finds its face at once.
+const FontFace* FaceForFont(HFONT font, const LOGFONT& description);
+// The face a device context uses when no font was selected into it.
+const FontFace* DefaultFace();
+void FreeFontFaces();
+
+std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std::int32_t count);
+
+// Where glyphs are blended: 32-bit pixel rows (0xFFRRGGBB), the device rectangle that may be
+// painted and, when the device context clips, its spans.
+struct GlyphTarget {
+  std::uint32_t* firstRow;
+  std::ptrdiff_t rowStep;
+  RECT bounds;
+  const std::vector<Span>* clip;  // sorted by row; null: no clip
+};
+// Blends the run's glyphs in a COLORREF colour with the left edge at h and the baseline at v
+// (device pixels).
+void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,
+                  std::int32_t v, std::uint32_t color, const GlyphTarget& target);

@@ -1,0 +1,148 @@
+// The objects behind the stand-in's handles and the helpers its drawing files share. Only files
+// of platform/winapi include this; everything else goes through gdi.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/winapi/gdi_handles.h"
+#include "platform/winapi/gdi_types.h"
+#include "platform/winapi/span_set.h"
+
+namespace gdi_internal {
+
+// Pixels are 0xFFRRGGBB, the byte order of a 32-bit DIB with the fourth byte kept at 0xFF, so
+// that the same memory can be painted on by QPainter.
+constexpr std::uint32_t kOpaque = 0xFF000000;
+constexpr std::uint32_t PixelFromColor(COLORREF c) {
+  return kOpaque | (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+constexpr COLORREF ColorFromPixel(std::uint32_t p) {
+  return RGB(static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p));
+}
+
+struct PenObject {
+  int style = PS_SOLID;
+  int width = 0;
+  COLORREF color = 0;
+};
+
+struct BrushObject {
+  int style = BS_SOLID;
+  COLORREF color = 0;
+  int hatch = 0;
+  // A pattern brush's pixels, row by row; a monochrome pattern takes the text colour for its
+  // black pixels and the background colour for its white ones where it is used.
+  int patternWidth = 0;
+  int patternHeight = 0;
+  bool monochromePattern = false;
+  std::vector<std::uint32_t> pattern;
+};
+
+struct FontObject {
+  LOGFONT font{};
+};
+
+struct BitmapObject {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 32;  // 32, or 1 for a monochrome bitmap (kept as black and white pixels)
+  std::vector<std::uint32_t> storage;
+  std::uint32_t* firstRow = nullptr;  // the top row
+  std::ptrdiff_t rowStep = 0;         // pixels from one row to the next one down
+  void* dibBits = nullptr;            // a DIB section's memory, as handed out
+  HDC selectedInto;
+
+  std::uint32_t* Row(int y) const { return firstRow + rowStep * y; }
+};
+
+struct RegionObject {
+  SpanSet area;  // device pixels, as rows of spans
+};
+
+struct MappingState {
+  int mode = MM_TEXT;
+  POINT windowOrigin{0, 0};
+  SIZE windowExtent{1, 1};
+  POINT viewportOrigin{0, 0};
+  SIZE viewportExtent{1, 1};
+};
+
+struct DcState {
+  HPEN pen;
+  HBRUSH brush;
+  HFONT font;
+  int rop2 = R2_COPYPEN;
+  COLORREF backgroundColor = RGB(255, 255, 255);
+  COLORREF textColor = 0;
+  int backgroundMode = OPAQUE;
+  int polyFillMode = ALTERNATE;
+  int arcDirection = AD_COUNTERCLOCKWISE;
+  POINT brushOrigin{0, 0};
+  POINT currentPosition{0, 0};
+  MappingState mapping;
+  bool hasClip = false;
+  SpanSet clip;  // device pixels; only read when hasClip
+};
+
+enum class DcKind { kMemory, kWindow };
+
+struct DcObject {
+  DcKind kind = DcKind::kMemory;
+  HBITMAP bitmap;         // the selected bitmap (a memory DC's own 1x1 one at first)
+  HBITMAP defaultBitmap;  // created with the DC, selected back when others leave
+  HWND window;
+  DcState state;
+  std::vector<DcState> saved;
+};
+
+struct WindowObject {
+  HBITMAP surface;
+  HDC dc;  // made on the first GetDC
+};
+
+HandleTable<PenObject, GdiObjectKind::kPen>& Pens();
+HandleTable<BrushObject, GdiObjectKind::kBrush>& Brushes();
+HandleTable<FontObject, GdiObjectKind::kFont>& Fonts();
+HandleTable<BitmapObject, GdiObjectKind::kBitmap>& Bitmaps();
+HandleTable<RegionObject, GdiObjectKind::kRegion>& Regions();
+HandleTable<DcObject, GdiObjectKind::kDeviceContext>& DeviceContexts();
+HandleTable<WindowObject, GdiObjectKind::kWindow>& Windows();
+
+// The DC's bitmap, or null when it has none that can be drawn on.
+BitmapObject* TargetBitmap(DcObject& dc);
+// Whether a stock object (never deleted, never given to a table's free list).
+bool IsStockObject(HGDIOBJ object);
+
+// Logical to device coordinates, and lengths along x.
+POINT ToDevice(const DcState& state, POINT logical);
+POINT ToLogical(const DcState& state, POINT device);
+int WidthToDevice(const DcState& state, int width);
+
+// What a span is painted with: a solid pixel or an 8x8-or-larger pattern anchored at the brush
+// origin, through a binary raster operation. Pattern pixels outside the mask are left alone
+// (the gaps of a hatch on a transparent background).
+struct Ink {
+  int rop2 = R2_COPYPEN;
+  std::uint32_t solid = kOpaque;
+  bool patterned = false;
+  int patternWidth = 8;
+  int patternHeight = 8;
+  POINT origin{0, 0};
+  std::vector<std::uint32_t> pattern;
+  std::vector<std::uint8_t> mask;  // one per pattern pixel; 1: painted
+  bool monochromeTarget = false;
+};
+
+Ink PenInk(const DcObject& dc, COLORREF color);
+// Null when the brush paints nothing (a null brush or a stale handle).
+bool BrushInk(const DcObject& dc, HBRUSH brush, Ink* ink);
+
+// Paints [x0, x1) of row y (device pixels) inside the DC's clip and bitmap.
+void PaintSpan(DcObject& dc, BitmapObject& bitmap, const Ink& ink, int y, int x0, int x1);
+void PaintSpans(DcObject& dc, const SpanSet& spans, const Ink& ink);
+
+}  // namespace gdi_internal

@@ -1,0 +1,417 @@
+// Pens, brushes, fonts, bitmaps and regions: their tables, creation and deletion.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/winapi/gdi.h"
+#include "platform/winapi/gdi_internal.h"
+
+using namespace gdi_internal;
+
+namespace gdi_internal {
+
+HandleTable<PenObject, GdiObjectKind::kPen>& Pens() {
+  static HandleTable<PenObject, GdiObjectKind::kPen> table;
+  return table;
+}
+HandleTable<BrushObject, GdiObjectKind::kBrush>& Brushes() {
+  static HandleTable<BrushObject, GdiObjectKind::kBrush> table;
+  return table;
+}
+HandleTable<FontObject, GdiObjectKind::kFont>& Fonts() {
+  static HandleTable<FontObject, GdiObjectKind::kFont> table;
+  return table;
+}
+HandleTable<BitmapObject, GdiObjectKind::kBitmap>& Bitmaps() {
+  static HandleTable<BitmapObject, GdiObjectKind::kBitmap> table;
+  return table;
+}
+HandleTable<RegionObject, GdiObjectKind::kRegion>& Regions() {
+  static HandleTable<RegionObject, GdiObjectKind::kRegion> table;
+  return table;
+}
+HandleTable<DcObject, GdiObjectKind::kDeviceContext>& DeviceContexts() {
+  static HandleTable<DcObject, GdiObjectKind::kDeviceContext> table;
+  return table;
+}
+HandleTable<WindowObject, GdiObjectKind::kWindow>& Windows() {
+  static HandleTable<WindowObject, GdiObjectKind::kWindow> table;
+  return table;
+}
+
+}  // namespace gdi_internal
+
+namespace {
+
+int FailingBitmapCreations = 0;
+
+// Stock objects by their number; made on first use and never deleted.
+struct StockObjects {
+  HGDIOBJ objects[NULL_PEN + 1];
+  StockObjects() {
+    const COLORREF grays[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64),
+                              RGB(0, 0, 0)};
+    for (int i = WHITE_BRUSH; i <= BLACK_BRUSH; ++i) {
+      BrushObject brush;
+      brush.color = grays[i];
+      objects[i] = Brushes().Add(brush);
+    }
+    BrushObject nullBrush;
+    nullBrush.style = BS_NULL;
+    objects[NULL_BRUSH] = Brushes().Add(nullBrush);
+    objects[WHITE_PEN] = Pens().Add(PenObject{PS_SOLID, 0, RGB(255, 255, 255)});
+    objects[BLACK_PEN] = Pens().Add(PenObject{PS_SOLID, 0, RGB(0, 0, 0)});
+    objects[NULL_PEN] = Pens().Add(PenObject{PS_NULL, 0, 0});
+  }
+};
+
+StockObjects& Stock() {
+  static StockObjects stock;
+  return stock;
+}
+
+bool SelectedAnywhere(HGDIOBJ object) {
+  bool selected = false;
+  DeviceContexts().ForEach([&](HDC, DcObject& dc) {
+    const DcState& s = dc.state;
+    if (object == HGDIOBJ(s.pen) || object == HGDIOBJ(s.brush) || object == HGDIOBJ(s.font) ||
+        object == HGDIOBJ(dc.bitmap)) {
+      selected = true;
+    }
+  });
+  return selected;
+}
+
+HBITMAP AddBitmap(int width, int height, int bitsPerPixel) {
+  if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 32)) return nullptr;
+  if (FailingBitmapCreations > 0) {
+    --FailingBitmapCreations;
+    return nullptr;
+  }
+  BitmapObject bitmap;
+  bitmap.width = width;
+  bitmap.height = height;
+  bitmap.bitsPerPixel = bitsPerPixel;
+  try {
+    bitmap.storage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kOpaque);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  } catch (const std::length_error&) {
+    return nullptr;
+  }
+  bitmap.firstRow = bitmap.storage.data();
+  bitmap.rowStep = width;
+  HBITMAP handle = Bitmaps().Add(std::move(bitmap));
+  // The table moved the storage; the row pointer follows it.
+  BitmapObject* added = Bitmaps().Find(handle);
+  added->firstRow = added->storage.data();
+  return handle;
+}
+
+}  // namespace
+
+namespace gdi_internal {
+
+bool IsStockObject(HGDIOBJ object) {
+  for (HGDIOBJ stock : Stock().objects) {
+    if (stock == object) return true;
+  }
+  return false;
+}
+
+}  // namespace gdi_internal
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  if (style < PS_SOLID || style > PS_INSIDEFRAME) return nullptr;
+  return Pens().Add(PenObject{style, std::max(0, width), color & 0xFFFFFF});
+}
+
+HPEN CreatePenIndirect(const LOGPEN* pen) {
+  return pen ? CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor) : nullptr;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  BrushObject brush;
+  brush.color = color & 0xFFFFFF;
+  return Brushes().Add(brush);
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
+  if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return nullptr;
+  BrushObject brush;
+  brush.style = BS_HATCHED;
+  brush.hatch = hatch;
+  brush.color = color & 0xFFFFFF;
+  return Brushes().Add(brush);
+}
+
+HBRUSH CreatePatternBrush(HBITMAP bitmap) {
+  const BitmapObject* source = Bitmaps().Find(bitmap);
+  if (source == nullptr) return nullptr;
+  BrushObject brush;
+  brush.style = BS_PATTERN;
+  brush.patternWidth = source->width;
+  brush.patternHeight = source->height;
+  brush.monochromePattern = source->bitsPerPixel == 1;
+  brush.pattern.reserve(static_cast<std::size_t>(source->width) * source->height);
+  for (int y = 0; y < source->height; ++y) {
+    const std::uint32_t* row = source->Row(y);
+    brush.pattern.insert(brush.pattern.end(), row, row + source->width);
+  }
+  return Brushes().Add(std::move(brush));
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
+  if (brush == nullptr) return nullptr;
+  switch (brush->lbStyle) {
+    case BS_SOLID: return CreateSolidBrush(brush->lbColor);
+    case BS_NULL: return GetStockObject(NULL_BRUSH).As<GdiObjectKind::kBrush>();
+    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(brush->lbHatch), brush->lbColor);
+    default: return nullptr;
+  }
+}
+
+HFONT CreateFontIndirect(const LOGFONT* font) {
+  if (font == nullptr) return nullptr;
+  FontObject object;
+  object.font = *font;
+  object.font.lfFaceName[LF_FACESIZE - 1] = '\0';
+  return Fonts().Add(object);
+}
+
+HGDIOBJ GetStockObject(int object) {
+  if (object < WHITE_BRUSH || object > NULL_PEN) return nullptr;
+  return Stock().objects[object];
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  if (!object || IsStockObject(object) || SelectedAnywhere(object)) return FALSE;
+  switch (object.kind) {
+    case GdiObjectKind::kPen: return Pens().Remove(object.As<GdiObjectKind::kPen>());
+    case GdiObjectKind::kBrush: return Brushes().Remove(object.As<GdiObjectKind::kBrush>());
+    case GdiObjectKind::kFont: return Fonts().Remove(object.As<GdiObjectKind::kFont>());
+    case GdiObjectKind::kBitmap: return Bitmaps().Remove(object.As<GdiObjectKind::kBitmap>());
+    case GdiObjectKind::kRegion: return Regions().Remove(object.As<GdiObjectKind::kRegion>());
+    default: return FALSE;
+  }
+}
+
+int GetObject(HBITMAP bitmap, int size, BITMAP* out) {
+  const BitmapObject* b = Bitmaps().Find(bitmap);
+  if (b == nullptr || out == nullptr || size < static_cast<int>(sizeof(BITMAP))) return 0;
+  out->bmType = 0;
+  out->bmWidth = b->width;
+  out->bmHeight = b->height;
+  out->bmWidthBytes = b->bitsPerPixel == 1 ? ((b->width + 15) / 16) * 2 : b->width * 4;
+  out->bmPlanes = 1;
+  out->bmBitsPixel = static_cast<std::uint16_t>(b->bitsPerPixel);
+  out->bmBits = b->dibBits;
+  return sizeof(BITMAP);
+}
+
+int GetObject(HPEN pen, int size, LOGPEN* out) {
+  const PenObject* p = Pens().Find(pen);
+  if (p == nullptr || out == nullptr || size < static_cast<int>(sizeof(LOGPEN))) return 0;
+  *out = LOGPEN{static_cast<unsigned>(p->style), POINT{p->width, 0}, p->color};
+  return sizeof(LOGPEN);
+}
+
+int GetObject(HBRUSH brush, int size, LOGBRUSH* out) {
+  const BrushObject* b = Brushes().Find(brush);
+  if (b == nullptr || out == nullptr || size < static_cast<int>(sizeof(LOGBRUSH))) return 0;
+  *out = LOGBRUSH{static_cast<unsigned>(b->style), b->color, static_cast<std::uintptr_t>(b->hatch)};
+  return sizeof(LOGBRUSH);
+}
+
+int GetObject(HFONT font, int size, LOGFONT* out) {
+  const FontObject* f = Fonts().Find(font);
+  if (f == nullptr || out == nullptr || size < static_cast<int>(sizeof(LOGFONT))) return 0;
+  *out = f->font;
+  return sizeof(LOGFONT);
+}
+
+HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits) {
+  if (planes != 1) return nullptr;
+  HBITMAP handle = AddBitmap(width, height, static_cast<int>(bitsPerPixel));
+  if (handle && bits != nullptr) {
+    const long size = bitsPerPixel == 1 ? ((width + 15) / 16) * 2 * height : static_cast<long>(width) * height * 4;
+    SetBitmapBits(handle, static_cast<DWORD>(size), bits);
+  } else if (handle && bitsPerPixel == 1) {
+    BitmapObject* b = Bitmaps().Find(handle);
+    std::fill(b->storage.begin(), b->storage.end(), kOpaque);
+  }
+  return handle;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+  int bits = 32;
+  if (DcObject* object = DeviceContexts().Find(dc)) {
+    if (const BitmapObject* selected = Bitmaps().Find(object->bitmap)) bits = selected->bitsPerPixel;
+  }
+  return AddBitmap(width, height, bits);
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, unsigned usage, void** bits, void*, DWORD) {
+  if (bits != nullptr) *bits = nullptr;
+  if (info == nullptr || usage != DIB_RGB_COLORS) return nullptr;
+  const BITMAPINFOHEADER& header = info->bmiHeader;
+  if (header.biBitCount != 32 || header.biPlanes != 1 || header.biCompression != BI_RGB || header.biHeight == 0) {
+    return nullptr;
+  }
+  const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+  HBITMAP handle = AddBitmap(header.biWidth, height, 32);
+  if (!handle) return nullptr;
+  BitmapObject* b = Bitmaps().Find(handle);
+  b->dibBits = b->storage.data();
+  if (header.biHeight > 0) {
+    // Bottom-up: the top row is the last in memory.
+    b->firstRow = b->storage.data() + static_cast<std::ptrdiff_t>(height - 1) * b->width;
+    b->rowStep = -b->width;
+  }
+  if (bits != nullptr) *bits = b->dibBits;
+  return handle;
+}
+
+long GetBitmapBits(HBITMAP bitmap, long size, void* bits) {
+  const BitmapObject* b = Bitmaps().Find(bitmap);
+  if (b == nullptr || bits == nullptr) return 0;
+  auto* out = static_cast<std::uint8_t*>(bits);
+  long written = 0;
+  if (b->bitsPerPixel == 1) {
+    const int rowBytes = ((b->width + 15) / 16) * 2;
+    for (int y = 0; y < b->height && written + rowBytes <= size; ++y) {
+      std::memset(out + written, 0, static_cast<std::size_t>(rowBytes));
+      for (int x = 0; x < b->width; ++x) {
+        if ((b->Row(y)[x] & 0xFFFFFF) != 0) out[written + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      }
+      written += rowBytes;
+    }
+  } else {
+    for (int y = 0; y < b->height && written + b->width * 4 <= size; ++y) {
+      std::memcpy(out + written, b->Row(y), static_cast<std::size_t>(b->width) * 4);
+      written += b->width * 4;
+    }
+  }
+  return written;
+}
+
+long SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
+  BitmapObject* b = Bitmaps().Find(bitmap);
+  if (b == nullptr || bits == nullptr) return 0;
+  const auto* in = static_cast<const std::uint8_t*>(bits);
+  long read = 0;
+  if (b->bitsPerPixel == 1) {
+    const int rowBytes = ((b->width + 15) / 16) * 2;
+    for (int y = 0; y < b->height && read + rowBytes <= static_cast<long>(size); ++y) {
+      for (int x = 0; x < b->width; ++x) {
+        const bool set = (in[read + x / 8] & (0x80 >> (x % 8))) != 0;
+        b->Row(y)[x] = set ? 0xFFFFFFFF : kOpaque;
+      }
+      read += rowBytes;
+    }
+  } else {
+    for (int y = 0; y < b->height && read + b->width * 4 <= static_cast<long>(size); ++y) {
+      std::uint32_t* row = b->Row(y);
+      std::memcpy(row, in + read, static_cast<std::size_t>(b->width) * 4);
+      for (int x = 0; x < b->width; ++x) row[x] |= kOpaque;
+      read += b->width * 4;
+    }
+  }
+  return read;
+}
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  RegionObject region;
+  region.area.AddRect(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
+  region.area.Normalize();
+  return Regions().Add(std::move(region));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* rect) {
+  return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
+}
+
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+  RegionObject region;
+  const double cx = (left + right - 1) / 2.0;
+  const double cy = (top + bottom - 1) / 2.0;
+  const double a = (right - left) / 2.0;
+  const double b = (bottom - top) / 2.0;
+  if (a > 0 && b > 0) {
+    for (int y = top; y < bottom; ++y) {
+      const double dy = (y - cy) / b;
+      if (dy * dy > 1) continue;
+      const double half = a * std::sqrt(1 - dy * dy);
+      region.area.Add(y, static_cast<int>(std::ceil(cx - half)), static_cast<int>(std::floor(cx + half)) + 1);
+    }
+  }
+  region.area.Normalize();
+  return Regions().Add(std::move(region));
+}
+
+BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom) {
+  RegionObject* region = Regions().Find(handle);
+  if (region == nullptr) return FALSE;
+  region->area.Clear();
+  region->area.AddRect(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
+  region->area.Normalize();
+  return TRUE;
+}
+
+namespace {
+
+int RegionComplexity(const SpanSet& area) {
+  if (area.Empty()) return NULLREGION;
+  return area.IsRectangle() ? SIMPLEREGION : COMPLEXREGION;
+}
+
+}  // namespace
+
+int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
+  RegionObject* out = Regions().Find(destination);
+  const RegionObject* a = Regions().Find(source1);
+  if (out == nullptr || a == nullptr) return RGN_ERROR;
+  if (mode == RGN_COPY) {
+    SpanSet copy = a->area;
+    out->area = std::move(copy);
+    return RegionComplexity(out->area);
+  }
+  const RegionObject* b = Regions().Find(source2);
+  if (b == nullptr || mode < RGN_AND || mode > RGN_DIFF) return RGN_ERROR;
+  SpanSet result = SpanSet::Combine(a->area, b->area, mode);
+  out->area = std::move(result);
+  return RegionComplexity(out->area);
+}
+
+int OffsetRgn(HRGN handle, int dx, int dy) {
+  RegionObject* region = Regions().Find(handle);
+  if (region == nullptr) return RGN_ERROR;
+  region->area.Offset(dx, dy);
+  return RegionComplexity(region->area);
+}
+
+int GetRgnBox(HRGN handle, RECT* rect) {
+  const RegionObject* region = Regions().Find(handle);
+  if (region == nullptr || rect == nullptr) return RGN_ERROR;
+  *rect = region->area.Bounds();
+  return RegionComplexity(region->area);
+}
+
+BOOL PtInRegion(HRGN handle, int x, int y) {
+  const RegionObject* region = Regions().Find(handle);
+  return region != nullptr && region->area.Contains(x, y);
+}
+
+BOOL EqualRgn(HRGN a, HRGN b) {
+  const RegionObject* ra = Regions().Find(a);
+  const RegionObject* rb = Regions().Find(b);
+  return ra != nullptr && rb != nullptr && ra->area == rb->area;
+}
+
+void FailBitmapCreations(int count) { FailingBitmapCreations = std::max(0, count); }
+
+std::size_t LiveGdiObjectCount() {
+  return Pens().LiveCount() + Brushes().LiveCount() + Fonts().LiveCount() + Bitmaps().LiveCount() +
+         Regions().LiveCount() + DeviceContexts().LiveCount();
+}

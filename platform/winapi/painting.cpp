@@ -1,0 +1,128 @@
+// Painting spans of pixels with a pen's colour or a brush, through a binary raster operation,
+// inside the clip of the device context.
+#include <algorithm>
+
+#include "platform/winapi/gdi.h"
+#include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/raster_operations.h"
+
+namespace gdi_internal {
+
+namespace {
+
+// The 8x8 hatches, one byte a row, bit 7 the leftmost pixel; set bits take the hatch colour.
+constexpr std::uint8_t kHatches[6][8] = {
+    /* HS_HORIZONTAL */ {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    /* HS_VERTICAL   */ {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+    /* HS_FDIAGONAL  */ {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},
+    /* HS_BDIAGONAL  */ {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
+    /* HS_CROSS      */ {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+    /* HS_DIAGCROSS  */ {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},
+};
+
+bool IsMonochromeTarget(const DcObject& dc) {
+  const BitmapObject* b = Bitmaps().Find(dc.bitmap);
+  return b != nullptr && b->bitsPerPixel == 1;
+}
+
+// A colour drawn on a monochrome bitmap becomes black or white, whichever is nearer.
+std::uint32_t ForTarget(std::uint32_t pixel, bool monochrome) {
+  if (!monochrome) return pixel;
+  const int sum = static_cast<int>((pixel >> 16) & 0xFF) + static_cast<int>((pixel >> 8) & 0xFF) +
+                  static_cast<int>(pixel & 0xFF);
+  return sum >= 384 ? 0xFFFFFFFF : kOpaque;
+}
+
+template <class Combine>
+void PaintRun(std::uint32_t* row, int x0, int x1, const Ink& ink, int y, Combine combine) {
+  if (!ink.patterned) {
+    for (int x = x0; x < x1; ++x) row[x] = combine(ink.solid, row[x]) | kOpaque;
+    return;
+  }
+  const int pw = ink.patternWidth;
+  const int ph = ink.patternHeight;
+  const int py = ((y - ink.origin.y) % ph + ph) % ph;
+  const std::uint32_t* patternRow = ink.pattern.data() + static_cast<std::ptrdiff_t>(py) * pw;
+  const std::uint8_t* maskRow = ink.mask.data() + static_cast<std::ptrdiff_t>(py) * pw;
+  int px = ((x0 - ink.origin.x) % pw + pw) % pw;
+  for (int x = x0; x < x1; ++x) {
+    if (maskRow[px]) row[x] = combine(patternRow[px], row[x]) | kOpaque;
+    if (++px == pw) px = 0;
+  }
+}
+
+void PaintRunWithRop(std::uint32_t* row, int x0, int x1, const Ink& ink, int y) {
+  WithRop2(ink.rop2, [&](auto combine) { PaintRun(row, x0, x1, ink, y, combine); });
+}
+
+}  // namespace
+
+Ink PenInk(const DcObject& dc, COLORREF color) {
+  Ink ink;
+  ink.rop2 = dc.state.rop2;
+  ink.monochromeTarget = IsMonochromeTarget(dc);
+  ink.solid = ForTarget(PixelFromColor(color), ink.monochromeTarget);
+  return ink;
+}
+
+bool BrushInk(const DcObject& dc, HBRUSH handle, Ink* ink) {
+  const BrushObject* brush = Brushes().Find(handle);
+  if (brush == nullptr || brush->style == BS_NULL) return false;
+  *ink = PenInk(dc, brush->color);
+  if (brush->style == BS_SOLID) return true;
+  ink->patterned = true;
+  ink->origin = dc.state.brushOrigin;
+  const std::uint32_t background = ForTarget(PixelFromColor(dc.state.backgroundColor), ink->monochromeTarget);
+  if (brush->style == BS_HATCHED) {
+    ink->patternWidth = ink->patternHeight = 8;
+    ink->pattern.resize(64);
+    ink->mask.resize(64);
+    const bool opaque = dc.state.backgroundMode == OPAQUE;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const bool hatch = (kHatches[brush->hatch][y] & (0x80 >> x)) != 0;
+        ink->pattern[y * 8 + x] = hatch ? ink->solid : background;
+        ink->mask[y * 8 + x] = hatch || opaque ? 1 : 0;
+      }
+    }
+    return true;
+  }
+  ink->patternWidth = brush->patternWidth;
+  ink->patternHeight = brush->patternHeight;
+  ink->pattern = brush->pattern;
+  ink->mask.assign(brush->pattern.size(), 1);
+  if (brush->monochromePattern) {
+    const std::uint32_t text = ForTarget(PixelFromColor(dc.state.textColor), ink->monochromeTarget);
+    for (std::uint32_t& p : ink->pattern) p = (p & 0xFFFFFF) != 0 ? background : text;
+  } else {
+    for (std::uint32_t& p : ink->pattern) p = ForTarget(p, ink->monochromeTarget);
+  }
+  return true;
+}
+
+void PaintSpan(DcObject& dc, BitmapObject& bitmap, const Ink& ink, int y, int x0, int x1) {
+  if (y < 0 || y >= bitmap.height) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, bitmap.width);
+  if (x0 >= x1) return;
+  std::uint32_t* row = bitmap.Row(y);
+  if (!dc.state.hasClip) {
+    PaintRunWithRop(row, x0, x1, ink, y);
+    return;
+  }
+  const std::vector<Span>& clip = dc.state.clip.Spans();
+  auto it = std::lower_bound(clip.begin(), clip.end(), y, [](const Span& s, int row) { return s.y < row; });
+  for (; it != clip.end() && it->y == y; ++it) {
+    const int a = std::max(x0, it->x0);
+    const int b = std::min(x1, it->x1);
+    if (a < b) PaintRunWithRop(row, a, b, ink, y);
+  }
+}
+
+void PaintSpans(DcObject& dc, const SpanSet& spans, const Ink& ink) {
+  BitmapObject* bitmap = TargetBitmap(dc);
+  if (bitmap == nullptr) return;
+  for (const Span& s : spans.Spans()) PaintSpan(dc, *bitmap, ink, s.y, s.x0, s.x1);
+}
+
+}  // namespace gdi_internal

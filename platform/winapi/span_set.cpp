@@ -1,0 +1,135 @@
+#include "platform/winapi/span_set.h"
+
+#include <algorithm>
+
+void SpanSet::AddRect(const RECT& rect) {
+  for (std::int32_t y = rect.top; y < rect.bottom; ++y) Add(y, rect.left, rect.right);
+}
+
+void SpanSet::Normalize() {
+  std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    if (out > 0 && spans_[out - 1].y == spans_[i].y && spans_[i].x0 <= spans_[out - 1].x1) {
+      spans_[out - 1].x1 = std::max(spans_[out - 1].x1, spans_[i].x1);
+    } else {
+      spans_[out++] = spans_[i];
+    }
+  }
+  spans_.resize(out);
+}
+
+namespace {
+
+bool Inside(bool inA, bool inB, int mode) {
+  switch (mode) {
+    case RGN_AND: return inA && inB;
+    case RGN_OR: return inA || inB;
+    case RGN_XOR: return inA != inB;
+    case RGN_DIFF: return inA && !inB;
+    default: return inA;
+  }
+}
+
+}  // namespace
+
+SpanSet SpanSet::Combine(const SpanSet& a, const SpanSet& b, int mode) {
+  SpanSet result;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  const auto& sa = a.spans_;
+  const auto& sb = b.spans_;
+  while (i < sa.size() || j < sb.size()) {
+    const std::int32_t y = (j >= sb.size() || (i < sa.size() && sa[i].y <= sb[j].y)) ? sa[i].y : sb[j].y;
+    std::size_t ia = i;
+    while (ia < sa.size() && sa[ia].y == y) ++ia;
+    std::size_t jb = j;
+    while (jb < sb.size() && sb[jb].y == y) ++jb;
+    // Sweep the row's edges: each span gives a start and an end.
+    std::vector<std::pair<std::int32_t, int>> edges;  // x, +1/-1 for a, +2/-2 for b
+    for (std::size_t k = i; k < ia; ++k) {
+      edges.push_back({sa[k].x0, 1});
+      edges.push_back({sa[k].x1, -1});
+    }
+    for (std::size_t k = j; k < jb; ++k) {
+      edges.push_back({sb[k].x0, 2});
+      edges.push_back({sb[k].x1, -2});
+    }
+    std::sort(edges.begin(), edges.end());
+    bool inA = false;
+    bool inB = false;
+    bool inside = false;
+    std::int32_t start = 0;
+    for (std::size_t k = 0; k < edges.size();) {
+      const std::int32_t x = edges[k].first;
+      while (k < edges.size() && edges[k].first == x) {
+        const int e = edges[k].second;
+        if (e == 1 || e == -1) inA = e > 0;
+        else inB = e > 0;
+        ++k;
+      }
+      const bool now = Inside(inA, inB, mode);
+      if (now && !inside) start = x;
+      if (!now && inside) result.Add(y, start, x);
+      inside = now;
+    }
+    i = ia;
+    j = jb;
+  }
+  result.Normalize();
+  return result;
+}
+
+void SpanSet::Offset(std::int32_t dx, std::int32_t dy) {
+  for (Span& s : spans_) {
+    s.y += dy;
+    s.x0 += dx;
+    s.x1 += dx;
+  }
+}
+
+bool SpanSet::Contains(std::int32_t x, std::int32_t y) const {
+  auto it = std::lower_bound(spans_.begin(), spans_.end(), y, [](const Span& s, std::int32_t row) { return s.y < row; });
+  for (; it != spans_.end() && it->y == y; ++it) {
+    if (x >= it->x0 && x < it->x1) return true;
+  }
+  return false;
+}
+
+RECT SpanSet::Bounds() const {
+  if (spans_.empty()) return RECT{0, 0, 0, 0};
+  RECT r{spans_.front().x0, spans_.front().y, spans_.front().x1, spans_.back().y + 1};
+  for (const Span& s : spans_) {
+    r.left = std::min(r.left, s.x0);
+    r.right = std::max(r.right, s.x1);
+  }
+  return r;
+}
+
+std::int64_t SpanSet::PixelCount() const {
+  std::int64_t count = 0;
+  for (const Span& s : spans_) count += s.x1 - s.x0;
+  return count;
+}
+
+bool SpanSet::IsRectangle() const {
+  if (spans_.empty()) return false;
+  const RECT r = Bounds();
+  if (static_cast<std::int64_t>(spans_.size()) != r.bottom - r.top) return false;
+  for (const Span& s : spans_) {
+    if (s.x0 != r.left || s.x1 != r.right) return false;
+  }
+  return true;
+}
+
+bool operator==(const SpanSet& a, const SpanSet& b) {
+  if (a.spans_.size() != b.spans_.size()) return false;
+  for (std::size_t i = 0; i < a.spans_.size(); ++i) {
+    if (a.spans_[i].y != b.spans_[i].y || a.spans_[i].x0 != b.spans_[i].x0 || a.spans_[i].x1 != b.spans_[i].x1) {
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/winapi/font_faces_qt.h"
+#include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/text_out.h"
+
+using namespace gdi_internal;
+
+namespace {
+
+const unsigned char* Bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+
+DcObject* FindDc(HDC dc) { return DeviceContexts().Find(dc); }
+
+const FontFace* FaceOf(const DcObject& dc) {
+  const FontObject* font = Fonts().Find(dc.state.font);
+  return font != nullptr ? FaceForFont(dc.state.font, font->font) : DefaultFace();
+}
+
+// Paints the run at a device cell whose top-left corner is (x, y), cut to `limit` as well when
+// given: the background (in OPAQUE mode), the glyphs and the underline.
+void PaintRun(DcObject& dc, const FontFace* face, const unsigned char* text, int count, int x, int y,
+              const RECT* limit) {
+  BitmapObject* bitmap = TargetBitmap(dc);
+  if (bitmap == nullptr || bitmap->bitsPerPixel != 32 || count <= 0) return;
+  RECT bounds{0, 0, bitmap->width, bitmap->height};
+  if (limit != nullptr) {
+    bounds.left = std::max(bounds.left, limit->left);
+    bounds.top = std::max(bounds.top, limit->top);
+    bounds.right = std::min(bounds.right, limit->right);
+    bounds.bottom = std::min(bounds.bottom, limit->bottom);
+  }
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return;
+  const int width = FaceRunWidth(face, text, count);
+  const auto fill = [&](int top, int bottom, COLORREF color) {
+    Ink ink;
+    ink.solid = PixelFromColor(color);
+    for (int row = std::max(top, bounds.top); row < std::min(bottom, bounds.bottom); ++row) {
+      PaintSpan(dc, *bitmap, ink, row, std::max(x, bounds.left), std::min(x + width, bounds.right));
+    }
+  };
+  if (dc.state.backgroundMode == OPAQUE) fill(y, y + face->ascent + face->descent, dc.state.backgroundColor);
+  const GlyphTarget target{bitmap->firstRow, bitmap->rowStep, bounds, dc.state.hasClip ? &dc.state.clip.Spans() : nullptr};
+  const int baseline = y + face->ascent;
+  BlendFaceRun(face, text, count, x, baseline, dc.state.textColor, target);
+  if (face->underline) {
+    const int thickness = std::max(1, static_cast<int>(face->raw.lineThickness() + 0.5));
+    const int position = std::max(1, static_cast<int>(face->raw.underlinePosition() + 0.5));
+    fill(baseline + position, baseline + position + thickness, dc.state.textColor);
+  }
+}
+
+}  // namespace
+
+BOOL GetTextMetrics(HDC handle, TEXTMETRIC* metrics) {
+  DcObject* dc = FindDc(handle);
+  if (dc == nullptr || metrics == nullptr) return FALSE;
+  const FontFace* face = FaceOf(*dc);
+  const FontObject* font = Fonts().Find(dc->state.font);
+  *metrics = TEXTMETRIC{};
+  metrics->tmAscent = face->ascent;
+  metrics->tmDescent = face->descent;
+  metrics->tmHeight = face->ascent + face->descent;
+  metrics->tmInternalLeading = face->internalLeading;
+  metrics->tmAveCharWidth = face->averageWidth;
+  metrics->tmMaxCharWidth = face->maxAdvance;
+  metrics->tmWeight = font != nullptr && font->font.lfWeight != 0 ? font->font.lfWeight : 400;
+  metrics->tmItalic = font != nullptr ? font->font.lfItalic : 0;
+  metrics->tmUnderlined = face->underline ? 1 : 0;
+  metrics->tmCharSet = font != nullptr ? font->font.lfCharSet : 0;
+  metrics->tmPitchAndFamily = font != nullptr ? font->font.lfPitchAndFamily : 0;
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32(HDC handle, const char* text, int count, SIZE* size) {
+  DcObject* dc = FindDc(handle);
+  if (dc == nullptr || size == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  const FontFace* face = FaceOf(*dc);
+  size->cx = FaceRunWidth(face, Bytes(text), count);
+  size->cy = face->ascent + face->descent;
+  return TRUE;
+}
+
+BOOL GetTextExtentExPoint(HDC handle, const char* text, int count, int maxExtent, int* fit, int* dx, SIZE* size) {
+  DcObject* dc = FindDc(handle);
+  if (dc == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  const FontFace* face = FaceOf(*dc);
+  const unsigned char* bytes = Bytes(text);
+  int extent = 0;
+  int fitting = 0;
+  bool fits = true;
+  for (int i = 0; i < count; ++i) {
+    extent += face->advances[bytes[i]];
+    if (dx != nullptr) dx[i] = extent;
+    if (fits && extent <= maxExtent) {
+      fitting = i + 1;
+    } else {
+      fits = false;
+    }
+  }
+  if (fit != nullptr) *fit = fitting;
+  if (size != nullptr) *size = SIZE{extent, face->ascent + face->descent};
+  return TRUE;
+}
+
+BOOL TextOut(HDC handle, int x, int y, const char* text, int count) {
+  DcObject* dc = FindDc(handle);
+  if (dc == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  const POINT at = ToDevice(dc->state, POINT{x, y});
+  PaintRun(*dc, FaceOf(*dc), Bytes(text), count, at.x, at.y, nullptr);
+  return TRUE;
+}
+
+int DrawText(HDC handle, const char* text, int count, RECT* rect, unsigned format) {
+  DcObject* dc = FindDc(handle);
+  if (dc == nullptr || rect == nullptr || (text == nullptr && count != 0)) return 0;
+  if (count < 0) count = static_cast<int>(std::strlen(text));
+  const FontFace* face = FaceOf(*dc);
+  const int height = face->ascent + face->descent;
+  if ((format & DT_CALCRECT) != 0) {
+    rect->right = rect->left + FaceRunWidth(face, Bytes(text), count);
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  const POINT topLeft = ToDevice(dc->state, POINT{rect->left, rect->top});
+  const POINT bottomRight = ToDevice(dc->state, POINT{rect->right, rect->bottom});
+  const RECT box{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+  PaintRun(*dc, face, Bytes(text), count, topLeft.x, topLeft.y, (format & DT_NOCLIP) != 0 ? nullptr : &box);
+  return height;
+}
+
+int GetTextFace(HDC handle, int size, char* faceName) {
+  DcObject* dc = FindDc(handle);
+  if (dc == nullptr || faceName == nullptr || size <= 0) return 0;
+  const FontObject* font = Fonts().Find(dc->state.font);
+  const char* name = font != nullptr ? font->font.lfFaceName : "";
+  const int length = std::min(static_cast<int>(strnlen(name, LF_FACESIZE)), size - 1);
+  std::memcpy(faceName, name, static_cast<std::size_t>(length));
+  faceName[length] = '\0';
+  return length;
+}

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/winapi/gdi.h"
+#include "tests/support/platform/pixel_canvas.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+TEST(GdiHandles, AStaleHandleFindsNothingEvenWhenItsSlotIsReused) {
+  PixelCanvas canvas(4, 4);
+  HPEN first = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  ASSERT_TRUE(DeleteObject(first));
+  HPEN second = CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
+  EXPECT_EQ(second.index, first.index);  // the slot was given out again
+  EXPECT_NE(second.generation, first.generation);
+  EXPECT_FALSE(SelectObject(canvas.dc, first));
+  EXPECT_FALSE(DeleteObject(first));
+  LOGPEN pen{};
+  EXPECT_EQ(GetObject(first, sizeof pen, &pen), 0);
+  ASSERT_EQ(GetObject(second, sizeof pen, &pen), static_cast<int>(sizeof pen));
+  EXPECT_EQ(pen.lopnColor, RGB(4, 5, 6));
+  EXPECT_TRUE(DeleteObject(second));
+}
+
+TEST(GdiHandles, SelectedAndStockObjectsAreNotDeleted) {
+  PixelCanvas canvas(4, 4);
+  HBRUSH brush = CreateSolidBrush(RGB(9, 9, 9));
+  HBRUSH previous = SelectObject(canvas.dc, brush);
+  EXPECT_FALSE(DeleteObject(brush));
+  SelectObject(canvas.dc, previous);
+  EXPECT_TRUE(DeleteObject(brush));
+  EXPECT_FALSE(DeleteObject(GetStockObject(NULL_BRUSH)));
+  EXPECT_FALSE(DeleteObject(canvas.bitmap));  // selected into the canvas
+}
+
+TEST(DeviceContext, RestoreBringsBackTheSavedObjectsAndModes) {
+  PixelCanvas canvas(4, 4);
+  HPEN pen = CreatePen(PS_SOLID, 3, RGB(200, 0, 0));
+  const HGDIOBJ original = GetCurrentObject(canvas.dc, GdiObjectKind::kPen);
+  const int level = SaveDC(canvas.dc);
+  SelectObject(canvas.dc, pen);
+  SetROP2(canvas.dc, R2_XORPEN);
+  SetBkMode(canvas.dc, TRANSPARENT);
+  SaveDC(canvas.dc);
+  SetROP2(canvas.dc, R2_NOT);
+  EXPECT_TRUE(RestoreDC(canvas.dc, -1));
+  EXPECT_EQ(GetROP2(canvas.dc), R2_XORPEN);
+  EXPECT_TRUE(RestoreDC(canvas.dc, level));
+  EXPECT_EQ(GetROP2(canvas.dc), R2_COPYPEN);
+  EXPECT_EQ(GetBkMode(canvas.dc), OPAQUE);
+  EXPECT_EQ(GetCurrentObject(canvas.dc, GdiObjectKind::kPen), original);
+  EXPECT_FALSE(RestoreDC(canvas.dc, -1));  // nothing saved any more
+  EXPECT_TRUE(DeleteObject(pen));
+}
+
+TEST(DeviceContext, MappingMovesDrawingByTheOrigins) {
+  PixelCanvas canvas(20, 20);
+  SetViewportOrgEx(canvas.dc, 5, 6, nullptr);
+  SetWindowOrgEx(canvas.dc, 1, 1, nullptr);
+  POINT p{3, 4};
+  LPtoDP(canvas.dc, &p, 1);
+  EXPECT_EQ(p.x, 7);
+  EXPECT_EQ(p.y, 9);
+  SetPixel(canvas.dc, 3, 4, kBlack);
+  SetViewportOrgEx(canvas.dc, 0, 0, nullptr);
+  SetWindowOrgEx(canvas.dc, 0, 0, nullptr);
+  EXPECT_EQ(canvas.At(7, 9), kBlack);
+}
+
+TEST(DeviceContext, LinesLeaveOutTheirLastPixel) {
+  PixelCanvas canvas(10, 10);
+  MoveToEx(canvas.dc, 1, 2, nullptr);
+  LineTo(canvas.dc, 6, 2);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(canvas.At(x, 2) == kBlack, x >= 1 && x < 6) << "x " << x;
+  POINT position{};
+  GetCurrentPositionEx(canvas.dc, &position);
+  EXPECT_EQ(position.x, 6);
+  // A diagonal reaches its end's neighbour and not the end.
+  MoveToEx(canvas.dc, 0, 4, nullptr);
+  LineTo(canvas.dc, 4, 8);
+  EXPECT_EQ(canvas.At(3, 7), kBlack);
+  EXPECT_EQ(canvas.At(4, 8), kWhite);
+}
+
+struct BoxCase {
+  const char* name;
+  std::function<BOOL(HDC, int, int, int, int)> draw;
+};
+
+// The box of the pixels a shape touched: [left, right) x [top, bottom).
+RECT TouchedBox(const PixelCanvas& canvas) {
+  RECT box{canvas.width, canvas.height, 0, 0};
+  const auto map = canvas.NonWhite();
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      if (!map[static_cast<std::size_t>(y * canvas.width + x)]) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x + 1);
+      box.bottom = std::max(box.bottom, y + 1);
+    }
+  }
+  return box;
+}
+
+TEST(DeviceContext, BoxRulesOfRectanglesAndEllipsesWithAndWithoutAPen) {
+  const BoxCase shapes[] = {{"rectangle", Rectangle}, {"ellipse", Ellipse}};
+  for (const BoxCase& shape : shapes) {
+    PixelCanvas canvas(40, 30);
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 200));
+    HBRUSH oldBrush = SelectObject(canvas.dc, brush);
+    shape.draw(canvas.dc, 3, 4, 23, 17);
+    RECT box = TouchedBox(canvas);
+    EXPECT_EQ(box.left, 3) << shape.name;
+    EXPECT_EQ(box.top, 4) << shape.name;
+    EXPECT_EQ(box.right, 23) << shape.name;
+    EXPECT_EQ(box.bottom, 17) << shape.name;
+    // Outline in the pen, inside in the brush.
+    EXPECT_EQ(canvas.At(13, 4), kBlack) << shape.name;
+    EXPECT_EQ(canvas.At(13, 10), RGB(0, 0, 200)) << shape.name;
+
+    canvas.Fill(kWhite);
+    HPEN oldPen = SelectObject(canvas.dc, GetStockObject(NULL_PEN).As<GdiObjectKind::kPen>());
+    shape.draw(canvas.dc, 3, 4, 23, 17);
+    box = TouchedBox(canvas);
+    EXPECT_EQ(box.left, 3) << shape.name << " without a pen";
+    EXPECT_EQ(box.top, 4) << shape.name << " without a pen";
+    EXPECT_EQ(box.right, 22) << shape.name << " without a pen";
+    EXPECT_EQ(box.bottom, 16) << shape.name << " without a pen";
+    SelectObject(canvas.dc, oldPen);
+    SelectObject(canvas.dc, oldBrush);
+    DeleteObject(brush);
+  }
+}
+
+struct PrimitiveCase {
+  const char* name;
+  int penWidth;
+  std::function<void(HDC)> draw;
+};
+
+TEST(DeviceContext, EveryPrimitiveDrawnTwiceWithNotGivesTheImageBackAndCoversEachPixelOnce) {
+  const POINT star[] = {{5, 30}, {25, 2}, {45, 30}, {2, 12}, {48, 12}};  // crosses itself
+  const POINT backtrack[] = {{4, 4}, {40, 20}, {10, 10}, {44, 34}};
+  const PrimitiveCase cases[] = {
+      {"line", 0, [](HDC dc) { MoveToEx(dc, 3, 3, nullptr); LineTo(dc, 44, 31); }},
+      {"self-crossing polyline", 0, [&](HDC dc) { Polyline(dc, star, 5); }},
+      {"backtracking polyline", 0, [&](HDC dc) { Polyline(dc, backtrack, 4); }},
+      {"wide polyline", 5, [&](HDC dc) { Polyline(dc, backtrack, 4); }},
+      {"even-width polyline", 4, [&](HDC dc) { Polyline(dc, star, 5); }},
+      {"polygon", 0, [&](HDC dc) { Polygon(dc, star, 5); }},
+      {"wide polygon", 3, [&](HDC dc) { Polygon(dc, star, 5); }},
+      {"rectangle", 0, [](HDC dc) { Rectangle(dc, 4, 5, 40, 30); }},
+      {"wide rectangle", 6, [](HDC dc) { Rectangle(dc, 8, 8, 40, 30); }},
+      {"ellipse", 0, [](HDC dc) { Ellipse(dc, 2, 3, 47, 33); }},
+      {"wide ellipse", 5, [](HDC dc) { Ellipse(dc, 6, 6, 44, 30); }},
+      {"arc", 0, [](HDC dc) { Arc(dc, 2, 2, 46, 34, 40, 2, 2, 30); }},
+      {"pie", 0, [](HDC dc) { Pie(dc, 2, 2, 46, 34, 46, 18, 24, 0); }},
+      {"chord", 0, [](HDC dc) { Chord(dc, 2, 2, 46, 34, 46, 30, 2, 4); }},
+  };
+  constexpr int kWidth = 50, kHeight = 36;
+  for (const PrimitiveCase& c : cases) {
+    auto withPen = [&](HDC dc, COLORREF color, const std::function<void(HDC)>& draw) {
+      HPEN pen = CreatePen(PS_SOLID, c.penWidth, color);
+      HPEN old = SelectObject(dc, pen);
+      draw(dc);
+      SelectObject(dc, old);
+      DeleteObject(pen);
+    };
+    PixelCanvas white(kWidth, kHeight, kBlack);
+    SelectObject(white.dc, GetStockObject(WHITE_BRUSH));
+    withPen(white.dc, kWhite, c.draw);
+    const auto covered = white.Pixels();
+
+    PixelCanvas canvas(kWidth, kHeight);
+    canvas.FillRandom(11);
+    const auto original = canvas.Pixels();
+    SetROP2(canvas.dc, R2_NOT);
+    withPen(canvas.dc, kBlack, c.draw);
+    const auto once = canvas.Pixels();
+    int changed = 0;
+    for (std::size_t i = 0; i < once.size(); ++i) {
+      const bool expected = covered[i] == kWhite;
+      changed += expected ? 1 : 0;
+      ASSERT_EQ(once[i], expected ? (~original[i] & 0xFFFFFF) : original[i])
+          << c.name << " at " << i % kWidth << "," << i / kWidth;
+    }
+    EXPECT_GT(changed, 20) << c.name;
+    withPen(canvas.dc, kBlack, c.draw);
+    EXPECT_EQ(canvas.Pixels(), original) << c.name;
+  }
+}
+
+TEST(DeviceContext, HatchesFollowTheBrushOriginAndTheBackgroundMode) {
+  PixelCanvas canvas(16, 8);
+  HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(255, 0, 0));
+  SetBkColor(canvas.dc, RGB(0, 255, 0));
+  SetBrushOrgEx(canvas.dc, 3, 0, nullptr);
+  const RECT all{0, 0, 16, 8};
+  FillRect(canvas.dc, &all, hatch);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(canvas.At(x, 5), x % 8 == 3 ? RGB(255, 0, 0) : RGB(0, 255, 0)) << x;
+  // With a transparent background only the hatch lines are drawn.
+  canvas.Fill(kWhite);
+  SetBkMode(canvas.dc, TRANSPARENT);
+  HBRUSH old = SelectObject(canvas.dc, hatch);
+  SelectObject(canvas.dc, GetStockObject(NULL_PEN).As<GdiObjectKind::kPen>());
+  Rectangle(canvas.dc, 0, 0, 17, 9);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(canvas.At(x, 2), x % 8 == 3 ? RGB(255, 0, 0) : kWhite) << x;
+  SelectObject(canvas.dc, old);
+  DeleteObject(hatch);
+}
+
+TEST(DeviceContext, ClippingKeepsDrawingInsideTheRegion) {
+  PixelCanvas canvas(20, 20);
+  HRGN a = CreateRectRgn(0, 0, 10, 10);
+  HRGN b = CreateRectRgn(5, 5, 15, 15);
+  HRGN both = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(both, a, b, RGN_OR), COMPLEXREGION);
+  EXPECT_EQ(CombineRgn(a, a, b, RGN_AND), SIMPLEREGION);
+  RECT box{};
+  GetRgnBox(a, &box);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.right, 10);
+  SelectClipRgn(canvas.dc, both);
+  PatBlt(canvas.dc, 0, 0, 20, 20, BLACKNESS);
+  EXPECT_EQ(canvas.At(2, 2), kBlack);
+  EXPECT_EQ(canvas.At(12, 12), kBlack);
+  EXPECT_EQ(canvas.At(12, 2), kWhite);
+  EXPECT_EQ(canvas.At(17, 17), kWhite);
+  SelectClipRgn(canvas.dc, nullptr);
+  for (HRGN r : {a, b, both}) EXPECT_TRUE(DeleteObject(r));
+}
+
+TEST(DeviceContext, ABlitWithinOneBitmapReadsBeforeItWrites) {
+  PixelCanvas canvas(12, 4);
+  canvas.FillRandom(5);
+  const auto before = canvas.Pixels();
+  BitBlt(canvas.dc, 2, 0, 10, 4, canvas.dc, 0, 0, SRCCOPY);  // scroll right by 2
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 2; x < 12; ++x) EXPECT_EQ(canvas.At(x, y), before[static_cast<std::size_t>(y * 12 + x - 2)]);
+  }
+}
+
+TEST(DeviceContext, MonochromeSourcesTakeTheTextAndBackgroundColours) {
+  const std::uint8_t rows[] = {0xA0, 0x00};  // one 4-pixel row, padded to 16 bits: 1 0 1 0
+  HBITMAP mono = CreateBitmap(4, 1, 1, 1, rows);
+  HDC source = CreateCompatibleDC(nullptr);
+  HBITMAP old = SelectObject(source, mono);
+  PixelCanvas canvas(4, 1);
+  SetTextColor(canvas.dc, RGB(10, 20, 30));
+  SetBkColor(canvas.dc, RGB(200, 100, 50));
+  BitBlt(canvas.dc, 0, 0, 4, 1, source, 0, 0, SRCCOPY);
+  EXPECT_EQ(canvas.At(0, 0), RGB(200, 100, 50));
+  EXPECT_EQ(canvas.At(1, 0), RGB(10, 20, 30));
+  SelectObject(source, old);
+  DeleteDC(source);
+  DeleteObject(mono);
+}
+
+TEST(DeviceContext, BitmapCreationCanBeMadeToFail) {
+  FailBitmapCreations(1);
+  EXPECT_FALSE(CreateCompatibleBitmap(nullptr, 10, 10));
+  HBITMAP made = CreateCompatibleBitmap(nullptr, 10, 10);
+  EXPECT_TRUE(made);
+  DeleteObject(made);
+  EXPECT_FALSE(CreateBitmap(0, 10, 1, 32, nullptr));
+}
+
+}  // namespace

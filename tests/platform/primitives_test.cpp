@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/foundation/short_geometry.h"
+#include "core/model/sketch/display_metrics.h"
+#include "platform/ports/drawing_port.h"
+#include "platform/render/arc_stepper.h"
+#include "platform/render/point_batches.h"
+#include "platform/render/primitives.h"
+#include "tests/support/platform/drawing_fixture.h"
+#include "tests/support/platform/pixel_canvas.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+int CountNonWhite(const PixelCanvas& canvas) {
+  int count = 0;
+  for (std::uint8_t p : canvas.NonWhite()) count += p;
+  return count;
+}
+
+TEST(RoundToDevice, RoundsHalfUpAndClamps) {
+  EXPECT_EQ(RoundToDevice(2.5), 3);
+  EXPECT_EQ(RoundToDevice(-2.5), -2);
+  EXPECT_EQ(RoundToDevice(1e9), 30000);
+  EXPECT_EQ(RoundToDevice(-1e9), -30000);
+  EXPECT_EQ(RoundToDevice(std::nan("")), 0);
+}
+
+TEST(DrawClippedLine, DropsSegmentsOutsideTheGrownClipAndKeepsTheEdge) {
+  PixelCanvas canvas(40, 40);
+  DrawingPort port{};
+  port.targetDc = canvas.dc;
+  port.lineClip = RECT{10, 10, 30, 30};
+  DrawClippedLine(&port, 0, 0, 5, 39);  // wholly left of 8
+  EXPECT_EQ(CountNonWhite(canvas), 0);
+  DrawClippedLine(&port, 8, 0, 8, 39);  // vertical at left - 2: kept, cut to 8..32
+  EXPECT_EQ(canvas.At(8, 8), kBlack);
+  EXPECT_EQ(canvas.At(8, 20), kBlack);
+  EXPECT_EQ(canvas.At(8, 7), kWhite);
+  EXPECT_EQ(canvas.At(8, 33), kWhite);
+  canvas.Fill(kWhite);
+  DrawClippedLine(&port, 0, 20, 39, 20);  // cut to 8..32, the last pixel left out
+  EXPECT_EQ(canvas.At(8, 20), kBlack);
+  EXPECT_EQ(canvas.At(31, 20), kBlack);
+  EXPECT_EQ(canvas.At(32, 20), kWhite);
+  EXPECT_EQ(canvas.At(7, 20), kWhite);
+}
+
+// Radius 999 goes through the device's ellipse (filled by the brush), 1000 is stepped into a
+// polyline (never filled).
+TEST(DrawEllipseOrBigCircle, Radius999IsAnEllipseAnd1000IsStepped) {
+  for (int radius : {999, 1000}) {
+    PixelCanvas canvas(2 * radius + 3, 2 * radius + 3);
+    SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+    const std::int16_t c = static_cast<std::int16_t>(radius + 1);
+    const ShortRect rect{static_cast<std::int16_t>(c - radius), static_cast<std::int16_t>(c - radius),
+                         static_cast<std::int16_t>(c + radius), static_cast<std::int16_t>(c + radius)};
+    DrawEllipseOrBigCircle(canvas.dc, &rect, false);
+    EXPECT_EQ(canvas.At(c, c) == kBlack, radius == 999) << "radius " << radius;
+    EXPECT_EQ(canvas.At(c, c - radius), kBlack) << "radius " << radius;  // the top of the outline
+    EXPECT_EQ(canvas.At(c + radius, c), kBlack) << "radius " << radius;
+    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+  }
+}
+
+TEST(ArcBoundsAndEnds, RefusesBigArcsAndArcsWhoseEndsMeet) {
+  RECT rect;
+  POINT start, end;
+  ArcStepper arc{};
+  arc.cx = 100;
+  arc.cy = 100;
+  arc.rx = arc.ry = 50;
+  arc.startAngle = 0;
+  arc.endAngle = kFullTurn;
+  EXPECT_EQ(ArcBoundsAndEnds(&arc, &rect, &start, &end), 1);  // a full turn's ends meet by right
+  EXPECT_EQ(rect.left, 50);
+  EXPECT_EQ(rect.bottom, 150);
+  arc.endAngle = 0.001;  // not a full turn, but both ends round to one point
+  EXPECT_EQ(ArcBoundsAndEnds(&arc, &rect, &start, &end), 0);
+  arc.endAngle = 1.0;
+  EXPECT_EQ(ArcBoundsAndEnds(&arc, &rect, &start, &end), 1);
+  EXPECT_EQ(start.x, 150);
+  EXPECT_EQ(end.x, RoundToDevice(100 + 50 * std::cos(1.0)));
+  arc.rx = 1000;
+  EXPECT_EQ(ArcBoundsAndEnds(&arc, &rect, &start, &end), 0);
+  arc.rx = 50;
+  arc.cx = 29960;  // the box reaches 30010
+  EXPECT_EQ(ArcBoundsAndEnds(&arc, &rect, &start, &end), 0);
+}
+
+TEST(ArcToGdiplusGeometry, GivesTheBoxAndASweepWrappedIntoOneTurn) {
+  ArcStepper arc{};
+  arc.cx = 10;
+  arc.cy = 20;
+  arc.rx = 3;
+  arc.ry = 4;
+  arc.startAngle = 5.0;
+  arc.endAngle = 1.0;
+  float corner[2], size[2], start, sweep;
+  ArcToGdiplusGeometry(&arc, corner, size, &start, &sweep);
+  EXPECT_FLOAT_EQ(corner[0], 7);
+  EXPECT_FLOAT_EQ(size[1], 8);
+  EXPECT_FLOAT_EQ(start, 5.0f);
+  EXPECT_NEAR(sweep, 1.0 - 5.0 + kFullTurn, 1e-5);
+}
+
+TEST(ArcStepper, WalksFromStartToEndInStepCountPlusOnePoints) {
+  ArcStepper arc{};
+  arc.cx = 0;
+  arc.cy = 0;
+  arc.rx = arc.ry = 100;
+  arc.startAngle = 0;
+  arc.endAngle = kFullTurn;
+  int points = 0;
+  double lastX = 0, lastY = 0;
+  for (ArcStepperBegin(&arc); !ArcStepperDone(&arc); ArcStepperNext(&arc)) {
+    ++points;
+    lastX = arc.x;
+    lastY = arc.y;
+  }
+  EXPECT_EQ(arc.stepCount, static_cast<int>(kFullTurn * 200 / 8));
+  EXPECT_EQ(points, arc.stepCount + 1);
+  EXPECT_EQ(lastX, 100.0);  // a full turn closes exactly
+  EXPECT_EQ(lastY, 0.0);
+  arc.rx = arc.ry = 100000;
+  ArcStepperBegin(&arc);
+  EXPECT_EQ(arc.stepCount, 1024);
+  arc.rx = arc.ry = 0.5;
+  ArcStepperBegin(&arc);
+  EXPECT_EQ(arc.stepCount, 4);
+}
+
+// Batched polylines draw what one polyline draws, whatever the batch size.
+TEST(PointBatcher, DrawsAPathOfAnyLengthInFixedBatches) {
+  std::vector<POINT> path;
+  for (int i = 0; i < 500; ++i) {
+    const double a = i * 0.05;
+    path.push_back(POINT{50 + static_cast<int>(40 * std::cos(a) * (1 - i / 700.0)),
+                         50 + static_cast<int>(40 * std::sin(a) * (1 - i / 700.0))});
+  }
+  PixelCanvas whole(100, 100);
+  Polyline(whole.dc, path.data(), static_cast<int>(path.size()));
+  for (int batchSize : {2, 7, 1360}) {
+    PixelCanvas batched(100, 100);
+    PointBatcher batcher(batched.dc, false, batchSize);
+    for (const POINT& p : path) batcher.Add(p);
+    batcher.Finish();
+    EXPECT_EQ(batched.NonWhite(), whole.NonWhite()) << "batches of " << batchSize;
+  }
+}
+
+// The vertex buffer of a polygon grows with it: thousands of vertices draw whole.
+TEST(FillPolygonPoints, TakesAnyNumberOfVertices) {
+  CurrentSketchWithColours sketch(0xFFFFFF, 0x0000FF);
+  PixelCanvas canvas(120, 120);
+  DrawingPort port{};
+  port.targetDc = canvas.dc;
+  port.toolTargetColor = 0x00FF00;
+  std::vector<ShortPoint> vertices;
+  for (int i = 0; i < 6000; ++i) {
+    const double a = i * kFullTurn / 6000;
+    vertices.push_back(ShortPoint{static_cast<std::int16_t>(60 + std::lround(50 * std::cos(a))),
+                                  static_cast<std::int16_t>(60 + std::lround(50 * std::sin(a)))});
+  }
+  SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+  FillPolygonPoints(&port, static_cast<std::int32_t>(vertices.size()), vertices.data(), true);
+  EXPECT_EQ(canvas.At(60, 60), kBlack);
+  EXPECT_EQ(canvas.At(110, 60), RGB(0, 255, 0));  // the tool-target outline
+  EXPECT_EQ(canvas.At(5, 5), kWhite);
+  EXPECT_EQ(GetPolyFillMode(canvas.dc), ALTERNATE);
+  SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(FillArcShape, FillsASectorFromItsCentre) {
+  PixelCanvas canvas(100, 100);
+  SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+  ArcStepper arc{};
+  arc.cx = 50;
+  arc.cy = 50;
+  arc.rx = arc.ry = 40;
+  arc.startAngle = 0;
+  arc.endAngle = kFullTurn / 4;  // the lower right quarter, y growing downward
+  FillArcShape(canvas.dc, 0xFF0000, &arc, true, true);
+  EXPECT_EQ(canvas.At(65, 65), kBlack);
+  EXPECT_EQ(canvas.At(35, 35), kWhite);
+  EXPECT_EQ(canvas.At(50, 20), kWhite);
+  SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+}
+
+TEST(DrawArrowhead, DrawsTwoStrokesEndingAtTheTip) {
+  PixelCanvas canvas(40, 40);
+  DrawingPort port{};
+  port.targetDc = canvas.dc;
+  DisplayMetrics.arrowSize = 8;
+  DrawArrowhead(&port, ShortPoint{30, 20}, 0);  // pointing right: strokes come from the left
+  EXPECT_EQ(canvas.At(22, 16), kBlack);
+  EXPECT_EQ(canvas.At(22, 24), kBlack);
+  EXPECT_EQ(canvas.At(30, 20), kWhite);  // the tip is each stroke's last pixel
+  EXPECT_GT(CountNonWhite(canvas), 10);
+}
+
+}  // namespace

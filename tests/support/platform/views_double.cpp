@@ -1,0 +1,24 @@
+#include "tests/support/platform/views_double.h"
+
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/views.h"
+
+ViewsDoubleState& ViewsDouble() {
+  static ViewsDoubleState state;
+  return state;
+}
+
+void UpdateSketchViews(bool force) {
+  ++ViewsDouble().updates;
+  if (ViewsDouble().onUpdate) ViewsDouble().onUpdate(force);
+}
+
+bool RefreshVisibleSketchArea(SketchRecord* sketch) {
+  if (!ViewsDouble().hasWindow) return false;
+  sketch->visibleArea = ViewsDouble().visibleArea;
+  return true;
+}
+
+void InvalidateFrontSketchViews(std::int32_t) { ++ViewsDouble().frontInvalidations; }
+void ScheduleScrollRangeUpdate() { ++ViewsDouble().scrollRangeSchedules; }
+void ClearViewTraces(ShellDocument*) { ++ViewsDouble().traceClears; }

@@ -1,0 +1,66 @@
+// Test fixture: documents built with the program's own constructions, for the document file
+// tests and benchmarks, and the byte round trips through memory streams.
+//
+//   SampleDocument sample;                        // one page, current, freed with the fixture
+//   sample.BuildEveryClass();                     // points, lines, circles, interiors, axes...
+//   std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
+//   LoadedDocument loaded(bytes);                 // loaded.result, loaded.document
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/foundation/result_code.h"
+
+struct DocumentRecord;
+struct ObjectRecord;
+struct SketchRecord;
+
+class SampleDocument {
+ public:
+  SampleDocument();
+  ~SampleDocument();
+  SampleDocument(const SampleDocument&) = delete;
+  SampleDocument& operator=(const SampleDocument&) = delete;
+
+  // A new page, made current.
+  SketchRecord* AddPage();
+  ObjectRecord* Point(double h, double v);
+  ObjectRecord* Make(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
+                     std::uint32_t dataWords = 0, void* attributes = nullptr);
+  // A typed label, shown.
+  static void Label(ObjectRecord* object, const char* text);
+  // Every object class that exists, by most of their constructions, with labels and a selection.
+  void BuildEveryClass();
+  // A chain of count labelled midpoints, each of the segment between the two points before it.
+  void BuildMidpointChain(std::uint32_t count);
+
+  DocumentRecord* document = nullptr;
+  SketchRecord* page = nullptr;
+};
+
+// The document written to a memory stream (a file stream when path is given), with its result.
+std::vector<std::uint8_t> DocumentBytes(DocumentRecord* document, bool handheld, ResultCode* result);
+
+// A document read from bytes through a memory stream; the document is freed with the object.
+struct LoadedDocument {
+  explicit LoadedDocument(const std::vector<std::uint8_t>& bytes);
+  ~LoadedDocument();
+  LoadedDocument(const LoadedDocument&) = delete;
+  LoadedDocument& operator=(const LoadedDocument&) = delete;
+
+  ResultCode result = 0;
+  DocumentRecord* document = nullptr;
+  bool openAsCopy = false;
+  std::string noticeText;
+};
+
+// The chunks of a chunk sequence in memory form, from offset: tag and offset of each header.
+struct ChunkAt {
+  std::uint32_t tag;
+  std::uint32_t offset;
+  std::uint32_t length;
+};
+std::vector<ChunkAt> ListChunks(const std::vector<std::uint8_t>& bytes, std::uint32_t offset);
