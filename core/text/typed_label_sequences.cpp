@@ -24,11 +24,12 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::int32_t Length(const char* text) { return static_cast<std::int32_t>(std::strlen(text)); }
 
-// Copies at most count bytes and a NUL into a buffer of size bytes.
+// Copies at most count bytes of the text (never past its NUL) and a NUL into a buffer of size bytes.
 void CopyBounded(char* to, std::int32_t size, const char* from, std::int32_t count) {
   if (size <= 0) return;
   if (count > size - 1) count = size - 1;
   if (count < 0) count = 0;
+  count = static_cast<std::int32_t>(strnlen(from, static_cast<std::size_t>(count)));
   std::memmove(to, from, static_cast<std::size_t>(count));
   to[count] = '\0';
 }
