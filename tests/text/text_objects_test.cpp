@@ -1,0 +1,222 @@
+// Captions: a new caption's text and place in the window, and its stored record both ways, with
+// the bounds every damaged record is read within.
+#include "core/model/objects/text_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/foundation/little_endian.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/objects/caption_placement.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/text/markup_node.h"
+#include "core/text/markup_text.h"
+#include "core/text/text_object_markup.h"
+#include "core/text/text_run.h"
+
+namespace {
+
+std::string Text(const MarkupNode* root) {
+  const MarkupWriteOptions options{nullptr, nullptr, 0};
+  std::string text(static_cast<std::size_t>(MarkupSerialize(root, nullptr, &options)), '\0');
+  MarkupSerialize(root, text.data(), &options);
+  return text;
+}
+
+class Captions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallTextObjectMarkup();
+    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
+    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
+    SetCurrentSketch(page, nullptr);
+  }
+  void TearDown() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document);
+  }
+  ObjectRecord* NewCaption(TextObjectSettings* settings = nullptr) {
+    ObjectTemplate objectTemplate{};
+    objectTemplate.objectClass = kTextObjectClass;
+    objectTemplate.category = kCaptionCategory;
+    return ConstructObjectFromTemplate(&objectTemplate, settings, 0, 0, nullptr, false).object;
+  }
+  // As if laid out: the caption's text takes the row's box.
+  static void LayOut(ObjectRecord* caption) {
+    caption->defined = 1;
+    caption->bounds.right = static_cast<std::int16_t>(caption->bounds.left + 60);
+    caption->bounds.bottom = static_cast<std::int16_t>(caption->bounds.top + 15);
+  }
+  DocumentRecord* document = nullptr;
+  SketchRecord* page = nullptr;
+};
+
+TEST_F(Captions, ANewCaptionHasAnEmptyTextAtTheTopLeftOfAnEmptyWindowAndTheNextGoesBelowIt) {
+  page->windowRect = ShortRect{100, 50, 600, 450};
+  ObjectRecord* first = NewCaption();
+  ASSERT_NE(first, nullptr);
+  const TextObjectData* data = TextData(first);
+  ASSERT_NE(data->markup, nullptr);
+  EXPECT_EQ(data->markup->kind, kMarkupSequence);
+  const MarkupWriteOptions plain{nullptr, nullptr, kMarkupWritePlainText};
+  EXPECT_EQ(MarkupSerialize(data->markup, nullptr, &plain), 0);
+  EXPECT_EQ(data->frozen, 0);
+  EXPECT_EQ(first->bounds.left, 110);
+  EXPECT_EQ(first->bounds.top, 55);
+  LayOut(first);
+  ObjectRecord* second = NewCaption();
+  EXPECT_EQ(second->bounds.left, 110);
+  EXPECT_EQ(second->bounds.top, 71);  // one pixel below the first
+}
+
+TEST_F(Captions, AFullColumnStartsTheNextAFifthOfTheWindowFurtherRight) {
+  page->windowRect = ShortRect{0, 0, 500, 40};
+  std::vector<ShortPoint> places;
+  for (int i = 0; i < 3; ++i) {
+    ObjectRecord* caption = NewCaption();
+    places.push_back(ShortPoint{caption->bounds.left, caption->bounds.top});
+    LayOut(caption);
+  }
+  EXPECT_EQ(places[0], (ShortPoint{10, 5}));
+  EXPECT_EQ(places[1], (ShortPoint{10, 21}));
+  EXPECT_EQ(places[2], (ShortPoint{110, 5}));
+}
+
+TEST_F(Captions, GivenSettingsKeepTheirPlaceAndPassTheirTextToTheCaption) {
+  TextObjectSettings settings{};
+  settings.markup = NewTextRun("Hi", 2, nullptr);
+  settings.h = 30;
+  settings.v = 40;
+  ObjectRecord* caption = NewCaption(&settings);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(settings.markup, nullptr);
+  EXPECT_EQ(Text(TextData(caption)->markup), "<T2xHi>");
+  EXPECT_EQ(caption->bounds.left, 30);
+  EXPECT_EQ(caption->bounds.top, 40);
+}
+
+class CaptionRecords : public Captions {
+ protected:
+  ObjectRecord* CaptionWith(const char* markup, std::int16_t h, std::int16_t v) {
+    TextObjectSettings settings{};
+    EXPECT_EQ(MarkupParse(&settings.markup, markup, nullptr), kMarkupParseOk);
+    settings.h = h;
+    settings.v = v;
+    return NewCaption(&settings);
+  }
+  static std::vector<std::uint8_t> Record(const ObjectRecord* caption, std::int32_t version) {
+    std::vector<std::uint8_t> bytes(70000 + 64);
+    std::uint32_t written = 0;
+    EXPECT_EQ(WriteTextObjectRecord(caption, version, bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written),
+              kResultSuccess);
+    bytes.resize(written);
+    return bytes;
+  }
+  // Reads from a copy of exactly the record's bytes, so that an overread is caught.
+  static ResultCode Read(const std::vector<std::uint8_t>& bytes, std::int32_t version, TextObjectSettings* settings) {
+    auto* exact = new std::uint8_t[bytes.size() + 1];
+    std::memcpy(exact, bytes.data(), bytes.size());
+    const ResultCode result = ReadTextObjectRecord(exact, static_cast<std::uint32_t>(bytes.size()), version, settings);
+    delete[] exact;
+    return result;
+  }
+};
+
+TEST_F(CaptionRecords, APlainTextOfFiveBytesTakesEightInTheVariablePart) {
+  ObjectRecord* caption = CaptionWith("<T5xHello>", 300, 7);
+  const std::vector<std::uint8_t> bytes = Record(caption, kLastPlainTextVersion);
+  const std::uint8_t expected[] = {0xFC, 0x08, 0, 0, 24, 0, 0, 0, 4, 0, 0, 0,   // tag 2300, length, fixed part
+                                   0x2C, 0x01, 7, 0,                            // position
+                                   5, 0, 'H', 'e', 'l', 'l', 'o', 0};           // 2 + 5 + 1
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::begin(expected), std::end(expected)));
+  TextObjectSettings back{};
+  ASSERT_EQ(Read(bytes, kLastPlainTextVersion, &back), kResultSuccess);
+  EXPECT_EQ(Text(back.markup), "<T5xHello>");
+  EXPECT_EQ(back.h, 300);
+  MarkupNodeFree(back.markup);
+}
+
+TEST_F(CaptionRecords, MarkupTextRoundTripsAndIsPaddedToFourBytes) {
+  ObjectRecord* caption = CaptionWith("<H<T1xa><SW2<T1xb>>>", 12, 34);
+  const std::vector<std::uint8_t> bytes = Record(caption, kCurrentTransferFormat);
+  EXPECT_EQ(bytes.size() % 4, 0u);
+  EXPECT_EQ(GetLittleU32(bytes.data() + 4), bytes.size());
+  TextObjectSettings back{};
+  ASSERT_EQ(Read(bytes, kCurrentTransferFormat, &back), kResultSuccess);
+  EXPECT_EQ(Text(back.markup), Text(TextData(caption)->markup));
+  EXPECT_EQ(back.v, 34);
+  MarkupNodeFree(back.markup);
+}
+
+TEST_F(CaptionRecords, ATextLongerThanItsSixteenBitLengthIsRefusedWhenWritten) {
+  const std::string run(70000, 'w');
+  TextObjectSettings settings{};
+  settings.markup = NewTextRun(run.data(), static_cast<std::int32_t>(run.size()), nullptr);
+  ObjectRecord* caption = NewCaption(&settings);
+  std::vector<std::uint8_t> bytes(80000, 0xAA);
+  std::uint32_t written = 1;
+  EXPECT_EQ(WriteTextObjectRecord(caption, kCurrentTransferFormat, bytes.data(), 80000, &written), kStoredTextTooLong);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(bytes[0], 0xAA);  // nothing written
+}
+
+TEST_F(CaptionRecords, DamagedRecordsGiveTheirCodes) {
+  ObjectRecord* caption = CaptionWith("<T3xabc>", 1, 2);
+  const std::vector<std::uint8_t> good = Record(caption, kCurrentTransferFormat);
+  std::vector<std::uint8_t> lengthPastEnd = good;
+  PutLittleU16(lengthPastEnd.data() + 16, 60000);
+  std::vector<std::uint8_t> unparsable = good;
+  unparsable[18 + 1] = 'Q';  // "<Q3xabc>"
+  std::vector<std::uint8_t> wrongTag = good;
+  wrongTag[0] = 0;
+  std::vector<std::uint8_t> totalPastEnd = good;
+  PutLittleU32(totalPastEnd.data() + 4, 4000);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    ResultCode expected;
+  };
+  const Case cases[] = {
+      {"whole", good, kResultSuccess},
+      {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 12), kStoredRecordDamaged},
+      {"shorter than its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 5), kStoredRecordDamaged},
+      {"text length past the record", lengthPastEnd, kStoredRecordDamaged},
+      {"total length past the bytes", totalPastEnd, kStoredRecordDamaged},
+      {"another tag", wrongTag, kStoredRecordDamaged},
+      {"text that does not parse", unparsable, kObjectsNotRecognised},
+  };
+  for (const Case& c : cases) {
+    TextObjectSettings back{};
+    EXPECT_EQ(Read(c.bytes, kCurrentTransferFormat, &back), c.expected) << c.what;
+    if (back.markup != nullptr) MarkupNodeFree(back.markup);
+  }
+}
+
+TEST(TextStyleFlags, OlderRecordsCompactStyleBothWays) {
+  TextStyle style{};
+  style.fields[kStyleFont] = 3;
+  style.fields[kStyleScriptLevel] = 2;
+  TextStyleFromFlags(5, 14, &style);
+  EXPECT_EQ(style.fields[kStyleFont], 3);
+  EXPECT_EQ(style.fields[kStyleSize], 14);
+  EXPECT_EQ(style.fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(style.fields[kStyleItalic], 0);
+  EXPECT_EQ(style.fields[kStyleUnderline], kStyleOn);
+  EXPECT_EQ(style.fields[kStyleScriptLevel], 0);
+  std::uint16_t flags = 0;
+  std::int16_t size = 0;
+  TextStyleToFlags(&style, &flags, &size);
+  EXPECT_EQ(flags, 5);
+  EXPECT_EQ(size, 14);
+}
+
+}  // namespace
