@@ -53,7 +53,7 @@ std::int32_t CategoryAndLabelText(ObjectRecord* object, std::int32_t field, std:
                                   std::int32_t size, bool terminate);
 // The category an object is named by.
 std::int32_t EffectiveObjectCategory(const ObjectRecord* object);
-// Relabels the children whose labels are built from this one, and refreshes texts that show them.
+// After a label changed: children that join it are labelled again, and texts naming it refresh.
 void RefreshDependentLabels(ObjectRecord* object);
 // Frees the label of an object being deleted.
 void ReleaseObjectLabel(ObjectRecord* object);

@@ -1,6 +1,6 @@
-// Automatic labelling: each sketch counts, per label category, the next letter of the category's
-// alphabet and how often the alphabet has been run through (the bracketed subscript), and numbers
-// placeholder labels. Points run A ... Z, A[1] ... Z[1], A[2]; one-letter alphabets t[1], t[2].
+// Per-sketch counters behind automatic labels, one record per label category, and the placeholder
+// numbers. The letters come from the category's string; a bracketed round count follows them once
+// the string is used up.
 #pragma once
 
 #include <cstdint>
