@@ -14,6 +14,7 @@
 #include "core/services/strings.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
+#include "core/tools/interaction/interaction_startup.h"
 
 const char* RangeSeparatorText = "";
 const char* EllipsisText = "";
@@ -86,6 +87,7 @@ bool CoreStartup() {
   InstallObjectLabelHooks();
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
+  InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

@@ -15,8 +15,7 @@
 #include "core/services/views.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/ports/smoothing_governor.h"
-#include "platform/render/renderer_state.h"
-#include "platform/render/smoothing_surfaces.h"
+#include "platform/ports/smoothing_surfaces.h"
 
 namespace {
 
@@ -169,6 +168,8 @@ void EndPortUpdate(DrawingPort* port, const ShortRect* area) {
 
 std::int32_t ScrollPortContents(SketchRecord* sketch, DrawingPort* port, std::int32_t dx, std::int32_t dy) {
   if (!port->backBufferDc || (dx == 0 && dy == 0)) return 0;
+  // The strips are added to this sketch's update rectangle; the caller's current sketch comes back.
+  SketchRecord* const saved = CurrentSketch;
   CurrentSketch = sketch;
   ShortRect client;
   GetPortClientShortRect(port, &client);
@@ -201,5 +202,6 @@ std::int32_t ScrollPortContents(SketchRecord* sketch, DrawingPort* port, std::in
   }
   if (!smallDiagonal) UpdateSketchViews(true);
   if (traces && port->trueColorDepth == 0) port->fadeCount = kPaletteFadePasses;
+  CurrentSketch = saved;
   return 1;
 }

@@ -10,7 +10,6 @@
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/ports/trace_fading.h"
-#include "platform/render/renderer_state.h"
 
 namespace {
 
