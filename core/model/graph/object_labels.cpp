@@ -4,6 +4,7 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
+#include "core/model/graph/label_placement.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
@@ -160,6 +161,7 @@ void InstallObjectLabelHooks() {
   LabelHooks.setLabelText = SetLabelTextHook;
   LabelHooks.deriveLabelAgain = DeriveLabelAgain;
   LabelHooks.refreshDependentLabels = RefreshDependentLabels;
+  LabelHooks.updateLabelPosition = UpdateLabelPosition;
 }
 
 std::int32_t LabelCategory(const ObjectRecord* object) {

@@ -10,9 +10,11 @@
 
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/label_placement.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketch_invariants.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -185,6 +187,56 @@ TEST_F(ObjectLabels, AxesAreNamedXAndYUnlessTyped) {
   EXPECT_EQ(Label(xAxis), "x");
   EXPECT_EQ(Label(yAxis), "y");
   EXPECT_EQ(xAxis->label.level, kLabelTyped);
+}
+
+TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnchor) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ASSERT_EQ(SetLabelShown(ab, true, true), kResultSuccess);
+  EXPECT_TRUE(IsLabelShown(ab));
+  EXPECT_DOUBLE_EQ(ab->label.anchor, 0.25);
+  ShortRect box;
+  ASSERT_TRUE(GetLabelRect(ab, &box));
+  EXPECT_EQ(box.left, 25 + kDefaultLabelOffsetH);
+  EXPECT_EQ(box.top, kDefaultLabelOffsetV);
+  const std::int16_t width = static_cast<std::int16_t>(box.right - box.left);
+  const std::int16_t height = static_cast<std::int16_t>(box.bottom - box.top);
+  EXPECT_GT(width, 0);
+  // Dragged far away, the box stays within 8 pixels across and 5 down of its anchor.
+  SetLabelOffsetFromPoint(ab, ShortPoint{60, 300});
+  EXPECT_DOUBLE_EQ(ab->label.anchor, 0.6);
+  EXPECT_EQ(ab->label.offsetV, 5);
+  SetLabelOffsetFromPoint(ab, ShortPoint{-400, -400});
+  EXPECT_EQ(ab->label.offsetH, -width - 8);
+  EXPECT_EQ(ab->label.offsetV, -height - 5);
+  // Moving the segment carries the label along.
+  SetPointPosition(b, RealPoint{100, 100}, 1, nullptr);
+  UpdateObject(ab, nullptr, true);
+  ASSERT_TRUE(GetLabelRect(ab, &box));
+  EXPECT_EQ(box.left, 0 - width - 8);
+  EXPECT_EQ(box.top, 0 - height - 5);
+}
+
+TEST_F(ObjectLabels, ACircleLabelHangsSevenEighthsAround) {
+  ObjectRecord* centre = Point(0, 0);
+  ObjectRecord* rim = Point(50, 0);
+  ObjectRecord* circle = Build(CircleByCentreAndPointConstruction, {centre, rim});
+  ASSERT_EQ(SetLabelShown(circle, true, true), kResultSuccess);
+  EXPECT_EQ(std::string(LabelText(&circle->label)), "c[1]");
+  EXPECT_NEAR(circle->label.anchor, 0.875 * 2 * 3.1415926535898, 1e-9);
+}
+
+TEST_F(ObjectLabels, ShowingAPlainPolygonShowsItsVertexLabels) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* c = Point(0, 100);
+  ObjectRecord* triangle = Build(PolygonInteriorConstruction, {a, b, c, a});
+  EXPECT_FALSE(IsLabelShown(triangle));
+  ASSERT_EQ(SetLabelShown(triangle, true, true), kResultSuccess);
+  EXPECT_EQ(a->label.shown, 1);
+  EXPECT_EQ(c->label.shown, 1);
+  EXPECT_TRUE(IsLabelShown(triangle));
 }
 
 TEST_F(ObjectLabels, CategoryAndLabelTextMeasuresAndCuts) {
