@@ -5,11 +5,13 @@
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
+#include "core/model/drawing/label_drawing.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
 #include "core/text/label_template_texts.h"
@@ -85,6 +87,7 @@ bool CoreStartup() {
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();
+  ActivityHooks.drawLabel = DrawLabel;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
   InstallInteraction();

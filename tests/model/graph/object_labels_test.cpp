@@ -10,6 +10,7 @@
 
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
+#include "core/model/drawing/label_drawing.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -24,6 +25,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/fixed_text_layer.h"
 
 namespace {
 
@@ -216,6 +218,27 @@ TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnc
   ASSERT_TRUE(GetLabelRect(ab, &box));
   EXPECT_EQ(box.left, 0 - width - 8);
   EXPECT_EQ(box.top, 0 - height - 5);
+}
+
+TEST_F(ObjectLabels, ASubscriptedLabelDrawsItsNumberSmallerAThirdOfTheBoxLower) {
+  ObjectRecord* p = Point(40, 40);
+  SetLabelText(p, "P[12]", false);
+  p->textStyle.style = PlainStyle(20);
+  ASSERT_EQ(SetLabelShown(p, true, true), kResultSuccess);
+  MeasureLabel(p);
+  // Size 20: ascent 15, descent 5; the box a third taller than the text.
+  EXPECT_EQ(p->textStyle.labelBoxHeight, 20 + 20 / 3);
+  EXPECT_EQ(p->label.baseWidth, 10);
+  ResetFixedTextLayer();
+  DrawLabel(nullptr, p);
+  const std::vector<FixedTextRun>& drawn = FixedTextLog().drawn;
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].text, "P");
+  EXPECT_EQ(drawn[0].size, 20);
+  EXPECT_EQ(drawn[1].text, "12");
+  EXPECT_EQ(drawn[1].size, 16);
+  EXPECT_EQ(drawn[1].h, drawn[0].h + 10);
+  EXPECT_EQ(drawn[1].top, drawn[0].top + p->textStyle.labelBoxHeight / 3);
 }
 
 TEST_F(ObjectLabels, ACircleLabelHangsSevenEighthsAround) {
