@@ -20,32 +20,17 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/labelled_sketch.h"
 
 namespace {
 
-class Descriptions : public ::testing::Test {
+class Descriptions : public LabelledSketchTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
-    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
-    SetCurrentSketch(page, nullptr);
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
-  ObjectRecord* Point(double h, double v) {
-    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, {.insert = true}).object;
-    SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
+  // A point whose label is taken at once, so that the letters go by creation.
+  ObjectRecord* LabelledPoint(double h, double v) {
+    ObjectRecord* point = Point(h, v);
     GetLabelText(point, kLabelFromParents, nullptr);
     return point;
-  }
-  ObjectRecord* Build(std::int32_t construction, std::vector<ObjectRecord*> parents) {
-    PointerList list = 0;
-    for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-    ObjectRecord* object = ConstructObject(construction, nullptr, list, 0, {.insert = true}).object;
-    UpdateObject(object, nullptr, true);
-    return object;
   }
   static std::string Describe(ObjectRecord* object) {
     char* text = ObjectDescriptionText(object, 2);
@@ -53,13 +38,11 @@ class Descriptions : public ::testing::Test {
     FreeCoreMemory(text);
     return description;
   }
-  DocumentRecord* document = nullptr;
-  SketchRecord* page = nullptr;
 };
 
 TEST_F(Descriptions, ADefinedObjectIsDescribedByItsTemplate) {
-  ObjectRecord* a = Point(0, 0);
-  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* a = LabelledPoint(0, 0);
+  ObjectRecord* b = LabelledPoint(100, 0);
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
   EXPECT_EQ(Describe(a), "Point A is an independent object.");
   EXPECT_EQ(Describe(ab), "Segment AB is the segment between A and B.");
@@ -68,8 +51,8 @@ TEST_F(Descriptions, ADefinedObjectIsDescribedByItsTemplate) {
 }
 
 TEST_F(Descriptions, AnUndefinedObjectSaysWhichParentDoesNotExist) {
-  ObjectRecord* a = Point(0, 0);
-  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* a = LabelledPoint(0, 0);
+  ObjectRecord* b = LabelledPoint(100, 0);
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
   SetPointPosition(b, RealPoint{100, 0}, 0, nullptr);
   UpdateObject(ab, nullptr, true);
@@ -83,8 +66,8 @@ TEST_F(Descriptions, AnUndefinedObjectSaysWhichParentDoesNotExist) {
 }
 
 TEST_F(Descriptions, CountAndCategoryEscapes) {
-  ObjectRecord* a = Point(0, 0);
-  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* a = LabelledPoint(0, 0);
+  ObjectRecord* b = LabelledPoint(100, 0);
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
   struct Case {
     char escape;

@@ -22,27 +22,15 @@
 #include "core/text/markup_text.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/text_run.h"
+#include "tests/support/labelled_sketch.h"
 
 namespace {
 
-std::string Text(const MarkupNode* root) {
-  const MarkupWriteOptions options{nullptr, nullptr, 0};
-  std::string text(static_cast<std::size_t>(MarkupSerialize(root, nullptr, &options)), '\0');
-  MarkupSerialize(root, text.data(), &options);
-  return text;
-}
-
-class Captions : public ::testing::Test {
+class Captions : public LabelledSketchTest {
  protected:
   void SetUp() override {
     InstallTextObjectMarkup();
-    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
-    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
-    SetCurrentSketch(page, nullptr);
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
+    LabelledSketchTest::SetUp();
   }
   ObjectRecord* NewCaption(TextObjectSettings* settings = nullptr) {
     ObjectTemplate objectTemplate{};
@@ -56,8 +44,6 @@ class Captions : public ::testing::Test {
     caption->bounds.right = static_cast<std::int16_t>(caption->bounds.left + 60);
     caption->bounds.bottom = static_cast<std::int16_t>(caption->bounds.top + 15);
   }
-  DocumentRecord* document = nullptr;
-  SketchRecord* page = nullptr;
 };
 
 TEST_F(Captions, ANewCaptionHasAnEmptyTextAtTheTopLeftOfAnEmptyWindowAndTheNextGoesBelowIt) {
@@ -99,7 +85,7 @@ TEST_F(Captions, GivenSettingsKeepTheirPlaceAndPassTheirTextToTheCaption) {
   ObjectRecord* caption = NewCaption(&settings);
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(settings.markup, nullptr);
-  EXPECT_EQ(Text(TextData(caption)->markup), "<T2xHi>");
+  EXPECT_EQ(MarkupTextOf(TextData(caption)->markup), "<T2xHi>");
   EXPECT_EQ(caption->bounds.left, 30);
   EXPECT_EQ(caption->bounds.top, 40);
 }
@@ -140,7 +126,7 @@ TEST_F(CaptionRecords, APlainTextOfFiveBytesTakesEightInTheVariablePart) {
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::begin(expected), std::end(expected)));
   TextObjectSettings back{};
   ASSERT_EQ(Read(bytes, kLastPlainTextVersion, &back), kResultSuccess);
-  EXPECT_EQ(Text(back.markup), "<T5xHello>");
+  EXPECT_EQ(MarkupTextOf(back.markup), "<T5xHello>");
   EXPECT_EQ(back.h, 300);
   MarkupNodeFree(back.markup);
 }
@@ -152,7 +138,7 @@ TEST_F(CaptionRecords, MarkupTextRoundTripsAndIsPaddedToFourBytes) {
   EXPECT_EQ(GetLittleU32(bytes.data() + 4), bytes.size());
   TextObjectSettings back{};
   ASSERT_EQ(Read(bytes, kCurrentTransferFormat, &back), kResultSuccess);
-  EXPECT_EQ(Text(back.markup), Text(TextData(caption)->markup));
+  EXPECT_EQ(MarkupTextOf(back.markup), MarkupTextOf(TextData(caption)->markup));
   EXPECT_EQ(back.v, 34);
   MarkupNodeFree(back.markup);
 }

@@ -26,42 +26,22 @@
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/fixed_text_layer.h"
+#include "tests/support/labelled_sketch.h"
 
 namespace {
 
 using Objects = std::vector<ObjectRecord*>;
 
-class ObjectLabels : public ::testing::Test {
+class ObjectLabels : public LabelledSketchTest {
  protected:
-  void SetUp() override {
-    InstallObjectLabelHooks();
-    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
-    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
-    SetCurrentSketch(page, nullptr);
-  }
   void TearDown() override {
     const SketchInvariantReport report = CheckSketchInvariants();
     EXPECT_TRUE(report.holds) << report.firstBroken;
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
-  ObjectRecord* Point(double h, double v) {
-    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, {.insert = true}).object;
-    if (point != nullptr) SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
-    return point;
-  }
-  ObjectRecord* Build(std::int32_t construction, Objects parents, void* attributes = nullptr) {
-    PointerList list = 0;
-    for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-    const CreatedObject made = ConstructObject(construction, attributes, list, 0, {.insert = true});
-    if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
-    return made.object;
+    LabelledSketchTest::TearDown();
   }
   static std::string Label(ObjectRecord* object, std::int32_t level = kLabelFromParents) {
     return GetLabelText(object, level, nullptr);
   }
-  DocumentRecord* document = nullptr;
-  SketchRecord* page = nullptr;
 };
 
 TEST_F(ObjectLabels, ANewObjectHoldsANumberedPlaceholderUntilItsLabelIsNeeded) {
