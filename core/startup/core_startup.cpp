@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/expr/calculation_objects.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
@@ -16,6 +17,7 @@
 #include "core/services/strings.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
+#include "core/text/measurement_text.h"
 #include "core/tools/interaction/interaction_startup.h"
 
 const char* RangeSeparatorText = "";
@@ -84,12 +86,14 @@ bool CoreStartup() {
     FreeMemoryCushion();
     return false;
   }
+  InstallCalculationClass();
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();
   ActivityHooks.drawLabel = DrawLabel;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
+  InstallMeasurementText();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
@@ -100,6 +104,7 @@ bool CoreStartup() {
 void CoreShutdown() {
   // Only a quit keeps the preferences: the command word stays after the request was taken.
   if (PendingCommand.code != 0) WritePreferencesFile();
+  UninstallCalculationClass();
   StreamsShutdown();
   FreeStatusPromptText();
   FreeMemoryCushion();

@@ -50,7 +50,7 @@ TEST_F(Captions, ANewCaptionHasAnEmptyTextAtTheTopLeftOfAnEmptyWindowAndTheNextG
   page->windowRect = ShortRect{100, 50, 600, 450};
   ObjectRecord* first = NewCaption();
   ASSERT_NE(first, nullptr);
-  const TextObjectData* data = TextData(first);
+  const TextObjectPart* data = TextData(first);
   ASSERT_NE(data->markup, nullptr);
   EXPECT_EQ(data->markup->kind, kMarkupSequence);
   const MarkupWriteOptions plain{nullptr, nullptr, kMarkupWritePlainText};

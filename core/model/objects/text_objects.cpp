@@ -40,13 +40,13 @@ std::uint32_t TextPartSize(std::uint32_t length) { return RoundUp(2 + length + 1
 
 }  // namespace
 
-TextObjectData* TextData(ObjectRecord* object) { return ObjectClassData<TextObjectData>(object); }
-const TextObjectData* TextData(const ObjectRecord* object) { return ObjectClassData<TextObjectData>(object); }
+TextObjectPart* TextData(ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
+const TextObjectPart* TextData(const ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
 
 void InitTextObjectSettings(TextObjectSettings* settings, const TextStyle* style, std::int32_t h, std::int32_t v) {
   settings->markup = TextMarkupHooks.newEmpty != nullptr ? TextMarkupHooks.newEmpty() : nullptr;
   settings->style = *style;
-  settings->extra = 0;
+  settings->styleExtra = 0;
   settings->h = h;
   settings->v = v;
 }
@@ -57,7 +57,7 @@ bool InitTextObject(ObjectRecord* object, void* attributes) {
     if (given != nullptr) FreeMarkup(given->markup);
     return true;
   }
-  TextObjectData* data = TextData(object);
+  TextObjectPart* data = TextData(object);
   data->frozen = 0;
   const SketchRecord* sketch = CurrentSketch;
   const bool placeAnew = given == nullptr || (sketch != nullptr && sketch->creationMode == kCreationPlayingTool &&
@@ -80,7 +80,7 @@ bool InitTextObject(ObjectRecord* object, void* attributes) {
   if (given != nullptr) object->textStyle.style = given->style;
   data->markup = settings->markup;
   data->style = settings->style;
-  data->extra = settings->extra;
+  data->styleExtra = settings->styleExtra;
   settings->markup = nullptr;
   const auto width = static_cast<std::int16_t>(object->bounds.right - object->bounds.left);
   const auto height = static_cast<std::int16_t>(object->bounds.bottom - object->bounds.top);
@@ -92,7 +92,7 @@ bool InitTextObject(ObjectRecord* object, void* attributes) {
 }
 
 void DestroyTextObject(ObjectRecord* object) {
-  TextObjectData* data = TextData(object);
+  TextObjectPart* data = TextData(object);
   if (data->references != 0) PointerListFree(&data->references);
   data->references = 0;
   FreeMarkup(data->markup);
@@ -100,7 +100,7 @@ void DestroyTextObject(ObjectRecord* object) {
 }
 
 bool InitTextReferences(ObjectRecord* object) {
-  TextObjectData* data = TextData(object);
+  TextObjectPart* data = TextData(object);
   data->references = 0;
   if (ToolBeingRead(CurrentSketch)) return true;
   std::int32_t count = IsConstructionIndex(object->constructionIndex)
@@ -126,7 +126,7 @@ bool InitTextReferences(ObjectRecord* object) {
 }
 
 void ClearLiveTextCache(ObjectRecord* object) {
-  TextObjectData* data = TextData(object);
+  TextObjectPart* data = TextData(object);
   std::uint16_t count = 0;
   void** slots = PointerListItems(data->references, &count);
   for (std::uint16_t i = 0; i < count; ++i) slots[i] = nullptr;
@@ -139,7 +139,7 @@ std::uint32_t TextObjectRecordSize(std::uint32_t length) {
 ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
                                  std::uint32_t room, std::uint32_t* written) {
   *written = 0;
-  const TextObjectData* data = TextData(object);
+  const TextObjectPart* data = TextData(object);
   const bool plain = version > 0 && version <= kLastPlainTextVersion;
   std::int32_t length = 0;
   if (data->markup != nullptr && TextMarkupHooks.write != nullptr) {
@@ -204,7 +204,7 @@ ResultCode TransferTextObjectRecord(TransferBlock* block) {
       destination.length = static_cast<std::int32_t>(sizeof(TextObjectSettings));
       return kResultSuccess;
     }
-    const TextObjectData* data = TextData(source.object);
+    const TextObjectPart* data = TextData(source.object);
     std::int32_t length = 0;
     if (data->markup != nullptr && TextMarkupHooks.write != nullptr) {
       length = TextMarkupHooks.write(data->markup, nullptr, destination.documentVersion > 0 &&

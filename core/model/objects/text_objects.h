@@ -10,27 +10,11 @@
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
 #include "core/foundation/text_style.h"
+#include "core/model/objects/text_object_part.h"
 
 struct MarkupNode;
 struct ObjectRecord;
 struct TransferBlock;
-
-struct TextObjectData {
-  PointerList references;  // one cache slot per live reference; 0 while a tool is read or built
-  std::int32_t frozen;     // while set the text is never refreshed
-  MarkupNode* markup;      // owned
-  TextStyle style;         // mirrors the object's own text style block
-  std::uint16_t extra;
-};
-
-// The attribute record of a new text object.
-struct TextObjectSettings {
-  MarkupNode* markup;  // passes to the object (or is freed when the init is not done)
-  TextStyle style;
-  std::uint16_t extra;
-  std::int32_t h;
-  std::int32_t v;
-};
 
 // The markup operations of the styled-text layer.
 struct TextObjectMarkupHooks {
@@ -45,8 +29,8 @@ struct TextObjectMarkupHooks {
 };
 extern TextObjectMarkupHooks TextMarkupHooks;
 
-TextObjectData* TextData(ObjectRecord* object);
-const TextObjectData* TextData(const ObjectRecord* object);
+TextObjectPart* TextData(ObjectRecord* object);
+const TextObjectPart* TextData(const ObjectRecord* object);
 
 void InitTextObjectSettings(TextObjectSettings* settings, const TextStyle* style, std::int32_t h, std::int32_t v);
 // Without settings (or for an independent object while a tool is played) the caption gets an
