@@ -14,6 +14,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 
@@ -414,4 +415,24 @@ void InvalidateLabel(const ObjectRecord* object) {
   if (object->defined == 0 || object->hidden != kShown || object->label.shown == 0 || CurrentSketch == nullptr) return;
   ShortRect box;
   if (GetLabelRect(object, &box)) InvalidateSketchRect(&box);
+}
+
+void ShowParentLabels(ObjectRecord* object) {
+  const std::int32_t first = (FlagsOf(object) & kParent0OutOfLabel) != 0 ? 1 : 0;
+  for (std::int32_t i = first; i < ParentCount(object); ++i) {
+    ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(i));
+    const bool joined = (FlagsOf(parent) & kLabelFromParentLabels) != 0 ||
+                        (IsPolygonOfParents(parent) && PolygonVertexCount(parent) <= kMostPlainPolygonVertices);
+    if (joined && parent->label.level < kLabelOnShow) {
+      ShowParentLabels(parent);
+    } else if (LabelAllowed(parent)) {
+      SetLabelShown(parent, true, true);
+    }
+  }
+}
+
+void AutoShowNewPointLabel(ObjectRecord* object) {
+  const SketchRecord* sketch = CurrentSketch;
+  if (object->objectClass != kPointClass || object->hidden != kShown || sketch == nullptr) return;
+  if (sketch->preferences.autoLabelPoints != 0) SetLabelShown(object, true, true);
 }

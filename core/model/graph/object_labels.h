@@ -63,5 +63,10 @@ void ReleaseObjectLabel(ObjectRecord* object);
 bool IsLabelShown(const ObjectRecord* object);
 // Shows or hides the label (a polygon of plain vertex labels passes the request to its vertices).
 ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw);
+// Shows the labels of the object's parents; a parent whose label is only joined from its own
+// parents (a segment AB, a small polygon) passes the request on to them.
+void ShowParentLabels(ObjectRecord* object);
+// A new visible point shows its label when the sketch labels new points automatically.
+void AutoShowNewPointLabel(ObjectRecord* object);
 // A shown label's box is added to the current sketch's update rectangle.
 void InvalidateLabel(const ObjectRecord* object);

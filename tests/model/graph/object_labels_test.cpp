@@ -242,6 +242,23 @@ TEST_F(ObjectLabels, ShowingAPlainPolygonShowsItsVertexLabels) {
   EXPECT_TRUE(IsLabelShown(triangle));
 }
 
+TEST_F(ObjectLabels, ShowingParentLabelsPassesThroughJoinedLabels) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* m = Build(MidpointConstruction, {ab});
+  ShowParentLabels(m);
+  EXPECT_EQ(ab->label.shown, 0);
+  EXPECT_EQ(a->label.shown, 1);
+  EXPECT_EQ(b->label.shown, 1);
+  page->preferences.autoLabelPoints = 0;
+  AutoShowNewPointLabel(m);
+  EXPECT_EQ(m->label.shown, 0);
+  page->preferences.autoLabelPoints = 1;
+  AutoShowNewPointLabel(m);
+  EXPECT_EQ(m->label.shown, 1);
+}
+
 TEST_F(ObjectLabels, CategoryAndLabelTextMeasuresAndCuts) {
   ObjectRecord* a = Point(0, 0);
   char buffer[64];
