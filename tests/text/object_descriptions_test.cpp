@@ -19,6 +19,8 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/label_template_texts.h"
+#include "core/text/text_templates.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/labelled_sketch.h"
 
@@ -86,6 +88,21 @@ TEST_F(Descriptions, CountAndCategoryEscapes) {
     DescriptionEscapeValue(c.escape, c.field, ab, 2, length, buffer);
     EXPECT_STREQ(buffer, c.text) << c.escape << c.field;
   }
+}
+
+TEST_F(Descriptions, ObjectTemplatesNameObjectsThroughTheInstalledLabels) {
+  InstallLabelTemplateTexts();
+  ObjectRecord* a = LabelledPoint(0, 0);
+  ObjectRecord* b = LabelledPoint(100, 0);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  const ObjectTemplateArgument arguments[] = {
+      {kArgumentCategoryLabel, reinterpret_cast<std::intptr_t>(ab), kLabelFromParents},
+      {kArgumentLabel, reinterpret_cast<std::intptr_t>(a), kLabelFromParents},
+      {kArgumentCategory, kPointCategory, 1},
+  };
+  char output[128];
+  ExpandObjectTemplate("Hide ^A, ^B and ^C|b", output, arguments, 3, sizeof output);
+  EXPECT_STREQ(output, "Hide Segment AB, A and Points");
 }
 
 TEST(DescriptionTemplates, RulesPickTheTemplateByParentsAndClass) {
