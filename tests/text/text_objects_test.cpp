@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,9 +121,8 @@ class CaptionRecords : public Captions {
 TEST_F(CaptionRecords, APlainTextOfFiveBytesTakesEightInTheVariablePart) {
   ObjectRecord* caption = CaptionWith("<T5xHello>", 300, 7);
   const std::vector<std::uint8_t> bytes = Record(caption, kLastPlainTextVersion);
-  const std::uint8_t expected[] = {0xFC, 0x08, 0, 0, 24, 0, 0, 0, 4, 0, 0, 0,   // tag 2300, length, fixed part
-                                   0x2C, 0x01, 7, 0,                            // position
-                                   5, 0, 'H', 'e', 'l', 'l', 'o', 0};           // 2 + 5 + 1
+  const std::uint8_t expected[] = {0x2C, 0x01, 7, 0,                   // position
+                                   5, 0, 'H', 'e', 'l', 'l', 'o', 0};  // 2 + 5 + 1
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::begin(expected), std::end(expected)));
   TextObjectSettings back{};
   ASSERT_EQ(Read(bytes, kLastPlainTextVersion, &back), kResultSuccess);
@@ -135,12 +135,49 @@ TEST_F(CaptionRecords, MarkupTextRoundTripsAndIsPaddedToFourBytes) {
   ObjectRecord* caption = CaptionWith("<H<T1xa><SW2<T1xb>>>", 12, 34);
   const std::vector<std::uint8_t> bytes = Record(caption, kCurrentTransferFormat);
   EXPECT_EQ(bytes.size() % 4, 0u);
-  EXPECT_EQ(GetLittleU32(bytes.data() + 4), bytes.size());
   TextObjectSettings back{};
   ASSERT_EQ(Read(bytes, kCurrentTransferFormat, &back), kResultSuccess);
   EXPECT_EQ(MarkupTextOf(back.markup), MarkupTextOf(TextData(caption)->markup));
   EXPECT_EQ(back.v, 34);
   MarkupNodeFree(back.markup);
+}
+
+TEST_F(CaptionRecords, TheStreamTransferWritesAndReadsIntoTheAttributesOfANewCaption) {
+  ObjectRecord* caption = CaptionWith("<T2xhi>", 5, 6);
+  TransferBlock query{};
+  query.operation = kTransferSizeQuery;
+  query.source.kind = kTransferSideObject;
+  query.source.object = caption;
+  query.destination.kind = kTransferSideStream;
+  query.destination.documentVersion = kCurrentTransferFormat;
+  ASSERT_EQ(TransferTextObjectRecord(&query), kResultSuccess);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(query.destination.length));
+  EXPECT_EQ(bytes.size(), 16u);  // 4 + (2 + 7 + 1), padded to 4
+  TransferBlock out = query;
+  out.operation = kTransferCopy;
+  out.destination.cursor = bytes.data();
+  out.destination.length = static_cast<std::int32_t>(bytes.size());
+  ASSERT_EQ(TransferTextObjectRecord(&out), kResultSuccess);
+  // As the document reader does: the attributes at a given address.
+  alignas(std::max_align_t) std::uint8_t attributes[sizeof(TextObjectSettings)] = {};
+  TransferBlock in{};
+  in.operation = kTransferCopy;
+  in.source.kind = kTransferSideStream;
+  in.source.cursor = bytes.data();
+  in.source.length = static_cast<std::int32_t>(bytes.size());
+  in.source.documentVersion = kCurrentTransferFormat;
+  in.destination.kind = kTransferSideObject;
+  in.destination.addressingMode = kAddressGiven;
+  in.destination.fieldAddress = attributes;
+  in.destination.length = sizeof attributes;
+  ASSERT_EQ(TransferTextObjectRecord(&in), kResultSuccess);
+  TextObjectSettings settings{};
+  std::memcpy(&settings, attributes, sizeof settings);
+  ObjectRecord* read = NewCaption(&settings);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(MarkupTextOf(TextData(read)->markup), "<T2xhi>");
+  EXPECT_EQ(read->bounds.left, 5);
+  EXPECT_EQ(read->bounds.top, 6);
 }
 
 TEST_F(CaptionRecords, ATextLongerThanItsSixteenBitLengthIsRefusedWhenWritten) {
@@ -159,13 +196,10 @@ TEST_F(CaptionRecords, DamagedRecordsGiveTheirCodes) {
   ObjectRecord* caption = CaptionWith("<T3xabc>", 1, 2);
   const std::vector<std::uint8_t> good = Record(caption, kCurrentTransferFormat);
   std::vector<std::uint8_t> lengthPastEnd = good;
-  PutLittleU16(lengthPastEnd.data() + 16, 60000);
+  PutLittleU16(lengthPastEnd.data() + 4, 60000);
   std::vector<std::uint8_t> unparsable = good;
-  unparsable[18 + 1] = 'Q';  // "<Q3xabc>"
-  std::vector<std::uint8_t> wrongTag = good;
-  wrongTag[0] = 0;
-  std::vector<std::uint8_t> totalPastEnd = good;
-  PutLittleU32(totalPastEnd.data() + 4, 4000);
+  unparsable[6 + 1] = 'Q';  // "<Q3xabc>"
+  std::vector<std::uint8_t> withoutNul(good.begin(), good.begin() + 6 + 8);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -173,11 +207,11 @@ TEST_F(CaptionRecords, DamagedRecordsGiveTheirCodes) {
   };
   const Case cases[] = {
       {"whole", good, kResultSuccess},
-      {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 12), kStoredRecordDamaged},
-      {"shorter than its header", std::vector<std::uint8_t>(good.begin(), good.begin() + 5), kStoredRecordDamaged},
+      {"position only", std::vector<std::uint8_t>(good.begin(), good.begin() + 4), kStoredRecordDamaged},
+      {"odd, without its length's second byte", std::vector<std::uint8_t>(good.begin(), good.begin() + 5),
+       kStoredRecordDamaged},
       {"text length past the record", lengthPastEnd, kStoredRecordDamaged},
-      {"total length past the bytes", totalPastEnd, kStoredRecordDamaged},
-      {"another tag", wrongTag, kStoredRecordDamaged},
+      {"text without its NUL", withoutNul, kStoredRecordDamaged},
       {"text that does not parse", unparsable, kObjectsNotRecognised},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,6 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 
 TextObjectMarkupHooks TextMarkupHooks{};
@@ -133,7 +132,7 @@ void ClearLiveTextCache(ObjectRecord* object) {
 }
 
 std::uint32_t TextObjectRecordSize(std::uint32_t length) {
-  return RoundUp(kClassDataHeaderSize + kPositionPartSize + TextPartSize(length), 4);
+  return RoundUp(kPositionPartSize + TextPartSize(length), 4);
 }
 
 ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
@@ -152,7 +151,6 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
   if (room < size) return kStoredRecordDamaged;
   std::memset(out, 0, size);
   std::uint8_t* cursor = out;
-  BeginChunk(&cursor, kTextObjectRecordTag, true, kPositionPartSize, size - kClassDataHeaderSize - kPositionPartSize);
   PutLittleU16(cursor, static_cast<std::uint16_t>(object->bounds.left));
   PutLittleU16(cursor + 2, static_cast<std::uint16_t>(object->bounds.top));
   PutLittleU16(cursor + kPositionPartSize, static_cast<std::uint16_t>(length));
@@ -170,14 +168,10 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
 
 ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
                                 TextObjectSettings* settings) {
-  const std::uint8_t* fixed = nullptr;
-  const std::uint8_t* variable = nullptr;
-  std::uint32_t fixedLength = 0;
-  std::uint32_t variableLength = 0;
-  const ResultCode parts = GetChunkParts(record, static_cast<std::int32_t>(available), kTextObjectRecordTag, true,
-                                         &fixed, &fixedLength, &variable, &variableLength);
-  if (parts != kResultSuccess) return parts;
-  if (fixedLength < kPositionPartSize || variableLength < 2) return kStoredRecordDamaged;
+  if (available < kPositionPartSize + 2) return kStoredRecordDamaged;
+  const std::uint8_t* fixed = record;
+  const std::uint8_t* variable = record + kPositionPartSize;
+  const std::uint32_t variableLength = available - kPositionPartSize;
   // The counted text and its NUL must lie inside the record before anything reads it.
   const std::uint32_t length = GetLittleU16(variable);
   if (2 + length + 1 > variableLength) return kStoredRecordDamaged;
@@ -200,7 +194,7 @@ ResultCode TransferTextObjectRecord(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   if (block->operation == kTransferSizeQuery) {
-    if (destination.kind != kTransferSideStream || source.object == nullptr) {
+    if (destination.kind != kTransferSideStream || source.kind != kTransferSideObject || source.object == nullptr) {
       destination.length = static_cast<std::int32_t>(sizeof(TextObjectSettings));
       return kResultSuccess;
     }
@@ -223,9 +217,19 @@ ResultCode TransferTextObjectRecord(TransferBlock* block) {
     if (result == kResultSuccess && block->advance != 0) destination.cursor += written;
     return result;
   }
-  if (source.kind == kTransferSideStream && destination.kind == kTransferSideMemory) {
-    auto* settings = reinterpret_cast<TextObjectSettings*>(destination.cursor);
-    return ReadTextObjectRecord(source.cursor, StreamSourceRemaining(&source), source.documentVersion, settings);
+  if (source.kind == kTransferSideStream &&
+      (destination.kind == kTransferSideMemory || destination.kind == kTransferSideObject)) {
+    if (destination.length >= 0 && destination.length < static_cast<std::int32_t>(sizeof(TextObjectSettings))) {
+      return kStoredRecordDamaged;
+    }
+    // The reader hands plain memory or the attributes a new object's init takes.
+    std::uint8_t* target = destination.kind == kTransferSideObject ? TransferSidePointer(&destination, 0)
+                                                                    : destination.cursor;
+    TextObjectSettings settings{};
+    const ResultCode result =
+        ReadTextObjectRecord(source.cursor, StreamSourceRemaining(&source), source.documentVersion, &settings);
+    std::memcpy(target, &settings, sizeof settings);
+    return result;
   }
   return kResultSuccess;
 }

@@ -41,10 +41,9 @@ void DestroyTextObject(ObjectRecord* object);
 bool InitTextReferences(ObjectRecord* object);
 void ClearLiveTextCache(ObjectRecord* object);
 
-// The stored record of a caption (tag 2300): a 12-byte record header, the position (two u16),
-// then the text as a u16 length, the bytes, a NUL and padding to an even size, the whole padded
-// to a multiple of 4. Formats up to version 2 store plain text.
-inline constexpr std::uint32_t kTextObjectRecordTag = 2300;
+// The stored record of a caption (in the stream's chunk 2300, which frames it): the position (two
+// u16), then the text as a u16 length, the bytes, a NUL and padding to an even size, the whole
+// padded to a multiple of 4. Formats up to version 2 store plain text.
 inline constexpr std::int32_t kLastPlainTextVersion = 2;
 inline constexpr std::uint32_t kLongestStoredText = 0xFFFF;
 // The record's size for a text of length bytes.
@@ -54,7 +53,7 @@ std::uint32_t TextObjectRecordSize(std::uint32_t length);
 ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
                                  std::uint32_t room, std::uint32_t* written);
 // Reads a record of available bytes into settings (its markup is then the caller's): 35 when the
-// record or its counted text runs past its end, 9 when the text does not parse, 100 when memory
+// record cannot hold its position and length, or its counted text runs past its end, 9 when the text does not parse, 100 when memory
 // is short.
 ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
                                 TextObjectSettings* settings);
