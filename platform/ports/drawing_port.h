@@ -1,7 +1,7 @@
-// The drawing target of one sketch view: its window, an off-screen back buffer that every redraw
-// goes into before the view shows it, and a trace layer that keeps the traces of traced objects
-// and fades them toward the background. The renderers draw into the target DC, which is the back
-// buffer's while one exists, the window's otherwise, and the trace layer's while a trace is drawn.
+// What a sketch view draws into: the window's DC, an off-screen copy of the client area where
+// redraws are composed before the view puts them on screen, and a second off-screen layer that
+// holds traces and fades them out. Renderers use targetDc, which is the off-screen copy when
+// there is one, else the window, and the trace layer while a trace is being drawn.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,18 @@ inline std::int32_t ChannelSum(std::uint32_t packed) {
 }
 // Backgrounds whose channels sum to at most 256 are dark.
 inline bool IsDarkBackground(std::uint32_t packed) { return ChannelSum(packed) <= 256; }
+
+// Object draw flags.
+inline constexpr std::uint8_t kDrawToolTarget = 0x01;
+inline constexpr std::uint8_t kDrawPressedButton = 0x02;
+inline constexpr std::uint8_t kDrawGhost = 0x04;
+inline constexpr std::uint8_t kDrawFlashing = 0x08;
+inline constexpr std::uint8_t kDrawHighlighting = 0x40;
+inline constexpr std::uint8_t kDrawTraceCopy = 0x80;
+
+// Floating sketch coordinates reach the device as floor(v + 0.5) clamped to +-30000.
+inline constexpr std::int32_t kDeviceCoordinateLimit = 30000;
+std::int32_t RoundToDevice(double v);
 
 // Colour slots of a sketch's preference block.
 inline constexpr int kSelectionColourGroup = 6;

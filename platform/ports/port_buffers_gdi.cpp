@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/ports/drawing_ports.h"
-#include "platform/render/smoothing_surfaces.h"
+#include "platform/ports/smoothing_surfaces.h"
 
 namespace {
 

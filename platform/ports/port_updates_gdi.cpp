@@ -6,7 +6,7 @@
 
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/current_sketch.h"
-#include "core/model/objects/object_classes.h"
+#include "core/model/graph/construction_rules.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/sketch/sketch_record.h"
@@ -15,8 +15,7 @@
 #include "core/services/views.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/ports/smoothing_governor.h"
-#include "platform/render/renderer_state.h"
-#include "platform/render/smoothing_surfaces.h"
+#include "platform/ports/smoothing_surfaces.h"
 
 namespace {
 
@@ -109,7 +108,7 @@ void PaintInteriorBases(DrawingPort* port, const ShortRect* area, bool dark, Pri
     const bool selected = object->selectionLink != kNotLinked;
     if (object->defined && object->hidden == 0 && ShortRectsOverlap(&object->bounds, area) &&
         (selected || !pictureOnly)) {
-      const ObjectClassRow& row = ObjectClassTable[object->objectClass];
+      const ClassRow row = ActiveRules->objectClass(object->objectClass);
       const DrawRoutine draw = printContext ? row.scaledDraw : row.draw;
       if (draw) draw(port, object);
       ShortRectUnion(&object->bounds, &covered);
@@ -169,6 +168,8 @@ void EndPortUpdate(DrawingPort* port, const ShortRect* area) {
 
 std::int32_t ScrollPortContents(SketchRecord* sketch, DrawingPort* port, std::int32_t dx, std::int32_t dy) {
   if (!port->backBufferDc || (dx == 0 && dy == 0)) return 0;
+  // The strips are added to this sketch's update rectangle; the caller's current sketch comes back.
+  SketchRecord* const saved = CurrentSketch;
   CurrentSketch = sketch;
   ShortRect client;
   GetPortClientShortRect(port, &client);
@@ -201,5 +202,6 @@ std::int32_t ScrollPortContents(SketchRecord* sketch, DrawingPort* port, std::in
   }
   if (!smallDiagonal) UpdateSketchViews(true);
   if (traces && port->trueColorDepth == 0) port->fadeCount = kPaletteFadePasses;
+  CurrentSketch = saved;
   return 1;
 }

@@ -9,7 +9,6 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_ports.h"
-#include "platform/render/primitives.h"
 
 namespace {
 // Kept between the set-up and the end of a page, for measuring text on it.

@@ -25,8 +25,9 @@ void BuildFadeTables(std::uint32_t background, std::int32_t strength, FadeTables
 void ApplyFadeTables(const FadeTables& tables, std::uint8_t* bits, std::int32_t width, std::int32_t height,
                      std::int32_t bitsPerPixel);
 
-// The 32 dissolve patterns: 16 blocks of 16 bytes, pattern k's rows at offsets (k mod 2) + 2r of
-// block k / 2. A set bit leaves a pixel alone; each pattern has exactly two clear bits.
+// Thirty-two 8x8 monochrome masks kept two to a 16-byte block: block k / 2 interleaves the rows
+// of masks k and k + 1, so mask k's row r is byte (k mod 2) + 2r, each row padded to 16 bits.
+// Clear bits are the pixels a step resets; every mask has two, and together they cover the cell.
 struct DissolvePatterns {
   std::uint8_t blocks[16][16];
   std::uint8_t Row(std::int32_t pattern, std::int32_t row) const { return blocks[pattern / 2][(pattern % 2) + 2 * row]; }

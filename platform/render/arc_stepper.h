@@ -1,7 +1,6 @@
-// Walks an elliptic arc in steps, for the primitives that turn arcs too large for the device's
-// own ellipse and arc calls into polylines. The point of angle a is (cx + rx cos a, cy + ry sin a)
-// in the downward-y sketch frame; the walk runs from the start angle through increasing angles
-// to the end angle and yields step count + 1 points.
+// Steps along an elliptic arc: big circles and arcs become polylines this way. Angle a names
+// the point (cx + rx cos a, cy + ry sin a), y growing downward; the walk goes up from the start
+// angle to the end angle and hands out stepCount + 1 points.
 #pragma once
 
 #include <cstdint>

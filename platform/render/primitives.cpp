@@ -10,14 +10,7 @@
 #include "platform/ports/drawing_port.h"
 #include "platform/render/point_batches.h"
 #include "platform/render/renderer_state.h"
-#include "platform/render/smoothing_surfaces.h"
-
-std::int32_t RoundToDevice(double v) {
-  if (!(v == v)) return 0;  // not a number
-  const double rounded = std::floor(v + 0.5);
-  return static_cast<std::int32_t>(std::clamp(rounded, -static_cast<double>(kDeviceCoordinateLimit),
-                                              static_cast<double>(kDeviceCoordinateLimit)));
-}
+#include "platform/ports/smoothing_surfaces.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
-// The geometric primitives every draw routine uses: clipped and smooth lines, arrowheads,
-// ellipses and arcs of any size, disks, arc regions, polygons and the picture comments around
-// each object. Sketch coordinates reach the device rounded half up and clamped to +-30000;
-// circles and arcs too large for the device's own calls are stepped into polylines, flushed in
-// batches so that no number of steps outgrows a buffer.
+// Shapes shared by all draw routines: lines cut to the visible area (plain and anti-aliased),
+// arrow tips, circles and arcs whatever their radius, filled disks, sectors and segments,
+// polygons, and the comments that bracket objects in a picture. Real coordinates become device
+// ones by rounding half up within +-30000; radii too large for the device are walked in steps and
+// sent in fixed-size batches, so the number of steps never overruns a buffer.
 #pragma once
 
 #include <cstdint>
 
 #include "core/foundation/short_geometry.h"
+#include "platform/ports/drawing_port.h"
 #include "platform/render/arc_stepper.h"
 #include "platform/winapi/gdi.h"
 
@@ -15,12 +16,8 @@ struct DrawingPort;
 struct GdiplusSurface;
 struct ObjectRecord;
 
-inline constexpr std::int32_t kDeviceCoordinateLimit = 30000;
 inline constexpr std::int32_t kBigRadius = 1000;
 inline constexpr std::int32_t kPointBatch = 1360;
-
-// floor(v + 0.5) clamped to +-30000.
-std::int32_t RoundToDevice(double v);
 
 void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2);

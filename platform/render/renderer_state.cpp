@@ -11,18 +11,9 @@
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
+#include "platform/ports/smoothing_surfaces.h"
 
 RendererState Renderer;
-
-std::uint32_t SketchBackgroundColor(const SketchRecord* sketch) {
-  return sketch ? sketch->preferences.colours[kBackgroundColourGroup] & 0xFFFFFF : 0xFFFFFF;
-}
-
-std::uint32_t SketchSelectionColor(const SketchRecord* sketch) {
-  return sketch ? sketch->preferences.colours[kSelectionColourGroup] & 0xFFFFFF : 0xFF00FF;
-}
-
-std::int32_t SmoothingPreference() { return std::clamp(Preferences.antiAliasingMode, 0, 2); }
 
 bool SmoothDrawingActive(const DrawingPort* port) {
   return port != nullptr && port->backBufferSurface != nullptr && SmoothingPreference() >= 1 &&

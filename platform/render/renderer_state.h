@@ -1,11 +1,12 @@
-// What the renderers share: their process-wide drawing state, the colour rules (dimming, trace
-// copies, tool targets, interiors over coloured backgrounds, selection hatching), the pen made
-// from an object's line style and the guard that masks floating-point exceptions in scaled
-// passes. Only the user-interface thread draws, so nothing here is locked.
+// Shared by every draw routine: one drawing state for the process; how colours are dimmed,
+// blended for trace copies, replaced for tool targets and combined for interiors and selection
+// hatches; the pen an object's line style asks for; and the guard of scaled passes that keeps
+// floating-point exceptions masked. Drawing happens on the user-interface thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/ports/drawing_port.h"
 #include "platform/winapi/gdi.h"
 
 struct DrawingPort;
@@ -25,14 +26,6 @@ struct RendererState {
 };
 extern RendererState Renderer;
 
-// Object draw flags.
-inline constexpr std::uint8_t kDrawToolTarget = 0x01;
-inline constexpr std::uint8_t kDrawPressedButton = 0x02;
-inline constexpr std::uint8_t kDrawGhost = 0x04;
-inline constexpr std::uint8_t kDrawFlashing = 0x08;
-inline constexpr std::uint8_t kDrawHighlighting = 0x40;
-inline constexpr std::uint8_t kDrawTraceCopy = 0x80;
-
 // Line styles.
 inline constexpr std::int32_t kLineDashed = 0;
 inline constexpr std::int32_t kLineThin = 1;
@@ -43,8 +36,6 @@ inline constexpr std::int32_t kMostDimLevel = 20;
 inline constexpr std::int32_t kGhostDimLevel = 15;
 inline constexpr std::int32_t kTraceCopyDimLevel = 10;
 
-// The anti-aliased graphics preference, read as 0 never, 1 when speed permits, 2 always.
-std::int32_t SmoothingPreference();
 // The port holds a back-buffer smoothing surface, the preference is on and no scaled pass runs.
 bool SmoothDrawingActive(const DrawingPort* port);
 

@@ -1,5 +1,7 @@
 // Block transfers with ternary raster operations, rectangle fills and single pixels.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/winapi/gdi.h"
@@ -13,8 +15,11 @@ namespace {
 DcObject* Find(HDC dc) { return DeviceContexts().Find(dc); }
 
 RECT DeviceRect(const DcState& state, int x, int y, int width, int height) {
+  auto end = [](int start, int size) {
+    return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(start) + size, INT32_MIN, INT32_MAX));
+  };
   const POINT a = ToDevice(state, POINT{x, y});
-  const POINT b = ToDevice(state, POINT{x + width, y + height});
+  const POINT b = ToDevice(state, POINT{end(x, width), end(y, height)});
   return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
@@ -121,8 +126,10 @@ BOOL Transfer(HDC destination, int x, int y, int width, int height, HDC sourceDc
   const int boxWidth = box.right - box.left;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(boxWidth) * (box.bottom - box.top));
   std::vector<std::uint8_t> present(pixels.size(), 0);
-  const int aw = area.right - area.left, ah = area.bottom - area.top;
-  const int sw = sourceArea.right - sourceArea.left, sh = sourceArea.bottom - sourceArea.top;
+  const std::int64_t aw = static_cast<std::int64_t>(area.right) - area.left;
+  const std::int64_t ah = static_cast<std::int64_t>(area.bottom) - area.top;
+  const std::int64_t sw = static_cast<std::int64_t>(sourceArea.right) - sourceArea.left;
+  const std::int64_t sh = static_cast<std::int64_t>(sourceArea.bottom) - sourceArea.top;
   if (aw <= 0 || ah <= 0 || sw <= 0 || sh <= 0) return TRUE;
   const std::uint32_t text = PixelFromColor(dst->state.textColor);
   const std::uint32_t background = PixelFromColor(dst->state.backgroundColor);
@@ -130,12 +137,12 @@ BOOL Transfer(HDC destination, int x, int y, int width, int height, HDC sourceDc
   const bool sourceMono = srcBitmap->bitsPerPixel == 1;
   const bool destinationMono = dstBitmap->bitsPerPixel == 1;
   for (int row = box.top; row < box.bottom; ++row) {
-    int sy = sourceArea.top + static_cast<int>((static_cast<std::int64_t>(row - area.top) * sh) / ah);
+    std::int64_t sy = sourceArea.top + ((static_cast<std::int64_t>(row) - area.top) * sh) / ah;
     if (mirrorY) sy = sourceArea.bottom - 1 - (sy - sourceArea.top);
     if (sy < 0 || sy >= srcBitmap->height) continue;
-    const std::uint32_t* sourceRow = srcBitmap->Row(sy);
+    const std::uint32_t* sourceRow = srcBitmap->Row(static_cast<int>(sy));
     for (int col = box.left; col < box.right; ++col) {
-      int sx = sourceArea.left + static_cast<int>((static_cast<std::int64_t>(col - area.left) * sw) / aw);
+      std::int64_t sx = sourceArea.left + ((static_cast<std::int64_t>(col) - area.left) * sw) / aw;
       if (mirrorX) sx = sourceArea.right - 1 - (sx - sourceArea.left);
       if (sx < 0 || sx >= srcBitmap->width) continue;
       const std::size_t at = static_cast<std::size_t>(row - box.top) * boxWidth + (col - box.left);

@@ -1,6 +1,8 @@
 // Device contexts: selection, saved states, modes, mapping, clipping and the window surfaces.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/winapi/gdi.h"
@@ -14,31 +16,43 @@ BitmapObject* TargetBitmap(DcObject& dc) { return Bitmaps().Find(dc.bitmap); }
 
 namespace {
 
-std::int32_t Scale(std::int64_t value, std::int32_t numerator, std::int32_t denominator) {
-  if (denominator == 0) return static_cast<std::int32_t>(value);
-  return static_cast<std::int32_t>(std::llround(static_cast<double>(value) * numerator / denominator));
+// Coordinates that leave the 32-bit range after mapping stop at its ends.
+std::int32_t Saturate(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+std::int64_t Scale(std::int64_t value, std::int32_t numerator, std::int32_t denominator) {
+  if (denominator == 0) return value;
+  const double scaled = static_cast<double>(value) * numerator / denominator;
+  return static_cast<std::int64_t>(std::clamp(std::round(scaled), -9.0e18, 9.0e18));
 }
 
 }  // namespace
 
 POINT ToDevice(const DcState& state, POINT p) {
   const MappingState& m = state.mapping;
-  if (m.mode == MM_TEXT) return POINT{p.x - m.windowOrigin.x + m.viewportOrigin.x, p.y - m.windowOrigin.y + m.viewportOrigin.y};
-  return POINT{Scale(static_cast<std::int64_t>(p.x) - m.windowOrigin.x, m.viewportExtent.cx, m.windowExtent.cx) + m.viewportOrigin.x,
-               Scale(static_cast<std::int64_t>(p.y) - m.windowOrigin.y, m.viewportExtent.cy, m.windowExtent.cy) + m.viewportOrigin.y};
+  if (m.mode == MM_TEXT) {
+    return POINT{Saturate(static_cast<std::int64_t>(p.x) - m.windowOrigin.x + m.viewportOrigin.x),
+                 Saturate(static_cast<std::int64_t>(p.y) - m.windowOrigin.y + m.viewportOrigin.y)};
+  }
+  return POINT{Saturate(Scale(static_cast<std::int64_t>(p.x) - m.windowOrigin.x, m.viewportExtent.cx, m.windowExtent.cx) + m.viewportOrigin.x),
+               Saturate(Scale(static_cast<std::int64_t>(p.y) - m.windowOrigin.y, m.viewportExtent.cy, m.windowExtent.cy) + m.viewportOrigin.y)};
 }
 
 POINT ToLogical(const DcState& state, POINT p) {
   const MappingState& m = state.mapping;
-  if (m.mode == MM_TEXT) return POINT{p.x - m.viewportOrigin.x + m.windowOrigin.x, p.y - m.viewportOrigin.y + m.windowOrigin.y};
-  return POINT{Scale(static_cast<std::int64_t>(p.x) - m.viewportOrigin.x, m.windowExtent.cx, m.viewportExtent.cx) + m.windowOrigin.x,
-               Scale(static_cast<std::int64_t>(p.y) - m.viewportOrigin.y, m.windowExtent.cy, m.viewportExtent.cy) + m.windowOrigin.y};
+  if (m.mode == MM_TEXT) {
+    return POINT{Saturate(static_cast<std::int64_t>(p.x) - m.viewportOrigin.x + m.windowOrigin.x),
+                 Saturate(static_cast<std::int64_t>(p.y) - m.viewportOrigin.y + m.windowOrigin.y)};
+  }
+  return POINT{Saturate(Scale(static_cast<std::int64_t>(p.x) - m.viewportOrigin.x, m.windowExtent.cx, m.viewportExtent.cx) + m.windowOrigin.x),
+               Saturate(Scale(static_cast<std::int64_t>(p.y) - m.viewportOrigin.y, m.windowExtent.cy, m.viewportExtent.cy) + m.windowOrigin.y)};
 }
 
 int WidthToDevice(const DcState& state, int width) {
   const MappingState& m = state.mapping;
   if (m.mode == MM_TEXT || m.windowExtent.cx == 0) return width;
-  return std::abs(Scale(width, m.viewportExtent.cx, m.windowExtent.cx));
+  return Saturate(std::llabs(Scale(width, m.viewportExtent.cx, m.windowExtent.cx)));
 }
 
 }  // namespace gdi_internal

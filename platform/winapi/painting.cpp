@@ -36,7 +36,9 @@ std::uint32_t ForTarget(std::uint32_t pixel, bool monochrome) {
 template <class Combine>
 void PaintRun(std::uint32_t* row, int x0, int x1, const Ink& ink, int y, Combine combine) {
   if (!ink.patterned) {
-    for (int x = x0; x < x1; ++x) row[x] = combine(ink.solid, row[x]) | kOpaque;
+    // A local copy: the pixels written could otherwise alias the ink's colour.
+    const std::uint32_t solid = ink.solid;
+    for (int x = x0; x < x1; ++x) row[x] = combine(solid, row[x]) | kOpaque;
     return;
   }
   const int pw = ink.patternWidth;
@@ -53,6 +55,34 @@ void PaintRun(std::uint32_t* row, int x0, int x1, const Ink& ink, int y, Combine
 
 void PaintRunWithRop(std::uint32_t* row, int x0, int x1, const Ink& ink, int y) {
   WithRop2(ink.rop2, [&](auto combine) { PaintRun(row, x0, x1, ink, y, combine); });
+}
+
+// Outlines touch a new row for every few pixels: asking for the rows a few spans ahead lets
+// their memory arrive while the current ones are painted.
+constexpr std::size_t kPrefetchAhead = 8;
+
+void Prefetch(const BitmapObject& bitmap, const std::vector<Span>& spans, std::size_t i) {
+  if (i + kPrefetchAhead >= spans.size()) return;
+  const Span& next = spans[i + kPrefetchAhead];
+  if (next.y >= 0 && next.y < bitmap.height && next.x0 >= 0 && next.x0 < bitmap.width) {
+    __builtin_prefetch(bitmap.Row(next.y) + next.x0, 1);
+  }
+}
+
+// Unclipped spans of one colour: the operation is chosen once for all of them.
+void PaintSolidSpans(BitmapObject& bitmap, const std::vector<Span>& spans, const Ink& ink) {
+  const std::uint32_t solid = ink.solid;
+  WithRop2(ink.rop2, [&](auto combine) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      Prefetch(bitmap, spans, i);
+      const Span& s = spans[i];
+      if (s.y < 0 || s.y >= bitmap.height) continue;
+      const int x0 = std::max(s.x0, 0);
+      const int x1 = std::min(s.x1, bitmap.width);
+      std::uint32_t* row = bitmap.Row(s.y);
+      for (int x = x0; x < x1; ++x) row[x] = combine(solid, row[x]) | kOpaque;
+    }
+  });
 }
 
 }  // namespace
@@ -122,7 +152,15 @@ void PaintSpan(DcObject& dc, BitmapObject& bitmap, const Ink& ink, int y, int x0
 void PaintSpans(DcObject& dc, const SpanSet& spans, const Ink& ink) {
   BitmapObject* bitmap = TargetBitmap(dc);
   if (bitmap == nullptr) return;
-  for (const Span& s : spans.Spans()) PaintSpan(dc, *bitmap, ink, s.y, s.x0, s.x1);
+  const std::vector<Span>& all = spans.Spans();
+  if (!dc.state.hasClip && !ink.patterned) {
+    PaintSolidSpans(*bitmap, all, ink);
+    return;
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    Prefetch(*bitmap, all, i);
+    PaintSpan(dc, *bitmap, ink, all[i].y, all[i].x0, all[i].x1);
+  }
 }
 
 }  // namespace gdi_internal

@@ -3,6 +3,7 @@
 // that each pixel is combined with the raster operation once.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "platform/winapi/gdi.h"
@@ -37,6 +38,13 @@ struct DashState {
       left = pattern->runs[0];
     }
   }
+  // Moves n pixels along without drawing them.
+  void Skip(std::int64_t n) {
+    if (pattern == nullptr || n <= 0) return;
+    int period = 0;
+    for (int i = 0; i < pattern->count; ++i) period += pattern->runs[i];
+    for (std::int64_t k = n % period; k > 0; --k) Next();
+  }
   // Whether the next pixel is on; moves one pixel along.
   bool Next() {
     if (pattern == nullptr) return true;
@@ -69,27 +77,90 @@ PenInUse CurrentPen(const DcObject& dc) {
   return pen;
 }
 
-// Calls plot(x, y) for the pixels of a line from a to b, its last pixel left out.
+// The device pixels a shape being drawn may touch: its bitmap's, with a pixel to spare on every
+// side for the rules that look at neighbours. Shapes are only ever worked out inside it, so that
+// coordinates far outside the bitmap cost nothing and need no memory.
+RECT Visible{0, 0, 0, 0};
+
+void SetVisible(const BitmapObject& bitmap) { Visible = RECT{-1, -1, bitmap.width + 1, bitmap.height + 1}; }
+
+// Finds the DC's bitmap and makes it the visible window; null when there is nothing to draw on.
+BitmapObject* PrepareTarget(DcObject& dc) {
+  BitmapObject* bitmap = TargetBitmap(dc);
+  if (bitmap) SetVisible(*bitmap);
+  return bitmap;
+}
+
+RECT ClampToVisible(RECT r) {
+  return RECT{std::max(r.left, Visible.left), std::max(r.top, Visible.top), std::min(r.right, Visible.right),
+              std::min(r.bottom, Visible.bottom)};
+}
+
+// The steps t of a line's walk (0 <= t < major) whose pixels can lie inside Visible: exact along
+// the major axis, with a pixel to spare along the minor one.
+void VisibleSteps(std::int64_t m0, int majorStep, std::int64_t n0, std::int64_t minor, std::int64_t major, bool xMajor,
+                  std::int64_t* first, std::int64_t* end) {
+  const double mLow = xMajor ? Visible.left : Visible.top, mHigh = xMajor ? Visible.right : Visible.bottom;
+  const double nLow = (xMajor ? Visible.top : Visible.left) - 1.0, nHigh = (xMajor ? Visible.bottom : Visible.right) + 1.0;
+  double lo = 0, hi = static_cast<double>(major);
+  // m0 + majorStep t in [mLow, mHigh)
+  double t1 = (mLow - m0) * majorStep, t2 = (mHigh - m0) * majorStep;
+  if (t1 > t2) std::swap(t1, t2);
+  lo = std::max(lo, t1 - 1);
+  hi = std::min(hi, t2 + 1);
+  if (minor != 0) {
+    const double slope = static_cast<double>(minor) / static_cast<double>(major);
+    double u1 = (nLow - n0) / slope, u2 = (nHigh - n0) / slope;
+    if (u1 > u2) std::swap(u1, u2);
+    lo = std::max(lo, u1 - 1);
+    hi = std::min(hi, u2 + 1);
+  } else if (n0 < nLow || n0 > nHigh) {
+    hi = lo;
+  }
+  *first = lo >= hi ? 0 : static_cast<std::int64_t>(std::floor(std::max(lo, 0.0)));
+  *end = lo >= hi ? 0 : std::min(major, static_cast<std::int64_t>(std::ceil(hi)));
+}
+
+std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Calls plot(x, y) for the pixels of a line from a to b, its last pixel left out, only for the
+// part that can be visible; answers the steps skipped before and after it, so that a styled
+// pen keeps its place in the pattern.
 template <class Plot>
-void WalkLine(POINT a, POINT b, Plot&& plot) {
+void WalkLine(POINT a, POINT b, Plot&& plot, std::int64_t* skippedBefore = nullptr, std::int64_t* skippedAfter = nullptr) {
   const std::int64_t dx = static_cast<std::int64_t>(b.x) - a.x;
   const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
   const std::int64_t adx = dx < 0 ? -dx : dx;
   const std::int64_t ady = dy < 0 ? -dy : dy;
+  if (skippedBefore) *skippedBefore = 0;
+  if (skippedAfter) *skippedAfter = 0;
   if (adx == 0 && ady == 0) return;
   const bool xMajor = adx >= ady;
   const std::int64_t major = xMajor ? adx : ady;
   const std::int64_t minor = xMajor ? dy : dx;  // signed
   const int majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
   // The minor coordinate is the nearest one, halves rounded toward +infinity:
-  // offset(t) = floor((2 t minor + major) / (2 major)), kept incrementally.
-  std::int64_t remainder = major;
-  std::int64_t offset = 0;
+  // offset(t) = floor((2 t minor + major) / (2 major)), kept incrementally from the first step.
   const std::int64_t twiceMajor = 2 * major;
   const std::int64_t twiceMinor = 2 * minor;
-  std::int32_t m = xMajor ? a.x : a.y;
+  const std::int32_t m0 = xMajor ? a.x : a.y;
   const std::int32_t n0 = xMajor ? a.y : a.x;
-  for (std::int64_t t = 0; t < major; ++t) {
+  std::int64_t first = 0, end = 0;
+  VisibleSteps(m0, majorStep, n0, minor, major, xMajor, &first, &end);
+  if (skippedBefore) *skippedBefore = first;
+  if (skippedAfter) *skippedAfter = major - std::max(first, end);
+  if (end <= first) {
+    if (skippedAfter) *skippedAfter = major - first;
+    return;
+  }
+  const std::int64_t start = twiceMinor * first + major;
+  std::int64_t offset = FloorDivide(start, twiceMajor);
+  std::int64_t remainder = start - offset * twiceMajor;
+  std::int32_t m = static_cast<std::int32_t>(m0 + majorStep * first);
+  for (std::int64_t t = first; t < end; ++t) {
     const std::int32_t n = n0 + static_cast<std::int32_t>(offset);
     if (xMajor) plot(m, n);
     else plot(n, m);
@@ -107,10 +178,22 @@ void WalkLine(POINT a, POINT b, Plot&& plot) {
 
 // The pixels of a one-pixel styled line: on pixels and (for an opaque background) gap pixels.
 void CollectThinLine(POINT a, POINT b, DashState* dash, SpanSet* on, SpanSet* gaps) {
-  WalkLine(a, b, [&](std::int32_t x, std::int32_t y) {
-    if (dash->Next()) on->Add(y, x, x + 1);
-    else if (gaps) gaps->Add(y, x, x + 1);
-  });
+  std::int64_t before = 0, after = 0;
+  // The steps skipped at the start are only known once the walk begins.
+  bool started = false;
+  WalkLine(
+      a, b,
+      [&](std::int32_t x, std::int32_t y) {
+        if (!started) {
+          dash->Skip(before);
+          started = true;
+        }
+        if (dash->Next()) on->Add(y, x, x + 1);
+        else if (gaps) gaps->Add(y, x, x + 1);
+      },
+      &before, &after);
+  if (!started) dash->Skip(before);
+  dash->Skip(after);
 }
 
 // The pixels whose centres lie within the pen's half width of the segment: a capsule with round
@@ -122,8 +205,8 @@ void CollectWideSegment(POINT a, POINT b, int width, SpanSet* spans) {
   const double r = width / 2.0;
   const double dx = bx - ax, dy = by - ay;
   const double length2 = dx * dx + dy * dy;
-  const int top = static_cast<int>(std::ceil(std::min(ay, by) - r));
-  const int bottom = static_cast<int>(std::floor(std::max(ay, by) + r));
+  const int top = static_cast<int>(std::max<double>(std::ceil(std::min(ay, by) - r), Visible.top));
+  const int bottom = static_cast<int>(std::min<double>(std::floor(std::max(ay, by) + r), Visible.bottom));
   for (int y = top; y <= bottom; ++y) {
     double lo = 1e300, hi = -1e300;
     // The two end disks.
@@ -159,6 +242,8 @@ void CollectWideSegment(POINT a, POINT b, int width, SpanSet* spans) {
         hi = std::max(hi, bandHi);
       }
     }
+    lo = std::max<double>(lo, Visible.left);
+    hi = std::min<double>(hi, Visible.right);
     if (lo <= hi) spans->Add(y, static_cast<int>(std::ceil(lo - 1e-9)), static_cast<int>(std::floor(hi + 1e-9)) + 1);
   }
 }
@@ -215,14 +300,29 @@ SpanSet* OpaqueGaps(const DcObject& dc, SpanSet* gaps) { return dc.state.backgro
 
 DcObject* Find(HDC dc) { return DeviceContexts().Find(dc); }
 
-// A one-pixel solid line straight into an unclipped bitmap: the common case, kept fast.
+// A one-pixel solid line straight into an unclipped bitmap: the common case, kept fast. A steep
+// line reaches a new row at every pixel, so the row some pixels ahead is asked for early.
 void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
   const Ink ink = PenInk(dc, color);
   const int width = bitmap.width;
   const int height = bitmap.height;
   const std::uint32_t pixel = ink.solid;
+  constexpr int kAhead = 8;
+  const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
+  const std::int64_t dx = static_cast<std::int64_t>(b.x) - a.x;
+  const bool steep = std::llabs(dy) > std::llabs(dx);
+  const int aheadRows = steep ? (dy < 0 ? -kAhead : kAhead) : 0;
+  const int aheadColumns = steep ? static_cast<int>(dx * kAhead / std::llabs(dy)) : 0;
   WithRop2(ink.rop2, [&](auto combine) {
     WalkLine(a, b, [&](std::int32_t x, std::int32_t y) {
+      if (steep) {
+        const int ay = y + aheadRows;
+        const int ax = x + aheadColumns;
+        if (static_cast<std::uint32_t>(ay) < static_cast<std::uint32_t>(height) &&
+            static_cast<std::uint32_t>(ax) < static_cast<std::uint32_t>(width)) {
+          __builtin_prefetch(bitmap.Row(ay) + ax, 1);
+        }
+      }
       if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(width) &&
           static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(height)) {
         std::uint32_t* p = bitmap.Row(y) + x;
@@ -237,7 +337,7 @@ BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
   if (dc == nullptr || points == nullptr || count < 2) return FALSE;
   const PenInUse pen = CurrentPen(*dc);
   if (!pen.drawn) return TRUE;
-  BitmapObject* bitmap = TargetBitmap(*dc);
+  BitmapObject* bitmap = PrepareTarget(*dc);
   if (bitmap == nullptr) return FALSE;
   if (!closed && count == 2 && pen.width == 1 && pen.style == PS_SOLID && !dc->state.hasClip) {
     DrawThinSolidLine(*dc, *bitmap, ToDevice(dc->state, points[0]), ToDevice(dc->state, points[1]), pen.color);
@@ -253,6 +353,11 @@ BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
 
 struct DeviceBox {
   int left, top, right, bottom;
+  // Sizes and centres in wider arithmetic: a box may span the whole integer range.
+  std::int64_t Width() const { return static_cast<std::int64_t>(right) - left; }
+  std::int64_t Height() const { return static_cast<std::int64_t>(bottom) - top; }
+  double CentreX() const { return (static_cast<double>(left) + right - 1) / 2.0; }
+  double CentreY() const { return (static_cast<double>(top) + bottom - 1) / 2.0; }
 };
 
 DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bottom) {
@@ -275,22 +380,34 @@ struct EllipseRows {
 
 EllipseRows EllipseSpans(const DeviceBox& box, double grow) {
   EllipseRows result;
-  const double cx = (box.left + box.right - 1) / 2.0;
-  const double cy = (box.top + box.bottom - 1) / 2.0;
-  const double a = (box.right - box.left) / 2.0 + grow;
-  const double b = (box.bottom - box.top) / 2.0 + grow;
+  const double cx = box.CentreX();
+  const double cy = box.CentreY();
+  const double a = static_cast<double>(box.Width()) / 2.0 + grow;
+  const double b = static_cast<double>(box.Height()) / 2.0 + grow;
   if (a <= 0 || b <= 0) return result;
-  result.top = static_cast<int>(std::floor(cy - b)) - 1;
-  const int bottom = static_cast<int>(std::ceil(cy + b)) + 1;
+  result.top = static_cast<int>(std::max<double>(std::floor(cy - b) - 1, Visible.top - 1));
+  const int bottom = static_cast<int>(std::min<double>(std::ceil(cy + b) + 1, Visible.bottom + 1));
+  if (bottom < result.top) return result;
   result.rows.reserve(static_cast<std::size_t>(bottom - result.top + 1));
+  // Rows below the centre repeat the rows as far above it (the distances are exact halves).
+  const std::int64_t mirrorSum = static_cast<std::int64_t>(box.top) + box.bottom - 1;
   for (int y = result.top; y <= bottom; ++y) {
+    const std::int64_t mirror = mirrorSum - y;
+    if (mirror < y && mirror >= result.top) {
+      result.rows.push_back(result.rows[static_cast<std::size_t>(mirror - result.top)]);
+      continue;
+    }
     const double dy = (y - cy) / b;
     if (dy * dy > 1) {
       result.rows.push_back({0, 0});
       continue;
     }
     const double half = a * std::sqrt(1 - dy * dy);
-    result.rows.push_back({static_cast<int>(std::ceil(cx - half - 1e-9)), static_cast<int>(std::floor(cx + half + 1e-9)) + 1});
+    // Cut to the visible columns, keeping a pixel beyond them so that the edge of a cut row is
+    // not taken for the ellipse's outline.
+    const double left = std::max<double>(std::ceil(cx - half - 1e-9), Visible.left - 1);
+    const double right = std::min<double>(std::floor(cx + half + 1e-9) + 1, Visible.right + 1);
+    result.rows.push_back({static_cast<int>(left), static_cast<int>(std::max(left, right))});
   }
   return result;
 }
@@ -305,9 +422,10 @@ std::pair<int, int> InteriorRow(const EllipseRows& e, int y) {
 }
 
 // Outline and interior of an ellipse box for the pen (null pen: interior only, one pixel less
-// right and below).
+// right and below). A null interior is not collected.
 void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, SpanSet* outline, SpanSet* interior) {
   if (!pen.drawn) {
+    if (interior == nullptr) return;
     const EllipseRows fill = EllipseSpans(DeviceBox{box.left, box.top, box.right - 1, box.bottom - 1}, 0);
     for (std::size_t i = 0; i < fill.rows.size(); ++i) {
       interior->Add(fill.top + static_cast<int>(i), fill.rows[i].first, fill.rows[i].second);
@@ -316,7 +434,9 @@ void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, SpanSet* outline
   }
   const double half = (pen.width - 1) / 2.0;
   const EllipseRows outer = EllipseSpans(box, half);
-  const EllipseRows inner = pen.width > 1 ? EllipseSpans(box, -half) : outer;
+  EllipseRows shrunk;
+  if (pen.width > 1) shrunk = EllipseSpans(box, -half);
+  const EllipseRows& inner = pen.width > 1 ? shrunk : outer;
   for (std::size_t i = 0; i < outer.rows.size(); ++i) {
     const int y = outer.top + static_cast<int>(i);
     const auto row = outer.rows[i];
@@ -328,7 +448,7 @@ void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, SpanSet* outline
     }
     outline->Add(y, row.first, hole.first);
     outline->Add(y, hole.second, row.second);
-    interior->Add(y, hole.first, hole.second);
+    if (interior) interior->Add(y, hole.first, hole.second);
   }
 }
 
@@ -352,8 +472,8 @@ struct ArcRange {
 
 ArcRange MakeArcRange(const DeviceBox& box, POINT start, POINT end, int direction) {
   ArcRange range;
-  range.cx = (box.left + box.right - 1) / 2.0;
-  range.cy = (box.top + box.bottom - 1) / 2.0;
+  range.cx = box.CentreX();
+  range.cy = box.CentreY();
   if (direction == AD_CLOCKWISE) std::swap(start, end);
   const double a0 = std::atan2(range.cy - start.y, start.x - range.cx);
   const double a1 = std::atan2(range.cy - end.y, end.x - range.cx);
@@ -365,10 +485,10 @@ ArcRange MakeArcRange(const DeviceBox& box, POINT start, POINT end, int directio
 
 // Where the radial at the angle meets the ellipse of the box, as the nearest pixel.
 POINT RadialPoint(const DeviceBox& box, double angle) {
-  const double cx = (box.left + box.right - 1) / 2.0;
-  const double cy = (box.top + box.bottom - 1) / 2.0;
-  const double a = (box.right - box.left - 1) / 2.0;
-  const double b = (box.bottom - box.top - 1) / 2.0;
+  const double cx = box.CentreX();
+  const double cy = box.CentreY();
+  const double a = static_cast<double>(box.Width() - 1) / 2.0;
+  const double b = static_cast<double>(box.Height() - 1) / 2.0;
   const double c = std::cos(angle), s = std::sin(angle);
   const double q = (a > 0 && b > 0) ? 1 / std::sqrt((c / a) * (c / a) + (s / b) * (s / b)) : 0;
   return POINT{static_cast<int>(std::floor(cx + q * c + 0.5)), static_cast<int>(std::floor(cy - q * s + 0.5))};
@@ -395,9 +515,9 @@ enum class ArcShape { kArc, kPie, kChord };
 
 BOOL DrawArcShape(HDC handle, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, ArcShape shape) {
   DcObject* dc = Find(handle);
-  if (dc == nullptr) return FALSE;
+  if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
-  if (box.right - box.left < 1 || box.bottom - box.top < 1) return FALSE;
+  if (box.Width() < 1 || box.Height() < 1) return FALSE;
   const POINT start = ToDevice(dc->state, POINT{xs, ys});
   const POINT end = ToDevice(dc->state, POINT{xe, ye});
   const ArcRange range = MakeArcRange(box, start, end, dc->state.arcDirection);
@@ -421,7 +541,9 @@ BOOL DrawArcShape(HDC handle, int left, int top, int right, int bottom, int xs, 
     // The side of the chord that holds the middle of the arc.
     const double mid = range.start + range.sweep / 2;
     const double mx = range.cx + std::cos(mid), my = range.cy - std::sin(mid);
-    auto side = [&](double x, double y) { return (to.x - from.x) * (y - from.y) - (to.y - from.y) * (x - from.x); };
+    auto side = [&](double x, double y) {
+      return (static_cast<double>(to.x) - from.x) * (y - from.y) - (static_cast<double>(to.y) - from.y) * (x - from.x);
+    };
     const bool midSide = side(mx, my) > 0;
     fill = Filtered(inside, [&](int x, int y) {
       const double v = side(x, y);
@@ -463,6 +585,9 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
   }
   SpanSet fill;
   std::vector<std::pair<double, int>> crossings;
+  if (!PrepareTarget(*dc)) return FALSE;
+  top = std::max<int>(top, Visible.top);
+  bottom = std::min<int>(bottom, Visible.bottom);
   for (int y = top; y < bottom; ++y) {
     crossings.clear();
     for (int i = 0; i < count; ++i) {
@@ -473,7 +598,8 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
       const POINT upper = down ? a : b;
       const POINT lower = down ? b : a;
       if (y < upper.y || y >= lower.y) continue;
-      const double x = upper.x + static_cast<double>(y - upper.y) * (lower.x - upper.x) / (lower.y - upper.y);
+      const double x = upper.x + (static_cast<double>(y) - upper.y) * (static_cast<double>(lower.x) - upper.x) /
+                                     (static_cast<double>(lower.y) - upper.y);
       crossings.push_back({x, down ? 1 : -1});
     }
     std::sort(crossings.begin(), crossings.end());
@@ -482,7 +608,9 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
       winding += crossings[k].second;
       const bool in = dc->state.polyFillMode == ALTERNATE ? (k % 2 == 0) : winding != 0;
       if (!in) continue;
-      fill.Add(y, static_cast<int>(std::ceil(crossings[k].first)), static_cast<int>(std::ceil(crossings[k + 1].first)));
+      const double x0 = std::clamp<double>(std::ceil(crossings[k].first), Visible.left, Visible.right);
+      const double x1 = std::clamp<double>(std::ceil(crossings[k + 1].first), Visible.left, Visible.right);
+      fill.Add(y, static_cast<int>(x0), static_cast<int>(x1));
     }
   }
   const PenInUse pen = CurrentPen(*dc);
@@ -495,35 +623,38 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   DcObject* dc = Find(handle);
   if (dc == nullptr) return FALSE;
+  if (!PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
   SpanSet fill, on, gaps;
   if (!pen.drawn) {
-    fill.AddRect(RECT{box.left, box.top, box.right - 1, box.bottom - 1});
+    fill.AddRect(ClampToVisible(RECT{box.left, box.top, box.right - 1, box.bottom - 1}));
     PaintFill(*dc, fill, nullptr);
     return TRUE;
   }
-  if (box.right - box.left < 1 || box.bottom - box.top < 1) return TRUE;
-  if (pen.width == 1 && (box.right - box.left == 1 || box.bottom - box.top == 1)) {
-    on.AddRect(RECT{box.left, box.top, box.right, box.bottom});
+  if (box.Width() < 1 || box.Height() < 1) return TRUE;
+  if (pen.width == 1 && (box.Width() == 1 || box.Height() == 1)) {
+    on.AddRect(ClampToVisible(RECT{box.left, box.top, box.right, box.bottom}));
   } else {
     const POINT path[] = {{box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
     CollectPath(pen, path, 4, true, false, &on, OpaqueGaps(*dc, &gaps));
   }
-  fill.AddRect(RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1});
+  fill.AddRect(ClampToVisible(RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}));
   PaintFillAndOutline(*dc, pen, fill, on, gaps);
   return TRUE;
 }
 
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   DcObject* dc = Find(handle);
-  if (dc == nullptr) return FALSE;
+  if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
   SpanSet outline, interior;
-  EllipseCoverage(box, pen, &outline, &interior);
+  Ink brushInk;
+  const bool filled = BrushInk(*dc, dc->state.brush, &brushInk);
+  EllipseCoverage(box, pen, &outline, filled ? &interior : nullptr);
   // The pieces are disjoint by construction: no subtraction needed.
-  PaintFill(*dc, interior, nullptr);
+  if (filled) PaintFill(*dc, interior, nullptr);
   if (pen.drawn) {
     SpanSet gaps;
     PaintOutline(*dc, pen, outline, gaps);

@@ -7,9 +7,10 @@ void SpanSet::AddRect(const RECT& rect) {
 }
 
 void SpanSet::Normalize() {
-  std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
-    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-  });
+  if (inOrder_) return;
+  auto before = [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; };
+  // Shapes mostly add their spans in order already.
+  if (!std::is_sorted(spans_.begin(), spans_.end(), before)) std::sort(spans_.begin(), spans_.end(), before);
   std::size_t out = 0;
   for (std::size_t i = 0; i < spans_.size(); ++i) {
     if (out > 0 && spans_[out - 1].y == spans_[i].y && spans_[i].x0 <= spans_[out - 1].x1) {
@@ -19,6 +20,7 @@ void SpanSet::Normalize() {
     }
   }
   spans_.resize(out);
+  inOrder_ = true;
 }
 
 namespace {

@@ -18,12 +18,21 @@ class SpanSet {
  public:
   // Spans may be added in any order and may overlap until Normalize is called.
   void Add(std::int32_t y, std::int32_t x0, std::int32_t x1) {
-    if (x0 < x1) spans_.push_back({y, x0, x1});
+    if (x0 >= x1) return;
+    // Spans added in order, apart from one another, keep the set normalized as it grows.
+    if (inOrder_ && !spans_.empty()) {
+      const Span& last = spans_.back();
+      inOrder_ = y > last.y || (y == last.y && x0 > last.x1);
+    }
+    spans_.push_back({y, x0, x1});
   }
   void AddRect(const RECT& rect);
   // Sorts by row and column and merges overlapping and touching spans.
   void Normalize();
-  void Clear() { spans_.clear(); }
+  void Clear() {
+    spans_.clear();
+    inOrder_ = true;
+  }
   bool Empty() const { return spans_.empty(); }
   const std::vector<Span>& Spans() const { return spans_; }
 
@@ -41,4 +50,5 @@ class SpanSet {
 
  private:
   std::vector<Span> spans_;
+  bool inOrder_ = true;
 };

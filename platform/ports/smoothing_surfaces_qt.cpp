@@ -1,4 +1,6 @@
-#include "platform/render/smoothing_surfaces.h"
+#include "platform/ports/smoothing_surfaces.h"
+
+#include "core/model/sketch/preferences.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -9,6 +11,8 @@
 #include <vector>
 
 std::int32_t GdiplusAvailable = 0;
+
+std::int32_t SmoothingPreference() { return std::clamp(Preferences.antiAliasingMode, 0, 2); }
 
 struct GdiplusSurface {
   HDC dc;

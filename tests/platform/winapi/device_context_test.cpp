@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -270,6 +271,67 @@ TEST(DeviceContext, BitmapCreationCanBeMadeToFail) {
   EXPECT_TRUE(made);
   DeleteObject(made);
   EXPECT_FALSE(CreateBitmap(0, 10, 1, 32, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// Shapes are worked out only where they can be seen: a dotted line from far outside gives the
+// same pixels as when its whole length lies inside a big bitmap, and shapes with coordinates at
+// the ends of the integer range draw at once without growing memory.
+TEST(DeviceContext, FarCoordinatesCostNothingAndChangeNoVisiblePixel) {
+  HPEN dotted = CreatePen(PS_DASHDOT, 0, RGB(0, 0, 0));
+  PixelCanvas small(40, 30);
+  PixelCanvas big(700, 400);
+  for (PixelCanvas* c : {&small, &big}) SelectObject(c->dc, dotted);
+  const POINT far[] = {{-300, -150}, {340, 170}, {-250, 160}};
+  Polyline(small.dc, far, 3);
+  SetViewportOrgEx(big.dc, 300, 150, nullptr);
+  Polyline(big.dc, far, 3);
+  SetViewportOrgEx(big.dc, 0, 0, nullptr);
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(small.At(x, y), big.At(x + 300, y + 150)) << x << "," << y;
+  }
+  for (PixelCanvas* c : {&small, &big}) SelectObject(c->dc, GetStockObject(BLACK_PEN));
+  DeleteObject(dotted);
+
+  PixelCanvas canvas(30, 20);
+  SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+  constexpr int kFar = 2000000000;
+  EXPECT_TRUE(Rectangle(canvas.dc, -kFar, -kFar, kFar, kFar));
+  EXPECT_EQ(canvas.At(15, 10), RGB(0, 0, 0));
+  canvas.Fill(RGB(255, 255, 255));
+  EXPECT_TRUE(Ellipse(canvas.dc, -kFar, -kFar, kFar, kFar));
+  EXPECT_EQ(canvas.At(15, 10), RGB(0, 0, 0));
+  const POINT huge[] = {{-kFar, -kFar}, {kFar, 0}, {0, kFar}};
+  EXPECT_TRUE(Polygon(canvas.dc, huge, 3));
+  HPEN wide = CreatePen(PS_SOLID, 9, RGB(0, 0, 255));
+  HPEN old = SelectObject(canvas.dc, wide);
+  MoveToEx(canvas.dc, -kFar, 10, nullptr);
+  EXPECT_TRUE(LineTo(canvas.dc, kFar, 10));
+  EXPECT_EQ(canvas.At(15, 10), RGB(0, 0, 255));
+  EXPECT_TRUE(Arc(canvas.dc, -kFar, -kFar, kFar, kFar, 0, 0, 10, 10));
+  SelectObject(canvas.dc, old);
+  DeleteObject(wide);
+  SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceContext, BlitsOfFarAreasTouchOnlyTheBitmap) {
+  PixelCanvas canvas(10, 10);
+  constexpr int kFar = 2000000000;
+  EXPECT_TRUE(PatBlt(canvas.dc, -kFar, -kFar, kFar, kFar, BLACKNESS));  // ends at -1: nothing
+  EXPECT_EQ(canvas.At(0, 0), RGB(255, 255, 255));
+  EXPECT_TRUE(PatBlt(canvas.dc, -kFar, -kFar, INT32_MAX, INT32_MAX, BLACKNESS));
+  EXPECT_EQ(canvas.At(9, 9), RGB(0, 0, 0));
+  PixelCanvas source(4, 4, RGB(1, 2, 3));
+  EXPECT_TRUE(StretchBlt(canvas.dc, 0, 0, 10, 10, source.dc, -kFar, -kFar, INT32_MAX, INT32_MAX, SRCCOPY));
+  EXPECT_TRUE(BitBlt(canvas.dc, 0, 0, 10, 10, source.dc, 2, 2, SRCCOPY));
+  EXPECT_EQ(canvas.At(1, 1), RGB(1, 2, 3));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <vector>
 
 #include "core/foundation/short_geometry.h"
+#include "core/model/drawing/print_scaling.h"
 #include "core/model/sketch/display_metrics.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/arc_stepper.h"
@@ -202,6 +204,63 @@ TEST(DrawArrowhead, DrawsTwoStrokesEndingAtTheTip) {
   EXPECT_EQ(canvas.At(22, 24), kBlack);
   EXPECT_EQ(canvas.At(30, 20), kWhite);  // the tip is each stroke's last pixel
   EXPECT_GT(CountNonWhite(canvas), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The renderers' primitives, like the device's own shapes, take themselves away when drawn twice
+// in NOT: each touches a pixel once, also when an arc is stepped in batches.
+TEST(Primitives, DrawnTwiceWithNotGiveTheImageBack) {
+  CurrentSketchWithColours sketch(0xFFFFFF, 0x0000FF);
+  struct Case {
+    const char* name;
+    void (*draw)(DrawingPort*);
+  } cases[] = {
+      {"clipped line", [](DrawingPort* p) { DrawClippedLine(p, -50, 5, 300, 190); }},
+      {"small circle", [](DrawingPort* p) { DrawWholeCircle(p, 100, 100, 40.3, 0, 0, 1, false); }},
+      {"stepped circle", [](DrawingPort* p) { DrawWholeCircle(p, 100, 1100, 1010, 0, 0, 1, false); }},
+      {"thick arc", [](DrawingPort* p) {
+         ArcStepper arc{};
+         arc.cx = 100;
+         arc.cy = 100;
+         arc.rx = arc.ry = 60;
+         arc.startAngle = 0.5;
+         arc.endAngle = 4.0;
+         DrawCircleOrArc(p, &arc, 0, 0, 2, false);
+       }},
+      {"disk", [](DrawingPort* p) { FillDiskShape(p, 90, 80, 33.4); }},
+  };
+  for (const Case& c : cases) {
+    PixelCanvas canvas(200, 200);
+    canvas.FillRandom(17);
+    const auto original = canvas.Pixels();
+    DrawingPort port{};
+    port.targetDc = canvas.dc;
+    port.lineClip = RECT{0, 0, 200, 200};
+    SetROP2(canvas.dc, R2_NOT);
+    c.draw(&port);
+    EXPECT_NE(canvas.Pixels(), original) << c.name;
+    c.draw(&port);
+    EXPECT_EQ(canvas.Pixels(), original) << c.name;
+  }
+}
+
+// While a scaled pass runs, drawing masks every floating-point exception, whatever the caller
+// had enabled.
+TEST(Primitives, ScaledPassesDrawWithFloatingPointExceptionsMasked) {
+  CurrentSketchWithColours sketch(0xFFFFFF, 0x0000FF);
+  PixelCanvas canvas(50, 50);
+  DrawingPort port{};
+  port.targetDc = canvas.dc;
+  ScaledDrawing.scaledDrawing = 1;
+  feenableexcept(FE_DIVBYZERO | FE_INVALID);
+  DrawWholeCircle(&port, 25, 25, 10, 0, 0, 1, false);
+  const int trapped = fegetexcept();
+  fedisableexcept(FE_ALL_EXCEPT);
+  ScaledDrawing.scaledDrawing = 0;
+  EXPECT_EQ(trapped, 0);
 }
 
 }  // namespace

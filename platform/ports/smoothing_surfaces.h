@@ -13,6 +13,9 @@ struct GdiplusSurface;
 
 extern std::int32_t GdiplusAvailable;
 
+// The anti-aliased graphics preference, read as 0 never, 1 when speed permits, 2 always.
+std::int32_t SmoothingPreference();
+
 // Starts smoothing when the system allows it and a painter works; StopGdiplus ends it.
 void StartGdiplus(const SystemVersion& version);
 void StopGdiplus();

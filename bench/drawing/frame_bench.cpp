@@ -1,0 +1,102 @@
+// One frame of a busy sketch drawn into a 1280 x 1024 back buffer: the buffer filled with the
+// background, then 10,000 segments and 1,000 circles through the renderers' primitives, with the
+// copy operation and with XOR. Reports milliseconds per frame, and of each part alone.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/ports/drawing_port.h"
+#include "platform/render/primitives.h"
+#include "platform/render/renderer_state.h"
+#include "platform/winapi/gdi.h"
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+constexpr int kSegmentCount = 10000;
+constexpr int kCircleCount = 1000;
+
+struct Scene {
+  std::vector<ShortRect> segments;  // end points as left, top, right, bottom
+  struct Circle {
+    double cx, cy, r;
+  };
+  std::vector<Circle> circles;
+};
+
+// Segments up to 120 pixels long and circles of radius 4 to 120, anywhere in the buffer, from a
+// fixed seed so that runs compare.
+const Scene& TheScene() {
+  static const Scene scene = [] {
+    Scene s;
+    std::mt19937 random(20261219);
+    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), angle(0, 6.2831853), length(4, 120),
+        radius(4, 120);
+    for (int i = 0; i < kSegmentCount; ++i) {
+      const double h = x(random), v = y(random), a = angle(random), l = length(random);
+      s.segments.push_back(ShortRect{static_cast<std::int16_t>(h), static_cast<std::int16_t>(v),
+                                     static_cast<std::int16_t>(h + l * std::cos(a)),
+                                     static_cast<std::int16_t>(v + l * std::sin(a))});
+    }
+    for (int i = 0; i < kCircleCount; ++i) s.circles.push_back({x(random), y(random), radius(random)});
+    return s;
+  }();
+  return scene;
+}
+
+enum Parts { kFill = 1, kSegments = 2, kCircles = 4, kWholeFrame = 7 };
+
+void DrawFrame(benchmark::State& state, int rop2, int parts) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP buffer = CreateCompatibleBitmap(nullptr, kWidth, kHeight);
+  HBITMAP previous = SelectObject(dc, buffer);
+  HBRUSH background = CreateSolidBrush(RGB(255, 255, 255));
+  HPEN segmentPen = CreatePen(PS_SOLID, 0, RGB(0, 0, 128));
+  DrawingPort port{};
+  port.targetDc = dc;
+  port.lineClip = RECT{0, 0, kWidth, kHeight};
+  const Scene& scene = TheScene();
+  for (auto _ : state) {
+    if (parts & kFill) {
+      SelectObject(dc, background);
+      PatBlt(dc, 0, 0, kWidth, kHeight, PATCOPY);
+    }
+    SetROP2(dc, rop2);
+    if (parts & kSegments) {
+      HPEN old = SelectObject(dc, segmentPen);
+      for (const ShortRect& s : scene.segments) DrawClippedLine(&port, s.left, s.top, s.right, s.bottom);
+      SelectObject(dc, old);
+    }
+    if (parts & kCircles) {
+      for (const Scene::Circle& c : scene.circles) DrawWholeCircle(&port, c.cx, c.cy, c.r, 0x0000FF, 0, kLineThin, false);
+    }
+    SetROP2(dc, R2_COPYPEN);
+    benchmark::DoNotOptimize(GetPixel(dc, 640, 512));
+  }
+  state.counters["segments"] = (parts & kSegments) ? kSegmentCount : 0;
+  state.counters["circles"] = (parts & kCircles) ? kCircleCount : 0;
+  SelectObject(dc, previous);
+  DeleteObject(buffer);
+  DeleteObject(background);
+  DeleteObject(segmentPen);
+  DeleteDC(dc);
+}
+
+void BM_FrameWithCopy(benchmark::State& state) { DrawFrame(state, R2_COPYPEN, kWholeFrame); }
+void BM_FrameWithXor(benchmark::State& state) { DrawFrame(state, R2_XORPEN, kWholeFrame); }
+// The parts of a frame on their own, to see where its time goes.
+void BM_FillOnly(benchmark::State& state) { DrawFrame(state, R2_COPYPEN, kFill); }
+void BM_SegmentsOnly(benchmark::State& state) { DrawFrame(state, static_cast<int>(state.range(0)), kSegments); }
+void BM_CirclesOnly(benchmark::State& state) { DrawFrame(state, static_cast<int>(state.range(0)), kCircles); }
+
+BENCHMARK(BM_FrameWithCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithXor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentsOnly)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CirclesOnly)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
+
+}  // namespace
