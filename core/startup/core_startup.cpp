@@ -10,6 +10,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/tools/interaction/interaction_startup.h"
 
 const char* RangeSeparatorText = "";
 const char* EllipsisText = "";
@@ -78,6 +79,7 @@ bool CoreStartup() {
     return false;
   }
   ResetStatusPrompt();
+  InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/points.h"
@@ -45,10 +46,10 @@ constexpr ObjectClassRow ObjectClassTable[] = {
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // ActionButton
     /* 11 */ {   11, kHeaderSize,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
-    /* 12 */ {   12, kHeaderSize,     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
-    /* 13 */ {   13, kHeaderSize,     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // ArcInterior
+    /* 12 */ {   12, sizeof(ObjectRecord) + sizeof(ArcData),     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
+              nullptr, nullptr, ScaledDrawArc, nullptr, HitArc, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
+    /* 13 */ {   13, sizeof(ObjectRecord) + sizeof(ArcData),     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
+              nullptr, nullptr, ScaledDrawArc, nullptr, HitArcInterior, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // ArcInterior
     /* 14 */ {   14, kHeaderSize,     6,    0,   7,     9,   14,    0,   0,       0,     0,    0,      3,
               ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IterationRule
     /* 15 */ {   15, kHeaderSize,     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
