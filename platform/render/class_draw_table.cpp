@@ -22,8 +22,8 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis
     /* 10 */ {nullptr,                   nullptr},                         // action button
     /* 11 */ {nullptr,                   nullptr},                         // calculation
-    /* 12 */ {nullptr,                   nullptr},                         // arc
-    /* 13 */ {nullptr,                   nullptr},                         // arc interior
+    /* 12 */ {DrawArcObject,             HighlightArcObject},              // arc
+    /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule
     /* 15 */ {nullptr,                   nullptr},                         // iterated image
     /* 16 */ {nullptr,                   nullptr},                         // picture

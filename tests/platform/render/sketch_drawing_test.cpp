@@ -24,8 +24,8 @@ struct Figure {
   std::vector<ObjectRecord*> objects;
 };
 
-// Points, a segment, a ray and a line, a circle with its interior, a quadrilateral's interior and
-// two axes.
+// Points, a segment, a ray and a line, a circle with its interior, a quadrilateral's interior,
+// two axes, arcs with a sector and an arc segment, and an arc through three points in a line.
 Figure BuildFigure(DrawnSketch& s) {
   Figure f;
   ObjectRecord* a = s.Free(40, 40);
@@ -46,6 +46,14 @@ Figure BuildFigure(DrawnSketch& s) {
   f.objects.push_back(s.Make(CircleInteriorConstruction, {f.objects[10]}));
   f.objects.push_back(s.Make(AxisThroughOriginConstruction, {origin, s.Free(240, 190)}, horizontal));
   f.objects.push_back(s.Make(AxisThroughOriginConstruction, {origin, s.Free(200, 150)}, vertical));
+  ObjectRecord* arc = s.Make(ArcThroughThreePointsConstruction, {s.Free(130, 200), s.Free(160, 175), s.Free(190, 200)});
+  f.objects.push_back(arc);
+  f.objects.push_back(s.Make(ArcSectorConstruction, {arc}));
+  ObjectRecord* other = s.Make(ArcThroughThreePointsConstruction, {s.Free(250, 150), s.Free(280, 130), s.Free(300, 160)});
+  f.objects.push_back(other);
+  f.objects.push_back(s.Make(ArcSegmentConstruction, {other}));
+  // Three points in a line: an arc that has become a segment.
+  f.objects.push_back(s.Make(ArcThroughThreePointsConstruction, {s.Free(20, 200), s.Free(60, 210), s.Free(100, 220)}));
   // Solid lines: the gaps of a dotted pen take the background colour, over whatever lies below.
   for (ObjectRecord* object : f.objects) {
     object->colour = 0x804020;
