@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/expr/calculation_objects.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
@@ -78,6 +79,7 @@ bool CoreStartup() {
     FreeMemoryCushion();
     return false;
   }
+  InstallCalculationClass();
   ResetStatusPrompt();
   InstallInteraction();
   PendingCommand.raised = 0;
@@ -89,6 +91,7 @@ bool CoreStartup() {
 void CoreShutdown() {
   // Only a quit keeps the preferences: the command word stays after the request was taken.
   if (PendingCommand.code != 0) WritePreferencesFile();
+  UninstallCalculationClass();
   StreamsShutdown();
   FreeStatusPromptText();
   FreeMemoryCushion();

@@ -3,10 +3,12 @@
 #include <iterator>
 
 #include "core/model/objects/arcs.h"
+#include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_records.h"
 #include "core/model/objects/independent_objects.h"
 #include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/parametric_colour.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
@@ -96,7 +98,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 49 */ {  45,    7,  46,  10,   0x000,  60, 0x00001,   50,  21,    9,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureSlopeConstruction
     /* 50 */ {  46,    7,  43,  10,   0x000,  98, 0x00001,   51,  21,   10,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureRadiusConstruction
     /* 51 */ {  47,    7,  46,  10,   0x000,  73, 0x00001,  107,  21,   11,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureRatioConstruction
-    /* 52 */ {  48,   11,  28,  11,   0x000,  61, 0x00041,  112,  21,   12,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // CalculationOfValuesConstruction
+    /* 52 */ {  48,   11,  28,  11,   0x000,  61, 0x00041,  112,  21,   12,  0,  -1,    6,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // CalculationOfValuesConstruction
     /* 53 */ {  49,    0,  29,   0,   0x000,  65, 0x00001,   55,  21,   18,  2,  -1,    7,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinatesConstruction
     /* 54 */ {  50,    0,  31,   0,   0x000,  67, 0x00001,   56,  21,   18,  2,  -1,   13,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // LinearEquationConstruction
     /* 55 */ {  51,    0,  32,   0,   0x000,  69, 0x00001,   56,  21,   18,  2,  -1,   37,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // QuadraticEquationConstruction
@@ -119,12 +121,12 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 72 */ {  68,    1,  53,   3,   0x000,  82, 0x00001,   65,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), PlotPoint, TransferPlottedPointRecord},  // PlotPointPolarConstruction
     /* 73 */ {  69,    1,  53,   3,   0x000,  83, 0x00001,   66,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresRectangularConstruction
     /* 74 */ {  70,    1,  53,   3,   0x000,  83, 0x00041,   67,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresPolarConstruction
-    /* 75 */ {  71,   11,  54,  11,   0x000,  61, 0x00201,   68,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // FunctionDefinitionConstruction
+    /* 75 */ {  71,   11,  54,  11,   0x000,  61, 0x00201,   68,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // FunctionDefinitionConstruction
     /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), nullptr, nullptr},  // FunctionPlotConstruction
     /* 77 */ {  73,    0,  56,   0,   0x000,  88, 0x00081,   70,  21,   18,  0,  -1,   -2,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MergedTextConstruction
     /* 78 */ {  74,    0,  29,   0,   0x000,  65, 0x00001,   72,  21,   18,  0,  -1,    8,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePolarCoordinatesConstruction
-    /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), nullptr, nullptr},  // ParametricColourConstruction
-    /* 80 */ {  78,   11,  59,   9,   0x000,  93, 0x00201,   95,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // DerivativeConstruction
+    /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), UpdateParametricColor, TransferColorParameters},  // ParametricColourConstruction
+    /* 80 */ {  78,   11,  59,   9,   0x000,  93, 0x00201,   95,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // DerivativeConstruction
     /* 81 */ {  79,   12,  24,   1,   0x006,  95, 0x06001,   87,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), UpdateArcOnCircle, nullptr},  // ArcOnCircleConstruction
     /* 82 */ {  80,   12,  24,   1,   0x00e,   2, 0x06001,   88,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), UpdateArcOnCircle, nullptr},  // ArcByCentreAndTwoPointsConstruction
     /* 83 */ {  81,   12,  24,   1,   0x00e,   2, 0x04001,   89,  21,   18,  0,  -1,   -1,   12, Drag("00000/00000/00000"), UpdateArcThroughThreePoints, nullptr},  // ArcThroughThreePointsConstruction

@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "core/model/objects/arcs.h"
+#include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
+#include "core/model/objects/default_class_routines.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
@@ -44,8 +46,8 @@ constexpr ObjectClassRow ObjectClassTable[] = {
               nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, nullptr},  // Axis
     /* 10 */ {   10, kHeaderSize,     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // ActionButton
-    /* 11 */ {   11, kHeaderSize,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
+    /* 11 */ {   11, kHeaderSize + kCalculationDataRoom,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitCalculationObject, DestroyCalculationObject, TransferBoundsData, CopyCalculationObjectValue, MapBoundsByCentre, TransferCalculationObjectRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
     /* 12 */ {   12, sizeof(ObjectRecord) + sizeof(ArcData),     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
               nullptr, nullptr, ScaledDrawArc, nullptr, HitArc, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
     /* 13 */ {   13, sizeof(ObjectRecord) + sizeof(ArcData),     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,

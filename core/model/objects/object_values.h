@@ -1,6 +1,7 @@
 // The numeric value of a value-carrying object (a measurement, a calculation, a parameter) as
 // the geometry reads it: axes and circles by a distance value, points plotted from values.
-// The classes that carry values install the provider; without one no object has a value.
+// Calculations and parameters answer through their class once it is installed; the provider
+// answers for the other classes (and for every object in tests that stand in for values).
 #pragma once
 
 struct ObjectRecord;
