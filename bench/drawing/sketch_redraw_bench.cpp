@@ -98,14 +98,14 @@ void BM_UpdateRectangleRedraw(benchmark::State& state) {
   BusySketch& busy = TheSketch();
   SetCurrentSketch(busy.sketch.sketch, nullptr);
   ObjectRecord* point = busy.points[17];
-  const RealPoint home = PointPosition(point);
+  static const RealPoint home = PointPosition(point);  // every repetition starts from the same place
   HDC dc = busy.sketch.port.targetDc;
   std::int64_t area = 0;
   int step = 0;
   for (auto _ : state) {
     SketchRecord* sketch = busy.sketch.sketch;
     sketch->updateRect = kEmptyShortRect;
-    const double shift = (++step % 2) ? 30 : 0;
+    const double shift = (++step % 2) != 0 ? 30 : 0;
     busy.sketch.MovePoint(point, home.h + shift, home.v);
     ShortRect update = sketch->updateRect;
     ShortRectIntersect(&busy.sketch.sketch->visibleArea, &update);
@@ -117,6 +117,7 @@ void BM_UpdateRectangleRedraw(benchmark::State& state) {
     RestoreDC(dc, level);
     sketch->updateRect = kEmptyShortRect;
   }
+  busy.sketch.MovePoint(point, home.h, home.v);
   state.counters["pixels"] = benchmark::Counter(static_cast<double>(area), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UpdateRectangleRedraw)->Unit(benchmark::kMillisecond);
