@@ -25,7 +25,7 @@ struct Figure {
 };
 
 // Points, a segment, a ray and a line, a circle with its interior, a quadrilateral's interior,
-// two axes, arcs with a sector and an arc segment, and an arc through three points in a line.
+// two axes with their grid, arcs with a sector and an arc segment, and an arc through three points in a line.
 Figure BuildFigure(DrawnSketch& s) {
   Figure f;
   ObjectRecord* a = s.Free(40, 40);
@@ -52,6 +52,9 @@ Figure BuildFigure(DrawnSketch& s) {
   ObjectRecord* other = s.Make(ArcThroughThreePointsConstruction, {s.Free(250, 150), s.Free(280, 130), s.Free(300, 160)});
   f.objects.push_back(other);
   f.objects.push_back(s.Make(ArcSegmentConstruction, {other}));
+  // The axes' coordinate system, drawn as a rectangular grid of lines over the whole view.
+  std::int32_t rectangular[4] = {2, 0, 0, 0};
+  f.objects.push_back(s.Make(CoordinateSystemOfAxesConstruction, {f.objects[13], f.objects[14]}, rectangular));
   // Three points in a line: an arc that has become a segment.
   f.objects.push_back(s.Make(ArcThroughThreePointsConstruction, {s.Free(20, 200), s.Free(60, 210), s.Free(100, 220)}));
   // Solid lines: the gaps of a dotted pen take the background colour, over whatever lies below.
