@@ -232,24 +232,8 @@ void SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
 }  // namespace
 
 void SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level) {
-  const std::size_t length = std::strlen(text);
-  char* copy = nullptr;
-  if (length > kLabelInlineCapacity) {
-    copy = static_cast<char*>(AllocCoreMemory(length + 1, 0));
-    if (copy == nullptr) return;
-    std::memcpy(copy, text, length + 1);
-  }
-  LabelRecord& label = button->label;
-  const auto shown = label.shown;
-  ClearLabelRecord(&label);
-  label.shown = shown;
-  if (copy != nullptr) {
-    label.text.heapText = copy;
-    label.length = static_cast<std::uint16_t>(length);
-  } else {
-    std::memcpy(label.text.inlineText, text, length);
-  }
-  label.level = level;
+  if (SetLabelRecordText(&button->label, text, static_cast<std::int32_t>(std::strlen(text))) != kResultSuccess) return;
+  button->label.level = level;
   button->textStyle.labelBoxWidth = -1;
 }
 
