@@ -1,0 +1,42 @@
+// The sketch view, as far as showing a page goes: a window surface of the platform's device
+// contexts the size of the widget, the drawing port with its back buffer, and a paint that has the
+// core draw the damaged area into the back buffer and puts the buffer on the screen. Scrolling
+// and the mouse come with the full view.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/winapi/gdi.h"
+
+class CScribbleDoc;
+struct DrawingPort;
+struct ShortRect;
+
+class CFGTView : public QWidget {
+ public:
+  explicit CFGTView(CScribbleDoc* document, QWidget* parent = nullptr);
+  ~CFGTView() override;
+
+  CScribbleDoc* GetDocument() const { return document_; }
+  void DetachDocument();
+  DrawingPort* Port() const { return port_; }
+  // Paints the page's update rectangle now (force) or at the next paint.
+  void FlushUpdateRect(bool force);
+  void ClearTraces();
+  // The visible area of the page in sketch coordinates.
+  ShortRect VisibleSketchArea() const;
+  // Redraws the area into the back buffer and onto the window surface; what the paint shows.
+  void RedrawArea(const QRect& area);
+  // The pixels of the window surface as an image (a copy).
+  QImage SurfaceImage() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+
+ private:
+  CScribbleDoc* document_;
+  HWND surface_ = nullptr;
+  DrawingPort* port_ = nullptr;
+};
