@@ -64,3 +64,12 @@ void CChildFrame::StoreWindowSize() {
   document->Record()->settings.windowWidth = static_cast<std::int16_t>(std::min(view_->width(), 32767));
   document->Record()->settings.windowHeight = static_cast<std::int16_t>(std::min(view_->height(), 32767));
 }
+
+DocTemplate* NewFgtDocTemplate() {
+  return new DocTemplate([]() -> Document* { return new CScribbleDoc(); },
+                         [](Document* document) -> MdiChildFrame* {
+                           auto* frame = new CChildFrame(static_cast<CScribbleDoc*>(document));
+                           if (MdiMainFrame* main = TheMainFrame()) main->AddChild(frame);
+                           return frame;
+                         });
+}

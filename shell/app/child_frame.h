@@ -6,6 +6,7 @@
 
 class CFGTView;
 class CScribbleDoc;
+class DocTemplate;
 
 class CChildFrame : public MdiChildFrame {
  public:
@@ -24,3 +25,6 @@ class CChildFrame : public MdiChildFrame {
 
   CFGTView* view_;
 };
+
+// The template of the program's documents: CScribbleDoc in a CChildFrame with a CFGTView.
+DocTemplate* NewFgtDocTemplate();

@@ -12,7 +12,7 @@
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
-#include "shell/view/fgt_view.h"
+#include "shell/document/document_view.h"
 
 extern const FontTableAccess InstalledFontTableAccess;
 
@@ -29,10 +29,10 @@ void RefreshShellCommandGroup(int) { CommandStatesStale = true; }
 bool ReclaimViewBuffers(DrawingPort* asking, std::int32_t level) {
   bool freed = false;
   for (CScribbleDoc* document : OpenScribbleDocs()) {
-    for (CFGTView* view : document->Views()) {
+    for (DocumentView* view : document->Views()) {
       if (view->Port() == nullptr || view->Port() == asking) continue;
       freed = ReleasePortBuffers(view->Port(), level < 2) || freed;
-      view->update();
+      view->InvalidateWhole();
     }
   }
   return freed;

@@ -3,19 +3,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "shell/app/child_frame.h"
 #include "shell/document/document_kinds.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
-
-DocTemplate* NewFgtDocTemplate() {
-  return new DocTemplate([]() -> Document* { return new CScribbleDoc(); },
-                         [](Document* document) -> MdiChildFrame* {
-                           auto* frame = new CChildFrame(static_cast<CScribbleDoc*>(document));
-                           if (MdiMainFrame* main = TheMainFrame()) main->AddChild(frame);
-                           return frame;
-                         });
-}
 
 QString CFgtDocManager::DoPromptFileName(bool open, const QString& suggested) {
   if (HasPrompt()) return DocManager::DoPromptFileName(open, suggested);

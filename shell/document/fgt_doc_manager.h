@@ -16,6 +16,3 @@ class CFgtDocManager : public DocManager {
  private:
   QString initialFolder_;
 };
-
-// The template of the program's documents: CScribbleDoc in a CChildFrame with a CFGTView.
-DocTemplate* NewFgtDocTemplate();

@@ -13,7 +13,7 @@
 #include "core/tools/undo/undo_command.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
-#include "shell/view/fgt_view.h"
+#include "shell/document/document_view.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
 }
 
 void CScribbleDoc::OnCloseDocument() {
-  for (CFGTView* view : views_) view->DetachDocument();
+  for (DocumentView* view : views_) view->DetachDocument();
   views_.clear();
   activeView_ = nullptr;
   Document::OnCloseDocument();
@@ -121,28 +121,28 @@ bool CScribbleDoc::CanSaveToOwnPath() const {
   return Document::CanSaveToOwnPath() && !readOnlyCopy_ && kind_ == SaveKind::kNative;
 }
 
-void CScribbleDoc::AddView(CFGTView* view) {
+void CScribbleDoc::AddView(DocumentView* view) {
   views_.push_back(view);
   if (activeView_ == nullptr) activeView_ = view;
 }
 
-void CScribbleDoc::RemoveView(CFGTView* view) {
+void CScribbleDoc::RemoveView(DocumentView* view) {
   views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
   if (activeView_ == view) activeView_ = views_.empty() ? nullptr : views_.front();
 }
 
-CFGTView* CScribbleDoc::GetActiveView() const { return activeView_; }
+DocumentView* CScribbleDoc::GetActiveView() const { return activeView_; }
 
 void CScribbleDoc::InvalidateViews() {
-  for (CFGTView* view : views_) view->update();
+  for (DocumentView* view : views_) view->InvalidateWhole();
 }
 
 void CScribbleDoc::FlushSketchUpdateRect(bool force) {
-  for (CFGTView* view : views_) view->FlushUpdateRect(force);
+  for (DocumentView* view : views_) view->FlushUpdateRect(force);
 }
 
 void CScribbleDoc::ClearTraces() {
-  for (CFGTView* view : views_) view->ClearTraces();
+  for (DocumentView* view : views_) view->ClearTraces();
 }
 
 void CScribbleDoc::UpdateFrameTitles() {

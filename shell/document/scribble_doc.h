@@ -13,7 +13,7 @@
 
 struct DocumentRecord;
 struct SketchRecord;
-class CFGTView;
+class DocumentView;
 
 class CScribbleDoc : public Document {
  public:
@@ -40,11 +40,11 @@ class CScribbleDoc : public Document {
   // The last result of opening or saving, for the caller that wants more than a yes or no.
   ResultCode LastResult() const { return lastResult_; }
 
-  void AddView(CFGTView* view);
-  void RemoveView(CFGTView* view);
-  const std::vector<CFGTView*>& Views() const { return views_; }
-  CFGTView* GetActiveView() const;
-  void SetActiveView(CFGTView* view) { activeView_ = view; }
+  void AddView(DocumentView* view);
+  void RemoveView(DocumentView* view);
+  const std::vector<DocumentView*>& Views() const { return views_; }
+  DocumentView* GetActiveView() const;
+  void SetActiveView(DocumentView* view) { activeView_ = view; }
   // Repaints every view (the whole area).
   void InvalidateViews();
   // Hands the page's update rectangle to the views and empties it.
@@ -62,8 +62,8 @@ class CScribbleDoc : public Document {
 
   ShellDocument shell_{this};
   DocumentRecord* record_ = nullptr;
-  std::vector<CFGTView*> views_;
-  CFGTView* activeView_ = nullptr;
+  std::vector<DocumentView*> views_;
+  DocumentView* activeView_ = nullptr;
   bool readOnlyCopy_ = false;
   SaveKind kind_ = SaveKind::kNative;
   ResultCode lastResult_ = 0;

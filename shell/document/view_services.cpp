@@ -12,7 +12,7 @@
 #include "core/services/views.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/document/scribble_doc.h"
-#include "shell/view/fgt_view.h"
+#include "shell/document/document_view.h"
 
 namespace {
 
@@ -81,10 +81,10 @@ bool IsPathNotOpen(const char* name) {
 
 void OnDocumentPageChanged(ShellDocument* shell, std::int32_t, std::int32_t) {
   if (CScribbleDoc* document = CScribbleDoc::FromShell(shell)) {
-    for (CFGTView* view : document->Views()) {
+    for (DocumentView* view : document->Views()) {
       if (view->Port() != nullptr && document->GetSketch() != nullptr) {
         // The views show the new page from now on.
-        view->update();
+        view->InvalidateWhole();
       }
     }
     document->UpdateFrameTitles();

@@ -92,30 +92,28 @@ void CFGTView::RedrawArea(const QRect& area) {
   SetCurrentSketch(previous, nullptr);
 }
 
-QImage CFGTView::SurfaceImage() const {
+QImage CFGTView::SurfaceView() const {
   int surfaceWidth = 0;
   int surfaceHeight = 0;
   std::ptrdiff_t rowStep = 0;
-  const std::uint32_t* pixels = surface_ != nullptr ? WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
+  const std::uint32_t* pixels =
+      surface_ != nullptr ? WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
   if (pixels == nullptr) return QImage();
   return QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
-                static_cast<qsizetype>(rowStep * sizeof(std::uint32_t)), QImage::Format_RGB32)
-      .copy();
+                static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
+                QImage::Format_RGB32);
 }
+
+QImage CFGTView::SurfaceImage() const { return SurfaceView().copy(); }
 
 void CFGTView::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect().intersected(rect());
   RedrawArea(area);
   QPainter painter(this);
-  int surfaceWidth = 0;
-  int surfaceHeight = 0;
-  std::ptrdiff_t rowStep = 0;
-  const std::uint32_t* pixels = surface_ != nullptr ? WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
-  if (pixels == nullptr) {
+  const QImage image = SurfaceView();
+  if (image.isNull()) {
     painter.fillRect(area, palette().window());
     return;
   }
-  const QImage image(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
-                     static_cast<qsizetype>(rowStep * sizeof(std::uint32_t)), QImage::Format_RGB32);
   painter.drawImage(area.topLeft(), image, area);
 }

@@ -7,24 +7,25 @@
 #include <QWidget>
 
 #include "platform/winapi/gdi.h"
+#include "shell/document/document_view.h"
 
 class CScribbleDoc;
 struct DrawingPort;
-struct ShortRect;
 
-class CFGTView : public QWidget {
+class CFGTView : public QWidget, public DocumentView {
  public:
   explicit CFGTView(CScribbleDoc* document, QWidget* parent = nullptr);
   ~CFGTView() override;
 
   CScribbleDoc* GetDocument() const { return document_; }
-  void DetachDocument();
-  DrawingPort* Port() const { return port_; }
+  void DetachDocument() override;
+  void InvalidateWhole() override { update(); }
+  DrawingPort* Port() const override { return port_; }
   // Paints the page's update rectangle now (force) or at the next paint.
-  void FlushUpdateRect(bool force);
-  void ClearTraces();
+  void FlushUpdateRect(bool force) override;
+  void ClearTraces() override;
   // The visible area of the page in sketch coordinates.
-  ShortRect VisibleSketchArea() const;
+  ShortRect VisibleSketchArea() const override;
   // Redraws the area into the back buffer and onto the window surface; what the paint shows.
   void RedrawArea(const QRect& area);
   // The pixels of the window surface as an image (a copy).
@@ -36,6 +37,9 @@ class CFGTView : public QWidget {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  // The window surface's pixels without a copy, valid until the surface changes.
+  QImage SurfaceView() const;
+
   CScribbleDoc* document_;
   HWND surface_ = nullptr;
   DrawingPort* port_ = nullptr;
