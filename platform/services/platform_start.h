@@ -1,5 +1,5 @@
-// Starting and stopping the platform layer once the core runs: the locale's number format now,
-// and on the way out the font table and what the drawing layer still holds.
+// Starting and stopping the platform layer once the core runs: the locale's number format and
+// the object classes' draw routines, which are taken back on the way out.
 #pragma once
 
 bool StartPlatformLayer();

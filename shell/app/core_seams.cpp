@@ -4,6 +4,8 @@
 
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
+#include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/core_messages.h"
@@ -103,6 +105,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"mode ender: text editing", false, kEditor},
       {"document file: button page links", false, kButtons},
       {"document file: previous-format reader", false, "the previous-format reader"},
+      {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
       {"font table access", Done.fontTable && fonts == &InstalledFontTableAccess, nullptr},
       {"command-group refresh", Done.commandGroups, nullptr},
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
