@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "core/model/documents/document_record.h"
@@ -26,8 +27,9 @@ CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view
     if (settings.windowWidth > 0) width = settings.windowWidth;
     if (settings.windowHeight > 0) height = settings.windowHeight;
   }
+  wantedViewSize_ = QSize(width, height);
   view_->resize(width, height);
-  resize(sizeHint().expandedTo(QSize(width, height)));
+  resize(width, height);
   QObject::connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnActivated(); });
 }
 
@@ -53,9 +55,18 @@ void CChildFrame::OnActivated() {
   StoreWindowSize();
 }
 
+void CChildFrame::showEvent(QShowEvent* event) {
+  MdiChildFrame::showEvent(event);
+  if (fitted_ || isMaximized()) return;
+  // The frame's title and borders take their share only once it is shown: grow it so that the
+  // view gets the size the document keeps.
+  fitted_ = true;
+  resize(size() + (wantedViewSize_ - view_->size()));
+}
+
 void CChildFrame::resizeEvent(QResizeEvent* event) {
   MdiChildFrame::resizeEvent(event);
-  StoreWindowSize();
+  if (fitted_) StoreWindowSize();
 }
 
 void CChildFrame::StoreWindowSize() {
