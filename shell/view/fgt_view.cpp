@@ -80,6 +80,8 @@ void CFGTView::RedrawArea(const QRect& area) {
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
   sketch->visibleArea = VisibleSketchArea();
+  // The straight renderers clip lines to what the view shows.
+  port_->lineClip = RECT{0, 0, width(), height()};
   PreparePortBuffers(port_);
   const ShortRect shortArea = ToShortRect(area);
   BeginPortUpdate(port_, &shortArea, nullptr);
