@@ -1,5 +1,7 @@
 // Throughput of the intersection kernel and of point-on-path projections: one call per item,
-// over a ring of varied inputs so that nothing folds into a constant. No call allocates.
+// over a ring of varied inputs so that nothing folds into a constant. No call allocates. The arc
+// figures (lines, circles and arcs against arcs whose ranges filter the points; the nearest
+// point of an arc and of a sector's boundary) should reach 15 million calls a second.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include "core/foundation/memory.h"
 #include "core/geometry/geometry_math.h"
 #include "core/geometry/intersections.h"
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -25,15 +28,40 @@ StraightGeometry Straight(double h1, double v1, double h2, double v2) {
   return StraightGeometry{h1, v1, h2, v2, h2 - h1, v2 - v1, (v2 - v1) / (h2 - h1)};
 }
 
+// An arc of storage of its own, set up from its angles.
+struct ArcObject {
+  std::vector<std::uint8_t> storage;
+  ObjectRecord* object;
+  ArcObject(std::int32_t objectClass, std::int32_t category, RealPoint centre, double radius, double start, double end)
+      : storage(sizeof(ObjectRecord) + sizeof(ArcData)) {
+    object = reinterpret_cast<ObjectRecord*>(storage.data());
+    object->objectClass = static_cast<std::uint8_t>(objectClass);
+    object->category = static_cast<std::uint8_t>(category);
+    object->defined = 1;
+    object->changeStamp = 1;
+    ArcData* a = ObjectClassData<ArcData>(object);
+    a->centre = centre;
+    a->radius = radius;
+    a->startAngle = start;
+    a->endAngle = end;
+    a->kind = 1;
+    ArcComputeShape(object, true);
+  }
+};
+
 struct Inputs {
   std::array<StraightGeometry, kRing> lines;
   std::array<RoundGeometry, kRing> circles;
+  std::array<RoundGeometry, kRing> arcs;  // of varied ranges, some reaching past pseudo-angle 8
   std::array<RealPoint, kRing> probes;
   Inputs() {
     for (std::size_t i = 0; i < kRing; ++i) {
       const double a = static_cast<double>(i);
       lines[i] = Straight(-200 + a, -90 + 0.7 * a, 180 - 0.3 * a, 120 - a);
       circles[i] = RoundGeometry{{10 + 0.5 * a, -20 + 0.25 * a}, 80 + 0.1 * a, 1, false, 0, 0};
+      const ArcObject arc(kArcClass, kArcCategory, RealPoint{10 + 0.5 * a, -20 + 0.25 * a}, 80 + 0.1 * a,
+                          -3 + 0.02 * a, 0.5 + 0.01 * a);
+      arcs[i] = ArcRoundGeometry(arc.object);
       probes[i] = RealPoint{-150 + 1.3 * a, 75 - 0.9 * a};
     }
   }
@@ -43,36 +71,62 @@ const Inputs& TheInputs() {
   return inputs;
 }
 
-void BM_IntersectStraightCircle(benchmark::State& state) {
-  const Inputs& in = TheInputs();
+// One intersection an item, the choice alternating: intersect(i, choice, point).
+template <typename Intersect>
+void IntersectOverRing(benchmark::State& state, Intersect intersect) {
   std::size_t i = 0;
   int choice = 1;
   for (auto _ : state) {
     RealPoint point;
-    benchmark::DoNotOptimize(IntersectStraightCircle(&in.lines[i], kStraightLine, &in.circles[i], choice, &point));
+    benchmark::DoNotOptimize(intersect(i, choice, &point));
     benchmark::DoNotOptimize(point);
     i = (i + 1) & (kRing - 1);
     choice = -choice;
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+std::size_t Other(std::size_t i, std::size_t offset) { return (i + offset) & (kRing - 1); }
+
+void BM_IntersectStraightCircle(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  IntersectOverRing(state, [&in](std::size_t i, int choice, RealPoint* point) {
+    return IntersectStraightCircle(&in.lines[i], kStraightLine, &in.circles[i], choice, point);
+  });
 }
 BENCHMARK(BM_IntersectStraightCircle);
 
 void BM_IntersectCircles(benchmark::State& state) {
   const Inputs& in = TheInputs();
-  std::size_t i = 0;
-  int choice = 1;
-  for (auto _ : state) {
-    RealPoint point;
-    const std::size_t j = (i + 37) & (kRing - 1);
-    benchmark::DoNotOptimize(IntersectCircles(&in.circles[i], &in.circles[j], choice, &point));
-    benchmark::DoNotOptimize(point);
-    i = (i + 1) & (kRing - 1);
-    choice = -choice;
-  }
-  state.SetItemsProcessed(state.iterations());
+  IntersectOverRing(state, [&in](std::size_t i, int choice, RealPoint* point) {
+    return IntersectCircles(&in.circles[i], &in.circles[Other(i, 37)], choice, point);
+  });
 }
 BENCHMARK(BM_IntersectCircles);
+
+void BM_IntersectStraightArc(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  IntersectOverRing(state, [&in](std::size_t i, int choice, RealPoint* point) {
+    return IntersectStraightCircle(&in.lines[i], kStraightLine, &in.arcs[i], choice, point);
+  });
+}
+BENCHMARK(BM_IntersectStraightArc);
+
+void BM_IntersectCircleArc(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  IntersectOverRing(state, [&in](std::size_t i, int choice, RealPoint* point) {
+    return IntersectCircles(&in.circles[Other(i, 37)], &in.arcs[i], choice, point);
+  });
+}
+BENCHMARK(BM_IntersectCircleArc);
+
+void BM_IntersectArcs(benchmark::State& state) {
+  const Inputs& in = TheInputs();
+  IntersectOverRing(state, [&in](std::size_t i, int choice, RealPoint* point) {
+    return IntersectCircles(&in.arcs[Other(i, 91)], &in.arcs[i], choice, point);
+  });
+}
+BENCHMARK(BM_IntersectArcs);
 
 void BM_ProjectPointOnSegment(benchmark::State& state) {
   const Inputs& in = TheInputs();
@@ -148,5 +202,17 @@ void BM_NearestOnTrianglePath(benchmark::State& state) {
   ProjectThroughPathSlots(state, triangle.object);
 }
 BENCHMARK(BM_NearestOnTrianglePath);
+
+void BM_NearestOnArcPath(benchmark::State& state) {
+  const ArcObject arc(kArcClass, kArcCategory, {10, -20}, 85, -2.5, 1.0);
+  ProjectThroughPathSlots(state, arc.object);
+}
+BENCHMARK(BM_NearestOnArcPath);
+
+void BM_NearestOnSectorPath(benchmark::State& state) {
+  const ArcObject sector(kArcInteriorClass, kArcSectorCategory, {10, -20}, 85, -2.5, 1.0);
+  ProjectThroughPathSlots(state, sector.object);
+}
+BENCHMARK(BM_NearestOnSectorPath);
 
 }  // namespace

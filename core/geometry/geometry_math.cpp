@@ -3,15 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-std::int16_t ToShortCoordinate(double value) {
-  if (value >= kShortCoordinateLimit) return 30000;
-  if (value <= -kShortCoordinateLimit) return -30000;
-  if (!(value == value)) return 0;
-  return static_cast<std::int16_t>(std::floor(value + 0.5));
-}
-
-ShortPoint ToShortPoint(RealPoint point) { return ShortPoint{ToShortCoordinate(point.h), ToShortCoordinate(point.v)}; }
-
 bool RealPointsEqual(RealPoint a, RealPoint b) { return a.h == b.h && a.v == b.v; }
 
 bool RayExitPoint(RealPoint from, RealPoint through, double slope, const ShortRect* rect, ShortPoint* exit) {

@@ -48,8 +48,20 @@ enum StraightKind : std::int32_t {
 };
 
 // floor(x + 0.5) clamped to +-30000; NaN gives 0.
-std::int16_t ToShortCoordinate(double value);
-ShortPoint ToShortPoint(RealPoint point);
+// Inline, and the floor taken by truncation, which is exact inside the limits: every point's
+// bounds and every recomputed image pass through it.
+inline std::int16_t ToShortCoordinate(double value) {
+  if (value >= kShortCoordinateLimit) return 30000;
+  if (value <= -kShortCoordinateLimit) return -30000;
+  if (!(value == value)) return 0;
+  const double shifted = value + 0.5;
+  auto rounded = static_cast<std::int32_t>(shifted);
+  if (rounded > shifted) --rounded;
+  return static_cast<std::int16_t>(rounded);
+}
+inline ShortPoint ToShortPoint(RealPoint point) {
+  return ShortPoint{ToShortCoordinate(point.h), ToShortCoordinate(point.v)};
+}
 
 bool RealPointsEqual(RealPoint a, RealPoint b);
 

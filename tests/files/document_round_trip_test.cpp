@@ -19,8 +19,10 @@
 #include "core/model/documents/tool_list.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -401,6 +403,79 @@ TEST_F(DocumentRoundTrip, ALabelLongerThanTheSharedBufferComesBackWhole) {
   LoadedDocument loaded(bytes);
   ASSERT_EQ(loaded.result, kResultSuccess);
   EXPECT_EQ(std::string(LabelText(&DocumentPages(loaded.document)[0]->firstObject->label)), text);
+}
+
+// Arcs, their interiors, points on them and transformed images, whose construction records
+// carry the typed parameters: both stored forms come back with the same geometry.
+TEST_F(DocumentRoundTrip, ArcsAndTransformedImagesComeBackInBothFormats) {
+  ObjectRecord* a = sample.Point(300, 200);
+  ObjectRecord* b = sample.Point(200, 300);
+  ObjectRecord* c = sample.Point(100, 200);
+  ObjectRecord* centre = sample.Point(200, 200);
+  ObjectRecord* arc = sample.Make(ArcThroughThreePointsConstruction, {a, b, c});
+  sample.Make(ArcSectorConstruction, {arc});
+  ObjectRecord* segment = sample.Make(ArcSegmentConstruction, {arc});
+  sample.Make(ArcByCentreAndTwoPointsConstruction, {centre, a, b});
+  ObjectRecord* onArc = sample.Make(PointOnObjectConstruction, {arc}, 2);
+  SetPointPosition(onArc, RealPoint{250, 290}, 1, nullptr);
+  ObjectRecord* line = sample.Make(LineThroughTwoPointsConstruction, {centre, b});
+  sample.Make(StraightCircleIntersectionFirstConstruction, {line, arc});
+  // Typed parameters: a quarter turn, a ratio, a rectangular vector, given with the construction
+  // (a rotation by no angle would be its pre-image).
+  const auto makeWith = [](std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
+                           std::initializer_list<double> values) -> ObjectRecord* {
+    PointerList list = 0;
+    for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
+    const auto words = static_cast<std::uint32_t>(values.size() * sizeof(double) / sizeof(PoolWord));
+    PointerList data = 0;
+    if (!PointerListNew(words, words, &data)) return nullptr;
+    std::memcpy(PointerListData(data), values.begin(), values.size() * sizeof(double));
+    const CreatedObject made = ConstructObject(construction, nullptr, list, data, CreationOptions{});
+    if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
+    return made.object;
+  };
+  ObjectRecord* turned = makeWith(RotateByFixedAngleConstruction, {arc, centre}, {1, 0, -90, 0});
+  ObjectRecord* shrunk = makeWith(DilateByFixedFactorConstruction, {segment, centre}, {-0.5});
+  ObjectRecord* moved = makeWith(TranslateFixedRectangularConstruction, {a}, {30, 30, 0, 40, 40, 0});
+  ASSERT_TRUE(turned != nullptr && shrunk != nullptr && moved != nullptr);
+  EXPECT_EQ(turned->constructionIndex, RotateByFixedAngleConstruction);
+  sample.Make(ReflectInMirrorConstruction, {arc, line});
+  ASSERT_TRUE(turned->defined && shrunk->defined && moved->defined);
+
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  EXPECT_EQ(result, kResultSuccess);
+  LoadedDocument loaded(bytes);
+  ASSERT_NE(loaded.document, nullptr);
+  SketchRecord* page = DocumentPages(loaded.document)[0];
+  ExpectSameObjects(sample.page, page);
+  const auto before = Objects(sample.page);
+  const auto after = Objects(page);
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i]->objectClass != kArcClass && before[i]->objectClass != kArcInteriorClass) continue;
+    const ArcData* x = ArcOf(before[i]);
+    const ArcData* y = ArcOf(after[i]);
+    EXPECT_NEAR(x->centre.h, y->centre.h, 1e-9) << i;
+    EXPECT_NEAR(x->radius, y->radius, 1e-9) << i;
+    EXPECT_NEAR(x->startAngle, y->startAngle, 1e-9) << i;
+    EXPECT_EQ(x->kind, y->kind) << i;
+  }
+  ResultCode again = -1;
+  ExpectSameBytes(DocumentBytes(loaded.document, false, &again), bytes);
+
+  // The handheld form holds no arcs, and leaves them out with what depends on them; the
+  // translation by typed values goes through its version-1 block and comes back in place.
+  const Bytes handheld = DocumentBytes(sample.document, true, &result);
+  EXPECT_FALSE(IsFatalResult(result));
+  LoadedDocument older(handheld);
+  ASSERT_NE(older.document, nullptr);
+  const auto kept = Objects(DocumentPages(older.document)[0]);
+  const auto translated = std::find_if(kept.begin(), kept.end(), [](const ObjectRecord* object) {
+    return object->constructionIndex == TranslateFixedRectangularConstruction;
+  });
+  ASSERT_NE(translated, kept.end());
+  EXPECT_NEAR(PointPosition(*translated).h, PointPosition(moved).h, 1e-9);
+  EXPECT_NEAR(PointPosition(*translated).v, PointPosition(moved).v, 1e-9);
 }
 
 }  // namespace

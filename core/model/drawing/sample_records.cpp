@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/model/drawing/arc_samples.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/object_classes.h"
@@ -325,14 +326,14 @@ namespace {
 
 // SampleRecordTable, one row per SampleRow. Columns: record size, maker factory, hit test,
 // rectangle test (none: the caller falls back to the curve's bounds), locus count factor,
-// heavy category. The arc row's routines come with the arc class.
+// heavy category.
 //             size                      maker               hit                        rectangle           factor  heavy
 constexpr SampleRecordRow kSampleRecordTable[] = {
     /* 0 point    */ {PointSampleRecordSize, PointSampleMaker, HitPointSamples, PointSamplesInRect, 16, 59},
     /* 1 straight */ {StraightSampleRecordSize, StraightSampleMaker, HitStraightSampleSegments, HitStraightSamples, 8, 59},
     /* 2 circle   */ {CircleSampleRecordSize, CircleSampleMaker, HitCircleSamples, nullptr, 8, 16},
     /* 3 polygon  */ {PolygonSampleRecordSize, PolygonSampleMaker, HitPolygonSamples, nullptr, 4, 59},
-    /* 4 arc      */ {nullptr, nullptr, nullptr, nullptr, 8, 25},
+    /* 4 arc      */ {ArcSampleRecordSize, ArcSampleMaker, HitArcSamples, nullptr, 8, 25},
 };
 static_assert(std::size(kSampleRecordTable) == kSampleRowCount);
 

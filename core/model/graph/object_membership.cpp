@@ -122,6 +122,7 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
 void RemoveObjectFromSketch(ObjectRecord* object) {
   SketchRecord* sketch = CurrentSketch;
   if (!IsInSketch(object)) return;
+  StopObjectActivity(object);
   ++sketch->structureCounter;
   if (object->previous != nullptr) {
     object->previous->next = object->next;

@@ -13,6 +13,18 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 
+namespace {
+
+ObjectActivityStopper ActivityStopper = nullptr;
+
+}  // namespace
+
+void SetObjectActivityStopper(ObjectActivityStopper stopper) { ActivityStopper = stopper; }
+
+void StopObjectActivity(ObjectRecord* object) {
+  if (ActivityStopper != nullptr) ActivityStopper(object);
+}
+
 void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   if (!IsInSketch(object)) {
     object->hidden = static_cast<std::int16_t>(hidden);
@@ -46,7 +58,11 @@ void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
   // A deleted object must not stay behind in the selection list.
   if (IsSelected(object) && CurrentSketch != nullptr) DeselectObject(object);
   UnlinkFromParents(object);
-  if (inSketch) RemoveObjectFromSketch(object);
+  if (inSketch) {
+    RemoveObjectFromSketch(object);
+  } else {
+    StopObjectActivity(object);
+  }
   UpdateMarksForObject(object, kMarkEventDeleted);
   const ClassRow row = ActiveRules->objectClass(object->objectClass);
   if (row.destroy != nullptr) row.destroy(object);

@@ -196,7 +196,7 @@ extern const ConstructionDescriptor ConstructionDescriptorTable[kConstructionCou
 // Stored construction code to ConstructionIndex, the inverse of the descriptors' stored codes.
 extern const std::uint8_t ConstructionStreamCodeTable[kStoredConstructionCodeCount];
 
-bool IsConstructionIndex(std::int32_t index);
+inline bool IsConstructionIndex(std::int32_t index) { return index >= 0 && index < kConstructionCount; }
 // The ConstructionIndex of a stored code (only its low 16 bits count); kUnknownConstruction for
 // a code of 93 or more.
 std::int32_t ConstructionStreamCode(std::uint32_t code);

@@ -6,6 +6,7 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/geometry/intersections.h"
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
@@ -191,12 +192,17 @@ void IntersectionOfStraightAndCurve(ObjectRecord* point, ObjectRecord** parents)
   StraightKind kind;
   bool isArc;
   RealPoint found;
+  RoundGeometry round;
   bool ok = false;
-  if (GetStraightGeometry(parents[0], &line, &kind, &isArc) && IsCircleOrInterior(parents[1])) {
-    const RoundGeometry round = CircleRoundGeometry(parents[1]);
-    // Where only one intersection exists both choices sit on it.
-    ok = IntersectStraightCircle(&line, kind, &round, choice, &found) ||
-         IntersectStraightCircle(&line, kind, &round, -choice, &found);
+  if (GetStraightGeometry(parents[0], &line, &kind, &isArc)) {
+    if (GetRoundGeometry(parents[1], &round)) {
+      // Where only one intersection exists both choices sit on it.
+      ok = IntersectStraightCircle(&line, kind, &round, choice, &found) ||
+           IntersectStraightCircle(&line, kind, &round, -choice, &found);
+    } else if (IsArcObject(parents[1]) && IsStraightArc(parents[1])) {
+      const StraightGeometry segment = StraightArcGeometry(parents[1]);
+      ok = IntersectStraights(&segment, kStraightSegment, &line, kind, &found);
+    }
   }
   point->defined = ok ? 1 : 0;
   if (!ok) return;
@@ -204,13 +210,32 @@ void IntersectionOfStraightAndCurve(ObjectRecord* point, ObjectRecord** parents)
   PointScreenPosition(point);
 }
 
+namespace {
+
+bool IsStraightArcObject(const ObjectRecord* object) { return IsArcObject(object) && IsStraightArc(object); }
+
+}  // namespace
+
 void IntersectionOfCurves(ObjectRecord* point, ObjectRecord** parents) {
   const int choice = point->constructionIndex == CircleCircleIntersectionFirstConstruction ? 1 : -1;
   RealPoint found;
   bool ok = false;
-  if (IsCircleOrInterior(parents[0]) && IsCircleOrInterior(parents[1])) {
-    const RoundGeometry c1 = CircleRoundGeometry(parents[0]);
-    const RoundGeometry c2 = CircleRoundGeometry(parents[1]);
+  const bool firstStraight = IsStraightArcObject(parents[0]);
+  const bool secondStraight = IsStraightArcObject(parents[1]);
+  RoundGeometry c1;
+  RoundGeometry c2;
+  if (firstStraight && secondStraight) {
+    const StraightGeometry a = StraightArcGeometry(parents[0]);
+    const StraightGeometry b = StraightArcGeometry(parents[1]);
+    ok = IntersectStraights(&a, kStraightSegment, &b, kStraightSegment, &found);
+  } else if (firstStraight || secondStraight) {
+    // The straight arc's segment against the other curve; the choice turns with the order.
+    const StraightGeometry segment = StraightArcGeometry(parents[firstStraight ? 0 : 1]);
+    const int turned = firstStraight ? -choice : choice;
+    ok = GetRoundGeometry(parents[firstStraight ? 1 : 0], &c1) &&
+         (IntersectStraightCircle(&segment, kStraightSegment, &c1, -turned, &found) ||
+          IntersectStraightCircle(&segment, kStraightSegment, &c1, turned, &found));
+  } else if (GetRoundGeometry(parents[0], &c1) && GetRoundGeometry(parents[1], &c2)) {
     ok = IntersectCircles(&c1, &c2, choice, &found) || IntersectCircles(&c1, &c2, -choice, &found);
   }
   point->defined = ok ? 1 : 0;

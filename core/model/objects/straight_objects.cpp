@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/foundation/random.h"
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -60,6 +61,12 @@ StraightKind StraightKindOf(const ObjectRecord* object) {
 
 bool GetStraightGeometry(const ObjectRecord* object, StraightGeometry* geometry, StraightKind* kind, bool* isArc) {
   *isArc = false;
+  if (IsArcObject(object) && IsStraightArc(object)) {
+    *geometry = StraightArcGeometry(object);
+    *kind = kStraightSegment;
+    *isArc = true;
+    return true;
+  }
   if (object->objectClass != kStraightObjectClass && object->objectClass != kAxisClass) return false;
   *geometry = Straight(object)->geometry;
   *kind = StraightKindOf(object);

@@ -15,17 +15,6 @@ ModeEnder ToolEnder = nullptr;
 ModeEnder MotionEnder = nullptr;
 ModeEnder EditorEnder = nullptr;
 
-// With no driver left, the sketch's motion is over.
-void NoteMotionStopped() {
-  if (CurrentSketch == nullptr) return;
-  CurrentSketch->tick.motion.paused = 0;
-  if (CurrentSketch == FrontSketch) {
-    ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~(kModeMotionRunning | kModeMotionPaused));
-    MarkCommandGroupDirty(8);
-  }
-  MarkCommandGroupDirty(7);
-}
-
 void EndModeInCurrentSketch(std::uint16_t bit) {
   switch (bit) {
     case kModeToolInUse:
@@ -52,6 +41,16 @@ void EndModeInCurrentSketch(std::uint16_t bit) {
 
 }  // namespace
 
+void NoteMotionStopped() {
+  if (CurrentSketch == nullptr) return;
+  CurrentSketch->tick.motion.paused = 0;
+  if (CurrentSketch == FrontSketch) {
+    ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~(kModeMotionRunning | kModeMotionPaused));
+    MarkCommandGroupDirty(8);
+  }
+  MarkCommandGroupDirty(7);
+}
+
 void SetModeEnder(std::uint16_t bit, ModeEnder ender) {
   if (bit == kModeToolInUse) ToolEnder = ender;
   if (bit == kModeMotionRunning) MotionEnder = ender;
@@ -59,6 +58,8 @@ void SetModeEnder(std::uint16_t bit, ModeEnder ender) {
 }
 
 void EndMode(std::uint16_t bit) {
+  // A mode that is not on has nothing to end.
+  if ((ActiveModes & bit) == 0) return;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(FrontSketch, &previous);
   EndModeInCurrentSketch(bit);

@@ -6,7 +6,7 @@
 
 #include "core/model/sketch/motion_state.h"
 
-// Ends one mode on the front sketch (made current for the moment).
+// Ends one mode on the front sketch (made current for the moment); nothing when it is not on.
 void EndMode(std::uint16_t bit);
 // Ends every active mode not in the mask, in the order tool, motion, pause, editing.
 void EndModesExcept(std::uint16_t keep);
@@ -14,6 +14,8 @@ void EndModesExcept(std::uint16_t keep);
 void SyncMotionModeFlags(SketchRecord* previousFront, SketchRecord* newFront);
 void InitSketchMotionState(SketchRecord* sketch);
 void TogglePauseMotion();
+// The current sketch's last driver stopped: it is neither running nor paused any more.
+void NoteMotionStopped();
 
 // Ends a mode's activity in the sketch that is current (ends the tool in use, stops every
 // driver, closes the editor). The tool engine, the motion engine and the text editor install

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/model/drawing/arc_samples.h"
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
@@ -191,6 +195,84 @@ TEST(PolygonSamplesTest, InteriorOfEachDefinedSample) {
   EXPECT_TRUE(HitPolygonSamples(ShortPointOf(8, 3), &owner, Buffer::Walk, &buffer));
   EXPECT_TRUE(HitPolygonSamples(ShortPointOf(8, -3), &owner, Buffer::Walk, &buffer));
   EXPECT_FALSE(HitPolygonSamples(ShortPointOf(2, 6), &owner, Buffer::Walk, &buffer));
+}
+
+TEST(ArcSamplesTest, RecordsAndHitsOfArcsAndInteriors) {
+  HandBuiltObjects objects;
+  const auto threePoints = [&objects](double h1, double v1, double h2, double v2, double h3, double v3) {
+    return objects.Make(kArcClass, kArcCategory, ArcThroughThreePointsConstruction,
+                        {objects.FreePoint(h1, v1), objects.FreePoint(h2, v2), objects.FreePoint(h3, v3)},
+                        UpdateArcThroughThreePoints);
+  };
+  // The lower half of the circle of radius 100 about (200, 200).
+  ObjectRecord* lower = threePoints(300, 200, 200, 300, 100, 200);
+  ObjectRecord* sector = objects.Make(kArcInteriorClass, kArcSectorCategory, ArcSectorConstruction, {lower},
+                                      UpdateArcInterior);
+  ObjectRecord* segment = objects.Make(kArcInteriorClass, kArcSegmentCategory, ArcSegmentConstruction, {lower},
+                                       UpdateArcInterior);
+  ObjectRecord* straight = threePoints(0, 0, 50, 0, 100, 0);
+  const SampleRecordRow* row = SampleRowOf(kSampleArc);
+  std::int32_t header = -1, record = -1;
+  row->recordSize(lower, false, &header, &record);
+  EXPECT_EQ(header, 4);
+  EXPECT_EQ(record, 80);
+
+  Buffer buffer;
+  buffer.Start(row, lower, false, 0);
+  buffer.Add(lower, 0);
+  const std::uint8_t* r = buffer.bytes.data();
+  ShortRect bounds;
+  std::memcpy(&bounds, r, sizeof bounds);
+  EXPECT_EQ(bounds, lower->bounds);
+  std::int32_t drawable = 0;
+  std::memcpy(&drawable, r + 8, 4);
+  EXPECT_EQ(drawable, 1);
+  EXPECT_EQ(r[12], 1);
+  std::int16_t circle[3];
+  std::memcpy(circle, r + 16, sizeof circle);
+  EXPECT_EQ(circle[0], 200);
+  EXPECT_EQ(circle[2], 100);
+  double pseudo[2];
+  std::memcpy(pseudo, r + 24, sizeof pseudo);
+  EXPECT_DOUBLE_EQ(pseudo[0], 0);
+  EXPECT_DOUBLE_EQ(pseudo[1], 4);
+  float shape[5];
+  std::memcpy(shape, r + 56, sizeof shape);
+  EXPECT_EQ(shape[2], 100.0f);
+
+  struct Case {
+    const char* name;
+    ObjectRecord* object;
+    ShortPoint probe;
+    bool hits;
+  };
+  const Case cases[] = {
+      {"arc on its ring", lower, ShortPointOf(200, 302), true},
+      {"arc, ring out of range", lower, ShortPointOf(200, 100), false},
+      {"arc, inside its ring", lower, ShortPointOf(200, 250), false},
+      {"sector inside", sector, ShortPointOf(200, 250), true},
+      {"sector at its centre", sector, ShortPointOf(200, 200), true},
+      {"sector, the other half", sector, ShortPointOf(200, 195), false},
+      {"segment inside", segment, ShortPointOf(200, 250), true},
+      {"segment, the chord's other side", segment, ShortPointOf(150, 198), false},
+      {"straight arc near its segment", straight, ShortPointOf(50, 2), true},
+      {"straight arc beyond its end", straight, ShortPointOf(110, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Buffer samples;
+    samples.Start(row, c.object, false, 0);
+    samples.Add(c.object, 0);
+    const SampleOwner owner{true, false, samples.header.data()};
+    EXPECT_EQ(HitArcSamples(c.probe, &owner, Buffer::Walk, &samples), c.hits);
+  }
+  // An undefined sample is never hit.
+  Buffer undefined;
+  undefined.Start(row, sector, false, 0);
+  sector->defined = 0;
+  undefined.Add(sector, 0);
+  const SampleOwner owner{true, false, undefined.header.data()};
+  EXPECT_FALSE(HitArcSamples(ShortPointOf(200, 250), &owner, Buffer::Walk, &undefined));
 }
 
 }  // namespace

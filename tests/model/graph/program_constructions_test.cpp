@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/geometry/geometry_math.h"
@@ -12,10 +13,12 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/objects/arcs.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/recording_drawing_port.h"
@@ -40,10 +43,18 @@ class ProgramConstructions : public ::testing::Test {
     if (point != nullptr) SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
     return point;
   }
-  ObjectRecord* Build(std::int32_t construction, Objects parents, CreationStatus* status = nullptr) {
+  // stored: the construction's own numbers, in its data handle.
+  ObjectRecord* Build(std::int32_t construction, Objects parents, CreationStatus* status = nullptr,
+                      const std::vector<double>& stored = {}) {
     PointerList list = 0;
     for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-    const CreatedObject made = ConstructObject(construction, nullptr, list, 0, {.insert = true, .record = true});
+    PointerList data = 0;
+    if (!stored.empty()) {
+      const auto words = static_cast<std::uint32_t>(stored.size() * sizeof(double) / sizeof(PoolWord));
+      if (!PointerListNew(words, words, &data)) return nullptr;
+      std::memcpy(PointerListData(data), stored.data(), stored.size() * sizeof(double));
+    }
+    const CreatedObject made = ConstructObject(construction, nullptr, list, data, {.insert = true, .record = true});
     if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
     if (status != nullptr) *status = made.status;
     return made.object;
@@ -120,6 +131,66 @@ TEST_F(ProgramConstructions, WithoutAnyPointTheCenterIsANewPointInTheMiddle) {
   EXPECT_DOUBLE_EQ(PointPosition(centre).h, 100);
   EXPECT_DOUBLE_EQ(PointPosition(centre).v, 100);
   EXPECT_EQ(EnsureMarkedMirror(), nullptr);
+}
+
+TEST_F(ProgramConstructions, ArcsTheirInteriorsPointsAndImagesFollowTheirPoints) {
+  ObjectRecord* a = Point(100, 0);
+  ObjectRecord* b = Point(0, 100);
+  ObjectRecord* d = Point(-100, 0);
+  ObjectRecord* centre = Point(0, 0);
+  ObjectRecord* arc = Build(ArcThroughThreePointsConstruction, {a, b, d});
+  ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(arc->objectClass, kArcClass);
+  EXPECT_EQ(arc->category, kArcCategory);
+  ObjectRecord* sector = Build(ArcSectorConstruction, {arc});
+  ASSERT_NE(sector, nullptr);
+  EXPECT_EQ(sector->objectClass, kArcInteriorClass);
+  EXPECT_EQ(sector->category, kArcSectorCategory);
+  ObjectRecord* onArc = Build(PointOnObjectConstruction, {arc}, nullptr, {0.5});
+  ASSERT_NE(onArc, nullptr);
+  EXPECT_NEAR(PointPosition(onArc).h, 0, 1e-9);
+  EXPECT_NEAR(PointPosition(onArc).v, 100, 1e-9);
+  // A quarter turn clockwise on the screen by a fixed angle, and a half turn of the sector by a
+  // dilation of ratio -1: images of the pre-image's class and category.
+  ObjectRecord* turned = Build(RotateByFixedAngleConstruction, {arc, centre}, nullptr, {1, 0, -90, 0});
+  ObjectRecord* flipped = Build(DilateByFixedFactorConstruction, {sector, centre}, nullptr, {-1});
+  ASSERT_NE(turned, nullptr);
+  ASSERT_NE(flipped, nullptr);
+  EXPECT_EQ(turned->objectClass, kArcClass);
+  EXPECT_EQ(flipped->category, kArcSectorCategory);
+  const auto at = [](ObjectRecord* path, double t) {
+    RealPoint point;
+    std::int32_t defined;
+    ArcPointAtParameter(path, t, &point, &defined);
+    return point;
+  };
+  ASSERT_TRUE(turned->defined);
+  EXPECT_NEAR(at(turned, 0.5).h, -100, 1e-9);
+  EXPECT_NEAR(at(turned, 0.5).v, 0, 1e-9);
+  ASSERT_TRUE(flipped->defined);
+  EXPECT_NEAR(at(flipped, 0.5).v, -100, 1e-9);
+
+  // The first point moves to the top: the arc now runs clockwise from the top round the right
+  // to the bottom and on to the left, and everything built on it follows.
+  SetPointPosition(a, RealPoint{0, -100}, 1, nullptr);
+  EXPECT_EQ(Recompute(a), (Objects{a, arc, sector, onArc, turned, flipped}));
+  const RealPoint middle = at(arc, 0.5);
+  EXPECT_NEAR(middle.h, 100 * std::cos(kGeometryPi / 4), 1e-9);
+  EXPECT_NEAR(PointPosition(onArc).h, middle.h, 1e-9);
+  EXPECT_NEAR(at(turned, 0.5).h, -middle.v, 1e-9);
+  EXPECT_NEAR(at(turned, 0.5).v, middle.h, 1e-9);
+  EXPECT_NEAR(at(flipped, 0.5).h, -at(sector, 0.5).h, 1e-9);
+  // Collinear points make the arc a segment; its interior and images of the interior are undefined.
+  SetPointPosition(a, RealPoint{0, 50}, 1, nullptr);
+  SetPointPosition(d, RealPoint{0, 150}, 1, nullptr);
+  Recompute(a);
+  Recompute(d);
+  EXPECT_TRUE(arc->defined);
+  EXPECT_TRUE(IsStraightArc(arc));
+  EXPECT_FALSE(sector->defined);
+  EXPECT_FALSE(flipped->defined);
+  EXPECT_TRUE(turned->defined);
+  EXPECT_NEAR(at(turned, 0).h, -50, 1e-9);
 }
 
 }  // namespace

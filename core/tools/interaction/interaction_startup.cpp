@@ -1,0 +1,22 @@
+#include "core/tools/interaction/interaction_startup.h"
+
+#include "core/model/graph/object_visibility.h"
+#include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/tool_engine.h"
+#include "core/tools/motion/animation_engine.h"
+
+namespace {
+
+void ObjectLeaving(ObjectRecord* object) {
+  ToolObjectLeaving(object);
+  MouseObjectLeaving(object);
+  StopMotionActivityOfObject(object);
+}
+
+}  // namespace
+
+void InstallInteraction() {
+  InstallMotionEngine();
+  InstallToolEngine();
+  SetObjectActivityStopper(ObjectLeaving);
+}

@@ -1,0 +1,360 @@
+#include "core/tools/interaction/mouse_interaction.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/motion_analysis.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/services/deadlines.h"
+#include "core/services/views.h"
+#include "core/tools/interaction/hit_testing.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/tool_engine.h"
+#include "core/tools/interaction/toolbox.h"
+#include "core/tools/motion/animation_engine.h"
+
+namespace {
+
+constexpr std::int16_t kForgottenPosition = -32767;
+
+// The values of the press being handled; each state reads only what its own press set.
+struct DragRecord {
+  ShortPoint press;
+  ShortPoint current;
+  Deadline pressDeadline;
+  bool shiftAtPress;
+  ObjectRecord* pressed;
+  ObjectRecord* selectedUnder;
+  ShortRect marquee;
+  PointerList savedSelection;  // the selection when a marquee started
+  std::int32_t stateBeforeScroll;
+};
+DragRecord Press{};
+
+// The last move that was acted on.
+struct LastMouse {
+  ShortPoint position;
+  std::uint32_t flags;
+  std::uint32_t frame;
+  std::int32_t tool;
+};
+LastMouse Mouse{{kForgottenPosition, kForgottenPosition}, 0, 0, 0};
+
+// Keeps moves away from a tool that finished during the current press, and restarts a tool
+// only once the mouse left the point of its last hover.
+struct ToolMoveGate {
+  ShortPoint last;
+  bool finished;
+};
+ToolMoveGate Gate{{kForgottenPosition, kForgottenPosition}, false};
+
+bool DoubleClickDeselect = false;
+
+bool Shift(std::uint32_t flags) { return (flags & kMouseShift) != 0; }
+
+RealPoint RealOf(ShortPoint point) { return RealPoint{static_cast<double>(point.h), static_cast<double>(point.v)}; }
+
+bool Reselectable(const ObjectRecord* object) { return object->defined != 0 && object->hidden == kShown; }
+
+void ToolMouseMove(std::uint32_t flags, ShortPoint point) {
+  bool down = false;
+  if (GetDragState(&down) != kDragStateToolInUse) {
+    if (Gate.finished) return;
+    if (std::abs(point.h - Gate.last.h) < kToolMoveSlop && std::abs(point.v - Gate.last.v) < kToolMoveSlop) return;
+    if (!PrepareCurrentTool() || GetDragState(nullptr) != kDragStateToolInUse) return;
+  }
+  if ((flags & kMouseAlt) != 0 && !down) {
+    RefreshToolHover();
+    CursorKind = kCursorOpenHand;
+  } else {
+    ToolHover(point, Shift(flags));
+    Gate.last = point;
+  }
+  UpdateSketchViews(false);
+}
+
+void ToolMouseDown(std::uint32_t flags, ShortPoint point) {
+  if (GetDragState(nullptr) != kDragStateToolInUse) {
+    Gate.last.h = kForgottenPosition;
+    const bool wasFinished = Gate.finished;
+    Gate.finished = false;
+    ToolMouseMove(flags, point);
+    if (wasFinished || GetDragState(nullptr) != kDragStateToolInUse) return;
+  }
+  ToolClick(point, Shift(flags), (flags & 1) != 0);
+  bool down = false;
+  if (GetDragState(&down) != kDragStateToolInUse) Gate.finished = down;
+}
+
+void StartMarquee(std::uint32_t flags) {
+  const bool low = RestoreMemoryCushion();
+  if (!Shift(flags) && CurrentSketch->selectionHead != nullptr) DeselectAll();
+  Press.marquee = kEmptyShortRect;
+  std::uint32_t count = 0;
+  Press.savedSelection = 0;
+  if (!low && SelectionToPointerList(&count, &Press.savedSelection, 0)) SetDragState(kDragStateMarquee);
+}
+
+// A crossing clicked with an arrow: its intersection point is made, undoably, and pressed.
+ObjectRecord* ConstructClickedIntersection() {
+  IntersectionHit hit{};
+  if (!GetLastIntersectionHit(&hit)) return nullptr;
+  PointerList parents = 0;
+  if (!PointerListAppend(&parents, hit.path1) || !PointerListAppend(&parents, hit.path2)) {
+    PointerListFree(&parents);
+    return nullptr;
+  }
+  CreationOptions options;
+  options.record = true;
+  ObjectRecord* point = ConstructObject(hit.construction, nullptr, parents, 0, options).object;
+  if (point == nullptr) return nullptr;
+  UpdateObject(point, nullptr, true);
+  InvalidateObject(point);
+  return point;
+}
+
+void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
+  if (GetDragState(nullptr) != kDragStateNone) return;
+  ObjectRecord* under = nullptr;
+  std::uint8_t part = 0;
+  ObjectRecord* hit = HitTestObjects(point, &under, false, &part);
+  if (hit == nullptr) {
+    StartMarquee(flags);
+    return;
+  }
+  if ((part & kHitCrossing) != 0) {
+    hit = ConstructClickedIntersection();
+    if (hit == nullptr) return;
+    under = nullptr;
+  } else if (part == kHitLabel || part == kHitAxisLabels) {
+    // Labels and axis scales are not dragged yet; such a press selects nothing.
+    return;
+  }
+  SetDragState(kDragStatePressed);
+  Press.pressed = hit;
+  Press.selectedUnder = under;
+  Press.shiftAtPress = Shift(flags);
+  if (!IsSelected(hit) && under == nullptr) {
+    // A plain click selects the object alone; Shift adds it to the selection.
+    if (!Press.shiftAtPress) DeselectAll();
+    SelectObject(hit);
+  }
+  DeadlineStart(&Press.pressDeadline, kPressDelay);
+}
+
+// State 1: a press on an object becomes a drag once the mouse moves away or the press lasts.
+void DragPressed(ShortPoint point) {
+  if (std::abs(point.h - Press.press.h) <= kDragThreshold && std::abs(point.v - Press.press.v) <= kDragThreshold &&
+      !DeadlinePassed(Press.pressDeadline)) {
+    return;
+  }
+  ObjectRecord* roots = nullptr;
+  if (Press.shiftAtPress || Press.selectedUnder != nullptr) {
+    roots = ChainSelection();
+  } else {
+    DeselectAll();
+    Press.pressed->chainLink = nullptr;
+    roots = Press.pressed;
+  }
+  const std::int32_t variant = ArrowToolVariant();
+  MoveRecord* moves = nullptr;
+  UpdatePlanEntry* plan = nullptr;
+  const bool planned = roots != nullptr && AnalyzeMotionDependencies(roots, variant, &moves, &plan) != 0;
+  SetDragState(kDragStateNone);
+  if (!planned) {
+    AlertByCode(kMessageCannotDrag, false);
+    return;
+  }
+  if (CurrentSketch->selectionHead == nullptr) SelectObject(Press.pressed);
+  if (BeginDragMotion(RealOf(Press.press), moves, plan, static_cast<std::uint16_t>(kUndoNameTranslate + variant))) {
+    ClearStatusPrompt(0);
+    SetDragState(kDragStateDragging);
+    UpdateDragTarget(RealOf(point));
+  }
+}
+
+void RebuildMarqueeSelection() {
+  DeselectAll();
+  std::uint16_t count = 0;
+  void** saved = Press.savedSelection != 0 ? PointerListItems(Press.savedSelection, &count) : nullptr;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto* object = static_cast<ObjectRecord*>(saved[i]);
+    if (Reselectable(object)) SelectObject(object);
+  }
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (!Reselectable(object) || IsSelected(object) || object->selectable == 0 || object->toolPreview != 0) continue;
+    if (!ShortRectsOverlap(&object->bounds, &Press.marquee)) continue;
+    const RectangleTestRoutine test =
+        object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].rectangleTest : nullptr;
+    if (test != nullptr && test(&Press.marquee, object)) SelectObject(object);
+  }
+}
+
+void DragMarquee(ShortPoint point) {
+  ShortRect rect{std::min(Press.press.h, point.h), std::min(Press.press.v, point.v), std::max(Press.press.h, point.h),
+                 std::max(Press.press.v, point.v)};
+  if (rect.right - rect.left < kMarqueeMinimum && rect.bottom - rect.top < kMarqueeMinimum) rect = kEmptyShortRect;
+  if (!(rect == Press.marquee)) {
+    InvalidateSketchRect(&Press.marquee);
+    InvalidateSketchRect(&rect);
+    Press.marquee = rect;
+    RebuildMarqueeSelection();
+  } else if ((ActiveModes & kModeMotionRunning) != 0) {
+    RebuildMarqueeSelection();
+  }
+}
+
+void EndMarquee() {
+  InvalidateSketchRect(&Press.marquee);
+  PointerListFree(&Press.savedSelection);
+  Press.marquee = kEmptyShortRect;
+}
+
+void ReleasePressed() {
+  ObjectRecord* under = Press.selectedUnder;
+  if (under == nullptr) return;
+  if (Press.pressed == under || DoubleClickDeselect) {
+    DeselectObject(under);
+    return;
+  }
+  SelectObject(Press.pressed);
+  if (!Press.shiftAtPress) DeselectObject(under);
+}
+
+void DragHandler(std::uint32_t flags, ShortPoint point) {
+  Press.current = point;
+  switch (GetDragState(nullptr)) {
+    case kDragStatePressed: DragPressed(point); break;
+    case kDragStateDragging: UpdateDragTarget(RealOf(point)); break;
+    case kDragStateMarquee: DragMarquee(point); break;
+    case kDragStateToolInUse: ToolMouseMove(flags, point); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
+  bool down = false;
+  GetDragState(&down);
+  if (down) SketchMouseUp(flags, point);
+  if (CurrentSketch == nullptr) return;
+  SetButtonDown(true);
+  if (WarnIfMemoryLow()) return;
+  Press.press = point;
+  Press.current = point;
+  if ((flags & kMouseAlt) != 0) {
+    Press.stateBeforeScroll = GetDragState(nullptr);
+    SetDragState(kDragStateScrolling);
+    CursorKind = kCursorScrollingHand;
+  } else if ((flags & kMouseSecondary) != 0) {
+    // The context menu is the shell's: the press only settles the selection it acts on.
+    EndModesExcept(kModeTextEditing);
+    std::uint8_t part = 0;
+    ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
+    if (hit != nullptr && !Shift(flags)) DeselectAll();
+    if (hit != nullptr && part != kHitLabel && part != kHitAxisLabels && !IsSelected(hit)) SelectObject(hit);
+    SetButtonDown(false);
+  } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
+    ToolMouseDown(flags, point);
+  } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
+    ArrowMouseDown(flags, point);
+  }
+  UpdateSketchViews(false);
+}
+
+void SketchMouseMove(std::uint32_t flags, ShortPoint point) {
+  if (CurrentSketch == nullptr) return;
+  const std::uint32_t frame = CurrentSketch->tick.motion.frameCounter;
+  if (point == Mouse.position && flags == Mouse.flags && frame == Mouse.frame && ToolId == Mouse.tool) return;
+  Mouse = LastMouse{point, flags, frame, ToolId};
+  if (GetDragState(nullptr) == kDragStateNone) {
+    SketchMouseHover(flags);
+  } else {
+    DragHandler(flags, point);
+  }
+}
+
+void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
+  bool down = false;
+  const std::int32_t state = GetDragState(&down);
+  if (!down || CurrentSketch == nullptr) return;
+  SetButtonDown(false);
+  switch (state) {
+    case kDragStateNone: Gate.finished = false; break;
+    case kDragStatePressed: ReleasePressed(); break;
+    case kDragStateDragging:
+      DragHandler(flags, point);
+      // The last target is applied by one more tick before the drag ends where the mouse was let go.
+      RunSketchTickNow(true);
+      EndDragMotion();
+      break;
+    case kDragStateMarquee: EndMarquee(); break;
+    case kDragStateScrolling:
+      SetDragState(Press.stateBeforeScroll);
+      ClearStatusPrompt(0);
+      ForgetMousePosition();
+      SketchMouseHover(flags);
+      UpdateSketchViews(false);
+      return;
+    case kDragStateToolInUse:
+      ToolMouseDown(flags, point);
+      Gate.finished = false;
+      UpdateSketchViews(false);
+      SketchMouseHover(flags);
+      return;
+    default: break;
+  }
+  Press.pressed = nullptr;
+  Press.selectedUnder = nullptr;
+  SetDragState(kDragStateNone);
+  DoubleClickDeselect = false;
+  UpdateSketchViews(false);
+  SketchMouseHover(flags);
+}
+
+void SketchDoubleClick(std::uint32_t flags, ShortPoint point) { SketchMouseDown(flags, point); }
+
+void SketchMouseHover(std::uint32_t flags) {
+  if (CurrentSketch == nullptr || GetDragState(nullptr) != kDragStateNone) {
+    if (GetDragState(nullptr) == kDragStateToolInUse) ToolMouseMove(flags, Mouse.position);
+    return;
+  }
+  const ShortPoint point = Mouse.position;
+  if ((flags & kMouseAlt) != 0) {
+    CursorKind = kCursorOpenHand;
+  } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
+    CursorKind = HitTestObjects(point, nullptr, false, nullptr) != nullptr ? kCursorOverObject : kCursorPointer;
+  } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
+    ToolMouseMove(flags, point);
+  } else if (ToolId == kToolText) {
+    CursorKind = kCursorTextBox;
+  }
+}
+
+void ForgetMousePosition() { Mouse.position = ShortPoint{kForgottenPosition, kForgottenPosition}; }
+
+PressView CurrentPress() { return PressView{Press.pressed, Press.selectedUnder, Press.marquee}; }
+
+void MouseObjectLeaving(ObjectRecord* object) {
+  if (Press.pressed == object || Press.selectedUnder == object) {
+    // A press whose object is going away is over: the release finds no state to end.
+    if (GetDragState(nullptr) == kDragStatePressed) SetDragState(kDragStateNone);
+    Press.pressed = nullptr;
+    Press.selectedUnder = nullptr;
+  }
+  if (Press.savedSelection != 0) PointerListRemove(Press.savedSelection, object, true);
+}

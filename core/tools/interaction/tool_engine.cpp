@@ -1,0 +1,532 @@
+#include "core/tools/interaction/tool_engine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
+
+#include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/distinct_parents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/tools/interaction/hit_testing.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/toolbox.h"
+
+namespace {
+
+// BuiltInToolTable, one row per construction ToolId (4 to 8): the given's category, how many
+// points its recipe takes (the object itself counted), and the construction of a path given.
+struct BuiltInTool {
+  std::int32_t toolId;
+  std::int32_t category;
+  std::int32_t pointCount;
+  std::int32_t pathConstruction;  // -1: a point given
+};
+//                       tool          category  points  construction
+constexpr BuiltInTool kBuiltInTools[] = {
+    /* 4 */ {kToolPoint,   kPointCategory,   1, -1},                                    // point
+    /* 5 */ {kToolCompass, kCircleCategory,  3, CircleByCentreAndPointConstruction},    // circle
+    /* 6 */ {kToolSegment, kSegmentCategory, 3, SegmentThroughTwoPointsConstruction},   // segment
+    /* 7 */ {kToolRay,     kRayCategory,     3, RayThroughTwoPointsConstruction},       // ray
+    /* 8 */ {kToolLine,    kLineCategory,    3, LineThroughTwoPointsConstruction},      // line
+};
+static_assert(std::size(kBuiltInTools) == kToolLine - kToolPoint + 1);
+
+// Slot flags: an existing object was matched, and it was hidden and is shown while matched.
+constexpr std::uint16_t kSlotExisting = 1;
+constexpr std::uint16_t kSlotShownAgain = 2;
+
+constexpr std::int32_t kMaximumPathPoints = 2;
+constexpr std::int16_t kForgottenClick = -32768;
+
+// Why the latest Build answered no object.
+ResultCode LastCreationResult = kResultSuccess;
+
+struct Slot {
+  ObjectRecord* object;
+  std::uint16_t flags;
+};
+
+struct ToolEngineState {
+  bool inUse;
+  const BuiltInTool* tool;
+  std::int32_t givenCalls;
+  std::int32_t phase;
+  std::int32_t remaining;  // points of the path still to place
+  std::int32_t target;
+  ObjectRecord* targetObject;
+  ObjectRecord* targetPath2;
+  std::int32_t crossingConstruction;
+  RealPoint targetPosition;
+  ObjectRecord* hover;
+  Slot given;
+  Slot placed[kMaximumPathPoints];
+  std::int32_t placedCount;
+  ShortPoint lastClick;
+  ShortPoint anchor;
+  bool firstClick;
+  bool allowConstraint;
+  bool deleting;  // the engine itself is deleting an object
+};
+ToolEngineState Tool{};
+
+void DeleteToolObject(ObjectRecord* object) {
+  if (object == nullptr) return;
+  Tool.deleting = true;
+  if (IsSelected(object)) DeselectObject(object);
+  InvalidateObject(object);
+  DeleteSketchObject(object, IsInSketch(object), true);
+  Tool.deleting = false;
+}
+
+ObjectRecord* Build(std::int32_t construction, std::initializer_list<ObjectRecord*> parents, std::uint32_t dataWords,
+                    CreationStatus* status) {
+  PointerList list = 0;
+  for (ObjectRecord* parent : parents) {
+    if (!PointerListAppend(&list, parent)) {
+      PointerListFree(&list);
+      return nullptr;
+    }
+  }
+  PointerList data = 0;
+  if (dataWords != 0) {
+    if (!PointerListNew(dataWords, dataWords, &data)) {
+      PointerListFree(&list);
+      return nullptr;
+    }
+    std::memset(PointerListData(data), 0, dataWords * sizeof(PoolWord));
+  }
+  const CreatedObject created = ConstructObject(construction, nullptr, list, data, CreationOptions{});
+  *status = created.status;
+  LastCreationResult = created.result;
+  return created.object;
+}
+
+// A new preview point following the mouse: parentless and unhittable.
+ObjectRecord* NewHoverPoint(RealPoint at, bool defined) {
+  CreationStatus status = kCreatedNew;
+  ObjectRecord* point = Build(IndependentObjectConstruction, {}, 0, &status);
+  if (point == nullptr) return nullptr;
+  point->toolPreview = 1;
+  SetPointPosition(point, at, defined ? 1 : 0, nullptr);
+  return point;
+}
+
+RealPoint RealOf(ShortPoint point) { return RealPoint{static_cast<double>(point.h), static_cast<double>(point.v)}; }
+
+void RecomputePreview() {
+  if (Tool.given.object != nullptr && Tool.given.object->toolPreview != 0) UpdateObjectAndRedraw(Tool.given.object);
+}
+
+void DiscardToolPreview() {
+  ObjectRecord* object = Tool.given.object;
+  if (object != nullptr) {
+    if ((Tool.given.flags & kSlotExisting) == 0) {
+      // A point given is previewed by the hover point itself.
+      if (object == Tool.hover) Tool.hover = nullptr;
+      DeleteToolObject(object);
+    } else if ((Tool.given.flags & kSlotShownAgain) != 0) {
+      SetObjectHidden(object, kHiddenByUser, false);
+    }
+  }
+  Tool.given = Slot{nullptr, 0};
+}
+
+void DeleteHover() {
+  ObjectRecord* hover = Tool.hover;
+  Tool.hover = nullptr;
+  if (Tool.given.object == hover) Tool.given = Slot{nullptr, 0};
+  DeleteToolObject(hover);
+}
+
+void Confirm(ObjectRecord* object) {
+  if (object == nullptr) return;
+  object->toolPreview = 0;
+  InvalidateObject(object);
+}
+
+Slot SlotFor(ObjectRecord* object, CreationStatus status) {
+  std::uint16_t flags = 0;
+  if (status != kCreatedNew) flags |= kSlotExisting;
+  if ((status & kReusedShownAgain) != 0) flags |= kSlotShownAgain;
+  return Slot{object, flags};
+}
+
+// A new point for the current target: on its path, or at its crossing; null when it cannot be made.
+ObjectRecord* CreateToolPoint(CreationStatus* status) {
+  ObjectRecord* point = nullptr;
+  if (Tool.target == kTargetPointOnPath) {
+    const PathInterfaceRow* row = PathRowOfObject(Tool.targetObject);
+    if (row == nullptr) return nullptr;
+    point = Build(PointOnObjectConstruction, {Tool.targetObject}, row->parameterWords, status);
+    if (point != nullptr && *status == kCreatedNew) SetPointPosition(point, Tool.targetPosition, 1, nullptr);
+  } else {
+    point = Build(Tool.crossingConstruction, {Tool.targetObject, Tool.targetPath2}, 0, status);
+  }
+  if (point != nullptr && *status == kCreatedNew) UpdateObjectAndRedraw(point);
+  return point;
+}
+
+ResultCode NextToolGiven() {
+  ClearStatusPrompt(0);
+  if (Tool.givenCalls++ != 0) return kResultToolComplete;
+  Tool.allowConstraint = false;
+  if (Tool.tool->pathConstruction < 0) {
+    Tool.phase = kPhasePoint;
+    Tool.hover = NewHoverPoint(RealPoint{0, 0}, false);
+    if (Tool.hover == nullptr) return kResultOutOfMemory;
+    Tool.given = Slot{Tool.hover, 0};
+    return kResultSuccess;
+  }
+  Tool.phase = kPhaseFirstPathPoint;
+  Tool.hover = NewHoverPoint(RealPoint{0, 0}, false);
+  return Tool.hover != nullptr ? kResultSuccess : kResultOutOfMemory;
+}
+
+void SelectToolResults() {
+  ObjectRecord* result = Tool.given.object;
+  if (result != nullptr && result->defined != 0 && result->hidden == kShown) SelectObject(result);
+}
+
+ResultCode AdvanceToolGiven() {
+  const ResultCode result = NextToolGiven();
+  if (result == kResultToolComplete) {
+    SelectToolResults();
+  } else if (result == kResultSuccess) {
+    Tool.target = kTargetAfterClick;
+    CursorKind = kCursorToolTarget;
+  }
+  return result;
+}
+
+// Keeps what the tool made: one undo record of the created objects, then the shown ones.
+void CommitToolResults(bool discard) {
+  if (discard) {
+    DiscardToolPreview();
+    if (Tool.phase != kPhaseWholeObject) DeleteHover();
+  }
+  std::vector<ObjectRecord*> created;
+  std::vector<ObjectRecord*> shown;
+  const auto keep = [&](const Slot& slot) {
+    if (slot.object == nullptr) return;
+    if ((slot.flags & kSlotShownAgain) != 0) shown.push_back(slot.object);
+    if ((slot.flags & kSlotExisting) == 0) {
+      for (ObjectRecord* each : created) {
+        if (each == slot.object) return;
+      }
+      created.push_back(slot.object);
+    }
+  };
+  for (std::int32_t i = 0; i < Tool.placedCount; ++i) {
+    Slot& slot = Tool.placed[i];
+    if (discard && slot.object != nullptr && (slot.flags & kSlotExisting) == 0 &&
+        PointerListLength(slot.object->children) == 0) {
+      DeleteToolObject(slot.object);
+      slot = Slot{nullptr, 0};
+      continue;
+    }
+    keep(slot);
+  }
+  keep(Tool.given);
+  if (created.empty() && shown.empty()) return;
+  const auto chain = [](const std::vector<ObjectRecord*>& objects) {
+    for (std::size_t i = 0; i < objects.size(); ++i) objects[i]->chainLink = i + 1 < objects.size() ? objects[i + 1] : nullptr;
+    return objects.empty() ? nullptr : objects.front();
+  };
+  const UndoNameSpec name{created.empty() ? kUndoNameShow : kUndoNameConstruct,
+                          static_cast<std::int16_t>(2 * (Tool.tool->category - 1)), false, nullptr};
+  const int chunks = (created.empty() ? 0 : 1) + (shown.empty() ? 0 : 1);
+  const std::size_t payload = UndoObjectListSize(kUndoCreated, static_cast<std::uint32_t>(created.size())) +
+                              UndoObjectListSize(kUndoShown, static_cast<std::uint32_t>(shown.size()));
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
+  // Without memory for the record the construction stands without undo.
+  if (record == nullptr) return;
+  if (!created.empty()) {
+    cursor = PutUndoObjectList(cursor, static_cast<std::uint32_t>(created.size()), chain(created), kUndoCreated);
+  }
+  if (!shown.empty()) PutUndoObjectList(cursor, static_cast<std::uint32_t>(shown.size()), chain(shown), kUndoShown);
+  CommitUndoRecord(record, false);
+}
+
+ResultCode StartToolMatching() {
+  Tool.target = kTargetNothing;
+  Tool.lastClick = ShortPoint{kForgottenClick, 0};
+  Tool.firstClick = true;
+  Tool.placedCount = 0;
+  SetDragState(kDragStateToolInUse);
+  const ResultCode result = NextToolGiven();
+  if (result != kResultSuccess) EndToolUse(result != kResultToolComplete, true, true);
+  return result;
+}
+
+// What lies under the mouse for a point: an existing point, a crossing, a path or nothing.
+void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part) {
+  Tool.targetObject = nullptr;
+  Tool.targetPath2 = nullptr;
+  Tool.targetPosition = RealOf(point);
+  if (hit != nullptr && hit->objectClass == kPointClass) {
+    Tool.target = kTargetExisting;
+    Tool.targetObject = hit;
+    Tool.targetPosition = PointPosition(hit);
+    return;
+  }
+  IntersectionHit crossing{};
+  if (hit != nullptr && (part & kHitCrossing) != 0 && GetLastIntersectionHit(&crossing)) {
+    Tool.target = kTargetIntersection;
+    Tool.targetObject = crossing.path1;
+    Tool.targetPath2 = crossing.path2;
+    Tool.crossingConstruction = crossing.construction;
+    Tool.targetPosition = crossing.point;
+    return;
+  }
+  const PathInterfaceRow* row = hit != nullptr && (part & kHitOutline) != 0 ? PathRowOfObject(hit) : nullptr;
+  if (row != nullptr && row->slots.nearestParameter != nullptr) {
+    Tool.target = kTargetPointOnPath;
+    Tool.targetObject = hit;
+    RealPoint foot{};
+    double parameter = 0;
+    row->slots.nearestParameter(hit, RealOf(point), &foot, &parameter, nullptr);
+    Tool.targetPosition = foot;
+    return;
+  }
+  Tool.target = kTargetFreePoint;
+  // Something was hit but cannot be used: the next hit test looks past it.
+  if (hit != nullptr) MoveHitCursorTo(hit);
+}
+
+// The path's points so far and, while one remains, the hover point: the preview path.
+ResultCode BuildPathGiven(bool last) {
+  std::vector<ObjectRecord*> points;
+  for (std::int32_t i = 0; i < Tool.placedCount; ++i) points.push_back(Tool.placed[i].object);
+  if (!last) points.push_back(Tool.hover);
+  if (!CheckDistinctParents(Tool.tool->pathConstruction, points.data(), static_cast<std::int32_t>(points.size()))) {
+    return kResultCoincidentPoints;
+  }
+  CreationStatus status = kCreatedNew;
+  ObjectRecord* path = points.size() == 2 ? Build(Tool.tool->pathConstruction, {points[0], points[1]}, 0, &status)
+                                          : nullptr;
+  if (path == nullptr) return LastCreationResult != kResultSuccess ? LastCreationResult : kResultOutOfMemory;
+  Tool.given = SlotFor(path, status);
+  if (status == kCreatedNew) {
+    path->toolPreview = last ? 0 : 1;
+    UpdateObjectAndRedraw(path);
+  }
+  return kResultSuccess;
+}
+
+ResultCode PlacePathPoint() {
+  --Tool.remaining;
+  const bool last = Tool.remaining == 0;
+  if (last) DiscardToolPreview();
+  Slot point{nullptr, 0};
+  if (Tool.target == kTargetFreePoint) {
+    point = Slot{Tool.hover, 0};
+    SetPointPosition(Tool.hover, Tool.targetPosition, 1, nullptr);
+    Confirm(Tool.hover);
+    Tool.hover = nullptr;
+  } else {
+    DeleteHover();
+    if (Tool.target == kTargetExisting) {
+      point = Slot{Tool.targetObject, kSlotExisting};
+    } else {
+      CreationStatus status = kCreatedNew;
+      ObjectRecord* created = CreateToolPoint(&status);
+      if (created == nullptr) return kResultOutOfMemory;
+      point = SlotFor(created, status);
+    }
+  }
+  Tool.placed[Tool.placedCount++] = point;
+  Tool.anchor = ToShortPoint(PointPosition(point.object));
+  if (!last) {
+    Tool.hover = NewHoverPoint(PointPosition(point.object), true);
+    if (Tool.hover == nullptr) return kResultOutOfMemory;
+  }
+  if (last || Tool.remaining == 1) {
+    const ResultCode result = BuildPathGiven(last);
+    if (result != kResultSuccess) return result;
+  }
+  Tool.target = kTargetAfterClick;
+  if (last) return AdvanceToolGiven();
+  return kResultSuccess;
+}
+
+}  // namespace
+
+ResultCode PrepareBuiltInTool() {
+  if (RestoreMemoryCushion()) return kResultOutOfMemory;
+  if (ToolId < kToolPoint || ToolId > kToolLine || CurrentSketch == nullptr) return kResultOutOfMemory;
+  Tool = ToolEngineState{};
+  Tool.tool = &kBuiltInTools[ToolId - kToolPoint];
+  Tool.inUse = true;
+  ActiveModes |= kModeToolInUse;
+  return StartToolMatching();
+}
+
+bool ToolEngineInUse() { return Tool.inUse; }
+
+ToolEngineView CurrentToolEngineView() {
+  return ToolEngineView{Tool.phase, Tool.target, Tool.hover, Tool.given.object, Tool.placedCount};
+}
+
+ShortPoint ConstrainDragTo15Degrees(ShortPoint point, ShortPoint anchor) {
+  std::int32_t dh = point.h - anchor.h;
+  std::int32_t dv = point.v - anchor.v;
+  if (dh == 0) dh = 1;
+  if (dv == 0) dv = 1;
+  const bool horizontalMajor = std::abs(dh) >= std::abs(dv);
+  const std::int32_t major = horizontalMajor ? dh : dv;
+  std::int32_t& minor = horizontalMajor ? dv : dh;
+  const std::int32_t ratio = std::abs(static_cast<std::int32_t>(100 * minor / major));
+  // Tangents of 15, 30 and 45 degrees in thousandths.
+  std::int32_t tangent = 0;
+  if (ratio <= 13) {
+    tangent = 0;
+  } else if (ratio < 42) {
+    tangent = 268;
+  } else if (ratio <= 77) {
+    tangent = 577;
+  } else {
+    tangent = 1000;
+  }
+  const std::int32_t magnitude = (std::abs(major) * tangent + 500) / 1000;
+  minor = minor < 0 ? -magnitude : magnitude;
+  return ShortPoint{static_cast<std::int16_t>(anchor.h + dh), static_cast<std::int16_t>(anchor.v + dv)};
+}
+
+void ToolHover(ShortPoint point, bool shift) {
+  if (!Tool.inUse) return;
+  CursorKind = kCursorToolTarget;
+  if (Tool.target == kTargetAfterClick && std::abs(point.h - Tool.lastClick.h) < kToolMoveSlop &&
+      std::abs(point.v - Tool.lastClick.v) < kToolMoveSlop) {
+    return;
+  }
+  if (shift && Tool.allowConstraint) point = ConstrainDragTo15Degrees(point, Tool.anchor);
+  if (point.h == kForgottenClick) {
+    if (Tool.hover != nullptr) Tool.hover->defined = 0;
+    return;
+  }
+  std::uint8_t part = 0;
+  ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
+  if (part == kHitLabel || part == kHitAxisLabels) hit = nullptr;
+  FindPointTarget(point, hit, part);
+  if (Tool.hover == nullptr) return;
+  InvalidateObject(Tool.hover);
+  // Before a path's first point, only a point that would be made on a path or a crossing shows.
+  const bool shown = Tool.phase != kPhaseFirstPathPoint || Tool.target == kTargetPointOnPath ||
+                     Tool.target == kTargetIntersection;
+  SetPointPosition(Tool.hover, Tool.targetPosition, shown ? 1 : 0, nullptr);
+  InvalidateObject(Tool.hover);
+  if (Tool.phase == kPhasePoint || Tool.remaining == 1) RecomputePreview();
+}
+
+bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
+  if (!Tool.inUse) return false;
+  if (Tool.firstClick) {
+    if (!shift) DeselectAll();
+    Tool.firstClick = false;
+  }
+  if (Tool.target == kTargetAfterClick || Tool.target == kTargetNothing) return true;
+  if (shift && allowConstraint && Tool.allowConstraint) point = ConstrainDragTo15Degrees(point, Tool.anchor);
+  Tool.lastClick = point;
+  Tool.anchor = point;
+  ResultCode result = kResultSuccess;
+  switch (Tool.phase) {
+    case kPhasePoint: {
+      if (Tool.target == kTargetFreePoint) {
+        Confirm(Tool.hover);
+        Tool.anchor = ToShortPoint(PointPosition(Tool.hover));
+        Tool.hover = nullptr;
+      } else {
+        DeleteHover();
+        if (Tool.target == kTargetExisting) {
+          Tool.given = Slot{Tool.targetObject, kSlotExisting};
+        } else {
+          CreationStatus status = kCreatedNew;
+          ObjectRecord* created = CreateToolPoint(&status);
+          if (created == nullptr) {
+            result = kResultOutOfMemory;
+            break;
+          }
+          Tool.given = SlotFor(created, status);
+        }
+      }
+      result = AdvanceToolGiven();
+      break;
+    }
+    case kPhaseFirstPathPoint:
+      Tool.phase = kPhaseNextPathPoint;
+      Tool.allowConstraint = true;
+      Tool.remaining = kMaximumPathPoints;
+      result = PlacePathPoint();
+      break;
+    case kPhaseNextPathPoint:
+      result = PlacePathPoint();
+      break;
+    default:
+      break;
+  }
+  if (result != kResultSuccess) {
+    EndToolUse(result != kResultToolComplete, true, false);
+    return false;
+  }
+  return true;
+}
+
+void RefreshToolHover() { ToolHover(Tool.lastClick, false); }
+
+void EndToolUse(bool discard, bool resetState, bool selectDefault) {
+  if (!Tool.inUse) return;
+  CommitToolResults(discard);
+  if (resetState) SetDragState(kDragStateNone);
+  ClearStatusPrompt(0);
+  ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~kModeToolInUse);
+  Tool = ToolEngineState{};
+  if (selectDefault) SelectDefaultTool();
+}
+
+void ToolObjectLeaving(ObjectRecord* object) {
+  if (!Tool.inUse || Tool.deleting) return;
+  if (Tool.targetObject == object || Tool.targetPath2 == object) {
+    Tool.target = kTargetNothing;
+    Tool.targetObject = nullptr;
+    Tool.targetPath2 = nullptr;
+  }
+  bool held = Tool.hover == object || Tool.given.object == object;
+  for (std::int32_t i = 0; i < Tool.placedCount; ++i) held = held || Tool.placed[i].object == object;
+  if (!held) return;
+  // A given that vanished ends the tool: what is left of it is discarded without a record of the
+  // vanished object, and the next move or press starts the tool again.
+  if (Tool.hover == object) Tool.hover = nullptr;
+  if (Tool.given.object == object) Tool.given = Slot{nullptr, 0};
+  for (std::int32_t i = 0; i < Tool.placedCount; ++i) {
+    if (Tool.placed[i].object == object) Tool.placed[i] = Slot{nullptr, 0};
+  }
+  EndToolUse(true, true, false);
+}
+
+namespace {
+
+void EndToolMode() { EndToolUse(true, true, false); }
+
+}  // namespace
+
+void InstallToolEngine() { SetModeEnder(kModeToolInUse, EndToolMode); }

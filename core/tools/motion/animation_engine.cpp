@@ -1,0 +1,395 @@
+#include "core/tools/motion/animation_engine.h"
+
+#include <cmath>
+
+#include "core/foundation/memory.h"
+#include "core/geometry/point_transforms.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/transformations.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/services/views.h"
+#include "core/tools/motion/class_data_snapshots.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/motion/motion_undo.h"
+
+DragMotion Drag{};
+
+// A drag's variant picks its point function.
+static_assert(kDragTranslate == kTranslateFunction && kDragRotate == kRotateFunction && kDragDilate == kDilateFunction);
+
+namespace {
+
+SketchMotionState& Motion() { return CurrentSketch->tick.motion; }
+
+bool IsTextLike(const ObjectRecord* object) {
+  return object->objectClass < kObjectClassCount && ObjectClassTable[object->objectClass].textLike != 0;
+}
+
+bool MovesDirectly(std::uint8_t role) {
+  return role == kRoleDraggedText || role == kRoleMoved || role == kRoleParameter || role == kRoleDraggedParameter;
+}
+
+void FreeDragPlan() {
+  FreeCoreMemory(Drag.snapshot);
+  FreeCoreMemory(Drag.moves);
+  FreeCoreMemory(Drag.plan);
+  Drag.snapshot = nullptr;
+  Drag.moves = nullptr;
+  Drag.plan = nullptr;
+}
+
+// One block with the class data of every directly moved entry, in plan order.
+ResultCode SnapshotDragStates() {
+  std::size_t size = 0;
+  for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
+    if ((move->flags & kMotionDirect) != 0) size += ClassDataSize(move->object);
+  }
+  Drag.snapshot = static_cast<std::uint8_t*>(AllocCoreMemory(size != 0 ? size : 1, 0));
+  if (Drag.snapshot == nullptr) return kResultOutOfMemory;
+  std::uint8_t* cursor = Drag.snapshot;
+  for (const MoveRecord* move = Drag.moves; move->object != nullptr && cursor != nullptr; ++move) {
+    if ((move->flags & kMotionDirect) != 0) cursor = SaveClassData(move->object, cursor);
+  }
+  return cursor != nullptr ? kResultSuccess : kResultOutOfMemory;
+}
+
+// The drag's own step parameters for the current mouse point.
+TransformParams DragParameters() {
+  TransformParams parameters{};
+  parameters.cosine = 1;
+  parameters.ratio = 1;
+  parameters.centre = Drag.centre;
+  const RealPoint from{Drag.press.h - Drag.centre.h, Drag.press.v - Drag.centre.v};
+  const RealPoint to{Drag.current.h - Drag.centre.h, Drag.current.v - Drag.centre.v};
+  const double fromLength = std::hypot(from.h, from.v);
+  const double toLength = std::hypot(to.h, to.v);
+  switch (Drag.variant) {
+    case kDragRotate:
+      if (fromLength > 0 && toLength > 0) {
+        parameters.cosine = (from.h * to.h + from.v * to.v) / (fromLength * toLength);
+        parameters.sine = (from.h * to.v - from.v * to.h) / (fromLength * toLength);
+      }
+      break;
+    case kDragDilate:
+      if (fromLength > 0) parameters.ratio = toLength / fromLength;
+      break;
+    default:
+      parameters.dx = Drag.current.h - Drag.press.h;
+      parameters.dy = Drag.current.v - Drag.press.v;
+      break;
+  }
+  return parameters;
+}
+
+TransformParams* ParametersOf(MoveRecord* move) {
+  static_assert(sizeof(TransformParams) <= sizeof(move->workspace));
+  return reinterpret_cast<TransformParams*>(move->workspace);
+}
+
+// A record that follows an image from another group moves through the image's transformation
+// taken back.
+void TakeBackThroughImage(const MoveRecord* move, TransformParams* parameters) {
+  ObjectRecord* image = Drag.moves[move->follows].object;
+  if (TransformKindOf(image->constructionIndex) < 0) image = move->object;
+  if (TransformKindOf(image->constructionIndex) < 0) return;
+  std::uint16_t count = 0;
+  auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(image->parents, &count));
+  ApplyInverseTransformation(Drag.variant, image, parents, parameters);
+}
+
+// Moves every directly dragged object from its state at the press by the whole offset.
+void ApplyDragStep() {
+  const TransformParams own = DragParameters();
+  const TransformFunction mapping = TransformFunctionTable[Drag.variant];
+  std::uint8_t* cursor = Drag.snapshot;
+  for (MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
+    TransformParams* parameters = ParametersOf(move);
+    *parameters = move->follows < 0 ? own : *ParametersOf(&Drag.moves[move->follows]);
+    if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(move, parameters);
+    if ((move->flags & kMotionDirect) == 0 || cursor == nullptr) continue;
+    ObjectRecord* object = move->object;
+    cursor = RestoreClassData(object, cursor);
+    const MapPointsRoutine map =
+        object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
+    if (map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
+  }
+}
+
+void AppendPlanned(ObjectRecord* object, ObjectRecord**& tail, ShortRect* area) {
+  object->motionPlanLink = nullptr;
+  *tail = object;
+  tail = &object->motionPlanLink;
+  if (object->animationState != kRoleFollowsQuietly) UnionObjectBounds(area, object);
+}
+
+// The role an object takes from its parents' roles; false when it does not join the plan.
+bool DecideRole(ObjectRecord* object) {
+  bool affected = false;
+  bool rigid = true;
+  const std::uint16_t count = PointerListLength(object->parents);
+  for (std::uint16_t slot = 0; slot < count; ++slot) {
+    const std::uint8_t role = ObjectParent(object, slot)->animationState;
+    if (role == kRoleNotInvolved || role == kRoleDraggedText) {
+      rigid = false;
+      continue;
+    }
+    if (DragPropagationCode(object, slot, kDragTranslate) != kDragNone) affected = true;
+  }
+  const std::uint8_t role = object->animationState;
+  if (!affected) return MovesDirectly(role);
+  const std::uint32_t flags = ActiveRules->construction(object->constructionIndex).flags;
+  if (role == kRoleMoved) {
+    if ((flags & kConstrainedPoint) != 0) object->animationState = kRoleMovedConstrained;
+    return true;
+  }
+  if (role == kRoleDraggedText) {
+    object->animationState = kRoleMoved;
+    return true;
+  }
+  if ((flags & kFunctionDefinition) != 0) {
+    object->animationState = kRoleFollowsQuietly;
+  } else if (rigid && (flags & kConstrainedPoint) == 0) {
+    object->animationState = kRoleRigid;
+  } else {
+    object->animationState = kRoleDependent;
+  }
+  return true;
+}
+
+}  // namespace
+
+void InvalidateAnimationPlan() {
+  if (CurrentSketch == nullptr) return;
+  SketchMotionState& motion = Motion();
+  if (motion.planStale != 0) return;
+  for (ObjectRecord* object = motion.plannedList; object != nullptr && object != kNotLinked;) {
+    ObjectRecord* next = object->motionPlanLink;
+    object->animationState = kRoleNotInvolved;
+    object->motionPlanLink = kNotLinked;
+    object = next;
+  }
+  motion.plannedList = nullptr;
+  motion.planStale = 1;
+}
+
+void EnsureAnimationPlan() {
+  if (CurrentSketch == nullptr) return;
+  const SketchMotionState& motion = Motion();
+  if (motion.planStale != 0 || motion.planStamp != CurrentSketch->structureCounter) PlanAnimationRecompute(false);
+}
+
+void PlanAnimationRecompute(bool newDriversOnly) {
+  SketchRecord* sketch = CurrentSketch;
+  SketchMotionState& motion = Motion();
+  if (motion.planStale == 0) InvalidateAnimationPlan();
+  motion.planStamp = sketch->structureCounter;
+  ShortRectSetEmpty(&motion.animatedUpdateRect);
+  bool marked = false;
+  if (Drag.active && Drag.sketch == sketch && (!newDriversOnly || Drag.replan)) {
+    if (newDriversOnly) Drag.replan = false;
+    for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
+      if ((move->flags & kMotionDirect) == 0) continue;
+      move->object->animationState = IsTextLike(move->object) ? kRoleDraggedText : kRoleMoved;
+      marked = true;
+    }
+  }
+  for (MotionDriver* driver = motion.driverList; driver != nullptr; driver = driver->next) {
+    if (driver->stopPending != 0 || (newDriversOnly && driver->fresh == 0)) continue;
+    if (newDriversOnly) driver->fresh = 0;
+    std::int32_t isParameter = 0;
+    for (std::int32_t n = 0;; ++n) {
+      ObjectRecord* object = MotionDriverListed(driver, n, &isParameter);
+      if (object == nullptr) break;
+      if (isParameter != 0) {
+        object->animationState = object->animationState == kRoleDraggedText ? kRoleDraggedParameter : kRoleParameter;
+      } else {
+        object->animationState = kRoleMoved;
+      }
+      marked = true;
+    }
+  }
+  ObjectRecord** tail = &motion.plannedList;
+  motion.plannedList = nullptr;
+  if (marked) {
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      if (DecideRole(object)) AppendPlanned(object, tail, &motion.animatedUpdateRect);
+    }
+  }
+  *tail = nullptr;
+  motion.planStale = 0;
+}
+
+void RecomputeAnimatedObjects() {
+  SketchMotionState& motion = Motion();
+  InvalidateSketchRect(&motion.animatedUpdateRect);
+  ShortRect area = kEmptyShortRect;
+  for (ObjectRecord* object = motion.plannedList; object != nullptr; object = object->motionPlanLink) {
+    if (object->animationState != kRoleFollowsQuietly) {
+      UpdateObject(object, &area, true);
+      continue;
+    }
+    const std::uint8_t wasDefined = object->defined;
+    const ShortRect before = object->bounds;
+    UpdateObject(object, nullptr, true);
+    if (wasDefined != object->defined) {
+      if (wasDefined != 0) {
+        ShortRectUnion(&before, &area);
+      } else {
+        UnionObjectBounds(&area, object);
+      }
+    }
+  }
+  motion.animatedUpdateRect = area;
+  InvalidateSketchRect(&area);
+}
+
+bool AnimationTick() {
+  if (CurrentSketch == nullptr) return false;
+  SketchMotionState& motion = Motion();
+  EnsureAnimationPlan();
+  const bool dragging = Drag.active && Drag.sketch == CurrentSketch;
+  if (!dragging && motion.driverList == nullptr) return false;
+  bool moved = false;
+  EnterDriverLoop();
+  if (motion.paused == 0 && motion.driverList != nullptr) {
+    RefreshVisibleSketchArea(CurrentSketch);
+    for (MotionDriver* driver = motion.driverList; driver != nullptr;) {
+      MotionDriver* next = driver->next;
+      if (driver->stopPending == 0 && driver->held == 0) {
+        if (MotionDriverStep(driver) == 0) {
+          StopMotionDriver(driver);
+        } else {
+          moved = true;
+        }
+      }
+      driver = next;
+    }
+  }
+  if (dragging) {
+    ApplyDragStep();
+    moved = true;
+  }
+  --motion.stopNestingDepth;
+  if (moved || motion.deferredStop != 0) RecomputeAnimatedObjects();
+  if (motion.stopNestingDepth <= 0) {
+    motion.stopNestingDepth = 0;
+    FlushDeferredStops();
+  }
+  if (moved) {
+    ++motion.frameCounter;
+    return true;
+  }
+  return motion.paused != 0 && motion.driverList != nullptr;
+}
+
+bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName) {
+  if (Drag.active) EndDragMotion();
+  Drag = DragMotion{};
+  Drag.moves = moves;
+  Drag.plan = plan;
+  Drag.sketch = CurrentSketch;
+  if (moves == nullptr || CurrentSketch == nullptr) {
+    FreeDragPlan();
+    return false;
+  }
+  Drag.variant = undoName >= kUndoNameTranslate ? undoName - kUndoNameTranslate : kDragTranslate;
+  if (Drag.variant != kDragTranslate) {
+    ObjectRecord* centre = EnsureMarkedCenter(1);
+    if (centre == nullptr || centre->defined == 0) {
+      FreeDragPlan();
+      return false;
+    }
+    Drag.centre = PointPosition(centre);
+  }
+  Drag.active = true;
+  Drag.replan = true;
+  Drag.press = press;
+  Drag.current = press;
+  InvalidateAnimationPlan();
+  HoldDriversForDrag(Drag.moves);
+  ObjectRecord* reselect = ChainSelection();
+  if (SnapshotDragStates() != kResultSuccess ||
+      RecordMotionUndo(UndoNameSpec{undoName, kUndoVariantDerived, false, nullptr}, reselect, &Drag.undoRecord) !=
+          kResultSuccess) {
+    EndDragMotion();
+    return false;
+  }
+  StartSketchTick(CurrentSketch);
+  return true;
+}
+
+void UpdateDragTarget(RealPoint mouse) {
+  if (Drag.active) Drag.current = mouse;
+}
+
+void EndDragMotion() {
+  if (!Drag.active && Drag.moves == nullptr) return;
+  SketchRecord* previous = nullptr;
+  SketchRecord* sketch = Drag.sketch != nullptr ? Drag.sketch : CurrentSketch;
+  SetCurrentSketch(sketch, &previous);
+  if (sketch != nullptr) ReleaseHeldDrivers();
+  Drag.active = false;
+  InvalidateAnimationPlan();
+  if (sketch != nullptr && sketch == FrontSketch) {
+    MarkCommandGroupDirty(7);
+    MarkCommandGroupDirty(8);
+  }
+  FreeDragPlan();
+  Drag = DragMotion{};
+  SetCurrentSketch(previous, nullptr);
+}
+
+bool DragInvolvesObject(const ObjectRecord* object) {
+  if (!Drag.active) return false;
+  for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
+    if (move->object == object) return true;
+  }
+  for (const UpdatePlanEntry* entry = Drag.plan; entry != nullptr && entry->object != nullptr; ++entry) {
+    if (entry->object == object) return true;
+  }
+  return false;
+}
+
+void StopMotionActivityOfObject(ObjectRecord* object) {
+  if (Drag.active && Drag.sketch == CurrentSketch && DragInvolvesObject(object)) {
+    UndoRecord* record = Drag.undoRecord;
+    EndDragMotion();
+    if (record != nullptr && CurrentSketch->undoHead == record) FreeUndoRecord(record, false, nullptr);
+  }
+  StopMotionOfObject(object, true, true);
+}
+
+namespace {
+
+std::int32_t TickHook() { return AnimationTick() ? 1 : 0; }
+
+void StopAllHook() {
+  if (Drag.active && Drag.sketch == CurrentSketch) EndDragMotion();
+  StopAllMotion(0);
+}
+
+void EndMotionMode() { StopAllMotion(0); }
+
+}  // namespace
+
+void InstallMotionEngine() {
+  ActivityHooks.animationTick = TickHook;
+  ActivityHooks.stopAllMotion = StopAllHook;
+  SetModeEnder(kModeMotionRunning, EndMotionMode);
+  RegisterMoveUndoChunk();
+}

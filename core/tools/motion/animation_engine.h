@@ -1,0 +1,73 @@
+// The animation engine: everything that moves in a sketch by itself moves on the sketch's tick,
+// the running motion drivers and the mouse drag alike, so that both are recomputed together.
+// The engine keeps a plan per sketch (which objects to recompute after the movers moved, each
+// with its MotionRole, in object order), rebuilt lazily whenever it goes stale; a drag applies the
+// whole offset to the states saved at the press on every tick, so rounding never accumulates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/geometry/geometry_math.h"
+#include "core/model/graph/motion_analysis.h"
+
+struct ObjectRecord;
+struct SketchRecord;
+struct UndoRecord;
+
+// MotionRole values of ObjectRecord::animationState.
+inline constexpr std::uint8_t kRoleNotInvolved = 0;
+inline constexpr std::uint8_t kRoleFollowsQuietly = 1;  // recomputed; redrawn only when its defined state changes
+inline constexpr std::uint8_t kRoleDependent = 2;
+inline constexpr std::uint8_t kRoleRigid = 3;
+inline constexpr std::uint8_t kRoleDraggedText = 4;
+inline constexpr std::uint8_t kRoleMovedConstrained = 5;
+inline constexpr std::uint8_t kRoleMoved = 6;
+inline constexpr std::uint8_t kRoleParameter = 7;
+inline constexpr std::uint8_t kRoleDraggedParameter = 8;
+
+// Undo names of drags (items of string group 8): 22 translate, 23 rotate, 24 dilate.
+inline constexpr std::uint16_t kUndoNameRescale = 18;
+inline constexpr std::uint16_t kUndoNameAnimate = 21;
+inline constexpr std::uint16_t kUndoNameTranslate = 22;
+
+// The one drag of the program.
+struct DragMotion {
+  bool active;
+  bool replan;             // the drag must join the plan at the next tick
+  std::uint8_t* snapshot;  // the class data of every directly moved object, saved at the press
+  MoveRecord* moves;       // the drag plan: entries flagged kMotionDirect are moved
+  UpdatePlanEntry* plan;
+  RealPoint press;
+  RealPoint current;
+  RealPoint centre;
+  std::int32_t variant;    // kDragTranslate, kDragRotate or kDragDilate
+  std::int32_t snap;       // snap a dragged free point to the grid
+  UndoRecord* undoRecord;  // the record made at the press
+  SketchRecord* sketch;
+};
+extern DragMotion Drag;
+
+// One step of the current sketch; true while something moved or the sketch is paused with
+// drivers (the tick goes on), false when nothing is left to do.
+bool AnimationTick();
+void InvalidateAnimationPlan();
+void EnsureAnimationPlan();
+void PlanAnimationRecompute(bool newDriversOnly);
+void RecomputeAnimatedObjects();
+
+// Starts the mouse drag of a drag plan (the engine owns moves and plan from here on, and frees
+// them even when the start fails) with its undo record; false when it could not start.
+bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName);
+// Where the mouse is now; the next tick moves the objects there.
+void UpdateDragTarget(RealPoint mouse);
+void EndDragMotion();
+// Whether the drag plan holds the object (as moved or as recomputed).
+bool DragInvolvesObject(const ObjectRecord* object);
+
+// Before an object leaves its sketch: its drivers stop, and a drag that moves it ends; the
+// drag's undo record, which names the object, goes with it, since the object may be freed.
+void StopMotionActivityOfObject(ObjectRecord* object);
+
+// Installs the engine's hooks into the sketch tick, the mode endings and the undo log.
+void InstallMotionEngine();

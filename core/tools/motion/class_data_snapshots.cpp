@@ -1,0 +1,62 @@
+#include "core/tools/motion/class_data_snapshots.h"
+
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+
+namespace {
+
+TransferSide ObjectSide(ObjectRecord* object) {
+  TransferSide side{};
+  side.kind = kTransferSideObject;
+  side.length = -1;
+  side.addressingMode = kAddressInObject;
+  side.object = object;
+  return side;
+}
+
+TransferSide MemorySide(std::uint8_t* cursor, std::int32_t length) {
+  TransferSide side{};
+  side.kind = kTransferSideMemory;
+  side.length = length;
+  side.cursor = cursor;
+  return side;
+}
+
+ClassTransferRoutine TransferOf(const ObjectRecord* object) {
+  if (object->objectClass >= kObjectClassCount) return nullptr;
+  return ObjectClassTable[object->objectClass].classDataTransfer;
+}
+
+// One transfer between the object and memory at cursor; the cursor after it, or null.
+std::uint8_t* Transfer(ObjectRecord* object, std::uint8_t* cursor, std::int32_t operation, bool towardsObject) {
+  ClassTransferRoutine transfer = TransferOf(object);
+  if (transfer == nullptr) return cursor;
+  const auto size = static_cast<std::int32_t>(ClassDataSize(object));
+  TransferBlock block{operation, 1, ObjectSide(object), MemorySide(cursor, size)};
+  if (towardsObject) block = TransferBlock{operation, 1, MemorySide(cursor, size), ObjectSide(object)};
+  if (IsFatalResult(transfer(&block))) return nullptr;
+  return cursor + size;
+}
+
+}  // namespace
+
+std::size_t ClassDataSize(ObjectRecord* object) {
+  ClassTransferRoutine transfer = TransferOf(object);
+  if (transfer == nullptr) return 0;
+  TransferBlock block{kTransferSizeQuery, 0, ObjectSide(object), MemorySide(nullptr, -1)};
+  if (IsFatalResult(transfer(&block)) || block.destination.length < 0) return 0;
+  return static_cast<std::size_t>(block.destination.length);
+}
+
+std::uint8_t* SaveClassData(ObjectRecord* object, std::uint8_t* cursor) {
+  return Transfer(object, cursor, kTransferCopy, false);
+}
+
+std::uint8_t* RestoreClassData(ObjectRecord* object, std::uint8_t* cursor) {
+  return Transfer(object, cursor, kTransferCopy, true);
+}
+
+std::uint8_t* SwapClassData(ObjectRecord* object, std::uint8_t* cursor) {
+  return Transfer(object, cursor, kTransferSwap, true);
+}

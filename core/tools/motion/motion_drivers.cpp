@@ -1,0 +1,315 @@
+#include "core/tools/motion/motion_drivers.h"
+
+#include <vector>
+
+#include "core/foundation/memory.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/tools/motion/animation_engine.h"
+
+std::int32_t RunningDriverCount = 0;
+
+namespace {
+
+// MotionDriverClassTable: the routines of each class, installed by the classes' code.
+const MotionDriverClass* DriverClasses[kMotionDriverClassCount] = {};
+
+const MotionDriverClass* ClassOf(const MotionDriver* driver) { return DriverClasses[driver->driverClass]; }
+
+SketchMotionState& Motion() { return CurrentSketch->tick.motion; }
+
+bool IsLive(const MotionDriver* driver) { return driver->stopPending == 0; }
+
+void MarkMotionGroupsForFront() {
+  if (CurrentSketch != FrontSketch) return;
+  MarkCommandGroupDirty(7);
+  MarkCommandGroupDirty(8);
+}
+
+void LowerRunningCount() {
+  if (RunningDriverCount > 0) --RunningDriverCount;
+  if (RunningDriverCount == 0) MarkCommandGroupDirty(7);
+}
+
+bool ListsObject(MotionDriver* driver, const ObjectRecord* object, bool directOnly) {
+  std::int32_t parameter = 0;
+  for (std::int32_t n = 0;; ++n) {
+    ObjectRecord* listed = MotionDriverListed(driver, n, &parameter);
+    if (listed == nullptr) return false;
+    if (listed == object && (!directOnly || parameter == 0)) return true;
+  }
+}
+
+void StopNow(MotionDriver* driver) {
+  const MotionDriverClass* routines = ClassOf(driver);
+  if (routines != nullptr && routines->stopHook != nullptr) routines->stopHook(driver);
+  if (CurrentSketch == FrontSketch) {
+    MarkCommandGroupDirty(8);
+    MarkCommandGroupDirty(7);
+  }
+  LowerRunningCount();
+  InvalidateAnimationPlan();
+  SketchMotionState& motion = Motion();
+  for (MotionDriver** link = &motion.driverList; *link != nullptr; link = &(*link)->next) {
+    if (*link == driver) {
+      *link = driver->next;
+      break;
+    }
+  }
+  FreeMotionDriver(driver);
+  if (motion.driverList == nullptr) NoteMotionStopped();
+}
+
+void StopUnderLoop(MotionDriver* driver) {
+  if (driver->stopPending != 0) return;
+  StopMotionDriver(driver);
+}
+
+}  // namespace
+
+ObjectRecord* MotionDriverListed(MotionDriver* driver, std::int32_t n, std::int32_t* isParameter) {
+  const MotionDriverClass* routines = ClassOf(driver);
+  ObjectRecord* object = nullptr;
+  std::int32_t parameter = 0;
+  if (routines == nullptr || routines->listMoved == nullptr || routines->listMoved(driver, n, &object, &parameter) == 0) {
+    return nullptr;
+  }
+  if (isParameter != nullptr) *isParameter = parameter;
+  return object;
+}
+
+std::int32_t MotionDriverStep(MotionDriver* driver) {
+  const MotionDriverClass* routines = ClassOf(driver);
+  return routines != nullptr && routines->step != nullptr ? routines->step(driver) : 0;
+}
+
+const MotionDriverClass* SetMotionDriverClass(std::int32_t driverClass, const MotionDriverClass* routines) {
+  if (driverClass < 0 || driverClass >= kMotionDriverClassCount) return nullptr;
+  const MotionDriverClass* previous = DriverClasses[driverClass];
+  DriverClasses[driverClass] = routines;
+  return previous;
+}
+
+MotionDriver* NewMotionDriver(ObjectRecord* object, ObjectRecord* second, std::int32_t driverClass,
+                              std::int32_t mode, std::int32_t notReversed, double speed) {
+  if (driverClass < 0 || driverClass >= kMotionDriverClassCount || DriverClasses[driverClass] == nullptr) {
+    return nullptr;
+  }
+  auto* driver = AllocCoreRecords<MotionDriver>(1, kMemoryZeroFill);
+  if (driver == nullptr) return nullptr;
+  driver->workLink = kDriverNotLinked;
+  driver->next = kDriverNotLinked;
+  driver->movedObject = object;
+  driver->driverClass = driverClass;
+  driver->speed = speed;
+  const MotionDriverClass* routines = DriverClasses[driverClass];
+  if (routines->init != nullptr) routines->init(driver, second, mode, notReversed, speed);
+  return driver;
+}
+
+void FreeMotionDriver(MotionDriver* driver) { FreeCoreMemory(driver); }
+
+void EnterDriverLoop() { ++Motion().stopNestingDepth; }
+
+void LeaveDriverLoop() {
+  SketchMotionState& motion = Motion();
+  if (motion.stopNestingDepth > 0) --motion.stopNestingDepth;
+  if (motion.stopNestingDepth == 0) FlushDeferredStops();
+}
+
+ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated) {
+  if (newlyAnimated != nullptr) *newlyAnimated = false;
+  MarkMotionGroupsForFront();
+  driver->held = 0;
+  driver->fresh = 1;
+  driver->button = button;
+  const MotionDriverClass* routines = ClassOf(driver);
+  if (routines->start != nullptr) {
+    const ResultCode result = routines->start(driver);
+    if (result != kResultSuccess) {
+      FreeMotionDriver(driver);
+      return result;
+    }
+  }
+  std::int32_t parameter = 0;
+  for (std::int32_t n = 0;; ++n) {
+    ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
+    if (object == nullptr) break;
+    MotionDriver* previous = FindDriverOfObject(object);
+    if (previous != nullptr) {
+      if (previous->fresh == 0) driver->fresh = 0;
+      StopMotionDriver(previous);
+    } else if (newlyAnimated != nullptr) {
+      *newlyAnimated = true;
+    }
+  }
+  InvalidateAnimationPlan();
+  SketchMotionState& motion = Motion();
+  if (CurrentSketch == FrontSketch && motion.driverList == nullptr) ActiveModes |= kModeMotionRunning;
+  driver->next = motion.driverList;
+  motion.driverList = driver;
+  if (Drag.active) HoldDriversForDrag(Drag.moves);
+  StartSketchTick(CurrentSketch);
+  if (RunningDriverCount++ == 0) MarkCommandGroupDirty(7);
+  return kResultSuccess;
+}
+
+void StopMotionDriver(MotionDriver* driver) {
+  SketchMotionState& motion = Motion();
+  if (motion.stopNestingDepth > 0) {
+    driver->stopPending = 1;
+    motion.deferredStop = 1;
+    driver->button = nullptr;
+    return;
+  }
+  StopNow(driver);
+}
+
+void FlushDeferredStops() {
+  SketchMotionState& motion = Motion();
+  if (motion.deferredStop == 0) return;
+  motion.deferredStop = 0;
+  for (MotionDriver* driver = motion.driverList; driver != nullptr;) {
+    MotionDriver* next = driver->next;
+    if (driver->stopPending != 0) StopNow(driver);
+    driver = next;
+  }
+}
+
+MotionDriver* FindDriverOfObject(ObjectRecord* object) {
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    if (IsLive(driver) && ListsObject(driver, object, false)) return driver;
+  }
+  return nullptr;
+}
+
+MotionDriver* CollectTargetDrivers(bool selectionOnly) {
+  EnsureAnimationPlan();
+  MotionDriver* chain = nullptr;
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    driver->workLink = kDriverNotLinked;
+  }
+  if (!selectionOnly) {
+    // The list is newest first: chaining each at the head leaves the oldest first.
+    for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+      driver->workLink = chain;
+      chain = driver;
+    }
+    return chain;
+  }
+  // Every moving object a selected object is built from gives its driver, once.
+  SketchRecord* sketch = CurrentSketch;
+  const std::uint32_t generation = ++sketch->visitGeneration;
+  MotionDriver** tail = &chain;
+  std::vector<ObjectRecord*> pending;
+  for (ObjectRecord* selected = sketch->selectionHead; selected != nullptr; selected = selected->selectionLink) {
+    pending.push_back(selected);
+    while (!pending.empty()) {
+      ObjectRecord* object = pending.back();
+      pending.pop_back();
+      if (object->visitStamp == generation) continue;
+      object->visitStamp = generation;
+      const std::uint8_t role = object->animationState;
+      if (role >= kRoleDraggedText && role <= kRoleDraggedParameter) {
+        MotionDriver* driver = FindDriverOfObject(object);
+        if (driver != nullptr && driver->workLink == kDriverNotLinked) {
+          driver->workLink = nullptr;
+          *tail = driver;
+          tail = &driver->workLink;
+        }
+      } else if (role >= kRoleFollowsQuietly && role <= kRoleRigid) {
+        const std::uint16_t count = PointerListLength(object->parents);
+        for (std::uint16_t i = 0; i < count; ++i) pending.push_back(ObjectParent(object, i));
+      }
+    }
+  }
+  return chain;
+}
+
+void StopAllMotion(std::int32_t flags) {
+  if (CurrentSketch == nullptr) return;
+  MotionDriver* chain = CollectTargetDrivers((flags & kStopSelectionOnly) != 0);
+  EnterDriverLoop();
+  for (MotionDriver* driver = chain; driver != nullptr && driver != kDriverNotLinked;) {
+    MotionDriver* next = driver->workLink;
+    if (IsLive(driver)) {
+      ObjectRecord* moved = driver->movedObject;
+      if ((flags & kStopSelectMoved) != 0 && moved != nullptr && moved->defined != 0 && moved->hidden == kShown) {
+        SelectObject(moved);
+      }
+      StopUnderLoop(driver);
+    }
+    driver = next;
+  }
+  LeaveDriverLoop();
+}
+
+void StopDriversOfButton(ObjectRecord* button) {
+  EnterDriverLoop();
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    if (IsLive(driver) && driver->button == button) StopUnderLoop(driver);
+  }
+  LeaveDriverLoop();
+}
+
+void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterDrivers) {
+  if (CurrentSketch == nullptr) return;
+  EnterDriverLoop();
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    if (!IsLive(driver)) continue;
+    const bool ask = driver->driverClass == kDriveParameter ? parameterDrivers : otherClasses;
+    const MotionDriverClass* routines = ClassOf(driver);
+    const bool involved = ask && (driver->movedObject == object ||
+                                  (routines->involvesObject != nullptr && routines->involvesObject(driver, object)));
+    if (involved) {
+      StopUnderLoop(driver);
+    } else if (driver->button == object) {
+      driver->button = nullptr;
+    }
+  }
+  LeaveDriverLoop();
+  EnsureAnimationPlan();
+  if (object->animationState != kRoleNotInvolved) InvalidateAnimationPlan();
+}
+
+void HoldDriversForDrag(const MoveRecord* moves) {
+  if (moves == nullptr) return;
+  for (const MoveRecord* move = moves; move->object != nullptr; ++move) {
+    if ((move->flags & kMotionDirect) == 0) continue;
+    for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+      if (!IsLive(driver) || driver->held != 0 || !ListsObject(driver, move->object, true)) continue;
+      driver->held = 1;
+      const MotionDriverClass* routines = ClassOf(driver);
+      if (routines->hold != nullptr) routines->hold(driver, 1);
+    }
+    // Dragging a point on a moving path also holds whatever moves the path.
+    ObjectRecord* path = ObjectParent(move->object, 0);
+    if (move->object->constructionIndex == PointOnObjectConstruction && path != nullptr &&
+        Motion().driverList != nullptr) {
+      path->chainLink = nullptr;
+      MoveRecord* pathMoves = nullptr;
+      UpdatePlanEntry* pathPlan = nullptr;
+      if (AnalyzeMotionDependencies(path, kDragTranslate, &pathMoves, &pathPlan) != 0) {
+        HoldDriversForDrag(pathMoves);
+        FreeCoreMemory(pathMoves);
+        FreeCoreMemory(pathPlan);
+      }
+    }
+  }
+}
+
+void ReleaseHeldDrivers() {
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    if (driver->held == 0 || !IsLive(driver)) continue;
+    driver->held = 0;
+    const MotionDriverClass* routines = ClassOf(driver);
+    if (routines->hold != nullptr) routines->hold(driver, 0);
+  }
+}

@@ -1,0 +1,102 @@
+// Motion drivers: each one animates one object of a sketch (a point along a path, a parameter's
+// value, ...). A driver is built with NewMotionDriver, linked into its sketch's list by
+// StartMotionDriver and stepped by the animation engine on every tick; stopping it while a loop
+// walks the list only marks it, and the loop's end frees it. The class routines of the six driver
+// kinds are installed into the class table by the code that implements them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+
+struct ObjectRecord;
+struct MotionDriver;
+
+// Driver classes, rows of the class table.
+inline constexpr std::int32_t kDriveAlongPath = 0;
+inline constexpr std::int32_t kDriveRandomWander = 1;
+inline constexpr std::int32_t kDriveRandomOnPath = 2;
+inline constexpr std::int32_t kDriveBounce = 3;
+inline constexpr std::int32_t kDriveToDestination = 4;
+inline constexpr std::int32_t kDriveParameter = 5;
+inline constexpr std::int32_t kMotionDriverClassCount = 6;
+
+// Start results of the class routines.
+inline constexpr ResultCode kResultDrivenObjectUndefined = 102;
+inline constexpr ResultCode kResultParameterInvalid = 103;
+inline constexpr ResultCode kResultNoDestination = 106;
+inline constexpr ResultCode kResultNothingToMove = 107;
+
+// The routine slots of a driver class, in slot order; an empty slot is skipped.
+struct MotionDriverClass {
+  void (*init)(MotionDriver* driver, ObjectRecord* second, std::int32_t mode, std::int32_t notReversed, double speed);
+  ResultCode (*start)(MotionDriver* driver);
+  void (*speed)(MotionDriver* driver, double value, bool relative);
+  void (*reverse)(MotionDriver* driver);
+  void (*stopHook)(MotionDriver* driver);
+  void (*hold)(MotionDriver* driver, std::int32_t hold);
+  // Non-zero to go on, 0 when the motion is finished.
+  std::int32_t (*step)(MotionDriver* driver);
+  // The n-th object the driver moves; non-zero while there is one.
+  std::int32_t (*listMoved)(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter);
+  bool (*involvesObject)(MotionDriver* driver, ObjectRecord* object);
+};
+
+// Installs (or, with null, removes) the routines of a class; the previous row comes back.
+const MotionDriverClass* SetMotionDriverClass(std::int32_t driverClass, const MotionDriverClass* routines);
+
+inline constexpr std::int32_t kDriverClassDataWords = 32;
+inline MotionDriver* const kDriverNotLinked = reinterpret_cast<MotionDriver*>(~std::uintptr_t{0});
+
+struct MotionDriver {
+  MotionDriver* workLink;   // chains drivers in work lists; kDriverNotLinked when not collected
+  ObjectRecord* button;     // the action button that started it, or null
+  std::int32_t arrived;     // scratch mark of the Move buttons
+  MotionDriver* next;       // the sketch's driver list; kDriverNotLinked while not linked
+  std::int32_t stopPending;
+  std::int32_t driverClass;
+  std::int32_t held;        // a mouse drag has taken over one of its objects
+  std::int32_t fresh;       // started since the last undo record planned for it
+  ObjectRecord* movedObject;
+  double speed;             // the class keeps its speed here, in pixels (or units) per tick
+  // The class's own fields.
+  std::uint32_t classData[kDriverClassDataWords];
+};
+
+// Drivers started and not yet stopped, in every sketch.
+extern std::int32_t RunningDriverCount;
+
+// A zeroed driver with its class's init run; null when out of memory or the class is unknown.
+MotionDriver* NewMotionDriver(ObjectRecord* object, ObjectRecord* second, std::int32_t driverClass,
+                              std::int32_t mode, std::int32_t notReversed, double speed);
+void FreeMotionDriver(MotionDriver* driver);
+// Links the driver into the current sketch's list; on failure the driver is freed. newlyAnimated
+// tells whether an object it moves was not animated before.
+ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated);
+void StopMotionDriver(MotionDriver* driver);
+void FlushDeferredStops();
+// Flags of StopAllMotion.
+inline constexpr std::int32_t kStopSelectMoved = 1;
+inline constexpr std::int32_t kStopSelectionOnly = 2;
+void StopAllMotion(std::int32_t flags);
+void StopDriversOfButton(ObjectRecord* button);
+void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterDrivers);
+// The live driver that moves the object directly, or null.
+MotionDriver* FindDriverOfObject(ObjectRecord* object);
+// The drivers to act on, chained through their work links (null ends): every driver, newest
+// last, or with selectionOnly those that move an object the selection is built from.
+MotionDriver* CollectTargetDrivers(bool selectionOnly);
+
+// The class routines as the engine calls them: the n-th object the driver moves (null past the
+// end), and one step (0 when the motion is finished).
+ObjectRecord* MotionDriverListed(MotionDriver* driver, std::int32_t n, std::int32_t* isParameter);
+std::int32_t MotionDriverStep(MotionDriver* driver);
+
+// While a drag moves objects, the drivers that move them directly are held, and released after.
+struct MoveRecord;
+void HoldDriversForDrag(const MoveRecord* moves);
+void ReleaseHeldDrivers();
+
+// Raises and lowers the current sketch's stop nesting depth around a walk of its list.
+void EnterDriverLoop();
+void LeaveDriverLoop();

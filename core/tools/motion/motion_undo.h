@@ -1,0 +1,27 @@
+// The undo record of a motion (a drag, a nudge, an animation): the moved objects' states at its
+// start, kept in one move chunk. Replaying the chunk swaps the saved states with the present
+// ones, so the same chunk serves undo and redo.
+//
+// Move chunk layout (in memory only): the moved objects' references, a null reference, then
+// sub-chunks: one state snapshot (the listed objects' class data in list order) and one object
+// data chunk per object whose construction keeps its own parameter on a moving parent (the
+// object's reference, then the words of its data block).
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+#include "core/model/graph/undo_log.h"
+
+struct ObjectRecord;
+struct UndoRecord;
+
+inline constexpr std::uint8_t kUndoStateSnapshot = 22;
+inline constexpr std::uint8_t kUndoObjectData = 23;
+
+// Plans the newly moved objects and commits one record of their states without playing it;
+// reselect is a chain of objects to select in both directions. 100 when out of memory. record,
+// when given, receives the committed record.
+ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** record);
+ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data);
+void RegisterMoveUndoChunk();

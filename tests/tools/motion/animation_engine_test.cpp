@@ -1,0 +1,196 @@
+// The animation engine on the sketch tick: drivers step their objects and the plan recomputes
+// what depends on them; a driver that finishes while others still run stops after the loop;
+// pausing keeps the tick alive without moving; a drag holds the driver of the point it takes;
+// the modes end in their order, and a mode that is not on is left alone.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/objects/points.h"
+#include "core/tools/interaction/interaction_startup.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/undo/undo_command.h"
+#include "tests/support/sketch_harness.h"
+
+namespace {
+
+// A test driver class: moves its point one pixel to the right per step, for a number of steps
+// kept in its class data; each step is logged.
+std::vector<MotionDriver*> StepLog;
+
+std::int32_t StepRight(MotionDriver* driver) {
+  StepLog.push_back(driver);
+  ObjectRecord* point = driver->movedObject;
+  const RealPoint at = PointPosition(point);
+  SetPointPosition(point, RealPoint{at.h + 1, at.v}, 1, nullptr);
+  return --driver->classData[0] != 0 ? 1 : 0;
+}
+
+std::int32_t ListPoint(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter) {
+  if (n != 0) return 0;
+  *object = driver->movedObject;
+  *isParameter = 0;
+  return 1;
+}
+
+void Hold(MotionDriver* driver, std::int32_t hold) { driver->classData[1] += hold != 0 ? 1 : 0x100; }
+
+void InitSteps(MotionDriver* driver, ObjectRecord*, std::int32_t mode, std::int32_t, double) {
+  driver->classData[0] = static_cast<std::uint32_t>(mode);
+}
+
+constexpr MotionDriverClass kWalker{InitSteps, nullptr, nullptr, nullptr, nullptr, Hold, StepRight, ListPoint, nullptr};
+
+class AnimationEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetMotionDriverClass(kDriveAlongPath, &kWalker);
+    StepLog.clear();
+  }
+  void TearDown() override { SetMotionDriverClass(kDriveAlongPath, previous_); }
+
+  MotionDriver* Start(ObjectRecord* point, std::uint32_t steps, bool* newlyAnimated = nullptr) {
+    MotionDriver* driver = NewMotionDriver(point, nullptr, kDriveAlongPath, static_cast<std::int32_t>(steps), 1, 1.0);
+    if (driver == nullptr || StartMotionDriver(driver, nullptr, newlyAnimated) != kResultSuccess) return nullptr;
+    return driver;
+  }
+
+  SketchHarness view;
+  const MotionDriverClass* previous_ = nullptr;
+};
+
+TEST_F(AnimationEngine, ADriverStepsItsPointOnTheTickAndThePlanRecomputesItsDependents) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(300, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* m = view.Build(MidpointConstruction, {ab});
+  bool newlyAnimated = false;
+  ASSERT_NE(Start(a, 3, &newlyAnimated), nullptr);
+  EXPECT_TRUE(newlyAnimated);
+  EXPECT_NE(ActiveModes & kModeMotionRunning, 0);
+  EXPECT_EQ(RunningDriverCount, 1);
+  const std::uint32_t frames = view.sketch()->tick.motion.frameCounter;
+  view.Idle();
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 101);
+  EXPECT_DOUBLE_EQ(view.PositionOf(m).h, 200.5);
+  EXPECT_EQ(m->animationState, kRoleRigid);
+  EXPECT_EQ(view.sketch()->tick.motion.frameCounter, frames + 1);
+  view.Idle(3);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 103);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+  EXPECT_EQ(ActiveModes & kModeMotionRunning, 0);
+  EXPECT_EQ(RunningDriverCount, 0);
+  EXPECT_EQ(StepLog.size(), 3u);
+}
+
+TEST_F(AnimationEngine, ADriverThatFinishesMidLoopStopsAfterTheLoopAndTheOthersStillRun) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(100, 200);
+  MotionDriver* first = Start(a, 1);
+  MotionDriver* second = Start(b, 5);
+  ASSERT_NE(second, nullptr);
+  // The list is newest first: the second driver steps first, then the first finishes.
+  ASSERT_TRUE(AnimationTick());
+  EXPECT_EQ(StepLog, (std::vector<MotionDriver*>{second, first}));
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, second);
+  EXPECT_EQ(second->next, nullptr);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 101);
+  // A stop asked for while a loop runs is deferred to its end.
+  EnterDriverLoop();
+  StopMotionDriver(second);
+  EXPECT_EQ(second->stopPending, 1);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, second);
+  LeaveDriverLoop();
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+}
+
+TEST_F(AnimationEngine, PausingKeepsTheTickAliveWithoutMovingAndResumingGoesOn) {
+  ObjectRecord* a = view.Point(100, 100);
+  ASSERT_NE(Start(a, 10), nullptr);
+  TogglePauseMotion();
+  EXPECT_NE(ActiveModes & kModeMotionPaused, 0);
+  EXPECT_TRUE(AnimationTick());
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
+  EndMode(kModeMotionPaused);
+  EXPECT_EQ(ActiveModes & kModeMotionPaused, 0);
+  EXPECT_TRUE(AnimationTick());
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 101);
+}
+
+TEST_F(AnimationEngine, ASecondDriverOnTheSameObjectReplacesTheFirst) {
+  ObjectRecord* a = view.Point(100, 100);
+  ASSERT_NE(Start(a, 10), nullptr);
+  bool newlyAnimated = true;
+  MotionDriver* second = Start(a, 10, &newlyAnimated);
+  EXPECT_FALSE(newlyAnimated);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, second);
+  EXPECT_EQ(second->next, nullptr);
+  EXPECT_EQ(RunningDriverCount, 1);
+}
+
+TEST_F(AnimationEngine, DraggingADrivenPointHoldsItsDriverAndTheReleaseLetsItGoOn) {
+  ObjectRecord* a = view.Point(100, 100);
+  MotionDriver* driver = Start(a, 100);
+  view.Press({100, 100});
+  view.Move({150, 140});
+  ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+  EXPECT_EQ(driver->held, 1);
+  view.Idle(2);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 150);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 140);
+  view.Release({150, 140});
+  EXPECT_EQ(driver->held, 0);
+  EXPECT_EQ(driver->classData[1], 0x101u);  // held once, released once
+  view.Idle();
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 151);
+}
+
+TEST_F(AnimationEngine, UndoingADragUnderARunningDriverStopsItAndPutsBackTheDrivenPointsPlace) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(300, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* on = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
+  SetPointPosition(on, RealPoint{150, 100}, 1, nullptr);
+  // The driven point rides on the dragged path: the record keeps its place along the path.
+  ASSERT_NE(Start(on, 1000), nullptr);
+  view.Drag({100, 100}, {100, 300}, 2);
+  EXPECT_NE(view.PositionOf(on).v, 100);
+  ASSERT_EQ(view.UndoSteps(), 1);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
+  EXPECT_DOUBLE_EQ(view.PositionOf(on).h, 150);
+  EXPECT_DOUBLE_EQ(view.PositionOf(on).v, 100);
+}
+
+TEST_F(AnimationEngine, ModesEndToolFirstThenMotionAndEndingAModeThatIsOffDoesNothing) {
+  std::vector<int> ended;
+  static std::vector<int>* log = nullptr;
+  log = &ended;
+  SetModeEnder(kModeToolInUse, [] { log->push_back(kModeToolInUse); });
+  SetModeEnder(kModeMotionRunning, [] { log->push_back(kModeMotionRunning); });
+  SetModeEnder(kModeTextEditing, [] { log->push_back(kModeTextEditing); });
+  ActiveModes = kModeMotionRunning | kModeToolInUse | kModeTextEditing;
+  EndModesExcept(kModeTextEditing);
+  EXPECT_EQ(ended, (std::vector<int>{kModeToolInUse, kModeMotionRunning}));
+  EXPECT_EQ(ActiveModes, kModeTextEditing);
+  ended.clear();
+  EndMode(kModeToolInUse);
+  EndMode(kModeMotionRunning);
+  EXPECT_TRUE(ended.empty());
+  EndModesExcept(0);
+  EXPECT_EQ(ended, (std::vector<int>{kModeTextEditing}));
+  EXPECT_EQ(ActiveModes, 0);
+  SetModeEnder(kModeTextEditing, nullptr);
+  InstallInteraction();
+}
+
+}  // namespace
