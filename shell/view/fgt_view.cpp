@@ -118,4 +118,5 @@ void CFGTView::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.drawImage(area.topLeft(), image, area);
+  ++paintCount_;
 }

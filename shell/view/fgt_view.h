@@ -30,6 +30,8 @@ class CFGTView : public QWidget, public DocumentView {
   void RedrawArea(const QRect& area);
   // The pixels of the window surface as an image (a copy).
   QImage SurfaceImage() const;
+  // How many times the view was painted on the screen.
+  int PaintCount() const { return paintCount_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -43,4 +45,5 @@ class CFGTView : public QWidget, public DocumentView {
   CScribbleDoc* document_;
   HWND surface_ = nullptr;
   DrawingPort* port_ = nullptr;
+  int paintCount_ = 0;
 };
