@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/expr/loci.h"
 #include "core/expr/calculation_objects.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
@@ -80,6 +81,7 @@ bool CoreStartup() {
     return false;
   }
   InstallCalculationClass();
+  InstallCurveClass();
   ResetStatusPrompt();
   InstallInteraction();
   PendingCommand.raised = 0;
@@ -91,6 +93,7 @@ bool CoreStartup() {
 void CoreShutdown() {
   // Only a quit keeps the preferences: the command word stays after the request was taken.
   if (PendingCommand.code != 0) WritePreferencesFile();
+  UninstallCurveClass();
   UninstallCalculationClass();
   StreamsShutdown();
   FreeStatusPromptText();

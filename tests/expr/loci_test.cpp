@@ -1,0 +1,224 @@
+// Loci on the program's own tables: the ancestry rule, sampling a driver along segments and
+// circles, joining the samples and the end marks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/expr/loci.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/curves.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "tests/support/program_objects.h"
+
+namespace {
+
+using Objects = std::vector<ObjectRecord*>;
+
+class Loci : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallCurveClass();
+    savedPreferences = Preferences;
+    Preferences.pointLocusSamples = 300;
+    Preferences.maximumSamples = 10000;
+    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
+    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
+    SetCurrentSketch(page, nullptr);
+  }
+  void TearDown() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document);
+    Preferences = savedPreferences;
+    UninstallCurveClass();
+  }
+  ObjectRecord* Point(double h, double v) { return ProgramPoint(h, v); }
+  ObjectRecord* Build(std::int32_t construction, Objects parents, const std::vector<double>& stored = {}) {
+    return ProgramObject(construction, parents, nullptr, stored);
+  }
+  // A horizontal segment from (0, 0) to (100, 0).
+  ObjectRecord* Segment() {
+    ObjectRecord* a = Point(0, 0);
+    ObjectRecord* b = Point(100, 0);
+    return Build(SegmentThroughTwoPointsConstruction, {a, b});
+  }
+  static std::vector<PointSample> Samples(ObjectRecord* curve) {
+    std::vector<PointSample> samples;
+    for (std::int32_t i = 0; i < CurveData(curve)->domain.sampleCount; ++i) samples.push_back(*CurvePointSample(curve, i));
+    return samples;
+  }
+
+  // The midpoint of a segment from a driver on a path to a fixed point: the traced object.
+  struct Figure {
+    ObjectRecord* driver;
+    ObjectRecord* spoke;
+    ObjectRecord* traced;
+  };
+  Figure MidpointOfSpoke(ObjectRecord* path, const std::vector<double>& stored, double h, double v) {
+    Figure figure{};
+    figure.driver = Build(PointOnObjectConstruction, {path}, stored);
+    ObjectRecord* fixed = Point(h, v);
+    figure.spoke = Build(SegmentThroughTwoPointsConstruction, {figure.driver, fixed});
+    figure.traced = Build(MidpointConstruction, {figure.spoke});
+    return figure;
+  }
+
+  DocumentRecord* document = nullptr;
+  SketchRecord* page = nullptr;
+  ApplicationPreferences savedPreferences{};
+};
+
+TEST_F(Loci, DriverOnASegmentTracesAJoinedSegmentWithSquareEnds) {
+  ObjectRecord* ab = Segment();
+  const Figure figure = MidpointOfSpoke(ab, {0.25}, 0, 100);
+  const RealPoint before = PointPosition(figure.traced);
+
+  bool reused = true;
+  ObjectRecord* locus = ConstructLocus(figure.traced, figure.driver, ab, &reused);
+  ASSERT_NE(locus, nullptr);
+  EXPECT_FALSE(reused);
+  EXPECT_EQ(locus->objectClass, kCurveClass);
+  EXPECT_EQ(locus->defined, 1);
+  EXPECT_TRUE(IsSelected(locus));
+  EXPECT_EQ(SelectionCount(), 1u);
+
+  const CurveRecord* data = CurveData(locus);
+  EXPECT_EQ(data->domain.sampleCount, 300);
+  EXPECT_EQ(data->domain.form, kLocusForm);
+  EXPECT_EQ(data->domain.start, 0.0);
+  EXPECT_EQ(data->domain.end, 1.0);
+  const std::vector<PointSample> samples = Samples(locus);
+  EXPECT_EQ(samples.front().state, kSamplePieceStart);  // an open curve starts its one piece
+  for (std::size_t i = 1; i < samples.size(); ++i) ASSERT_EQ(samples[i].state, kSampleJoined) << i;
+  EXPECT_FLOAT_EQ(samples.front().x, 0.0f);
+  EXPECT_FLOAT_EQ(samples.front().y, 50.0f);
+  EXPECT_FLOAT_EQ(samples.back().x, 50.0f);
+  EXPECT_FLOAT_EQ(samples.back().y, 50.0f);
+  EXPECT_EQ(data->startMark, kCurveMarkSquare);
+  EXPECT_EQ(data->endMark, kCurveMarkSquare);
+  EXPECT_EQ(locus->bounds.top, 50 - CurrentPointRadius());
+
+  // Sampling put the driver and the chain back.
+  const RealPoint after = PointPosition(figure.traced);
+  EXPECT_DOUBLE_EQ(after.h, before.h);
+  EXPECT_DOUBLE_EQ(after.v, before.v);
+  EXPECT_EQ(NestedEvaluationDepth, 0);
+}
+
+TEST_F(Loci, DriverOnACircleTracesAClosedCurveWithoutMarks) {
+  ObjectRecord* centre = Point(200, 200);
+  ObjectRecord* rim = Point(300, 200);
+  ObjectRecord* circle = Build(CircleByCentreAndPointConstruction, {centre, rim});
+  const Figure figure = MidpointOfSpoke(circle, {1.0, 0.0}, 200, 200);
+
+  ObjectRecord* locus = ConstructLocus(figure.traced, figure.driver, circle, nullptr);
+  ASSERT_NE(locus, nullptr);
+  const CurveRecord* data = CurveData(locus);
+  EXPECT_EQ(data->domain.endKind, 0u);
+  EXPECT_EQ(data->startMark, kCurveMarkNone);
+  EXPECT_EQ(data->endMark, kCurveMarkNone);
+  for (const PointSample& sample : Samples(locus)) {
+    ASSERT_EQ(sample.state, kSampleJoined);
+    EXPECT_NEAR(std::hypot(sample.x - 200.0, sample.y - 200.0), 50.0, 1e-3);
+  }
+  EXPECT_NEAR(locus->bounds.left, 150, 1);
+  EXPECT_NEAR(locus->bounds.right, 251, 1);
+}
+
+TEST_F(Loci, AncestryRefusesUnrelatedPairsAndPathsThatDependOnTheDriver) {
+  ObjectRecord* ab = Segment();
+  const Figure figure = MidpointOfSpoke(ab, {0.5}, 0, 100);
+  ObjectRecord* unrelated = Point(7, 7);
+
+  std::int32_t error = -1;
+  EXPECT_EQ(BuildLocusParents(unrelated, figure.driver, ab, &error), PointerList{0});
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(LocusDriverIsAncestor(figure.driver, figure.traced, figure.spoke));  // the path hangs on the driver
+  EXPECT_EQ(ConstructLocus(unrelated, figure.driver, ab, nullptr), nullptr);
+
+  // The chain runs from the driver through the spoke to the traced point, skipping the rest.
+  ASSERT_TRUE(LocusDriverIsAncestor(figure.driver, figure.traced, ab));
+  EXPECT_EQ(figure.driver->chainLink, figure.spoke);
+  EXPECT_EQ(figure.spoke->chainLink, figure.traced);
+  EXPECT_EQ(figure.traced->chainLink, nullptr);
+}
+
+TEST_F(Loci, TheSameLocusTwiceIsReused) {
+  ObjectRecord* ab = Segment();
+  const Figure figure = MidpointOfSpoke(ab, {0.5}, 0, 100);
+  ObjectRecord* first = ConstructLocus(figure.traced, figure.driver, ab, nullptr);
+  bool reused = false;
+  EXPECT_EQ(ConstructLocus(figure.traced, figure.driver, ab, &reused), first);
+  EXPECT_TRUE(reused);
+}
+
+TEST_F(Loci, SampleCountChangesResizeTheBuffer) {
+  ObjectRecord* ab = Segment();
+  const Figure figure = MidpointOfSpoke(ab, {0.5}, 0, 100);
+  ObjectRecord* locus = ConstructLocus(figure.traced, figure.driver, ab, nullptr);
+  ASSERT_NE(locus, nullptr);
+  ASSERT_TRUE(ScaleCurveSampleCount(locus, true));
+  EXPECT_EQ(CurveData(locus)->domain.sampleCount, 399);
+  UpdateObject(locus, nullptr, true);
+  const std::vector<PointSample> samples = Samples(locus);
+  EXPECT_FLOAT_EQ(samples.back().x, 50.0f);
+  ASSERT_TRUE(SetCurveSampleCount(locus, 5));
+  EXPECT_EQ(CurveData(locus)->domain.sampleCount, 10);
+}
+
+TEST_F(Loci, PointsOnALocusComputeAndSnapToIt) {
+  ObjectRecord* ab = Segment();
+  const Figure figure = MidpointOfSpoke(ab, {0.25}, 0, 100);
+  ObjectRecord* locus = ConstructLocus(figure.traced, figure.driver, ab, nullptr);
+  ASSERT_NE(locus, nullptr);
+
+  ObjectRecord* onLocus = Build(PointOnObjectConstruction, {locus}, {0.5});
+  ASSERT_NE(onLocus, nullptr);
+  EXPECT_EQ(onLocus->defined, 1);
+  EXPECT_NEAR(PointPosition(onLocus).h, 25.0, 1e-9);
+  EXPECT_NEAR(PointPosition(onLocus).v, 50.0, 1e-9);
+  EXPECT_NEAR(PointPosition(figure.traced).h, 12.5, 1e-9);  // the locus's own driver is back
+  EXPECT_EQ(NestedEvaluationDepth, 0);
+
+  const PathInterfaceRow* row = PathRowOfObject(locus);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->slots.endKind(locus), kPathTwoEnds);
+  RealPoint foot{};
+  double unit = -1;
+  row->slots.nearestParameter(locus, RealPoint{40.2, 70}, &foot, &unit, nullptr);
+  EXPECT_NEAR(unit, 0.8, 0.01);
+  EXPECT_NEAR(foot.h, 40.0, 0.5);
+  EXPECT_NEAR(foot.v, 50.0, 1e-6);
+
+  double length = 0;
+  const PathInterval whole{0, 1};
+  row->slots.spanLength(locus, &whole, &length);
+  EXPECT_NEAR(length, 50.0, 0.5);
+
+  // A locus of a point driven along this locus: sampling a locus as a path.
+  ObjectRecord* rider = Build(PointOnObjectConstruction, {locus}, {0.0});
+  ObjectRecord* anchor = Point(0, 150);
+  ObjectRecord* spoke = Build(SegmentThroughTwoPointsConstruction, {rider, anchor});
+  ObjectRecord* middle = Build(MidpointConstruction, {spoke});
+  ObjectRecord* second = ConstructLocus(middle, rider, locus, nullptr);
+  ASSERT_NE(second, nullptr);
+  const std::vector<PointSample> samples = Samples(second);
+  EXPECT_NEAR(samples.front().x, 0.0, 1e-3);
+  EXPECT_NEAR(samples.front().y, 100.0, 1e-3);
+  EXPECT_NEAR(samples.back().x, 25.0, 1e-3);
+  EXPECT_NEAR(samples.back().y, 100.0, 1e-3);
+}
+
+}  // namespace
