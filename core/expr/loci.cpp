@@ -11,13 +11,17 @@
 #include "core/model/objects/curves.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
+#include "core/model/objects/parametric_colour.h"
 #include "core/model/objects/points.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
 
+// "That selection does not define a locus."
+constexpr ResultCode kLocusSelectionMessage = 109;
 constexpr std::uint32_t kTracedParent = 0;
 constexpr std::uint32_t kPathParent = 1;
 constexpr std::uint32_t kDriverParent = 2;
@@ -255,9 +259,11 @@ void SampleCurve(ObjectRecord* curve, ObjectRecord** parents) {
   curve->defined = ShortRectIsEmpty(&pass.bounds) ? 0 : 1;
 }
 
-bool LocusDriverIsAncestor(ObjectRecord* driver, ObjectRecord* traced, ObjectRecord* path) {
-  SketchRecord* sketch = CurrentSketch;
-  if (sketch == nullptr || driver == traced) return false;
+namespace {
+
+// Stamps the driver and everything after it in the object list that depends on it; the list is
+// in dependency order, so one forward pass finds them all.
+std::uint32_t MarkDescendants(SketchRecord* sketch, ObjectRecord* driver) {
   const std::uint32_t generation = ++sketch->visitGeneration;
   driver->visitStamp = generation;
   for (ObjectRecord* each = driver->next; each != nullptr; each = each->next) {
@@ -270,6 +276,15 @@ bool LocusDriverIsAncestor(ObjectRecord* driver, ObjectRecord* traced, ObjectRec
       }
     }
   }
+  return generation;
+}
+
+}  // namespace
+
+bool LocusDriverIsAncestor(ObjectRecord* driver, ObjectRecord* traced, ObjectRecord* path) {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr || driver == traced) return false;
+  const std::uint32_t generation = MarkDescendants(sketch, driver);
   if (path->visitStamp == generation || traced->visitStamp != generation) return false;
   // The chain: descendants of the driver that the traced object depends on.
   const std::uint32_t chainGeneration = ++sketch->visitGeneration;
@@ -328,6 +343,124 @@ ObjectRecord* ConstructLocus(ObjectRecord* traced, ObjectRecord* driver, ObjectR
   DeselectAll();
   SelectObject(made.object);
   return made.object;
+}
+
+LocusSearchTask LocusSearch{};
+
+namespace {
+
+LocusSearchFailedHook SearchFailedHook = nullptr;
+
+int EndSearchNotFound() {
+  LocusSearch.found = 0;
+  if (SearchFailedHook != nullptr) SearchFailedHook(LocusSearch.menuBinding);
+  return 0;
+}
+
+template <std::size_t N>
+void AppendCandidate(ObjectRecord* (&list)[N], std::int32_t* count, ObjectRecord* object) {
+  if (*count < static_cast<std::int32_t>(N)) list[(*count)++] = object;
+}
+
+bool GatherCandidates() {
+  LocusSearchTask& search = LocusSearch;
+  search.driverCount = search.tracedCount = search.pathCount = 0;
+  std::uint32_t count = 0;
+  PointerList selection = 0;
+  if (!SelectionToPointerList(&count, &selection, 0)) return false;
+  for (std::uint32_t i = 0; i < count && i < 3; ++i) {
+    auto* object = static_cast<ObjectRecord*>(PointerListAt(selection, i));
+    if (object->objectClass == kPointClass) {
+      AppendCandidate(search.drivers, &search.driverCount, object);
+      if (count == 2 && object->constructionIndex == PointOnObjectConstruction && ObjectParent(object, 0) != nullptr) {
+        AppendCandidate(search.paths, &search.pathCount, ObjectParent(object, 0));
+      }
+    } else if (count == 3 && PathRowOfObject(object) != nullptr) {
+      AppendCandidate(search.paths, &search.pathCount, object);
+    }
+    if (IsObjectClass(object->objectClass) && ObjectClassTable[object->objectClass].sampleKind != kSampleNone) {
+      AppendCandidate(search.traced, &search.tracedCount, object);
+    }
+  }
+  PointerListFree(&selection);
+  return search.tracedCount > 0;
+}
+
+// Tests one driver: the first traced candidate that depends on it, with the first path that
+// does not.
+bool TestDriver(SketchRecord* sketch, ObjectRecord* driver) {
+  LocusSearchTask& search = LocusSearch;
+  const std::uint32_t generation = MarkDescendants(sketch, driver);
+  driver->visitStamp = generation - 1;
+  for (std::int32_t t = 0; t < search.tracedCount; ++t) {
+    if (search.traced[t]->visitStamp != generation) continue;
+    for (std::int32_t p = 0; p < search.pathCount; ++p) {
+      if (search.paths[p]->visitStamp == generation) continue;
+      search.traced[0] = search.traced[t];
+      search.paths[0] = search.paths[p];
+      search.drivers[0] = driver;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetLocusSearchFailedHook(LocusSearchFailedHook hook) { SearchFailedHook = hook; }
+
+int LocusSearchStep(IdleTask*, int) {
+  LocusSearchTask& search = LocusSearch;
+  SketchRecord* front = FrontSketch;
+  if (front == nullptr) return 0;
+  SketchRecord* saved = CurrentSketch;
+  SetCurrentSketch(front, nullptr);
+  int again = 1;
+  if (front->selectionCounter != search.selectionStamp) {
+    again = EndSearchNotFound();
+  } else if (search.step == 0) {
+    const bool any = GatherCandidates();
+    search.step = 1;
+    if (!any) again = EndSearchNotFound();
+  } else if (search.step > search.driverCount) {
+    again = EndSearchNotFound();
+  } else if (TestDriver(front, search.drivers[search.step - 1])) {
+    search.found = 1;
+    again = 0;
+  } else if (++search.step > search.driverCount) {
+    again = EndSearchNotFound();
+  }
+  SetCurrentSketch(saved, nullptr);
+  return again;
+}
+
+void StartLocusSearchTask(std::uint16_t menuBinding, bool start) {
+  if (LocusSearch.task.active != 0) RemoveIdleTask(&LocusSearch.task);
+  if (!start || FrontSketch == nullptr) return;
+  LocusSearch.step = 0;
+  LocusSearch.found = 0;
+  LocusSearch.selectionStamp = FrontSketch->selectionCounter;
+  LocusSearch.menuBinding = menuBinding;
+  InsertIdleTask(&LocusSearch.task, LocusSearchStep, kIdlePriorityLocusSearch);
+}
+
+void ConstructLocusCommand(std::int32_t parameter) {
+  if (LocusSearch.task.active != 0) FinishIdleTask(&LocusSearch.task);
+  if (parameter == 1) {
+    if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return;
+    ObjectRecord* selected = CurrentSketch->selectionHead;
+    while (selected->selectionLink != nullptr) selected = selected->selectionLink;  // the oldest
+    ObjectRecord* base = ParametricColorBase(selected);
+    if (base != nullptr && base->constructionIndex == PointOnObjectConstruction && ObjectParent(base, 0) != nullptr) {
+      ConstructLocus(selected, base, ObjectParent(base, 0), nullptr);
+    }
+    return;
+  }
+  if (LocusSearch.found != 0) {
+    ConstructLocus(LocusSearch.traced[0], LocusSearch.drivers[0], LocusSearch.paths[0], nullptr);
+  } else {
+    AlertByCode(kLocusSelectionMessage, false);
+  }
 }
 
 void InstallCurveClass() { SavedRoutines = SetCurveSamplerRoutines(&kCurveRoutines); }

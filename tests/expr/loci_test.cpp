@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/expr/loci.h"
+#include "core/foundation/idle_task.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
@@ -22,6 +23,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/program_objects.h"
+#include "tests/support/recording_alerts.h"
 
 namespace {
 
@@ -219,6 +221,94 @@ TEST_F(Loci, PointsOnALocusComputeAndSnapToIt) {
   EXPECT_NEAR(samples.front().y, 100.0, 1e-3);
   EXPECT_NEAR(samples.back().x, 25.0, 1e-3);
   EXPECT_NEAR(samples.back().y, 100.0, 1e-3);
+}
+
+class LocusSearchTest : public Loci {
+ protected:
+  void SetUp() override {
+    Loci::SetUp();
+    FrontSketch = page;
+    SetLocusSearchFailedHook([](std::uint16_t binding) { FailedBinding = binding; });
+    FailedBinding = 0;
+  }
+  void TearDown() override {
+    StartLocusSearchTask(0, false);
+    SetLocusSearchFailedHook(nullptr);
+    FrontSketch = nullptr;
+    Loci::TearDown();
+  }
+  static void Select(const Objects& objects) {
+    DeselectAll();
+    for (ObjectRecord* object : objects) SelectObject(object);
+  }
+  static void RunSearch() {
+    for (int i = 0; i < 10 && LocusSearch.task.active != 0; ++i) RunIdleTasks();
+  }
+  // A driver on a circle and the midpoint of a spoke from it.
+  Figure CircleFigure() {
+    ObjectRecord* centre = Point(200, 200);
+    ObjectRecord* rim = Point(300, 200);
+    circle = Build(CircleByCentreAndPointConstruction, {centre, rim});
+    return MidpointOfSpoke(circle, {0.0, 1.0}, 200, 200);
+  }
+  static inline std::uint16_t FailedBinding = 0;
+  ObjectRecord* circle = nullptr;
+};
+
+TEST_F(LocusSearchTest, FindsTheDriverItsPathAndTheTracedPointAndTheCommandBuildsTheLocus) {
+  const Figure figure = CircleFigure();
+  Select({figure.driver, figure.traced});
+  StartLocusSearchTask(7, true);
+  EXPECT_EQ(LocusSearch.task.active, 1);
+  RunSearch();
+  ASSERT_EQ(LocusSearch.found, 1);
+  EXPECT_EQ(LocusSearch.traced[0], figure.traced);
+  EXPECT_EQ(LocusSearch.drivers[0], figure.driver);
+  EXPECT_EQ(LocusSearch.paths[0], circle);
+
+  RecordingAlerts alerts;
+  ConstructLocusCommand(0);
+  EXPECT_TRUE(alerts.Calls().empty());
+  ASSERT_EQ(SelectionCount(), 1u);
+  ObjectRecord* locus = CurrentSketch->selectionHead;
+  EXPECT_EQ(locus->constructionIndex, LocusConstruction);
+  EXPECT_EQ(ObjectParent(locus, 0), figure.traced);
+  EXPECT_EQ(ObjectParent(locus, 1), circle);
+  EXPECT_EQ(ObjectParent(locus, 2), figure.driver);
+}
+
+TEST_F(LocusSearchTest, AnUnrelatedPairGivesMessage109) {
+  ObjectRecord* a = Point(1, 1);
+  ObjectRecord* b = Point(2, 2);
+  Select({a, b});
+  StartLocusSearchTask(7, true);
+  RunSearch();
+  EXPECT_EQ(LocusSearch.found, 0);
+  EXPECT_EQ(FailedBinding, 7);
+  RecordingAlerts alerts;
+  ConstructLocusCommand(0);
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].code, 109);
+  EXPECT_EQ(alerts.Calls()[0].caption, "Locus");
+}
+
+TEST_F(LocusSearchTest, ChangingTheSelectionEndsTheSearch) {
+  const Figure figure = CircleFigure();
+  Select({figure.driver, figure.traced});
+  StartLocusSearchTask(3, true);
+  Select({figure.traced, figure.driver});
+  RunSearch();
+  EXPECT_EQ(LocusSearch.task.active, 0);
+  EXPECT_EQ(LocusSearch.found, 0);
+  EXPECT_EQ(FailedBinding, 3);
+}
+
+TEST_F(LocusSearchTest, OneSelectedObjectNeedsAColouringOfAPointOnAPath) {
+  const Figure figure = CircleFigure();
+  Select({figure.driver});
+  ConstructLocusCommand(1);
+  ASSERT_EQ(SelectionCount(), 1u);
+  EXPECT_EQ(CurrentSketch->selectionHead, figure.driver);  // nothing colours it: no locus
 }
 
 }  // namespace
