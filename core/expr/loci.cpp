@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/expr/curve_handles.h"
+
 #include "core/model/drawing/sample_records.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -463,7 +465,10 @@ void ConstructLocusCommand(std::int32_t parameter) {
   }
 }
 
-void InstallCurveClass() { SavedRoutines = SetCurveSamplerRoutines(&kCurveRoutines); }
+void InstallCurveClass() {
+  RegisterCurveDomainChunk();
+  SavedRoutines = SetCurveSamplerRoutines(&kCurveRoutines);
+}
 
 void UninstallCurveClass() {
   SetCurveSamplerRoutines(SavedRoutines);

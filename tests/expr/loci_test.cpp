@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/expr/curve_handles.h"
 #include "core/expr/loci.h"
 #include "core/foundation/idle_task.h"
 #include "core/geometry/geometry_math.h"
@@ -14,6 +15,7 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/object_classes.h"
@@ -221,6 +223,46 @@ TEST_F(Loci, PointsOnALocusComputeAndSnapToIt) {
   EXPECT_NEAR(samples.front().y, 100.0, 1e-3);
   EXPECT_NEAR(samples.back().x, 25.0, 1e-3);
   EXPECT_NEAR(samples.back().y, 100.0, 1e-3);
+}
+
+TEST_F(Loci, DraggingTheArrowOfARayLocusStretchesItsDomainAndUndoSwapsItBack) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* ray = Build(RayThroughTwoPointsConstruction, {a, b});
+  const Figure figure = MidpointOfSpoke(ray, {0.5}, 0, 100);
+  ObjectRecord* locus = ConstructLocus(figure.traced, figure.driver, ray, nullptr);
+  ASSERT_NE(locus, nullptr);
+  CurveRecord* data = CurveData(locus);
+  ASSERT_EQ(data->domain.endKind, 2u);
+  ASSERT_EQ(data->endMark, kCurveMarkArrow);
+  const double start = data->domain.start;
+  const double end = data->domain.end;
+  const PointSample* last = CurvePointSample(locus, data->domain.sampleCount - 1);
+  const ShortPoint handle{static_cast<std::int16_t>(std::floor(last->x + 0.5)),
+                          static_cast<std::int16_t>(std::floor(last->y + 0.5))};
+  ShortPoint position{};
+  EXPECT_EQ(CurveEndHandleAt(locus, ShortPoint{static_cast<std::int16_t>(handle.h + 4), handle.v}, &position), 2);
+  EXPECT_EQ(CurveEndHandleAt(locus, ShortPoint{static_cast<std::int16_t>(handle.h + 5), handle.v}, &position), 0);
+
+  ASSERT_TRUE(BeginCurveHandleDrag(locus, handle));
+  DragCurveHandle(ShortPoint{static_cast<std::int16_t>(handle.h + 20), handle.v});
+  EXPECT_GT(data->domain.end, end);
+  EXPECT_NEAR(CurvePointSample(locus, data->domain.sampleCount - 1)->x, handle.h + 20, 1.0);
+  const double stretched = data->domain.end;
+  // Dragged back past the start, a ray's locus collapses onto its start, and its recompute
+  // widens it again to take in where the driver stands (0.5).
+  DragCurveHandle(ShortPoint{static_cast<std::int16_t>(handle.h - 2000), handle.v});
+  EXPECT_EQ(data->domain.start, 0.0);
+  EXPECT_EQ(data->domain.end, 0.5);
+  EXPECT_NEAR(PointPosition(figure.driver).h, 50.0, 1e-9);  // finding the handle's direction moved nothing
+  DragCurveHandle(ShortPoint{static_cast<std::int16_t>(handle.h + 20), handle.v});
+  EndCurveHandleDrag();
+
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(data->domain.start, start);
+  EXPECT_EQ(data->domain.end, end);
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(data->domain.end, stretched);
 }
 
 class LocusSearchTest : public Loci {

@@ -229,14 +229,22 @@ void EvaluateCurveSample(ObjectRecord* curve, double parameter, RealPoint* point
 }
 
 bool RefineCurveSample(ObjectRecord* curve, const PointSample* sample, double step, RealPoint* after,
-                       RealPoint* before) {
+                       RealPoint* before, bool restoring) {
   NestedEvaluation nested;
+  auto evaluate = [curve, restoring](double parameter, RealPoint* point, bool* defined) {
+    *defined = false;
+    if (!restoring) {
+      EvaluateCurveSample(curve, parameter, point, defined);
+    } else if (Installed != nullptr) {
+      Installed->evaluateRestoring(curve, parameter, point, defined);
+    }
+  };
   for (int i = 0; i < kNeighbourTries; ++i, step /= 2) {
     bool beforeDefined = false;
     bool afterDefined = false;
-    EvaluateCurveSample(curve, sample->parameter - step, before, &beforeDefined);
+    evaluate(sample->parameter - step, before, &beforeDefined);
     if (!beforeDefined) continue;
-    EvaluateCurveSample(curve, sample->parameter + step, after, &afterDefined);
+    evaluate(sample->parameter + step, after, &afterDefined);
     if (afterDefined && std::fabs(after->h - before->h) < kNeighbourReach &&
         std::fabs(after->v - before->v) < kNeighbourReach) {
       return true;

@@ -111,8 +111,10 @@ void EvaluateCurveSample(ObjectRecord* curve, double parameter, RealPoint* point
 // The joining pass over the point samples [first, last] (indices); bounds grow by refined points
 // and arrowheads.
 void BuildCurvePolyline(ObjectRecord* curve, std::int32_t first, std::int32_t last, ShortRect* bounds);
-// Neighbours of a sample at parameter +- step, halving the step until they lie within 10 px.
-bool RefineCurveSample(ObjectRecord* curve, const PointSample* sample, double step, RealPoint* after, RealPoint* before);
+// Neighbours of a sample at parameter +- step, halving the step until they lie within 10 px;
+// restoring: each neighbour puts back what its evaluation moved, for callers outside a recompute.
+bool RefineCurveSample(ObjectRecord* curve, const PointSample* sample, double step, RealPoint* after, RealPoint* before,
+                       bool restoring = false);
 
 // The curve row of the path interface. A curve as a path takes unit parameters u in [0, 1],
 // start + (end - start) u in its domain.
