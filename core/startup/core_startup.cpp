@@ -12,6 +12,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/text/measurement_text.h"
 #include "core/tools/interaction/interaction_startup.h"
 
 const char* RangeSeparatorText = "";
@@ -83,6 +84,7 @@ bool CoreStartup() {
   InstallCalculationClass();
   InstallCurveClass();
   ResetStatusPrompt();
+  InstallMeasurementText();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;

@@ -1,7 +1,8 @@
 // The numeric value of a value-carrying object (a measurement, a calculation, a parameter) as
 // the geometry reads it: axes and circles by a distance value, points plotted from values.
-// Calculations and parameters answer through their class once it is installed; the provider
-// answers for the other classes (and for every object in tests that stand in for values).
+// Measurements answer from their own data, calculations and parameters through their class once
+// it is installed; the provider answers for the rest (and for objects in tests that stand in
+// for values).
 #pragma once
 
 struct ObjectRecord;
