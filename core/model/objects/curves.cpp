@@ -513,3 +513,34 @@ std::int32_t CurveSpanBetween(ObjectRecord* curve, double first, double second, 
   *interval = PathInterval{0, 1};
   return 1;
 }
+
+void DefaultPlotDomain(std::int32_t form, const PlotAxes* axes, const ShortRect* visible, CurveDomain* domain) {
+  domain->form = form;
+  if (form == 2) {
+    domain->start = 0;
+    domain->end = 6.2831853071796;  // a full turn, as the plots of older documents store it
+    return;
+  }
+  if (axes == nullptr || visible == nullptr || axes->scaleX == 0 || axes->scaleY == 0) {
+    domain->start = 10;
+    domain->end = -10;
+    return;
+  }
+  const double ox = axes->origin.h;
+  const double oy = axes->origin.v;
+  switch (form) {
+    case 1:
+      domain->start = -(visible->top - oy) / axes->scaleY;
+      domain->end = -(visible->bottom - oy) / axes->scaleY;
+      break;
+    case 3:
+      domain->start = 0;
+      domain->end = (visible->right - ox) / axes->scaleX;
+      if (domain->end < 0) domain->end = ((visible->right - visible->left) >> 1) / axes->scaleX;
+      break;
+    default:
+      domain->start = (visible->left - ox) / axes->scaleX;
+      domain->end = (visible->right - ox) / axes->scaleX;
+      break;
+  }
+}

@@ -130,6 +130,16 @@ void CurveSpanLength(ObjectRecord* curve, const PathInterval* interval, double* 
 std::int32_t CurveSpanBetween(ObjectRecord* curve, double first, double second, PathInterval* interval,
                               double* length, std::int32_t* forward);
 
+// The domain a new function plot of a form gets from its coordinate system (origin in pixels,
+// scales in pixels per unit) and the visible area; without a defined system or a visible area,
+// 10 .. -10 (swapped when it is sampled).
+struct PlotAxes {
+  RealPoint origin;
+  double scaleX;
+  double scaleY;
+};
+void DefaultPlotDomain(std::int32_t form, const PlotAxes* axes, const ShortRect* visible, CurveDomain* domain);
+
 // Class and construction slots.
 bool InitCurve(ObjectRecord* curve, void* storedDomain);
 void FreeCurveSamples(ObjectRecord* curve);

@@ -81,6 +81,42 @@ TEST(CurveStreamRecord, RoundTripsAndChecksItsLength) {
   EXPECT_EQ(read.discrete, 1u);
 }
 
+TEST(PlotDomains, DefaultsByForm) {
+  const PlotAxes axes{{200, 150}, 50, 25};
+  const ShortRect visible{0, 0, 600, 400};
+  struct Case {
+    std::int32_t form;
+    const PlotAxes* axes;
+    double start;
+    double end;
+  };
+  const Case cases[] = {
+      {0, &axes, -4, 8},         // the visible width in x units
+      {1, &axes, 6, -10},        // the visible height in y units, top first
+      {2, &axes, 0, 6.2831853071796},
+      {2, nullptr, 0, 6.2831853071796},
+      {3, &axes, 0, 8},
+      {0, nullptr, 10, -10},     // no coordinate system
+  };
+  for (const Case& c : cases) {
+    CurveDomain domain{};
+    DefaultPlotDomain(c.form, c.axes, &visible, &domain);
+    EXPECT_EQ(domain.form, c.form);
+    EXPECT_DOUBLE_EQ(domain.start, c.start) << c.form;
+    EXPECT_DOUBLE_EQ(domain.end, c.end) << c.form;
+  }
+  CurveDomain turn{};
+  DefaultPlotDomain(2, &axes, &visible, &turn);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &turn.end, sizeof bits);
+  EXPECT_EQ(bits, 0x401921FB54442D28u);
+  // Form 3 with the origin right of the window: half the window's width.
+  const PlotAxes right{{700, 150}, 50, 25};
+  CurveDomain polar{};
+  DefaultPlotDomain(3, &right, &visible, &polar);
+  EXPECT_DOUBLE_EQ(polar.end, 6.0);
+}
+
 // A curve record of its own, sampled from a function of the parameter given in pixels, with the
 // sampler installed for the refinement the joining pass does.
 using PixelFunction = bool (*)(double parameter, RealPoint* point);
