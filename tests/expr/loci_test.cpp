@@ -24,6 +24,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/recording_alerts.h"
 
@@ -263,6 +264,33 @@ TEST_F(Loci, DraggingTheArrowOfARayLocusStretchesItsDomainAndUndoSwapsItBack) {
   EXPECT_EQ(data->domain.end, end);
   ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(data->domain.end, stretched);
+}
+
+TEST_F(Loci, OutOfMemoryLeavesTheCurveAndTheSketchAsTheyWere) {
+  ObjectRecord* ab = Segment();
+  const Figure figure = MidpointOfSpoke(ab, {0.5}, 0, 100);
+  ObjectRecord* locus = ConstructLocus(figure.traced, figure.driver, ab, nullptr);
+  ASSERT_NE(locus, nullptr);
+  const std::uint8_t* buffer = CurveData(locus)->samples;
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    EXPECT_FALSE(SetCurveSampleCount(locus, 5000));
+  }
+  EXPECT_EQ(CurveData(locus)->domain.sampleCount, 300);
+  EXPECT_EQ(CurveData(locus)->samples, buffer);
+
+  ObjectRecord* other = Point(3, 3);
+  ObjectRecord* spoke = Build(SegmentThroughTwoPointsConstruction, {figure.driver, other});
+  ObjectRecord* middle = Build(MidpointConstruction, {spoke});
+  ObjectRecord* lastBefore = CurrentSketch->lastObject;
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    EXPECT_EQ(ConstructLocus(middle, figure.driver, ab, nullptr), nullptr);
+  }
+  EXPECT_EQ(CurrentSketch->lastObject, lastBefore);
+  EXPECT_NE(ConstructLocus(middle, figure.driver, ab, nullptr), nullptr);  // and it works once memory is back
 }
 
 class LocusSearchTest : public Loci {
