@@ -27,6 +27,7 @@ inline constexpr std::int16_t kLeastWindowSize = 50;
 // The action buttons install it; without it no button links a page.
 using ButtonPageLinkAccess = std::uint16_t* (*)(ObjectRecord* object);
 void SetButtonPageLinkAccess(ButtonPageLinkAccess access);
+bool HasButtonPageLinkAccess();
 
 // The reader of the previous format: one page ("FGTk", or the other platform's form with its
 // writer platform 2) read from the stream at its start into a new sketch of the document.

@@ -122,6 +122,7 @@ ResultCode WriteKeptBlockSection(StreamHandle stream, const void* data, std::uin
 }  // namespace
 
 void SetButtonPageLinkAccess(ButtonPageLinkAccess access) { PageLinkTarget = access; }
+bool HasButtonPageLinkAccess() { return PageLinkTarget != nullptr; }
 
 void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool saving) {
   if (PageLinkTarget == nullptr) return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/loci.h"
 #include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
@@ -92,6 +93,7 @@ bool CoreStartup() {
     return false;
   }
   InstallCalculationClass();
+  InstallCurveClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   RegisterPictureResizeUndo();
@@ -112,6 +114,7 @@ bool CoreStartup() {
 void CoreShutdown() {
   // Only a quit keeps the preferences: the command word stays after the request was taken.
   if (PendingCommand.code != 0) WritePreferencesFile();
+  UninstallCurveClass();
   UninstallCalculationClass();
   StreamsShutdown();
   FreeStatusPromptText();

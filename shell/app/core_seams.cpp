@@ -92,19 +92,18 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const FontTableAccess* fonts = SetFontTableAccess(nullptr);
   SetFontTableAccess(fonts);
   constexpr const char* kEditor = "the in-place text editor";
-  constexpr const char* kButtons = "the action buttons";
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
       {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
       {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
-      {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, kButtons},
+      {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
       {"mode ender: text editing", HasModeEnder(kModeTextEditing), kEditor},
-      {"document file: button page links", false, kButtons},
+      {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
       {"document file: previous-format reader", false, "the previous-format reader"},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
       {"font table access", Done.fontTable && fonts == &InstalledFontTableAccess, nullptr},

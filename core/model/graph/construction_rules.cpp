@@ -1,6 +1,7 @@
 #include "core/model/graph/construction_rules.h"
 
 #include "core/model/graph/construction_parents.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/class_draw_routines.h"
 
@@ -26,9 +27,8 @@ ClassRow ProgramObjectClass(std::int32_t objectClass) {
                   row.drawnBeyondBounds};
 }
 
-// Curves keep their layer in their class data; until the curve class exists they draw with
-// the straight objects.
-std::int32_t DefaultCurveLayer(ObjectRecord*) { return 6; }
+// Curves keep their layer in their class data, set when they are initialised.
+std::int32_t DefaultCurveLayer(ObjectRecord* curve) { return static_cast<std::int32_t>(CurveData(curve)->drawLayer); }
 
 constexpr ConstructionRules kProgramRules{ProgramConstruction, ProgramObjectClass,      CategoryIsA,
                                           CommonCategory,      ImageCategory,           CalculationObjectHasDefinition,

@@ -8,6 +8,7 @@
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_records.h"
 #include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/independent_objects.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_data_transfer.h"
@@ -89,7 +90,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 36 */ {  32,   20,  76,   1,   0x038,  16, 0x00101,   36,  16,   18,  0,   0,   -1,   15, Drag("13222/13222/13222"), UpdateTransformedObject, nullptr},  // DilateByThreePointRatioConstruction
     /* 37 */ {  33,   20,  76,   1,   0x000,  40, 0x00141,   37,  17,   18,  0,   0,   -1,    4, Drag("13400/13400/13400"), UpdateTransformedObject, nullptr},  // DilateByMeasuredFactorConstruction
     /* 38 */ {  34,   20,  76,   7,   0x000,  43, 0x00101,   38,  18,   18,  0,   0,   -1,    1, Drag("13000/13000/13000"), UpdateTransformedObject, nullptr},  // ReflectInMirrorConstruction
-    /* 39 */ {  35,    6,  77,   1,   0x000,  45, 0x00000,   39,  21,   18,  0,  -1,   -1,    1, Drag("02222/02222/02222"), nullptr, nullptr},  // LocusConstruction
+    /* 39 */ {  35,    6,  77,   1,   0x000,  45, 0x00000,   39,  21,   18,  0,  -1,   -1,    1, Drag("02222/02222/02222"), UpdateLocusCurve, nullptr},  // LocusConstruction
     /* 40 */ {  36,    7,  43,  10,   0x000,   1, 0x00000,   40,  21,    0,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureLengthConstruction
     /* 41 */ {  37,    7,  43,  10,   0x000,   2, 0x00001,   41,  21,    1,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureDistanceConstruction
     /* 42 */ {  38,    7,  43,  10,   0x000,   6, 0x00001,   73,  21,    2,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasurePerpendicularDistanceConstruction

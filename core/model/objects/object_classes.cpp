@@ -6,6 +6,7 @@
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/default_class_routines.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/measurements.h"
@@ -40,8 +41,8 @@ constexpr ObjectClassRow ObjectClassTable[] = {
               nullptr, nullptr, nullptr, nullptr, PolygonInteriorHit, PolygonInRect, InitPolygon, DestroyPolygon, TransferPolygonData, nullptr, MapPolygonPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // PolygonInterior
     /*  5 */ {    5, sizeof(ObjectRecord) + sizeof(CircleData),     2,    2,   0,     3,    5,    1,   0,       0,     0,    0,      3,
               nullptr, nullptr, nullptr, nullptr, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // CircleInterior
-    /*  6 */ {    6, kHeaderSize,     6,   13,   0,     5,    6,    1,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // Curve
+    /*  6 */ {    6, sizeof(ObjectRecord) + sizeof(CurveRecord),     6,   13,   0,     5,    6,    1,   1,       0,     1,    0,      3,
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, InitCurve, FreeCurveSamples, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // Curve
     /*  7 */ {    7, sizeof(ObjectRecord) + sizeof(MeasurementData),     6,    8,   2,     9,    7,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitMeasurement, DestroyMeasurement, TransferBoundsData, nullptr, MapBoundsByCentre, TransferMeasurementRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // Measurement
     /*  8 */ {    8, sizeof(ObjectRecord) + sizeof(CoordinateSystemData),     6,    4,   0,     8,    8,    0,   1,       0,     1,    0,      3,

@@ -5,6 +5,7 @@
 #include "core/foundation/pointer_list.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_data_transfer.h"
@@ -23,8 +24,8 @@ namespace {
 
 // PathInterfaceTable, one row per PathKind. Slots in PathSlots order: point at parameter,
 // point at stored parameter, random point, nearest parameter, parameter range, sample points,
-// transfer parameter, end kind, span length, store parameter, span between. The locus row
-// carries only its shared slots until curves supply theirs; such a row counts as no path.
+// transfer parameter, end kind, span length, store parameter, span between. Loci and function
+// plots share the curve row.
 //            words  0                          1                             2                      3                          4                   5                      6        7                8                    9                      10
 constexpr PathInterfaceRow kPathInterfaceTable[] = {
     /* kPathSegment */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, SegmentRandomPoint, StraightNearestParameter, PathUnitRange, StraightSamplePoints, PathTransferParameter, SegmentPathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
@@ -32,7 +33,7 @@ constexpr PathInterfaceRow kPathInterfaceTable[] = {
     /* kPathLine    */ {2, {StraightPointAtParameter, PathPointAtStoredParameter, RayOrLineRandomPoint, StraightNearestParameter, LineParameterRange, StraightSamplePoints, PathTransferParameter, LinePathEnds, StraightSpanLength, CopyPathParameter, PathSpanBetween}},
     /* kPathPolygon */ {4, {PolygonPointAtParameter, PolygonPointAtStoredParameter, PolygonRandomPoint, PolygonNearestParameter, PathUnitRange, PolygonSamplePoints, PolygonTransferParameter, ClosedPathEnds, PolygonSpanLength, PolygonStoreParameter, PathSpanBetween}},
     /* kPathCircle  */ {4, {CirclePointAtParameter, CirclePointAtStoredParameter, CircleRandomPoint, CircleNearestParameter, PathFullTurnRange, CircleSamplePoints, PathTransferParameter, ClosedPathEnds, CircleSpanLength, CircleStoreParameter, CircleSpanBetween}},
-    /* kPathLocus   */ {2, {nullptr, nullptr, nullptr, nullptr, PathUnitRange, nullptr, PathTransferParameter, nullptr, nullptr, CopyPathParameter, nullptr}},
+    /* kPathLocus   */ {2, {CurvePointAtParameter, PathPointAtStoredParameter, RandomPointOnCurve, NearestCurveSample, PathUnitRange, SampleCurveAsPath, PathTransferParameter, CurveEndKind, CurveSpanLength, CopyPathParameter, CurveSpanBetween}},
     /* kPathArc     */ {2, {ArcPointAtParameter, PathPointAtStoredParameter, ArcRandomPoint, ArcNearestParameter, PathUnitRange, ArcSamplePoints, PathTransferParameter, ArcEndKind, ArcSpanLength, CopyPathParameter, ArcSpanBetween}},
 };
 static_assert(std::size(kPathInterfaceTable) == kPathKindCount);

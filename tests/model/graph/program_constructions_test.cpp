@@ -21,6 +21,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/program_objects.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {
@@ -38,26 +39,10 @@ class ProgramConstructions : public ::testing::Test {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document);
   }
-  ObjectRecord* Point(double h, double v) {
-    ObjectRecord* point = ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, {.insert = true, .record = true}).object;
-    if (point != nullptr) SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
-    return point;
-  }
-  // stored: the construction's own numbers, in its data handle.
+  ObjectRecord* Point(double h, double v) { return ProgramPoint(h, v); }
   ObjectRecord* Build(std::int32_t construction, Objects parents, CreationStatus* status = nullptr,
                       const std::vector<double>& stored = {}) {
-    PointerList list = 0;
-    for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-    PointerList data = 0;
-    if (!stored.empty()) {
-      const auto words = static_cast<std::uint32_t>(stored.size() * sizeof(double) / sizeof(PoolWord));
-      if (!PointerListNew(words, words, &data)) return nullptr;
-      std::memcpy(PointerListData(data), stored.data(), stored.size() * sizeof(double));
-    }
-    const CreatedObject made = ConstructObject(construction, nullptr, list, data, {.insert = true, .record = true});
-    if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
-    if (status != nullptr) *status = made.status;
-    return made.object;
+    return ProgramObject(construction, parents, status, stored);
   }
   Objects Recompute(ObjectRecord* moved) {
     ObjectRecord* chain = moved;
