@@ -6,7 +6,7 @@
 
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/current_sketch.h"
-#include "core/model/objects/object_classes.h"
+#include "core/model/graph/construction_rules.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/sketch/sketch_record.h"
@@ -108,7 +108,7 @@ void PaintInteriorBases(DrawingPort* port, const ShortRect* area, bool dark, Pri
     const bool selected = object->selectionLink != kNotLinked;
     if (object->defined && object->hidden == 0 && ShortRectsOverlap(&object->bounds, area) &&
         (selected || !pictureOnly)) {
-      const ObjectClassRow& row = ObjectClassTable[object->objectClass];
+      const ClassRow row = ActiveRules->objectClass(object->objectClass);
       const DrawRoutine draw = printContext ? row.scaledDraw : row.draw;
       if (draw) draw(port, object);
       ShortRectUnion(&object->bounds, &covered);

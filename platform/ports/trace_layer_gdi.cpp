@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/model/sketch/current_sketch.h"
-#include "core/model/objects/object_classes.h"
+#include "core/model/graph/construction_rules.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/graph/sketches.h"
@@ -82,7 +82,7 @@ void DrawObjectTrace(DrawingPort* port, ObjectRecord* object) {
   const std::uint8_t savedFlags = object->drawFlags;
   const std::uint32_t savedColour = object->colour;
   object->drawFlags = kDrawTraceCopy;
-  if (const DrawRoutine draw = ObjectClassTable[object->objectClass].draw) draw(port, object);
+  if (const DrawRoutine draw = ActiveRules->objectClass(object->objectClass).draw) draw(port, object);
   object->drawFlags = savedFlags;
   object->colour = savedColour;
   if (savedRop) SetROP2(port->traceDc, savedRop);

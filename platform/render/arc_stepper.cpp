@@ -11,7 +11,7 @@ constexpr std::int32_t kFewestSteps = 4;
 void ArcStepperBegin(ArcStepper* s) {
   // The sweep lies in (-full turn, 0]: an end below the start wraps once around.
   s->sweep = s->startAngle - s->endAngle;
-  if (s->sweep > 0) s->sweep -= kFullTurn;
+  if (s->sweep > 0) s->sweep -= kArcFullTurn;
   const double steps = std::fabs(s->sweep) * (s->rx + s->ry) / 8;
   s->stepCount = static_cast<std::int32_t>(std::clamp(steps, 0.0, static_cast<double>(kMostSteps)));
   s->stepCount = std::clamp(s->stepCount, kFewestSteps, kMostSteps);
@@ -33,7 +33,7 @@ void ArcStepperNext(ArcStepper* s) {
   const double n = s->angleSin * s->stepCos + s->angleCos * s->stepSin;
   s->angleCos = c;
   s->angleSin = n;
-  if (s->stepIndex == s->stepCount && std::fabs(s->sweep) == kFullTurn) {
+  if (s->stepIndex == s->stepCount && std::fabs(s->sweep) == kArcFullTurn) {
     // A full turn closes exactly on its start.
     s->x = s->cx + s->rx * std::cos(s->startAngle);
     s->y = s->cy + s->ry * std::sin(s->startAngle);

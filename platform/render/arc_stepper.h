@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // A full turn: an arc whose end minus start is exactly this.
-inline constexpr double kFullTurn = 6.2831853071796;
+inline constexpr double kArcFullTurn = 6.2831853071796;
 
 struct ArcStepper {
   double cx, cy;

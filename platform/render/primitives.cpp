@@ -66,7 +66,7 @@ bool ClipSegment(const RECT& clip, Segment* s) {
 
 POINT ArcPoint(const ArcStepper& arc) { return POINT{RoundToDevice(arc.x), RoundToDevice(arc.y)}; }
 
-bool IsFullTurn(const ArcStepper& arc) { return arc.endAngle - arc.startAngle == kFullTurn; }
+bool IsFullTurn(const ArcStepper& arc) { return arc.endAngle - arc.startAngle == kArcFullTurn; }
 
 // A saved context with a pen selected, restored and the pen deleted on the way out.
 class SelectedPen {
@@ -136,7 +136,7 @@ void DrawEllipseOrBigCircle(HDC dc, const ShortRect* rect, bool filled) {
   arc.rx = halfWidth;
   arc.ry = halfHeight;
   arc.startAngle = 0;
-  arc.endAngle = kFullTurn;
+  arc.endAngle = kArcFullTurn;
   PolylineAlongArc(dc, &arc, filled);
 }
 
@@ -167,12 +167,12 @@ void ArcToGdiplusGeometry(const ArcStepper* arc, float corner[2], float size[2],
   size[1] = static_cast<float>(2 * arc->ry);
   if (IsFullTurn(*arc)) {
     *start = 0;
-    *sweep = static_cast<float>(kFullTurn);
+    *sweep = static_cast<float>(kArcFullTurn);
     return;
   }
   *start = static_cast<float>(arc->startAngle);
   double s = arc->endAngle - arc->startAngle;
-  if (s < 0) s += kFullTurn;
+  if (s < 0) s += kArcFullTurn;
   *sweep = static_cast<float>(s);
 }
 
@@ -219,7 +219,7 @@ void DrawWholeCircle(DrawingPort* port, double cx, double cy, double radius, std
   arc.cy = cy;
   arc.rx = arc.ry = radius;
   arc.startAngle = 0;
-  arc.endAngle = kFullTurn;
+  arc.endAngle = kArcFullTurn;
   DrawCircleOrArc(port, &arc, color, drawFlags, lineStyle, blendTraceCopies);
 }
 
@@ -235,7 +235,7 @@ void FillDiskShape(DrawingPort* port, double cx, double cy, double r) {
   arc.cy = cy;
   arc.rx = arc.ry = r;
   arc.startAngle = 0;
-  arc.endAngle = kFullTurn;
+  arc.endAngle = kArcFullTurn;
   FillArcShape(port->targetDc, 0, &arc, false, false);
 }
 

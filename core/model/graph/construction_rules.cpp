@@ -1,6 +1,7 @@
 #include "core/model/graph/construction_rules.h"
 
 #include "core/model/graph/construction_parents.h"
+#include "core/model/objects/class_draw_routines.h"
 
 namespace {
 
@@ -13,10 +14,14 @@ ConstructionRow ProgramConstruction(std::int32_t index) {
 ClassRow ProgramObjectClass(std::int32_t objectClass) {
   if (!IsObjectClass(objectClass)) objectClass = kPointClass;
   const ObjectClassRow& row = ObjectClassTable[objectClass];
+  // The table's own slot wins; the rest come from the routines the platform installed.
+  const ClassDrawRoutines installed = InstalledClassDrawRoutines(objectClass);
+  const DrawRoutine draw = row.draw != nullptr ? row.draw : installed.draw;
+  const DrawRoutine highlight = row.highlight != nullptr ? row.highlight : installed.highlight;
   return ClassRow{row.objectSize,    row.drawLayer, row.textKind,         row.colourGroup,
-                  row.imageClass,    row.usesLineStyle, row.highlight != nullptr ? 1 : 0,
+                  row.imageClass,    row.usesLineStyle, highlight != nullptr ? 1 : 0,
                   row.init,          row.destroy,   row.labelAllowed,
-                  row.draw,          row.highlight, row.scaledDraw,       row.textRefresh,
+                  draw,              highlight,     row.scaledDraw,       row.textRefresh,
                   row.drawnBeyondBounds};
 }
 

@@ -78,7 +78,7 @@ TEST(ArcBoundsAndEnds, RefusesBigArcsAndArcsWhoseEndsMeet) {
   arc.cy = 100;
   arc.rx = arc.ry = 50;
   arc.startAngle = 0;
-  arc.endAngle = kFullTurn;
+  arc.endAngle = kArcFullTurn;
   EXPECT_EQ(ArcBoundsAndEnds(&arc, &rect, &start, &end), 1);  // a full turn's ends meet by right
   EXPECT_EQ(rect.left, 50);
   EXPECT_EQ(rect.bottom, 150);
@@ -108,7 +108,7 @@ TEST(ArcToGdiplusGeometry, GivesTheBoxAndASweepWrappedIntoOneTurn) {
   EXPECT_FLOAT_EQ(corner[0], 7);
   EXPECT_FLOAT_EQ(size[1], 8);
   EXPECT_FLOAT_EQ(start, 5.0f);
-  EXPECT_NEAR(sweep, 1.0 - 5.0 + kFullTurn, 1e-5);
+  EXPECT_NEAR(sweep, 1.0 - 5.0 + kArcFullTurn, 1e-5);
 }
 
 TEST(ArcStepper, WalksFromStartToEndInStepCountPlusOnePoints) {
@@ -117,7 +117,7 @@ TEST(ArcStepper, WalksFromStartToEndInStepCountPlusOnePoints) {
   arc.cy = 0;
   arc.rx = arc.ry = 100;
   arc.startAngle = 0;
-  arc.endAngle = kFullTurn;
+  arc.endAngle = kArcFullTurn;
   int points = 0;
   double lastX = 0, lastY = 0;
   for (ArcStepperBegin(&arc); !ArcStepperDone(&arc); ArcStepperNext(&arc)) {
@@ -125,7 +125,7 @@ TEST(ArcStepper, WalksFromStartToEndInStepCountPlusOnePoints) {
     lastX = arc.x;
     lastY = arc.y;
   }
-  EXPECT_EQ(arc.stepCount, static_cast<int>(kFullTurn * 200 / 8));
+  EXPECT_EQ(arc.stepCount, static_cast<int>(kArcFullTurn * 200 / 8));
   EXPECT_EQ(points, arc.stepCount + 1);
   EXPECT_EQ(lastX, 100.0);  // a full turn closes exactly
   EXPECT_EQ(lastY, 0.0);
@@ -165,7 +165,7 @@ TEST(FillPolygonPoints, TakesAnyNumberOfVertices) {
   port.toolTargetColor = 0x00FF00;
   std::vector<ShortPoint> vertices;
   for (int i = 0; i < 6000; ++i) {
-    const double a = i * kFullTurn / 6000;
+    const double a = i * kArcFullTurn / 6000;
     vertices.push_back(ShortPoint{static_cast<std::int16_t>(60 + std::lround(50 * std::cos(a))),
                                   static_cast<std::int16_t>(60 + std::lround(50 * std::sin(a)))});
   }
@@ -186,7 +186,7 @@ TEST(FillArcShape, FillsASectorFromItsCentre) {
   arc.cy = 50;
   arc.rx = arc.ry = 40;
   arc.startAngle = 0;
-  arc.endAngle = kFullTurn / 4;  // the lower right quarter, y growing downward
+  arc.endAngle = kArcFullTurn / 4;  // the lower right quarter, y growing downward
   FillArcShape(canvas.dc, 0xFF0000, &arc, true, true);
   EXPECT_EQ(canvas.At(65, 65), kBlack);
   EXPECT_EQ(canvas.At(35, 35), kWhite);

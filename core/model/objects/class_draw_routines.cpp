@@ -1,0 +1,18 @@
+#include "core/model/objects/class_draw_routines.h"
+
+namespace {
+
+const ClassDrawRoutines* Installed = nullptr;
+
+}  // namespace
+
+const ClassDrawRoutines* InstallClassDrawRoutines(const ClassDrawRoutines* routines) {
+  const ClassDrawRoutines* previous = Installed;
+  Installed = routines;
+  return previous;
+}
+
+ClassDrawRoutines InstalledClassDrawRoutines(std::int32_t objectClass) {
+  if (Installed == nullptr || !IsObjectClass(objectClass)) return ClassDrawRoutines{nullptr, nullptr};
+  return Installed[objectClass];
+}

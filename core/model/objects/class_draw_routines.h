@@ -1,0 +1,16 @@
+// The draw and selection-draw routines of the object classes. They paint onto the platform's
+// drawing ports, which the core cannot see, so the platform installs them when it starts (and a
+// test may install its own); a class with no routine installed draws nothing.
+#pragma once
+
+#include "core/model/objects/object_classes.h"
+
+struct ClassDrawRoutines {
+  DrawRoutine draw;
+  DrawRoutine highlight;
+};
+
+// One entry per ObjectClass; null puts back the empty table. Answers the table it replaced.
+const ClassDrawRoutines* InstallClassDrawRoutines(const ClassDrawRoutines* routines);
+// The routines installed for a class; both null when none are.
+ClassDrawRoutines InstalledClassDrawRoutines(std::int32_t objectClass);

@@ -1,0 +1,36 @@
+// Which routine draws and highlights each object class. Classes whose objects do not exist yet
+// keep empty slots and draw nothing.
+#include <iterator>
+
+#include "core/model/objects/class_draw_routines.h"
+#include "platform/render/draw_routines.h"
+
+namespace {
+
+// RendererRoutineTable, one row per ObjectClass (object_classes.h).
+//                   draw                        selection draw
+constexpr ClassDrawRoutines kRendererRoutines[] = {
+    /*  0 */ {nullptr,                   nullptr},                         // text object
+    /*  1 */ {DrawPointObject,           HighlightPointObject},            // point
+    /*  2 */ {DrawStraightObject,        HighlightStraightObject},         // straight object
+    /*  3 */ {DrawCircleObject,          HighlightCircleObject},           // circle
+    /*  4 */ {DrawPolygonInteriorObject, HighlightPolygonInteriorObject},  // polygon interior
+    /*  5 */ {DrawCircleInteriorObject,  HighlightCircleInteriorObject},   // circle interior
+    /*  6 */ {nullptr,                   nullptr},                         // curve: drawn from its samples
+    /*  7 */ {nullptr,                   nullptr},                         // measurement
+    /*  8 */ {DrawGridObject,            HighlightGridObject},             // coordinate grid
+    /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis
+    /* 10 */ {nullptr,                   nullptr},                         // action button
+    /* 11 */ {nullptr,                   nullptr},                         // calculation
+    /* 12 */ {nullptr,                   nullptr},                         // arc
+    /* 13 */ {nullptr,                   nullptr},                         // arc interior
+    /* 14 */ {nullptr,                   nullptr},                         // iteration rule
+    /* 15 */ {nullptr,                   nullptr},                         // iterated image
+    /* 16 */ {nullptr,                   nullptr},                         // picture
+    /* 17 */ {nullptr,                   nullptr},                         // table
+};
+static_assert(std::size(kRendererRoutines) == kObjectClassCount);
+
+}  // namespace
+
+void InstallRendererRoutines() { InstallClassDrawRoutines(kRendererRoutines); }

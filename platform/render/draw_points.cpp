@@ -1,0 +1,88 @@
+// Points: a small disk in the object's colour with an outline that tells its state.
+#include <algorithm>
+
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_record.h"
+#include "platform/ports/drawing_port.h"
+#include "platform/ports/smoothing_surfaces.h"
+#include "platform/render/draw_routines.h"
+#include "platform/render/primitives.h"
+#include "platform/render/renderer_state.h"
+
+namespace {
+
+constexpr std::int32_t kPlainRadius = 2;
+constexpr std::int32_t kMarkedRadius = 4;  // selected or under the tool
+constexpr std::int32_t kToolTargetOutline = 3;
+
+struct PointLook {
+  std::int32_t radius;
+  bool outlined;
+  std::int32_t outlineWidth;
+  std::uint32_t outlineColor;
+};
+
+PointLook ChoosePointLook(const DrawingPort* port, std::uint8_t flags) {
+  if (flags & kDrawHighlighting) return {kMarkedRadius, true, 0, SketchSelectionColor(CurrentSketch)};
+  if (flags & kDrawToolTarget) return {kMarkedRadius, true, kToolTargetOutline, port->toolTargetColor};
+  if (flags & kDrawTraceCopy) return {kPlainRadius, false, 0, 0};
+  std::uint32_t contrast = port->contrastColor & 0xFFFFFF;
+  if (flags & (kDrawGhost | kDrawFlashing)) DimColor(&contrast);
+  return {kPlainRadius, true, 0, contrast};
+}
+
+// The half size of a point in a scaled pass: printed points follow the printer's point radius,
+// pictures the drawing scale.
+std::int32_t ScaledPointHalfSize() {
+  if (ScaledDrawing.printer) return 2 * DisplayMetrics.pointRadius / 3;
+  return static_cast<std::int32_t>(2 * ScaledDrawing.scale);
+}
+
+}  // namespace
+
+void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
+  FloatExceptionGuard guard;
+  HDC dc = port->targetDc;
+  const std::uint32_t fill = ObjectDrawColor(point);
+  const PointLook look = ChoosePointLook(port, point->drawFlags);
+  const RealPoint position = PointPosition(point);
+  const std::int32_t x = RoundToDevice(position.h);
+  const std::int32_t y = RoundToDevice(position.v);
+
+  HBRUSH brush = CreateSolidBrush(fill);
+  HPEN pen = look.outlined ? CreatePen(PS_SOLID, look.outlineWidth, look.outlineColor) : nullptr;
+  const int level = SaveDC(dc);
+  SetROP2(dc, R2_COPYPEN);
+  if (brush) SelectObject(dc, brush);
+  SelectObject(dc, pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));
+
+  if (ScaledDrawing.scaledDrawing) {
+    const std::int32_t d = ScaledPointHalfSize();
+    Ellipse(dc, x - d, y - d, x + d + 1, y + d + 1);
+  } else if (SmoothDrawingActive(port)) {
+    GdiplusSurface* surface = GdiplusSurfaceForPort(port);
+    const float r = static_cast<float>(look.radius);
+    const float left = static_cast<float>(x) - r, top = static_cast<float>(y) - r;
+    GdiplusFillEllipse(surface, left, top, 2 * r, 2 * r, fill);
+    if (look.outlined) {
+      GdiplusDrawEllipse(surface, left, top, 2 * r, 2 * r, static_cast<float>(std::max(look.outlineWidth, 1)),
+                         look.outlineColor, false);
+    }
+  } else {
+    const std::int32_t r = look.radius;
+    Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
+  }
+
+  RestoreDC(dc, level);
+  if (pen) DeleteObject(pen);
+  if (brush) DeleteObject(brush);
+}
+
+void HighlightPointObject(DrawingPort* port, ObjectRecord* point) {
+  point->drawFlags |= kDrawHighlighting;
+  DrawPointObject(port, point);
+  point->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
+}

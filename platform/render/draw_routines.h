@@ -1,0 +1,51 @@
+// The draw and selection-draw routines of the object classes, which the class table's slots name
+// once InstallRendererRoutines has run. Each takes the port and the object, draws into the
+// port's current DC and leaves the DC's selections and modes as it found them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/winapi/gdi.h"
+
+struct DrawingPort;
+struct ObjectRecord;
+
+// Fills the class table's draw and selection-draw slots with the routines below.
+void InstallRendererRoutines();
+
+void DrawPointObject(DrawingPort* port, ObjectRecord* point);
+void HighlightPointObject(DrawingPort* port, ObjectRecord* point);
+
+void DrawStraightObject(DrawingPort* port, ObjectRecord* object);
+void HighlightStraightObject(DrawingPort* port, ObjectRecord* object);
+// The ends a smoothed line is drawn between: exact where the object ends, clipped where it runs on.
+void StraightObjectEndpoints(const ObjectRecord* object, float ends[4]);
+// Two copies d pixels either side, shifted across the segment's nearer axis (y when it is more
+// horizontal than vertical, else x) or, smoothed, along its normal.
+void HighlightStraightLine(DrawingPort* port, std::int32_t offset, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                           std::int16_t y2);
+void HighlightStraightLineSmooth(DrawingPort* port, float offset, float x1, float y1, float x2, float y2);
+
+void DrawCircleObject(DrawingPort* port, ObjectRecord* circle);
+void HighlightCircleObject(DrawingPort* port, ObjectRecord* circle);
+
+void DrawCircleInteriorObject(DrawingPort* port, ObjectRecord* interior);
+void HighlightCircleInteriorObject(DrawingPort* port, ObjectRecord* interior);
+// The disk with the selected brush and pen, and a tool target's outline.
+void DrawDiskShape(DrawingPort* port, ObjectRecord* interior);
+
+void DrawPolygonInteriorObject(DrawingPort* port, ObjectRecord* polygon);
+void HighlightPolygonInteriorObject(DrawingPort* port, ObjectRecord* polygon);
+
+// Fills an interior's shape in its own colour with the port's fill operation, so that it combines
+// with the interior base painted under it (a trace copy is copied, dimmed).
+void FillInteriorInOwnColour(DrawingPort* port, ObjectRecord* interior, void (*shape)(DrawingPort*, ObjectRecord*));
+// Selects a selection hatch over the fill colour with its origin fixed to a sketch point, so
+// the hatch moves with the object, not with the view's scrolling; the brush is the caller's to
+// delete after the context is restored.
+HBRUSH SelectHatchFixedTo(DrawingPort* port, std::uint32_t fill, std::int32_t originH, std::int32_t originV);
+
+void DrawGridObject(DrawingPort* port, ObjectRecord* grid);
+void HighlightGridObject(DrawingPort* port, ObjectRecord* grid);
+void DrawAxisObject(DrawingPort* port, ObjectRecord* axis);
+void HighlightAxisObject(DrawingPort* port, ObjectRecord* axis);

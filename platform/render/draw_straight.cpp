@@ -1,0 +1,149 @@
+// Segments, rays and lines: the line cut to the view, printed arrowheads where rays and lines
+// leave the page, and the selection's two offset copies. Axes highlight the same way.
+#include <cmath>
+
+#include "core/geometry/geometry_math.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "platform/ports/drawing_port.h"
+#include "platform/render/draw_routines.h"
+#include "platform/render/primitives.h"
+#include "platform/render/renderer_state.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+const StraightData& Straight(const ObjectRecord* object) { return *ObjectClassData<StraightData>(object); }
+
+bool BlendsTraceCopies(const ObjectRecord* object) {
+  return object->constructionIndex != kParametricColorConstruction;
+}
+
+// The angle from the first defining point toward the second.
+double DirectionAngle(const StraightGeometry& g) {
+  if (g.dh == 0) return g.dv < 0 ? -kPi / 2 : kPi / 2;
+  double angle = std::atan(g.slope);
+  if (g.dh < 0) angle += kPi;
+  return angle;
+}
+
+ShortRect LineClipAsShort(const DrawingPort* port) {
+  return ShortRect{ToShortCoordinate(port->lineClip.left), ToShortCoordinate(port->lineClip.top),
+                   ToShortCoordinate(port->lineClip.right), ToShortCoordinate(port->lineClip.bottom)};
+}
+
+// Where a ray or line leaves the page, in scaled passes only: one arrowhead for a ray, two for
+// a line. A dashed object's arrowheads are solid.
+void DrawArrowheads(DrawingPort* port, const ObjectRecord* object, StraightKind kind) {
+  if (kind != kStraightRay && kind != kStraightLine) return;
+  HDC dc = port->targetDc;
+  HPEN solid = nullptr;
+  if (object->style == kLineDashed) {
+    solid = CreateObjectPen(port, ObjectDrawColor(object), object->drawFlags, kLineThin, BlendsTraceCopies(object));
+    if (solid) SelectObject(dc, solid);
+  }
+  const StraightGeometry& g = Straight(object).geometry;
+  const RealPoint first{g.h1, g.v1}, second{g.h2, g.v2};
+  const ShortRect clip = LineClipAsShort(port);
+  const double angle = DirectionAngle(g);
+  ShortPoint exit;
+  if (RayExitPoint(first, second, g.slope, &clip, &exit)) DrawArrowhead(port, exit, angle);
+  if (kind == kStraightLine && RayExitPoint(second, first, g.slope, &clip, &exit)) DrawArrowhead(port, exit, angle + kPi);
+  if (solid) {
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(solid);
+  }
+}
+
+std::int32_t HighlightOffset(const ObjectRecord* object) { return object->style == kLineThick ? 3 : 2; }
+
+}  // namespace
+
+void StraightObjectEndpoints(const ObjectRecord* object, float ends[4]) {
+  const StraightData& data = Straight(object);
+  const StraightGeometry& g = data.geometry;
+  const float clipped[4] = {static_cast<float>(data.endA.h), static_cast<float>(data.endA.v), static_cast<float>(data.endB.h),
+                           static_cast<float>(data.endB.v)};
+  const float exact[4] = {static_cast<float>(g.h1), static_cast<float>(g.v1), static_cast<float>(g.h2),
+                          static_cast<float>(g.v2)};
+  const StraightKind kind = object->objectClass == kAxisClass ? kStraightAxis : StraightKindOf(object);
+  for (int i = 0; i < 4; ++i) {
+    switch (kind) {
+      case kStraightSegment: ends[i] = exact[i]; break;
+      case kStraightRay: ends[i] = i < 2 ? exact[i] : clipped[i]; break;
+      default: ends[i] = clipped[i]; break;
+    }
+  }
+}
+
+void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
+  FloatExceptionGuard guard;
+  HPEN pen = CreateObjectPen(port, ObjectDrawColor(object), object->drawFlags, object->style, BlendsTraceCopies(object));
+  if (!pen) return;
+  HDC dc = port->targetDc;
+  const int level = SaveDC(dc);
+  SelectObject(dc, pen);
+  if (SmoothDrawingActive(port)) {
+    float ends[4];
+    StraightObjectEndpoints(object, ends);
+    DrawSmoothLine(port, ends[0], ends[1], ends[2], ends[3]);
+  } else {
+    const StraightData& data = Straight(object);
+    DrawClippedLine(port, data.endA.h, data.endA.v, data.endB.h, data.endB.v);
+  }
+  if (ScaledDrawing.scaledDrawing && Preferences.printArrowheads && object->objectClass == kStraightObjectClass) {
+    DrawArrowheads(port, object, StraightKindOf(object));
+  }
+  RestoreDC(dc, level);
+  DeleteObject(pen);
+}
+
+void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                           std::int16_t y2) {
+  HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
+  if (!pen) return;
+  HDC dc = port->targetDc;
+  const int level = SaveDC(dc);
+  SelectObject(dc, pen);
+  const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
+  for (const std::int32_t shift : {d, -d}) {
+    const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
+    DrawClippedLine(port, ToShortCoordinate(x1 + dx), ToShortCoordinate(y1 + dy), ToShortCoordinate(x2 + dx),
+                    ToShortCoordinate(y2 + dy));
+  }
+  RestoreDC(dc, level);
+  DeleteObject(pen);
+}
+
+void HighlightStraightLineSmooth(DrawingPort* port, float d, float x1, float y1, float x2, float y2) {
+  HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
+  if (!pen) return;
+  const float dx = x2 - x1, dy = y2 - y1;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length > 0) {
+    const float nx = dy / length * d, ny = -dx / length * d;
+    DrawSmoothLine(port, x1 + nx, y1 + ny, x2 + nx, y2 + ny);
+    DrawSmoothLine(port, x1 - nx, y1 - ny, x2 - nx, y2 - ny);
+  }
+  DeleteObject(pen);
+}
+
+void HighlightStraightObject(DrawingPort* port, ObjectRecord* object) {
+  FloatExceptionGuard guard;
+  const std::int32_t d = HighlightOffset(object);
+  if (SmoothDrawingActive(port)) {
+    float ends[4];
+    StraightObjectEndpoints(object, ends);
+    HighlightStraightLineSmooth(port, static_cast<float>(d), ends[0], ends[1], ends[2], ends[3]);
+    return;
+  }
+  const StraightData& data = Straight(object);
+  HighlightStraightLine(port, d, data.endA.h, data.endA.v, data.endB.h, data.endB.v);
+}
+
+void HighlightAxisObject(DrawingPort* port, ObjectRecord* axis) { HighlightStraightObject(port, axis); }

@@ -1,0 +1,180 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <new>
+
+#include "core/foundation/idle_task.h"
+#include "core/foundation/memory.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/services/deadlines.h"
+#include "core/services/feedback.h"
+#include "core/services/status_text.h"
+#include "core/services/strings.h"
+#include "core/services/views.h"
+#include "platform/services/alert_presenter.h"
+#include "platform/services/idle_step.h"
+#include "platform/winapi/qt_text.h"
+
+namespace {
+
+bool IdleStepRunning = false;
+IdleTask StatusTextTask{};
+
+constexpr std::int32_t kProgressTextGroup = 19;
+constexpr std::uint32_t kWaitCursorAfter = 500;
+constexpr std::uint32_t kDialogAfter = 1000;
+
+QMainWindow* MainWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* main = qobject_cast<QMainWindow*>(top)) return main;
+  }
+  return nullptr;
+}
+
+void ShowCurrentPrompt() {
+  const char* text = nullptr;
+  if (GetStatusPromptText(&text)) ShowStatusBarText(text);
+}
+
+int StatusTextStep(IdleTask*, int) {
+  ShowCurrentPrompt();
+  return 0;
+}
+
+// Takes the awaited key presses and clicks from the queue while the events waiting are handled.
+class AbortFilter : public QObject {
+ public:
+  explicit AbortFilter(std::int32_t flags) : flags_(flags) {}
+  bool taken = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) return true;
+        if ((flags_ & kAbortOnKey) != 0 || ((flags_ & kAbortOnEscape) != 0 && key->key() == Qt::Key_Escape)) {
+          taken = true;
+          return true;
+        }
+        break;
+      }
+      case QEvent::MouseButtonPress:
+        if ((flags_ & kAbortOnClick) != 0 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          taken = true;
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::int32_t flags_;
+};
+
+}  // namespace
+
+struct ProgressRecord {
+  std::uint32_t startTick;
+  std::int32_t message;
+  std::int32_t range;
+  bool cancelAllowed;
+  bool waitCursorShown;
+  bool keepGoing;
+  QProgressDialog* dialog;
+};
+
+std::int32_t RunIdleStep(std::int32_t idleCount) {
+  if (IdleStepRunning) return 1;
+  IdleStepRunning = true;
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(FrontSketch, &previous);
+  std::int32_t more = 0;
+  if (FrontSketch != nullptr) {
+    more = IsAlertInProgress() ? 0 : (RunIdleTasks() ? 1 : 0);
+    UpdateSketchViews(true);
+  }
+  (void)idleCount;
+  SetCurrentSketch(previous, nullptr);
+  IdleStepRunning = false;
+  return more;
+}
+
+void ShowStatusBarText(const char* text) {
+  QMainWindow* main = MainWindow();
+  if (main == nullptr) return;
+  main->statusBar()->showMessage(text != nullptr ? QStringFromCp1252(text, -1) : QString());
+  main->statusBar()->repaint();
+}
+
+void RequestStatusText(std::int32_t when) {
+  if (when == 1) {
+    if (StatusTextTask.active != 0) RemoveIdleTask(&StatusTextTask);
+    ShowCurrentPrompt();
+    return;
+  }
+  if (StatusTextTask.active == 0) InsertIdleTask(&StatusTextTask, StatusTextStep, kIdlePriorityStatusText);
+}
+
+std::int32_t PollAbortEvent(std::int32_t flags) {
+  if (QCoreApplication::instance() == nullptr) return 0;
+  AbortFilter filter(flags);
+  QCoreApplication::instance()->installEventFilter(&filter);
+  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+  QCoreApplication::instance()->removeEventFilter(&filter);
+  return filter.taken ? 1 : 0;
+}
+
+bool BeginProgressFeedback(std::int32_t message, std::int32_t range, bool cancelButton, ProgressRecord** record) {
+  *record = static_cast<ProgressRecord*>(AllocCoreMemory(sizeof(ProgressRecord), kMemoryZeroFill));
+  if (*record == nullptr) return false;
+  **record = ProgressRecord{CurrentTickCount(), message, range, cancelButton, false, true, nullptr};
+  return true;
+}
+
+bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
+  if (record == nullptr) return true;
+  const std::uint32_t elapsed = CurrentTickCount() - record->startTick;
+  if (record->dialog == nullptr && elapsed >= kDialogAfter && QApplication::instance() != nullptr) {
+    char caption[256];
+    GetIndexedString(kProgressTextGroup, record->message, caption, sizeof caption);
+    record->dialog = new (std::nothrow) QProgressDialog(QStringFromCp1252(caption, -1),
+                                                        record->cancelAllowed ? QObject::tr("Cancel") : QString(), 0,
+                                                        record->range > 0 ? record->range : 0, MainWindow());
+    if (record->dialog != nullptr) {
+      record->dialog->setWindowModality(Qt::ApplicationModal);
+      record->dialog->setMinimumDuration(0);
+      record->dialog->show();
+    }
+  } else if (!record->waitCursorShown && elapsed >= kWaitCursorAfter && QApplication::instance() != nullptr) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    record->waitCursorShown = true;
+    char text[256];
+    GetIndexedString(kProgressTextGroup, record->message, text, sizeof text);
+    ShowStatusBarText(text);
+  }
+  if (record->dialog != nullptr) {
+    if (record->range > 0) record->dialog->setValue(step);
+    QCoreApplication::processEvents();
+    if (record->cancelAllowed && record->dialog->wasCanceled()) record->keepGoing = false;
+  }
+  return record->keepGoing;
+}
+
+void EndProgressFeedback(ProgressRecord* record) {
+  if (record == nullptr) return;
+  if (record->waitCursorShown) {
+    QApplication::restoreOverrideCursor();
+    ShowStatusBarText(nullptr);
+  }
+  delete record->dialog;
+  FreeCoreMemory(record);
+}

@@ -1,0 +1,10 @@
+// One idle step of the platform: the core's idle tasks for the front sketch (held back while an
+// alert is up), then the views get what changed. The application runs it from its idle routine
+// and the frame's timers; a nested call answers "more" at once without doing anything.
+#pragma once
+
+#include <cstdint>
+
+std::int32_t RunIdleStep(std::int32_t idleCount);
+// Shows the text in the main window's status line (null or empty: an empty line).
+void ShowStatusBarText(const char* text);

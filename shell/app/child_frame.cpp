@@ -1,0 +1,75 @@
+#include "shell/app/child_frame.h"
+
+#include <QMdiArea>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "core/model/documents/document_record.h"
+#include "core/model/sketch/current_sketch.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/view/fgt_view.h"
+
+namespace {
+bool MaximizeChildren = false;
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 480;
+}  // namespace
+
+void CChildFrame::SetMaximizeChildren(bool maximize) { MaximizeChildren = maximize; }
+
+CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view_(new CFGTView(document, this)) {
+  setWidget(view_);
+  int width = kDefaultWidth;
+  int height = kDefaultHeight;
+  if (document != nullptr && document->Record() != nullptr) {
+    const DocumentSettings& settings = document->Record()->settings;
+    if (settings.windowWidth > 0) width = settings.windowWidth;
+    if (settings.windowHeight > 0) height = settings.windowHeight;
+  }
+  view_->resize(width, height);
+  resize(sizeHint().expandedTo(QSize(width, height)));
+  QObject::connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnActivated(); });
+}
+
+void CChildFrame::ActivateFrame() {
+  QMdiArea* area = mdiArea();
+  const bool first = area == nullptr || area->subWindowList().size() <= 1;
+  if (MaximizeChildren && first) {
+    showMaximized();
+  } else {
+    show();
+  }
+  if (area != nullptr) area->setActiveSubWindow(this);
+}
+
+void CChildFrame::OnActivated() {
+  auto* document = dynamic_cast<CScribbleDoc*>(GetDocument());
+  if (document == nullptr || document->GetSketch() == nullptr) return;
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(document->GetSketch(), &previous);
+  if (FrontSketch != CurrentSketch) MakeCurrentSketchFront();
+  document->UpdateFrameTitles();
+  SetCurrentSketch(previous, nullptr);
+  StoreWindowSize();
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event) {
+  MdiChildFrame::resizeEvent(event);
+  StoreWindowSize();
+}
+
+void CChildFrame::StoreWindowSize() {
+  auto* document = dynamic_cast<CScribbleDoc*>(GetDocument());
+  if (document == nullptr || document->Record() == nullptr) return;
+  document->Record()->settings.windowWidth = static_cast<std::int16_t>(std::min(view_->width(), 32767));
+  document->Record()->settings.windowHeight = static_cast<std::int16_t>(std::min(view_->height(), 32767));
+}
+
+DocTemplate* NewFgtDocTemplate() {
+  return new DocTemplate([]() -> Document* { return new CScribbleDoc(); },
+                         [](Document* document) -> MdiChildFrame* {
+                           auto* frame = new CChildFrame(static_cast<CScribbleDoc*>(document));
+                           if (MdiMainFrame* main = TheMainFrame()) main->AddChild(frame);
+                           return frame;
+                         });
+}

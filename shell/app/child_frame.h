@@ -1,0 +1,30 @@
+// The window of one document: its sketch view inside a child frame of the main frame. Activating
+// it makes its page the current and front sketch; its size is kept in the document record.
+#pragma once
+
+#include "shell/framework/frames.h"
+
+class CFGTView;
+class CScribbleDoc;
+class DocTemplate;
+
+class CChildFrame : public MdiChildFrame {
+ public:
+  explicit CChildFrame(CScribbleDoc* document);
+  CFGTView* View() const { return view_; }
+  // The first child shown maximized when the program was asked for maximized children.
+  static void SetMaximizeChildren(bool maximize);
+  void ActivateFrame();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void OnActivated();
+
+ private:
+  void StoreWindowSize();
+
+  CFGTView* view_;
+};
+
+// The template of the program's documents: CScribbleDoc in a CChildFrame with a CFGTView.
+DocTemplate* NewFgtDocTemplate();

@@ -1,0 +1,114 @@
+#include "shell/app/core_seams.h"
+
+#include <QTimer>
+
+#include "core/files/document_file.h"
+#include "core/files/font_records.h"
+#include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
+#include "core/services/deadlines.h"
+#include "platform/ports/drawing_ports.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/frames.h"
+#include "shell/document/document_view.h"
+
+extern const FontTableAccess InstalledFontTableAccess;
+
+namespace {
+
+
+// A command group changed: the shell's menus read their states again when they next open and
+// after the idle pass, so the refresh only has to say so.
+bool CommandStatesStale = false;
+void RefreshShellCommandGroup(int) { CommandStatesStale = true; }
+
+// Frees the back buffers of the views other than the one asking: level 1 keeps their back
+// buffers and frees the trace layers, level 2 frees both.
+bool ReclaimViewBuffers(DrawingPort* asking, std::int32_t level) {
+  bool freed = false;
+  for (CScribbleDoc* document : OpenScribbleDocs()) {
+    for (DocumentView* view : document->Views()) {
+      if (view->Port() == nullptr || view->Port() == asking) continue;
+      freed = ReleasePortBuffers(view->Port(), level < 2) || freed;
+      view->InvalidateWhole();
+    }
+  }
+  return freed;
+}
+
+constexpr std::uint32_t kLowMemoryRepeat = 60000;
+std::uint32_t LastLowMemoryWarning = 0;
+bool LowMemoryWarned = false;
+void WarnLowMemoryLater() {
+  const std::uint32_t now = CurrentTickCount();
+  if (LowMemoryWarned && now - LastLowMemoryWarning <= kLowMemoryRepeat) return;
+  LowMemoryWarned = true;
+  LastLowMemoryWarning = now;
+  QTimer::singleShot(0, [] { AlertByCode(kResultOutOfMemory, false); });
+}
+
+struct Installed {
+  bool fontTable = false;
+  bool commandGroups = false;
+  bool bufferReclaim = false;
+  bool lowMemory = false;
+} Done;
+
+}  // namespace
+
+bool ShellCommandStatesStale() {
+  const bool stale = CommandStatesStale;
+  CommandStatesStale = false;
+  return stale;
+}
+
+void InstallCoreSeams() {
+  SetFontTableAccess(&InstalledFontTableAccess);
+  Done.fontTable = true;
+  SetCommandGroupRefresh(RefreshShellCommandGroup);
+  Done.commandGroups = true;
+  SetBufferReclaimHook(ReclaimViewBuffers);
+  Done.bufferReclaim = true;
+  SetLowMemoryHook(WarnLowMemoryLater);
+  Done.lowMemory = true;
+}
+
+void RemoveCoreSeams() {
+  SetFontTableAccess(nullptr);
+  SetCommandGroupRefresh(nullptr);
+  SetBufferReclaimHook(nullptr);
+  SetLowMemoryHook(nullptr);
+  Done = Installed{};
+}
+
+std::vector<CoreSeamState> CoreSeamStates() {
+  const FontTableAccess* fonts = SetFontTableAccess(nullptr);
+  SetFontTableAccess(fonts);
+  constexpr const char* kMotion = "the motion engine";
+  constexpr const char* kEditor = "the in-place text editor";
+  constexpr const char* kButtons = "the action buttons";
+  return {
+      {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, kMotion},
+      {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, kMotion},
+      {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
+      {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
+      {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, kButtons},
+      {"drawing: object labels", ActivityHooks.drawLabel != nullptr, "the object labels"},
+      {"expression object access", false, "the calculation objects"},
+      {"mode ender: tool in use", false, "the tool engine"},
+      {"mode ender: motion", false, kMotion},
+      {"mode ender: pause", false, kMotion},
+      {"mode ender: text editing", false, kEditor},
+      {"document file: button page links", false, kButtons},
+      {"document file: previous-format reader", false, "the previous-format reader"},
+      {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
+      {"font table access", Done.fontTable && fonts == &InstalledFontTableAccess, nullptr},
+      {"command-group refresh", Done.commandGroups, nullptr},
+      {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
+      {"drawing ports: low memory", Done.lowMemory, nullptr},
+  };
+}

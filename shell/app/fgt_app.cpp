@@ -1,0 +1,180 @@
+#include "shell/app/fgt_app.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include "core/files/preferences_file.h"
+#include "core/model/documents/documents.h"
+#include "core/startup/core_startup.h"
+#include "platform/services/idle_step.h"
+#include "shell/app/child_frame.h"
+#include "shell/app/core_seams.h"
+#include "shell/app/main_frame.h"
+#include "shell/app/single_instance.h"
+#include "shell/document/document_kinds.h"
+#include "shell/document/fgt_doc_manager.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/idle_loop.h"
+
+namespace {
+
+CFGTApp* TheApp = nullptr;
+constexpr char kOrganisation[] = "Brindle Studio Works";
+constexpr char kApplication[] = "Figurette";
+constexpr char kToolFolderName[] = "Tool Folder/";
+
+}  // namespace
+
+CFGTApp* CFGTApp::Instance() { return TheApp; }
+
+CFGTApp::CFGTApp() {
+  TheApp = this;
+  BindCommands();
+}
+
+CFGTApp::~CFGTApp() {
+  ExitInstance();
+  if (TheApp == this) TheApp = nullptr;
+}
+
+CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& arguments, const Options& options) {
+  commandLine_ = ParseCommandLine(arguments, QDir::currentPath().toStdString());
+  SetPreferencesFilePath(commandLine_.preferencesPath.empty() ? nullptr : commandLine_.preferencesPath.c_str());
+  toolFolderPath_ = commandLine_.toolFolderPath.empty()
+                        ? (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kToolFolderName)).toStdString()
+                        : commandLine_.toolFolderPath;
+  CChildFrame::SetMaximizeChildren(commandLine_.maximizeChildren);
+
+  instance_ = std::make_unique<SingleInstance>(options.instanceName);
+  if (instance_->ForwardToRunningCopy(QString::fromStdString(commandLine_.fileName))) return StartResult::kForwarded;
+  // Without the socket the program still runs; only the hand-over of later copies is lost.
+  instance_->Listen([this](const QString& path) { OpenForwardedFile(path); },
+                    [this] {
+                      if (mainFrame_ == nullptr) return;
+                      mainFrame_->showNormal();
+                      mainFrame_->raise();
+                      mainFrame_->activateWindow();
+                    });
+
+  QCoreApplication::setOrganizationName(QLatin1String(kOrganisation));
+  QCoreApplication::setApplicationName(QLatin1String(kApplication));
+
+  docManager_ = std::make_unique<CFgtDocManager>();
+  SetTheDocManager(docManager_.get());
+  docManager_->AddDocTemplate(NewFgtDocTemplate());
+  if (!commandLine_.initialDialogFolder.empty()) {
+    docManager_->SetInitialDialogFolder(QString::fromStdString(commandLine_.initialDialogFolder));
+  }
+
+  mainFrame_ = new CMainFrame();
+  mainFrame_->setAttribute(Qt::WA_DeleteOnClose, false);
+  mainFrame_->SetApplicationTarget(this);
+  if (!mainFrame_->Create()) {
+    delete mainFrame_;
+    mainFrame_ = nullptr;
+    SetTheDocManager(nullptr);
+    docManager_.reset();
+    instance_.reset();
+    return StartResult::kFailed;
+  }
+  mainFrame_->resize(900, 680);
+  if (options.show) {
+    if (commandLine_.maximizeMain) {
+      mainFrame_->showMaximized();
+    } else {
+      mainFrame_->show();
+    }
+  }
+  idle_ = std::make_unique<IdleLoop>([this](int count) { return OnIdle(count); });
+
+  // The shell command: the file of the command line, else a new untitled document.
+  Document* first = commandLine_.fileName.empty() ? docManager_->OnFileNew()
+                                                   : OpenDocumentFile(QString::fromStdString(commandLine_.fileName));
+  if (first == nullptr) {
+    ExitInstance();
+    return StartResult::kFailed;
+  }
+  mainFrame_->UpdateCommandStates();
+  mainFrame_->SetStatusReady();
+  started_ = options.show;
+  return StartResult::kStarted;
+}
+
+void CFGTApp::ExitInstance() {
+  idle_.reset();
+  if (mainFrame_ != nullptr) {
+    if (docManager_ != nullptr) docManager_->CloseAllDocuments();
+    mainFrame_->hide();
+    delete mainFrame_;
+    mainFrame_ = nullptr;
+  }
+  SetTheDocManager(nullptr);
+  docManager_.reset();
+  instance_.reset();
+  started_ = false;
+}
+
+bool CFGTApp::OnIdle(int count) {
+  std::int32_t code = 0;
+  std::int32_t parameter = 0;
+  if (GetPendingCommand(&code, &parameter)) {
+    ClearPendingCommand();
+    if (mainFrame_ != nullptr) mainFrame_->close();
+    return false;
+  }
+  const bool more = RunIdleStep(count) != 0;
+  if (mainFrame_ != nullptr && ShellCommandStatesStale()) mainFrame_->UpdateCommandStates();
+  return more;
+}
+
+CScribbleDoc* CFGTApp::OpenDocumentFile(const QString& path) {
+  if (docManager_ == nullptr) return nullptr;
+  auto* document = dynamic_cast<CScribbleDoc*>(docManager_->OpenDocumentFile(path));
+  if (document != nullptr && document->IsReadOnlyCopy()) {
+    const QFileInfo info(path);
+    QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + info.completeBaseName());
+    name.resize(260, '\0');
+    MakeCopyName(name.data(), static_cast<std::size_t>(name.size()));
+    document->SetPathName(QFile::decodeName(name.constData()) + QLatin1String(kSaveKinds[0].extension), false);
+    document->SetKind(SaveKind::kNative);
+    document->SetModifiedFlag(true);
+    document->UpdateFrameTitles();
+  }
+  if (mainFrame_ != nullptr) mainFrame_->UpdateCommandStates();
+  return document;
+}
+
+bool CFGTApp::OpenForwardedFile(const QString& path) {
+  // The same checks as a name chosen in the open dialog: an existing, readable file of the
+  // program's kinds, named by a full path; the reader checks its content.
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isAbsolute() || !info.isFile() || !info.isReadable() || !HasDocumentExtension(path)) {
+    return false;
+  }
+  return OpenDocumentFile(info.absoluteFilePath()) != nullptr;
+}
+
+void CFGTApp::BindCommands() {
+  OnCommand(kIdFileNew, [this] {
+    if (docManager_ != nullptr) docManager_->OnFileNew();
+  });
+  OnCommand(kIdFileOpen, [this] {
+    if (docManager_ == nullptr) return;
+    const QString path = docManager_->DoPromptFileName(true, QString());
+    if (!path.isEmpty()) OpenDocumentFile(path);
+  });
+  OnCommand(kIdAppExit, [this] {
+    if (mainFrame_ != nullptr) mainFrame_->close();
+  });
+  for (int i = 0; i < 4; ++i) {
+    OnCommand(kIdFileMruFirst + i, [this, i] {
+      if (docManager_ == nullptr) return;
+      const QStringList files = docManager_->RecentFiles();
+      if (i < files.size()) OpenDocumentFile(files[i]);
+    });
+  }
+}

@@ -1,0 +1,63 @@
+// The application: reads the command line, fixes the preferences and tool-folder paths, keeps to
+// one running copy per user, makes the document template and manager and the main frame, opens
+// the file of the command line or an untitled document, and drives the idle work (the core's quit
+// request, then one idle step of the platform).
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/app/command_line.h"
+#include "shell/framework/command_routing.h"
+
+class CMainFrame;
+class CScribbleDoc;
+class CFgtDocManager;
+class IdleLoop;
+class SingleInstance;
+
+class CFGTApp : public CommandTarget {
+ public:
+  struct Options {
+    QString instanceName;  // the local socket's name; empty: the per-user default
+    bool show = true;      // show the main window (tests may leave it hidden)
+  };
+
+  CFGTApp();
+  ~CFGTApp() override;
+  CFGTApp(const CFGTApp&) = delete;
+  CFGTApp& operator=(const CFGTApp&) = delete;
+
+  enum class StartResult { kStarted, kForwarded, kFailed };
+  // Everything up to the shown main window; arguments exclude the program's name.
+  StartResult InitInstance(const std::vector<std::string>& arguments, const Options& options);
+  // Closes the documents and the main frame (and so stops the core), and the socket.
+  void ExitInstance();
+  bool OnIdle(int count);
+  // Opens through the document manager; a document opened as a copy gets a new name of its own.
+  CScribbleDoc* OpenDocumentFile(const QString& path);
+  // A file a second copy forwarded: opened only when it is a document of the program's kinds.
+  bool OpenForwardedFile(const QString& path);
+
+  CMainFrame* MainFrame() const { return mainFrame_; }
+  CFgtDocManager* DocManager() const { return docManager_.get(); }
+  const CommandLineInfo& CommandLine() const { return commandLine_; }
+  bool Started() const { return started_; }
+  // The tool folder: beside the program unless the command line named one.
+  const std::string& ToolFolderPath() const { return toolFolderPath_; }
+
+  static CFGTApp* Instance();
+
+ private:
+  void BindCommands();
+
+  CommandLineInfo commandLine_;
+  std::string toolFolderPath_;
+  std::unique_ptr<SingleInstance> instance_;
+  std::unique_ptr<CFgtDocManager> docManager_;
+  std::unique_ptr<IdleLoop> idle_;
+  CMainFrame* mainFrame_ = nullptr;
+  bool started_ = false;
+};

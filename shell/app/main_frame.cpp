@@ -1,0 +1,179 @@
+#include "shell/app/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/preferences.h"
+#include "core/startup/core_startup.h"
+#include "platform/services/platform_start.h"
+#include "platform/strings_fonts_colours/font_table.h"
+#include "platform/strings_fonts_colours/qt_font_table.h"
+#include "shell/app/core_seams.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/documents.h"
+
+namespace {
+
+StartupStage FailingStage = StartupStage::kNone;
+// The core's question whether to name another symbol font.
+constexpr ResultCode kSymbolFontQuestion = 140;
+constexpr int kFrameTimerInterval = 1000;
+
+bool Fails(StartupStage stage) { return FailingStage == stage; }
+
+}  // namespace
+
+void CMainFrame::FailAtStage(StartupStage stage) { FailingStage = stage; }
+
+std::vector<std::string>& CMainFrame::StageJournal() {
+  static std::vector<std::string> journal;
+  return journal;
+}
+
+CMainFrame::CMainFrame() { setWindowTitle(QStringLiteral("Figurette")); }
+
+CMainFrame::~CMainFrame() { Destroy(); }
+
+bool CMainFrame::Create() {
+  std::vector<std::string>& journal = StageJournal();
+  if (Fails(StartupStage::kFontTable) || !BuildFontTable()) {
+    Destroy();
+    return false;
+  }
+  journal.push_back("font table built");
+  stage_ = 1;
+  if (Fails(StartupStage::kCore) || !CoreStartup()) {
+    Destroy();
+    return false;
+  }
+  journal.push_back("core started");
+  stage_ = 2;
+  if (Fails(StartupStage::kPlatform) || !StartPlatformLayer()) {
+    Destroy();
+    return false;
+  }
+  journal.push_back("platform started");
+  stage_ = 3;
+  if (Fails(StartupStage::kSymbolFont)) {
+    Destroy();
+    return false;
+  }
+  ResolveSymbolFont(Preferences.symbolFontName, [] { return AskByCode(kSymbolFontQuestion, false, false) != 0; });
+  InstallCoreSeams();
+  seamsInstalled_ = true;
+  journal.push_back("seams installed");
+  if (Fails(StartupStage::kWindow)) {
+    Destroy();
+    return false;
+  }
+  BuildMenus();
+  statusBar()->showMessage(QString());
+  timerId_ = startTimer(kFrameTimerInterval);
+  return true;
+}
+
+void CMainFrame::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (timerId_ != 0) killTimer(timerId_);
+  timerId_ = 0;
+  std::vector<std::string>& journal = StageJournal();
+  if (seamsInstalled_) {
+    RemoveCoreSeams();
+    seamsInstalled_ = false;
+    journal.push_back("seams removed");
+  }
+  if (stage_ >= 3) {
+    StopPlatformLayer();
+    journal.push_back("platform stopped");
+  }
+  if (stage_ >= 2) {
+    CoreShutdown();
+    journal.push_back("core shut down");
+  }
+  if (stage_ >= 1) {
+    FreeFontTable();
+    journal.push_back("font table freed");
+  }
+  stage_ = 0;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  MdiMainFrame::closeEvent(event);
+  if (event->isAccepted()) Destroy();
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& keys) {
+  QAction* action = menu->addAction(text);
+  if (!keys.isEmpty()) action->setShortcut(keys);
+  QObject::connect(action, &QAction::triggered, this, [this, id] {
+    DispatchCommand(id);
+    UpdateCommandStates();
+  });
+  actions_[id] = action;
+  return action;
+}
+
+QAction* CMainFrame::ActionOf(int id) const {
+  auto found = actions_.find(id);
+  return found != actions_.end() ? found->second : nullptr;
+}
+
+void CMainFrame::UpdateCommandStates() {
+  for (auto& [id, action] : actions_) {
+    CommandState state;
+    const bool bound = CommandStateOf(id, &state);
+    action->setEnabled(bound && state.enabled);
+    if (action->isCheckable()) action->setChecked(state.checked);
+  }
+}
+
+void CMainFrame::RebuildRecentFileMenu() {
+  if (recentMenu_ == nullptr || TheDocManager() == nullptr) return;
+  for (int i = 0; i < 4; ++i) actions_.erase(kIdFileMruFirst + i);
+  recentMenu_->clear();
+  const QStringList files = TheDocManager()->RecentFiles();
+  for (int i = 0; i < files.size(); ++i) {
+    AddCommand(recentMenu_, kIdFileMruFirst + i, QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+  }
+  recentMenu_->setEnabled(!files.isEmpty());
+}
+
+void CMainFrame::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  AddCommand(file, kIdFileNew, tr("&New Sketch"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  AddCommand(file, kIdFileOpen, tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+  AddCommand(file, kIdFileClose, tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W));
+  AddCommand(file, kIdFileSave, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  AddCommand(file, kIdFileSaveAs, tr("Save &As..."));
+  file->addSeparator();
+  recentMenu_ = file->addMenu(tr("Recent Files"));
+  file->addSeparator();
+  AddCommand(file, kIdAppExit, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QObject::connect(file, &QMenu::aboutToShow, this, [this] {
+    RebuildRecentFileMenu();
+    UpdateCommandStates();
+  });
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  AddCommand(edit, kIdEditUndo, tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+  AddCommand(edit, kIdEditRedo, tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_R));
+  QObject::connect(edit, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+
+  QMenu* window = menuBar()->addMenu(tr("&Window"));
+  AddCommand(window, kIdWindowCascade, tr("&Cascade"));
+  AddCommand(window, kIdWindowTileHorizontal, tr("&Tile"));
+  AddCommand(window, kIdWindowArrange, tr("&Arrange Icons"));
+  QObject::connect(window, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+  auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
+  OnCommand(kIdWindowCascade, [this] { MdiArea()->cascadeSubWindows(); }, anyChild);
+  OnCommand(kIdWindowTileHorizontal, [this] { MdiArea()->tileSubWindows(); }, anyChild);
+  OnCommand(kIdWindowArrange, [this] { MdiArea()->tileSubWindows(); }, anyChild);
+  RebuildRecentFileMenu();
+}

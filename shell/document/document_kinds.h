@@ -1,0 +1,32 @@
+// The kinds of file a document is opened from and saved as, one row each, with their filter texts
+// and extensions. Only kinds with a writer of their own can be chosen when saving.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class SaveKind : int { kNative = 0, kHandheld = 1 };
+
+// SaveKindTable, one row per SaveKind.
+struct SaveKindRow {
+  SaveKind kind;
+  const char* extension;  // with its dot
+  const char* filter;
+};
+
+inline constexpr SaveKindRow kSaveKinds[] = {
+    /* 0 */ {SaveKind::kNative, ".fgt", "Figurette Document (*.fgt)"},
+    /* 1 */ {SaveKind::kHandheld, ".fg4", "Minitabula Figurette Document (*.fg4)"},
+};
+
+// The open dialog's filters: the program's kinds together, then every file.
+QStringList OpenFilters();
+// The save dialog's filters, in SaveKindTable order.
+QStringList SaveFilters();
+// The kind a chosen save name means: its extension when it has one of the table's, else the
+// chosen filter's row (0 when there is none).
+SaveKind SaveKindForName(const QString& name, int filterIndex);
+// The name with the kind's extension in place of its own (or added when it has none).
+QString WithKindExtension(const QString& name, SaveKind kind);
+// Whether the path names a file of one of the program's kinds by its extension.
+bool HasDocumentExtension(const QString& path);

@@ -1,0 +1,20 @@
+// What a document needs of the views that show it; the sketch view implements it.
+#pragma once
+
+#include "core/foundation/short_geometry.h"
+
+struct DrawingPort;
+
+class DocumentView {
+ public:
+  virtual ~DocumentView() = default;
+  // The document is going: the view shows nothing from now on.
+  virtual void DetachDocument() = 0;
+  virtual void InvalidateWhole() = 0;
+  // Paints the page's update rectangle now (force) or at the next paint.
+  virtual void FlushUpdateRect(bool force) = 0;
+  virtual void ClearTraces() = 0;
+  // The visible area of the page in sketch coordinates.
+  virtual ShortRect VisibleSketchArea() const = 0;
+  virtual DrawingPort* Port() const = 0;
+};

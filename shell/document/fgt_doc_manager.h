@@ -1,0 +1,18 @@
+// The program's document manager: the open and save dialogs with the program's filters and the
+// remembered folder, the save kind a chosen name means, and untitled names from the core.
+#pragma once
+
+#include <QString>
+
+#include "shell/framework/documents.h"
+
+class CFgtDocManager : public DocManager {
+ public:
+  QString DoPromptFileName(bool open, const QString& suggested) override;
+  // The folder the dialogs open in (the command line's, then the last one used).
+  void SetInitialDialogFolder(const QString& folder) { initialFolder_ = folder; }
+  const QString& InitialDialogFolder() const { return initialFolder_; }
+
+ private:
+  QString initialFolder_;
+};

@@ -1,0 +1,179 @@
+#include "shell/document/scribble_doc.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "core/files/document_file.h"
+#include "core/foundation/memory.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/undo/undo_command.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/frames.h"
+#include "shell/document/document_view.h"
+
+namespace {
+
+// Runs fn with the page current, as every entry from the shell into the core does.
+template <typename Function>
+auto WithSketchCurrent(SketchRecord* sketch, Function fn) {
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(sketch, &previous);
+  struct Restore {
+    SketchRecord* previous;
+    ~Restore() { SetCurrentSketch(previous, nullptr); }
+  } restore{previous};
+  return fn();
+}
+
+}  // namespace
+
+CScribbleDoc::CScribbleDoc() { BindCommands(); }
+
+CScribbleDoc::~CScribbleDoc() {
+  if (record_ != nullptr) {
+    if (CurrentDocument == record_) SetCurrentSketch(nullptr, nullptr);
+    if (FrontDocument == record_) {
+      FrontSketch = nullptr;
+      FrontDocument = nullptr;
+    }
+    FreeDocumentRecord(record_);
+  }
+}
+
+std::vector<CScribbleDoc*> OpenScribbleDocs() {
+  std::vector<CScribbleDoc*> docs;
+  if (DocManager* manager = TheDocManager()) {
+    for (Document* document : manager->AllDocuments()) {
+      if (auto* scribble = dynamic_cast<CScribbleDoc*>(document)) docs.push_back(scribble);
+    }
+  }
+  return docs;
+}
+
+SketchRecord* CScribbleDoc::GetSketch() const { return record_ != nullptr ? record_->activePage : nullptr; }
+
+bool CScribbleDoc::OnNewDocument() {
+  DocumentRecord* record = nullptr;
+  lastResult_ = NewDocumentRecord(&record, Shell());
+  SketchRecord* page = nullptr;
+  if (lastResult_ == 0) lastResult_ = DocumentCreateEntry(record, &page, kEntryPages, Shell());
+  if (lastResult_ == 0 && record->activePage == nullptr) lastResult_ = SwitchDocumentPage(record, 0);
+  if (lastResult_ != 0) {
+    if (record != nullptr) FreeDocumentRecord(record);
+    AlertByCode(lastResult_, false);
+    return false;
+  }
+  record_ = record;
+  char name[128];
+  if (MakeUntitledName(name, sizeof name)) SetTitle(QString::fromLatin1(name));
+  return true;
+}
+
+bool CScribbleDoc::OnOpenDocument(const QString& path) {
+  DocumentRecord* record = nullptr;
+  bool openAsCopy = false;
+  char* noticeText = nullptr;
+  const QByteArray local = QFile::encodeName(path);
+  lastResult_ = OpenDocumentFile(local.constData(), &record, &openAsCopy, Shell(), &noticeText);
+  if (noticeText != nullptr) FreeCoreMemory(noticeText);
+  if ((lastResult_ >= kFirstFatalResult) || record == nullptr) {
+    AlertByCode(lastResult_ != 0 ? lastResult_ : kResultOutOfMemory, false);
+    return false;
+  }
+  if (lastResult_ != 0) AlertByCode(lastResult_, false);
+  record_ = record;
+  readOnlyCopy_ = openAsCopy;
+  kind_ = QFileInfo(path).suffix().compare(QLatin1String("fg4"), Qt::CaseInsensitive) == 0 ? SaveKind::kHandheld
+                                                                                             : SaveKind::kNative;
+  return true;
+}
+
+bool CScribbleDoc::OnSaveDocument(const QString& path) {
+  if (record_ == nullptr) return false;
+  const SaveKind kind = SaveKindForName(path, static_cast<int>(kind_));
+  const QByteArray local = QFile::encodeName(path);
+  lastResult_ = WithSketchCurrent(GetSketch(), [&] {
+    return SaveDocumentFile(local.constData(), record_, kind == SaveKind::kHandheld);
+  });
+  if (lastResult_ != 0) AlertByCode(lastResult_, false);
+  if ((lastResult_ >= kFirstFatalResult)) return false;
+  kind_ = kind;
+  readOnlyCopy_ = false;
+  UpdateFrameTitles();
+  return true;
+}
+
+void CScribbleDoc::OnCloseDocument() {
+  for (DocumentView* view : views_) view->DetachDocument();
+  views_.clear();
+  activeView_ = nullptr;
+  Document::OnCloseDocument();
+}
+
+bool CScribbleDoc::NeedsSave() const { return record_ != nullptr && DocumentNeedsSave(record_); }
+
+bool CScribbleDoc::CanSaveToOwnPath() const {
+  // A copy and a handheld file are saved under a name the person confirms.
+  return Document::CanSaveToOwnPath() && !readOnlyCopy_ && kind_ == SaveKind::kNative;
+}
+
+void CScribbleDoc::AddView(DocumentView* view) {
+  views_.push_back(view);
+  if (activeView_ == nullptr) activeView_ = view;
+}
+
+void CScribbleDoc::RemoveView(DocumentView* view) {
+  views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+  if (activeView_ == view) activeView_ = views_.empty() ? nullptr : views_.front();
+}
+
+DocumentView* CScribbleDoc::GetActiveView() const { return activeView_; }
+
+void CScribbleDoc::InvalidateViews() {
+  for (DocumentView* view : views_) view->InvalidateWhole();
+}
+
+void CScribbleDoc::FlushSketchUpdateRect(bool force) {
+  for (DocumentView* view : views_) view->FlushUpdateRect(force);
+}
+
+void CScribbleDoc::ClearTraces() {
+  for (DocumentView* view : views_) view->ClearTraces();
+}
+
+void CScribbleDoc::UpdateFrameTitles() {
+  const QString marked = Title() + (NeedsSave() ? QStringLiteral("[*]") : QString());
+  for (MdiChildFrame* frame : Frames()) {
+    frame->setWindowTitle(marked);
+    frame->setWindowModified(NeedsSave());
+  }
+}
+
+void CScribbleDoc::RunUndo(bool redo) {
+  SketchRecord* sketch = GetSketch();
+  if (sketch == nullptr) return;
+  const ResultCode result = WithSketchCurrent(sketch, [&] { return UndoCommand(redo ? kUndoCommandRedo : 0); });
+  if (result != 0) AlertByCode(result, false);
+  FlushSketchUpdateRect(true);
+  UpdateFrameTitles();
+}
+
+void CScribbleDoc::BindCommands() {
+  OnCommand(kIdFileSave, [this] { DoFileSave(); });
+  OnCommand(kIdFileSaveAs, [this] { DoSave(PathName(), false); });
+  OnCommand(kIdFileClose, [this] {
+    if (!Frames().empty()) Frames().front()->close();
+  });
+  auto undoState = [this](bool redo) {
+    return [this, redo](CommandState* state) {
+      SketchRecord* sketch = GetSketch();
+      state->enabled = sketch != nullptr && (redo ? sketch->redoHead != nullptr : sketch->undoHead != nullptr);
+    };
+  };
+  OnCommand(kIdEditUndo, [this] { RunUndo(false); }, undoState(false));
+  OnCommand(kIdEditRedo, [this] { RunUndo(true); }, undoState(true));
+}

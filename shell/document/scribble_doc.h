@@ -1,0 +1,73 @@
+// The program's document: one DocumentRecord of the core with its pages, the views that show the
+// active page, reading and writing in the kinds that exist, and the commands of a document
+// (Save, Save As, Undo, Redo, Close).
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/foundation/result_code.h"
+#include "shell/document/document_kinds.h"
+#include "shell/document/shell_document.h"
+#include "shell/framework/documents.h"
+
+struct DocumentRecord;
+struct SketchRecord;
+class DocumentView;
+
+class CScribbleDoc : public Document {
+ public:
+  CScribbleDoc();
+  ~CScribbleDoc() override;
+
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const QString& path) override;
+  bool OnSaveDocument(const QString& path) override;
+  void OnCloseDocument() override;
+  bool NeedsSave() const override;
+
+  DocumentRecord* Record() const { return record_; }
+  // The active page, which the views show.
+  SketchRecord* GetSketch() const;
+  ShellDocument* Shell() { return &shell_; }
+  static CScribbleDoc* FromShell(ShellDocument* shell) { return shell != nullptr ? shell->owner : nullptr; }
+
+  // Opened from a file that gave a notice: it is saved under a new name.
+  bool IsReadOnlyCopy() const { return readOnlyCopy_; }
+  void ClearReadOnlyCopy() { readOnlyCopy_ = false; }
+  SaveKind Kind() const { return kind_; }
+  void SetKind(SaveKind kind) { kind_ = kind; }
+  // The last result of opening or saving, for the caller that wants more than a yes or no.
+  ResultCode LastResult() const { return lastResult_; }
+
+  void AddView(DocumentView* view);
+  void RemoveView(DocumentView* view);
+  const std::vector<DocumentView*>& Views() const { return views_; }
+  DocumentView* GetActiveView() const;
+  void SetActiveView(DocumentView* view) { activeView_ = view; }
+  // Repaints every view (the whole area).
+  void InvalidateViews();
+  // Hands the page's update rectangle to the views and empties it.
+  void FlushSketchUpdateRect(bool force);
+  void ClearTraces();
+  // The titles of the frames follow the document's title and modified state.
+  void UpdateFrameTitles();
+
+ protected:
+  bool CanSaveToOwnPath() const override;
+
+ private:
+  void BindCommands();
+  void RunUndo(bool redo);
+
+  ShellDocument shell_{this};
+  DocumentRecord* record_ = nullptr;
+  std::vector<DocumentView*> views_;
+  DocumentView* activeView_ = nullptr;
+  bool readOnlyCopy_ = false;
+  SaveKind kind_ = SaveKind::kNative;
+  ResultCode lastResult_ = 0;
+};
+
+// The open documents of the program, in the template's order.
+std::vector<CScribbleDoc*> OpenScribbleDocs();

@@ -1,0 +1,92 @@
+// The view and document services the core calls, reached through the page's shell document.
+
+#include <QString>
+
+#include "core/foundation/idle_task.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/documents.h"
+#include "core/services/deadlines.h"
+#include "core/services/views.h"
+#include "platform/winapi/qt_text.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/document/document_view.h"
+
+namespace {
+
+CScribbleDoc* DocumentOf(SketchRecord* sketch) {
+  return sketch != nullptr ? CScribbleDoc::FromShell(sketch->shellDocument) : nullptr;
+}
+
+// The command group of the traces, which a redraw of the front views clears.
+constexpr int kTraceCommandGroup = 13;
+constexpr std::uint32_t kScrollRangeDelay = 500;
+
+struct ScrollRangeTask {
+  IdleTask task;
+  std::uint32_t deadline;
+};
+ScrollRangeTask ScrollRanges{};
+
+int ScrollRangeStep(IdleTask* task, int) {
+  auto* pending = reinterpret_cast<ScrollRangeTask*>(task);
+  // Until the full view scrolls, the scroll range has nothing to follow; the task only waits out
+  // its deadline so that a burst of changes costs one update.
+  return static_cast<std::int32_t>(CurrentTickCount() - pending->deadline) < 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void UpdateSketchViews(bool force) {
+  if (CScribbleDoc* document = DocumentOf(CurrentSketch)) {
+    if (document->GetSketch() == CurrentSketch) document->FlushSketchUpdateRect(force);
+  }
+}
+
+bool RefreshVisibleSketchArea(SketchRecord* sketch) {
+  CScribbleDoc* document = DocumentOf(sketch);
+  if (document == nullptr || document->GetActiveView() == nullptr) return false;
+  sketch->visibleArea = document->GetActiveView()->VisibleSketchArea();
+  return true;
+}
+
+void InvalidateFrontSketchViews(std::int32_t) {
+  if (CScribbleDoc* document = DocumentOf(CurrentSketch)) {
+    document->ClearTraces();
+    document->InvalidateViews();
+  }
+  if (CurrentSketch != nullptr && CurrentSketch == FrontSketch) MarkCommandGroupDirty(kTraceCommandGroup);
+}
+
+void ScheduleScrollRangeUpdate() {
+  if (DocumentOf(CurrentSketch) == nullptr || ScrollRanges.task.active != 0) return;
+  ScrollRanges.deadline = CurrentTickCount() + kScrollRangeDelay;
+  InsertIdleTask(&ScrollRanges.task, ScrollRangeStep, kIdlePriorityStatusText);
+}
+
+void ClearViewTraces(ShellDocument* shell) {
+  if (CScribbleDoc* document = CScribbleDoc::FromShell(shell)) document->ClearTraces();
+}
+
+bool IsPathNotOpen(const char* name) {
+  const QString wanted = QStringFromCp1252(name, -1);
+  for (CScribbleDoc* document : OpenScribbleDocs()) {
+    if (document->Title().compare(wanted, Qt::CaseInsensitive) == 0) return false;
+    if (document->PathName().compare(wanted, Qt::CaseInsensitive) == 0) return false;
+  }
+  return true;
+}
+
+void OnDocumentPageChanged(ShellDocument* shell, std::int32_t, std::int32_t) {
+  if (CScribbleDoc* document = CScribbleDoc::FromShell(shell)) {
+    for (DocumentView* view : document->Views()) {
+      if (view->Port() != nullptr && document->GetSketch() != nullptr) {
+        // The views show the new page from now on.
+        view->InvalidateWhole();
+      }
+    }
+    document->UpdateFrameTitles();
+  }
+}

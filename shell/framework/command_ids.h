@@ -1,0 +1,17 @@
+// The framework's command ids that the shell's menus and accelerators use.
+#pragma once
+
+inline constexpr int kIdFileNew = 57600;
+inline constexpr int kIdFileOpen = 57601;
+inline constexpr int kIdFileClose = 57602;
+inline constexpr int kIdFileSave = 57603;
+inline constexpr int kIdFileSaveAs = 57604;
+inline constexpr int kIdFileMruFirst = 57616;  // the four recent files
+inline constexpr int kIdEditUndo = 57643;
+inline constexpr int kIdEditRedo = 57644;
+inline constexpr int kIdWindowNew = 57648;
+inline constexpr int kIdWindowArrange = 57649;
+inline constexpr int kIdWindowCascade = 57650;
+inline constexpr int kIdWindowTileHorizontal = 57651;
+inline constexpr int kIdWindowTileVertical = 57652;
+inline constexpr int kIdAppExit = 57665;

@@ -1,0 +1,96 @@
+#include "shell/framework/frames.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QStatusBar>
+
+#include "shell/framework/documents.h"
+
+namespace {
+MdiMainFrame* MainFrame = nullptr;
+}
+
+MdiMainFrame* TheMainFrame() { return MainFrame; }
+
+MdiChildFrame::MdiChildFrame(Document* document) : document_(document) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  if (document_ != nullptr) document_->AddFrame(this);
+}
+
+MdiChildFrame::~MdiChildFrame() {
+  if (document_ != nullptr) document_->RemoveFrame(this);
+}
+
+void MdiChildFrame::DetachFromDocument() { document_ = nullptr; }
+
+bool MdiChildFrame::OnCloseRequest() {
+  if (document_ == nullptr) return true;
+  if (document_->Frames().size() > 1) return true;
+  if (!document_->SaveModified()) return false;
+  Document* document = document_;
+  document->OnCloseDocument();  // deletes this frame's document and detaches the frame
+  return true;
+}
+
+void MdiChildFrame::closeEvent(QCloseEvent* event) {
+  if (OnCloseRequest()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+CommandTarget* MdiChildFrame::NextCommandTarget() { return MainFrame; }
+
+MdiMainFrame::MdiMainFrame() : mdi_(new QMdiArea(this)) {
+  setCentralWidget(mdi_);
+  statusBar();
+  MainFrame = this;
+}
+
+MdiMainFrame::~MdiMainFrame() {
+  if (MainFrame == this) MainFrame = nullptr;
+}
+
+MdiChildFrame* MdiMainFrame::ActiveChild() const {
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  if (active == nullptr && !mdi_->subWindowList().isEmpty()) active = mdi_->currentSubWindow();
+  return dynamic_cast<MdiChildFrame*>(active);
+}
+
+void MdiMainFrame::AddChild(MdiChildFrame* child) { mdi_->addSubWindow(child); }
+
+bool MdiMainFrame::DispatchCommand(int id) {
+  MdiChildFrame* child = ActiveChild();
+  if (child != nullptr && child->GetDocument() != nullptr) return child->GetDocument()->RouteCommand(id);
+  if (child != nullptr) return child->RouteCommand(id);
+  return RouteCommand(id);
+}
+
+bool MdiMainFrame::CommandStateOf(int id, CommandState* state) {
+  MdiChildFrame* child = ActiveChild();
+  if (child != nullptr && child->GetDocument() != nullptr) return child->GetDocument()->RouteCommandState(id, state);
+  if (child != nullptr) return child->RouteCommandState(id, state);
+  return RouteCommandState(id, state);
+}
+
+void MdiMainFrame::SetStatusText(const QString& text) {
+  statusBar()->showMessage(text);
+  statusBar()->repaint();
+}
+
+bool MdiMainFrame::OnCloseRequest() {
+  DocManager* manager = TheDocManager();
+  if (manager == nullptr) return true;
+  if (!manager->SaveAllModified()) return false;
+  manager->CloseAllDocuments();
+  return true;
+}
+
+void MdiMainFrame::closeEvent(QCloseEvent* event) {
+  if (OnCloseRequest()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}

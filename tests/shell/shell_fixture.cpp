@@ -1,0 +1,114 @@
+#include "tests/shell/shell_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <atomic>
+#include <cstdlib>
+
+#include "core/services/alerts.h"
+#include "platform/services/alert_presenter.h"
+#include "shell/document/fgt_doc_manager.h"
+
+namespace {
+
+AlertRecorder* Recorder = nullptr;
+
+std::int32_t RecordAlert(const AlertRequest& request) {
+  RecordedAlert alert{request.caption != nullptr ? request.caption : "", request.text != nullptr ? request.text : "",
+                      request.code, request.buttons};
+  return Recorder != nullptr ? Recorder->Answer(alert) : kAlertButtonCancel;
+}
+
+std::int32_t DefaultAnswer(std::int32_t buttons) {
+  if ((buttons & kAlertButtonCancel) != 0) return kAlertButtonCancel;
+  if ((buttons & kAlertButtonNo) != 0) return kAlertButtonNo;
+  return buttons & (kAlertButtonOk | kAlertButtonYes);
+}
+
+}  // namespace
+
+// The application lives until the test program's end, and goes before the sanitizer's leak check.
+class QtApplicationEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    delete Application;
+    Application = nullptr;
+  }
+  static QApplication* Application;
+};
+QApplication* QtApplicationEnvironment::Application = nullptr;
+
+QApplication& TestQtApplication() {
+  static int argc = 1;
+  static char name[] = "shell_tests";
+  static char* argv[] = {name, nullptr};
+  if (QtApplicationEnvironment::Application == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QStandardPaths::setTestModeEnabled(true);
+    QtApplicationEnvironment::Application = new QApplication(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+  }
+  return *QtApplicationEnvironment::Application;
+}
+
+void PumpEvents(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  } while (timer.elapsed() < milliseconds);
+}
+
+AlertRecorder::AlertRecorder() {
+  Recorder = this;
+  SetAlertPresenter(RecordAlert);
+}
+
+AlertRecorder::~AlertRecorder() {
+  SetAlertPresenter(nullptr);
+  Recorder = nullptr;
+}
+
+std::int32_t AlertRecorder::Answer(const RecordedAlert& alert) {
+  alerts_.push_back(alert);
+  if (!presses_.empty()) {
+    const std::int32_t pressed = presses_.front();
+    presses_.pop_front();
+    if ((alert.buttons & pressed) != 0) return pressed;
+  }
+  return DefaultAnswer(alert.buttons);
+}
+
+RunningProgram::RunningProgram() {
+  TestQtApplication();
+  static std::atomic<int> serial{0};
+  instanceName = QStringLiteral("figurette-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial++);
+  setenv("XDG_CONFIG_HOME", folder.PathOf("config").c_str(), 1);
+}
+
+RunningProgram::~RunningProgram() { app.ExitInstance(); }
+
+CFGTApp::StartResult RunningProgram::Start(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all{"-pref", folder.PathOf("Figurette Preferences.dat")};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  const CFGTApp::StartResult result = app.InitInstance(all, CFGTApp::Options{instanceName, true});
+  if (result == CFGTApp::StartResult::kStarted && app.DocManager() != nullptr) {
+    app.DocManager()->SetFileNamePrompt([this](bool, const QString&) {
+      if (saveNames.empty()) return QString();
+      QString name = saveNames.front();
+      saveNames.pop_front();
+      return name;
+    });
+    app.DocManager()->SetQuestion([this](const QString& text) {
+      saveQuestions.push_back(text);
+      if (saveAnswers.empty()) return SaveAnswer::kCancel;
+      const SaveAnswer answer = saveAnswers.front();
+      saveAnswers.pop_front();
+      return answer;
+    });
+  }
+  return result;
+}

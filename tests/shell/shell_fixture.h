@@ -1,0 +1,76 @@
+// Fixture of the shell's tests: one Qt application for the test program (offscreen), alerts
+// recorded through the platform's presenter and answered from a script, and a running program
+// started with its preferences, profile store and socket inside a temporary folder.
+//
+//   RunningProgram program;                 // started with an untitled document
+//   program.Start({"/path/to/file.fgt"});   // or with arguments
+//   program.app.MainFrame() ...
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/foundation/result_code.h"
+#include "shell/app/fgt_app.h"
+#include "shell/framework/documents.h"
+#include "tests/support/temporary_folder.h"
+
+class QApplication;
+QApplication& TestQtApplication();
+// Runs the event loop for about the time given, or until done answers true.
+void PumpEvents(int milliseconds);
+template <typename Done>
+bool PumpUntil(Done done, int milliseconds = 2000);
+
+struct RecordedAlert {
+  std::string caption;
+  std::string text;
+  ResultCode code;
+  std::int32_t buttons;
+};
+
+class AlertRecorder {
+ public:
+  AlertRecorder();
+  ~AlertRecorder();
+  AlertRecorder(const AlertRecorder&) = delete;
+  AlertRecorder& operator=(const AlertRecorder&) = delete;
+  // The next alert is answered with this button (else Cancel, No or the one button there is).
+  void Press(std::int32_t button) { presses_.push_back(button); }
+  const std::vector<RecordedAlert>& Alerts() const { return alerts_; }
+  void Clear() { alerts_.clear(); }
+  std::int32_t Answer(const RecordedAlert& alert);
+
+ private:
+  std::vector<RecordedAlert> alerts_;
+  std::deque<std::int32_t> presses_;
+};
+
+class RunningProgram {
+ public:
+  RunningProgram();
+  ~RunningProgram();
+  CFGTApp::StartResult Start(const std::vector<std::string>& arguments = {});
+  // Files the save dialog answers, in order; empty when it is cancelled.
+  std::deque<QString> saveNames;
+  // The answers to the framework's save-changes question, in order (then Cancel).
+  std::deque<SaveAnswer> saveAnswers;
+  std::vector<QString> saveQuestions;
+
+  TemporaryFolder folder;
+  AlertRecorder alerts;
+  CFGTApp app;
+  QString instanceName;
+};
+
+template <typename Done>
+bool PumpUntil(Done done, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 10) {
+    if (done()) return true;
+    PumpEvents(10);
+  }
+  return done();
+}
