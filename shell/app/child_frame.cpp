@@ -2,11 +2,13 @@
 
 #include <QMdiArea>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/current_sketch.h"
 #include "shell/document/scribble_doc.h"
+#include "shell/bars/fgt_splitter.h"
 #include "shell/view/fgt_view.h"
 
 namespace {
@@ -18,7 +20,8 @@ constexpr int kDefaultHeight = 480;
 void CChildFrame::SetMaximizeChildren(bool maximize) { MaximizeChildren = maximize; }
 
 CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view_(new CFGTView(document, this)) {
-  setWidget(view_);
+  auto* splitter = new CFgtSplitter(document, view_, this);
+  setWidget(splitter);
   int width = kDefaultWidth;
   int height = kDefaultHeight;
   if (document != nullptr && document->Record() != nullptr) {
@@ -26,8 +29,9 @@ CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view
     if (settings.windowWidth > 0) width = settings.windowWidth;
     if (settings.windowHeight > 0) height = settings.windowHeight;
   }
-  view_->resize(width, height);
-  resize(sizeHint().expandedTo(QSize(width, height)));
+  const int bars = splitter->VerticalScrollBar()->sizeHint().width();
+  splitter->resize(width + bars, height + bars);
+  resize(sizeHint().expandedTo(QSize(width + bars, height + bars)));
   QObject::connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnActivated(); });
 }
 

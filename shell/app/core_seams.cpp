@@ -92,8 +92,6 @@ std::vector<CoreSeamState> CoreSeamStates() {
   constexpr const char* kEditor = "the in-place text editor";
   constexpr const char* kButtons = "the action buttons";
   return {
-      {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, kMotion},
-      {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, kMotion},
       {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, kButtons},
