@@ -1,6 +1,8 @@
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 
+#include "core/expr/calculation_objects.h"
 #include "core/files/chunks.h"
 #include "core/files/growing_array.h"
 #include "core/files/label_stream_record.h"
@@ -37,7 +39,9 @@ constexpr std::int32_t kMarkedSystemRole = 20;
 constexpr std::uint32_t kLongestParentChunk = 0x40000;
 // The least an object record can take: the header chunk of a handheld object.
 constexpr std::uint32_t kSmallestObjectRecord = kChunkHeaderSize + kHandheldObjectHeaderSize;
-constexpr std::uint32_t kLargestExtraRecord = 64;
+// Room for the attributes any class's init takes from its extra record (a calculation's the largest).
+constexpr std::uint32_t kLargestExtraRecord = 128;
+static_assert(sizeof(CalculationSettings) <= kLargestExtraRecord);
 constexpr std::uint32_t kGroupColourChunk = 6;
 constexpr std::uint32_t kStoredGroupColours = 9;
 constexpr std::uint16_t kPageIdBit = 0x8000;
@@ -402,9 +406,12 @@ ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, 
   if (read != kResultSuccess) return read;
   if (StoredClassToObjectClass(tag - kTagClassExtraBase) != objectClass) return kObjectsNotRecognised;
   const TransferSide source = StoredRecordSide(reader, record, length);
+  // The record goes straight into the attributes the init takes: an object side whose fields
+  // all live at the given address.
   TransferSide destination{};
-  destination.kind = kTransferSideMemory;
-  destination.cursor = attributes;
+  destination.kind = kTransferSideObject;
+  destination.addressingMode = kAddressGiven;
+  destination.fieldAddress = attributes;
   destination.length = static_cast<std::int32_t>(kLargestExtraRecord);
   TransferBlock block{kTransferCopy, 0, source, destination};
   const ResultCode result = ObjectClassTable[objectClass].streamTransfer(&block);
@@ -492,7 +499,7 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
   PointerList parents = 0;
   PointerList data = 0;
   LabelRecord label{};
-  std::uint8_t attributes[kLargestExtraRecord] = {};
+  alignas(std::max_align_t) std::uint8_t attributes[kLargestExtraRecord] = {};
   bool hasAttributes = false;
   ObjectRecord* object = nullptr;
   const std::int32_t construction = objectTemplate.constructionIndex;
@@ -508,6 +515,11 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
     std::uint8_t* stored = nullptr;
     const ResultCode read = ReadChunk(reader.stream, &tag, &length, &stored);
     RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(stored, length, &label) : read);
+  }
+  if (hasAttributes && result != kResultSuccess && result != kNewerDataIgnored) {
+    // The attributes may own memory (a calculation's tokens); an init without an object frees it.
+    ObjectClassTable[objectTemplate.objectClass].init(nullptr, attributes);
+    hasAttributes = false;
   }
   if (result == kResultSuccess || result == kNewerDataIgnored) {
     const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, hasAttributes ? attributes : nullptr,

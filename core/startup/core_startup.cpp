@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/expr/calculation_objects.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
@@ -10,6 +11,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/text/measurement_text.h"
 #include "core/tools/interaction/interaction_startup.h"
 
 const char* RangeSeparatorText = "";
@@ -78,7 +80,9 @@ bool CoreStartup() {
     FreeMemoryCushion();
     return false;
   }
+  InstallCalculationClass();
   ResetStatusPrompt();
+  InstallMeasurementText();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
@@ -89,6 +93,7 @@ bool CoreStartup() {
 void CoreShutdown() {
   // Only a quit keeps the preferences: the command word stays after the request was taken.
   if (PendingCommand.code != 0) WritePreferencesFile();
+  UninstallCalculationClass();
   StreamsShutdown();
   FreeStatusPromptText();
   FreeMemoryCushion();

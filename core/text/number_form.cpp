@@ -1,5 +1,6 @@
 #include "core/text/number_form.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,10 +41,18 @@ void Format(char* text, std::size_t size, double value, std::int32_t precision, 
     } else {
       std::snprintf(text, size, "%s%#.*g", sign, static_cast<int>(precision + 1), value);
     }
-  } else if (precision == 0) {
-    std::snprintf(text, size, "%s%.0f", sign, value);
   } else {
-    std::snprintf(text, size, "%s%#.*f", sign, static_cast<int>(precision), value);
+    // Fixed form is what every displayed value takes, so it skips printf: to_chars rounds the
+    // same way and is several times faster.
+    char* out = text;
+    char* const end = text + size - 1;
+    if (plus) *out++ = '+';
+    const std::to_chars_result written = std::to_chars(out, end, value, std::chars_format::fixed, precision);
+    if (written.ec != std::errc{}) {
+      std::snprintf(text, size, "%s%.*f", sign, static_cast<int>(precision), value);
+      return;
+    }
+    *written.ptr = '\0';
   }
 }
 

@@ -96,6 +96,17 @@ MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* paren
 std::int32_t TextRunSetText(MarkupNode* node, const char* bytes, std::int32_t length) {
   if (node == nullptr || node->kind != kMarkupRun) return 0;
   if (length < 0) length = 0;
+  TextRunNode* current = Run(node);
+  // Values rewritten on every drag step mostly fit the buffer they had: write them in place,
+  // and leave the layout alone when the text did not change.
+  if (current->text != nullptr && length < current->capacity) {
+    if (current->length == length && std::memcmp(current->text, bytes, static_cast<std::size_t>(length)) == 0) return 1;
+    std::memmove(current->text, bytes, static_cast<std::size_t>(length));
+    current->text[length] = '\0';
+    current->length = length;
+    MarkupMarkDirty(node);
+    return 1;
+  }
   auto* buffer = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + kRunSlack, 0));
   if (buffer == nullptr) return 0;
   if (length > 0) std::memcpy(buffer, bytes, static_cast<std::size_t>(length));

@@ -14,7 +14,7 @@ struct TextRunNode {
 };
 
 // 1, or 0 when memory is short (the old text is kept) or the node is no text run. Marks the run
-// dirty.
+// dirty when its text changed.
 std::int32_t TextRunSetText(MarkupNode* run, const char* bytes, std::int32_t length);
 std::int32_t TextRunSetString(MarkupNode* run, const char* text);
 std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t length);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstring>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -24,7 +25,7 @@ QWidget* OwnerWindow() {
   return owner;
 }
 
-QString Text(const char* bytes) { return bytes != nullptr ? QStringFromCp1252(bytes, -1) : QString(); }
+QString Text(const char* bytes) { return bytes != nullptr ? QStringFromCp1252(bytes, static_cast<qsizetype>(std::strlen(bytes))) : QString(); }
 
 std::int32_t ShowMessageBox(const AlertRequest& request) {
   QMessageBox box(OwnerWindow());

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cstring>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -111,7 +112,7 @@ std::int32_t RunIdleStep(std::int32_t idleCount) {
 void ShowStatusBarText(const char* text) {
   QMainWindow* main = MainWindow();
   if (main == nullptr) return;
-  main->statusBar()->showMessage(text != nullptr ? QStringFromCp1252(text, -1) : QString());
+  main->statusBar()->showMessage(text != nullptr ? QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString());
   main->statusBar()->repaint();
 }
 
@@ -146,7 +147,7 @@ bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
   if (record->dialog == nullptr && elapsed >= kDialogAfter && QApplication::instance() != nullptr) {
     char caption[256];
     GetIndexedString(kProgressTextGroup, record->message, caption, sizeof caption);
-    record->dialog = new (std::nothrow) QProgressDialog(QStringFromCp1252(caption, -1),
+    record->dialog = new (std::nothrow) QProgressDialog(QStringFromCp1252(caption, static_cast<qsizetype>(std::strlen(caption))),
                                                         record->cancelAllowed ? QObject::tr("Cancel") : QString(), 0,
                                                         record->range > 0 ? record->range : 0, MainWindow());
     if (record->dialog != nullptr) {

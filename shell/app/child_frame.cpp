@@ -2,7 +2,7 @@
 
 #include <QMdiArea>
 #include <QResizeEvent>
-#include <QScrollBar>
+#include <QShowEvent>
 #include <algorithm>
 
 #include "core/model/documents/document_record.h"
@@ -29,9 +29,9 @@ CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view
     if (settings.windowWidth > 0) width = settings.windowWidth;
     if (settings.windowHeight > 0) height = settings.windowHeight;
   }
-  const int bars = splitter->VerticalScrollBar()->sizeHint().width();
-  splitter->resize(width + bars, height + bars);
-  resize(sizeHint().expandedTo(QSize(width + bars, height + bars)));
+  wantedViewSize_ = QSize(width, height);
+  view_->resize(width, height);
+  resize(width, height);
   QObject::connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnActivated(); });
 }
 
@@ -57,9 +57,18 @@ void CChildFrame::OnActivated() {
   StoreWindowSize();
 }
 
+void CChildFrame::showEvent(QShowEvent* event) {
+  MdiChildFrame::showEvent(event);
+  if (fitted_ || isMaximized()) return;
+  // The frame's title and borders take their share only once it is shown: grow it so that the
+  // view gets the size the document keeps.
+  fitted_ = true;
+  resize(size() + (wantedViewSize_ - view_->size()));
+}
+
 void CChildFrame::resizeEvent(QResizeEvent* event) {
   MdiChildFrame::resizeEvent(event);
-  StoreWindowSize();
+  if (fitted_) StoreWindowSize();
 }
 
 void CChildFrame::StoreWindowSize() {

@@ -18,12 +18,15 @@ class CChildFrame : public MdiChildFrame {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void OnActivated();
 
  private:
   void StoreWindowSize();
 
   CFGTView* view_;
+  QSize wantedViewSize_;
+  bool fitted_ = false;
 };
 
 // The template of the program's documents: CScribbleDoc in a CChildFrame with a CFGTView.

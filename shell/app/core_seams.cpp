@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "core/expr/expression_objects.h"
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
 #include "core/model/objects/class_draw_routines.h"
@@ -86,21 +87,23 @@ void RemoveCoreSeams() {
 }
 
 std::vector<CoreSeamState> CoreSeamStates() {
+  const ExpressionObjectAccess* expression = SetExpressionObjectAccess(nullptr);
+  const ExpressionObjectAccess* noObjects = SetExpressionObjectAccess(expression);
   const FontTableAccess* fonts = SetFontTableAccess(nullptr);
   SetFontTableAccess(fonts);
-  constexpr const char* kMotion = "the motion engine";
   constexpr const char* kEditor = "the in-place text editor";
   constexpr const char* kButtons = "the action buttons";
   return {
+      {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
+      {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
       {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, kButtons},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, "the object labels"},
-      {"expression object access", false, "the calculation objects"},
-      {"mode ender: tool in use", false, "the tool engine"},
-      {"mode ender: motion", false, kMotion},
-      {"mode ender: pause", false, kMotion},
-      {"mode ender: text editing", false, kEditor},
+      {"expression object access", expression != noObjects, nullptr},
+      {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
+      {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
+      {"mode ender: text editing", HasModeEnder(kModeTextEditing), kEditor},
       {"document file: button page links", false, kButtons},
       {"document file: previous-format reader", false, "the previous-format reader"},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},

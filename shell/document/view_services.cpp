@@ -1,6 +1,8 @@
 // The view and document services the core calls, reached through the page's shell document.
 
+#include <QFile>
 #include <QString>
+#include <cstring>
 
 #include "core/foundation/idle_task.h"
 #include "core/model/documents/document_record.h"
@@ -75,10 +77,13 @@ void ClearViewTraces(ShellDocument* shell) {
 }
 
 bool IsPathNotOpen(const char* name) {
-  const QString wanted = QStringFromCp1252(name, -1);
+  if (name == nullptr || name[0] == '\0') return true;
+  // Titles are the core's text; paths are the file system's bytes.
+  const QString title = QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name)));
+  const QString path = QFile::decodeName(name);
   for (CScribbleDoc* document : OpenScribbleDocs()) {
-    if (document->Title().compare(wanted, Qt::CaseInsensitive) == 0) return false;
-    if (document->PathName().compare(wanted, Qt::CaseInsensitive) == 0) return false;
+    if (document->Title().compare(title, Qt::CaseInsensitive) == 0) return false;
+    if (!document->PathName().isEmpty() && document->PathName().compare(path, Qt::CaseInsensitive) == 0) return false;
   }
   return true;
 }

@@ -143,6 +143,8 @@ void CFGTView::RedrawArea(const QRect& area) {
   if (port_ == nullptr || sketch == nullptr || area.isEmpty()) return;
   CurrentSketchScope scope(sketch);
   sketch->visibleArea = VisibleSketchArea();
+  // The straight renderers clip lines to what the view shows.
+  port_->lineClip = RECT{0, 0, width(), height()};
   PreparePortBuffers(port_);
   ApplyScrollOrigin();
   const ShortRect sketchArea =
@@ -182,6 +184,7 @@ void CFGTView::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.drawImage(area.topLeft(), image, area);
+  ++paintCount_;
 }
 
 // Scrolling.

@@ -36,6 +36,8 @@ class CFGTView : public QWidget, public DocumentView {
   void RedrawArea(const QRect& area);
   // The pixels of the window surface as an image (a copy).
   QImage SurfaceImage() const;
+  // How many times the view was painted on the screen.
+  int PaintCount() const { return paintCount_; }
 
   ViewMapping Mapping() const;
   ShortPoint ClientPointToSketch(const QPoint& point) const;
@@ -95,6 +97,7 @@ class CFGTView : public QWidget, public DocumentView {
   ShortPoint lastPressPoint_{0, 0};
   std::function<void()> scrollBarsChanged_;
   std::function<void()> pagesChanged_;
+  int paintCount_ = 0;
 };
 
 // Calls the core with a sketch current and the previous one made current again afterwards.

@@ -59,6 +59,7 @@ void PumpEvents(int milliseconds) {
   timer.start();
   do {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   } while (timer.elapsed() < milliseconds);
 }
 

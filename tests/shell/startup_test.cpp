@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <algorithm>
+#include <iterator>
 
 #include "core/model/sketch/current_sketch.h"
 #include "shell/app/child_frame.h"
@@ -40,10 +42,15 @@ TEST(ProgramStartup, InstallsEverySeamWhoseImplementationExists) {
       EXPECT_FALSE(seam.installed) << "installed, yet listed as brought by " << seam.providedBy;
     }
   }
+  // The shell takes its own back when it stops; the core's stay with the core.
   program.app.ExitInstance();
+  const std::string shellSeams[] = {"font table access", "command-group refresh", "drawing ports: buffer reclaim",
+                                    "drawing ports: low memory"};
   for (const CoreSeamState& seam : CoreSeamStates()) {
     SCOPED_TRACE(seam.name);
-    EXPECT_FALSE(seam.installed);
+    if (std::find(std::begin(shellSeams), std::end(shellSeams), seam.name) != std::end(shellSeams)) {
+      EXPECT_FALSE(seam.installed);
+    }
   }
 }
 

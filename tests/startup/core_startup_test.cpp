@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "core/expr/expression_objects.h"
 #include "core/files/preferences_file.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/sample_records.h"
+#include "core/model/objects/calculation_slots.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
 #include "core/startup/core_startup.h"
@@ -41,11 +43,16 @@ TEST(CoreStartup, StartsInOrderAndShutDownReleasesTheCushion) {
   EXPECT_EQ(Preferences.screenResolution, 96);
   EXPECT_EQ(DisplayMetrics.pointRadius, 3);
   EXPECT_EQ(DisplayMetrics.valueTextWidth, MeasurementFonts.width);
+  // The calculation class fills its table slots, and the expression language reads real objects.
+  const ExpressionObjectAccess* access = &ExpressionObjects();
+  EXPECT_TRUE(CalculationClassInstalled());
   std::int32_t code = -1;
   std::int32_t parameter = -1;
   EXPECT_FALSE(GetPendingCommand(&code, &parameter));
   EXPECT_EQ(code, -1);
   CoreShutdown();
+  EXPECT_FALSE(CalculationClassInstalled());
+  EXPECT_NE(&ExpressionObjects(), access);
   EXPECT_FALSE(SmallReserveHeld());
   EXPECT_FALSE(LargeReserveHeld());
   // No quit was asked for: the preferences file is not written.

@@ -1,5 +1,10 @@
 #include "tests/support/hand_built_objects.h"
 
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+
 #include <cstring>
 
 #include "core/foundation/memory.h"
@@ -33,6 +38,18 @@ ObjectRecord* HandBuiltObjects::FreePoint(double h, double v) {
   point->defined = 1;
   PointScreenPosition(point);
   return point;
+}
+
+ObjectRecord* HandBuiltObjects::MeasuredValue(double value) {
+  ObjectRecord* measurement = Make(kMeasurementClass, kMeasurementCategory, MeasureLengthConstruction, {}, nullptr);
+  measurement->defined = 1;
+  SetMeasuredValue(measurement, value);
+  return measurement;
+}
+
+void HandBuiltObjects::SetMeasuredValue(ObjectRecord* measurement, double value, bool defined) {
+  Measurement(measurement)->value = value;
+  Measurement(measurement)->valueDefined = defined ? 1 : 0;
 }
 
 ObjectRecord* HandBuiltObjects::Make(std::int32_t objectClass, std::int32_t category, std::int32_t construction,

@@ -35,6 +35,9 @@ class HandBuiltObjects {
   ObjectRecord* Make(std::int32_t objectClass, std::int32_t category, std::int32_t construction,
                      std::initializer_list<ObjectRecord*> parents, HandBuiltUpdate update,
                      std::uint32_t dataWords = 0, HandBuiltInit init = nullptr, HandBuiltDestroy destroy = nullptr);
+  // A defined measurement holding the value, as a recomputed one would.
+  ObjectRecord* MeasuredValue(double value);
+  static void SetMeasuredValue(ObjectRecord* measurement, double value, bool defined = true);
   // The stored data of an object's data handle.
   void* Data(ObjectRecord* object);
   // Recomputes every object in creation order.

@@ -8,15 +8,13 @@
 #include "tests/support/hand_built_objects.h"
 
 MeasuredValues::MeasuredValues(std::int32_t screenResolution)
-    : previousProvider_(SetObjectValueProvider(Provide)), savedPreferences_(Preferences), savedSketch_(CurrentSketch) {
+    : savedPreferences_(Preferences), savedSketch_(CurrentSketch) {
   Preferences.screenResolution = screenResolution;
   DerivePreferenceFields(&Preferences);
   CurrentSketch = &sketch_;
 }
 
 MeasuredValues::~MeasuredValues() {
-  values_.clear();
-  SetObjectValueProvider(previousProvider_);
   Preferences = savedPreferences_;
   CurrentSketch = savedSketch_;
 }
@@ -29,11 +27,6 @@ ObjectRecord* MeasuredValues::Add(HandBuiltObjects& objects, double value, bool 
   return object;
 }
 
-void MeasuredValues::Set(const ObjectRecord* object, double value, bool defined) { values_[object] = {value, defined}; }
-
-bool MeasuredValues::Provide(const ObjectRecord* object, double* value) {
-  const auto found = values_.find(object);
-  if (found == values_.end() || !found->second.defined) return false;
-  *value = found->second.value;
-  return true;
+void MeasuredValues::Set(ObjectRecord* object, double value, bool defined) {
+  HandBuiltObjects::SetMeasuredValue(object, value, defined);
 }

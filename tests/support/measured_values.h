@@ -1,4 +1,4 @@
-// Test fixture: the values of value-carrying objects as the test gives them, a screen resolution
+// Test fixture: measurements holding the values the test gives them, a screen resolution
 // in the preferences and a current sketch whose units the test sets; everything is put back
 // when the fixture ends.
 //
@@ -7,10 +7,7 @@
 //   ObjectRecord* angle = values.Add(objects, 90);   // a measurement worth 90
 #pragma once
 
-#include <map>
-
 #include "core/model/sketch/preferences.h"
-#include "core/model/objects/object_values.h"
 #include "core/model/sketch/sketch_record.h"
 
 class HandBuiltObjects;
@@ -25,17 +22,10 @@ class MeasuredValues {
 
   // A defined measurement object of the fixture with the value.
   ObjectRecord* Add(HandBuiltObjects& objects, double value, bool defined = true);
-  void Set(const ObjectRecord* object, double value, bool defined = true);
+  void Set(ObjectRecord* object, double value, bool defined = true);
   SketchRecord& Sketch() { return sketch_; }
 
  private:
-  struct Value {
-    double value;
-    bool defined;
-  };
-  static bool Provide(const ObjectRecord* object, double* value);
-  static inline std::map<const ObjectRecord*, Value> values_;
-  ObjectValueProvider previousProvider_;
   ApplicationPreferences savedPreferences_;
   SketchRecord sketch_{};
   SketchRecord* savedSketch_;

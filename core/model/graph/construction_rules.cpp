@@ -1,6 +1,7 @@
 #include "core/model/graph/construction_rules.h"
 
 #include "core/model/graph/construction_parents.h"
+#include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/class_draw_routines.h"
 
 namespace {
@@ -25,15 +26,12 @@ ClassRow ProgramObjectClass(std::int32_t objectClass) {
                   row.drawnBeyondBounds};
 }
 
-// Calculations compare their definitions once they exist; until then none is the same.
-bool NoSameCalculation(ObjectRecord*, void*) { return false; }
-
 // Curves keep their layer in their class data; until the curve class exists they draw with
 // the straight objects.
 std::int32_t DefaultCurveLayer(ObjectRecord*) { return 6; }
 
 constexpr ConstructionRules kProgramRules{ProgramConstruction, ProgramObjectClass,      CategoryIsA,
-                                          CommonCategory,      ImageCategory,           NoSameCalculation,
+                                          CommonCategory,      ImageCategory,           CalculationObjectHasDefinition,
                                           DefaultCurveLayer,   CheckConstructionParents, CheckParentsByRule};
 
 }  // namespace

@@ -33,3 +33,5 @@ bool HasShowingTextChild(ObjectRecord* object) {
   }
   return false;
 }
+
+bool IsHiddenUnreferenced(ObjectRecord* object) { return object->hidden != kShown && !HasShowingTextChild(object); }

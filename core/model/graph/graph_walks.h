@@ -9,6 +9,8 @@
 
 void UnionObjectBounds(ShortRect* rectangle, const ObjectRecord* object);
 bool HasShowingTextChild(ObjectRecord* object);
+// Whether an object's text is needed by nobody: it is hidden and no shown text depends on it.
+bool IsHiddenUnreferenced(ObjectRecord* object);
 
 // The line style new objects of line-styled classes get (the line style command sets it).
 extern std::int32_t CurrentLineStyle;

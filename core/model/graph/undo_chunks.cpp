@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/model/graph/construction_rules.h"
+#include "core/model/graph/grid_form_change.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_membership.h"
@@ -166,9 +167,9 @@ ChunkHandler Registry[kUndoChunkTypeCount] = {
     /*  9 */ {ReplayHidden, nullptr},                // hidden objects
     /* 10 */ {ReplayShown, nullptr},                 // shown objects
     /* 11 */ {nullptr, nullptr},
-    /* 12 */ {nullptr, nullptr},
-    /* 13 */ {nullptr, nullptr},
-    /* 14 */ {nullptr, nullptr},
+    /* 12 */ {ReplayGridFormChange, nullptr},        // grid form: polar
+    /* 13 */ {ReplayGridFormChange, nullptr},        // square
+    /* 14 */ {ReplayGridFormChange, nullptr},        // rectangular
     /* 15 */ {nullptr, nullptr},
     /* 16 */ {nullptr, nullptr},
     /* 17 */ {nullptr, nullptr},

@@ -3,10 +3,14 @@
 #include <iterator>
 
 #include "core/model/objects/arcs.h"
+#include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_records.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/independent_objects.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/object_data_transfer.h"
+#include "core/model/objects/parametric_colour.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
@@ -84,19 +88,19 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 37 */ {  33,   20,  76,   1,   0x000,  40, 0x00141,   37,  17,   18,  0,   0,   -1,    4, Drag("13400/13400/13400"), UpdateTransformedObject, nullptr},  // DilateByMeasuredFactorConstruction
     /* 38 */ {  34,   20,  76,   7,   0x000,  43, 0x00101,   38,  18,   18,  0,   0,   -1,    1, Drag("13000/13000/13000"), UpdateTransformedObject, nullptr},  // ReflectInMirrorConstruction
     /* 39 */ {  35,    6,  77,   1,   0x000,  45, 0x00000,   39,  21,   18,  0,  -1,   -1,    1, Drag("02222/02222/02222"), nullptr, nullptr},  // LocusConstruction
-    /* 40 */ {  36,    7,  43,  10,   0x000,   1, 0x00000,   40,  21,    0,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureLengthConstruction
-    /* 41 */ {  37,    7,  43,  10,   0x000,   2, 0x00001,   41,  21,    1,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureDistanceConstruction
-    /* 42 */ {  38,    7,  43,  10,   0x000,   6, 0x00001,   73,  21,    2,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePerpendicularDistanceConstruction
-    /* 43 */ {  39,    7,  43,  10,   0x000,  99, 0x00001,   42,  21,    3,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePerimeterConstruction
-    /* 44 */ {  40,    7,  43,  10,   0x000,  80, 0x00001,   43,  21,    4,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCircumferenceConstruction
-    /* 45 */ {  41,    7,  44,  10,   0x60c,   2, 0x00001,   44,  21,    5,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureAngleConstruction
-    /* 46 */ {  42,    7,  45,  10,   0x000, 100, 0x00001,   45,  21,    6,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureAreaConstruction
-    /* 47 */ {  43,    7,  44,  10,   0x000,  53, 0x00001,  109,  21,    7,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureArcAngleConstruction
-    /* 48 */ {  44,    7,  43,  10,   0x000,  53, 0x00001,  108,  21,    8,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureArcLengthConstruction
-    /* 49 */ {  45,    7,  46,  10,   0x000,  60, 0x00001,   50,  21,    9,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureSlopeConstruction
-    /* 50 */ {  46,    7,  43,  10,   0x000,  98, 0x00001,   51,  21,   10,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureRadiusConstruction
-    /* 51 */ {  47,    7,  46,  10,   0x000,  73, 0x00001,  107,  21,   11,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureRatioConstruction
-    /* 52 */ {  48,   11,  28,  11,   0x000,  61, 0x00041,  112,  21,   12,  0,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // CalculationOfValuesConstruction
+    /* 40 */ {  36,    7,  43,  10,   0x000,   1, 0x00000,   40,  21,    0,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureLengthConstruction
+    /* 41 */ {  37,    7,  43,  10,   0x000,   2, 0x00001,   41,  21,    1,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureDistanceConstruction
+    /* 42 */ {  38,    7,  43,  10,   0x000,   6, 0x00001,   73,  21,    2,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasurePerpendicularDistanceConstruction
+    /* 43 */ {  39,    7,  43,  10,   0x000,  99, 0x00001,   42,  21,    3,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasurePerimeterConstruction
+    /* 44 */ {  40,    7,  43,  10,   0x000,  80, 0x00001,   43,  21,    4,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureCircumferenceConstruction
+    /* 45 */ {  41,    7,  44,  10,   0x60c,   2, 0x00001,   44,  21,    5,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureAngleConstruction
+    /* 46 */ {  42,    7,  45,  10,   0x000, 100, 0x00001,   45,  21,    6,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureAreaConstruction
+    /* 47 */ {  43,    7,  44,  10,   0x000,  53, 0x00001,  109,  21,    7,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureArcAngleConstruction
+    /* 48 */ {  44,    7,  43,  10,   0x000,  53, 0x00001,  108,  21,    8,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureArcLengthConstruction
+    /* 49 */ {  45,    7,  46,  10,   0x000,  60, 0x00001,   50,  21,    9,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureSlopeConstruction
+    /* 50 */ {  46,    7,  43,  10,   0x000,  98, 0x00001,   51,  21,   10,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureRadiusConstruction
+    /* 51 */ {  47,    7,  46,  10,   0x000,  73, 0x00001,  107,  21,   11,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureRatioConstruction
+    /* 52 */ {  48,   11,  28,  11,   0x000,  61, 0x00041,  112,  21,   12,  0,  -1,    6,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // CalculationOfValuesConstruction
     /* 53 */ {  49,    0,  29,   0,   0x000,  65, 0x00001,   55,  21,   18,  2,  -1,    7,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinatesConstruction
     /* 54 */ {  50,    0,  31,   0,   0x000,  67, 0x00001,   56,  21,   18,  2,  -1,   13,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // LinearEquationConstruction
     /* 55 */ {  51,    0,  32,   0,   0x000,  69, 0x00001,   56,  21,   18,  2,  -1,   37,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // QuadraticEquationConstruction
@@ -109,22 +113,22 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 62 */ {  58,    9,  33,   0,   0x000,   2, 0x20421,   59,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), UpdateAxisThroughOrigin, nullptr},  // AxisThroughOriginConstruction
     /* 63 */ {  59,    9,  33,   0,   0x000,   4, 0x00461,   59,  21,   18,  0,  -1,   -1,    9, Drag("04000/00000/00000"), UpdateAxisWithUnitObject, nullptr},  // AxisWithUnitObjectConstruction
     /* 64 */ {  60,    9,  33,   0,   0x000,  10, 0x00021,   60,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), UpdateAxisOfUnitCircle, nullptr},  // AxisOfUnitCircleConstruction
-    /* 65 */ {  61,    8,  34,   1,   0x000,  71, 0x08020,   61,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), nullptr, nullptr},  // CoordinateSystemOfAxesConstruction
+    /* 65 */ {  61,    8,  34,   1,   0x000,  71, 0x08020,   61,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), CoordinateSystemFromAxes, nullptr},  // CoordinateSystemOfAxesConstruction
     /* 66 */ {  62,   10,  20,   0,   0x0ff, 108, 0x00000,  110,  21,   18,  0,  -1,   -1,    0, Drag("77777/77777/77777"), nullptr, nullptr},  // ActionButtonConstruction
     /* 67 */ {  63,    2,  12,   4,   0x0ff,   2, 0x04c11,    4,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // LineThroughTwoPointsConstruction
     /* 68 */ {  64,    2,  13,   1,   0x0ff,   2, 0x04c01,    3,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // RayThroughTwoPointsConstruction
-    /* 69 */ {  65,    7,  46,  10,   0x000,  65, 0x00001,   62,  21,   13,  2,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureAbscissaConstruction
-    /* 70 */ {  66,    7,  46,  10,   0x000,  65, 0x00001,   63,  21,   14,  2,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureOrdinateConstruction
+    /* 69 */ {  65,    7,  46,  10,   0x000,  65, 0x00001,   62,  21,   13,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureAbscissaConstruction
+    /* 70 */ {  66,    7,  46,  10,   0x000,  65, 0x00001,   63,  21,   14,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureOrdinateConstruction
     /* 71 */ {  67,    1,  53,   3,   0x000,  82, 0x00001,   64,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), PlotPoint, TransferPlottedPointRecord},  // PlotPointRectangularConstruction
     /* 72 */ {  68,    1,  53,   3,   0x000,  82, 0x00001,   65,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), PlotPoint, TransferPlottedPointRecord},  // PlotPointPolarConstruction
     /* 73 */ {  69,    1,  53,   3,   0x000,  83, 0x00001,   66,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresRectangularConstruction
     /* 74 */ {  70,    1,  53,   3,   0x000,  83, 0x00041,   67,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresPolarConstruction
-    /* 75 */ {  71,   11,  54,  11,   0x000,  61, 0x00201,   68,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // FunctionDefinitionConstruction
+    /* 75 */ {  71,   11,  54,  11,   0x000,  61, 0x00201,   68,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // FunctionDefinitionConstruction
     /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), nullptr, nullptr},  // FunctionPlotConstruction
     /* 77 */ {  73,    0,  56,   0,   0x000,  88, 0x00081,   70,  21,   18,  0,  -1,   -2,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MergedTextConstruction
     /* 78 */ {  74,    0,  29,   0,   0x000,  65, 0x00001,   72,  21,   18,  0,  -1,    8,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePolarCoordinatesConstruction
-    /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), nullptr, nullptr},  // ParametricColourConstruction
-    /* 80 */ {  78,   11,  59,   9,   0x000,  93, 0x00201,   95,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // DerivativeConstruction
+    /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), UpdateParametricColor, TransferColorParameters},  // ParametricColourConstruction
+    /* 80 */ {  78,   11,  59,   9,   0x000,  93, 0x00201,   95,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // DerivativeConstruction
     /* 81 */ {  79,   12,  24,   1,   0x006,  95, 0x06001,   87,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), UpdateArcOnCircle, nullptr},  // ArcOnCircleConstruction
     /* 82 */ {  80,   12,  24,   1,   0x00e,   2, 0x06001,   88,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), UpdateArcOnCircle, nullptr},  // ArcByCentreAndTwoPointsConstruction
     /* 83 */ {  81,   12,  24,   1,   0x00e,   2, 0x04001,   89,  21,   18,  0,  -1,   -1,   12, Drag("00000/00000/00000"), UpdateArcThroughThreePoints, nullptr},  // ArcThroughThreePointsConstruction
@@ -132,8 +136,8 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 85 */ {  83,   13,  27,   1,   0x000, 101, 0x04001,   91,  21,   18,  0,  -1,   -1,    8, Drag("00000/00000/00000"), UpdateArcInterior, nullptr},  // ArcSegmentConstruction
     /* 86 */ {  84,   16,  61,   0,   0x000,   2, 0x00003,   96,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), nullptr, nullptr},  // PictureOnPointConstruction
     /* 87 */ {  85,   16,  61,   0,   0x006,   2, 0x00003,   97,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), nullptr, nullptr},  // PictureBetweenPointsConstruction
-    /* 88 */ {  86,    7,  46,  10,   0x000, 102, 0x00001,  102,  21,   16,  3,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinateDistanceConstruction
-    /* 89 */ {  87,    7,  46,  10,   0x000, 105, 0x00001,  103,  21,   17,  2,  -1,    6,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinateSlopeConstruction
+    /* 88 */ {  86,    7,  46,  10,   0x000, 102, 0x00001,  102,  21,   16,  3,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureCoordinateDistanceConstruction
+    /* 89 */ {  87,    7,  46,  10,   0x000, 105, 0x00001,  103,  21,   17,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureCoordinateSlopeConstruction
     /* 90 */ {  90,    0,  56,   0,   0x000, 107, 0x00081,   71,  21,   18,  0,  -1,    4,    1, Drag("02555/02555/02555"), nullptr, nullptr},  // TextMergedToPointConstruction
     /* 91 */ {  91,   17,  66,   1,   0x000,  50, 0x00080,  104,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), nullptr, nullptr},  // ValueTableConstruction
     /* 92 */ {  92,   17,  67,   1,   0x000,  50, 0x00080,  105,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), nullptr, nullptr},  // IterationTableConstruction

@@ -1,10 +1,24 @@
-// The class data of a coordinate system: the frame in which plotted points, coordinates,
-// equations and function plots are expressed. Its origin and unit lengths follow its axes.
+// Coordinate systems: the grid two axes determine, with its origin, its unit lengths along h
+// and v (pixels per unit), its form (polar, square or rectangular) and the spacing it is drawn
+// with. Plotted points, coordinates, equations and function plots are expressed in one. Here:
+// the recomputation from the axes, grid spacing through the 1-2-5 steps, the grid hit test,
+// snapping to the grid, coordinates of a point, and finding the system an object belongs to.
 #pragma once
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+#include "core/foundation/short_geometry.h"
 #include "core/geometry/geometry_math.h"
+
+struct ObjectRecord;
+struct TransferBlock;
+
+// Grid forms.
+inline constexpr std::int32_t kPolarGrid = 0;
+inline constexpr std::int32_t kSquareGrid = 1;
+inline constexpr std::int32_t kRectangularGrid = 2;
+inline constexpr std::int32_t kGridFormCount = 3;
 
 struct CoordinateSystemData {
   RealPoint origin;
@@ -12,7 +26,35 @@ struct CoordinateSystemData {
   double unitV;  // pixels per unit along v; the y axis points up the screen
   double gridStepH;
   double gridStepV;
-  std::int32_t gridForm;  // 0 polar, 1 square, 2 rectangular
+  std::int32_t gridForm;
   std::int32_t reserved;
   std::int32_t definedLastTime;
 };
+
+// The sketch keeps its current coordinate system in this mark slot.
+inline constexpr int kCurrentCoordinateSystemMark = 20;
+
+const CoordinateSystemData* CoordinateSystemOf(const ObjectRecord* object);
+
+// The update handler of a system made from two axes.
+void CoordinateSystemFromAxes(ObjectRecord* system, ObjectRecord** parents);
+void GridSpacing(CoordinateSystemData* system);
+// Moves a step into [minimum, maximum] through ..., 1, 2, 5, 10, ... times a power of ten of
+// the unit. False, leaving the step alone, when it is not a finite positive number.
+bool GridTickStep(double* step, double minimum, double maximum);
+
+bool GridHit(ShortPoint probe, ObjectRecord* system);
+void SnapPointToGrid(RealPoint* point, const ObjectRecord* system);
+// A free point (not a unit point) moves to the nearest grid point of the current sketch's
+// current coordinate system when that lies closer than the tolerance in both directions.
+void SnapFreePointToGrid(ObjectRecord* point, double tolerance);
+// (x, y) in the system's units, y up the screen.
+void ToCoordinates(RealPoint point, double* x, double* y, const CoordinateSystemData* system);
+// The system an object is expressed in: itself, or the one system its parents (systems, and
+// axes through their own parents) lead to; null when none or two different ones.
+ObjectRecord* FindObjectCoordinateSystem(ObjectRecord* object);
+
+// Class slots: the grid form is the init record's first word; the stream record is the form
+// as a u16.
+bool InitCoordinateSystem(ObjectRecord* system, void* attributes);
+ResultCode TransferCoordinateSystemRecord(TransferBlock* block);

@@ -3,6 +3,6 @@
 
 struct ObjectRecord;
 
-// Its update handler: points, texts and pictures keep their data; a calculation that is a plain
-// parameter recomputes its value, any other calculation rebuilds its definition text.
+// Its update handler: points, texts and pictures keep their data; a free calculation (a
+// parameter) recomputes its value and a free function its text, through the calculation class.
 void UpdateIndependentObject(ObjectRecord* object, ObjectRecord** parents);

@@ -1,5 +1,10 @@
 #include "core/model/objects/object_values.h"
 
+#include "core/model/objects/calculation_slots.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+
 namespace {
 ObjectValueProvider CurrentProvider = nullptr;
 }  // namespace
@@ -11,5 +16,10 @@ ObjectValueProvider SetObjectValueProvider(ObjectValueProvider provider) {
 }
 
 bool GetObjectValue(const ObjectRecord* object, double* value) {
+  if (object == nullptr) return false;
+  if (object->objectClass == kMeasurementClass) return MeasurementValue(object, value);
+  if (object->objectClass == kCalculationClass && CalculationClassInstalled()) {
+    return ReadCalculationObjectValue(object, value);
+  }
   return CurrentProvider != nullptr && CurrentProvider(object, value);
 }

@@ -1,6 +1,8 @@
 // The numeric value of a value-carrying object (a measurement, a calculation, a parameter) as
 // the geometry reads it: axes and circles by a distance value, points plotted from values.
-// The classes that carry values install the provider; without one no object has a value.
+// Measurements answer from their own data, calculations and parameters through their class once
+// it is installed; the provider answers for the rest (and for objects in tests that stand in
+// for values).
 #pragma once
 
 struct ObjectRecord;

@@ -57,6 +57,13 @@ void SetModeEnder(std::uint16_t bit, ModeEnder ender) {
   if (bit == kModeTextEditing) EditorEnder = ender;
 }
 
+bool HasModeEnder(std::uint16_t bit) {
+  if (bit == kModeToolInUse) return ToolEnder != nullptr;
+  if (bit == kModeMotionRunning) return MotionEnder != nullptr;
+  if (bit == kModeTextEditing) return EditorEnder != nullptr;
+  return false;
+}
+
 void EndMode(std::uint16_t bit) {
   // A mode that is not on has nothing to end.
   if ((ActiveModes & bit) == 0) return;

@@ -22,3 +22,5 @@ void NoteMotionStopped();
 // theirs; without one, ending the mode only clears its bit.
 using ModeEnder = void (*)();
 void SetModeEnder(std::uint16_t bit, ModeEnder ender);
+// Whether a subsystem installed the ender of a mode (start-up checks it).
+bool HasModeEnder(std::uint16_t bit);

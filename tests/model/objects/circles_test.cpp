@@ -7,7 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "core/model/objects/object_values.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/straight_objects.h"
 #include "core/model/sketch/current_sketch.h"
@@ -56,13 +55,7 @@ TEST(CirclesTest, ScreenBoundsOfHugeCirclesStayInRange) {
 
 class CircleByRadiusTest : public ::testing::Test {
  protected:
-  static bool Value(const ObjectRecord* object, double* value) {
-    if (object != valueObject || !valueDefined) return false;
-    *value = distanceValue;
-    return true;
-  }
   void SetUp() override {
-    previous_ = SetObjectValueProvider(Value);
     savedPreferences_ = Preferences;
     Preferences.screenResolution = 100;
     DerivePreferenceFields(&Preferences);
@@ -70,14 +63,9 @@ class CircleByRadiusTest : public ::testing::Test {
     CurrentSketch = &sketch_;
   }
   void TearDown() override {
-    SetObjectValueProvider(previous_);
     Preferences = savedPreferences_;
     CurrentSketch = savedSketch_;
   }
-  static inline const ObjectRecord* valueObject = nullptr;
-  static inline double distanceValue = 0;
-  static inline bool valueDefined = true;
-  ObjectValueProvider previous_ = nullptr;
   ApplicationPreferences savedPreferences_{};
   SketchRecord sketch_{};
   SketchRecord* savedSketch_ = nullptr;
@@ -92,9 +80,7 @@ TEST_F(CircleByRadiusTest, RadiusFromASegmentOrADistanceValue) {
   ObjectRecord* bySegment = objects.Make(kCircleClass, 22, 4, {centre, segment}, UpdateCircleByCentreAndRadius);
   EXPECT_DOUBLE_EQ(Data(bySegment).radius, 5);
 
-  ObjectRecord* value = objects.Make(7, 43, 40, {}, nullptr);
-  value->defined = 1;
-  valueObject = value;
+  ObjectRecord* value = objects.MeasuredValue(0);
   struct Case {
     std::int32_t lengthUnit;
     double value;
@@ -114,8 +100,7 @@ TEST_F(CircleByRadiusTest, RadiusFromASegmentOrADistanceValue) {
   };
   for (const Case& c : cases) {
     sketch_.preferences.lengthUnit = c.lengthUnit;
-    distanceValue = c.value;
-    valueDefined = c.valueDefined;
+    HandBuiltObjects::SetMeasuredValue(value, c.value, c.valueDefined);
     ObjectRecord* circle = objects.Make(kCircleClass, 22, 4, {centre, value}, UpdateCircleByCentreAndRadius);
     EXPECT_EQ(circle->defined != 0, c.defined) << c.value;
     if (c.defined) {

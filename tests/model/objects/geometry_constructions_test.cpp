@@ -21,6 +21,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -36,41 +37,12 @@ class GeometryConstructions : public ::testing::Test {
     FreeDocumentRecord(document_);
   }
 
-  static ObjectRecord* Free(double h, double v) {
-    ObjectTemplate point{};
-    point.objectClass = kPointClass;
-    point.category = kPointCategory;
-    point.style = 1;
-    ObjectRecord* object = ConstructObjectFromTemplate(&point, nullptr, 0, 0, nullptr, false).object;
-    if (object == nullptr) return nullptr;
-    SetPointPosition(object, RealPoint{h, v}, 1, nullptr);
-    UpdateObject(object, nullptr, true);
-    return object;
-  }
-
-  // dataWords 32-bit words of zeroed parameter data; attributes go to the class's init routine.
+  static ObjectRecord* Free(double h, double v) { return ProgramFreePoint(h, v); }
   static ObjectRecord* Make(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
                             std::uint32_t dataWords = 0, void* attributes = nullptr) {
-    PointerList list = 0;
-    for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
-    PointerList data = 0;
-    if (dataWords > 0) {
-      PointerListNew(dataWords, dataWords, &data);
-      std::memset(PointerListData(data), 0, dataWords * sizeof(PoolWord));
-    }
-    const CreatedObject made = ConstructObject(construction, attributes, list, data, {.insert = true});
-    if (made.object != nullptr && made.status == kCreatedNew) UpdateObject(made.object, nullptr, true);
-    return made.object;
+    return ProgramConstruct(construction, parents, dataWords, attributes);
   }
-
-  // A drag: the point moves and everything that depends on it is recomputed in list order.
-  static void Drag(ObjectRecord* point, double h, double v) {
-    SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
-    ObjectRecord* chain = point;
-    point->chainLink = nullptr;
-    CollectDescendants(&chain, true);
-    UpdateAndRedrawEach(chain, true, nullptr);
-  }
+  static void Drag(ObjectRecord* point, double h, double v) { DragPoint(point, h, v); }
 
   static void ExpectAt(ObjectRecord* point, double h, double v, const char* what) {
     ASSERT_TRUE(point->defined) << what;

@@ -8,7 +8,6 @@
 
 #include "core/model/objects/circles.h"
 #include "core/model/objects/coordinate_systems.h"
-#include "core/model/objects/object_values.h"
 #include "core/model/objects/straight_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -181,19 +180,7 @@ TEST(UnitPointsTest, KeepTheirDistanceAndStayOnThePositiveSide) {
 
 class PlottedPointsTest : public ::testing::Test {
  protected:
-  static bool Value(const ObjectRecord* object, double* value) {
-    if (object == x) {
-      *value = xValue;
-      return true;
-    }
-    if (object == y) {
-      *value = yValue;
-      return true;
-    }
-    return false;
-  }
   void SetUp() override {
-    previous_ = SetObjectValueProvider(Value);
     saved_ = CurrentSketch;
     CurrentSketch = &sketch_;
     system_ = objects_.Make(kCoordinateSystemClass, 34, 65, {}, nullptr);
@@ -202,22 +189,16 @@ class PlottedPointsTest : public ::testing::Test {
     frame->origin = RealPoint{200, 300};
     frame->unitH = 10;
     frame->unitV = 20;
-    x = objects_.Make(7, 46, 40, {}, nullptr);
-    y = objects_.Make(7, 46, 40, {}, nullptr);
-    x->defined = 1;
-    y->defined = 1;
+    x = objects_.MeasuredValue(0);
+    y = objects_.MeasuredValue(0);
   }
   void TearDown() override {
-    SetObjectValueProvider(previous_);
     CurrentSketch = saved_;
   }
-  static inline ObjectRecord* x = nullptr;
-  static inline ObjectRecord* y = nullptr;
-  static inline double xValue = 0;
-  static inline double yValue = 0;
   HandBuiltObjects objects_;
+  ObjectRecord* x = nullptr;
+  ObjectRecord* y = nullptr;
   ObjectRecord* system_ = nullptr;
-  ObjectValueProvider previous_ = nullptr;
   SketchRecord sketch_{};
   SketchRecord* saved_ = nullptr;
 };
@@ -238,14 +219,14 @@ TEST_F(PlottedPointsTest, StoredAndMeasuredCoordinates) {
   ObjectRecord* measured = objects_.Make(kPointClass, 53, 74, {x, y, system_},
                                          PlotPoint);
   sketch_.preferences.angleUnit = kAngleDegrees;
-  xValue = 1;
-  yValue = 180;
+  HandBuiltObjects::SetMeasuredValue(x, 1);
+  HandBuiltObjects::SetMeasuredValue(y, 180);
   objects_.RecomputeAll();
   ExpectAt(measured, 190, 300, "polar from values in degrees");
-  xValue = std::numeric_limits<double>::infinity();
+  HandBuiltObjects::SetMeasuredValue(x, std::numeric_limits<double>::infinity());
   objects_.RecomputeAll();
   EXPECT_FALSE(measured->defined);
-  xValue = 2;
+  HandBuiltObjects::SetMeasuredValue(x, 2);
   objects_.RecomputeAll();
   ExpectAt(measured, 180, 300, "defined again");
 }

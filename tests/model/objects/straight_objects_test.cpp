@@ -7,7 +7,6 @@
 #include <limits>
 #include <vector>
 
-#include "core/model/objects/object_values.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
@@ -149,19 +148,12 @@ TEST_F(AxisTickSpacingTest, HugeAndInfiniteUnitsEnd) {
 
 class AxisTest : public ::testing::Test {
  protected:
-  static bool Value(const ObjectRecord* object, double* value) {
-    if (object != valueObject) return false;
-    *value = distanceValue;
-    return true;
-  }
   void SetUp() override {
-    previous_ = SetObjectValueProvider(Value);
     savedPreferences_ = Preferences;
     Preferences.screenResolution = 100;
     DerivePreferenceFields(&Preferences);
   }
   void TearDown() override {
-    SetObjectValueProvider(previous_);
     Preferences = savedPreferences_;
   }
   ObjectRecord* MakeAxis(HandBuiltObjects& objects, std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
@@ -172,9 +164,6 @@ class AxisTest : public ::testing::Test {
     update(axis, reinterpret_cast<ObjectRecord**>(PointerListData(axis->parents)));
     return axis;
   }
-  static inline const ObjectRecord* valueObject = nullptr;
-  static inline double distanceValue = 0;
-  ObjectValueProvider previous_ = nullptr;
   ApplicationPreferences savedPreferences_{};
 };
 
@@ -227,8 +216,7 @@ TEST_F(AxisTest, VerticalAxisNumbersHitBesideTheAxis) {
 TEST_F(AxisTest, UnitFromADistanceValueInItsUnitAndFiniteInPixelsOnly) {
   HandBuiltObjects objects;
   ObjectRecord* origin = objects.FreePoint(0, 0);
-  ObjectRecord* value = objects.Make(7, 43, 40, {}, nullptr);
-  valueObject = value;
+  ObjectRecord* value = objects.MeasuredValue(0);
   struct Case {
     std::int32_t lengthUnit;
     double value;
@@ -249,7 +237,7 @@ TEST_F(AxisTest, UnitFromADistanceValueInItsUnitAndFiniteInPixelsOnly) {
     sketch.preferences.lengthUnit = c.lengthUnit;
     SketchRecord* saved = CurrentSketch;
     CurrentSketch = &sketch;
-    distanceValue = c.value;
+    HandBuiltObjects::SetMeasuredValue(value, c.value);
     ObjectRecord* axis = MakeAxis(objects, 63, {origin, value}, UpdateAxisWithUnitObject, false);
     CurrentSketch = saved;
     EXPECT_EQ(axis->defined != 0, c.defined) << c.value;

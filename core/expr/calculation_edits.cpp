@@ -1,0 +1,177 @@
+#include "core/expr/calculation_edits.h"
+
+#include <cstring>
+#include <utility>
+
+#include "core/expr/calculation_objects.h"
+#include "core/expr/expression_compiler.h"
+#include "core/foundation/memory.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+// One object's other state; entries are copied in and out of the chunk, which is not aligned.
+struct EditEntry {
+  ObjectRecord* object;
+  ExpressionDefinition definition;
+  CompiledExpression code;
+  PointerList parents;
+  std::int32_t category;
+};
+constexpr std::size_t kCountSize = sizeof(std::uint32_t);
+
+std::uint32_t EntryCount(const std::uint8_t* data) {
+  std::uint32_t count = 0;
+  std::memcpy(&count, data, kCountSize);
+  return count;
+}
+EditEntry EntryAt(const std::uint8_t* data, std::uint32_t index) {
+  EditEntry entry{};
+  std::memcpy(&entry, data + kCountSize + index * sizeof(EditEntry), sizeof entry);
+  return entry;
+}
+void PutEntry(std::uint8_t* data, std::uint32_t index, const EditEntry& entry) {
+  std::memcpy(data + kCountSize + index * sizeof(EditEntry), &entry, sizeof entry);
+}
+
+// Exchanges the object's definition, code, parents and category with the entry's.
+bool SwapWithObject(EditEntry* entry) {
+  ObjectRecord* object = entry->object;
+  CalculationData* data = Calculation(object);
+  InvalidateObject(object);
+  UnlinkFromParents(object);
+  const PointerList old = object->parents;
+  object->parents = 0;
+  const bool hasParents = PointerListLength(entry->parents) != 0;
+  if (!AttachParents(object, entry->parents)) {
+    AttachParents(object, old);
+    return false;
+  }
+  entry->parents = old;
+  std::swap(data->definition, entry->definition);
+  std::swap(data->code, entry->code);
+  const std::int32_t category = object->category;
+  object->category = static_cast<std::uint8_t>(entry->category);
+  entry->category = category;
+  data->cache = FunctionCallCache{};
+  // An edited calculation is a free object without parents, and a calculation or function with.
+  if (object->constructionIndex != DerivativeConstruction) {
+    object->constructionIndex = !hasParents                                    ? IndependentObjectConstruction
+                                : data->definition.form == kFormCalculation ? CalculationOfValuesConstruction
+                                                                              : FunctionDefinitionConstruction;
+  }
+  ++object->changeStamp;
+  return true;
+}
+
+void RefreshAfterEdit(ObjectRecord* first) {
+  if (CurrentSketch == nullptr) return;
+  first->chainLink = nullptr;
+  ObjectRecord* chain = first;
+  CollectDescendants(&chain, true);
+  UpdateAndRedrawEach(chain, true, nullptr);
+}
+
+ResultCode ReplayEdit(bool undo, std::uint32_t length, std::uint8_t* data) {
+  if (length < kCountSize) return kResultDamagedUndoRecord;
+  const std::uint32_t count = EntryCount(data);
+  if (count == 0 || kCountSize + count * sizeof(EditEntry) > length) return kResultDamagedUndoRecord;
+  for (std::uint32_t step = 0; step < count; ++step) {
+    const std::uint32_t index = undo ? count - 1 - step : step;
+    EditEntry entry = EntryAt(data, index);
+    const bool swapped = SwapWithObject(&entry);
+    PutEntry(data, index, entry);
+    if (!swapped) return kResultOutOfMemory;
+  }
+  for (std::uint32_t index = 0; index < count; ++index) RefreshAfterEdit(EntryAt(data, index).object);
+  return kResultSuccess;
+}
+
+void ReleaseEdit(std::uint32_t length, std::uint8_t* data, bool) {
+  if (length < kCountSize) return;
+  const std::uint32_t count = EntryCount(data);
+  for (std::uint32_t index = 0; index < count && kCountSize + (index + 1) * sizeof(EditEntry) <= length; ++index) {
+    EditEntry entry = EntryAt(data, index);
+    FreeCoreMemory(entry.definition.tokens);
+    FreeCompiledExpression(&entry.code);
+    PointerListFree(&entry.parents);
+  }
+}
+
+// A copy of a calculation's definition, its code compiled again from the copy and its parents.
+bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
+  const CalculationData* data = Calculation(object);
+  *entry = EditEntry{object, {data->definition.form, data->definition.tokenCount, nullptr}, {}, 0, object->category};
+  const auto count = static_cast<std::size_t>(data->definition.tokenCount > 0 ? data->definition.tokenCount : 1);
+  entry->definition.tokens = AllocCoreRecords<ExpressionToken>(count, kMemoryZeroFill);
+  if (entry->definition.tokens == nullptr) return false;
+  std::memcpy(entry->definition.tokens, data->definition.tokens,
+              static_cast<std::size_t>(data->definition.tokenCount) * sizeof(ExpressionToken));
+  if (CompileExpression(&entry->definition, object->parents, nullptr, &entry->code, &entry->parents, nullptr) !=
+      kCompileSuccess) {
+    FreeCoreMemory(entry->definition.tokens);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
+                                PointerList parents, std::int32_t category) {
+  const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * category - 2), false, nullptr};
+  const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + sizeof(EditEntry));
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, length, &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
+  const std::uint32_t count = 1;
+  std::memcpy(chunk, &count, kCountSize);
+  PutEntry(chunk, 0, EditEntry{object, *definition, *code, parents, category});
+  *definition = ExpressionDefinition{};
+  *code = CompiledExpression{};
+  // Committing plays the record forwards, which swaps the new state in.
+  CommitUndoRecord(record, true);
+  return kResultSuccess;
+}
+
+ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId) {
+  std::uint32_t count = 0;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) ++count;
+  if (count == 0) return kResultSuccess;
+  const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + count * sizeof(EditEntry));
+  const UndoNameSpec name{nameId, kUndoVariantDerived, false, nullptr};
+  std::int32_t common = chain->category;
+  for (ObjectRecord* each = chain->chainLink; each != nullptr; each = each->chainLink) {
+    if (each->category != common) common = 62;
+  }
+  UndoNameSpec named = name;
+  named.variant = static_cast<std::int16_t>(2 * common - 2 + (count > 1 ? 1 : 0));
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&named, 1, length, &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
+  std::memcpy(chunk, &count, kCountSize);
+  std::uint32_t index = 0;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink, ++index) {
+    EditEntry entry{};
+    if (!CopyCalculationState(each, &entry)) {
+      // The record was never committed: freeing it releases the entries made so far.
+      std::memcpy(chunk, &index, kCountSize);
+      FreeUndoRecord(record, false, nullptr);
+      return kResultOutOfMemory;
+    }
+    PutEntry(chunk, index, entry);
+  }
+  CommitUndoRecord(record, false);
+  return kResultSuccess;
+}
+
+void RegisterCalculationEditChunk() { RegisterUndoChunkType(kUndoCalculationEdit, ReplayEdit, ReleaseEdit); }

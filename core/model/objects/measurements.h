@@ -1,0 +1,105 @@
+// Measurements: objects that show one number computed from their parents (lengths, distances,
+// angles, areas, slopes, ratios, coordinates). The measure table gives each measure type its
+// dimensions, its caption template and its function; the value is kept in the sketch's display
+// units. The displayed markup is the text layer's: it installs the routines that rebuild,
+// free and store it, and this layer calls them after every recompute.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/objects/text_object_part.h"
+
+struct MarkupNode;
+struct ObjectRecord;
+struct TransferBlock;
+
+// Caption modes.
+inline constexpr std::int32_t kCaptionTemplateName = 0;
+inline constexpr std::int32_t kCaptionNoName = 1;
+inline constexpr std::int32_t kCaptionCustom = 2;
+inline constexpr std::int32_t kCaptionLabel = 3;
+
+inline constexpr std::int32_t kMaximumPrecision = 5;
+// A caption template chosen by construction and parent count; 31 and an unresolved 30 name nothing.
+inline constexpr std::int16_t kTemplateByParents = 30;
+inline constexpr std::int16_t kTemplateNone = 31;
+
+// Slots of a measurement's reference list.
+inline constexpr std::uint32_t kNameNodeSlot = 0;
+inline constexpr std::uint32_t kUnitChoiceSlot = 1;
+inline constexpr std::uint32_t kValueChoiceSlot = 2;
+inline constexpr std::uint32_t kNumberSlots = 3;
+inline constexpr std::uint32_t kMeasurementReferenceSlots = 6;
+
+// The class data of value objects (measurements, and calculations in front of their own data).
+struct MeasurementData {
+  TextObjectPart text;
+  std::int32_t valueDefined;  // 1 when the value is a number
+  std::int32_t precision;     // digits after the point, 0-5
+  std::int32_t captionMode;
+  MarkupNode* customCaption;  // caption mode 2 only, else null
+  std::int32_t lengthUnit;    // the units the displayed markup was built with
+  std::int32_t angleUnit;
+  std::int32_t piMultiples;   // 1 when the value shows as a multiple of pi
+  std::int16_t captionTemplate;  // item of the caption template string group
+  double value;               // in the sketch's display units
+};
+
+struct MeasurementSettings {
+  TextObjectSettings text;
+  std::int32_t precision;
+  std::int32_t captionMode;
+  MarkupNode* customCaption;  // caption mode 2 only
+};
+
+using MeasureFunction = void (*)(ObjectRecord* measurement, ObjectRecord** parents, MeasurementData* data);
+
+// MeasureTable, one row per measure type 0-17.
+struct MeasureRow {
+  std::int16_t lengthExponent;
+  std::int16_t angleExponent;
+  std::int16_t captionTemplate;
+  MeasureFunction measure;  // none for functions and (until calculations exist) calculations
+};
+inline constexpr std::int32_t kMeasureTypeCount = 18;
+extern const MeasureRow MeasureTable[kMeasureTypeCount];
+
+// Measure types with a meaning outside the table.
+inline constexpr std::int32_t kMeasureCalculation = 12;
+inline constexpr std::int32_t kMeasureFunction = 15;
+
+// What the text layer does for value objects.
+struct MeasurementTextRoutines {
+  void (*refreshText)(ObjectRecord* measurement);  // after the value was recomputed
+  void (*freeMarkup)(MarkupNode* tree);
+  ResultCode (*transferRecord)(TransferBlock* block);
+};
+// Installs the routines (null: none); returns the previous ones.
+const MeasurementTextRoutines* SetMeasurementTextRoutines(const MeasurementTextRoutines* routines);
+
+MeasurementData* Measurement(ObjectRecord* object);
+const MeasurementData* Measurement(const ObjectRecord* object);
+// The measure type of an object's construction; the free-object type counts as a function.
+std::int32_t MeasureTypeOf(const ObjectRecord* object);
+
+bool InitMeasurement(ObjectRecord* object, void* attributes);
+void DestroyMeasurement(ObjectRecord* object);
+ResultCode TransferMeasurementRecord(TransferBlock* block);
+void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents);
+
+void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExponent, std::int32_t* angleExponent,
+                          bool* inconsistent);
+std::int32_t DefaultPrecisionFor(std::int32_t lengthExponent, std::int32_t angleExponent, bool inconsistent);
+void InitMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType);
+
+// The caption template of a new object of the construction with that many parents.
+std::int16_t ChooseCaptionTemplate(std::int32_t construction, std::int32_t measureType, std::uint32_t parentCount);
+
+// The signed angle at the centre from p1 to p3 going the way p2 lies (ArcAngleOfPoints), negated
+// for display; false when an angle cannot be had.
+bool ArcAngleOfPoints(RealPoint centre, RealPoint p1, RealPoint p2, RealPoint p3, double* angle);
+
+// The value of a value object in display units; false when it has none or it is undefined.
+bool MeasurementValue(const ObjectRecord* object, double* value);

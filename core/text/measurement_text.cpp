@@ -1,0 +1,301 @@
+#include "core/text/measurement_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/units.h"
+#include "core/services/strings.h"
+#include "core/text/choice.h"
+#include "core/text/label_markup.h"
+#include "core/text/markup_node.h"
+#include "core/text/markup_normalize.h"
+#include "core/text/measurement_record.h"
+#include "core/text/markup_text.h"
+#include "core/text/number_form.h"
+#include "core/text/number_markup.h"
+#include "core/text/stack.h"
+#include "core/text/text_run.h"
+
+namespace {
+
+constexpr std::int32_t kCaptionTemplateGroup = 6;
+constexpr std::int32_t kUnitTextGroup = 7;
+constexpr std::int32_t kLevelMarkText = 1;  // "m " before a parent's label of level 2
+constexpr std::int32_t kUndefinedText = 2;
+constexpr std::int32_t kLongLengthNames = 9;  // + length unit
+constexpr std::int32_t kLongAngleNames = 12;  // + angle unit
+constexpr std::int32_t kPiSymbol = 0x70;
+constexpr double kOneOverPi = 0.31830988618378997;
+
+constexpr char kDisplayTemplate[] = "<H<%N><%1xC>>";
+constexpr char kValueWithUnit[] = "<?1<H<%=><%V><%u>>>";
+constexpr char kValueAlone[] = "<?1<H<%=><%V>>>";
+constexpr char kUnitChoice[] = "<?1<%U>>";
+
+// The parse context: the object whose text is expanded; whether its nodes are recorded.
+struct MeasurementExpandContext {
+  MarkupExpandContext context;  // first, so that the parser's pointer is this record's
+  ObjectRecord* object;
+  bool record;
+};
+
+MeasurementExpandContext* Context(MarkupExpandContext* context) {
+  return reinterpret_cast<MeasurementExpandContext*>(context);
+}
+
+void SetReference(ObjectRecord* object, std::uint32_t slot, MarkupNode* node) {
+  const PointerList references = Measurement(object)->text.references;
+  if (slot < PointerListLength(references)) PointerListData(references)[slot] = node;
+}
+
+MarkupNode* Reference(const ObjectRecord* object, std::uint32_t slot) {
+  return static_cast<MarkupNode*>(PointerListAt(Measurement(object)->text.references, slot));
+}
+
+void ClearReferences(ObjectRecord* object) {
+  const PointerList references = Measurement(object)->text.references;
+  const std::uint16_t count = PointerListLength(references);
+  for (std::uint16_t i = 0; i < count; ++i) PointerListData(references)[i] = nullptr;
+}
+
+// Parses a template element under parent with the same context.
+ResultCode ParseUnder(MarkupNode** node, const char* text, MarkupNode* parent, MarkupExpandContext* context) {
+  MarkupParser parser{text, 0, context};
+  return MarkupParseElement(node, &parser, parent);
+}
+
+ResultCode Made(MarkupNode** node, MarkupNode* made) {
+  *node = made;
+  return made != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
+}
+
+MarkupNode* LabelMarkup(const ObjectRecord* object, MarkupNode* parent) {
+  const LabelRecord& label = object->label;
+  const char* text = LabelText(&label);
+  const std::int32_t length = label.length != 0 ? label.length
+                                                : static_cast<std::int32_t>(strnlen(text, kLabelInlineCapacity));
+  MarkupNode* markup = LabelTextToMarkup(text, length, &label);
+  if (markup != nullptr && parent != nullptr) MarkupAppendChild(parent, markup);
+  return markup;
+}
+
+// A parent's label: the last digit of the code names it (1-based), 0 the object itself.
+ResultCode ParentLabel(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                       ObjectRecord* object) {
+  const char last = code[length - 1];
+  if (last < '0' || last > '9') return kMarkupParseSyntaxError;
+  const std::uint32_t digit = static_cast<std::uint32_t>(last - '0');
+  ObjectRecord* named = digit == 0 ? object : ObjectParent(object, digit - 1);
+  if (named == nullptr) return kMarkupParseSyntaxError;
+  if (code[0] == 'M' && named->label.level == kLabelFromParents) {
+    MarkupNode* row = MarkupNodeNew(kMarkupSequence, parent, 0);
+    char mark[256];
+    const std::int32_t markLength = GetIndexedString256(kUnitTextGroup, kLevelMarkText, mark);
+    if (row == nullptr || NewTextRun(mark, markLength, row) == nullptr || LabelMarkup(named, row) == nullptr) {
+      if (row != nullptr) MarkupNodeFree(row);
+      return kMarkupParseOutOfMemory;
+    }
+    return Made(node, row);
+  }
+  return Made(node, LabelMarkup(named, parent));
+}
+
+// The name part by caption mode.
+ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
+  ObjectRecord* object = context->object;
+  const MeasurementData* data = Measurement(object);
+  switch (data->captionMode) {
+    case kCaptionTemplateName: {
+      char text[256];
+      if (GetIndexedString256(kCaptionTemplateGroup, data->captionTemplate, text) == 0) {
+        return Made(node, MarkupNodeNew(kMarkupEmpty, parent, 0));
+      }
+      return ParseUnder(node, text, parent, &context->context);
+    }
+    case kCaptionNoName: return Made(node, MarkupNodeNew(kMarkupEmpty, parent, 0));
+    case kCaptionCustom: {
+      MarkupNode* copy = data->customCaption != nullptr ? MarkupCopyTree(data->customCaption)
+                                                         : MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+      if (copy != nullptr) MarkupAppendChild(parent, copy);
+      return Made(node, copy);
+    }
+    case kCaptionLabel: return Made(node, LabelMarkup(object, parent));
+    default: return kMarkupParseSyntaxError;
+  }
+}
+
+MarkupNode* UnitName(std::int32_t item, std::int32_t power, MarkupNode* parent) {
+  char name[256];
+  const std::int32_t length = GetIndexedString256(kUnitTextGroup, item, name);
+  if (power == 1) return NewTextRun(name, length, parent);
+  MarkupNode* raised = MarkupNodeNew(kMarkupSuperscript, parent, 0);
+  char digits[16];
+  const int count = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(power));
+  if (raised == nullptr || NewTextRun(name, length, raised) == nullptr || NewTextRun(digits, count, raised) == nullptr) {
+    if (raised != nullptr) MarkupNodeFree(raised);
+    return nullptr;
+  }
+  return raised;
+}
+
+ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
+  std::int32_t lengthExponent = 0;
+  std::int32_t angleExponent = 0;
+  bool inconsistent = false;
+  GetMeasureDimensions(context->object, &lengthExponent, &angleExponent, &inconsistent);
+  const bool unitless = inconsistent || (lengthExponent == 0 && angleExponent == 0);
+  const ResultCode result = ParseUnder(node, unitless ? kValueAlone : kValueWithUnit, parent, &context->context);
+  if (result <= kMarkupParseWarning && context->record) SetReference(context->object, kValueChoiceSlot, *node);
+  return result;
+}
+
+}  // namespace
+
+MarkupNode* MeasurementUnitMarkup(std::int32_t angleExponent, std::int32_t lengthExponent, MarkupNode* parent,
+                                  bool piMultiples) {
+  if (angleExponent == 0 && lengthExponent == 0) return MarkupNodeNew(kMarkupEmpty, parent, 0);
+  MarkupNode* row = MarkupNodeNew(kMarkupSequence, parent, 0);
+  if (row == nullptr) return nullptr;
+  bool ok = true;
+  if (lengthExponent != 0) ok = UnitName(kLongLengthNames + SketchLengthUnit(), lengthExponent, row) != nullptr;
+  if (ok && angleExponent != 0) {
+    if (piMultiples && angleExponent == 1) ok = MarkupNodeNew(kMarkupSymbol, row, kPiSymbol) != nullptr;
+    ok = ok && UnitName(kLongAngleNames + SketchAngleUnit(), angleExponent, row) != nullptr;
+  }
+  if (!ok) {
+    MarkupNodeFree(row);
+    return nullptr;
+  }
+  return row;
+}
+
+ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                      MarkupExpandContext* context) {
+  MeasurementExpandContext* expand = Context(context);
+  ObjectRecord* object = expand->object;
+  MeasurementData* data = Measurement(object);
+  if (length < 1) return kMarkupParseSyntaxError;
+  if (length == 1) {
+    switch (code[0]) {
+      case 'N': {
+        const ResultCode result = NameMarkup(node, parent, expand);
+        if (result <= kMarkupParseWarning && expand->record) SetReference(object, kNameNodeSlot, *node);
+        return result;
+      }
+      case 'C': return ValueChoice(node, parent, expand);
+      case '=':
+        return Made(node, data->captionMode == kCaptionNoName ? MarkupNodeNew(kMarkupEmpty, parent, 0)
+                                                               : NewTextRun(" = ", 3, parent));
+      case 'V': return NumberMarkupNewText(data->text.references, kNumberSlots, parent, node) ? kMarkupParseOk
+                                                                                           : kMarkupParseOutOfMemory;
+      case 'u': {
+        const ResultCode result = ParseUnder(node, kUnitChoice, parent, context);
+        if (result <= kMarkupParseWarning && expand->record) SetReference(object, kUnitChoiceSlot, *node);
+        return result;
+      }
+      case 'U': {
+        std::int32_t lengthExponent = 0;
+        std::int32_t angleExponent = 0;
+        bool inconsistent = false;
+        GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
+        return Made(node, MeasurementUnitMarkup(angleExponent, lengthExponent, parent, data->piMultiples != 0));
+      }
+      default: break;
+    }
+  }
+  if (code[0] == 'R' && length > 3) {
+    char text[256];
+    if (length - 1 >= static_cast<std::int32_t>(sizeof text)) return kMarkupParseSyntaxError;
+    std::memcpy(text, code + 1, static_cast<std::size_t>(length - 1));
+    text[length - 1] = '\0';
+    return ParseUnder(node, text, parent, context);
+  }
+  return ParentLabel(node, code, length, parent, object);
+}
+
+bool BuildMeasurementMarkup(ObjectRecord* object) {
+  MeasurementData* data = Measurement(object);
+  data->text.rebuilding = 1;
+  ClearReferences(object);
+  std::int32_t lengthExponent = 0;
+  std::int32_t angleExponent = 0;
+  bool inconsistent = false;
+  GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
+  // The unit is decided before the tree is built, since the unit node shows it.
+  const std::int32_t angleUnit = SketchAngleUnit();
+  const std::int32_t piMultiples = data->piMultiples;
+  data->piMultiples = angleUnit == kAngleRadians && !inconsistent && lengthExponent == 0 && angleExponent == 1;
+  MeasurementExpandContext context{{ExpandMeasurementReference, nullptr, 0}, object,
+                                   object->evaluationOverride == kNoEvaluationOverride};
+  MarkupNode* tree = nullptr;
+  if (MarkupParse(&tree, kDisplayTemplate, &context.context) > kMarkupParseWarning || tree == nullptr) {
+    ClearReferences(object);
+    data->piMultiples = piMultiples;
+    data->text.rebuilding = 0;
+    return false;
+  }
+  if (data->text.markup != nullptr) MarkupNodeFree(data->text.markup);
+  data->text.markup = MarkupNormalize(tree, &data->text.style);
+  data->lengthUnit = SketchLengthUnit();
+  data->angleUnit = angleUnit;
+  data->text.rebuilding = 0;
+  return true;
+}
+
+void UpdateMeasurementText(ObjectRecord* object) {
+  MeasurementData* data = Measurement(object);
+  if (data->text.references == 0) return;
+  if (Reference(object, kNameNodeSlot) == nullptr) {
+    BuildMeasurementMarkup(object);
+  } else if (data->lengthUnit != SketchLengthUnit() || data->angleUnit != SketchAngleUnit()) {
+    if (Reference(object, kUnitChoiceSlot) != nullptr) {
+      BuildMeasurementMarkup(object);
+    } else {
+      data->lengthUnit = SketchLengthUnit();
+      data->angleUnit = SketchAngleUnit();
+    }
+  }
+  if (Reference(object, kNameNodeSlot) == nullptr) return;
+  if (data->valueDefined) {
+    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+    FormatNumberIntoMarkup(data->text.references, kNumberSlots, shown, data->precision, kSignPlain);
+  } else {
+    char undefined[256];
+    GetIndexedString256(kUnitTextGroup, kUndefinedText, undefined);
+    NumberMarkupSetText(data->text.references, kNumberSlots, undefined);
+  }
+  if (MarkupNode* unit = Reference(object, kUnitChoiceSlot)) MarkupSetAlignmentOrChoice(unit, data->valueDefined ? 1 : 0);
+  // The number lives in the value choice's alternative, which does not pass its changes up.
+  if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
+}
+
+void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {
+  MeasurementData* data = Measurement(object);
+  if (data->captionMode == kCaptionCustom && data->customCaption != nullptr && data->customCaption != customCaption) {
+    MarkupNodeFree(data->customCaption);
+  }
+  data->customCaption = mode == kCaptionCustom ? customCaption : nullptr;
+  if (mode != kCaptionCustom && customCaption != nullptr) MarkupNodeFree(customCaption);
+  if (mode == data->captionMode && mode != kCaptionCustom) return;
+  data->captionMode = mode;
+  ClearReferences(object);
+  if (object->evaluationOverride == kNoEvaluationOverride) UpdateObjectAndRedraw(object);
+}
+
+namespace {
+
+void RefreshMeasurementText(ObjectRecord* object) {
+  if (!IsHiddenUnreferenced(object)) UpdateMeasurementText(object);
+}
+
+const MeasurementTextRoutines kMeasurementText{RefreshMeasurementText, MarkupNodeFree, TransferMeasurementStream};
+
+}  // namespace
+
+void InstallMeasurementText() { SetMeasurementTextRoutines(&kMeasurementText); }

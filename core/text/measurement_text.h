@@ -1,0 +1,27 @@
+// The displayed text of measurements: a markup tree of a name, " = ", the value and its unit,
+// built from the template "<H<%N><%1xC>>" by expanding its codes here, and refreshed in place
+// after every recompute by writing the number into its text run. Installing these routines
+// lets the measurements of the model layer call them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+
+struct MarkupExpandContext;
+struct MarkupNode;
+struct ObjectRecord;
+
+void InstallMeasurementText();
+
+// Rebuilds the markup when it is missing or its units changed, then writes the value.
+void UpdateMeasurementText(ObjectRecord* measurement);
+// False (the old markup kept) when the template cannot be expanded.
+bool BuildMeasurementMarkup(ObjectRecord* measurement);
+ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                      MarkupExpandContext* context);
+// The unit of a value of these dimensions appended to parent; an empty element for none.
+MarkupNode* MeasurementUnitMarkup(std::int32_t angleExponent, std::int32_t lengthExponent, MarkupNode* parent,
+                                  bool piMultiples);
+// Mode 2 takes the custom caption over; in the other modes it is freed.
+void SetValueCaptionMode(ObjectRecord* measurement, std::int32_t mode, MarkupNode* customCaption);

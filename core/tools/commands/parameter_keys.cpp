@@ -1,0 +1,66 @@
+#include "core/tools/commands/parameter_keys.h"
+
+#include <cmath>
+
+#include "core/expr/calculation_edits.h"
+#include "core/expr/parameters.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/deadlines.h"
+#include "core/services/views.h"
+#include "core/tools/motion/motion_drivers.h"
+
+namespace {
+
+struct PreviousPress {
+  const SketchRecord* sketch;
+  std::uint32_t selectionCounter;
+  bool increase;
+  Deadline joinUntil;
+};
+PreviousPress Previous{};
+
+bool JoinsPreviousPress(const SketchRecord* sketch, bool increase) {
+  return Previous.sketch == sketch && Previous.selectionCounter == sketch->selectionCounter &&
+         Previous.increase == increase && Previous.joinUntil != kNoDeadline && !DeadlinePassed(Previous.joinUntil);
+}
+
+// The selected parameters chained in selection order (newest first).
+ObjectRecord* ChainSelectedParameters(SketchRecord* sketch) {
+  ObjectRecord* head = nullptr;
+  ObjectRecord** tail = &head;
+  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink) {
+    if (!IsCalculationObject(each) || !IsParameter(each)) continue;
+    *tail = each;
+    tail = &each->chainLink;
+  }
+  *tail = nullptr;
+  return head;
+}
+
+}  // namespace
+
+void StepSelectedParameters(bool increase) {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr) return;
+  const bool joins = JoinsPreviousPress(sketch, increase);
+  ObjectRecord* chain = ChainSelectedParameters(sketch);
+  if (chain == nullptr) return;
+  // A new step keeps what the parameters were before it; without memory for that, no step.
+  if (!joins && RecordCalculationSnapshot(chain, kUndoNameAnimate) != kResultSuccess) return;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    // A key press takes the parameter out of its own animation.
+    StopMotionOfObject(each, false, true);
+    const double step = std::fabs(GetParameterSettings(each, false).keyboardStep);
+    const double value = GetParameterValue(each);
+    SetParameterValue(each, increase ? value + step : value - step, false);
+  }
+  CollectDescendants(&chain, false);
+  UpdateAndRedrawEach(chain, true, nullptr);
+  UpdateSketchViews(false);
+  Previous = PreviousPress{sketch, sketch->selectionCounter, increase, kNoDeadline};
+  DeadlineStart(&Previous.joinUntil, kParameterStepJoinMilliseconds);
+}
+
+void ForgetParameterStep() { Previous = PreviousPress{}; }

@@ -1,0 +1,137 @@
+// Calculation-class objects and colouring objects written into documents and read back:
+// definitions, parameter settings and colour records come back, and the values they compute.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/expr/calculation_objects.h"
+#include "core/expr/parameters.h"
+#include "core/foundation/memory.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/parametric_colour.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "tests/support/calculation_sketch.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+double CalculationSketchValue(const ObjectRecord* object) { return ::Calculation(object)->value.value; }
+
+// The class installed for as long as the documents that hold its objects live.
+struct InstalledCalculationClass {
+  InstalledCalculationClass() { InstallCalculationClass(); }
+  ~InstalledCalculationClass() { UninstallCalculationClass(); }
+};
+
+class CalculationDocuments : public ::testing::Test {
+ protected:
+  ObjectRecord* Calculation(const std::vector<ExpressionToken>& tokens, std::initializer_list<ObjectRecord*> parents,
+                            ExpressionForm form = kFormCalculation) {
+    CalculationSettings settings = CalculationSettingsOf(tokens, form);
+    ObjectRecord* object = sample_.Make(form == kFormCalculation ? CalculationOfValuesConstruction
+                                                                 : FunctionDefinitionConstruction,
+                                        parents, 0, &settings);
+    FreeCalculationSettings(&settings);
+    return object;
+  }
+
+  static std::vector<ObjectRecord*> Objects(SketchRecord* page) {
+    std::vector<ObjectRecord*> objects;
+    for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) objects.push_back(each);
+    return objects;
+  }
+
+  InstalledCalculationClass installed_;
+  SampleDocument sample_;
+};
+
+TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
+  sample_.page->preferences.angleUnit = 1;
+  ObjectRecord* p = CreateParameter(0x102030, kParameterCategory, 2.5);
+  ASSERT_NE(p, nullptr);
+  UpdateObject(p, nullptr, true);
+  SetParameterSettings(p, ParameterSettingsView{-3, 7, 2, 4, 0.5, false, 1});
+  ObjectRecord* angle = CreateParameter(0, kAngleParameterCategory, 30);
+  UpdateObject(angle, nullptr, true);
+  ObjectRecord* sum = Calculation({kClassParentValue, kTokenTimes, 4, kTokenPlus, kClassParentValue | 1}, {p, angle});
+  ASSERT_NE(sum, nullptr);
+  ObjectRecord* f = Calculation({kTokenVariable, kTokenPower, 2}, {}, kFormYOfX);
+  ASSERT_NE(f, nullptr);
+  ObjectRecord* call = Calculation({kClassFunctionCall, kClassParentValue | 1, kTokenCloseParenthesis}, {f, p});
+  ASSERT_NE(call, nullptr);
+  ObjectRecord* point = sample_.Point(10, 10);
+  ObjectRecord* coloured = sample_.Make(ParametricColourConstruction, {point, p}, kColourRecordSize / 4);
+  ASSERT_NE(coloured, nullptr);
+  WriteColourRecord(ColourRecord{kColourRepeat + 16 * kColourGrey, 0, 10},
+                    reinterpret_cast<std::uint8_t*>(PointerListData(coloured->data)));
+  UpdateObject(coloured, nullptr, true);
+  EXPECT_EQ(coloured->colour, PackColour(ColourBytes{63, 63, 63}));
+  EXPECT_EQ(CalculationSketchValue(sum), 40);
+
+  ResultCode result = -1;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  SketchRecord* page = DocumentPages(loaded.document)[0];
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(page, &previous);
+  const auto before = Objects(sample_.page);
+  const auto after = Objects(page);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i]->constructionIndex, before[i]->constructionIndex) << i;
+    EXPECT_EQ(after[i]->category, before[i]->category) << i;
+    if (after[i]->objectClass != kCalculationClass) continue;
+    const CalculationData& a = *::Calculation(before[i]);
+    const CalculationData& b = *::Calculation(after[i]);
+    EXPECT_EQ(b.definition.form, a.definition.form) << i;
+    ASSERT_EQ(b.definition.tokenCount, a.definition.tokenCount) << i;
+    for (std::int32_t t = 0; t < a.definition.tokenCount; ++t) EXPECT_EQ(b.definition.tokens[t], a.definition.tokens[t]);
+    EXPECT_EQ(b.parameter.motionFlags, a.parameter.motionFlags) << i;
+    EXPECT_EQ(b.parameter.minimum, a.parameter.minimum) << i;
+    EXPECT_EQ(b.parameter.keyboardStep, a.parameter.keyboardStep) << i;
+  }
+  for (ObjectRecord* each : after) UpdateObject(each, nullptr, true);
+  EXPECT_EQ(CalculationSketchValue(after[2]), 40);
+  EXPECT_EQ(CalculationSketchValue(after[4]), 6.25);
+  EXPECT_EQ(after[0]->colour, 0x102030u);
+  EXPECT_EQ(after[6]->colour, PackColour(ColourBytes{63, 63, 63}));
+  const ColourRecord record = ReadColourRecord(reinterpret_cast<std::uint8_t*>(PointerListData(after[6]->data)));
+  EXPECT_EQ(record.mode, kColourRepeat + 16 * kColourGrey);
+  EXPECT_EQ(record.maximum, 10);
+  SetCurrentSketch(previous, nullptr);
+}
+
+TEST_F(CalculationDocuments, TheHandheldFormKeepsDefinitions) {
+  // Parameters have no place in the handheld form; calculations do.
+  ObjectRecord* sum = Calculation({2, kTokenPlus, 3}, {});
+  ASSERT_NE(sum, nullptr);
+  ObjectRecord* twice = Calculation({kClassParentValue, kTokenTimes, 2}, {sum});
+  ASSERT_NE(twice, nullptr);
+  ObjectRecord* p = CreateParameter(0, kParameterCategory, 1.5);
+  ASSERT_NE(p, nullptr);
+  ResultCode result = -1;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, true, &result);
+  ASSERT_FALSE(IsFatalResult(result));
+  LoadedDocument loaded(bytes);
+  ASSERT_FALSE(IsFatalResult(loaded.result));
+  SketchRecord* page = DocumentPages(loaded.document)[0];
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(page, &previous);
+  const auto after = Objects(page);
+  ASSERT_EQ(after.size(), 2u);
+  for (ObjectRecord* each : after) UpdateObject(each, nullptr, true);
+  EXPECT_EQ(CalculationSketchValue(after[0]), 5);
+  EXPECT_EQ(CalculationSketchValue(after[1]), 10);
+  EXPECT_EQ(::Calculation(after[1])->definition.tokenCount, 3);
+  SetCurrentSketch(previous, nullptr);
+}
+
+}  // namespace

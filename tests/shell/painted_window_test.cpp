@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/model/sketch/sketch_record.h"
+#include "platform/ports/drawing_port.h"
+#include "shell/app/child_frame.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/sample_files.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+// Whether some pixel within radius of (h, v) differs from the background.
+bool InkNear(const QImage& image, int h, int v, int radius, QRgb background) {
+  for (int y = v - radius; y <= v + radius; ++y) {
+    for (int x = h - radius; x <= h + radius; ++x) {
+      if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) continue;
+      if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(PaintedWindow, ShowsTheDocumentsObjectsWhereTheirCoordinatesSay) {
+  TemporaryFolder samples;
+  const std::string path = samples.PathOf("shapes.fgt");
+  WriteSketchFile(path);
+  RunningProgram program;
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  auto* frame = dynamic_cast<CChildFrame*>(program.app.MainFrame()->MdiArea()->activeSubWindow());
+  ASSERT_NE(frame, nullptr);
+  CFGTView* view = frame->View();
+  PumpUntil([&] { return view->isVisible() && view->width() >= 400; });
+  ASSERT_GE(view->width(), 400);
+  ASSERT_GE(view->height(), 320);
+
+  // What the window shows on the screen, taken from the widget itself.
+  const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (const char* keep = std::getenv("FIGURETTE_KEEP_GRAB")) shown.save(QString::fromLocal8Bit(keep));
+  ASSERT_FALSE(shown.isNull());
+  const QRgb background = qRgb(255, 255, 255);
+  SketchRecord* sketch = frame->View()->GetDocument()->GetSketch();
+  ASSERT_EQ(SketchBackgroundColor(sketch), 0xFFFFFFu);
+  EXPECT_EQ(shown.pixel(20, 300) & 0xFFFFFF, background & 0xFFFFFF);  // nothing drawn there
+
+  // The points, the segment between A and B, the circle's rim; empty inside the circle and away
+  // from everything.
+  const struct {
+    const char* what;
+    int h, v;
+    bool ink;
+  } probes[] = {
+      {"point A", 100, 80, true},  {"point B", 300, 80, true},    {"point C", 200, 250, true},
+      {"segment", 150, 80, true},  {"segment", 250, 80, true},    {"circle east", 260, 250, true},
+      {"circle west", 140, 250, true}, {"circle north", 200, 190, true}, {"circle south", 200, 310, true},
+      {"circle diagonal", 200 + 42, 250 - 42, true},
+      {"inside the circle", 225, 225, false}, {"above the segment", 200, 40, false},
+      {"left of A", 50, 80, false},
+  };
+  for (const auto& probe : probes) {
+    SCOPED_TRACE(probe.what);
+    EXPECT_EQ(InkNear(shown, probe.h, probe.v, 2, background), probe.ink) << probe.h << ", " << probe.v;
+  }
+  // The screen shows exactly what the back buffer holds.
+  const QImage surface = view->SurfaceImage();
+  EXPECT_EQ(surface.copy(0, 0, view->width(), view->height()),
+            shown.copy(0, 0, view->width(), view->height()));
+}
+
+}  // namespace

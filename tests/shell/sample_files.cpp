@@ -1,0 +1,47 @@
+#include "tests/shell/sample_files.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/model/objects/construction_tables.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/sample_documents.h"
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::uint8_t> WriteSketchFile(const std::string& path) {
+  TestQtApplication();  // the writer measures fonts
+  SampleDocument sample;
+  ObjectRecord* a = sample.Point(100, 80);
+  ObjectRecord* b = sample.Point(300, 80);
+  ObjectRecord* c = sample.Point(200, 250);
+  ObjectRecord* rim = sample.Point(260, 250);
+  sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  sample.Make(CircleByCentreAndPointConstruction, {c, rim});
+  ResultCode result = 0;
+  std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
+  WriteBytes(path, bytes);
+  return bytes;
+}
+
+void WriteLargeSketchFile(const std::string& path, std::uint32_t count) {
+  TestQtApplication();
+  SampleDocument sample;
+  for (std::uint32_t made = 0; made + 3 <= count; made += 3) {
+    const double h = 20 + static_cast<double>((made / 3) % 100) * 6;
+    const double v = 20 + static_cast<double>((made / 300) % 100) * 4;
+    ObjectRecord* a = sample.Point(h, v);
+    ObjectRecord* b = sample.Point(h + 5, v + 3);
+    sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  }
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}

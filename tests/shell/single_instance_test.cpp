@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <unistd.h>
+
+#include "shell/app/main_frame.h"
+#include "shell/app/single_instance.h"
+#include "shell/document/scribble_doc.h"
+#include "tests/shell/sample_files.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+bool IsOpen(const std::string& path) {
+  for (CScribbleDoc* document : OpenScribbleDocs()) {
+    if (QFileInfo(document->PathName()) == QFileInfo(QString::fromStdString(path))) return true;
+  }
+  return false;
+}
+
+TEST(SingleInstance, ASecondCopyForwardsItsFileToTheFirstAndEnds) {
+  RunningProgram first;
+  ASSERT_EQ(first.Start(), CFGTApp::StartResult::kStarted);
+  first.app.MainFrame()->showMinimized();
+  const std::string path = first.folder.PathOf("forwarded.fgt");
+  WriteSketchFile(path);
+
+  // The second copy runs in the same process here; its socket name is the first one's.
+  CFGTApp second;
+  CFGTApp::Options options{first.instanceName, true};
+  EXPECT_EQ(second.InitInstance({"-pref", first.folder.PathOf("second.dat"), path}, options),
+            CFGTApp::StartResult::kForwarded);
+  EXPECT_EQ(second.MainFrame(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return IsOpen(path); }));
+  EXPECT_TRUE(PumpUntil([&] { return !first.app.MainFrame()->isMinimized(); }));
+  EXPECT_EQ(OpenScribbleDocs().size(), 2u);
+}
+
+TEST(SingleInstance, AForwardedNameIsCheckedLikeOneOpenedByHand) {
+  RunningProgram first;
+  ASSERT_EQ(first.Start(), CFGTApp::StartResult::kStarted);
+  const std::string notDocument = first.folder.PathOf("notes.txt");
+  WriteBytes(notDocument, {'h', 'i'});
+  const std::string damaged = first.folder.PathOf("damaged.fgt");
+  WriteBytes(damaged, {'F', 'G', 'T', '4', 0});
+  const std::string cases[] = {
+      notDocument,                          // not one of the program's kinds
+      "relative/name.fgt",                  // not a full path
+      first.folder.PathOf("absent.fgt"),    // not there
+      first.folder.Path().string(),         // a folder
+      damaged,                              // read, refused by the reader, with its alert
+  };
+  for (const std::string& name : cases) {
+    SCOPED_TRACE(name);
+    SingleInstance sender(first.instanceName);
+    ASSERT_TRUE(sender.ForwardToRunningCopy(QString::fromStdString(name)));
+    PumpEvents(60);
+    EXPECT_EQ(OpenScribbleDocs().size(), 1u);
+  }
+  ASSERT_EQ(first.alerts.Alerts().size(), 1u);
+  EXPECT_GE(first.alerts.Alerts()[0].code, kFirstFatalResult);
+}
+
+TEST(SingleInstance, TheSocketIsTheUsersAlone) {
+  RunningProgram first;
+  ASSERT_EQ(first.Start(), CFGTApp::StartResult::kStarted);
+  QLocalSocket socket;
+  socket.connectToServer(first.instanceName);
+  ASSERT_TRUE(socket.waitForConnected(1000));
+  // The other end is this user's process, and the socket file admits no one else.
+  EXPECT_EQ(PeerUserId(socket.socketDescriptor()), static_cast<long>(getuid()));
+  const QFileInfo file(socket.fullServerName());
+  ASSERT_TRUE(file.exists());
+  EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+}  // namespace

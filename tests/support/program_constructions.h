@@ -1,0 +1,18 @@
+// Test helpers: objects built through the construction graph with the program's own tables,
+// in the current sketch (as NewDocumentWithPage leaves it).
+//
+//   ObjectRecord* a = ProgramFreePoint(0, 0);
+//   ObjectRecord* s = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+//   DragPoint(a, 5, 5);   // a moves and everything that depends on it is recomputed
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/model/sketch/object_record.h"
+
+ObjectRecord* ProgramFreePoint(double h, double v);
+// dataWords pool words of zeroed parameter data; attributes go to the class's init routine.
+ObjectRecord* ProgramConstruct(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
+                               std::uint32_t dataWords = 0, void* attributes = nullptr);
+void DragPoint(ObjectRecord* point, double h, double v);

@@ -1,0 +1,155 @@
+// The displayed text of measurements built through the construction graph: name, " = ", the
+// value written with the object's precision and its unit, kept in step when a point is dragged,
+// when the sketch's units change and when the measured object vanishes and comes back.
+#include "core/text/measurement_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/model/documents/documents.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_values.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/units.h"
+#include "core/text/markup_text.h"
+#include "tests/support/markup_fixtures.h"
+#include "tests/support/program_constructions.h"
+#include "tests/support/test_constructions.h"
+
+namespace {
+
+class MeasurementText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitDisplayMetrics();
+    previous_ = SetMeasurementTextRoutines(nullptr);
+    InstallMeasurementText();
+    std::tie(document_, sketch_) = NewDocumentWithPage();
+    for (std::int32_t& precision : sketch_->preferences.precisions) precision = 2;
+  }
+  void TearDown() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+    SetMeasurementTextRoutines(previous_);
+  }
+  static ObjectRecord* Labelled(double h, double v, const char* label) {
+    ObjectRecord* point = ProgramFreePoint(h, v);
+    std::memcpy(point->label.text.inlineText, label, std::strlen(label));
+    return point;
+  }
+  static std::string Shown(const ObjectRecord* measurement) {
+    return PlainText(Measurement(measurement)->text.markup, kMarkupWriteChosenOnly);
+  }
+  static double Value(const ObjectRecord* measurement) {
+    double value = -1;
+    return GetObjectValue(measurement, &value) ? value : -1;
+  }
+
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* sketch_ = nullptr;
+  const MeasurementTextRoutines* previous_ = nullptr;
+};
+
+TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+  DragPoint(b, 60, 80);
+  EXPECT_EQ(Shown(distance), "AB = 100.00 pixels");
+  sketch_->preferences.lengthUnit = kUnitInches;
+  DragPoint(b, 60, 80);
+  EXPECT_NE(Shown(distance).find(" in."), std::string::npos) << Shown(distance);
+}
+
+TEST_F(MeasurementText, AnglesInRadiansShowAsMultiplesOfPi) {
+  ObjectRecord* a = Labelled(200, 100, "A");
+  ObjectRecord* b = Labelled(100, 100, "B");
+  ObjectRecord* c = Labelled(100, 0, "C");
+  sketch_->preferences.angleUnit = kAngleRadians;
+  ObjectRecord* angle = ProgramConstruct(MeasureAngleConstruction, {a, b, c});
+  EXPECT_EQ(Measurement(angle)->value, 1.5707963267949);
+  EXPECT_EQ(Measurement(angle)->piMultiples, 1);
+  EXPECT_NE(Shown(angle).find("= 0.50"), std::string::npos) << Shown(angle);
+  // Degrees rebuild the text: no pi, the value in degrees.
+  sketch_->preferences.angleUnit = kAngleDegrees;
+  DragPoint(c, 100, 0);
+  EXPECT_EQ(Measurement(angle)->piMultiples, 0);
+  EXPECT_NE(Shown(angle).find("= 90.00"), std::string::npos) << Shown(angle);
+}
+
+TEST_F(MeasurementText, ASegmentOfCoincidentPointsMeasuresZero) {
+  ObjectRecord* a = Labelled(5, 5, "A");
+  ObjectRecord* b = Labelled(5, 5, "B");
+  ObjectRecord* segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* length = ProgramConstruct(MeasureLengthConstruction, {segment});
+  EXPECT_FALSE(segment->defined);
+  ASSERT_TRUE(length->defined);
+  EXPECT_EQ(Value(length), 0);
+  DragPoint(b, 8, 9);
+  EXPECT_DOUBLE_EQ(Value(length), 5);
+}
+
+TEST_F(MeasurementText, AMeasurementWhoseParentVanishesComesBack) {
+  ObjectRecord* c1 = ProgramFreePoint(0, 0);
+  ObjectRecord* r1 = ProgramFreePoint(5, 0);
+  ObjectRecord* c2 = ProgramFreePoint(8, 0);
+  ObjectRecord* r2 = ProgramFreePoint(13, 0);
+  ObjectRecord* first = ProgramConstruct(CircleByCentreAndPointConstruction, {c1, r1});
+  ObjectRecord* second = ProgramConstruct(CircleByCentreAndPointConstruction, {c2, r2});
+  ObjectRecord* crossing = ProgramConstruct(CircleCircleIntersectionFirstConstruction, {first, second});
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {c1, crossing});
+  ASSERT_TRUE(distance->defined);
+  EXPECT_DOUBLE_EQ(Value(distance), 5);
+  DragPoint(c2, 40, 0);
+  DragPoint(r2, 45, 0);
+  EXPECT_FALSE(crossing->defined);
+  EXPECT_FALSE(distance->defined);
+  DragPoint(c2, 8, 0);
+  DragPoint(r2, 13, 0);
+  ASSERT_TRUE(distance->defined);
+  EXPECT_DOUBLE_EQ(Value(distance), 5);
+  EXPECT_NE(Shown(distance).find("= 5.00"), std::string::npos) << Shown(distance);
+}
+
+TEST_F(MeasurementText, AnUndefinedValueShowsUndefinedWithoutUnit) {
+  ObjectRecord* a = Labelled(10, 10, "A");
+  ObjectRecord* b = Labelled(20, 10, "B");
+  ObjectRecord* c = Labelled(30, 10, "C");
+  ObjectRecord* ratio = ProgramConstruct(MeasureRatioConstruction, {a, b, c});
+  EXPECT_DOUBLE_EQ(Value(ratio), 2);
+  ObjectRecord* angle = ProgramConstruct(MeasureAngleConstruction, {a, b, c});
+  sketch_->preferences.angleUnit = kAngleDegrees;
+  DragPoint(a, 20, 10);  // onto the vertex
+  EXPECT_TRUE(angle->defined);
+  EXPECT_EQ(Value(angle), -1);
+  EXPECT_NE(Shown(angle).find("= undefined"), std::string::npos) << Shown(angle);
+  EXPECT_EQ(Shown(angle).find("\xB0"), std::string::npos) << Shown(angle);
+}
+
+TEST_F(MeasurementText, CaptionModes) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(3, 4, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  SetValueCaptionMode(distance, kCaptionNoName, nullptr);
+  EXPECT_EQ(Shown(distance), "5.00 pixels");
+  std::memcpy(distance->label.text.inlineText, "d", 1);
+  SetValueCaptionMode(distance, kCaptionLabel, nullptr);
+  EXPECT_EQ(Shown(distance), "d = 5.00 pixels");
+  MarkupNode* custom = nullptr;
+  ASSERT_LE(MarkupParse(&custom, "<T'Gap'>", nullptr), kMarkupParseWarning);
+  SetValueCaptionMode(distance, kCaptionCustom, custom);
+  EXPECT_EQ(Shown(distance), "Gap = 5.00 pixels");
+  SetValueCaptionMode(distance, kCaptionTemplateName, nullptr);
+  EXPECT_EQ(Measurement(distance)->customCaption, nullptr);
+  EXPECT_EQ(Shown(distance), "AB = 5.00 pixels");
+}
+
+}  // namespace
