@@ -8,6 +8,7 @@
 
 #include "core/model/sketch/display_metrics.h"
 #include "core/services/alerts.h"
+#include "platform/services/alert_presenter.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_normalize.h"
 #include "core/text/markup_text.h"
@@ -45,11 +46,17 @@ TextStyle CaptionStyle() {
 
 }  // namespace
 
+namespace {
+
 // No one answers alerts in a benchmark: each is closed with its one button, each question with No.
-std::int32_t ShowCoreAlert(const char*, const char*, ResultCode, std::int32_t, bool, bool okButton) {
-  return okButton ? kAlertButtonOk : kAlertButtonCancel;
+std::int32_t CloseUnasked(const AlertRequest& request) {
+  if ((request.buttons & kAlertButtonNo) != 0) return kAlertButtonNo;
+  if ((request.buttons & kAlertButtonCancel) != 0) return kAlertButtonCancel;
+  return request.buttons & (kAlertButtonOk | kAlertButtonYes);
 }
-bool AskCoreQuestion(const char*, const char*, std::uint32_t, ResultCode, bool) { return false; }
+const bool PresenterInstalled = (SetAlertPresenter(CloseUnasked), true);
+
+}  // namespace
 
 namespace {
 

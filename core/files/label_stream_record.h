@@ -10,18 +10,12 @@
 #include "core/files/streams.h"
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/label_stream_record.h"
 
-struct ObjectRecord;
 struct SketchRecord;
-struct TransferBlock;
 
-// The transfer routine of a label between an object and a stream record: a size query answers the
-// stored size, a copy writes the object's label into the record.
-ResultCode TransferLabelRecord(TransferBlock* block);
-// Reads a stored label record into an empty label (its text on the heap when longer than the
-// inline slot): 35 when the record is too short or its text does not lie inside it, 9 for a level
-// this program does not know, 100 out of memory.
-ResultCode ReadLabelStreamRecord(const std::uint8_t* record, std::uint32_t length, LabelRecord* label);
+// The label record itself, TransferLabelRecord and ReadLabelStreamRecord, is the model's
+// (label_stream_record.h there); this file frames it and the counters in the sketch stream.
 
 ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, bool handheld);
 // One counter chunk, by its tag (1200, 2399 or 2400 and above).

@@ -499,6 +499,7 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
   PointerList parents = 0;
   PointerList data = 0;
   LabelRecord label{};
+  bool labelRead = false;  // an object stored without its label gets a placeholder, as a new one does
   alignas(std::max_align_t) std::uint8_t attributes[kLargestExtraRecord] = {};
   bool hasAttributes = false;
   ObjectRecord* object = nullptr;
@@ -514,7 +515,8 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
   if ((result == kResultSuccess || result == kNewerDataIgnored) && NextTag(reader) == kTagLabel) {
     std::uint8_t* stored = nullptr;
     const ResultCode read = ReadChunk(reader.stream, &tag, &length, &stored);
-    RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(stored, length, &label) : read);
+    RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(&label, stored, length) : read);
+    labelRead = true;
   }
   if (hasAttributes && result != kResultSuccess && result != kNewerDataIgnored) {
     // The attributes may own memory (a calculation's tokens); an init without an object frees it.
@@ -523,7 +525,7 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
   }
   if (result == kResultSuccess || result == kNewerDataIgnored) {
     const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, hasAttributes ? attributes : nullptr,
-                                                              parents, data, &label, false);
+                                                              parents, data, labelRead ? &label : nullptr, false);
     object = created.object;
     parents = 0;
     data = 0;

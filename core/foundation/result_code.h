@@ -26,6 +26,8 @@ inline constexpr ResultCode kStoredRecordLonger = 4;       // the rest of the st
 inline constexpr ResultCode kStoredObjectNotRead = 10;     // an object of the document could not be read
 inline constexpr ResultCode kStoredRecordDamaged = 35;     // too short or a wrong tag: nothing was read
 inline constexpr ResultCode kNoObjectData = 101;           // the object has no data block to write
+// A text longer than its record's 16-bit length can count: nothing is written, never a cut length.
+inline constexpr ResultCode kStoredTextTooLong = 41;
 
 // Documents: the document file, its sketch streams and the preferences file. The notices open a
 // document as a copy; each is a row of the core message table.

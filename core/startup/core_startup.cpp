@@ -6,11 +6,17 @@
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
+#include "core/model/drawing/label_drawing.h"
 #include "core/model/drawing/print_scaling.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/objects/category_names.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/text/label_template_texts.h"
+#include "core/text/text_object_markup.h"
 #include "core/text/measurement_text.h"
 #include "core/tools/interaction/interaction_startup.h"
 
@@ -82,6 +88,11 @@ bool CoreStartup() {
   }
   InstallCalculationClass();
   ResetStatusPrompt();
+  InitCategoryNameFields();
+  InstallObjectLabelHooks();
+  ActivityHooks.drawLabel = DrawLabel;
+  InstallLabelTemplateTexts();
+  InstallTextObjectMarkup();
   InstallMeasurementText();
   InstallInteraction();
   PendingCommand.raised = 0;

@@ -3,23 +3,6 @@
 #include "core/model/sketch/label_record.h"
 #include "core/text/text_run.h"
 
-void FindLabelSubscript(std::int16_t* start, std::int32_t length, const char* text) {
-  *start = 0;
-  if (length <= 3 || text[length - 1] != ']' || text[length - 2] == '[') return;
-  std::int32_t depth = 1;
-  for (std::int32_t i = length - 2; i > 0; --i) {
-    if (text[i] == ']') {
-      ++depth;
-    } else if (text[i] == '[') {
-      if (depth == 1) {
-        *start = static_cast<std::int16_t>(i);
-        return;
-      }
-      --depth;
-    }
-  }
-}
-
 MarkupNode* LabelTextToMarkup(const char* text, std::int32_t length, const LabelRecord* label) {
   std::int16_t start = label != nullptr ? label->subscriptStart : -1;
   if (start < 0) FindLabelSubscript(&start, length, text);

@@ -78,8 +78,7 @@ ResultCode Made(MarkupNode** node, MarkupNode* made) {
 MarkupNode* LabelMarkup(const ObjectRecord* object, MarkupNode* parent) {
   const LabelRecord& label = object->label;
   const char* text = LabelText(&label);
-  const std::int32_t length = label.length != 0 ? label.length
-                                                : static_cast<std::int32_t>(strnlen(text, kLabelInlineCapacity));
+  const std::int32_t length = LabelTextLength(&label);
   MarkupNode* markup = LabelTextToMarkup(text, length, &label);
   if (markup != nullptr && parent != nullptr) MarkupAppendChild(parent, markup);
   return markup;

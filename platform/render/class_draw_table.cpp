@@ -17,13 +17,13 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /*  4 */ {DrawPolygonInteriorObject, HighlightPolygonInteriorObject},  // polygon interior
     /*  5 */ {DrawCircleInteriorObject,  HighlightCircleInteriorObject},   // circle interior
     /*  6 */ {nullptr,                   nullptr},                         // curve: drawn from its samples
-    /*  7 */ {nullptr,                   nullptr},                         // measurement
+    /*  7 */ {DrawTextObject,            HighlightTextObject},             // measurement
     /*  8 */ {DrawGridObject,            HighlightGridObject},             // coordinate grid
     /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis
     /* 10 */ {nullptr,                   nullptr},                         // action button
-    /* 11 */ {nullptr,                   nullptr},                         // calculation
-    /* 12 */ {nullptr,                   nullptr},                         // arc
-    /* 13 */ {nullptr,                   nullptr},                         // arc interior
+    /* 11 */ {DrawTextObject,            HighlightTextObject},             // calculation
+    /* 12 */ {DrawArcObject,             HighlightArcObject},              // arc
+    /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule
     /* 15 */ {nullptr,                   nullptr},                         // iterated image
     /* 16 */ {nullptr,                   nullptr},                         // picture

@@ -216,8 +216,7 @@ TEST(CalculationObjects, FormulaTextsNameRealParentsByTheirLabels) {
   ObjectRecord* a = sketch.Parameter(2);
   ObjectRecord* c = sketch.Calculation({kA, kTokenTimes, 2}, {a});
   ASSERT_NE(c, nullptr);
-  ClearLabelRecord(&a->label);
-  std::memcpy(a->label.text.inlineText, "t 1", 4);
+  SetLabelRecordText(&a->label, "t 1", 3);
   char text[64];
   FormatCalculationFormula(c, sizeof text, text, true);
   EXPECT_STREQ(text, "(t 1)*2");

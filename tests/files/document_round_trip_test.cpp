@@ -90,7 +90,10 @@ void ExpectSameObjects(SketchRecord* written, SketchRecord* read, bool colours =
     EXPECT_EQ(a->defined, b->defined) << i;
     EXPECT_EQ(a->bounds, b->bounds) << i;
     EXPECT_EQ(a->label.level, b->label.level) << i;
-    EXPECT_STREQ(LabelText(&a->label), LabelText(&b->label)) << i;
+    // Numbered placeholders are made afresh on reading; only labels above them are stored.
+    if (a->label.level > kLabelFromParents) {
+      EXPECT_STREQ(LabelText(&a->label), LabelText(&b->label)) << i;
+    }
     if (a->objectClass == kPointClass && a->defined) {
       EXPECT_DOUBLE_EQ(PointPosition(a).h, PointPosition(b).h) << i;
       EXPECT_DOUBLE_EQ(PointPosition(a).v, PointPosition(b).v) << i;
@@ -133,10 +136,15 @@ TEST_F(DocumentRoundTrip, EveryObjectClassComesBackAndWritesTheSameBytes) {
   EXPECT_EQ(page->pageId, sample.page->pageId);
   EXPECT_EQ(page->preferences.angleUnit, 2);
   EXPECT_EQ(page->preferences.precisions[1], 5);
-  // The counters come back without their number counter, which starts again at 1.
+  // The counters come back without their number counter, which starts again at 1 and then
+  // numbers the points read without a stored label.
   EXPECT_EQ(page->labelCounters[kPointClass].nextLetter, 5);
   EXPECT_EQ(page->labelCounters[kPointClass].subscriptCounter, 2);
-  EXPECT_EQ(page->labelCounters[kPointClass].numberCounter, 1);
+  std::int32_t numbered = 0;
+  for (const ObjectRecord* object = page->firstObject; object != nullptr; object = object->next) {
+    if (object->objectClass == kPointClass && object->label.level == kLabelNumbered) ++numbered;
+  }
+  EXPECT_EQ(page->labelCounters[kPointClass].numberCounter, 1 + numbered);
   EXPECT_EQ(page->labelCounters[18].nextLetter, 3);
 
   ResultCode again = -1;

@@ -72,15 +72,7 @@ ObjectRecord* SampleDocument::Make(std::int32_t construction, std::initializer_l
 
 void SampleDocument::Label(ObjectRecord* object, const char* text) {
   LabelRecord& label = object->label;
-  ClearLabelRecord(&label);
-  const std::size_t length = std::strlen(text);
-  if (length > kLabelInlineCapacity) {
-    label.text.heapText = static_cast<char*>(AllocCoreMemory(length + 1, 0));
-    std::memcpy(label.text.heapText, text, length + 1);
-    label.length = static_cast<std::uint16_t>(length);
-  } else {
-    std::memcpy(label.text.inlineText, text, length);
-  }
+  SetLabelRecordText(&label, text, static_cast<std::int32_t>(std::strlen(text)));
   label.level = kLabelTyped;
   label.shown = 1;
   label.offsetH = 6;

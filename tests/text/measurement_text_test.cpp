@@ -40,7 +40,8 @@ class MeasurementText : public ::testing::Test {
   }
   static ObjectRecord* Labelled(double h, double v, const char* label) {
     ObjectRecord* point = ProgramFreePoint(h, v);
-    std::memcpy(point->label.text.inlineText, label, std::strlen(label));
+    SetLabelRecordText(&point->label, label, static_cast<std::int32_t>(std::strlen(label)));
+    point->label.level = kLabelTyped;
     return point;
   }
   static std::string Shown(const ObjectRecord* measurement) {
@@ -140,7 +141,8 @@ TEST_F(MeasurementText, CaptionModes) {
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   SetValueCaptionMode(distance, kCaptionNoName, nullptr);
   EXPECT_EQ(Shown(distance), "5.00 pixels");
-  std::memcpy(distance->label.text.inlineText, "d", 1);
+  SetLabelRecordText(&distance->label, "d", 1);
+  distance->label.level = kLabelTyped;
   SetValueCaptionMode(distance, kCaptionLabel, nullptr);
   EXPECT_EQ(Shown(distance), "d = 5.00 pixels");
   MarkupNode* custom = nullptr;

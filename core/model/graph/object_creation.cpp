@@ -8,6 +8,8 @@
 #include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_creation.h"
+
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/object_text_style.h"
 #include "core/model/graph/object_visibility.h"
@@ -168,10 +170,12 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
       object->label = *label;
       std::memset(label, 0, sizeof *label);
     }
+    const bool labelGiven = label != nullptr;
     if (classRow.init != nullptr && !classRow.init(object, attributes)) {
       DeleteSketchObject(object, false, true);
       return outOfMemory;
     }
+    if (!labelGiven) InitObjectLabel(object, nullptr);
     if (ActiveRules->checkParentsByRule != nullptr) {
       const ResultCode byRule = ActiveRules->checkParentsByRule(object);
       if (byRule != kResultSuccess) {

@@ -4,6 +4,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 
 std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp) {
@@ -23,6 +24,10 @@ std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp
   }
   object->defined = defined;
   if (defined != 0 && row.update != nullptr) row.update(object, parents);
+  if (stamp && object->label.shown != 0 && LabelHooks.updateLabelPosition != nullptr) {
+    const ClassRow classRow = ActiveRules->objectClass(object->objectClass);
+    if (classRow.labelAllowed != nullptr && classRow.labelAllowed(object)) LabelHooks.updateLabelPosition(object);
+  }
   if (rectangle != nullptr) UnionObjectBounds(rectangle, object);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -31,6 +32,7 @@ SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
   InitSketchMotionState(sketch);
   sketch->tick.sketch = sketch;
   InitPrintLayout(&sketch->printLayout);
+  ResetAutoLabelCounters(sketch);
   return sketch;
 }
 

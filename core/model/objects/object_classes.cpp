@@ -12,6 +12,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
 
 namespace {
@@ -26,8 +27,8 @@ constexpr std::uint32_t kHeaderSize = sizeof(ObjectRecord);
 // second line holds the sixteen routine slots, draw first and translateTexts last.
 //            class         size sample layer text colour image trace line textlike beyond cross caption
 constexpr ObjectClassRow ObjectClassTable[] = {
-    /*  0 */ {    0, kHeaderSize,     6,    8,   1,     9,    0,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // TextObject
+    /*  0 */ {    0, sizeof(ObjectRecord) + sizeof(TextObjectPart),     6,    8,   1,     9,    0,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitTextObject, DestroyTextObject, nullptr, nullptr, nullptr, TransferTextObjectRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // TextObject
     /*  1 */ {    1, sizeof(ObjectRecord) + sizeof(PointData),     0,   11,   0,     0,    1,    1,   0,       0,     0,    0,      3,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, TransferPointData, CopyPointValues, MapPointPositions, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Point
     /*  2 */ {    2, sizeof(ObjectRecord) + sizeof(StraightData),     1,    6,   0,     1,    2,    1,   1,       0,     1,   -1,      3,

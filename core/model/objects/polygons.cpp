@@ -12,6 +12,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_data_transfer.h"
 #include "core/model/objects/points.h"
+#include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/services/records.h"
@@ -182,6 +183,7 @@ void RefreshChildPolygons(ObjectRecord* object, int count) {
     const int childCount =
         child->constructionIndex == kPolygonInteriorConstruction ? PointerListCyclicDistinctCount(child->parents) : count;
     child->category = CategoryOfVertexCount(childCount);
+    if (LabelHooks.refreshDependentLabels != nullptr) LabelHooks.refreshDependentLabels(child);
     RefreshChildPolygons(child, childCount);
     items = PointerListItems(object->children, &children);
   }
@@ -201,7 +203,12 @@ void UpdatePolygonCategory(ObjectRecord* polygon) {
   const int count = source->constructionIndex == kPolygonInteriorConstruction
                         ? PointerListCyclicDistinctCount(source->parents)
                         : Polygon(polygon)->vertexCount;
-  polygon->category = CategoryOfVertexCount(count);
+  const std::uint8_t category = CategoryOfVertexCount(count);
+  if (category == polygon->category) return;
+  polygon->category = category;
+  // A label joined from the vertices may now be too long for one (seven vertices or more).
+  if (LabelHooks.deriveLabelAgain != nullptr) LabelHooks.deriveLabelAgain(polygon);
+  if (LabelHooks.refreshDependentLabels != nullptr) LabelHooks.refreshDependentLabels(polygon);
 }
 
 void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,

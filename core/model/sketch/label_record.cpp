@@ -1,16 +1,69 @@
 #include "core/model/sketch/label_record.h"
 
+#include <cstring>
+
 #include "core/foundation/memory.h"
 
+const char* LabelText(const LabelRecord* label) {
+  return label->text.heap != nullptr ? label->text.heap : label->text.inlineBytes;
+}
+
+bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t length) {
+  return length == label->text.length &&
+         (length == 0 || std::memcmp(LabelText(label), text, static_cast<std::size_t>(length)) == 0);
+}
+
+ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t length) {
+  if (length < 0 || text == nullptr) length = 0;
+  if (length > kLabelTextLimit) length = kLabelTextLimit;
+  char* heap = nullptr;
+  if (length > kLabelInlineCapacity) {
+    heap = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + 1, 0));
+    if (heap == nullptr) return kResultOutOfMemory;
+    std::memcpy(heap, text, static_cast<std::size_t>(length));
+    heap[length] = '\0';
+  }
+  if (label->text.heap != nullptr) FreeCoreMemory(label->text.heap);
+  label->text.heap = heap;
+  std::memset(label->text.inlineBytes, 0, sizeof label->text.inlineBytes);
+  if (heap == nullptr && length > 0) std::memcpy(label->text.inlineBytes, text, static_cast<std::size_t>(length));
+  label->text.length = static_cast<std::uint16_t>(length);
+  FindLabelSubscript(&label->subscriptStart, length, LabelText(label));
+  return kResultSuccess;
+}
+
+ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source) {
+  *destination = *source;
+  destination->text.heap = nullptr;
+  destination->text.length = 0;
+  std::memset(destination->text.inlineBytes, 0, sizeof destination->text.inlineBytes);
+  const ResultCode result = SetLabelRecordText(destination, LabelText(source), source->text.length);
+  destination->subscriptStart = source->subscriptStart;
+  return result;
+}
+
 void ClearLabelRecord(LabelRecord* label) {
-  if (label->length != 0) FreeCoreMemory(label->text.heapText);
-  label->text.heapText = nullptr;
-  for (char& byte : label->text.inlineText) byte = 0;
-  label->length = 0;
+  if (label->text.heap != nullptr) FreeCoreMemory(label->text.heap);
+  label->text.heap = nullptr;
+  std::memset(label->text.inlineBytes, 0, sizeof label->text.inlineBytes);
+  label->text.length = 0;
   label->subscriptStart = 0;
   label->shown = 0;
 }
 
-const char* LabelText(const LabelRecord* label) {
-  return label->length != 0 ? label->text.heapText : label->text.inlineText;
+void FindLabelSubscript(std::int16_t* start, std::int32_t length, const char* text) {
+  *start = 0;
+  if (length <= 3 || text[length - 1] != ']' || text[length - 2] == '[') return;
+  std::int32_t depth = 1;
+  for (std::int32_t i = length - 2; i > 0; --i) {
+    if (text[i] == ']') {
+      ++depth;
+    } else if (text[i] == '[') {
+      if (depth == 1) {
+        *start = static_cast<std::int16_t>(i);
+        return;
+      }
+      --depth;
+    }
+  }
 }

@@ -1,9 +1,12 @@
 // The label an object carries (A, AB, f', m1 or a typed name) and the per-sketch counters of
-// automatic labelling. The record lives inside every ObjectRecord; its fields are ordered for a
-// compact header, since every object of a sketch pays for it.
+// automatic labelling. The record lives inside every ObjectRecord. Its text is a small string:
+// short texts sit in the record itself, longer ones in an owned heap copy, and the length is
+// always kept, so no reader depends on the bytes that follow the text.
 #pragma once
 
 #include <cstdint>
+
+#include "core/foundation/result_code.h"
 
 // LabelLevel: where a label's text came from. Levels only rise: relabelling never replaces a
 // label by one of a lower level.
@@ -22,32 +25,53 @@ enum LabelLevel : std::int32_t {
 inline constexpr std::uint64_t kLabelNotPlacedBits = 0x41615C51C1126E98ull;
 inline constexpr std::int16_t kDefaultLabelOffsetH = 8;
 inline constexpr std::int16_t kDefaultLabelOffsetV = 5;
-inline constexpr std::uint16_t kLabelInlineCapacity = 4;
+// Texts up to this many bytes are held in the record; longer ones on the heap.
+inline constexpr std::uint16_t kLabelInlineCapacity = 15;
+// The longest label text a record holds (its stored form counts it in 16 bits).
+inline constexpr std::int32_t kLabelTextLimit = 0xFFFF;
 
-struct LabelRecord {
-  // Up to four characters held in place (the rest of the slot is 0), or, when length is not 0,
-  // an owned heap copy of a longer text.
-  union {
-    char inlineText[sizeof(char*)];
-    char* heapText;
-  } text;
-  double anchor;              // path parameter where the label hangs
-  std::int32_t level;         // LabelLevel
-  std::uint16_t length;       // 0 for a text held in place
-  std::int16_t subscriptStart;  // position of the "[" of a bracketed subscript, 0 when none
-  std::int16_t baseWidth;     // measured width of the text before the subscript
-  std::int16_t offsetH;       // anchor point to the label box's top-left corner
-  std::int16_t offsetV;
-  std::uint8_t shown;         // 1 when the label is drawn
-  std::uint8_t useInTools;    // the label matches givens and is carried over by custom tools
+struct LabelText {
+  char* heap;            // owned copy of a text longer than kLabelInlineCapacity, else null
+  std::uint16_t length;  // bytes of the text, without its NUL
+  char inlineBytes[kLabelInlineCapacity + 1];  // the text and a NUL while heap is null
 };
 
+struct LabelRecord {
+  LabelText text;
+  double anchor;                // path parameter where the label hangs
+  std::int32_t level;           // LabelLevel
+  std::int16_t subscriptStart;  // position of the "[" of a bracketed subscript, 0 when none
+  std::int16_t baseWidth;       // measured width of the text before the subscript
+  std::int16_t offsetH;         // anchor point to the label box's top-left corner
+  std::int16_t offsetV;
+  std::uint8_t shown;           // 1 when the label is drawn
+  std::uint8_t useInTools;      // the label matches givens and is carried over by custom tools
+};
+
+// The text, NUL-terminated, and its length.
+const char* LabelText(const LabelRecord* label);
+inline std::int32_t LabelTextLength(const LabelRecord* label) { return label->text.length; }
+// Whether the label holds exactly these bytes.
+bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t length);
+// Replaces the text (at most kLabelTextLimit bytes are kept) and recomputes the subscript start.
+// 100 when a heap copy cannot be made: the old text is kept.
+ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t length);
+// Makes destination a copy of source with a text of its own; 100 (destination then empty) when
+// memory is short. Destination holds nothing that needs freeing beforehand.
+ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source);
 // Frees a heap text and hides the label; the record is left empty.
 void ClearLabelRecord(LabelRecord* label);
 // The label's text, NUL-terminated.
 const char* LabelText(const LabelRecord* label);
 
+// Where a trailing bracketed subscript starts: the index of its opening "[", or 0 when the text
+// has none. Only texts of four or more characters qualify; the last must be "]" after a non-empty
+// subscript, and its matching "[" (nesting counted) must not be the first character.
+void FindLabelSubscript(std::int16_t* start, std::int32_t length, const char* text);
+
 inline constexpr int kAutoLabelCategoryCount = 19;
+// The counter record of numbered placeholder labels.
+inline constexpr int kNumberedLabelCategory = 18;
 
 struct AutoLabelCounter {
   std::int32_t nextLetter;

@@ -163,6 +163,26 @@ TEST_F(HighlightCircle, ThickAtThreeThinAtTwo) {
   }
 }
 
+// An arc through (40, 60), (60, 40) and (80, 60) has its centre at (60, 60) and radius 20.
+TEST_F(HighlightCircle, ArcCopiesAtTwoEitherSideAndShortArcsShowNothing) {
+  DrawnSketch s(120, 120);
+  ObjectRecord* arc = s.Make(ArcThroughThreePointsConstruction, {s.Free(40, 60), s.Free(60, 40), s.Free(80, 60)});
+  ASSERT_TRUE(arc && arc->defined);
+  s.Highlight(arc);
+  EXPECT_EQ(s.canvas.At(60, 38), RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(60, 42), RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(60, 40), kWhite);
+  EXPECT_EQ(s.canvas.At(60, 82), kWhite);  // the part of the circle the arc leaves out
+
+  DrawnSketch tiny(120, 120);
+  ObjectRecord* dot = tiny.Make(ArcThroughThreePointsConstruction, {tiny.Free(60, 60), tiny.Free(60.5, 59.8), tiny.Free(61, 60)});
+  ASSERT_TRUE(dot && dot->defined);
+  tiny.Draw(dot);
+  tiny.Highlight(dot);
+  const std::vector<COLORREF> pixels = tiny.canvas.Pixels();
+  EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](COLORREF c) { return c != kWhite; }), 0);
+}
+
 // Each case: the segment, then a pixel of each copy and the pixel between them.
 TEST_F(HighlightStraight, CopiesShiftAcrossTheNearerAxis) {
   struct Case {

@@ -1,0 +1,44 @@
+#include "core/model/drawing/label_drawing.h"
+
+#include "core/model/graph/label_placement.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/services/text_drawing.h"
+
+namespace {
+
+void DrawLabelText(TextDrawContext* context, const char* text, std::int32_t count, std::int32_t h, std::int32_t top) {
+  SelectTextStyle(context);
+  std::int32_t ascent = 0;
+  std::int32_t descent = 0;
+  std::int32_t leading = 0;
+  GetTextAscentDescent(context, &ascent, &descent, &leading);
+  context->penH = static_cast<std::int16_t>(h);
+  context->baselineV = static_cast<std::int16_t>(top + ascent);
+  DrawTextRun(context, text, count, ascent, descent);
+}
+
+}  // namespace
+
+void DrawLabel(DrawingPort* port, ObjectRecord* object) {
+  if (object->textStyle.labelBoxWidth < 0) MeasureLabel(object);
+  if (object->textStyle.labelBoxWidth < 0) return;
+  const LabelRecord* label = &object->label;
+  const char* text = LabelText(label);
+  const std::int32_t length = LabelTextLength(label);
+  const std::int32_t h = object->bounds.left + object->textStyle.labelBoxLeft;
+  const std::int32_t top = object->bounds.top + object->textStyle.labelBoxTop;
+  TextDrawContext context{port, object->textStyle.style, 0, 0};
+  BeginTextDrawing(&context);
+  const std::int16_t subscript = label->subscriptStart;
+  if (subscript <= 0 || subscript >= length - 1) {
+    DrawLabelText(&context, text, length, h, top);
+  } else {
+    DrawLabelText(&context, text, subscript, h, top);
+    // The subscript: what lies between the "[" and the closing "]", at four fifths of the size.
+    context.style.fields[kStyleSize] = static_cast<std::int16_t>(context.style.fields[kStyleSize] * 8 / 10);
+    DrawLabelText(&context, text + subscript + 1, length - subscript - 2, h + label->baseWidth,
+                  top + object->textStyle.labelBoxHeight / 3);
+  }
+  EndTextDrawing(&context);
+}

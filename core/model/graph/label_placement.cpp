@@ -1,0 +1,145 @@
+#include "core/model/graph/label_placement.h"
+
+#include <cstring>
+
+#include "core/geometry/geometry_math.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/text_drawing.h"
+
+namespace {
+
+constexpr std::int16_t kMostOffsetH = 8;
+constexpr std::int16_t kMostOffsetV = 5;
+// Share of the parameter range where a new label hangs.
+constexpr double kCircleShare = 0.875;
+constexpr double kAxisShare = 0.05;
+constexpr double kPathShare = 0.25;
+
+bool NotPlaced(const LabelRecord* label) { return std::memcmp(&label->anchor, &kLabelNotPlacedBits, 8) == 0; }
+
+bool LabelAllowed(ObjectRecord* object) {
+  if (!IsObjectClass(object->objectClass)) return false;
+  const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
+  return allowed != nullptr && allowed(object);
+}
+
+ShortPoint BoundsCentre(const ObjectRecord* object) {
+  return ShortPoint{static_cast<std::int16_t>((object->bounds.left + object->bounds.right) >> 1),
+                    static_cast<std::int16_t>((object->bounds.top + object->bounds.bottom) >> 1)};
+}
+
+ShortPoint Short(RealPoint point) { return ShortPoint{ToShortCoordinate(point.h), ToShortCoordinate(point.v)}; }
+
+// The box's corner relative to the object's bounds, from the anchor point and the offset.
+void PlaceBox(ObjectRecord* object, ShortPoint anchor) {
+  object->textStyle.labelBoxLeft =
+      static_cast<std::int16_t>(anchor.h + object->label.offsetH - object->bounds.left);
+  object->textStyle.labelBoxTop = static_cast<std::int16_t>(anchor.v + object->label.offsetV - object->bounds.top);
+}
+
+std::int16_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return static_cast<std::int16_t>(value < low ? low : value > high ? high : value);
+}
+
+}  // namespace
+
+void MeasureLabelText(ObjectRecord* object) {
+  LabelRecord* label = &object->label;
+  const char* text = LabelText(label);
+  const std::int32_t length = LabelTextLength(label);
+  const std::int16_t subscript = label->subscriptStart;
+  SketchRecord* sketch = CurrentSketch;
+  DrawingPort* port = AcquireScreenDC(sketch, nullptr);
+  TextDrawContext context{port, object->textStyle.style, 0, 0};
+  BeginTextDrawing(&context);
+  SelectTextStyle(&context);
+  std::int32_t ascent = 0;
+  std::int32_t descent = 0;
+  std::int32_t leading = 0;
+  GetTextAscentDescent(&context, &ascent, &descent, &leading);
+  std::int32_t base = 0;
+  std::int32_t width = 0;
+  if (subscript > 0) MeasureTextRun(&context, text, subscript, &base);
+  MeasureTextRun(&context, text, subscript > 0 ? length - 1 : length, &width);
+  EndTextDrawing(&context);
+  ReleaseScreenDC(sketch, port);
+  std::int32_t height = ascent + descent;
+  if (subscript > 0) height += height / 3;
+  label->baseWidth = static_cast<std::int16_t>(base);
+  object->textStyle.labelBoxWidth = static_cast<std::int16_t>(width);
+  object->textStyle.labelBoxHeight = static_cast<std::int16_t>(height);
+}
+
+void MeasureLabel(ObjectRecord* object) {
+  if (object->hidden == kShown && object->defined != 0 && object->label.shown != 0) {
+    MeasureLabelText(object);
+    ClampLabelOffset(object);
+  } else {
+    object->textStyle.labelBoxWidth = -1;
+  }
+}
+
+void ClampLabelOffset(ObjectRecord* object) {
+  const std::int32_t width = object->textStyle.labelBoxWidth;
+  const std::int32_t height = object->textStyle.labelBoxHeight;
+  object->label.offsetH = Clamp(object->label.offsetH, -width - kMostOffsetH, kMostOffsetH);
+  object->label.offsetV = Clamp(object->label.offsetV, -height - kMostOffsetV, kMostOffsetV);
+}
+
+void UpdateLabelPosition(ObjectRecord* object) {
+  if (object->hidden != kShown || object->defined == 0 || object->label.shown == 0 || !LabelAllowed(object)) return;
+  if (object->textStyle.labelBoxWidth < 0) MeasureLabel(object);
+  const PathInterfaceRow* row = PathRowOfObject(object);
+  LabelRecord* label = &object->label;
+  if (row == nullptr) {
+    label->anchor = 0;
+    PlaceBox(object, BoundsCentre(object));
+    return;
+  }
+  if (NotPlaced(label)) {
+    if (object->changeStamp == 0) return;
+    const SketchRecord* sketch = CurrentSketch;
+    const ShortRect* visible = sketch != nullptr && !ShortRectIsEmpty(&sketch->visibleArea) ? &sketch->visibleArea : nullptr;
+    PathInterval range{0, 1};
+    if (row->slots.parameterRange != nullptr) row->slots.parameterRange(object, visible, &range);
+    if (object->objectClass == kCurveClass && row->slots.randomPoint != nullptr && row->slots.nearestParameter != nullptr) {
+      RealPoint random{};
+      row->slots.randomPoint(object, true, visible, nullptr, &random);
+      RealPoint foot{};
+      row->slots.nearestParameter(object, random, &foot, &range.high, nullptr);
+    }
+    const double share = object->objectClass == kCircleClass ? kCircleShare
+                         : object->objectClass == kAxisClass ? kAxisShare
+                                                             : kPathShare;
+    label->anchor = range.low + share * (range.high - range.low);
+  }
+  RealPoint at{};
+  std::int32_t defined = 0;
+  if (row->slots.pointAtParameter != nullptr) row->slots.pointAtParameter(object, label->anchor, &at, &defined);
+  if (defined == 0 && row->slots.nearestParameter != nullptr) {
+    const RealPoint corner{static_cast<double>(object->bounds.left + object->textStyle.labelBoxLeft),
+                           static_cast<double>(object->bounds.top + object->textStyle.labelBoxTop)};
+    row->slots.nearestParameter(object, corner, &at, &label->anchor, nullptr);
+  }
+  PlaceBox(object, Short(at));
+}
+
+void SetLabelOffsetFromPoint(ObjectRecord* object, ShortPoint point) {
+  const PathInterfaceRow* row = PathRowOfObject(object);
+  ShortPoint anchor = BoundsCentre(object);
+  if (row != nullptr && row->slots.nearestParameter != nullptr) {
+    RealPoint foot{};
+    row->slots.nearestParameter(object, RealPoint{static_cast<double>(point.h), static_cast<double>(point.v)}, &foot,
+                                &object->label.anchor, nullptr);
+    anchor = Short(foot);
+  }
+  object->label.offsetH = static_cast<std::int16_t>(point.h - anchor.h);
+  object->label.offsetV = static_cast<std::int16_t>(point.v - anchor.v);
+  ClampLabelOffset(object);
+  PlaceBox(object, anchor);
+}

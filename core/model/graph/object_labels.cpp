@@ -1,0 +1,438 @@
+#include "core/model/graph/object_labels.h"
+
+#include <cstring>
+
+#include "core/foundation/pointer_list.h"
+#include "core/foundation/short_geometry.h"
+#include "core/model/graph/label_placement.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/category_names.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/auto_label_counters.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+constexpr LabelTextSources kNoSources = {nullptr, nullptr, nullptr};
+const LabelTextSources* Sources = &kNoSources;
+
+// Labels longer than this are not taken from typed or joined texts.
+constexpr std::int32_t kLabelTextMaximum = kLabelBuildSize - 1;
+constexpr std::int32_t kMostPlainPolygonVertices = 6;
+
+const ConstructionDescriptor* DescriptorOf(const ObjectRecord* object) {
+  return IsConstructionIndex(object->constructionIndex) ? &ConstructionDescriptorTable[object->constructionIndex]
+                                                        : nullptr;
+}
+std::uint32_t FlagsOf(const ObjectRecord* object) {
+  const ConstructionDescriptor* row = DescriptorOf(object);
+  return row != nullptr ? row->flags : 0;
+}
+bool IsTransformationObject(const ObjectRecord* object) {
+  const ConstructionDescriptor* row = DescriptorOf(object);
+  return row != nullptr && row->transformKind != kNotATransformation;
+}
+bool IsDerivative(const ObjectRecord* object) { return CategoryIsA(object->category, kDerivativeFamilyCategory); }
+bool IsFunctionPlot(const ObjectRecord* object) { return CategoryIsA(object->category, kFunctionPlotCategory); }
+bool IsButton(const ObjectRecord* object) { return object->objectClass == kActionButtonClass; }
+bool IsPolygonOfParents(const ObjectRecord* object) {
+  return object->objectClass == kPolygonInteriorClass && object->constructionIndex == PolygonInteriorConstruction;
+}
+
+std::int32_t ParentCount(const ObjectRecord* object) { return PointerListLength(object->parents); }
+
+// Vertices of a polygon of parents, without the repeated closing vertex.
+std::int32_t PolygonVertexCount(const ObjectRecord* object) {
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+  bool composed = false;
+  LabelParentRange(object, &first, &last, &composed);
+  return last - first + 1;
+}
+
+std::int32_t ClassTextKind(const ObjectRecord* object) {
+  return IsObjectClass(object->objectClass) ? ObjectClassTable[object->objectClass].textKind : kTextKindNone;
+}
+
+std::int32_t ButtonLabel(ObjectRecord* button, char* buffer, std::int32_t* level) {
+  buffer[0] = '\0';
+  *level = kLabelFromAlphabet;
+  if (Sources->buttonDefaultLabel == nullptr) return 0;
+  return Sources->buttonDefaultLabel(button, buffer, kLabelBuildSize, level);
+}
+
+// Appends at most what fits a label build buffer.
+void AppendLabel(char* buffer, std::int32_t* length, const char* text, std::int32_t count) {
+  const std::int32_t room = kLabelTextMaximum - *length;
+  if (count > room) count = room;
+  if (count <= 0) return;
+  std::memcpy(buffer + *length, text, static_cast<std::size_t>(count));
+  *length += count;
+  buffer[*length] = '\0';
+}
+
+// The labels of the parents in the label range, one after the other: AB, f', and for an image
+// a prime before the parent's bracketed subscript (A'[1]).
+std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivative) {
+  const bool image = IsTransformationObject(object);
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+  bool composed = false;
+  LabelParentRange(object, &first, &last, &composed);
+  std::int32_t length = 0;
+  buffer[0] = '\0';
+  for (std::int32_t i = first; i <= last; ++i) {
+    ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(i));
+    if (parent == nullptr) continue;
+    DeriveLabel(parent, kLabelFromParents, nullptr, true, image);
+    const std::int32_t before = length;
+    AppendLabel(buffer, &length, LabelText(&parent->label), LabelTextLength(&parent->label));
+    if (derivative) {
+      AppendLabel(buffer, &length, "'", 1);
+    } else if (image) {
+      const std::int16_t subscript = parent->label.subscriptStart;
+      const std::int32_t at = before + subscript;
+      if (subscript > 0 && at < length && length < kLabelTextMaximum) {
+        std::memmove(buffer + at + 1, buffer + at, static_cast<std::size_t>(length - at + 1));
+        buffer[at] = '\'';
+        ++length;
+      } else {
+        AppendLabel(buffer, &length, "'", 1);
+      }
+    }
+  }
+  return length;
+}
+
+// A label made of the parents' labels, or false when the object takes one of its own.
+bool DeriveLabelFromParents(ObjectRecord* object, char* buffer, std::int32_t* length, bool ownAlphabet,
+                            std::int32_t* level) {
+  const bool image = IsTransformationObject(object);
+  const bool joins = (FlagsOf(object) & kLabelFromParentLabels) != 0 || image ||
+                     (IsPolygonOfParents(object) && PolygonVertexCount(object) <= kMostPlainPolygonVertices &&
+                      !ownAlphabet) ||
+                     IsDerivative(object) || IsFunctionPlot(object) || IsButton(object);
+  if (!joins || (ownAlphabet && !image)) return false;
+  const std::int32_t saved = object->label.level;
+  object->label.level = kLabelDeriving;
+  if (IsFunctionPlot(object)) {
+    buffer[0] = '\0';
+    *length = Sources->plotEquation != nullptr ? Sources->plotEquation(object, buffer, kLabelBuildSize) : 0;
+  } else if (IsButton(object)) {
+    *length = ButtonLabel(object, buffer, level);
+  } else {
+    *length = JoinParentLabels(object, buffer, IsDerivative(object));
+  }
+  object->label.level = saved;
+  return true;
+}
+
+void InvalidateLabelBox(const ObjectRecord* object) { InvalidateLabel(object); }
+
+bool LabelAllowed(ObjectRecord* object) {
+  if (!IsObjectClass(object->objectClass)) return false;
+  const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
+  return allowed != nullptr && allowed(object);
+}
+
+bool RefreshGuard = false;
+
+void DeriveLabelAgain(ObjectRecord* object) {
+  if (object->label.level == kLabelFromParents) {
+    object->label.level = kLabelNumbered;
+    DeriveLabel(object, kLabelFromParents, nullptr, true, false);
+  }
+}
+
+ResultCode SetLabelTextHook(ObjectRecord* object, const char* text, bool invalidate) {
+  if (object->label.level >= kLabelTyped) return kResultSuccess;
+  return SetLabelText(object, text, invalidate);
+}
+
+}  // namespace
+
+void SetLabelTextSources(const LabelTextSources* sources) { Sources = sources != nullptr ? sources : &kNoSources; }
+
+void InstallObjectLabelHooks() {
+  LabelHooks.setLabelText = SetLabelTextHook;
+  LabelHooks.deriveLabelAgain = DeriveLabelAgain;
+  LabelHooks.refreshDependentLabels = RefreshDependentLabels;
+  LabelHooks.updateLabelPosition = UpdateLabelPosition;
+}
+
+std::int32_t LabelCategory(const ObjectRecord* object) {
+  if (object->objectClass != kCalculationClass) return object->objectClass;
+  if (CategoryIsA(object->category, kFunctionCategory)) return kCalculationClass;
+  if (CategoryIsA(object->category, kParameterCategory)) return kTextObjectClass;
+  return kMeasurementClass;
+}
+
+std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, std::int32_t* last, bool* composed) {
+  *first = (FlagsOf(object) & kParent0OutOfLabel) != 0 ? 1 : 0;
+  *last = 0;
+  if (!IsTransformationObject(object) && !IsDerivative(object) && !IsFunctionPlot(object)) {
+    *last = ParentCount(object) - 1;
+    if (object->constructionIndex == PolygonInteriorConstruction) {
+      const ObjectRecord* closing = ObjectParent(object, 0);
+      while (*last > *first && ObjectParent(object, static_cast<std::uint32_t>(*last)) == closing) --*last;
+    }
+  }
+  *composed = *last > *first;
+  if (!*composed && *last >= *first) {
+    const ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(*first));
+    if (parent != nullptr && (parent->label.level == kLabelFromParents || parent->label.level == kLabelComposite) &&
+        ParentCount(parent) > 0) {
+      std::int32_t parentFirst = 0;
+      std::int32_t parentLast = 0;
+      LabelParentRange(parent, &parentFirst, &parentLast, composed);
+    }
+  }
+  return *last;
+}
+
+ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* typed, bool refresh, bool ownAlphabet) {
+  if (ownAlphabet && !IsTransformationObject(object) && target < kLabelFromAlphabet) target = kLabelFromAlphabet;
+  if (object->label.level >= target) return kResultSuccess;
+  const std::int32_t category = LabelCategory(object);
+  char buffer[kLabelBuildSize];
+  buffer[0] = '\0';
+  std::int32_t length = 0;
+  std::int32_t level = target;
+  SketchRecord* sketch = CurrentSketch;
+  auto alphabet = [&]() {
+    length = sketch != nullptr ? NextAutoLabel(sketch, category, buffer, kLabelBuildSize) : 0;
+    level = kLabelFromAlphabet;
+  };
+  // Targets 2 to 4 fall through to the next when their own source gives nothing.
+  switch (target) {
+    case kLabelNumbered:
+      if (IsButton(object)) {
+        length = ButtonLabel(object, buffer, &level);
+      } else {
+        length = sketch != nullptr ? NextNumberedLabel(sketch, category, buffer, kLabelBuildSize) : 0;
+      }
+      break;
+    case kLabelFromParents:
+      if (DeriveLabelFromParents(object, buffer, &length, false, &level)) break;
+      [[fallthrough]];
+    case kLabelOnShow:
+      if (CategoryIsA(object->category, kMeasurementCategory)) {
+        alphabet();
+        break;
+      }
+      [[fallthrough]];
+    case kLabelComposite:
+      if (IsTransformationObject(object) || IsFunctionPlot(object) || IsDerivative(object) || IsButton(object)) {
+        DeriveLabelFromParents(object, buffer, &length, ownAlphabet && !IsTransformationObject(object), &level);
+        if (!IsButton(object)) level = kLabelComposite;
+      } else {
+        alphabet();
+      }
+      break;
+    case kLabelFromAlphabet:
+      if (IsButton(object)) {
+        length = ButtonLabel(object, buffer, &level);
+        level = kLabelFromAlphabet;
+      } else {
+        alphabet();
+      }
+      break;
+    case kLabelTyped:
+      if (typed != nullptr) {
+        length = static_cast<std::int32_t>(std::strlen(typed));
+        if (length > kLabelTextMaximum) length = kLabelTextMaximum;
+        std::memcpy(buffer, typed, static_cast<std::size_t>(length));
+        buffer[length] = '\0';
+      }
+      break;
+    default:
+      return kResultSuccess;
+  }
+  object->label.level = level;
+  return StoreLabelText(object, buffer, length, refresh);
+}
+
+ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
+  LabelRecord* label = &object->label;
+  if (LabelTextEquals(label, text, length)) return kResultSuccess;
+  if (label->shown != 0) InvalidateLabelBox(object);
+  const ResultCode result = SetLabelRecordText(label, text, length);
+  if (result != kResultSuccess) return result;
+  // The label's box is measured again when next needed.
+  const std::int32_t textKind = ClassTextKind(object);
+  if (textKind == kTextKindLabel) object->textStyle.labelBoxWidth = -1;
+  if (label->shown != 0 && LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
+  if (label->shown != 0) InvalidateLabelBox(object);
+  if (refresh) RefreshDependentLabels(object);
+  return kResultSuccess;
+}
+
+void InitObjectLabel(ObjectRecord* object, const char* typed) {
+  const std::int32_t target =
+      ClassTextKind(object) < 5 && object->hidden < 2 ? kLabelNumbered : kLabelNone;
+  if (typed != nullptr) {
+    DeriveLabel(object, kLabelTyped, typed, false, false);
+  } else if (target != kLabelNone) {
+    DeriveLabel(object, target, nullptr, false, false);
+  }
+  std::memcpy(&object->label.anchor, &kLabelNotPlacedBits, sizeof object->label.anchor);
+  object->label.offsetH = kDefaultLabelOffsetH;
+  object->label.offsetV = kDefaultLabelOffsetV;
+}
+
+const char* GetLabelText(ObjectRecord* object, std::int32_t minimumLevel, std::int32_t* length) {
+  if (object->label.level < minimumLevel) DeriveLabel(object, minimumLevel, nullptr, true, false);
+  if (length != nullptr) *length = LabelTextLength(&object->label);
+  return LabelText(&object->label);
+}
+
+ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate) {
+  if (invalidate && object->label.shown != 0) InvalidateLabelBox(object);
+  object->label.level = kLabelTyped;
+  std::int32_t length = text != nullptr ? static_cast<std::int32_t>(std::strlen(text)) : 0;
+  if (length > kLabelTextMaximum) length = kLabelTextMaximum;
+  return StoreLabelText(object, text, length, true);
+}
+
+std::int32_t EffectiveObjectCategory(const ObjectRecord* object) { return object->category; }
+
+std::int32_t CategoryAndLabelText(ObjectRecord* object, std::int32_t field, std::int32_t minimumLevel, char* buffer,
+                                  std::int32_t size, bool terminate) {
+  char name[kLabelBuildSize];
+  const std::int32_t nameLength =
+      CategoryNameField(EffectiveObjectCategory(object), kCategorySingular, field, name, kLabelBuildSize);
+  std::int32_t labelLength = 0;
+  const char* label = GetLabelText(object, minimumLevel, &labelLength);
+  const std::int32_t total = nameLength + 1 + labelLength;
+  if (buffer != nullptr && size > 0) {
+    const std::int32_t room = terminate ? size - 1 : size;
+    std::int32_t written = 0;
+    auto put = [&](const char* bytes, std::int32_t count) {
+      if (count > room - written) count = room - written;
+      if (count <= 0) return;
+      std::memcpy(buffer + written, bytes, static_cast<std::size_t>(count));
+      written += count;
+    };
+    put(name, nameLength);
+    put(" ", 1);
+    put(label, labelLength);
+    if (terminate) buffer[written] = '\0';
+  }
+  return terminate ? total + 1 : total;
+}
+
+void RefreshDependentLabels(ObjectRecord* object) {
+  const bool outer = !RefreshGuard;
+  RefreshGuard = true;
+  const std::int32_t saved = object->label.level;
+  object->label.level = kLabelDeriving;
+  std::uint16_t count = 0;
+  void** children = PointerListItems(object->children, &count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto* child = static_cast<ObjectRecord*>(children[i]);
+    const std::int32_t level = child->label.level;
+    if (level == kLabelFromParents || level == kLabelComposite) {
+      child->label.level = kLabelNone;
+      DeriveLabel(child, kLabelFromParents, nullptr, true, false);
+      child->label.level = level;
+    } else if (level == kLabelOnShow) {
+      child->label.level = kLabelNone;
+      DeriveLabel(child, kLabelOnShow, nullptr, true, false);
+    }
+    children = PointerListItems(object->children, &count);
+  }
+  object->label.level = saved;
+  if (Sources->refreshLabelTexts != nullptr) Sources->refreshLabelTexts(object);
+  if (outer) RefreshGuard = false;
+}
+
+void ReleaseObjectLabel(ObjectRecord* object) { ClearLabelRecord(&object->label); }
+
+bool IsLabelShown(const ObjectRecord* object) {
+  if (object->label.shown != 0 || !IsPolygonOfParents(object) || object->label.level > kLabelFromParents) {
+    return object->label.shown != 0;
+  }
+  if (PolygonVertexCount(object) > kMostPlainPolygonVertices) return false;
+  std::uint16_t count = 0;
+  void** vertices = PointerListItems(object->parents, &count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const auto* vertex = static_cast<const ObjectRecord*>(vertices[i]);
+    if (vertex->hidden != kShown || vertex->label.shown == 0) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Every vertex is visible and every typed vertex label is one character, or a letter and a digit
+// or prime.
+bool VertexLabelsArePlain(const ObjectRecord* polygon) {
+  std::uint16_t count = 0;
+  void** vertices = PointerListItems(polygon->parents, &count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const auto* vertex = static_cast<const ObjectRecord*>(vertices[i]);
+    if (vertex->hidden != kShown) return false;
+    if (vertex->label.level != kLabelTyped) continue;
+    const char* text = LabelText(&vertex->label);
+    const std::int32_t length = LabelTextLength(&vertex->label);
+    const bool letter = (text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z');
+    const bool plainTwo = length == 2 && letter && ((text[1] >= '0' && text[1] <= '9') || text[1] == '\'');
+    if (length != 1 && !plainTwo) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw) {
+  const bool finalInvalidate = object->hidden == kShown && redraw && show && object->label.shown == 0;
+  if (IsPolygonOfParents(object) && object->label.level < kLabelOnShow && object->label.shown == 0 &&
+      PolygonVertexCount(object) <= kMostPlainPolygonVertices && VertexLabelsArePlain(object)) {
+    std::uint16_t count = 0;
+    void** vertices = PointerListItems(object->parents, &count);
+    for (std::uint16_t i = 0; i < count; ++i) SetLabelShown(static_cast<ObjectRecord*>(vertices[i]), show, redraw);
+  }
+  ResultCode result = kResultSuccess;
+  if (show) {
+    result = DeriveLabel(object, kLabelOnShow, nullptr, true, false);
+  } else if (object->label.shown != 0 && object->hidden == kShown && redraw) {
+    InvalidateLabelBox(object);
+  }
+  object->label.shown = show ? 1 : 0;
+  if (show && object->hidden == kShown && LabelHooks.updateLabelPosition != nullptr && LabelAllowed(object)) {
+    LabelHooks.updateLabelPosition(object);
+  }
+  if (finalInvalidate) InvalidateLabelBox(object);
+  return result;
+}
+
+void InvalidateLabel(const ObjectRecord* object) {
+  if (object->defined == 0 || object->hidden != kShown || object->label.shown == 0 || CurrentSketch == nullptr) return;
+  ShortRect box;
+  if (GetLabelRect(object, &box)) InvalidateSketchRect(&box);
+}
+
+void ShowParentLabels(ObjectRecord* object) {
+  const std::int32_t first = (FlagsOf(object) & kParent0OutOfLabel) != 0 ? 1 : 0;
+  for (std::int32_t i = first; i < ParentCount(object); ++i) {
+    ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(i));
+    const bool joined = (FlagsOf(parent) & kLabelFromParentLabels) != 0 ||
+                        (IsPolygonOfParents(parent) && PolygonVertexCount(parent) <= kMostPlainPolygonVertices);
+    if (joined && parent->label.level < kLabelOnShow) {
+      ShowParentLabels(parent);
+    } else if (LabelAllowed(parent)) {
+      SetLabelShown(parent, true, true);
+    }
+  }
+}
+
+void AutoShowNewPointLabel(ObjectRecord* object) {
+  const SketchRecord* sketch = CurrentSketch;
+  if (object->objectClass != kPointClass || object->hidden != kShown || sketch == nullptr) return;
+  if (sketch->preferences.autoLabelPoints != 0) SetLabelShown(object, true, true);
+}

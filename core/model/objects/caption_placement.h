@@ -1,0 +1,28 @@
+// Where a new caption, value text, button or picture goes when it has no position of its own:
+// below the last such object in the window, else at the window's top-left corner, stepping down
+// past whatever is in the way and on into a new column a fifth of the window's width further
+// right when the window's bottom is reached.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/short_geometry.h"
+
+// Placement rows (class word captionRow); kNeverPlaced classes are placed otherwise and are no
+// obstacles.
+inline constexpr std::int32_t kNeverPlaced = 3;
+
+struct CaptionPlacementRow {
+  std::int32_t startH;
+  std::int32_t startV;
+  std::int32_t gap;  // between one caption and the next below it
+  std::int32_t width;
+  std::int32_t height;
+};
+extern const CaptionPlacementRow CaptionPlacementRows[2];
+
+// The position (top-left corner) for a new object of the class in the current sketch.
+void PlaceNewCaption(ShortPoint* position, std::int32_t objectClass);
+// Moves position down (and into further columns) until a box of the row's size there meets no
+// shown object; false when the window has no room left.
+bool FindFreeCaptionSpot(ShortPoint* position, std::int32_t row, const ShortRect* window);

@@ -1,0 +1,252 @@
+#include "core/model/objects/text_objects.h"
+
+#include <cstring>
+
+#include "core/foundation/little_endian.h"
+#include "core/foundation/memory.h"
+#include "core/foundation/short_geometry.h"
+#include "core/model/objects/caption_placement.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+
+TextObjectMarkupHooks TextMarkupHooks{};
+
+namespace {
+
+constexpr std::uint32_t kPositionPartSize = 4;
+constexpr std::int32_t kMeasurementReferenceSlots = 6;
+constexpr std::int32_t kFunctionReferenceSlots = 1;
+
+bool ToolBeingRead(const SketchRecord* sketch) {
+  return sketch != nullptr &&
+         (sketch->creationMode == kCreationReadingTool || sketch->creationMode == kCreationBuildingStored);
+}
+
+void FreeMarkup(MarkupNode* markup) {
+  if (markup != nullptr && TextMarkupHooks.free != nullptr) TextMarkupHooks.free(markup);
+}
+
+std::uint32_t RoundUp(std::uint32_t value, std::uint32_t step) { return (value + step - 1) / step * step; }
+
+// The text part: the counted text padded to an even size.
+std::uint32_t TextPartSize(std::uint32_t length) { return RoundUp(2 + length + 1, 2); }
+
+}  // namespace
+
+TextObjectPart* TextData(ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
+const TextObjectPart* TextData(const ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
+
+void InitTextObjectSettings(TextObjectSettings* settings, const TextStyle* style, std::int32_t h, std::int32_t v) {
+  settings->markup = TextMarkupHooks.newEmpty != nullptr ? TextMarkupHooks.newEmpty() : nullptr;
+  settings->style = *style;
+  settings->styleExtra = 0;
+  settings->h = h;
+  settings->v = v;
+}
+
+bool InitTextObject(ObjectRecord* object, void* attributes) {
+  auto* given = static_cast<TextObjectSettings*>(attributes);
+  if (object == nullptr) {
+    if (given != nullptr) FreeMarkup(given->markup);
+    return true;
+  }
+  TextObjectPart* data = TextData(object);
+  data->frozen = 0;
+  const SketchRecord* sketch = CurrentSketch;
+  const bool placeAnew = given == nullptr || (sketch != nullptr && sketch->creationMode == kCreationPlayingTool &&
+                                              object->constructionIndex == IndependentObjectConstruction);
+  TextObjectSettings made{};
+  TextObjectSettings* settings = given;
+  if (placeAnew) {
+    ShortPoint position{0, 0};
+    if (object->objectClass == kTextObjectClass) PlaceNewCaption(&position, object->objectClass);
+    if (given != nullptr) {
+      given->h = position.h;
+      given->v = position.v;
+    } else {
+      InitTextObjectSettings(&made, &object->textStyle.style, position.h, position.v);
+      // An installed markup layer that cannot make the empty text fails the init.
+      if (made.markup == nullptr && TextMarkupHooks.newEmpty != nullptr) return false;
+      settings = &made;
+    }
+  }
+  if (given != nullptr) object->textStyle.style = given->style;
+  data->markup = settings->markup;
+  data->style = settings->style;
+  data->styleExtra = settings->styleExtra;
+  settings->markup = nullptr;
+  const auto width = static_cast<std::int16_t>(object->bounds.right - object->bounds.left);
+  const auto height = static_cast<std::int16_t>(object->bounds.bottom - object->bounds.top);
+  object->bounds.left = static_cast<std::int16_t>(settings->h);
+  object->bounds.top = static_cast<std::int16_t>(settings->v);
+  object->bounds.right = static_cast<std::int16_t>(object->bounds.left + (width > 0 ? width : 0));
+  object->bounds.bottom = static_cast<std::int16_t>(object->bounds.top + (height > 0 ? height : 0));
+  return InitTextReferences(object);
+}
+
+void DestroyTextObject(ObjectRecord* object) {
+  TextObjectPart* data = TextData(object);
+  if (data->references != 0) PointerListFree(&data->references);
+  data->references = 0;
+  FreeMarkup(data->markup);
+  data->markup = nullptr;
+}
+
+bool InitTextReferences(ObjectRecord* object) {
+  TextObjectPart* data = TextData(object);
+  data->references = 0;
+  if (ToolBeingRead(CurrentSketch)) return true;
+  std::int32_t count = IsConstructionIndex(object->constructionIndex)
+                           ? ConstructionDescriptorTable[object->constructionIndex].liveReferences
+                           : kNoLiveReferences;
+  if (count == kComputedLiveReferences) {
+    count = 0;
+    if (object->constructionIndex == IndependentObjectConstruction) {
+      if (CategoryIsA(object->category, kMeasurementCategory)) {
+        count = kMeasurementReferenceSlots;
+      } else if (CategoryIsA(object->category, kFunctionCategory)) {
+        count = kFunctionReferenceSlots;
+      }
+    }
+  }
+  if (count <= 0) return true;
+  if (!PointerListNew(static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(count), &data->references)) {
+    data->references = 0;
+    return false;
+  }
+  ClearLiveTextCache(object);
+  return true;
+}
+
+void ClearLiveTextCache(ObjectRecord* object) {
+  TextObjectPart* data = TextData(object);
+  std::uint16_t count = 0;
+  void** slots = PointerListItems(data->references, &count);
+  for (std::uint16_t i = 0; i < count; ++i) slots[i] = nullptr;
+}
+
+std::uint32_t TextObjectRecordSize(std::uint32_t length) {
+  return RoundUp(kPositionPartSize + TextPartSize(length), 4);
+}
+
+ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
+                                 std::uint32_t room, std::uint32_t* written) {
+  *written = 0;
+  const TextObjectPart* data = TextData(object);
+  const bool plain = version > 0 && version <= kLastPlainTextVersion;
+  std::int32_t length = 0;
+  if (data->markup != nullptr && TextMarkupHooks.write != nullptr) {
+    length = TextMarkupHooks.write(data->markup, nullptr, plain);
+    if (length < 0) return kStoredTextTooLong;
+  }
+  // The stored length counts 16 bits: a longer text is refused, never wrapped.
+  if (static_cast<std::uint32_t>(length) > kLongestStoredText) return kStoredTextTooLong;
+  const std::uint32_t size = TextObjectRecordSize(static_cast<std::uint32_t>(length));
+  if (room < size) return kStoredRecordDamaged;
+  std::memset(out, 0, size);
+  std::uint8_t* cursor = out;
+  PutLittleU16(cursor, static_cast<std::uint16_t>(object->bounds.left));
+  PutLittleU16(cursor + 2, static_cast<std::uint16_t>(object->bounds.top));
+  PutLittleU16(cursor + kPositionPartSize, static_cast<std::uint16_t>(length));
+  if (length > 0) {
+    // The writer puts a NUL after the text; the buffer holds one more byte for it.
+    auto* text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + 1, 0));
+    if (text == nullptr) return kResultOutOfMemory;
+    TextMarkupHooks.write(data->markup, text, plain);
+    std::memcpy(cursor + kPositionPartSize + 2, text, static_cast<std::size_t>(length));
+    FreeCoreMemory(text);
+  }
+  *written = size;
+  return kResultSuccess;
+}
+
+ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
+                                TextObjectSettings* settings) {
+  if (available < kPositionPartSize + 2) return kStoredRecordDamaged;
+  const std::uint8_t* fixed = record;
+  const std::uint8_t* variable = record + kPositionPartSize;
+  const std::uint32_t variableLength = available - kPositionPartSize;
+  // The counted text and its NUL must lie inside the record before anything reads it.
+  const std::uint32_t length = GetLittleU16(variable);
+  if (2 + length + 1 > variableLength) return kStoredRecordDamaged;
+  TextStyle style = Preferences.defaultTextStyles[kTextKindTextObject];
+  InitTextObjectSettings(settings, &style, GetLittleU16(fixed), GetLittleU16(fixed + 2));
+  FreeMarkup(settings->markup);
+  settings->markup = nullptr;
+  if (TextMarkupHooks.read == nullptr) return kResultSuccess;
+  auto* text = static_cast<char*>(AllocCoreMemory(length + 1, 0));
+  if (text == nullptr) return kResultOutOfMemory;
+  std::memcpy(text, variable + 2, length);
+  text[length] = '\0';
+  const bool plain = version > 0 && version <= kLastPlainTextVersion;
+  const ResultCode result = TextMarkupHooks.read(&settings->markup, text, static_cast<std::int32_t>(length), plain);
+  FreeCoreMemory(text);
+  return result;
+}
+
+ResultCode TransferTextObjectRecord(TransferBlock* block) {
+  TransferSide& source = block->source;
+  TransferSide& destination = block->destination;
+  if (block->operation == kTransferSizeQuery) {
+    if (destination.kind != kTransferSideStream || source.kind != kTransferSideObject || source.object == nullptr) {
+      destination.length = static_cast<std::int32_t>(sizeof(TextObjectSettings));
+      return kResultSuccess;
+    }
+    const TextObjectPart* data = TextData(source.object);
+    std::int32_t length = 0;
+    if (data->markup != nullptr && TextMarkupHooks.write != nullptr) {
+      length = TextMarkupHooks.write(data->markup, nullptr, destination.documentVersion > 0 &&
+                                                                destination.documentVersion <= kLastPlainTextVersion);
+    }
+    if (length < 0 || static_cast<std::uint32_t>(length) > kLongestStoredText) return kStoredTextTooLong;
+    destination.length = static_cast<std::int32_t>(TextObjectRecordSize(static_cast<std::uint32_t>(length)));
+    return kResultSuccess;
+  }
+  if (block->operation != kTransferCopy) return kResultSuccess;
+  if (source.kind == kTransferSideObject && destination.kind == kTransferSideStream) {
+    std::uint32_t written = 0;
+    const std::uint32_t room = destination.length >= 0 ? static_cast<std::uint32_t>(destination.length) : 0xFFFFFFFFu;
+    const ResultCode result =
+        WriteTextObjectRecord(source.object, destination.documentVersion, destination.cursor, room, &written);
+    if (result == kResultSuccess && block->advance != 0) destination.cursor += written;
+    return result;
+  }
+  if (source.kind == kTransferSideStream &&
+      (destination.kind == kTransferSideMemory || destination.kind == kTransferSideObject)) {
+    if (destination.length >= 0 && destination.length < static_cast<std::int32_t>(sizeof(TextObjectSettings))) {
+      return kStoredRecordDamaged;
+    }
+    // The reader hands plain memory or the attributes a new object's init takes.
+    std::uint8_t* target = destination.kind == kTransferSideObject ? TransferSidePointer(&destination, 0)
+                                                                    : destination.cursor;
+    TextObjectSettings settings{};
+    const ResultCode result =
+        ReadTextObjectRecord(source.cursor, StreamSourceRemaining(&source), source.documentVersion, &settings);
+    std::memcpy(target, &settings, sizeof settings);
+    return result;
+  }
+  return kResultSuccess;
+}
+
+void TextStyleFromFlags(std::uint16_t flags, std::int16_t size, TextStyle* style) {
+  const std::int16_t font = style->fields[kStyleFont];
+  std::memset(style, 0, sizeof *style);
+  style->fields[kStyleFont] = font;
+  style->fields[kStyleSize] = size;
+  if ((flags & 1) != 0) style->fields[kStyleBold] = kStyleOn;
+  if ((flags & 2) != 0) style->fields[kStyleItalic] = kStyleOn;
+  if ((flags & 4) != 0) style->fields[kStyleUnderline] = kStyleOn;
+}
+
+void TextStyleToFlags(const TextStyle* style, std::uint16_t* flags, std::int16_t* size) {
+  *flags = static_cast<std::uint16_t>((style->fields[kStyleBold] == kStyleOn ? 1 : 0) |
+                                      (style->fields[kStyleItalic] == kStyleOn ? 2 : 0) |
+                                      (style->fields[kStyleUnderline] == kStyleOn ? 4 : 0));
+  *size = style->fields[kStyleSize];
+}

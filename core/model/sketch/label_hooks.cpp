@@ -1,0 +1,3 @@
+#include "core/model/sketch/label_hooks.h"
+
+ObjectLabelHooks LabelHooks{};

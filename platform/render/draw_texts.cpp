@@ -1,0 +1,111 @@
+// Measurements and calculations: their markup drawn through the text layer inside their bounds,
+// and, selected, over a box halfway between the background and the selection colour.
+#include "core/model/graph/construction_rules.h"
+#include "core/model/objects/text_object_part.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/object_record.h"
+#include "core/services/text_drawing.h"
+#include "core/text/markup_layout.h"
+#include "core/text/markup_node.h"
+#include "platform/ports/drawing_port.h"
+#include "platform/render/draw_routines.h"
+#include "platform/render/primitives.h"
+#include "platform/render/renderer_state.h"
+
+namespace {
+
+constexpr std::int32_t kTargetFrame = 3;
+constexpr std::int32_t kResizeHandle = 5;
+
+// Null for a class whose records hold no text part.
+MarkupNode* MarkupOf(const ObjectRecord* object) {
+  if (ActiveRules->objectClass(object->objectClass).objectSize < sizeof(ObjectRecord) + sizeof(TextObjectPart)) return nullptr;
+  return ObjectClassData<TextObjectPart>(object)->markup;
+}
+
+// The markup at the bounds' left edge and top, inside the margins of its kind of text.
+void DrawTextObjectMarkup(DrawingPort* port, ObjectRecord* object) {
+  MarkupNode* markup = MarkupOf(object);
+  if (markup == nullptr) return;
+  const std::int32_t* margins =
+      object->objectClass == kTextObjectClass ? DisplayMetrics.captionMargins : DisplayMetrics.valueTextMargins;
+  TextDrawContext context{port, object->textStyle.style, 0, 0};
+  if (markup->dirty) MarkupLayout(markup, &context);
+  context.penH = static_cast<std::int16_t>(object->bounds.left + margins[0]);
+  context.baselineV = static_cast<std::int16_t>(object->bounds.top + markup->metrics.ascent + margins[1]);
+  MarkupDraw(markup, &context);
+}
+
+// A caption the user placed, selected, can be resized by the handle at its corner.
+bool CaptionHasResizeHandle(const ObjectRecord* object) {
+  return object->objectClass == kTextObjectClass && object->constructionIndex == 0 && IsSelected(object) &&
+         object->toolPreview == 0;
+}
+
+void DrawTextObjectBody(DrawingPort* port, ObjectRecord* text) {
+  const std::int32_t level = GetDimLevel();
+  if (text->drawFlags & kDrawGhost) {
+    Renderer.dimmedObject = text;
+    SetDimLevel(kGhostDimLevel);
+  } else if (text->drawFlags & kDrawFlashing) {
+    Renderer.dimmedObject = text;
+  }
+  DrawTextObjectMarkup(port, text);
+  if (text->drawFlags & kDrawToolTarget) {
+    if (HPEN pen = CreatePen(PS_SOLID, kTargetFrame, port->toolTargetColor)) {
+      HDC dc = port->targetDc;
+      const int saved = SaveDC(dc);
+      SelectObject(dc, pen);
+      SelectObject(dc, GetStockObject(NULL_BRUSH));
+      const ShortRect& b = text->bounds;
+      Rectangle(dc, b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
+      RestoreDC(dc, saved);
+      DeleteObject(pen);
+    }
+  }
+  Renderer.dimmedObject = nullptr;
+  SetDimLevel(level);
+}
+
+}  // namespace
+
+void DrawTextObject(DrawingPort* port, ObjectRecord* text) {
+  FloatExceptionGuard guard;
+  HDC dc = port->targetDc;
+  const int level = SaveDC(dc);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextObjectBody(port, text);
+  RestoreDC(dc, level);
+}
+
+void HighlightTextObject(DrawingPort* port, ObjectRecord* text) {
+  FloatExceptionGuard guard;
+  HDC dc = port->targetDc;
+  HPEN contrast = CreatePen(PS_SOLID, 0, port->contrastColor);
+  HPEN background = CreatePen(PS_SOLID, 0, SketchBackgroundColor(CurrentSketch));
+  HBRUSH halfway = CreateSolidBrush(HalfwayColor());
+  HBRUSH handle = CreateSolidBrush(port->contrastColor);
+  const int level = SaveDC(dc);
+  const ShortRect& b = text->bounds;
+  if (contrast) SelectObject(dc, contrast);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, b.left - 1, b.top - 1, b.right + 1, b.bottom + 1);
+  if (background) SelectObject(dc, background);
+  if (halfway) SelectObject(dc, halfway);
+  Rectangle(dc, b.left, b.top, b.right, b.bottom);
+  if (CaptionHasResizeHandle(text)) {
+    if (contrast) SelectObject(dc, contrast);
+    if (handle) SelectObject(dc, handle);
+    Rectangle(dc, b.right - (kResizeHandle - 1), b.bottom - (kResizeHandle - 1), b.right + 1, b.bottom + 1);
+  }
+  SetTextColor(dc, ObjectDrawColor(text));
+  SetBkMode(dc, TRANSPARENT);
+  text->drawFlags |= kDrawHighlighting;
+  DrawTextObjectBody(port, text);
+  text->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
+  RestoreDC(dc, level);
+  for (HGDIOBJ object : {HGDIOBJ(contrast), HGDIOBJ(background), HGDIOBJ(halfway), HGDIOBJ(handle)}) {
+    if (object) DeleteObject(object);
+  }
+}

@@ -1,0 +1,300 @@
+// Object labels on the program's own constructions: alphabets and counters, labels joined from
+// parents, images and polygons, typed labels that others follow, axis names and descriptions'
+// category names.
+#include "core/model/graph/object_labels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/drawing/label_drawing.h"
+#include "core/model/graph/label_placement.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketch_invariants.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/category_names.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/auto_label_counters.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/sketch_record.h"
+#include "tests/support/fixed_text_layer.h"
+#include "tests/support/labelled_sketch.h"
+
+namespace {
+
+using Objects = std::vector<ObjectRecord*>;
+
+class ObjectLabels : public LabelledSketchTest {
+ protected:
+  void TearDown() override {
+    const SketchInvariantReport report = CheckSketchInvariants();
+    EXPECT_TRUE(report.holds) << report.firstBroken;
+    LabelledSketchTest::TearDown();
+  }
+  static std::string Label(ObjectRecord* object, std::int32_t level = kLabelFromParents) {
+    return GetLabelText(object, level, nullptr);
+  }
+};
+
+TEST_F(ObjectLabels, ANewObjectHoldsANumberedPlaceholderUntilItsLabelIsNeeded) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(10, 0);
+  EXPECT_EQ(a->label.level, kLabelNumbered);
+  EXPECT_EQ(std::string(LabelText(&a->label)), "#1");
+  EXPECT_EQ(std::string(LabelText(&b->label)), "#2");
+  // The alphabet goes by the order of need, not of creation.
+  EXPECT_EQ(Label(b), "A");
+  EXPECT_EQ(Label(a), "B");
+  EXPECT_EQ(a->label.level, kLabelFromAlphabet);
+}
+
+TEST_F(ObjectLabels, AlphabetsRunThroughAndThenCountInBrackets) {
+  std::vector<std::string> points;
+  for (int i = 0; i < 28; ++i) points.push_back(Label(Point(i, 0)));
+  EXPECT_EQ(points[0], "A");
+  EXPECT_EQ(points[25], "Z");
+  EXPECT_EQ(points[26], "A[1]");
+  EXPECT_EQ(points[27], "B[1]");
+  struct Case {
+    std::int32_t category;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {kCircleClass, {"c[1]", "c[2]"}},
+      {kStraightObjectClass, {"j", "k", "l"}},
+      {kCalculationClass, {"f", "g", "h", "q", "r"}},
+      {kTextObjectClass, {"t[1]", "t[2]", "t[3]"}},
+      {kMeasurementClass, {"m[1]"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& expected : c.labels) {
+      char label[32];
+      NextAutoLabel(page, c.category, label, sizeof label);
+      EXPECT_EQ(std::string(label), expected) << c.category;
+    }
+  }
+}
+
+TEST_F(ObjectLabels, ObjectsOfParentsJoinTheirParentsLabels) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* c = Point(0, 100);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* line = Build(LineThroughTwoPointsConstruction, {b, c});
+  ObjectRecord* circle = Build(CircleByCentreAndPointConstruction, {a, c});
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(Label(ab), "AB");
+  EXPECT_EQ(ab->label.level, kLabelFromParents);
+  EXPECT_EQ(Label(line), "BC");
+  EXPECT_EQ(Label(circle), "AC");
+  // A midpoint is no join: it takes the next point letter.
+  EXPECT_EQ(Label(Build(MidpointConstruction, {ab})), "D");
+}
+
+TEST_F(ObjectLabels, AFirstLineLabelledOnItsOwnIsJ) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* line = Build(LineThroughTwoPointsConstruction, {a, b});
+  EXPECT_EQ(Label(line, kLabelFromAlphabet), "j");
+}
+
+TEST_F(ObjectLabels, ImagesTakeAPrimeBeforeTheSubscriptAndRelabelASegmentFromItsAlphabet) {
+  std::vector<ObjectRecord*> points;
+  for (int i = 0; i < 27; ++i) points.push_back(Point(i, 5));
+  for (ObjectRecord* point : points) Label(point);
+  ObjectRecord* m1 = Point(50, 0);
+  ObjectRecord* m2 = Point(50, 100);
+  ObjectRecord* mirror = Build(LineThroughTwoPointsConstruction, {m1, m2});
+  ObjectRecord* imageOfA = Build(ReflectInMirrorConstruction, {points[0], mirror});
+  ObjectRecord* imageOfA1 = Build(ReflectInMirrorConstruction, {points[26], mirror});
+  ASSERT_NE(imageOfA, nullptr);
+  EXPECT_EQ(Label(imageOfA), "A'");
+  EXPECT_EQ(imageOfA->label.level, kLabelFromParents);
+  EXPECT_EQ(Label(imageOfA1), "A'[1]");
+  EXPECT_EQ(imageOfA1->label.subscriptStart, 2);
+
+  ObjectRecord* segment = Build(SegmentThroughTwoPointsConstruction, {points[1], points[2]});
+  EXPECT_EQ(Label(segment), "BC");
+  ObjectRecord* imageOfSegment = Build(ReflectInMirrorConstruction, {segment, mirror});
+  EXPECT_EQ(Label(imageOfSegment), "j'");  // the mirror's label was never needed
+  EXPECT_EQ(Label(segment), "j");
+  EXPECT_EQ(segment->label.level, kLabelFromAlphabet);
+}
+
+TEST_F(ObjectLabels, PolygonsNameTheirVerticesOnceOrTakeAnAlphabetLabelFromSevenVertices) {
+  Objects vertices;
+  for (int i = 0; i < 7; ++i) vertices.push_back(Point(10 * i, (i % 2) * 10));
+  ObjectRecord* triangle = Build(PolygonInteriorConstruction, {vertices[0], vertices[1], vertices[2], vertices[0]});
+  ASSERT_NE(triangle, nullptr);
+  EXPECT_EQ(Label(triangle), "ABC");
+  Objects seven = vertices;
+  seven.push_back(vertices[0]);
+  ObjectRecord* heptagon = Build(PolygonInteriorConstruction, seven);
+  EXPECT_EQ(Label(heptagon), "P[1]");
+  EXPECT_EQ(heptagon->label.level, kLabelFromAlphabet);
+}
+
+TEST_F(ObjectLabels, ATypedLabelIsFollowedByTheLabelsBuiltFromIt) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  EXPECT_EQ(Label(ab), "AB");
+  ASSERT_EQ(SetLabelText(a, "Q", true), kResultSuccess);
+  EXPECT_EQ(a->label.level, kLabelTyped);
+  EXPECT_EQ(std::string(LabelText(&ab->label)), "QB");
+  EXPECT_EQ(ab->label.level, kLabelFromParents);
+  // A long typed label lives on the heap and is followed the same way.
+  ASSERT_EQ(SetLabelText(b, "a rather long point name", true), kResultSuccess);
+  EXPECT_EQ(std::string(LabelText(&ab->label)), "Qa rather long point name");
+}
+
+TEST_F(ObjectLabels, AxesAreNamedXAndYUnlessTyped) {
+  ObjectRecord* origin = Point(0, 0);
+  ObjectRecord* unit = Point(40, 0);
+  std::int32_t horizontal = 1;
+  ObjectRecord* xAxis = Build(AxisThroughOriginConstruction, {origin, unit}, &horizontal);
+  std::int32_t vertical = 0;
+  ObjectRecord* unitUp = Point(0, -40);
+  ObjectRecord* yAxis = Build(AxisThroughOriginConstruction, {origin, unitUp}, &vertical);
+  ASSERT_NE(xAxis, nullptr);
+  ASSERT_NE(yAxis, nullptr);
+  EXPECT_EQ(Label(xAxis), "x");
+  EXPECT_EQ(Label(yAxis), "y");
+  EXPECT_EQ(xAxis->label.level, kLabelTyped);
+}
+
+TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnchor) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ASSERT_EQ(SetLabelShown(ab, true, true), kResultSuccess);
+  EXPECT_TRUE(IsLabelShown(ab));
+  EXPECT_DOUBLE_EQ(ab->label.anchor, 0.25);
+  ShortRect box;
+  ASSERT_TRUE(GetLabelRect(ab, &box));
+  EXPECT_EQ(box.left, 25 + kDefaultLabelOffsetH);
+  EXPECT_EQ(box.top, kDefaultLabelOffsetV);
+  const std::int16_t width = static_cast<std::int16_t>(box.right - box.left);
+  const std::int16_t height = static_cast<std::int16_t>(box.bottom - box.top);
+  EXPECT_GT(width, 0);
+  // Dragged far away, the box stays within 8 pixels across and 5 down of its anchor.
+  SetLabelOffsetFromPoint(ab, ShortPoint{60, 300});
+  EXPECT_DOUBLE_EQ(ab->label.anchor, 0.6);
+  EXPECT_EQ(ab->label.offsetV, 5);
+  SetLabelOffsetFromPoint(ab, ShortPoint{-400, -400});
+  EXPECT_EQ(ab->label.offsetH, -width - 8);
+  EXPECT_EQ(ab->label.offsetV, -height - 5);
+  // Moving the segment carries the label along.
+  SetPointPosition(b, RealPoint{100, 100}, 1, nullptr);
+  UpdateObject(ab, nullptr, true);
+  ASSERT_TRUE(GetLabelRect(ab, &box));
+  EXPECT_EQ(box.left, 0 - width - 8);
+  EXPECT_EQ(box.top, 0 - height - 5);
+}
+
+TEST_F(ObjectLabels, ASubscriptedLabelDrawsItsNumberSmallerAThirdOfTheBoxLower) {
+  ObjectRecord* p = Point(40, 40);
+  SetLabelText(p, "P[12]", false);
+  p->textStyle.style = PlainStyle(20);
+  ASSERT_EQ(SetLabelShown(p, true, true), kResultSuccess);
+  MeasureLabel(p);
+  // Size 20: ascent 15, descent 5; the box a third taller than the text.
+  EXPECT_EQ(p->textStyle.labelBoxHeight, 20 + 20 / 3);
+  EXPECT_EQ(p->label.baseWidth, 10);
+  ResetFixedTextLayer();
+  DrawLabel(nullptr, p);
+  const std::vector<FixedTextRun>& drawn = FixedTextLog().drawn;
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].text, "P");
+  EXPECT_EQ(drawn[0].size, 20);
+  EXPECT_EQ(drawn[1].text, "12");
+  EXPECT_EQ(drawn[1].size, 16);
+  EXPECT_EQ(drawn[1].h, drawn[0].h + 10);
+  EXPECT_EQ(drawn[1].top, drawn[0].top + p->textStyle.labelBoxHeight / 3);
+}
+
+TEST_F(ObjectLabels, ACircleLabelHangsSevenEighthsAround) {
+  ObjectRecord* centre = Point(0, 0);
+  ObjectRecord* rim = Point(50, 0);
+  ObjectRecord* circle = Build(CircleByCentreAndPointConstruction, {centre, rim});
+  ASSERT_EQ(SetLabelShown(circle, true, true), kResultSuccess);
+  EXPECT_EQ(std::string(LabelText(&circle->label)), "c[1]");
+  EXPECT_NEAR(circle->label.anchor, 0.875 * 2 * 3.1415926535898, 1e-9);
+}
+
+TEST_F(ObjectLabels, ShowingAPlainPolygonShowsItsVertexLabels) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* c = Point(0, 100);
+  ObjectRecord* triangle = Build(PolygonInteriorConstruction, {a, b, c, a});
+  EXPECT_FALSE(IsLabelShown(triangle));
+  ASSERT_EQ(SetLabelShown(triangle, true, true), kResultSuccess);
+  EXPECT_EQ(a->label.shown, 1);
+  EXPECT_EQ(c->label.shown, 1);
+  EXPECT_TRUE(IsLabelShown(triangle));
+}
+
+TEST_F(ObjectLabels, ShowingParentLabelsPassesThroughJoinedLabels) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(100, 0);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* m = Build(MidpointConstruction, {ab});
+  ShowParentLabels(m);
+  EXPECT_EQ(ab->label.shown, 0);
+  EXPECT_EQ(a->label.shown, 1);
+  EXPECT_EQ(b->label.shown, 1);
+  page->preferences.autoLabelPoints = 0;
+  AutoShowNewPointLabel(m);
+  EXPECT_EQ(m->label.shown, 0);
+  page->preferences.autoLabelPoints = 1;
+  AutoShowNewPointLabel(m);
+  EXPECT_EQ(m->label.shown, 1);
+}
+
+TEST_F(ObjectLabels, CategoryAndLabelTextMeasuresAndCuts) {
+  ObjectRecord* a = Point(0, 0);
+  char buffer[64];
+  EXPECT_EQ(CategoryAndLabelText(a, kNameField, kLabelFromParents, buffer, sizeof buffer, true), 8);
+  EXPECT_STREQ(buffer, "Point A");
+  EXPECT_EQ(CategoryAndLabelText(a, kNameWithArticleField, kLabelFromParents, buffer, 5, true), 10);
+  EXPECT_STREQ(buffer, "a po");
+  EXPECT_EQ(CategoryAndLabelText(a, kNameField, kLabelFromParents, nullptr, 0, false), 7);
+}
+
+TEST(CategoryNames, FieldsWithAndWithoutArticlesAndMissingFields) {
+  InitCategoryNameFields();
+  struct Case {
+    std::int32_t category;
+    std::int32_t form;
+    std::int32_t field;
+    const char* name;
+  };
+  const Case cases[] = {
+      {kPointCategory, kCategorySingular, kNameField, "Point"},
+      {kPointCategory, kCategorySingular, kNameWithArticleField, "a point"},
+      {kPointCategory, kCategoryPlural, kNameWithArticleField, "Points"},  // no field 1: field 0
+      {kActionButtonCategory, kCategorySingular, kNameWithArticleField, "an action button"},
+      {kSegmentCategory, kCategorySingular, 4, "Segment"},
+      {kPointCategory, kCategorySingular, 9, "Point"},  // beyond the table, split on the spot
+      {0, kCategorySingular, kNameField, ""},
+      {75, kCategorySingular, kNameField, ""},
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    CategoryNameField(c.category, c.form, c.field, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, c.name) << c.category << " " << c.form << " " << c.field;
+  }
+  char small[4];
+  EXPECT_EQ(CategoryNameField(kPointCategory, kCategorySingular, kNameField, small, sizeof small), 3);
+  EXPECT_STREQ(small, "Poi");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// A sketch of every class that computes, built through the construction graph and drawn by the
+// core's screen pass into an offscreen image: each object's ink stays within its own bounds, the
+// whole drawing within the objects' areas, and the same sketch gives the same pixels every time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "tests/platform/installed_fonts.h"
+#include "tests/support/platform/drawn_sketch.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+struct Figure {
+  std::vector<ObjectRecord*> objects;
+};
+
+// Points, a segment, a ray and a line, a circle with its interior, a quadrilateral's interior,
+// two axes with their grid, arcs with a sector and an arc segment, and an arc through three points in a line.
+Figure BuildFigure(DrawnSketch& s) {
+  Figure f;
+  ObjectRecord* a = s.Free(40, 40);
+  ObjectRecord* b = s.Free(120, 60);
+  ObjectRecord* c = s.Free(90, 150);
+  ObjectRecord* d = s.Free(30, 120);
+  ObjectRecord* centre = s.Free(230, 80);
+  ObjectRecord* rim = s.Free(270, 80);
+  std::int32_t horizontal[4] = {1, 0, 0, 0};
+  std::int32_t vertical[4] = {0, 0, 0, 0};
+  ObjectRecord* origin = s.Free(200, 190);
+  f.objects = {a, b, c, d, centre, rim, origin,
+               s.Make(SegmentThroughTwoPointsConstruction, {a, b}),
+               s.Make(RayThroughTwoPointsConstruction, {b, c}),
+               s.Make(LineThroughTwoPointsConstruction, {c, d}),
+               s.Make(CircleByCentreAndPointConstruction, {centre, rim}),
+               s.Make(PolygonInteriorConstruction, {a, b, c, d})};
+  f.objects.push_back(s.Make(CircleInteriorConstruction, {f.objects[10]}));
+  f.objects.push_back(s.Make(AxisThroughOriginConstruction, {origin, s.Free(240, 190)}, horizontal));
+  f.objects.push_back(s.Make(AxisThroughOriginConstruction, {origin, s.Free(200, 150)}, vertical));
+  ObjectRecord* arc = s.Make(ArcThroughThreePointsConstruction, {s.Free(130, 200), s.Free(160, 175), s.Free(190, 200)});
+  f.objects.push_back(arc);
+  f.objects.push_back(s.Make(ArcSectorConstruction, {arc}));
+  ObjectRecord* other = s.Make(ArcThroughThreePointsConstruction, {s.Free(250, 150), s.Free(280, 130), s.Free(300, 160)});
+  f.objects.push_back(other);
+  f.objects.push_back(s.Make(ArcSegmentConstruction, {other}));
+  // The axes' coordinate system, drawn as a rectangular grid of lines over the whole view.
+  std::int32_t rectangular[4] = {2, 0, 0, 0};
+  f.objects.push_back(s.Make(CoordinateSystemOfAxesConstruction, {f.objects[13], f.objects[14]}, rectangular));
+  // Three points in a line: an arc that has become a segment.
+  f.objects.push_back(s.Make(ArcThroughThreePointsConstruction, {s.Free(20, 200), s.Free(60, 210), s.Free(100, 220)}));
+  // Solid lines: the gaps of a dotted pen take the background colour, over whatever lies below.
+  for (ObjectRecord* object : f.objects) {
+    object->colour = 0x804020;
+    object->style = 1;
+  }
+  return f;
+}
+
+struct Ink {
+  int left = kWidth, top = kHeight, right = -1, bottom = -1;
+  bool empty() const { return right < 0; }
+};
+
+Ink InkOf(const PixelCanvas& canvas) {
+  Ink ink;
+  for (int y = 0; y < canvas.height; ++y) {
+    for (int x = 0; x < canvas.width; ++x) {
+      if (canvas.At(x, y) == kWhite) continue;
+      ink.left = std::min(ink.left, x);
+      ink.top = std::min(ink.top, y);
+      ink.right = std::max(ink.right, x);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+
+class SketchDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override { UseInstalledFonts(); }
+};
+
+TEST_F(SketchDrawing, EachObjectDrawsWithinItsBounds) {
+  DrawnSketch s(kWidth, kHeight);
+  const Figure figure = BuildFigure(s);
+  for (ObjectRecord* object : figure.objects) {
+    ASSERT_NE(object, nullptr);
+    ASSERT_TRUE(object->defined);
+    s.canvas.Fill(kWhite);
+    s.Draw(object);
+    const Ink ink = InkOf(s.canvas);
+    const ShortRect bounds = object->bounds;
+    ASSERT_FALSE(ink.empty()) << "class " << int{object->objectClass};
+    EXPECT_GE(ink.left, bounds.left - 1) << "class " << int{object->objectClass};
+    EXPECT_GE(ink.top, bounds.top - 1) << "class " << int{object->objectClass};
+    EXPECT_LE(ink.right, bounds.right + 1) << "class " << int{object->objectClass};
+    EXPECT_LE(ink.bottom, bounds.bottom + 1) << "class " << int{object->objectClass};
+  }
+}
+
+TEST_F(SketchDrawing, TheScreenPassDrawsEveryObjectAndTheSamePixelsEachTime) {
+  std::vector<COLORREF> first;
+  for (int run = 0; run < 2; ++run) {
+    DrawnSketch s(kWidth, kHeight);
+    const Figure figure = BuildFigure(s);
+    s.Select(figure.objects[7]);  // the segment, highlighted under the straight objects
+    s.DrawArea(ShortRect{0, 0, kWidth, kHeight});
+    const std::vector<COLORREF> pixels = s.canvas.Pixels();
+    if (run == 0) {
+      first = pixels;
+      // Every object's own pixels are in the full drawing, except where a later layer covers them.
+      for (ObjectRecord* object : figure.objects) {
+        PixelCanvas alone(kWidth, kHeight);
+        std::swap(s.port.targetDc, const_cast<HDC&>(alone.dc));
+        s.Draw(object);
+        std::swap(s.port.targetDc, const_cast<HDC&>(alone.dc));
+        const std::vector<COLORREF> own = alone.Pixels();
+        int shared = 0, drawn = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+          if (own[i] == kWhite) continue;
+          ++drawn;
+          shared += pixels[i] != kWhite;
+        }
+        EXPECT_EQ(shared, drawn) << "class " << int{object->objectClass};
+      }
+    } else {
+      EXPECT_EQ(pixels, first);
+    }
+  }
+}
+
+}  // namespace

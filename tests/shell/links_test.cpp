@@ -1,0 +1,110 @@
+#include "platform/services/links.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+struct Opened {
+  std::string kind;
+  std::string target;
+};
+std::vector<Opened>* Record = nullptr;
+
+bool RecordUrl(const char* url) {
+  Record->push_back({"url", url});
+  return true;
+}
+bool RecordDocument(const char* path) {
+  Record->push_back({"document", path});
+  return true;
+}
+bool RecordOwn(const char* address) {
+  Record->push_back({"own", address});
+  return true;
+}
+constexpr LinkOpeners kRecording{RecordUrl, RecordDocument, RecordOwn};
+
+TEST(Links, DotSegmentsCollapseAndMayNotClimbAboveTheStart) {
+  const struct {
+    const char* path;
+    const char* collapsed;
+    ResultCode result;
+  } cases[] = {
+      {"file:///a/b/../c.fgt", "file:///a/c.fgt", 0},
+      {"file:///a/./b.fgt", "file:///a/b.fgt", 0},
+      {"file:///a/b/c/../../d", "file:///a/d", 0},
+      {"file:///a/..", "file://", 0},
+      {"/..", "/..", 0},  // a leading "/" is no separator
+      {"a/../../b", "/b", kLinkNotOpened},
+      {"file:///a/..b/c", "file:///a/..b/c", 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.path);
+    std::string path = test.path;
+    EXPECT_EQ(CollapseDotSegments(path.data()), test.result);
+    EXPECT_STREQ(path.c_str(), test.collapsed);
+  }
+}
+
+TEST(Links, OnlyTheProgramsKindsOfLinkOpenAndNothingRunsAProgram) {
+  TestQtApplication();
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "help" / "topics");
+  std::ofstream(folder.PathOf("help/topics/page.html")) << "<p>help</p>";
+  std::ofstream(folder.PathOf("secret.txt")) << "x";
+  std::ofstream(folder.PathOf("sketch.fgt")) << "x";
+  std::ofstream(folder.PathOf("script.sh")) << "#!/bin/sh\n";
+  SetHelpFolder(folder.PathOf("help").c_str());
+  std::vector<Opened> opened;
+  Record = &opened;
+  const LinkOpeners* previous = SetLinkOpeners(&kRecording);
+  const std::string root = "file://" + folder.Path().string();
+  const struct {
+    std::string address;
+    bool accepted;
+    const char* kind;
+  } cases[] = {
+      {"https://example.org/page?x=1", true, "url"},
+      {"http://example.org/", true, "url"},
+      {"http://", false, nullptr},
+      {"sketchdoc://page/2", true, "own"},
+      {"SketchApp://command", true, "own"},
+      {root + "/sketch.fgt", true, "document"},
+      {root + "/sub/../sketch.fgt", true, "document"},
+      {root, true, "url"},  // a folder
+      {root + "/secret.txt", false, nullptr},
+      {root + "/script.sh", false, nullptr},
+      {"file:///../../etc/passwd", false, nullptr},
+      {"help://topics/page.html", true, "url"},
+      {"help://../secret.txt", false, nullptr},
+      {"help://topics/../../sketch.fgt", false, nullptr},
+      {"help://absent.html", false, nullptr},
+      {"ms-its:help.chm::/page.htm", false, nullptr},
+      {"javascript:alert(1)", false, nullptr},
+      {"/bin/sh -c 'rm -rf ~'", false, nullptr},
+      {"$(reboot)", false, nullptr},
+      {"", false, nullptr},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.address);
+    opened.clear();
+    EXPECT_EQ(OpenLinkOrHelpTopic(test.address.c_str()), test.accepted);
+    if (test.accepted) {
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_EQ(opened[0].kind, test.kind);
+    } else {
+      EXPECT_TRUE(opened.empty());
+    }
+  }
+  SetLinkOpeners(previous);
+  SetHelpFolder(nullptr);
+  Record = nullptr;
+}
+
+}  // namespace
