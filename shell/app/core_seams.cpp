@@ -99,7 +99,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, kButtons},
-      {"drawing: object labels", ActivityHooks.drawLabel != nullptr, "the object labels"},
+      {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
