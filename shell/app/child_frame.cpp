@@ -8,6 +8,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/current_sketch.h"
 #include "shell/document/scribble_doc.h"
+#include "shell/bars/fgt_splitter.h"
 #include "shell/view/fgt_view.h"
 
 namespace {
@@ -19,7 +20,8 @@ constexpr int kDefaultHeight = 480;
 void CChildFrame::SetMaximizeChildren(bool maximize) { MaximizeChildren = maximize; }
 
 CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view_(new CFGTView(document, this)) {
-  setWidget(view_);
+  auto* splitter = new CFgtSplitter(document, view_, this);
+  setWidget(splitter);
   int width = kDefaultWidth;
   int height = kDefaultHeight;
   if (document != nullptr && document->Record() != nullptr) {

@@ -17,6 +17,7 @@
 #include "shell/app/core_seams.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
+#include "shell/bars/toolbox_bar.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ bool CMainFrame::Create() {
     return false;
   }
   BuildMenus();
+  toolbox_ = new ToolboxBar(this);
+  addToolBar(Qt::LeftToolBarArea, toolbox_);
   statusBar()->showMessage(QString());
   timerId_ = startTimer(kFrameTimerInterval);
   return true;
@@ -84,6 +87,9 @@ void CMainFrame::Destroy() {
   if (timerId_ != 0) killTimer(timerId_);
   timerId_ = 0;
   std::vector<std::string>& journal = StageJournal();
+  // The toolbox gives its layout back to the core while the core is still there.
+  delete toolbox_;
+  toolbox_ = nullptr;
   if (seamsInstalled_) {
     RemoveCoreSeams();
     seamsInstalled_ = false;

@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenu;
+class ToolboxBar;
 
 // The start-up stages, in order; a test may make one fail.
 enum class StartupStage : int { kNone = 0, kFontTable = 1, kCore = 2, kPlatform = 3, kSymbolFont = 4, kWindow = 5 };
@@ -30,6 +31,7 @@ class CMainFrame : public MdiMainFrame {
   QAction* ActionOf(int id) const;
   void SetStatusReady() { statusReady_ = true; }
   void RebuildRecentFileMenu();
+  ToolboxBar* Toolbox() const { return toolbox_; }
 
   // Tests: the stage that fails (kNone: none) and the record of what each stage did.
   static void FailAtStage(StartupStage stage);
@@ -49,5 +51,6 @@ class CMainFrame : public MdiMainFrame {
   bool destroyed_ = false;
   std::map<int, QAction*> actions_;
   QMenu* recentMenu_ = nullptr;
+  ToolboxBar* toolbox_ = nullptr;
   int timerId_ = 0;
 };

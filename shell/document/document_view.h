@@ -17,4 +17,8 @@ class DocumentView {
   // The visible area of the page in sketch coordinates.
   virtual ShortRect VisibleSketchArea() const = 0;
   virtual DrawingPort* Port() const = 0;
+  // The document's pages or its active page changed: the view shows the new page.
+  virtual void PagesChanged() { InvalidateWhole(); }
+  // The page's extent changed: the scroll ranges follow it.
+  virtual void UpdateScrollRanges() {}
 };

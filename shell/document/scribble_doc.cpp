@@ -139,6 +139,8 @@ void CScribbleDoc::InvalidateViews() {
 
 void CScribbleDoc::FlushSketchUpdateRect(bool force) {
   for (DocumentView* view : views_) view->FlushUpdateRect(force);
+  // Every view has taken its part of the update rectangle.
+  if (SketchRecord* sketch = GetSketch()) sketch->updateRect = kEmptyShortRect;
 }
 
 void CScribbleDoc::ClearTraces() {

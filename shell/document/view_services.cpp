@@ -34,9 +34,13 @@ ScrollRangeTask ScrollRanges{};
 
 int ScrollRangeStep(IdleTask* task, int) {
   auto* pending = reinterpret_cast<ScrollRangeTask*>(task);
-  // Until the full view scrolls, the scroll range has nothing to follow; the task only waits out
-  // its deadline so that a burst of changes costs one update.
-  return static_cast<std::int32_t>(CurrentTickCount() - pending->deadline) < 0 ? 1 : 0;
+  // The task waits out its deadline so that a burst of changes costs one update; the documents
+  // are looked up then, so one closed meanwhile is not touched.
+  if (static_cast<std::int32_t>(CurrentTickCount() - pending->deadline) < 0) return 1;
+  for (CScribbleDoc* document : OpenScribbleDocs()) {
+    for (DocumentView* view : document->Views()) view->UpdateScrollRanges();
+  }
+  return 0;
 }
 
 }  // namespace
@@ -87,10 +91,7 @@ bool IsPathNotOpen(const char* name) {
 void OnDocumentPageChanged(ShellDocument* shell, std::int32_t, std::int32_t) {
   if (CScribbleDoc* document = CScribbleDoc::FromShell(shell)) {
     for (DocumentView* view : document->Views()) {
-      if (view->Port() != nullptr && document->GetSketch() != nullptr) {
-        // The views show the new page from now on.
-        view->InvalidateWhole();
-      }
+      if (document->GetSketch() != nullptr) view->PagesChanged();
     }
     document->UpdateFrameTitles();
   }

@@ -1,34 +1,68 @@
 #include "shell/view/fgt_view.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "core/foundation/short_geometry.h"
 #include "core/model/drawing/drawing_passes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/deadlines.h"
+#include "core/services/views.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/mouse_interaction.h"
 #include "platform/ports/drawing_ports.h"
+#include "platform/services/idle_step.h"
 #include "shell/document/scribble_doc.h"
+#include "shell/view/view_cursors.h"
 
 namespace {
 
-ShortRect ToShortRect(const QRect& rect) {
-  auto clamp = [](int v) { return static_cast<std::int16_t>(std::clamp(v, -30000, 30000)); };
-  return ShortRect{clamp(rect.left()), clamp(rect.top()), clamp(rect.right() + 1), clamp(rect.bottom() + 1)};
+CFGTView::ToolboxVisibleQuery ToolboxVisible = nullptr;
+CFGTView::SpecialKeyEntry SpecialKey = nullptr;
+
+// Selection marks reach this far beyond an object's bounds.
+constexpr std::int16_t kMarkMargin = 7;
+
+std::int16_t GrowEdge(std::int16_t edge, std::int32_t by) {
+  if (edge <= -kSketchCoordinateLimit || edge >= kSketchCoordinateLimit) return edge;
+  return static_cast<std::int16_t>(std::clamp(edge + by, -kSketchCoordinateLimit, kSketchCoordinateLimit));
+}
+
+// Grows a rectangle on every side; an edge already at the end of the range stays.
+ShortRect Grown(const ShortRect& rect, std::int32_t by) {
+  return ShortRect{GrowEdge(rect.left, -by), GrowEdge(rect.top, -by), GrowEdge(rect.right, by),
+                   GrowEdge(rect.bottom, by)};
+}
+
+std::uint32_t ModifiersOf(Qt::KeyboardModifiers keys, bool rightButton) {
+  return MouseModifiers((keys & Qt::ShiftModifier) != 0, (keys & Qt::AltModifier) != 0, rightButton);
 }
 
 }  // namespace
 
+CurrentSketchScope::CurrentSketchScope(SketchRecord* sketch) { SetCurrentSketch(sketch, &previous_); }
+CurrentSketchScope::~CurrentSketchScope() { SetCurrentSketch(previous_, nullptr); }
+
+void CFGTView::SetToolboxVisibleQuery(ToolboxVisibleQuery query) { ToolboxVisible = query; }
+void CFGTView::SetSpecialKeyEntry(SpecialKeyEntry entry) { SpecialKey = entry; }
+
 CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), document_(document) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  InstallCtrlTabGuard();
   surface_ = CreateWindowSurface(std::max(1, width()), std::max(1, height()));
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
   if (document_ != nullptr) {
     document_->AddView(this);
-    if (port_ != nullptr && document_->GetSketch() != nullptr) RegisterSketchPort(document_->GetSketch(), port_);
+    if (port_ != nullptr && GetSketch() != nullptr) RegisterSketchPort(GetSketch(), port_);
   }
 }
 
@@ -38,17 +72,28 @@ CFGTView::~CFGTView() {
   if (surface_ != nullptr) DestroyWindowSurface(surface_);
 }
 
+SketchRecord* CFGTView::GetSketch() const { return document_ != nullptr ? document_->GetSketch() : nullptr; }
+
 void CFGTView::DetachDocument() {
   if (port_ != nullptr) UnregisterSketchPort(port_);
   document_ = nullptr;
 }
 
-ShortRect CFGTView::VisibleSketchArea() const { return ToShortRect(rect()); }
+ViewMapping CFGTView::Mapping() const {
+  return ViewMapping{horizontalScale_, verticalScale_, horizontal_.position, vertical_.position};
+}
+
+ShortPoint CFGTView::ClientPointToSketch(const QPoint& point) const {
+  return ::ClientPointToSketch(Mapping(), point.x(), point.y());
+}
+
+ShortRect CFGTView::VisibleSketchArea() const { return ClientRectToSketch(Mapping(), 0, 0, width(), height()); }
 
 void CFGTView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (surface_ != nullptr) ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
-  if (document_ != nullptr && document_->GetSketch() != nullptr) document_->GetSketch()->visibleArea = VisibleSketchArea();
+  UpdateScrollBars();
+  if (SketchRecord* sketch = GetSketch()) sketch->visibleArea = VisibleSketchArea();
   update();
 }
 
@@ -57,41 +102,61 @@ void CFGTView::focusInEvent(QFocusEvent* event) {
   if (document_ != nullptr) document_->SetActiveView(this);
 }
 
+void CFGTView::MakeActiveView() {
+  if (document_ == nullptr || document_->GetActiveView() == this) return;
+  document_->SetActiveView(this);
+  if (SketchRecord* sketch = GetSketch()) sketch->visibleArea = VisibleSketchArea();
+}
+
 void CFGTView::FlushUpdateRect(bool force) {
-  SketchRecord* sketch = document_ != nullptr ? document_->GetSketch() : nullptr;
-  if (sketch == nullptr || ShortRectIsEmpty(&sketch->updateRect)) return;
-  const ShortRect area = sketch->updateRect;
-  sketch->updateRect = kEmptyShortRect;
-  const QRect damaged(area.left, area.top, area.right - area.left, area.bottom - area.top);
-  if (force) {
-    repaint(damaged);
-  } else {
-    update(damaged);
+  SketchRecord* sketch = GetSketch();
+  if (updateGuard_ || sketch == nullptr || ShortRectIsEmpty(&sketch->updateRect)) return;
+  updateGuard_ = true;
+  ShortRect area = Grown(sketch->updateRect, kMarkMargin);
+  const ShortRect visible = VisibleSketchArea();
+  if (ShortRectIntersect(&visible, &area)) {
+    const ClientRect client = SketchRectToClient(Mapping(), area);
+    const QRect damaged(client.left, client.top, client.right - client.left, client.bottom - client.top);
+    if (force) {
+      repaint(damaged);
+    } else {
+      update(damaged);
+    }
   }
+  updateGuard_ = false;
 }
 
 void CFGTView::ClearTraces() {
   if (port_ != nullptr) ClearTraceLayer(port_);
 }
 
+void CFGTView::ApplyScrollOrigin() {
+  if (port_ == nullptr) return;
+  port_->scrollOrigin = ShortPoint{RoundHalfUpClamped(horizontal_.position), RoundHalfUpClamped(vertical_.position)};
+  for (HDC dc : {port_->windowDc, port_->backBufferDc, port_->traceDc}) {
+    if (dc != nullptr) SetViewportOrgEx(dc, -horizontal_.position, -vertical_.position, nullptr);
+  }
+}
+
 void CFGTView::RedrawArea(const QRect& area) {
-  SketchRecord* sketch = document_ != nullptr ? document_->GetSketch() : nullptr;
-  if (port_ == nullptr || sketch == nullptr) return;
-  SketchRecord* previous = nullptr;
-  SetCurrentSketch(sketch, &previous);
+  SketchRecord* sketch = GetSketch();
+  if (port_ == nullptr || sketch == nullptr || area.isEmpty()) return;
+  CurrentSketchScope scope(sketch);
   sketch->visibleArea = VisibleSketchArea();
   // The straight renderers clip lines to what the view shows.
   port_->lineClip = RECT{0, 0, width(), height()};
   PreparePortBuffers(port_);
-  const ShortRect shortArea = ToShortRect(area);
-  BeginPortUpdate(port_, &shortArea, nullptr);
-  DrawSketchArea(port_, &shortArea);
-  EndPortUpdate(port_, &shortArea);
+  ApplyScrollOrigin();
+  const ShortRect sketchArea =
+      ClientRectToSketch(Mapping(), area.left(), area.top(), area.right() + 1, area.bottom() + 1);
+  BeginPortUpdate(port_, &sketchArea, nullptr);
+  DrawSketchArea(port_, &sketchArea);
+  EndPortUpdate(port_, &sketchArea);
   if (port_->backBufferDc) {
-    BitBlt(port_->windowDc, area.left(), area.top(), area.width(), area.height(), port_->backBufferDc, area.left(),
-           area.top(), SRCCOPY);
+    // Both contexts carry the scroll origin, so the copy is addressed in sketch pixels.
+    BitBlt(port_->windowDc, sketchArea.left, sketchArea.top, sketchArea.right - sketchArea.left,
+           sketchArea.bottom - sketchArea.top, port_->backBufferDc, sketchArea.left, sketchArea.top, SRCCOPY);
   }
-  SetCurrentSketch(previous, nullptr);
 }
 
 QImage CFGTView::SurfaceView() const {
@@ -110,6 +175,7 @@ QImage CFGTView::SurfaceImage() const { return SurfaceView().copy(); }
 
 void CFGTView::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect().intersected(rect());
+  if (area.isEmpty()) return;
   RedrawArea(area);
   QPainter painter(this);
   const QImage image = SurfaceView();
@@ -119,4 +185,151 @@ void CFGTView::paintEvent(QPaintEvent* event) {
   }
   painter.drawImage(area.topLeft(), image, area);
   ++paintCount_;
+}
+
+// Scrolling.
+
+void CFGTView::UpdateScrollBars() {
+  SketchRecord* sketch = GetSketch();
+  ShortRect extent = sketch != nullptr ? sketch->contentExtent : kEmptyShortRect;
+  if (ShortRectIsEmpty(&extent)) extent = ShortRect{0, 0, 0, 0};
+  const ClientRect pixels = SketchRectToClient(ViewMapping{horizontalScale_, verticalScale_, 0, 0}, extent);
+  SetScrollBarRange(&horizontal_, std::min(0, pixels.left), pixels.right, width());
+  SetScrollBarRange(&vertical_, std::min(0, pixels.top), pixels.bottom, height());
+  ApplyScrollOrigin();
+  if (sketch != nullptr && document_ != nullptr && document_->GetActiveView() == this) {
+    sketch->visibleArea = VisibleSketchArea();
+  }
+  if (scrollBarsChanged_) scrollBarsChanged_();
+}
+
+void CFGTView::PagesChanged() {
+  UpdateScrollBars();
+  if (pagesChanged_) pagesChanged_();
+  update();
+}
+
+void CFGTView::SetScrollPosition(bool horizontalBar, std::int32_t position) {
+  ScrollBarState* bar = horizontalBar ? &horizontal_ : &vertical_;
+  if (SetScrollBarPosition(bar, std::clamp(position, -kSketchCoordinateLimit, kSketchCoordinateLimit)) == 0) return;
+  UpdateScrollBars();
+  // The back buffer holds the old position's pixels: the whole view is drawn again.
+  if (SketchRecord* sketch = GetSketch()) {
+    CurrentSketchScope scope(sketch);
+    if (port_ != nullptr) ClearTraceLayer(port_);
+  }
+  update();
+}
+
+void CFGTView::ScrollAction(bool horizontalBar, ::ScrollAction action, std::int32_t thumb) {
+  const ScrollBarState& bar = horizontalBar ? horizontal_ : vertical_;
+  SetScrollPosition(horizontalBar, ScrollActionTarget(bar, action, thumb));
+}
+
+void CFGTView::ScrollToSketchPoint(ShortPoint point) {
+  SetScrollPosition(true, RoundHalfUpClamped(point.h * horizontalScale_));
+  SetScrollPosition(false, RoundHalfUpClamped(point.v * verticalScale_));
+}
+
+// The mouse. Every entry into the core runs with this view's sketch current.
+
+void CFGTView::TrackMouseDown(ShortPoint point, std::uint32_t modifiers) {
+  SketchRecord* sketch = GetSketch();
+  if (sketch == nullptr) return;
+  {
+    CurrentSketchScope scope(sketch);
+    SketchMouseMove(modifiers, point);
+    SketchMouseDown(modifiers, point);
+  }
+  RunIdleStep(0);
+  lastPressTick_ = CurrentTickCount();
+  lastPressPoint_ = point;
+  MakeActiveView();
+  SetToolCursor();
+}
+
+void CFGTView::TrackMouseMove(ShortPoint point, std::uint32_t modifiers) {
+  SketchRecord* sketch = GetSketch();
+  if (sketch == nullptr || sketch != FrontSketch) return;
+  CurrentSketchScope scope(sketch);
+  if (ToolId != kToolInformation) SketchMouseMove(modifiers, point);
+  RunIdleStep(0);
+  UpdateSketchViews(true);
+  SetToolCursor();
+}
+
+void CFGTView::mousePressEvent(QMouseEvent* event) {
+  const ShortPoint point = ClientPointToSketch(event->position().toPoint());
+  if (event->button() == Qt::LeftButton) {
+    grabMouse();
+    altPress_ = (event->modifiers() & Qt::AltModifier) != 0;
+    if (ToolId != kToolInformation) TrackMouseDown(point, ModifiersOf(event->modifiers(), false));
+    RunIdleStep(0);
+  } else if (event->button() == Qt::RightButton) {
+    if (SketchRecord* sketch = GetSketch()) {
+      CurrentSketchScope scope(sketch);
+      SketchMouseDown(MouseModifiers((event->modifiers() & Qt::ShiftModifier) != 0, false, true), point);
+    }
+  } else if (event->button() == Qt::MiddleButton) {
+    if (SpecialKey != nullptr) SpecialKey(3, true);
+  }
+  event->accept();
+}
+
+void CFGTView::mouseMoveEvent(QMouseEvent* event) {
+  TrackMouseMove(ClientPointToSketch(event->position().toPoint()), ModifiersOf(event->modifiers(), false));
+  event->accept();
+}
+
+void CFGTView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  SketchRecord* sketch = GetSketch();
+  const ShortPoint point = ClientPointToSketch(event->position().toPoint());
+  releaseMouse();
+  altPress_ = false;
+  if (sketch != nullptr) {
+    CurrentSketchScope scope(sketch);
+    SketchMouseUp((event->modifiers() & Qt::ShiftModifier) != 0 ? kViewShiftBits : 0, point);
+    RunIdleStep(0);
+  }
+  MakeActiveView();
+  SetToolCursor();
+  event->accept();
+}
+
+void CFGTView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  if (SketchRecord* sketch = GetSketch()) {
+    CurrentSketchScope scope(sketch);
+    SketchDoubleClick((event->modifiers() & Qt::ShiftModifier) != 0 ? kViewShiftBits : 0,
+                      ClientPointToSketch(event->position().toPoint()));
+  }
+  RunIdleStep(0);
+  event->accept();
+}
+
+void CFGTView::wheelEvent(QWheelEvent* event) {
+  // The wheel steps through the tools; with the toolbox hidden it does nothing at all, so that
+  // the tool cannot change unseen.
+  event->accept();
+  if (ToolboxVisible == nullptr || !ToolboxVisible()) return;
+  const std::int32_t steps = WheelSteps(event->angleDelta().y());
+  for (std::int32_t i = 0; i < std::abs(steps); ++i) {
+    if (SpecialKey != nullptr) SpecialKey(steps > 0 ? 4 : 5, true);
+  }
+}
+
+void CFGTView::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  SetToolCursor();
+}
+
+void CFGTView::SetToolCursor() {
+  bool buttonDown = false;
+  GetDragState(&buttonDown);
+  if (GetSketch() == nullptr || GetSketch() != FrontSketch) {
+    setCursor(Qt::ArrowCursor);
+    return;
+  }
+  setCursor(CursorOfKind(CursorForKind(CursorKind)));
 }

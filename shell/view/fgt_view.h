@@ -1,16 +1,20 @@
-// The sketch view, as far as showing a page goes: a window surface of the platform's device
-// contexts the size of the widget, the drawing port with its back buffer, and a paint that has the
-// core draw the damaged area into the back buffer and puts the buffer on the screen. Scrolling
-// and the mouse come with the full view.
+// The sketch view: one page in a window. The core draws the damaged part of the page into the
+// view's back buffer and the paint puts the buffer on the screen; window points become sketch
+// points through the view's scale and scroll origin (view_geometry.h); every mouse event goes to
+// the core's mouse entries with the view's sketch made current around the call.
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 
 #include "platform/winapi/gdi.h"
 #include "shell/document/document_view.h"
+#include "shell/view/view_geometry.h"
 
 class CScribbleDoc;
 struct DrawingPort;
+struct SketchRecord;
 
 class CFGTView : public QWidget, public DocumentView {
  public:
@@ -18,32 +22,92 @@ class CFGTView : public QWidget, public DocumentView {
   ~CFGTView() override;
 
   CScribbleDoc* GetDocument() const { return document_; }
+  SketchRecord* GetSketch() const;
   void DetachDocument() override;
   void InvalidateWhole() override { update(); }
   DrawingPort* Port() const override { return port_; }
-  // Paints the page's update rectangle now (force) or at the next paint.
+  // Hands the page's update rectangle, grown by the width of selection marks, to this view:
+  // invalidated now and, with force, drawn at once.
   void FlushUpdateRect(bool force) override;
   void ClearTraces() override;
   // The visible area of the page in sketch coordinates.
   ShortRect VisibleSketchArea() const override;
-  // Redraws the area into the back buffer and onto the window surface; what the paint shows.
+  // Redraws the area (client coordinates) into the back buffer and onto the window surface.
   void RedrawArea(const QRect& area);
   // The pixels of the window surface as an image (a copy).
   QImage SurfaceImage() const;
   // How many times the view was painted on the screen.
   int PaintCount() const { return paintCount_; }
 
+  ViewMapping Mapping() const;
+  ShortPoint ClientPointToSketch(const QPoint& point) const;
+  const ScrollBarState& HorizontalBar() const { return horizontal_; }
+  const ScrollBarState& VerticalBar() const { return vertical_; }
+  // A scroll-bar action on one bar (horizontal or not), as the bars of the frame report them.
+  void ScrollAction(bool horizontalBar, ::ScrollAction action, std::int32_t thumb = 0);
+  // Scrolls so that the sketch point is at the client's top-left.
+  void ScrollToSketchPoint(ShortPoint point);
+  // The bars' ranges follow the document's extent (the page's content with the visible area).
+  void UpdateScrollBars();
+  // Sets the cursor the core asks for.
+  void SetToolCursor();
+  // What holds the view's bars and page tabs hears of changes to them here.
+  void SetScrollBarsChanged(std::function<void()> changed) { scrollBarsChanged_ = std::move(changed); }
+  void SetPagesChanged(std::function<void()> changed) { pagesChanged_ = std::move(changed); }
+  void PagesChanged() override;
+  void UpdateScrollRanges() override { UpdateScrollBars(); }
+
+  // Whether the wheel goes to the tools, and where its steps go: the toolbox answers the first,
+  // the key handling takes the second (code 4 up, 5 down; answers whether it used the key).
+  using ToolboxVisibleQuery = bool (*)();
+  using SpecialKeyEntry = bool (*)(std::int32_t code, bool shift);
+  static void SetToolboxVisibleQuery(ToolboxVisibleQuery query);
+  static void SetSpecialKeyEntry(SpecialKeyEntry entry);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   // The window surface's pixels without a copy, valid until the surface changes.
   QImage SurfaceView() const;
+  void TrackMouseDown(ShortPoint point, std::uint32_t modifiers);
+  void TrackMouseMove(ShortPoint point, std::uint32_t modifiers);
+  void SetScrollPosition(bool horizontalBar, std::int32_t position);
+  void ApplyScrollOrigin();
+  void MakeActiveView();
 
   CScribbleDoc* document_;
   HWND surface_ = nullptr;
   DrawingPort* port_ = nullptr;
+  double horizontalScale_ = 1.0;
+  double verticalScale_ = 1.0;
+  ScrollBarState horizontal_{0, 0, 0, 0};
+  ScrollBarState vertical_{0, 0, 0, 0};
+  bool altPress_ = false;
+  bool updateGuard_ = false;
+  std::uint32_t lastPressTick_ = 0;
+  ShortPoint lastPressPoint_{0, 0};
+  std::function<void()> scrollBarsChanged_;
+  std::function<void()> pagesChanged_;
   int paintCount_ = 0;
+};
+
+// Calls the core with a sketch current and the previous one made current again afterwards.
+class CurrentSketchScope {
+ public:
+  explicit CurrentSketchScope(SketchRecord* sketch);
+  ~CurrentSketchScope();
+  CurrentSketchScope(const CurrentSketchScope&) = delete;
+  CurrentSketchScope& operator=(const CurrentSketchScope&) = delete;
+
+ private:
+  SketchRecord* previous_ = nullptr;
 };

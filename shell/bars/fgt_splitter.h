@@ -1,0 +1,69 @@
+// The frame inside a document window: the sketch view with its two scroll bars and, beside the
+// horizontal bar, a strip of page tabs (one per page; a click switches the page). A separator
+// between tabs and bar is dragged to widen the strip or to close it, which turns the document's
+// show-page-tabs option off (dragging it out turns it on again).
+#pragma once
+
+#include <QTabBar>
+#include <QWidget>
+#include <cstdint>
+
+class CFGTView;
+class CScribbleDoc;
+class QScrollBar;
+
+// The tabs: drawn by the splitter's rules so that an "&" in a page name shows as itself.
+class PageTabCtrl : public QTabBar {
+ public:
+  explicit PageTabCtrl(QWidget* parent);
+  // Appends a tab for the page name.
+  void AddTab(const QString& name);
+  // The name as the tab shows it.
+  QString ShownText(int index) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  QSize tabSizeHint(int index) const override;
+};
+
+class CFgtSplitter : public QWidget {
+ public:
+  CFgtSplitter(CScribbleDoc* document, CFGTView* view, QWidget* parent = nullptr);
+
+  CFGTView* View() const { return view_; }
+  PageTabCtrl* Tabs() const { return tabs_; }
+  QScrollBar* HorizontalScrollBar() const { return horizontal_; }
+  QScrollBar* VerticalScrollBar() const { return vertical_; }
+  int StripWidth() const { return stripWidth_; }
+  // The separator's rectangle, where a drag starts.
+  QRect SeparatorRect() const;
+
+  void DeleteAllTabs();
+  void AddTab(const QString& text);
+  void ShowTabs(bool show);
+  void SelectTab(int index);
+  // One tab per page of the document, shown when its option is on and it has two pages or more.
+  void RebuildPageTabs();
+  // The bars follow the view's scroll state.
+  void SyncScrollBars();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void RecalcLayout();
+  void OnScrollAction(bool horizontalBar, int action);
+  void SetShowPageTabsOption(bool on);
+
+  CScribbleDoc* document_;
+  CFGTView* view_;
+  PageTabCtrl* tabs_;
+  QScrollBar* horizontal_;
+  QScrollBar* vertical_;
+  int stripWidth_;
+  bool tracking_ = false;
+  bool rebuilding_ = false;
+};

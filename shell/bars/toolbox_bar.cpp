@@ -1,0 +1,140 @@
+#include "shell/bars/toolbox_bar.h"
+
+#include <QContextMenuEvent>
+#include <QToolButton>
+
+#include "core/foundation/memory.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/tools/interaction/toolbox.h"
+#include "shell/bars/tool_glyphs.h"
+#include "shell/bars/tool_variant_popup.h"
+#include "shell/view/fgt_view.h"
+
+namespace {
+
+// The menu states of this command group follow the toolbox's visibility.
+constexpr std::int32_t kToolboxCommandGroup = 9;
+ToolboxBar* Toolbox = nullptr;
+
+// A group's button opens its variants on a right click, as from its drop-down arrow.
+class ToolboxButton : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+  std::function<void()> openVariants;
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    if (openVariants) openVariants();
+    event->accept();
+  }
+};
+
+}  // namespace
+
+bool ToolboxBar::IsToolboxVisible() { return Toolbox != nullptr && Toolbox->isVisible(); }
+
+ToolboxBar::ToolboxBar(QWidget* parent) : QToolBar(QStringLiteral("Toolbox"), parent) {
+  setObjectName(QStringLiteral("Toolbox"));
+  setOrientation(Qt::Vertical);
+  setMovable(true);
+  setIconSize(QSize(20, 19));
+  if (ToolboxGroupEntryCount(0) == 0) {
+    // No layout from the tool folder: the default one, owned here.
+    ToolboxRecord* previous = nullptr;
+    ownLayout_ = CopyDefaultToolboxLayout();
+    if (ownLayout_ != nullptr && SetToolboxLayout(ownLayout_, &previous, nullptr) == kResultSuccess) {
+      FreeCoreMemory(previous);
+      SelectDefaultTool();
+    } else {
+      FreeCoreMemory(ownLayout_);
+      ownLayout_ = nullptr;
+    }
+  }
+  Toolbox = this;
+  CFGTView::SetToolboxVisibleQuery(&ToolboxBar::IsToolboxVisible);
+  Rebuild();
+}
+
+ToolboxBar::~ToolboxBar() {
+  if (Toolbox == this) {
+    Toolbox = nullptr;
+    CFGTView::SetToolboxVisibleQuery(nullptr);
+  }
+  if (ownLayout_ != nullptr) {
+    ToolboxRecord* previous = nullptr;
+    SetToolboxLayout(nullptr, &previous, nullptr);
+    FreeCoreMemory(ownLayout_);
+  }
+}
+
+void ToolboxBar::Rebuild() {
+  clear();
+  buttons_.clear();
+  const std::int32_t count = ToolboxGroupEntryCount(0);
+  for (std::int32_t entry = 1; entry <= count; ++entry) {
+    auto* button = new ToolboxButton(this);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, this, [this, entry] { Choose(entry); });
+    button->openVariants = [this, entry] { OpenVariants(entry); };
+    addWidget(button);
+    buttons_.push_back(button);
+  }
+  SyncButtons();
+}
+
+QToolButton* ToolboxBar::ButtonOf(int entry) const {
+  return entry >= 1 && entry <= static_cast<int>(buttons_.size()) ? buttons_[entry - 1] : nullptr;
+}
+
+void ToolboxBar::SyncButtons() {
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    std::int32_t toolId = 0;
+    bool current = false;
+    bool choices = false;
+    std::int32_t custom = 0;
+    GetToolboxEntry(0, static_cast<std::int32_t>(i + 1), &toolId, &current, &choices, &custom);
+    buttons_[i]->setIcon(ToolGlyphIcon(toolId));
+    buttons_[i]->setChecked(current);
+    buttons_[i]->setToolTip(choices ? QStringLiteral("Right-click for the variants") : QString());
+  }
+}
+
+void ToolboxBar::Choose(int entry) {
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ChooseToolboxEntry(0, entry);
+  }
+  SyncButtons();
+}
+
+void ToolboxBar::OpenVariants(int entry) {
+  std::int32_t toolId = 0;
+  bool current = false;
+  bool choices = false;
+  std::int32_t custom = 0;
+  if (!GetToolboxEntry(0, entry, &toolId, &current, &choices, &custom) || !choices) return;
+  QToolButton* button = ButtonOf(entry);
+  const bool vertical = orientation() == Qt::Vertical;
+  const QPoint anchor = button->mapToGlobal(vertical ? QPoint(button->width(), 0) : QPoint(0, button->height()));
+  ToolVariantPopup popup(entry, anchor, vertical ? VariantOrientation::kRight : VariantOrientation::kDown, window());
+  const int chosen = popup.Run();
+  if (chosen > 0) {
+    CurrentSketchScope scope(FrontSketch);
+    ChooseToolboxEntry(entry, chosen);
+  } else if (chosen == 0) {
+    Choose(entry);
+  }
+  SyncButtons();
+}
+
+void ToolboxBar::showEvent(QShowEvent* event) {
+  QToolBar::showEvent(event);
+  MarkCommandGroupDirty(kToolboxCommandGroup);
+}
+
+void ToolboxBar::hideEvent(QHideEvent* event) {
+  QToolBar::hideEvent(event);
+  MarkCommandGroupDirty(kToolboxCommandGroup);
+}

@@ -1,0 +1,229 @@
+// The sketch view over the real core: simulated mouse events reach the core's mouse entries at the
+// sketch point the scroll origin gives, with the modifier bits of Shift, Alt and the right button,
+// and the sketch that was current before comes back after each call. The wheel and Ctrl+Tab as
+// the view guards them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <vector>
+
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/toolbox.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+using Objects = std::vector<ObjectRecord*>;
+
+struct ViewUnderTest {
+  RunningProgram program;
+  CScribbleDoc* document = nullptr;
+  CFGTView* view = nullptr;
+  SketchRecord* sketch = nullptr;
+
+  ViewUnderTest() {
+    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    document = OpenScribbleDocs().front();
+    view = dynamic_cast<CFGTView*>(document->Views().front());
+    sketch = document->GetSketch();
+    PumpUntil([&] { return FrontSketch == sketch; });
+  }
+
+  void ChooseTool(std::int32_t toolId) {
+    CurrentSketchScope scope(sketch);
+    std::int32_t group = 0;
+    std::int32_t entry = 0;
+    ASSERT_TRUE(FindToolboxEntryOfTool(toolId, &group, &entry));
+    ChooseToolboxEntry(group, entry);
+  }
+
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, keys);
+    QApplication::sendEvent(view, &event);
+  }
+
+  void Click(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
+    Send(QEvent::MouseButtonPress, at, button, keys);
+    Send(QEvent::MouseButtonRelease, at, button, keys);
+  }
+
+  Objects PageObjects() const {
+    Objects objects;
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) objects.push_back(object);
+    return objects;
+  }
+
+  Objects Selection() const {
+    Objects objects;
+    for (ObjectRecord* o = sketch->selectionHead; o != nullptr; o = o->selectionLink) objects.push_back(o);
+    return objects;
+  }
+};
+
+TEST(SketchViewMouse, AClickReachesTheCoreAtTheScrolledSketchPointWithItsSketchCurrent) {
+  ViewUnderTest t;
+  // Scrolled by three lines right and one down: the client's top-left is sketch (24, 8).
+  for (int i = 0; i < 3; ++i) t.view->ScrollAction(true, ScrollAction::kLineDown);
+  t.view->ScrollAction(false, ScrollAction::kLineDown);
+  EXPECT_EQ(t.view->HorizontalBar().position, 24);
+  EXPECT_EQ(t.view->VerticalBar().position, 8);
+
+  t.ChooseTool(kToolPoint);
+  SketchRecord* before = nullptr;
+  SetCurrentSketch(nullptr, &before);
+  t.Click(QPoint(30, 40));
+  EXPECT_EQ(CurrentSketch, nullptr) << "the view's sketch stays current after the call";
+  SetCurrentSketch(before, nullptr);
+
+  const Objects objects = t.PageObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_DOUBLE_EQ(PointPosition(objects[0]).h, 54);
+  EXPECT_DOUBLE_EQ(PointPosition(objects[0]).v, 48);
+}
+
+TEST(SketchViewMouse, ShiftAndTheRightButtonReachTheCoreAsItsModifierBits) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  t.Click(QPoint(200, 100));
+  const Objects points = t.PageObjects();
+  ASSERT_EQ(points.size(), 2u);
+  ObjectRecord* a = points[0];
+  ObjectRecord* b = points[1];
+  t.ChooseTool(kToolTranslateArrow);
+
+  struct Step {
+    const char* what;
+    QPoint at;
+    Qt::KeyboardModifiers keys;
+    Qt::MouseButton button;
+    Objects selection;
+  };
+  const Step steps[] = {
+      {"click on a", {100, 100}, Qt::NoModifier, Qt::LeftButton, {a}},
+      {"Shift-click on b adds it", {200, 100}, Qt::ShiftModifier, Qt::LeftButton, {a, b}},
+      {"a click on nothing selects nothing", {400, 300}, Qt::NoModifier, Qt::LeftButton, {}},
+      {"a click on b selects b alone", {200, 100}, Qt::NoModifier, Qt::LeftButton, {b}},
+      {"a right click on a selects a alone (modifier 4)", {100, 100}, Qt::NoModifier, Qt::RightButton, {a}},
+      {"a right Shift-click on b adds it (modifier 7)", {200, 100}, Qt::ShiftModifier, Qt::RightButton, {a, b}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    t.Click(step.at, step.keys, step.button);
+    Objects selection = t.Selection();
+    std::sort(selection.begin(), selection.end());
+    Objects expected = step.selection;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selection, expected);
+  }
+}
+
+TEST(SketchViewMouse, APressWithAltScrollsUntilTheRelease) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolTranslateArrow);
+  t.Send(QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::AltModifier);
+  EXPECT_EQ(GetDragState(nullptr), kDragStateScrolling);
+  EXPECT_EQ(CursorKind, kCursorScrollingHand);
+  t.Send(QEvent::MouseButtonRelease, QPoint(50, 50), Qt::LeftButton, Qt::AltModifier);
+  EXPECT_NE(GetDragState(nullptr), kDragStateScrolling);
+  // Without Alt the same press does not scroll.
+  t.Send(QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_NE(GetDragState(nullptr), kDragStateScrolling);
+  t.Send(QEvent::MouseButtonRelease, QPoint(50, 50), Qt::LeftButton, Qt::NoModifier);
+}
+
+std::vector<std::int32_t> SpecialKeys;
+bool ToolboxShown = false;
+
+TEST(SketchViewWheel, StepsGoToTheToolsOnlyWhileTheToolboxIsShown) {
+  ViewUnderTest t;
+  CFGTView::SetSpecialKeyEntry([](std::int32_t code, bool) {
+    SpecialKeys.push_back(code);
+    return true;
+  });
+  CFGTView::SetToolboxVisibleQuery([] { return ToolboxShown; });
+  struct Case {
+    bool shown;
+    int delta;
+    std::vector<std::int32_t> keys;
+  };
+  const Case cases[] = {
+      {true, 60, {4}}, {true, 240, {4, 4}}, {true, -130, {5, 5}}, {false, 240, {}}, {false, -120, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shown << " " << c.delta);
+    SpecialKeys.clear();
+    ToolboxShown = c.shown;
+    const ScrollBarState horizontal = t.view->HorizontalBar();
+    const ScrollBarState vertical = t.view->VerticalBar();
+    QWheelEvent event(QPointF(10, 10), t.view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, c.delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(t.view, &event);
+    EXPECT_EQ(SpecialKeys, c.keys);
+    EXPECT_EQ(t.view->HorizontalBar().position, horizontal.position);
+    EXPECT_EQ(t.view->VerticalBar().position, vertical.position);
+  }
+  CFGTView::SetSpecialKeyEntry(nullptr);
+  CFGTView::SetToolboxVisibleQuery(nullptr);
+}
+
+// Sees the keys that reach a widget past the application's filters.
+class KeyWitness : public QObject {
+ public:
+  int seen = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++seen;
+    return false;
+  }
+};
+
+TEST(SketchViewKeys, CtrlTabIsEatenWhileTheMouseIsGrabbed) {
+  ViewUnderTest t;
+  QWidget other;
+  other.resize(50, 50);
+  other.show();
+  KeyWitness witness;
+  other.installEventFilter(&witness);
+  struct Case {
+    bool grabbed;
+    int key;
+    Qt::KeyboardModifiers keys;
+    int seen;
+  };
+  const Case cases[] = {
+      {false, Qt::Key_Tab, Qt::ControlModifier, 1},
+      {true, Qt::Key_Tab, Qt::ControlModifier, 0},
+      {true, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+      {true, Qt::Key_Tab, Qt::NoModifier, 1},
+      {true, Qt::Key_A, Qt::ControlModifier, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.grabbed << " " << c.key);
+    witness.seen = 0;
+    if (c.grabbed) t.view->grabMouse();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.keys);
+    QApplication::sendEvent(&other, &press);
+    if (c.grabbed) t.view->releaseMouse();
+    EXPECT_EQ(witness.seen, c.seen);
+  }
+}
+
+}  // namespace
