@@ -75,8 +75,9 @@ TEST(Deadlines, TheSystemClockRunsForwardOnceManualModeEnds) {
   {
     SettableClock clock(0);
   }
-  const Deadline deadline = DeadlineStart(nullptr, 1);
+  // Read before the deadline starts, so a tick between the two cannot make the wait look empty.
   const std::uint32_t first = CurrentTickCount();
+  const Deadline deadline = DeadlineStart(nullptr, 1);
   while (!DeadlinePassed(deadline)) {
   }
   EXPECT_GE(CurrentTickCount() - first, 1u);
