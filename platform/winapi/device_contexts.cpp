@@ -27,26 +27,28 @@ std::int64_t Scale(std::int64_t value, std::int32_t numerator, std::int32_t deno
   return static_cast<std::int64_t>(std::clamp(std::round(scaled), -9.0e18, 9.0e18));
 }
 
+// One coordinate from one space to the other: less the source origin, scaled by the extents
+// (one to one in text mode), plus the target origin.
+std::int32_t MapCoordinate(bool textMode, std::int32_t value, std::int32_t fromOrigin, std::int32_t fromExtent,
+                           std::int32_t toOrigin, std::int32_t toExtent) {
+  const std::int64_t offset = static_cast<std::int64_t>(value) - fromOrigin;
+  return Saturate((textMode ? offset : Scale(offset, toExtent, fromExtent)) + toOrigin);
+}
+
 }  // namespace
 
 POINT ToDevice(const DcState& state, POINT p) {
   const MappingState& m = state.mapping;
-  if (m.mode == MM_TEXT) {
-    return POINT{Saturate(static_cast<std::int64_t>(p.x) - m.windowOrigin.x + m.viewportOrigin.x),
-                 Saturate(static_cast<std::int64_t>(p.y) - m.windowOrigin.y + m.viewportOrigin.y)};
-  }
-  return POINT{Saturate(Scale(static_cast<std::int64_t>(p.x) - m.windowOrigin.x, m.viewportExtent.cx, m.windowExtent.cx) + m.viewportOrigin.x),
-               Saturate(Scale(static_cast<std::int64_t>(p.y) - m.windowOrigin.y, m.viewportExtent.cy, m.windowExtent.cy) + m.viewportOrigin.y)};
+  const bool text = m.mode == MM_TEXT;
+  return POINT{MapCoordinate(text, p.x, m.windowOrigin.x, m.windowExtent.cx, m.viewportOrigin.x, m.viewportExtent.cx),
+               MapCoordinate(text, p.y, m.windowOrigin.y, m.windowExtent.cy, m.viewportOrigin.y, m.viewportExtent.cy)};
 }
 
 POINT ToLogical(const DcState& state, POINT p) {
   const MappingState& m = state.mapping;
-  if (m.mode == MM_TEXT) {
-    return POINT{Saturate(static_cast<std::int64_t>(p.x) - m.viewportOrigin.x + m.windowOrigin.x),
-                 Saturate(static_cast<std::int64_t>(p.y) - m.viewportOrigin.y + m.windowOrigin.y)};
-  }
-  return POINT{Saturate(Scale(static_cast<std::int64_t>(p.x) - m.viewportOrigin.x, m.windowExtent.cx, m.viewportExtent.cx) + m.windowOrigin.x),
-               Saturate(Scale(static_cast<std::int64_t>(p.y) - m.viewportOrigin.y, m.windowExtent.cy, m.viewportExtent.cy) + m.windowOrigin.y)};
+  const bool text = m.mode == MM_TEXT;
+  return POINT{MapCoordinate(text, p.x, m.viewportOrigin.x, m.viewportExtent.cx, m.windowOrigin.x, m.windowExtent.cx),
+               MapCoordinate(text, p.y, m.viewportOrigin.y, m.viewportExtent.cy, m.windowOrigin.y, m.windowExtent.cy)};
 }
 
 int WidthToDevice(const DcState& state, int width) {

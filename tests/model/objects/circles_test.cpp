@@ -14,6 +14,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/short_values.h"
+#include "tests/support/hundred_dpi_sketch.h"
 
 namespace {
 
@@ -53,23 +54,7 @@ TEST(CirclesTest, ScreenBoundsOfHugeCirclesStayInRange) {
   EXPECT_EQ(circle->bounds, ShortRectOf(-1000, -32768, 32767, 1001));
 }
 
-class CircleByRadiusTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedPreferences_ = Preferences;
-    Preferences.screenResolution = 100;
-    DerivePreferenceFields(&Preferences);
-    savedSketch_ = CurrentSketch;
-    CurrentSketch = &sketch_;
-  }
-  void TearDown() override {
-    Preferences = savedPreferences_;
-    CurrentSketch = savedSketch_;
-  }
-  ApplicationPreferences savedPreferences_{};
-  SketchRecord sketch_{};
-  SketchRecord* savedSketch_ = nullptr;
-};
+class CircleByRadiusTest : public HundredDpiSketchTest {};
 
 TEST_F(CircleByRadiusTest, RadiusFromASegmentOrADistanceValue) {
   HandBuiltObjects objects;

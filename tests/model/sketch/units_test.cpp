@@ -6,26 +6,11 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/hundred_dpi_sketch.h"
 
 namespace {
 
-class UnitsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedPreferences_ = Preferences;
-    Preferences.screenResolution = 100;
-    DerivePreferenceFields(&Preferences);
-    savedSketch_ = CurrentSketch;
-    CurrentSketch = &sketch_;
-  }
-  void TearDown() override {
-    Preferences = savedPreferences_;
-    CurrentSketch = savedSketch_;
-  }
-  ApplicationPreferences savedPreferences_{};
-  SketchRecord sketch_{};
-  SketchRecord* savedSketch_ = nullptr;
-};
+class UnitsTest : public HundredDpiSketchTest {};
 
 TEST_F(UnitsTest, LengthsAtOneHundredPixelsPerInch) {
   struct Case {
