@@ -1,12 +1,13 @@
-// The in-place text editor: edits a markup tree where it is drawn (a caption being typed, the
-// calculator's display). It keeps a selection of character positions, blinks a caret, follows
-// the mouse and the core's key codes, inserts plain or styled text, cuts and copies, styles the
-// selection and undoes a run of typing. It knows nothing of objects: its owner hands it a tree,
-// a drawing context and a box, and callbacks for redraw, style display and finishing.
+// Editing a markup tree in place, where the owner draws it: a caption typed into the sketch or
+// the calculator's display. The editor holds the selection as two character positions, draws
+// and blinks the caret, answers mouse presses and the core's key codes, inserts and removes
+// text and structures, copies and cuts in both text forms, styles the selection and keeps one
+// undo step for a run of typing. Objects are its owner's business: the owner supplies the tree,
+// a drawing context, a box and the callbacks for redraws, style display and the end of editing.
 //
-// The mouse is followed by events: a press places the caret, moves while the button is held
-// extend the selection once the press has lasted the hold time, and the release decides whether
-// the press was a short click that arms a double click. Every time is a deadline on the clock.
+// The mouse arrives as events: a press places the caret, moves while the button is held extend
+// the selection once the press has lasted the hold time, and the release tells whether it was a
+// short click that arms a double click. Every time is a deadline on the clock.
 #pragma once
 
 #include <cstdint>
