@@ -21,7 +21,6 @@
 #include "core/services/strings.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
-#include "core/text/measurement_text.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -103,7 +102,6 @@ bool CoreStartup() {
   ActivityHooks.drawLabel = DrawLabel;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
-  InstallMeasurementText();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;

@@ -1,7 +1,9 @@
 // The displayed text of measurements built through the construction graph: name, " = ", the
 // value written with the object's precision and its unit, kept in step when a point is dragged,
 // when the sketch's units change and when the measured object vanishes and comes back.
+#include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
+#include "core/text/text_object_markup.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +30,15 @@ class MeasurementText : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    previous_ = SetMeasurementTextRoutines(nullptr);
-    InstallMeasurementText();
+    previous_ = SetTextObjectMarkupHooks(nullptr);
+    InstallTextObjectMarkup();
     std::tie(document_, sketch_) = NewDocumentWithPage();
     for (std::int32_t& precision : sketch_->preferences.precisions) precision = 2;
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document_);
-    SetMeasurementTextRoutines(previous_);
+    SetTextObjectMarkupHooks(previous_);
   }
   static ObjectRecord* Labelled(double h, double v, const char* label) {
     ObjectRecord* point = ProgramFreePoint(h, v);
@@ -54,7 +56,7 @@ class MeasurementText : public ::testing::Test {
 
   DocumentRecord* document_ = nullptr;
   SketchRecord* sketch_ = nullptr;
-  const MeasurementTextRoutines* previous_ = nullptr;
+  const TextObjectMarkupHooks* previous_ = nullptr;
 };
 
 TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {

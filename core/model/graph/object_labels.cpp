@@ -160,6 +160,7 @@ void SetLabelTextSources(const LabelTextSources* sources) { Sources = sources !=
 
 void InstallObjectLabelHooks() {
   LabelHooks.setLabelText = SetLabelTextHook;
+  LabelHooks.storeLabelText = StoreLabelText;
   LabelHooks.deriveLabelAgain = DeriveLabelAgain;
   LabelHooks.refreshDependentLabels = RefreshDependentLabels;
   LabelHooks.updateLabelPosition = UpdateLabelPosition;
