@@ -19,6 +19,7 @@
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/text/caption_editing.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
 #include "core/tools/buttons/button_actions.h"
@@ -102,6 +103,7 @@ bool CoreStartup() {
   ActivityHooks.drawLabel = DrawLabel;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
+  InstallCaptionEditing();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;

@@ -91,18 +91,17 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const ExpressionObjectAccess* noObjects = SetExpressionObjectAccess(expression);
   const FontTableAccess* fonts = SetFontTableAccess(nullptr);
   SetFontTableAccess(fonts);
-  constexpr const char* kEditor = "the in-place text editor";
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
       {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
-      {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
-      {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
+      {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, nullptr},
+      {"drawing: editor area", ActivityHooks.editorRect != nullptr, nullptr},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
-      {"mode ender: text editing", HasModeEnder(kModeTextEditing), kEditor},
+      {"mode ender: text editing", HasModeEnder(kModeTextEditing), nullptr},
       {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
       {"document file: previous-format reader", false, "the previous-format reader"},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
