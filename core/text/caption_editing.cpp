@@ -158,8 +158,9 @@ void AdoptCommonStyle(ObjectRecord* object, TextDrawContext* context) {
   if (colour != kNoColor) object->colour = colour;
 }
 
-// Installs the edited tree (taken) in the caption, or deletes a caption left empty.
-void CommitCaptionText(ObjectRecord* object, bool isNew, MarkupNode* tree, TextDrawContext* context) {
+// Installs the edited tree (taken) in the caption, or deletes a caption left empty; false when
+// the caption was freed.
+bool CommitCaptionText(ObjectRecord* object, bool isNew, MarkupNode* tree, TextDrawContext* context) {
   tree = MarkupNormalize(tree, &context->style);
   MarkupLayout(tree, context);
   const std::int32_t shift = MarkupFitWrapWidth(tree, context);
@@ -170,18 +171,18 @@ void CommitCaptionText(ObjectRecord* object, bool isNew, MarkupNode* tree, TextD
     if (isNew) {
       DeleteSketchObject(object, true, true);
       MarkCommandGroupDirty(kEditCommandGroup);
-    } else {
-      DeselectAll();
-      SelectObject(object);
-      DeleteAsOneStep(object);
+      return false;
     }
-    return;
+    DeselectAll();
+    SelectObject(object);
+    DeleteAsOneStep(object);
+    return true;
   }
   if (isNew) {
     if (!RecordNewCaption(object)) {
       MarkupNodeFree(tree);
       DeleteSketchObject(object, true, true);
-      return;
+      return false;
     }
     TextObjectPart* text = TextData(object);
     MarkupNodeFree(text->markup);
@@ -190,12 +191,13 @@ void CommitCaptionText(ObjectRecord* object, bool isNew, MarkupNode* tree, TextD
     object->bounds.right = static_cast<std::int16_t>(object->bounds.right + shift);
   } else if (RecordCaptionTextUndo(object, tree, shift) != kResultSuccess) {
     // Without a step the edit is dropped and the caption keeps its text.
-    return;
+    return true;
   }
   LayoutTextObject(object);
   AdoptCommonStyle(object, context);
   InvalidateObject(object);
   SelectObject(object);
+  return true;
 }
 
 void EndTextEditingMode() {
@@ -283,14 +285,15 @@ void EndCaptionEdit(TextEditorRecord* editor, std::int32_t commit) {
     InvalidateSketchRect(&ending.object->bounds);
     MarkupNode* tree = editor->tree;
     editor->tree = nullptr;
+    bool exists = true;
     if (commit != 0 && ending.object->objectClass == kTextObjectClass) {
-      CommitCaptionText(ending.object, ending.isNew, tree, &editor->context);
+      exists = CommitCaptionText(ending.object, ending.isNew, tree, &editor->context);
       MarkCommandGroupDirty(kTextStyleGroup);
     } else {
       MarkupNodeFree(tree);
     }
     ending.sketch->editor = nullptr;
-    if (IsInSketch(ending.object) && ending.object->hidden == kHiddenReplacedByImage) {
+    if (exists && IsInSketch(ending.object) && ending.object->hidden == kHiddenReplacedByImage) {
       SetObjectHidden(ending.object, kShown, false);
     }
     EndEditorPort();

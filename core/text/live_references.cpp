@@ -16,6 +16,7 @@
 #include "core/text/choice.h"
 #include "core/text/markup_kinds.h"
 #include "core/text/markup_text.h"
+#include "core/text/measurement_providers.h"
 #include "core/text/object_label_markup.h"
 #include "core/text/stack.h"
 #include "core/text/style_span.h"
@@ -25,10 +26,10 @@ namespace {
 constexpr std::int32_t kItemShift = 16;
 constexpr std::int32_t kParentMask = 0xFFFF;
 
-// Classes whose objects offer their label to merged texts.
+// Classes whose objects offer their label to merged texts: the geometric ones and buttons.
 bool OffersLabel(std::int32_t objectClass) {
-  return (objectClass >= kPointClass && objectClass <= kCurveClass) || objectClass == kCoordinateSystemClass ||
-         objectClass == kAxisClass;
+  return (objectClass >= kPointClass && objectClass <= kCurveClass) || objectClass == kAxisClass ||
+         objectClass == kActionButtonClass || objectClass == kArcClass || objectClass == kArcInteriorClass;
 }
 
 bool LabelHasItems(ObjectRecord*) { return false; }
@@ -156,6 +157,7 @@ const TextProviderTable* ObjectTextProviders(const ObjectRecord* object) {
   if (object == nullptr || !IsObjectClass(object->objectClass)) return nullptr;
   const TextProviderTable* own = ObjectClassTable[object->objectClass].valueTextProviders;
   if (own != nullptr) return own;
+  if (object->objectClass == kMeasurementClass) return MeasurementTextProviders();
   return OffersLabel(object->objectClass) ? &kLabelProviders : nullptr;
 }
 
