@@ -211,8 +211,16 @@ std::int32_t ExpandMergeTemplate(const MarkupNode* tree, char** text, std::int32
     if (item->visitStamp == generation) item->visitStamp = generation + ++used;
   }
   sketch->visitGeneration = generation + used;
+  // Each pass of the writer starts the walk afresh: which run holds the "=" is found again.
   Walk = TemplateWalk{*parents, generation, true, false, false, false};
-  *text = SerializeToBuffer(tree, &options, length);
+  const std::int32_t count = MarkupSerialize(tree, nullptr, &options);
+  if (count >= 0 && !Walk.failed) *text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(count) + 1, 0));
+  if (*text != nullptr) {
+    Walk = TemplateWalk{*parents, generation, true, false, false, false};
+    MarkupSerialize(tree, *text, &options);
+    (*text)[count] = '\0';
+    if (length != nullptr) *length = count;
+  }
   if (*text == nullptr || Walk.failed) {
     FreeCoreMemory(*text);
     *text = nullptr;

@@ -26,25 +26,18 @@
 #include "core/text/text_editor.h"
 #include "core/text/text_object_markup.h"
 #include "tests/support/fixed_text_layer.h"
-#include "tests/support/labelled_sketch.h"
+#include "tests/support/caption_sketch.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {
 
-class CaptionEditing : public LabelledSketchTest {
+class CaptionEditing : public CaptionSketchTest {
  protected:
   void SetUp() override {
-    InstallTextObjectMarkup();
-    InstallCaptionEditing();
-    LabelledSketchTest::SetUp();
-    ResetFixedTextLayer();
-    savedMetrics_ = DisplayMetrics;
+    CaptionSketchTest::SetUp();
     savedDefault_ = Preferences.defaultTextStyles[kTextKindTextObject];
     Preferences.defaultTextStyles[kTextKindTextObject] = PlainStyle(12);
-    DisplayMetrics.captionMargins[0] = 4;
-    DisplayMetrics.captionMargins[1] = 2;
-    page->visibleArea = ShortRect{0, 0, 600, 400};
     FrontSketch = page;
     FrontDocument = document;
   }
@@ -53,25 +46,7 @@ class CaptionEditing : public LabelledSketchTest {
     FrontSketch = nullptr;
     FrontDocument = nullptr;
     Preferences.defaultTextStyles[kTextKindTextObject] = savedDefault_;
-    DisplayMetrics = savedMetrics_;
-    LabelledSketchTest::TearDown();
-  }
-  ObjectRecord* Caption(const char* markup) {
-    TextObjectSettings settings{};
-    EXPECT_EQ(MarkupParse(&settings.markup, markup, nullptr), kMarkupParseOk);
-    settings.style = PlainStyle(12);
-    settings.h = 20;
-    settings.v = 30;
-    ObjectTemplate objectTemplate{};
-    objectTemplate.objectClass = kTextObjectClass;
-    objectTemplate.category = kCaptionCategory;
-    ObjectRecord* caption = ConstructObjectFromTemplate(&objectTemplate, &settings, 0, 0, nullptr, false).object;
-    EXPECT_NE(caption, nullptr);
-    if (caption != nullptr) {
-      caption->defined = 1;
-      LayoutTextObject(caption);
-    }
-    return caption;
+    CaptionSketchTest::TearDown();
   }
   static std::string PlainOf(const ObjectRecord* caption) { return PlainText(TextData(caption)->markup); }
   static void Type(const char* text) {
@@ -84,7 +59,6 @@ class CaptionEditing : public LabelledSketchTest {
   }
 
   RecordingDrawingPort port_;
-  DisplayMetricsRecord savedMetrics_{};
   TextStyle savedDefault_{};
 };
 
