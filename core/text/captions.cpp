@@ -162,8 +162,10 @@ void RefreshObjectAndDependents(ObjectRecord* object) {
 }
 
 bool CaptionHasResizeHandle(const ObjectRecord* object) {
+  // A tool's preview of a caption is not the user's to resize.
   return object != nullptr && object->objectClass == kTextObjectClass &&
-         object->constructionIndex == IndependentObjectConstruction && object->selectable != 0 && IsSelected(object);
+         object->constructionIndex == IndependentObjectConstruction && object->selectable != 0 &&
+         object->toolPreview == 0 && IsSelected(object);
 }
 
 bool HitCaptionResizeHandle(const ObjectRecord* object, ShortPoint point) {
