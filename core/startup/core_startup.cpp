@@ -19,6 +19,7 @@
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/startup/label_text_sources.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/measurement_text.h"
@@ -100,6 +101,7 @@ bool CoreStartup() {
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();
+  InstallLabelTextSources();
   ActivityHooks.drawLabel = DrawLabel;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
