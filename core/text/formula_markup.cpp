@@ -107,7 +107,7 @@ struct Builder {
     const double value = code->literals[index];
     switch (ClassOf(token)) {
       case kClassLiteral:
-        if (value == kPi) return MarkupNodeNew(kMarkupSymbol, nullptr, kSymbolPi);
+        if (value == kPi) return NewSymbol(kSymbolPi, nullptr);
         if (value == kE) return NewTextRun("e", 1, nullptr);
         return NumberRun(value);
       case kClassAngleLiteral: {
@@ -218,7 +218,7 @@ struct Builder {
     MarkupNode* left = Build(leftEnd, token);
     MarkupNode* middle = nullptr;
     if (left != nullptr) {
-      middle = token == kTokenTimes ? MarkupNodeNew(kMarkupSymbol, nullptr, kSymbolProductDot)
+      middle = token == kTokenTimes ? NewSymbol(kSymbolProductDot, nullptr)
                                     : ExpressionOperatorMarkup(token, form, nullptr);
     }
     MarkupNode* right = middle != nullptr ? Build(rightEnd, token) : nullptr;

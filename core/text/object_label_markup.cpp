@@ -225,7 +225,7 @@ MarkupNode* ArrowPairMarkup(ObjectRecord* first, ObjectRecord* second) {
   MarkupNode* left = NestedLabel(first);
   if (left != nullptr) MarkupAppendChild(pair, left);
   MarkupNode* right = left != nullptr && NewTextRun(" ", 1, pair) != nullptr &&
-                              MarkupNodeNew(kMarkupSymbol, pair, kDoubleArrowSymbol) != nullptr &&
+                              NewSymbol(kDoubleArrowSymbol, pair) != nullptr &&
                               NewTextRun(" ", 1, pair) != nullptr
                           ? NestedLabel(second)
                           : nullptr;
