@@ -18,6 +18,7 @@
 #include "core/services/dialogs.h"
 #include "core/services/strings.h"
 #include "core/expr/calculation_objects.h"
+#include "core/text/markup_normalize.h"
 #include "core/text/markup_text.h"
 #include "core/text/measurement_text.h"
 #include "core/text/object_label_markup.h"
@@ -83,7 +84,8 @@ MarkupNode* ExpandWithObjects(std::int32_t item, ObjectRecord* first, ObjectReco
   char text[kTextSize];
   GetIndexedString256(kDialogTextGroup, item, text);
   MarkupNode* root = nullptr;
-  return MarkupParse(&root, text, &context.label.base) <= kMarkupParseWarning ? root : nullptr;
+  if (MarkupParse(&root, text, &context.label.base) > kMarkupParseWarning) return nullptr;
+  return MarkupNormalize(root, nullptr);
 }
 
 bool IsValueObject(const ObjectRecord* object) {
