@@ -22,6 +22,7 @@
 #include "core/text/unit_markup.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/labelled_sketch.h"
+#include "tests/support/plot_on_axes.h"
 #include "tests/support/program_objects.h"
 
 namespace {
@@ -210,6 +211,28 @@ TEST(Formulas, FunctionsWithTheirNameAndVariable) {
   EXPECT_EQ(Expand(f, "r0"), "<T1xy>");
   EXPECT_EQ(Expand(f, "+0"), "<H<T1x2><!D7><T1xx>>");
   EXPECT_EQ(TextOf(DefinitionMarkup(f)), "<H<T8xf(x) = 2><!D7><T1xx>>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlotLabels, EquationsNameTheAxes) {
+  PlotOnAxes axes("u", "v", "f", kFormYOfX);
+  axes.plot->label.level = kLabelComposite;
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(axes.plot, nullptr, kLabelAlone, false)),
+            "<H<T1xv><T1x=><T1xf><(<T1xu>>>");
+  EXPECT_EQ(Expand(axes.plot, "d0"), "<T1xu>");
+  EXPECT_EQ(Expand(axes.plot, "r0"), "<T1xv>");
+  EXPECT_EQ(Expand(axes.system, "X0"), "<T1xu>");
+  EXPECT_EQ(Expand(axes.system, "Y0"), "<T1xv>");
+  // Played in a tool, the plot names the plain variables.
+  axes.plot->evaluationOverride = 0;
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(axes.plot, nullptr, kLabelAlone, false)), "<H<T2xy=><T1xf><(<T1xx>>>");
+  PlotOnAxes polar("u", "v", "g", kFormROfTheta);
+  polar.plot->label.level = kLabelComposite;
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(polar.plot, nullptr, kLabelAlone, false)), "<H<T2xr=><T1xg><(<!71>>>");
+  EXPECT_EQ(Expand(polar.plot, "d0"), "<!71>");
 }
 
 }  // namespace
