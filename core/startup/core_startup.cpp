@@ -8,6 +8,7 @@
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
+#include "core/model/documents/documents.h"
 #include "core/model/drawing/label_drawing.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_labels.h"
@@ -100,6 +101,7 @@ bool CoreStartup() {
   InitCategoryNameFields();
   InstallObjectLabelHooks();
   ActivityHooks.drawLabel = DrawLabel;
+  ActivityHooks.sketchModified = MarkSketchDocumentModified;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
   InstallInteraction();
