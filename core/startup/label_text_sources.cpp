@@ -17,7 +17,7 @@ std::int32_t ButtonLabel(ObjectRecord* button, char* buffer, std::int32_t size, 
   return static_cast<std::int32_t>(strnlen(buffer, static_cast<std::size_t>(size)));
 }
 
-constexpr LabelTextSources kSources = {PlotEquation, ButtonLabel, nullptr};
+constexpr LabelTextSources kSources = {PlotEquation, ButtonLabel};
 
 }  // namespace
 

@@ -297,14 +297,6 @@ void ShowValueWithLabel(ObjectRecord* object) {
   }
 }
 
-namespace {
-
 void RefreshMeasurementText(ObjectRecord* object) {
   if (!IsHiddenUnreferenced(object)) UpdateMeasurementText(object);
 }
-
-const MeasurementTextRoutines kMeasurementText{RefreshMeasurementText, MarkupNodeFree, TransferMeasurementStream};
-
-}  // namespace
-
-void InstallMeasurementText() { SetMeasurementTextRoutines(&kMeasurementText); }

@@ -11,6 +11,7 @@
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -19,6 +20,7 @@
 #include "core/text/measurement_text.h"
 #include "core/text/object_label_markup.h"
 #include "core/text/script_markup.h"
+#include "core/text/text_object_markup.h"
 #include "core/text/unit_markup.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/labelled_sketch.h"
@@ -47,6 +49,16 @@ std::string Expand(ObjectRecord* object, const char* code) {
 
 class TextBuilders : public LabelledSketchTest {
  protected:
+  void SetUp() override {
+    LabelledSketchTest::SetUp();
+    previous_ = SetTextObjectMarkupHooks(nullptr);
+    InstallTextObjectMarkup();
+  }
+  void TearDown() override {
+    LabelledSketchTest::TearDown();  // the page's texts are freed through the hooks
+    SetTextObjectMarkupHooks(previous_);
+  }
+  const TextObjectMarkupHooks* previous_ = nullptr;
   void Units(std::int32_t length, std::int32_t angle) {
     page->preferences.lengthUnit = length;
     page->preferences.angleUnit = angle;
@@ -119,7 +131,6 @@ TEST_F(TextBuilders, MeasurementsAreNamedThroughTheirParentsLabels) {
   ObjectRecord* a = Point(0, 0);
   ObjectRecord* b = Point(30, 40);
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
-  InstallMeasurementText();
   ObjectRecord* length = Build(MeasureLengthConstruction, {ab});
   ObjectRecord* distance = Build(MeasureDistanceConstruction, {a, b});
   ASSERT_NE(length, nullptr);
