@@ -146,7 +146,8 @@ ResultCode TransferButtonRecord(TransferBlock* block) {
   if (source.kind == kTransferSideObject && destination.kind == kTransferSideStream) {
     return WriteButtonRecord(source.object, &destination);
   }
-  if (source.kind == kTransferSideStream && destination.kind == kTransferSideMemory) {
+  std::uint8_t* attributesAt = AttributeRecordDestination(&destination);
+  if (source.kind == kTransferSideStream && attributesAt != nullptr) {
     if (destination.length >= 0 && static_cast<std::size_t>(destination.length) < sizeof(ButtonAttributes)) {
       return kStoredRecordDamaged;
     }
@@ -156,7 +157,7 @@ ResultCode TransferButtonRecord(TransferBlock* block) {
       FreeCoreMemory(attributes.linkAddress);
       return result;
     }
-    std::memcpy(destination.cursor, &attributes, sizeof attributes);
+    std::memcpy(attributesAt, &attributes, sizeof attributes);
     return result;
   }
   return kResultSuccess;

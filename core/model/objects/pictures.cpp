@@ -96,7 +96,8 @@ ResultCode TransferPictureRecord(TransferBlock* block) {
     if (size == kPictureRecord) std::memset(at + kPictureSizesPart, 0, kPictureRecord - kPictureSizesPart);
     return kResultSuccess;
   }
-  if (source.kind == kTransferSideStream && destination.kind == kTransferSideMemory) {
+  std::uint8_t* sizesAt = AttributeRecordDestination(&destination);
+  if (source.kind == kTransferSideStream && sizesAt != nullptr) {
     const std::uint32_t available = StreamSourceRemaining(&source);
     if (available < kPictureSizesPart) return kStoredRecordDamaged;
     if (destination.length >= 0 && static_cast<std::size_t>(destination.length) < sizeof(PictureSizes)) {
@@ -105,7 +106,7 @@ ResultCode TransferPictureRecord(TransferBlock* block) {
     const std::uint8_t* at = source.cursor;
     PictureSizes sizes{static_cast<std::int16_t>(GetLittleU16(at)), static_cast<std::int16_t>(GetLittleU16(at + 2)),
                        static_cast<std::int16_t>(GetLittleU16(at + 4)), static_cast<std::int16_t>(GetLittleU16(at + 6))};
-    std::memcpy(destination.cursor, &sizes, sizeof sizes);
+    std::memcpy(sizesAt, &sizes, sizeof sizes);
     return available > kPictureRecord ? kStoredRecordLonger : kResultSuccess;
   }
   return kResultSuccess;
