@@ -23,6 +23,7 @@
 #include "core/text/text_object_markup.h"
 #include "core/text/measurement_text.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/buttons/button_creation.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -96,6 +97,7 @@ bool CoreStartup() {
   InstallCurveClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
+  InstallButtonDefaultLabels(true);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();

@@ -20,7 +20,7 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /*  7 */ {DrawTextObject,            HighlightTextObject},             // measurement
     /*  8 */ {DrawGridObject,            HighlightGridObject},             // coordinate grid
     /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis
-    /* 10 */ {nullptr,                   nullptr},                         // action button
+    /* 10 */ {DrawButtonObject,          HighlightButtonObject},           // action button
     /* 11 */ {DrawTextObject,            HighlightTextObject},             // calculation
     /* 12 */ {DrawArcObject,             HighlightArcObject},              // arc
     /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior

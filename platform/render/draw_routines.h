@@ -58,3 +58,8 @@ void DrawGridObject(DrawingPort* port, ObjectRecord* grid);
 void HighlightGridObject(DrawingPort* port, ObjectRecord* grid);
 void DrawAxisObject(DrawingPort* port, ObjectRecord* axis);
 void HighlightAxisObject(DrawingPort* port, ObjectRecord* axis);
+
+// Action buttons; the face alone serves both, the highlight with its selection frame.
+void DrawButtonObject(DrawingPort* port, ObjectRecord* button);
+void HighlightButtonObject(DrawingPort* port, ObjectRecord* button);
+void DrawButtonFace(DrawingPort* port, ObjectRecord* button);

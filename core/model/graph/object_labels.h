@@ -24,6 +24,8 @@ struct LabelTextSources {
   void (*refreshLabelTexts)(ObjectRecord* object);
 };
 void SetLabelTextSources(const LabelTextSources* sources);
+// The sources installed now (never null; with none installed, every source is empty).
+const LabelTextSources* InstalledLabelTextSources();
 
 // Installs the label routines the object classes call (label_hooks.h).
 void InstallObjectLabelHooks();

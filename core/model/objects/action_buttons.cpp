@@ -121,6 +121,8 @@ bool InitActionButton(ObjectRecord* button, void* attributes) {
   if (button->bounds.right < button->bounds.left) button->bounds.right = button->bounds.left;
   if (button->bounds.bottom < button->bounds.top) button->bounds.bottom = button->bounds.top;
   button->defined = 1;
+  // The face is laid out once the label is known.
+  button->textStyle.labelBoxWidth = -1;
   return true;
 }
 
