@@ -26,7 +26,7 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule
     /* 15 */ {nullptr,                   nullptr},                         // iterated image
-    /* 16 */ {nullptr,                   nullptr},                         // picture
+    /* 16 */ {DrawPictureObject,         HighlightPictureObject},          // picture
     /* 17 */ {nullptr,                   nullptr},                         // table
 };
 static_assert(std::size(kRendererRoutines) == kObjectClassCount);

@@ -29,11 +29,6 @@ constexpr COLORREF kRaised = RGB(0xC0, 0xC0, 0xC0);
 constexpr COLORREF kPressed = RGB(0x80, 0x80, 0x80);
 constexpr COLORREF kStrip = RGB(0, 0, 255);
 
-// The fonts come before the sketch, whose display metrics measure them.
-struct InstalledFontsFirst {
-  InstalledFontsFirst() { UseInstalledFonts(); }
-};
-
 class ButtonFace : public ::testing::Test {
  protected:
   void SetUp() override {
