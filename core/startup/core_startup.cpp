@@ -24,6 +24,7 @@
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/buttons/button_creation.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -97,6 +98,7 @@ bool CoreStartup() {
   InstallCurveClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
+  InstallButtonDefaultLabels(true);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
