@@ -163,7 +163,7 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   const std::int8_t before = data->shownState;
   // A run still waiting for its layout was written since the value choice was last laid out,
   // and that write marked the choice (laying the choice out lays the run out too).
-  const MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
+  MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
   const bool awaitingLayout = run != nullptr && run->dirty == kMarkupDirtySelf;
   if (data->valueDefined) {
     NumberForm form;
@@ -171,8 +171,13 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
     ComputeNumberForm(shown, data->precision, kSignPlain, &form);
     const bool plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
                        std::strlen(form.mantissa) < sizeof data->shownText;
-    if (plain && before == kShownNumber && std::strcmp(form.mantissa, data->shownText) == 0) return;
-    WriteNumberForm(data->text.references, kNumberSlots, form);
+    if (plain && before == kShownNumber) {
+      if (std::strcmp(form.mantissa, data->shownText) == 0) return;
+      // A plain number after a plain number: its exponent choice, if any, already shows none.
+      TextRunSetString(run, form.mantissa);
+    } else {
+      WriteNumberForm(data->text.references, kNumberSlots, form);
+    }
     data->shownState = plain ? kShownNumber : kShownUnknown;
     if (plain) std::strcpy(data->shownText, form.mantissa);
   } else {
