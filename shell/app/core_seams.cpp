@@ -13,10 +13,12 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
+#include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
+#include "shell/view/fgt_view.h"
 
 extern const FontTableAccess InstalledFontTableAccess;
 
@@ -58,6 +60,7 @@ struct Installed {
   bool commandGroups = false;
   bool bufferReclaim = false;
   bool lowMemory = false;
+  bool keyEntries = false;
 } Done;
 
 }  // namespace
@@ -77,6 +80,9 @@ void InstallCoreSeams() {
   Done.bufferReclaim = true;
   SetLowMemoryHook(WarnLowMemoryLater);
   Done.lowMemory = true;
+  CFGTView::SetSpecialKeyEntry(HandleSpecialKey);
+  CFGTView::SetCharacterKeyEntry(HandleCharacterKey);
+  Done.keyEntries = true;
 }
 
 void RemoveCoreSeams() {
@@ -84,6 +90,8 @@ void RemoveCoreSeams() {
   SetCommandGroupRefresh(nullptr);
   SetBufferReclaimHook(nullptr);
   SetLowMemoryHook(nullptr);
+  CFGTView::SetSpecialKeyEntry(nullptr);
+  CFGTView::SetCharacterKeyEntry(nullptr);
   Done = Installed{};
 }
 
@@ -113,5 +121,6 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"command-group refresh", Done.commandGroups, nullptr},
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
+      {"view: key entries", Done.keyEntries, nullptr},
   };
 }
