@@ -27,6 +27,7 @@
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/program_constructions.h"
+#include "tests/support/settable_clock.h"
 #include "tests/support/test_constructions.h"
 #include "tests/support/transfer_sides.h"
 
@@ -112,6 +113,39 @@ TEST_F(Tables, AValueTableTakesEntriesAndGivesThemBack) {
   EXPECT_TRUE(RemoveTableEntry(table));
   EXPECT_EQ(TableData(table)->rows, 3);
   EXPECT_FALSE(RemoveTableEntry(table));
+}
+
+TEST_F(Tables, AutomaticEntriesComeAtMostOncePerIntervalAndOnlyAfterAChange) {
+  SettableClock clock(5000);
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(30, 40);
+  measured = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ObjectRecord* table = ProgramConstruct(ValueTableConstruction, {measured});
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(TableData(table)->rows, 3);
+  StartAutomaticTableEntries(table, 3, 2000);
+  // A drag, one step every 100 ms for 10 seconds.
+  std::vector<std::uint32_t> addedAt;
+  std::int32_t rows = TableData(table)->rows;
+  for (int step = 1; step <= 100; ++step) {
+    clock.Advance(100);
+    // For the first 3 seconds only the table is updated: no value changes, so nothing is added.
+    if (step <= 30) {
+      UpdateObjectAndRedraw(table);
+    } else {
+      DragPoint(b, 30 + step, 40);
+    }
+    if (TableData(table)->rows != rows) {
+      addedAt.push_back(clock.Now());
+      rows = TableData(table)->rows;
+    }
+  }
+  ASSERT_EQ(addedAt.size(), 3u);
+  EXPECT_GE(addedAt[0], 5000u + 3100u);  // the first change after the deadline passed
+  EXPECT_GE(addedAt[1] - addedAt[0], 2000u);
+  EXPECT_GE(addedAt[2] - addedAt[1], 2000u);
+  EXPECT_EQ(TableData(table)->autoCount, 0);
+  EXPECT_EQ(TableData(table)->rows, 6);
 }
 
 TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAndTheLast) {
