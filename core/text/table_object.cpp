@@ -13,6 +13,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/iterations.h"
+#include "core/model/objects/label_translation.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -34,6 +35,7 @@
 #include "core/text/number_markup.h"
 #include "core/text/number_text.h"
 #include "core/text/object_label_markup.h"
+#include "core/text/text_object_markup.h"
 #include "core/text/text_run.h"
 
 namespace {
@@ -436,9 +438,47 @@ void ScaledDrawSlot(DrawingPort* port, ObjectRecord* table) {
   RelayoutTable(table);
 }
 
+void TranslateTextsSlot(ObjectRecord* table, std::int32_t fromPlatform, std::int32_t toPlatform) {
+  TableRecord* data = TableData(table);
+  bool changed = false;
+  if (TableUsable(data)) {
+    for (std::int32_t r = 1; r < data->rows; ++r) {
+      for (std::int32_t c = 1; c < data->columns; ++c) {
+        MarkupNode* markup = Cell(data, r, c).markup;
+        if (markup != nullptr && TranslateMarkupText(markup, fromPlatform, toPlatform)) changed = true;
+      }
+    }
+  }
+  if (changed) RelayoutTable(table);
+  TranslateLabelText(table, fromPlatform, toPlatform);
+}
+
+void SetTextStyleSlot(ObjectRecord* table, const TextStyle* style, std::uint16_t styleExtra) {
+  InvalidateObject(table);
+  table->textStyle.style = *style;
+  table->textStyle.fontSlot = styleExtra;
+  RelayoutTable(table);
+  InvalidateObject(table);
+}
+
+void RefreshHeadingsSlot(ObjectRecord* table) {
+  TableRecord* data = TableData(table);
+  if (!TableUsable(data) || data->rows < 2) return;
+  for (std::int32_t c = 1; c < data->columns; ++c) {
+    TableCell& heading = Cell(data, 1, c);
+    if (heading.markup != nullptr) MarkupNodeFree(heading.markup);
+    heading.markup = nullptr;
+  }
+  // Automatic entries wait: a heading refresh is no moment to take an entry.
+  const std::int32_t remaining = data->autoCount;
+  data->autoCount = 0;
+  UpdateObjectAndRedraw(table);
+  data->autoCount = remaining;
+}
+
 const TableClassRoutines kRoutines = {
-    InitTableSlot,  TransferTableStreamRecord, TextRefreshSlot,       ScaledDrawSlot,
-    UpdateValueTableSlot, UpdateIterationTableSlot, SetIterationRowSlot, nullptr,
+    InitTableSlot,       TransferTableStreamRecord, TextRefreshSlot,    ScaledDrawSlot,     UpdateValueTableSlot,
+    UpdateIterationTableSlot, SetIterationRowSlot,  TranslateTextsSlot, SetTextStyleSlot,   RefreshHeadingsSlot,
 };
 const TableClassRoutines* SavedRoutines = nullptr;
 

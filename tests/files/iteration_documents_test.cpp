@@ -18,7 +18,6 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup_text.h"
-#include "core/text/measurement_text.h"
 #include "core/text/table_object.h"
 #include "core/text/text_object_markup.h"
 #include "tests/support/iteration_figures.h"
@@ -40,7 +39,6 @@ class IterationDocuments : public ::testing::Test {
     saved = Preferences;
     Preferences.maximumIterationSamples = 4000;
     InstallTextObjectMarkup();
-    InstallMeasurementText();
     InstallIterationClass();
     InstallTableClass();
   }

@@ -22,7 +22,6 @@
 #include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/markup_text.h"
-#include "core/text/measurement_text.h"
 #include "core/text/text_object_markup.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
@@ -38,7 +37,6 @@ class Tables : public ::testing::Test {
   void SetUp() override {
     InitDisplayMetrics();
     InstallTextObjectMarkup();
-    InstallMeasurementText();
     InstallIterationClass();
     InstallTableClass();
     saved = Preferences;

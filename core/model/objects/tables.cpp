@@ -7,14 +7,16 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 
 const TableClassRoutines* Installed = nullptr;
 
 void FreeMarkup(MarkupNode* markup) {
-  if (markup != nullptr && TextMarkupHooks.free != nullptr) TextMarkupHooks.free(markup);
+  if (markup != nullptr && TextMarkup().free != nullptr) TextMarkup().free(markup);
 }
 
 }  // namespace
@@ -180,6 +182,33 @@ void UpdateIterationTable(ObjectRecord* table, ObjectRecord** parents) {
   if (Installed != nullptr) Installed->updateIterationTable(table, parents);
 }
 
-void TranslateTableTexts(ObjectRecord* table, const PlatformTextTranslation* translation, std::int32_t direction) {
-  if (Installed != nullptr && Installed->translateTexts != nullptr) Installed->translateTexts(table, translation, direction);
+void TranslateTableTexts(ObjectRecord* table, std::int32_t fromPlatform, std::int32_t toPlatform) {
+  if (Installed != nullptr) Installed->translateTexts(table, fromPlatform, toPlatform);
 }
+
+namespace {
+
+// Texts of a sketch being read or of a tool being built are refreshed when they are finished.
+bool OrdinaryTable(const ObjectRecord* table) {
+  const std::int32_t mode = CurrentSketch != nullptr ? CurrentSketch->creationMode : 0;
+  return table->evaluationOverride == kNoEvaluationOverride && mode != 2 && mode != 3;
+}
+
+TextStyle* TableStyleField(ObjectRecord* table) { return &table->textStyle.style; }
+
+void SetTableTextStyle(ObjectRecord* table, const TextStyle* style, std::uint16_t styleExtra) {
+  if (Installed != nullptr) Installed->setTextStyle(table, style, styleExtra);
+}
+
+void RefreshTableHeadings(ObjectRecord* table) {
+  if (Installed != nullptr && OrdinaryTable(table) && TableData(table)->rows >= 2) Installed->refreshHeadings(table);
+}
+
+}  // namespace
+
+bool TableNeedsTextRefresh(const ObjectRecord* table, std::int32_t changeKind) {
+  return OrdinaryTable(table) && (changeKind == kTextChangeParentLabel || changeKind == kTextChangeShownText);
+}
+
+const TextObjectRoutines TableTextRoutines{TableStyleField, nullptr, SetTableTextStyle, TableNeedsTextRefresh,
+                                           RefreshTableHeadings};

@@ -16,7 +16,8 @@
 struct DrawingPort;
 struct MarkupNode;
 struct ObjectRecord;
-struct PlatformTextTranslation;
+struct TextObjectRoutines;
+struct TextStyle;
 struct TransferBlock;
 
 // A cell's markup (or none) and its measure word: row 0 holds the column widths, column 0 the
@@ -82,7 +83,11 @@ struct TableClassRoutines {
   void (*updateValueTable)(ObjectRecord* table, ObjectRecord** parents);
   void (*updateIterationTable)(ObjectRecord* table, ObjectRecord** parents);
   void (*setIterationRow)(ObjectRecord* table, std::int32_t imageIndex, std::int32_t level);
-  void (*translateTexts)(ObjectRecord* table, const PlatformTextTranslation* translation, std::int32_t direction);
+  void (*translateTexts)(ObjectRecord* table, std::int32_t fromPlatform, std::int32_t toPlatform);
+  // Invalidates, takes the style and lays the table out again.
+  void (*setTextStyle)(ObjectRecord* table, const TextStyle* style, std::uint16_t styleExtra);
+  // Clears the headings and updates and redraws the table, so that they are built again.
+  void (*refreshHeadings)(ObjectRecord* table);
 };
 const TableClassRoutines* SetTableClassRoutines(const TableClassRoutines* routines);
 
@@ -94,4 +99,7 @@ void TableTextRefresh(ObjectRecord* table);
 void ScaledDrawTable(DrawingPort* port, ObjectRecord* table);
 void UpdateValueTable(ObjectRecord* table, ObjectRecord** parents);
 void UpdateIterationTable(ObjectRecord* table, ObjectRecord** parents);
-void TranslateTableTexts(ObjectRecord* table, const PlatformTextTranslation* translation, std::int32_t direction);
+void TranslateTableTexts(ObjectRecord* table, std::int32_t fromPlatform, std::int32_t toPlatform);
+// The class's text routines: its headings follow a change of the labels they show.
+extern const TextObjectRoutines TableTextRoutines;
+bool TableNeedsTextRefresh(const ObjectRecord* table, std::int32_t changeKind);
