@@ -69,7 +69,7 @@ extern const TextObjectRoutines TextObjectRoutineTable;
 // What a class offers to texts that show parts of other objects (merged texts, table cells):
 // its items, numbered from 0, and each item's text.
 struct TextProviderTable {
-  // The object is a text of its own that a merged text takes over (the merge hides it).
+  // Whether a merge hides the object, taking its own text over.
   bool (*hasItems)(ObjectRecord* object);
   std::int32_t (*itemCount)(ObjectRecord* object);
   // refreshOnRecompute: a cached item text follows the object's change stamp; dropOnInvalidate:
