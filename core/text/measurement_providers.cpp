@@ -9,6 +9,7 @@
 #include "core/text/number_markup.h"
 #include "core/text/object_label_markup.h"
 #include "core/text/text_run.h"
+#include "core/text/unit_markup.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ MarkupNode* ValueMarkup(ObjectRecord* object) {
     return nullptr;
   }
   MarkupAppendChild(row, number);
-  if (MeasurementUnitMarkup(angleExponent, lengthExponent, row, data->piMultiples != 0) == nullptr) {
+  if (UnitMarkup(angleExponent, lengthExponent, row, data->piMultiples != 0) == nullptr) {
     MarkupNodeFree(row);
     return nullptr;
   }

@@ -30,6 +30,7 @@
 #include "core/services/text_drawing.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_node.h"
+#include "core/text/unit_markup.h"
 #include "core/text/markup_text.h"
 #include "core/text/measurement_text.h"
 #include "core/text/number_markup.h"
@@ -201,8 +202,8 @@ MarkupNode* ValueCellMarkup(ObjectRecord* object) {
   GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
   if (!inconsistent && (lengthExponent != 0 || angleExponent != 0)) {
     if (NewTextRun(" ", 1, markup) == nullptr ||
-        MeasurementUnitMarkup(angleExponent, lengthExponent, markup,
-                              ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
+        UnitMarkup(angleExponent, lengthExponent, markup,
+                   ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
       MarkupNodeFree(markup);
       return nullptr;
     }

@@ -21,6 +21,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/markup_text.h"
+#include "core/text/symbol.h"
 #include "core/text/markup_layout.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/markup_fixtures.h"
@@ -139,7 +140,10 @@ TEST_F(MeasurementText, AnUndefinedValueShowsUndefinedWithoutUnit) {
   EXPECT_NE(Shown(angle).find("= undefined"), std::string::npos) << Shown(angle);
   EXPECT_EQ(Shown(angle).find("\xB0"), std::string::npos) << Shown(angle);
   DragPoint(a, 10, 10);  // defined again: the number and its unit come back
-  EXPECT_NE(Shown(angle).find("= 180.00\xB0"), std::string::npos) << Shown(angle);
+  char degree[32] = {};
+  char* cursor = degree;
+  SymbolPlainText(kSymbolDegree, &cursor);
+  EXPECT_NE(Shown(angle).find(std::string("= 180.00") + degree), std::string::npos) << Shown(angle);
 }
 
 // Drags recompute every measurement on every step; a value whose shown text stays the same
