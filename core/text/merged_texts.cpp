@@ -387,7 +387,8 @@ void MergeTextToPoint(ObjectRecord* text, ObjectRecord* point) {
   }
   ShortPoint position{0, 0};
   PlaceNewCaption(&position, kTextObjectClass);
-  const TextStyle style = TextData(text)->style;
+  // Any object with a text may be merged to a point; its own text style block is there for all.
+  const TextStyle style = text->textStyle.style;
   TextObjectSettings settings{markup, style, 0, position.h, position.v};
   ObjectTemplate pointTemplate{};
   pointTemplate.constructionIndex = TextMergedToPointConstruction;
@@ -418,6 +419,7 @@ void MergeTextToPoint(ObjectRecord* text, ObjectRecord* point) {
 }
 
 bool MergedTextHasOwnText(const ObjectRecord* object) {
+  if (object->objectClass != kTextObjectClass) return false;
   const MarkupNode* root = TextData(object)->markup;
   if (root == nullptr || root->kind != kMarkupSequence) return false;
   for (const MarkupNode* child = root->firstChild; child != nullptr; child = child->next) {

@@ -28,13 +28,13 @@ void CaptionSketchTest::TearDown() {
   LabelledSketchTest::TearDown();
 }
 
-ObjectRecord* CaptionSketchTest::Caption(const char* markup) {
+ObjectRecord* NewTestCaption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v) {
   TextObjectSettings settings{};
   EXPECT_EQ(MarkupParse(&settings.markup, markup, nullptr), kMarkupParseOk) << markup;
   if (settings.markup == nullptr) return nullptr;
-  settings.style = PlainStyle(12);
-  settings.h = 20;
-  settings.v = 30;
+  settings.style = style;
+  settings.h = h;
+  settings.v = v;
   ObjectTemplate objectTemplate{};
   objectTemplate.objectClass = kTextObjectClass;
   objectTemplate.category = kCaptionCategory;
@@ -45,3 +45,5 @@ ObjectRecord* CaptionSketchTest::Caption(const char* markup) {
   LayoutTextObject(caption);
   return caption;
 }
+
+ObjectRecord* CaptionSketchTest::Caption(const char* markup) { return NewTestCaption(markup, PlainStyle(12), 20, 30); }

@@ -6,8 +6,17 @@
 //   ObjectRecord* caption = Caption("<T2xhi>");   // at (20, 30), plain 12-point text
 #pragma once
 
+#include <cstdint>
+
 #include "core/model/sketch/display_metrics.h"
 #include "tests/support/labelled_sketch.h"
+
+struct ObjectRecord;
+struct TextStyle;
+
+// A caption of the current sketch holding the markup, in the style, at (h, v); null (and a test
+// failure) when the markup does not parse.
+ObjectRecord* NewTestCaption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v);
 
 class CaptionSketchTest : public LabelledSketchTest {
  protected:

@@ -228,6 +228,15 @@ TEST_F(MergedTexts, ATextMergedToAPointFollowsIt) {
   EXPECT_FALSE(FindValueBehindMergedText(onPoint, &value));
 }
 
+// Two points do not make a text on a point: the construction refuses, and nothing is made.
+TEST_F(MergedTexts, APointMergedToAPointIsRefused) {
+  Triangle();
+  ObjectRecord* last = page->lastObject;
+  EXPECT_EQ(Merge({a_, b_}, true), nullptr);
+  EXPECT_EQ(page->lastObject, last);
+  EXPECT_EQ(BeepCount(), 1);
+}
+
 TEST_F(MergedTexts, LiveValuesFollowTheirSourceAndLeadToIt) {
   Triangle();
   ObjectRecord* merged = Merge({area_});
