@@ -27,6 +27,7 @@
 #include "core/text/text_object_markup.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/caption_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/recording_drawing_port.h"
 
@@ -240,6 +241,36 @@ TEST_F(CaptionEditing, OpeningFailsWithoutAnEditorPortAndLeavesNothingOpen) {
   EXPECT_EQ(OpenCaptionEditor(), nullptr);
   EXPECT_EQ(ActiveModes & kModeTextEditing, 0);
   EXPECT_EQ(caption->hidden, kShown);
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the editor when memory runs out at any allocation leaves the caption with its old text
+// or with the new one and its step, never half of either.
+TEST_F(CaptionEditing, RunningOutOfMemoryWhileCommittingKeepsOneTextOrTheOther) {
+  bool completed = false;
+  for (int failing = 1; failing < 80 && !completed; ++failing) {
+    ObjectRecord* caption = Caption("<T2xab>");
+    UndoRecord* before = page->undoHead;
+    ASSERT_EQ(BeginCaptionEdit(caption, false, 0), kResultSuccess);
+    EditorKey(OpenCaptionEditor(), kEditorKeyEnd, false);
+    Type("cd");
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    EndMode(kModeTextEditing);
+    allocator.Heal();
+    completed = allocator.Failures() == 0;
+    EXPECT_EQ(OpenCaptionEditor(), nullptr);
+    EXPECT_EQ(caption->hidden, kShown);
+    if (page->undoHead == before) {
+      EXPECT_EQ(PlainOf(caption), "ab") << failing;
+    } else {
+      EXPECT_EQ(PlainOf(caption), "abcd") << failing;
+    }
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "core/text/text_object_markup.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/caption_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/recording_drawing_port.h"
@@ -261,6 +262,39 @@ TEST(LiveReferenceCopies, DropFontsAndLinesWhenAsked) {
   EXPECT_EQ(SerializeMarkup(copy.get()).find("#18"), std::string::npos);
   EXPECT_EQ(PlainText(copy.get()), "ab cd");  // one line: the lines joined by a space
   EXPECT_EQ(SerializeMarkup(tree.get()), "<VL<SP2#18<T2xab>><?1x2<T2xcd>>>");  // the source keeps its spans
+}
+
+}  // namespace
+
+namespace {
+
+// A merge that runs out of memory at any allocation makes nothing and hides nothing, or makes
+// the whole step; the sketch stays whole either way.
+TEST_F(MergedTexts, RunningOutOfMemoryWhileMergingLeavesTheSketchWhole) {
+  Triangle();
+  ObjectRecord* caption = Caption("<T2xhi>");
+  bool completed = false;
+  for (int failing = 1; failing < 80 && !completed; ++failing) {
+    ObjectRecord* last = page->lastObject;
+    SelectInOrder({area_, caption});
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    MergeTextCommand(false);
+    allocator.Heal();
+    completed = allocator.Failures() == 0;
+    if (page->lastObject == last) {
+      EXPECT_EQ(area_->hidden, kShown) << failing;
+      EXPECT_EQ(caption->hidden, kShown) << failing;
+      continue;
+    }
+    ObjectRecord* merged = page->lastObject;
+    EXPECT_EQ(merged->constructionIndex, MergedTextConstruction) << failing;
+    EXPECT_EQ(area_->hidden, kHiddenInMergedText) << failing;
+    EXPECT_EQ(UndoRecordNameId(page->undoHead), kUndoNameMergeText) << failing;
+    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    EXPECT_EQ(area_->hidden, kShown) << failing;
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace
