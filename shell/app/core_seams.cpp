@@ -13,6 +13,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
+#include "core/text/caption_editing.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
@@ -100,6 +101,8 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const ExpressionObjectAccess* noObjects = SetExpressionObjectAccess(expression);
   const FontTableAccess* fonts = SetFontTableAccess(nullptr);
   SetFontTableAccess(fonts);
+  const SelectionTextStyleRoutines* selectionStyles = SetSelectionTextStyleRoutines(nullptr);
+  SetSelectionTextStyleRoutines(selectionStyles);
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
       {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
@@ -113,6 +116,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
       {"mode ender: text editing", HasModeEnder(kModeTextEditing), nullptr},
+      {"text styles of selected objects", selectionStyles != nullptr, "the style commands on selected objects"},
       {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
       {"document file: previous-format reader", false, "the previous-format reader"},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
