@@ -291,6 +291,11 @@ void EndCaptionEdit(TextEditorRecord* editor, std::int32_t commit) {
       MarkCommandGroupDirty(kTextStyleGroup);
     } else {
       MarkupNodeFree(tree);
+      // A new caption whose edit is dropped never held a text: nothing of it stays behind.
+      if (ending.isNew && IsInSketch(ending.object)) {
+        DeleteSketchObject(ending.object, true, true);
+        exists = false;
+      }
     }
     ending.sketch->editor = nullptr;
     if (exists && IsInSketch(ending.object) && ending.object->hidden == kHiddenReplacedByImage) {

@@ -118,6 +118,23 @@ TEST_F(CaptionEditing, AnEmptyNewCaptionIsDeletedWithoutAStep) {
   EXPECT_EQ(page->undoHead, before);
 }
 
+TEST_F(CaptionEditing, ADroppedEditKeepsTheTextAndLeavesNoNewCaption) {
+  ObjectRecord* caption = Caption("<T2xab>");
+  UndoRecord* before = page->undoHead;
+  ASSERT_EQ(BeginCaptionEdit(caption, false, 0), kResultSuccess);
+  Type("xy");
+  EditorClose(OpenCaptionEditor(), 0);
+  EXPECT_EQ(PlainOf(caption), "ab");
+  EXPECT_EQ(caption->hidden, kShown);
+  EXPECT_EQ(page->undoHead, before);
+  const int objects = ObjectsInSketch(page);
+  ASSERT_EQ(BeginNewCaption(100, 50, 0, 0), kResultSuccess);
+  Type("typed");
+  EditorClose(OpenCaptionEditor(), 0);
+  EXPECT_EQ(ObjectsInSketch(page), objects);
+  EXPECT_EQ(page->undoHead, before);
+}
+
 TEST_F(CaptionEditing, AnEmptiedCaptionIsDeletedAsOneStep) {
   ObjectRecord* caption = Caption("<T2xab>");
   UndoRecord* before = page->undoHead;
