@@ -30,7 +30,6 @@
 #include "core/services/text_drawing.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_node.h"
-#include "core/text/unit_markup.h"
 #include "core/text/markup_text.h"
 #include "core/text/measurement_text.h"
 #include "core/text/number_markup.h"
@@ -38,6 +37,7 @@
 #include "core/text/object_label_markup.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/text_run.h"
+#include "core/text/unit_markup.h"
 
 namespace {
 
@@ -203,7 +203,7 @@ MarkupNode* ValueCellMarkup(ObjectRecord* object) {
   if (!inconsistent && (lengthExponent != 0 || angleExponent != 0)) {
     if (NewTextRun(" ", 1, markup) == nullptr ||
         UnitMarkup(angleExponent, lengthExponent, markup,
-                   ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
+                              ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
       MarkupNodeFree(markup);
       return nullptr;
     }
