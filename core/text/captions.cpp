@@ -18,6 +18,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/text_drawing.h"
+#include "core/services/views.h"
 #include "core/text/caption_editing.h"
 #include "core/text/markup_layout.h"
 #include "core/text/stack.h"
@@ -132,6 +133,7 @@ ResultCode BeginNewCaption(std::int32_t h, std::int32_t v, std::int32_t wrapWidt
   if (made.object == nullptr) return kResultOutOfMemory;
   ObjectRecord* caption = made.object;
   caption->defined = 1;
+  RefreshVisibleSketchArea(sketch);
   const std::int32_t width = NewCaptionWidth(h, wrapWidth, &sketch->visibleArea);
   MarkupSetWrapWidth(&TextData(caption)->markup, width, 1);
   return BeginCaptionEdit(caption, true, minimumHeight);
