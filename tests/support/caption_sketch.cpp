@@ -10,6 +10,7 @@
 #include "core/text/text_object_markup.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/recording_alerts.h"
+#include "tests/support/recording_drawing_port.h"
 
 void CaptionSketchTest::SetUp() {
   InstallTextObjectMarkup();
@@ -21,6 +22,7 @@ void CaptionSketchTest::SetUp() {
   DisplayMetrics.captionMargins[0] = 4;
   DisplayMetrics.captionMargins[1] = 2;
   page->visibleArea = ShortRect{0, 0, 600, 400};
+  RecordingDrawingPort::SetVisibleArea(page->visibleArea);
 }
 
 void CaptionSketchTest::TearDown() {

@@ -1,6 +1,6 @@
 // Test fixture for captions, merged texts and caption editing: a labelled sketch with the text
-// layer's routines installed, caption margins of 4 and 2, a 600 by 400 visible area, the fixed
-// text layer, and a helper that makes a caption from MarkupText.
+// layer's routines installed, caption margins of 4 and 2, a 600 by 400 visible area (also what
+// the views report), the fixed text layer, and a helper that makes a caption from MarkupText.
 //
 //   class MyTest : public CaptionSketchTest {};
 //   ObjectRecord* caption = Caption("<T2xhi>");   // at (20, 30), plain 12-point text
