@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/expr/curve_handles.h"
+#include "core/expr/curve_samples.h"
+#include "core/expr/function_plots.h"
 
 #include "core/model/drawing/sample_records.h"
 #include "core/model/graph/object_creation.h"
@@ -37,13 +39,6 @@ ObjectRecord** ParentsOf(ObjectRecord* object, std::uint32_t* count) {
 }
 
 RealPoint TracedPosition(const ObjectRecord* traced) { return *ObjectClassData<RealPoint>(traced); }
-
-// Point layer 11 becomes 10 when drawn as separate points, else 6; layer 6 becomes 3.
-std::uint32_t CurveDrawLayer(std::int32_t sampleLayer, bool discrete) {
-  if (sampleLayer == 11) return discrete ? 10 : 6;
-  if (sampleLayer == 6) return 3;
-  return static_cast<std::uint32_t>(sampleLayer);
-}
 
 bool InitLocus(ObjectRecord* curve, void* storedDomain) {
   CurveRecord* data = CurveData(curve);
@@ -200,8 +195,37 @@ void SampleLocusAsPath(ObjectRecord* curve, std::int32_t count, PathSampleCallba
   }
 }
 
-const CurveSamplerRoutines kCurveRoutines = {InitLocus, EvaluateLocusSample, SampleCurve, EvaluateLocusRestoring,
-                                             SampleLocusAsPath};
+// Plots and loci share the curve class; each routine goes to the one the curve is.
+bool IsPlot(const ObjectRecord* curve) { return curve->constructionIndex == FunctionPlotConstruction; }
+
+bool InitAnyCurve(ObjectRecord* curve, void* storedDomain) {
+  return IsPlot(curve) ? InitFunctionPlot(curve, storedDomain) : InitLocus(curve, storedDomain);
+}
+void EvaluateAnyCurve(ObjectRecord* curve, double parameter, RealPoint* point, bool* defined) {
+  if (IsPlot(curve)) {
+    EvaluatePlotSample(curve, parameter, point, defined);
+  } else {
+    EvaluateLocusSample(curve, parameter, point, defined);
+  }
+}
+void EvaluateAnyCurveRestoring(ObjectRecord* curve, double parameter, RealPoint* point, bool* defined) {
+  if (IsPlot(curve)) {
+    EvaluatePlotSample(curve, parameter, point, defined);
+  } else {
+    EvaluateLocusRestoring(curve, parameter, point, defined);
+  }
+}
+void SampleAnyCurveAsPath(ObjectRecord* curve, std::int32_t count, PathSampleCallback callback, void* datum) {
+  if (IsPlot(curve)) {
+    SamplePlotAsPath(curve, count, callback, datum);
+  } else {
+    SampleLocusAsPath(curve, count, callback, datum);
+  }
+}
+
+const CurveSamplerRoutines kCurveRoutines = {InitAnyCurve,         EvaluateAnyCurve,      SampleCurve,
+                                             EvaluateAnyCurveRestoring, SampleAnyCurveAsPath, RecomputeFunctionPlot,
+                                             HitTestCurveSamples, CurveSamplesInRect, ScaledDrawCurveSamples};
 const CurveSamplerRoutines* SavedRoutines = nullptr;
 
 }  // namespace
@@ -253,9 +277,11 @@ void SampleCurve(ObjectRecord* curve, ObjectRecord** parents) {
     if (pass.cursor < pass.end) std::memset(pass.cursor, 0, static_cast<std::size_t>(pass.end - pass.cursor));
     if (data->sampleClass == kPointClass) BuildCurvePolyline(curve, 0, data->domain.sampleCount - 1, &pass.bounds);
     if (!pass.drawnBeyondBounds) pass.extent = pass.bounds;
-    SetDriver(driver, savedPosition, savedDefined);
-    UpdateLocusChain(parents, count, parents[kTracedParent]);
   }
+  // Put back outside the hypothetical evaluation, so that the chain's shown texts are refreshed
+  // with the values they keep.
+  SetDriver(driver, savedPosition, savedDefined);
+  UpdateLocusChain(parents, count, parents[kTracedParent]);
   curve->bounds = pass.bounds;
   curve->drawnExtent = pass.extent;
   curve->defined = ShortRectIsEmpty(&pass.bounds) ? 0 : 1;

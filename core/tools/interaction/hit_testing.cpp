@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/expr/curve_handles.h"
 #include "core/geometry/intersections.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/sketches.h"
@@ -163,6 +164,11 @@ std::uint8_t HitPartOf(ObjectRecord* object, ShortPoint point) {
     case kCircleInteriorClass:
       if (CircleOutlineHit(point, object)) part = kHitOutline;
       break;
+    case kCurveClass: {
+      ShortPoint handle{};
+      if (HitTestCurveEndHandle(object, point, &handle)) part = kHitDomainHandle;
+      break;
+    }
     default:
       break;
   }
