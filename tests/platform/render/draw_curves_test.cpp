@@ -1,0 +1,115 @@
+// Loci drawn from their sample records, judged by their pixels: a connected curve with square
+// end marks, gaps where samples are undefined, separate squares for a discrete locus, the
+// selection band on both sides of the curve, and collinear runs collapsed into one line.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/expr/loci.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/curves.h"
+#include "core/model/sketch/object_record.h"
+#include "platform/render/sample_runs.h"
+#include "tests/platform/installed_fonts.h"
+#include "tests/support/platform/drawn_sketch.h"
+#include "tests/support/program_constructions.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The midpoint of a spoke from a driver on the segment (20, 50)-(180, 50) to (100, 150) traces
+// the horizontal segment from (60, 100) to (140, 100).
+class DrawCurves : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseInstalledFonts();
+    InstallCurveClass();
+  }
+  void TearDown() override { UninstallCurveClass(); }
+
+  ObjectRecord* HorizontalLocus(DrawnSketch& s) {
+    ObjectRecord* a = s.Free(20, 50);
+    ObjectRecord* b = s.Free(180, 50);
+    ObjectRecord* ab = s.Make(SegmentThroughTwoPointsConstruction, {a, b});
+    ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {ab}, 2);
+    ObjectRecord* fixed = s.Free(100, 150);
+    ObjectRecord* spoke = s.Make(SegmentThroughTwoPointsConstruction, {driver, fixed});
+    ObjectRecord* middle = s.Make(MidpointConstruction, {spoke});
+    ObjectRecord* locus = ConstructLocus(middle, driver, ab, nullptr);
+    if (locus == nullptr) return nullptr;
+    locus->colour = 0xFF0000;  // blue
+    locus->style = 1;          // thin
+    return locus;
+  }
+  static std::int32_t SampleX(std::int32_t index, std::int32_t count) { return 60 + 80 * index / (count - 1); }
+};
+
+TEST_F(DrawCurves, AConnectedCurveWithSquareEnds) {
+  DrawnSketch s(200, 200);
+  ObjectRecord* locus = HorizontalLocus(s);
+  ASSERT_NE(locus, nullptr);
+  s.Draw(locus);
+  for (std::int32_t x = 60; x <= 140; x += 5) EXPECT_EQ(s.canvas.At(x, 100), kBlue) << x;
+  EXPECT_EQ(s.canvas.At(100, 99), kWhite);
+  EXPECT_EQ(s.canvas.At(59, 100), kBlue);  // the 3-pixel end squares
+  EXPECT_EQ(s.canvas.At(60, 99), kBlue);
+  EXPECT_EQ(s.canvas.At(140, 101), kBlue);
+  EXPECT_EQ(s.canvas.At(142, 100), kWhite);
+}
+
+TEST_F(DrawCurves, UndefinedSamplesLeaveAGapAndAPieceStartsAfresh) {
+  DrawnSketch s(200, 200);
+  ObjectRecord* locus = HorizontalLocus(s);
+  ASSERT_NE(locus, nullptr);
+  const std::int32_t count = CurveData(locus)->domain.sampleCount;
+  for (std::int32_t i = count / 3; i < 2 * count / 3; ++i) CurvePointSample(locus, i)->state = kSampleUndefined;
+  CurvePointSample(locus, 2 * count / 3)->state = kSamplePieceStart;
+  s.Draw(locus);
+  EXPECT_EQ(s.canvas.At(70, 100), kBlue);
+  EXPECT_EQ(s.canvas.At(100, 100), kWhite);
+  EXPECT_EQ(s.canvas.At(130, 100), kBlue);
+}
+
+TEST_F(DrawCurves, ADiscreteLocusDrawsSeparateSquares) {
+  DrawnSketch s(200, 200);
+  ObjectRecord* locus = HorizontalLocus(s);
+  ASSERT_NE(locus, nullptr);
+  CurveData(locus)->domain.discrete = 1;
+  ASSERT_TRUE(SetCurveSampleCount(locus, 10));
+  UpdateObject(locus, nullptr, true);
+  s.Draw(locus);
+  for (std::int32_t i = 0; i < 10; ++i) {
+    const std::int32_t x = SampleX(i, 10);
+    EXPECT_EQ(s.canvas.At(x, 100), kBlue) << i;
+    EXPECT_EQ(s.canvas.At(x + 4, 100), kWhite) << i;  // nothing joins the squares
+  }
+}
+
+TEST_F(DrawCurves, TheSelectionBandRunsOnBothSidesOfTheCurve) {
+  DrawnSketch s(200, 200);
+  ObjectRecord* locus = HorizontalLocus(s);
+  ASSERT_NE(locus, nullptr);
+  s.Highlight(locus);
+  EXPECT_EQ(s.canvas.At(100, 99), kRed);
+  EXPECT_EQ(s.canvas.At(100, 101), kRed);
+  EXPECT_EQ(s.canvas.At(100, 100), kWhite);
+  EXPECT_EQ(s.canvas.At(100, 97), kWhite);
+}
+
+TEST_F(DrawCurves, CollinearRunsBecomeOneLineWithBothEnds) {
+  DrawnSketch s(50, 50);
+  const POINT flat[] = {{10, 20}, {30, 20}, {15, 20}};
+  PolylineOrSpan(s.canvas.dc, flat, 3);
+  EXPECT_EQ(s.canvas.At(10, 20), RGB(0, 0, 0));
+  EXPECT_EQ(s.canvas.At(30, 20), RGB(0, 0, 0));  // the far end pixel too
+  EXPECT_EQ(s.canvas.At(31, 20), kWhite);
+  const POINT one[] = {{5, 5}};
+  PolylineOrSpan(s.canvas.dc, one, 1);
+  EXPECT_EQ(s.canvas.At(5, 5), kWhite);
+}
+
+}  // namespace
