@@ -277,11 +277,9 @@ void SampleCurve(ObjectRecord* curve, ObjectRecord** parents) {
     if (pass.cursor < pass.end) std::memset(pass.cursor, 0, static_cast<std::size_t>(pass.end - pass.cursor));
     if (data->sampleClass == kPointClass) BuildCurvePolyline(curve, 0, data->domain.sampleCount - 1, &pass.bounds);
     if (!pass.drawnBeyondBounds) pass.extent = pass.bounds;
+    SetDriver(driver, savedPosition, savedDefined);
+    UpdateLocusChain(parents, count, parents[kTracedParent]);
   }
-  // Put back outside the hypothetical evaluation, so that the chain's shown texts are refreshed
-  // with the values they keep.
-  SetDriver(driver, savedPosition, savedDefined);
-  UpdateLocusChain(parents, count, parents[kTracedParent]);
   curve->bounds = pass.bounds;
   curve->drawnExtent = pass.extent;
   curve->defined = ShortRectIsEmpty(&pass.bounds) ? 0 : 1;

@@ -212,7 +212,10 @@ TEST_F(MeasurementText, ALocusLeavesTheTextsOfItsChainAsTheyWere) {
   ObjectRecord* locus = ConstructLocus(circle, driver, path, nullptr);
   ASSERT_NE(locus, nullptr);
   EXPECT_EQ(locus->defined, 1);
+  EXPECT_EQ(PointerListLength(locus->parents), 5u);  // the measurement is in the chain
   EXPECT_EQ(Shown(distance), "DB = 40.00 pixels");
+  DragPoint(b, 0, 30);  // outside the sampling, the text follows again
+  EXPECT_EQ(Shown(distance), "DB = 30.00 pixels");
   UninstallCurveClass();
 }
 
