@@ -72,7 +72,10 @@ bool InitLocus(ObjectRecord* curve, void* storedDomain) {
   std::int32_t headerSize = 0;
   std::int32_t recordSize = 0;
   sampleRow->recordSize(traced, false, &headerSize, &recordSize);
-  data->sampleSize = static_cast<std::uint16_t>(recordSize + (data->perSampleColour != 0 ? 4 : 0));
+  // Records follow one another in the buffer: a stride of whole 8-byte units keeps the doubles
+  // of every record aligned, the colour (when kept) in the stride's last four bytes.
+  const std::int32_t stride = recordSize + (data->perSampleColour != 0 ? 4 : 0);
+  data->sampleSize = static_cast<std::uint16_t>((stride + 7) / 8 * 8);
   data->drawLayer = CurveDrawLayer(tracedRow.drawLayer, data->domain.discrete != 0);
   const std::int32_t count = data->domain.sampleCount;
   data->domain.sampleCount = 0;
@@ -122,6 +125,7 @@ void LocusSampleCallback(void* datum, double parameter, RealPoint position, std:
   ObjectRecord* traced = pass->parents[kTracedParent];
   UpdateLocusChain(pass->parents, pass->parentCount, traced);
   std::uint8_t* record = pass->cursor;
+  std::memset(record, 0, pass->data->sampleSize);  // padding included: every byte is written
   pass->maker(traced, record, parameter);
   if (pass->data->perSampleColour != 0) {
     std::memcpy(record + pass->data->sampleSize - 4, &traced->colour, 4);

@@ -1,8 +1,10 @@
 // Loci and function plots, drawn from their sample records: point samples as a curve or as
 // squares (sample_runs.h), and loci of straight objects and circles one sample at a time, each
-// highlighted by a subset of its samples. Samples of polygons and arcs are not drawn yet.
+// highlighted by a subset of its samples, and loci of polygon interiors. Samples of arcs are not
+// drawn yet.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/expr/curve_samples.h"
 #include "core/model/objects/construction_tables.h"
@@ -94,6 +96,80 @@ class SampleFrame {
   std::int32_t dimLevel_;
   std::uint32_t colour_ = 0;
   int level_ = 0;
+  HPEN pen_ = nullptr;
+};
+
+// The frame of filled samples (interiors, polygons): the interior base pass fills with what the
+// pass selected; the others fill in the object's colour with the port's operation.
+class FilledSampleFrame {
+ public:
+  FilledSampleFrame(DrawingPort* port, ObjectRecord* curve, bool noPen)
+      : dc_(port->targetDc), dimLevel_(GetDimLevel()) {
+    level_ = SaveDC(dc_);
+    InitSampleColorsFlag(curve, CurveData(curve)->perSampleColour != 0);
+    if (GetSampleColorsFlag() && (curve->drawFlags & kDrawFlashing)) Renderer.dimmedObject = curve;
+    if (port->fillRop2 == R2_COPYPEN) {
+      SetSampleColorsFlag(false);
+      return;
+    }
+    std::uint32_t colour = ObjectDrawColor(curve);
+    std::int32_t rop2 = port->fillRop2;
+    FillColorAndRop(&colour, !BlendsTraceCopies(curve), curve->drawFlags, &rop2);
+    SetROP2(dc_, rop2);
+    brush_ = CreateSolidBrush(colour);
+    if (curve->drawFlags & kDrawToolTarget) {
+      pen_ = CreatePen(PS_SOLID, 2, port->toolTargetColor);
+    } else if (!noPen) {
+      pen_ = CreatePen(PS_SOLID, 0, colour);
+    }
+    if (brush_ != nullptr) SelectObject(dc_, brush_);
+    SelectObject(dc_, pen_ != nullptr ? static_cast<HGDIOBJ>(pen_) : GetStockObject(NULL_PEN));
+  }
+  ~FilledSampleFrame() {
+    RestoreDC(dc_, level_);
+    if (pen_ != nullptr) DeleteObject(pen_);
+    if (brush_ != nullptr) DeleteObject(brush_);
+    Renderer.dimmedObject = nullptr;
+    SetDimLevel(dimLevel_);
+    SetSampleColorsFlag(false);
+  }
+  FilledSampleFrame(const FilledSampleFrame&) = delete;
+  FilledSampleFrame& operator=(const FilledSampleFrame&) = delete;
+
+ private:
+  HDC dc_;
+  std::int32_t dimLevel_;
+  int level_ = 0;
+  HBRUSH brush_ = nullptr;
+  HPEN pen_ = nullptr;
+};
+
+// A sample's own fill while samples carry colours.
+class SampleBrush {
+ public:
+  SampleBrush(HDC dc, const std::uint8_t* record, std::int32_t colourOffset, bool active, bool withPen) : dc_(dc) {
+    if (!active) return;
+    std::uint32_t colour = Read<std::uint32_t>(record, colourOffset) & 0xFFFFFF;
+    if (Renderer.dimmedObject != nullptr) DimColor(&colour);
+    level_ = SaveDC(dc);
+    brush_ = CreateSolidBrush(colour);
+    if (brush_ != nullptr) SelectObject(dc, brush_);
+    if (withPen) pen_ = CreatePen(PS_SOLID, 0, colour);
+    if (pen_ != nullptr) SelectObject(dc, pen_);
+  }
+  ~SampleBrush() {
+    if (level_ == 0) return;
+    RestoreDC(dc_, level_);
+    if (pen_ != nullptr) DeleteObject(pen_);
+    if (brush_ != nullptr) DeleteObject(brush_);
+  }
+  SampleBrush(const SampleBrush&) = delete;
+  SampleBrush& operator=(const SampleBrush&) = delete;
+
+ private:
+  HDC dc_;
+  int level_ = 0;
+  HBRUSH brush_ = nullptr;
   HPEN pen_ = nullptr;
 };
 
@@ -253,22 +329,13 @@ bool DrawCircleSample(const std::uint8_t* record, void* raw) {
     return false;
   }
   const ShortRect bounds = Read<ShortRect>(record, kCircleBounds);
-  if (context->interior && ownColour) {
-    std::uint32_t colour = Read<std::uint32_t>(record, context->colourOffset) & 0xFFFFFF;
-    if (Renderer.dimmedObject != nullptr) DimColor(&colour);
-    const int level = SaveDC(dc);
-    HBRUSH brush = CreateSolidBrush(colour);
-    HPEN pen = CreatePen(PS_SOLID, 0, colour);
-    if (brush != nullptr) SelectObject(dc, brush);
-    if (pen != nullptr) SelectObject(dc, pen);
+  if (context->interior) {
+    SampleBrush brush(dc, record, context->colourOffset, ownColour, true);
     DrawEllipseOrBigCircle(dc, &bounds, true);
-    RestoreDC(dc, level);
-    if (pen != nullptr) DeleteObject(pen);
-    if (brush != nullptr) DeleteObject(brush);
     return false;
   }
-  SamplePen pen(dc, record, context->colourOffset, ownColour && !context->interior);
-  DrawEllipseOrBigCircle(dc, &bounds, context->interior);
+  SamplePen pen(dc, record, context->colourOffset, ownColour);
+  DrawEllipseOrBigCircle(dc, &bounds, false);
   return false;
 }
 
@@ -317,34 +384,9 @@ void RenderCircleSamples(DrawingPort* port, ObjectRecord* curve) {
     ForEachCurveSample(curve, DrawCircleSample, &context);
     return;
   }
-  // Interiors: the base pass fills with what the pass selected; the others in their own colour.
-  HDC dc = port->targetDc;
-  const std::int32_t dimLevel = GetDimLevel();
-  const int level = SaveDC(dc);
-  InitSampleColorsFlag(curve, CurveData(curve)->perSampleColour != 0);
-  if (GetSampleColorsFlag() && (curve->drawFlags & kDrawFlashing)) Renderer.dimmedObject = curve;
-  HBRUSH brush = nullptr;
-  HPEN pen = nullptr;
-  if (port->fillRop2 == R2_COPYPEN) {
-    SetSampleColorsFlag(false);
-  } else {
-    std::uint32_t colour = ObjectDrawColor(curve);
-    std::int32_t rop2 = port->fillRop2;
-    FillColorAndRop(&colour, !BlendsTraceCopies(curve), curve->drawFlags, &rop2);
-    SetROP2(dc, rop2);
-    brush = CreateSolidBrush(colour);
-    pen = (curve->drawFlags & kDrawToolTarget) ? CreatePen(PS_SOLID, 2, port->toolTargetColor) : CreatePen(PS_SOLID, 0, colour);
-    if (brush != nullptr) SelectObject(dc, brush);
-    if (pen != nullptr) SelectObject(dc, pen);
-  }
+  FilledSampleFrame frame(port, curve, false);
   SampleWalkContext context = WalkContext(port, curve, 0);
   ForEachCurveSample(curve, DrawCircleSample, &context);
-  RestoreDC(dc, level);
-  if (pen != nullptr) DeleteObject(pen);
-  if (brush != nullptr) DeleteObject(brush);
-  Renderer.dimmedObject = nullptr;
-  SetDimLevel(dimLevel);
-  SetSampleColorsFlag(false);
 }
 
 void HighlightCircleSamples(DrawingPort* port, ObjectRecord* curve) {
@@ -359,6 +401,42 @@ void HighlightCircleSamples(DrawingPort* port, ObjectRecord* curve) {
   SelectObject(dc, GetStockObject(NULL_PEN));
   SampleWalkContext context = WalkContext(port, curve, 0);
   ForEachCurveSample(curve, HighlightCircleSample, &context);
+  RestoreDC(dc, level);
+  if (hatch != nullptr) DeleteObject(hatch);
+}
+
+// Polygon samples: the existence flag, then the vertices; the header holds their count.
+std::uint16_t SampledVertexCount(const ObjectRecord* curve) {
+  std::uint16_t count = 0;
+  std::memcpy(&count, CurveData(curve)->samplerState, sizeof count);
+  return count;
+}
+
+bool DrawPolygonSample(const std::uint8_t* record, void* raw) {
+  auto* context = static_cast<SampleWalkContext*>(raw);
+  if (Read<std::int32_t>(record, 0) == 0 || !context->counter.Next()) return false;
+  const std::uint16_t count = SampledVertexCount(context->curve);
+  std::vector<ShortPoint> vertices(count);
+  if (count > 0) std::memcpy(vertices.data(), record + 4, sizeof(ShortPoint) * count);
+  SampleBrush brush(context->port->targetDc, record, context->colourOffset, context->sampleColours, false);
+  FillPolygonPoints(context->port, count, vertices.data(), false);
+  return false;
+}
+
+void RenderPolygonSamples(DrawingPort* port, ObjectRecord* curve) {
+  FilledSampleFrame frame(port, curve, true);
+  SampleWalkContext context = WalkContext(port, curve, 0);
+  ForEachCurveSample(curve, DrawPolygonSample, &context);
+}
+
+void HighlightPolygonSamples(DrawingPort* port, ObjectRecord* curve) {
+  HDC dc = port->targetDc;
+  const int level = SaveDC(dc);
+  SetSampleColorsFlag(false);
+  HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SampleWalkContext context = WalkContext(port, curve, 0);
+  ForEachCurveSample(curve, DrawPolygonSample, &context);
   RestoreDC(dc, level);
   if (hatch != nullptr) DeleteObject(hatch);
 }
@@ -382,6 +460,7 @@ void DrawCurve(DrawingPort* port, ObjectRecord* curve) {
     case kSamplePoint: RenderPointSamples(port, curve); break;
     case kSampleStraight: RenderStraightSamples(port, curve); break;
     case kSampleCircle: RenderCircleSamples(port, curve); break;
+    case kSamplePolygon: RenderPolygonSamples(port, curve); break;
     default: break;
   }
 }
@@ -393,6 +472,7 @@ void HighlightCurve(DrawingPort* port, ObjectRecord* curve) {
     case kSamplePoint: HighlightPointSamples(port, curve); break;
     case kSampleStraight: HighlightStraightSamples(port, curve); break;
     case kSampleCircle: HighlightCircleSamples(port, curve); break;
+    case kSamplePolygon: HighlightPolygonSamples(port, curve); break;
     default: break;
   }
 }

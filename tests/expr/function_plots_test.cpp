@@ -17,6 +17,7 @@
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/parametric_colour.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_record.h"
@@ -359,6 +360,33 @@ TEST_F(FunctionPlots, EquationTextNamesTheAxesAndTheFunction) {
   char small[4] = "";
   EXPECT_EQ(FormatPlotEquation(small, sizeof small, plot), 3);
   EXPECT_STREQ(small, "y=f");
+}
+
+// A locus of a colouring keeps each sample's colour after its record, and its records stay
+// aligned for their doubles.
+TEST_F(FunctionPlots, ALocusOfAColouringKeepsTheColourOfEverySample) {
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(100, 0);
+  ObjectRecord* ab = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {ab}, 2);
+  ObjectRecord* p = sketch_.Parameter(5);
+  ObjectRecord* coloured = ProgramConstruct(ParametricColourConstruction, {driver, p}, kColourRecordSize / 4);
+  ASSERT_NE(coloured, nullptr);
+  WriteColourRecord(ColourRecord{kColourRepeat + 16 * kColourGrey, 0, 10},
+                    reinterpret_cast<std::uint8_t*>(PointerListData(coloured->data)));
+  UpdateObject(coloured, nullptr, true);
+  ObjectRecord* locus = ConstructLocus(coloured, driver, ab, nullptr);
+  ASSERT_NE(locus, nullptr);
+  const CurveRecord* data = CurveData(locus);
+  EXPECT_EQ(data->perSampleColour, 1u);
+  EXPECT_EQ(data->sampleSize % 8, 0);
+  EXPECT_GE(data->sampleSize, sizeof(PointSample) + 4);
+  for (std::int32_t i = 0; i < data->domain.sampleCount; i += 50) {
+    std::uint32_t colour = 0;
+    std::memcpy(&colour, data->samples + (i + 1) * data->sampleSize - 4, sizeof colour);
+    EXPECT_EQ(colour, coloured->colour) << i;
+    EXPECT_NE(CurvePointSample(locus, i)->state, kSampleUndefined);
+  }
 }
 
 TEST_F(FunctionPlots, OutOfMemoryMakesNoPlot) {

@@ -10,6 +10,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
 #include "platform/render/sample_runs.h"
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/platform/drawn_sketch.h"
@@ -28,8 +29,15 @@ class DrawCurves : public ::testing::Test {
   void SetUp() override {
     UseInstalledFonts();
     InstallCurveClass();
+    saved_ = Preferences;
+    Preferences.pointLocusSamples = 300;
+    Preferences.maximumSamples = 10000;
   }
-  void TearDown() override { UninstallCurveClass(); }
+  void TearDown() override {
+    Preferences = saved_;
+    UninstallCurveClass();
+  }
+  ApplicationPreferences saved_{};
 
   ObjectRecord* HorizontalLocus(DrawnSketch& s) {
     ObjectRecord* a = s.Free(20, 50);
@@ -87,6 +95,28 @@ TEST_F(DrawCurves, ADiscreteLocusDrawsSeparateSquares) {
     EXPECT_EQ(s.canvas.At(x, 100), kBlue) << i;
     EXPECT_EQ(s.canvas.At(x + 4, 100), kWhite) << i;  // nothing joins the squares
   }
+}
+
+TEST_F(DrawCurves, SamplesThatCarryColoursDrawEachSegmentInItsEndSamplesColour) {
+  DrawnSketch s(200, 200);
+  ObjectRecord* locus = HorizontalLocus(s);
+  ASSERT_NE(locus, nullptr);
+  ObjectRecord* traced = ObjectParent(locus, 0);
+  traced->colour = 0x808080;  // grey samples on a blue locus
+  CurveRecord* data = CurveData(locus);
+  data->perSampleColour = 1;
+  FreeCurveSamples(locus);  // a buffer of the wider records
+  data->sampleSize = static_cast<std::uint16_t>(sizeof(PointSample) + 8);  // as a colouring's locus has it
+  ASSERT_TRUE(SetCurveSampleCount(locus, 50));
+  UpdateObject(locus, nullptr, true);
+  s.Draw(locus);
+  EXPECT_EQ(s.canvas.At(100, 100), RGB(128, 128, 128));
+  EXPECT_EQ(s.canvas.At(80, 100), RGB(128, 128, 128));
+  // A tool target is drawn in the target colour, not in its samples' colours.
+  s.canvas.Fill(kWhite);
+  locus->drawFlags = kDrawToolTarget;
+  s.Draw(locus);
+  EXPECT_EQ(s.canvas.At(100, 100), RGB(0, 255, 0));
 }
 
 TEST_F(DrawCurves, TheSelectionBandRunsOnBothSidesOfTheCurve) {
