@@ -7,17 +7,14 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/curve_handles.h"
 #include "core/expr/expression_evaluator.h"
-#include "core/expr/formula_text.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
-#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
-#include "core/services/strings.h"
 #include "core/services/views.h"
 
 namespace {
@@ -33,9 +30,6 @@ constexpr double kHighestPixel = 32767.0;
 constexpr std::int16_t kPlotMargin = 5;
 constexpr std::int16_t kMarginLowLimit = -32763;
 constexpr std::int16_t kMarginHighLimit = 32762;
-// Left sides and variables by form ("y", "x", "r", "theta").
-constexpr std::int32_t kCalculatorStrings = 14;
-constexpr std::int32_t kFormNameBase = 42;
 
 ObjectRecord* const* ParentItems(const ObjectRecord* object) {
   if (PointerListLength(object->parents) == 0) return nullptr;
@@ -113,23 +107,6 @@ RealPoint ScaledPixel(RealPoint p) {
 }
 
 bool InPixelRange(double v) { return v >= kLowestPixel && v < kHighestPixel; }
-
-std::int32_t AppendText(char* buffer, std::int32_t size, std::int32_t used, const char* text, std::int32_t length) {
-  const std::int32_t room = std::max(0, size - 1 - used);
-  const std::int32_t taken = std::min(room, length);
-  std::memcpy(buffer + used, text, static_cast<std::size_t>(taken));
-  buffer[used + taken] = '\0';
-  return used + taken;
-}
-
-// An axis's label, or the form's own name when the axis is missing.
-std::int32_t AppendAxisName(char* buffer, std::int32_t size, std::int32_t used, const ObjectRecord* axis,
-                            std::int32_t nameForm) {
-  if (axis != nullptr) return AppendText(buffer, size, used, LabelText(&axis->label), LabelTextLength(&axis->label));
-  char name[64];
-  const std::int32_t length = GetIndexedString(kCalculatorStrings, kFormNameBase + nameForm, name, sizeof name);
-  return AppendText(buffer, size, used, name, length);
-}
 
 }  // namespace
 
@@ -278,40 +255,6 @@ void SamplePlotAsPath(ObjectRecord* plot, std::int32_t count, PathSampleCallback
     EvaluatePlotSample(plot, domain.start + (domain.end - domain.start) * unit, &point, &defined);
     callback(datum, unit, point, defined ? 1 : 0);
   }
-}
-
-std::int32_t FormatPlotEquation(char* buffer, std::int32_t size, ObjectRecord* plot) {
-  if (buffer == nullptr || size < 1) return 0;
-  const std::int32_t start = StringLength(buffer);
-  if (start >= size) return 0;
-  ObjectRecord* function = ObjectParent(plot, kFunctionParent);
-  if (function == nullptr || !IsCalculationObject(function)) return 0;
-  const std::int32_t form = FunctionForm(function);
-  const ObjectRecord* system = ObjectParent(plot, kSystemParent);
-  std::int32_t used = start;
-  char variable[64];
-  std::int32_t variableLength = 0;
-  const bool axesNamed = system != nullptr && system->evaluationOverride == kNoEvaluationOverride &&
-                         (form == kFormYOfX || form == kFormXOfY);
-  const ObjectRecord* xAxis = system != nullptr ? ObjectParent(system, 0) : nullptr;
-  const ObjectRecord* yAxis = system != nullptr ? ObjectParent(system, 1) : nullptr;
-  if (axesNamed) {
-    used = AppendAxisName(buffer, size, used, form == kFormYOfX ? yAxis : xAxis, form);
-  } else {
-    used = AppendAxisName(buffer, size, used, nullptr, form);
-    variableLength = InfixTokenText(kTokenVariable, form, variable, sizeof variable, false);
-  }
-  used = AppendText(buffer, size, used, "=", 1);
-  used = AppendText(buffer, size, used, LabelText(&function->label), LabelTextLength(&function->label));
-  used = AppendText(buffer, size, used, "(", 1);
-  if (axesNamed) {
-    // The variable is the other axis's name; without that axis, the name of the other coordinate.
-    used = AppendAxisName(buffer, size, used, form == kFormYOfX ? xAxis : yAxis, form == kFormYOfX ? 1 : 0);
-  } else {
-    used = AppendText(buffer, size, used, variable, variableLength);
-  }
-  used = AppendText(buffer, size, used, ")", 1);
-  return used - start;
 }
 
 std::int32_t PrepareFunctionPlotDomains(ObjectRecord* function, std::uint8_t** cursor, std::int32_t newForm,

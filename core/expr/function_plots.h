@@ -32,10 +32,6 @@ void SetDefaultPlotDomain(ObjectRecord* plot, std::int32_t form);
 // count points at unit parameters over the whole plot for a path's callback.
 void SamplePlotAsPath(ObjectRecord* plot, std::int32_t count, PathSampleCallback callback, void* datum);
 
-// The text of the plot's equation label, "y=f(x)": appended to buffer (size bytes with its NUL);
-// answers the number of bytes written, without the NUL.
-std::int32_t FormatPlotEquation(char* buffer, std::int32_t size, ObjectRecord* plot);
-
 // Before a function's form changes: counts 24 bytes per plot of the function into byteCounter
 // and, given an undo cursor, appends a domain chunk per plot holding its default domain for the
 // new form. Answers the number of plots; cursor (when given) moves past the chunks.

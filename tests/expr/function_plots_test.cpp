@@ -1,6 +1,6 @@
 // Function plots on the program's own tables: sampling y = f(x) and the polar forms in a real
 // coordinate system, the joining of tan at its asymptotes, the boundary bisection of sqrt, the
-// default domains, the stored record and the equation text.
+// default domains and the stored record.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,34 +332,6 @@ TEST_F(FunctionPlots, StoredRecordRoundTripsThroughTheClassSlot) {
     TransferBlock block{kTransferCopy, 0, source, into};
     EXPECT_EQ(transfer(&block), c.result) << c.name;
   }
-}
-
-TEST_F(FunctionPlots, EquationTextNamesTheAxesAndTheFunction) {
-  SetLabelRecordText(&axisX_->label, "x", 1);
-  SetLabelRecordText(&axisY_->label, "y", 1);
-  ObjectRecord* f = Function("x * x");
-  SetLabelRecordText(&f->label, "f", 1);
-  ObjectRecord* plot = Plot(f, nullptr);
-  char text[64] = "";
-  EXPECT_EQ(FormatPlotEquation(text, sizeof text, plot), 6);
-  EXPECT_STREQ(text, "y=f(x)");
-
-  ObjectRecord* g = Function("x", kFormXOfY);
-  SetLabelRecordText(&g->label, "g", 1);
-  char sideways[64] = "";
-  FormatPlotEquation(sideways, sizeof sideways, Plot(g, nullptr));
-  EXPECT_STREQ(sideways, "x=g(y)");
-
-  ObjectRecord* r = Function("x", kFormROfTheta);
-  SetLabelRecordText(&r->label, "r1", 2);
-  char polar[64] = "";
-  FormatPlotEquation(polar, sizeof polar, Plot(r, nullptr));
-  EXPECT_EQ(std::string(polar).rfind("r=r1(", 0), 0u) << polar;
-
-  // A small buffer is cut, never overrun.
-  char small[4] = "";
-  EXPECT_EQ(FormatPlotEquation(small, sizeof small, plot), 3);
-  EXPECT_STREQ(small, "y=f");
 }
 
 // A locus of a colouring keeps each sample's colour after its record, and its records stay
