@@ -12,7 +12,9 @@
 #include "core/expr/curve_samples.h"
 #include "core/expr/function_plots.h"
 #include "core/expr/loci.h"
+#include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/curves.h"
@@ -359,6 +361,34 @@ TEST_F(FunctionPlots, ALocusOfAColouringKeepsTheColourOfEverySample) {
     EXPECT_EQ(colour, coloured->colour) << i;
     EXPECT_NE(CurvePointSample(locus, i)->state, kSampleUndefined);
   }
+}
+
+// Printing and pictures draw a plot from five times its samples, taken in device coordinates,
+// and leave it with its own count.
+std::int32_t DrawnSampleCount = 0;
+float DrawnFirstX = 0;
+void RecordCurveDraw(DrawingPort*, ObjectRecord* curve) {
+  DrawnSampleCount = CurveData(curve)->domain.sampleCount;
+  DrawnFirstX = CurvePointSample(curve, 0)->x;
+}
+
+TEST_F(FunctionPlots, ScaledDrawingResamplesAtTheExportQuality) {
+  ObjectRecord* plot = Plot(Function("x"), nullptr);
+  CurveData(plot)->domain = Domain(-5, 5, 101);
+  ASSERT_TRUE(ResizeCurveSamples(plot, 100));
+  UpdateObject(plot, nullptr, true);
+  ClassDrawRoutines routines[kObjectClassCount] = {};
+  routines[kCurveClass].draw = RecordCurveDraw;
+  const ClassDrawRoutines* previous = InstallClassDrawRoutines(routines);
+  const ScaledDrawState saved = ScaledDrawing;
+  Preferences.exportQuality = 5;
+  ScaledDrawing = ScaledDrawState{1, 0, 2.0, {10, 0}};
+  ObjectClassTable[kCurveClass].scaledDraw(nullptr, plot);
+  ScaledDrawing = saved;
+  InstallClassDrawRoutines(previous);
+  EXPECT_EQ(DrawnSampleCount, 500);
+  EXPECT_FLOAT_EQ(DrawnFirstX, (300 - 5 * 20 + 10) * 2.0f);  // (x + offset) * scale
+  EXPECT_EQ(CurveData(plot)->domain.sampleCount, 100);
 }
 
 TEST_F(FunctionPlots, OutOfMemoryMakesNoPlot) {
