@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/curve_handles.h"
 #include "core/expr/curve_samples.h"
 #include "core/expr/function_plots.h"
 #include "core/expr/loci.h"
@@ -389,6 +390,51 @@ TEST_F(FunctionPlots, ScaledDrawingResamplesAtTheExportQuality) {
   EXPECT_EQ(DrawnSampleCount, 500);
   EXPECT_FLOAT_EQ(DrawnFirstX, (300 - 5 * 20 + 10) * 2.0f);  // (x + offset) * scale
   EXPECT_EQ(CurveData(plot)->domain.sampleCount, 100);
+}
+
+// Before a function changes its form, each of its plots gets an undo chunk holding the domain of
+// the new form, while the plot keeps its own domain until the chunk is played.
+TEST_F(FunctionPlots, EditingAFunctionPreparesTheDomainsOfItsPlots) {
+  ObjectRecord* f = Function("x");
+  const CurveDomain domain = Domain(-3, 4, 50);
+  ObjectRecord* plot = Plot(f, &domain);
+  ASSERT_NE(plot, nullptr);
+  // The same plot again is the one there is; the stored domain it came with is let go.
+  EXPECT_EQ(Plot(f, &domain), plot);
+  // A second plot of the function, in a system of its own.
+  ObjectRecord* origin = ProgramFreePoint(50, 50);
+  ObjectRecord* unitH = ProgramConstruct(HorizontalUnitPointConstruction, {origin}, 2);
+  DragPoint(unitH, 60, 50);
+  ObjectRecord* unitV = ProgramConstruct(VerticalUnitPointFromPointsConstruction, {unitH}, 2);
+  std::int32_t horizontal = 1;
+  ObjectRecord* axisX = ProgramConstruct(AxisThroughOriginConstruction, {origin, unitH}, 0, &horizontal);
+  horizontal = 0;
+  ObjectRecord* axisY = ProgramConstruct(AxisThroughOriginConstruction, {origin, unitV}, 0, &horizontal);
+  std::int32_t grid = kSquareGrid;
+  ObjectRecord* other = ProgramConstruct(CoordinateSystemOfAxesConstruction, {axisX, axisY}, 0, &grid);
+  CurveDomain stored = domain;
+  ObjectRecord* second = ProgramConstruct(FunctionPlotConstruction, {f, other}, 0, &stored);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, plot);
+  std::uint32_t bytes = 0;
+  EXPECT_EQ(PrepareFunctionPlotDomains(f, nullptr, kFormROfTheta, &bytes), 2);
+  EXPECT_EQ(bytes, 2 * CurveDomainChunkSize());
+
+  std::vector<std::uint8_t> chunks(1024);
+  std::uint8_t* cursor = chunks.data();
+  EXPECT_EQ(PrepareFunctionPlotDomains(f, &cursor, kFormROfTheta, nullptr), 2);
+  const std::size_t chunkBytes = static_cast<std::size_t>(cursor - chunks.data()) / 2;
+  ASSERT_GE(chunkBytes, CurveDomainChunkSize());
+  for (int i = 1; i <= 2; ++i) {
+    double start = 0;
+    double end = 0;
+    std::memcpy(&start, chunks.data() + i * chunkBytes - 16, sizeof start);
+    std::memcpy(&end, chunks.data() + i * chunkBytes - 8, sizeof end);
+    EXPECT_EQ(start, 0.0) << i;
+    EXPECT_EQ(end, 6.2831853071796) << i;
+  }
+  EXPECT_EQ(CurveData(plot)->domain.start, -3.0);
+  EXPECT_EQ(CurveData(second)->domain.end, 4.0);
 }
 
 TEST_F(FunctionPlots, OutOfMemoryMakesNoPlot) {

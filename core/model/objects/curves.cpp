@@ -356,6 +356,8 @@ void BuildCurvePolyline(ObjectRecord* curve, std::int32_t first, std::int32_t la
 }
 
 bool InitCurve(ObjectRecord* curve, void* storedDomain) {
+  // Without an object the caller only hands back a stored domain, which owns nothing.
+  if (curve == nullptr) return true;
   return Installed != nullptr && Installed->init(curve, storedDomain);
 }
 
