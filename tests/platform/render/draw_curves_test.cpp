@@ -130,6 +130,36 @@ TEST_F(DrawCurves, TheSelectionBandRunsOnBothSidesOfTheCurve) {
   EXPECT_EQ(s.canvas.At(100, 97), kWhite);
 }
 
+// About one sample in (count / 10) of a locus drawn as points is highlighted: a closed locus of
+// 161 samples shows about 10 marks, fewer when its bounds are small.
+TEST_F(DrawCurves, ADiscreteLocusHighlightsASubsetOfItsSamples) {
+  struct Case {
+    double radius;  // of the driver's circle; the locus has half of it
+    int least;
+    int most;
+  };
+  const Case cases[] = {{150, 9, 12}, {30, 4, 6}, {10, 1, 3}};
+  for (const Case& c : cases) {
+    DrawnSketch s(400, 400);
+    ObjectRecord* centre = s.Free(200, 200);
+    ObjectRecord* rim = s.Free(200 + c.radius, 200);
+    ObjectRecord* circle = s.Make(CircleByCentreAndPointConstruction, {centre, rim});
+    ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {circle}, 2);
+    ObjectRecord* spoke = s.Make(SegmentThroughTwoPointsConstruction, {driver, centre});
+    ObjectRecord* middle = s.Make(MidpointConstruction, {spoke});
+    ObjectRecord* locus = ConstructLocus(middle, driver, circle, nullptr);
+    ASSERT_NE(locus, nullptr);
+    CurveData(locus)->domain.discrete = 1;
+    ASSERT_TRUE(SetCurveSampleCount(locus, 161));
+    UpdateObject(locus, nullptr, true);
+    s.Highlight(locus);  // 3 x 3 squares outlined in the context's pen, black here
+    int black = 0;
+    for (COLORREF p : s.canvas.Pixels()) black += p == RGB(0, 0, 0);
+    EXPECT_GE(black, 8 * c.least) << c.radius;
+    EXPECT_LE(black, 8 * c.most + 8) << c.radius;
+  }
+}
+
 TEST_F(DrawCurves, CollinearRunsBecomeOneLineWithBothEnds) {
   DrawnSketch s(50, 50);
   const POINT flat[] = {{10, 20}, {30, 20}, {15, 20}};
