@@ -83,18 +83,6 @@ constexpr std::int32_t kXOfYWithAxes = 7;
 constexpr std::int32_t kXOfYPlain = 8;
 constexpr std::int32_t kROfTheta = 11;
 constexpr std::int32_t kThetaOfR = 12;
-constexpr std::int32_t kVariableX = 13;
-constexpr std::int32_t kVariableY = 14;
-constexpr std::int32_t kVariableTheta = 15;
-constexpr std::int32_t kVariableR = 16;
-
-// VariableTemplateIndex: for forms 0-3, the template of the domain and of the range variable.
-constexpr std::int32_t kVariableTemplates[4][2] = {
-    {kVariableX, kVariableY},      // y = f(x)
-    {kVariableY, kVariableX},      // x = f(y)
-    {kVariableTheta, kVariableR},  // r = f(theta)
-    {kVariableR, kVariableTheta},  // theta = f(r)
-};
 
 ResultCode LabelTemplateCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                  MarkupExpandContext* context);
@@ -361,7 +349,7 @@ MarkupNode* AxisLabel(char axis, ObjectRecord* named, bool* bad) {
   const SketchRecord* sketch = CurrentSketch;
   if (named->evaluationOverride != kNoEvaluationOverride && sketch != nullptr &&
       named->evaluationOverride < sketch->givenCount) {
-    return ParseLabelTemplate(LabelTemplateTable[axis == 'X' ? kVariableX : kVariableY], named);
+    return ParseLabelTemplate(LabelTemplateTable[VariableTemplateIndex[axis == 'X' ? kFormYOfX : kFormXOfY][0]], named);
   }
   if (named->constructionIndex != CoordinateSystemOfAxesConstruction) {
     *bad = true;
@@ -398,7 +386,7 @@ MarkupNode* VariableLabel(char which, ObjectRecord* named, bool* bad) {
     *bad = true;
     return nullptr;
   }
-  return ParseLabelTemplate(LabelTemplateTable[kVariableTemplates[form][which == 'd' ? 0 : 1]], named);
+  return ParseLabelTemplate(LabelTemplateTable[VariableTemplateIndex[form][which == 'd' ? 0 : 1]], named);
 }
 
 // +: a function's or calculation's formula as two-dimensional mathematics.

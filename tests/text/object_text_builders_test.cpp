@@ -10,7 +10,10 @@
 #include "core/expr/calculation_objects.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/iteration_counts.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -23,6 +26,7 @@
 #include "core/text/text_object_markup.h"
 #include "core/text/unit_markup.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/hand_built_objects.h"
 #include "tests/support/labelled_sketch.h"
 #include "tests/support/plot_on_axes.h"
 #include "tests/support/program_objects.h"
@@ -118,6 +122,27 @@ TEST_F(TextBuilders, ListsOfPairs) {
   // The iteration lists need an iteration rule's counts; nothing else has them.
   EXPECT_EQ(Expand(polygon, "@3"), "<H>");
   EXPECT_EQ(Expand(polygon, "@6"), "(code 3)");
+}
+
+bool TwoPreImagesTwoMaps(const ObjectRecord*, IterationCounts* counts) {
+  *counts = IterationCounts{2, 2, 3};
+  return true;
+}
+
+TEST_F(TextBuilders, IterationListsOfPreImagesImagesAndMaps) {
+  std::vector<ObjectRecord*> points;
+  for (int i = 0; i < 6; ++i) points.push_back(Point(10.0 * i, 0));
+  for (ObjectRecord* p : points) GetLabelText(p, kLabelFromParents, nullptr);
+  HandBuiltObjects objects;
+  const std::initializer_list<ObjectRecord*> none{};
+  ObjectRecord* rule = objects.Make(kIterationRuleClass, kIterationRuleCategory, IterationRuleConstruction, none, nullptr);
+  for (ObjectRecord* p : points) PointerListAppend(&rule->parents, p);
+  const IterationCountsReader saved = SetIterationCountsReader(TwoPreImagesTwoMaps);
+  // Pre-images A, B; map 1 takes them to C, D and map 2 to E, F.
+  EXPECT_EQ(Expand(rule, "@4"), "<H<T1xA><T5x and ><T1xB>>");
+  EXPECT_EQ(Expand(rule, "@3"), "<H<H<T1xA><T1x ><!DE><T1x ><T1xC>><T5x and ><H<T1xB><T1x ><!DE><T1x ><T1xD>>>");
+  EXPECT_EQ(Expand(rule, "@5"), "<H<[<H<T1xC><T2x, ><T1xD>>><T5x and ><[<H<T1xE><T2x, ><T1xF>>>>");
+  SetIterationCountsReader(saved);
 }
 
 TEST_F(TextBuilders, BadCodesAreRefused) {
