@@ -5,7 +5,9 @@
 #include "core/expr/expression_objects.h"
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/iteration_counts.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
@@ -91,6 +93,10 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const ExpressionObjectAccess* noObjects = SetExpressionObjectAccess(expression);
   const FontTableAccess* fonts = SetFontTableAccess(nullptr);
   SetFontTableAccess(fonts);
+  const LabelTextSources* labelSources = SetLabelTextSources(nullptr);
+  SetLabelTextSources(labelSources);
+  const IterationCountsReader iterationCounts = SetIterationCountsReader(nullptr);
+  SetIterationCountsReader(iterationCounts);
   constexpr const char* kEditor = "the in-place text editor";
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
@@ -111,5 +117,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"command-group refresh", Done.commandGroups, nullptr},
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
+      {"labels: plot equations and button labels", labelSources->plotEquation != nullptr, nullptr},
+      {"texts: iteration rule counts", iterationCounts != nullptr, "the iteration rule class"},
   };
 }

@@ -159,7 +159,11 @@ ResultCode SetLabelTextHook(ObjectRecord* object, const char* text, bool invalid
 
 }  // namespace
 
-void SetLabelTextSources(const LabelTextSources* sources) { Sources = sources != nullptr ? sources : &kNoSources; }
+const LabelTextSources* SetLabelTextSources(const LabelTextSources* sources) {
+  const LabelTextSources* previous = Sources;
+  Sources = sources != nullptr ? sources : &kNoSources;
+  return previous;
+}
 
 void InstallObjectLabelHooks() {
   LabelHooks.setLabelText = SetLabelTextHook;

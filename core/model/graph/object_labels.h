@@ -22,7 +22,8 @@ struct LabelTextSources {
   // The label a button takes when nobody named it; *level gets the level it answers.
   std::int32_t (*buttonDefaultLabel)(ObjectRecord* button, char* buffer, std::int32_t size, std::int32_t* level);
 };
-void SetLabelTextSources(const LabelTextSources* sources);
+// Installs the sources (null: none); returns the previous ones.
+const LabelTextSources* SetLabelTextSources(const LabelTextSources* sources);
 
 // Installs the label routines the object classes call (label_hooks.h).
 void InstallObjectLabelHooks();
