@@ -26,6 +26,7 @@
 #include "core/text/text_object_markup.h"
 #include "core/text/unit_markup.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/labelled_sketch.h"
 #include "tests/support/plot_on_axes.h"
@@ -47,7 +48,11 @@ std::string Expand(ObjectRecord* object, const char* code) {
   const ResultCode result =
       ExpandLabelReference(&made, code, static_cast<std::int32_t>(std::strlen(code)), holder, &context.base);
   std::string text = result > kMarkupParseWarning ? "(code " + std::to_string(result) + ")" : MarkupTextOf(made);
-  MarkupNodeFree(holder);
+  if (holder != nullptr) {
+    MarkupNodeFree(holder);
+  } else if (result <= kMarkupParseWarning && made != nullptr) {
+    MarkupNodeFree(made);  // the holder itself could not be made
+  }
   return text;
 }
 
@@ -269,6 +274,73 @@ TEST(PlotLabels, EquationsNameTheAxes) {
   polar.plot->label.level = kLabelComposite;
   EXPECT_EQ(TextOf(ObjectLabelMarkup(polar.plot, nullptr, kLabelAlone, false)), "<H<T2xr=><T1xg><(<!71>>>");
   EXPECT_EQ(Expand(polar.plot, "d0"), "<!71>");
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever allocation fails, the builders give null or a whole text and leave nothing behind
+// (the leak checker of the test build sees the rest).
+TEST_F(TextBuilders, OutOfMemoryAtAnyStepFreesWhatWasBuilt) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(30, 40);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* middle = Build(MidpointConstruction, {ab});
+  ObjectRecord* centre = ProgramPoint(50, 50);
+  ObjectRecord* quarter = ProgramObject(RotateByFixedAngleConstruction, {a, centre}, nullptr, {-1, 0, 1.5707963267949, 0});
+  for (ObjectRecord* each : {a, b, middle, centre, quarter}) GetLabelText(each, kLabelFromAlphabet, nullptr);
+  const std::string sentence = TextOf(StepDescriptionMarkup(3, middle));
+  const std::string angle = Expand(quarter, "TA");
+  const std::string pairs = Expand(ab, "@2");
+  for (int failing = 1; failing < 60; ++failing) {
+    SCOPED_TRACE(failing);
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    const std::string made = TextOf(StepDescriptionMarkup(3, middle));
+    if (allocator.Failures() == 0) {
+      EXPECT_EQ(made, sentence);
+      break;
+    }
+    EXPECT_EQ(made, "(null)");
+  }
+  for (int failing = 1; failing < 30; ++failing) {
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    const std::string made = Expand(quarter, "TA");
+    const std::string listed = Expand(ab, "@2");
+    if (allocator.Failures() == 0) {
+      EXPECT_EQ(made, angle);
+      EXPECT_EQ(listed, pairs);
+      break;
+    }
+  }
+  EXPECT_EQ(LabelNestingDepth, 0);
+}
+
+TEST(Formulas, OutOfMemoryAtAnyStepGivesNull) {
+  CalculationSketch sketch;
+  ObjectRecord* a = sketch.Parameter(3);
+  SetLabelText(a, "a", false);
+  ObjectRecord* calculation = sketch.Calculation(
+      {kFunctionSqrt | 0x2000, 0x6000, kTokenDivide, 2, kTokenPlus, kTokenMinus, 0x6000, kTokenCloseParenthesis,
+       kTokenTimes, kFunctionSin | 0x2000, 0x6000, kTokenCloseParenthesis, kTokenPower, 2},
+      {a});
+  ASSERT_NE(calculation, nullptr);
+  const CompiledExpression* code = &Calculation(calculation)->code;
+  const std::string whole = TextOf(FormulaMarkup(kFormCalculation, calculation, code, nullptr, nullptr));
+  ASSERT_NE(whole, "(null)");
+  for (int failing = 1; failing < 80; ++failing) {
+    SCOPED_TRACE(failing);
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    const std::string made = TextOf(FormulaMarkup(kFormCalculation, calculation, code, nullptr, nullptr));
+    if (allocator.Failures() == 0) {
+      EXPECT_EQ(made, whole);
+      break;
+    }
+    EXPECT_EQ(made, "(null)");
+  }
 }
 
 }  // namespace
