@@ -73,6 +73,16 @@ TEST_F(Descriptions, AnUndefinedObjectSaysWhichParentDoesNotExist) {
   page->creationMode = kCreationOrdinary;
 }
 
+TEST_F(Descriptions, AnUndefinedObjectOfDefinedParentsSaysWhyByItsConstruction) {
+  ObjectRecord* a = LabelledPoint(10, 10);
+  ObjectRecord* b = LabelledPoint(10, 10);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ASSERT_EQ(ab->defined, 0);
+  EXPECT_EQ(Describe(ab),
+            "Segment AB is the segment between A and B. It does not currently exist because the points that define "
+            "it coincide.");
+}
+
 TEST_F(Descriptions, CountAndCategoryEscapes) {
   ObjectRecord* a = LabelledPoint(0, 0);
   ObjectRecord* b = LabelledPoint(100, 0);
