@@ -1,6 +1,5 @@
 #include "core/text/measurement_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"

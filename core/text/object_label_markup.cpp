@@ -73,7 +73,6 @@ constexpr std::int32_t kMostListedPairs = 4;
 constexpr std::int32_t kMostListedMaps = 3;
 constexpr std::int32_t kMostParentDigits = 9;
 constexpr std::int32_t kDoubleArrowSymbol = 222;
-constexpr std::int32_t kMeasureRatioConstruction = MeasureRatioConstruction;
 
 // Rows of the label template table.
 constexpr std::int32_t kPlainTemplate = 0;
@@ -309,7 +308,10 @@ ResultCode ParseInto(MarkupNode** node, const char* text, MarkupNode* parent, Ma
 // TA: the fixed angle the object keeps (value, unit), with a multiple of pi shown by the pi sign.
 ResultCode FixedAngleReference(MarkupNode** node, MarkupNode* parent, MarkupExpandContext* context,
                                ObjectRecord* object) {
-  if (object->data == 0 || PointerListLength(object->data) * sizeof(PoolWord) < kStoredAngleSize) {
+  // The stored angle leads the block of the transformations that keep one.
+  const std::int32_t kind = TransformKindOf(object->constructionIndex);
+  if (kind < 0 || (TransformKindTable[kind].flags & kStoredAngle) == 0 || object->data == 0 ||
+      PointerListLength(object->data) * sizeof(PoolWord) < kStoredAngleSize) {
     return kMarkupParseSyntaxError;
   }
   const auto* block = reinterpret_cast<const std::uint8_t*>(PointerListData(object->data));
@@ -501,7 +503,7 @@ MarkupNode* ObjectLabelMarkup(ObjectRecord* object, MarkupNode* parent, std::int
   // a ratio inside another label is the exception, since its template names it by its parents.
   if (object->objectClass == kMeasurementClass && IsMeasurement(object) &&
       Measurement(object)->captionMode == kCaptionTemplateName &&
-      !(nested && object->constructionIndex == kMeasureRatioConstruction)) {
+      !(nested && object->constructionIndex == MeasureRatioConstruction)) {
     if (!nested) return MeasurementLabelMarkup(object, parent);
     const LabelNestingGuard deeper;
     return MeasurementLabelMarkup(object, parent);

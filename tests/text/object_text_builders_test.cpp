@@ -252,6 +252,10 @@ TEST(Formulas, FunctionsWithTheirNameAndVariable) {
   EXPECT_EQ(Expand(f, "r0"), "<T1xy>");
   EXPECT_EQ(Expand(f, "+0"), "<H<T1x2><!D7><T1xx>>");
   EXPECT_EQ(TextOf(DefinitionMarkup(f)), "<H<T8xf(x) = 2><!D7><T1xx>>");
+  // A call names the function and holds its argument in parentheses.
+  ObjectRecord* call = sketch.Calculation({kClassFunctionCall, 3, kTokenCloseParenthesis}, {f});
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(Expand(call, "+0"), "<H<T1xf><(<T1x3>>>");
 }
 
 }  // namespace
