@@ -68,6 +68,7 @@ constexpr std::int32_t kCommaItem = 19;
 constexpr std::int32_t kAndItem = 28;
 constexpr std::int32_t kUnitTextGroup = 7;
 constexpr std::int32_t kLongAngleNames = 12;  // + angle unit
+constexpr std::int32_t kCaptionTemplateGroup = 6;
 constexpr std::int32_t kMostListedParents = 6;
 constexpr std::int32_t kMostListedPairs = 4;
 constexpr std::int32_t kMostListedMaps = 3;
@@ -497,8 +498,33 @@ ResultCode ExpandLabelReference(MarkupNode** node, const char* code, std::int32_
   return Made(node, made, parent);
 }
 
+// A calculation named by its caption template: the template of its measure type (its formula),
+// parsed for it; null when the type names nothing.
+MarkupNode* CalculationNameMarkup(ObjectRecord* calculation, MarkupNode* parent) {
+  const std::int32_t type = MeasureTypeOf(calculation);
+  if (type < 0 || type >= kMeasureTypeCount) return nullptr;
+  const std::int16_t item = MeasureTable[type].captionTemplate;
+  if (item == kTemplateByParents || item == kTemplateNone) return nullptr;
+  char text[256];
+  GetIndexedString256(kCaptionTemplateGroup, item, text);
+  MarkupNode* name = ParseLabelTemplate(text, calculation);
+  if (name != nullptr && parent != nullptr) MarkupAppendChild(parent, name);
+  return name;
+}
+
 MarkupNode* ObjectLabelMarkup(ObjectRecord* object, MarkupNode* parent, std::int32_t nameField, bool nested) {
   if (object == nullptr) return nullptr;
+  if (object->objectClass == kCalculationClass && IsMeasurement(object) &&
+      Calculation(object)->value.captionMode == kCaptionTemplateName) {
+    MarkupNode* name = nullptr;
+    if (nested) {
+      const LabelNestingGuard deeper;
+      name = CalculationNameMarkup(object, parent);
+    } else {
+      name = CalculationNameMarkup(object, parent);
+    }
+    if (name != nullptr) return name;
+  }
   // A measurement named by its caption template shows that name wherever its label is asked for;
   // a ratio inside another label is the exception, since its template names it by its parents.
   if (object->objectClass == kMeasurementClass && IsMeasurement(object) &&

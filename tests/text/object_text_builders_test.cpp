@@ -241,6 +241,20 @@ TEST(Formulas, TwoDimensionalMathematics) {
   }
 }
 
+TEST(Formulas, ACalculationNamedByItsTemplateShowsItsFormula) {
+  CalculationSketch sketch;
+  ObjectRecord* a = sketch.Parameter(3);
+  SetLabelText(a, "a", false);
+  ObjectRecord* doubled = sketch.Calculation({0x6000, kTokenDivide, 2}, {a});
+  ASSERT_NE(doubled, nullptr);
+  SetLabelText(doubled, "d", false);
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "<T1xd>");
+  Calculation(doubled)->value.captionMode = kCaptionTemplateName;
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "</<T1xa><T1x2>>");
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, true)), "<T3xa/2>");  // inside a label
+  EXPECT_EQ(LabelNestingDepth, 0);
+}
+
 TEST(Formulas, FunctionsWithTheirNameAndVariable) {
   CalculationSketch sketch;
   ObjectRecord* f = sketch.Calculation({2, kTokenTimes, kTokenVariable}, {}, kFormYOfX);
