@@ -282,8 +282,9 @@ MarkupNode* BuildValueNameMarkup(ObjectRecord* object, MarkupNode* parent) {
 
 MarkupNode* MeasurementLabelMarkup(ObjectRecord* object, MarkupNode* parent) {
   if (Measurement(object)->captionMode != kCaptionNoName) return BuildValueNameMarkup(object, parent);
+  // Derived as any label that is shown, so that a placeholder never stands for the name.
   std::int32_t length = 0;
-  const char* text = GetLabelText(object, kLabelNone, &length);
+  const char* text = GetLabelText(object, kLabelFromParents, &length);
   return NewTextRun(text, length, parent);
 }
 

@@ -168,9 +168,18 @@ TEST_F(TextBuilders, MeasurementsAreNamedThroughTheirParentsLabels) {
   // Nobody asked for a label yet: the names derive them instead of showing placeholders.
   EXPECT_EQ(TextOf(ObjectLabelMarkup(length, nullptr, kLabelAlone, false)), "<H<T2xm ><SO2<T2xAB>>>");
   EXPECT_EQ(TextOf(ObjectLabelMarkup(distance, nullptr, kLabelAlone, false)), "<T2xAB>");  // points name it alone
-  // Named by its label, a measurement takes one from its one-letter alphabet.
+  // Naming it elsewhere leaves the name node its own text records alone.
+  const PointerList references = Measurement(length)->text.references;
+  void* recordedName = PointerListAt(references, kNameNodeSlot);
+  ASSERT_NE(recordedName, nullptr);
+  EXPECT_EQ(TextOf(MeasurementLabelMarkup(length, nullptr)), "<H<T2xm ><SO2<T2xAB>>>");
+  EXPECT_EQ(PointerListAt(references, kNameNodeSlot), recordedName);
+  // Without a name it is named by its label, never by a placeholder.
+  SetValueCaptionMode(distance, kCaptionNoName, nullptr);
+  EXPECT_EQ(TextOf(MeasurementLabelMarkup(distance, nullptr)), "<T4xm[1]>");
+  // Named by its label, a measurement takes the next of its one-letter alphabet.
   SetValueCaptionMode(length, kCaptionLabel, nullptr);
-  EXPECT_EQ(TextOf(ObjectLabelMarkup(length, nullptr, kLabelAlone, false)), "<-<T1xm><T1x1>>");
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(length, nullptr, kLabelAlone, false)), "<-<T1xm><T1x2>>");
   EXPECT_EQ(LabelNestingDepth, 0);
 }
 
