@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/iteration.h"
 #include "core/expr/loci.h"
 #include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
@@ -23,7 +24,9 @@
 #include "core/startup/label_text_sources.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
+#include "core/text/table_object.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/buttons/button_creation.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -95,8 +98,11 @@ bool CoreStartup() {
   }
   InstallCalculationClass();
   InstallCurveClass();
+  InstallIterationClass();
+  InstallTableClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
+  InstallButtonDefaultLabels(true);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
@@ -116,6 +122,8 @@ bool CoreStartup() {
 void CoreShutdown() {
   // Only a quit keeps the preferences: the command word stays after the request was taken.
   if (PendingCommand.code != 0) WritePreferencesFile();
+  UninstallTableClass();
+  UninstallIterationClass();
   UninstallCurveClass();
   UninstallCalculationClass();
   StreamsShutdown();

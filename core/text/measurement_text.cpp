@@ -62,7 +62,9 @@ MarkupNode* Reference(const ObjectRecord* object, std::uint32_t slot) {
   return static_cast<MarkupNode*>(PointerListAt(Measurement(object)->text.references, slot));
 }
 
+// The nodes named go; so does what the number showed, since a new tree shows nothing yet.
 void ClearReferences(ObjectRecord* object) {
+  Measurement(object)->shownState = kShownUnknown;
   const PointerList references = Measurement(object)->text.references;
   const std::uint16_t count = PointerListLength(references);
   for (std::uint16_t i = 0; i < count; ++i) PointerListData(references)[i] = nullptr;
@@ -150,6 +152,48 @@ ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandC
   const ResultCode result = ParseUnder(node, unitless ? kValueAlone : kValueWithUnit, parent, &context->label.base);
   if (result <= kMarkupParseWarning && context->record) SetReference(context->label.object, kValueChoiceSlot, *node);
   return result;
+}
+
+// Writes the value, or "undefined", into the number markup, and shows the unit exactly with a
+// number. What is already shown is not written again, so that a recompute that changes nothing
+// on the screen leaves the markup, and its layout, alone.
+void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
+  const std::int8_t before = data->shownState;
+  // A run still waiting for its layout was written since the value choice was last laid out,
+  // and that write marked the choice (laying the choice out lays the run out too).
+  MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
+  const bool awaitingLayout = run != nullptr && run->dirty == kMarkupDirtySelf;
+  if (data->valueDefined) {
+    NumberForm form;
+    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+    ComputeNumberForm(shown, data->precision, kSignPlain, &form);
+    const bool plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
+                       std::strlen(form.mantissa) < sizeof data->shownText;
+    if (plain && before == kShownNumber) {
+      if (std::strcmp(form.mantissa, data->shownText) == 0) return;
+      // A plain number after a plain number: its exponent choice, if any, already shows none.
+      TextRunSetString(run, form.mantissa);
+    } else {
+      WriteNumberForm(data->text.references, kNumberSlots, form);
+    }
+    data->shownState = plain ? kShownNumber : kShownUnknown;
+    if (plain) std::strcpy(data->shownText, form.mantissa);
+  } else {
+    if (before == kShownUndefined) return;
+    char undefined[256];
+    GetIndexedString256(kUnitTextGroup, kUndefinedText, undefined);
+    NumberMarkupSetText(data->text.references, kNumberSlots, undefined);
+    data->shownState = kShownUndefined;
+  }
+  const bool wasDefined = before == kShownNumber;
+  if (before == kShownUnknown || wasDefined != (data->valueDefined != 0)) {
+    if (MarkupNode* unit = Reference(object, kUnitChoiceSlot)) {
+      MarkupSetAlignmentOrChoice(unit, data->valueDefined ? 1 : 0);
+    }
+  }
+  // The number lives in the value choice's alternative, which does not pass its changes up.
+  if (awaitingLayout) return;
+  if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
 }
 
 }  // namespace
@@ -241,17 +285,7 @@ void UpdateMeasurementText(ObjectRecord* object) {
     }
   }
   if (Reference(object, kNameNodeSlot) == nullptr) return;
-  if (data->valueDefined) {
-    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
-    FormatNumberIntoMarkup(data->text.references, kNumberSlots, shown, data->precision, kSignPlain);
-  } else {
-    char undefined[256];
-    GetIndexedString256(kUnitTextGroup, kUndefinedText, undefined);
-    NumberMarkupSetText(data->text.references, kNumberSlots, undefined);
-  }
-  if (MarkupNode* unit = Reference(object, kUnitChoiceSlot)) MarkupSetAlignmentOrChoice(unit, data->valueDefined ? 1 : 0);
-  // The number lives in the value choice's alternative, which does not pass its changes up.
-  if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
+  WriteShownValue(object, data);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {

@@ -10,7 +10,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
-#include "core/model/objects/iteration_counts.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -129,11 +129,6 @@ TEST_F(TextBuilders, ListsOfPairs) {
   EXPECT_EQ(Expand(polygon, "@6"), "(code 3)");
 }
 
-bool TwoPreImagesTwoMaps(const ObjectRecord*, IterationCounts* counts) {
-  *counts = IterationCounts{2, 2, 3};
-  return true;
-}
-
 TEST_F(TextBuilders, IterationListsOfPreImagesImagesAndMaps) {
   std::vector<ObjectRecord*> points;
   for (int i = 0; i < 6; ++i) points.push_back(Point(10.0 * i, 0));
@@ -142,12 +137,14 @@ TEST_F(TextBuilders, IterationListsOfPreImagesImagesAndMaps) {
   const std::initializer_list<ObjectRecord*> none{};
   ObjectRecord* rule = objects.Make(kIterationRuleClass, kIterationRuleCategory, IterationRuleConstruction, none, nullptr);
   for (ObjectRecord* p : points) PointerListAppend(&rule->parents, p);
-  const IterationCountsReader saved = SetIterationCountsReader(TwoPreImagesTwoMaps);
+  IterationRecord* counts = ObjectClassData<IterationRecord>(rule);
+  counts->preImageCount = 2;
+  counts->mapCount = 2;
+  counts->depth = 3;
   // Pre-images A, B; map 1 takes them to C, D and map 2 to E, F.
   EXPECT_EQ(Expand(rule, "@4"), "<H<T1xA><T5x and ><T1xB>>");
   EXPECT_EQ(Expand(rule, "@3"), "<H<H<T1xA><T1x ><!DE><T1x ><T1xC>><T5x and ><H<T1xB><T1x ><!DE><T1x ><T1xD>>>");
   EXPECT_EQ(Expand(rule, "@5"), "<H<[<H<T1xC><T2x, ><T1xD>>><T5x and ><[<H<T1xE><T2x, ><T1xF>>>>");
-  SetIterationCountsReader(saved);
 }
 
 TEST_F(TextBuilders, BadCodesAreRefused) {

@@ -22,8 +22,9 @@ struct LabelTextSources {
   // The label a button takes when nobody named it; *level gets the level it answers.
   std::int32_t (*buttonDefaultLabel)(ObjectRecord* button, char* buffer, std::int32_t size, std::int32_t* level);
 };
-// Installs the sources (null: none); returns the previous ones.
-const LabelTextSources* SetLabelTextSources(const LabelTextSources* sources);
+void SetLabelTextSources(const LabelTextSources* sources);
+// The sources installed now (never null; with none installed, every source is empty).
+const LabelTextSources* InstalledLabelTextSources();
 
 // Installs the label routines the object classes call (label_hooks.h).
 void InstallObjectLabelHooks();
