@@ -134,6 +134,7 @@ ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandCo
     case kCaptionLabel:
       // A given named by its template would be sent back here by ObjectLabelMarkup.
       if (data->captionMode == kCaptionTemplateName) {
+        GetLabelText(object, kLabelFromParents, nullptr);
         MarkupNode* plain = ParseLabelTemplate(LabelTemplateTable[0], object);
         if (plain != nullptr) MarkupAppendChild(parent, plain);
         return Made(node, plain);

@@ -174,6 +174,12 @@ TEST_F(TextBuilders, MeasurementsAreNamedThroughTheirParentsLabels) {
   // Without a name it is named by its label, never by a placeholder.
   SetValueCaptionMode(distance, kCaptionNoName, nullptr);
   EXPECT_EQ(TextOf(MeasurementLabelMarkup(distance, nullptr)), "<T4xm[1]>");
+  // A given of a tool being played is named by its label, even while its caption names its parents.
+  length->evaluationOverride = 0;
+  page->givenCount = 1;
+  EXPECT_EQ(TextOf(MeasurementLabelMarkup(length, nullptr)), "<-<T1xm><T1x2>>");
+  page->givenCount = 0;
+  length->evaluationOverride = kNoEvaluationOverride;
   // Named by its label, a measurement takes the next of its one-letter alphabet.
   SetValueCaptionMode(length, kCaptionLabel, nullptr);
   EXPECT_EQ(TextOf(ObjectLabelMarkup(length, nullptr, kLabelAlone, false)), "<-<T1xm><T1x2>>");
