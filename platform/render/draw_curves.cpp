@@ -1,7 +1,7 @@
 // Loci and function plots, drawn from their sample records: point samples as a curve or as
 // squares (sample_runs.h), and loci of straight objects and circles one sample at a time, each
-// highlighted by a subset of its samples, and loci of polygon interiors. Samples of arcs are not
-// drawn yet.
+// highlighted by a subset of its samples, and loci of polygon interiors and of arcs, sectors and
+// segments.
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -441,6 +441,121 @@ void HighlightPolygonSamples(DrawingPort* port, ObjectRecord* curve) {
   if (hatch != nullptr) DeleteObject(hatch);
 }
 
+// Arc samples (arc_samples.h): a straight piece's two ends, or a circular arc's centre, radius
+// and angles; the header holds the traced category.
+constexpr std::int32_t kArcDrawable = 8;
+constexpr std::int32_t kArcKind = 12;
+constexpr std::int32_t kArcStraightEnds = 16;
+constexpr std::int32_t kArcCircle = 56;
+constexpr std::int32_t kPlainArcCategory = 24;
+constexpr std::int32_t kSectorCategory = 26;
+constexpr double kFullTurn = 6.283185307179586;
+
+std::int32_t SampledCategory(const ObjectRecord* curve) {
+  std::int32_t category = 0;
+  std::memcpy(&category, CurveData(curve)->samplerState, sizeof category);
+  return category;
+}
+
+ArcStepper SampleArc(const std::uint8_t* record) {
+  ArcStepper arc{};
+  arc.cx = Read<float>(record, kArcCircle);
+  arc.cy = Read<float>(record, kArcCircle + 4);
+  arc.rx = arc.ry = Read<float>(record, kArcCircle + 8);
+  arc.startAngle = Read<float>(record, kArcCircle + 12);
+  arc.endAngle = Read<float>(record, kArcCircle + 16);
+  if (arc.endAngle < arc.startAngle) arc.endAngle += kFullTurn;
+  return arc;
+}
+
+// The arc or straight piece of a sample in the selected pen (or the smooth pen).
+void StrokeArcSample(DrawingPort* port, const std::uint8_t* record, bool smooth) {
+  if (record[kArcKind] == 0) {
+    const float x1 = Read<float>(record, kArcStraightEnds), y1 = Read<float>(record, kArcStraightEnds + 4);
+    const float x2 = Read<float>(record, kArcStraightEnds + 8), y2 = Read<float>(record, kArcStraightEnds + 12);
+    if (smooth) {
+      DrawSmoothLine(port, x1, y1, x2, y2);
+    } else {
+      DrawClippedLine(port, static_cast<std::int16_t>(RoundToDevice(x1)), static_cast<std::int16_t>(RoundToDevice(y1)),
+                      static_cast<std::int16_t>(RoundToDevice(x2)), static_cast<std::int16_t>(RoundToDevice(y2)));
+    }
+    return;
+  }
+  ArcStepper arc = SampleArc(record);
+  if (smooth) {
+    float corner[2], size[2], start, sweep;
+    ArcToGdiplusGeometry(&arc, corner, size, &start, &sweep);
+    GdiplusDrawArc(GdiplusSurfaceForPort(port), corner[0], corner[1], size[0], size[1], start, sweep,
+                   Renderer.smoothPenWidth, Renderer.smoothPenColor, Renderer.smoothPenDashed != 0);
+    return;
+  }
+  RECT box;
+  POINT from, to;
+  if (ArcBoundsAndEnds(&arc, &box, &from, &to)) {
+    // The device draws counter-clockwise on the screen: from the end point back to the start.
+    Arc(port->targetDc, box.left, box.top, box.right + 1, box.bottom + 1, to.x, to.y, from.x, from.y);
+    return;
+  }
+  PolylineAlongArc(port->targetDc, &arc, false);
+}
+
+void FillArcSample(DrawingPort* port, const std::uint8_t* record, bool sector) {
+  if (record[kArcKind] == 0) return;  // a piece with no area
+  ArcStepper arc = SampleArc(record);
+  RECT box;
+  POINT start, end;
+  if (ArcBoundsAndEnds(&arc, &box, &start, &end)) {
+    FillSectorOrSegment(port->targetDc, 0, &box, start, end, sector, false);
+  } else {
+    FillArcShape(port->targetDc, 0, &arc, sector, false);
+  }
+}
+
+bool DrawArcSample(const std::uint8_t* record, void* raw) {
+  auto* context = static_cast<SampleWalkContext*>(raw);
+  if (Read<std::int32_t>(record, kArcDrawable) == 0 || !context->counter.Next()) return false;
+  const std::int32_t category = SampledCategory(context->curve);
+  if (category == kPlainArcCategory) {
+    SamplePen pen(context->port->targetDc, record, context->colourOffset, context->sampleColours);
+    StrokeArcSample(context->port, record, context->smooth);
+  } else {
+    SampleBrush brush(context->port->targetDc, record, context->colourOffset, context->sampleColours, true);
+    FillArcSample(context->port, record, category == kSectorCategory);
+  }
+  return false;
+}
+
+void RenderArcSamples(DrawingPort* port, ObjectRecord* curve) {
+  if (SampledCategory(curve) == kPlainArcCategory) {
+    SampleFrame frame(port, curve, true);
+    SetSamplePenStyle(curve->style == kLineDashed ? PS_DOT : PS_SOLID);
+    SampleWalkContext context = WalkContext(port, curve, 0);
+    ForEachCurveSample(curve, DrawArcSample, &context);
+    return;
+  }
+  FilledSampleFrame frame(port, curve, false);
+  SampleWalkContext context = WalkContext(port, curve, 0);
+  ForEachCurveSample(curve, DrawArcSample, &context);
+}
+
+void HighlightArcSamples(DrawingPort* port, ObjectRecord* curve) {
+  if (SampledCategory(curve) == kPlainArcCategory) {
+    SampleWalkContext context = WalkContext(port, curve, OpenSampleCount(curve) / static_cast<double>(kHighlightSteps));
+    context.sampleColours = false;
+    ForEachCurveSample(curve, DrawArcSample, &context);
+    return;
+  }
+  HDC dc = port->targetDc;
+  const int level = SaveDC(dc);
+  SetSampleColorsFlag(false);
+  HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SampleWalkContext context = WalkContext(port, curve, 0);
+  ForEachCurveSample(curve, DrawArcSample, &context);
+  RestoreDC(dc, level);
+  if (hatch != nullptr) DeleteObject(hatch);
+}
+
 std::int32_t CurveSampleKind(const ObjectRecord* curve) {
   const std::int32_t sampleClass = CurveData(curve)->sampleClass;
   return IsObjectClass(sampleClass) ? ObjectClassTable[sampleClass].sampleKind : kNoSampleRow;
@@ -461,6 +576,7 @@ void DrawCurve(DrawingPort* port, ObjectRecord* curve) {
     case kSampleStraight: RenderStraightSamples(port, curve); break;
     case kSampleCircle: RenderCircleSamples(port, curve); break;
     case kSamplePolygon: RenderPolygonSamples(port, curve); break;
+    case kSampleArc: RenderArcSamples(port, curve); break;
     default: break;
   }
 }
@@ -473,6 +589,7 @@ void HighlightCurve(DrawingPort* port, ObjectRecord* curve) {
     case kSampleStraight: HighlightStraightSamples(port, curve); break;
     case kSampleCircle: HighlightCircleSamples(port, curve); break;
     case kSamplePolygon: HighlightPolygonSamples(port, curve); break;
+    case kSampleArc: HighlightArcSamples(port, curve); break;
     default: break;
   }
 }

@@ -160,6 +160,36 @@ TEST_F(DrawCurves, ADiscreteLocusHighlightsASubsetOfItsSamples) {
   }
 }
 
+// A locus of arcs through three points, one of them driven along a segment, draws its arcs;
+// its highlight draws some of them in the context's pen.
+TEST_F(DrawCurves, ALocusOfArcsDrawsItsArcs) {
+  DrawnSketch s(200, 200);
+  ObjectRecord* a = s.Free(60, 150);
+  ObjectRecord* b = s.Free(140, 150);
+  ObjectRecord* ab = s.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {ab}, 2);
+  ObjectRecord* top = s.Free(100, 60);
+  ObjectRecord* right = s.Free(170, 100);
+  ObjectRecord* arc = s.Make(ArcThroughThreePointsConstruction, {driver, top, right});
+  ASSERT_NE(arc, nullptr);
+  ObjectRecord* locus = ConstructLocus(arc, driver, ab, nullptr);
+  ASSERT_NE(locus, nullptr);
+  locus->colour = 0xFF0000;
+  locus->style = 1;
+  ASSERT_EQ(locus->defined, 1);
+  s.Draw(locus);
+  int blue = 0;
+  for (COLORREF p : s.canvas.Pixels()) blue += p == kBlue;
+  EXPECT_GT(blue, 200);
+  // Every arc passes through the fixed top point.
+  EXPECT_EQ(s.canvas.At(100, 60), kBlue);
+  s.canvas.Fill(kWhite);
+  s.Highlight(locus);
+  int black = 0;
+  for (COLORREF p : s.canvas.Pixels()) black += p == RGB(0, 0, 0);
+  EXPECT_GT(black, 50);
+}
+
 TEST_F(DrawCurves, CollinearRunsBecomeOneLineWithBothEnds) {
   DrawnSketch s(50, 50);
   const POINT flat[] = {{10, 20}, {30, 20}, {15, 20}};
