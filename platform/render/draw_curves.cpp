@@ -364,6 +364,19 @@ SampleWalkContext WalkContext(DrawingPort* port, ObjectRecord* curve, double hig
                            HighlightCounter(highlightStep)};
 }
 
+// Filled samples highlighted: every sample under the selection hatch (origin 0, 0), no outline.
+void WalkUnderSelectionHatch(DrawingPort* port, ObjectRecord* curve, SampleVisitor visit) {
+  HDC dc = port->targetDc;
+  const int level = SaveDC(dc);
+  SetSampleColorsFlag(false);
+  HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SampleWalkContext context = WalkContext(port, curve, 0);
+  ForEachCurveSample(curve, visit, &context);
+  RestoreDC(dc, level);
+  if (hatch != nullptr) DeleteObject(hatch);
+}
+
 void RenderStraightSamples(DrawingPort* port, ObjectRecord* curve) {
   SampleFrame frame(port, curve, false);
   SetSamplePenStyle(curve->style == kLineDashed ? PS_DOT : PS_SOLID);
@@ -395,14 +408,7 @@ void HighlightCircleSamples(DrawingPort* port, ObjectRecord* curve) {
     ForEachCurveSample(curve, HighlightCircleSample, &context);
     return;
   }
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
-  SelectObject(dc, GetStockObject(NULL_PEN));
-  SampleWalkContext context = WalkContext(port, curve, 0);
-  ForEachCurveSample(curve, HighlightCircleSample, &context);
-  RestoreDC(dc, level);
-  if (hatch != nullptr) DeleteObject(hatch);
+  WalkUnderSelectionHatch(port, curve, HighlightCircleSample);
 }
 
 // Polygon samples: the existence flag, then the vertices; the header holds their count.
@@ -430,15 +436,7 @@ void RenderPolygonSamples(DrawingPort* port, ObjectRecord* curve) {
 }
 
 void HighlightPolygonSamples(DrawingPort* port, ObjectRecord* curve) {
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SetSampleColorsFlag(false);
-  HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
-  SelectObject(dc, GetStockObject(NULL_PEN));
-  SampleWalkContext context = WalkContext(port, curve, 0);
-  ForEachCurveSample(curve, DrawPolygonSample, &context);
-  RestoreDC(dc, level);
-  if (hatch != nullptr) DeleteObject(hatch);
+  WalkUnderSelectionHatch(port, curve, DrawPolygonSample);
 }
 
 // Arc samples (arc_samples.h): a straight piece's two ends, or a circular arc's centre, radius
@@ -545,15 +543,7 @@ void HighlightArcSamples(DrawingPort* port, ObjectRecord* curve) {
     ForEachCurveSample(curve, DrawArcSample, &context);
     return;
   }
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SetSampleColorsFlag(false);
-  HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
-  SelectObject(dc, GetStockObject(NULL_PEN));
-  SampleWalkContext context = WalkContext(port, curve, 0);
-  ForEachCurveSample(curve, DrawArcSample, &context);
-  RestoreDC(dc, level);
-  if (hatch != nullptr) DeleteObject(hatch);
+  WalkUnderSelectionHatch(port, curve, DrawArcSample);
 }
 
 std::int32_t CurveSampleKind(const ObjectRecord* curve) {
