@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
@@ -272,6 +273,7 @@ void UpdateMeasurementText(ObjectRecord* object) {
   if (MarkupNode* unit = Reference(object, kUnitChoiceSlot)) MarkupSetAlignmentOrChoice(unit, data->valueDefined ? 1 : 0);
   // The number lives in the value choice's alternative, which does not pass its changes up.
   if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
+  RelayoutObjectText(object, false);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {

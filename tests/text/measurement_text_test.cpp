@@ -73,6 +73,22 @@ TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {
   EXPECT_NE(Shown(distance).find(" in."), std::string::npos) << Shown(distance);
 }
 
+TEST_F(MeasurementText, TheValueBoxHoldsTheTextAndTheValueMarginsAfterEveryRecompute) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(3, 4, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  const auto boxWidth = [distance] { return distance->bounds.right - distance->bounds.left; };
+  const MarkupNode* text = Measurement(distance)->text.markup;
+  ASSERT_GT(text->metrics.width, 0);
+  EXPECT_EQ(boxWidth(), text->metrics.width + 2 * DisplayMetrics.valueTextMargins[0]);
+  EXPECT_EQ(distance->bounds.bottom - distance->bounds.top,
+            text->metrics.ascent + text->metrics.descent + 2 * DisplayMetrics.valueTextMargins[1]);
+  const std::int32_t shortWidth = boxWidth();
+  DragPoint(b, 300, 400);  // "AB = 500.00 pixels": one digit more
+  EXPECT_GT(boxWidth(), shortWidth);
+  EXPECT_EQ(boxWidth(), Measurement(distance)->text.markup->metrics.width + 2 * DisplayMetrics.valueTextMargins[0]);
+}
+
 TEST_F(MeasurementText, AnglesInRadiansShowAsMultiplesOfPi) {
   ObjectRecord* a = Labelled(200, 100, "A");
   ObjectRecord* b = Labelled(100, 100, "B");
