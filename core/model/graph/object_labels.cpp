@@ -358,8 +358,9 @@ void RefreshFlaggedTexts() {
   while (CountMarkedRole(kTextRefreshRole) > 0 && passes-- > 0) {
     for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
       if (!HasMarkFlag(kTextRefreshRole, object)) continue;
-      const TextObjectRoutines* routines = ObjectClassTable[object->objectClass].textRoutines;
-      if (routines->refreshLiveText != nullptr) routines->refreshLiveText(object);
+      const TextObjectRoutines* routines =
+          IsObjectClass(object->objectClass) ? ObjectClassTable[object->objectClass].textRoutines : nullptr;
+      if (routines != nullptr && routines->refreshLiveText != nullptr) routines->refreshLiveText(object);
       ClearMarkedRole(&sketch->marks, kTextRefreshRole, object);
       FlagChildrenForRefresh(object, kTextChangeShownText);
     }
