@@ -6,6 +6,7 @@
 #include "core/foundation/short_geometry.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
@@ -267,9 +268,11 @@ ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t l
   if (label->shown != 0) InvalidateLabelBox(object);
   const ResultCode result = SetLabelRecordText(label, text, length);
   if (result != kResultSuccess) return result;
-  // The label's box is measured again when next needed.
+  // Texts that show the label (its box, a value caption, a button face) are laid out again.
   const std::int32_t textKind = ClassTextKind(object);
-  if (textKind == kTextKindLabel) object->textStyle.labelBoxWidth = -1;
+  if (textKind != kTextKindTextObject && textKind != kTextKindNone) {
+    RelayoutObjectText(object, label->shown != 0 || IsButton(object));
+  }
   if (label->shown != 0 && LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
   if (label->shown != 0) InvalidateLabelBox(object);
   if (refresh) RefreshDependentLabels(object);
