@@ -21,6 +21,8 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/markup_text.h"
+#include "core/text/markup_layout.h"
+#include "tests/support/fixed_text_layer.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
@@ -152,6 +154,37 @@ TEST_F(MeasurementText, AnUndefinedValueShowsUndefinedWithoutUnit) {
   EXPECT_EQ(Value(angle), -1);
   EXPECT_NE(Shown(angle).find("= undefined"), std::string::npos) << Shown(angle);
   EXPECT_EQ(Shown(angle).find("\xB0"), std::string::npos) << Shown(angle);
+  DragPoint(a, 10, 10);  // defined again: the number and its unit come back
+  EXPECT_NE(Shown(angle).find("= 180.00\xB0"), std::string::npos) << Shown(angle);
+}
+
+// Drags recompute every measurement on every step; a value whose shown text stays the same
+// must not be measured again, and a changed one is laid out with its recompute, as wide as a
+// fresh text of the same value.
+TEST_F(MeasurementText, OnlyAChangedShownValueIsWrittenAndLaidOutAgain) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  MarkupNode* tree = Measurement(distance)->text.markup;
+  ASSERT_EQ(tree->dirty, kMarkupClean);  // laid out with its recompute
+  const std::int32_t width = tree->metrics.width;
+
+  ResetFixedTextLayer();
+  DragPoint(b, 30.001, 40);  // 50.0008 still shows as 50.00
+  EXPECT_TRUE(FixedTextLog().measured.empty());
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+
+  DragPoint(b, 60, 80);
+  EXPECT_FALSE(FixedTextLog().measured.empty());
+  EXPECT_EQ(tree->dirty, kMarkupClean);
+  DragPoint(b, 3000, 4000);
+  EXPECT_EQ(Shown(distance), "AB = 5000.00 pixels");
+  ObjectRecord* fresh = ProgramConstruct(MeasureDistanceConstruction, {a, Labelled(3000, 4000, "B")});
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_GT(tree->metrics.width, width);
+  EXPECT_EQ(tree->metrics.width, Measurement(fresh)->text.markup->metrics.width);
+  EXPECT_EQ(distance->bounds.right - distance->bounds.left, fresh->bounds.right - fresh->bounds.left);
 }
 
 TEST_F(MeasurementText, CaptionModes) {

@@ -162,6 +162,8 @@ ResultCode SetLabelTextHook(ObjectRecord* object, const char* text, bool invalid
 
 void SetLabelTextSources(const LabelTextSources* sources) { Sources = sources != nullptr ? sources : &kNoSources; }
 
+const LabelTextSources* InstalledLabelTextSources() { return Sources; }
+
 void InstallObjectLabelHooks() {
   LabelHooks.setLabelText = SetLabelTextHook;
   LabelHooks.storeLabelText = StoreLabelText;
