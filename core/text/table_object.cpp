@@ -203,7 +203,7 @@ MarkupNode* ValueCellMarkup(ObjectRecord* object) {
   if (!inconsistent && (lengthExponent != 0 || angleExponent != 0)) {
     if (NewTextRun(" ", 1, markup) == nullptr ||
         UnitMarkup(angleExponent, lengthExponent, markup,
-                   ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
+                              ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
       MarkupNodeFree(markup);
       return nullptr;
     }
