@@ -239,3 +239,20 @@ TEST_F(MeasurementText, RenamingAPointRelabelsItsSegmentAndRefreshesTheTextsThat
 }
 
 }  // namespace
+
+namespace {
+
+// The points are named only when the measurement's caption asks for their labels, while the
+// caption is being built: that naming must not refresh the caption under construction.
+TEST_F(MeasurementText, PointsNamedWhileTheCaptionIsBuiltGiveAWholeCaption) {
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(30, 40);
+  ASSERT_LT(a->label.level, kLabelFromParents);
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+  DragPoint(b, 60, 80);
+  EXPECT_EQ(Shown(distance), "AB = 100.00 pixels");
+}
+
+}  // namespace
