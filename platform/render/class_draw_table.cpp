@@ -10,7 +10,7 @@ namespace {
 // RendererRoutineTable, one row per ObjectClass (object_classes.h).
 //                   draw                        selection draw
 constexpr ClassDrawRoutines kRendererRoutines[] = {
-    /*  0 */ {nullptr,                   nullptr},                         // text object
+    /*  0 */ {DrawTextObject,            HighlightTextObject},             // text object
     /*  1 */ {DrawPointObject,           HighlightPointObject},            // point
     /*  2 */ {DrawStraightObject,        HighlightStraightObject},         // straight object
     /*  3 */ {DrawCircleObject,          HighlightCircleObject},           // circle

@@ -45,7 +45,7 @@ void FillInteriorInOwnColour(DrawingPort* port, ObjectRecord* interior, void (*s
 // delete after the context is restored.
 HBRUSH SelectHatchFixedTo(DrawingPort* port, std::uint32_t fill, std::int32_t originH, std::int32_t originV);
 
-// Measurements and calculations (and captions, once they hold text).
+// Captions, measurements and calculations.
 void DrawTextObject(DrawingPort* port, ObjectRecord* text);
 void HighlightTextObject(DrawingPort* port, ObjectRecord* text);
 

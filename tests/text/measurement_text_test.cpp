@@ -78,6 +78,22 @@ TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {
   EXPECT_NE(Shown(distance).find(" in."), std::string::npos) << Shown(distance);
 }
 
+TEST_F(MeasurementText, TheValueBoxHoldsTheTextAndTheValueMarginsAfterEveryRecompute) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(3, 4, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  const auto boxWidth = [distance] { return distance->bounds.right - distance->bounds.left; };
+  const MarkupNode* text = Measurement(distance)->text.markup;
+  ASSERT_GT(text->metrics.width, 0);
+  EXPECT_EQ(boxWidth(), text->metrics.width + 2 * DisplayMetrics.valueTextMargins[0]);
+  EXPECT_EQ(distance->bounds.bottom - distance->bounds.top,
+            text->metrics.ascent + text->metrics.descent + 2 * DisplayMetrics.valueTextMargins[1]);
+  const std::int32_t shortWidth = boxWidth();
+  DragPoint(b, 300, 400);  // "AB = 500.00 pixels": one digit more
+  EXPECT_GT(boxWidth(), shortWidth);
+  EXPECT_EQ(boxWidth(), Measurement(distance)->text.markup->metrics.width + 2 * DisplayMetrics.valueTextMargins[0]);
+}
+
 TEST_F(MeasurementText, AnglesInRadiansShowAsMultiplesOfPi) {
   ObjectRecord* a = Labelled(200, 100, "A");
   ObjectRecord* b = Labelled(100, 100, "B");
@@ -149,33 +165,32 @@ TEST_F(MeasurementText, AnUndefinedValueShowsUndefinedWithoutUnit) {
 }
 
 // Drags recompute every measurement on every step; a value whose shown text stays the same
-// must not send its text back to layout, and a text written twice between layouts must still
-// be laid out afresh.
+// must not be measured again, and a changed one is laid out with its recompute, as wide as a
+// fresh text of the same value.
 TEST_F(MeasurementText, OnlyAChangedShownValueIsWrittenAndLaidOutAgain) {
   ObjectRecord* a = Labelled(0, 0, "A");
   ObjectRecord* b = Labelled(30, 40, "B");
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   ASSERT_NE(distance, nullptr);
   MarkupNode* tree = Measurement(distance)->text.markup;
-  TextDrawContext context = FixedContext(PlainStyle(12));
-  MarkupLayout(tree, &context);
-  ASSERT_EQ(tree->dirty, kMarkupClean);
+  ASSERT_EQ(tree->dirty, kMarkupClean);  // laid out with its recompute
   const std::int32_t width = tree->metrics.width;
 
+  ResetFixedTextLayer();
   DragPoint(b, 30.001, 40);  // 50.0008 still shows as 50.00
-  EXPECT_EQ(tree->dirty, kMarkupClean);
+  EXPECT_TRUE(FixedTextLog().measured.empty());
   EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
 
   DragPoint(b, 60, 80);
-  EXPECT_NE(tree->dirty, kMarkupClean);
-  DragPoint(b, 3000, 4000);  // written again before any layout
+  EXPECT_FALSE(FixedTextLog().measured.empty());
+  EXPECT_EQ(tree->dirty, kMarkupClean);
+  DragPoint(b, 3000, 4000);
   EXPECT_EQ(Shown(distance), "AB = 5000.00 pixels");
-  MarkupLayout(tree, &context);
   ObjectRecord* fresh = ProgramConstruct(MeasureDistanceConstruction, {a, Labelled(3000, 4000, "B")});
   ASSERT_NE(fresh, nullptr);
-  MarkupLayout(Measurement(fresh)->text.markup, &context);
   EXPECT_GT(tree->metrics.width, width);
   EXPECT_EQ(tree->metrics.width, Measurement(fresh)->text.markup->metrics.width);
+  EXPECT_EQ(distance->bounds.right - distance->bounds.left, fresh->bounds.right - fresh->bounds.left);
 }
 
 TEST_F(MeasurementText, CaptionModes) {
@@ -274,6 +289,19 @@ TEST_F(MeasurementText, NestedEvaluationsDecideWhichTextsAreRefreshed) {
     EXPECT_EQ(IsHiddenUnreferenced(hidden), each.hiddenSkipped) << each.depth;
   }
   NestedEvaluationDepth = 0;
+}
+
+// The points are named only when the measurement's caption asks for their labels, while the
+// caption is being built: that naming must not refresh the caption under construction.
+TEST_F(MeasurementText, PointsNamedWhileTheCaptionIsBuiltGiveAWholeCaption) {
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(30, 40);
+  ASSERT_LT(a->label.level, kLabelFromParents);
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+  DragPoint(b, 60, 80);
+  EXPECT_EQ(Shown(distance), "AB = 100.00 pixels");
 }
 
 }  // namespace
