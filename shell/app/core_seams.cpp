@@ -103,6 +103,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
   SetFontTableAccess(fonts);
   const SelectionTextStyleRoutines* selectionStyles = SetSelectionTextStyleRoutines(nullptr);
   SetSelectionTextStyleRoutines(selectionStyles);
+  const LabelTextSources* labelSources = InstalledLabelTextSources();
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
       {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
@@ -125,5 +126,6 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
       {"view: key entries", Done.keyEntries, nullptr},
+      {"labels: plot equations", labelSources->plotEquation != nullptr, nullptr},
   };
 }
