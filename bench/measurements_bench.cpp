@@ -16,7 +16,9 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
+#include "core/text/text_object_markup.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
@@ -28,7 +30,7 @@ class MeasuredScene {
  public:
   MeasuredScene() {
     InitDisplayMetrics();
-    InstallMeasurementText();
+    InstallTextObjectMarkup();
     std::tie(document_, sketch_) = NewDocumentWithPage();
     dragged_ = ProgramFreePoint(0, 0);
     if (dragged_ == nullptr) return;
@@ -66,7 +68,7 @@ class MeasuredScene {
 // which shows what the formatting costs.
 void DragSteps(benchmark::State& state, bool text) {
   MeasuredScene scene;
-  const MeasurementTextRoutines* routines = text ? nullptr : SetMeasurementTextRoutines(nullptr);
+  const TextObjectMarkupHooks* routines = text ? nullptr : SetTextObjectMarkupHooks(nullptr);
   if (!scene.ok()) {
     state.SkipWithError("the construction could not be built");
     return;
@@ -84,7 +86,7 @@ void DragSteps(benchmark::State& state, bool text) {
   benchmark::DoNotOptimize(Measurement(scene.measurements().back())->value);
   state.counters["recomputed objects"] = static_cast<double>(entries);
   state.SetItemsProcessed(state.iterations() * entries);
-  if (!text) SetMeasurementTextRoutines(routines);
+  if (!text) SetTextObjectMarkupHooks(routines);
 }
 
 void BM_DragStepWithTenThousandMeasurements(benchmark::State& state) { DragSteps(state, true); }
