@@ -24,6 +24,7 @@
 #include "core/text/text_object_markup.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
+#include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -98,6 +99,7 @@ bool CoreStartup() {
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   InstallButtonDefaultLabels(true);
+  InstallButtonMotions(true);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();

@@ -13,6 +13,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
+#include "core/tools/buttons/button_motion_services.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
@@ -100,6 +101,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
       {"labels: button default labels", InstalledLabelTextSources()->buttonDefaultLabel != nullptr, nullptr},
+      {"buttons: motion services", ButtonMotionsInstalled(), nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"documents: changes outside the undo history", ActivityHooks.sketchModified != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
