@@ -27,7 +27,7 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule
     /* 15 */ {nullptr,                   nullptr},                         // iterated image
     /* 16 */ {DrawPictureObject,         HighlightPictureObject},          // picture
-    /* 17 */ {nullptr,                   nullptr},                         // table
+    /* 17 */ {DrawTableObject,           HighlightTableObject},            // table
 };
 static_assert(std::size(kRendererRoutines) == kObjectClassCount);
 

@@ -57,6 +57,10 @@ void HighlightArcInteriorObject(DrawingPort* port, ObjectRecord* interior);
 void DrawGridObject(DrawingPort* port, ObjectRecord* grid);
 void HighlightGridObject(DrawingPort* port, ObjectRecord* grid);
 void DrawAxisObject(DrawingPort* port, ObjectRecord* axis);
+// Tables: DrawTable draws the cells and grid down to stopLine (30000 for the whole table).
+void DrawTable(DrawingPort* port, ObjectRecord* table, std::int32_t stopLine);
+void DrawTableObject(DrawingPort* port, ObjectRecord* table);
+void HighlightTableObject(DrawingPort* port, ObjectRecord* table);
 void HighlightAxisObject(DrawingPort* port, ObjectRecord* axis);
 
 // Action buttons; the face alone serves both, the highlight with its selection frame.

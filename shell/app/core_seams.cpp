@@ -14,10 +14,12 @@
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
+#include "shell/view/fgt_view.h"
 
 extern const FontTableAccess InstalledFontTableAccess;
 
@@ -59,6 +61,7 @@ struct Installed {
   bool commandGroups = false;
   bool bufferReclaim = false;
   bool lowMemory = false;
+  bool keyEntries = false;
 } Done;
 
 }  // namespace
@@ -78,6 +81,9 @@ void InstallCoreSeams() {
   Done.bufferReclaim = true;
   SetLowMemoryHook(WarnLowMemoryLater);
   Done.lowMemory = true;
+  CFGTView::SetSpecialKeyEntry(HandleSpecialKey);
+  CFGTView::SetCharacterKeyEntry(HandleCharacterKey);
+  Done.keyEntries = true;
 }
 
 void RemoveCoreSeams() {
@@ -85,6 +91,8 @@ void RemoveCoreSeams() {
   SetCommandGroupRefresh(nullptr);
   SetBufferReclaimHook(nullptr);
   SetLowMemoryHook(nullptr);
+  CFGTView::SetSpecialKeyEntry(nullptr);
+  CFGTView::SetCharacterKeyEntry(nullptr);
   Done = Installed{};
 }
 
@@ -115,5 +123,6 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"command-group refresh", Done.commandGroups, nullptr},
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
+      {"view: key entries", Done.keyEntries, nullptr},
   };
 }
