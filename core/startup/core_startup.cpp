@@ -13,6 +13,7 @@
 #include "core/model/drawing/label_drawing.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/sketch/display_metrics.h"
@@ -105,6 +106,7 @@ bool CoreStartup() {
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   InstallButtonDefaultLabels(true);
   InstallButtonMotions(true);
+  SetHiddenStateWatcher(SyncButtonsOfObject);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
