@@ -5,6 +5,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/iteration.h"
 #include "core/expr/loci.h"
+#include "core/expr/parameter_animation_settings.h"
 #include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
@@ -14,6 +15,7 @@
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/sketch/display_metrics.h"
@@ -107,6 +109,7 @@ bool CoreStartup() {
   InstallButtonDefaultLabels(true);
   InstallButtonMotions(true);
   SetHiddenStateWatcher(SyncButtonsOfObject);
+  SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();

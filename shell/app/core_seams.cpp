@@ -7,6 +7,7 @@
 #include "core/files/font_records.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
@@ -112,6 +113,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"labels: button default labels", InstalledLabelTextSources()->buttonDefaultLabel != nullptr, nullptr},
       {"buttons: motion services", ButtonMotionsInstalled(), nullptr},
       {"buttons: toggles follow hidden targets", HasHiddenStateWatcher(), nullptr},
+      {"buttons: parameter animation settings", HasParameterAnimationSource(), nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"documents: changes outside the undo history", ActivityHooks.sketchModified != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
