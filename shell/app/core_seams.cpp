@@ -19,6 +19,7 @@
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
+#include "shell/app/button_services.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
@@ -87,6 +88,7 @@ void InstallCoreSeams() {
   CFGTView::SetSpecialKeyEntry(HandleSpecialKey);
   CFGTView::SetCharacterKeyEntry(HandleCharacterKey);
   Done.keyEntries = true;
+  InstallButtonServices(true);
 }
 
 void RemoveCoreSeams() {
@@ -96,6 +98,7 @@ void RemoveCoreSeams() {
   SetLowMemoryHook(nullptr);
   CFGTView::SetSpecialKeyEntry(nullptr);
   CFGTView::SetCharacterKeyEntry(nullptr);
+  InstallButtonServices(false);
   Done = Installed{};
 }
 
@@ -115,6 +118,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
       {"labels: button default labels", InstalledLabelTextSources()->buttonDefaultLabel != nullptr, nullptr},
       {"buttons: motion services", ButtonMotionsInstalled(), nullptr},
+      {"buttons: window, flash and link services", ButtonPlatformServicesInstalled(), nullptr},
       {"buttons: toggles follow hidden targets", HasHiddenStateWatcher(), nullptr},
       {"buttons: parameter animation settings", HasParameterAnimationSource(), nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},

@@ -3,24 +3,50 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/motion/button_motions.h"
 #include "core/tools/motion/motion_drivers.h"
+#include "core/tools/motion/parameter_driver.h"
 #include "core/tools/motion/point_drivers.h"
 
 namespace {
 
-// The window and link services are the platform's; a button without them does nothing.
-constexpr ButtonActionServices kMotionServices{StartButtonAnimation, StartButtonMove, StopButtonMotion,
-                                               StopEveryMotion,      nullptr,         nullptr,
-                                               nullptr,              nullptr,         nullptr};
-
 bool Installed = false;
+const ButtonActionServices* Platform = nullptr;
+ButtonActionServices Combined{};
+
+// The buttons see one table: the engine's motions when installed, the platform's window, flash
+// and link services when given.
+void Publish() {
+  Combined = ButtonActionServices{};
+  if (Installed) {
+    Combined.startAnimation = StartButtonAnimation;
+    Combined.startMove = StartButtonMove;
+    Combined.stopButtonMotion = StopButtonMotion;
+    Combined.stopAllMotions = StopEveryMotion;
+  }
+  if (Platform != nullptr) {
+    Combined.flashTargets = Platform->flashTargets;
+    Combined.windowArea = Platform->windowArea;
+    Combined.scrollWindowTo = Platform->scrollWindowTo;
+    Combined.linkPlaces = Platform->linkPlaces;
+    Combined.openAddress = Platform->openAddress;
+  }
+  SetButtonActionServices(Installed || Platform != nullptr ? &Combined : nullptr);
+}
 
 }  // namespace
 
 void InstallButtonMotions(bool install) {
-  SetButtonActionServices(install ? &kMotionServices : nullptr);
+  Installed = install;
+  Publish();
   SetButtonMotionEnded(install ? ButtonLeaveRunning : nullptr);
   InstallPointDrivers(install);
-  Installed = install;
+  InstallParameterDriver(install);
 }
 
 bool ButtonMotionsInstalled() { return Installed; }
+
+void SetButtonPlatformServices(const ButtonActionServices* platform) {
+  Platform = platform;
+  Publish();
+}
+
+bool ButtonPlatformServicesInstalled() { return Platform != nullptr; }

@@ -1,0 +1,7 @@
+// The window, flash and link services that action buttons call, as the program gives them: the
+// active view of the current sketch scrolls, the targets flash in the views, and addresses open
+// through the platform's link opener.
+#pragma once
+
+// Installs the services into the core (false removes them).
+void InstallButtonServices(bool install);
