@@ -214,6 +214,10 @@ void UpdateParameterKind(ObjectRecord* object, bool force, bool reset) {
   if (data->value.captionMode == 0) data->value.captionMode = kCaptionWithLabel;
 }
 
+double ParameterValueToDisplay(const ObjectRecord* object, double internal) {
+  return ToDisplay(internal, ParameterKind(object));
+}
+
 double GetParameterValue(const ObjectRecord* object) { return Calculation(object)->value.value; }
 
 bool SetParameterValue(ObjectRecord* object, double value, bool recordUndo) {

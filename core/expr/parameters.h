@@ -52,6 +52,8 @@ void ResetParameterSettings(ObjectRecord* object);
 // forced or when asked; a parameter shown by template name is then shown with its label.
 void UpdateParameterKind(ObjectRecord* object, bool force, bool reset);
 
+// A value of the parameter's kind given in internal units (radians, pixels), in display units.
+double ParameterValueToDisplay(const ObjectRecord* object, double internal);
 // The value in display units.
 double GetParameterValue(const ObjectRecord* object);
 // Writes the value as the parameter's new definition: with recordUndo as one undoable edit, else

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/expr/parameters.h"
 #include "core/geometry/packed_real.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/animation_settings.h"
@@ -14,6 +15,7 @@
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/motion_undo.h"
+#include "core/tools/motion/parameter_driver.h"
 #include "core/tools/motion/point_drivers.h"
 
 namespace {
@@ -32,6 +34,23 @@ bool IsPointOnPath(const ObjectRecord* object) {
          ObjectParent(object, 0) != nullptr;
 }
 
+// A parameter's driver with the button's settings for it (kept in internal units).
+MotionDriver* BuildParameterDriver(ObjectRecord* parameter, const AnimationSettingsRecord* settings) {
+  MotionDriver* driver = NewMotionDriver(parameter, nullptr, kDriveParameter, 0, 1, MotionSpeedUnit());
+  if (driver == nullptr || settings == nullptr) return driver;
+  const auto display = [&](PackedReal value) { return ParameterValueToDisplay(parameter, DecodePackedReal(value)); };
+  ParameterMotion motion{};
+  motion.low = display(settings->rangeLow);
+  motion.high = display(settings->rangeHigh);
+  motion.rate = display(settings->speed);
+  motion.period = DecodePackedReal(settings->step);
+  motion.continuous = (settings->flags & kAnimateDiscrete) == 0;
+  motion.once = (settings->flags & kAnimateOnceOnly) != 0;
+  motion.direction = static_cast<std::int32_t>((settings->flags & kAnimateDirectionMask) >> kAnimateDirectionShift);
+  ConfigureParameterDriver(driver, motion);
+  return driver;
+}
+
 // The driver a target's settings ask for, built but not started; null for a target no driver
 // moves (or without memory).
 MotionDriver* BuildAnimationDriver(ObjectRecord* target, const AnimationSettingsRecord* settings) {
@@ -39,6 +58,7 @@ MotionDriver* BuildAnimationDriver(ObjectRecord* target, const AnimationSettings
   const std::uint32_t direction =
       settings != nullptr ? (settings->flags & kAnimateDirectionMask) >> kAnimateDirectionShift : kAnimateForward;
   const double speed = settings != nullptr ? DecodePackedReal(settings->speed) * Preferences.normalSpeed : MotionSpeedUnit();
+  if (IsParameter(target)) return BuildParameterDriver(target, settings);
   if (IsFreePoint(target)) return NewMotionDriver(target, nullptr, kDriveRandomWander, once ? kTravelOnce : kTravelLoop, 1, speed);
   if (!IsPointOnPath(target)) return nullptr;
   ObjectRecord* path = ObjectParent(target, 0);

@@ -13,6 +13,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/motion/motion_drivers.h"
+#include "core/tools/motion/range_travel.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ constexpr double kRandomTop = 32767.0;
 
 double RandomFraction() { return CoreRandom() / kRandomTop; }
 
-double ClampSpeed(double speed) {
-  const double normal = Preferences.normalSpeed;
-  return std::fmax(normal * kLeastSpeedFactor, std::fmin(normal * kMostSpeedFactor, speed));
-}
+double ClampSpeed(double speed) { return ClampMotionSpeed(speed); }
 
 // Each class keeps its own fields in the driver's class words.
 template <typename Fields>
@@ -168,48 +166,11 @@ void AlongHold(MotionDriver* driver, std::int32_t hold) {
   if (hold == 0) FieldsOf<AlongFields>(driver)->current = NearestParameter(FieldsOf<AlongFields>(driver), driver->movedObject);
 }
 
-// Brings a parameter that ran past an end of the range back into it by whole range lengths.
-double Wrap(double value, double low, double high) {
-  const double span = high - low;
-  if (span <= 0) return low;
-  for (int i = 0; i < 5 && value > high; ++i) value -= span;
-  if (value > high) value = low + std::fmod(value - high, span);
-  for (int i = 0; i < 5 && value < low; ++i) value += span;
-  if (value < low) value = high - std::fmod(low - value, span);
-  return value;
-}
-
 std::int32_t AlongStep(MotionDriver* driver) {
   AlongFields* f = FieldsOf<AlongFields>(driver);
-  const bool forward = f->step > 0;
-  double next = f->current + f->step;
-  std::int32_t goesOn = 1;
-  const double span = f->high - f->low;
-  if (f->mode == kTravelBackAndForth && span > 0) {
-    for (int pass = 0; pass < 4; ++pass) {
-      const bool heading = f->step > 0;
-      const double end = heading ? f->high : f->low;
-      const double over = heading ? next - f->high : f->low - next;
-      if (over <= 0) break;
-      if (pass == 2) next = heading ? f->high + std::fmod(over, 2 * span) : f->low - std::fmod(over, 2 * span);
-      next = 2 * end - next;
-      f->step = -f->step;
-    }
-  } else if (f->mode == kTravelOnce) {
-    const bool reached = forward ? (f->target > f->current && f->target <= next)
-                                 : (f->target < f->current && f->target >= next);
-    if (reached) {
-      next = f->target;
-      goesOn = 0;
-    } else {
-      const double wrapped = Wrap(next, f->low, f->high);
-      const bool wrappedPast = wrapped != next && (forward ? wrapped >= f->target : wrapped <= f->target);
-      next = wrappedPast ? f->target : wrapped;
-      if (wrappedPast) goesOn = 0;
-    }
-  } else {
-    next = Wrap(next, f->low, f->high);
-  }
+  bool finished = false;
+  double next = TravelStep(f->current, &f->step, RangeTravel{f->low, f->high, f->target, f->mode}, &finished);
+  const std::int32_t goesOn = finished ? 0 : 1;
   f->current = next;
   RealPoint at{};
   std::int32_t defined = 0;
@@ -334,6 +295,11 @@ constexpr MotionDriverClass kToDestination{DestinationInit, DestinationStart, De
 }  // namespace
 
 double MotionSpeedUnit() { return 3 * Preferences.normalSpeed; }
+
+double ClampMotionSpeed(double speed) {
+  const double normal = Preferences.normalSpeed;
+  return std::fmax(normal * kLeastSpeedFactor, std::fmin(normal * kMostSpeedFactor, speed));
+}
 
 void InstallPointDrivers(bool install) {
   SetMotionDriverClass(kDriveRandomWander, install ? &kWander : nullptr);

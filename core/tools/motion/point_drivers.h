@@ -16,6 +16,8 @@ inline constexpr std::int32_t kDestinationCaptured = 0;
 inline constexpr std::int32_t kDestinationFollowed = 2;
 
 double MotionSpeedUnit();
+// A speed kept within the bounds every driver allows (a range around the normal speed).
+double ClampMotionSpeed(double speed);
 
 // Installs the three classes into the driver class table (and, with false, removes them).
 void InstallPointDrivers(bool install);

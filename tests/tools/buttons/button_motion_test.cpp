@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "core/expr/calculation_objects.h"
+#include "core/expr/parameters.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
@@ -148,6 +150,61 @@ TEST_F(ButtonMotion, AnAnimateButtonWithNothingToAnimateSaysSo) {
   ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
   ObjectRecord* animate = Button(kButtonAnimate, 0, {midpoint});
   EXPECT_EQ(RunActionButton(animate), kResultNothingToMove);
+  EXPECT_FALSE(IsButtonRunning(animate));
+}
+
+
+// A parameter target changes its value on the tick: continuously by rate / period every 16 ms, or
+// in jumps of the rate once a period, back and forth between the ends of its range.
+struct ParameterRun {
+  const char* name;
+  std::uint32_t flags;  // direction and discrete bits of the button's settings
+  double rate;
+  double period;
+  double start;
+  int ticks;           // each one 16 ms on the settable clock
+  double expected;
+};
+
+TEST_F(ButtonMotion, AnAnimateButtonStepsItsParameterTargetOnTheClock) {
+  const ParameterRun runs[] = {
+      {"continuous, increasing", 0, 1, 1, 0, 10, 10 * 0.016},
+      {"continuous, decreasing", kAnimateBackward << kAnimateDirectionShift, 1, 1, 5, 10, 5 - 10 * 0.016},
+      {"continuous, wraps round the range", 0, 10, 1, 9.9, 1, 0.06},
+      {"back and forth, reflects at the top", kAnimateBidirectional << kAnimateDirectionShift, 10, 1, 9.9, 1, 9.94},
+      // Jumps: the first at once, the next after the period of 500 ms (31 ticks is 496 ms).
+      {"discrete, first jump at once", kAnimateDiscrete, 2, 0.5, 0, 1, 2},
+      {"discrete, waits out its period", kAnimateDiscrete, 2, 0.5, 0, 31, 2},
+      {"discrete, second jump", kAnimateDiscrete, 2, 0.5, 0, 33, 4},
+  };
+  for (const ParameterRun& run : runs) {
+    SCOPED_TRACE(run.name);
+    ObjectRecord* parameter = CreateParameter(0, kParameterCategory, run.start);
+    ASSERT_NE(parameter, nullptr);
+    ObjectRecord* animate = Button(kButtonAnimate, 0, {parameter});
+    AnimationSettingsRecord* settings = AnimationSettingsOf(animate, 0);
+    ASSERT_NE(settings, nullptr);
+    settings->flags = run.flags;
+    settings->rangeLow = EncodePackedReal(0);
+    settings->rangeHigh = EncodePackedReal(10);
+    settings->speed = EncodePackedReal(run.rate);
+    settings->step = EncodePackedReal(run.period);
+    ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+    EXPECT_TRUE(IsButtonRunning(animate));
+    view.Idle(run.ticks);
+    EXPECT_NEAR(GetParameterValue(parameter), run.expected, 1e-6);
+    ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+    EXPECT_FALSE(IsButtonRunning(animate));
+  }
+}
+
+TEST_F(ButtonMotion, AParameterThatStopsBeingOneEndsItsDriver) {
+  ObjectRecord* parameter = CreateParameter(0, kParameterCategory, 1);
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {parameter});
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  view.Idle(2);
+  Calculation(parameter)->value.defined = 0;  // its calculation no longer gives a number
+  view.Idle(2);
   EXPECT_FALSE(IsButtonRunning(animate));
 }
 
