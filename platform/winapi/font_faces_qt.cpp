@@ -52,10 +52,12 @@ QHash<FaceKey, std::shared_ptr<FontFace>>& Faces() {
 }
 
 // Faces of recently used font handles, by the handle's slot; a slot remembers the generation
-// it was filled for, so a later font in the same slot is not taken for the earlier one.
+// it was filled for, so a later font in the same slot is not taken for the earlier one, and the
+// description, so that a font made again just like the one before finds its face at once.
 struct HandleFace {
   std::uint32_t index = 0;
   std::uint32_t generation = 0;
+  FaceKey key{};
   const FontFace* face = nullptr;
 };
 HandleFace gFacesByHandle[256];
@@ -170,9 +172,12 @@ const FontFace* FaceForLogFont(const LOGFONT& font) {
 
 const FontFace* FaceForFont(HFONT font, const LOGFONT& description) {
   HandleFace& slot = gFacesByHandle[font.index % std::size(gFacesByHandle)];
-  if (slot.face == nullptr || slot.index != font.index || slot.generation != font.generation) {
-    slot = HandleFace{font.index, font.generation, FaceForLogFont(description)};
-  }
+  if (slot.face != nullptr && slot.index == font.index && slot.generation == font.generation) return slot.face;
+  const FaceKey key = KeyOf(description);
+  if (slot.face == nullptr || !(slot.key == key)) slot.face = FaceForLogFont(description);
+  slot.index = font.index;
+  slot.generation = font.generation;
+  slot.key = key;
   return slot.face;
 }
 
@@ -256,31 +261,45 @@ inline void BlendFourPixels(std::uint32_t* pixels, const std::uint8_t* coverage,
   std::memcpy(pixels, &bytes, sizeof bytes);
 }
 
+// Blends rows of pixels toward one colour, its lanes made once for all of them.
+class CoverageBlender {
+ public:
+  explicit CoverageBlender(std::uint32_t opaque) {
+    const std::uint32_t colour[4] = {opaque, opaque, opaque, opaque};
+    FourPixelBytes bytes;
+    std::memcpy(&bytes, colour, sizeof bytes);
+    source_ = __builtin_convertvector(bytes, FourPixelLanes);
+  }
+
+  void Row(std::uint32_t* pixels, const std::uint8_t* coverage, int count) const {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) BlendFourPixels(pixels + x, coverage + 4 * x, source_);
+    if (x == count) return;
+    // The last one to three pixels, through four-pixel buffers; coverage 0 leaves a pixel as it
+    // was, so the unused places change nothing.
+    const int rest = count - x;
+    std::uint32_t tail[4] = {};
+    std::uint32_t tailCoverage[4] = {};  // a pixel's four coverage bytes in each
+    for (int i = 0; i < 3; ++i) {
+      if (i < rest) {
+        tail[i] = pixels[x + i];
+        std::memcpy(&tailCoverage[i], coverage + 4 * (x + i), 4);
+      }
+    }
+    BlendFourPixels(tail, reinterpret_cast<const std::uint8_t*>(tailCoverage), source_);
+    for (int i = 0; i < 3; ++i) {
+      if (i < rest) pixels[x + i] = tail[i];
+    }
+  }
+
+ private:
+  FourPixelLanes source_;
+};
+
 }  // namespace
 
 void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t opaque) {
-  const std::uint32_t colour[4] = {opaque, opaque, opaque, opaque};
-  FourPixelBytes sourceBytes;
-  std::memcpy(&sourceBytes, colour, sizeof sourceBytes);
-  const FourPixelLanes source = __builtin_convertvector(sourceBytes, FourPixelLanes);
-  int x = 0;
-  for (; x + 4 <= count; x += 4) BlendFourPixels(pixels + x, coverage + 4 * x, source);
-  if (x == count) return;
-  // The last one to three pixels, through four-pixel buffers; coverage 0 leaves a pixel as it
-  // was, so the unused places change nothing.
-  const int rest = count - x;
-  std::uint32_t tail[4] = {};
-  std::uint32_t tailCoverage[4] = {};  // a pixel's four coverage bytes in each
-  for (int i = 0; i < 3; ++i) {
-    if (i < rest) {
-      tail[i] = pixels[x + i];
-      std::memcpy(&tailCoverage[i], coverage + 4 * (x + i), 4);
-    }
-  }
-  BlendFourPixels(tail, reinterpret_cast<const std::uint8_t*>(tailCoverage), source);
-  for (int i = 0; i < 3; ++i) {
-    if (i < rest) pixels[x + i] = tail[i];
-  }
+  CoverageBlender(opaque).Row(pixels, coverage, count);
 }
 
 void FreeFontFaces() {
@@ -297,6 +316,7 @@ std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std:
 void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,
                   std::int32_t v, std::uint32_t color, const GlyphTarget& target) {
   const std::uint32_t opaque = 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+  const CoverageBlender blender(opaque);
   std::int32_t x = h;
   for (std::int32_t i = 0; i < count; ++i) {
     const unsigned char byte = bytes[i];
@@ -318,7 +338,7 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
       // The mask's row, its first pixel's four bytes at column left.
       const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(y - top) * width * 4;
       if (target.clip == nullptr) {
-        BlendCoverageRow(row + x0, coverage + 4 * (x0 - left), x1 - x0, opaque);
+        blender.Row(row + x0, coverage + 4 * (x0 - left), x1 - x0);
         continue;
       }
       const std::vector<Span>& spans = *target.clip;
@@ -326,7 +346,7 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
       for (; span != spans.end() && span->y == y; ++span) {
         const int a = std::max(x0, span->x0);
         const int b = std::min(x1, span->x1);
-        if (a < b) BlendCoverageRow(row + a, coverage + 4 * (a - left), b - a, opaque);
+        if (a < b) blender.Row(row + a, coverage + 4 * (a - left), b - a);
       }
     }
   }
