@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,12 @@ inline void PaintSolidRun(BitmapObject& bitmap, int y, int x0, int x1, std::uint
   x0 = std::max(x0, 0);
   x1 = std::min(x1, bitmap.width);
   std::uint32_t* row = bitmap.Row(y);
+  // Outlines are mostly a pixel or two a row: too short for the vector loop to pay.
+  if (x1 - x0 <= 2) {
+    if (x0 < x1) row[x0] = combine(pixel, row[x0]) | kOpaque;
+    if (x0 + 1 < x1) row[x0 + 1] = combine(pixel, row[x0 + 1]) | kOpaque;
+    return;
+  }
   for (int x = x0; x < x1; ++x) row[x] = combine(pixel, row[x]) | kOpaque;
 }
 
@@ -492,26 +499,34 @@ bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT
   const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(walk.xMajor ? n : m) * row + (walk.xMajor ? m : n);
   const std::uint32_t pixel = PenInk(dc, color).solid;
   const std::int64_t count = end - first;
-  // A line reaches a new row every pixel or every few: the pixel some steps ahead is asked for
-  // early, while it lies inside the bitmap's memory.
-  constexpr std::int64_t kAhead = 8;
+  // The line reaches a new row at every step (a steep one) or as its error wraps (a flat one):
+  // the row some steps ahead is then asked for early, while it lies inside the bitmap's memory.
+  constexpr std::int64_t kAhead = 32;
   const std::ptrdiff_t ahead = kAhead * majorStride + (kAhead * walk.minor) / walk.major * minorUnit;
   const std::ptrdiff_t lastRow = static_cast<std::ptrdiff_t>(bitmap.height - 1) * row;
   const std::ptrdiff_t lowest = std::min<std::ptrdiff_t>(0, lastRow);
   const std::ptrdiff_t highest = std::max<std::ptrdiff_t>(0, lastRow) + bitmap.width - 1;
-  WithRop2(dc.state.rop2, [&](auto combine) {
+  auto prefetch = [&](std::ptrdiff_t index) {
+    if (index + ahead >= lowest && index + ahead <= highest) __builtin_prefetch(pixels + index + ahead, 1);
+  };
+  auto walkPixels = [&](auto steep, auto combine) {
     std::ptrdiff_t index = at;
     std::int64_t e = error;
     for (std::int64_t t = 0; t < count; ++t) {
-      if (index + ahead >= lowest && index + ahead <= highest) __builtin_prefetch(pixels + index + ahead, 1);
+      if constexpr (steep()) prefetch(index);
       pixels[index] = combine(pixel, pixels[index]) | kOpaque;
       index += majorStride;
       e += climb;
       if (e >= twiceMajor) {
         e -= twiceMajor;
         index += minorStride;
+        if constexpr (!steep()) prefetch(index);
       }
     }
+  };
+  WithRop2(dc.state.rop2, [&](auto combine) {
+    if (walk.xMajor) walkPixels(std::false_type{}, combine);
+    else walkPixels(std::true_type{}, combine);
   });
   return true;
 }
@@ -644,15 +659,26 @@ void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outlin
   if (pen.width > 1) EllipseSpans(box, -half, &scratch.inner);
   const EllipseRows& inner = pen.width > 1 ? scratch.inner : outer;
   // An outline touches new rows quickly: the painter is told of the rows a few ahead.
-  constexpr std::size_t kAheadRows = 6;
-  for (std::size_t i = 0; i < outer.rows.size(); ++i) {
+  constexpr std::size_t kAheadRows = 12;
+  const std::size_t count = outer.rows.size();
+  constexpr std::pair<int, int> kNoRow{0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
     const int y = outer.top + static_cast<int>(i);
-    if (i + kAheadRows < outer.rows.size()) {
-      ahead(y + static_cast<int>(kAheadRows), outer.rows[i + kAheadRows].first, outer.rows[i + kAheadRows].second);
-    }
+    if (i + kAheadRows < count) ahead(y + static_cast<int>(kAheadRows), outer.rows[i + kAheadRows].first, outer.rows[i + kAheadRows].second);
     const auto row = outer.rows[i];
     if (row.first >= row.second) continue;
-    const auto hole = InteriorRow(inner, y);
+    std::pair<int, int> hole = kNoRow;
+    if (pen.width > 1) {
+      hole = InteriorRow(inner, y);
+    } else if (i > 0 && i + 1 < count) {
+      // A one-pixel outline's hole comes from the rows themselves, as InteriorRow finds it.
+      const auto above = outer.rows[i - 1];
+      const auto below = outer.rows[i + 1];
+      if (above.first < above.second && below.first < below.second) {
+        hole = {std::max(std::max(row.first + 1, above.first), below.first),
+                std::min(std::min(row.second - 1, above.second), below.second)};
+      }
+    }
     if (hole.first >= hole.second) {
       outline(y, row.first, row.second);
       continue;
