@@ -16,23 +16,24 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
+#include "core/text/text_object_markup.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-constexpr int kMeasurementCount = 10000;
 
 class MeasuredScene {
  public:
-  MeasuredScene() {
+  explicit MeasuredScene(int count) {
     InitDisplayMetrics();
-    InstallMeasurementText();
+    InstallTextObjectMarkup();
     std::tie(document_, sketch_) = NewDocumentWithPage();
     dragged_ = ProgramFreePoint(0, 0);
     if (dragged_ == nullptr) return;
-    for (int i = 0; i < kMeasurementCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       ObjectRecord* other = ProgramFreePoint(5.0 * (i % 100), 5.0 * (i / 100));
       ObjectRecord* distance = other != nullptr ? ProgramConstruct(MeasureDistanceConstruction, {dragged_, other}) : nullptr;
       if (distance == nullptr || Measurement(distance)->text.markup == nullptr) return;
@@ -65,8 +66,8 @@ class MeasuredScene {
 // One drag step; with text false the values are recomputed but their texts are left alone,
 // which shows what the formatting costs.
 void DragSteps(benchmark::State& state, bool text) {
-  MeasuredScene scene;
-  const MeasurementTextRoutines* routines = text ? nullptr : SetMeasurementTextRoutines(nullptr);
+  MeasuredScene scene(static_cast<int>(state.range(0)));
+  const TextObjectMarkupHooks* routines = text ? nullptr : SetTextObjectMarkupHooks(nullptr);
   if (!scene.ok()) {
     state.SkipWithError("the construction could not be built");
     return;
@@ -84,13 +85,13 @@ void DragSteps(benchmark::State& state, bool text) {
   benchmark::DoNotOptimize(Measurement(scene.measurements().back())->value);
   state.counters["recomputed objects"] = static_cast<double>(entries);
   state.SetItemsProcessed(state.iterations() * entries);
-  if (!text) SetMeasurementTextRoutines(routines);
+  if (!text) SetTextObjectMarkupHooks(routines);
 }
 
 void BM_DragStepWithTenThousandMeasurements(benchmark::State& state) { DragSteps(state, true); }
-BENCHMARK(BM_DragStepWithTenThousandMeasurements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepWithTenThousandMeasurements)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_DragStepWithTenThousandValuesOnly(benchmark::State& state) { DragSteps(state, false); }
-BENCHMARK(BM_DragStepWithTenThousandValuesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepWithTenThousandValuesOnly)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The displayed text of measurements: a markup tree of a name, " = ", the value and its unit,
 // built from the template "<H<%N><%1xC>>" by expanding its codes here, and refreshed in place
-// after every recompute by writing the number into its text run. Installing these routines
-// lets the measurements of the model layer call them.
+// after every recompute by writing the number into its text run. The text layer's table of
+// text-object routines hands the refresh to the measurements of the model layer.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@ struct MarkupExpandContext;
 struct MarkupNode;
 struct ObjectRecord;
 
-void InstallMeasurementText();
+// After a recompute: the displayed text of a measurement that is shown or referenced.
+void RefreshMeasurementText(ObjectRecord* measurement);
 
 // Rebuilds the markup when it is missing or its units changed, then writes the value.
 void UpdateMeasurementText(ObjectRecord* measurement);
@@ -20,8 +21,13 @@ void UpdateMeasurementText(ObjectRecord* measurement);
 bool BuildMeasurementMarkup(ObjectRecord* measurement);
 ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                       MarkupExpandContext* context);
-// The unit of a value of these dimensions appended to parent; an empty element for none.
-MarkupNode* MeasurementUnitMarkup(std::int32_t angleExponent, std::int32_t lengthExponent, MarkupNode* parent,
-                                  bool piMultiples);
+// The measurement's name ("<%N>" by its caption mode) appended to parent, leaving the recorded
+// name node alone; null when it cannot be built.
+MarkupNode* BuildValueNameMarkup(ObjectRecord* measurement, MarkupNode* parent);
+// What names the measurement inside other texts: its label as a run in caption mode 1, else its
+// name. Null when it cannot be built.
+MarkupNode* MeasurementLabelMarkup(ObjectRecord* measurement, MarkupNode* parent);
+// A measurement or calculation shows its label as its name (caption mode 3).
+void ShowValueWithLabel(ObjectRecord* value);
 // Mode 2 takes the custom caption over; in the other modes it is freed.
 void SetValueCaptionMode(ObjectRecord* measurement, std::int32_t mode, MarkupNode* customCaption);

@@ -1,7 +1,9 @@
 // The displayed text of measurements built through the construction graph: name, " = ", the
 // value written with the object's precision and its unit, kept in step when a point is dragged,
 // when the sketch's units change and when the measured object vanishes and comes back.
+#include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
+#include "core/text/text_object_markup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "core/model/documents/documents.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_values.h"
@@ -18,6 +21,8 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/markup_text.h"
+#include "core/text/markup_layout.h"
+#include "tests/support/fixed_text_layer.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
@@ -28,15 +33,15 @@ class MeasurementText : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    previous_ = SetMeasurementTextRoutines(nullptr);
-    InstallMeasurementText();
+    previous_ = SetTextObjectMarkupHooks(nullptr);
+    InstallTextObjectMarkup();
     std::tie(document_, sketch_) = NewDocumentWithPage();
     for (std::int32_t& precision : sketch_->preferences.precisions) precision = 2;
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document_);
-    SetMeasurementTextRoutines(previous_);
+    SetTextObjectMarkupHooks(previous_);
   }
   static ObjectRecord* Labelled(double h, double v, const char* label) {
     ObjectRecord* point = ProgramFreePoint(h, v);
@@ -54,7 +59,7 @@ class MeasurementText : public ::testing::Test {
 
   DocumentRecord* document_ = nullptr;
   SketchRecord* sketch_ = nullptr;
-  const MeasurementTextRoutines* previous_ = nullptr;
+  const TextObjectMarkupHooks* previous_ = nullptr;
 };
 
 TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {
@@ -128,11 +133,46 @@ TEST_F(MeasurementText, AnUndefinedValueShowsUndefinedWithoutUnit) {
   EXPECT_DOUBLE_EQ(Value(ratio), 2);
   ObjectRecord* angle = ProgramConstruct(MeasureAngleConstruction, {a, b, c});
   sketch_->preferences.angleUnit = kAngleDegrees;
+  DragPoint(a, 10, 10);
+  const std::string straight = Shown(angle);  // 180 degrees with its unit
+  EXPECT_NE(straight.find("= 180.00"), std::string::npos) << straight;
   DragPoint(a, 20, 10);  // onto the vertex
   EXPECT_TRUE(angle->defined);
   EXPECT_EQ(Value(angle), -1);
   EXPECT_NE(Shown(angle).find("= undefined"), std::string::npos) << Shown(angle);
   EXPECT_EQ(Shown(angle).find("\xB0"), std::string::npos) << Shown(angle);
+  DragPoint(a, 10, 10);  // defined again: the number and its unit come back
+  EXPECT_EQ(Shown(angle), straight);
+}
+
+// Drags recompute every measurement on every step; a value whose shown text stays the same
+// must not send its text back to layout, and a text written twice between layouts must still
+// be laid out afresh.
+TEST_F(MeasurementText, OnlyAChangedShownValueIsWrittenAndLaidOutAgain) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  MarkupNode* tree = Measurement(distance)->text.markup;
+  TextDrawContext context = FixedContext(PlainStyle(12));
+  MarkupLayout(tree, &context);
+  ASSERT_EQ(tree->dirty, kMarkupClean);
+  const std::int32_t width = tree->metrics.width;
+
+  DragPoint(b, 30.001, 40);  // 50.0008 still shows as 50.00
+  EXPECT_EQ(tree->dirty, kMarkupClean);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+
+  DragPoint(b, 60, 80);
+  EXPECT_NE(tree->dirty, kMarkupClean);
+  DragPoint(b, 3000, 4000);  // written again before any layout
+  EXPECT_EQ(Shown(distance), "AB = 5000.00 pixels");
+  MarkupLayout(tree, &context);
+  ObjectRecord* fresh = ProgramConstruct(MeasureDistanceConstruction, {a, Labelled(3000, 4000, "B")});
+  ASSERT_NE(fresh, nullptr);
+  MarkupLayout(Measurement(fresh)->text.markup, &context);
+  EXPECT_GT(tree->metrics.width, width);
+  EXPECT_EQ(tree->metrics.width, Measurement(fresh)->text.markup->metrics.width);
 }
 
 TEST_F(MeasurementText, CaptionModes) {
@@ -152,6 +192,35 @@ TEST_F(MeasurementText, CaptionModes) {
   SetValueCaptionMode(distance, kCaptionTemplateName, nullptr);
   EXPECT_EQ(Measurement(distance)->customCaption, nullptr);
   EXPECT_EQ(Shown(distance), "AB = 5.00 pixels");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeasurementText, RenamingAPointRelabelsItsSegmentAndRefreshesTheTextsThatNameThem) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ObjectRecord* length = ProgramConstruct(MeasureLengthConstruction, {segment});
+  ObjectRecord* unnamed = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  SetValueCaptionMode(unnamed, kCaptionNoName, nullptr);
+  EXPECT_EQ(std::string(GetLabelText(segment, kLabelFromParents, nullptr)), "AB");
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+  const std::string lengthBefore = Shown(length);
+  ASSERT_NE(lengthBefore.find("AB"), std::string::npos) << lengthBefore;
+  const std::string unnamedBefore = Shown(unnamed);
+
+  ASSERT_EQ(SetLabelText(a, "Q", false), kResultSuccess);
+
+  EXPECT_EQ(std::string(GetLabelText(segment, kLabelFromParents, nullptr)), "QB");
+  EXPECT_EQ(Shown(distance), "QB = 50.00 pixels");
+  std::string lengthAfter = lengthBefore;
+  lengthAfter.replace(lengthAfter.find("AB"), 2, "QB");
+  EXPECT_EQ(Shown(length), lengthAfter);  // through the segment's new label
+  EXPECT_EQ(Shown(unnamed), unnamedBefore);
+  EXPECT_EQ(sketch_->marks.flagCounts[23 - kFirstFlagMarkRole], 0u);
 }
 
 }  // namespace

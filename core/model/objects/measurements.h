@@ -2,7 +2,7 @@
 // angles, areas, slopes, ratios, coordinates). The measure table gives each measure type its
 // dimensions, its caption template and its function; the value is kept in the sketch's display
 // units. The displayed markup is the text layer's: it installs the routines that rebuild,
-// free and store it, and this layer calls them after every recompute.
+// free and store it (text_objects.h), and this layer calls them after every recompute.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +45,15 @@ struct MeasurementData {
   std::int32_t piMultiples;   // 1 when the value shows as a multiple of pi
   std::int16_t captionTemplate;  // item of the caption template string group
   double value;               // in the sketch's display units
+  // What the displayed number shows, so that a recompute that changes nothing on the screen
+  // touches no markup. Only the text layer's refresh writes the number and keeps this; it is
+  // forgotten whenever the markup is rebuilt.
+  std::int8_t shownState;     // kShownUnknown, kShownNumber (shownText) or kShownUndefined
+  char shownText[23];         // a plain number's text, without exponent
 };
+inline constexpr std::int8_t kShownUnknown = 0;
+inline constexpr std::int8_t kShownNumber = 1;
+inline constexpr std::int8_t kShownUndefined = 2;
 
 struct MeasurementSettings {
   TextObjectSettings text;
@@ -69,15 +77,6 @@ extern const MeasureRow MeasureTable[kMeasureTypeCount];
 // Measure types with a meaning outside the table.
 inline constexpr std::int32_t kMeasureCalculation = 12;
 inline constexpr std::int32_t kMeasureFunction = 15;
-
-// What the text layer does for value objects.
-struct MeasurementTextRoutines {
-  void (*refreshText)(ObjectRecord* measurement);  // after the value was recomputed
-  void (*freeMarkup)(MarkupNode* tree);
-  ResultCode (*transferRecord)(TransferBlock* block);
-};
-// Installs the routines (null: none); returns the previous ones.
-const MeasurementTextRoutines* SetMeasurementTextRoutines(const MeasurementTextRoutines* routines);
 
 MeasurementData* Measurement(ObjectRecord* object);
 const MeasurementData* Measurement(const ObjectRecord* object);
