@@ -4,6 +4,8 @@
 
 #include "core/model/objects/class_draw_routines.h"
 #include "platform/render/draw_routines.h"
+#include "platform/render/renderer_state.h"
+#include "platform/textlayer/text_layer.h"
 
 namespace {
 
@@ -31,6 +33,14 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
 };
 static_assert(std::size(kRendererRoutines) == kObjectClassCount);
 
+// Texts drawn while a routine has made its object the dimmed one are dimmed with it.
+void DimTextOfDimmedObject(PackedColor* colour) {
+  if (Renderer.dimmedObject != nullptr) DimColor(colour);
+}
+
 }  // namespace
 
-void InstallRendererRoutines() { InstallClassDrawRoutines(kRendererRoutines); }
+void InstallRendererRoutines() {
+  InstallClassDrawRoutines(kRendererRoutines);
+  SetTextColourFilter(DimTextOfDimmedObject);
+}
