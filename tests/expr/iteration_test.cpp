@@ -35,16 +35,11 @@ using Positions = std::vector<std::pair<float, float>>;
 class Iterations : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallIterationClass();
-    saved = Preferences;
-    Preferences.maximumIterationSamples = 4000;
     std::tie(document, page) = NewDocumentWithPage();
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document);
-    Preferences = saved;
-    UninstallIterationClass();
   }
 
   // Every record the image holds, in buffer order.
@@ -79,7 +74,7 @@ class Iterations : public ::testing::Test {
 
   DocumentRecord* document = nullptr;
   SketchRecord* page = nullptr;
-  ApplicationPreferences saved{};
+  IterationClasses classes;
 };
 
 TEST_F(Iterations, OneMapAtDepthFiveRecordsTheOrbitAndFinalOnlyShowsTheFifth) {

@@ -35,19 +35,7 @@ ObjectRecord* FirstOf(SketchRecord* page, std::int32_t construction) {
 
 class IterationDocuments : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved = Preferences;
-    Preferences.maximumIterationSamples = 4000;
-    InstallTextObjectMarkup();
-    InstallIterationClass();
-    InstallTableClass();
-  }
-  void TearDown() override {
-    UninstallTableClass();
-    UninstallIterationClass();
-    Preferences = saved;
-  }
-  ApplicationPreferences saved{};
+  IterationClasses classes;
 };
 
 TEST_F(IterationDocuments, StoredAndReadBack) {

@@ -36,19 +36,11 @@ class Tables : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    InstallTextObjectMarkup();
-    InstallIterationClass();
-    InstallTableClass();
-    saved = Preferences;
-    Preferences.maximumIterationSamples = 4000;
     std::tie(document, sketch) = NewDocumentWithPage();
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document);
-    Preferences = saved;
-    UninstallTableClass();
-    UninstallIterationClass();
   }
   static MarkupNode* Text(const std::string& text) {
     return MarkupFromPlainText(text.c_str(), static_cast<std::int32_t>(text.size()), false);
@@ -68,7 +60,7 @@ class Tables : public ::testing::Test {
   DocumentRecord* document = nullptr;
   SketchRecord* sketch = nullptr;
   ObjectRecord* measured = nullptr;
-  ApplicationPreferences saved{};
+  IterationClasses classes;
 };
 
 TEST_F(Tables, AnEmptyCellHasOnlyItsMargins) {
