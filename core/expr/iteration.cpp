@@ -188,20 +188,19 @@ void ForEachPathImage(const IterationPass& pass, Visit visit) {
     const PathInterfaceRow* row = path != nullptr ? PathRowOfObject(path) : nullptr;
     void* stored = PathStoredParameter(point);
     if (row == nullptr || stored == nullptr) continue;
-    const std::uint32_t words = PointerListLength(point->data);
-    visit(point, path, row, stored, words);
+    visit(point, path, row, stored, PointerListLength(point->data));
   }
 }
 
-// Mode 0 sizes the buffer (4 bytes a word), 1 saves the parameters into it, 2 draws new random
-// ones, 3 puts the saved ones back; modes 2 and 3 update each point.
+// Mode 0 sizes the buffer (a pool word for each word of the points' data), 1 saves the parameters
+// into it, 2 draws new random ones, 3 puts the saved ones back; modes 2 and 3 update each point.
 std::uint32_t IteratePathParameters(IterationPass& pass, std::int32_t mode) {
   std::uint32_t offset = 0;
   std::uint8_t* buffer = pass.data->pathParameters;
   const std::uint32_t size = pass.data->pathParametersSize;
   ForEachPathImage(pass, [&](ObjectRecord* point, ObjectRecord* path, const PathInterfaceRow* row, void* stored,
                              std::uint32_t words) {
-    const std::uint32_t bytes = 4 * words;
+    const auto bytes = static_cast<std::uint32_t>(words * sizeof(PoolWord));
     switch (mode) {
       case 1:
         if (buffer != nullptr && offset + bytes <= size) std::memcpy(buffer + offset, stored, bytes);

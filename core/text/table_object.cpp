@@ -129,6 +129,32 @@ ObjectRecord* ColumnObject(ObjectRecord* table, std::int32_t column) {
   return ObjectParent(table, static_cast<std::uint32_t>(column - 1));
 }
 
+// In an iteration table a label subscripted 0 or 1 (x0, x1) names the level: xn, xn+1.
+void SubscriptByLevel(MarkupNode* heading) {
+  MarkupNode* subscript = heading;
+  if (subscript->kind == kMarkupSequence && subscript->firstChild != nullptr && subscript->firstChild->next == nullptr) {
+    subscript = subscript->firstChild;
+  }
+  if (subscript->kind != kMarkupSubscript || subscript->firstChild == nullptr) return;
+  MarkupNode* script = subscript->firstChild->next;
+  if (script == nullptr || script->kind != kMarkupRun) return;
+  const MarkupWriteOptions plain{nullptr, nullptr, kMarkupWritePlainText};
+  char text[4];
+  if (MarkupSerialize(script, nullptr, &plain) != 1) return;
+  MarkupSerialize(script, text, &plain);
+  if (text[0] != '0' && text[0] != '1') return;
+  char level[256];
+  std::int32_t length = GetIndexedString(kMiscellaneousGroup, kLevelHeadingItem, level, static_cast<std::int32_t>(sizeof level) - 3);
+  if (text[0] == '1') {
+    level[length++] = '+';
+    level[length++] = '1';
+  }
+  MarkupNode* replacement = NewTextRun(level, length, nullptr);
+  if (replacement == nullptr) return;
+  MarkupReplaceChild(subscript, script, replacement);
+  MarkupNodeFree(script);
+}
+
 }  // namespace
 
 void FitTableBounds(ObjectRecord* table) {
@@ -230,7 +256,9 @@ MarkupNode* TableColumnHeading(ObjectRecord* table, std::int32_t column) {
       ObjectParent(object, 0) != nullptr) {
     object = ObjectParent(object, 0);
   }
-  return ObjectLabelMarkup(object, nullptr, kLabelAlone, false);
+  MarkupNode* heading = ObjectLabelMarkup(object, nullptr, kLabelAlone, false);
+  if (heading != nullptr && IsIterationTable(table)) SubscriptByLevel(heading);
+  return heading;
 }
 
 bool FillTableHeadings(ObjectRecord* table) {

@@ -240,6 +240,36 @@ TEST_F(Iterations, AnImageBufferThatCannotGrowLowersTheDepth) {
   EXPECT_EQ(Stored(image), (Positions{{32, 0}, {16, 0}, {8, 0}}));
 }
 
+TEST_F(Iterations, RandomPlacesRepeatWithTheSeedAndChangeWithANewOne) {
+  ObjectRecord* p = ProgramPoint(128, 0);
+  ObjectRecord* a = ProgramPoint(0, 0);
+  ObjectRecord* pa = ProgramObject(SegmentThroughTwoPointsConstruction, {p, a});
+  ObjectRecord* q = ProgramObject(PointOnObjectConstruction, {pa}, nullptr, {0.5});
+  ASSERT_NE(q, nullptr);
+  ObjectRecord* rule = BuildIterationRule({p}, {q}, {pa, q}, 1, {6});
+  ASSERT_NE(rule, nullptr);
+  IterationData(rule)->randomLocations = 1;
+  ObjectRecord* image = AddIteratedImage(rule, q);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(IterationData(rule)->pathParametersSize, sizeof(double));  // Q's one stored parameter
+  const Positions first = Stored(image);
+  RecomputeRuleAndChildren(rule);
+  EXPECT_EQ(Stored(image), first);
+  // Not the halving a fixed parameter of 0.5 would give.
+  EXPECT_NE(first, (Positions{{32, 0}, {16, 0}, {8, 0}, {4, 0}, {2, 0}, {1, 0}}));
+  EXPECT_DOUBLE_EQ(PointPosition(q).h, 64);  // put back afterwards
+
+  SelectObject(image);
+  EXPECT_TRUE(AdjustSelectedIterations(kIterationSeedProperty, 0));  // the '!' key
+  UpdateObject(image, nullptr, true);
+  EXPECT_NE(Stored(image), first);
+  EXPECT_DOUBLE_EQ(PointPosition(q).h, 64);
+
+  SetIterationProperty(rule, kIterationRandomProperty, 0);
+  UpdateObject(image, nullptr, true);
+  EXPECT_EQ(Stored(image), (Positions{{32, 0}, {16, 0}, {8, 0}, {4, 0}, {2, 0}, {1, 0}}));
+}
+
 TEST_F(Iterations, PropertiesChangeOnlyWhatTheyName) {
   MidpointIteration figure = BuildMidpointIteration(1, 2);
   ObjectRecord* image = AddIteratedImage(figure.rule, figure.images[0]);

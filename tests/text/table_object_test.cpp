@@ -14,6 +14,9 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
@@ -92,6 +95,20 @@ TEST_F(Tables, TheTableIsThreePlusEachColumnAndRowWithItsGap) {
   EXPECT_EQ(TableData(table)->width, b.right - b.left);
 }
 
+TEST_F(Tables, HeadingsFollowTheLabelsTheyShow) {
+  ObjectRecord* table = ValueTable();
+  ASSERT_NE(table, nullptr);
+  SetLabelRecordText(&measured->label, "span", 4);
+  measured->label.level = kLabelTyped;
+  const TextObjectRoutines* routines = ObjectClassTable[kTableClass].textRoutines;
+  ASSERT_NE(routines, nullptr);
+  EXPECT_TRUE(routines->needsRefresh(table, kTextChangeParentLabel));
+  EXPECT_FALSE(routines->needsRefresh(table, kTextChangeSelf));
+  routines->refreshLiveText(table);
+  EXPECT_EQ(CellText(table, 1, 1), "span");
+  EXPECT_EQ(TableData(table)->rows, 3);  // no entry was taken for it
+}
+
 TEST_F(Tables, AValueTableTakesEntriesAndGivesThemBack) {
   ObjectRecord* table = ValueTable();
   ASSERT_NE(table, nullptr);
@@ -142,6 +159,8 @@ TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAnd
   MidpointIteration figure = BuildMidpointIteration(1, 30);
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {figure.preImage, figure.anchors[0]});
   ASSERT_NE(distance, nullptr);
+  SetLabelRecordText(&distance->label, "d[1]", 4);
+  distance->label.level = kLabelTyped;
   // The distance depends on the pre-image, so it joins the chain of the rule built below.
   ObjectRecord* rule = BuildIterationRule({figure.preImage}, figure.images, {figure.segments[0], figure.images[0], distance},
                                           1, {30});
@@ -154,6 +173,7 @@ TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAnd
   EXPECT_EQ(data->iterationRows, 31);
   EXPECT_EQ(table->defined, 1);
   EXPECT_EQ(CellText(table, 1, 1), "n");
+  EXPECT_EQ(CellText(table, 1, 2), "d[n+1]");  // the label's subscript 1 names the next level
   for (std::int32_t row = 2; row <= 20; ++row) EXPECT_EQ(CellText(table, row, 1), std::to_string(row - 2)) << row;
   EXPECT_EQ(CellText(table, 21, 1), "...");
   EXPECT_EQ(CellText(table, 21, 2), "...");
