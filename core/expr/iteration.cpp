@@ -21,6 +21,7 @@
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
@@ -479,6 +480,8 @@ bool InRect(const ShortRect* rect, ObjectRecord* image) {
          bounds.bottom <= rect->bottom;
 }
 
+// The records are made again in the pass's scaled coordinates, drawn, and made once more for the
+// screen, with the screen's metrics and no scaling, so that the view keeps its own records.
 void ScaledDraw(DrawingPort* port, ObjectRecord* image) {
   ObjectRecord* rule = ObjectParent(image, 1);
   if (rule == nullptr) return;
@@ -487,8 +490,12 @@ void ScaledDraw(DrawingPort* port, ObjectRecord* image) {
   const DrawRoutine draw = InstalledClassDrawRoutines(kIteratedImageClass).draw;
   if (draw != nullptr) draw(port, image);
   const DisplayMetricsRecord saved = DisplayMetrics;
+  const ScaledDrawState scaled = ScaledDrawing;
   InitDisplayMetrics();
+  ScaledDrawing.scaledDrawing = 0;
   UpdateObject(rule, nullptr, false);
+  UpdateObject(image, nullptr, false);
+  ScaledDrawing = scaled;
   DisplayMetrics = saved;
 }
 

@@ -15,6 +15,7 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/iterations.h"
@@ -22,6 +23,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/iteration_figures.h"
@@ -33,7 +35,7 @@ namespace {
 using Positions = std::vector<std::pair<float, float>>;
 
 class Iterations : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     std::tie(document, page) = NewDocumentWithPage();
   }
@@ -268,6 +270,26 @@ TEST_F(Iterations, RandomPlacesRepeatWithTheSeedAndChangeWithANewOne) {
   SetIterationProperty(rule, kIterationRandomProperty, 0);
   UpdateObject(image, nullptr, true);
   EXPECT_EQ(Stored(image), (Positions{{32, 0}, {16, 0}, {8, 0}, {4, 0}, {2, 0}, {1, 0}}));
+}
+
+Positions DrawnRecords;
+void RecordDrawnImage(DrawingPort*, ObjectRecord* image) { DrawnRecords = Iterations::Stored(image); }
+
+TEST_F(Iterations, AScaledDrawMakesScaledRecordsAndLeavesTheScreenOnesBehind) {
+  MidpointIteration figure = BuildMidpointIteration(1, 3);
+  ObjectRecord* image = AddIteratedImage(figure.rule, figure.images[0]);
+  ASSERT_NE(image, nullptr);
+  ClassDrawRoutines routines[kObjectClassCount] = {};
+  routines[kIteratedImageClass].draw = RecordDrawnImage;
+  const ClassDrawRoutines* previous = InstallClassDrawRoutines(routines);
+  const ScaledDrawState saved = ScaledDrawing;
+  ScaledDrawing = ScaledDrawState{1, 0, 2.0, ShortPoint{10, 0}};
+  DrawnRecords.clear();
+  ScaledDrawIteratedImage(nullptr, image);
+  ScaledDrawing = saved;
+  InstallClassDrawRoutines(previous);
+  EXPECT_EQ(DrawnRecords, (Positions{{84, 0}, {52, 0}, {36, 0}}));  // (x + 10) × 2
+  EXPECT_EQ(Stored(image), (Positions{{32, 0}, {16, 0}, {8, 0}}));
 }
 
 TEST_F(Iterations, PropertiesChangeOnlyWhatTheyName) {
