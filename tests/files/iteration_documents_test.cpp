@@ -20,6 +20,7 @@
 #include "core/text/markup_text.h"
 #include "core/text/table_object.h"
 #include "core/text/text_object_markup.h"
+#include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/sample_documents.h"

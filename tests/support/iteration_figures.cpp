@@ -1,14 +1,11 @@
 #include "tests/support/iteration_figures.h"
 
-#include "core/expr/iteration.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/points.h"
-#include "core/text/table_object.h"
-#include "core/text/text_object_markup.h"
 
 namespace {
 
@@ -27,19 +24,6 @@ ObjectRecord* FreePoint(double h, double v) {
 }
 
 }  // namespace
-
-IterationClasses::IterationClasses() : saved_(Preferences) {
-  Preferences.maximumIterationSamples = 4000;
-  InstallTextObjectMarkup();
-  InstallIterationClass();
-  InstallTableClass();
-}
-
-IterationClasses::~IterationClasses() {
-  UninstallTableClass();
-  UninstallIterationClass();
-  Preferences = saved_;
-}
 
 ObjectRecord* BuildIterationRule(const std::vector<ObjectRecord*>& preImages, const std::vector<ObjectRecord*>& images,
                                  const std::vector<ObjectRecord*>& chain, std::uint16_t mapCount,

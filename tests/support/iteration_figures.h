@@ -10,20 +10,6 @@
 #include <vector>
 
 #include "core/model/sketch/object_record.h"
-#include "core/model/sketch/preferences.h"
-
-// The iteration and table classes (and the text layer they draw cells with) installed, and the
-// iteration-sample maximum at its default, for the lifetime of the object.
-class IterationClasses {
- public:
-  IterationClasses();
-  ~IterationClasses();
-  IterationClasses(const IterationClasses&) = delete;
-  IterationClasses& operator=(const IterationClasses&) = delete;
-
- private:
-  ApplicationPreferences saved_;
-};
 
 struct IterationFigureSettings {
   std::int32_t depth;

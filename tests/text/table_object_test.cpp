@@ -26,6 +26,7 @@
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/markup_text.h"
 #include "core/text/text_object_markup.h"
+#include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/program_constructions.h"

@@ -12,6 +12,7 @@
 #include "core/text/text_object_markup.h"
 #include "platform/render/draw_routines.h"
 #include "tests/platform/installed_fonts.h"
+#include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/platform/drawn_sketch.h"
 
