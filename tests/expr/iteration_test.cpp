@@ -139,6 +139,25 @@ TEST_F(Iterations, FinalOnlyAtDepthOneWithSeveralMapsShowsTheFirstLevelAndStops)
   EXPECT_EQ(Shown(image), (Shown_t{{0, 0}, {1, 1}, {2, 2}}));
 }
 
+TEST_F(Iterations, HitsAndRectanglesFindTheShownRecordsOnly) {
+  MidpointIteration figure = BuildMidpointIteration(1, 3);
+  ObjectRecord* image = AddIteratedImage(figure.rule, figure.images[0]);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{32, 0}, image));
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{8, 1}, image));
+  EXPECT_FALSE(HitTestIteratedImage(ShortPoint{24, 0}, image));
+  const ShortRect aroundFirst{28, -4, 36, 4};
+  EXPECT_TRUE(IteratedImageInRect(&aroundFirst, image));
+  SetFinalOnly(figure.rule, true);
+  EXPECT_FALSE(HitTestIteratedImage(ShortPoint{32, 0}, image));
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{8, 0}, image));
+  // A recompute the image has not taken over yet is never hit.
+  UpdateObject(figure.rule, nullptr, true);
+  EXPECT_FALSE(HitTestIteratedImage(ShortPoint{8, 0}, image));
+  UpdateObject(image, nullptr, true);
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{8, 0}, image));
+}
+
 TEST_F(Iterations, ThreeMapsAskedForDepthTwentyKeepDepthSeven) {
   MidpointIteration figure = BuildMidpointIteration(3, 20);
   EXPECT_EQ(IterationData(figure.rule)->depth, 7);
