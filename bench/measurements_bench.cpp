@@ -24,17 +24,16 @@
 
 namespace {
 
-constexpr int kMeasurementCount = 10000;
 
 class MeasuredScene {
  public:
-  MeasuredScene() {
+  explicit MeasuredScene(int count) {
     InitDisplayMetrics();
     InstallTextObjectMarkup();
     std::tie(document_, sketch_) = NewDocumentWithPage();
     dragged_ = ProgramFreePoint(0, 0);
     if (dragged_ == nullptr) return;
-    for (int i = 0; i < kMeasurementCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       ObjectRecord* other = ProgramFreePoint(5.0 * (i % 100), 5.0 * (i / 100));
       ObjectRecord* distance = other != nullptr ? ProgramConstruct(MeasureDistanceConstruction, {dragged_, other}) : nullptr;
       if (distance == nullptr || Measurement(distance)->text.markup == nullptr) return;
@@ -67,7 +66,7 @@ class MeasuredScene {
 // One drag step; with text false the values are recomputed but their texts are left alone,
 // which shows what the formatting costs.
 void DragSteps(benchmark::State& state, bool text) {
-  MeasuredScene scene;
+  MeasuredScene scene(static_cast<int>(state.range(0)));
   const TextObjectMarkupHooks* routines = text ? nullptr : SetTextObjectMarkupHooks(nullptr);
   if (!scene.ok()) {
     state.SkipWithError("the construction could not be built");
@@ -90,9 +89,9 @@ void DragSteps(benchmark::State& state, bool text) {
 }
 
 void BM_DragStepWithTenThousandMeasurements(benchmark::State& state) { DragSteps(state, true); }
-BENCHMARK(BM_DragStepWithTenThousandMeasurements)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepWithTenThousandMeasurements)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_DragStepWithTenThousandValuesOnly(benchmark::State& state) { DragSteps(state, false); }
-BENCHMARK(BM_DragStepWithTenThousandValuesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepWithTenThousandValuesOnly)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The program itself, offscreen: from the start of the application to its first painted
-// document window, and opening a document of 10,000 objects until its window is painted.
+// document window, opening a document of 10,000 objects until its window is painted, and a
+// scripted drag of a free point that 10,000 objects follow, in frames painted per second.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "core/model/objects/construction_tables.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
@@ -43,11 +46,21 @@ std::filesystem::path Folder() {
   return folder;
 }
 
+// Writes the sample document into the bench folder under the name, once; answers its path.
+std::string WrittenDocument(const char* name, void (*build)(SampleDocument& sample)) {
+  Qt();
+  const std::string file = (Folder() / name).string();
+  SampleDocument sample;
+  build(sample);
+  ResultCode result = 0;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  return file;
+}
+
 std::string LargeDocument() {
-  static const std::string path = [] {
-    Qt();
-    const std::string file = (Folder() / "large.fgt").string();
-    SampleDocument sample;
+  static const std::string path = WrittenDocument("large.fgt", [](SampleDocument& sample) {
     for (int made = 0; made < 10000; made += 3) {
       const double h = 20 + (made / 3) % 100 * 6.0;
       const double v = 20 + (made / 300) % 100 * 4.0;
@@ -55,12 +68,23 @@ std::string LargeDocument() {
       ObjectRecord* b = sample.Point(h + 5, v + 3);
       sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
     }
-    ResultCode result = 0;
-    const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-    return file;
-  }();
+  });
+  return path;
+}
+
+// A free point at the centre with 5,000 segments to fixed points around it and the midpoint of
+// each: dragging the centre moves 10,000 objects.
+constexpr QPoint kDraggedPoint{400, 300};
+
+std::string DragDocument() {
+  static const std::string path = WrittenDocument("drag.fgt", [](SampleDocument& sample) {
+    ObjectRecord* centre = sample.Point(kDraggedPoint.x(), kDraggedPoint.y());
+    for (int i = 0; i < 5000; ++i) {
+      ObjectRecord* end = sample.Point(10 + i % 100 * 8.0, 10 + i / 100 * 12.0);
+      ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {centre, end});
+      sample.Make(MidpointConstruction, {segment});
+    }
+  });
   return path;
 }
 
@@ -117,5 +141,52 @@ void BM_OpenTenThousandObjects(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void SendMouse(CFGTView* view, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(view, &event);
+}
+
+// One iteration is one frame: the mouse moves a pixel and the events run until the view has
+// painted the moved construction. The sketch tick paces a drag at one step per 16 ms, so 60
+// frames per second is what a drag can reach; the time per frame says how much of it the work
+// takes.
+void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
+  const std::string path = DragDocument();
+  CFGTApp app;
+  Start(app, {}, 2000);
+  UntilPainted(app);
+  app.OpenDocumentFile(QString::fromStdString(path));
+  UntilPainted(app);
+  CFGTView* view = ActiveView(app);
+  if (view == nullptr || ToolId != kToolTranslateArrow) {
+    state.SkipWithError("the document did not open with the arrow tool");
+    app.ExitInstance();
+    return;
+  }
+  view->resize(800, 600);
+  SendMouse(view, QEvent::MouseButtonPress, kDraggedPoint, Qt::LeftButton);
+  std::int64_t step = 0;
+  std::int64_t missed = 0;
+  for (auto _ : state) {
+    const int painted = view->PaintCount();
+    ++step;
+    // Back and forth over 50 pixels, so that the segments sweep the view.
+    const int offset = static_cast<int>(step % 100 < 50 ? step % 100 : 100 - step % 100);
+    SendMouse(view, QEvent::MouseMove, kDraggedPoint + QPoint(offset, offset / 2), Qt::LeftButton);
+    QElapsedTimer waited;
+    waited.start();
+    while (view->PaintCount() == painted && waited.elapsed() < 1000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    if (view->PaintCount() == painted) ++missed;
+  }
+  SendMouse(view, QEvent::MouseButtonRelease, kDraggedPoint, Qt::NoButton);
+  state.counters["frames per second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
+  state.counters["frames not painted"] = static_cast<double>(missed);
+  app.ExitInstance();
+}
+BENCHMARK(BM_DragTenThousandObjectsFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

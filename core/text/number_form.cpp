@@ -1,6 +1,7 @@
 #include "core/text/number_form.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,50 @@ constexpr double kRoundsToZero[] = {
 constexpr std::int32_t kThresholdPrecisions = static_cast<std::int32_t>(std::size(kRoundsToZero));
 static_assert(kThresholdPrecisions == 7);
 
+// Powers of ten that doubles hold exactly, by decimals 0-9.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+static_assert(std::size(kPowersOfTen) == kMostDecimals + 1);
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                                 100000000, 1000000000};
+static_assert(std::size(kIntegerPowersOfTen) == kMostDecimals + 1);
+
+// Writes value with that many decimals as printf's "%.*f" would, rounding the exact binary value
+// to nearest with ties to even. value x 10^decimals is taken with its exact rounding error
+// (fma), so the direction of the rounding is certain; false, nothing written, outside the range
+// where the scaled value is an exact integer grid (then to_chars does it).
+bool WriteScaledFixed(char* out, char* end, double value, std::int32_t decimals, char** written) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude <= 1e6) || decimals < 0 || decimals > kMostDecimals) return false;
+  const double scale = kPowersOfTen[decimals];
+  const double scaled = magnitude * scale;  // below 2^53, on a grid of at least 1/2^3
+  const double error = std::fma(magnitude, scale, -scaled);
+  const double whole = std::floor(scaled);
+  // Both are exact: scaled and whole lie on scaled's grid, and so does 0.5.
+  const double aboveHalf = (scaled - whole) - 0.5;
+  auto rounded = static_cast<std::uint64_t>(whole);
+  if (aboveHalf > 0 || (aboveHalf == 0 && (error > 0 || (error == 0 && (rounded & 1) != 0)))) ++rounded;
+  // Digits, least significant first, into a scratch buffer.
+  char digits[24];
+  int count = 0;
+  const std::uint64_t unit = kIntegerPowersOfTen[decimals];
+  std::uint64_t integer = rounded / unit;
+  std::uint64_t fraction = rounded % unit;
+  for (std::int32_t i = 0; i < decimals; ++i) {
+    digits[count++] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  if (decimals > 0) digits[count++] = '.';
+  do {
+    digits[count++] = static_cast<char>('0' + integer % 10);
+    integer /= 10;
+  } while (integer != 0);
+  if (std::signbit(value)) digits[count++] = '-';
+  if (end - out < count) return false;
+  while (count > 0) *out++ = digits[--count];
+  *written = out;
+  return true;
+}
+
 bool AddsPlus(std::int32_t mode) { return mode == kSignEmptyZero || mode == kSignSignedCoefficient; }
 bool ShowsUnitAsSign(std::int32_t mode) { return mode == kSignUnitCoefficient || mode == kSignSignedCoefficient; }
 
@@ -42,11 +87,15 @@ void Format(char* text, std::size_t size, double value, std::int32_t precision, 
       std::snprintf(text, size, "%s%#.*g", sign, static_cast<int>(precision + 1), value);
     }
   } else {
-    // Fixed form is what every displayed value takes, so it skips printf: to_chars rounds the
-    // same way and is several times faster.
+    // Fixed form is what every displayed value takes, so it skips printf: the scaled integer
+    // is exact for the plain range, else to_chars, which rounds as printf does.
     char* out = text;
     char* const end = text + size - 1;
     if (plus) *out++ = '+';
+    if (WriteScaledFixed(out, end, value, precision, &out)) {
+      *out = '\0';
+      return;
+    }
     const std::to_chars_result written = std::to_chars(out, end, value, std::chars_format::fixed, precision);
     if (written.ec != std::errc{}) {
       std::snprintf(text, size, "%s%.*f", sign, static_cast<int>(precision), value);

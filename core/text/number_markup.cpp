@@ -38,11 +38,17 @@ bool HasSlots(PointerList slots, std::int32_t slotIndex) {
 // Writes the number; false when its exponent choice was needed and could not be made.
 bool WriteNumber(PointerList slots, std::int32_t slotIndex, double value, std::int32_t precision,
                  std::int32_t signMode) {
+  NumberForm form;
+  ComputeNumberForm(value, precision, signMode, &form);
+  return WriteNumberForm(slots, slotIndex, form);
+}
+
+}  // namespace
+
+bool WriteNumberForm(PointerList slots, std::int32_t slotIndex, const NumberForm& form) {
   if (!HasSlots(slots, slotIndex)) return true;
   MarkupNode* run = Slot(slots, slotIndex, kNumberRunSlot);
   if (run == nullptr) return true;
-  NumberForm form;
-  ComputeNumberForm(value, precision, signMode, &form);
   MarkupNode* choice = Slot(slots, slotIndex, kNumberChoiceSlot);
   if (form.needsExponentChoice && choice == nullptr) {
     if (!NumberMarkupAddExponent(slots, slotIndex)) return false;
@@ -54,8 +60,6 @@ bool WriteNumber(PointerList slots, std::int32_t slotIndex, double value, std::i
   if (form.needsExponentChoice) ChoiceTouchAlternative(choice, kTimesTenToThe);
   return true;
 }
-
-}  // namespace
 
 bool NumberMarkupNewText(PointerList slots, std::int32_t slotIndex, MarkupNode* parent, MarkupNode** node) {
   if (!HasSlots(slots, slotIndex)) return false;

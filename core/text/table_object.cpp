@@ -37,6 +37,7 @@
 #include "core/text/object_label_markup.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/text_run.h"
+#include "core/text/unit_markup.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ MarkupNode* ValueCellMarkup(ObjectRecord* object) {
   GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
   if (!inconsistent && (lengthExponent != 0 || angleExponent != 0)) {
     if (NewTextRun(" ", 1, markup) == nullptr ||
-        MeasurementUnitMarkup(angleExponent, lengthExponent, markup,
+        UnitMarkup(angleExponent, lengthExponent, markup,
                               ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
       MarkupNodeFree(markup);
       return nullptr;

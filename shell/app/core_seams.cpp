@@ -5,6 +5,7 @@
 #include "core/expr/expression_objects.h"
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
@@ -12,10 +13,12 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
+#include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
+#include "shell/view/fgt_view.h"
 
 extern const FontTableAccess InstalledFontTableAccess;
 
@@ -57,6 +60,7 @@ struct Installed {
   bool commandGroups = false;
   bool bufferReclaim = false;
   bool lowMemory = false;
+  bool keyEntries = false;
 } Done;
 
 }  // namespace
@@ -76,6 +80,9 @@ void InstallCoreSeams() {
   Done.bufferReclaim = true;
   SetLowMemoryHook(WarnLowMemoryLater);
   Done.lowMemory = true;
+  CFGTView::SetSpecialKeyEntry(HandleSpecialKey);
+  CFGTView::SetCharacterKeyEntry(HandleCharacterKey);
+  Done.keyEntries = true;
 }
 
 void RemoveCoreSeams() {
@@ -83,6 +90,8 @@ void RemoveCoreSeams() {
   SetCommandGroupRefresh(nullptr);
   SetBufferReclaimHook(nullptr);
   SetLowMemoryHook(nullptr);
+  CFGTView::SetSpecialKeyEntry(nullptr);
+  CFGTView::SetCharacterKeyEntry(nullptr);
   Done = Installed{};
 }
 
@@ -98,6 +107,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
+      {"labels: button default labels", InstalledLabelTextSources()->buttonDefaultLabel != nullptr, nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"documents: changes outside the undo history", ActivityHooks.sketchModified != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
@@ -111,5 +121,6 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"command-group refresh", Done.commandGroups, nullptr},
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
+      {"view: key entries", Done.keyEntries, nullptr},
   };
 }

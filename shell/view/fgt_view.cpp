@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,11 +22,13 @@
 #include "platform/services/idle_step.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/view_cursors.h"
+#include "shell/view/view_keys.h"
 
 namespace {
 
 CFGTView::ToolboxVisibleQuery ToolboxVisible = nullptr;
 CFGTView::SpecialKeyEntry SpecialKey = nullptr;
+CFGTView::CharacterKeyEntry CharacterKey = nullptr;
 
 // Selection marks reach this far beyond an object's bounds.
 constexpr std::int16_t kMarkMargin = 7;
@@ -52,6 +55,7 @@ CurrentSketchScope::~CurrentSketchScope() { SetCurrentSketch(previous_, nullptr)
 
 void CFGTView::SetToolboxVisibleQuery(ToolboxVisibleQuery query) { ToolboxVisible = query; }
 void CFGTView::SetSpecialKeyEntry(SpecialKeyEntry entry) { SpecialKey = entry; }
+void CFGTView::SetCharacterKeyEntry(CharacterKeyEntry entry) { CharacterKey = entry; }
 
 CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), document_(document) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -176,6 +180,7 @@ QImage CFGTView::SurfaceImage() const { return SurfaceView().copy(); }
 void CFGTView::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect().intersected(rect());
   if (area.isEmpty()) return;
+  paintedPixels_ += static_cast<std::int64_t>(area.width()) * area.height();
   RedrawArea(area);
   QPainter painter(this);
   const QImage image = SurfaceView();
@@ -211,13 +216,36 @@ void CFGTView::PagesChanged() {
 
 void CFGTView::SetScrollPosition(bool horizontalBar, std::int32_t position) {
   ScrollBarState* bar = horizontalBar ? &horizontal_ : &vertical_;
+  const std::int32_t before = bar->position;
   if (SetScrollBarPosition(bar, std::clamp(position, -kSketchCoordinateLimit, kSketchCoordinateLimit)) == 0) return;
-  UpdateScrollBars();
-  // The back buffer holds the old position's pixels: the whole view is drawn again.
-  if (SketchRecord* sketch = GetSketch()) {
-    CurrentSketchScope scope(sketch);
-    if (port_ != nullptr) ClearTraceLayer(port_);
+  const std::int32_t moved = before - bar->position;
+  ScrollContents(horizontalBar ? moved : 0, horizontalBar ? 0 : moved);
+}
+
+void CFGTView::ShiftPixels(HDC dc, std::int32_t dx, std::int32_t dy) {
+  if (dc == nullptr) return;
+  // The shift is in device pixels: the scroll origin is taken off for the copy.
+  POINT origin{0, 0};
+  SetViewportOrgEx(dc, 0, 0, &origin);
+  BitBlt(dc, dx, dy, width(), height(), dc, 0, 0, SRCCOPY);
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+}
+
+void CFGTView::ScrollContents(std::int32_t dx, std::int32_t dy) {
+  SketchRecord* sketch = GetSketch();
+  const bool shifts = port_ != nullptr && port_->backBufferDc != nullptr && sketch != nullptr &&
+                      std::abs(dx) < width() && std::abs(dy) < height();
+  if (shifts) {
+    // What stays in view moves with the page, traces included; only the uncovered strips are
+    // drawn, and the screen moves its own pixels.
+    for (HDC dc : {port_->windowDc, port_->backBufferDc, port_->traceDc}) ShiftPixels(dc, dx, dy);
+    scroll(dx, dy);
   }
+  UpdateScrollBars();
+  if (sketch == nullptr) return;
+  CurrentSketchScope scope(sketch);
+  if (shifts && ScrollPortContents(sketch, port_, dx, dy) != 0) return;
+  if (port_ != nullptr) ClearTraceLayer(port_);
   update();
 }
 
@@ -271,7 +299,8 @@ void CFGTView::mousePressEvent(QMouseEvent* event) {
       SketchMouseDown(MouseModifiers((event->modifiers() & Qt::ShiftModifier) != 0, false, true), point);
     }
   } else if (event->button() == Qt::MiddleButton) {
-    if (SpecialKey != nullptr) SpecialKey(3, true);
+    // The middle button steps to the next tool of the group, as Shift+Right does.
+    if (SpecialKey != nullptr && SpecialKey(kSpecialKeyRight, true)) SetToolCursor();
   }
   event->accept();
 }
@@ -315,8 +344,28 @@ void CFGTView::wheelEvent(QWheelEvent* event) {
   if (ToolboxVisible == nullptr || !ToolboxVisible()) return;
   const std::int32_t steps = WheelSteps(event->angleDelta().y());
   for (std::int32_t i = 0; i < std::abs(steps); ++i) {
-    if (SpecialKey != nullptr) SpecialKey(steps > 0 ? 4 : 5, true);
+    if (SpecialKey != nullptr) SpecialKey(steps > 0 ? kSpecialKeyUp : kSpecialKeyDown, true);
   }
+  SetToolCursor();
+}
+
+void CFGTView::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  const bool control = (keys & Qt::ControlModifier) != 0;
+  const bool alt = (keys & Qt::AltModifier) != 0;
+  bool used = false;
+  if (const std::int32_t code = SpecialKeyCode(event->key(), control, alt); code != 0) {
+    used = SpecialKey != nullptr && SpecialKey(code, (keys & Qt::ShiftModifier) != 0);
+  } else if (const std::int32_t byte = TypedCharacterByte(event->text(), control || alt); byte >= 0) {
+    used = CharacterKey != nullptr && CharacterKey(static_cast<char>(byte));
+  }
+  if (!used) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  RunIdleStep(0);
+  SetToolCursor();
 }
 
 void CFGTView::enterEvent(QEnterEvent* event) {

@@ -38,6 +38,8 @@ class CFGTView : public QWidget, public DocumentView {
   QImage SurfaceImage() const;
   // How many times the view was painted on the screen.
   int PaintCount() const { return paintCount_; }
+  // How many client pixels the paints so far have drawn again.
+  std::int64_t PaintedPixels() const { return paintedPixels_; }
 
   ViewMapping Mapping() const;
   ShortPoint ClientPointToSketch(const QPoint& point) const;
@@ -63,6 +65,9 @@ class CFGTView : public QWidget, public DocumentView {
   using SpecialKeyEntry = bool (*)(std::int32_t code, bool shift);
   static void SetToolboxVisibleQuery(ToolboxVisibleQuery query);
   static void SetSpecialKeyEntry(SpecialKeyEntry entry);
+  // Typed characters (Windows-1252 bytes) go here; answers whether it used the key.
+  using CharacterKeyEntry = bool (*)(char character);
+  static void SetCharacterKeyEntry(CharacterKeyEntry entry);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -73,6 +78,7 @@ class CFGTView : public QWidget, public DocumentView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
 
  private:
@@ -81,6 +87,10 @@ class CFGTView : public QWidget, public DocumentView {
   void TrackMouseDown(ShortPoint point, std::uint32_t modifiers);
   void TrackMouseMove(ShortPoint point, std::uint32_t modifiers);
   void SetScrollPosition(bool horizontalBar, std::int32_t position);
+  // Moves the contents by (dx, dy) pixels on the screen and in the buffers; only what that
+  // uncovers is drawn again.
+  void ScrollContents(std::int32_t dx, std::int32_t dy);
+  void ShiftPixels(HDC dc, std::int32_t dx, std::int32_t dy);
   void ApplyScrollOrigin();
   void MakeActiveView();
 
@@ -98,6 +108,7 @@ class CFGTView : public QWidget, public DocumentView {
   std::function<void()> scrollBarsChanged_;
   std::function<void()> pagesChanged_;
   int paintCount_ = 0;
+  std::int64_t paintedPixels_ = 0;
 };
 
 // Calls the core with a sketch current and the previous one made current again afterwards.

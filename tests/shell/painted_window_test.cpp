@@ -12,6 +12,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
+#include "shell/view/view_geometry.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -28,15 +29,25 @@ bool InkNear(const QImage& image, int h, int v, int radius, QRgb background) {
   return false;
 }
 
-TEST(PaintedWindow, ShowsTheDocumentsObjectsWhereTheirCoordinatesSay) {
+// The program started on a document of three points, a segment and a circle; its view.
+struct ShapesWindow {
   TemporaryFolder samples;
-  const std::string path = samples.PathOf("shapes.fgt");
-  WriteSketchFile(path);
   RunningProgram program;
-  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
-  auto* frame = dynamic_cast<CChildFrame*>(program.app.MainFrame()->MdiArea()->activeSubWindow());
-  ASSERT_NE(frame, nullptr);
-  CFGTView* view = frame->View();
+  CFGTView* view = nullptr;
+
+  ShapesWindow() {
+    const std::string path = samples.PathOf("shapes.fgt");
+    WriteSketchFile(path);
+    EXPECT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+    auto* frame = dynamic_cast<CChildFrame*>(program.app.MainFrame()->MdiArea()->activeSubWindow());
+    if (frame != nullptr) view = frame->View();
+  }
+};
+
+TEST(PaintedWindow, ShowsTheDocumentsObjectsWhereTheirCoordinatesSay) {
+  ShapesWindow window;
+  CFGTView* view = window.view;
+  ASSERT_NE(view, nullptr);
   PumpUntil([&] { return view->isVisible() && view->width() >= 400; });
   ASSERT_GE(view->width(), 400);
   ASSERT_GE(view->height(), 320);
@@ -46,7 +57,7 @@ TEST(PaintedWindow, ShowsTheDocumentsObjectsWhereTheirCoordinatesSay) {
   if (const char* keep = std::getenv("FIGURETTE_KEEP_GRAB")) shown.save(QString::fromLocal8Bit(keep));
   ASSERT_FALSE(shown.isNull());
   const QRgb background = qRgb(255, 255, 255);
-  SketchRecord* sketch = frame->View()->GetDocument()->GetSketch();
+  SketchRecord* sketch = view->GetDocument()->GetSketch();
   ASSERT_EQ(SketchBackgroundColor(sketch), 0xFFFFFFu);
   EXPECT_EQ(shown.pixel(20, 300) & 0xFFFFFF, background & 0xFFFFFF);  // nothing drawn there
 
@@ -72,6 +83,38 @@ TEST(PaintedWindow, ShowsTheDocumentsObjectsWhereTheirCoordinatesSay) {
   const QImage surface = view->SurfaceImage();
   EXPECT_EQ(surface.copy(0, 0, view->width(), view->height()),
             shown.copy(0, 0, view->width(), view->height()));
+}
+
+// Scrolling moves the pixels already shown and draws only the strips it uncovers; the result is
+// the very picture a full redraw at the new position gives.
+TEST(PaintedWindow, ScrollingShiftsThePixelsAndDrawsOnlyTheUncoveredStrips) {
+  ShapesWindow window;
+  CFGTView* view = window.view;
+  ASSERT_NE(view, nullptr);
+  PumpUntil([&] { return view->isVisible() && view->width() >= 400 && view->PaintCount() > 0; });
+  // The first scroll brings up the bars, which resizes the view; the one measured comes after.
+  view->ScrollAction(true, ScrollAction::kLineDown);
+  view->ScrollAction(false, ScrollAction::kLineDown);
+  PumpUntil([] { return false; }, 200);
+  const QRect client(0, 0, view->width(), view->height());
+  const QImage before = view->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(client);
+
+  const std::int64_t painted = view->PaintedPixels();
+  view->ScrollAction(true, ScrollAction::kLineDown);   // 8 pixels right
+  view->ScrollAction(false, ScrollAction::kLineDown);  // and 8 down
+  PumpUntil([] { return false; }, 200);
+  ASSERT_EQ(view->HorizontalBar().position, 16);
+  ASSERT_EQ(view->VerticalBar().position, 16);
+  const std::int64_t drawn = view->PaintedPixels() - painted;
+  EXPECT_GT(drawn, 0);
+  EXPECT_LT(drawn, static_cast<std::int64_t>(client.width()) * client.height() / 2) << "drew the whole view again";
+
+  const QImage scrolled = view->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(client);
+  EXPECT_EQ(scrolled.copy(0, 0, client.width() - 8, client.height() - 8),
+            before.copy(8, 8, client.width() - 8, client.height() - 8));
+  EXPECT_EQ(view->SurfaceImage().copy(client), scrolled);
+  view->repaint();
+  EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(client), scrolled);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(ProgramStartup, InstallsEverySeamWhoseImplementationExists) {
   // The shell takes its own back when it stops; the core's stay with the core.
   program.app.ExitInstance();
   const std::string shellSeams[] = {"font table access", "command-group refresh", "drawing ports: buffer reclaim",
-                                    "drawing ports: low memory"};
+                                    "drawing ports: low memory", "view: key entries"};
   for (const CoreSeamState& seam : CoreSeamStates()) {
     SCOPED_TRACE(seam.name);
     if (std::find(std::begin(shellSeams), std::end(shellSeams), seam.name) != std::end(shellSeams)) {

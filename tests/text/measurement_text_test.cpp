@@ -21,6 +21,8 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/markup_text.h"
+#include "core/text/markup_layout.h"
+#include "tests/support/fixed_text_layer.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
@@ -131,11 +133,46 @@ TEST_F(MeasurementText, AnUndefinedValueShowsUndefinedWithoutUnit) {
   EXPECT_DOUBLE_EQ(Value(ratio), 2);
   ObjectRecord* angle = ProgramConstruct(MeasureAngleConstruction, {a, b, c});
   sketch_->preferences.angleUnit = kAngleDegrees;
+  DragPoint(a, 10, 10);
+  const std::string straight = Shown(angle);  // 180 degrees with its unit
+  EXPECT_NE(straight.find("= 180.00"), std::string::npos) << straight;
   DragPoint(a, 20, 10);  // onto the vertex
   EXPECT_TRUE(angle->defined);
   EXPECT_EQ(Value(angle), -1);
   EXPECT_NE(Shown(angle).find("= undefined"), std::string::npos) << Shown(angle);
   EXPECT_EQ(Shown(angle).find("\xB0"), std::string::npos) << Shown(angle);
+  DragPoint(a, 10, 10);  // defined again: the number and its unit come back
+  EXPECT_EQ(Shown(angle), straight);
+}
+
+// Drags recompute every measurement on every step; a value whose shown text stays the same
+// must not send its text back to layout, and a text written twice between layouts must still
+// be laid out afresh.
+TEST_F(MeasurementText, OnlyAChangedShownValueIsWrittenAndLaidOutAgain) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  MarkupNode* tree = Measurement(distance)->text.markup;
+  TextDrawContext context = FixedContext(PlainStyle(12));
+  MarkupLayout(tree, &context);
+  ASSERT_EQ(tree->dirty, kMarkupClean);
+  const std::int32_t width = tree->metrics.width;
+
+  DragPoint(b, 30.001, 40);  // 50.0008 still shows as 50.00
+  EXPECT_EQ(tree->dirty, kMarkupClean);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+
+  DragPoint(b, 60, 80);
+  EXPECT_NE(tree->dirty, kMarkupClean);
+  DragPoint(b, 3000, 4000);  // written again before any layout
+  EXPECT_EQ(Shown(distance), "AB = 5000.00 pixels");
+  MarkupLayout(tree, &context);
+  ObjectRecord* fresh = ProgramConstruct(MeasureDistanceConstruction, {a, Labelled(3000, 4000, "B")});
+  ASSERT_NE(fresh, nullptr);
+  MarkupLayout(Measurement(fresh)->text.markup, &context);
+  EXPECT_GT(tree->metrics.width, width);
+  EXPECT_EQ(tree->metrics.width, Measurement(fresh)->text.markup->metrics.width);
 }
 
 TEST_F(MeasurementText, CaptionModes) {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -106,6 +110,43 @@ TEST(NumberForm, SignModes) {
       {0, 1, 3, "0.0", kNoExponent, "", false},
   };
   ExpectForms(cases, std::size(cases));
+}
+
+// The fixed form must be the text printf gives, digit for digit, ties to even included.
+std::string Printed(double value, std::int32_t precision) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", static_cast<int>(precision), value);
+  return text;
+}
+
+void ExpectPrinted(double value, std::int32_t precision) {
+  NumberForm form;
+  ComputeNumberForm(value, precision, kSignEmptyZero, &form);
+  const std::string expected = (value > 0 ? "+" : "") + Printed(value, precision);
+  ASSERT_EQ(form.mantissa, expected) << value << " with " << precision << " decimals";
+}
+
+TEST(NumberForm, FixedFormIsPrintfsToTheDigit) {
+  // Exact ties (binary fractions) round to even; values just beside a tie go their own way.
+  const double ties[] = {0.5, 1.5, 2.5, 0.125, 0.375, 1.0625, 999999.5, 0.5 + 0x1p-40, 2.5 - 0x1p-51,
+                         1.005, 1.015, 2.675, 1e-300, 5e-324, 999999.9999999999, 1e6, 123456.789012345};
+  for (double value : ties) {
+    for (std::int32_t precision = 0; precision <= kMostDecimals; ++precision) {
+      ExpectPrinted(value, precision);
+      ExpectPrinted(-value, precision);
+    }
+  }
+  std::mt19937_64 random(22);
+  std::uniform_real_distribution<double> exponent(-12, 6);
+  for (int i = 0; i < 200000; ++i) {
+    const double magnitude = std::pow(10.0, exponent(random));
+    // Every fourth value sits on a decimal tie of its precision, as measured values often do.
+    const std::int32_t precision = static_cast<std::int32_t>(random() % (kMostDecimals + 1));
+    double value = magnitude;
+    if (i % 4 == 0) value = (std::floor(magnitude * std::pow(10.0, precision)) + 0.5) / std::pow(10.0, precision);
+    if (!(value <= 1e6)) continue;
+    ExpectPrinted((i & 1) != 0 ? -value : value, precision);
+  }
 }
 
 }  // namespace

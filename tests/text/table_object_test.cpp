@@ -14,6 +14,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/label_record.h"
@@ -101,6 +102,7 @@ TEST_F(Tables, HeadingsFollowTheLabelsTheyShow) {
   ASSERT_NE(table, nullptr);
   SetLabelRecordText(&measured->label, "span", 4);
   measured->label.level = kLabelTyped;
+  Measurement(measured)->captionMode = kCaptionLabel;  // named by its label, not its parents
   const TextObjectRoutines* routines = ObjectClassTable[kTableClass].textRoutines;
   ASSERT_NE(routines, nullptr);
   EXPECT_TRUE(routines->needsRefresh(table, kTextChangeParentLabel));
@@ -162,6 +164,7 @@ TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAnd
   ASSERT_NE(distance, nullptr);
   SetLabelRecordText(&distance->label, "d[1]", 4);
   distance->label.level = kLabelTyped;
+  Measurement(distance)->captionMode = kCaptionLabel;
   // The distance depends on the pre-image, so it joins the chain of the rule built below.
   ObjectRecord* rule = BuildIterationRule({figure.preImage}, figure.images, {figure.segments[0], figure.images[0], distance},
                                           1, {30});

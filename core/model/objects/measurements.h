@@ -45,7 +45,15 @@ struct MeasurementData {
   std::int32_t piMultiples;   // 1 when the value shows as a multiple of pi
   std::int16_t captionTemplate;  // item of the caption template string group
   double value;               // in the sketch's display units
+  // What the displayed number shows, so that a recompute that changes nothing on the screen
+  // touches no markup. Only the text layer's refresh writes the number and keeps this; it is
+  // forgotten whenever the markup is rebuilt.
+  std::int8_t shownState;     // kShownUnknown, kShownNumber (shownText) or kShownUndefined
+  char shownText[23];         // a plain number's text, without exponent
 };
+inline constexpr std::int8_t kShownUnknown = 0;
+inline constexpr std::int8_t kShownNumber = 1;
+inline constexpr std::int8_t kShownUndefined = 2;
 
 struct MeasurementSettings {
   TextObjectSettings text;

@@ -1,7 +1,7 @@
 // The sketch view over the real core: simulated mouse events reach the core's mouse entries at the
 // sketch point the scroll origin gives, with the modifier bits of Shift, Alt and the right button,
 // and the sketch that was current before comes back after each call. The wheel and Ctrl+Tab as
-// the view guards them.
+// the view guards them; keys, the wheel and the middle button reaching the core's key entry.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/view/fgt_view.h"
+#include "shell/view/view_keys.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -224,6 +225,81 @@ TEST(SketchViewKeys, CtrlTabIsEatenWhileTheMouseIsGrabbed) {
     if (c.grabbed) t.view->releaseMouse();
     EXPECT_EQ(witness.seen, c.seen);
   }
+}
+
+TEST(SketchViewKeys, WindowKeysBecomeTheCoresSpecialKeyCodes) {
+  struct Case {
+    int key;
+    bool control;
+    bool alt;
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {Qt::Key_Escape, false, false, 1},   {Qt::Key_Left, false, false, 2},     {Qt::Key_Right, false, false, 3},
+      {Qt::Key_Up, false, false, 4},       {Qt::Key_Down, false, false, 5},     {Qt::Key_Backspace, false, false, 6},
+      {Qt::Key_Delete, false, false, 7},   {Qt::Key_Return, false, false, 8},   {Qt::Key_Enter, false, false, 8},
+      {Qt::Key_Home, false, false, 10},    {Qt::Key_End, false, false, 11},     {Qt::Key_Left, false, true, 12},
+      {Qt::Key_Right, false, true, 13},    {Qt::Key_Up, false, true, 14},       {Qt::Key_Down, false, true, 15},
+      {Qt::Key_Delete, false, true, 0},    {Qt::Key_Escape, false, true, 0},    {Qt::Key_Left, true, false, 0},
+      {Qt::Key_Delete, true, false, 0},    {Qt::Key_A, false, false, 0},        {Qt::Key_F1, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " control " << c.control << " alt " << c.alt);
+    EXPECT_EQ(SpecialKeyCode(c.key, c.control, c.alt), c.code);
+  }
+  EXPECT_EQ(TypedCharacterByte(QStringLiteral("+"), false), '+');
+  EXPECT_EQ(TypedCharacterByte(QString(QChar(0x20AC)), false), 0x80);  // the euro sign's byte
+  EXPECT_EQ(TypedCharacterByte(QStringLiteral("+"), true), -1);
+  EXPECT_EQ(TypedCharacterByte(QStringLiteral("\t"), false), -1);
+  EXPECT_EQ(TypedCharacterByte(QString(QChar(0x4E00)), false), -1);  // no byte for it
+}
+
+struct KeyedView : ViewUnderTest {
+  void Key(int key, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, keys);
+    QApplication::sendEvent(view, &press);
+  }
+  ObjectRecord* SelectedPoint(QPoint at) {
+    ChooseTool(kToolPoint);
+    Click(at);
+    ChooseTool(kToolTranslateArrow);
+    Click(at + QPoint(150, 150));  // on nothing: nothing selected
+    Click(at);
+    return Selection().size() == 1 ? Selection().front() : nullptr;
+  }
+};
+
+TEST(SketchViewKeys, ArrowsNudgeAndDeleteDeletesThroughTheRealCore) {
+  KeyedView t;
+  ObjectRecord* point = t.SelectedPoint(QPoint(100, 100));
+  ASSERT_NE(point, nullptr);
+  SketchRecord* before = nullptr;
+  SetCurrentSketch(nullptr, &before);
+  t.Key(Qt::Key_Right);
+  t.Key(Qt::Key_Down);
+  EXPECT_EQ(CurrentSketch, nullptr) << "the view's sketch stays current after the key";
+  SetCurrentSketch(before, nullptr);
+  EXPECT_DOUBLE_EQ(PointPosition(point).h, 101);
+  EXPECT_DOUBLE_EQ(PointPosition(point).v, 101);
+  t.Key(Qt::Key_Delete);
+  EXPECT_TRUE(t.PageObjects().empty());
+}
+
+TEST(SketchViewKeys, ShiftArrowsTheWheelAndTheMiddleButtonStepThroughTheTools) {
+  KeyedView t;
+  t.ChooseTool(kToolTranslateArrow);
+  t.Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(ToolId, kToolPoint);
+  t.Key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(ToolId, kToolTranslateArrow);
+  t.Click(QPoint(50, 50), Qt::NoModifier, Qt::MiddleButton);
+  EXPECT_EQ(ToolId, kToolRotateArrow) << "the middle button steps within the group";
+  CFGTView::SetToolboxVisibleQuery([] { return true; });
+  QWheelEvent wheel(QPointF(10, 10), t.view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(t.view, &wheel);
+  CFGTView::SetToolboxVisibleQuery(nullptr);
+  EXPECT_EQ(ToolId, kToolPoint) << "the wheel down steps to the next top-level tool";
 }
 
 }  // namespace

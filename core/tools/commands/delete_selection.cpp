@@ -1,0 +1,52 @@
+#include "core/tools/commands/delete_selection.h"
+
+#include <cstdint>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/views.h"
+
+namespace {
+
+// Puts the objects of a deletion chain back, parents before the dependents that left first.
+void RestoreChain(ObjectRecord* first) {
+  ObjectRecord* reversed = nullptr;
+  while (first != nullptr) {
+    ObjectRecord* next = first->chainLink;
+    first->chainLink = reversed;
+    reversed = first;
+    first = next;
+  }
+  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) RestoreDeletedObject(each);
+}
+
+}  // namespace
+
+ResultCode DeleteSelection() {
+  if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
+  // The selection is copied first: deleting an object takes it out of the selection.
+  std::uint32_t count = 0;
+  PointerList selected = 0;
+  if (!SelectionToPointerList(&count, &selected, 0)) {
+    PointerListFree(&selected);
+    return kResultOutOfMemory;
+  }
+  ObjectRecord* first = nullptr;
+  ObjectRecord* last = nullptr;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    auto* object = static_cast<ObjectRecord*>(PointerListAt(selected, i));
+    // A dependent of an object deleted before it has already left.
+    if (object != nullptr && IsInSketch(object)) CollectObjectsToDelete(object, &first, &last);
+  }
+  PointerListFree(&selected);
+  if (first == nullptr) return kResultSuccess;
+  const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
+  const ResultCode result = RecordObjectsUndo(&name, first, kUndoDeleted, false);
+  if (result != kResultSuccess) RestoreChain(first);
+  UpdateSketchViews(false);
+  return result;
+}

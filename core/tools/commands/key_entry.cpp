@@ -1,0 +1,159 @@
+#include "core/tools/commands/key_entry.h"
+
+#include "core/expr/calculation_objects.h"
+#include "core/expr/parameters.h"
+#include "core/foundation/memory.h"
+#include "core/model/graph/motion_analysis.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/curves.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/sketch_tick.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/tools/commands/delete_selection.h"
+#include "core/tools/commands/escape_key.h"
+#include "core/tools/commands/parameter_keys.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/toolbox.h"
+#include "core/tools/motion/animation_engine.h"
+
+namespace {
+
+// Makes the front sketch current for one key and the previous sketch current again after it.
+class FrontSketchScope {
+ public:
+  FrontSketchScope() { SetCurrentSketch(FrontSketch, &previous_); }
+  ~FrontSketchScope() { SetCurrentSketch(previous_, nullptr); }
+  FrontSketchScope(const FrontSketchScope&) = delete;
+  FrontSketchScope& operator=(const FrontSketchScope&) = delete;
+
+ private:
+  SketchRecord* previous_ = nullptr;
+};
+
+bool IsArrow(std::int32_t code) { return code >= kKeyLeft && code <= kKeyDown; }
+
+// The custom tool entry can be chosen only with a custom tool to put in use, and documents
+// carry none yet.
+bool Choosable(std::int32_t group, std::int32_t entry) {
+  std::int32_t toolId = 0;
+  bool isCurrent = false;
+  bool hasChoices = false;
+  if (!GetToolboxEntry(group, entry, &toolId, &isCurrent, &hasChoices, nullptr)) return false;
+  return toolId != kToolCustomEntry;
+}
+
+// The next choosable position after position among count entries, or 0 when there is none.
+std::int32_t StepPosition(std::int32_t group, std::int32_t position, std::int32_t count, bool forward) {
+  for (std::int32_t tries = 0; tries < count; ++tries) {
+    position = forward ? position % count + 1 : (position + count - 2) % count + 1;
+    if (Choosable(group, position)) return position;
+  }
+  return 0;
+}
+
+// "+" and "-" on every selected curve: more or fewer samples.
+void ScaleSelectedCurves(bool up) {
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
+       each = each->selectionLink) {
+    if (each->objectClass == kCurveClass) ScaleCurveSampleCount(each, up);
+  }
+}
+
+// Whether "+" and "-" act on anything selected: parameters step, curves change their samples.
+bool SelectionTakesSteps() {
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
+       each = each->selectionLink) {
+    if (each->objectClass == kCurveClass || (IsCalculationObject(each) && IsParameter(each))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PrepareKeyCommand() {
+  if (FrontSketch == nullptr || CurrentSketch != FrontSketch) return false;
+  bool buttonDown = false;
+  if (GetDragState(&buttonDown) == kDragStateToolInUse && !buttonDown) EndMode(kModeToolInUse);
+  return GetDragState(nullptr) == kDragStateNone;
+}
+
+bool CycleToolboxEntry(bool forward, bool withinGroup) {
+  std::int32_t group = 0;
+  std::int32_t entry = 0;
+  GetCurrentToolboxEntry(&group, &entry);
+  if (group == kNoToolboxEntry || entry == kNoToolboxEntry) return false;
+  if (withinGroup && group == 0) return false;
+  // At the top level an entry inside a group stands for its group.
+  const std::int32_t owner = withinGroup ? group : 0;
+  const std::int32_t position = withinGroup || group == 0 ? entry : group;
+  const std::int32_t next = StepPosition(owner, position, ToolboxGroupEntryCount(owner), forward);
+  if (next == 0 || next == position) return false;
+  return ChooseToolboxEntry(owner, next);
+}
+
+bool NudgeSelection(std::int32_t arrow) {
+  if (!IsArrow(arrow) || RestoreMemoryCushion()) return false;
+  if (CurrentSketch == nullptr || CurrentSketch != FrontSketch || CurrentSketch->selectionHead == nullptr) return false;
+  MoveRecord* moves = nullptr;
+  UpdatePlanEntry* plan = nullptr;
+  if (AnalyzeMotionDependencies(ChainSelection(), kDragTranslate, &moves, &plan) == 0) {
+    AlertByCode(kMessageCannotDrag, false);
+    return true;
+  }
+  if (!BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate)) return true;
+  ClearStatusPrompt(0);
+  // Left, Right, Up, Down.
+  constexpr double kStepH[] = {-1, 1, 0, 0};
+  constexpr double kStepV[] = {0, 0, -1, 1};
+  UpdateDragTarget(RealPoint{kStepH[arrow - kKeyLeft], kStepV[arrow - kKeyLeft]});
+  // One tick applies the step; ending the drag leaves it as one undoable move.
+  RunSketchTickNow(true);
+  EndDragMotion();
+  return true;
+}
+
+bool HandleSpecialKey(std::int32_t code, bool shift) {
+  FrontSketchScope scope;
+  if (code == kKeyEscape) {
+    EscapeKeyCommand();
+    return true;
+  }
+  // Keys for the in-place text editor go nowhere while it is not built: the editor keeps them.
+  if ((ActiveModes & kModeTextEditing) != 0) return false;
+  switch (code) {
+    case kKeyBackspace:
+    case kKeyDelete:
+      if (!PrepareKeyCommand() || CurrentSketch->selectionHead == nullptr) return false;
+      if (const ResultCode result = DeleteSelection(); result != kResultSuccess) AlertByCode(result, false);
+      return true;
+    case kKeyLeft:
+    case kKeyRight:
+      if (shift) return CycleToolboxEntry(code == kKeyRight, true);
+      return NudgeSelection(code);
+    case kKeyUp:
+    case kKeyDown:
+      if (shift) return CycleToolboxEntry(code == kKeyDown, false);
+      return NudgeSelection(code);
+    default:
+      // Home, End, the Alt arrows and Shift+Enter's stacking of captions do nothing here.
+      return false;
+  }
+}
+
+bool HandleCharacterKey(char character) {
+  FrontSketchScope scope;
+  if (CurrentSketch == nullptr || (ActiveModes & kModeTextEditing) != 0) return false;
+  if ((character != '+' && character != '-') || !SelectionTakesSteps()) return false;
+  const bool up = character == '+';
+  StepSelectedParameters(up);
+  ScaleSelectedCurves(up);
+  // What lies under the mouse may have moved: hover feedback is worked out afresh.
+  ForgetMousePosition();
+  return true;
+}
