@@ -2,8 +2,10 @@
 // draws (point squares, lines, circles and disks, polygons) through the rule's walk over the
 // records (every level, or only the last one), each record in its own colour when the source is
 // a parametric colour; and highlighted record by record in the selection pass's pen and brush.
+// Arcs too large for the device are stepped as polylines.
 #include <cstring>
 
+#include "core/geometry/geometry_math.h"
 #include "core/model/drawing/sample_records.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/object_classes.h"
@@ -12,6 +14,7 @@
 #include "platform/ports/drawing_port.h"
 #include "platform/ports/smoothing_surfaces.h"
 #include "platform/render/draw_routines.h"
+#include "platform/render/arc_stepper.h"
 #include "platform/render/primitives.h"
 #include "platform/render/renderer_state.h"
 
@@ -24,6 +27,13 @@ T Field(const std::uint8_t* record, std::size_t offset) {
   return value;
 }
 
+constexpr std::int32_t kArcOutline = 0;
+constexpr std::int32_t kArcSector = 1;
+constexpr std::int32_t kArcSegment = 2;
+// The sampled arc's category in the header.
+constexpr std::int32_t kArcCategory = 24;
+constexpr std::int32_t kSectorCategory = 26;
+
 // One pass over an image's records.
 struct ImagePass {
   DrawingPort* port;
@@ -33,9 +43,10 @@ struct ImagePass {
   GdiplusSurface* smooth;  // null: GDI
   bool colours;            // each record carries its colour
   bool highlight;
-  bool filled;             // circle interiors
+  bool filled;             // circle interiors, arc sectors and segments
   std::int32_t size;       // point squares
   std::int32_t offset;     // straight highlights
+  std::int32_t arcShape;   // arc records: outline, sector or segment
   std::uint32_t colour;    // smooth drawing without record colours
 };
 
@@ -148,13 +159,72 @@ bool VisitPolygon(void* user, const std::uint8_t* record, std::uint32_t) {
   return true;
 }
 
+// Arc records: the drawable flag at 8, the kind at 12 (0 a straight piece, its ends as floats at
+// 16), for a circular arc its end points at 40 and centre, radius and angles at 56.
+bool VisitArc(void* user, const std::uint8_t* record, std::uint32_t) {
+  const auto& pass = *static_cast<const ImagePass*>(user);
+  if (Field<std::int32_t>(record, 8) == 0) return true;
+  const bool interior = pass.arcShape != kArcOutline;
+  if (record[12] == 0) {
+    if (interior) return true;  // a straight piece encloses nothing
+    const float x1 = Field<float>(record, 16), y1 = Field<float>(record, 20);
+    const float x2 = Field<float>(record, 24), y2 = Field<float>(record, 28);
+    InRecordColour(pass, record, false, [&](std::uint32_t colour) {
+      if (pass.smooth != nullptr) {
+        const std::uint32_t saved = Renderer.smoothPenColor;
+        if (!pass.highlight) Renderer.smoothPenColor = colour;
+        DrawSmoothLine(pass.port, x1, y1, x2, y2);
+        Renderer.smoothPenColor = saved;
+      } else {
+        DrawClippedLine(pass.port, ToShortCoordinate(x1), ToShortCoordinate(y1), ToShortCoordinate(x2),
+                        ToShortCoordinate(y2));
+      }
+    });
+    return true;
+  }
+  ArcStepper arc{};
+  arc.cx = Field<float>(record, 56);
+  arc.cy = Field<float>(record, 60);
+  arc.rx = arc.ry = Field<float>(record, 64);
+  arc.startAngle = Field<float>(record, 68);
+  arc.endAngle = Field<float>(record, 72);
+  if (arc.endAngle < arc.startAngle) arc.endAngle += kArcFullTurn;
+  RECT rect{};
+  POINT start{};
+  POINT end{};
+  const bool device = ArcBoundsAndEnds(&arc, &rect, &start, &end) != 0;
+  InRecordColour(pass, record, interior, [&](std::uint32_t colour) {
+    if (interior) {
+      if (device) {
+        FillSectorOrSegment(pass.dc, colour, &rect, start, end, pass.arcShape == kArcSector, false);
+      } else {
+        FillArcShape(pass.dc, colour, &arc, pass.arcShape == kArcSector, false);
+      }
+    } else if (pass.smooth != nullptr) {
+      float corner[2];
+      float size[2];
+      float from = 0;
+      float sweep = 0;
+      ArcToGdiplusGeometry(&arc, corner, size, &from, &sweep);
+      GdiplusDrawArc(pass.smooth, corner[0], corner[1], size[0], size[1], from, sweep, Renderer.smoothPenWidth,
+                     pass.highlight ? Renderer.smoothPenColor : colour, Renderer.smoothPenDashed != 0);
+    } else if (device) {
+      Arc(pass.dc, rect.left, rect.top, rect.right + 1, rect.bottom + 1, end.x, end.y, start.x, start.y);
+    } else {
+      PolylineAlongArc(pass.dc, &arc, false);
+    }
+  });
+  return true;
+}
+
 IterationRecordVisit VisitOfRow(std::int32_t row) {
   switch (row) {
     case kSamplePoint: return VisitPoint;
     case kSampleStraight: return VisitStraight;
     case kSampleCircle: return VisitCircle;
     case kSamplePolygon: return VisitPolygon;
-    default: return nullptr;  // arc records wait for the arc sample drawing
+    case kSampleArc: return VisitArc;
+    default: return nullptr;
   }
 }
 
@@ -168,6 +238,11 @@ ImagePass NewPass(DrawingPort* port, ObjectRecord* image, bool highlight) {
   pass.highlight = highlight;
   const std::int32_t row = SampleRowOfImage(image);
   pass.filled = row == kSampleCircle && Field<std::int32_t>(pass.data->samplerState, 0) != 0;
+  if (row == kSampleArc) {
+    const std::int32_t category = Field<std::int32_t>(pass.data->samplerState, 0);
+    pass.arcShape = category == kArcCategory ? kArcOutline : category == kSectorCategory ? kArcSector : kArcSegment;
+    pass.filled = pass.arcShape != kArcOutline;
+  }
   pass.offset = image->style == kLineThick ? 3 : 2;
   const std::int32_t sizeIndex = image->style == kLineDashed ? 0 : image->style == kLineThin ? 1 : 2;
   pass.size = DisplayMetrics.pointSampleSizes[sizeIndex];

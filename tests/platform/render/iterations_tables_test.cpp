@@ -72,6 +72,29 @@ TEST_F(DrawnIterations, AHighlightedPointImageMarksEveryRecord) {
   EXPECT_EQ(s.canvas.At(34, 50), kWhite);
 }
 
+TEST_F(DrawnIterations, AnArcImageDrawsTheArcOfEachLevel) {
+  // The arc through A, P and B, P stepping halfway down to C: its tops at 40 and 50 are recorded.
+  DrawnSketch s(160, 100);
+  ObjectRecord* a = s.Free(20, 80);
+  ObjectRecord* b = s.Free(120, 80);
+  ObjectRecord* p = s.Free(70, 20);
+  ObjectRecord* c = s.Free(70, 60);
+  ObjectRecord* pc = s.Make(SegmentThroughTwoPointsConstruction, {p, c});
+  ObjectRecord* q = s.Make(MidpointConstruction, {pc});
+  ObjectRecord* arc = s.Make(ArcThroughThreePointsConstruction, {a, p, b});
+  ASSERT_NE(arc, nullptr);
+  ASSERT_EQ(arc->defined, 1);
+  ObjectRecord* rule = BuildIterationRule({p}, {q}, {pc, q, arc}, 1, {2});
+  ObjectRecord* image = rule != nullptr ? AddIteratedImage(rule, arc) : nullptr;
+  ASSERT_NE(image, nullptr);
+  image->colour = 0x000000;
+  s.Draw(image);
+  EXPECT_NE(s.canvas.At(70, 40), kWhite);
+  EXPECT_NE(s.canvas.At(70, 50), kWhite);
+  EXPECT_EQ(s.canvas.At(70, 45), kWhite);
+  EXPECT_EQ(s.canvas.At(70, 20), kWhite);  // the arc itself is not part of its image
+}
+
 TEST_F(DrawnIterations, ATableDrawsItsCellsInsideItsFrame) {
   DrawnSketch s(200, 120);
   ObjectRecord* a = s.Free(10, 10);
