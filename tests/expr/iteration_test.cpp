@@ -19,6 +19,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/iterations.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
@@ -158,6 +159,26 @@ TEST_F(Iterations, HitsAndRectanglesFindTheShownRecordsOnly) {
   EXPECT_TRUE(HitTestIteratedImage(ShortPoint{8, 0}, image));
 }
 
+TEST_F(Iterations, ParentSlotsAskForPointsOrValuesAndTheChainForAnything) {
+  MidpointIteration figure = BuildMidpointIteration(2, 1);
+  // P, M1, M2, then the chain S1, M1, S2, M2.
+  const std::int32_t expected[] = {kPointCategory, kPointCategory, kPointCategory, kObjectCategory,
+                                   kObjectCategory, kObjectCategory, kObjectCategory};
+  for (std::int32_t slot = 0; slot < 7; ++slot) {
+    EXPECT_EQ(IterationParentCategory(figure.rule, slot), expected[slot]) << slot;
+  }
+  ObjectRecord* p = ProgramPoint(128, 0);
+  ObjectRecord* o = ProgramPoint(0, 0);
+  ObjectRecord* po = ProgramObject(SegmentThroughTwoPointsConstruction, {p, o});
+  ObjectRecord* m = ProgramObject(MidpointConstruction, {po});
+  ObjectRecord* length = ProgramObject(MeasureLengthConstruction, {po});
+  ObjectRecord* rule = BuildIterationRule({p}, {m}, {po, m}, 1, {1, false, length});
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(IterationParentCategory(rule, 0), kMeasurementCategory);  // the depth parameter: a value
+  EXPECT_EQ(IterationParentCategory(rule, 1), kPointCategory);
+  EXPECT_EQ(IterationParentCategory(rule, 3), kObjectCategory);
+}
+
 TEST_F(Iterations, ThreeMapsAskedForDepthTwentyKeepDepthSeven) {
   MidpointIteration figure = BuildMidpointIteration(3, 20);
   EXPECT_EQ(IterationData(figure.rule)->depth, 7);
@@ -245,10 +266,11 @@ TEST_F(Iterations, AnImageBufferThatCannotGrowLowersTheDepth) {
   }
   EXPECT_EQ(IteratedImageData(image)->recordCount, 2999u);
   {
-    // Memory exhausted: not even depth 0 can be had, and the rule keeps depth 0.
+    // Memory exhausted: from the third failure on the depth drops to 2 at once, and then not even
+    // depth 0 can be had; the rule keeps depth 0.
     FailingAllocator failing;
     failing.FailFromRequest(1);
-    std::int32_t depth = 3000;
+    std::int32_t depth = 4000;
     EXPECT_FALSE(LowerIterationDepth(figure.rule, &depth));
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(IterationData(figure.rule)->depth, 0);
