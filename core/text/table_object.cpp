@@ -406,19 +406,16 @@ bool InitTableSlot(ObjectRecord* table, TableSettings* settings) {
     data->columns = columns;
     PlaceNewCaption(&position, kTableClass);
   } else if (settings != nullptr) {
-    if (settings->columns != columns) {
-      InitTable(nullptr, settings);
-      return false;
-    }
     data->rows = settings->rows;
     data->rowsAllocated = settings->rows;
     data->columns = settings->columns;
     data->cells = settings->cells;
     settings->cells = nullptr;
-    // Every table has its heading row: a stored one without it is grown to two rows.
-    if (data->rows < 2 || data->cells == nullptr) {
+    // Every table has its heading row: a stored one without it is grown to two rows. A stored
+    // table with other columns than its parents keeps the cells that fit them.
+    if (data->cells == nullptr) data->rowsAllocated = 0;
+    if (data->rows < 2 || data->cells == nullptr || data->columns != columns) {
       const std::int32_t rows = data->rows < 2 ? 2 : data->rows;
-      if (data->cells == nullptr) data->rowsAllocated = 0;
       if (!ResizeTableCells(table, rows, columns)) return false;
       data->rows = rows;
     }

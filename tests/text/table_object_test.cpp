@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/expr/iteration.h"
+#include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
@@ -317,6 +318,21 @@ TEST_F(Tables, AStoredTableWithoutItsHeadingRowIsGrownToTwoRows) {
     EXPECT_GE(TableData(table)->rowsAllocated, TableData(table)->rows);
     EXPECT_NE(CellText(table, 1, 1), "(none)");
   }
+}
+
+TEST_F(Tables, AStoredTableWithOtherColumnsThanItsParentsKeepsTheCellsThatFit) {
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(3, 4);
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  auto* cells = static_cast<TableCell*>(AllocCoreMemory(3 * 3 * sizeof(TableCell), kMemoryZeroFill));
+  ASSERT_NE(cells, nullptr);
+  cells[1 * 3 + 1].markup = Text("kept");
+  cells[1 * 3 + 2].markup = Text("dropped");
+  TableSettings settings{0, 0, 3, 3, cells, 0};
+  ObjectRecord* table = ProgramConstruct(ValueTableConstruction, {distance}, 0, &settings);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(TableData(table)->columns, 2);
+  EXPECT_EQ(CellText(table, 1, 1), "kept");
 }
 
 TEST_F(Tables, TheRoomOfATableIsCheckedForOverflow) {
