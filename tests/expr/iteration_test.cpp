@@ -18,6 +18,7 @@
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/iteration_counts.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_values.h"
@@ -80,6 +81,16 @@ class Iterations : public ::testing::Test {
   SketchRecord* page = nullptr;
   IterationClasses classes;
 };
+
+TEST_F(Iterations, LabelsAndDescriptionsReadTheRulesCounts) {
+  MidpointIteration figure = BuildMidpointIteration(2, 4);
+  IterationCounts counts{};
+  ASSERT_TRUE(GetIterationCounts(figure.rule, &counts));
+  EXPECT_EQ(counts.preImages, 1);
+  EXPECT_EQ(counts.maps, 2);
+  EXPECT_EQ(counts.depth, 4);
+  EXPECT_FALSE(GetIterationCounts(figure.images[0], &counts));
+}
 
 TEST_F(Iterations, OneMapAtDepthFiveRecordsTheOrbitAndFinalOnlyShowsTheFifth) {
   MidpointIteration figure = BuildMidpointIteration(1, 5);
