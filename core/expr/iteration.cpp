@@ -12,7 +12,6 @@
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
-#include "core/model/objects/iteration_counts.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
@@ -502,7 +501,6 @@ void ScaledDraw(DrawingPort* port, ObjectRecord* image) {
 
 const IterationClassRoutines kRoutines = {RecomputeSlot, RecomputeFromParameter, InitImage, HitTest, InRect, ScaledDraw};
 const IterationClassRoutines* SavedRoutines = nullptr;
-IterationCountsReader SavedCountsReader = nullptr;
 
 void NoteBatch(IterationRecord* data, bool recompute) {
   if (recompute) {
@@ -638,14 +636,9 @@ bool AdjustSelectedIterations(std::int32_t mode, std::int32_t amount) {
   return done;
 }
 
-void InstallIterationClass() {
-  SavedRoutines = SetIterationClassRoutines(&kRoutines);
-  SavedCountsReader = SetIterationCountsReader(ReadIterationCounts);
-}
+void InstallIterationClass() { SavedRoutines = SetIterationClassRoutines(&kRoutines); }
 
 void UninstallIterationClass() {
   SetIterationClassRoutines(SavedRoutines);
-  SetIterationCountsReader(SavedCountsReader);
   SavedRoutines = nullptr;
-  SavedCountsReader = nullptr;
 }

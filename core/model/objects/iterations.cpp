@@ -8,7 +8,6 @@
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/model/objects/construction_tables.h"
-#include "core/model/objects/iteration_counts.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -324,12 +323,6 @@ bool IsSingleMapPointImage(const ObjectRecord* image) {
   const ObjectRecord* rule = ObjectParent(image, 1);
   return source != nullptr && rule != nullptr && source->objectClass == kPointClass &&
          rule->objectClass == kIterationRuleClass && IterationData(rule)->mapCount == 1;
-}
-
-bool ReadIterationCounts(const ObjectRecord* rule, IterationCounts* counts) {
-  const IterationRecord* data = IterationData(rule);
-  *counts = IterationCounts{data->preImageCount, data->mapCount, data->depth};
-  return true;
 }
 
 void UpdateIterationTerminalPoint(ObjectRecord* point, ObjectRecord** parents) {

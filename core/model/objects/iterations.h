@@ -115,10 +115,6 @@ void FreeIteratedImage(ObjectRecord* image);
 bool ResizeIteratedImage(ObjectRecord* image, std::uint32_t count);
 void TakeIterationResult(ObjectRecord* image, ObjectRecord** parents);
 bool IsSingleMapPointImage(const ObjectRecord* image);
-// The counts that labels and descriptions name (pre-images, maps, depth); the reader the
-// iteration class installs.
-struct IterationCounts;
-bool ReadIterationCounts(const ObjectRecord* rule, IterationCounts* counts);
 // Construction 19: the image's point after the last level.
 void UpdateIterationTerminalPoint(ObjectRecord* point, ObjectRecord** parents);
 
