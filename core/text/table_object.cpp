@@ -394,8 +394,15 @@ bool InitTableSlot(ObjectRecord* table, TableSettings* settings) {
   std::memset(data, 0, sizeof *data);
   const auto columns = static_cast<std::int32_t>(PointerListLength(table->parents)) + 1;
   ShortPoint position{0, 0};
+  const std::int32_t mode = CurrentSketch != nullptr ? CurrentSketch->creationMode : 0;
   if (IsIterationTable(table)) {
-    if (settings != nullptr) InitTable(nullptr, settings);
+    // A stored iteration table keeps its place; its rule fills its rows again.
+    if (settings != nullptr) {
+      position = ShortPoint{settings->left, settings->top};
+      data->tracksLastRow = settings->tracksLastRow != 0 ? 1 : 0;
+      InitTable(nullptr, settings);
+    }
+    if (settings == nullptr || mode == 5) PlaceNewCaption(&position, kTableClass);
     const ObjectRecord* rule = ObjectParent(table, 0);
     const std::uint32_t images = rule != nullptr && rule->objectClass == kIterationRuleClass
                                      ? IterationData(rule)->imageCount
@@ -404,7 +411,6 @@ bool InitTableSlot(ObjectRecord* table, TableSettings* settings) {
     const std::int32_t rows = wanted < kMostIterationTableRows ? static_cast<std::int32_t>(wanted) : kMostIterationTableRows;
     if (ResizeTableCells(table, rows, columns)) data->rows = rows;
     data->columns = columns;
-    PlaceNewCaption(&position, kTableClass);
   } else if (settings != nullptr) {
     data->rows = settings->rows;
     data->rowsAllocated = settings->rows;
@@ -419,7 +425,6 @@ bool InitTableSlot(ObjectRecord* table, TableSettings* settings) {
       if (!ResizeTableCells(table, rows, columns)) return false;
       data->rows = rows;
     }
-    const std::int32_t mode = CurrentSketch != nullptr ? CurrentSketch->creationMode : 0;
     if (data->rows > 1 && (mode == 5 || mode == 6)) {
       for (std::int32_t c = 1; c < columns; ++c) {
         if (Cell(data, 1, c).markup != nullptr) MarkupNodeFree(Cell(data, 1, c).markup);
