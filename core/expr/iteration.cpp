@@ -456,8 +456,6 @@ bool InitImage(ObjectRecord* image, void*) {
   return ResizeIteratedImage(image, count);
 }
 
-ShortRect SampleBounds(const ObjectRecord* image) { return image->bounds; }
-
 bool HitTest(ShortPoint probe, ObjectRecord* image) {
   IteratedImageRecord* data = IteratedImageData(image);
   if (data->stale != 0) return false;
@@ -475,7 +473,7 @@ bool InRect(const ShortRect* rect, ObjectRecord* image) {
     const SampleOwner owner{false, true, data->samplerState};
     return row->rectTest(rect, &owner, WalkIteratedImageRecords, image);
   }
-  const ShortRect bounds = SampleBounds(image);
+  const ShortRect& bounds = image->bounds;
   return bounds.left >= rect->left && bounds.top >= rect->top && bounds.right <= rect->right &&
          bounds.bottom <= rect->bottom;
 }
