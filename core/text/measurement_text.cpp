@@ -5,6 +5,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
@@ -287,6 +288,7 @@ void UpdateMeasurementText(ObjectRecord* object) {
   }
   if (Reference(object, kNameNodeSlot) == nullptr) return;
   WriteShownValue(object, data);
+  RelayoutObjectText(object, false);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {
