@@ -1,5 +1,5 @@
 // Iterated images: the records the rule kept of one object, drawn the way that object's class
-// draws (point squares, lines, circles and disks, polygons) through the rule's walk over the
+// draws (point squares, lines, circles and disks, polygons, arcs) through the rule's walk over the
 // records (every level, or only the last one), each record in its own colour when the source is
 // a parametric colour; and highlighted record by record in the selection pass's pen and brush.
 // Arcs too large for the device are stepped as polylines.
@@ -9,7 +9,6 @@
 #include "core/model/drawing/sample_records.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/object_classes.h"
-#include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/ports/smoothing_surfaces.h"
@@ -17,6 +16,7 @@
 #include "platform/render/arc_stepper.h"
 #include "platform/render/primitives.h"
 #include "platform/render/renderer_state.h"
+#include "platform/render/sample_runs.h"
 
 namespace {
 
@@ -44,7 +44,6 @@ struct ImagePass {
   bool colours;            // each record carries its colour
   bool highlight;
   bool filled;             // circle interiors, arc sectors and segments
-  std::int32_t size;       // point squares
   std::int32_t offset;     // straight highlights
   std::int32_t arcShape;   // arc records: outline, sector or segment
   std::uint32_t colour;    // smooth drawing without record colours
@@ -79,29 +78,20 @@ void InRecordColour(const ImagePass& pass, const std::uint8_t* record, bool brus
   if (own) DeleteObject(own);
 }
 
+// Point records are drawn as squares by the shared point-sample code; here they are only marked
+// for the selection, each in the pass's pen and brush (or a 9 × 9 smooth square).
 bool VisitPoint(void* user, const std::uint8_t* record, std::uint32_t) {
   const auto& pass = *static_cast<const ImagePass*>(user);
   if (Field<std::int32_t>(record, 8) == 0) return true;
   const float fx = Field<float>(record, 0);
   const float fy = Field<float>(record, 4);
-  const std::int32_t x = RoundToDevice(fx);
-  const std::int32_t y = RoundToDevice(fy);
-  if (pass.highlight) {
-    if (pass.smooth != nullptr) {
-      GdiplusFillRectangle(pass.smooth, fx - 4.5f, fy - 4.5f, 9, 9, Renderer.smoothPenColor);
-    } else {
-      Rectangle(pass.dc, x - 1, y - 1, x + 2, y + 2);
-    }
-    return true;
+  if (pass.smooth != nullptr) {
+    GdiplusFillRectangle(pass.smooth, fx - 4.5f, fy - 4.5f, 9, 9, Renderer.smoothPenColor);
+  } else {
+    const std::int32_t x = RoundToDevice(fx);
+    const std::int32_t y = RoundToDevice(fy);
+    Rectangle(pass.dc, x - 1, y - 1, x + 2, y + 2);
   }
-  const std::int32_t s = pass.size;
-  InRecordColour(pass, record, true, [&](std::uint32_t colour) {
-    if (pass.smooth != nullptr) {
-      GdiplusFillRectangle(pass.smooth, fx - s / 2.0f, fy - s / 2.0f, static_cast<float>(s), static_cast<float>(s), colour);
-    } else {
-      Rectangle(pass.dc, x - s / 2, y - s / 2, x - s / 2 + s + 1, y - s / 2 + s + 1);
-    }
-  });
   return true;
 }
 
@@ -244,8 +234,6 @@ ImagePass NewPass(DrawingPort* port, ObjectRecord* image, bool highlight) {
     pass.filled = pass.arcShape != kArcOutline;
   }
   pass.offset = image->style == kLineThick ? 3 : 2;
-  const std::int32_t sizeIndex = image->style == kLineDashed ? 0 : image->style == kLineThin ? 1 : 2;
-  pass.size = DisplayMetrics.pointSampleSizes[sizeIndex];
   // A tool target is drawn in the tool-target colour, never in its records' colours.
   pass.colours = pass.data->perSampleColour != 0 && (image->drawFlags & kDrawToolTarget) == 0;
   return pass;
@@ -282,18 +270,16 @@ void DrawIteratedImage(DrawingPort* port, ObjectRecord* image) {
   const int saved = SaveDC(pass.dc);
   HGDIOBJ made[2] = {};
   if (row == kSamplePoint) {
-    pass.colour = ObjectPenColor(port, pass.colour, image->drawFlags, blend);
-    const std::int32_t style = image->style == kLineDashed ? PS_DOT : PS_SOLID;
-    SetSamplePenStyle(style);
-    made[0] = CreateSolidBrush(pass.colour);
-    if (made[0]) SelectObject(pass.dc, made[0]);
-    if (image->drawFlags & kDrawToolTarget) {
-      made[1] = CreatePen(PS_SOLID, 0, port->toolTargetColor);
-      if (made[1]) SelectObject(pass.dc, made[1]);
-    } else {
-      SelectObject(pass.dc, GetStockObject(NULL_PEN));
-    }
-    ForEachIterationRecord(image, visit, &pass);
+    // Separate squares, drawn by the point-sample code that loci share, over this image's walk.
+    made[0] = CreateObjectPen(port, pass.colour, image->drawFlags, image->style, blend);
+    InitSampleColorsFlag(image, pass.data->perSampleColour != 0);
+    PointSampleList list{};
+    list.object = image;
+    list.walk = WalkIteratedImageRecords;
+    list.datum = image;
+    list.layout = PointSampleLayout{8, pass.data->recordSize - 4, true};
+    DrawPointSampleList(port, list);
+    SetSampleColorsFlag(false);
   } else if (row == kSamplePolygon || pass.filled) {
     if (port->fillRop2 == R2_COPYPEN) {
       // The interior base pass paints with its own brush and pen, in no record's colour.
