@@ -22,6 +22,7 @@
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
 #include "core/startup/label_text_sources.h"
+#include "core/text/caption_editing.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/table_object.h"
@@ -112,6 +113,7 @@ bool CoreStartup() {
   ActivityHooks.sketchModified = MarkSketchDocumentModified;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
+  InstallCaptionEditing();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
