@@ -5,6 +5,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/iteration.h"
 #include "core/expr/loci.h"
+#include "core/expr/parameter_animation_settings.h"
 #include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
@@ -13,6 +14,8 @@
 #include "core/model/drawing/label_drawing.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/sketch/display_metrics.h"
@@ -28,6 +31,7 @@
 #include "core/text/table_object.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
+#include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -104,6 +108,9 @@ bool CoreStartup() {
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   InstallButtonDefaultLabels(true);
+  InstallButtonMotions(true);
+  SetHiddenStateWatcher(SyncButtonsOfObject);
+  SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();

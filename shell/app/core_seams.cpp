@@ -6,6 +6,8 @@
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
@@ -14,6 +16,7 @@
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
 #include "core/text/caption_editing.h"
+#include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
@@ -111,6 +114,9 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, nullptr},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
       {"labels: button default labels", InstalledLabelTextSources()->buttonDefaultLabel != nullptr, nullptr},
+      {"buttons: motion services", ButtonMotionsInstalled(), nullptr},
+      {"buttons: toggles follow hidden targets", HasHiddenStateWatcher(), nullptr},
+      {"buttons: parameter animation settings", HasParameterAnimationSource(), nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"documents: changes outside the undo history", ActivityHooks.sketchModified != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},

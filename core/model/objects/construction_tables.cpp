@@ -4,7 +4,6 @@
 
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/arcs.h"
-#include "core/model/objects/button_face.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_records.h"
@@ -121,7 +120,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 63 */ {  59,    9,  33,   0,   0x000,   4, 0x00461,   59,  21,   18,  0,  -1,   -1,    9, Drag("04000/00000/00000"), UpdateAxisWithUnitObject, nullptr},  // AxisWithUnitObjectConstruction
     /* 64 */ {  60,    9,  33,   0,   0x000,  10, 0x00021,   60,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), UpdateAxisOfUnitCircle, nullptr},  // AxisOfUnitCircleConstruction
     /* 65 */ {  61,    8,  34,   1,   0x000,  71, 0x08020,   61,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), CoordinateSystemFromAxes, nullptr},  // CoordinateSystemOfAxesConstruction
-    /* 66 */ {  62,   10,  20,   0,   0x0ff, 108, 0x00000,  110,  21,   18,  0,  -1,   -1,    0, Drag("77777/77777/77777"), UpdateButtonFace, TransferAnimationSettingsRecord},  // ActionButtonConstruction
+    /* 66 */ {  62,   10,  20,   0,   0x0ff, 108, 0x00000,  110,  21,   18,  0,  -1,   -1,    0, Drag("77777/77777/77777"), nullptr, TransferAnimationSettingsRecord},  // ActionButtonConstruction
     /* 67 */ {  63,    2,  12,   4,   0x0ff,   2, 0x04c11,    4,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // LineThroughTwoPointsConstruction
     /* 68 */ {  64,    2,  13,   1,   0x0ff,   2, 0x04c01,    3,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // RayThroughTwoPointsConstruction
     /* 69 */ {  65,    7,  46,  10,   0x000,  65, 0x00001,   62,  21,   13,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureAbscissaConstruction
