@@ -27,7 +27,7 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /* 12 */ {DrawArcObject,             HighlightArcObject},              // arc
     /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule
-    /* 15 */ {nullptr,                   nullptr},                         // iterated image
+    /* 15 */ {DrawIteratedImage,         HighlightIteratedImage},          // iterated image
     /* 16 */ {DrawPictureObject,         HighlightPictureObject},          // picture
     /* 17 */ {DrawTableObject,           HighlightTableObject},            // table
 };
