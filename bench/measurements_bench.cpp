@@ -16,7 +16,9 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
+#include "core/text/text_object_markup.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
@@ -27,7 +29,7 @@ class MeasuredScene {
  public:
   explicit MeasuredScene(int count) {
     InitDisplayMetrics();
-    InstallMeasurementText();
+    InstallTextObjectMarkup();
     std::tie(document_, sketch_) = NewDocumentWithPage();
     dragged_ = ProgramFreePoint(0, 0);
     if (dragged_ == nullptr) return;
@@ -65,7 +67,7 @@ class MeasuredScene {
 // which shows what the formatting costs.
 void DragSteps(benchmark::State& state, bool text) {
   MeasuredScene scene(static_cast<int>(state.range(0)));
-  const MeasurementTextRoutines* routines = text ? nullptr : SetMeasurementTextRoutines(nullptr);
+  const TextObjectMarkupHooks* routines = text ? nullptr : SetTextObjectMarkupHooks(nullptr);
   if (!scene.ok()) {
     state.SkipWithError("the construction could not be built");
     return;
@@ -83,7 +85,7 @@ void DragSteps(benchmark::State& state, bool text) {
   benchmark::DoNotOptimize(Measurement(scene.measurements().back())->value);
   state.counters["recomputed objects"] = static_cast<double>(entries);
   state.SetItemsProcessed(state.iterations() * entries);
-  if (!text) SetMeasurementTextRoutines(routines);
+  if (!text) SetTextObjectMarkupHooks(routines);
 }
 
 void BM_DragStepWithTenThousandMeasurements(benchmark::State& state) { DragSteps(state, true); }

@@ -3,7 +3,7 @@
 #include "core/files/chunks.h"
 #include "core/files/document_file.h"
 #include "core/files/file_progress.h"
-#include "core/files/platform_text.h"
+#include "core/foundation/platform_text.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/version_records.h"
 #include "core/foundation/little_endian.h"

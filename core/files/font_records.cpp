@@ -21,9 +21,11 @@ std::int16_t DefaultNumberForRecord(const FontRecord*) { return 1; }
 constexpr FontTableAccess kDefaultFontAccess{DescribeDefaultFont, DefaultNumberForRecord};
 const FontTableAccess* Access = &kDefaultFontAccess;
 
+constexpr std::uint32_t kFaceNameBytes = static_cast<std::uint32_t>(kFaceNameSize);
+
 std::uint32_t FaceNameLength(const FontRecord& record) {
   std::uint32_t length = 0;
-  while (length + 1 < kFaceNameSize && record.faceName[length] != 0) ++length;
+  while (length + 1 < kFaceNameBytes && record.faceName[length] != 0) ++length;
   return length;
 }
 
@@ -55,7 +57,7 @@ bool GetFontRecord(const std::uint8_t* at, std::uint32_t available, FontRecord* 
   if (available < 2) return false;
   record->flags = GetLittleU16(at);
   const std::uint32_t room = available - 2;
-  for (std::uint32_t i = 0; i < room && i + 1 < kFaceNameSize && at[2 + i] != 0; ++i) {
+  for (std::uint32_t i = 0; i < room && i + 1 < kFaceNameBytes && at[2 + i] != 0; ++i) {
     record->faceName[i] = static_cast<char>(at[2 + i]);
   }
   return true;

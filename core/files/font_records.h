@@ -6,12 +6,7 @@
 
 #include <cstdint>
 
-inline constexpr std::uint32_t kFaceNameSize = 32;  // with its NUL
-
-struct FontRecord {
-  std::uint16_t flags;  // FontFlags
-  char faceName[kFaceNameSize];
-};
+#include "core/services/fonts.h"  // FontRecord and kFaceNameSize
 
 struct FontTableAccess {
   // False when no font has the number.

@@ -7,7 +7,7 @@
 #include "core/files/growing_array.h"
 #include "core/files/label_stream_record.h"
 #include "core/files/object_header_record.h"
-#include "core/files/platform_text.h"
+#include "core/foundation/platform_text.h"
 #include "core/files/preferences_file.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/style_tables.h"
@@ -600,7 +600,7 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   }
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
     const TextTranslationRoutine translate = ObjectClassTable[object->objectClass].translateTexts;
-    if (translate != nullptr) translate(object, nullptr, writerPlatform);
+    if (translate != nullptr) translate(object, writerPlatform, kPlatformThisEdition);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
+#include "core/model/documents/documents.h"
 #include "core/model/drawing/label_drawing.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_labels.h"
@@ -21,7 +22,6 @@
 #include "core/services/strings.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
-#include "core/text/measurement_text.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -101,9 +101,9 @@ bool CoreStartup() {
   InitCategoryNameFields();
   InstallObjectLabelHooks();
   ActivityHooks.drawLabel = DrawLabel;
+  ActivityHooks.sketchModified = MarkSketchDocumentModified;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
-  InstallMeasurementText();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;

@@ -321,14 +321,6 @@ void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* cu
   if (object->evaluationOverride == kNoEvaluationOverride) UpdateObjectAndRedraw(object);
 }
 
-namespace {
-
 void RefreshMeasurementText(ObjectRecord* object) {
   if (!IsHiddenUnreferenced(object)) UpdateMeasurementText(object);
 }
-
-const MeasurementTextRoutines kMeasurementText{RefreshMeasurementText, MarkupNodeFree, TransferMeasurementStream};
-
-}  // namespace
-
-void InstallMeasurementText() { SetMeasurementTextRoutines(&kMeasurementText); }

@@ -1,7 +1,7 @@
 // The displayed text of measurements: a markup tree of a name, " = ", the value and its unit,
 // built from the template "<H<%N><%1xC>>" by expanding its codes here, and refreshed in place
-// after every recompute by writing the number into its text run. Installing these routines
-// lets the measurements of the model layer call them.
+// after every recompute by writing the number into its text run. The text layer's table of
+// text-object routines hands the refresh to the measurements of the model layer.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,8 @@ struct MarkupExpandContext;
 struct MarkupNode;
 struct ObjectRecord;
 
-void InstallMeasurementText();
+// After a recompute: the displayed text of a measurement that is shown or referenced.
+void RefreshMeasurementText(ObjectRecord* measurement);
 
 // Rebuilds the markup when it is missing or its units changed, then writes the value.
 void UpdateMeasurementText(ObjectRecord* measurement);

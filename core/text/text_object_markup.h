@@ -1,5 +1,15 @@
-// Gives the text-carrying object classes of the model the markup operations they need (an empty
-// text, freeing, and the stored text form both ways); installed at core start-up.
+// Gives the text-carrying object classes of the model everything they need of the styled-text
+// layer and the graph, in one table: empty texts, freeing, the stored text form both ways,
+// layout on a measuring port, character-set translation, the value objects' refresh and record,
+// and the relayout and redraw a refresh ends with. Installed at core start-up.
 #pragma once
 
+#include <cstdint>
+
+struct MarkupNode;
+
 void InstallTextObjectMarkup();
+
+// Translates the characters of every text run of the tree between two platforms' character
+// sets; true when any run changed. A run whose translation cannot be allocated stays as it was.
+bool TranslateMarkupText(MarkupNode* root, std::int32_t fromPlatform, std::int32_t toPlatform);

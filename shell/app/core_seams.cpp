@@ -107,6 +107,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
+      {"documents: changes outside the undo history", ActivityHooks.sketchModified != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},

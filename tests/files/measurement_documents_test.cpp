@@ -22,7 +22,9 @@
 #include "core/text/markup_node.h"
 #include "core/text/markup_text.h"
 #include "core/text/measurement_record.h"
+#include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
+#include "core/text/text_object_markup.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/sample_documents.h"
 
@@ -39,11 +41,11 @@ std::vector<ObjectRecord*> OfClass(SketchRecord* page, std::int32_t objectClass)
 class MeasurementDocuments : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetMeasurementTextRoutines(nullptr);
-    InstallMeasurementText();
+    previous_ = SetTextObjectMarkupHooks(nullptr);
+    InstallTextObjectMarkup();
   }
-  void TearDown() override { SetMeasurementTextRoutines(previous_); }
-  const MeasurementTextRoutines* previous_ = nullptr;
+  void TearDown() override { SetTextObjectMarkupHooks(previous_); }
+  const TextObjectMarkupHooks* previous_ = nullptr;
 };
 
 TEST_F(MeasurementDocuments, StoredAndReadBack) {

@@ -1,7 +1,9 @@
 // The displayed text of measurements built through the construction graph: name, " = ", the
 // value written with the object's precision and its unit, kept in step when a point is dragged,
 // when the sketch's units change and when the measured object vanishes and comes back.
+#include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
+#include "core/text/text_object_markup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "core/model/documents/documents.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_values.h"
@@ -30,15 +33,15 @@ class MeasurementText : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    previous_ = SetMeasurementTextRoutines(nullptr);
-    InstallMeasurementText();
+    previous_ = SetTextObjectMarkupHooks(nullptr);
+    InstallTextObjectMarkup();
     std::tie(document_, sketch_) = NewDocumentWithPage();
     for (std::int32_t& precision : sketch_->preferences.precisions) precision = 2;
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document_);
-    SetMeasurementTextRoutines(previous_);
+    SetTextObjectMarkupHooks(previous_);
   }
   static ObjectRecord* Labelled(double h, double v, const char* label) {
     ObjectRecord* point = ProgramFreePoint(h, v);
@@ -56,7 +59,7 @@ class MeasurementText : public ::testing::Test {
 
   DocumentRecord* document_ = nullptr;
   SketchRecord* sketch_ = nullptr;
-  const MeasurementTextRoutines* previous_ = nullptr;
+  const TextObjectMarkupHooks* previous_ = nullptr;
 };
 
 TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {
@@ -186,6 +189,35 @@ TEST_F(MeasurementText, CaptionModes) {
   SetValueCaptionMode(distance, kCaptionTemplateName, nullptr);
   EXPECT_EQ(Measurement(distance)->customCaption, nullptr);
   EXPECT_EQ(Shown(distance), "AB = 5.00 pixels");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeasurementText, RenamingAPointRelabelsItsSegmentAndRefreshesTheTextsThatNameThem) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ObjectRecord* length = ProgramConstruct(MeasureLengthConstruction, {segment});
+  ObjectRecord* unnamed = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  SetValueCaptionMode(unnamed, kCaptionNoName, nullptr);
+  EXPECT_EQ(std::string(GetLabelText(segment, kLabelFromParents, nullptr)), "AB");
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+  const std::string lengthBefore = Shown(length);
+  ASSERT_NE(lengthBefore.find("AB"), std::string::npos) << lengthBefore;
+  const std::string unnamedBefore = Shown(unnamed);
+
+  ASSERT_EQ(SetLabelText(a, "Q", false), kResultSuccess);
+
+  EXPECT_EQ(std::string(GetLabelText(segment, kLabelFromParents, nullptr)), "QB");
+  EXPECT_EQ(Shown(distance), "QB = 50.00 pixels");
+  std::string lengthAfter = lengthBefore;
+  lengthAfter.replace(lengthAfter.find("AB"), 2, "QB");
+  EXPECT_EQ(Shown(length), lengthAfter);  // through the segment's new label
+  EXPECT_EQ(Shown(unnamed), unnamedBefore);
+  EXPECT_EQ(sketch_->marks.flagCounts[23 - kFirstFlagMarkRole], 0u);
 }
 
 }  // namespace

@@ -274,6 +274,10 @@ void SetDocumentModified(DocumentRecord* document, std::int32_t modified) {
   if (document == CurrentDocument) MarkCommandGroupDirty(4);
 }
 
+void MarkSketchDocumentModified(SketchRecord* sketch) {
+  if (sketch != nullptr && sketch->document != nullptr) SetDocumentModified(sketch->document, 1);
+}
+
 bool DocumentNeedsSave(DocumentRecord* document) {
   if (document->modified != 0) return true;
   for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {

@@ -30,6 +30,8 @@ std::int32_t DocumentActivePageIndex(DocumentRecord* document);
 ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index);
 // Sets the modified flag; the menus of the current document follow it.
 void SetDocumentModified(DocumentRecord* document, std::int32_t modified);
+// The sketch's document, if it has one, is modified.
+void MarkSketchDocumentModified(SketchRecord* sketch);
 bool DocumentNeedsSave(DocumentRecord* document);
 
 // Names.

@@ -1,13 +1,24 @@
 #include "core/model/drawing/label_drawing.h"
 
+#include "core/geometry/geometry_math.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/text_drawing.h"
 
 namespace {
 
+// While printing or drawing a picture the box's corner is mapped to the device like every other
+// sketch point; the font follows the scale through the text style's size.
+std::int32_t ScaledLabelCoordinate(std::int32_t c, std::int16_t origin) {
+  if (ScaledDrawing.scaledDrawing == 0) return c;
+  return ToShortCoordinate((static_cast<double>(c) + origin) * ScaledDrawing.scale);
+}
+
 void DrawLabelText(TextDrawContext* context, const char* text, std::int32_t count, std::int32_t h, std::int32_t top) {
+  h = ScaledLabelCoordinate(h, ScaledDrawing.origin.h);
+  top = ScaledLabelCoordinate(top, ScaledDrawing.origin.v);
   SelectTextStyle(context);
   std::int32_t ascent = 0;
   std::int32_t descent = 0;

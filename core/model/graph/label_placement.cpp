@@ -8,6 +8,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/text_drawing.h"
 
@@ -141,5 +142,9 @@ void SetLabelOffsetFromPoint(ObjectRecord* object, ShortPoint point) {
   object->label.offsetH = static_cast<std::int16_t>(point.h - anchor.h);
   object->label.offsetV = static_cast<std::int16_t>(point.v - anchor.v);
   ClampLabelOffset(object);
+  const std::int16_t left = object->textStyle.labelBoxLeft;
+  const std::int16_t top = object->textStyle.labelBoxTop;
   PlaceBox(object, anchor);
+  const bool moved = left != object->textStyle.labelBoxLeft || top != object->textStyle.labelBoxTop;
+  if (moved && ActivityHooks.sketchModified != nullptr) ActivityHooks.sketchModified(CurrentSketch);
 }

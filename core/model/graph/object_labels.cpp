@@ -5,20 +5,23 @@
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/graph/label_placement.h"
+#include "core/model/graph/marks.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
 
-constexpr LabelTextSources kNoSources = {nullptr, nullptr, nullptr};
+constexpr LabelTextSources kNoSources = {nullptr, nullptr};
 const LabelTextSources* Sources = &kNoSources;
 
 // Labels longer than this are not taken from typed or joined texts.
@@ -160,6 +163,7 @@ void SetLabelTextSources(const LabelTextSources* sources) { Sources = sources !=
 
 void InstallObjectLabelHooks() {
   LabelHooks.setLabelText = SetLabelTextHook;
+  LabelHooks.storeLabelText = StoreLabelText;
   LabelHooks.deriveLabelAgain = DeriveLabelAgain;
   LabelHooks.refreshDependentLabels = RefreshDependentLabels;
   LabelHooks.updateLabelPosition = UpdateLabelPosition;
@@ -326,9 +330,48 @@ std::int32_t CategoryAndLabelText(ObjectRecord* object, std::int32_t field, std:
   return terminate ? total + 1 : total;
 }
 
+namespace {
+
+// The flag that marks texts waiting to show a changed label.
+constexpr std::int32_t kTextRefreshRole = 23;
+
+// Flags an object of the sketch whose text follows a change of that kind.
+void FlagTextForRefresh(ObjectRecord* object, std::int32_t changeKind) {
+  if (CurrentSketch == nullptr || object->next == kNotLinked || !IsObjectClass(object->objectClass)) return;
+  const TextObjectRoutines* routines = ObjectClassTable[object->objectClass].textRoutines;
+  if (routines == nullptr || routines->needsRefresh == nullptr || !routines->needsRefresh(object, changeKind)) return;
+  SetMarkedRole(kTextRefreshRole, object, false);
+}
+
+void FlagChildrenForRefresh(ObjectRecord* object, std::int32_t changeKind) {
+  std::uint16_t count = 0;
+  void** children = PointerListItems(object->children, &count);
+  for (std::uint16_t i = 0; i < count; ++i) FlagTextForRefresh(static_cast<ObjectRecord*>(children[i]), changeKind);
+}
+
+// Refreshes the flagged texts in list order; a refreshed text flags the texts that show it. Each
+// pass runs through the whole list, and no chain of texts is longer than the list.
+void RefreshFlaggedTexts() {
+  SketchRecord* sketch = CurrentSketch;
+  std::uint32_t passes = 0;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) ++passes;
+  while (CountMarkedRole(kTextRefreshRole) > 0 && passes-- > 0) {
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      if (!HasMarkFlag(kTextRefreshRole, object)) continue;
+      const TextObjectRoutines* routines = ObjectClassTable[object->objectClass].textRoutines;
+      if (routines->refreshLiveText != nullptr) routines->refreshLiveText(object);
+      ClearMarkedRole(&sketch->marks, kTextRefreshRole, object);
+      FlagChildrenForRefresh(object, kTextChangeShownText);
+    }
+  }
+}
+
+}  // namespace
+
 void RefreshDependentLabels(ObjectRecord* object) {
   const bool outer = !RefreshGuard;
   RefreshGuard = true;
+  if (outer) FlagTextForRefresh(object, kTextChangeSelf);
   const std::int32_t saved = object->label.level;
   object->label.level = kLabelDeriving;
   std::uint16_t count = 0;
@@ -344,11 +387,14 @@ void RefreshDependentLabels(ObjectRecord* object) {
       child->label.level = kLabelNone;
       DeriveLabel(child, kLabelOnShow, nullptr, true, false);
     }
+    FlagTextForRefresh(child, kTextChangeParentLabel);
     children = PointerListItems(object->children, &count);
   }
   object->label.level = saved;
-  if (Sources->refreshLabelTexts != nullptr) Sources->refreshLabelTexts(object);
-  if (outer) RefreshGuard = false;
+  if (outer) {
+    if (CurrentSketch != nullptr) RefreshFlaggedTexts();
+    RefreshGuard = false;
+  }
 }
 
 void ReleaseObjectLabel(ObjectRecord* object) { ClearLabelRecord(&object->label); }
@@ -403,12 +449,21 @@ ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw) {
   } else if (object->label.shown != 0 && object->hidden == kShown && redraw) {
     InvalidateLabelBox(object);
   }
-  object->label.shown = show ? 1 : 0;
+  if ((object->label.shown != 0) != show) {
+    object->label.shown = show ? 1 : 0;
+    // Showing or hiding a label is a change of the document that no undo step holds.
+    if (ActivityHooks.sketchModified != nullptr) ActivityHooks.sketchModified(CurrentSketch);
+  }
   if (show && object->hidden == kShown && LabelHooks.updateLabelPosition != nullptr && LabelAllowed(object)) {
     LabelHooks.updateLabelPosition(object);
   }
   if (finalInvalidate) InvalidateLabelBox(object);
   return result;
+}
+
+bool HitObjectLabel(ShortPoint point, const ObjectRecord* object) {
+  ShortRect box;
+  return GetLabelRect(object, &box) && ShortRectContainsPoint(point, &box);
 }
 
 void InvalidateLabel(const ObjectRecord* object) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
+#include "core/foundation/short_geometry.h"
 
 struct ObjectRecord;
 
@@ -20,8 +21,6 @@ struct LabelTextSources {
   std::int32_t (*plotEquation)(ObjectRecord* plot, char* buffer, std::int32_t size);
   // The label a button takes when nobody named it; *level gets the level it answers.
   std::int32_t (*buttonDefaultLabel)(ObjectRecord* button, char* buffer, std::int32_t size, std::int32_t* level);
-  // Texts that show the object's label (measurement captions and the like) are refreshed.
-  void (*refreshLabelTexts)(ObjectRecord* object);
 };
 void SetLabelTextSources(const LabelTextSources* sources);
 
@@ -53,7 +52,9 @@ std::int32_t CategoryAndLabelText(ObjectRecord* object, std::int32_t field, std:
                                   std::int32_t size, bool terminate);
 // The category an object is named by.
 std::int32_t EffectiveObjectCategory(const ObjectRecord* object);
-// After a label changed: children that join it are labelled again, and texts naming it refresh.
+// After a label changed: children that join it are labelled again, and the texts that show it
+// (the object's own, its children's and, in turn, the texts showing those) are refreshed through
+// their classes' text routines.
 void RefreshDependentLabels(ObjectRecord* object);
 // Frees the label of an object being deleted.
 void ReleaseObjectLabel(ObjectRecord* object);
@@ -68,5 +69,7 @@ ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw);
 void ShowParentLabels(ObjectRecord* object);
 // A new visible point shows its label when the sketch labels new points automatically.
 void AutoShowNewPointLabel(ObjectRecord* object);
+// Whether the point lies in the shown label's box, edges included.
+bool HitObjectLabel(ShortPoint point, const ObjectRecord* object);
 // A shown label's box is added to the current sketch's update rectangle.
 void InvalidateLabel(const ObjectRecord* object);

@@ -14,6 +14,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -21,8 +22,6 @@
 #include "core/model/transfer/class_data_transfer.h"
 
 namespace {
-
-const MeasurementTextRoutines* TextRoutines = nullptr;
 
 // Below this squared length two points count as one.
 constexpr double kCoincident = 0.0004;
@@ -281,7 +280,7 @@ constexpr TemplateChoice kTemplateChoices[] = {
 };
 
 void FreeMarkup(MarkupNode* tree) {
-  if (tree != nullptr && TextRoutines != nullptr && TextRoutines->freeMarkup != nullptr) TextRoutines->freeMarkup(tree);
+  if (tree != nullptr && TextMarkup().free != nullptr) TextMarkup().free(tree);
 }
 
 }  // namespace
@@ -309,12 +308,6 @@ constexpr MeasureRow MeasureTable[] = {
     /* 17 */ {0, 0, 13, MeasureCoordinateSlope},
 };
 static_assert(std::size(MeasureTable) == kMeasureTypeCount);
-
-const MeasurementTextRoutines* SetMeasurementTextRoutines(const MeasurementTextRoutines* routines) {
-  const MeasurementTextRoutines* previous = TextRoutines;
-  TextRoutines = routines;
-  return previous;
-}
 
 MeasurementData* Measurement(ObjectRecord* object) { return ObjectClassData<MeasurementData>(object); }
 const MeasurementData* Measurement(const ObjectRecord* object) { return ObjectClassData<MeasurementData>(object); }
@@ -426,8 +419,8 @@ void DestroyMeasurement(ObjectRecord* object) {
 }
 
 ResultCode TransferMeasurementRecord(TransferBlock* block) {
-  if (TextRoutines == nullptr || TextRoutines->transferRecord == nullptr) return kStoredRecordDamaged;
-  return TextRoutines->transferRecord(block);
+  if (TextMarkup().transferValueRecord == nullptr) return kStoredRecordDamaged;
+  return TextMarkup().transferValueRecord(block);
 }
 
 void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents) {
@@ -439,7 +432,7 @@ void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents) {
   } else {
     MeasureTable[type].measure(object, parents, data);
   }
-  if (TextRoutines != nullptr && TextRoutines->refreshText != nullptr) TextRoutines->refreshText(object);
+  if (TextMarkup().refreshValueText != nullptr) TextMarkup().refreshValueText(object);
 }
 
 bool ArcAngleOfPoints(RealPoint centre, RealPoint p1, RealPoint p2, RealPoint p3, double* angle) {

@@ -2,7 +2,7 @@
 // angles, areas, slopes, ratios, coordinates). The measure table gives each measure type its
 // dimensions, its caption template and its function; the value is kept in the sketch's display
 // units. The displayed markup is the text layer's: it installs the routines that rebuild,
-// free and store it, and this layer calls them after every recompute.
+// free and store it (text_objects.h), and this layer calls them after every recompute.
 #pragma once
 
 #include <cstdint>
@@ -77,15 +77,6 @@ extern const MeasureRow MeasureTable[kMeasureTypeCount];
 // Measure types with a meaning outside the table.
 inline constexpr std::int32_t kMeasureCalculation = 12;
 inline constexpr std::int32_t kMeasureFunction = 15;
-
-// What the text layer does for value objects.
-struct MeasurementTextRoutines {
-  void (*refreshText)(ObjectRecord* measurement);  // after the value was recomputed
-  void (*freeMarkup)(MarkupNode* tree);
-  ResultCode (*transferRecord)(TransferBlock* block);
-};
-// Installs the routines (null: none); returns the previous ones.
-const MeasurementTextRoutines* SetMeasurementTextRoutines(const MeasurementTextRoutines* routines);
 
 MeasurementData* Measurement(ObjectRecord* object);
 const MeasurementData* Measurement(const ObjectRecord* object);

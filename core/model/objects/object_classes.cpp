@@ -8,6 +8,7 @@
 #include "core/model/objects/circles.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/default_class_routines.h"
+#include "core/model/objects/label_translation.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/pictures.h"
@@ -30,39 +31,39 @@ constexpr std::uint32_t kHeaderSize = sizeof(ObjectRecord);
 //            class         size sample layer text colour image trace line textlike beyond cross caption
 constexpr ObjectClassRow ObjectClassTable[] = {
     /*  0 */ {    0, sizeof(ObjectRecord) + sizeof(TextObjectPart),     6,    8,   1,     9,    0,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitTextObject, DestroyTextObject, nullptr, nullptr, nullptr, TransferTextObjectRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // TextObject
+              nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitTextObject, DestroyTextObject, TransferBoundsData, nullptr, MapBoundsByCentre, TransferTextObjectRecord, ClassSlotFalse, &TextObjectTextProviders, &TextObjectRoutineTable, TranslateTextObjectText},  // TextObject
     /*  1 */ {    1, sizeof(ObjectRecord) + sizeof(PointData),     0,   11,   0,     0,    1,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, TransferPointData, CopyPointValues, MapPointPositions, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Point
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, TransferPointData, CopyPointValues, MapPointPositions, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Point
     /*  2 */ {    2, sizeof(ObjectRecord) + sizeof(StraightData),     1,    6,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
-              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, nullptr, nullptr, TransferStraightData, nullptr, MapStraightPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // StraightObject
+              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, nullptr, nullptr, TransferStraightData, nullptr, MapStraightPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // StraightObject
     /*  3 */ {    3, sizeof(ObjectRecord) + sizeof(CircleData),     2,    6,   0,     2,    3,    1,   1,       0,     0,   -1,      3,
-              nullptr, nullptr, nullptr, nullptr, CircleOutlineHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Circle
+              nullptr, nullptr, nullptr, nullptr, CircleOutlineHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Circle
     /*  4 */ {    4, sizeof(ObjectRecord) + sizeof(PolygonData),     3,    2,   0,     3,    4,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, PolygonInteriorHit, PolygonInRect, InitPolygon, DestroyPolygon, TransferPolygonData, nullptr, MapPolygonPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // PolygonInterior
+              nullptr, nullptr, nullptr, nullptr, PolygonInteriorHit, PolygonInRect, InitPolygon, DestroyPolygon, TransferPolygonData, nullptr, MapPolygonPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // PolygonInterior
     /*  5 */ {    5, sizeof(ObjectRecord) + sizeof(CircleData),     2,    2,   0,     3,    5,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // CircleInterior
+              nullptr, nullptr, nullptr, nullptr, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // CircleInterior
     /*  6 */ {    6, sizeof(ObjectRecord) + sizeof(CurveRecord),     6,   13,   0,     5,    6,    1,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, InitCurve, FreeCurveSamples, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},  // Curve
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, InitCurve, FreeCurveSamples, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, TranslateLabelText},  // Curve
     /*  7 */ {    7, sizeof(ObjectRecord) + sizeof(MeasurementData),     6,    8,   2,     9,    7,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitMeasurement, DestroyMeasurement, TransferBoundsData, nullptr, MapBoundsByCentre, TransferMeasurementRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // Measurement
+              nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitMeasurement, DestroyMeasurement, TransferBoundsData, nullptr, MapBoundsByCentre, TransferMeasurementRecord, ClassSlotFalse, nullptr, &TextObjectRoutineTable, TranslateTextObjectText},  // Measurement
     /*  8 */ {    8, sizeof(ObjectRecord) + sizeof(CoordinateSystemData),     6,    4,   0,     8,    8,    0,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, GridHit, nullptr, InitCoordinateSystem, nullptr, nullptr, nullptr, nullptr, TransferCoordinateSystemRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // CoordinateSystem
+              nullptr, nullptr, nullptr, nullptr, GridHit, nullptr, InitCoordinateSystem, nullptr, nullptr, nullptr, nullptr, TransferCoordinateSystemRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // CoordinateSystem
     /*  9 */ {    9, sizeof(ObjectRecord) + sizeof(AxisData),     6,    5,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
-              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, nullptr},  // Axis
+              nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Axis
     /* 10 */ {   10, sizeof(ObjectRecord) + sizeof(ActionButtonData),     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
-              nullptr, nullptr, nullptr, nullptr, ButtonFaceContainsPoint, ClassSlotTrue, InitActionButton, DestroyActionButton, nullptr, nullptr, nullptr, TransferButtonRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // ActionButton
+              nullptr, nullptr, nullptr, nullptr, ButtonFaceContainsPoint, ClassSlotTrue, InitActionButton, DestroyActionButton, nullptr, nullptr, nullptr, TransferButtonRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // ActionButton
     /* 11 */ {   11, kHeaderSize + kCalculationDataRoom,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitCalculationObject, DestroyCalculationObject, TransferBoundsData, CopyCalculationObjectValue, MapBoundsByCentre, TransferCalculationObjectRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // Calculation
+              nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitCalculationObject, DestroyCalculationObject, TransferBoundsData, CopyCalculationObjectValue, MapBoundsByCentre, TransferCalculationObjectRecord, ClassSlotFalse, nullptr, &TextObjectRoutineTable, TranslateTextObjectText},  // Calculation
     /* 12 */ {   12, sizeof(ObjectRecord) + sizeof(ArcData),     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
-              nullptr, nullptr, ScaledDrawArc, nullptr, HitArc, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // Arc
+              nullptr, nullptr, ScaledDrawArc, nullptr, HitArc, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Arc
     /* 13 */ {   13, sizeof(ObjectRecord) + sizeof(ArcData),     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, ScaledDrawArc, nullptr, HitArcInterior, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, nullptr},  // ArcInterior
+              nullptr, nullptr, ScaledDrawArc, nullptr, HitArcInterior, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // ArcInterior
     /* 14 */ {   14, kHeaderSize,     6,    0,   7,     9,   14,    0,   0,       0,     0,    0,      3,
-              ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IterationRule
+              ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IterationRule
     /* 15 */ {   15, kHeaderSize,     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // IteratedImage
+              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IteratedImage
     /* 16 */ {   16, sizeof(ObjectRecord) + sizeof(PictureData),     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, nullptr},  // Picture
+              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // Picture
     /* 17 */ {   17, kHeaderSize,     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Table
 };

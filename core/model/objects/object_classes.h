@@ -11,7 +11,6 @@
 
 struct DrawingPort;
 struct ObjectRecord;
-struct PlatformTextTranslation;
 struct RealPoint;
 struct TextObjectRoutines;
 struct TextProviderTable;
@@ -74,9 +73,8 @@ using PointMapping = void (*)(const RealPoint* from, RealPoint* to, std::int32_t
 using MapPointsRoutine = void (*)(const ObjectRecord* source, ObjectRecord* target,
                                   PointMapping mapping, const void* context);
 using LabelAllowedRoutine = bool (*)(ObjectRecord* object);
-using TextTranslationRoutine = void (*)(ObjectRecord* object,
-                                        const PlatformTextTranslation* translation,
-                                        std::int32_t direction);
+// Translates the object's texts from one platform's character set to another's.
+using TextTranslationRoutine = void (*)(ObjectRecord* object, std::int32_t fromPlatform, std::int32_t toPlatform);
 
 // The attribute words first, then the routine slots in their word order.
 struct ObjectClassRow {

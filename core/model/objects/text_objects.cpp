@@ -1,26 +1,44 @@
 #include "core/model/objects/text_objects.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/objects/caption_placement.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/label_translation.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 
-TextObjectMarkupHooks TextMarkupHooks{};
+namespace {
+
+const TextObjectMarkupHooks kNoMarkupHooks{};
+const TextObjectMarkupHooks* InstalledMarkupHooks = &kNoMarkupHooks;
+
+}  // namespace
+
+const TextObjectMarkupHooks& TextMarkup() { return *InstalledMarkupHooks; }
+
+const TextObjectMarkupHooks* SetTextObjectMarkupHooks(const TextObjectMarkupHooks* hooks) {
+  const TextObjectMarkupHooks* previous = InstalledMarkupHooks == &kNoMarkupHooks ? nullptr : InstalledMarkupHooks;
+  InstalledMarkupHooks = hooks != nullptr ? hooks : &kNoMarkupHooks;
+  return previous;
+}
 
 namespace {
 
 constexpr std::uint32_t kPositionPartSize = 4;
-constexpr std::int32_t kMeasurementReferenceSlots = 6;
 constexpr std::int32_t kFunctionReferenceSlots = 1;
 
 bool ToolBeingRead(const SketchRecord* sketch) {
@@ -29,7 +47,7 @@ bool ToolBeingRead(const SketchRecord* sketch) {
 }
 
 void FreeMarkup(MarkupNode* markup) {
-  if (markup != nullptr && TextMarkupHooks.free != nullptr) TextMarkupHooks.free(markup);
+  if (markup != nullptr && TextMarkup().free != nullptr) TextMarkup().free(markup);
 }
 
 std::uint32_t RoundUp(std::uint32_t value, std::uint32_t step) { return (value + step - 1) / step * step; }
@@ -43,7 +61,7 @@ TextObjectPart* TextData(ObjectRecord* object) { return ObjectClassData<TextObje
 const TextObjectPart* TextData(const ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
 
 void InitTextObjectSettings(TextObjectSettings* settings, const TextStyle* style, std::int32_t h, std::int32_t v) {
-  settings->markup = TextMarkupHooks.newEmpty != nullptr ? TextMarkupHooks.newEmpty() : nullptr;
+  settings->markup = TextMarkup().newEmpty != nullptr ? TextMarkup().newEmpty() : nullptr;
   settings->style = *style;
   settings->styleExtra = 0;
   settings->h = h;
@@ -72,7 +90,7 @@ bool InitTextObject(ObjectRecord* object, void* attributes) {
     } else {
       InitTextObjectSettings(&made, &object->textStyle.style, position.h, position.v);
       // An installed markup layer that cannot make the empty text fails the init.
-      if (made.markup == nullptr && TextMarkupHooks.newEmpty != nullptr) return false;
+      if (made.markup == nullptr && TextMarkup().newEmpty != nullptr) return false;
       settings = &made;
     }
   }
@@ -109,7 +127,7 @@ bool InitTextReferences(ObjectRecord* object) {
     count = 0;
     if (object->constructionIndex == IndependentObjectConstruction) {
       if (CategoryIsA(object->category, kMeasurementCategory)) {
-        count = kMeasurementReferenceSlots;
+        count = static_cast<std::int32_t>(kMeasurementReferenceSlots);
       } else if (CategoryIsA(object->category, kFunctionCategory)) {
         count = kFunctionReferenceSlots;
       }
@@ -141,8 +159,8 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
   const TextObjectPart* data = TextData(object);
   const bool plain = version > 0 && version <= kLastPlainTextVersion;
   std::int32_t length = 0;
-  if (data->markup != nullptr && TextMarkupHooks.write != nullptr) {
-    length = TextMarkupHooks.write(data->markup, nullptr, plain);
+  if (data->markup != nullptr && TextMarkup().write != nullptr) {
+    length = TextMarkup().write(data->markup, nullptr, plain);
     if (length < 0) return kStoredTextTooLong;
   }
   // The stored length counts 16 bits: a longer text is refused, never wrapped.
@@ -158,7 +176,7 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
     // The writer puts a NUL after the text; the buffer holds one more byte for it.
     auto* text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + 1, 0));
     if (text == nullptr) return kResultOutOfMemory;
-    TextMarkupHooks.write(data->markup, text, plain);
+    TextMarkup().write(data->markup, text, plain);
     std::memcpy(cursor + kPositionPartSize + 2, text, static_cast<std::size_t>(length));
     FreeCoreMemory(text);
   }
@@ -179,13 +197,13 @@ ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t availa
   InitTextObjectSettings(settings, &style, GetLittleU16(fixed), GetLittleU16(fixed + 2));
   FreeMarkup(settings->markup);
   settings->markup = nullptr;
-  if (TextMarkupHooks.read == nullptr) return kResultSuccess;
+  if (TextMarkup().read == nullptr) return kResultSuccess;
   auto* text = static_cast<char*>(AllocCoreMemory(length + 1, 0));
   if (text == nullptr) return kResultOutOfMemory;
   std::memcpy(text, variable + 2, length);
   text[length] = '\0';
   const bool plain = version > 0 && version <= kLastPlainTextVersion;
-  const ResultCode result = TextMarkupHooks.read(&settings->markup, text, static_cast<std::int32_t>(length), plain);
+  const ResultCode result = TextMarkup().read(&settings->markup, text, static_cast<std::int32_t>(length), plain);
   FreeCoreMemory(text);
   return result;
 }
@@ -200,8 +218,8 @@ ResultCode TransferTextObjectRecord(TransferBlock* block) {
     }
     const TextObjectPart* data = TextData(source.object);
     std::int32_t length = 0;
-    if (data->markup != nullptr && TextMarkupHooks.write != nullptr) {
-      length = TextMarkupHooks.write(data->markup, nullptr, destination.documentVersion > 0 &&
+    if (data->markup != nullptr && TextMarkup().write != nullptr) {
+      length = TextMarkup().write(data->markup, nullptr, destination.documentVersion > 0 &&
                                                                 destination.documentVersion <= kLastPlainTextVersion);
     }
     if (length < 0 || static_cast<std::uint32_t>(length) > kLongestStoredText) return kStoredTextTooLong;
@@ -234,6 +252,16 @@ ResultCode TransferTextObjectRecord(TransferBlock* block) {
   return kResultSuccess;
 }
 
+std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available) {
+  if (available < 2) return 0;
+  std::uint32_t length = std::min<std::uint32_t>(GetLittleU16(countedText), available - 2);
+  const std::uint8_t* text = countedText + 2;
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '=')) --length;
+  PutLittleU16(countedText, static_cast<std::uint16_t>(length));
+  if (2 + length < available) countedText[2 + length] = 0;
+  return length;
+}
+
 void TextStyleFromFlags(std::uint16_t flags, std::int16_t size, TextStyle* style) {
   const std::int16_t font = style->fields[kStyleFont];
   std::memset(style, 0, sizeof *style);
@@ -250,3 +278,132 @@ void TextStyleToFlags(const TextStyle* style, std::uint16_t* flags, std::int16_t
                                       (style->fields[kStyleUnderline] == kStyleOn ? 4 : 0));
   *size = style->fields[kStyleSize];
 }
+
+namespace {
+
+// Lays the markup out and sizes the bounds to it, the margins on every side.
+void LayoutTextBox(ObjectRecord* object, const std::int32_t* margins) {
+  TextObjectPart* data = TextData(object);
+  if (data->markup == nullptr || TextMarkup().measure == nullptr) return;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  TextMarkup().measure(data->markup, &data->style, nullptr, &width, &height);
+  object->bounds.right = static_cast<std::int16_t>(object->bounds.left + width + 2 * margins[0]);
+  object->bounds.bottom = static_cast<std::int16_t>(object->bounds.top + height + 2 * margins[1]);
+}
+
+// A step of a tool being played or instantiated, a tool being read, and a frozen text keep
+// their texts as they are.
+bool TextKeptAsItIs(const ObjectRecord* object) {
+  return object->evaluationOverride != kNoEvaluationOverride || ToolBeingRead(CurrentSketch) ||
+         TextData(object)->frozen != 0;
+}
+
+bool CaptionHasItems(ObjectRecord*) { return true; }
+std::int32_t CaptionItemCount(ObjectRecord*) { return 1; }
+
+}  // namespace
+
+void LayoutTextObject(ObjectRecord* object) { LayoutTextBox(object, DisplayMetrics.captionMargins); }
+
+void LayoutValueTextBox(ObjectRecord* object) { LayoutTextBox(object, DisplayMetrics.valueTextMargins); }
+
+void RefreshTextObjectText(ObjectRecord* object) {
+  MarkupNode* markup = TextData(object)->markup;
+  if (markup == nullptr) return;
+  if (TextMarkup().markDirty != nullptr) TextMarkup().markDirty(markup);
+  if (TextMarkup().relayout != nullptr) TextMarkup().relayout(object, false);
+}
+
+void ScaledDrawTextObject(DrawingPort* port, ObjectRecord* object) {
+  const DrawRoutine draw = InstalledClassDrawRoutines(object->objectClass).draw;
+  TextObjectPart* data = TextData(object);
+  if (draw == nullptr) return;
+  const TextObjectMarkupHooks& hooks = TextMarkup();
+  // The tree is laid out for the port's scale, and again for the screen afterwards.
+  if (data->markup != nullptr && hooks.markDirty != nullptr && hooks.measure != nullptr) {
+    hooks.markDirty(data->markup);
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    hooks.measure(data->markup, &data->style, port, &width, &height);
+  }
+  const ShortRect saved = object->bounds;
+  object->bounds = ScaleRect(saved);
+  draw(port, object);
+  object->bounds = saved;
+  if (data->markup != nullptr && hooks.markDirty != nullptr) hooks.markDirty(data->markup);
+}
+
+TextStyle* TextObjectStyleField(ObjectRecord* object) { return &TextData(object)->style; }
+
+std::int32_t TextObjectMarkupText(const ObjectRecord* object, const MarkupWriteOptions* options, char* buffer) {
+  const TextObjectPart* data = TextData(object);
+  if (data->markup == nullptr || TextMarkup().serialize == nullptr) return -1;
+  return TextMarkup().serialize(data->markup, buffer, options);
+}
+
+void SetTextObjectStyle(ObjectRecord* object, const TextStyle* style, std::uint16_t styleExtra) {
+  TextObjectPart* data = TextData(object);
+  data->style = *style;
+  data->styleExtra = styleExtra;
+  object->textStyle.style = *style;
+  object->textStyle.fontSlot = styleExtra;
+  if (data->markup != nullptr && TextMarkup().markDirty != nullptr) TextMarkup().markDirty(data->markup);
+}
+
+bool TextObjectNeedsRefresh(const ObjectRecord* object, std::int32_t changeKind) {
+  if (TextKeptAsItIs(object)) return false;
+  if (CategoryIsA(object->category, kAnalyticMeasureCategory) && !CategoryIsA(object->category, kFunctionCategory)) {
+    return changeKind == kTextChangeParentLabel;
+  }
+  if (!CategoryIsA(object->category, kMeasurementCategory)) return true;
+  if (changeKind == kTextChangeSelf) return true;
+  // Only a value object whose caption names its parents by template shows their labels.
+  return object->objectClass != kTextObjectClass && Measurement(object)->captionMode == kCaptionTemplateName;
+}
+
+void RefreshLiveText(ObjectRecord* object) {
+  if (TextKeptAsItIs(object)) return;
+  ClearLiveTextCache(object);
+  if (TextMarkup().updateAndRedraw != nullptr) TextMarkup().updateAndRedraw(object);
+}
+
+void CaptionItemInfo(ObjectRecord*, std::int32_t, std::int32_t* refreshOnRecompute, std::int32_t* dropOnInvalidate) {
+  *refreshOnRecompute = 1;
+  *dropOnInvalidate = 1;
+}
+
+MarkupNode* CaptionItemMarkup(ObjectRecord* object, std::int32_t, std::int32_t* dropFont, std::int32_t* oneLine,
+                              std::int32_t* wrap, TextStyle* style, std::int32_t* fresh) {
+  TextObjectPart* data = TextData(object);
+  *dropFont = 0;
+  *oneLine = 0;
+  *wrap = 0;
+  *fresh = 0;
+  *style = data->style;
+  // A coordinate or equation text begins with its point's or curve's live name; shown inside
+  // another text it gives its value alone.
+  if (data->markup != nullptr && CategoryIsA(object->category, kAnalyticMeasureCategory) &&
+      !CategoryIsA(object->category, kFunctionCategory) && TextMarkup().copyWithoutLeadingReference != nullptr) {
+    if (MarkupNode* copy = TextMarkup().copyWithoutLeadingReference(data->markup)) {
+      *fresh = 1;
+      return copy;
+    }
+  }
+  return data->markup;
+}
+
+void TranslateTextObjectText(ObjectRecord* object, std::int32_t fromPlatform, std::int32_t toPlatform) {
+  TextObjectPart* data = TextData(object);
+  if (data->markup != nullptr && TextMarkup().translate != nullptr &&
+      TextMarkup().translate(data->markup, fromPlatform, toPlatform)) {
+    RefreshTextObjectText(object);
+  }
+  TranslateLabelText(object, fromPlatform, toPlatform);
+}
+
+const TextObjectRoutines TextObjectRoutineTable{TextObjectStyleField, TextObjectMarkupText, SetTextObjectStyle,
+                                                TextObjectNeedsRefresh, RefreshLiveText};
+
+const TextProviderTable TextObjectTextProviders{CaptionHasItems, CaptionItemCount, CaptionItemInfo,
+                                                CaptionItemMarkup};

@@ -1,8 +1,10 @@
 // Text-carrying objects: captions (class 0), measurements (7) and calculations (11) begin their
 // class data with one shared text part: the cache of the text's live references, a frozen flag,
-// the markup tree and the style it is laid out in. This file keeps that part's life cycle and the
-// stored record of a caption. The markup tree itself belongs to the styled-text layer above the
-// model, which installs the few markup operations needed here at start-up.
+// the markup tree and the style it is laid out in. This file keeps that part's life cycle, its
+// layout into the object's bounds, its refreshes, its stored record and the routine tables the
+// class table names. The markup tree itself belongs to the styled-text layer above the model,
+// which installs the few operations needed here (with the graph routines a refresh calls) at
+// start-up, in one table.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +14,13 @@
 #include "core/foundation/text_style.h"
 #include "core/model/objects/text_object_part.h"
 
+struct DrawingPort;
 struct MarkupNode;
+struct MarkupWriteOptions;
 struct ObjectRecord;
 struct TransferBlock;
 
-// The markup operations of the styled-text layer.
+// What text-carrying objects need of the layers above the model. A null slot is not installed.
 struct TextObjectMarkupHooks {
   MarkupNode* (*newEmpty)();
   void (*free)(MarkupNode* root);
@@ -26,8 +30,59 @@ struct TextObjectMarkupHooks {
   // Reads a NUL-terminated text (MarkupText, or plain text for old formats): 0, 9 when it does
   // not parse, 100 when memory is short.
   ResultCode (*read)(MarkupNode** root, const char* text, std::int32_t length, bool plain);
+  // The text form through the caller's write options, as write does.
+  std::int32_t (*serialize)(const MarkupNode* root, char* buffer, const MarkupWriteOptions* options);
+  // Marks the whole tree for a new layout.
+  void (*markDirty)(MarkupNode* root);
+  // Lays out what is dirty in the tree in the style, on the port (null: a screen port), and
+  // answers the laid-out width and height.
+  void (*measure)(MarkupNode* root, const TextStyle* style, DrawingPort* port, std::int32_t* width,
+                  std::int32_t* height);
+  // Translates every text run between two platforms' character sets; true when any changed.
+  bool (*translate)(MarkupNode* root, std::int32_t fromPlatform, std::int32_t toPlatform);
+  // A copy of the tree in which its leftmost live reference shows nothing; null when the tree
+  // does not begin with one, or memory is short.
+  MarkupNode* (*copyWithoutLeadingReference)(MarkupNode* root);
+  // Value objects: the displayed text after the value was recomputed, and their stored record.
+  void (*refreshValueText)(ObjectRecord* measurement);
+  ResultCode (*transferValueRecord)(TransferBlock* block);
+  // The graph's routines: a new layout of the object's text of its kind (invalidating before and
+  // after with redraw), and a recompute that redraws.
+  void (*relayout)(ObjectRecord* object, bool redraw);
+  void (*updateAndRedraw)(ObjectRecord* object);
 };
-extern TextObjectMarkupHooks TextMarkupHooks;
+// The installed table (every slot null before one is installed).
+const TextObjectMarkupHooks& TextMarkup();
+// Installs the table (null: none); answers the one it replaced.
+const TextObjectMarkupHooks* SetTextObjectMarkupHooks(const TextObjectMarkupHooks* hooks);
+
+// The text routine table of classes 0, 7 and 11, in its word order.
+struct TextObjectRoutines {
+  TextStyle* (*styleField)(ObjectRecord* object);
+  std::int32_t (*markupText)(const ObjectRecord* object, const MarkupWriteOptions* options, char* buffer);
+  void (*setStyle)(ObjectRecord* object, const TextStyle* style, std::uint16_t styleExtra);
+  bool (*needsRefresh)(const ObjectRecord* object, std::int32_t changeKind);
+  void (*refreshLiveText)(ObjectRecord* object);
+};
+extern const TextObjectRoutines TextObjectRoutineTable;
+
+// What a class offers to texts that show parts of other objects (merged texts, table cells):
+// its items, numbered from 0, and each item's text.
+struct TextProviderTable {
+  // Whether a merge hides the object, taking its own text over.
+  bool (*hasItems)(ObjectRecord* object);
+  std::int32_t (*itemCount)(ObjectRecord* object);
+  // refreshOnRecompute: a cached item text follows the object's change stamp; dropOnInvalidate:
+  // it is dropped when the object's texts are invalidated.
+  void (*itemInfo)(ObjectRecord* object, std::int32_t item, std::int32_t* refreshOnRecompute,
+                   std::int32_t* dropOnInvalidate);
+  // The item's text. dropFont: copy it without the font and size of its style spans; oneLine:
+  // copy it as one line; wrap: put it in a span of *style; fresh 1: the tree is new and the
+  // caller's, 0: it is the object's and must be copied.
+  MarkupNode* (*itemMarkup)(ObjectRecord* object, std::int32_t item, std::int32_t* dropFont, std::int32_t* oneLine,
+                            std::int32_t* wrap, TextStyle* style, std::int32_t* fresh);
+};
+extern const TextProviderTable TextObjectTextProviders;
 
 TextObjectPart* TextData(ObjectRecord* object);
 const TextObjectPart* TextData(const ObjectRecord* object);
@@ -40,6 +95,37 @@ void DestroyTextObject(ObjectRecord* object);
 // Makes the reference cache of the object's construction (with every slot empty).
 bool InitTextReferences(ObjectRecord* object);
 void ClearLiveTextCache(ObjectRecord* object);
+
+// The bounds' right and bottom follow the laid-out text and the margins of the object's kind of
+// text: caption margins for captions, value margins for measurements and calculations.
+void LayoutTextObject(ObjectRecord* object);
+void LayoutValueTextBox(ObjectRecord* object);
+// After a change of drawing scale: the whole text is laid out again.
+void RefreshTextObjectText(ObjectRecord* object);
+// Printing and pictures: the text laid out for the port's scale and drawn in the scaled bounds.
+void ScaledDrawTextObject(DrawingPort* port, ObjectRecord* object);
+
+TextStyle* TextObjectStyleField(ObjectRecord* object);
+// The text form through the options into buffer (null: counts); negative when it cannot be had.
+std::int32_t TextObjectMarkupText(const ObjectRecord* object, const MarkupWriteOptions* options, char* buffer);
+// The style is kept in the class data and in the object's own text style block alike.
+void SetTextObjectStyle(ObjectRecord* object, const TextStyle* style, std::uint16_t styleExtra);
+// Change kinds: 0 the object itself changed, 1 a parent's label changed, 2 a text it shows did.
+inline constexpr std::int32_t kTextChangeSelf = 0;
+inline constexpr std::int32_t kTextChangeParentLabel = 1;
+inline constexpr std::int32_t kTextChangeShownText = 2;
+bool TextObjectNeedsRefresh(const ObjectRecord* object, std::int32_t changeKind);
+// Empties the reference cache and recomputes and redraws the object.
+void RefreshLiveText(ObjectRecord* object);
+
+// A caption offers one item, its own text (both item flags set).
+void CaptionItemInfo(ObjectRecord* object, std::int32_t item, std::int32_t* refreshOnRecompute,
+                     std::int32_t* dropOnInvalidate);
+MarkupNode* CaptionItemMarkup(ObjectRecord* object, std::int32_t item, std::int32_t* dropFont, std::int32_t* oneLine,
+                              std::int32_t* wrap, TextStyle* style, std::int32_t* fresh);
+
+// Texts written by the other platform's edition: the markup's text runs, then the label.
+void TranslateTextObjectText(ObjectRecord* object, std::int32_t fromPlatform, std::int32_t toPlatform);
 
 // The stored record of a caption (in the stream's chunk 2300, which frames it): the position (two
 // u16), then the text as a u16 length, the bytes, a NUL and padding to an even size, the whole
@@ -57,6 +143,10 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
 // is short.
 ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
                                 TextObjectSettings* settings);
+// Cuts blanks and "=" from the end of a stored counted text (a u16 length and the bytes) of at most
+// available bytes, and stores the shorter length (and a NUL after it); answers the new length.
+// A count that runs past available is first cut to what is there.
+std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available);
 // The class's stream transfer (size query, object to stream, stream to settings).
 ResultCode TransferTextObjectRecord(TransferBlock* block);
 

@@ -13,6 +13,8 @@ struct ObjectRecord;
 struct ObjectLabelHooks {
   // A label typed (level 7) for the object; labels built from it follow.
   ResultCode (*setLabelText)(ObjectRecord* object, const char* text, bool invalidate);
+  // Stores a label text of the object's present level (a translated one, say).
+  ResultCode (*storeLabelText)(ObjectRecord* object, const char* text, std::int32_t length, bool refresh);
   // The object's label is derived again from level 0 when it was built from its parents.
   void (*deriveLabelAgain)(ObjectRecord* object);
   // Labels and texts built from the object's label follow it.

@@ -1,7 +1,7 @@
 // What the drawing passes, the content extent and the sketch tick ask of the subsystems built
-// over the model: the motion engine, the in-place text editor, the action-button queue and the
-// object labels. Each subsystem installs its routine when it starts; a routine that is not
-// installed counts as having nothing to move, show or draw.
+// over the model: the motion engine, the in-place text editor, the action-button queue, the
+// object labels and the documents. Each subsystem installs its routine when it starts; a
+// routine that is not installed counts as having nothing to move, show or draw.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@ struct DrawingPort;
 struct InPlaceEditor;
 struct ObjectRecord;
 struct ShortRect;
+struct SketchRecord;
 
 struct SketchActivityHooks {
   // One step of the current sketch's motions and drags; non-zero while something still moves.
@@ -24,6 +25,8 @@ struct SketchActivityHooks {
   void (*serviceButtonQueue)();
   // Draws an object's shown label.
   void (*drawLabel)(DrawingPort* port, ObjectRecord* object);
+  // The sketch's document has a change that no undo step holds (a label shown, hidden or moved).
+  void (*sketchModified)(SketchRecord* sketch);
 };
 
 extern SketchActivityHooks ActivityHooks;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/geometry/intersections.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/arcs.h"
@@ -184,10 +185,9 @@ ObjectRecord* LabelFallback(ShortPoint point) {
     if (start == nullptr) continue;
     ObjectRecord* object = start;
     do {
-      ShortRect label{};
       const ObjectClassRow* row = ClassRowOf(object);
       if (object->defined != 0 && object->hidden == kShown && row != nullptr && row->labelAllowed != nullptr &&
-          row->labelAllowed(object) && GetLabelRect(object, &label) && ShortRectContainsPoint(point, &label)) {
+          row->labelAllowed(object) && HitObjectLabel(point, object)) {
         return object;
       }
       object = object->ringNext;

@@ -5,6 +5,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
+#include "core/model/graph/label_drag.h"
 #include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -139,8 +140,14 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     hit = ConstructClickedIntersection();
     if (hit == nullptr) return;
     under = nullptr;
-  } else if (part == kHitLabel || part == kHitAxisLabels) {
-    // Labels and axis scales are not dragged yet; such a press selects nothing.
+  } else if (part == kHitLabel) {
+    // A label is dragged by itself; the selection stays as it is.
+    Press.pressed = hit;
+    SetDragState(kDragStateLabel);
+    BeginLabelDrag(hit, point);
+    return;
+  } else if (part == kHitAxisLabels) {
+    // Axis scales are not dragged yet; such a press selects nothing.
     return;
   }
   SetDragState(kDragStatePressed);
@@ -240,6 +247,7 @@ void DragHandler(std::uint32_t flags, ShortPoint point) {
     case kDragStatePressed: DragPressed(point); break;
     case kDragStateDragging: UpdateDragTarget(RealOf(point)); break;
     case kDragStateMarquee: DragMarquee(point); break;
+    case kDragStateLabel: DragLabel(point); break;
     case kDragStateToolInUse: ToolMouseMove(flags, point); break;
     default: break;
   }
@@ -303,6 +311,7 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
       EndDragMotion();
       break;
     case kDragStateMarquee: EndMarquee(); break;
+    case kDragStateLabel: EndLabelDrag(point); break;
     case kDragStateScrolling:
       SetDragState(Press.stateBeforeScroll);
       ClearStatusPrompt(0);

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/drawing/label_drawing.h"
+#include "core/model/graph/label_drag.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -24,6 +26,8 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/labelled_sketch.h"
@@ -295,6 +299,115 @@ TEST(CategoryNames, FieldsWithAndWithoutArticlesAndMissingFields) {
   char small[4];
   EXPECT_EQ(CategoryNameField(kPointCategory, kCategorySingular, kNameField, small, sizeof small), 3);
   EXPECT_STREQ(small, "Poi");
+}
+
+}  // namespace
+
+namespace {
+
+// Changes that no undo step holds mark the document modified through the installed routine.
+class LabelChanges : public ObjectLabels {
+ protected:
+  void SetUp() override {
+    ObjectLabels::SetUp();
+    previous_ = ActivityHooks.sketchModified;
+    ActivityHooks.sketchModified = MarkSketchDocumentModified;
+    a = Point(0, 0);
+    b = Point(100, 0);
+    ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  }
+  void TearDown() override {
+    ActivityHooks.sketchModified = previous_;
+    ObjectLabels::TearDown();
+  }
+  ObjectRecord* a = nullptr;
+  ObjectRecord* b = nullptr;
+  ObjectRecord* ab = nullptr;
+  void (*previous_)(SketchRecord*) = nullptr;
+};
+
+TEST_F(LabelChanges, ShowingOrHidingALabelModifiesTheDocumentOnlyWhenTheFlagChanges) {
+  document->modified = 0;
+  ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
+  EXPECT_EQ(document->modified, 1);
+  document->modified = 0;
+  ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
+  EXPECT_EQ(document->modified, 0);
+  ASSERT_EQ(SetLabelShown(a, false, true), kResultSuccess);
+  EXPECT_EQ(document->modified, 1);
+}
+
+TEST_F(LabelChanges, ALabelIsHitInsideItsBoxAndOnItsEdgesOnlyWhileShown) {
+  ASSERT_EQ(SetLabelShown(ab, true, true), kResultSuccess);
+  ShortRect box;
+  ASSERT_TRUE(GetLabelRect(ab, &box));
+  struct Case {
+    ShortPoint point;
+    bool hit;
+  };
+  const Case cases[] = {
+      {{box.left, box.top}, true},
+      {{box.right, box.bottom}, true},
+      {{static_cast<std::int16_t>((box.left + box.right) / 2), static_cast<std::int16_t>(box.top + 1)}, true},
+      {{static_cast<std::int16_t>(box.left - 1), box.top}, false},
+      {{box.left, static_cast<std::int16_t>(box.bottom + 1)}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HitObjectLabel(c.point, ab), c.hit) << c.point.h << "," << c.point.v;
+  ASSERT_EQ(SetLabelShown(ab, false, true), kResultSuccess);
+  EXPECT_FALSE(HitObjectLabel(ShortPoint{box.left, box.top}, ab));
+}
+
+TEST_F(LabelChanges, ADraggedLabelKeepsItsGripAndStaysNearItsAnchor) {
+  ASSERT_EQ(SetLabelShown(ab, true, true), kResultSuccess);
+  ShortRect box;
+  ASSERT_TRUE(GetLabelRect(ab, &box));
+  const std::int16_t width = static_cast<std::int16_t>(box.right - box.left);
+  const std::int16_t height = static_cast<std::int16_t>(box.bottom - box.top);
+  document->modified = 0;
+  // Grabbed 2 pixels inside its corner and moved 3 pixels along the segment.
+  BeginLabelDrag(ab, ShortPoint{static_cast<std::int16_t>(box.left + 2), static_cast<std::int16_t>(box.top + 2)});
+  EXPECT_EQ(DraggedLabelObject(), ab);
+  DragLabel(ShortPoint{static_cast<std::int16_t>(box.left + 5), static_cast<std::int16_t>(box.top + 2)});
+  ShortRect moved;
+  ASSERT_TRUE(GetLabelRect(ab, &moved));
+  EXPECT_EQ(moved.left, box.left + 3);
+  EXPECT_EQ(moved.top, box.top);
+  EXPECT_EQ(document->modified, 1);
+  // Let go far below: the box stays 5 pixels below its anchor on the segment.
+  EndLabelDrag(ShortPoint{60, 400});
+  EXPECT_EQ(DraggedLabelObject(), nullptr);
+  ASSERT_TRUE(GetLabelRect(ab, &moved));
+  EXPECT_EQ(ab->label.offsetV, kDefaultLabelOffsetV);
+  EXPECT_EQ(moved.top, kDefaultLabelOffsetV);
+  EXPECT_LE(std::abs(ab->label.offsetH), width + 8);
+  EXPECT_EQ(moved.bottom - moved.top, height);
+  // A drag that does not move the box changes nothing.
+  document->modified = 0;
+  BeginLabelDrag(ab, ShortPoint{moved.left, moved.top});
+  EndLabelDrag(ShortPoint{moved.left, moved.top});
+  EXPECT_EQ(document->modified, 0);
+}
+
+TEST_F(LabelChanges, APrintedLabelIsDrawnAtTheScaledCornerInTheScaledFont) {
+  SetLabelText(a, "P[12]", false);
+  a->textStyle.style = PlainStyle(20);
+  ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
+  MeasureLabel(a);
+  ShortRect box;
+  ASSERT_TRUE(GetLabelRect(a, &box));
+  const ScaledDrawState saved = ScaledDrawing;
+  ScaledDrawing = ScaledDrawState{1, 1, 2.0, ShortPoint{5, 7}};
+  ResetFixedTextLayer();
+  DrawLabel(nullptr, a);
+  ScaledDrawing = saved;
+  const std::vector<FixedTextRun>& drawn = FixedTextLog().drawn;
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].h, (box.left + 5) * 2);
+  EXPECT_EQ(drawn[0].top, (box.top + 7) * 2);
+  EXPECT_EQ(drawn[0].size, 40);
+  EXPECT_EQ(drawn[1].h, (box.left + a->label.baseWidth + 5) * 2);
+  EXPECT_EQ(drawn[1].top, (box.top + a->textStyle.labelBoxHeight / 3 + 7) * 2);
+  EXPECT_EQ(drawn[1].size, 32);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/files/platform_text.h"
+#include "core/foundation/platform_text.h"
 
 #include <cstring>
 #include <iterator>

@@ -1,0 +1,43 @@
+#include "core/model/graph/object_text_layout.h"
+
+#include <iterator>
+
+#include "core/model/graph/label_placement.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/object_record.h"
+
+namespace {
+
+using TextLayoutRoutine = void (*)(ObjectRecord* object);
+
+// TextLayoutTable, one row per text kind below kTextKindNone; button faces and tables lay
+// themselves out when their classes exist.
+constexpr TextLayoutRoutine kTextLayouts[] = {
+    /* 0 */ MeasureLabel,        // label
+    /* 1 */ LayoutTextObject,    // caption
+    /* 2 */ LayoutValueTextBox,  // measurement or calculation
+    /* 3 */ nullptr,             // button face
+    /* 4 */ nullptr,             // table
+};
+
+void InvalidateText(const ObjectRecord* object, std::int32_t textKind) {
+  if (textKind == kTextKindLabel) {
+    InvalidateLabel(object);
+  } else {
+    InvalidateObject(object);
+  }
+}
+
+}  // namespace
+
+void RelayoutObjectText(ObjectRecord* object, bool redraw) {
+  if (!IsObjectClass(object->objectClass)) return;
+  const std::int32_t textKind = ObjectClassTable[object->objectClass].textKind;
+  if (textKind < 0 || textKind >= static_cast<std::int32_t>(std::size(kTextLayouts))) return;
+  if (redraw) InvalidateText(object, textKind);
+  if (kTextLayouts[textKind] != nullptr) kTextLayouts[textKind](object);
+  if (redraw) InvalidateText(object, textKind);
+}

@@ -1,0 +1,24 @@
+#include "core/model/objects/label_translation.h"
+
+#include "core/foundation/platform_text.h"
+#include "core/model/sketch/label_hooks.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+
+namespace {
+
+constexpr std::int32_t kLongestTranslatedLabel = 80;
+
+}  // namespace
+
+void TranslateLabelText(ObjectRecord* object, std::int32_t fromPlatform, std::int32_t toPlatform) {
+  if (object->label.level <= kLabelNone || LabelHooks.storeLabelText == nullptr) return;
+  const char* text = LabelText(&object->label);
+  const std::int32_t length = LabelTextLength(&object->label);
+  bool changed = false;
+  const std::int32_t translated = TranslatePlatformText(nullptr, toPlatform, text, length, fromPlatform, &changed);
+  if (!changed || translated >= kLongestTranslatedLabel) return;
+  char buffer[kLongestTranslatedLabel];
+  TranslatePlatformText(buffer, toPlatform, text, length, fromPlatform, nullptr);
+  LabelHooks.storeLabelText(object, buffer, translated, false);
+}
