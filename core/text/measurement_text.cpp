@@ -161,18 +161,23 @@ ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandC
 // on the screen leaves the markup, and its layout, alone.
 void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   const std::int8_t before = data->shownState;
+  NumberForm form;
+  bool plain = false;
+  if (data->valueDefined) {
+    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+    ComputeNumberForm(shown, data->precision, kSignPlain, &form);
+    plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
+            std::strlen(form.mantissa) < sizeof data->shownText;
+    if (plain && before == kShownNumber && std::strcmp(form.mantissa, data->shownText) == 0) return;
+  } else if (before == kShownUndefined) {
+    return;
+  }
   // A run still waiting for its layout was written since the value choice was last laid out,
   // and that write marked the choice (laying the choice out lays the run out too).
   MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
   const bool awaitingLayout = run != nullptr && run->dirty == kMarkupDirtySelf;
   if (data->valueDefined) {
-    NumberForm form;
-    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
-    ComputeNumberForm(shown, data->precision, kSignPlain, &form);
-    const bool plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
-                       std::strlen(form.mantissa) < sizeof data->shownText;
     if (plain && before == kShownNumber) {
-      if (std::strcmp(form.mantissa, data->shownText) == 0) return;
       // A plain number after a plain number: its exponent choice, if any, already shows none.
       TextRunSetString(run, form.mantissa);
     } else {
@@ -181,7 +186,6 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
     data->shownState = plain ? kShownNumber : kShownUnknown;
     if (plain) std::strcpy(data->shownText, form.mantissa);
   } else {
-    if (before == kShownUndefined) return;
     char undefined[256];
     GetIndexedString256(kUnitTextGroup, kUndefinedText, undefined);
     NumberMarkupSetText(data->text.references, kNumberSlots, undefined);
