@@ -7,6 +7,7 @@
 #include "core/files/growing_array.h"
 #include "core/files/label_stream_record.h"
 #include "core/files/object_header_record.h"
+#include "core/files/picture_records.h"
 #include "core/foundation/platform_text.h"
 #include "core/files/preferences_file.h"
 #include "core/files/sketch_stream.h"
@@ -297,12 +298,16 @@ ResultCode SkipRestOfObject(SketchReader& reader) {
   }
 }
 
-ResultCode ReadObjectTrailerChunks(SketchReader& reader) {
+ResultCode ReadObjectTrailerChunks(SketchReader& reader, ObjectRecord* object) {
   if (reader.context.sectionVersion < 2) return kResultSuccess;
   ResultCode result = kResultSuccess;
   for (std::uint32_t tag = NextTag(reader); tag >= kTagFirstPicture; tag = NextTag(reader)) {
+    if (tag <= kTagLastPicture && object->objectClass == kPictureClass) {
+      if (RaiseResult(&result, ReadPictureObjectData(reader.stream, object))) return result;
+      continue;
+    }
     if (RaiseResult(&result, SkipChunk(reader.stream))) return result;
-    // Pictures have no object class here yet; any other chunk below 9000 is newer data.
+    // Any other chunk below 9000 is newer data.
     if (tag < 9000 && tag != kTagFixedObject) RaiseResult(&result, kNewerDataIgnored);
   }
   return result;
@@ -458,13 +463,13 @@ ResultCode ReadObjectStyle(SketchReader& reader, ObjectRecord* object) {
 
 // What follows the parents once the object exists.
 ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
-  ResultCode result = ReadObjectTrailerChunks(reader);
+  ResultCode result = ReadObjectTrailerChunks(reader, object);
   if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectStyle(reader, object));
-  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader));
+  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader, object));
   if (!IsFatalResult(result) && object->constructionIndex == IndependentObjectConstruction) {
     RaiseResult(&result, ReadClassData(reader, object));
   }
-  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader));
+  if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader, object));
   if (IsFatalResult(result)) return result;
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;

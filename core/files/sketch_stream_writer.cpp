@@ -4,6 +4,7 @@
 #include "core/files/growing_array.h"
 #include "core/files/label_stream_record.h"
 #include "core/files/object_header_record.h"
+#include "core/files/picture_records.h"
 #include "core/files/preferences_file.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/style_tables.h"
@@ -176,6 +177,9 @@ ResultCode WriteObjectRecord(SketchWriter& writer, ObjectRecord* object, std::ui
     if (RaiseResult(&result, SerializeChunk(row.classDataTransfer, object, kTagClassDataBase + storedClass, writer))) {
       return result;
     }
+  }
+  if (versioned && object->objectClass == kPictureClass) {
+    if (RaiseResult(&result, WritePictureObjectData(writer.stream, object))) return result;
   }
   if (versioned) RaiseResult(&result, WriteChunk(writer.stream, 0, kTagObjectEnd, nullptr));
   return result;

@@ -6,6 +6,7 @@
 
 // Dialog kinds the core runs.
 inline constexpr std::int32_t kParameterDialog = 9;
+inline constexpr std::int32_t kLabelSequenceDialog = 17;
 
 // Called with the record after each change the user makes; answers 0.
 using DialogApplyCallback = std::int32_t (*)(void* record);

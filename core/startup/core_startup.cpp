@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/iteration.h"
 #include "core/expr/loci.h"
 #include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
@@ -20,9 +21,12 @@
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
+#include "core/startup/label_text_sources.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
+#include "core/text/table_object.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/buttons/button_creation.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -94,12 +98,16 @@ bool CoreStartup() {
   }
   InstallCalculationClass();
   InstallCurveClass();
+  InstallIterationClass();
+  InstallTableClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
+  InstallButtonDefaultLabels(true);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();
+  InstallLabelTextSources();
   ActivityHooks.drawLabel = DrawLabel;
   ActivityHooks.sketchModified = MarkSketchDocumentModified;
   InstallLabelTemplateTexts();
@@ -114,6 +122,8 @@ bool CoreStartup() {
 void CoreShutdown() {
   // Only a quit keeps the preferences: the command word stays after the request was taken.
   if (PendingCommand.code != 0) WritePreferencesFile();
+  UninstallTableClass();
+  UninstallIterationClass();
   UninstallCurveClass();
   UninstallCalculationClass();
   StreamsShutdown();

@@ -3,12 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/expr/calculation_objects.h"
 #include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/services/strings.h"
 #include "core/text/choice.h"
@@ -19,8 +24,10 @@
 #include "core/text/markup_text.h"
 #include "core/text/number_form.h"
 #include "core/text/number_markup.h"
+#include "core/text/object_label_markup.h"
 #include "core/text/stack.h"
 #include "core/text/text_run.h"
+#include "core/text/unit_markup.h"
 
 namespace {
 
@@ -28,20 +35,18 @@ constexpr std::int32_t kCaptionTemplateGroup = 6;
 constexpr std::int32_t kUnitTextGroup = 7;
 constexpr std::int32_t kLevelMarkText = 1;  // "m " before a parent's label of level 2
 constexpr std::int32_t kUndefinedText = 2;
-constexpr std::int32_t kLongLengthNames = 9;  // + length unit
-constexpr std::int32_t kLongAngleNames = 12;  // + angle unit
-constexpr std::int32_t kPiSymbol = 0x70;
 constexpr double kOneOverPi = 0.31830988618378997;
 
 constexpr char kDisplayTemplate[] = "<H<%N><%1xC>>";
+constexpr char kNameTemplate[] = "<%N>";
 constexpr char kValueWithUnit[] = "<?1<H<%=><%V><%u>>>";
 constexpr char kValueAlone[] = "<?1<H<%=><%V>>>";
 constexpr char kUnitChoice[] = "<?1<%U>>";
 
-// The parse context: the object whose text is expanded; whether its nodes are recorded.
+// The parse context: the object whose text is expanded (first, so that the codes this expander
+// does not know go on to the label expansion); whether its nodes are recorded.
 struct MeasurementExpandContext {
-  MarkupExpandContext context;  // first, so that the parser's pointer is this record's
-  ObjectRecord* object;
+  LabelExpandContext label;
   bool record;
 };
 
@@ -77,47 +82,48 @@ ResultCode Made(MarkupNode** node, MarkupNode* made) {
   return made != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
 }
 
-MarkupNode* LabelMarkup(const ObjectRecord* object, MarkupNode* parent) {
-  const LabelRecord& label = object->label;
-  const char* text = LabelText(&label);
-  const std::int32_t length = LabelTextLength(&label);
-  MarkupNode* markup = LabelTextToMarkup(text, length, &label);
-  if (markup != nullptr && parent != nullptr) MarkupAppendChild(parent, markup);
-  return markup;
-}
-
-// A parent's label: the last digit of the code names it (1-based), 0 the object itself.
+// "M" and a reference to a parent: the parent's label, after "m " when that label is joined from
+// its own parents (m AB); every other code is a label reference.
 ResultCode ParentLabel(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                       ObjectRecord* object) {
+                       MarkupExpandContext* context) {
+  ObjectRecord* object = Context(context)->label.object;
+  if (code[0] != 'M' || length < 2) return ExpandLabelReference(node, code, length, parent, context);
   const char last = code[length - 1];
   if (last < '0' || last > '9') return kMarkupParseSyntaxError;
   const std::uint32_t digit = static_cast<std::uint32_t>(last - '0');
   ObjectRecord* named = digit == 0 ? object : ObjectParent(object, digit - 1);
   if (named == nullptr) return kMarkupParseSyntaxError;
-  if (code[0] == 'M' && named->label.level == kLabelFromParents) {
-    MarkupNode* row = MarkupNodeNew(kMarkupSequence, parent, 0);
-    char mark[256];
-    const std::int32_t markLength = GetIndexedString256(kUnitTextGroup, kLevelMarkText, mark);
-    if (row == nullptr || NewTextRun(mark, markLength, row) == nullptr || LabelMarkup(named, row) == nullptr) {
-      if (row != nullptr) MarkupNodeFree(row);
-      return kMarkupParseOutOfMemory;
-    }
-    return Made(node, row);
+  GetLabelText(named, kLabelFromParents, nullptr);
+  if (named->label.level != kLabelFromParents) return ExpandLabelReference(node, code + 1, length - 1, parent, context);
+  MarkupNode* row = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  char mark[256];
+  const std::int32_t markLength = GetIndexedString256(kUnitTextGroup, kLevelMarkText, mark);
+  MarkupNode* label = nullptr;
+  ResultCode result = kMarkupParseOutOfMemory;
+  if (row == nullptr || NewTextRun(mark, markLength, row) == nullptr ||
+      (result = ExpandLabelReference(&label, code + 1, length - 1, row, context)) > kMarkupParseWarning) {
+    if (row != nullptr) MarkupNodeFree(row);
+    return result;
   }
-  return Made(node, LabelMarkup(named, parent));
+  MarkupAppendChild(parent, row);
+  return Made(node, row);
 }
 
 // The name part by caption mode.
 ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
-  ObjectRecord* object = context->object;
+  ObjectRecord* object = context->label.object;
   const MeasurementData* data = Measurement(object);
-  switch (data->captionMode) {
+  // A given of a tool being played is named by its label.
+  const SketchRecord* sketch = CurrentSketch;
+  const bool given = object->evaluationOverride != kNoEvaluationOverride && sketch != nullptr &&
+                     object->evaluationOverride < sketch->givenCount;
+  switch (given ? kCaptionLabel : data->captionMode) {
     case kCaptionTemplateName: {
       char text[256];
       if (GetIndexedString256(kCaptionTemplateGroup, data->captionTemplate, text) == 0) {
         return Made(node, MarkupNodeNew(kMarkupEmpty, parent, 0));
       }
-      return ParseUnder(node, text, parent, &context->context);
+      return ParseUnder(node, text, parent, &context->label.base);
     }
     case kCaptionNoName: return Made(node, MarkupNodeNew(kMarkupEmpty, parent, 0));
     case kCaptionCustom: {
@@ -126,33 +132,26 @@ ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandCo
       if (copy != nullptr) MarkupAppendChild(parent, copy);
       return Made(node, copy);
     }
-    case kCaptionLabel: return Made(node, LabelMarkup(object, parent));
+    case kCaptionLabel:
+      // A given named by its template would be sent back here by ObjectLabelMarkup.
+      if (data->captionMode == kCaptionTemplateName) {
+        MarkupNode* plain = ParseLabelTemplate(LabelTemplateTable[0], object);
+        if (plain != nullptr) MarkupAppendChild(parent, plain);
+        return Made(node, plain);
+      }
+      return Made(node, ObjectLabelMarkup(object, parent, kLabelAlone, LabelNestingDepth > 0));
     default: return kMarkupParseSyntaxError;
   }
-}
-
-MarkupNode* UnitName(std::int32_t item, std::int32_t power, MarkupNode* parent) {
-  char name[256];
-  const std::int32_t length = GetIndexedString256(kUnitTextGroup, item, name);
-  if (power == 1) return NewTextRun(name, length, parent);
-  MarkupNode* raised = MarkupNodeNew(kMarkupSuperscript, parent, 0);
-  char digits[16];
-  const int count = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(power));
-  if (raised == nullptr || NewTextRun(name, length, raised) == nullptr || NewTextRun(digits, count, raised) == nullptr) {
-    if (raised != nullptr) MarkupNodeFree(raised);
-    return nullptr;
-  }
-  return raised;
 }
 
 ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
   std::int32_t lengthExponent = 0;
   std::int32_t angleExponent = 0;
   bool inconsistent = false;
-  GetMeasureDimensions(context->object, &lengthExponent, &angleExponent, &inconsistent);
+  GetMeasureDimensions(context->label.object, &lengthExponent, &angleExponent, &inconsistent);
   const bool unitless = inconsistent || (lengthExponent == 0 && angleExponent == 0);
-  const ResultCode result = ParseUnder(node, unitless ? kValueAlone : kValueWithUnit, parent, &context->context);
-  if (result <= kMarkupParseWarning && context->record) SetReference(context->object, kValueChoiceSlot, *node);
+  const ResultCode result = ParseUnder(node, unitless ? kValueAlone : kValueWithUnit, parent, &context->label.base);
+  if (result <= kMarkupParseWarning && context->record) SetReference(context->label.object, kValueChoiceSlot, *node);
   return result;
 }
 
@@ -204,28 +203,10 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
 
 }  // namespace
 
-MarkupNode* MeasurementUnitMarkup(std::int32_t angleExponent, std::int32_t lengthExponent, MarkupNode* parent,
-                                  bool piMultiples) {
-  if (angleExponent == 0 && lengthExponent == 0) return MarkupNodeNew(kMarkupEmpty, parent, 0);
-  MarkupNode* row = MarkupNodeNew(kMarkupSequence, parent, 0);
-  if (row == nullptr) return nullptr;
-  bool ok = true;
-  if (lengthExponent != 0) ok = UnitName(kLongLengthNames + SketchLengthUnit(), lengthExponent, row) != nullptr;
-  if (ok && angleExponent != 0) {
-    if (piMultiples && angleExponent == 1) ok = MarkupNodeNew(kMarkupSymbol, row, kPiSymbol) != nullptr;
-    ok = ok && UnitName(kLongAngleNames + SketchAngleUnit(), angleExponent, row) != nullptr;
-  }
-  if (!ok) {
-    MarkupNodeFree(row);
-    return nullptr;
-  }
-  return row;
-}
-
 ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                       MarkupExpandContext* context) {
   MeasurementExpandContext* expand = Context(context);
-  ObjectRecord* object = expand->object;
+  ObjectRecord* object = expand->label.object;
   MeasurementData* data = Measurement(object);
   if (length < 1) return kMarkupParseSyntaxError;
   if (length == 1) {
@@ -251,7 +232,7 @@ ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::
         std::int32_t angleExponent = 0;
         bool inconsistent = false;
         GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
-        return Made(node, MeasurementUnitMarkup(angleExponent, lengthExponent, parent, data->piMultiples != 0));
+        return Made(node, UnitMarkup(angleExponent, lengthExponent, parent, data->piMultiples != 0));
       }
       default: break;
     }
@@ -263,7 +244,7 @@ ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::
     text[length - 1] = '\0';
     return ParseUnder(node, text, parent, context);
   }
-  return ParentLabel(node, code, length, parent, object);
+  return ParentLabel(node, code, length, parent, context);
 }
 
 bool BuildMeasurementMarkup(ObjectRecord* object) {
@@ -278,10 +259,10 @@ bool BuildMeasurementMarkup(ObjectRecord* object) {
   const std::int32_t angleUnit = SketchAngleUnit();
   const std::int32_t piMultiples = data->piMultiples;
   data->piMultiples = angleUnit == kAngleRadians && !inconsistent && lengthExponent == 0 && angleExponent == 1;
-  MeasurementExpandContext context{{ExpandMeasurementReference, nullptr, 0}, object,
+  MeasurementExpandContext context{{{ExpandMeasurementReference, nullptr, 0}, object},
                                    object->evaluationOverride == kNoEvaluationOverride};
   MarkupNode* tree = nullptr;
-  if (MarkupParse(&tree, kDisplayTemplate, &context.context) > kMarkupParseWarning || tree == nullptr) {
+  if (MarkupParse(&tree, kDisplayTemplate, &context.label.base) > kMarkupParseWarning || tree == nullptr) {
     ClearReferences(object);
     data->piMultiples = piMultiples;
     data->text.rebuilding = 0;
@@ -323,6 +304,35 @@ void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* cu
   data->captionMode = mode;
   ClearReferences(object);
   if (object->evaluationOverride == kNoEvaluationOverride) UpdateObjectAndRedraw(object);
+}
+
+MarkupNode* BuildValueNameMarkup(ObjectRecord* object, MarkupNode* parent) {
+  const PointerList references = Measurement(object)->text.references;
+  MarkupNode* savedName = references != 0 ? Reference(object, kNameNodeSlot) : nullptr;
+  MeasurementExpandContext context{{{ExpandMeasurementReference, nullptr, 0}, object}, false};
+  MarkupNode* name = nullptr;
+  const ResultCode result = MarkupParse(&name, kNameTemplate, &context.label.base);
+  if (references != 0) SetReference(object, kNameNodeSlot, savedName);
+  if (result > kMarkupParseWarning) return nullptr;
+  name = MarkupNormalize(name, nullptr);
+  if (parent != nullptr) MarkupAppendChild(parent, name);
+  return name;
+}
+
+MarkupNode* MeasurementLabelMarkup(ObjectRecord* object, MarkupNode* parent) {
+  if (Measurement(object)->captionMode != kCaptionNoName) return BuildValueNameMarkup(object, parent);
+  std::int32_t length = 0;
+  const char* text = GetLabelText(object, kLabelNone, &length);
+  return NewTextRun(text, length, parent);
+}
+
+void ShowValueWithLabel(ObjectRecord* object) {
+  if (object->objectClass == kMeasurementClass) {
+    SetValueCaptionMode(object, kCaptionLabel, nullptr);
+  } else if (object->objectClass == kCalculationClass && Calculation(object)->value.captionMode != kCaptionLabel) {
+    Calculation(object)->value.captionMode = kCaptionLabel;
+    if (object->evaluationOverride == kNoEvaluationOverride) UpdateObjectAndRedraw(object);
+  }
 }
 
 void RefreshMeasurementText(ObjectRecord* object) {

@@ -21,8 +21,13 @@ void UpdateMeasurementText(ObjectRecord* measurement);
 bool BuildMeasurementMarkup(ObjectRecord* measurement);
 ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                       MarkupExpandContext* context);
-// The unit of a value of these dimensions appended to parent; an empty element for none.
-MarkupNode* MeasurementUnitMarkup(std::int32_t angleExponent, std::int32_t lengthExponent, MarkupNode* parent,
-                                  bool piMultiples);
+// The measurement's name ("<%N>" by its caption mode) appended to parent, leaving the recorded
+// name node alone; null when it cannot be built.
+MarkupNode* BuildValueNameMarkup(ObjectRecord* measurement, MarkupNode* parent);
+// What names the measurement inside other texts: its label as a run in caption mode 1, else its
+// name. Null when it cannot be built.
+MarkupNode* MeasurementLabelMarkup(ObjectRecord* measurement, MarkupNode* parent);
+// A measurement or calculation shows its label as its name (caption mode 3).
+void ShowValueWithLabel(ObjectRecord* value);
 // Mode 2 takes the custom caption over; in the other modes it is freed.
 void SetValueCaptionMode(ObjectRecord* measurement, std::int32_t mode, MarkupNode* customCaption);

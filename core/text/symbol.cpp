@@ -16,6 +16,12 @@ const SymbolNode* Symbol(const MarkupNode* node) { return MarkupPrivate<SymbolNo
 
 }  // namespace
 
+MarkupNode* NewSymbol(std::int32_t code, MarkupNode* parent) {
+  MarkupNode* symbol = MarkupNodeNew(kMarkupSymbol, parent, 0);
+  if (symbol != nullptr) Symbol(symbol)->code = code;
+  return symbol;
+}
+
 std::int32_t SymbolPlainText(std::int32_t code, char** cursor) {
   char wanted[16];
   std::snprintf(wanted, sizeof wanted, "%i", static_cast<int>(code));

@@ -19,6 +19,8 @@ inline constexpr std::int32_t kSymbolDegree = 176;
 inline constexpr std::int32_t kSymbolAngle = 208;
 inline constexpr std::int32_t kSymbolProductDot = 215;
 
+// A new symbol of the code, appended to parent when one is given; null when memory is short.
+MarkupNode* NewSymbol(std::int32_t code, MarkupNode* parent);
 // The symbol's plain name from the symbol string group ("?" for codes without one); copies it
 // to *cursor when given and advances it. Answers the name's length.
 std::int32_t SymbolPlainText(std::int32_t code, char** cursor);

@@ -72,6 +72,13 @@ void CountUp(char* counter, std::int32_t size) {
 
 }  // namespace
 
+bool IsBlankText(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text != ' ') return false;
+  }
+  return true;
+}
+
 const char* FindCounterMark(const char* text) {
   const char* found = nullptr;
   for (const char* at = std::strstr(text, kCounterMark); at != nullptr; at = std::strstr(at + 1, kCounterMark)) {
@@ -145,13 +152,6 @@ ResultCode ExampleCallback(MarkupNode** node, const char* code, std::int32_t len
   return kMarkupParseOk;
 }
 
-bool IsBlank(const char* text) {
-  for (; *text != '\0'; ++text) {
-    if (*text != ' ') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 MarkupNode* LabelExampleMarkup(const char* typed) {
@@ -159,7 +159,7 @@ MarkupNode* LabelExampleMarkup(const char* typed) {
   CopyBounded(context.sequence, kLabelSequenceSize, typed != nullptr ? typed : "", kTypedLabelLimit);
   char markup[256];
   MarkupNode* root = nullptr;
-  if (IsBlank(context.sequence)) {
+  if (IsBlankText(context.sequence)) {
     GetIndexedString256(kDialogTextGroup, kBlankExampleItem, markup);
     return MarkupParse(&root, markup, nullptr) <= kMarkupParseWarning ? root : nullptr;
   }

@@ -13,6 +13,8 @@ inline constexpr std::int32_t kTypedLabelLimit = 75;
 // Room a sequence text needs: the typed text, its internal form and the counter's growth.
 inline constexpr std::int32_t kLabelSequenceSize = 128;
 
+// Whether the text holds nothing but spaces.
+bool IsBlankText(const char* text);
 // The last occurrence of the counter mark in the text, or null.
 const char* FindCounterMark(const char* text);
 // Writes the sequence's next label into label (size bytes with the NUL) and advances the

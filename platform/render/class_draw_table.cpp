@@ -20,14 +20,14 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /*  7 */ {DrawTextObject,            HighlightTextObject},             // measurement
     /*  8 */ {DrawGridObject,            HighlightGridObject},             // coordinate grid
     /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis
-    /* 10 */ {nullptr,                   nullptr},                         // action button
+    /* 10 */ {DrawButtonObject,          HighlightButtonObject},           // action button
     /* 11 */ {DrawTextObject,            HighlightTextObject},             // calculation
     /* 12 */ {DrawArcObject,             HighlightArcObject},              // arc
     /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule
     /* 15 */ {nullptr,                   nullptr},                         // iterated image
-    /* 16 */ {nullptr,                   nullptr},                         // picture
-    /* 17 */ {nullptr,                   nullptr},                         // table
+    /* 16 */ {DrawPictureObject,         HighlightPictureObject},          // picture
+    /* 17 */ {DrawTableObject,           HighlightTableObject},            // table
 };
 static_assert(std::size(kRendererRoutines) == kObjectClassCount);
 

@@ -57,4 +57,30 @@ void HighlightArcInteriorObject(DrawingPort* port, ObjectRecord* interior);
 void DrawGridObject(DrawingPort* port, ObjectRecord* grid);
 void HighlightGridObject(DrawingPort* port, ObjectRecord* grid);
 void DrawAxisObject(DrawingPort* port, ObjectRecord* axis);
+// Tables: DrawTable draws the cells and grid down to stopLine (30000 for the whole table).
+void DrawTable(DrawingPort* port, ObjectRecord* table, std::int32_t stopLine);
+void DrawTableObject(DrawingPort* port, ObjectRecord* table);
+void HighlightTableObject(DrawingPort* port, ObjectRecord* table);
 void HighlightAxisObject(DrawingPort* port, ObjectRecord* axis);
+
+// Action buttons; the face alone serves both, the highlight with its selection frame.
+void DrawButtonObject(DrawingPort* port, ObjectRecord* button);
+void HighlightButtonObject(DrawingPort* port, ObjectRecord* button);
+void DrawButtonFace(DrawingPort* port, ObjectRecord* button);
+
+// Pictures: the image ANDed into the sketch (through a dissolve pattern while dimmed), the
+// selection or tool-target frame inside its bounds and the holes of its resize handles.
+void DrawPictureObject(DrawingPort* port, ObjectRecord* picture);
+void HighlightPictureObject(DrawingPort* port, ObjectRecord* picture);
+void DrawPictureContent(DrawingPort* port, ObjectRecord* picture);
+void DrawPictureFrame(DrawingPort* port, ObjectRecord* picture, bool always);
+void DrawPictureHandles(DrawingPort* port, ObjectRecord* picture);
+// Draws the image into the rectangle of dc; when that fails, into the second one (answering 0).
+// A picture without a bitmap that can be drawn gets the crossed placeholder box.
+std::int32_t RenderPictureData(DrawingPort* port, ObjectRecord* picture, HDC dc, const RECT& rect, HDC second,
+                               const RECT* secondRect);
+// An 8 x 8 monochrome pattern with about level twentieths of its cells set.
+HBITMAP MakeDissolvePattern(std::int32_t level);
+// Level 0 ANDs the source in; levels 1 to 19 keep the destination where the pattern is set.
+void BlitWithDissolve(HDC target, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
+                      std::int32_t sourceX, std::int32_t sourceY, std::int32_t level);

@@ -5,6 +5,7 @@
 #include "core/expr/expression_objects.h"
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
@@ -106,6 +107,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
       {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
+      {"labels: button default labels", InstalledLabelTextSources()->buttonDefaultLabel != nullptr, nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"documents: changes outside the undo history", ActivityHooks.sketchModified != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},

@@ -96,3 +96,14 @@ void OnDocumentPageChanged(ShellDocument* shell, std::int32_t, std::int32_t) {
     document->UpdateFrameTitles();
   }
 }
+
+void RebuildPageTabs(ShellDocument* shell) {
+  if (CScribbleDoc* document = CScribbleDoc::FromShell(shell)) {
+    for (DocumentView* view : document->Views()) view->PagesChanged();
+  }
+}
+
+void UpdateDocumentTitlesForCore(ShellDocument* shell, std::int32_t, const char*) {
+  // The frames read their titles from the core's page names, so they only have to read again.
+  if (CScribbleDoc* document = CScribbleDoc::FromShell(shell)) document->UpdateFrameTitles();
+}

@@ -14,6 +14,10 @@
 
 // Creates the application and builds the font table once.
 void UseInstalledFonts();
+// A fixture's first member when later members measure fonts as they are built.
+struct InstalledFontsFirst {
+  InstalledFontsFirst() { UseInstalledFonts(); }
+};
 // A plain black style of a face of the table (which must be installed) and a pixel size.
 TextStyle InstalledStyle(const char* face, std::int16_t size);
 // The smallest rectangle holding every pixel that is not white; empty when there is none.

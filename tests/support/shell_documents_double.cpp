@@ -20,3 +20,11 @@ bool IsPathNotOpen(const char* name) { return Active == nullptr || !Active->IsOp
 void OnDocumentPageChanged(ShellDocument* document, std::int32_t oldIndex, std::int32_t newIndex) {
   if (Active != nullptr) Active->NotePageChange({document, oldIndex, newIndex});
 }
+
+void RebuildPageTabs(ShellDocument*) {
+  if (Active != nullptr) Active->NoteTabRebuild();
+}
+
+void UpdateDocumentTitlesForCore(ShellDocument*, std::int32_t, const char* title) {
+  if (Active != nullptr) Active->NoteTitle(title);
+}

@@ -25,8 +25,15 @@ class ShellDocumentsDouble {
   bool IsOpen(const std::string& name) const;
   const std::vector<PageChange>& PageChanges() const { return changes_; }
   void NotePageChange(const PageChange& change) { changes_.push_back(change); }
+  // Page tab rebuilds and the titles the core gave, in order.
+  std::int32_t TabRebuilds() const { return tabRebuilds_; }
+  void NoteTabRebuild() { ++tabRebuilds_; }
+  const std::vector<std::string>& Titles() const { return titles_; }
+  void NoteTitle(const char* title) { titles_.emplace_back(title); }
 
  private:
   std::vector<std::string> open_;
   std::vector<PageChange> changes_;
+  std::int32_t tabRebuilds_ = 0;
+  std::vector<std::string> titles_;
 };

@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
+#include "core/expr/calculation_objects.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/iteration_counts.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -21,8 +25,10 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_templates.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/hand_built_objects.h"
 #include "tests/support/labelled_sketch.h"
+#include "tests/support/program_objects.h"
 
 namespace {
 
@@ -137,6 +143,116 @@ TEST(DescriptionTemplates, RulesPickTheTemplateByParentsAndClass) {
     for (ObjectRecord* parent : c.parents) PointerListAppend(&object->parents, parent);
     EXPECT_EQ(DescriptionTemplateIndex(object, c.forSteps), c.index) << c.construction;
   }
+}
+
+std::string Escape(char escape, ObjectRecord* object, std::int32_t precision = 2) {
+  const std::int32_t length = DescriptionEscapeValue(escape, 0, object, precision, 0, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  DescriptionEscapeValue(escape, 0, object, precision, length, text.data());
+  return text;
+}
+
+TEST(DescriptionTemplates, ButtonsByTheirAction) {
+  HandBuiltObjects objects;
+  ObjectRecord* a = objects.FreePoint(0, 0);
+  ObjectRecord* b = objects.FreePoint(1, 0);
+  ObjectRecord* c = objects.FreePoint(0, 1);
+  ObjectRecord* d = objects.FreePoint(1, 1);
+  struct Case {
+    std::int32_t construction;
+    std::int32_t action;
+    std::uint16_t parameter;
+    std::vector<ObjectRecord*> targets;
+    bool forSteps;
+    std::int32_t index;
+  };
+  const Case cases[] = {
+      {ActionButtonConstruction, kButtonHide, 0, {a}, false, 74},
+      {ActionButtonConstruction, kButtonHide, kHideShowToggle, {a}, false, 74},
+      {ActionButtonConstruction, kButtonHide, kHideShowToggle, {a}, true, 83},  // a toggle in the script
+      {ActionButtonConstruction, kButtonShow, 0, {a}, true, 75},
+      {ActionButtonConstruction, kButtonMove, 0, {a, b}, true, 77},
+      {ActionButtonConstruction, kButtonMove, 0, {a, b, c, d}, true, 82},  // several pairs
+      {ActionButtonConstruction, kButtonMove, 0, {a, b, c, d}, false, 77},
+      {ActionButtonConstruction, kButtonPresent, 0, {}, false, 81},
+      {IndependentObjectConstruction, kButtonLinkToPage, 0, {}, false, 79},
+      {IndependentObjectConstruction, kButtonLinkToAddress, 0, {}, false, 80},
+      {IndependentObjectConstruction, kButtonScroll, 0, {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::initializer_list<ObjectRecord*> none{};
+    ObjectRecord* button = objects.Make(kActionButtonClass, kActionButtonCategory, c.construction, none, nullptr);
+    ButtonData(button)->action = c.action;
+    ButtonData(button)->parameter = c.parameter;
+    for (ObjectRecord* target : c.targets) PointerListAppend(&button->parents, target);
+    EXPECT_EQ(DescriptionTemplateIndex(button, c.forSteps), c.index) << c.action << " " << c.forSteps;
+  }
+}
+
+TEST_F(Descriptions, MovedObjectsAndTheirDestinations) {
+  std::vector<ObjectRecord*> points;
+  for (int i = 0; i < 4; ++i) points.push_back(LabelledPoint(10.0 * i, 0));
+  HandBuiltObjects objects;
+  std::initializer_list<ObjectRecord*> none{};
+  ObjectRecord* button = objects.Make(kActionButtonClass, kActionButtonCategory, ActionButtonConstruction, none, nullptr);
+  for (ObjectRecord* p : points) PointerListAppend(&button->parents, p);
+  EXPECT_EQ(Escape('W', button), "Points A, C");
+  EXPECT_EQ(Escape('w', button), "Points B, D");
+  PointerListSetCount(button->parents, 2);
+  EXPECT_EQ(Escape('W', button), "Point A");
+}
+
+TEST_F(Descriptions, StoredNumbersOfTransformations) {
+  ObjectRecord* a = LabelledPoint(0, 0);
+  ObjectRecord* centre = LabelledPoint(50, 50);
+  const double centimetres = std::bit_cast<double>(std::uint64_t{1});  // a unit word of 1
+  const double degrees = centimetres;
+  // Stored distances: pixels, the value in its unit, the unit word.
+  ObjectRecord* moved =
+      ProgramObject(TranslateFixedRectangularConstruction, {a}, nullptr, {100, 2.54, centimetres, -50, -1.27, centimetres});
+  ObjectRecord* turned = ProgramObject(RotateByFixedAngleConstruction, {a, centre}, nullptr, {-1, 0, 90, degrees});
+  ObjectRecord* scaled = ProgramObject(DilateByFixedFactorConstruction, {a, centre}, nullptr, {0.5});
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(turned, nullptr);
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_EQ(Escape('1', moved), "2.54 cm");
+  EXPECT_EQ(Escape('3', moved, 1), "-1.3 cm");
+  EXPECT_EQ(Escape('4', turned, 0), "90\xB0");
+  EXPECT_EQ(Escape('5', turned, 4), "1.5708 radians");
+  EXPECT_EQ(Escape('8', scaled, 0), "50");
+  EXPECT_EQ(Escape('4', a), "");  // nothing stored
+  EXPECT_EQ(Describe(scaled), "Point A' is the dilation of Point A by 50.00% about center Point B.");
+}
+
+bool TwoMapsOfTwo(const ObjectRecord*, IterationCounts* counts) {
+  *counts = IterationCounts{2, 2, 5};
+  return true;
+}
+
+TEST_F(Descriptions, IterationListsAndCounts) {
+  std::vector<ObjectRecord*> points;
+  for (int i = 0; i < 6; ++i) points.push_back(LabelledPoint(10.0 * i, 0));
+  HandBuiltObjects objects;
+  std::initializer_list<ObjectRecord*> none{};
+  ObjectRecord* rule = objects.Make(kIterationRuleClass, kIterationRuleCategory, IterationRuleConstruction, none, nullptr);
+  for (ObjectRecord* p : points) PointerListAppend(&rule->parents, p);
+  EXPECT_EQ(Escape('I', rule), "");  // no counts without the iteration class
+  const IterationCountsReader saved = SetIterationCountsReader(TwoMapsOfTwo);
+  EXPECT_EQ(Escape('I', rule), "Points A, B");
+  EXPECT_EQ(Escape('i', rule), "Points C, D");
+  EXPECT_EQ(Escape(':', rule), "5");
+  EXPECT_EQ(Escape(';', rule), "2");
+  EXPECT_EQ(DescriptionTemplateIndex(rule, false), 16);
+  SetIterationCountsReader(saved);
+}
+
+TEST(DescriptionEscapes, FormulaAndVariableOfAFunction) {
+  CalculationSketch sketch;
+  ObjectRecord* f = sketch.Calculation({2, kTokenTimes, kTokenVariable}, {}, kFormROfTheta);
+  ASSERT_NE(f, nullptr);
+  SetLabelText(f, "f", false);
+  EXPECT_EQ(Escape('Z', f), "f(theta)=2*theta");
+  EXPECT_EQ(Escape('z', f), "theta");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(LabelMarkup, ReferenceCodesNameTheObjectAndItsParents) {
   }
 }
 
-MarkupNode* Letter(std::int32_t index, ObjectRecord*) {
+MarkupNode* Letter(std::int32_t index, ObjectRecord*, const void*) {
   const char letter = static_cast<char>('A' + index);
   return NewTextRun(&letter, 1, nullptr);
 }

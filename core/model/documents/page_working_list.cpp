@@ -1,8 +1,8 @@
 #include "core/model/documents/page_working_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
@@ -14,6 +14,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/documents.h"
 
 namespace {
 
@@ -23,12 +24,26 @@ struct PageEntry {
   char name[kPageNameLimit + 1];
 };
 
+// One block of core memory: the header, then its count entries.
 struct PageWorkingList {
+  std::uint32_t count;
   SketchRecord* activePage;
   std::int32_t modified;
   std::int32_t showPageTabs;
-  std::vector<PageEntry> entries;
+  PageEntry* entries;  // just past the header, in the same block
 };
+
+PageWorkingList* NewWorkingList(std::uint32_t count) {
+  auto* list = static_cast<PageWorkingList*>(
+      AllocCoreMemory(sizeof(PageWorkingList) + std::size_t{count} * sizeof(PageEntry), kMemoryZeroFill));
+  if (list == nullptr) return nullptr;
+  list->count = count;
+  list->entries = reinterpret_cast<PageEntry*>(list + 1);
+  return list;
+}
+
+PageEntry* begin(PageWorkingList& list) { return list.entries; }
+PageEntry* end(PageWorkingList& list) { return list.entries + list.count; }
 
 PageWorkingList* Working = nullptr;
 
@@ -58,12 +73,12 @@ bool SetPageName(SketchRecord* page, const char* text) {
 }
 
 void FreeWorkingList() {
-  delete Working;
+  FreeCoreMemory(Working);
   Working = nullptr;
 }
 
 void RollBack(DocumentRecord* document) {
-  const PageWorkingList& list = *Working;
+  PageWorkingList& list = *Working;
   const bool activeChanged = document->activePage != list.activePage;
   if (activeChanged) {
     SwitchDocumentPage(document, -1);
@@ -78,13 +93,13 @@ void RollBack(DocumentRecord* document) {
     }
   }
   DocumentEntryCollection& pages = document->entries[kEntryPages];
-  if (DocumentReserveEntries(document, kEntryPages, static_cast<std::uint32_t>(list.entries.size())) == kResultSuccess) {
-    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+  if (DocumentReserveEntries(document, kEntryPages, list.count) == kResultSuccess) {
+    for (std::uint32_t i = 0; i < list.count; ++i) {
       SketchRecord* page = list.entries[i].page;
       static_cast<SketchRecord**>(pages.items)[i] = page;
       SetPageName(page, list.entries[i].name[0] != 0 ? list.entries[i].name : nullptr);
     }
-    pages.count = static_cast<std::uint32_t>(list.entries.size());
+    pages.count = list.count;
   }
   document->modified = list.modified;
   document->settings.showPageTabs = list.showPageTabs;
@@ -92,19 +107,20 @@ void RollBack(DocumentRecord* document) {
     SwitchDocumentPage(document, IndexOfPage(document, list.activePage));
     SetCurrentSketch(list.activePage, nullptr);
   }
+  RebuildPageTabs(document->shellDocument);
 }
 
 }  // namespace
 
 bool MakePageWorkingList(DocumentRecord* document) {
   if (Working != nullptr || document == nullptr) return false;
-  auto* list = new (std::nothrow) PageWorkingList{};
+  const std::uint32_t count = DocumentPageCount(document);
+  PageWorkingList* list = NewWorkingList(count);
   if (list == nullptr) return false;
   list->activePage = document->activePage;
   list->modified = document->modified;
   list->showPageTabs = document->settings.showPageTabs;
-  list->entries.resize(DocumentPageCount(document));
-  for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     PageEntry& entry = list->entries[i];
     entry.page = DocumentPages(document)[i];
     entry.brokenLinks = FindBrokenPageLinks(document, entry.page, false);
@@ -117,7 +133,7 @@ bool MakePageWorkingList(DocumentRecord* document) {
 
 bool PageWorkingListHolds(const SketchRecord* page) {
   if (Working == nullptr) return false;
-  for (const PageEntry& entry : Working->entries) {
+  for (const PageEntry& entry : *Working) {
     if (entry.page == page) return true;
   }
   return false;
@@ -128,10 +144,10 @@ void ApplyPageWorkingList(DocumentRecord* document, bool accepted) {
   bool keep = accepted;
   if (keep) {
     bool removed = false;
-    for (const PageEntry& entry : Working->entries) removed = removed || IndexOfPage(document, entry.page) < 0;
+    for (const PageEntry& entry : *Working) removed = removed || IndexOfPage(document, entry.page) < 0;
     if (removed) keep = AskByCode(kQuestionPagesRemoved, true, false) == 1;
     bool moreBroken = false;
-    for (const PageEntry& entry : Working->entries) {
+    for (const PageEntry& entry : *Working) {
       if (keep && IndexOfPage(document, entry.page) >= 0 &&
           FindBrokenPageLinks(document, entry.page, false) > entry.brokenLinks) {
         moreBroken = true;
@@ -140,7 +156,7 @@ void ApplyPageWorkingList(DocumentRecord* document, bool accepted) {
     if (keep && moreBroken) keep = AskByCode(kQuestionBrokenLink, true, false) == 1;
   }
   if (keep) {
-    for (const PageEntry& entry : Working->entries) {
+    for (const PageEntry& entry : *Working) {
       if (IndexOfPage(document, entry.page) < 0) FreeSketch(entry.page);
     }
   } else {
@@ -168,6 +184,8 @@ ResultCode RenamePage(DocumentRecord* document, std::int32_t index, const char* 
   if (page->name != nullptr ? std::strcmp(page->name, text) == 0 : isNumber) return kResultSuccess;
   ResultCode result = kResultSuccess;
   if (!SetPageName(page, isNumber ? nullptr : text)) result = kResultOutOfMemory;
+  UpdateDocumentTitlesForCore(document->shellDocument, index, page->name != nullptr ? page->name : number);
+  RebuildPageTabs(document->shellDocument);
   SetDocumentModified(document, 1);
   return result;
 }
@@ -181,6 +199,7 @@ void MoveDocumentPage(DocumentRecord* document, std::int32_t from, std::int32_t 
   for (std::int32_t i = from; i != to; i += step) pages[i] = pages[i + step];
   pages[to] = moving;
   SetDocumentModified(document, 1);
+  RebuildPageTabs(document->shellDocument);
 }
 
 ResultCode DeleteDocumentPage(DocumentRecord* document, std::int32_t index) {
@@ -195,6 +214,7 @@ ResultCode DeleteDocumentPage(DocumentRecord* document, std::int32_t index) {
   if (document->activePage == page) document->activePage = nullptr;
   DocumentRemoveEntry(document, index, kEntryPages, false);
   if (!PageWorkingListHolds(page)) FreeSketch(page);
+  RebuildPageTabs(document->shellDocument);
   return kResultSuccess;
 }
 

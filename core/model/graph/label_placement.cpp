@@ -7,10 +7,10 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/label_text_extent.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/text_drawing.h"
 
 namespace {
 
@@ -51,28 +51,14 @@ std::int16_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
 
 void MeasureLabelText(ObjectRecord* object) {
   LabelRecord* label = &object->label;
-  const char* text = LabelText(label);
   const std::int32_t length = LabelTextLength(label);
   const std::int16_t subscript = label->subscriptStart;
-  SketchRecord* sketch = CurrentSketch;
-  DrawingPort* port = AcquireScreenDC(sketch, nullptr);
-  TextDrawContext context{port, object->textStyle.style, 0, 0};
-  BeginTextDrawing(&context);
-  SelectTextStyle(&context);
-  std::int32_t ascent = 0;
-  std::int32_t descent = 0;
-  std::int32_t leading = 0;
-  GetTextAscentDescent(&context, &ascent, &descent, &leading);
-  std::int32_t base = 0;
-  std::int32_t width = 0;
-  if (subscript > 0) MeasureTextRun(&context, text, subscript, &base);
-  MeasureTextRun(&context, text, subscript > 0 ? length - 1 : length, &width);
-  EndTextDrawing(&context);
-  ReleaseScreenDC(sketch, port);
-  std::int32_t height = ascent + descent;
+  const LabelTextExtent extent =
+      MeasureLabelTextRuns(object, nullptr, subscript > 0 ? subscript : 0, subscript > 0 ? length - 1 : length);
+  std::int32_t height = extent.ascent + extent.descent;
   if (subscript > 0) height += height / 3;
-  label->baseWidth = static_cast<std::int16_t>(base);
-  object->textStyle.labelBoxWidth = static_cast<std::int16_t>(width);
+  label->baseWidth = static_cast<std::int16_t>(extent.prefixWidth);
+  object->textStyle.labelBoxWidth = static_cast<std::int16_t>(extent.width);
   object->textStyle.labelBoxHeight = static_cast<std::int16_t>(height);
 }
 

@@ -80,6 +80,11 @@ void DropFlagRoles(ObjectRecord* object) {
 
 }  // namespace
 
+bool IsMarkGroupSet(std::int32_t role) {
+  if (!IsSlotRole(role) || CurrentSketch == nullptr) return false;
+  return Slot(GroupHead(role)).state == kMarkSet;
+}
+
 void RefreshMarkedBit(ObjectRecord* object) {
   bool holds = false;
   for (const MarkSlot& slot : CurrentSketch->marks.roles) {

@@ -33,6 +33,8 @@ using RoleHolderFunction = void (*)(ObjectRecord* object, std::int32_t role, voi
 void ForEachRoleHolder(std::int32_t role, RoleHolderFunction function, void* data);
 bool HasMarkFlag(std::int32_t role, const ObjectRecord* object);
 std::uint32_t CountMarkedRole(std::int32_t role);
+// Whether the role's mark group is complete: the first slot of its group is set.
+bool IsMarkGroupSet(std::int32_t role);
 void UpdateMarksForObject(ObjectRecord* object, std::int32_t event);
 void RefreshMarkGroup(std::int32_t role);
 void ClearRivalMarkGroups(std::int32_t role);

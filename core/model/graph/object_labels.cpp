@@ -7,6 +7,7 @@
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/button_face.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -161,6 +162,8 @@ ResultCode SetLabelTextHook(ObjectRecord* object, const char* text, bool invalid
 
 void SetLabelTextSources(const LabelTextSources* sources) { Sources = sources != nullptr ? sources : &kNoSources; }
 
+const LabelTextSources* InstalledLabelTextSources() { return Sources; }
+
 void InstallObjectLabelHooks() {
   LabelHooks.setLabelText = SetLabelTextHook;
   LabelHooks.storeLabelText = StoreLabelText;
@@ -261,6 +264,17 @@ ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* ty
   return StoreLabelText(object, buffer, length, refresh);
 }
 
+namespace {
+
+// A button's face follows its label: the old face and the new one are redrawn.
+void RelayOutButtonFace(ObjectRecord* object) {
+  InvalidateObject(object);
+  LayoutButtonFace(object, nullptr);
+  InvalidateObject(object);
+}
+
+}  // namespace
+
 ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
   LabelRecord* label = &object->label;
   if (LabelTextEquals(label, text, length)) return kResultSuccess;
@@ -270,6 +284,7 @@ ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t l
   // The label's box is measured again when next needed.
   const std::int32_t textKind = ClassTextKind(object);
   if (textKind == kTextKindLabel) object->textStyle.labelBoxWidth = -1;
+  if (textKind == kTextKindButtonFace) RelayOutButtonFace(object);
   if (label->shown != 0 && LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
   if (label->shown != 0) InvalidateLabelBox(object);
   if (refresh) RefreshDependentLabels(object);

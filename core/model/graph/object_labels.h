@@ -23,6 +23,8 @@ struct LabelTextSources {
   std::int32_t (*buttonDefaultLabel)(ObjectRecord* button, char* buffer, std::int32_t size, std::int32_t* level);
 };
 void SetLabelTextSources(const LabelTextSources* sources);
+// The sources installed now (never null; with none installed, every source is empty).
+const LabelTextSources* InstalledLabelTextSources();
 
 // Installs the label routines the object classes call (label_hooks.h).
 void InstallObjectLabelHooks();

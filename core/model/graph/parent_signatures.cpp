@@ -4,6 +4,7 @@
 
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/sketch/object_record.h"
 
 // ParentSignatureTable. Each line starts at an index that some construction's signature names
@@ -59,8 +60,8 @@ static_assert(std::size(ParentSignatureTable) == kParentSignatureEntries);
 
 namespace {
 
-// The per-slot routines of the iteration rule (empty until its class fills it) and the action button.
-constexpr ParentCategoryRoutine kIterationRuleParentCategory = nullptr;
+// The per-slot routines of the iteration rule and the action button.
+constexpr ParentCategoryRoutine kIterationRuleParentCategory = IterationParentCategory;
 constexpr ParentCategoryRoutine kActionButtonParentCategory = ButtonParentCategory;
 
 }  // namespace

@@ -121,6 +121,8 @@ bool InitActionButton(ObjectRecord* button, void* attributes) {
   if (button->bounds.right < button->bounds.left) button->bounds.right = button->bounds.left;
   if (button->bounds.bottom < button->bounds.top) button->bounds.bottom = button->bounds.top;
   button->defined = 1;
+  // The face is laid out once the label is known.
+  button->textStyle.labelBoxWidth = -1;
   return true;
 }
 
@@ -146,7 +148,8 @@ ResultCode TransferButtonRecord(TransferBlock* block) {
   if (source.kind == kTransferSideObject && destination.kind == kTransferSideStream) {
     return WriteButtonRecord(source.object, &destination);
   }
-  if (source.kind == kTransferSideStream && destination.kind == kTransferSideMemory) {
+  std::uint8_t* attributesAt = AttributeRecordDestination(&destination);
+  if (source.kind == kTransferSideStream && attributesAt != nullptr) {
     if (destination.length >= 0 && static_cast<std::size_t>(destination.length) < sizeof(ButtonAttributes)) {
       return kStoredRecordDamaged;
     }
@@ -156,7 +159,7 @@ ResultCode TransferButtonRecord(TransferBlock* block) {
       FreeCoreMemory(attributes.linkAddress);
       return result;
     }
-    std::memcpy(destination.cursor, &attributes, sizeof attributes);
+    std::memcpy(attributesAt, &attributes, sizeof attributes);
     return result;
   }
   return kResultSuccess;

@@ -4,12 +4,14 @@
 
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/arcs.h"
+#include "core/model/objects/button_face.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_records.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/independent_objects.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_data_transfer.h"
 #include "core/model/objects/parametric_colour.h"
@@ -18,6 +20,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/objects/tables.h"
 #include "core/model/objects/transform_records.h"
 #include "core/model/objects/transformations.h"
 
@@ -67,10 +70,10 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 13 */ {  13,    1,  40,   1,   0x0ff,  13, 0x00009,   11,  21,   18,  0,  -1,   -1,    5, Drag("00000/00000/00000"), IntersectionOfCurves, nullptr},  // CircleCircleIntersectionFirstConstruction
     /* 14 */ {  14,    1,  40,   1,   0x0ff,  13, 0x00009,   11,  21,   18,  0,  -1,   -1,    5, Drag("00000/00000/00000"), IntersectionOfCurves, nullptr},  // CircleCircleIntersectionSecondConstruction
     /* 15 */ {  15,    1,  10,   0,   0x000,  15, 0x0100d,   13,  21,   18,  0,  -1,   -1,    7, Drag("20000/20000/20000"), PointOnPath, TransferPointOnPathRecord},  // PointOnObjectConstruction
-    /* 16 */ {  76,   14,  51,   0,   0x000, 108, 0x40020,  114,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), nullptr, nullptr},  // IterationRuleConstruction
-    /* 17 */ {  89,   14,  51,   0,   0x000, 108, 0x40020,  114,  21,   18,  0,  -1,   -1,    1, Drag("40000/40000/40000"), nullptr, nullptr},  // IterationRuleToDepthConstruction
-    /* 18 */ {  77,   15,  52,   1,   0x000,  50, 0x18100,   18,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), nullptr, nullptr},  // IteratedImageConstruction
-    /* 19 */ {  88,    1,   4,   1,   0x000,  50, 0x00108,   19,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), nullptr, nullptr},  // IterationTerminalPointConstruction
+    /* 16 */ {  76,   14,  51,   0,   0x000, 108, 0x40020,  114,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), RecomputeIterationRule, nullptr},  // IterationRuleConstruction
+    /* 17 */ {  89,   14,  51,   0,   0x000, 108, 0x40020,  114,  21,   18,  0,  -1,   -1,    1, Drag("40000/40000/40000"), UpdateIterationDepthFromParameter, nullptr},  // IterationRuleToDepthConstruction
+    /* 18 */ {  77,   15,  52,   1,   0x000,  50, 0x18100,   18,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), TakeIterationResult, nullptr},  // IteratedImageConstruction
+    /* 19 */ {  88,    1,   4,   1,   0x000,  50, 0x00108,   19,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), UpdateIterationTerminalPoint, nullptr},  // IterationTerminalPointConstruction
     /* 20 */ {  16,   20,  76,   1,   0x006,  16, 0x00101,   20,   0,   18,  0,   0,   -1,    1, Drag("12200/13300/13300"), UpdateTransformedObject, nullptr},  // TranslateByVectorConstruction
     /* 21 */ {  17,   20,  76,   3,   0x000,  19, 0x00101,   21,   1,   18,  0,   0,   -1,    1, Drag("10000/10000/10000"), UpdateTransformedObject, TransferTransformRecord<1>},  // TranslateFixedRectangularConstruction
     /* 22 */ {  18,   20,  76,   2,   0x000,  20, 0x00141,   22,   2,   18,  0,   0,   -1,    4, Drag("14000/14000/14000"), UpdateTransformedObject, TransferTransformRecord<2>},  // TranslateFixedXMeasuredYConstruction
@@ -117,7 +120,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 63 */ {  59,    9,  33,   0,   0x000,   4, 0x00461,   59,  21,   18,  0,  -1,   -1,    9, Drag("04000/00000/00000"), UpdateAxisWithUnitObject, nullptr},  // AxisWithUnitObjectConstruction
     /* 64 */ {  60,    9,  33,   0,   0x000,  10, 0x00021,   60,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), UpdateAxisOfUnitCircle, nullptr},  // AxisOfUnitCircleConstruction
     /* 65 */ {  61,    8,  34,   1,   0x000,  71, 0x08020,   61,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), CoordinateSystemFromAxes, nullptr},  // CoordinateSystemOfAxesConstruction
-    /* 66 */ {  62,   10,  20,   0,   0x0ff, 108, 0x00000,  110,  21,   18,  0,  -1,   -1,    0, Drag("77777/77777/77777"), nullptr, TransferAnimationSettingsRecord},  // ActionButtonConstruction
+    /* 66 */ {  62,   10,  20,   0,   0x0ff, 108, 0x00000,  110,  21,   18,  0,  -1,   -1,    0, Drag("77777/77777/77777"), UpdateButtonFace, TransferAnimationSettingsRecord},  // ActionButtonConstruction
     /* 67 */ {  63,    2,  12,   4,   0x0ff,   2, 0x04c11,    4,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // LineThroughTwoPointsConstruction
     /* 68 */ {  64,    2,  13,   1,   0x0ff,   2, 0x04c01,    3,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // RayThroughTwoPointsConstruction
     /* 69 */ {  65,    7,  46,  10,   0x000,  65, 0x00001,   62,  21,   13,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureAbscissaConstruction
@@ -142,8 +145,8 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 88 */ {  86,    7,  46,  10,   0x000, 102, 0x00001,  102,  21,   16,  3,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureCoordinateDistanceConstruction
     /* 89 */ {  87,    7,  46,  10,   0x000, 105, 0x00001,  103,  21,   17,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureCoordinateSlopeConstruction
     /* 90 */ {  90,    0,  56,   0,   0x000, 107, 0x00081,   71,  21,   18,  0,  -1,    4,    1, Drag("02555/02555/02555"), nullptr, nullptr},  // TextMergedToPointConstruction
-    /* 91 */ {  91,   17,  66,   1,   0x000,  50, 0x00080,  104,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), nullptr, nullptr},  // ValueTableConstruction
-    /* 92 */ {  92,   17,  67,   1,   0x000,  50, 0x00080,  105,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), nullptr, nullptr},  // IterationTableConstruction
+    /* 91 */ {  91,   17,  66,   1,   0x000,  50, 0x00080,  104,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), UpdateValueTable, nullptr},  // ValueTableConstruction
+    /* 92 */ {  92,   17,  67,   1,   0x000,  50, 0x00080,  105,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), UpdateIterationTable, nullptr},  // IterationTableConstruction
 };
 static_assert(std::size(ConstructionDescriptorTable) == kConstructionCount);
 

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/model/objects/action_buttons.h"
+#include "core/model/objects/button_face.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
@@ -10,11 +11,13 @@
 #include "core/model/objects/default_class_routines.h"
 #include "core/model/objects/label_translation.h"
 #include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/pictures.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/objects/tables.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
 
@@ -51,21 +54,21 @@ constexpr ObjectClassRow ObjectClassTable[] = {
     /*  9 */ {    9, sizeof(ObjectRecord) + sizeof(AxisData),     6,    5,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
               nullptr, nullptr, nullptr, nullptr, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Axis
     /* 10 */ {   10, sizeof(ObjectRecord) + sizeof(ActionButtonData),     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
-              nullptr, nullptr, nullptr, nullptr, ButtonFaceContainsPoint, ClassSlotTrue, InitActionButton, DestroyActionButton, nullptr, nullptr, nullptr, TransferButtonRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // ActionButton
+              nullptr, nullptr, ScaledDrawButton, nullptr, ButtonFaceContainsPoint, ClassSlotTrue, InitActionButton, DestroyActionButton, nullptr, nullptr, nullptr, TransferButtonRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // ActionButton
     /* 11 */ {   11, kHeaderSize + kCalculationDataRoom,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitCalculationObject, DestroyCalculationObject, TransferBoundsData, CopyCalculationObjectValue, MapBoundsByCentre, TransferCalculationObjectRecord, ClassSlotFalse, nullptr, &TextObjectRoutineTable, TranslateTextObjectText},  // Calculation
     /* 12 */ {   12, sizeof(ObjectRecord) + sizeof(ArcData),     4,    6,   0,     2,   12,    1,   1,       0,     0,   -1,      3,
               nullptr, nullptr, ScaledDrawArc, nullptr, HitArc, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Arc
     /* 13 */ {   13, sizeof(ObjectRecord) + sizeof(ArcData),     4,    2,   0,     3,   13,    1,   0,       0,     0,    0,      3,
               nullptr, nullptr, ScaledDrawArc, nullptr, HitArcInterior, ArcTouchesRect, nullptr, nullptr, TransferArcData, nullptr, MapArcPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // ArcInterior
-    /* 14 */ {   14, kHeaderSize,     6,    0,   7,     9,   14,    0,   0,       0,     0,    0,      3,
-              ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IterationRule
-    /* 15 */ {   15, kHeaderSize,     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IteratedImage
+    /* 14 */ {   14, sizeof(ObjectRecord) + sizeof(IterationRecord),     6,    0,   7,     9,   14,    0,   0,       0,     0,    0,      3,
+              ClassSlotNoOp, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, InitIteration, FreeIterationPathParameters, nullptr, nullptr, nullptr, TransferIterationRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IterationRule
+    /* 15 */ {   15, sizeof(ObjectRecord) + sizeof(IteratedImageRecord),     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
+              nullptr, nullptr, ScaledDrawIteratedImage, nullptr, HitTestIteratedImage, IteratedImageInRect, InitIteratedImage, FreeIteratedImage, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IteratedImage
     /* 16 */ {   16, sizeof(ObjectRecord) + sizeof(PictureData),     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
               nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // Picture
-    /* 17 */ {   17, kHeaderSize,     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, nullptr},  // Table
+    /* 17 */ {   17, sizeof(ObjectRecord) + sizeof(TableRecord),     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
+              nullptr, nullptr, ScaledDrawTable, TableTextRefresh, ClassSlotTrue, ClassSlotTrue, InitTable, DestroyTable, TransferBoundsData, nullptr, MapBoundsByCentre, TransferTableRecord, ClassSlotFalse, nullptr, &TableTextRoutines, TranslateTableTexts},  // Table
 };
 static_assert(std::size(ObjectClassTable) == kObjectClassCount);
 

@@ -6,6 +6,7 @@
 #include "core/foundation/little_endian.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/picture_images.h"
 #include "core/model/objects/points.h"
 #include "core/model/transfer/class_data_transfer.h"
 
@@ -16,8 +17,6 @@ constexpr std::uint32_t kPictureRecord = 16;
 constexpr std::int32_t kFirstFullRecordVersion = 3;
 constexpr std::int16_t kHandleInset = 1;
 constexpr std::int16_t kHandleSize = 3;
-
-PictureImageRelease ReleaseImage = nullptr;
 
 bool StreamHoldsSizesOnly(const TransferSide& side) {
   return side.kind == kTransferSideStream && side.sectionVersion < kFirstFullRecordVersion;
@@ -50,8 +49,6 @@ void ClipHandle(const ShortRect& bounds, ShortRect* handle, bool topLeft) {
 
 }  // namespace
 
-void SetPictureImageRelease(PictureImageRelease release) { ReleaseImage = release; }
-
 bool InitPicture(ObjectRecord* picture, void* sizes) {
   if (picture == nullptr) return true;
   PictureData* data = Picture(picture);
@@ -67,10 +64,7 @@ bool InitPicture(ObjectRecord* picture, void* sizes) {
 }
 
 void DestroyPicture(ObjectRecord* picture) {
-  PictureData* data = Picture(picture);
-  if (ReleaseImage != nullptr && (data->image[0] != nullptr || data->image[1] != nullptr)) ReleaseImage(data->image);
-  data->image[0] = nullptr;
-  data->image[1] = nullptr;
+  FreePictureData(Picture(picture)->image);
 }
 
 ResultCode TransferPictureRecord(TransferBlock* block) {
@@ -96,7 +90,8 @@ ResultCode TransferPictureRecord(TransferBlock* block) {
     if (size == kPictureRecord) std::memset(at + kPictureSizesPart, 0, kPictureRecord - kPictureSizesPart);
     return kResultSuccess;
   }
-  if (source.kind == kTransferSideStream && destination.kind == kTransferSideMemory) {
+  std::uint8_t* sizesAt = AttributeRecordDestination(&destination);
+  if (source.kind == kTransferSideStream && sizesAt != nullptr) {
     const std::uint32_t available = StreamSourceRemaining(&source);
     if (available < kPictureSizesPart) return kStoredRecordDamaged;
     if (destination.length >= 0 && static_cast<std::size_t>(destination.length) < sizeof(PictureSizes)) {
@@ -105,7 +100,7 @@ ResultCode TransferPictureRecord(TransferBlock* block) {
     const std::uint8_t* at = source.cursor;
     PictureSizes sizes{static_cast<std::int16_t>(GetLittleU16(at)), static_cast<std::int16_t>(GetLittleU16(at + 2)),
                        static_cast<std::int16_t>(GetLittleU16(at + 4)), static_cast<std::int16_t>(GetLittleU16(at + 6))};
-    std::memcpy(destination.cursor, &sizes, sizeof sizes);
+    std::memcpy(sizesAt, &sizes, sizeof sizes);
     return available > kPictureRecord ? kStoredRecordLonger : kResultSuccess;
   }
   return kResultSuccess;

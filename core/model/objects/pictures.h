@@ -1,6 +1,6 @@
 // Picture objects: an image shown in the sketch, free, hanging from a point by its top-left
 // corner, or stretched between two points. This file holds the class data, the class routines,
-// the two placements' bounds and the resize handles; the image itself is the platform's.
+// the two placements' bounds and the resize handles; its image is in picture_images.h.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ struct PictureData {
   std::int16_t height;
   std::int16_t naturalWidth;   // the image's own size, for keeping its aspect
   std::int16_t naturalHeight;
-  void* image[2];              // owned by the platform picture; empty until attached
+  void* image[2];              // its metafile and bitmap (picture_images.h); empty until attached
 };
 
 // The attribute record of the init routine.
@@ -29,10 +29,6 @@ struct PictureSizes {
 
 inline PictureData* Picture(ObjectRecord* picture) { return ObjectClassData<PictureData>(picture); }
 inline const PictureData* Picture(const ObjectRecord* picture) { return ObjectClassData<PictureData>(picture); }
-
-// Releases a picture's image; the platform installs it with the picture support.
-using PictureImageRelease = void (*)(void* image[2]);
-void SetPictureImageRelease(PictureImageRelease release);
 
 bool InitPicture(ObjectRecord* picture, void* sizes);
 void DestroyPicture(ObjectRecord* picture);

@@ -39,6 +39,13 @@ std::uint32_t StreamSourceRemaining(const TransferSide* source) {
   return source->length > 0 ? static_cast<std::uint32_t>(source->length) : 0;
 }
 
+std::uint8_t* AttributeRecordDestination(const TransferSide* destination) {
+  if (destination->kind == kTransferSideMemory) return destination->cursor;
+  if (!IsObjectSide(*destination)) return nullptr;
+  const std::int32_t mode = destination->addressingMode;
+  return mode == 2 || mode == 5 || mode == 7 ? destination->fieldAddress : nullptr;
+}
+
 StoredRecordView::StoredRecordView(const TransferSide& source, std::uint32_t wanted)
     : StoredRecordView(source.cursor, StreamSourceRemaining(&source), wanted) {}
 

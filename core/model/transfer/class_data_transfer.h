@@ -114,6 +114,10 @@ class StoredRecordView {
 // The bytes a stream source still holds (0 when its length is not known).
 std::uint32_t StreamSourceRemaining(const TransferSide* source);
 
+// Where a stored record read for a class's init goes: a memory side's cursor, or the address an
+// object side in a given-address mode names (as the sketch reader hands it); null otherwise.
+std::uint8_t* AttributeRecordDestination(const TransferSide* destination);
+
 // With the block's advance set, moves the memory and stream cursors past a field of memoryLength
 // and streamLength bytes; a stream source moves only over what its record held.
 void AdvanceTransferCursors(TransferBlock* block, std::uint32_t memoryLength, std::uint32_t streamLength);

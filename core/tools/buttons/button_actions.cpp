@@ -9,6 +9,7 @@
 #include "core/geometry/geometry_math.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
@@ -232,9 +233,8 @@ void SwapLabelPrefix(ObjectRecord* button, std::size_t len, const char* word) {
 }  // namespace
 
 void SetButtonLabel(ObjectRecord* button, const char* text, std::int32_t level) {
-  if (SetLabelRecordText(&button->label, text, static_cast<std::int32_t>(std::strlen(text))) != kResultSuccess) return;
+  if (StoreLabelText(button, text, static_cast<std::int32_t>(std::strlen(text)), false) != kResultSuccess) return;
   button->label.level = level;
-  button->textStyle.labelBoxWidth = -1;
 }
 
 const ButtonActionServices* SetButtonActionServices(const ButtonActionServices* services) {
@@ -402,7 +402,7 @@ void SetHideShowButtonMode(ObjectRecord* button, std::int32_t action) {
   data->action = action;
   if (button->label.level <= kLabelFromAlphabet) {
     button->label.level = 0;
-    button->textStyle.labelBoxWidth = -1;
+    GetLabelText(button, kLabelNumbered, nullptr);
   } else if (button->label.level == kLabelTyped) {
     // The pairs of group 18: Hide/Show in three spellings.
     static constexpr const char* kPairs[][2] = {{"Hide", "Show"}, {"hide", "show"}, {"HIDE", "SHOW"}};

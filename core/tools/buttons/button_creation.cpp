@@ -6,6 +6,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
@@ -179,6 +180,23 @@ std::int32_t ButtonDefaultLabel(ObjectRecord* button, char* buffer, std::int32_t
       if (size > 0) buffer[0] = 0;
       return kLevelDefault;
   }
+}
+
+namespace {
+
+std::int32_t ButtonLabelSource(ObjectRecord* button, char* buffer, std::int32_t size, std::int32_t* level) {
+  *level = ButtonDefaultLabel(button, buffer, size);
+  return static_cast<std::int32_t>(std::strlen(buffer));
+}
+
+LabelTextSources WithButtonLabels{};
+
+}  // namespace
+
+void InstallButtonDefaultLabels(bool install) {
+  WithButtonLabels = *InstalledLabelTextSources();
+  WithButtonLabels.buttonDefaultLabel = install ? ButtonLabelSource : nullptr;
+  SetLabelTextSources(&WithButtonLabels);
 }
 
 ObjectRecord* CreateActionButton(std::int32_t action, PointerList targets, PointerList data, bool record) {

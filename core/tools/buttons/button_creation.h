@@ -17,6 +17,9 @@ ButtonAttributes NewButtonAttributes(std::int32_t action, PointerList targets, D
 
 // Writes the default label into buffer (size bytes with the NUL) and answers its label level.
 std::int32_t ButtonDefaultLabel(ObjectRecord* button, char* buffer, std::int32_t size);
+// Makes the default labels the labels of buttons nobody named, keeping the label machinery's
+// other sources; with false, buttons get no default labels again.
+void InstallButtonDefaultLabels(bool install);
 
 // Builds a button of the action over the targets (handed over) and the data block (handed over)
 // in the current sketch, recording the step when asked. Null when it could not be built.

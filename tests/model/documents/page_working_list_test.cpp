@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
@@ -16,7 +17,9 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
+#include "tests/support/shell_documents_double.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -147,6 +150,34 @@ TEST_F(PageWorkingListTest, AcceptingAsksAboutRemovedPagesThenBrokenLinks) {
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(DocumentPageCount(document_), c.pagesAfter);
   }
+}
+
+TEST_F(PageWorkingListTest, OutOfMemoryMakesNoCopyAndChangesNothing) {
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    EXPECT_FALSE(MakePageWorkingList(document_));
+  }
+  EXPECT_FALSE(PageWorkingListHolds(first_));
+  EXPECT_EQ(DocumentPageCount(document_), 3u);
+  ASSERT_TRUE(MakePageWorkingList(document_)) << "a failed copy leaves no copy behind";
+  EXPECT_TRUE(PageWorkingListHolds(third_));
+}
+
+TEST_F(PageWorkingListTest, PageEditsRebuildTheTabsAndRetitleTheWindows) {
+  ShellDocumentsDouble shell;
+  RenamePage(document_, 1, "Middle");
+  RenamePage(document_, 1, "");
+  RenamePage(document_, 1, "");  // no change: nothing to rebuild
+  EXPECT_EQ(shell.Titles(), (std::vector<std::string>{"Middle", "2"}));
+  EXPECT_EQ(shell.TabRebuilds(), 2);
+  MoveDocumentPage(document_, 0, 2);
+  EXPECT_EQ(shell.TabRebuilds(), 3);
+  ASSERT_TRUE(MakePageWorkingList(document_));
+  DeleteDocumentPage(document_, 0);
+  EXPECT_EQ(shell.TabRebuilds(), 4);
+  ApplyPageWorkingList(document_, false);
+  EXPECT_EQ(shell.TabRebuilds(), 5) << "a roll back rebuilds them too";
 }
 
 }  // namespace

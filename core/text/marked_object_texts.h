@@ -1,0 +1,41 @@
+// The Label command on several objects and the small texts that name marked objects. A typed
+// first label gives the selected objects a counted sequence of labels (A, B, C or P1, P2), with a
+// live example in the dialog; the transformation and locus dialogs show which objects are marked
+// as centre, vector, angle, ratio or distance.
+#pragma once
+
+#include <cstdint>
+
+struct MarkupNode;
+struct ObjectRecord;
+
+// The record of the label sequence dialog. The core sets the state to 3; the callback sets it to 3
+// (refresh the example, OK enabled) or 2 (blank text, OK disabled) when the text changes.
+struct LabelSequenceRecord {
+  std::int32_t state;
+  char* text;                // 256 bytes
+  std::uint16_t checkState;  // 2 when every selected label is shown, else 3
+  std::int32_t showLabels;   // 1: show the labels
+};
+
+// What a dialog that asks for marked-object texts holds: its own object and, for the label
+// sequence dialog, the typed text.
+struct MarkedTextRequest {
+  ObjectRecord* object;
+  const char* typedLabel;
+};
+
+// Items 0-9 of the dialogs' texts (the plot-table caption, the marked vector ends, angle, ratio,
+// distances, centre, a domain and the typed label example); null for an item whose marks are
+// incomplete or an item above 9.
+MarkupNode* MarkedObjectMarkup(std::int32_t item, const MarkedTextRequest* request);
+// The object in one mark slot, named; null unless its mark group is complete.
+MarkupNode* MarkedRoleObjectMarkup(std::int32_t role);
+// A template of the dialog texts expanded with the objects of up to three roles (-1: none).
+MarkupNode* MarkedRolesMarkup(std::int32_t item, std::int32_t role1, std::int32_t role2, std::int32_t role3);
+
+// The Label command on the selection: asks for a first label and labels the selected objects in
+// sequence, showing their labels when asked.
+void RelabelSelectedObjects();
+// Apply callback of the dialog: answers 1 when the typed text changed.
+std::int32_t LabelSequenceDialogCallback(void* record);
