@@ -176,14 +176,12 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
   const bool awaitingLayout = run != nullptr && run->dirty == kMarkupDirtySelf;
   if (data->valueDefined) {
-    if (plain && before == kShownNumber) {
-      // A plain number after a plain number: its exponent choice, if any, already shows none.
-      TextRunSetString(run, form.mantissa);
-    } else {
-      WriteNumberForm(data->text.references, kNumberSlots, form);
-    }
-    data->shownState = plain ? kShownNumber : kShownUnknown;
-    if (plain) std::strcpy(data->shownText, form.mantissa);
+    // A plain number after a plain number: its exponent choice, if any, already shows none.
+    const bool written = plain && before == kShownNumber ? TextRunSetString(run, form.mantissa) != 0
+                                                         : WriteNumberForm(data->text.references, kNumberSlots, form);
+    // Short of memory the run keeps its old text, so the next refresh must write again.
+    data->shownState = plain && written ? kShownNumber : kShownUnknown;
+    if (data->shownState == kShownNumber) std::strcpy(data->shownText, form.mantissa);
   } else {
     char undefined[256];
     GetIndexedString256(kUnitTextGroup, kUndefinedText, undefined);
