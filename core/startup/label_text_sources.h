@@ -1,5 +1,5 @@
-// Gives the label machinery the texts that the layers above it make: the equation a function plot
-// is labelled with and the label a button takes when nobody named it. Installed at core start-up.
+// Gives the label machinery the equation a function plot is labelled with, which the expression
+// layer writes; the other sources already installed are kept. Installed at core start-up.
 #pragma once
 
 void InstallLabelTextSources();

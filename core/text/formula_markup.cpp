@@ -31,7 +31,6 @@ constexpr std::int32_t kFunctionNameAfterItems = 47;  // + form: "(x) = " and th
 constexpr std::int32_t kCompactDepth = 3;
 constexpr double kPi = 3.1415926535898;
 constexpr double kE = 2.7182818284591;
-constexpr std::int32_t kVariableTemplates[4] = {13, 14, 15, 16};  // domain variable of forms 0-3
 
 // Measurements whose name reads as one thing ("m AB", "m∠ABC") and needs no parentheses.
 bool NamesItself(const ObjectRecord* object) {
@@ -101,7 +100,7 @@ struct Builder {
   MarkupNode* Literal(ExpressionToken token) const {
     const std::int32_t index = IndexOf(token);
     if (ClassOf(token) == kClassLiteral && index == 0 && IsFunctionForm(form)) {
-      return ParseLabelTemplate(LabelTemplateTable[kVariableTemplates[form]], owner);
+      return ParseLabelTemplate(LabelTemplateTable[VariableTemplateIndex[form][0]], owner);
     }
     if (index >= code->literalCount || code->literals == nullptr) return nullptr;
     const double value = code->literals[index];

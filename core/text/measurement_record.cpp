@@ -6,6 +6,7 @@
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/markup_node.h"
@@ -97,12 +98,6 @@ ResultCode WriteRecord(TransferBlock* block) {
   return kResultSuccess;
 }
 
-// Cuts trailing blanks and equals signs, as older captions ended in "Name = ".
-std::int32_t TrimmedLength(const char* text, std::int32_t length) {
-  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '=')) --length;
-  return length;
-}
-
 ResultCode ReadRecord(TransferBlock* block) {
   const TransferSide& source = block->source;
   const std::int32_t version = Version(source);
@@ -130,7 +125,7 @@ ResultCode ReadRecord(TransferBlock* block) {
     const std::int32_t shift = version == 2 ? 2 : 0;
     const bool nameShown = GetLittleU16(part + 4 + shift) != 0;
     precision = GetLittleU16(part + 6 + shift);
-    mode = nameShown ? kCaptionTemplateName : (TrimmedLength(text, length) > 0 ? kCaptionCustom : kCaptionNoName);
+    mode = nameShown ? kCaptionTemplateName : (TrimmedStoredTextLength(text, length) > 0 ? kCaptionCustom : kCaptionNoName);
   } else {
     mode = GetLittleU16(part + 2);
     precision = GetLittleU16(part + 4);
@@ -138,7 +133,7 @@ ResultCode ReadRecord(TransferBlock* block) {
   MarkupNode* caption = nullptr;
   ResultCode result = kResultSuccess;
   if (plain) {
-    caption = MarkupFromPlainText(text, TrimmedLength(text, length), false);
+    caption = MarkupFromPlainText(text, TrimmedStoredTextLength(text, length), false);
     if (caption == nullptr) result = kResultOutOfMemory;
   } else {
     const ResultCode parsed = MarkupParse(&caption, text, nullptr);

@@ -1,11 +1,11 @@
 #include "core/text/measurement_text.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
@@ -135,6 +135,7 @@ ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandCo
     case kCaptionLabel:
       // A given named by its template would be sent back here by ObjectLabelMarkup.
       if (data->captionMode == kCaptionTemplateName) {
+        GetLabelText(object, kLabelFromParents, nullptr);
         MarkupNode* plain = ParseLabelTemplate(LabelTemplateTable[0], object);
         if (plain != nullptr) MarkupAppendChild(parent, plain);
         return Made(node, plain);
@@ -289,6 +290,7 @@ void UpdateMeasurementText(ObjectRecord* object) {
   }
   if (Reference(object, kNameNodeSlot) == nullptr) return;
   WriteShownValue(object, data);
+  RelayoutObjectText(object, false);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {
@@ -319,8 +321,9 @@ MarkupNode* BuildValueNameMarkup(ObjectRecord* object, MarkupNode* parent) {
 
 MarkupNode* MeasurementLabelMarkup(ObjectRecord* object, MarkupNode* parent) {
   if (Measurement(object)->captionMode != kCaptionNoName) return BuildValueNameMarkup(object, parent);
+  // Derived as any label that is shown, so that a placeholder never stands for the name.
   std::int32_t length = 0;
-  const char* text = GetLabelText(object, kLabelNone, &length);
+  const char* text = GetLabelText(object, kLabelFromParents, &length);
   return NewTextRun(text, length, parent);
 }
 

@@ -55,7 +55,7 @@ std::uintptr_t DataWord(const ObjectRecord* object, std::uint32_t index) {
 
 // The letters that name a parent: B to Y for parent 0 on, less the letters of their own.
 bool IsParentEscape(char upper) {
-  return upper >= 'B' && upper <= 'Y' && std::strchr("IWXYZ", upper) == nullptr;
+  return upper >= 'B' && upper <= 'Y' && std::strchr("IWXY", upper) == nullptr;
 }
 
 std::int32_t Copy(const char* text, std::int32_t length, std::int32_t count, char* buffer) {

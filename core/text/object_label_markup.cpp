@@ -68,12 +68,12 @@ constexpr std::int32_t kCommaItem = 19;
 constexpr std::int32_t kAndItem = 28;
 constexpr std::int32_t kUnitTextGroup = 7;
 constexpr std::int32_t kLongAngleNames = 12;  // + angle unit
+constexpr std::int32_t kCaptionTemplateGroup = 6;
 constexpr std::int32_t kMostListedParents = 6;
 constexpr std::int32_t kMostListedPairs = 4;
 constexpr std::int32_t kMostListedMaps = 3;
 constexpr std::int32_t kMostParentDigits = 9;
 constexpr std::int32_t kDoubleArrowSymbol = 222;
-constexpr std::int32_t kMeasureRatioConstruction = MeasureRatioConstruction;
 
 // Rows of the label template table.
 constexpr std::int32_t kPlainTemplate = 0;
@@ -83,18 +83,6 @@ constexpr std::int32_t kXOfYWithAxes = 7;
 constexpr std::int32_t kXOfYPlain = 8;
 constexpr std::int32_t kROfTheta = 11;
 constexpr std::int32_t kThetaOfR = 12;
-constexpr std::int32_t kVariableX = 13;
-constexpr std::int32_t kVariableY = 14;
-constexpr std::int32_t kVariableTheta = 15;
-constexpr std::int32_t kVariableR = 16;
-
-// VariableTemplateIndex: for forms 0-3, the template of the domain and of the range variable.
-constexpr std::int32_t kVariableTemplates[4][2] = {
-    {kVariableX, kVariableY},      // y = f(x)
-    {kVariableY, kVariableX},      // x = f(y)
-    {kVariableTheta, kVariableR},  // r = f(theta)
-    {kVariableR, kVariableTheta},  // theta = f(r)
-};
 
 ResultCode LabelTemplateCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                  MarkupExpandContext* context);
@@ -321,7 +309,10 @@ ResultCode ParseInto(MarkupNode** node, const char* text, MarkupNode* parent, Ma
 // TA: the fixed angle the object keeps (value, unit), with a multiple of pi shown by the pi sign.
 ResultCode FixedAngleReference(MarkupNode** node, MarkupNode* parent, MarkupExpandContext* context,
                                ObjectRecord* object) {
-  if (object->data == 0 || PointerListLength(object->data) * sizeof(PoolWord) < kStoredAngleSize) {
+  // The stored angle leads the block of the transformations that keep one.
+  const std::int32_t kind = TransformKindOf(object->constructionIndex);
+  if (kind < 0 || (TransformKindTable[kind].flags & kStoredAngle) == 0 || object->data == 0 ||
+      PointerListLength(object->data) * sizeof(PoolWord) < kStoredAngleSize) {
     return kMarkupParseSyntaxError;
   }
   const auto* block = reinterpret_cast<const std::uint8_t*>(PointerListData(object->data));
@@ -361,7 +352,7 @@ MarkupNode* AxisLabel(char axis, ObjectRecord* named, bool* bad) {
   const SketchRecord* sketch = CurrentSketch;
   if (named->evaluationOverride != kNoEvaluationOverride && sketch != nullptr &&
       named->evaluationOverride < sketch->givenCount) {
-    return ParseLabelTemplate(LabelTemplateTable[axis == 'X' ? kVariableX : kVariableY], named);
+    return ParseLabelTemplate(LabelTemplateTable[VariableTemplateIndex[axis == 'X' ? kFormYOfX : kFormXOfY][0]], named);
   }
   if (named->constructionIndex != CoordinateSystemOfAxesConstruction) {
     *bad = true;
@@ -398,7 +389,7 @@ MarkupNode* VariableLabel(char which, ObjectRecord* named, bool* bad) {
     *bad = true;
     return nullptr;
   }
-  return ParseLabelTemplate(LabelTemplateTable[kVariableTemplates[form][which == 'd' ? 0 : 1]], named);
+  return ParseLabelTemplate(LabelTemplateTable[VariableTemplateIndex[form][which == 'd' ? 0 : 1]], named);
 }
 
 // +: a function's or calculation's formula as two-dimensional mathematics.
@@ -507,13 +498,38 @@ ResultCode ExpandLabelReference(MarkupNode** node, const char* code, std::int32_
   return Made(node, made, parent);
 }
 
+// A calculation named by its caption template: the template of its measure type (its formula),
+// parsed for it; null when the type names nothing.
+MarkupNode* CalculationNameMarkup(ObjectRecord* calculation, MarkupNode* parent) {
+  const std::int32_t type = MeasureTypeOf(calculation);
+  if (type < 0 || type >= kMeasureTypeCount) return nullptr;
+  const std::int16_t item = MeasureTable[type].captionTemplate;
+  if (item == kTemplateByParents || item == kTemplateNone) return nullptr;
+  char text[256];
+  GetIndexedString256(kCaptionTemplateGroup, item, text);
+  MarkupNode* name = ParseLabelTemplate(text, calculation);
+  if (name != nullptr && parent != nullptr) MarkupAppendChild(parent, name);
+  return name;
+}
+
 MarkupNode* ObjectLabelMarkup(ObjectRecord* object, MarkupNode* parent, std::int32_t nameField, bool nested) {
   if (object == nullptr) return nullptr;
+  if (object->objectClass == kCalculationClass && IsMeasurement(object) &&
+      Calculation(object)->value.captionMode == kCaptionTemplateName) {
+    MarkupNode* name = nullptr;
+    if (nested) {
+      const LabelNestingGuard deeper;
+      name = CalculationNameMarkup(object, parent);
+    } else {
+      name = CalculationNameMarkup(object, parent);
+    }
+    if (name != nullptr) return name;
+  }
   // A measurement named by its caption template shows that name wherever its label is asked for;
   // a ratio inside another label is the exception, since its template names it by its parents.
   if (object->objectClass == kMeasurementClass && IsMeasurement(object) &&
       Measurement(object)->captionMode == kCaptionTemplateName &&
-      !(nested && object->constructionIndex == kMeasureRatioConstruction)) {
+      !(nested && object->constructionIndex == MeasureRatioConstruction)) {
     if (!nested) return MeasurementLabelMarkup(object, parent);
     const LabelNestingGuard deeper;
     return MeasurementLabelMarkup(object, parent);

@@ -45,6 +45,9 @@ class LabelNestingGuard {
 
 inline constexpr std::int32_t kLabelTemplateCount = 26;
 extern const char* const LabelTemplateTable[kLabelTemplateCount];
+// The rows of LabelTemplateTable that write a function form's domain and range variables, for
+// forms 0-3: x and y, y and x, theta and r, r and theta.
+inline constexpr std::int32_t VariableTemplateIndex[4][2] = {{13, 14}, {14, 13}, {15, 16}, {16, 15}};
 
 // Name fields of ObjectLabelMarkup: the label alone; the category name unless the mark shows the
 // kind; 1 and above that name field always.

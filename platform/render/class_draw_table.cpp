@@ -10,13 +10,13 @@ namespace {
 // RendererRoutineTable, one row per ObjectClass (object_classes.h).
 //                   draw                        selection draw
 constexpr ClassDrawRoutines kRendererRoutines[] = {
-    /*  0 */ {nullptr,                   nullptr},                         // text object
+    /*  0 */ {DrawTextObject,            HighlightTextObject},             // text object
     /*  1 */ {DrawPointObject,           HighlightPointObject},            // point
     /*  2 */ {DrawStraightObject,        HighlightStraightObject},         // straight object
     /*  3 */ {DrawCircleObject,          HighlightCircleObject},           // circle
     /*  4 */ {DrawPolygonInteriorObject, HighlightPolygonInteriorObject},  // polygon interior
     /*  5 */ {DrawCircleInteriorObject,  HighlightCircleInteriorObject},   // circle interior
-    /*  6 */ {nullptr,                   nullptr},                         // curve: drawn from its samples
+    /*  6 */ {DrawCurve,                 HighlightCurve},                  // curve: drawn from its samples
     /*  7 */ {DrawTextObject,            HighlightTextObject},             // measurement
     /*  8 */ {DrawGridObject,            HighlightGridObject},             // coordinate grid
     /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis

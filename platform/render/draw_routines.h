@@ -45,7 +45,7 @@ void FillInteriorInOwnColour(DrawingPort* port, ObjectRecord* interior, void (*s
 // delete after the context is restored.
 HBRUSH SelectHatchFixedTo(DrawingPort* port, std::uint32_t fill, std::int32_t originH, std::int32_t originV);
 
-// Measurements and calculations (and captions, once they hold text).
+// Captions, measurements and calculations.
 void DrawTextObject(DrawingPort* port, ObjectRecord* text);
 void HighlightTextObject(DrawingPort* port, ObjectRecord* text);
 
@@ -53,6 +53,10 @@ void DrawArcObject(DrawingPort* port, ObjectRecord* arc);
 void HighlightArcObject(DrawingPort* port, ObjectRecord* arc);
 void DrawArcInteriorObject(DrawingPort* port, ObjectRecord* interior);
 void HighlightArcInteriorObject(DrawingPort* port, ObjectRecord* interior);
+
+// Loci and function plots, from their sample records.
+void DrawCurve(DrawingPort* port, ObjectRecord* curve);
+void HighlightCurve(DrawingPort* port, ObjectRecord* curve);
 
 void DrawGridObject(DrawingPort* port, ObjectRecord* grid);
 void HighlightGridObject(DrawingPort* port, ObjectRecord* grid);

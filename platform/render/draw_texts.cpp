@@ -1,5 +1,6 @@
-// Measurements and calculations: their markup drawn through the text layer inside their bounds,
-// and, selected, over a box halfway between the background and the selection colour.
+// Captions, measurements and calculations: their markup drawn through the text layer inside
+// their bounds, and, selected, over a box halfway between the background and the selection
+// colour.
 #include "core/model/graph/construction_rules.h"
 #include "core/model/objects/text_object_part.h"
 #include "core/model/sketch/current_sketch.h"

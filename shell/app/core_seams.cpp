@@ -100,6 +100,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const ExpressionObjectAccess* noObjects = SetExpressionObjectAccess(expression);
   const FontTableAccess* fonts = SetFontTableAccess(nullptr);
   SetFontTableAccess(fonts);
+  const LabelTextSources* labelSources = InstalledLabelTextSources();
   constexpr const char* kEditor = "the in-place text editor";
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
@@ -122,5 +123,6 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
       {"view: key entries", Done.keyEntries, nullptr},
+      {"labels: plot equations", labelSources->plotEquation != nullptr, nullptr},
   };
 }

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/expr/loci.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/objects/points.h"
@@ -73,6 +76,22 @@ TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {
   sketch_->preferences.lengthUnit = kUnitInches;
   DragPoint(b, 60, 80);
   EXPECT_NE(Shown(distance).find(" in."), std::string::npos) << Shown(distance);
+}
+
+TEST_F(MeasurementText, TheValueBoxHoldsTheTextAndTheValueMarginsAfterEveryRecompute) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(3, 4, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  const auto boxWidth = [distance] { return distance->bounds.right - distance->bounds.left; };
+  const MarkupNode* text = Measurement(distance)->text.markup;
+  ASSERT_GT(text->metrics.width, 0);
+  EXPECT_EQ(boxWidth(), text->metrics.width + 2 * DisplayMetrics.valueTextMargins[0]);
+  EXPECT_EQ(distance->bounds.bottom - distance->bounds.top,
+            text->metrics.ascent + text->metrics.descent + 2 * DisplayMetrics.valueTextMargins[1]);
+  const std::int32_t shortWidth = boxWidth();
+  DragPoint(b, 300, 400);  // "AB = 500.00 pixels": one digit more
+  EXPECT_GT(boxWidth(), shortWidth);
+  EXPECT_EQ(boxWidth(), Measurement(distance)->text.markup->metrics.width + 2 * DisplayMetrics.valueTextMargins[0]);
 }
 
 TEST_F(MeasurementText, AnglesInRadiansShowAsMultiplesOfPi) {
@@ -146,33 +165,32 @@ TEST_F(MeasurementText, AnUndefinedValueShowsUndefinedWithoutUnit) {
 }
 
 // Drags recompute every measurement on every step; a value whose shown text stays the same
-// must not send its text back to layout, and a text written twice between layouts must still
-// be laid out afresh.
+// must not be measured again, and a changed one is laid out with its recompute, as wide as a
+// fresh text of the same value.
 TEST_F(MeasurementText, OnlyAChangedShownValueIsWrittenAndLaidOutAgain) {
   ObjectRecord* a = Labelled(0, 0, "A");
   ObjectRecord* b = Labelled(30, 40, "B");
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   ASSERT_NE(distance, nullptr);
   MarkupNode* tree = Measurement(distance)->text.markup;
-  TextDrawContext context = FixedContext(PlainStyle(12));
-  MarkupLayout(tree, &context);
-  ASSERT_EQ(tree->dirty, kMarkupClean);
+  ASSERT_EQ(tree->dirty, kMarkupClean);  // laid out with its recompute
   const std::int32_t width = tree->metrics.width;
 
+  ResetFixedTextLayer();
   DragPoint(b, 30.001, 40);  // 50.0008 still shows as 50.00
-  EXPECT_EQ(tree->dirty, kMarkupClean);
+  EXPECT_TRUE(FixedTextLog().measured.empty());
   EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
 
   DragPoint(b, 60, 80);
-  EXPECT_NE(tree->dirty, kMarkupClean);
-  DragPoint(b, 3000, 4000);  // written again before any layout
+  EXPECT_FALSE(FixedTextLog().measured.empty());
+  EXPECT_EQ(tree->dirty, kMarkupClean);
+  DragPoint(b, 3000, 4000);
   EXPECT_EQ(Shown(distance), "AB = 5000.00 pixels");
-  MarkupLayout(tree, &context);
   ObjectRecord* fresh = ProgramConstruct(MeasureDistanceConstruction, {a, Labelled(3000, 4000, "B")});
   ASSERT_NE(fresh, nullptr);
-  MarkupLayout(Measurement(fresh)->text.markup, &context);
   EXPECT_GT(tree->metrics.width, width);
   EXPECT_EQ(tree->metrics.width, Measurement(fresh)->text.markup->metrics.width);
+  EXPECT_EQ(distance->bounds.right - distance->bounds.left, fresh->bounds.right - fresh->bounds.left);
 }
 
 TEST_F(MeasurementText, CaptionModes) {
@@ -221,6 +239,69 @@ TEST_F(MeasurementText, RenamingAPointRelabelsItsSegmentAndRefreshesTheTextsThat
   EXPECT_EQ(Shown(length), lengthAfter);  // through the segment's new label
   EXPECT_EQ(Shown(unnamed), unnamedBefore);
   EXPECT_EQ(sketch_->marks.flagCounts[23 - kFirstFlagMarkRole], 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A shown measurement between a locus's driver and its traced object is moved along with the
+// driver while the locus is sampled; once the driver is back, its text shows the value again.
+TEST_F(MeasurementText, ALocusLeavesTheTextsOfItsChainAsTheyWere) {
+  InstallCurveClass();
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* c = Labelled(100, 0, "C");
+  ObjectRecord* path = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, c});
+  ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {path}, 2);
+  SetLabelRecordText(&driver->label, "D", 1);
+  driver->label.level = kLabelTyped;
+  ObjectRecord* b = Labelled(0, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {driver, b});
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Shown(distance), "DB = 40.00 pixels");
+  ObjectRecord* circle = ProgramConstruct(CircleByCentreAndRadiusConstruction, {b, distance});
+  ASSERT_NE(circle, nullptr);
+  ObjectRecord* locus = ConstructLocus(circle, driver, path, nullptr);
+  ASSERT_NE(locus, nullptr);
+  EXPECT_EQ(locus->defined, 1);
+  EXPECT_EQ(PointerListLength(locus->parents), 5u);  // the measurement is in the chain
+  EXPECT_EQ(Shown(distance), "DB = 40.00 pixels");
+  DragPoint(b, 0, 30);  // outside the sampling, the text follows again
+  EXPECT_EQ(Shown(distance), "DB = 30.00 pixels");
+  UninstallCurveClass();
+}
+
+// Hypothetical evaluations keep texts that nothing shown reads from being refreshed, and inside
+// a nested one no text is refreshed.
+TEST_F(MeasurementText, NestedEvaluationsDecideWhichTextsAreRefreshed) {
+  ObjectRecord* shown = Labelled(0, 0, "S");
+  ObjectRecord* hidden = Labelled(0, 0, "H");
+  hidden->hidden = 1;
+  struct Case {
+    std::uint16_t depth;
+    bool shownSkipped;
+    bool hiddenSkipped;
+  };
+  const Case cases[] = {{0, false, true}, {1, true, true}, {2, true, true}};
+  for (const Case& each : cases) {
+    NestedEvaluationDepth = each.depth;
+    EXPECT_EQ(IsHiddenUnreferenced(shown), each.shownSkipped) << each.depth;
+    EXPECT_EQ(IsHiddenUnreferenced(hidden), each.hiddenSkipped) << each.depth;
+  }
+  NestedEvaluationDepth = 0;
+}
+
+// The points are named only when the measurement's caption asks for their labels, while the
+// caption is being built: that naming must not refresh the caption under construction.
+TEST_F(MeasurementText, PointsNamedWhileTheCaptionIsBuiltGiveAWholeCaption) {
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(30, 40);
+  ASSERT_LT(a->label.level, kLabelFromParents);
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+  DragPoint(b, 60, 80);
+  EXPECT_EQ(Shown(distance), "AB = 100.00 pixels");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
-#include "core/model/objects/iteration_counts.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -71,6 +71,16 @@ TEST_F(Descriptions, AnUndefinedObjectSaysWhichParentDoesNotExist) {
   page->creationMode = kCreationBuildingStored;
   EXPECT_EQ(Describe(ab), "Segment AB is the segment between A and B.");
   page->creationMode = kCreationOrdinary;
+}
+
+TEST_F(Descriptions, AnUndefinedObjectOfDefinedParentsSaysWhyByItsConstruction) {
+  ObjectRecord* a = LabelledPoint(10, 10);
+  ObjectRecord* b = LabelledPoint(10, 10);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ASSERT_EQ(ab->defined, 0);
+  EXPECT_EQ(Describe(ab),
+            "Segment AB is the segment between A and B. It does not currently exist because the points that define "
+            "it coincide.");
 }
 
 TEST_F(Descriptions, CountAndCategoryEscapes) {
@@ -224,11 +234,6 @@ TEST_F(Descriptions, StoredNumbersOfTransformations) {
   EXPECT_EQ(Describe(scaled), "Point A' is the dilation of Point A by 50.00% about center Point B.");
 }
 
-bool TwoMapsOfTwo(const ObjectRecord*, IterationCounts* counts) {
-  *counts = IterationCounts{2, 2, 5};
-  return true;
-}
-
 TEST_F(Descriptions, IterationListsAndCounts) {
   std::vector<ObjectRecord*> points;
   for (int i = 0; i < 6; ++i) points.push_back(LabelledPoint(10.0 * i, 0));
@@ -236,14 +241,16 @@ TEST_F(Descriptions, IterationListsAndCounts) {
   std::initializer_list<ObjectRecord*> none{};
   ObjectRecord* rule = objects.Make(kIterationRuleClass, kIterationRuleCategory, IterationRuleConstruction, none, nullptr);
   for (ObjectRecord* p : points) PointerListAppend(&rule->parents, p);
-  EXPECT_EQ(Escape('I', rule), "");  // no counts without the iteration class
-  const IterationCountsReader saved = SetIterationCountsReader(TwoMapsOfTwo);
+  EXPECT_EQ(Escape('I', rule), "");  // a rule of no pre-images lists nothing
+  IterationRecord* counts = ObjectClassData<IterationRecord>(rule);
+  counts->preImageCount = 2;
+  counts->mapCount = 2;
+  counts->depth = 5;
   EXPECT_EQ(Escape('I', rule), "Points A, B");
   EXPECT_EQ(Escape('i', rule), "Points C, D");
   EXPECT_EQ(Escape(':', rule), "5");
   EXPECT_EQ(Escape(';', rule), "2");
   EXPECT_EQ(DescriptionTemplateIndex(rule, false), 16);
-  SetIterationCountsReader(saved);
 }
 
 TEST(DescriptionEscapes, FormulaAndVariableOfAFunction) {

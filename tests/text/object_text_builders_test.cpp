@@ -10,7 +10,10 @@
 #include "core/expr/calculation_objects.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -23,6 +26,8 @@
 #include "core/text/text_object_markup.h"
 #include "core/text/unit_markup.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/hand_built_objects.h"
 #include "tests/support/labelled_sketch.h"
 #include "tests/support/plot_on_axes.h"
 #include "tests/support/program_objects.h"
@@ -43,7 +48,11 @@ std::string Expand(ObjectRecord* object, const char* code) {
   const ResultCode result =
       ExpandLabelReference(&made, code, static_cast<std::int32_t>(std::strlen(code)), holder, &context.base);
   std::string text = result > kMarkupParseWarning ? "(code " + std::to_string(result) + ")" : MarkupTextOf(made);
-  MarkupNodeFree(holder);
+  if (holder != nullptr) {
+    MarkupNodeFree(holder);
+  } else if (result <= kMarkupParseWarning && made != nullptr) {
+    MarkupNodeFree(made);  // the holder itself could not be made
+  }
   return text;
 }
 
@@ -120,6 +129,24 @@ TEST_F(TextBuilders, ListsOfPairs) {
   EXPECT_EQ(Expand(polygon, "@6"), "(code 3)");
 }
 
+TEST_F(TextBuilders, IterationListsOfPreImagesImagesAndMaps) {
+  std::vector<ObjectRecord*> points;
+  for (int i = 0; i < 6; ++i) points.push_back(Point(10.0 * i, 0));
+  for (ObjectRecord* p : points) GetLabelText(p, kLabelFromParents, nullptr);
+  HandBuiltObjects objects;
+  const std::initializer_list<ObjectRecord*> none{};
+  ObjectRecord* rule = objects.Make(kIterationRuleClass, kIterationRuleCategory, IterationRuleConstruction, none, nullptr);
+  for (ObjectRecord* p : points) PointerListAppend(&rule->parents, p);
+  IterationRecord* counts = ObjectClassData<IterationRecord>(rule);
+  counts->preImageCount = 2;
+  counts->mapCount = 2;
+  counts->depth = 3;
+  // Pre-images A, B; map 1 takes them to C, D and map 2 to E, F.
+  EXPECT_EQ(Expand(rule, "@4"), "<H<T1xA><T5x and ><T1xB>>");
+  EXPECT_EQ(Expand(rule, "@3"), "<H<H<T1xA><T1x ><!DE><T1x ><T1xC>><T5x and ><H<T1xB><T1x ><!DE><T1x ><T1xD>>>");
+  EXPECT_EQ(Expand(rule, "@5"), "<H<[<H<T1xC><T2x, ><T1xD>>><T5x and ><[<H<T1xE><T2x, ><T1xF>>>>");
+}
+
 TEST_F(TextBuilders, BadCodesAreRefused) {
   ObjectRecord* a = Point(0, 0);
   for (const char* code : {"X0", "d0", "+0", "Q1", "L", "T", "1"}) {
@@ -138,9 +165,24 @@ TEST_F(TextBuilders, MeasurementsAreNamedThroughTheirParentsLabels) {
   // Nobody asked for a label yet: the names derive them instead of showing placeholders.
   EXPECT_EQ(TextOf(ObjectLabelMarkup(length, nullptr, kLabelAlone, false)), "<H<T2xm ><SO2<T2xAB>>>");
   EXPECT_EQ(TextOf(ObjectLabelMarkup(distance, nullptr, kLabelAlone, false)), "<T2xAB>");  // points name it alone
-  // Named by its label, a measurement takes one from its one-letter alphabet.
+  // Naming it elsewhere leaves the name node its own text records alone.
+  const PointerList references = Measurement(length)->text.references;
+  void* recordedName = PointerListAt(references, kNameNodeSlot);
+  ASSERT_NE(recordedName, nullptr);
+  EXPECT_EQ(TextOf(MeasurementLabelMarkup(length, nullptr)), "<H<T2xm ><SO2<T2xAB>>>");
+  EXPECT_EQ(PointerListAt(references, kNameNodeSlot), recordedName);
+  // Without a name it is named by its label, never by a placeholder.
+  SetValueCaptionMode(distance, kCaptionNoName, nullptr);
+  EXPECT_EQ(TextOf(MeasurementLabelMarkup(distance, nullptr)), "<T4xm[1]>");
+  // A given of a tool being played is named by its label, even while its caption names its parents.
+  length->evaluationOverride = 0;
+  page->givenCount = 1;
+  EXPECT_EQ(TextOf(MeasurementLabelMarkup(length, nullptr)), "<-<T1xm><T1x2>>");
+  page->givenCount = 0;
+  length->evaluationOverride = kNoEvaluationOverride;
+  // Named by its label, a measurement takes the next of its one-letter alphabet.
   SetValueCaptionMode(length, kCaptionLabel, nullptr);
-  EXPECT_EQ(TextOf(ObjectLabelMarkup(length, nullptr, kLabelAlone, false)), "<-<T1xm><T1x1>>");
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(length, nullptr, kLabelAlone, false)), "<-<T1xm><T1x2>>");
   EXPECT_EQ(LabelNestingDepth, 0);
 }
 
@@ -211,6 +253,20 @@ TEST(Formulas, TwoDimensionalMathematics) {
   }
 }
 
+TEST(Formulas, ACalculationNamedByItsTemplateShowsItsFormula) {
+  CalculationSketch sketch;
+  ObjectRecord* a = sketch.Parameter(3);
+  SetLabelText(a, "a", false);
+  ObjectRecord* doubled = sketch.Calculation({0x6000, kTokenDivide, 2}, {a});
+  ASSERT_NE(doubled, nullptr);
+  SetLabelText(doubled, "d", false);
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "<T1xd>");
+  Calculation(doubled)->value.captionMode = kCaptionTemplateName;
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "</<T1xa><T1x2>>");
+  EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, true)), "<T3xa/2>");  // inside a label
+  EXPECT_EQ(LabelNestingDepth, 0);
+}
+
 TEST(Formulas, FunctionsWithTheirNameAndVariable) {
   CalculationSketch sketch;
   ObjectRecord* f = sketch.Calculation({2, kTokenTimes, kTokenVariable}, {}, kFormYOfX);
@@ -222,6 +278,10 @@ TEST(Formulas, FunctionsWithTheirNameAndVariable) {
   EXPECT_EQ(Expand(f, "r0"), "<T1xy>");
   EXPECT_EQ(Expand(f, "+0"), "<H<T1x2><!D7><T1xx>>");
   EXPECT_EQ(TextOf(DefinitionMarkup(f)), "<H<T8xf(x) = 2><!D7><T1xx>>");
+  // A call names the function and holds its argument in parentheses.
+  ObjectRecord* call = sketch.Calculation({kClassFunctionCall, 3, kTokenCloseParenthesis}, {f});
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(Expand(call, "+0"), "<H<T1xf><(<T1x3>>>");
 }
 
 }  // namespace
@@ -244,6 +304,73 @@ TEST(PlotLabels, EquationsNameTheAxes) {
   polar.plot->label.level = kLabelComposite;
   EXPECT_EQ(TextOf(ObjectLabelMarkup(polar.plot, nullptr, kLabelAlone, false)), "<H<T2xr=><T1xg><(<!71>>>");
   EXPECT_EQ(Expand(polar.plot, "d0"), "<!71>");
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever allocation fails, the builders give null or a whole text and leave nothing behind
+// (the leak checker of the test build sees the rest).
+TEST_F(TextBuilders, OutOfMemoryAtAnyStepFreesWhatWasBuilt) {
+  ObjectRecord* a = Point(0, 0);
+  ObjectRecord* b = Point(30, 40);
+  ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* middle = Build(MidpointConstruction, {ab});
+  ObjectRecord* centre = ProgramPoint(50, 50);
+  ObjectRecord* quarter = ProgramObject(RotateByFixedAngleConstruction, {a, centre}, nullptr, {-1, 0, 1.5707963267949, 0});
+  for (ObjectRecord* each : {a, b, middle, centre, quarter}) GetLabelText(each, kLabelFromAlphabet, nullptr);
+  const std::string sentence = TextOf(StepDescriptionMarkup(3, middle));
+  const std::string angle = Expand(quarter, "TA");
+  const std::string pairs = Expand(ab, "@2");
+  for (int failing = 1; failing < 60; ++failing) {
+    SCOPED_TRACE(failing);
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    const std::string made = TextOf(StepDescriptionMarkup(3, middle));
+    if (allocator.Failures() == 0) {
+      EXPECT_EQ(made, sentence);
+      break;
+    }
+    EXPECT_EQ(made, "(null)");
+  }
+  for (int failing = 1; failing < 30; ++failing) {
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    const std::string made = Expand(quarter, "TA");
+    const std::string listed = Expand(ab, "@2");
+    if (allocator.Failures() == 0) {
+      EXPECT_EQ(made, angle);
+      EXPECT_EQ(listed, pairs);
+      break;
+    }
+  }
+  EXPECT_EQ(LabelNestingDepth, 0);
+}
+
+TEST(Formulas, OutOfMemoryAtAnyStepGivesNull) {
+  CalculationSketch sketch;
+  ObjectRecord* a = sketch.Parameter(3);
+  SetLabelText(a, "a", false);
+  ObjectRecord* calculation = sketch.Calculation(
+      {kFunctionSqrt | 0x2000, 0x6000, kTokenDivide, 2, kTokenPlus, kTokenMinus, 0x6000, kTokenCloseParenthesis,
+       kTokenTimes, kFunctionSin | 0x2000, 0x6000, kTokenCloseParenthesis, kTokenPower, 2},
+      {a});
+  ASSERT_NE(calculation, nullptr);
+  const CompiledExpression* code = &Calculation(calculation)->code;
+  const std::string whole = TextOf(FormulaMarkup(kFormCalculation, calculation, code, nullptr, nullptr));
+  ASSERT_NE(whole, "(null)");
+  for (int failing = 1; failing < 80; ++failing) {
+    SCOPED_TRACE(failing);
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(failing);
+    const std::string made = TextOf(FormulaMarkup(kFormCalculation, calculation, code, nullptr, nullptr));
+    if (allocator.Failures() == 0) {
+      EXPECT_EQ(made, whole);
+      break;
+    }
+    EXPECT_EQ(made, "(null)");
+  }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "core/text/markup_text.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/text_run.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/labelled_sketch.h"
 
@@ -271,6 +272,18 @@ TEST_F(TextObjectRoutines, TextsOfTheOtherEditionAreTranslatedRunByRunAndThenThe
   // Between the same platform nothing changes.
   ObjectClassTable[kTextObjectClass].translateTexts(caption, kPlatformThisEdition, kPlatformThisEdition);
   EXPECT_STREQ(LabelText(&caption->label), "\xE9");
+}
+
+TEST_F(TextObjectRoutines, ARunWhoseTranslationFindsNoMemoryKeepsItsText) {
+  ObjectRecord* caption = Caption("<T2xa\x8E>");
+  {
+    FailingAllocator allocator;
+    allocator.FailNext(1);
+    EXPECT_FALSE(TranslateMarkupText(TextData(caption)->markup, kPlatformOtherEdition, kPlatformThisEdition));
+    EXPECT_EQ(MarkupTextOf(TextData(caption)->markup), "<T2xa\x8E>");
+  }
+  EXPECT_TRUE(TranslateMarkupText(TextData(caption)->markup, kPlatformOtherEdition, kPlatformThisEdition));
+  EXPECT_EQ(MarkupTextOf(TextData(caption)->markup), "<T2xa\xE9>");
 }
 
 TEST_F(TextObjectRoutines, ALabelWithoutTextOrTooLongATranslationStaysAsItIs) {

@@ -6,8 +6,8 @@
 #include "core/foundation/short_geometry.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/sketches.h"
-#include "core/model/objects/button_face.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -264,27 +264,17 @@ ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* ty
   return StoreLabelText(object, buffer, length, refresh);
 }
 
-namespace {
-
-// A button's face follows its label: the old face and the new one are redrawn.
-void RelayOutButtonFace(ObjectRecord* object) {
-  InvalidateObject(object);
-  LayoutButtonFace(object, nullptr);
-  InvalidateObject(object);
-}
-
-}  // namespace
-
 ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
   LabelRecord* label = &object->label;
   if (LabelTextEquals(label, text, length)) return kResultSuccess;
   if (label->shown != 0) InvalidateLabelBox(object);
   const ResultCode result = SetLabelRecordText(label, text, length);
   if (result != kResultSuccess) return result;
-  // The label's box is measured again when next needed.
+  // Texts that show the label (its box, a value caption, a button face) are laid out again.
   const std::int32_t textKind = ClassTextKind(object);
-  if (textKind == kTextKindLabel) object->textStyle.labelBoxWidth = -1;
-  if (textKind == kTextKindButtonFace) RelayOutButtonFace(object);
+  if (textKind != kTextKindTextObject && textKind != kTextKindNone) {
+    RelayoutObjectText(object, label->shown != 0 || IsButton(object));
+  }
   if (label->shown != 0 && LabelHooks.updateLabelPosition != nullptr) LabelHooks.updateLabelPosition(object);
   if (label->shown != 0) InvalidateLabelBox(object);
   if (refresh) RefreshDependentLabels(object);
@@ -373,8 +363,9 @@ void RefreshFlaggedTexts() {
   while (CountMarkedRole(kTextRefreshRole) > 0 && passes-- > 0) {
     for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
       if (!HasMarkFlag(kTextRefreshRole, object)) continue;
-      const TextObjectRoutines* routines = ObjectClassTable[object->objectClass].textRoutines;
-      if (routines->refreshLiveText != nullptr) routines->refreshLiveText(object);
+      const TextObjectRoutines* routines =
+          IsObjectClass(object->objectClass) ? ObjectClassTable[object->objectClass].textRoutines : nullptr;
+      if (routines != nullptr && routines->refreshLiveText != nullptr) routines->refreshLiveText(object);
       ClearMarkedRole(&sketch->marks, kTextRefreshRole, object);
       FlagChildrenForRefresh(object, kTextChangeShownText);
     }

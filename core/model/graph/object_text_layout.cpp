@@ -5,6 +5,7 @@
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/button_face.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
@@ -13,13 +14,15 @@ namespace {
 
 using TextLayoutRoutine = void (*)(ObjectRecord* object);
 
-// TextLayoutTable, one row per text kind below kTextKindNone; button faces and tables lay
-// themselves out when their classes exist.
+void LayoutButtonFaceOnScreen(ObjectRecord* button) { LayoutButtonFace(button, nullptr); }
+
+// TextLayoutTable, one row per text kind below kTextKindNone; tables lay themselves out when
+// their class exists.
 constexpr TextLayoutRoutine kTextLayouts[] = {
     /* 0 */ MeasureLabel,        // label
     /* 1 */ LayoutTextObject,    // caption
     /* 2 */ LayoutValueTextBox,  // measurement or calculation
-    /* 3 */ nullptr,             // button face
+    /* 3 */ LayoutButtonFaceOnScreen,  // button face
     /* 4 */ nullptr,             // table
 };
 

@@ -130,7 +130,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 73 */ {  69,    1,  53,   3,   0x000,  83, 0x00001,   66,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresRectangularConstruction
     /* 74 */ {  70,    1,  53,   3,   0x000,  83, 0x00041,   67,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresPolarConstruction
     /* 75 */ {  71,   11,  54,  11,   0x000,  61, 0x00201,   68,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // FunctionDefinitionConstruction
-    /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), nullptr, nullptr},  // FunctionPlotConstruction
+    /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), UpdatePlotCurve, nullptr},  // FunctionPlotConstruction
     /* 77 */ {  73,    0,  56,   0,   0x000,  88, 0x00081,   70,  21,   18,  0,  -1,   -2,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MergedTextConstruction
     /* 78 */ {  74,    0,  29,   0,   0x000,  65, 0x00001,   72,  21,   18,  0,  -1,    8,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePolarCoordinatesConstruction
     /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), UpdateParametricColor, TransferColorParameters},  // ParametricColourConstruction

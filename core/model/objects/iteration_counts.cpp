@@ -1,21 +1,12 @@
 #include "core/model/objects/iteration_counts.h"
 
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
 
-namespace {
-
-IterationCountsReader Reader = nullptr;
-
-}  // namespace
-
-IterationCountsReader SetIterationCountsReader(IterationCountsReader reader) {
-  const IterationCountsReader previous = Reader;
-  Reader = reader;
-  return previous;
-}
-
 bool GetIterationCounts(const ObjectRecord* rule, IterationCounts* counts) {
-  if (rule == nullptr || rule->objectClass != kIterationRuleClass || Reader == nullptr) return false;
-  return Reader(rule, counts);
+  if (rule == nullptr || rule->objectClass != kIterationRuleClass) return false;
+  const IterationRecord* record = ObjectClassData<IterationRecord>(rule);
+  *counts = IterationCounts{record->preImageCount, record->mapCount, record->depth};
+  return true;
 }

@@ -252,11 +252,16 @@ ResultCode TransferTextObjectRecord(TransferBlock* block) {
   return kResultSuccess;
 }
 
+std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length) {
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '=')) --length;
+  return length;
+}
+
 std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available) {
   if (available < 2) return 0;
-  std::uint32_t length = std::min<std::uint32_t>(GetLittleU16(countedText), available - 2);
-  const std::uint8_t* text = countedText + 2;
-  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '=')) --length;
+  const std::uint32_t counted = std::min<std::uint32_t>(GetLittleU16(countedText), available - 2);
+  const auto length = static_cast<std::uint32_t>(
+      TrimmedStoredTextLength(reinterpret_cast<const char*>(countedText + 2), static_cast<std::int32_t>(counted)));
   PutLittleU16(countedText, static_cast<std::uint16_t>(length));
   if (2 + length < available) countedText[2 + length] = 0;
   return length;

@@ -143,6 +143,9 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
 // is short.
 ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
                                 TextObjectSettings* settings);
+// The length of the text without the blanks and "=" it ends with (older value captions ended in
+// "Name = ").
+std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length);
 // Cuts blanks and "=" from the end of a stored counted text (a u16 length and the bytes) of at most
 // available bytes, and stores the shorter length (and a NUL after it); answers the new length.
 // A count that runs past available is first cut to what is there.

@@ -388,6 +388,17 @@ TEST_F(LabelChanges, ADraggedLabelKeepsItsGripAndStaysNearItsAnchor) {
   EXPECT_EQ(document->modified, 0);
 }
 
+TEST_F(LabelChanges, ANewTextMeasuresAShownLabelAtOnceAndLeavesAHiddenOneUnmeasured) {
+  a->textStyle.style = PlainStyle(12);
+  ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
+  ASSERT_EQ(SetLabelText(a, "ABC", false), kResultSuccess);
+  EXPECT_EQ(a->textStyle.labelBoxWidth, 3 * 6);
+  EXPECT_EQ(a->textStyle.labelBoxHeight, 12);
+  b->textStyle.style = PlainStyle(12);
+  ASSERT_EQ(SetLabelText(b, "LONGER", false), kResultSuccess);
+  EXPECT_LT(b->textStyle.labelBoxWidth, 0);
+}
+
 TEST_F(LabelChanges, APrintedLabelIsDrawnAtTheScaledCornerInTheScaledFont) {
   SetLabelText(a, "P[12]", false);
   a->textStyle.style = PlainStyle(20);

@@ -1,12 +1,24 @@
-// Selected texts: the box halfway between the background and the selection colour, and the
-// resize handle that only a caption the user placed shows.
+// Texts drawn into pixels: a caption's markup inside its margins, at print scale in its scaled
+// bounds; selected texts over the box halfway between the background and the selection colour,
+// with the resize handle that only a caption the user placed shows; and labels at their boxes.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/model/drawing/label_drawing.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_text_layout.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/text/markup_text.h"
+#include "core/text/text_object_markup.h"
 #include "platform/render/draw_routines.h"
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/platform/drawn_sketch.h"
@@ -60,6 +72,114 @@ TEST_F(HighlightText, HandleOnlyOnSelectedCaptionsOfTheirOwn) {
     EXPECT_EQ(s.canvas.At(78, 38) == kBlack, c.handle) << c.what;
     EXPECT_EQ(s.canvas.At(75, 35), RGB(255, 127, 127)) << c.what;
   }
+}
+
+class DrawnTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseInstalledFonts();
+    InstallTextObjectMarkup();
+    InstallObjectLabelHooks();
+  }
+  // A caption at (20, 20) in black 16-pixel DejaVu Sans, laid out.
+  static ObjectRecord* Caption(const char* markup) {
+    TextObjectSettings settings{};
+    EXPECT_EQ(MarkupParse(&settings.markup, markup, nullptr), kMarkupParseOk);
+    settings.style = InstalledStyle("DejaVu Sans", 16);
+    settings.h = 20;
+    settings.v = 20;
+    ObjectTemplate objectTemplate{};
+    objectTemplate.objectClass = kTextObjectClass;
+    objectTemplate.category = kCaptionCategory;
+    ObjectRecord* caption =
+        ConstructObjectFromTemplate(&objectTemplate, &settings, 0, 0, nullptr, true).object;
+    EXPECT_NE(caption, nullptr);
+    caption->defined = 1;
+    caption->colour = 0;
+    RelayoutObjectText(caption, false);
+    return caption;
+  }
+  static bool Inside(const QRect& ink, const ShortRect& box) {
+    return ink.left() >= box.left && ink.top() >= box.top && ink.right() < box.right && ink.bottom() < box.bottom;
+  }
+};
+
+TEST_F(DrawnTexts, ACaptionsTextIsDrawnInsideItsMarginsAndNothingOutside) {
+  DrawnSketch s(200, 100);
+  ObjectRecord* caption = Caption("<T5xHello>");
+  const ShortRect b = caption->bounds;
+  EXPECT_GT(b.right - b.left, 2 * DisplayMetrics.captionMargins[0] + 20);
+  EXPECT_GT(b.bottom - b.top, 2 * DisplayMetrics.captionMargins[1] + 10);
+  s.Draw(caption);
+  const QRect ink = InkBounds(s.canvas);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_TRUE(Inside(ink, b)) << ink.left() << "," << ink.top() << " " << ink.right() << "," << ink.bottom();
+  EXPECT_GE(ink.left(), b.left + DisplayMetrics.captionMargins[0]);
+  EXPECT_GE(ink.top(), b.top + DisplayMetrics.captionMargins[1]);
+}
+
+TEST_F(DrawnTexts, ASelectedCaptionShowsItsTextOverTheHalfwayBoxWithTheHandle) {
+  DrawnSketch s(200, 100);
+  ObjectRecord* caption = Caption("<T5xHello>");
+  s.Select(caption);
+  s.Highlight(caption);
+  const ShortRect b = caption->bounds;
+  // The margin strip below the text is box colour; the handle sits at the corner.
+  EXPECT_EQ(s.canvas.At(b.left + 2, b.bottom - 2), RGB(255, 127, 127));
+  EXPECT_EQ(s.canvas.At(b.right - 1, b.bottom - 1), kBlack);
+  EXPECT_EQ(s.canvas.At(b.left - 1, b.top + 3), kBlack);
+  int dark = 0;
+  for (int x = b.left + 1; x < b.right - 5; ++x) {
+    for (int y = b.top + 1; y < b.bottom - 1; ++y) dark += s.canvas.At(x, y) == kBlack ? 1 : 0;
+  }
+  EXPECT_GT(dark, 20);  // the letters
+}
+
+TEST_F(DrawnTexts, APrintedCaptionIsDrawnTwiceAsLargeInItsScaledBounds) {
+  DrawnSketch s(300, 200);
+  ObjectRecord* caption = Caption("<T5xHello>");
+  s.Draw(caption);
+  const QRect screen = InkBounds(s.canvas);
+  s.canvas.Fill(RGB(255, 255, 255));
+  const ScaledDrawState saved = ScaledDrawing;
+  ScaledDrawing = ScaledDrawState{1, 0, 2.0, ShortPoint{10, 0}};
+  ObjectClassTable[kTextObjectClass].scaledDraw(&s.port, caption);
+  const ShortRect scaled = ScaleRect(caption->bounds);
+  ScaledDrawing = saved;
+  const QRect printed = InkBounds(s.canvas);
+  ASSERT_FALSE(printed.isEmpty());
+  EXPECT_TRUE(Inside(printed, scaled)) << printed.left() << "," << printed.top() << " " << printed.right() << ","
+                                       << printed.bottom() << " in " << scaled.left << "," << scaled.top << " "
+                                       << scaled.right << "," << scaled.bottom;
+  EXPECT_GE(printed.width(), screen.width() * 17 / 10);
+  EXPECT_LE(printed.width(), screen.width() * 23 / 10);
+  EXPECT_EQ(caption->bounds.left, 20);  // the screen bounds are back
+}
+
+TEST_F(DrawnTexts, AShownLabelIsDrawnInItsBoxAndPrintedAtItsScaledCorner) {
+  DrawnSketch s(300, 200);
+  ObjectRecord* a = s.Free(40, 40);
+  ASSERT_EQ(SetLabelText(a, "A", false), kResultSuccess);
+  a->textStyle.style = InstalledStyle("DejaVu Sans", 16);
+  ASSERT_EQ(SetLabelShown(a, true, false), kResultSuccess);
+  ShortRect box;
+  ASSERT_TRUE(GetLabelRect(a, &box));
+  DrawLabel(&s.port, a);
+  const QRect ink = InkBounds(s.canvas);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_TRUE(ink.left() >= box.left && ink.right() <= box.right + 2 && ink.top() >= box.top &&
+              ink.bottom() <= box.bottom)
+      << ink.left() << "," << ink.top() << " " << ink.right() << "," << ink.bottom();
+  s.canvas.Fill(RGB(255, 255, 255));
+  const ScaledDrawState saved = ScaledDrawing;
+  ScaledDrawing = ScaledDrawState{1, 0, 2.0, ShortPoint{0, 0}};
+  DrawLabel(&s.port, a);
+  ScaledDrawing = saved;
+  const QRect printed = InkBounds(s.canvas);
+  ASSERT_FALSE(printed.isEmpty());
+  EXPECT_GE(printed.left(), box.left * 2);
+  EXPECT_GE(printed.top(), box.top * 2);
+  EXPECT_GE(printed.height(), ink.height() * 17 / 10);
 }
 
 }  // namespace

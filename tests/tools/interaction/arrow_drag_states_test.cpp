@@ -3,7 +3,9 @@
 // presses where an undefined object lies.
 #include <gtest/gtest.h>
 
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/construction_tables.h"
@@ -191,6 +193,33 @@ TEST(ArrowDrag, AnArrowClickOnACrossingConstructsTheIntersectionAndSelectsIt) {
   EXPECT_EQ(x->constructionIndex, StraightIntersectionConstruction);
   EXPECT_EQ(view.Selection(), Objects{x});
   ExpectAt(view, x, 200, 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ArrowLabelDrag, APressOnAShownLabelDragsTheLabelAloneAndLeavesTheSelection) {
+  InstallObjectLabelHooks();
+  SketchHarness view;
+  ObjectRecord* a = view.Point(100, 100);
+  ASSERT_EQ(SetLabelShown(a, true, false), kResultSuccess);
+  ShortRect box;
+  ASSERT_TRUE(GetLabelRect(a, &box));
+  const ShortPoint grab{static_cast<std::int16_t>(box.left + 2), static_cast<std::int16_t>(box.bottom - 2)};
+  view.Press(grab);
+  EXPECT_EQ(GetDragState(nullptr), kDragStateLabel);
+  // Moved left and up by 10 pixels: the box follows as far as its anchor allows.
+  view.Move(ShortPoint{static_cast<std::int16_t>(grab.h - 10), static_cast<std::int16_t>(grab.v - 10)});
+  view.Release(ShortPoint{static_cast<std::int16_t>(grab.h - 10), static_cast<std::int16_t>(grab.v - 10)});
+  EXPECT_EQ(GetDragState(nullptr), kDragStateNone);
+  ShortRect moved;
+  ASSERT_TRUE(GetLabelRect(a, &moved));
+  EXPECT_EQ(moved.left, box.left - 10);
+  EXPECT_EQ(moved.top, box.top - 10);
+  EXPECT_TRUE(view.Selection().empty());
+  ExpectAt(view, a, 100, 100);
+  EXPECT_EQ(view.UndoSteps(), 0);
 }
 
 }  // namespace
