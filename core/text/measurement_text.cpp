@@ -158,8 +158,8 @@ ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandC
 
 // Writes the value, or "undefined", into the number markup, and shows the unit exactly with a
 // number. What is already shown is not written again, so that a recompute that changes nothing
-// on the screen leaves the markup, and its layout, alone.
-void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
+// on the screen leaves the markup, and its layout, alone: false then.
+bool WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   const std::int8_t before = data->shownState;
   NumberForm form;
   bool plain = false;
@@ -168,9 +168,9 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
     ComputeNumberForm(shown, data->precision, kSignPlain, &form);
     plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
             std::strlen(form.mantissa) < sizeof data->shownText;
-    if (plain && before == kShownNumber && std::strcmp(form.mantissa, data->shownText) == 0) return;
+    if (plain && before == kShownNumber && std::strcmp(form.mantissa, data->shownText) == 0) return false;
   } else if (before == kShownUndefined) {
-    return;
+    return false;
   }
   // A run still waiting for its layout was written since the value choice was last laid out,
   // and that write marked the choice (laying the choice out lays the run out too).
@@ -196,8 +196,9 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
     }
   }
   // The number lives in the value choice's alternative, which does not pass its changes up.
-  if (awaitingLayout) return;
+  if (awaitingLayout) return true;
   if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
+  return true;
 }
 
 }  // namespace
@@ -289,8 +290,8 @@ void UpdateMeasurementText(ObjectRecord* object) {
     }
   }
   if (Reference(object, kNameNodeSlot) == nullptr) return;
-  WriteShownValue(object, data);
-  RelayoutObjectText(object, false);
+  // An unchanged text keeps its layout and the object its bounds.
+  if (WriteShownValue(object, data)) RelayoutObjectText(object, false);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {
