@@ -1,0 +1,7 @@
+// What a measurement offers to texts that show parts of it: its value, its whole displayed text,
+// the name its caption template gives it and its label, as items 0 to 3.
+#pragma once
+
+struct TextProviderTable;
+
+const TextProviderTable* MeasurementTextProviders();
