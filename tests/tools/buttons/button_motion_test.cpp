@@ -9,6 +9,8 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/parameters.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/construction_tables.h"
@@ -23,6 +25,13 @@
 #include "tests/support/sketch_harness.h"
 
 namespace {
+
+// Parameters are calculations, a class of its own: installed before the sketch is made and
+// removed after it is freed, so that its objects are freed by their own class.
+struct CalculationClass {
+  CalculationClass() { InstallCalculationClass(); }
+  ~CalculationClass() { UninstallCalculationClass(); }
+};
 
 class ButtonMotion : public ::testing::Test {
  protected:
@@ -48,6 +57,7 @@ class ButtonMotion : public ::testing::Test {
     return ConstructObject(ActionButtonConstruction, &attributes, list, 0, options).object;
   }
 
+  CalculationClass calculations_;
   SketchHarness view;
   double savedSpeed_ = 0;
 };
@@ -166,7 +176,9 @@ struct ParameterRun {
   double expected;
 };
 
-TEST_F(ButtonMotion, AnAnimateButtonStepsItsParameterTargetOnTheClock) {
+using ParameterMotion = ButtonMotion;
+
+TEST_F(ParameterMotion, AnAnimateButtonStepsItsParameterTargetOnTheClock) {
   const ParameterRun runs[] = {
       {"continuous, increasing", 0, 1, 1, 0, 10, 10 * 0.016},
       {"continuous, decreasing", kAnimateBackward << kAnimateDirectionShift, 1, 1, 5, 10, 5 - 10 * 0.016},
@@ -182,6 +194,7 @@ TEST_F(ButtonMotion, AnAnimateButtonStepsItsParameterTargetOnTheClock) {
     ObjectRecord* parameter = CreateParameter(0, kParameterCategory, run.start);
     ASSERT_NE(parameter, nullptr);
     ObjectRecord* animate = Button(kButtonAnimate, 0, {parameter});
+    UpdateObject(parameter, nullptr, true);  // as the sketch's update computes a new object
     AnimationSettingsRecord* settings = AnimationSettingsOf(animate, 0);
     ASSERT_NE(settings, nullptr);
     settings->flags = run.flags;
@@ -198,9 +211,10 @@ TEST_F(ButtonMotion, AnAnimateButtonStepsItsParameterTargetOnTheClock) {
   }
 }
 
-TEST_F(ButtonMotion, AParameterThatStopsBeingOneEndsItsDriver) {
+TEST_F(ParameterMotion, AParameterThatStopsBeingOneEndsItsDriver) {
   ObjectRecord* parameter = CreateParameter(0, kParameterCategory, 1);
   ObjectRecord* animate = Button(kButtonAnimate, 0, {parameter});
+  UpdateObject(parameter, nullptr, true);
   ASSERT_EQ(RunActionButton(animate), kResultSuccess);
   view.Idle(2);
   Calculation(parameter)->value.defined = 0;  // its calculation no longer gives a number
