@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/expr/curve_handles.h"
+#include "core/expr/curve_samples.h"
+#include "core/expr/function_plots.h"
 
 #include "core/model/drawing/sample_records.h"
 #include "core/model/graph/object_creation.h"
@@ -38,13 +40,6 @@ ObjectRecord** ParentsOf(ObjectRecord* object, std::uint32_t* count) {
 
 RealPoint TracedPosition(const ObjectRecord* traced) { return *ObjectClassData<RealPoint>(traced); }
 
-// Point layer 11 becomes 10 when drawn as separate points, else 6; layer 6 becomes 3.
-std::uint32_t CurveDrawLayer(std::int32_t sampleLayer, bool discrete) {
-  if (sampleLayer == 11) return discrete ? 10 : 6;
-  if (sampleLayer == 6) return 3;
-  return static_cast<std::uint32_t>(sampleLayer);
-}
-
 bool InitLocus(ObjectRecord* curve, void* storedDomain) {
   CurveRecord* data = CurveData(curve);
   std::memset(data, 0, sizeof *data);
@@ -77,7 +72,10 @@ bool InitLocus(ObjectRecord* curve, void* storedDomain) {
   std::int32_t headerSize = 0;
   std::int32_t recordSize = 0;
   sampleRow->recordSize(traced, false, &headerSize, &recordSize);
-  data->sampleSize = static_cast<std::uint16_t>(recordSize + (data->perSampleColour != 0 ? 4 : 0));
+  // Records follow one another in the buffer: a stride of whole 8-byte units keeps the doubles
+  // of every record aligned, the colour (when kept) in the stride's last four bytes.
+  const std::int32_t stride = recordSize + (data->perSampleColour != 0 ? 4 : 0);
+  data->sampleSize = static_cast<std::uint16_t>((stride + 7) / 8 * 8);
   data->drawLayer = CurveDrawLayer(tracedRow.drawLayer, data->domain.discrete != 0);
   const std::int32_t count = data->domain.sampleCount;
   data->domain.sampleCount = 0;
@@ -127,6 +125,7 @@ void LocusSampleCallback(void* datum, double parameter, RealPoint position, std:
   ObjectRecord* traced = pass->parents[kTracedParent];
   UpdateLocusChain(pass->parents, pass->parentCount, traced);
   std::uint8_t* record = pass->cursor;
+  std::memset(record, 0, pass->data->sampleSize);  // padding included: every byte is written
   pass->maker(traced, record, parameter);
   if (pass->data->perSampleColour != 0) {
     std::memcpy(record + pass->data->sampleSize - 4, &traced->colour, 4);
@@ -200,8 +199,37 @@ void SampleLocusAsPath(ObjectRecord* curve, std::int32_t count, PathSampleCallba
   }
 }
 
-const CurveSamplerRoutines kCurveRoutines = {InitLocus, EvaluateLocusSample, SampleCurve, EvaluateLocusRestoring,
-                                             SampleLocusAsPath};
+// Plots and loci share the curve class; each routine goes to the one the curve is.
+bool IsPlot(const ObjectRecord* curve) { return curve->constructionIndex == FunctionPlotConstruction; }
+
+bool InitAnyCurve(ObjectRecord* curve, void* storedDomain) {
+  return IsPlot(curve) ? InitFunctionPlot(curve, storedDomain) : InitLocus(curve, storedDomain);
+}
+void EvaluateAnyCurve(ObjectRecord* curve, double parameter, RealPoint* point, bool* defined) {
+  if (IsPlot(curve)) {
+    EvaluatePlotSample(curve, parameter, point, defined);
+  } else {
+    EvaluateLocusSample(curve, parameter, point, defined);
+  }
+}
+void EvaluateAnyCurveRestoring(ObjectRecord* curve, double parameter, RealPoint* point, bool* defined) {
+  if (IsPlot(curve)) {
+    EvaluatePlotSample(curve, parameter, point, defined);
+  } else {
+    EvaluateLocusRestoring(curve, parameter, point, defined);
+  }
+}
+void SampleAnyCurveAsPath(ObjectRecord* curve, std::int32_t count, PathSampleCallback callback, void* datum) {
+  if (IsPlot(curve)) {
+    SamplePlotAsPath(curve, count, callback, datum);
+  } else {
+    SampleLocusAsPath(curve, count, callback, datum);
+  }
+}
+
+const CurveSamplerRoutines kCurveRoutines = {InitAnyCurve,         EvaluateAnyCurve,      SampleCurve,
+                                             EvaluateAnyCurveRestoring, SampleAnyCurveAsPath, RecomputeFunctionPlot,
+                                             HitTestCurveSamples, CurveSamplesInRect, ScaledDrawCurveSamples};
 const CurveSamplerRoutines* SavedRoutines = nullptr;
 
 }  // namespace

@@ -45,3 +45,6 @@ bool AskCoreQuestion(const char* caption, const char* text, std::uint32_t questi
 // AskCoreQuestion with the caption taken from string item (group, index).
 bool AskCoreQuestionIndexed(std::int32_t group, std::int32_t index, const char* text,
                             std::uint32_t questionFlags, bool keepIdle);
+
+// The short warning sound of an action that could not be done.
+void SystemBeep();

@@ -24,6 +24,10 @@ void WriteObjectEndComment(DrawingPort* port, ObjectRecord* object);
 void SetUpPrintedPage(DrawingPort* port, PrintLayout* layout);
 void EndPrintedPage(std::int32_t pageNumber);
 
+// The dotted frame of an in-place editor, filled with the sketch's background; with the handle,
+// a filled square at its bottom-right corner.
+void DrawTextBoxFrame(const ShortRect* frame, const ShortRect* clip, DrawingPort* port, bool withHandle);
+
 // Draws an object into the port's trace layer.
 void DrawObjectTrace(DrawingPort* port, ObjectRecord* object);
 // One fading step of the trace layers of the current sketch's views.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/foundation/text_style.h"
 
@@ -78,3 +79,8 @@ void EraseRectToWindowColor(TextDrawContext* context, const ShortRect* rect);
 void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, std::int32_t mode);
 // Italic carets lean like the text; others move one pixel left.
 void SlantCaretForItalic(ShortPoint* top, ShortPoint* bottom, const TextStyle* style);
+
+// In-place editing: the port of the current sketch's view becomes the caret's port (101 when
+// the sketch has no view port); the end forgets it.
+ResultCode BeginEditorPort(DrawingPort** port);
+void EndEditorPort();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/short_geometry.h"
+
 struct ShellDocument;
 struct SketchRecord;
 
@@ -15,6 +17,9 @@ void UpdateSketchViews(bool force);
 bool RefreshVisibleSketchArea(SketchRecord* sketch);
 // Redraws all views in the frame of the front sketch; the redraw clears their traces too.
 void InvalidateFrontSketchViews(std::int32_t flags);
+// Scrolls the current sketch's active view so that the point is its top-left corner, and stores
+// the new visible area.
+void ScrollCurrentSketchTo(ShortPoint point);
 // Arms the delayed scroll-range update unless it is armed.
 void ScheduleScrollRangeUpdate();
 // Clears the trace layers of the document's views.

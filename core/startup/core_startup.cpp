@@ -5,6 +5,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/iteration.h"
 #include "core/expr/loci.h"
+#include "core/expr/parameter_animation_settings.h"
 #include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
 #include "core/files/streams.h"
@@ -13,6 +14,8 @@
 #include "core/model/drawing/label_drawing.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/sketch/display_metrics.h"
@@ -22,11 +25,13 @@
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
 #include "core/startup/label_text_sources.h"
+#include "core/text/caption_editing.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/table_object.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
+#include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -103,6 +108,9 @@ bool CoreStartup() {
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   InstallButtonDefaultLabels(true);
+  InstallButtonMotions(true);
+  SetHiddenStateWatcher(SyncButtonsOfObject);
+  SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
@@ -112,6 +120,7 @@ bool CoreStartup() {
   ActivityHooks.sketchModified = MarkSketchDocumentModified;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
+  InstallCaptionEditing();
   InstallInteraction();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;

@@ -154,6 +154,21 @@ void ChoiceWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::in
   }
 }
 
-std::int32_t ChoiceCopy(MarkupNode*, const MarkupNode*) { return 0; }
+// A copy keeps every alternative and the one selected, so that a text holding live values can be
+// duplicated for editing and split at a line break.
+std::int32_t ChoiceCopy(MarkupNode* copy, const MarkupNode* source) {
+  const ChoiceNode* from = Choice(source);
+  for (std::int32_t i = 0; i < from->count; ++i) {
+    const MarkupNode* original = from->alternatives[i].tree;
+    MarkupNode* tree = original != nullptr ? MarkupCopyTree(original) : nullptr;
+    if (original != nullptr && tree == nullptr) return 0;
+    if (ChoiceAppendAlternative(copy, tree) == 0) {
+      MarkupNodeFree(tree);
+      return 0;
+    }
+  }
+  Choice(copy)->selected = from->selected;
+  return 1;
+}
 
 std::int32_t ChoiceNeedsGrouping(MarkupNode* node) { return MarkupNeedsGrouping(ChoiceSelected(node, nullptr)); }

@@ -52,12 +52,42 @@ void SpanDraw(MarkupNode* node, TextDrawContext* context) {
   SelectTextStyle(context);
 }
 
+namespace {
+
+// What a removal takes out of a span keeps the span's style: the pieces go into a copy of the
+// span, which joins the removed part when it got any.
+void RemoveWithinSpan(MarkupNode* node, MarkupWalker* walker) {
+  MarkupNode* outer = walker->removed;
+  MarkupNode* collector = MarkupNodeNew(kMarkupSpan, nullptr, 0);
+  if (collector == nullptr) {
+    walker->failed = true;
+    walker->stop = true;
+    return;
+  }
+  Span(collector)->style = Span(node)->style;
+  walker->removed = collector;
+  WalkChildrenInSequence(node, walker, walker->position);
+  walker->removed = outer;
+  if (collector->firstChild != nullptr && outer != nullptr) {
+    MarkupAppendChild(outer, collector);
+  } else {
+    MarkupNodeFree(collector);
+  }
+}
+
+}  // namespace
+
 void SpanWalkRange(MarkupNode* node, MarkupWalker* walker) {
   const std::int32_t mode = walker->mode;
   const bool merges = mode == kWalkHighlight || mode == kWalkCaret || mode == kWalkLeaves || mode == kWalkRemove;
   const TextStyle saved = walker->context.style;
   if (merges) TextStyleMerge(&walker->context.style, &Span(node)->style, &saved);
   if (mode == kWalkHighlight) SelectTextStyle(&walker->context);
+  if (mode == kWalkRemove) {
+    RemoveWithinSpan(node, walker);
+    walker->context.style = saved;
+    return;
+  }
   MarkupNode* holder = WalkChildrenInSequence(node, walker, walker->position);
   walker->context.style = saved;
   if (mode == kWalkHighlight) SelectTextStyle(&walker->context);

@@ -4,14 +4,12 @@
 #include "core/foundation/platform_text.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
-#include "core/model/objects/measurements.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/text_drawing.h"
 #include "core/text/choice.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_text.h"
-#include "core/text/measurement_providers.h"
 #include "core/text/measurement_record.h"
 #include "core/text/measurement_text.h"
 #include "core/text/table_object.h"
@@ -140,7 +138,3 @@ bool TranslateMarkupText(MarkupNode* root, std::int32_t fromPlatform, std::int32
 }
 
 void InstallTextObjectMarkup() { SetTextObjectMarkupHooks(&kTextLayer); }
-
-// Defined beside the caption's item routines, which start-up always links in.
-const TextProviderTable MeasurementTextProviders{MeasurementHasItems, MeasurementTextItemCount,
-                                                 MeasurementTextItemInfo, MeasurementItemMarkup};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/foundation/short_geometry.h"
+#include "core/services/drawing.h"
 #include "platform/ports/drawing_port.h"
 
 struct ObjectRecord;
@@ -52,7 +53,6 @@ std::int32_t FadeTraceLayerStep(DrawingPort* port);
 std::int32_t FadeRectThroughDib(DrawingPort* port, const RECT* rect);
 
 void DrawMarqueeRect(const ShortRect* rect, const ShortRect* unused, DrawingPort* port);
-void DrawTextBoxFrame(const ShortRect* rect, const ShortRect* unused, DrawingPort* port, bool withHandle);
 
 // The mark flash: frames and pulse counts by mark index.
 struct MarkFlashFrames {

@@ -16,7 +16,7 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /*  3 */ {DrawCircleObject,          HighlightCircleObject},           // circle
     /*  4 */ {DrawPolygonInteriorObject, HighlightPolygonInteriorObject},  // polygon interior
     /*  5 */ {DrawCircleInteriorObject,  HighlightCircleInteriorObject},   // circle interior
-    /*  6 */ {nullptr,                   nullptr},                         // curve: drawn from its samples
+    /*  6 */ {DrawCurve,                 HighlightCurve},                  // curve: drawn from its samples
     /*  7 */ {DrawTextObject,            HighlightTextObject},             // measurement
     /*  8 */ {DrawGridObject,            HighlightGridObject},             // coordinate grid
     /*  9 */ {DrawAxisObject,            HighlightAxisObject},             // axis

@@ -54,6 +54,10 @@ void HighlightArcObject(DrawingPort* port, ObjectRecord* arc);
 void DrawArcInteriorObject(DrawingPort* port, ObjectRecord* interior);
 void HighlightArcInteriorObject(DrawingPort* port, ObjectRecord* interior);
 
+// Loci and function plots, from their sample records.
+void DrawCurve(DrawingPort* port, ObjectRecord* curve);
+void HighlightCurve(DrawingPort* port, ObjectRecord* curve);
+
 void DrawGridObject(DrawingPort* port, ObjectRecord* grid);
 void HighlightGridObject(DrawingPort* port, ObjectRecord* grid);
 void DrawAxisObject(DrawingPort* port, ObjectRecord* axis);

@@ -8,6 +8,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/text_drawing.h"
+#include "core/text/captions.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_node.h"
 #include "platform/ports/drawing_port.h"
@@ -38,12 +39,6 @@ void DrawTextObjectMarkup(DrawingPort* port, ObjectRecord* object) {
   context.penH = static_cast<std::int16_t>(object->bounds.left + margins[0]);
   context.baselineV = static_cast<std::int16_t>(object->bounds.top + markup->metrics.ascent + margins[1]);
   MarkupDraw(markup, &context);
-}
-
-// A caption the user placed, selected, can be resized by the handle at its corner.
-bool CaptionHasResizeHandle(const ObjectRecord* object) {
-  return object->objectClass == kTextObjectClass && object->constructionIndex == 0 && IsSelected(object) &&
-         object->toolPreview == 0;
 }
 
 void DrawTextObjectBody(DrawingPort* port, ObjectRecord* text) {

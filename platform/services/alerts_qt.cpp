@@ -91,3 +91,5 @@ bool AskCoreQuestionIndexed(std::int32_t group, std::int32_t index, const char* 
   GetIndexedString(group, index, caption, sizeof caption);
   return AskCoreQuestion(caption, text, questionFlags, 0, keepIdle);
 }
+
+void SystemBeep() { QApplication::beep(); }

@@ -28,10 +28,6 @@ std::uint8_t CharCodeToByte(std::int32_t code);
 // The left (opening) or right side arc of the rectangle's ellipse, in the selected pen.
 void DrawParenthesisArc(TextDrawContext* context, const ShortRect* rect, bool opening);
 
-// The port the in-place editor draws its caret on: the current sketch's view port; 101 when the
-// current sketch has no port.
-ResultCode BeginEditorPort(DrawingPort** port);
-void EndEditorPort();
 // Makes a port the caret's port (null: none).
 void SetEditorCaretPort(DrawingPort* port);
 

@@ -6,6 +6,8 @@
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
@@ -13,6 +15,8 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
+#include "core/text/caption_editing.h"
+#include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/document/scribble_doc.h"
@@ -100,21 +104,26 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const ExpressionObjectAccess* noObjects = SetExpressionObjectAccess(expression);
   const FontTableAccess* fonts = SetFontTableAccess(nullptr);
   SetFontTableAccess(fonts);
+  const SelectionTextStyleRoutines* selectionStyles = SetSelectionTextStyleRoutines(nullptr);
+  SetSelectionTextStyleRoutines(selectionStyles);
   const LabelTextSources* labelSources = InstalledLabelTextSources();
-  constexpr const char* kEditor = "the in-place text editor";
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
       {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
-      {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, kEditor},
-      {"drawing: editor area", ActivityHooks.editorRect != nullptr, kEditor},
+      {"sketch tick: editor caret", ActivityHooks.blinkEditorCaret != nullptr, nullptr},
+      {"drawing: editor area", ActivityHooks.editorRect != nullptr, nullptr},
       {"sketch tick: button queue", ActivityHooks.serviceButtonQueue != nullptr, nullptr},
       {"labels: button default labels", InstalledLabelTextSources()->buttonDefaultLabel != nullptr, nullptr},
+      {"buttons: motion services", ButtonMotionsInstalled(), nullptr},
+      {"buttons: toggles follow hidden targets", HasHiddenStateWatcher(), nullptr},
+      {"buttons: parameter animation settings", HasParameterAnimationSource(), nullptr},
       {"drawing: object labels", ActivityHooks.drawLabel != nullptr, nullptr},
       {"documents: changes outside the undo history", ActivityHooks.sketchModified != nullptr, nullptr},
       {"expression object access", expression != noObjects, nullptr},
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
-      {"mode ender: text editing", HasModeEnder(kModeTextEditing), kEditor},
+      {"mode ender: text editing", HasModeEnder(kModeTextEditing), nullptr},
+      {"text styles of selected objects", selectionStyles != nullptr, "the style commands on selected objects"},
       {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
       {"document file: previous-format reader", false, "the previous-format reader"},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},

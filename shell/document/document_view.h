@@ -21,4 +21,6 @@ class DocumentView {
   virtual void PagesChanged() { InvalidateWhole(); }
   // The page's extent changed: the scroll ranges follow it.
   virtual void UpdateScrollRanges() {}
+  // Scrolls so that the sketch point is the top-left corner of the view.
+  virtual void ScrollToSketchPoint(ShortPoint) {}
 };

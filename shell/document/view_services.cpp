@@ -66,6 +66,13 @@ void InvalidateFrontSketchViews(std::int32_t) {
   if (CurrentSketch != nullptr && CurrentSketch == FrontSketch) MarkCommandGroupDirty(kTraceCommandGroup);
 }
 
+void ScrollCurrentSketchTo(ShortPoint point) {
+  CScribbleDoc* document = DocumentOf(CurrentSketch);
+  if (document == nullptr || document->GetActiveView() == nullptr) return;
+  document->GetActiveView()->ScrollToSketchPoint(point);
+  CurrentSketch->visibleArea = document->GetActiveView()->VisibleSketchArea();
+}
+
 void ScheduleScrollRangeUpdate() {
   if (DocumentOf(CurrentSketch) == nullptr || ScrollRanges.task.active != 0) return;
   ScrollRanges.deadline = CurrentTickCount() + kScrollRangeDelay;

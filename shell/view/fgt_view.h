@@ -48,7 +48,7 @@ class CFGTView : public QWidget, public DocumentView {
   // A scroll-bar action on one bar (horizontal or not), as the bars of the frame report them.
   void ScrollAction(bool horizontalBar, ::ScrollAction action, std::int32_t thumb = 0);
   // Scrolls so that the sketch point is at the client's top-left.
-  void ScrollToSketchPoint(ShortPoint point);
+  void ScrollToSketchPoint(ShortPoint point) override;
   // The bars' ranges follow the document's extent (the page's content with the visible area).
   void UpdateScrollBars();
   // Sets the cursor the core asks for.

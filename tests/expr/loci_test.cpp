@@ -138,8 +138,8 @@ TEST_F(Loci, DriverOnACircleTracesAClosedCurveWithoutMarks) {
     ASSERT_EQ(sample.state, kSampleJoined);
     EXPECT_NEAR(std::hypot(sample.x - 200.0, sample.y - 200.0), 50.0, 1e-3);
   }
-  EXPECT_NEAR(locus->bounds.left, 150, 1);
-  EXPECT_NEAR(locus->bounds.right, 251, 1);
+  EXPECT_NEAR(locus->bounds.left, 150 - CurrentPointRadius(), 1);
+  EXPECT_NEAR(locus->bounds.right, 251 + CurrentPointRadius(), 1);
 }
 
 TEST_F(Loci, AncestryRefusesUnrelatedPairsAndPathsThatDependOnTheDriver) {

@@ -90,6 +90,8 @@ TEST(PictureRecords, PicturesAndButtonsComeBackFromADocument) {
   EXPECT_EQ(ButtonData(button)->secondParameter, 1);
   EXPECT_EQ(button->bounds.left, 40);
   EXPECT_EQ(button->bounds.top, 50);
+  EXPECT_GT(button->bounds.right, button->bounds.left) << "the face is laid out from its label";
+  EXPECT_GT(button->bounds.bottom, button->bounds.top);
   EXPECT_EQ(DocumentBytes(loaded.document, false, &result), bytes) << "what was read writes the same bytes";
 }
 

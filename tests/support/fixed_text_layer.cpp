@@ -1,6 +1,7 @@
 #include "tests/support/fixed_text_layer.h"
 
 #include "core/text/script_level_font_size.h"
+#include "tests/support/recording_drawing_port.h"
 
 namespace {
 
@@ -166,3 +167,17 @@ void EraseRectToWindowColor(TextDrawContext*, const ShortRect*) {}
 void DrawCaretLine(TextDrawContext*, ShortPoint top, ShortPoint bottom, std::int32_t) {
   gLog.carets.emplace_back(top, bottom);
 }
+
+DrawingPort* FixedEditorPort() {
+  static DrawingPort port{26};
+  return &port;
+}
+
+ResultCode BeginEditorPort(DrawingPort** port) {
+  if (port != nullptr) *port = gLog.editorPortFails ? nullptr : FixedEditorPort();
+  if (gLog.editorPortFails) return 101;
+  ++gLog.editorPorts;
+  return kResultSuccess;
+}
+
+void EndEditorPort() { --gLog.editorPorts; }

@@ -49,6 +49,8 @@ struct FixedTextLayerLog {
   std::vector<FixedSymbol> symbols;
   std::vector<FixedDelimiters> delimiters;
   std::vector<std::pair<ShortPoint, ShortPoint>> carets;
+  int editorPorts = 0;          // BeginEditorPort calls less EndEditorPort calls
+  bool editorPortFails = false;  // set by a test: BeginEditorPort answers 101
   int pushDepth = 0;     // open push or begin levels
   int outlineDepth = 0;  // open outline levels
 };
@@ -63,6 +65,8 @@ std::int32_t FixedAscent(std::int32_t size);
 std::int32_t FixedDescent(std::int32_t size);
 std::int32_t FixedCharWidth(const TextStyle* style);
 
+// The port BeginEditorPort lends.
+DrawingPort* FixedEditorPort();
 // A context with the given style at pen (h, baseline), on no port.
 TextDrawContext FixedContext(const TextStyle& style, std::int16_t h = 0, std::int16_t baseline = 0);
 // A plain style of a size: font 1, plain, black, script level 0.

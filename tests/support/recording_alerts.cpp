@@ -9,6 +9,7 @@
 namespace {
 
 RecordingAlerts* active = nullptr;
+std::int32_t Beeps = 0;
 
 std::int32_t UnscriptedPress(std::int32_t buttons) {
   for (std::int32_t button : {kAlertButtonCancel, kAlertButtonNo}) {
@@ -82,3 +83,7 @@ bool AskCoreQuestionIndexed(std::int32_t group, std::int32_t index, const char* 
                                  questionFlags, QuestionButtonSet(questionFlags), keepIdle, group,
                                  index, 0, false}));
 }
+
+void SystemBeep() { ++Beeps; }
+std::int32_t BeepCount() { return Beeps; }
+void ResetBeepCount() { Beeps = 0; }

@@ -59,3 +59,7 @@ class RecordingAlerts {
   std::deque<std::int32_t> presses_;
   std::vector<AlertCall> calls_;
 };
+
+// SystemBeep calls since the start or the last reset.
+std::int32_t BeepCount();
+void ResetBeepCount();

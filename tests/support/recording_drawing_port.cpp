@@ -27,9 +27,9 @@ void PrintTo(DrawCallKind kind, std::ostream* out) {
       "draw",          "highlight",           "scaled draw",     "highlight pass begin", "highlight pass end",
       "begin comment", "end comment",         "page set-up",     "page end",             "trace",
       "fading step",   "views updated",       "front views invalidated", "scroll range scheduled",
-      "view traces cleared",
+      "view traces cleared", "scrolled to",     "text box frame",
   };
-  static_assert(std::size(kNames) == static_cast<std::size_t>(DrawCallKind::kViewTracesCleared) + 1);
+  static_assert(std::size(kNames) == static_cast<std::size_t>(DrawCallKind::kTextBoxFrame) + 1);
   *out << kNames[static_cast<std::size_t>(kind)];
 }
 
@@ -89,6 +89,10 @@ void EndPrintedPage(std::int32_t pageNumber) { Record(DrawCallKind::kPageEnd, nu
 void DrawObjectTrace(DrawingPort*, ObjectRecord* object) { Record(DrawCallKind::kTrace, object); }
 void StepCurrentSketchTraceFading() { Record(DrawCallKind::kTraceFadingStep); }
 
+void DrawTextBoxFrame(const ShortRect* frame, const ShortRect*, DrawingPort*, bool withHandle) {
+  Record(DrawCallKind::kTextBoxFrame, nullptr, withHandle ? 1 : 0, *frame);
+}
+
 void UpdateSketchViews(bool force) { Record(DrawCallKind::kViewsUpdated, nullptr, force ? 1 : 0); }
 bool RefreshVisibleSketchArea(SketchRecord* sketch) {
   if (!HasWindow) return false;
@@ -97,6 +101,9 @@ bool RefreshVisibleSketchArea(SketchRecord* sketch) {
 }
 void InvalidateFrontSketchViews(std::int32_t flags) {
   Record(DrawCallKind::kFrontViewsInvalidated, nullptr, flags);
+}
+void ScrollCurrentSketchTo(ShortPoint point) {
+  Record(DrawCallKind::kScrolledTo, nullptr, 0, ShortRect{point.h, point.v, point.h, point.v});
 }
 void ScheduleScrollRangeUpdate() { Record(DrawCallKind::kScrollRangeScheduled); }
 void ClearViewTraces(ShellDocument*) { Record(DrawCallKind::kViewTracesCleared); }

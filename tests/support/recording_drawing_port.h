@@ -38,6 +38,8 @@ enum class DrawCallKind {
   kFrontViewsInvalidated,
   kScrollRangeScheduled,
   kViewTracesCleared,
+  kScrolledTo,         // rect: left and top hold the point
+  kTextBoxFrame,       // rect: the frame; value: 1 with the handle
 };
 
 // Names the kind in test failure messages.

@@ -207,18 +207,19 @@ TEST(MarkupNodeTest, LinkingOperationsKeepTheListInOrder) {
 }
 
 TEST(MarkupNodeTest, CopyingATreeThatFailsFreesThePartialCopy) {
-  MarkupTree tree = ParseMarkup("<H<T1xa><SW2<T1xb>><?1<T1xc>>>");
-  EXPECT_EQ(MarkupCopyTree(tree.get()), nullptr);  // a choice cannot be copied
-  MarkupTree plain = ParseMarkup("<H<T1xa><SW2<H<T1xb><T2xcd>>>>");
-  for (int failing = 1; failing < 20; ++failing) {
-    FailingAllocator allocator;
-    allocator.FailOnlyRequest(failing);
-    MarkupTree copy(MarkupCopyTree(plain.get()));
-    if (allocator.Failures() == 0) {
-      EXPECT_EQ(SerializeMarkup(copy.get()), SerializeMarkup(plain.get()));
-      break;
+  // Choices are copied with all their alternatives and the one selected.
+  for (const char* markup : {"<H<T1xa><SW2<H<T1xb><T2xcd>>>>", "<H<T1xa><SW2<T1xb>><?2x3<T1xc><T2xde>>>"}) {
+    MarkupTree plain = ParseMarkup(markup);
+    for (int failing = 1; failing < 30; ++failing) {
+      FailingAllocator allocator;
+      allocator.FailOnlyRequest(failing);
+      MarkupTree copy(MarkupCopyTree(plain.get()));
+      if (allocator.Failures() == 0) {
+        EXPECT_EQ(SerializeMarkup(copy.get()), markup);
+        break;
+      }
+      EXPECT_EQ(copy.get(), nullptr) << markup;
     }
-    EXPECT_EQ(copy.get(), nullptr);
   }
 }
 

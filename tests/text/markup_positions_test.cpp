@@ -183,6 +183,9 @@ TEST_F(MarkupPositionsTest, RemovingARangeCollectsItAndLeavesTheCaretAtItsStart)
       {"<H<T2xab><SW2<T2xcd>><T2xef>>", 1, 5, "<T2xaf>", "<H<T1xb><SW2<T2xcd>><T1xe>>"},
       {"<T2xab>", 0, 2, "<0>", "<T2xab>"},
       {"<H<T2xab><!70>>", 2, 3, "<T2xab>", "<!70>"},
+      // What comes out of part of a span keeps the span's style.
+      {"<H<T2xab><SW2<T2xcd>>>", 1, 3, "<H<T1xa><SW2<T1xd>>>", "<H<T1xb><SW2<T1xc>>>"},
+      {"<SS2<H<T2xab><SW2<T2xcd>>>>", 1, 3, "<SS2<H<T1xa><SW2<T1xd>>>>", "<SS2<H<T1xb><SW2<T1xc>>>>"},
   };
   for (const Case& c : cases) {
     MarkupTree tree = LaidOut(c.markup);

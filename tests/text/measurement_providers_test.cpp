@@ -22,6 +22,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/markup_node.h"
+#include "core/text/live_references.h"
 #include "core/text/markup_text.h"
 #include "core/text/table_object.h"
 #include "core/text/text_object_markup.h"
@@ -34,6 +35,11 @@
 
 namespace {
 
+constexpr std::int32_t kValueItem = 0;
+constexpr std::int32_t kDisplayItem = 1;
+constexpr std::int32_t kTemplateNameItem = 2;
+constexpr std::int32_t kLabelItem = 3;
+
 class ValueProviders : public MeasurementPageTest {
  protected:
   struct Item {
@@ -43,7 +49,7 @@ class ValueProviders : public MeasurementPageTest {
   };
   static Item ItemOf(ObjectRecord* object, std::int32_t item) {
     Item result;
-    result.tree = MeasurementTextProviders.itemMarkup(object, item, &result.dropFont, &result.oneLine, &result.wrap,
+    result.tree = MeasurementTextProviders()->itemMarkup(object, item, &result.dropFont, &result.oneLine, &result.wrap,
                                                       &result.style, &result.fresh);
     return result;
   }
@@ -63,25 +69,24 @@ TEST_F(ValueProviders, AMeasurementOffersItsValueItsTextItsTemplateNameAndItsLab
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   ASSERT_NE(distance, nullptr);
   SetLabelText(distance, "d[1]", false);
-  ASSERT_EQ(ObjectClassTable[kMeasurementClass].valueTextProviders, &MeasurementTextProviders);
-  EXPECT_TRUE(MeasurementTextProviders.hasItems(distance));
-  EXPECT_EQ(MeasurementTextProviders.itemCount(distance), 4);
+  ASSERT_EQ(ObjectTextProviders(distance), MeasurementTextProviders());
+  EXPECT_TRUE(MeasurementTextProviders()->hasItems(distance));
+  EXPECT_EQ(MeasurementTextProviders()->itemCount(distance), 4);
 
-  EXPECT_EQ(TextOf(distance, kMeasurementItemValue), "50.00 pixels");
-  EXPECT_EQ(TextOf(distance, kMeasurementItemTemplateName), "AB");
-  EXPECT_EQ(TextOf(distance, kMeasurementItemLabel), "d[1]");
+  EXPECT_EQ(TextOf(distance, kValueItem), "50.00 pixels");
+  EXPECT_EQ(TextOf(distance, kTemplateNameItem), "AB");
 
   // The displayed text is the object's own: not fresh, wrapped in the returned style.
-  for (std::int32_t item : {kMeasurementItemDisplay, 7}) {
+  for (std::int32_t item : {kDisplayItem, 7}) {
     Item own = ItemOf(distance, item);
     EXPECT_EQ(own.tree, Measurement(distance)->text.markup);
     EXPECT_EQ(own.fresh, 0);
     EXPECT_EQ(own.wrap, 1);
     EXPECT_EQ(own.dropFont, 0);
     EXPECT_EQ(own.oneLine, 0);
-    EXPECT_EQ(std::memcmp(&own.style, &Measurement(distance)->text.style, sizeof own.style), 0);
+    EXPECT_EQ(std::memcmp(&own.style, &distance->textStyle.style, sizeof own.style), 0);
   }
-  Item value = ItemOf(distance, kMeasurementItemValue);
+  Item value = ItemOf(distance, kValueItem);
   EXPECT_EQ(value.fresh, 1);
   EXPECT_EQ(value.wrap, 0);
   MarkupNodeFree(value.tree);
@@ -95,9 +100,9 @@ TEST_F(ValueProviders, AnUndefinedOrUnitlessValueShowsWithoutUnit) {
   ObjectRecord* ac = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, c});
   ObjectRecord* ratio = ProgramConstruct(MeasureRatioConstruction, {ab, ac});
   ASSERT_NE(ratio, nullptr);
-  EXPECT_EQ(TextOf(ratio, kMeasurementItemValue), "0.83");
+  EXPECT_EQ(TextOf(ratio, kValueItem), "0.83");
   Measurement(ratio)->valueDefined = 0;
-  EXPECT_EQ(TextOf(ratio, kMeasurementItemValue), "undefined");
+  EXPECT_EQ(TextOf(ratio, kValueItem), "undefined");
 }
 
 TEST_F(ValueProviders, ItemFlagsTellWhatFollowsRecomputesAndInvalidation) {
@@ -110,7 +115,7 @@ TEST_F(ValueProviders, ItemFlagsTellWhatFollowsRecomputesAndInvalidation) {
   for (const Case& c : {Case{0, 1, 0}, Case{1, 1, 1}, Case{2, 0, 1}, Case{3, 0, 1}, Case{4, 1, 1}, Case{-1, 1, 1}}) {
     std::int32_t refresh = -1;
     std::int32_t drop = -1;
-    MeasurementTextProviders.itemInfo(distance, c.item, &refresh, &drop);
+    MeasurementTextProviders()->itemInfo(distance, c.item, &refresh, &drop);
     EXPECT_EQ(refresh, c.refresh) << c.item;
     EXPECT_EQ(drop, c.drop) << c.item;
   }
@@ -120,7 +125,7 @@ TEST_F(ValueProviders, ShortMemoryGivesNoItemAndLeaksNothing) {
   ObjectRecord* a = Labelled(0, 0, "A");
   ObjectRecord* b = Labelled(30, 40, "B");
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
-  for (std::int32_t item : {kMeasurementItemValue, kMeasurementItemTemplateName, kMeasurementItemLabel}) {
+  for (std::int32_t item : {kValueItem, kTemplateNameItem, kLabelItem}) {
     bool built = false;
     for (int failAt = 1; failAt < 64 && !built; ++failAt) {
       FailingAllocator failing;

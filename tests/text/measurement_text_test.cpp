@@ -10,9 +10,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/expr/loci.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/objects/points.h"
@@ -220,6 +223,52 @@ TEST_F(MeasurementText, RenamingAPointRelabelsItsSegmentAndRefreshesTheTextsThat
 }  // namespace
 
 namespace {
+
+// A shown measurement between a locus's driver and its traced object is moved along with the
+// driver while the locus is sampled; once the driver is back, its text shows the value again.
+TEST_F(MeasurementText, ALocusLeavesTheTextsOfItsChainAsTheyWere) {
+  InstallCurveClass();
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* c = Labelled(100, 0, "C");
+  ObjectRecord* path = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, c});
+  ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {path}, 2);
+  SetLabelRecordText(&driver->label, "D", 1);
+  driver->label.level = kLabelTyped;
+  ObjectRecord* b = Labelled(0, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {driver, b});
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Shown(distance), "DB = 40.00 pixels");
+  ObjectRecord* circle = ProgramConstruct(CircleByCentreAndRadiusConstruction, {b, distance});
+  ASSERT_NE(circle, nullptr);
+  ObjectRecord* locus = ConstructLocus(circle, driver, path, nullptr);
+  ASSERT_NE(locus, nullptr);
+  EXPECT_EQ(locus->defined, 1);
+  EXPECT_EQ(PointerListLength(locus->parents), 5u);  // the measurement is in the chain
+  EXPECT_EQ(Shown(distance), "DB = 40.00 pixels");
+  DragPoint(b, 0, 30);  // outside the sampling, the text follows again
+  EXPECT_EQ(Shown(distance), "DB = 30.00 pixels");
+  UninstallCurveClass();
+}
+
+// Hypothetical evaluations keep texts that nothing shown reads from being refreshed, and inside
+// a nested one no text is refreshed.
+TEST_F(MeasurementText, NestedEvaluationsDecideWhichTextsAreRefreshed) {
+  ObjectRecord* shown = Labelled(0, 0, "S");
+  ObjectRecord* hidden = Labelled(0, 0, "H");
+  hidden->hidden = 1;
+  struct Case {
+    std::uint16_t depth;
+    bool shownSkipped;
+    bool hiddenSkipped;
+  };
+  const Case cases[] = {{0, false, true}, {1, true, true}, {2, true, true}};
+  for (const Case& each : cases) {
+    NestedEvaluationDepth = each.depth;
+    EXPECT_EQ(IsHiddenUnreferenced(shown), each.shownSkipped) << each.depth;
+    EXPECT_EQ(IsHiddenUnreferenced(hidden), each.hiddenSkipped) << each.depth;
+  }
+  NestedEvaluationDepth = 0;
+}
 
 // The points are named only when the measurement's caption asks for their labels, while the
 // caption is being built: that naming must not refresh the caption under construction.

@@ -1,5 +1,7 @@
 // Walks over the construction graph and small queries on it.
 #include "core/model/graph/graph_walks.h"
+
+#include "core/model/objects/curves.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/sketches.h"
 
@@ -34,4 +36,10 @@ bool HasShowingTextChild(ObjectRecord* object) {
   return false;
 }
 
-bool IsHiddenUnreferenced(ObjectRecord* object) { return object->hidden != kShown && !HasShowingTextChild(object); }
+// While loci, plots and iterations evaluate hypothetically, texts that nothing shown reads wait,
+// and inside a nested evaluation no text is refreshed at all.
+bool IsHiddenUnreferenced(ObjectRecord* object) {
+  if (NestedEvaluationDepth >= 2) return true;
+  if (NestedEvaluationDepth == 0 && object->hidden == kShown) return false;
+  return !HasShowingTextChild(object);
+}

@@ -3,6 +3,8 @@
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/button_face.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -24,6 +26,8 @@ std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp
   }
   object->defined = defined;
   if (defined != 0 && row.update != nullptr) row.update(object, parents);
+  // A button read or made without a layout gets its face before anything measures its bounds.
+  if (object->objectClass == kActionButtonClass) EnsureButtonFace(object);
   if (stamp && object->label.shown != 0 && LabelHooks.updateLabelPosition != nullptr) {
     const ClassRow classRow = ActiveRules->objectClass(object->objectClass);
     if (classRow.labelAllowed != nullptr && classRow.labelAllowed(object)) LabelHooks.updateLabelPosition(object);

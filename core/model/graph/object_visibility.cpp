@@ -16,6 +16,7 @@
 namespace {
 
 ObjectActivityStopper ActivityStopper = nullptr;
+HiddenStateWatcher Watcher = nullptr;
 
 }  // namespace
 
@@ -24,6 +25,9 @@ void SetObjectActivityStopper(ObjectActivityStopper stopper) { ActivityStopper =
 void StopObjectActivity(ObjectRecord* object) {
   if (ActivityStopper != nullptr) ActivityStopper(object);
 }
+
+void SetHiddenStateWatcher(HiddenStateWatcher watcher) { Watcher = watcher; }
+bool HasHiddenStateWatcher() { return Watcher != nullptr; }
 
 void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   if (!IsInSketch(object)) {
@@ -39,6 +43,7 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   if (hidden != kHiddenByUser && before == kHiddenByUser && sketch->hiddenCount > 0) --sketch->hiddenCount;
   if (hidden == kShown && object->evaluationOverride == kNoEvaluationOverride) UpdateObject(object, nullptr, false);
   InvalidateObject(object);
+  if (Watcher != nullptr && (before == kShown) != (hidden == kShown)) Watcher(object);
   if (record) {
     UndoNameSpec name{static_cast<std::uint16_t>(hidden != kShown ? kUndoNameHide : kUndoNameShow),
                       static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};

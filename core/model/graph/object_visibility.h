@@ -7,6 +7,12 @@
 #include "core/model/sketch/object_record.h"
 
 void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record);
+
+// Told after an object of the current sketch was hidden or shown (toggling Hide/Show buttons
+// follow their targets); the buttons install it at start-up.
+using HiddenStateWatcher = void (*)(ObjectRecord* object);
+void SetHiddenStateWatcher(HiddenStateWatcher watcher);
+bool HasHiddenStateWatcher();
 void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists);
 
 // Runs before an object leaves its sketch, so that whatever holds it stops; the interaction

@@ -36,8 +36,12 @@ std::uint32_t UnitKindOfCategory(std::int32_t category) {
   return kAnimateUnitNone;
 }
 
+// Distance and angle parameters are parameters too, though their categories descend from the
+// measurements they stand for.
 bool IsParameter(const ObjectRecord* target) {
-  return target != nullptr && CategoryIsA(target->category, kParameterCategory);
+  if (target == nullptr) return false;
+  return CategoryIsA(target->category, kParameterCategory) || CategoryIsA(target->category, kDistanceParameterCategory) ||
+         CategoryIsA(target->category, kAngleParameterCategory);
 }
 
 // Moves 32-bit words between memory and a stream record in the document byte order.
@@ -121,6 +125,25 @@ std::uint32_t CompactAnimationSettings(const AnimationSettingsRecord& record) {
   return (record.flags & kCompactFlagMask) | nearest;
 }
 
+namespace {
+
+ParameterAnimationSource ParameterSource = nullptr;
+
+// The settings a target starts with: a parameter's own, anything else the defaults.
+AnimationSettingsRecord FirstSettings(const ObjectRecord* target) {
+  AnimationSettingsRecord record = DefaultAnimationSettings();
+  if (IsParameter(target)) {
+    record.flags = UnitKindOfCategory(target->category) << kAnimateUnitShift;
+    if (ParameterSource != nullptr) ParameterSource(&record, target);
+  }
+  return record;
+}
+
+}  // namespace
+
+void SetParameterAnimationSource(ParameterAnimationSource source) { ParameterSource = source; }
+bool HasParameterAnimationSource() { return ParameterSource != nullptr; }
+
 bool InitAnimationSettings(ObjectRecord* button) {
   const std::uint32_t targets = TargetCount(button);
   const std::uint32_t units = PointerListLength(button->data);
@@ -129,7 +152,7 @@ bool InitAnimationSettings(ObjectRecord* button) {
   if (!NewDataBlock(kAnimationSettingsWords * targets, &full)) return false;
   const bool compact = targets > 0 && units == targets;
   for (std::uint32_t i = 0; i < targets; ++i) {
-    AnimationSettingsRecord record = DefaultAnimationSettings();
+    AnimationSettingsRecord record = FirstSettings(ObjectParent(button, i));
     if (compact) {
       std::uint32_t word;
       std::memcpy(&word, DataBytes(button->data) + kDataUnit * i, sizeof word);
@@ -156,10 +179,7 @@ void ValidateAnimationSettings(ObjectRecord* button) {
     const ObjectRecord* target = ObjectParent(button, i);
     if (IsParameter(target)) {
       const std::uint32_t unit = UnitKindOfCategory(target->category);
-      if (((record->flags & kAnimateUnitMask) >> kAnimateUnitShift) != unit) {
-        *record = DefaultAnimationSettings();
-        record->flags = unit << kAnimateUnitShift;
-      }
+      if (((record->flags & kAnimateUnitMask) >> kAnimateUnitShift) != unit) *record = FirstSettings(target);
     }
     const std::uint32_t direction = (record->flags & kAnimateDirectionMask) >> kAnimateDirectionShift;
     if (direction == kAnimateBidirectional) record->flags &= ~kAnimateOnceOnly;

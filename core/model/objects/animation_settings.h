@@ -52,6 +52,12 @@ std::uint32_t CompactAnimationSettings(const AnimationSettingsRecord& record);
 // The button's records: makes one per target, expanding a compact block or making defaults.
 // False when memory ran out (the button keeps what it had).
 bool InitAnimationSettings(ObjectRecord* button);
+
+// The settings a parameter target starts with come from the parameter's own motion settings;
+// the parameters install the routine that reads them (until then a parameter gets the defaults).
+using ParameterAnimationSource = void (*)(AnimationSettingsRecord* record, const ObjectRecord* parameter);
+void SetParameterAnimationSource(ParameterAnimationSource source);
+bool HasParameterAnimationSource();
 // Record n of an animate button, null when it has none.
 AnimationSettingsRecord* AnimationSettingsOf(ObjectRecord* button, std::uint32_t n);
 // Rebuilds parameter records whose unit kind no longer matches and drops once-only from

@@ -60,8 +60,6 @@ void EnsureButtonFace(ObjectRecord* button) {
   if (button->textStyle.labelBoxWidth < 0) LayoutButtonFace(button, nullptr);
 }
 
-void UpdateButtonFace(ObjectRecord* button, ObjectRecord**) { EnsureButtonFace(button); }
-
 void ScaledDrawButton(DrawingPort* port, ObjectRecord* button) {
   const DrawRoutine draw = InstalledClassDrawRoutines(kActionButtonClass).draw;
   if (draw == nullptr) return;

@@ -12,8 +12,6 @@ struct ObjectRecord;
 void LayoutButtonFace(ObjectRecord* button, DrawingPort* port);
 // Lays the face out when its label changed since the last layout.
 void EnsureButtonFace(ObjectRecord* button);
-// The update routine of buttons: keeps the face laid out.
-void UpdateButtonFace(ObjectRecord* button, ObjectRecord** parents);
 // Printing and pictures: the face at its scaled place, laid out on the scaled port, drawn by
 // the class's draw routine; the button's bounds and layout are restored afterwards.
 void ScaledDrawButton(DrawingPort* port, ObjectRecord* button);

@@ -4,7 +4,6 @@
 
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/arcs.h"
-#include "core/model/objects/button_face.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_records.h"
@@ -13,6 +12,7 @@
 #include "core/model/objects/independent_objects.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/merged_text_slots.h"
 #include "core/model/objects/object_data_transfer.h"
 #include "core/model/objects/parametric_colour.h"
 #include "core/model/objects/path_interface.h"
@@ -120,7 +120,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 63 */ {  59,    9,  33,   0,   0x000,   4, 0x00461,   59,  21,   18,  0,  -1,   -1,    9, Drag("04000/00000/00000"), UpdateAxisWithUnitObject, nullptr},  // AxisWithUnitObjectConstruction
     /* 64 */ {  60,    9,  33,   0,   0x000,  10, 0x00021,   60,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), UpdateAxisOfUnitCircle, nullptr},  // AxisOfUnitCircleConstruction
     /* 65 */ {  61,    8,  34,   1,   0x000,  71, 0x08020,   61,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), CoordinateSystemFromAxes, nullptr},  // CoordinateSystemOfAxesConstruction
-    /* 66 */ {  62,   10,  20,   0,   0x0ff, 108, 0x00000,  110,  21,   18,  0,  -1,   -1,    0, Drag("77777/77777/77777"), UpdateButtonFace, TransferAnimationSettingsRecord},  // ActionButtonConstruction
+    /* 66 */ {  62,   10,  20,   0,   0x0ff, 108, 0x00000,  110,  21,   18,  0,  -1,   -1,    0, Drag("77777/77777/77777"), nullptr, TransferAnimationSettingsRecord},  // ActionButtonConstruction
     /* 67 */ {  63,    2,  12,   4,   0x0ff,   2, 0x04c11,    4,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // LineThroughTwoPointsConstruction
     /* 68 */ {  64,    2,  13,   1,   0x0ff,   2, 0x04c01,    3,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), StraightThroughTwoPoints, nullptr},  // RayThroughTwoPointsConstruction
     /* 69 */ {  65,    7,  46,  10,   0x000,  65, 0x00001,   62,  21,   13,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureAbscissaConstruction
@@ -130,8 +130,8 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 73 */ {  69,    1,  53,   3,   0x000,  83, 0x00001,   66,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresRectangularConstruction
     /* 74 */ {  70,    1,  53,   3,   0x000,  83, 0x00041,   67,  21,   18,  3,  -1,   -1,    4, Drag("44000/44000/44000"), PlotPoint, nullptr},  // PlotPointFromMeasuresPolarConstruction
     /* 75 */ {  71,   11,  54,  11,   0x000,  61, 0x00201,   68,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // FunctionDefinitionConstruction
-    /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), nullptr, nullptr},  // FunctionPlotConstruction
-    /* 77 */ {  73,    0,  56,   0,   0x000,  88, 0x00081,   70,  21,   18,  0,  -1,   -2,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MergedTextConstruction
+    /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), UpdatePlotCurve, nullptr},  // FunctionPlotConstruction
+    /* 77 */ {  73,    0,  56,   0,   0x000,  88, 0x00081,   70,  21,   18,  0,  -1,   -2,    1, Drag("55555/55555/55555"), UpdateMergedTextObject, nullptr},  // MergedTextConstruction
     /* 78 */ {  74,    0,  29,   0,   0x000,  65, 0x00001,   72,  21,   18,  0,  -1,    8,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePolarCoordinatesConstruction
     /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), UpdateParametricColor, TransferColorParameters},  // ParametricColourConstruction
     /* 80 */ {  78,   11,  59,   9,   0x000,  93, 0x00201,   95,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // DerivativeConstruction
@@ -144,7 +144,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 87 */ {  85,   16,  61,   0,   0x006,   2, 0x00003,   97,  21,   18,  0,  -1,   -1,    6, Drag("00000/00000/00000"), PictureOnTwoPointsBounds, nullptr},  // PictureBetweenPointsConstruction
     /* 88 */ {  86,    7,  46,  10,   0x000, 102, 0x00001,  102,  21,   16,  3,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureCoordinateDistanceConstruction
     /* 89 */ {  87,    7,  46,  10,   0x000, 105, 0x00001,  103,  21,   17,  2,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureCoordinateSlopeConstruction
-    /* 90 */ {  90,    0,  56,   0,   0x000, 107, 0x00081,   71,  21,   18,  0,  -1,    4,    1, Drag("02555/02555/02555"), nullptr, nullptr},  // TextMergedToPointConstruction
+    /* 90 */ {  90,    0,  56,   0,   0x000, 107, 0x00081,   71,  21,   18,  0,  -1,    4,    1, Drag("02555/02555/02555"), UpdateTextMergedToPointObject, nullptr},  // TextMergedToPointConstruction
     /* 91 */ {  91,   17,  66,   1,   0x000,  50, 0x00080,  104,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), UpdateValueTable, nullptr},  // ValueTableConstruction
     /* 92 */ {  92,   17,  67,   1,   0x000,  50, 0x00080,  105,  21,   18,  0,  -1,   -1,    0, Drag("55555/55555/55555"), UpdateIterationTable, nullptr},  // IterationTableConstruction
 };

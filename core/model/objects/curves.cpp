@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
+#include "core/model/transfer/versioned_record_transfer.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
@@ -217,6 +219,47 @@ ResultCode DecodeCurveDomain(const std::uint8_t* record, std::uint32_t size, boo
   return result;
 }
 
+namespace {
+
+bool HandheldSide(const TransferSide& side) {
+  return side.kind == kTransferSideStream && side.sectionVersion == kHandheldTransferFormat;
+}
+
+// The in-memory domain and its 32-byte stored form; memory and stream sides hold the stored form.
+ResultCode ConvertCurveRecord(void* destination, const void* source, std::int32_t intoObject, std::int32_t fromObject,
+                              TransferBlock* block) {
+  if (intoObject != 0 && fromObject != 0) {
+    std::memcpy(destination, source, sizeof(CurveDomain));
+    return kResultSuccess;
+  }
+  if (intoObject == 0 && fromObject == 0) {
+    std::memcpy(destination, source, kCurveStreamRecordSize);
+    return kResultSuccess;
+  }
+  if (fromObject != 0) {
+    CurveDomain domain;
+    std::memcpy(&domain, source, sizeof domain);
+    EncodeCurveDomain(domain, static_cast<std::uint8_t*>(destination));
+    const bool unknown = domain.form > 5 || domain.endKind > static_cast<std::uint32_t>(kPathNoEnds);
+    return HandheldSide(block->destination) && unknown ? kObjectsLeftOut : kResultSuccess;
+  }
+  CurveDomain domain{};
+  const ResultCode result = DecodeCurveDomain(static_cast<const std::uint8_t*>(source), kCurveStreamRecordSize,
+                                              HandheldSide(block->source), &domain);
+  std::memcpy(destination, &domain, sizeof domain);
+  return result;
+}
+
+}  // namespace
+
+ResultCode TransferCurveRecord(TransferBlock* block) {
+  ResultCode result = kResultSuccess;
+  if (CheckTransferSize(block, &result, kCurveStreamRecordSize, kCurveStreamRecordSize)) return result;
+  RaiseResult(&result, TransferVersionedRecord(block, sizeof(ObjectRecord) + offsetof(CurveRecord, domain),
+                                               kCurveStreamRecordSize, sizeof(CurveDomain), ConvertCurveRecord));
+  return result;
+}
+
 const CurveSamplerRoutines* SetCurveSamplerRoutines(const CurveSamplerRoutines* routines) {
   const CurveSamplerRoutines* previous = Installed;
   Installed = routines;
@@ -313,6 +356,8 @@ void BuildCurvePolyline(ObjectRecord* curve, std::int32_t first, std::int32_t la
 }
 
 bool InitCurve(ObjectRecord* curve, void* storedDomain) {
+  // Without an object the caller only hands back a stored domain, which owns nothing.
+  if (curve == nullptr) return true;
   return Installed != nullptr && Installed->init(curve, storedDomain);
 }
 
@@ -324,6 +369,30 @@ void FreeCurveSamples(ObjectRecord* curve) {
 
 void UpdateLocusCurve(ObjectRecord* curve, ObjectRecord** parents) {
   if (Installed != nullptr) Installed->recomputeLocus(curve, parents);
+}
+
+bool HitTestCurve(ShortPoint probe, ObjectRecord* curve) {
+  return Installed != nullptr && curve->defined != 0 && Installed->hitTest(probe, curve);
+}
+
+bool CurveInRect(const ShortRect* rect, ObjectRecord* curve) {
+  return Installed != nullptr && curve->defined != 0 && Installed->inRect(rect, curve);
+}
+
+bool CurveSamplesArePoints(ObjectRecord* curve) { return CurveData(curve)->sampleClass == 1; }
+
+void ScaledDrawCurve(DrawingPort* port, ObjectRecord* curve) {
+  if (Installed != nullptr) Installed->scaledDraw(port, curve);
+}
+
+void UpdatePlotCurve(ObjectRecord* curve, ObjectRecord** parents) {
+  if (Installed != nullptr) Installed->recomputePlot(curve, parents);
+}
+
+std::uint32_t CurveDrawLayer(std::int32_t sampleLayer, bool discrete) {
+  if (sampleLayer == 11) return discrete ? 10 : 6;
+  if (sampleLayer == 6) return 3;
+  return static_cast<std::uint32_t>(sampleLayer);
 }
 
 namespace {

@@ -12,7 +12,9 @@
 #include "core/geometry/geometry_math.h"
 #include "core/model/objects/path_interface.h"
 
+struct DrawingPort;
 struct ObjectRecord;
+struct TransferBlock;
 
 // What is stored, copied and undone of a curve.
 struct CurveDomain {
@@ -104,6 +106,10 @@ struct CurveSamplerRoutines {
   void (*evaluateRestoring)(ObjectRecord* curve, double parameter, RealPoint* point, bool* defined);
   // count points over the whole curve for a path sampler's callback.
   void (*sampleAsPath)(ObjectRecord* curve, std::int32_t count, PathSampleCallback callback, void* datum);
+  void (*recomputePlot)(ObjectRecord* curve, ObjectRecord** parents);
+  bool (*hitTest)(ShortPoint probe, ObjectRecord* curve);
+  bool (*inRect)(const ShortRect* rect, ObjectRecord* curve);
+  void (*scaledDraw)(DrawingPort* port, ObjectRecord* curve);
 };
 const CurveSamplerRoutines* SetCurveSamplerRoutines(const CurveSamplerRoutines* routines);
 void EvaluateCurveSample(ObjectRecord* curve, double parameter, RealPoint* point, bool* defined);
@@ -144,3 +150,16 @@ void DefaultPlotDomain(std::int32_t form, const PlotAxes* axes, const ShortRect*
 bool InitCurve(ObjectRecord* curve, void* storedDomain);
 void FreeCurveSamples(ObjectRecord* curve);
 void UpdateLocusCurve(ObjectRecord* curve, ObjectRecord** parents);
+void UpdatePlotCurve(ObjectRecord* curve, ObjectRecord** parents);
+// The layer a curve is drawn in from its sample class's layer: point layer 11 becomes 10 when
+// drawn as separate points, else 6; layer 6 becomes 3.
+std::uint32_t CurveDrawLayer(std::int32_t sampleLayer, bool discrete);
+// Class slots that reach the samples through the installed routines.
+bool HitTestCurve(ShortPoint probe, ObjectRecord* curve);
+bool CurveInRect(const ShortRect* rect, ObjectRecord* curve);
+bool CurveSamplesArePoints(ObjectRecord* curve);
+// Printing and pictures: a point-sampled curve is drawn from sampleCount x the export quality
+// samples taken in device coordinates, then put back; otherwise it is updated once and drawn.
+void ScaledDrawCurve(DrawingPort* port, ObjectRecord* curve);
+// The stream record of the class: the 32-byte stored domain.
+ResultCode TransferCurveRecord(TransferBlock* block);

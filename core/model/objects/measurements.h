@@ -13,7 +13,6 @@
 
 struct MarkupNode;
 struct ObjectRecord;
-struct TextProviderTable;
 struct TransferBlock;
 
 // Caption modes.
@@ -26,9 +25,6 @@ inline constexpr std::int32_t kMaximumPrecision = 5;
 // A caption template chosen by construction and parent count; 31 and an unresolved 30 name nothing.
 inline constexpr std::int16_t kTemplateByParents = 30;
 inline constexpr std::int16_t kTemplateNone = 31;
-
-// The items a measurement offers to texts that show it; the text layer defines them.
-extern const TextProviderTable MeasurementTextProviders;
 
 // Slots of a measurement's reference list.
 inline constexpr std::uint32_t kNameNodeSlot = 0;

@@ -46,9 +46,9 @@ constexpr ObjectClassRow ObjectClassTable[] = {
     /*  5 */ {    5, sizeof(ObjectRecord) + sizeof(CircleData),     2,    2,   0,     3,    5,    1,   0,       0,     0,    0,      3,
               nullptr, nullptr, nullptr, DefaultTextRefresh, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // CircleInterior
     /*  6 */ {    6, sizeof(ObjectRecord) + sizeof(CurveRecord),     6,   13,   0,     5,    6,    1,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, nullptr, nullptr, InitCurve, FreeCurveSamples, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, TranslateLabelText},  // Curve
+              nullptr, nullptr, ScaledDrawCurve, DefaultTextRefresh, HitTestCurve, CurveInRect, InitCurve, FreeCurveSamples, nullptr, nullptr, nullptr, TransferCurveRecord, CurveSamplesArePoints, nullptr, nullptr, TranslateLabelText},  // Curve
     /*  7 */ {    7, sizeof(ObjectRecord) + sizeof(MeasurementData),     6,    8,   2,     9,    7,    0,   0,       1,     0,    0,      0,
-              nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitMeasurement, DestroyMeasurement, TransferBoundsData, nullptr, MapBoundsByCentre, TransferMeasurementRecord, ClassSlotFalse, &MeasurementTextProviders, &TextObjectRoutineTable, TranslateTextObjectText},  // Measurement
+              nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitMeasurement, DestroyMeasurement, TransferBoundsData, nullptr, MapBoundsByCentre, TransferMeasurementRecord, ClassSlotFalse, nullptr, &TextObjectRoutineTable, TranslateTextObjectText},  // Measurement
     /*  8 */ {    8, sizeof(ObjectRecord) + sizeof(CoordinateSystemData),     6,    4,   0,     8,    8,    0,   1,       0,     1,    0,      3,
               nullptr, nullptr, nullptr, nullptr, GridHit, nullptr, InitCoordinateSystem, nullptr, nullptr, nullptr, nullptr, TransferCoordinateSystemRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // CoordinateSystem
     /*  9 */ {    9, sizeof(ObjectRecord) + sizeof(AxisData),     6,    5,   0,     1,    2,    1,   1,       0,     1,   -1,      3,

@@ -9,6 +9,7 @@
 #include "core/model/objects/caption_placement.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/merged_text_slots.h"
 #include "core/model/objects/label_translation.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
@@ -135,6 +136,8 @@ bool InitTextReferences(ObjectRecord* object) {
       } else if (CategoryIsA(object->category, kFunctionCategory)) {
         count = kFunctionReferenceSlots;
       }
+    } else if (object->constructionIndex == MergedTextConstruction) {
+      count = CountMergedTextReferences(object);
     }
   }
   if (count <= 0) return true;
@@ -147,6 +150,8 @@ bool InitTextReferences(ObjectRecord* object) {
 }
 
 void ClearLiveTextCache(ObjectRecord* object) {
+  // A merged text's table is built again from its markup.
+  if (IsMergedTextConstruction(object->constructionIndex) && CollectMergedTextReferences(object)) return;
   TextObjectPart* data = TextData(object);
   std::uint16_t count = 0;
   void** slots = PointerListItems(data->references, &count);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct DrawingPort;
-struct InPlaceEditor;
+struct TextEditorRecord;
 struct ObjectRecord;
 struct ShortRect;
 struct SketchRecord;
@@ -18,9 +18,9 @@ struct SketchActivityHooks {
   // Stops every motion of the current sketch.
   void (*stopAllMotion)();
   // The caret step of the current sketch's in-place editor.
-  void (*blinkEditorCaret)(InPlaceEditor* editor);
+  void (*blinkEditorCaret)(TextEditorRecord* editor);
   // The area of an in-place editor; false when it has none.
-  bool (*editorRect)(const InPlaceEditor* editor, ShortRect* rect);
+  bool (*editorRect)(const TextEditorRecord* editor, ShortRect* rect);
   // Runs the action buttons waiting in the current sketch's queue.
   void (*serviceButtonQueue)();
   // Draws an object's shown label.

@@ -18,7 +18,7 @@ struct ObjectRecord;
 struct DocumentRecord;
 struct ShellDocument;
 struct UndoRecord;
-struct InPlaceEditor;
+struct TextEditorRecord;
 
 inline constexpr int kDrawLayerCount = 12;
 
@@ -103,7 +103,7 @@ struct SketchRecord {
   ObjectRecord* buttonQueue;     // first action button waiting to run
   DocumentRecord* document;      // null for tool sketches and free pages
   char* name;                    // null: the page is numbered
-  InPlaceEditor* editor;
+  TextEditorRecord* editor;
   PrintLayout printLayout;
   std::int32_t pasteCount;
   std::uint16_t viewKey;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/expr/curve_handles.h"
 #include "core/geometry/intersections.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
@@ -164,6 +165,11 @@ std::uint8_t HitPartOf(ObjectRecord* object, ShortPoint point) {
     case kCircleInteriorClass:
       if (CircleOutlineHit(point, object)) part = kHitOutline;
       break;
+    case kCurveClass: {
+      ShortPoint handle{};
+      if (HitTestCurveEndHandle(object, point, &handle)) part = kHitDomainHandle;
+      break;
+    }
     default:
       break;
   }

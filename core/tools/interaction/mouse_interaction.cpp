@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/expr/curve_handles.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/label_drag.h"
@@ -136,6 +137,15 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     StartMarquee(flags);
     return;
   }
+  if ((part & kHitDomainHandle) != 0) {
+    // An arrow at the end of a curve's domain stretches or shrinks the domain.
+    if (BeginCurveHandleDrag(hit, point)) {
+      if (!IsSelected(hit) && !Shift(flags)) DeselectAll();
+      SelectObject(hit);
+      SetDragState(kDragStateDomainHandle);
+    }
+    return;
+  }
   if ((part & kHitCrossing) != 0) {
     hit = ConstructClickedIntersection();
     if (hit == nullptr) return;
@@ -248,6 +258,7 @@ void DragHandler(std::uint32_t flags, ShortPoint point) {
     case kDragStateDragging: UpdateDragTarget(RealOf(point)); break;
     case kDragStateMarquee: DragMarquee(point); break;
     case kDragStateLabel: DragLabel(point); break;
+    case kDragStateDomainHandle: DragCurveHandle(point); break;
     case kDragStateToolInUse: ToolMouseMove(flags, point); break;
     default: break;
   }
@@ -312,6 +323,10 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
       break;
     case kDragStateMarquee: EndMarquee(); break;
     case kDragStateLabel: EndLabelDrag(point); break;
+    case kDragStateDomainHandle:
+      DragCurveHandle(point);
+      EndCurveHandleDrag();
+      break;
     case kDragStateScrolling:
       SetDragState(Press.stateBeforeScroll);
       ClearStatusPrompt(0);

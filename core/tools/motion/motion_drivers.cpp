@@ -47,7 +47,17 @@ bool ListsObject(MotionDriver* driver, const ObjectRecord* object, bool directOn
   }
 }
 
+ButtonMotionEnded ButtonEnded = nullptr;
+
+bool ButtonStillDriving(const ObjectRecord* button) {
+  for (const MotionDriver* each = CurrentSketch->tick.motion.driverList; each != nullptr; each = each->next) {
+    if (each->button == button) return true;
+  }
+  return false;
+}
+
 void StopNow(MotionDriver* driver) {
+  ObjectRecord* button = driver->button;
   const MotionDriverClass* routines = ClassOf(driver);
   if (routines != nullptr && routines->stopHook != nullptr) routines->stopHook(driver);
   if (CurrentSketch == FrontSketch) {
@@ -64,6 +74,8 @@ void StopNow(MotionDriver* driver) {
     }
   }
   FreeMotionDriver(driver);
+  // The button that started it runs until its last driver stops.
+  if (button != nullptr && ButtonEnded != nullptr && !ButtonStillDriving(button)) ButtonEnded(button);
   if (motion.driverList == nullptr) NoteMotionStopped();
 }
 
@@ -89,6 +101,8 @@ std::int32_t MotionDriverStep(MotionDriver* driver) {
   const MotionDriverClass* routines = ClassOf(driver);
   return routines != nullptr && routines->step != nullptr ? routines->step(driver) : 0;
 }
+
+void SetButtonMotionEnded(ButtonMotionEnded ended) { ButtonEnded = ended; }
 
 const MotionDriverClass* SetMotionDriverClass(std::int32_t driverClass, const MotionDriverClass* routines) {
   if (driverClass < 0 || driverClass >= kMotionDriverClassCount) return nullptr;
@@ -166,7 +180,6 @@ void StopMotionDriver(MotionDriver* driver) {
   if (motion.stopNestingDepth > 0) {
     driver->stopPending = 1;
     motion.deferredStop = 1;
-    driver->button = nullptr;
     return;
   }
   StopNow(driver);
@@ -263,7 +276,11 @@ void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterD
   if (CurrentSketch == nullptr) return;
   EnterDriverLoop();
   for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
-    if (!IsLive(driver)) continue;
+    if (!IsLive(driver)) {
+      // A stop still waiting for the loop's end must not tell a button that is going away.
+      if (driver->button == object) driver->button = nullptr;
+      continue;
+    }
     const bool ask = driver->driverClass == kDriveParameter ? parameterDrivers : otherClasses;
     const MotionDriverClass* routines = ClassOf(driver);
     const bool involved = ask && (driver->movedObject == object ||

@@ -42,6 +42,10 @@ struct MotionDriverClass {
   bool (*involvesObject)(MotionDriver* driver, ObjectRecord* object);
 };
 
+// Told when the last driver an action button started has stopped; the buttons install it.
+using ButtonMotionEnded = void (*)(ObjectRecord* button);
+void SetButtonMotionEnded(ButtonMotionEnded ended);
+
 // Installs (or, with null, removes) the routines of a class; the previous row comes back.
 const MotionDriverClass* SetMotionDriverClass(std::int32_t driverClass, const MotionDriverClass* routines);
 

@@ -17,7 +17,7 @@
 namespace {
 
 ShortRect EditorArea{0, 0, 0, 0};
-bool EditorRect(const InPlaceEditor*, ShortRect* rect) {
+bool EditorRect(const TextEditorRecord*, ShortRect* rect) {
   *rect = EditorArea;
   return true;
 }
@@ -109,7 +109,7 @@ TEST_F(SketchExtents, HugeCurvesAreClippedToTheWindowWhenAsked) {
 TEST_F(SketchExtents, ContentExtentAddsTheEditorAndWhilePrintingTheVisibleTraces) {
   sketch.FreeObject(kTextObjectClass, ShortRect{100, 100, 150, 120});
   int editorStandIn = 0;
-  sketch.sketch()->editor = reinterpret_cast<InPlaceEditor*>(&editorStandIn);
+  sketch.sketch()->editor = reinterpret_cast<TextEditorRecord*>(&editorStandIn);
   EditorArea = ShortRect{200, 200, 300, 220};
   ActivityHooks.editorRect = EditorRect;
   sketch.sketch()->traceArea = ShortRect{-50, 300, 50, 900};

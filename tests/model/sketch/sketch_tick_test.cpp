@@ -26,7 +26,7 @@ std::int32_t CountAnimationStep() {
   return StillMoving;
 }
 void RecordStop() { StoppedIn.push_back(CurrentSketch); }
-void CountBlink(InPlaceEditor*) { ++CaretBlinks; }
+void CountBlink(TextEditorRecord*) { ++CaretBlinks; }
 void CountQueueService() { ++QueueServices; }
 
 class SketchTicks : public ::testing::Test {
@@ -109,7 +109,7 @@ TEST_F(SketchTicks, AnEditorOrAQueuedButtonKeepsTheTickGoing) {
   SketchRecord* sketch = front.sketch();
   StillMoving = 0;
   int editorStandIn = 0;
-  sketch->editor = reinterpret_cast<InPlaceEditor*>(&editorStandIn);
+  sketch->editor = reinterpret_cast<TextEditorRecord*>(&editorStandIn);
   StartSketchTick(sketch);
   RunIdlePass();
   EXPECT_EQ(sketch->tick.task.active, 1);

@@ -36,6 +36,7 @@ struct TextRecord {
     object->constructionIndex = construction;
     object->bounds = ShortRect{20, 20, 80, 40};
     object->selectionLink = nullptr;  // selected
+    object->selectable = 1;
     object->next = kNotLinked;
   }
   std::vector<std::uint8_t> bytes;

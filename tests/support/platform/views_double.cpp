@@ -20,5 +20,6 @@ bool RefreshVisibleSketchArea(SketchRecord* sketch) {
 }
 
 void InvalidateFrontSketchViews(std::int32_t) { ++ViewsDouble().frontInvalidations; }
+void ScrollCurrentSketchTo(ShortPoint point) { ViewsDouble().scrolledTo.push_back(point); }
 void ScheduleScrollRangeUpdate() { ++ViewsDouble().scrollRangeSchedules; }
 void ClearViewTraces(ShellDocument*) { ++ViewsDouble().traceClears; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "core/foundation/short_geometry.h"
 
@@ -15,6 +16,7 @@ struct ViewsDoubleState {
   int frontInvalidations = 0;    // InvalidateFrontSketchViews
   int scrollRangeSchedules = 0;  // ScheduleScrollRangeUpdate
   int traceClears = 0;           // ClearViewTraces
+  std::vector<ShortPoint> scrolledTo;  // ScrollCurrentSketchTo
   ShortRect visibleArea{0, 0, 640, 480};
   bool hasWindow = true;
   std::function<void(bool force)> onUpdate;

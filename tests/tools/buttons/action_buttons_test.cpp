@@ -13,6 +13,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
@@ -432,6 +433,29 @@ TEST_F(ActionButtons, HideButtonsHideTheirTargetsAndToggleToShow) {
   EXPECT_EQ(ButtonData(button)->action, kButtonHide);
   EXPECT_TRUE(IsSelected(a)) << "shown targets end up selected";
   EXPECT_TRUE(SketchInvariantsHold());
+}
+
+TEST_F(ActionButtons, AToggleFollowsItsTargetsHiddenByOtherMeansWithItsDefaultLabel) {
+  InstallButtonDefaultLabels(true);
+  SetHiddenStateWatcher(SyncButtonsOfObject);
+  ObjectRecord* a = FreePoint(0, 0);
+  ObjectRecord* b = FreePoint(5, 5);
+  ObjectRecord* toggle = Button(Action(kButtonHide, kHideShowToggle), {a, b});
+  ObjectRecord* plain = Button(Action(kButtonHide), {a, b});
+  const std::string hideLabel = LabelText(&toggle->label);
+  EXPECT_EQ(hideLabel.rfind("Hide", 0), 0u) << hideLabel;
+  SetObjectHidden(a, kHiddenByUser, false);
+  EXPECT_EQ(ButtonData(toggle)->action, kButtonHide) << "one target is still shown";
+  SetObjectHidden(b, kHiddenByUser, false);
+  EXPECT_EQ(ButtonData(toggle)->action, kButtonShow);
+  const std::string showLabel = LabelText(&toggle->label);
+  EXPECT_EQ(showLabel.rfind("Show", 0), 0u) << showLabel;
+  EXPECT_EQ(ButtonData(plain)->action, kButtonHide) << "a button that does not toggle stays";
+  SetObjectHidden(a, kShown, false);
+  EXPECT_EQ(ButtonData(toggle)->action, kButtonHide);
+  EXPECT_EQ(LabelText(&toggle->label), hideLabel);
+  SetHiddenStateWatcher(nullptr);
+  InstallButtonDefaultLabels(false);
 }
 
 TEST_F(ActionButtons, ASequenceWithAPauseOfTenWaitsOneSecond) {

@@ -1,0 +1,20 @@
+// What Animate and Move buttons start: drivers for their targets, configured from an Animate
+// button's per-target settings, or pairing each object of a Move button with its destination so
+// that all of them arrive together. The buttons reach these through their motion services.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/result_code.h"
+
+struct ObjectRecord;
+
+// Free points wander, points on paths travel along them; *running tells whether any driver
+// started. 107 when no target can be animated.
+ResultCode StartButtonAnimation(ObjectRecord* button, bool* running);
+// The targets are objects and destinations alternating; speed index 0 slow, 1 medium, 2 fast,
+// 3 at once; with follow, a destination that moves is followed. 106 when an object or a
+// destination does not exist, 107 when nothing would move.
+ResultCode StartButtonMove(ObjectRecord* button, std::int32_t speed, bool follow, bool* running);
+void StopButtonMotion(ObjectRecord* button);
+void StopEveryMotion();

@@ -1,0 +1,342 @@
+#include "core/tools/motion/point_drivers.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/foundation/random.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/motion/motion_drivers.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.2831853071796;
+constexpr double kQuarterTurn = 1.5707963267949;
+constexpr double kEighthTurn = 0.78539816339745;
+constexpr double kLeastSpeedFactor = 0.00003;
+constexpr double kMostSpeedFactor = 30000;
+constexpr double kRandomTop = 32767.0;
+
+double RandomFraction() { return CoreRandom() / kRandomTop; }
+
+double ClampSpeed(double speed) {
+  const double normal = Preferences.normalSpeed;
+  return std::fmax(normal * kLeastSpeedFactor, std::fmin(normal * kMostSpeedFactor, speed));
+}
+
+// Each class keeps its own fields in the driver's class words.
+template <typename Fields>
+Fields* FieldsOf(MotionDriver* driver) {
+  static_assert(sizeof(Fields) <= sizeof driver->classData);
+  return reinterpret_cast<Fields*>(driver->classData);
+}
+
+std::int32_t ListMovedObject(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter) {
+  if (n != 0) return 0;
+  *object = driver->movedObject;
+  *isParameter = 0;
+  return 1;
+}
+
+bool InvolvesMovedObject(MotionDriver* driver, ObjectRecord* object) { return driver->movedObject == object; }
+
+// ---- Wander: a point that turns a little at random on every tick and keeps away from the
+// window's edges.
+struct WanderFields {
+  double heading;
+  std::int32_t goesOn;
+};
+
+void WanderInit(MotionDriver* driver, ObjectRecord*, std::int32_t mode, std::int32_t, double speed) {
+  driver->speed = ClampSpeed(speed);
+  FieldsOf<WanderFields>(driver)->goesOn = mode != kTravelOnce ? 1 : 0;
+}
+
+ResultCode WanderStart(MotionDriver* driver) {
+  FieldsOf<WanderFields>(driver)->heading = RandomFraction() * kTwoPi;
+  return kResultSuccess;
+}
+
+void SetSpeed(MotionDriver* driver, double value, bool relative) {
+  driver->speed = ClampSpeed(relative ? driver->speed * value : value);
+}
+
+// The push back toward the middle when the point is in the outer fifth of the window.
+double Steer(double position, double low, double high, double speed) {
+  if (high <= low) return 0;
+  const double f = (position - low) / (high - low);
+  const auto push = [speed](double depth) { return depth >= 0.3 ? speed : speed * depth * 3.3333333333333335; };
+  if (f < 0.2) return push(0.2 - f);
+  if (f > 0.8) return -push(f - 0.8);
+  return 0;
+}
+
+std::int32_t WanderStep(MotionDriver* driver) {
+  WanderFields* fields = FieldsOf<WanderFields>(driver);
+  fields->heading += RandomFraction() * kQuarterTurn - kEighthTurn;
+  double dh = driver->speed * std::cos(fields->heading);
+  double dv = driver->speed * std::sin(fields->heading);
+  ObjectRecord* point = driver->movedObject;
+  if (point->defined != 0) {
+    const RealPoint at = PointPosition(point);
+    const ShortRect& window = CurrentSketch->visibleArea;
+    dh += Steer(at.h, window.left, window.right, driver->speed);
+    dv += Steer(at.v, window.top, window.bottom, driver->speed);
+    SetPointPosition(point, RealPoint{at.h + dh, at.v + dv}, 1, nullptr);
+  }
+  return fields->goesOn;
+}
+
+constexpr MotionDriverClass kWander{WanderInit, WanderStart, SetSpeed, nullptr, nullptr,
+                                    nullptr,    WanderStep,  ListMovedObject, InvolvesMovedObject};
+
+// ---- AlongPath: a point on a path carried along its parameter range.
+struct AlongFields {
+  ObjectRecord* path;
+  const PathInterfaceRow* row;
+  double current;
+  double step;
+  double target;
+  double low;
+  double high;
+  std::int32_t mode;
+  std::int32_t reversed;
+};
+
+void ComputeAlongStep(MotionDriver* driver, bool reversed) {
+  AlongFields* f = FieldsOf<AlongFields>(driver);
+  if (f->path->defined == 0 || f->row->slots.spanLength == nullptr) return;
+  const PathInterval range{f->low, f->high};
+  double length = 0;
+  f->row->slots.spanLength(f->path, &range, &length);
+  if (length == 0) return;
+  f->step = (f->high - f->low) * driver->speed / length;
+  if (reversed) f->step = -f->step;
+}
+
+void AlongInit(MotionDriver* driver, ObjectRecord* path, std::int32_t mode, std::int32_t notReversed, double speed) {
+  AlongFields* f = FieldsOf<AlongFields>(driver);
+  *f = AlongFields{};
+  f->path = path;
+  f->row = PathRowOfObject(path);
+  f->mode = mode;
+  f->reversed = notReversed == 0 ? 1 : 0;
+  driver->speed = ClampSpeed(speed);
+  if (f->row != nullptr && f->row->slots.parameterRange != nullptr) {
+    PathInterval range{};
+    f->row->slots.parameterRange(path, &CurrentSketch->visibleArea, &range);
+    f->low = range.low;
+    f->high = range.high;
+  }
+}
+
+double NearestParameter(AlongFields* f, ObjectRecord* point) {
+  if (point->defined == 0 || f->row->slots.nearestParameter == nullptr) return (f->low + f->high) / 2;
+  RealPoint foot{};
+  double parameter = 0;
+  f->row->slots.nearestParameter(f->path, PointPosition(point), &foot, &parameter, nullptr);
+  return parameter;
+}
+
+ResultCode AlongStart(MotionDriver* driver) {
+  AlongFields* f = FieldsOf<AlongFields>(driver);
+  if (f->row == nullptr || f->path->defined == 0) return kResultDrivenObjectUndefined;
+  f->current = NearestParameter(f, driver->movedObject);
+  f->target = f->current;
+  ComputeAlongStep(driver, f->reversed != 0);
+  return kResultSuccess;
+}
+
+void AlongSpeed(MotionDriver* driver, double value, bool relative) {
+  SetSpeed(driver, value, relative);
+  ComputeAlongStep(driver, FieldsOf<AlongFields>(driver)->step < 0);
+}
+
+void AlongReverse(MotionDriver* driver) {
+  AlongFields* f = FieldsOf<AlongFields>(driver);
+  f->reversed = f->reversed == 0 ? 1 : 0;
+  ComputeAlongStep(driver, f->step > 0);
+}
+
+void AlongHold(MotionDriver* driver, std::int32_t hold) {
+  if (hold == 0) FieldsOf<AlongFields>(driver)->current = NearestParameter(FieldsOf<AlongFields>(driver), driver->movedObject);
+}
+
+// Brings a parameter that ran past an end of the range back into it by whole range lengths.
+double Wrap(double value, double low, double high) {
+  const double span = high - low;
+  if (span <= 0) return low;
+  for (int i = 0; i < 5 && value > high; ++i) value -= span;
+  if (value > high) value = low + std::fmod(value - high, span);
+  for (int i = 0; i < 5 && value < low; ++i) value += span;
+  if (value < low) value = high - std::fmod(low - value, span);
+  return value;
+}
+
+std::int32_t AlongStep(MotionDriver* driver) {
+  AlongFields* f = FieldsOf<AlongFields>(driver);
+  const bool forward = f->step > 0;
+  double next = f->current + f->step;
+  std::int32_t goesOn = 1;
+  const double span = f->high - f->low;
+  if (f->mode == kTravelBackAndForth && span > 0) {
+    for (int pass = 0; pass < 4; ++pass) {
+      const bool heading = f->step > 0;
+      const double end = heading ? f->high : f->low;
+      const double over = heading ? next - f->high : f->low - next;
+      if (over <= 0) break;
+      if (pass == 2) next = heading ? f->high + std::fmod(over, 2 * span) : f->low - std::fmod(over, 2 * span);
+      next = 2 * end - next;
+      f->step = -f->step;
+    }
+  } else if (f->mode == kTravelOnce) {
+    const bool reached = forward ? (f->target > f->current && f->target <= next)
+                                 : (f->target < f->current && f->target >= next);
+    if (reached) {
+      next = f->target;
+      goesOn = 0;
+    } else {
+      const double wrapped = Wrap(next, f->low, f->high);
+      const bool wrappedPast = wrapped != next && (forward ? wrapped >= f->target : wrapped <= f->target);
+      next = wrappedPast ? f->target : wrapped;
+      if (wrappedPast) goesOn = 0;
+    }
+  } else {
+    next = Wrap(next, f->low, f->high);
+  }
+  f->current = next;
+  RealPoint at{};
+  std::int32_t defined = 0;
+  if (f->path->defined != 0 && f->row->slots.pointAtParameter != nullptr) {
+    f->row->slots.pointAtParameter(f->path, next, &at, &defined);
+  }
+  ObjectRecord* point = driver->movedObject;
+  const bool onItsPath = point->constructionIndex == PointOnObjectConstruction && ObjectParent(point, 0) == f->path;
+  SetPointPosition(point, at, defined, onItsPath ? &next : nullptr);
+  return goesOn;
+}
+
+bool AlongInvolves(MotionDriver* driver, ObjectRecord* object) {
+  return driver->movedObject == object || FieldsOf<AlongFields>(driver)->path == object;
+}
+
+constexpr MotionDriverClass kAlongPath{AlongInit, AlongStart, AlongSpeed, AlongReverse, nullptr,
+                                       AlongHold, AlongStep,  ListMovedObject, AlongInvolves};
+
+// ---- MoveToDestination: a free point carried in a straight line to where its destination is.
+struct DestinationFields {
+  ObjectRecord* destination;
+  RealPoint target;
+  RealPoint perTick;
+  double progress;
+  double progressPerTick;
+  std::int32_t kind;
+  std::int32_t instantPending;
+  std::int32_t grace;
+};
+
+void DestinationInit(MotionDriver* driver, ObjectRecord* destination, std::int32_t kind, std::int32_t, double speed) {
+  DestinationFields* f = FieldsOf<DestinationFields>(driver);
+  *f = DestinationFields{};
+  f->destination = destination;
+  f->kind = kind;
+  driver->speed = speed;
+}
+
+bool IsFreePoint(const ObjectRecord* object) {
+  return object->objectClass == kPointClass && object->constructionIndex == IndependentObjectConstruction;
+}
+
+ResultCode Aim(MotionDriver* driver) {
+  DestinationFields* f = FieldsOf<DestinationFields>(driver);
+  if (f->kind != 1) {
+    if (f->destination == nullptr || f->destination->defined == 0) return kResultNoDestination;
+    f->target = PointPosition(f->destination);
+    if (f->kind == kDestinationCaptured) {
+      f->kind = 1;
+      f->destination = nullptr;
+    }
+  }
+  ObjectRecord* moved = driver->movedObject;
+  if (moved->defined == 0) return kResultNoDestination;
+  const RealPoint at = PointPosition(moved);
+  const double distance = std::hypot(f->target.h - at.h, f->target.v - at.v);
+  if (distance == 0) {
+    f->progress = 1;
+    return kResultNothingToMove;
+  }
+  f->progress = 0;
+  f->grace = 1;
+  if (driver->speed == 0) {
+    f->progress = 1;
+    return kResultSuccess;
+  }
+  f->progressPerTick = driver->speed / distance;
+  f->perTick = RealPoint{(f->target.h - at.h) * f->progressPerTick, (f->target.v - at.v) * f->progressPerTick};
+  return kResultSuccess;
+}
+
+ResultCode DestinationStart(MotionDriver* driver) {
+  DestinationFields* f = FieldsOf<DestinationFields>(driver);
+  if (f->kind != kDestinationFollowed && (f->destination == nullptr || f->destination->defined == 0)) {
+    return kResultNoDestination;
+  }
+  // Only free points move straight to a destination here.
+  if (!IsFreePoint(driver->movedObject)) return kResultNothingToMove;
+  f->instantPending = driver->speed == 0 ? 1 : 0;
+  f->grace = f->instantPending == 0 ? 1 : 0;
+  const ResultCode aimed = Aim(driver);
+  if (aimed == kResultNoDestination && f->kind == kDestinationFollowed) return kResultSuccess;
+  return aimed;
+}
+
+std::int32_t DestinationStep(MotionDriver* driver) {
+  DestinationFields* f = FieldsOf<DestinationFields>(driver);
+  if (f->kind == kDestinationFollowed) {
+    const ResultCode aimed = Aim(driver);
+    if (aimed == kResultNothingToMove) return 0;
+    if (aimed != kResultSuccess) return 1;
+  }
+  f->progress += f->progressPerTick;
+  ObjectRecord* moved = driver->movedObject;
+  if (f->progress < 1) {
+    const RealPoint at = PointPosition(moved);
+    SetPointPosition(moved, RealPoint{at.h + f->perTick.h, at.v + f->perTick.v}, 1, nullptr);
+    return 1;
+  }
+  if (f->instantPending != 0) {
+    f->instantPending = 0;
+    return 1;
+  }
+  SetPointPosition(moved, f->target, 1, nullptr);
+  if (driver->speed != 0 && f->grace != 0) {
+    f->grace = 0;
+    return 1;
+  }
+  return 0;
+}
+
+bool DestinationInvolves(MotionDriver* driver, ObjectRecord* object) {
+  return driver->movedObject == object || FieldsOf<DestinationFields>(driver)->destination == object;
+}
+
+void DestinationSpeed(MotionDriver* driver, double value, bool relative) { SetSpeed(driver, value, relative); }
+
+constexpr MotionDriverClass kToDestination{DestinationInit, DestinationStart, DestinationSpeed, nullptr, nullptr,
+                                           nullptr,         DestinationStep,  ListMovedObject,  DestinationInvolves};
+
+}  // namespace
+
+double MotionSpeedUnit() { return 3 * Preferences.normalSpeed; }
+
+void InstallPointDrivers(bool install) {
+  SetMotionDriverClass(kDriveRandomWander, install ? &kWander : nullptr);
+  SetMotionDriverClass(kDriveAlongPath, install ? &kAlongPath : nullptr);
+  SetMotionDriverClass(kDriveToDestination, install ? &kToDestination : nullptr);
+}

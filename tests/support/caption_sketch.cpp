@@ -1,0 +1,51 @@
+#include "tests/support/caption_sketch.h"
+
+#include "core/model/graph/object_creation.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/caption_editing.h"
+#include "core/text/markup_text.h"
+#include "core/text/text_object_markup.h"
+#include "tests/support/fixed_text_layer.h"
+#include "tests/support/recording_alerts.h"
+#include "tests/support/recording_drawing_port.h"
+
+void CaptionSketchTest::SetUp() {
+  InstallTextObjectMarkup();
+  InstallCaptionEditing();
+  LabelledSketchTest::SetUp();
+  ResetFixedTextLayer();
+  ResetBeepCount();
+  savedMetrics_ = DisplayMetrics;
+  DisplayMetrics.captionMargins[0] = 4;
+  DisplayMetrics.captionMargins[1] = 2;
+  page->visibleArea = ShortRect{0, 0, 600, 400};
+  RecordingDrawingPort::SetVisibleArea(page->visibleArea);
+}
+
+void CaptionSketchTest::TearDown() {
+  DisplayMetrics = savedMetrics_;
+  LabelledSketchTest::TearDown();
+}
+
+ObjectRecord* NewTestCaption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v) {
+  TextObjectSettings settings{};
+  EXPECT_EQ(MarkupParse(&settings.markup, markup, nullptr), kMarkupParseOk) << markup;
+  if (settings.markup == nullptr) return nullptr;
+  settings.style = style;
+  settings.h = h;
+  settings.v = v;
+  ObjectTemplate objectTemplate{};
+  objectTemplate.objectClass = kTextObjectClass;
+  objectTemplate.category = kCaptionCategory;
+  ObjectRecord* caption = ConstructObjectFromTemplate(&objectTemplate, &settings, 0, 0, nullptr, false).object;
+  EXPECT_NE(caption, nullptr);
+  if (caption == nullptr) return nullptr;
+  caption->defined = 1;
+  LayoutTextObject(caption);
+  return caption;
+}
+
+ObjectRecord* CaptionSketchTest::Caption(const char* markup) { return NewTestCaption(markup, PlainStyle(12), 20, 30); }

@@ -1,0 +1,154 @@
+// Animate and Move buttons run through the animation engine on the sketch tick: a move carries
+// its objects to their destinations together and ends the button's run, at once in one jump on
+// the second tick, or not at all when nothing would move; an animate button moves its points
+// along their paths or over the window until it is pressed again; either is one undo step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/model/graph/object_creation.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/animation_settings.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/buttons/button_actions.h"
+#include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/undo/undo_command.h"
+#include "tests/support/sketch_harness.h"
+
+namespace {
+
+class ButtonMotion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallButtonMotions(true);
+    savedSpeed_ = Preferences.normalSpeed;
+    Preferences.normalSpeed = 0.6;  // the preferences' default
+  }
+  void TearDown() override {
+    Preferences.normalSpeed = savedSpeed_;
+    InstallButtonMotions(false);
+  }
+
+  static ObjectRecord* Button(std::int32_t action, std::uint16_t parameter, std::initializer_list<ObjectRecord*> targets) {
+    ButtonAttributes attributes{};
+    attributes.action = action;
+    attributes.parameter = parameter;
+    attributes.secondParameter = 1;  // destinations are taken where they stand
+    PointerList list = 0;
+    for (ObjectRecord* target : targets) PointerListAppend(&list, target);
+    CreationOptions options;
+    options.allowReuse = false;
+    return ConstructObject(ActionButtonConstruction, &attributes, list, 0, options).object;
+  }
+
+  SketchHarness view;
+  double savedSpeed_ = 0;
+};
+
+TEST_F(ButtonMotion, AMoveCarriesEveryObjectToItsDestinationTogetherAndEndsTheRun) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* to = view.Point(190, 100);
+  ObjectRecord* b = view.Point(100, 200);
+  ObjectRecord* toB = view.Point(145, 200);
+  ObjectRecord* move = Button(kButtonMove, 1, {a, to, b, toB});
+  const std::int32_t steps = view.UndoSteps();
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  EXPECT_TRUE(IsButtonRunning(move));
+  view.Idle(10);
+  const double aMoved = view.PositionOf(a).h - 100;
+  const double bMoved = view.PositionOf(b).h - 100;
+  EXPECT_GT(aMoved, 0);
+  EXPECT_NEAR(bMoved, aMoved / 2, 1e-9) << "half the way: both arrive together";
+  view.Idle(200);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 190);
+  EXPECT_DOUBLE_EQ(view.PositionOf(b).h, 145);
+  EXPECT_FALSE(IsButtonRunning(move)) << "the run ends with its last driver";
+  EXPECT_EQ(view.UndoSteps(), steps + 1);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
+}
+
+TEST_F(ButtonMotion, AMoveAtOnceJumpsOnTheSecondTick) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* to = view.Point(400, 300);
+  ObjectRecord* move = Button(kButtonMove, kMoveInstant, {a, to});
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  view.Idle();
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
+  view.Idle();
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 400);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 300);
+  view.Idle();
+  EXPECT_FALSE(IsButtonRunning(move));
+}
+
+TEST_F(ButtonMotion, AMoveWithNothingToMoveStartsNothing) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* there = view.Point(100, 100);
+  ObjectRecord* move = Button(kButtonMove, 1, {a, there});
+  EXPECT_EQ(RunActionButton(move), kResultNothingToMove);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+}
+
+TEST_F(ButtonMotion, AnAnimateButtonRunsUntilPressedAgain) {
+  ObjectRecord* centre = view.Point(200, 200);
+  ObjectRecord* rim = view.Point(260, 200);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, rim});
+  ObjectRecord* onCircle = view.Build(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+  ObjectRecord* a = view.Point(100, 400);
+  ObjectRecord* b = view.Point(300, 400);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* onSegment = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
+  ObjectRecord* wanderer = view.Point(300, 300);
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {onCircle, onSegment, wanderer});
+  // The point on the segment goes back and forth.
+  AnimationSettingsOf(animate, 1)->flags = kAnimateBidirectional << kAnimateDirectionShift;
+  const RealPoint wandererStart = view.PositionOf(wanderer);
+  const std::int32_t steps = view.UndoSteps();
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  EXPECT_TRUE(IsButtonRunning(animate));
+  const RealPoint circleStart = view.PositionOf(onCircle);
+  double leastH = 1e9;
+  double mostH = -1e9;
+  for (int tick = 0; tick < 400; ++tick) {
+    view.Idle();
+    const RealPoint p = view.PositionOf(onCircle);
+    EXPECT_NEAR(std::hypot(p.h - 200, p.v - 200), 60, 1e-6) << "stays on its circle";
+    const RealPoint s = view.PositionOf(onSegment);
+    EXPECT_DOUBLE_EQ(s.v, 400);
+    leastH = std::fmin(leastH, s.h);
+    mostH = std::fmax(mostH, s.h);
+  }
+  EXPECT_GE(leastH, 100);
+  EXPECT_LE(mostH, 300);
+  EXPECT_LT(leastH, 110) << "it reached both ends";
+  EXPECT_GT(mostH, 290);
+  EXPECT_NE(view.PositionOf(onCircle).h, circleStart.h);
+  const RealPoint wandered = view.PositionOf(wanderer);
+  EXPECT_NE(wandered.h, wandererStart.h);
+  EXPECT_EQ(view.UndoSteps(), steps + 1);
+  // Pressed again it stops instead of starting a second run.
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  EXPECT_FALSE(IsButtonRunning(animate));
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+  const RealPoint stopped = view.PositionOf(onCircle);
+  view.Idle(5);
+  EXPECT_DOUBLE_EQ(view.PositionOf(onCircle).h, stopped.h);
+}
+
+TEST_F(ButtonMotion, AnAnimateButtonWithNothingToAnimateSaysSo) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {midpoint});
+  EXPECT_EQ(RunActionButton(animate), kResultNothingToMove);
+  EXPECT_FALSE(IsButtonRunning(animate));
+}
+
+}  // namespace
