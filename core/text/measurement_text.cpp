@@ -276,6 +276,16 @@ bool BuildMeasurementMarkup(ObjectRecord* object) {
   return true;
 }
 
+MarkupNode* MeasurementTemplateNameMarkup(ObjectRecord* object) {
+  char text[256];
+  if (GetIndexedString256(kCaptionTemplateGroup, Measurement(object)->captionTemplate, text) == 0) {
+    return MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+  }
+  MeasurementExpandContext context{{{ExpandMeasurementReference, nullptr, 0}, object}, false};
+  MarkupNode* tree = nullptr;
+  return MarkupParse(&tree, text, &context.label.base) > kMarkupParseWarning ? nullptr : tree;
+}
+
 void UpdateMeasurementText(ObjectRecord* object) {
   MeasurementData* data = Measurement(object);
   if (data->text.references == 0) return;
