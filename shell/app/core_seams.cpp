@@ -19,6 +19,7 @@
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
+#include "platform/textlayer/text_layer.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
@@ -65,6 +66,7 @@ struct Installed {
   bool bufferReclaim = false;
   bool lowMemory = false;
   bool keyEntries = false;
+  bool sketchPorts = false;
 } Done;
 
 }  // namespace
@@ -86,6 +88,9 @@ void InstallCoreSeams() {
   Done.lowMemory = true;
   CFGTView::SetSpecialKeyEntry(HandleSpecialKey);
   CFGTView::SetCharacterKeyEntry(HandleCharacterKey);
+  // The text layer finds a sketch's view port here, for the caption editor and the caret.
+  SetSketchPortLookup(RegisteredSketchPort);
+  Done.sketchPorts = true;
   Done.keyEntries = true;
 }
 
@@ -96,6 +101,7 @@ void RemoveCoreSeams() {
   SetLowMemoryHook(nullptr);
   CFGTView::SetSpecialKeyEntry(nullptr);
   CFGTView::SetCharacterKeyEntry(nullptr);
+  SetSketchPortLookup(nullptr);
   Done = Installed{};
 }
 
@@ -132,6 +138,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
       {"view: key entries", Done.keyEntries, nullptr},
+      {"text layer: sketch ports", Done.sketchPorts, nullptr},
       {"labels: plot equations", labelSources->plotEquation != nullptr, nullptr},
   };
 }
