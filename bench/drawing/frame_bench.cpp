@@ -1,6 +1,7 @@
 // One frame of a busy sketch drawn into a 1280 x 1024 back buffer: the buffer filled with the
 // background, then 10,000 segments and 1,000 circles through the renderers' primitives, with the
-// copy operation and with XOR. Reports milliseconds per frame, and of each part alone.
+// copy operation and with XOR. Reports milliseconds per frame, and of each part alone, and a
+// checksum of the frame's pixels, so that a faster run can be seen to draw the same frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/pixel_checksum.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/primitives.h"
 #include "platform/render/renderer_state.h"
@@ -79,6 +81,8 @@ void DrawFrame(benchmark::State& state, int rop2, int parts) {
   }
   state.counters["segments"] = (parts & kSegments) ? kSegmentCount : 0;
   state.counters["circles"] = (parts & kCircles) ? kCircleCount : 0;
+  // Without the fill, XOR frames undo each other: their pixels depend on the number of runs.
+  if ((parts & kFill) || rop2 == R2_COPYPEN) state.SetLabel(PixelChecksumLabel(buffer, kWidth, kHeight));
   SelectObject(dc, previous);
   DeleteObject(buffer);
   DeleteObject(background);

@@ -1,11 +1,14 @@
 // A sketch of 10,000 objects built through the construction graph (points, segments, circles and
 // triangle interiors) drawn by the core's screen pass into a 1280 x 1024 back buffer: the whole
-// buffer, and the update rectangle a single point's move leaves behind. Milliseconds per redraw.
+// buffer, and the update rectangle a single point's move leaves behind. Milliseconds per redraw,
+// and for the full redraw a checksum of its pixels, so that a faster run can be seen to draw the
+// same picture.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "bench/pixel_checksum.h"
 #include "core/model/drawing/drawing_passes.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
@@ -89,6 +92,7 @@ void BM_FullRedraw(benchmark::State& state) {
     benchmark::DoNotOptimize(GetPixel(busy.sketch.port.targetDc, 640, 512));
   }
   state.counters["objects"] = busy.objects;
+  state.SetLabel(PixelChecksumLabel(busy.sketch.canvas.bitmap, kWidth, kHeight));
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 

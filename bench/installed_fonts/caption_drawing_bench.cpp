@@ -1,11 +1,13 @@
 // A caption of 1,000 runs laid out and drawn by the text layer on the installed fonts into an
-// offscreen image, and laid out again after one character of it changes.
+// offscreen image, and laid out again after one character of it changes. The drawing benchmark
+// reports a checksum of the drawn image, so that a faster run can be seen to draw the same pixels.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
 #include <string>
 
+#include "bench/pixel_checksum.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/services/alerts.h"
 #include "platform/services/alert_presenter.h"
@@ -93,6 +95,7 @@ void BM_LayOutAndDrawCaptionOnInstalledFonts(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     MarkupNode* root = NewCaption(text);
+    FillRect(dc, &all, white);  // each caption drawn on a clean image
     state.ResumeTiming();
     MarkupLayout(root, &context);
     MarkupDraw(root, &context);
@@ -100,6 +103,7 @@ void BM_LayOutAndDrawCaptionOnInstalledFonts(benchmark::State& state) {
     MarkupNodeFree(root);
     state.ResumeTiming();
   }
+  state.SetLabel(PixelChecksumLabel(bitmap, 1100, 900));
   SelectObject(dc, previous);
   DeleteObject(white);
   DeleteObject(bitmap);

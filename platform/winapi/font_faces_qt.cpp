@@ -52,10 +52,12 @@ QHash<FaceKey, std::shared_ptr<FontFace>>& Faces() {
 }
 
 // Faces of recently used font handles, by the handle's slot; a slot remembers the generation
-// it was filled for, so a later font in the same slot is not taken for the earlier one.
+// it was filled for, so a later font in the same slot is not taken for the earlier one, and the
+// description, so that a font made again just like the one before finds its face at once.
 struct HandleFace {
   std::uint32_t index = 0;
   std::uint32_t generation = 0;
+  FaceKey key{};
   const FontFace* face = nullptr;
 };
 HandleFace gFacesByHandle[256];
@@ -170,9 +172,12 @@ const FontFace* FaceForLogFont(const LOGFONT& font) {
 
 const FontFace* FaceForFont(HFONT font, const LOGFONT& description) {
   HandleFace& slot = gFacesByHandle[font.index % std::size(gFacesByHandle)];
-  if (slot.face == nullptr || slot.index != font.index || slot.generation != font.generation) {
-    slot = HandleFace{font.index, font.generation, FaceForLogFont(description)};
-  }
+  if (slot.face != nullptr && slot.index == font.index && slot.generation == font.generation) return slot.face;
+  const FaceKey key = KeyOf(description);
+  if (slot.face == nullptr || !(slot.key == key)) slot.face = FaceForLogFont(description);
+  slot.index = font.index;
+  slot.generation = font.generation;
+  slot.key = key;
   return slot.face;
 }
 
@@ -223,11 +228,12 @@ void MakeGlyphMask(const FontFace* face, unsigned char byte) {
   }
   if (covered.isEmpty()) return;
   std::vector<std::uint8_t>& mask = face->masks[byte];
-  mask.resize(static_cast<std::size_t>(covered.width()) * static_cast<std::size_t>(covered.height()));
+  mask.resize(static_cast<std::size_t>(covered.width()) * static_cast<std::size_t>(covered.height()) * 4);
   for (int y = 0; y < covered.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(covered.top() + y));
     for (int x = 0; x < covered.width(); ++x) {
-      mask[static_cast<std::size_t>(y * covered.width() + x)] = static_cast<std::uint8_t>(qAlpha(row[covered.left() + x]));
+      const auto coverage = static_cast<std::uint8_t>(qAlpha(row[covered.left() + x]));
+      std::fill_n(mask.begin() + 4 * (static_cast<std::ptrdiff_t>(y) * covered.width() + x), 4, coverage);
     }
   }
   face->maskLeft[byte] = static_cast<std::int16_t>(left + covered.left());
@@ -236,25 +242,65 @@ void MakeGlyphMask(const FontFace* face, unsigned char byte) {
   face->maskHeight[byte] = static_cast<std::int16_t>(covered.height());
 }
 
-// source * a / 255 + destination * (255 - a) / 255 in each of the four bytes, two bytes a
-// multiplication, rounded as Qt's raster blending rounds.
-inline std::uint32_t InterpolatePixel(std::uint32_t source, std::uint32_t a, std::uint32_t destination) {
-  const std::uint32_t rest = 255 - a;
-  std::uint32_t low = (source & 0xFF00FF) * a + (destination & 0xFF00FF) * rest;
-  low = ((low + ((low >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
-  std::uint32_t high = ((source >> 8) & 0xFF00FF) * a + ((destination >> 8) & 0xFF00FF) * rest;
-  high = (high + ((high >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
-  return high | low;
+// source * a / 255 + destination * (255 - a) / 255 in each byte of four pixels, rounded as Qt's
+// raster blending rounds: each byte in a 16-bit lane, where c = s a + d (255 - a) is at most
+// 255 * 255 and c + (c >> 8) + 128 still fits.
+using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
+using FourPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+
+inline void BlendFourPixels(std::uint32_t* pixels, const std::uint8_t* coverage, FourPixelLanes source) {
+  FourPixelBytes bytes;
+  std::memcpy(&bytes, pixels, sizeof bytes);
+  FourPixelBytes weights;
+  std::memcpy(&weights, coverage, sizeof weights);
+  const FourPixelLanes destination = __builtin_convertvector(bytes, FourPixelLanes);
+  const FourPixelLanes a = __builtin_convertvector(weights, FourPixelLanes);
+  const FourPixelLanes sum = source * a + destination * (255 - a);
+  const FourPixelLanes blended = (sum + (sum >> 8) + 0x80) >> 8;
+  bytes = __builtin_convertvector(blended, FourPixelBytes);
+  std::memcpy(pixels, &bytes, sizeof bytes);
 }
 
-// Blends one row of a mask into [x0, x1) of a pixel row. Coverage 0 leaves a pixel exactly as it
-// was and 255 gives exactly the colour, so the loop needs no branch.
-void BlendMaskRow(std::uint32_t* __restrict row, const std::uint8_t* __restrict coverage, int x0, int x1,
-                  std::uint32_t opaque) {
-  for (int x = x0; x < x1; ++x) row[x] = InterpolatePixel(opaque, coverage[x], row[x]);
-}
+// Blends rows of pixels toward one colour, its lanes made once for all of them.
+class CoverageBlender {
+ public:
+  explicit CoverageBlender(std::uint32_t opaque) {
+    const std::uint32_t colour[4] = {opaque, opaque, opaque, opaque};
+    FourPixelBytes bytes;
+    std::memcpy(&bytes, colour, sizeof bytes);
+    source_ = __builtin_convertvector(bytes, FourPixelLanes);
+  }
+
+  void Row(std::uint32_t* pixels, const std::uint8_t* coverage, int count) const {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) BlendFourPixels(pixels + x, coverage + 4 * x, source_);
+    if (x == count) return;
+    // The last one to three pixels, through four-pixel buffers; coverage 0 leaves a pixel as it
+    // was, so the unused places change nothing.
+    const int rest = count - x;
+    std::uint32_t tail[4] = {};
+    std::uint32_t tailCoverage[4] = {};  // a pixel's four coverage bytes in each
+    for (int i = 0; i < 3; ++i) {
+      if (i < rest) {
+        tail[i] = pixels[x + i];
+        std::memcpy(&tailCoverage[i], coverage + 4 * (x + i), 4);
+      }
+    }
+    BlendFourPixels(tail, reinterpret_cast<const std::uint8_t*>(tailCoverage), source_);
+    for (int i = 0; i < 3; ++i) {
+      if (i < rest) pixels[x + i] = tail[i];
+    }
+  }
+
+ private:
+  FourPixelLanes source_;
+};
 
 }  // namespace
+
+void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t opaque) {
+  CoverageBlender(opaque).Row(pixels, coverage, count);
+}
 
 void FreeFontFaces() {
   std::fill(std::begin(gFacesByHandle), std::end(gFacesByHandle), HandleFace{});
@@ -270,6 +316,7 @@ std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std:
 void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,
                   std::int32_t v, std::uint32_t color, const GlyphTarget& target) {
   const std::uint32_t opaque = 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+  const CoverageBlender blender(opaque);
   std::int32_t x = h;
   for (std::int32_t i = 0; i < count; ++i) {
     const unsigned char byte = bytes[i];
@@ -288,9 +335,10 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
     const std::uint8_t* mask = face->masks[byte].data();
     for (int y = top0; y < bottom; ++y) {
       std::uint32_t* row = target.firstRow + target.rowStep * y;
-      const std::uint8_t* coverage = mask + (y - top) * width - left;
+      // The mask's row, its first pixel's four bytes at column left.
+      const std::uint8_t* coverage = mask + static_cast<std::ptrdiff_t>(y - top) * width * 4;
       if (target.clip == nullptr) {
-        BlendMaskRow(row, coverage, x0, x1, opaque);
+        blender.Row(row + x0, coverage + 4 * (x0 - left), x1 - x0);
         continue;
       }
       const std::vector<Span>& spans = *target.clip;
@@ -298,7 +346,7 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
       for (; span != spans.end() && span->y == y; ++span) {
         const int a = std::max(x0, span->x0);
         const int b = std::min(x1, span->x1);
-        if (a < b) BlendMaskRow(row, coverage, a, b, opaque);
+        if (a < b) blender.Row(row + a, coverage + 4 * (a - left), b - a);
       }
     }
   }

@@ -31,8 +31,9 @@ struct FontFace {
   // Where each character's ink reaches from its origin on the baseline, in whole pixels (top
   // and bottom grow downward).
   std::int16_t inkLeft[256], inkRight[256], inkTop[256], inkBottom[256];
-  // Coverage of each character's glyph as Qt renders it, made on first use: one byte a pixel,
-  // the mask's top-left corner at (maskLeft, maskTop) from the origin.
+  // Coverage of each character's glyph as Qt renders it, made on first use: a pixel's coverage
+  // repeated in four bytes, one for each byte of the pixel it weighs, the mask's top-left corner
+  // at (maskLeft, maskTop) from the origin.
   mutable std::vector<std::uint8_t> masks[256];
   mutable std::int16_t maskLeft[256], maskTop[256], maskWidth[256], maskHeight[256];
   mutable bool maskMade[256];
@@ -66,6 +67,11 @@ struct GlyphTarget {
   RECT bounds;
   const std::vector<Span>* clip;  // sorted by row; null: no clip
 };
+// Blends count pixels toward an opaque 0xFFRRGGBB colour, each byte of a pixel by its own
+// coverage byte (255: all colour; a glyph mask repeats a pixel's coverage in its four), rounding
+// as Qt's raster blending does.
+void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t opaque);
+
 // Blends the run's glyphs in a COLORREF colour with the left edge at h and the baseline at v
 // (device pixels).
 void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,

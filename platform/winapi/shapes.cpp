@@ -1,10 +1,15 @@
 // Lines, polylines, polygons, rectangles, ellipses, arcs, pies and chords. Every shape is turned
-// into spans of device pixels first (or, for a plain one-pixel line, walked pixel by pixel), so
-// that each pixel is combined with the raster operation once.
+// into spans of device pixels, so that each pixel is combined with the raster operation once. The
+// common shapes skip collecting the spans: a one-pixel solid line writes its pixels as it walks,
+// an ellipse paints its spans as they come (its outline and interior never overlap), and a
+// polygon with a one-pixel solid outline is worked out and painted row by row.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
@@ -94,6 +99,69 @@ BitmapObject* PrepareTarget(DcObject& dc) {
 RECT ClampToVisible(RECT r) {
   return RECT{std::max(r.left, Visible.left), std::max(r.top, Visible.top), std::min(r.right, Visible.right),
               std::min(r.bottom, Visible.bottom)};
+}
+
+// The pixels of an ellipse whose pixel box is [left, right) x [top, bottom), grown or shrunk by
+// grow pixels on every side: row spans [x0, x1), empty rows as x0 >= x1.
+struct EllipseRows {
+  int top = 0;
+  std::vector<std::pair<int, int>> rows;
+
+  std::pair<int, int> At(int y) const {
+    if (y < top || y >= top + static_cast<int>(rows.size())) return {0, 0};
+    return rows[static_cast<std::size_t>(y - top)];
+  }
+};
+
+// Paints [x0, x1) of row y, cut to the bitmap, with one colour through combine.
+template <class Combine>
+inline void PaintSolidRun(BitmapObject& bitmap, int y, int x0, int x1, std::uint32_t pixel, Combine combine) {
+  if (static_cast<unsigned>(y) >= static_cast<unsigned>(bitmap.height)) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, bitmap.width);
+  std::uint32_t* row = bitmap.Row(y);
+  // Outlines are mostly a pixel or two a row: too short for the vector loop to pay.
+  if (x1 - x0 <= 2) {
+    if (x0 < x1) row[x0] = combine(pixel, row[x0]) | kOpaque;
+    if (x0 + 1 < x1) row[x0 + 1] = combine(pixel, row[x0 + 1]) | kOpaque;
+    return;
+  }
+  for (int x = x0; x < x1; ++x) row[x] = combine(pixel, row[x]) | kOpaque;
+}
+
+// Asks for the memory of both ends of a row's span before it is painted.
+inline void PrefetchRowEnds(const BitmapObject& bitmap, int y, int x0, int x1) {
+  if (static_cast<unsigned>(y) >= static_cast<unsigned>(bitmap.height) || x0 >= x1) return;
+  x0 = std::clamp(x0, 0, bitmap.width - 1);
+  x1 = std::clamp(x1 - 1, 0, bitmap.width - 1);
+  __builtin_prefetch(bitmap.Row(y) + x0, 1);
+  __builtin_prefetch(bitmap.Row(y) + x1, 1);
+}
+
+// A polygon's edge as its fill sees it: the rows [upperY, lowerY) it crosses, going down or up.
+struct FillEdge {
+  int upperY, lowerY;
+  int direction;  // +1 drawn downward, -1 upward
+  double upperX, dx, dy;
+};
+
+// Memory that shapes reuse from one call to the next, so that drawing allocates nothing once
+// it has grown to the shapes drawn. Each shape clears what it takes; nothing here outlives a
+// call.
+struct ShapeScratch {
+  SpanSet fill, on, gaps, difference;
+  std::vector<POINT> device;
+  std::vector<FillEdge> edges;
+  std::vector<std::pair<double, int>> crossings;
+  std::vector<std::pair<int, int>> rowFill;
+  std::vector<Span> walked, runs;
+  std::vector<std::uint32_t> rowStart;
+  EllipseRows outer, inner;
+};
+
+ShapeScratch& Scratch() {
+  thread_local ShapeScratch scratch;
+  return scratch;
 }
 
 // The steps t of a line's walk (0 <= t < major) whose pixels can lie inside Visible: exact along
@@ -273,7 +341,9 @@ void PaintOutline(DcObject& dc, const PenInUse& pen, SpanSet& on, SpanSet& gaps)
   PaintSpans(dc, on, PenInk(dc, pen.color));
   if (!gaps.Empty()) {
     gaps.Normalize();
-    PaintSpans(dc, SpanSet::Combine(gaps, on, RGN_DIFF), PenInk(dc, dc.state.backgroundColor));
+    SpanSet& uncovered = Scratch().difference;
+    SpanSet::Combine(gaps, on, RGN_DIFF, &uncovered);
+    PaintSpans(dc, uncovered, PenInk(dc, dc.state.backgroundColor));
   }
 }
 
@@ -282,7 +352,9 @@ void PaintFill(DcObject& dc, SpanSet& fill, const SpanSet* outline) {
   if (!BrushInk(dc, dc.state.brush, &ink)) return;
   fill.Normalize();
   if (outline != nullptr && !outline->Empty()) {
-    PaintSpans(dc, SpanSet::Combine(fill, *outline, RGN_DIFF), ink);
+    SpanSet& inside = Scratch().difference;
+    SpanSet::Combine(fill, *outline, RGN_DIFF, &inside);
+    PaintSpans(dc, inside, ink);
   } else {
     PaintSpans(dc, fill, ink);
   }
@@ -300,29 +372,174 @@ SpanSet* OpaqueGaps(const DcObject& dc, SpanSet* gaps) { return dc.state.backgro
 
 DcObject* Find(HDC dc) { return DeviceContexts().Find(dc); }
 
-// A one-pixel solid line straight into an unclipped bitmap: the common case, kept fast. A steep
-// line reaches a new row at every pixel, so the row some pixels ahead is asked for early.
+// Coordinates within this bound keep every product of the exact line walk below inside 64 bits.
+constexpr std::int64_t kExactWalkLimit = std::int64_t{1} << 24;
+
+std::int64_t CeilDivide(std::int64_t a, std::int64_t b) { return -FloorDivide(-a, b); }
+
+bool WithinExactWalkLimit(POINT p) {
+  return p.x >= -kExactWalkLimit && p.x <= kExactWalkLimit && p.y >= -kExactWalkLimit && p.y <= kExactWalkLimit;
+}
+
+// The walk of WalkLine set out for lines whose ends lie within kExactWalkLimit, so that the
+// steps inside a box can be solved for exactly: step t (0 <= t < major) lies at major coordinate
+// m0 + majorStep t and minor coordinate n0 + floor((2 t minor + major) / (2 major)).
+struct LineWalk {
+  bool xMajor = true;
+  std::int64_t major = 0;
+  std::int64_t minor = 0;  // signed
+  int majorStep = 1;
+  std::int64_t m0 = 0, n0 = 0;
+
+  LineWalk(POINT a, POINT b) {
+    const std::int64_t dx = static_cast<std::int64_t>(b.x) - a.x;
+    const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
+    const std::int64_t adx = dx < 0 ? -dx : dx;
+    const std::int64_t ady = dy < 0 ? -dy : dy;
+    xMajor = adx >= ady;
+    major = xMajor ? adx : ady;
+    minor = xMajor ? dy : dx;
+    majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    m0 = xMajor ? a.x : a.y;
+    n0 = xMajor ? a.y : a.x;
+  }
+
+  // Narrows [*first, *end) to the steps whose major coordinate lies in [low, high).
+  void NarrowMajor(std::int64_t low, std::int64_t high, std::int64_t* first, std::int64_t* end) const {
+    if (majorStep > 0) {
+      *first = std::max(*first, low - m0);
+      *end = std::min(*end, high - m0);
+    } else {
+      *first = std::max(*first, m0 - high + 1);
+      *end = std::min(*end, m0 - low + 1);
+    }
+  }
+
+  // Narrows [*first, *end) to the steps whose minor coordinate lies in [low, high), solved from
+  // the walk's rounding (the minor coordinate never moves against the sign of minor).
+  void NarrowMinor(std::int64_t low, std::int64_t high, std::int64_t* first, std::int64_t* end) const {
+    const std::int64_t lowest = low - n0;       // offsets allowed: lowest..highest
+    const std::int64_t highest = high - 1 - n0;
+    if (minor == 0) {
+      if (lowest > 0 || highest < 0) *end = *first;
+    } else if (minor > 0) {
+      *first = std::max(*first, CeilDivide((2 * lowest - 1) * major, 2 * minor));
+      *end = std::min(*end, CeilDivide((2 * highest + 1) * major, 2 * minor));
+    } else {
+      *first = std::max(*first, FloorDivide(-(2 * highest + 1) * major, -2 * minor) + 1);
+      *end = std::min(*end, FloorDivide((1 - 2 * lowest) * major, -2 * minor) + 1);
+    }
+  }
+
+  // The steps inside [left, right) x [top, bottom).
+  void Within(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, std::int64_t* first,
+              std::int64_t* end) const {
+    *first = 0;
+    *end = major;
+    NarrowMajor(xMajor ? left : top, xMajor ? right : bottom, first, end);
+    NarrowMinor(xMajor ? top : left, xMajor ? bottom : right, first, end);
+  }
+
+  // Walks steps [first, end): visit(x, y, minorMoved) for each, minorMoved telling whether the
+  // minor coordinate changed since the step before.
+  template <class Visit>
+  void Steps(std::int64_t first, std::int64_t end, Visit&& visit) const {
+    if (end <= first) return;
+    const std::int64_t twiceMajor = 2 * major;
+    const std::int64_t start = 2 * minor * first + major;
+    std::int64_t offset = FloorDivide(start, twiceMajor);
+    // The rounding error climbs toward a whole pixel; for a falling minor coordinate it is
+    // counted from the other end, so that both directions climb alike.
+    const std::int64_t remainder = start - offset * twiceMajor;
+    const std::int64_t climb = minor < 0 ? -2 * minor : 2 * minor;
+    const std::int64_t minorStep = minor < 0 ? -1 : 1;
+    std::int64_t error = minor < 0 ? twiceMajor - 1 - remainder : remainder;
+    std::int64_t m = m0 + majorStep * first;
+    bool moved = true;
+    for (std::int64_t t = first; t < end; ++t) {
+      const std::int64_t n = n0 + offset;
+      if (xMajor) visit(m, n, moved);
+      else visit(n, m, moved);
+      m += majorStep;
+      error += climb;
+      moved = error >= twiceMajor;
+      if (moved) {
+        error -= twiceMajor;
+        offset += minorStep;
+      }
+    }
+  }
+};
+
+// A one-pixel solid line straight into an unclipped bitmap: the common case, kept fast. The
+// steps inside the bitmap are found once, so the loop writes its pixels without a check.
+bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
+  if (!WithinExactWalkLimit(a) || !WithinExactWalkLimit(b)) return false;
+  const LineWalk walk(a, b);
+  std::int64_t first = 0, end = 0;
+  walk.Within(0, 0, bitmap.width, bitmap.height, &first, &end);
+  if (end <= first) return true;
+  // The pixel of the first step, then fixed strides: along the major axis every step, along the
+  // minor one as the rounding error passes a whole pixel.
+  const std::int64_t twiceMajor = 2 * walk.major;
+  const std::int64_t start = 2 * walk.minor * first + walk.major;
+  const std::int64_t offset = FloorDivide(start, twiceMajor);
+  const std::int64_t remainder = start - offset * twiceMajor;
+  const std::int64_t m = walk.m0 + walk.majorStep * first;
+  const std::int64_t n = walk.n0 + offset;
+  const std::int64_t climb = walk.minor < 0 ? -2 * walk.minor : 2 * walk.minor;
+  const std::int64_t error = walk.minor < 0 ? twiceMajor - 1 - remainder : remainder;
+  const std::ptrdiff_t row = bitmap.rowStep;
+  const std::ptrdiff_t majorStride = walk.xMajor ? walk.majorStep : walk.majorStep * row;
+  const std::ptrdiff_t minorUnit = walk.xMajor ? row : 1;
+  const std::ptrdiff_t minorStride = walk.minor < 0 ? -minorUnit : minorUnit;
+  // Pixels are reached by index from the top row, so that no pointer is formed outside the
+  // bitmap after the last one.
+  std::uint32_t* const pixels = bitmap.firstRow;
+  const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(walk.xMajor ? n : m) * row + (walk.xMajor ? m : n);
+  const std::uint32_t pixel = PenInk(dc, color).solid;
+  const std::int64_t count = end - first;
+  // The line reaches a new row at every step (a steep one) or as its error wraps (a flat one):
+  // the row some steps ahead is then asked for early, while it lies inside the bitmap's memory.
+  constexpr std::int64_t kAhead = 32;
+  const std::ptrdiff_t ahead = kAhead * majorStride + (kAhead * walk.minor) / walk.major * minorUnit;
+  const std::ptrdiff_t lastRow = static_cast<std::ptrdiff_t>(bitmap.height - 1) * row;
+  const std::ptrdiff_t lowest = std::min<std::ptrdiff_t>(0, lastRow);
+  const std::ptrdiff_t highest = std::max<std::ptrdiff_t>(0, lastRow) + bitmap.width - 1;
+  auto prefetch = [&](std::ptrdiff_t index) {
+    if (index + ahead >= lowest && index + ahead <= highest) __builtin_prefetch(pixels + index + ahead, 1);
+  };
+  auto walkPixels = [&](auto steep, auto combine) {
+    std::ptrdiff_t index = at;
+    std::int64_t e = error;
+    for (std::int64_t t = 0; t < count; ++t) {
+      if constexpr (steep()) prefetch(index);
+      pixels[index] = combine(pixel, pixels[index]) | kOpaque;
+      index += majorStride;
+      e += climb;
+      if (e >= twiceMajor) {
+        e -= twiceMajor;
+        index += minorStride;
+        if constexpr (!steep()) prefetch(index);
+      }
+    }
+  };
+  WithRop2(dc.state.rop2, [&](auto combine) {
+    if (walk.xMajor) walkPixels(std::false_type{}, combine);
+    else walkPixels(std::true_type{}, combine);
+  });
+  return true;
+}
+
+// The same for lines whose ends lie too far out for the exact step range: each pixel checked.
 void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
+  if (DrawThinSolidLineExactly(dc, bitmap, a, b, color)) return;
   const Ink ink = PenInk(dc, color);
   const int width = bitmap.width;
   const int height = bitmap.height;
   const std::uint32_t pixel = ink.solid;
-  constexpr int kAhead = 8;
-  const std::int64_t dy = static_cast<std::int64_t>(b.y) - a.y;
-  const std::int64_t dx = static_cast<std::int64_t>(b.x) - a.x;
-  const bool steep = std::llabs(dy) > std::llabs(dx);
-  const int aheadRows = steep ? (dy < 0 ? -kAhead : kAhead) : 0;
-  const int aheadColumns = steep ? static_cast<int>(dx * kAhead / std::llabs(dy)) : 0;
   WithRop2(ink.rop2, [&](auto combine) {
     WalkLine(a, b, [&](std::int32_t x, std::int32_t y) {
-      if (steep) {
-        const int ay = y + aheadRows;
-        const int ax = x + aheadColumns;
-        if (static_cast<std::uint32_t>(ay) < static_cast<std::uint32_t>(height) &&
-            static_cast<std::uint32_t>(ax) < static_cast<std::uint32_t>(width)) {
-          __builtin_prefetch(bitmap.Row(ay) + ax, 1);
-        }
-      }
       if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(width) &&
           static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(height)) {
         std::uint32_t* p = bitmap.Row(y) + x;
@@ -343,9 +560,14 @@ BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
     DrawThinSolidLine(*dc, *bitmap, ToDevice(dc->state, points[0]), ToDevice(dc->state, points[1]), pen.color);
     return TRUE;
   }
-  std::vector<POINT> device(points, points + count);
+  ShapeScratch& scratch = Scratch();
+  std::vector<POINT>& device = scratch.device;
+  device.assign(points, points + count);
   for (POINT& p : device) p = ToDevice(dc->state, p);
-  SpanSet on, gaps;
+  SpanSet& on = scratch.on;
+  SpanSet& gaps = scratch.gaps;
+  on.Clear();
+  gaps.Clear();
   CollectPath(pen, device.data(), count, closed, false, &on, OpaqueGaps(*dc, &gaps));
   PaintOutline(*dc, pen, on, gaps);
   return TRUE;
@@ -366,40 +588,32 @@ DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bo
   return DeviceBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-// The pixels of an ellipse whose pixel box is [left, right) x [top, bottom), grown or shrunk by
-// grow pixels on every side: row spans [x0, x1), empty rows as x0 >= x1.
-struct EllipseRows {
-  int top = 0;
-  std::vector<std::pair<int, int>> rows;
-
-  std::pair<int, int> At(int y) const {
-    if (y < top || y >= top + static_cast<int>(rows.size())) return {0, 0};
-    return rows[static_cast<std::size_t>(y - top)];
-  }
-};
-
-EllipseRows EllipseSpans(const DeviceBox& box, double grow) {
-  EllipseRows result;
+// The rows of the ellipse of a box, into result (its memory kept from an earlier ellipse).
+void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
+  result->top = 0;
+  result->rows.clear();
   const double cx = box.CentreX();
   const double cy = box.CentreY();
   const double a = static_cast<double>(box.Width()) / 2.0 + grow;
   const double b = static_cast<double>(box.Height()) / 2.0 + grow;
-  if (a <= 0 || b <= 0) return result;
-  result.top = static_cast<int>(std::max<double>(std::floor(cy - b) - 1, Visible.top - 1));
+  if (a <= 0 || b <= 0) return;
+  const int top = static_cast<int>(std::max<double>(std::floor(cy - b) - 1, Visible.top - 1));
   const int bottom = static_cast<int>(std::min<double>(std::ceil(cy + b) + 1, Visible.bottom + 1));
-  if (bottom < result.top) return result;
-  result.rows.reserve(static_cast<std::size_t>(bottom - result.top + 1));
+  if (bottom < top) return;
+  result->top = top;
+  std::vector<std::pair<int, int>>& rows = result->rows;
+  rows.reserve(static_cast<std::size_t>(bottom - top + 1));
   // Rows below the centre repeat the rows as far above it (the distances are exact halves).
   const std::int64_t mirrorSum = static_cast<std::int64_t>(box.top) + box.bottom - 1;
-  for (int y = result.top; y <= bottom; ++y) {
+  for (int y = top; y <= bottom; ++y) {
     const std::int64_t mirror = mirrorSum - y;
-    if (mirror < y && mirror >= result.top) {
-      result.rows.push_back(result.rows[static_cast<std::size_t>(mirror - result.top)]);
+    if (mirror < y && mirror >= top) {
+      rows.push_back(rows[static_cast<std::size_t>(mirror - top)]);
       continue;
     }
     const double dy = (y - cy) / b;
     if (dy * dy > 1) {
-      result.rows.push_back({0, 0});
+      rows.push_back({0, 0});
       continue;
     }
     const double half = a * std::sqrt(1 - dy * dy);
@@ -407,48 +621,71 @@ EllipseRows EllipseSpans(const DeviceBox& box, double grow) {
     // not taken for the ellipse's outline.
     const double left = std::max<double>(std::ceil(cx - half - 1e-9), Visible.left - 1);
     const double right = std::min<double>(std::floor(cx + half + 1e-9) + 1, Visible.right + 1);
-    result.rows.push_back({static_cast<int>(left), static_cast<int>(std::max(left, right))});
+    rows.push_back({static_cast<int>(left), static_cast<int>(std::max(left, right))});
   }
-  return result;
 }
 
 // The pixels of the ellipse all of whose four neighbours are in it too.
-std::pair<int, int> InteriorRow(const EllipseRows& e, int y) {
+inline std::pair<int, int> InteriorRow(const EllipseRows& e, int y) {
   const auto row = e.At(y);
+  if (row.first >= row.second) return {0, 0};
   const auto above = e.At(y - 1);
+  if (above.first >= above.second) return {0, 0};
   const auto below = e.At(y + 1);
-  if (row.first >= row.second || above.first >= above.second || below.first >= below.second) return {0, 0};
-  return {std::max({row.first + 1, above.first, below.first}), std::min({row.second - 1, above.second, below.second})};
+  if (below.first >= below.second) return {0, 0};
+  return {std::max(std::max(row.first + 1, above.first), below.first),
+          std::min(std::min(row.second - 1, above.second), below.second)};
 }
 
 // Outline and interior of an ellipse box for the pen (null pen: interior only, one pixel less
-// right and below). A null interior is not collected.
-void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, SpanSet* outline, SpanSet* interior) {
+// right and below), handed out as row spans: outline(y, x0, x1) and, when withInterior,
+// interior(y, x0, x1). No pixel is handed out twice.
+template <class Outline, class Interior, class Ahead>
+void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outline, bool withInterior, Interior&& interior,
+                     Ahead&& ahead) {
+  ShapeScratch& scratch = Scratch();
   if (!pen.drawn) {
-    if (interior == nullptr) return;
-    const EllipseRows fill = EllipseSpans(DeviceBox{box.left, box.top, box.right - 1, box.bottom - 1}, 0);
+    if (!withInterior) return;
+    EllipseRows& fill = scratch.outer;
+    EllipseSpans(DeviceBox{box.left, box.top, box.right - 1, box.bottom - 1}, 0, &fill);
     for (std::size_t i = 0; i < fill.rows.size(); ++i) {
-      interior->Add(fill.top + static_cast<int>(i), fill.rows[i].first, fill.rows[i].second);
+      interior(fill.top + static_cast<int>(i), fill.rows[i].first, fill.rows[i].second);
     }
     return;
   }
   const double half = (pen.width - 1) / 2.0;
-  const EllipseRows outer = EllipseSpans(box, half);
-  EllipseRows shrunk;
-  if (pen.width > 1) shrunk = EllipseSpans(box, -half);
-  const EllipseRows& inner = pen.width > 1 ? shrunk : outer;
-  for (std::size_t i = 0; i < outer.rows.size(); ++i) {
+  EllipseRows& outer = scratch.outer;
+  EllipseSpans(box, half, &outer);
+  if (pen.width > 1) EllipseSpans(box, -half, &scratch.inner);
+  const EllipseRows& inner = pen.width > 1 ? scratch.inner : outer;
+  // An outline touches new rows quickly: the painter is told of the rows a few ahead.
+  constexpr std::size_t kAheadRows = 12;
+  const std::size_t count = outer.rows.size();
+  constexpr std::pair<int, int> kNoRow{0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
     const int y = outer.top + static_cast<int>(i);
+    if (i + kAheadRows < count) ahead(y + static_cast<int>(kAheadRows), outer.rows[i + kAheadRows].first, outer.rows[i + kAheadRows].second);
     const auto row = outer.rows[i];
     if (row.first >= row.second) continue;
-    const auto hole = InteriorRow(inner, y);
+    std::pair<int, int> hole = kNoRow;
+    if (pen.width > 1) {
+      hole = InteriorRow(inner, y);
+    } else if (i > 0 && i + 1 < count) {
+      // A one-pixel outline's hole comes from the rows themselves, as InteriorRow finds it.
+      const auto above = outer.rows[i - 1];
+      const auto below = outer.rows[i + 1];
+      if (above.first < above.second && below.first < below.second) {
+        hole = {std::max(std::max(row.first + 1, above.first), below.first),
+                std::min(std::min(row.second - 1, above.second), below.second)};
+      }
+    }
     if (hole.first >= hole.second) {
-      outline->Add(y, row.first, row.second);
+      outline(y, row.first, row.second);
       continue;
     }
-    outline->Add(y, row.first, hole.first);
-    outline->Add(y, hole.second, row.second);
-    if (interior) interior->Add(y, hole.first, hole.second);
+    outline(y, row.first, hole.first);
+    outline(y, hole.second, row.second);
+    if (withInterior) interior(y, hole.first, hole.second);
   }
 }
 
@@ -523,7 +760,9 @@ BOOL DrawArcShape(HDC handle, int left, int top, int right, int bottom, int xs, 
   const ArcRange range = MakeArcRange(box, start, end, dc->state.arcDirection);
   PenInUse pen = CurrentPen(*dc);
   SpanSet ring, inside;
-  EllipseCoverage(box, pen.drawn ? pen : PenInUse{true, PS_SOLID, 1, 0}, &ring, &inside);
+  EllipseCoverage(
+      box, pen.drawn ? pen : PenInUse{true, PS_SOLID, 1, 0}, [&](int y, int x0, int x1) { ring.Add(y, x0, x1); }, true,
+      [&](int y, int x0, int x1) { inside.Add(y, x0, x1); }, [](int, int, int) {});
   ring.Normalize();
   inside.Normalize();
   SpanSet outline = Filtered(ring, [&](int x, int y) { return range.Contains(x, y); });
@@ -571,50 +810,212 @@ BOOL LineTo(HDC handle, int x, int y) {
 
 BOOL Polyline(HDC dc, const POINT* points, int count) { return DrawPath(dc, points, count, false); }
 
-BOOL Polygon(HDC handle, const POINT* points, int count) {
-  DcObject* dc = Find(handle);
-  if (dc == nullptr || points == nullptr || count < 2) return FALSE;
-  std::vector<POINT> device(points, points + count);
-  for (POINT& p : device) p = ToDevice(dc->state, p);
-  // Pixel centres inside by the fill mode; each row is cut at the edges crossing it, an edge
-  // counting for the rows from its upper end to just above its lower end.
+namespace {
+
+// The edges of a polygon that cross rows (flat ones cross none).
+void FillEdges(const std::vector<POINT>& device, std::vector<FillEdge>* edges) {
+  edges->clear();
+  const std::size_t count = device.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const POINT a = device[i];
+    const POINT b = device[i + 1 == count ? 0 : i + 1];
+    if (a.y == b.y) continue;
+    const bool down = a.y < b.y;
+    const POINT upper = down ? a : b;
+    const POINT lower = down ? b : a;
+    edges->push_back(FillEdge{upper.y, lower.y, down ? 1 : -1, static_cast<double>(upper.x),
+                              static_cast<double>(lower.x) - upper.x, static_cast<double>(lower.y) - upper.y});
+  }
+}
+
+// Sorts a handful of items in place (a row is cut into a few pieces only); equal items may come
+// in any order.
+template <class T, class Less>
+void SortFew(T* first, T* last, Less less) {
+  if (last - first > 16) {
+    std::sort(first, last, less);
+    return;
+  }
+  for (T* i = first + 1; i < last; ++i) {
+    const T value = *i;
+    T* j = i;
+    for (; j > first && less(value, *(j - 1)); --j) *j = *(j - 1);
+    *j = value;
+  }
+}
+
+// Calls span(x0, x1), left to right, for the fill of row y of a polygon: pixel centres inside by
+// the fill mode, each row cut at the edges crossing it, an edge counting for the rows from its
+// upper end to just above its lower end.
+template <class Span>
+void PolygonRowFill(const std::vector<FillEdge>& edges, int y, int fillMode, std::vector<std::pair<double, int>>& crossings,
+                    Span&& span) {
+  crossings.clear();
+  for (const FillEdge& edge : edges) {
+    if (y < edge.upperY || y >= edge.lowerY) continue;
+    const double x = edge.upperX + (static_cast<double>(y) - edge.upperY) * edge.dx / edge.dy;
+    crossings.push_back({x, edge.direction});
+  }
+  SortFew(crossings.data(), crossings.data() + crossings.size(),
+          [](const std::pair<double, int>& p, const std::pair<double, int>& q) { return p < q; });
+  int winding = 0;
+  for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
+    winding += crossings[k].second;
+    const bool in = fillMode == ALTERNATE ? (k % 2 == 0) : winding != 0;
+    if (!in) continue;
+    const double x0 = std::clamp<double>(std::ceil(crossings[k].first), Visible.left, Visible.right);
+    const double x1 = std::clamp<double>(std::ceil(crossings[k + 1].first), Visible.left, Visible.right);
+    if (x0 < x1) span(static_cast<int>(x0), static_cast<int>(x1));
+  }
+}
+
+// Calls shape(pen, brush) with two span painters, each called as (y, x0, x1). For solid colours
+// on an unclipped bitmap the operation is chosen once for the whole shape.
+template <class Shape>
+void WithSpanPainters(DcObject& dc, BitmapObject& bitmap, const Ink& penInk, const Ink& brushInk, Shape&& shape) {
+  if (dc.state.hasClip || penInk.patterned || brushInk.patterned) {
+    shape([&](int y, int x0, int x1) { PaintSpan(dc, bitmap, penInk, y, x0, x1); },
+          [&](int y, int x0, int x1) { PaintSpan(dc, bitmap, brushInk, y, x0, x1); });
+    return;
+  }
+  const std::uint32_t penPixel = penInk.solid;
+  const std::uint32_t brushPixel = brushInk.solid;
+  WithRop2(dc.state.rop2, [&](auto combine) {
+    shape([&](int y, int x0, int x1) { PaintSolidRun(bitmap, y, x0, x1, penPixel, combine); },
+          [&](int y, int x0, int x1) { PaintSolidRun(bitmap, y, x0, x1, brushPixel, combine); });
+  });
+}
+
+// A polygon outlined by a one-pixel solid pen, worked out and painted row by row: the fill of a
+// row less the outline's pixels in it, then the outline's pixels. The device points lie within
+// kExactWalkLimit.
+void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, const Ink* brushInk) {
+  ShapeScratch& scratch = Scratch();
+  const std::vector<POINT>& device = scratch.device;
+  const std::size_t count = device.size();
   int top = device[0].y, bottom = device[0].y;
   for (const POINT& p : device) {
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   }
-  SpanSet fill;
-  std::vector<std::pair<double, int>> crossings;
-  if (!PrepareTarget(*dc)) return FALSE;
+  const int fillTop = std::max<int>(top, Visible.top);
+  const int fillBottom = std::min<int>(bottom, Visible.bottom);
+  const int firstRow = std::max(top, 0);
+  const int lastRow = std::min(bottom, bitmap.height - 1);
+  if (firstRow > lastRow) return;
+  const std::size_t rows = static_cast<std::size_t>(lastRow - firstRow + 1);
+  // The outline's runs of every edge (a row's run of a flat edge, a pixel of a steep one), then
+  // grouped by row with a counting sort: runs[rowStart[r] .. rowStart[r + 1]) lie in row r.
+  std::vector<Span>& walked = scratch.walked;
+  std::vector<Span>& runs = scratch.runs;
+  std::vector<std::uint32_t>& rowStart = scratch.rowStart;
+  walked.clear();
+  rowStart.assign(rows + 2, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const LineWalk walk(device[i], device[i + 1 == count ? 0 : i + 1]);
+    std::int64_t first = 0, end = 0;
+    walk.Within(-kExactWalkLimit - 1, firstRow, kExactWalkLimit + 1, lastRow + 1, &first, &end);
+    walk.Steps(first, end, [&](std::int64_t x, std::int64_t y, bool minorMoved) {
+      const std::int32_t column = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -1, bitmap.width));
+      const std::int32_t row = static_cast<std::int32_t>(y);
+      if (!walk.xMajor || minorMoved || walked.empty()) {
+        walked.push_back({row, column, column + 1});
+        ++rowStart[static_cast<std::size_t>(row - firstRow) + 2];
+        return;
+      }
+      Span& run = walked.back();  // the flat edge carries on in its row, either way
+      run.x0 = std::min(run.x0, column);
+      run.x1 = std::max(run.x1, column + 1);
+    });
+  }
+  for (std::size_t r = 2; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
+  runs.resize(walked.size());
+  for (const Span& run : walked) runs[rowStart[static_cast<std::size_t>(run.y - firstRow) + 1]++] = run;
+
+  std::vector<std::pair<int, int>>& fill = scratch.rowFill;
+  if (brushInk != nullptr) FillEdges(device, &scratch.edges);
+  const Ink penInk = PenInk(dc, pen.color);
+  WithSpanPainters(dc, bitmap, penInk, brushInk ? *brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
+    for (int y = firstRow; y <= lastRow; ++y) {
+      const std::size_t r = static_cast<std::size_t>(y - firstRow);
+      Span* const rowFirst = runs.data() + rowStart[r];
+      Span* rowEnd = runs.data() + rowStart[r + 1];
+      // Edges meet and cross: a row's runs are sorted and merged so that no pixel is painted twice.
+      SortFew(rowFirst, rowEnd, [](const Span& p, const Span& q) { return p.x0 < q.x0; });
+      Span* merged = rowFirst;
+      for (Span* run = rowFirst; run != rowEnd; ++run) {
+        if (run != rowFirst && run->x0 <= (merged - 1)->x1) {
+          (merged - 1)->x1 = std::max((merged - 1)->x1, run->x1);
+        } else {
+          *merged++ = *run;
+        }
+      }
+      rowEnd = merged;
+      if (brushInk != nullptr && y >= fillTop && y < fillBottom) {
+        fill.clear();
+        PolygonRowFill(scratch.edges, y, dc.state.polyFillMode, scratch.crossings, [&](int x0, int x1) {
+          if (!fill.empty() && fill.back().second == x0) fill.back().second = x1;
+          else fill.push_back({x0, x1});
+        });
+        // Each fill span less the outline runs that cut it.
+        const Span* cut = rowFirst;
+        for (const auto& span : fill) {
+          int from = span.first;
+          while (cut != rowEnd && cut->x1 <= from) ++cut;
+          for (const Span* k = cut; k != rowEnd && k->x0 < span.second; ++k) {
+            if (k->x0 > from) paintBrush(y, from, k->x0);
+            from = std::max(from, k->x1);
+          }
+          if (from < span.second) paintBrush(y, from, span.second);
+        }
+      }
+      for (const Span* run = rowFirst; run != rowEnd; ++run) paintPen(y, run->x0, run->x1);
+    }
+  });
+}
+
+bool WithinExactWalkLimit(const std::vector<POINT>& points) {
+  for (const POINT& p : points) {
+    if (!WithinExactWalkLimit(p)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL Polygon(HDC handle, const POINT* points, int count) {
+  DcObject* dc = Find(handle);
+  if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+  ShapeScratch& scratch = Scratch();
+  std::vector<POINT>& device = scratch.device;
+  device.assign(points, points + count);
+  for (POINT& p : device) p = ToDevice(dc->state, p);
+  BitmapObject* bitmap = PrepareTarget(*dc);
+  if (bitmap == nullptr) return FALSE;
+  const PenInUse pen = CurrentPen(*dc);
+  if (pen.drawn && pen.width == 1 && pen.style == PS_SOLID && WithinExactWalkLimit(device)) {
+    Ink brushInk;
+    const bool filled = BrushInk(*dc, dc->state.brush, &brushInk);
+    PolygonByRows(*dc, *bitmap, pen, filled ? &brushInk : nullptr);
+    return TRUE;
+  }
+  int top = device[0].y, bottom = device[0].y;
+  for (const POINT& p : device) {
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  SpanSet& fill = scratch.fill;
+  fill.Clear();
   top = std::max<int>(top, Visible.top);
   bottom = std::min<int>(bottom, Visible.bottom);
+  FillEdges(device, &scratch.edges);
   for (int y = top; y < bottom; ++y) {
-    crossings.clear();
-    for (int i = 0; i < count; ++i) {
-      const POINT a = device[static_cast<std::size_t>(i)];
-      const POINT b = device[static_cast<std::size_t>((i + 1) % count)];
-      if (a.y == b.y) continue;
-      const bool down = a.y < b.y;
-      const POINT upper = down ? a : b;
-      const POINT lower = down ? b : a;
-      if (y < upper.y || y >= lower.y) continue;
-      const double x = upper.x + (static_cast<double>(y) - upper.y) * (static_cast<double>(lower.x) - upper.x) /
-                                     (static_cast<double>(lower.y) - upper.y);
-      crossings.push_back({x, down ? 1 : -1});
-    }
-    std::sort(crossings.begin(), crossings.end());
-    int winding = 0;
-    for (std::size_t k = 0; k + 1 < crossings.size(); ++k) {
-      winding += crossings[k].second;
-      const bool in = dc->state.polyFillMode == ALTERNATE ? (k % 2 == 0) : winding != 0;
-      if (!in) continue;
-      const double x0 = std::clamp<double>(std::ceil(crossings[k].first), Visible.left, Visible.right);
-      const double x1 = std::clamp<double>(std::ceil(crossings[k + 1].first), Visible.left, Visible.right);
-      fill.Add(y, static_cast<int>(x0), static_cast<int>(x1));
-    }
+    PolygonRowFill(scratch.edges, y, dc->state.polyFillMode, scratch.crossings, [&](int x0, int x1) { fill.Add(y, x0, x1); });
   }
-  const PenInUse pen = CurrentPen(*dc);
-  SpanSet on, gaps;
+  SpanSet& on = scratch.on;
+  SpanSet& gaps = scratch.gaps;
+  on.Clear();
+  gaps.Clear();
   if (pen.drawn) CollectPath(pen, device.data(), count, true, false, &on, OpaqueGaps(*dc, &gaps));
   PaintFillAndOutline(*dc, pen, fill, on, gaps);
   return TRUE;
@@ -626,7 +1027,13 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   if (!PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
-  SpanSet fill, on, gaps;
+  ShapeScratch& scratch = Scratch();
+  SpanSet& fill = scratch.fill;
+  SpanSet& on = scratch.on;
+  SpanSet& gaps = scratch.gaps;
+  fill.Clear();
+  on.Clear();
+  gaps.Clear();
   if (!pen.drawn) {
     fill.AddRect(ClampToVisible(RECT{box.left, box.top, box.right - 1, box.bottom - 1}));
     PaintFill(*dc, fill, nullptr);
@@ -649,16 +1056,15 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
-  SpanSet outline, interior;
   Ink brushInk;
   const bool filled = BrushInk(*dc, dc->state.brush, &brushInk);
-  EllipseCoverage(box, pen, &outline, filled ? &interior : nullptr);
-  // The pieces are disjoint by construction: no subtraction needed.
-  if (filled) PaintFill(*dc, interior, nullptr);
-  if (pen.drawn) {
-    SpanSet gaps;
-    PaintOutline(*dc, pen, outline, gaps);
-  }
+  if (!pen.drawn && !filled) return TRUE;
+  BitmapObject& bitmap = *TargetBitmap(*dc);
+  const Ink penInk = PenInk(*dc, pen.color);
+  // The outline and the interior never share a pixel, so each span is painted as it comes.
+  WithSpanPainters(*dc, bitmap, penInk, filled ? brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
+    EllipseCoverage(box, pen, paintPen, filled, paintBrush, [&](int y, int x0, int x1) { PrefetchRowEnds(bitmap, y, x0, x1); });
+  });
   return TRUE;
 }
 

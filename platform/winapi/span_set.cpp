@@ -39,49 +39,46 @@ bool Inside(bool inA, bool inB, int mode) {
 
 SpanSet SpanSet::Combine(const SpanSet& a, const SpanSet& b, int mode) {
   SpanSet result;
-  std::size_t i = 0;
-  std::size_t j = 0;
+  Combine(a, b, mode, &result);
+  return result;
+}
+
+void SpanSet::Combine(const SpanSet& a, const SpanSet& b, int mode, SpanSet* out) {
+  out->Clear();
   const auto& sa = a.spans_;
   const auto& sb = b.spans_;
+  std::size_t i = 0;
+  std::size_t j = 0;
   while (i < sa.size() || j < sb.size()) {
     const std::int32_t y = (j >= sb.size() || (i < sa.size() && sa[i].y <= sb[j].y)) ? sa[i].y : sb[j].y;
     std::size_t ia = i;
     while (ia < sa.size() && sa[ia].y == y) ++ia;
     std::size_t jb = j;
     while (jb < sb.size() && sb[jb].y == y) ++jb;
-    // Sweep the row's edges: each span gives a start and an end.
-    std::vector<std::pair<std::int32_t, int>> edges;  // x, +1/-1 for a, +2/-2 for b
-    for (std::size_t k = i; k < ia; ++k) {
-      edges.push_back({sa[k].x0, 1});
-      edges.push_back({sa[k].x1, -1});
-    }
-    for (std::size_t k = j; k < jb; ++k) {
-      edges.push_back({sb[k].x0, 2});
-      edges.push_back({sb[k].x1, -2});
-    }
-    std::sort(edges.begin(), edges.end());
-    bool inA = false;
-    bool inB = false;
+    // The row's edges of each set run left to right (normalized spans are apart), so the two
+    // lists are merged: edge k of a set is a start when k is even and an end when it is odd.
+    const std::size_t edgesA = 2 * (ia - i);
+    const std::size_t edgesB = 2 * (jb - j);
+    auto edgeA = [&](std::size_t k) { return (k & 1) ? sa[i + k / 2].x1 : sa[i + k / 2].x0; };
+    auto edgeB = [&](std::size_t k) { return (k & 1) ? sb[j + k / 2].x1 : sb[j + k / 2].x0; };
+    std::size_t ka = 0;
+    std::size_t kb = 0;
     bool inside = false;
     std::int32_t start = 0;
-    for (std::size_t k = 0; k < edges.size();) {
-      const std::int32_t x = edges[k].first;
-      while (k < edges.size() && edges[k].first == x) {
-        const int e = edges[k].second;
-        if (e == 1 || e == -1) inA = e > 0;
-        else inB = e > 0;
-        ++k;
-      }
-      const bool now = Inside(inA, inB, mode);
+    while (ka < edgesA || kb < edgesB) {
+      const std::int32_t x = kb >= edgesB || (ka < edgesA && edgeA(ka) <= edgeB(kb)) ? edgeA(ka) : edgeB(kb);
+      while (ka < edgesA && edgeA(ka) == x) ++ka;
+      while (kb < edgesB && edgeB(kb) == x) ++kb;
+      // Past an odd number of edges a set is entered.
+      const bool now = Inside((ka & 1) != 0, (kb & 1) != 0, mode);
       if (now && !inside) start = x;
-      if (!now && inside) result.Add(y, start, x);
+      if (!now && inside) out->Add(y, start, x);
       inside = now;
     }
     i = ia;
     j = jb;
   }
-  result.Normalize();
-  return result;
+  out->Normalize();
 }
 
 void SpanSet::Offset(std::int32_t dx, std::int32_t dy) {

@@ -19,10 +19,15 @@ class SpanSet {
   // Spans may be added in any order and may overlap until Normalize is called.
   void Add(std::int32_t y, std::int32_t x0, std::int32_t x1) {
     if (x0 >= x1) return;
-    // Spans added in order, apart from one another, keep the set normalized as it grows.
-    if (inOrder_ && !spans_.empty()) {
-      const Span& last = spans_.back();
-      inOrder_ = y > last.y || (y == last.y && x0 > last.x1);
+    if (!spans_.empty()) {
+      Span& last = spans_.back();
+      // A span that carries on the last one to the right (a line walked pixel by pixel) grows it.
+      if (y == last.y && x0 == last.x1) {
+        last.x1 = x1;
+        return;
+      }
+      // Spans added in order, apart from one another, keep the set normalized as it grows.
+      if (inOrder_) inOrder_ = y > last.y || (y == last.y && x0 > last.x1);
     }
     spans_.push_back({y, x0, x1});
   }
@@ -38,6 +43,8 @@ class SpanSet {
 
   // Set operations of two normalized sets (a normalized result).
   static SpanSet Combine(const SpanSet& a, const SpanSet& b, int mode);  // RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF
+  // The same into a set whose memory is kept from one use to the next; out is neither a nor b.
+  static void Combine(const SpanSet& a, const SpanSet& b, int mode, SpanSet* out);
   void Offset(std::int32_t dx, std::int32_t dy);
   bool Contains(std::int32_t x, std::int32_t y) const;
   // The smallest rectangle around the set; all zero when empty.

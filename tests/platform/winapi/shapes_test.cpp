@@ -1,0 +1,180 @@
+// Thin solid lines and thinly outlined polygons take fast paths that write their pixels without
+// collecting spans first; these tests hold them to the rules the collecting paths follow.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/winapi/gdi.h"
+#include "tests/support/platform/pixel_canvas.h"
+
+namespace {
+
+constexpr int kWidth = 120;
+constexpr int kHeight = 90;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The pixels of a one-pixel line from a to b inside the canvas, written out from the rule: one
+// pixel a step along the longer axis, the last one left out, the other coordinate the nearest
+// with halves going toward +infinity.
+std::vector<std::uint8_t> LinePixels(POINT a, POINT b) {
+  std::vector<std::uint8_t> map(static_cast<std::size_t>(kWidth) * kHeight, 0);
+  const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+  const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const std::int64_t major = xMajor ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+  const std::int64_t minor = xMajor ? dy : dx;
+  const std::int64_t step = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const std::int64_t m0 = xMajor ? a.x : a.y, n0 = xMajor ? a.y : a.x;
+  const std::int64_t limit = xMajor ? kWidth : kHeight;
+  // Only the steps whose major coordinate lies on the canvas, so that far ends cost nothing.
+  const std::int64_t first = std::max<std::int64_t>(0, step > 0 ? -m0 : m0 - limit + 1);
+  const std::int64_t end = std::min<std::int64_t>(major, step > 0 ? limit - m0 : m0 + 1);
+  for (std::int64_t t = first; t < end; ++t) {
+    const std::int64_t m = m0 + step * t;
+    const std::int64_t n = n0 + FloorDivide(2 * t * minor + major, 2 * major);
+    const std::int64_t x = xMajor ? m : n, y = xMajor ? n : m;
+    if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) map[static_cast<std::size_t>(y * kWidth + x)] = 1;
+  }
+  return map;
+}
+
+std::vector<std::uint8_t> Differing(const std::vector<COLORREF>& before, const std::vector<COLORREF>& after) {
+  std::vector<std::uint8_t> map(before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) map[i] = before[i] != after[i] ? 1 : 0;
+  return map;
+}
+
+// Random ends: mostly near the canvas, so that lines cross its edges; some far out, and a few
+// beyond the range the fast path solves exactly.
+std::vector<std::pair<POINT, POINT>> SomeLines(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> nearX(-40, kWidth + 40), nearY(-40, kHeight + 40), far(-3000000, 3000000);
+  std::vector<std::pair<POINT, POINT>> lines;
+  for (int i = 0; i < 300; ++i) {
+    POINT a{nearX(random), nearY(random)}, b{nearX(random), nearY(random)};
+    if (i % 10 == 0) b = POINT{far(random), far(random)};
+    if (i % 50 == 0) a = POINT{-40000000, a.y};
+    lines.push_back({a, b});
+  }
+  lines.push_back({POINT{5, 5}, POINT{5, 5}});             // nothing
+  lines.push_back({POINT{-10, 20}, POINT{kWidth + 9, 21}});  // through, almost flat
+  lines.push_back({POINT{60, -5}, POINT{59, kHeight + 5}}); // through, almost upright
+  return lines;
+}
+
+TEST(ThinLines, EveryLineHasExactlyThePixelsOfItsWalkOnce) {
+  for (const auto& [a, b] : SomeLines(17)) {
+    const std::vector<std::uint8_t> expected = LinePixels(a, b);
+    // Not drawn twice gives the image back, so each pixel is touched once.
+    PixelCanvas canvas(kWidth, kHeight);
+    canvas.FillRandom(3);
+    const auto original = canvas.Pixels();
+    SetROP2(canvas.dc, R2_NOT);
+    MoveToEx(canvas.dc, a.x, a.y, nullptr);
+    LineTo(canvas.dc, b.x, b.y);
+    ASSERT_EQ(Differing(original, canvas.Pixels()), expected) << a.x << "," << a.y << " to " << b.x << "," << b.y;
+    // The same segment as a polyline of three points (its second piece empty) goes through the
+    // collecting path.
+    PixelCanvas collected(kWidth, kHeight);
+    collected.FillRandom(3);
+    SetROP2(collected.dc, R2_NOT);
+    const POINT path[] = {a, b, b};
+    Polyline(collected.dc, path, 3);
+    ASSERT_EQ(Differing(original, collected.Pixels()), expected) << a.x << "," << a.y << " to " << b.x << "," << b.y;
+  }
+}
+
+// A polygon drawn with a red one-pixel pen and a blue brush, on white.
+std::vector<COLORREF> OutlinedPolygon(const std::vector<POINT>& points, int fillMode, const RECT* clip) {
+  PixelCanvas canvas(kWidth, kHeight);
+  HPEN pen = CreatePen(PS_SOLID, 0, kRed);
+  HBRUSH brush = CreateSolidBrush(kBlue);
+  SelectObject(canvas.dc, pen);
+  SelectObject(canvas.dc, brush);
+  SetPolyFillMode(canvas.dc, fillMode);
+  if (clip) IntersectClipRect(canvas.dc, clip->left, clip->top, clip->right, clip->bottom);
+  Polygon(canvas.dc, points.data(), static_cast<int>(points.size()));
+  auto pixels = canvas.Pixels();
+  SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+  SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(pen);
+  DeleteObject(brush);
+  return pixels;
+}
+
+// What it should be, from the other paths: the fill alone (no pen) less the closed outline drawn
+// as a polyline, in blue, and that outline in red.
+std::vector<COLORREF> ExpectedPolygon(const std::vector<POINT>& points, int fillMode, const RECT* clip) {
+  PixelCanvas fill(kWidth, kHeight);
+  HBRUSH brush = CreateSolidBrush(kBlue);
+  SelectObject(fill.dc, GetStockObject(NULL_PEN));
+  SelectObject(fill.dc, brush);
+  SetPolyFillMode(fill.dc, fillMode);
+  Polygon(fill.dc, points.data(), static_cast<int>(points.size()));
+  SelectObject(fill.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+
+  PixelCanvas outline(kWidth, kHeight);
+  HPEN pen = CreatePen(PS_SOLID, 0, kRed);
+  SelectObject(outline.dc, pen);
+  std::vector<POINT> closed = points;
+  closed.push_back(points.front());
+  Polyline(outline.dc, closed.data(), static_cast<int>(closed.size()));
+  SelectObject(outline.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+
+  std::vector<COLORREF> expected = fill.Pixels();
+  const std::vector<COLORREF> line = outline.Pixels();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (line[i] == kRed) expected[i] = kRed;
+    const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
+    if (clip && (x < clip->left || x >= clip->right || y < clip->top || y >= clip->bottom)) expected[i] = kWhite;
+  }
+  return expected;
+}
+
+TEST(ThinlyOutlinedPolygons, PaintTheirFillLessTheirOutlineThenTheOutline) {
+  std::mt19937 random(29);
+  std::uniform_int_distribution<int> x(-30, kWidth + 30), y(-30, kHeight + 30), vertices(2, 9);
+  const RECT clip{20, 15, 90, 70};
+  for (int i = 0; i < 120; ++i) {
+    std::vector<POINT> points(static_cast<std::size_t>(vertices(random)));
+    for (POINT& p : points) p = POINT{x(random), y(random)};
+    if (i % 7 == 0) points[0] = points[1];  // a repeated vertex
+    if (i % 11 == 0) points.push_back(POINT{points[0].x + 40, points[0].y});  // a flat edge
+    const int fillMode = i % 2 == 0 ? ALTERNATE : WINDING;
+    const RECT* clipped = i % 5 == 0 ? &clip : nullptr;
+    ASSERT_EQ(OutlinedPolygon(points, fillMode, clipped), ExpectedPolygon(points, fillMode, clipped)) << "polygon " << i;
+  }
+}
+
+TEST(ThinlyOutlinedPolygons, TouchEachPixelOnce) {
+  // Crossing and backtracking edges meet in many pixels; with NOT for pen and brush alike,
+  // drawing twice must give the image back.
+  const std::vector<std::vector<POINT>> shapes = {
+      {{5, 80}, {60, 2}, {115, 80}, {2, 30}, {118, 30}},
+      {{10, 10}, {100, 50}, {20, 20}, {110, 80}},
+      {{-20, 40}, {140, 45}, {60, -30}, {62, 120}},
+  };
+  for (const auto& points : shapes) {
+    PixelCanvas canvas(kWidth, kHeight);
+    canvas.FillRandom(8);
+    const auto original = canvas.Pixels();
+    SetROP2(canvas.dc, R2_NOT);
+    SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+    Polygon(canvas.dc, points.data(), static_cast<int>(points.size()));
+    EXPECT_NE(canvas.Pixels(), original);
+    Polygon(canvas.dc, points.data(), static_cast<int>(points.size()));
+    EXPECT_EQ(canvas.Pixels(), original);
+  }
+}
+
+}  // namespace
