@@ -45,6 +45,8 @@ std::int32_t RedrawAllSketchesForSmoothing(bool onlyWhenAvailable);
 // The ports of each sketch's views, so that trace fading can step all views of a sketch.
 void RegisterSketchPort(SketchRecord* sketch, DrawingPort* port);
 void UnregisterSketchPort(DrawingPort* port);
+// The port of the sketch's first registered view, or null.
+DrawingPort* RegisteredSketchPort(SketchRecord* sketch);
 
 void ClearTraceLayer(DrawingPort* port);
 std::int32_t FadeTraceLayerStep(DrawingPort* port);

@@ -52,6 +52,13 @@ void RegisterSketchPort(SketchRecord* sketch, DrawingPort* port) {
   SketchPorts().push_back({sketch, port});
 }
 
+DrawingPort* RegisteredSketchPort(SketchRecord* sketch) {
+  for (const SketchPort& each : SketchPorts()) {
+    if (each.sketch == sketch) return each.port;
+  }
+  return nullptr;
+}
+
 void UnregisterSketchPort(DrawingPort* port) {
   auto& ports = SketchPorts();
   ports.erase(std::remove_if(ports.begin(), ports.end(), [port](const SketchPort& p) { return p.port == port; }),

@@ -19,6 +19,7 @@
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
+#include "platform/textlayer/text_layer.h"
 #include "shell/app/button_services.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
@@ -66,6 +67,7 @@ struct Installed {
   bool bufferReclaim = false;
   bool lowMemory = false;
   bool keyEntries = false;
+  bool sketchPorts = false;
 } Done;
 
 }  // namespace
@@ -87,6 +89,9 @@ void InstallCoreSeams() {
   Done.lowMemory = true;
   CFGTView::SetSpecialKeyEntry(HandleSpecialKey);
   CFGTView::SetCharacterKeyEntry(HandleCharacterKey);
+  // The text layer finds a sketch's view port here, for the caption editor and the caret.
+  SetSketchPortLookup(RegisteredSketchPort);
+  Done.sketchPorts = true;
   Done.keyEntries = true;
   InstallButtonServices(true);
 }
@@ -99,6 +104,7 @@ void RemoveCoreSeams() {
   CFGTView::SetSpecialKeyEntry(nullptr);
   CFGTView::SetCharacterKeyEntry(nullptr);
   InstallButtonServices(false);
+  SetSketchPortLookup(nullptr);
   Done = Installed{};
 }
 
@@ -136,6 +142,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing ports: buffer reclaim", Done.bufferReclaim, nullptr},
       {"drawing ports: low memory", Done.lowMemory, nullptr},
       {"view: key entries", Done.keyEntries, nullptr},
+      {"text layer: sketch ports", Done.sketchPorts, nullptr},
       {"labels: plot equations", labelSources->plotEquation != nullptr, nullptr},
   };
 }

@@ -10,6 +10,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/text_editor.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
@@ -173,6 +174,11 @@ void CScribbleDoc::BindCommands() {
   auto undoState = [this](bool redo) {
     return [this, redo](CommandState* state) {
       SketchRecord* sketch = GetSketch();
+      if (sketch != nullptr && sketch->editor != nullptr) {
+        // An open caption editor undoes its own typing.
+        state->enabled = EditorCanUndo(sketch->editor, redo);
+        return;
+      }
       state->enabled = sketch != nullptr && (redo ? sketch->redoHead != nullptr : sketch->undoHead != nullptr);
     };
   };

@@ -14,6 +14,8 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
 #include "core/model/sketch/status_prompt.h"
+#include "core/text/caption_editing.h"
+#include "core/text/text_editor.h"
 #include "core/tools/commands/delete_selection.h"
 #include "core/tools/commands/escape_key.h"
 #include "core/tools/commands/parameter_keys.h"
@@ -124,8 +126,12 @@ bool HandleSpecialKey(std::int32_t code, bool shift) {
     EscapeKeyCommand();
     return true;
   }
-  // Keys for the in-place text editor go nowhere while it is not built: the editor keeps them.
-  if ((ActiveModes & kModeTextEditing) != 0) return false;
+  // While a caption is being edited every other key belongs to its editor.
+  if (TextEditorRecord* editor = CurrentSketch != nullptr ? CurrentSketch->editor : nullptr; editor != nullptr) {
+    EditorKey(editor, code, shift);
+    ScrollCaretIntoView();
+    return true;
+  }
   switch (code) {
     case kKeyBackspace:
     case kKeyDelete:
@@ -148,7 +154,12 @@ bool HandleSpecialKey(std::int32_t code, bool shift) {
 
 bool HandleCharacterKey(char character) {
   FrontSketchScope scope;
-  if (CurrentSketch == nullptr || (ActiveModes & kModeTextEditing) != 0) return false;
+  if (CurrentSketch == nullptr) return false;
+  if (TextEditorRecord* editor = CurrentSketch->editor; editor != nullptr) {
+    EditorInsertPlainText(editor, &character, 1);
+    ScrollCaretIntoView();
+    return true;
+  }
   if ((character != '+' && character != '-') || !SelectionTakesSteps()) return false;
   const bool up = character == '+';
   StepSelectedParameters(up);

@@ -24,6 +24,7 @@
 #include "core/services/views.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/text_tool.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/animation_engine.h"
@@ -64,6 +65,8 @@ struct ToolMoveGate {
 ToolMoveGate Gate{{kForgottenPosition, kForgottenPosition}, false};
 
 bool DoubleClickDeselect = false;
+// The press being handled is the second of a double click.
+bool DoublePress = false;
 
 bool Shift(std::uint32_t flags) { return (flags & kMouseShift) != 0; }
 
@@ -260,6 +263,9 @@ void DragHandler(std::uint32_t flags, ShortPoint point) {
     case kDragStateLabel: DragLabel(point); break;
     case kDragStateDomainHandle: DragCurveHandle(point); break;
     case kDragStateToolInUse: ToolMouseMove(flags, point); break;
+    case kDragStateTextPressed:
+    case kDragStateTextBox:
+    case kDragStateCaptionWidth: TextToolDrag(point); break;
     default: break;
   }
 }
@@ -287,8 +293,12 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     if (hit != nullptr && !Shift(flags)) DeselectAll();
     if (hit != nullptr && part != kHitLabel && part != kHitAxisLabels && !IsSelected(hit)) SelectObject(hit);
     SetButtonDown(false);
+  } else if (EditorSketchMouseDown(flags, point)) {
+    // The open editor took the press, or the press ended the editing.
   } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
     ToolMouseDown(flags, point);
+  } else if (ToolId == kToolText) {
+    TextToolMouseDown(flags, point, DoublePress);
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
     ArrowMouseDown(flags, point);
   }
@@ -300,6 +310,7 @@ void SketchMouseMove(std::uint32_t flags, ShortPoint point) {
   const std::uint32_t frame = CurrentSketch->tick.motion.frameCounter;
   if (point == Mouse.position && flags == Mouse.flags && frame == Mouse.frame && ToolId == Mouse.tool) return;
   Mouse = LastMouse{point, flags, frame, ToolId};
+  if (EditorSketchMouseMove(point)) return;
   if (GetDragState(nullptr) == kDragStateNone) {
     SketchMouseHover(flags);
   } else {
@@ -313,7 +324,10 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
   if (!down || CurrentSketch == nullptr) return;
   SetButtonDown(false);
   switch (state) {
-    case kDragStateNone: Gate.finished = false; break;
+    case kDragStateNone:
+      EditorSketchMouseUp(point);
+      Gate.finished = false;
+      break;
     case kDragStatePressed: ReleasePressed(); break;
     case kDragStateDragging:
       DragHandler(flags, point);
@@ -340,6 +354,13 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
       UpdateSketchViews(false);
       SketchMouseHover(flags);
       return;
+    case kDragStateTextPressed:
+    case kDragStateTextBox:
+    case kDragStateCaptionWidth:
+      // A caption opened here is edited from its first character on: nothing stays pressed.
+      SetDragState(kDragStateNone);
+      TextToolMouseUp(state, point);
+      break;
     default: break;
   }
   Press.pressed = nullptr;
@@ -350,7 +371,11 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
   SketchMouseHover(flags);
 }
 
-void SketchDoubleClick(std::uint32_t flags, ShortPoint point) { SketchMouseDown(flags, point); }
+void SketchDoubleClick(std::uint32_t flags, ShortPoint point) {
+  DoublePress = ToolId == kToolText;
+  SketchMouseDown(flags, point);
+  DoublePress = false;
+}
 
 void SketchMouseHover(std::uint32_t flags) {
   if (CurrentSketch == nullptr || GetDragState(nullptr) != kDragStateNone) {
@@ -360,12 +385,12 @@ void SketchMouseHover(std::uint32_t flags) {
   const ShortPoint point = Mouse.position;
   if ((flags & kMouseAlt) != 0) {
     CursorKind = kCursorOpenHand;
+  } else if (TextToolHover(point)) {
+    // The open editor or the text tool set the cursor.
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
     CursorKind = HitTestObjects(point, nullptr, false, nullptr) != nullptr ? kCursorOverObject : kCursorPointer;
   } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
     ToolMouseMove(flags, point);
-  } else if (ToolId == kToolText) {
-    CursorKind = kCursorTextBox;
   }
 }
 

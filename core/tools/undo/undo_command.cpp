@@ -10,6 +10,7 @@
 #include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/views.h"
+#include "core/text/text_editor.h"
 
 namespace {
 
@@ -24,6 +25,11 @@ bool StepRemains(bool redo) {
 ResultCode UndoCommand(std::int32_t flags) {
   EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
   const bool redo = (flags & kUndoCommandRedo) != 0;
+  if (CurrentSketch != nullptr && CurrentSketch->editor != nullptr) {
+    // While a caption is being edited, Undo and Redo step through its typing.
+    EditorUndoTyping(CurrentSketch->editor, !redo);
+    return kResultSuccess;
+  }
   Deadline pause = kNoDeadline;
   DeadlineStart(&pause, kStepPause);
   ResultCode result = UndoOrRedo(!redo);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/model/objects/points.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -26,6 +27,7 @@
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_keys.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/markup_fixtures.h"
 
 namespace {
 
@@ -303,3 +305,100 @@ TEST(SketchViewKeys, ShiftArrowsTheWheelAndTheMiddleButtonStepThroughTheTools) {
 }
 
 }  // namespace
+
+// The text tool through the view: captions typed into the sketch with the real core and the
+// program's own menus.
+struct TextToolView : KeyedView {
+  void Type(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
+      QApplication::sendEvent(view, &press);
+    }
+  }
+  void Command(int id) {
+    QAction* action = program.app.MainFrame()->ActionOf(id);
+    ASSERT_NE(action, nullptr);
+    // As when the menu opens: the command's state is brought up to date first.
+    program.app.MainFrame()->UpdateCommandStates();
+    ASSERT_TRUE(action->isEnabled());
+    action->trigger();
+  }
+  static std::string Plain(const ObjectRecord* caption) { return PlainText(TextData(caption)->markup); }
+};
+
+TEST(SketchViewTextTool, AClickTypedTextAndAClickOutsideMakeACaptionAsOneStep) {
+  TextToolView t;
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  ASSERT_NE(t.sketch->editor, nullptr) << "a click with the text tool opens an editor";
+  t.Type("abc");
+  EXPECT_TRUE(t.PageObjects().size() == 1 && t.PageObjects()[0]->hidden != kShown) << "hidden while edited";
+  t.Click(QPoint(400, 300));
+  EXPECT_EQ(t.sketch->editor, nullptr) << "a click outside the editor commits it";
+  const Objects objects = t.PageObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  ObjectRecord* caption = objects[0];
+  EXPECT_EQ(caption->hidden, kShown);
+  EXPECT_EQ(TextToolView::Plain(caption), "abc");
+  EXPECT_EQ(t.sketch->editor, nullptr) << "the outside click opened no second caption";
+
+  ASSERT_NE(t.sketch->undoHead, nullptr);
+  t.Command(kIdEditUndo);
+  EXPECT_EQ(t.sketch->undoHead, nullptr) << "the new caption is one undo step";
+  EXPECT_TRUE(t.PageObjects().empty() || t.PageObjects()[0]->hidden != kShown);
+}
+
+TEST(SketchViewTextTool, AnEmptyNewCaptionLeavesNothingAndOpensNoStep) {
+  TextToolView t;
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  ASSERT_NE(t.sketch->editor, nullptr);
+  t.Click(QPoint(400, 300));
+  EXPECT_EQ(t.sketch->editor, nullptr);
+  EXPECT_TRUE(t.PageObjects().empty());
+  EXPECT_EQ(t.sketch->undoHead, nullptr);
+}
+
+TEST(SketchViewTextTool, ClickingACaptionEditsItAndKeysAndUndoGoToTheEditor) {
+  TextToolView t;
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  t.Type("abc");
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  ObjectRecord* caption = t.PageObjects()[0];
+  const ShortRect bounds = caption->bounds;
+
+  // A click at the caption's right end puts the caret after "c".
+  t.Click(QPoint(bounds.right - 1, (bounds.top + bounds.bottom) / 2));
+  ASSERT_NE(t.sketch->editor, nullptr) << "a click on a caption opens it for editing";
+  EXPECT_EQ(t.PageObjects().size(), 1u) << "no new caption";
+  t.Key(Qt::Key_End);
+  t.Key(Qt::Key_Backspace);
+  EXPECT_EQ(t.PageObjects().size(), 1u) << "Backspace went to the editor, not to Delete";
+  t.Type("xy");
+  t.Command(kIdEditUndo);
+  EXPECT_NE(t.sketch->editor, nullptr) << "Undo while editing stays in the editor";
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.sketch->editor, nullptr);
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  // The editor undid its own typing; the sketch's step that made the caption is still there.
+  EXPECT_EQ(caption->hidden, kShown);
+  EXPECT_EQ(TextToolView::Plain(caption), "abc") << "the typing was undone in the editor";
+  EXPECT_NE(t.sketch->undoHead, nullptr);
+}
+
+TEST(SketchViewTextTool, ADraggedBoxGivesTheNewCaptionItsWidth) {
+  TextToolView t;
+  t.ChooseTool(kToolText);
+  t.Send(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::NoModifier);
+  t.Send(QEvent::MouseMove, QPoint(150, 120), Qt::LeftButton, Qt::NoModifier);
+  t.Send(QEvent::MouseMove, QPoint(200, 140), Qt::LeftButton, Qt::NoModifier);
+  t.Send(QEvent::MouseButtonRelease, QPoint(200, 140), Qt::LeftButton, Qt::NoModifier);
+  ASSERT_NE(t.sketch->editor, nullptr);
+  t.Type("w");
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  EXPECT_EQ(TextToolView::Plain(t.PageObjects()[0]), "w");
+  EXPECT_GE(t.PageObjects()[0]->bounds.left, 100);
+}
