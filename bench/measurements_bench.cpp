@@ -64,8 +64,9 @@ class MeasuredScene {
 };
 
 // One drag step; with text false the values are recomputed but their texts are left alone,
-// which shows what the formatting costs.
-void DragSteps(benchmark::State& state, bool text) {
+// which shows what the formatting costs. The point moves by step pixels (back to the start
+// after 400): a step too small to change any shown hundredth leaves every text as it is.
+void DragSteps(benchmark::State& state, bool text, double step = 0.37) {
   MeasuredScene scene(static_cast<int>(state.range(0)));
   const TextObjectMarkupHooks* routines = text ? nullptr : SetTextObjectMarkupHooks(nullptr);
   if (!scene.ok()) {
@@ -76,7 +77,7 @@ void DragSteps(benchmark::State& state, bool text) {
   for (const UpdatePlanEntry* entry = scene.plan(); entry->object != nullptr; ++entry) ++entries;
   double h = 0;
   for (auto _ : state) {
-    h = h > 400 ? 0 : h + 0.37;
+    h = h > 400 ? 0 : h + step;
     SetPointPosition(scene.dragged(), RealPoint{h, 0.5 * h}, 1, nullptr);
     ShortRect area = kEmptyShortRect;
     ApplyUpdatePlan(scene.plan(), &area, false);
@@ -93,5 +94,8 @@ BENCHMARK(BM_DragStepWithTenThousandMeasurements)->Arg(10000)->Arg(1000)->Unit(b
 
 void BM_DragStepWithTenThousandValuesOnly(benchmark::State& state) { DragSteps(state, false); }
 BENCHMARK(BM_DragStepWithTenThousandValuesOnly)->Arg(10000)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_DragStepWithTenThousandUnchangedTexts(benchmark::State& state) { DragSteps(state, true, 1e-7); }
+BENCHMARK(BM_DragStepWithTenThousandUnchangedTexts)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,15 +7,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/motion/animation_engine.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
@@ -72,9 +76,10 @@ std::string LargeDocument() {
   return path;
 }
 
-// A free point at the centre with 5,000 segments to fixed points around it and the midpoint of
-// each: dragging the centre moves 10,000 objects.
-constexpr QPoint kDraggedPoint{400, 300};
+// A free point below a grid of 5,000 fixed points, a segment from it to each and the midpoint
+// of each segment: dragging the point moves 10,000 objects. No midpoint lies within reach of a
+// press on the point.
+constexpr QPoint kDraggedPoint{420, 660};
 
 std::string DragDocument() {
   static const std::string path = WrittenDocument("drag.fgt", [](SampleDocument& sample) {
@@ -164,16 +169,33 @@ void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
     app.ExitInstance();
     return;
   }
-  view->resize(800, 600);
-  SendMouse(view, QEvent::MouseButtonPress, kDraggedPoint, Qt::LeftButton);
+  // The document window fills a main window of 1024 by 800.
+  app.MainFrame()->resize(1024, 800);
+  if (QMdiSubWindow* frame = app.MainFrame()->MdiArea()->activeSubWindow()) frame->showMaximized();
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The dragged point where the view shows it now.
+  const QPoint press = kDraggedPoint - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
+  SendMouse(view, QEvent::MouseButtonPress, press, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseMove, press + QPoint(10, 10), Qt::LeftButton);
+  if (GetDragState(nullptr) != kDragStateDragging || Drag.moves == nullptr ||
+      Drag.moves[0].object != view->GetSketch()->firstObject) {
+    state.SkipWithError("the press did not start a drag of the point");
+    SendMouse(view, QEvent::MouseButtonRelease, press, Qt::NoButton);
+    app.ExitInstance();
+    return;
+  }
   std::int64_t step = 0;
   std::int64_t missed = 0;
+  const std::int64_t paintedBefore = view->PaintedPixels();
+  const int paintsBefore = view->PaintCount();
   for (auto _ : state) {
     const int painted = view->PaintCount();
     ++step;
     // Back and forth over 50 pixels, so that the segments sweep the view.
     const int offset = static_cast<int>(step % 100 < 50 ? step % 100 : 100 - step % 100);
-    SendMouse(view, QEvent::MouseMove, kDraggedPoint + QPoint(offset, offset / 2), Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, press + QPoint(offset, offset / 2), Qt::LeftButton);
     QElapsedTimer waited;
     waited.start();
     while (view->PaintCount() == painted && waited.elapsed() < 1000) {
@@ -181,10 +203,14 @@ void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
     }
     if (view->PaintCount() == painted) ++missed;
   }
-  SendMouse(view, QEvent::MouseButtonRelease, kDraggedPoint, Qt::NoButton);
+  SendMouse(view, QEvent::MouseButtonRelease, press, Qt::NoButton);
   state.counters["frames per second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                            benchmark::Counter::kIsRate);
   state.counters["frames not painted"] = static_cast<double>(missed);
+  const double frames = static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+  state.counters["paints per frame"] = (view->PaintCount() - paintsBefore) / frames;
+  state.counters["view pixels"] = static_cast<double>(view->width()) * view->height();
+  state.counters["pixels drawn per frame"] = static_cast<double>(view->PaintedPixels() - paintedBefore) / frames;
   app.ExitInstance();
 }
 BENCHMARK(BM_DragTenThousandObjectsFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -5,6 +5,7 @@
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_compiler.h"
+#include "core/expr/function_plots.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_creation.h"
@@ -128,9 +129,16 @@ ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* defi
                                 PointerList parents, std::int32_t category) {
   const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * category - 2), false, nullptr};
   const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + sizeof(EditEntry));
+  // A function whose form changes takes its plots along: each plot gets a chunk before the edit's
+  // own that gives it the default domain of the new form (and its old domain back on undo).
+  const std::int32_t newForm = definition->form;
+  const bool formChanges = newForm != Calculation(object)->definition.form;
+  std::uint32_t plotBytes = 0;
+  const std::int32_t plots = formChanges ? PrepareFunctionPlotDomains(object, nullptr, newForm, &plotBytes) : 0;
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1, length, &cursor);
+  UndoRecord* record = NewUndoRecord(&name, 1 + plots, length + plotBytes, &cursor);
   if (record == nullptr) return kResultOutOfMemory;
+  if (plots > 0) PrepareFunctionPlotDomains(object, &cursor, newForm, nullptr);
   std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
   const std::uint32_t count = 1;
   std::memcpy(chunk, &count, kCountSize);

@@ -21,6 +21,7 @@
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
@@ -188,20 +189,19 @@ void ForEachPathImage(const IterationPass& pass, Visit visit) {
     const PathInterfaceRow* row = path != nullptr ? PathRowOfObject(path) : nullptr;
     void* stored = PathStoredParameter(point);
     if (row == nullptr || stored == nullptr) continue;
-    const std::uint32_t words = PointerListLength(point->data);
-    visit(point, path, row, stored, words);
+    visit(point, path, row, stored, PointerListLength(point->data));
   }
 }
 
-// Mode 0 sizes the buffer (4 bytes a word), 1 saves the parameters into it, 2 draws new random
-// ones, 3 puts the saved ones back; modes 2 and 3 update each point.
+// Mode 0 sizes the buffer (a pool word for each word of the points' data), 1 saves the parameters
+// into it, 2 draws new random ones, 3 puts the saved ones back; modes 2 and 3 update each point.
 std::uint32_t IteratePathParameters(IterationPass& pass, std::int32_t mode) {
   std::uint32_t offset = 0;
   std::uint8_t* buffer = pass.data->pathParameters;
   const std::uint32_t size = pass.data->pathParametersSize;
   ForEachPathImage(pass, [&](ObjectRecord* point, ObjectRecord* path, const PathInterfaceRow* row, void* stored,
                              std::uint32_t words) {
-    const std::uint32_t bytes = 4 * words;
+    const auto bytes = static_cast<std::uint32_t>(words * sizeof(PoolWord));
     switch (mode) {
       case 1:
         if (buffer != nullptr && offset + bytes <= size) std::memcpy(buffer + offset, stored, bytes);
@@ -456,8 +456,6 @@ bool InitImage(ObjectRecord* image, void*) {
   return ResizeIteratedImage(image, count);
 }
 
-ShortRect SampleBounds(const ObjectRecord* image) { return image->bounds; }
-
 bool HitTest(ShortPoint probe, ObjectRecord* image) {
   IteratedImageRecord* data = IteratedImageData(image);
   if (data->stale != 0) return false;
@@ -475,11 +473,13 @@ bool InRect(const ShortRect* rect, ObjectRecord* image) {
     const SampleOwner owner{false, true, data->samplerState};
     return row->rectTest(rect, &owner, WalkIteratedImageRecords, image);
   }
-  const ShortRect bounds = SampleBounds(image);
+  const ShortRect& bounds = image->bounds;
   return bounds.left >= rect->left && bounds.top >= rect->top && bounds.right <= rect->right &&
          bounds.bottom <= rect->bottom;
 }
 
+// The records are made again in the pass's scaled coordinates, drawn, and made once more for the
+// screen, with the screen's metrics and no scaling, so that the view keeps its own records.
 void ScaledDraw(DrawingPort* port, ObjectRecord* image) {
   ObjectRecord* rule = ObjectParent(image, 1);
   if (rule == nullptr) return;
@@ -488,8 +488,12 @@ void ScaledDraw(DrawingPort* port, ObjectRecord* image) {
   const DrawRoutine draw = InstalledClassDrawRoutines(kIteratedImageClass).draw;
   if (draw != nullptr) draw(port, image);
   const DisplayMetricsRecord saved = DisplayMetrics;
+  const ScaledDrawState scaled = ScaledDrawing;
   InitDisplayMetrics();
+  ScaledDrawing.scaledDrawing = 0;
   UpdateObject(rule, nullptr, false);
+  UpdateObject(image, nullptr, false);
+  ScaledDrawing = scaled;
   DisplayMetrics = saved;
 }
 

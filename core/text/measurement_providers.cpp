@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::int32_t kValueItem = 0;
 constexpr std::int32_t kDisplayItem = 1;
+constexpr std::int32_t kTemplateNameItem = 2;
 constexpr std::int32_t kLabelItem = 3;
 constexpr std::int32_t kItemCount = 4;
 constexpr char kUndefinedText[] = "undefined";
@@ -68,7 +69,10 @@ MarkupNode* MeasurementItemMarkup(ObjectRecord* object, std::int32_t item, std::
     *fresh = 1;
     return ObjectLabelMarkup(object, nullptr, kLabelAlone, false);
   }
-  // The displayed text stands for the name too until caption templates are offered on their own.
+  if (item == kTemplateNameItem) {
+    *fresh = 1;
+    return MeasurementTemplateNameMarkup(object);
+  }
   *fresh = 0;
   *wrap = 1;
   return TextData(object)->markup;

@@ -158,30 +158,32 @@ ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandC
 
 // Writes the value, or "undefined", into the number markup, and shows the unit exactly with a
 // number. What is already shown is not written again, so that a recompute that changes nothing
-// on the screen leaves the markup, and its layout, alone.
-void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
+// on the screen leaves the markup, and its layout, alone: false then.
+bool WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   const std::int8_t before = data->shownState;
+  NumberForm form;
+  bool plain = false;
+  if (data->valueDefined) {
+    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+    ComputeNumberForm(shown, data->precision, kSignPlain, &form);
+    plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
+            std::strlen(form.mantissa) < sizeof data->shownText;
+    if (plain && before == kShownNumber && std::strcmp(form.mantissa, data->shownText) == 0) return false;
+  } else if (before == kShownUndefined) {
+    return false;
+  }
   // A run still waiting for its layout was written since the value choice was last laid out,
   // and that write marked the choice (laying the choice out lays the run out too).
   MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
   const bool awaitingLayout = run != nullptr && run->dirty == kMarkupDirtySelf;
   if (data->valueDefined) {
-    NumberForm form;
-    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
-    ComputeNumberForm(shown, data->precision, kSignPlain, &form);
-    const bool plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
-                       std::strlen(form.mantissa) < sizeof data->shownText;
-    if (plain && before == kShownNumber) {
-      if (std::strcmp(form.mantissa, data->shownText) == 0) return;
-      // A plain number after a plain number: its exponent choice, if any, already shows none.
-      TextRunSetString(run, form.mantissa);
-    } else {
-      WriteNumberForm(data->text.references, kNumberSlots, form);
-    }
-    data->shownState = plain ? kShownNumber : kShownUnknown;
-    if (plain) std::strcpy(data->shownText, form.mantissa);
+    // A plain number after a plain number: its exponent choice, if any, already shows none.
+    const bool written = plain && before == kShownNumber ? TextRunSetString(run, form.mantissa) != 0
+                                                         : WriteNumberForm(data->text.references, kNumberSlots, form);
+    // Short of memory the run keeps its old text, so the next refresh must write again.
+    data->shownState = plain && written ? kShownNumber : kShownUnknown;
+    if (data->shownState == kShownNumber) std::strcpy(data->shownText, form.mantissa);
   } else {
-    if (before == kShownUndefined) return;
     char undefined[256];
     GetIndexedString256(kUnitTextGroup, kUndefinedText, undefined);
     NumberMarkupSetText(data->text.references, kNumberSlots, undefined);
@@ -194,8 +196,9 @@ void WriteShownValue(ObjectRecord* object, MeasurementData* data) {
     }
   }
   // The number lives in the value choice's alternative, which does not pass its changes up.
-  if (awaitingLayout) return;
+  if (awaitingLayout) return true;
   if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
+  return true;
 }
 
 }  // namespace
@@ -273,6 +276,16 @@ bool BuildMeasurementMarkup(ObjectRecord* object) {
   return true;
 }
 
+MarkupNode* MeasurementTemplateNameMarkup(ObjectRecord* object) {
+  char text[256];
+  if (GetIndexedString256(kCaptionTemplateGroup, Measurement(object)->captionTemplate, text) == 0) {
+    return MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+  }
+  MeasurementExpandContext context{{{ExpandMeasurementReference, nullptr, 0}, object}, false};
+  MarkupNode* tree = nullptr;
+  return MarkupParse(&tree, text, &context.label.base) > kMarkupParseWarning ? nullptr : tree;
+}
+
 void UpdateMeasurementText(ObjectRecord* object) {
   MeasurementData* data = Measurement(object);
   if (data->text.references == 0) return;
@@ -287,8 +300,8 @@ void UpdateMeasurementText(ObjectRecord* object) {
     }
   }
   if (Reference(object, kNameNodeSlot) == nullptr) return;
-  WriteShownValue(object, data);
-  RelayoutObjectText(object, false);
+  // An unchanged text keeps its layout and the object its bounds.
+  if (WriteShownValue(object, data)) RelayoutObjectText(object, false);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {

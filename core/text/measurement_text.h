@@ -27,6 +27,9 @@ MarkupNode* BuildValueNameMarkup(ObjectRecord* measurement, MarkupNode* parent);
 // What names the measurement inside other texts: its label as a run in caption mode 1, else its
 // name. Null when it cannot be built.
 MarkupNode* MeasurementLabelMarkup(ObjectRecord* measurement, MarkupNode* parent);
+// The measurement's caption template expanded on its own (nothing recorded in the object): a
+// new tree, or null when it cannot be built.
+MarkupNode* MeasurementTemplateNameMarkup(ObjectRecord* measurement);
 // A measurement or calculation shows its label as its name (caption mode 3).
 void ShowValueWithLabel(ObjectRecord* value);
 // Mode 2 takes the custom caption over; in the other modes it is freed.

@@ -48,25 +48,27 @@ bool WriteScaledFixed(char* out, char* end, double value, std::int32_t decimals,
   const double aboveHalf = (scaled - whole) - 0.5;
   auto rounded = static_cast<std::uint64_t>(whole);
   if (aboveHalf > 0 || (aboveHalf == 0 && (error > 0 || (error == 0 && (rounded & 1) != 0)))) ++rounded;
-  // Digits, least significant first, into a scratch buffer.
+  // Written from the last digit backwards into a scratch buffer; both parts fit 32 bits (the
+  // integer part is at most a million, the decimals fewer than ten).
   char digits[24];
-  int count = 0;
+  char* cursor = digits + sizeof digits;
   const std::uint64_t unit = kIntegerPowersOfTen[decimals];
-  std::uint64_t integer = rounded / unit;
-  std::uint64_t fraction = rounded % unit;
+  auto integer = static_cast<std::uint32_t>(rounded / unit);
+  auto fraction = static_cast<std::uint32_t>(rounded % unit);
   for (std::int32_t i = 0; i < decimals; ++i) {
-    digits[count++] = static_cast<char>('0' + fraction % 10);
+    *--cursor = static_cast<char>('0' + fraction % 10);
     fraction /= 10;
   }
-  if (decimals > 0) digits[count++] = '.';
+  if (decimals > 0) *--cursor = '.';
   do {
-    digits[count++] = static_cast<char>('0' + integer % 10);
+    *--cursor = static_cast<char>('0' + integer % 10);
     integer /= 10;
   } while (integer != 0);
-  if (std::signbit(value)) digits[count++] = '-';
+  if (std::signbit(value)) *--cursor = '-';
+  const std::ptrdiff_t count = digits + sizeof digits - cursor;
   if (end - out < count) return false;
-  while (count > 0) *out++ = digits[--count];
-  *written = out;
+  std::memcpy(out, cursor, static_cast<std::size_t>(count));
+  *written = out + count;
   return true;
 }
 

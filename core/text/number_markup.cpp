@@ -55,10 +55,12 @@ bool WriteNumberForm(PointerList slots, std::int32_t slotIndex, const NumberForm
     choice = Slot(slots, slotIndex, kNumberChoiceSlot);
   }
   if (choice != nullptr) MarkupSetAlignmentOrChoice(choice, form.alternative);
-  TextRunSetString(run, form.mantissa);
-  if (form.alternative == kTimesTenToThe) TextRunSetString(Slot(slots, slotIndex, kNumberExponentSlot), form.exponent);
+  bool written = TextRunSetString(run, form.mantissa) != 0;
+  if (form.alternative == kTimesTenToThe) {
+    written = TextRunSetString(Slot(slots, slotIndex, kNumberExponentSlot), form.exponent) != 0 && written;
+  }
   if (form.needsExponentChoice) ChoiceTouchAlternative(choice, kTimesTenToThe);
-  return true;
+  return written;
 }
 
 bool NumberMarkupNewText(PointerList slots, std::int32_t slotIndex, MarkupNode* parent, MarkupNode** node) {

@@ -26,8 +26,8 @@ bool NumberMarkupNewText(PointerList slots, std::int32_t slotIndex, MarkupNode* 
 // Writes value with the precision (-1 shortest, 0-9 decimals) and sign mode into the number's nodes.
 void FormatNumberIntoMarkup(PointerList slots, std::int32_t slotIndex, double value, std::int32_t precision,
                             std::int32_t signMode);
-// The same with the form already computed (ComputeNumberForm); false when its exponent choice
-// was needed and could not be made.
+// The same with the form already computed (ComputeNumberForm); false when memory was short for
+// the exponent choice or a text (what could not be written keeps its old text).
 bool WriteNumberForm(PointerList slots, std::int32_t slotIndex, const NumberForm& form);
 // Puts plain text (such as "undefined") into the run and hides the exponent part.
 void NumberMarkupSetText(PointerList slots, std::int32_t slotIndex, const char* text);

@@ -7,11 +7,9 @@
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
-#include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/caption_placement.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
-#include "core/model/objects/curves.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/label_translation.h"
 #include "core/model/objects/measurements.h"
@@ -22,7 +20,6 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
-#include "core/model/sketch/print_layout.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/deadlines.h"
@@ -31,7 +28,6 @@
 #include "core/text/markup_layout.h"
 #include "core/text/markup_node.h"
 #include "core/text/markup_text.h"
-#include "core/text/measurement_text.h"
 #include "core/text/number_markup.h"
 #include "core/text/number_text.h"
 #include "core/text/object_label_markup.h"
@@ -128,6 +124,32 @@ ObjectRecord* ColumnObject(ObjectRecord* table, std::int32_t column) {
   // Value tables: column c shows parent c - 1; iteration tables: column 1 the level, c ≥ 2 parent c - 1.
   if (IsIterationTable(table) && column < 2) return nullptr;
   return ObjectParent(table, static_cast<std::uint32_t>(column - 1));
+}
+
+// In an iteration table a label subscripted 0 or 1 (x0, x1) names the level: xn, xn+1.
+void SubscriptByLevel(MarkupNode* heading) {
+  MarkupNode* subscript = heading;
+  if (subscript->kind == kMarkupSequence && subscript->firstChild != nullptr && subscript->firstChild->next == nullptr) {
+    subscript = subscript->firstChild;
+  }
+  if (subscript->kind != kMarkupSubscript || subscript->firstChild == nullptr) return;
+  MarkupNode* script = subscript->firstChild->next;
+  if (script == nullptr || script->kind != kMarkupRun) return;
+  const MarkupWriteOptions plain{nullptr, nullptr, kMarkupWritePlainText};
+  char text[4];
+  if (MarkupSerialize(script, nullptr, &plain) != 1) return;
+  MarkupSerialize(script, text, &plain);
+  if (text[0] != '0' && text[0] != '1') return;
+  char level[256];
+  std::int32_t length = GetIndexedString(kMiscellaneousGroup, kLevelHeadingItem, level, static_cast<std::int32_t>(sizeof level) - 3);
+  if (text[0] == '1') {
+    level[length++] = '+';
+    level[length++] = '1';
+  }
+  MarkupNode* replacement = NewTextRun(level, length, nullptr);
+  if (replacement == nullptr) return;
+  MarkupReplaceChild(subscript, script, replacement);
+  MarkupNodeFree(script);
 }
 
 }  // namespace
@@ -231,7 +253,9 @@ MarkupNode* TableColumnHeading(ObjectRecord* table, std::int32_t column) {
       ObjectParent(object, 0) != nullptr) {
     object = ObjectParent(object, 0);
   }
-  return ObjectLabelMarkup(object, nullptr, kLabelAlone, false);
+  MarkupNode* heading = ObjectLabelMarkup(object, nullptr, kLabelAlone, false);
+  if (heading != nullptr && IsIterationTable(table)) SubscriptByLevel(heading);
+  return heading;
 }
 
 bool FillTableHeadings(ObjectRecord* table) {
@@ -366,8 +390,15 @@ bool InitTableSlot(ObjectRecord* table, TableSettings* settings) {
   std::memset(data, 0, sizeof *data);
   const auto columns = static_cast<std::int32_t>(PointerListLength(table->parents)) + 1;
   ShortPoint position{0, 0};
+  const std::int32_t mode = CurrentSketch != nullptr ? CurrentSketch->creationMode : 0;
   if (IsIterationTable(table)) {
-    if (settings != nullptr) InitTable(nullptr, settings);
+    // A stored iteration table keeps its place; its rule fills its rows again.
+    if (settings != nullptr) {
+      position = ShortPoint{settings->left, settings->top};
+      data->tracksLastRow = settings->tracksLastRow != 0 ? 1 : 0;
+      InitTable(nullptr, settings);
+    }
+    if (settings == nullptr || mode == 5) PlaceNewCaption(&position, kTableClass);
     const ObjectRecord* rule = ObjectParent(table, 0);
     const std::uint32_t images = rule != nullptr && rule->objectClass == kIterationRuleClass
                                      ? IterationData(rule)->imageCount
@@ -376,25 +407,20 @@ bool InitTableSlot(ObjectRecord* table, TableSettings* settings) {
     const std::int32_t rows = wanted < kMostIterationTableRows ? static_cast<std::int32_t>(wanted) : kMostIterationTableRows;
     if (ResizeTableCells(table, rows, columns)) data->rows = rows;
     data->columns = columns;
-    PlaceNewCaption(&position, kTableClass);
   } else if (settings != nullptr) {
-    if (settings->columns != columns) {
-      InitTable(nullptr, settings);
-      return false;
-    }
     data->rows = settings->rows;
     data->rowsAllocated = settings->rows;
     data->columns = settings->columns;
     data->cells = settings->cells;
     settings->cells = nullptr;
-    // Every table has its heading row: a stored one without it is grown to two rows.
-    if (data->rows < 2 || data->cells == nullptr) {
+    // Every table has its heading row: a stored one without it is grown to two rows. A stored
+    // table with other columns than its parents keeps the cells that fit them.
+    if (data->cells == nullptr) data->rowsAllocated = 0;
+    if (data->rows < 2 || data->cells == nullptr || data->columns != columns) {
       const std::int32_t rows = data->rows < 2 ? 2 : data->rows;
-      if (data->cells == nullptr) data->rowsAllocated = 0;
       if (!ResizeTableCells(table, rows, columns)) return false;
       data->rows = rows;
     }
-    const std::int32_t mode = CurrentSketch != nullptr ? CurrentSketch->creationMode : 0;
     if (data->rows > 1 && (mode == 5 || mode == 6)) {
       for (std::int32_t c = 1; c < columns; ++c) {
         if (Cell(data, 1, c).markup != nullptr) MarkupNodeFree(Cell(data, 1, c).markup);

@@ -12,6 +12,7 @@
 #include "core/text/markup_text.h"
 #include "core/text/measurement_record.h"
 #include "core/text/measurement_text.h"
+#include "core/text/table_object.h"
 #include "core/text/text_run.h"
 
 namespace {
@@ -126,7 +127,7 @@ const TextObjectMarkupHooks kTextLayer{
     ReadText,             SerializeText,        MarkupMarkSubtreeDirty,
     MeasureText,          TranslateMarkupText,  CopyWithoutLeadingReference,
     RefreshMeasurementText, TransferMeasurementStream, RelayoutObjectText,
-    UpdateObjectAndRedraw,
+    UpdateObjectAndRedraw, RelayoutTable,
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "core/model/objects/class_draw_routines.h"
 #include "platform/render/draw_routines.h"
+#include "platform/render/renderer_state.h"
+#include "platform/textlayer/text_layer.h"
 
 namespace {
 
@@ -25,12 +27,20 @@ constexpr ClassDrawRoutines kRendererRoutines[] = {
     /* 12 */ {DrawArcObject,             HighlightArcObject},              // arc
     /* 13 */ {DrawArcInteriorObject,     HighlightArcInteriorObject},      // arc interior
     /* 14 */ {nullptr,                   nullptr},                         // iteration rule
-    /* 15 */ {nullptr,                   nullptr},                         // iterated image
+    /* 15 */ {DrawIteratedImage,         HighlightIteratedImage},          // iterated image
     /* 16 */ {DrawPictureObject,         HighlightPictureObject},          // picture
     /* 17 */ {DrawTableObject,           HighlightTableObject},            // table
 };
 static_assert(std::size(kRendererRoutines) == kObjectClassCount);
 
+// Texts drawn while a routine has made its object the dimmed one are dimmed with it.
+void DimTextOfDimmedObject(PackedColor* colour) {
+  if (Renderer.dimmedObject != nullptr) DimColor(colour);
+}
+
 }  // namespace
 
-void InstallRendererRoutines() { InstallClassDrawRoutines(kRendererRoutines); }
+void InstallRendererRoutines() {
+  InstallClassDrawRoutines(kRendererRoutines);
+  SetTextColourFilter(DimTextOfDimmedObject);
+}

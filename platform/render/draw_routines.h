@@ -61,6 +61,10 @@ void HighlightCurve(DrawingPort* port, ObjectRecord* curve);
 void DrawGridObject(DrawingPort* port, ObjectRecord* grid);
 void HighlightGridObject(DrawingPort* port, ObjectRecord* grid);
 void DrawAxisObject(DrawingPort* port, ObjectRecord* axis);
+// Iterated images: the records of their source, through the rule's walk over them.
+void DrawIteratedImage(DrawingPort* port, ObjectRecord* image);
+void HighlightIteratedImage(DrawingPort* port, ObjectRecord* image);
+
 // Tables: DrawTable draws the cells and grid down to stopLine (30000 for the whole table).
 void DrawTable(DrawingPort* port, ObjectRecord* table, std::int32_t stopLine);
 void DrawTableObject(DrawingPort* port, ObjectRecord* table);

@@ -3,6 +3,7 @@
 // colour.
 #include "core/model/graph/construction_rules.h"
 #include "core/model/objects/text_object_part.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
@@ -23,6 +24,7 @@ constexpr std::int32_t kResizeHandle = 5;
 // Null for a class whose records hold no text part.
 MarkupNode* MarkupOf(const ObjectRecord* object) {
   if (ActiveRules->objectClass(object->objectClass).objectSize < sizeof(ObjectRecord) + sizeof(TextObjectPart)) return nullptr;
+  if (!HasTextPart(object)) return nullptr;
   return ObjectClassData<TextObjectPart>(object)->markup;
 }
 

@@ -112,10 +112,20 @@ void PopDrawState(HDC dc) {
 
 }  // namespace
 
+namespace {
+
+TextColourFilter gColourFilter = nullptr;
+
+}  // namespace
+
+void SetTextColourFilter(TextColourFilter filter) { gColourFilter = filter; }
+
 PackedColor TextStyleColor(const TextStyle* style) {
   PackedColor color = kNoColor;
   RgbTripletToColor(style, &color);
-  return color == kNoColor ? 0x000000 : color;
+  if (color == kNoColor) color = 0x000000;
+  if (gColourFilter != nullptr) gColourFilter(&color);
+  return color;
 }
 
 void TextContextPushState(TextDrawContext* context) { PushDrawState(ContextDc(context)); }

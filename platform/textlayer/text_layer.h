@@ -15,8 +15,13 @@
 using SketchPortLookup = DrawingPort* (*)(SketchRecord* sketch);
 void SetSketchPortLookup(SketchPortLookup lookup);
 
-// The colour of a style's colour fields (black when it has none).
+// The colour of a style's colour fields (black when it has none), passed through the colour
+// filter when one is installed.
 PackedColor TextStyleColor(const TextStyle* style);
+// The renderers draw ghosts and flashing objects dimmed; their texts follow through this filter,
+// which sees every text colour before it is used. Null draws colours as their styles give them.
+using TextColourFilter = void (*)(PackedColor* colour);
+void SetTextColourFilter(TextColourFilter filter);
 // The characters of the run before the horizontal offset; a character counts when more than half
 // of it lies before the offset, and *cut tells that the next character did not count.
 void CountFittingChars(const char* bytes, std::int32_t count, TextDrawContext* context, std::int32_t offset,

@@ -8,17 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/calculation_edits.h"
 #include "core/expr/calculation_objects.h"
 #include "core/expr/curve_handles.h"
 #include "core/expr/curve_samples.h"
+#include "core/expr/expression_compiler.h"
 #include "core/expr/function_plots.h"
 #include "core/expr/loci.h"
+#include "core/foundation/memory.h"
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/parametric_colour.h"
 #include "core/model/sketch/current_sketch.h"
@@ -435,6 +440,51 @@ TEST_F(FunctionPlots, EditingAFunctionPreparesTheDomainsOfItsPlots) {
   }
   EXPECT_EQ(CurveData(plot)->domain.start, -3.0);
   EXPECT_EQ(CurveData(second)->domain.end, 4.0);
+}
+
+// Editing a function through the undoable edit: a change of form gives its plot the default
+// domain of the new form in the same step, undo and redo carry the domain with the definition,
+// and an edit that keeps the form leaves the domain alone.
+TEST_F(FunctionPlots, EditingAFunctionsFormCarriesItsPlotsDomain) {
+  ObjectRecord* f = Function("x");
+  const CurveDomain domain = Domain(-3, 4, 50);
+  ObjectRecord* plot = Plot(f, &domain);
+  ASSERT_NE(plot, nullptr);
+  auto edit = [&](const std::string& words, ExpressionForm form) {
+    const std::vector<std::uint16_t> tokens = TokenWords(words);
+    const auto count = static_cast<std::int32_t>(tokens.size());
+    ExpressionDefinition definition{form, count, AllocCoreRecords<ExpressionToken>(tokens.size(), 0)};
+    std::memcpy(definition.tokens, tokens.data(), tokens.size() * sizeof(ExpressionToken));
+    CompiledExpression code{};
+    PointerList parents = 0;
+    if (CompileExpression(&definition, 0, nullptr, &code, &parents, nullptr) != kCompileSuccess) {
+      FreeCoreMemory(definition.tokens);
+      return kResultOutOfMemory;
+    }
+    return ApplyCalculationEdit(f, &definition, &code, parents, kFunctionCategory);
+  };
+  auto range = [&] { return std::vector<double>{CurveData(plot)->domain.start, CurveData(plot)->domain.end}; };
+  const std::vector<double> before{-3, 4};
+  const std::vector<double> polar{0, 6.2831853071796};
+
+  ASSERT_EQ(edit("x", kFormROfTheta), kResultSuccess);
+  EXPECT_EQ(Calculation(f)->definition.form, kFormROfTheta);
+  EXPECT_EQ(range(), polar);
+  EXPECT_EQ(plot->defined, 1);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(Calculation(f)->definition.form, kFormYOfX);
+  EXPECT_EQ(range(), before);
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(Calculation(f)->definition.form, kFormROfTheta);
+  EXPECT_EQ(range(), polar);
+
+  // Same form, new definition: the domain the plot has stays.
+  CurveData(plot)->domain.start = 1;
+  CurveData(plot)->domain.end = 2;
+  ASSERT_EQ(edit("x * 2", kFormROfTheta), kResultSuccess);
+  EXPECT_EQ(range(), (std::vector<double>{1, 2}));
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(range(), (std::vector<double>{1, 2}));
 }
 
 TEST_F(FunctionPlots, OutOfMemoryMakesNoPlot) {

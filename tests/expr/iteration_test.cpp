@@ -15,15 +15,20 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/iteration_counts.h"
 #include "core/model/objects/iterations.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/test_constructions.h"
@@ -33,18 +38,13 @@ namespace {
 using Positions = std::vector<std::pair<float, float>>;
 
 class Iterations : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
-    InstallIterationClass();
-    saved = Preferences;
-    Preferences.maximumIterationSamples = 4000;
     std::tie(document, page) = NewDocumentWithPage();
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document);
-    Preferences = saved;
-    UninstallIterationClass();
   }
 
   // Every record the image holds, in buffer order.
@@ -79,8 +79,18 @@ class Iterations : public ::testing::Test {
 
   DocumentRecord* document = nullptr;
   SketchRecord* page = nullptr;
-  ApplicationPreferences saved{};
+  IterationClasses classes;
 };
+
+TEST_F(Iterations, LabelsAndDescriptionsReadTheRulesCounts) {
+  MidpointIteration figure = BuildMidpointIteration(2, 4);
+  IterationCounts counts{};
+  ASSERT_TRUE(GetIterationCounts(figure.rule, &counts));
+  EXPECT_EQ(counts.preImages, 1);
+  EXPECT_EQ(counts.maps, 2);
+  EXPECT_EQ(counts.depth, 4);
+  EXPECT_FALSE(GetIterationCounts(figure.images[0], &counts));
+}
 
 TEST_F(Iterations, OneMapAtDepthFiveRecordsTheOrbitAndFinalOnlyShowsTheFifth) {
   MidpointIteration figure = BuildMidpointIteration(1, 5);
@@ -139,6 +149,45 @@ TEST_F(Iterations, FinalOnlyAtDepthOneWithSeveralMapsShowsTheFirstLevelAndStops)
   ASSERT_NE(image, nullptr);
   using Shown_t = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
   EXPECT_EQ(Shown(image), (Shown_t{{0, 0}, {1, 1}, {2, 2}}));
+}
+
+TEST_F(Iterations, HitsAndRectanglesFindTheShownRecordsOnly) {
+  MidpointIteration figure = BuildMidpointIteration(1, 3);
+  ObjectRecord* image = AddIteratedImage(figure.rule, figure.images[0]);
+  ASSERT_NE(image, nullptr);
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{32, 0}, image));
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{8, 1}, image));
+  EXPECT_FALSE(HitTestIteratedImage(ShortPoint{24, 0}, image));
+  const ShortRect aroundFirst{28, -4, 36, 4};
+  EXPECT_TRUE(IteratedImageInRect(&aroundFirst, image));
+  SetFinalOnly(figure.rule, true);
+  EXPECT_FALSE(HitTestIteratedImage(ShortPoint{32, 0}, image));
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{8, 0}, image));
+  // A recompute the image has not taken over yet is never hit.
+  UpdateObject(figure.rule, nullptr, true);
+  EXPECT_FALSE(HitTestIteratedImage(ShortPoint{8, 0}, image));
+  UpdateObject(image, nullptr, true);
+  EXPECT_TRUE(HitTestIteratedImage(ShortPoint{8, 0}, image));
+}
+
+TEST_F(Iterations, ParentSlotsAskForPointsOrValuesAndTheChainForAnything) {
+  MidpointIteration figure = BuildMidpointIteration(2, 1);
+  // P, M1, M2, then the chain S1, M1, S2, M2.
+  const std::int32_t expected[] = {kPointCategory, kPointCategory, kPointCategory, kObjectCategory,
+                                   kObjectCategory, kObjectCategory, kObjectCategory};
+  for (std::int32_t slot = 0; slot < 7; ++slot) {
+    EXPECT_EQ(IterationParentCategory(figure.rule, slot), expected[slot]) << slot;
+  }
+  ObjectRecord* p = ProgramPoint(128, 0);
+  ObjectRecord* o = ProgramPoint(0, 0);
+  ObjectRecord* po = ProgramObject(SegmentThroughTwoPointsConstruction, {p, o});
+  ObjectRecord* m = ProgramObject(MidpointConstruction, {po});
+  ObjectRecord* length = ProgramObject(MeasureLengthConstruction, {po});
+  ObjectRecord* rule = BuildIterationRule({p}, {m}, {po, m}, 1, {1, false, length});
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(IterationParentCategory(rule, 0), kMeasurementCategory);  // the depth parameter: a value
+  EXPECT_EQ(IterationParentCategory(rule, 1), kPointCategory);
+  EXPECT_EQ(IterationParentCategory(rule, 3), kObjectCategory);
 }
 
 TEST_F(Iterations, ThreeMapsAskedForDepthTwentyKeepDepthSeven) {
@@ -228,10 +277,11 @@ TEST_F(Iterations, AnImageBufferThatCannotGrowLowersTheDepth) {
   }
   EXPECT_EQ(IteratedImageData(image)->recordCount, 2999u);
   {
-    // Memory exhausted: not even depth 0 can be had, and the rule keeps depth 0.
+    // Memory exhausted: from the third failure on the depth drops to 2 at once, and then not even
+    // depth 0 can be had; the rule keeps depth 0.
     FailingAllocator failing;
     failing.FailFromRequest(1);
-    std::int32_t depth = 3000;
+    std::int32_t depth = 4000;
     EXPECT_FALSE(LowerIterationDepth(figure.rule, &depth));
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(IterationData(figure.rule)->depth, 0);
@@ -242,6 +292,56 @@ TEST_F(Iterations, AnImageBufferThatCannotGrowLowersTheDepth) {
   }
   SetIterationProperty(figure.rule, kIterationDepthProperty, 3);
   UpdateObject(image, nullptr, true);
+  EXPECT_EQ(Stored(image), (Positions{{32, 0}, {16, 0}, {8, 0}}));
+}
+
+TEST_F(Iterations, RandomPlacesRepeatWithTheSeedAndChangeWithANewOne) {
+  ObjectRecord* p = ProgramPoint(128, 0);
+  ObjectRecord* a = ProgramPoint(0, 0);
+  ObjectRecord* pa = ProgramObject(SegmentThroughTwoPointsConstruction, {p, a});
+  ObjectRecord* q = ProgramObject(PointOnObjectConstruction, {pa}, nullptr, {0.5});
+  ASSERT_NE(q, nullptr);
+  ObjectRecord* rule = BuildIterationRule({p}, {q}, {pa, q}, 1, {6});
+  ASSERT_NE(rule, nullptr);
+  IterationData(rule)->randomLocations = 1;
+  ObjectRecord* image = AddIteratedImage(rule, q);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(IterationData(rule)->pathParametersSize, sizeof(double));  // Q's one stored parameter
+  const Positions first = Stored(image);
+  RecomputeRuleAndChildren(rule);
+  EXPECT_EQ(Stored(image), first);
+  // Not the halving a fixed parameter of 0.5 would give.
+  EXPECT_NE(first, (Positions{{32, 0}, {16, 0}, {8, 0}, {4, 0}, {2, 0}, {1, 0}}));
+  EXPECT_DOUBLE_EQ(PointPosition(q).h, 64);  // put back afterwards
+
+  SelectObject(image);
+  EXPECT_TRUE(AdjustSelectedIterations(kIterationSeedProperty, 0));  // the '!' key
+  UpdateObject(image, nullptr, true);
+  EXPECT_NE(Stored(image), first);
+  EXPECT_DOUBLE_EQ(PointPosition(q).h, 64);
+
+  SetIterationProperty(rule, kIterationRandomProperty, 0);
+  UpdateObject(image, nullptr, true);
+  EXPECT_EQ(Stored(image), (Positions{{32, 0}, {16, 0}, {8, 0}, {4, 0}, {2, 0}, {1, 0}}));
+}
+
+Positions DrawnRecords;
+void RecordDrawnImage(DrawingPort*, ObjectRecord* image) { DrawnRecords = Iterations::Stored(image); }
+
+TEST_F(Iterations, AScaledDrawMakesScaledRecordsAndLeavesTheScreenOnesBehind) {
+  MidpointIteration figure = BuildMidpointIteration(1, 3);
+  ObjectRecord* image = AddIteratedImage(figure.rule, figure.images[0]);
+  ASSERT_NE(image, nullptr);
+  ClassDrawRoutines routines[kObjectClassCount] = {};
+  routines[kIteratedImageClass].draw = RecordDrawnImage;
+  const ClassDrawRoutines* previous = InstallClassDrawRoutines(routines);
+  const ScaledDrawState saved = ScaledDrawing;
+  ScaledDrawing = ScaledDrawState{1, 0, 2.0, ShortPoint{10, 0}};
+  DrawnRecords.clear();
+  ScaledDrawIteratedImage(nullptr, image);
+  ScaledDrawing = saved;
+  InstallClassDrawRoutines(previous);
+  EXPECT_EQ(DrawnRecords, (Positions{{84, 0}, {52, 0}, {36, 0}}));  // (x + 10) × 2
   EXPECT_EQ(Stored(image), (Positions{{32, 0}, {16, 0}, {8, 0}}));
 }
 

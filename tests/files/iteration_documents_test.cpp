@@ -20,6 +20,7 @@
 #include "core/text/markup_text.h"
 #include "core/text/table_object.h"
 #include "core/text/text_object_markup.h"
+#include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/sample_documents.h"
@@ -35,19 +36,7 @@ ObjectRecord* FirstOf(SketchRecord* page, std::int32_t construction) {
 
 class IterationDocuments : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved = Preferences;
-    Preferences.maximumIterationSamples = 4000;
-    InstallTextObjectMarkup();
-    InstallIterationClass();
-    InstallTableClass();
-  }
-  void TearDown() override {
-    UninstallTableClass();
-    UninstallIterationClass();
-    Preferences = saved;
-  }
-  ApplicationPreferences saved{};
+  IterationClasses classes;
 };
 
 TEST_F(IterationDocuments, StoredAndReadBack) {
@@ -63,6 +52,10 @@ TEST_F(IterationDocuments, StoredAndReadBack) {
   SetTableCell(values, 1, 1, MarkupFromPlainText("span", 4, false));
   ObjectRecord* listing = AddIterationTable(figure.rule, {figure.images[0]});
   ASSERT_NE(listing, nullptr);
+  // Moved from where new tables go, so that reading it back shows the place was stored.
+  for (std::int16_t* edge : {&listing->bounds.left, &listing->bounds.top, &listing->bounds.right, &listing->bounds.bottom}) {
+    *edge = static_cast<std::int16_t>(*edge + 40);
+  }
 
   ResultCode result = -1;
   const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
@@ -98,6 +91,9 @@ TEST_F(IterationDocuments, StoredAndReadBack) {
   ObjectRecord* readListing = FirstOf(page, IterationTableConstruction);
   ASSERT_NE(readListing, nullptr);
   EXPECT_EQ(TableData(readListing)->rows, TableData(listing)->rows);
+  EXPECT_EQ(readListing->bounds.left, listing->bounds.left);
+  EXPECT_EQ(readListing->bounds.top, listing->bounds.top);
+  EXPECT_EQ(readValues->bounds.left, values->bounds.left);
   EXPECT_EQ(PlainText(TableCellAt(readListing, 2, 1)->markup), "0");
 
   ResultCode again = -1;

@@ -27,31 +27,14 @@
 #include "core/text/markup_layout.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/markup_fixtures.h"
+#include "tests/support/measurement_page.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-class MeasurementText : public ::testing::Test {
+class MeasurementText : public MeasurementPageTest {
  protected:
-  void SetUp() override {
-    InitDisplayMetrics();
-    previous_ = SetTextObjectMarkupHooks(nullptr);
-    InstallTextObjectMarkup();
-    std::tie(document_, sketch_) = NewDocumentWithPage();
-    for (std::int32_t& precision : sketch_->preferences.precisions) precision = 2;
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document_);
-    SetTextObjectMarkupHooks(previous_);
-  }
-  static ObjectRecord* Labelled(double h, double v, const char* label) {
-    ObjectRecord* point = ProgramFreePoint(h, v);
-    SetLabelRecordText(&point->label, label, static_cast<std::int32_t>(std::strlen(label)));
-    point->label.level = kLabelTyped;
-    return point;
-  }
   static std::string Shown(const ObjectRecord* measurement) {
     return PlainText(Measurement(measurement)->text.markup, kMarkupWriteChosenOnly);
   }
@@ -59,10 +42,6 @@ class MeasurementText : public ::testing::Test {
     double value = -1;
     return GetObjectValue(measurement, &value) ? value : -1;
   }
-
-  DocumentRecord* document_ = nullptr;
-  SketchRecord* sketch_ = nullptr;
-  const TextObjectMarkupHooks* previous_ = nullptr;
 };
 
 TEST_F(MeasurementText, NameValueAndUnitFollowADrag) {

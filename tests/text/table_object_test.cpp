@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "core/expr/iteration.h"
+#include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
@@ -23,6 +28,7 @@
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/markup_text.h"
 #include "core/text/text_object_markup.h"
+#include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/program_constructions.h"
@@ -36,19 +42,11 @@ class Tables : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    InstallTextObjectMarkup();
-    InstallIterationClass();
-    InstallTableClass();
-    saved = Preferences;
-    Preferences.maximumIterationSamples = 4000;
     std::tie(document, sketch) = NewDocumentWithPage();
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document);
-    Preferences = saved;
-    UninstallTableClass();
-    UninstallIterationClass();
   }
   static MarkupNode* Text(const std::string& text) {
     return MarkupFromPlainText(text.c_str(), static_cast<std::int32_t>(text.size()), false);
@@ -68,7 +66,7 @@ class Tables : public ::testing::Test {
   DocumentRecord* document = nullptr;
   SketchRecord* sketch = nullptr;
   ObjectRecord* measured = nullptr;
-  ApplicationPreferences saved{};
+  IterationClasses classes;
 };
 
 TEST_F(Tables, AnEmptyCellHasOnlyItsMargins) {
@@ -98,6 +96,21 @@ TEST_F(Tables, TheTableIsThreePlusEachColumnAndRowWithItsGap) {
   EXPECT_EQ(b.right - b.left, 3 + (6 * 6 + 12) + 1);
   EXPECT_EQ(b.bottom - b.top, 3 + (16 + 1) + (16 + 1));
   EXPECT_EQ(TableData(table)->width, b.right - b.left);
+}
+
+TEST_F(Tables, HeadingsFollowTheLabelsTheyShow) {
+  ObjectRecord* table = ValueTable();
+  ASSERT_NE(table, nullptr);
+  SetLabelRecordText(&measured->label, "span", 4);
+  measured->label.level = kLabelTyped;
+  Measurement(measured)->captionMode = kCaptionLabel;  // named by its label, not its parents
+  const TextObjectRoutines* routines = ObjectClassTable[kTableClass].textRoutines;
+  ASSERT_NE(routines, nullptr);
+  EXPECT_TRUE(routines->needsRefresh(table, kTextChangeParentLabel));
+  EXPECT_FALSE(routines->needsRefresh(table, kTextChangeSelf));
+  routines->refreshLiveText(table);
+  EXPECT_EQ(CellText(table, 1, 1), "span");
+  EXPECT_EQ(TableData(table)->rows, 3);  // no entry was taken for it
 }
 
 TEST_F(Tables, AValueTableTakesEntriesAndGivesThemBack) {
@@ -150,6 +163,9 @@ TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAnd
   MidpointIteration figure = BuildMidpointIteration(1, 30);
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {figure.preImage, figure.anchors[0]});
   ASSERT_NE(distance, nullptr);
+  SetLabelRecordText(&distance->label, "d[1]", 4);
+  distance->label.level = kLabelTyped;
+  Measurement(distance)->captionMode = kCaptionLabel;
   // The distance depends on the pre-image, so it joins the chain of the rule built below.
   ObjectRecord* rule = BuildIterationRule({figure.preImage}, figure.images, {figure.segments[0], figure.images[0], distance},
                                           1, {30});
@@ -162,6 +178,7 @@ TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAnd
   EXPECT_EQ(data->iterationRows, 31);
   EXPECT_EQ(table->defined, 1);
   EXPECT_EQ(CellText(table, 1, 1), "n");
+  EXPECT_EQ(CellText(table, 1, 2), "d[n+1]");  // the label's subscript 1 names the next level
   for (std::int32_t row = 2; row <= 20; ++row) EXPECT_EQ(CellText(table, row, 1), std::to_string(row - 2)) << row;
   EXPECT_EQ(CellText(table, 21, 1), "...");
   EXPECT_EQ(CellText(table, 21, 2), "...");
@@ -301,6 +318,21 @@ TEST_F(Tables, AStoredTableWithoutItsHeadingRowIsGrownToTwoRows) {
     EXPECT_GE(TableData(table)->rowsAllocated, TableData(table)->rows);
     EXPECT_NE(CellText(table, 1, 1), "(none)");
   }
+}
+
+TEST_F(Tables, AStoredTableWithOtherColumnsThanItsParentsKeepsTheCellsThatFit) {
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(3, 4);
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  auto* cells = static_cast<TableCell*>(AllocCoreMemory(3 * 3 * sizeof(TableCell), kMemoryZeroFill));
+  ASSERT_NE(cells, nullptr);
+  cells[1 * 3 + 1].markup = Text("kept");
+  cells[1 * 3 + 2].markup = Text("dropped");
+  TableSettings settings{0, 0, 3, 3, cells, 0};
+  ObjectRecord* table = ProgramConstruct(ValueTableConstruction, {distance}, 0, &settings);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(TableData(table)->columns, 2);
+  EXPECT_EQ(CellText(table, 1, 1), "kept");
 }
 
 TEST_F(Tables, TheRoomOfATableIsCheckedForOverflow) {

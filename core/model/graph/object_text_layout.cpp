@@ -16,14 +16,18 @@ using TextLayoutRoutine = void (*)(ObjectRecord* object);
 
 void LayoutButtonFaceOnScreen(ObjectRecord* button) { LayoutButtonFace(button, nullptr); }
 
-// TextLayoutTable, one row per text kind below kTextKindNone; tables lay themselves out when
-// their class exists.
+// Tables measure their cells in the text layer, which installs the routine.
+void LayoutTableCells(ObjectRecord* table) {
+  if (TextMarkup().layoutTable != nullptr) TextMarkup().layoutTable(table);
+}
+
+// TextLayoutTable, one row per text kind below kTextKindNone.
 constexpr TextLayoutRoutine kTextLayouts[] = {
-    /* 0 */ MeasureLabel,        // label
-    /* 1 */ LayoutTextObject,    // caption
-    /* 2 */ LayoutValueTextBox,  // measurement or calculation
+    /* 0 */ MeasureLabel,              // label
+    /* 1 */ LayoutTextObject,          // caption
+    /* 2 */ LayoutValueTextBox,        // measurement or calculation
     /* 3 */ LayoutButtonFaceOnScreen,  // button face
-    /* 4 */ nullptr,             // table
+    /* 4 */ LayoutTableCells,          // table
 };
 
 void InvalidateText(const ObjectRecord* object, std::int32_t textKind) {

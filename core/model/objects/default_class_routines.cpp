@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/geometry/geometry_math.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 
@@ -65,4 +66,8 @@ void MapBoundsByCentre(const ObjectRecord* source, ObjectRecord* target, PointMa
   ShortRect& bounds = target->bounds;
   bounds = ShortRect{ClampedSum(bounds.left, dh), ClampedSum(bounds.top, dv), ClampedSum(bounds.right, dh),
                      ClampedSum(bounds.bottom, dv)};
+}
+
+void DefaultTextRefresh(ObjectRecord* object) {
+  if (TextMarkup().relayout != nullptr) TextMarkup().relayout(object, false);
 }

@@ -17,3 +17,6 @@ ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t di
                           const struct TransferSide* streamSide);
 // Shifts the target's bounds by where the mapping takes the centre of the source's bounds.
 void MapBoundsByCentre(const ObjectRecord* source, ObjectRecord* target, PointMapping mapping, const void* context);
+// The text refresh of classes whose text is their label or button face: the text is laid out
+// again (after a change of drawing scale) without being redrawn.
+void DefaultTextRefresh(ObjectRecord* object);

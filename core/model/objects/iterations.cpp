@@ -292,6 +292,8 @@ void FreeIteratedImage(ObjectRecord* image) {
 
 bool ResizeIteratedImage(ObjectRecord* image, std::uint32_t count) {
   IteratedImageRecord* data = IteratedImageData(image);
+  // Every recompute applies its depth again; a buffer of the right size stays as it is.
+  if (data->records != nullptr && data->recordCount == count) return true;
   const std::uint64_t bytes = std::uint64_t{data->recordSize} * count + 1;
   if (bytes > std::numeric_limits<std::size_t>::max() / 2) return false;
   void* block = data->records;

@@ -110,10 +110,6 @@ bool IsUnion(std::int32_t category) { return category >= kFirstUnionCategory; }
 
 }  // namespace
 
-bool IsCategory(std::int32_t category) {
-  return category >= 0 && category < kObjectCategoryCount;
-}
-
 bool CategoryIsA(std::int32_t category, std::int32_t ancestor) {
   if (!IsCategory(category) || !IsCategory(ancestor)) return false;
   if (IsUnion(ancestor)) {

@@ -121,7 +121,7 @@ extern const ObjectCategoryRow ObjectCategoryTable[kObjectCategoryCount];
 inline constexpr std::size_t kStoredCategoryCodeCount = 85;
 extern const std::uint8_t StoredCategoryMap[kStoredCategoryCodeCount];
 
-bool IsCategory(std::int32_t category);
+inline bool IsCategory(std::int32_t category) { return category >= 0 && category < kObjectCategoryCount; }
 // True when category is ancestor or descends from it; a union ancestor accepts a member of
 // either side. A number that is no category is-a nothing.
 bool CategoryIsA(std::int32_t category, std::int32_t ancestor);

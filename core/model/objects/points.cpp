@@ -72,17 +72,6 @@ void PlaceOnUnitAxis(ObjectRecord* point, const UnitAxis& axis, double d) {
 
 }  // namespace
 
-RealPoint PointPosition(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }
-
-bool IsPointObject(const ObjectRecord* object) { return object != nullptr && object->objectClass == kPointClass; }
-
-bool ParentsArePoints(ObjectRecord* const* parents, std::uint32_t count) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (!IsPointObject(parents[i])) return false;
-  }
-  return true;
-}
-
 std::int32_t CurrentPointRadius() { return DisplayMetrics.pointRadius; }
 
 void PointScreenPosition(ObjectRecord* point) {

@@ -8,8 +8,9 @@
 
 #include "core/foundation/result_code.h"
 #include "core/geometry/geometry_math.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
 
-struct ObjectRecord;
 struct TransferBlock;
 
 struct PointData {
@@ -19,11 +20,19 @@ struct PointData {
 // A unit point keeps at least this distance from its origin along its axis.
 inline constexpr double kMinimumUnitDistance = 0.1;
 
-RealPoint PointPosition(const ObjectRecord* point);
+// Inline, like the two checks below: every update handler with point parents reads them.
+inline RealPoint PointPosition(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }
 // Whether an object holds point data; update handlers check a parent before they read it, since
 // a stored object's category need not match its class.
-bool IsPointObject(const ObjectRecord* object);
-bool ParentsArePoints(ObjectRecord* const* parents, std::uint32_t count);
+inline bool IsPointObject(const ObjectRecord* object) {
+  return object != nullptr && object->objectClass == kPointClass;
+}
+inline bool ParentsArePoints(ObjectRecord* const* parents, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!IsPointObject(parents[i])) return false;
+  }
+  return true;
+}
 // The radius of a drawn point, which its bounds and the hit tests of its samples use.
 std::int32_t CurrentPointRadius();
 

@@ -39,7 +39,14 @@ ShortRect BoxOf(ShortPoint a, ShortPoint b) {
   return ShortRect{std::min(a.h, b.h), std::min(a.v, b.v), std::max(a.h, b.h), std::max(a.v, b.v)};
 }
 
-void GrowRect(ShortRect* rect, int by) { ShortRectInset(rect, static_cast<std::int16_t>(-by), static_cast<std::int16_t>(-by)); }
+// Inline: every recomputed straight object grows its bounds, inside every locus sample.
+void GrowRect(ShortRect* rect, int by) {
+  const auto d = static_cast<std::int16_t>(-by);
+  rect->left = static_cast<std::int16_t>(rect->left + d);
+  rect->right = static_cast<std::int16_t>(rect->right - d);
+  rect->top = static_cast<std::int16_t>(rect->top + d);
+  rect->bottom = static_cast<std::int16_t>(rect->bottom - d);
+}
 
 double RandomFraction() { return CoreRandom() / 32767.0; }
 
@@ -121,22 +128,25 @@ void UpdateStraightGeometry(ObjectRecord* object) {
   const StraightKind kind = StraightKindOf(object);
   const RealPoint first = FirstPoint(*g);
   const RealPoint second = SecondPoint(*g);
+  // Each defining point is rounded once and serves both the ends and the drawn extent.
+  const ShortPoint firstShort = ToShortPoint(first);
+  const ShortPoint secondShort = ToShortPoint(second);
   switch (kind) {
     case kStraightRay:
-      data->endA = ToShortPoint(first);
+      data->endA = firstShort;
       RayExitPoint(first, second, g->slope, &kFarRect, &data->endB);
       break;
     case kStraightSegment:
-      data->endA = ToShortPoint(first);
-      data->endB = ToShortPoint(second);
+      data->endA = firstShort;
+      data->endB = secondShort;
       break;
     default:
       RayExitPoint(first, second, g->slope, &kFarRect, &data->endA);
       RayExitPoint(second, first, g->slope, &kFarRect, &data->endB);
       break;
   }
-  object->bounds = BoxOf(data->endA, data->endB);
-  object->drawnExtent = BoxOf(ToShortPoint(first), ToShortPoint(second));
+  object->drawnExtent = BoxOf(firstShort, secondShort);
+  object->bounds = kind == kStraightSegment ? object->drawnExtent : BoxOf(data->endA, data->endB);
   if (object->objectClass != kAxisClass) {
     GrowRect(&object->bounds, 2);
     return;

@@ -58,6 +58,10 @@ std::uint32_t TextPartSize(std::uint32_t length) { return RoundUp(2 + length + 1
 
 }  // namespace
 
+bool HasTextPart(const ObjectRecord* object) {
+  return object->objectClass == kTextObjectClass || object->objectClass == kMeasurementClass;
+}
+
 TextObjectPart* TextData(ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
 const TextObjectPart* TextData(const ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
 
@@ -293,6 +297,7 @@ namespace {
 
 // Lays the markup out and sizes the bounds to it, the margins on every side.
 void LayoutTextBox(ObjectRecord* object, const std::int32_t* margins) {
+  if (!HasTextPart(object)) return;
   TextObjectPart* data = TextData(object);
   if (data->markup == nullptr || TextMarkup().measure == nullptr) return;
   std::int32_t width = 0;
@@ -305,7 +310,7 @@ void LayoutTextBox(ObjectRecord* object, const std::int32_t* margins) {
 // A step of a tool being played or instantiated, a tool being read, and a frozen text keep
 // their texts as they are.
 bool TextKeptAsItIs(const ObjectRecord* object) {
-  return object->evaluationOverride != kNoEvaluationOverride || ToolBeingRead(CurrentSketch) ||
+  return !HasTextPart(object) || object->evaluationOverride != kNoEvaluationOverride || ToolBeingRead(CurrentSketch) ||
          TextData(object)->frozen != 0;
 }
 
@@ -319,6 +324,7 @@ void LayoutTextObject(ObjectRecord* object) { LayoutTextBox(object, DisplayMetri
 void LayoutValueTextBox(ObjectRecord* object) { LayoutTextBox(object, DisplayMetrics.valueTextMargins); }
 
 void RefreshTextObjectText(ObjectRecord* object) {
+  if (!HasTextPart(object)) return;
   MarkupNode* markup = TextData(object)->markup;
   if (markup == nullptr) return;
   if (TextMarkup().markDirty != nullptr) TextMarkup().markDirty(markup);
@@ -327,8 +333,8 @@ void RefreshTextObjectText(ObjectRecord* object) {
 
 void ScaledDrawTextObject(DrawingPort* port, ObjectRecord* object) {
   const DrawRoutine draw = InstalledClassDrawRoutines(object->objectClass).draw;
+  if (draw == nullptr || !HasTextPart(object)) return;
   TextObjectPart* data = TextData(object);
-  if (draw == nullptr) return;
   const TextObjectMarkupHooks& hooks = TextMarkup();
   // The tree is laid out for the port's scale, and again for the screen afterwards.
   if (data->markup != nullptr && hooks.markDirty != nullptr && hooks.measure != nullptr) {
@@ -344,20 +350,24 @@ void ScaledDrawTextObject(DrawingPort* port, ObjectRecord* object) {
   if (data->markup != nullptr && hooks.markDirty != nullptr) hooks.markDirty(data->markup);
 }
 
-TextStyle* TextObjectStyleField(ObjectRecord* object) { return &TextData(object)->style; }
+TextStyle* TextObjectStyleField(ObjectRecord* object) {
+  return HasTextPart(object) ? &TextData(object)->style : &object->textStyle.style;
+}
 
 std::int32_t TextObjectMarkupText(const ObjectRecord* object, const MarkupWriteOptions* options, char* buffer) {
+  if (!HasTextPart(object)) return -1;
   const TextObjectPart* data = TextData(object);
   if (data->markup == nullptr || TextMarkup().serialize == nullptr) return -1;
   return TextMarkup().serialize(data->markup, buffer, options);
 }
 
 void SetTextObjectStyle(ObjectRecord* object, const TextStyle* style, std::uint16_t styleExtra) {
+  object->textStyle.style = *style;
+  object->textStyle.fontSlot = styleExtra;
+  if (!HasTextPart(object)) return;
   TextObjectPart* data = TextData(object);
   data->style = *style;
   data->styleExtra = styleExtra;
-  object->textStyle.style = *style;
-  object->textStyle.fontSlot = styleExtra;
   if (data->markup != nullptr && TextMarkup().markDirty != nullptr) TextMarkup().markDirty(data->markup);
 }
 
@@ -404,8 +414,8 @@ MarkupNode* CaptionItemMarkup(ObjectRecord* object, std::int32_t, std::int32_t* 
 }
 
 void TranslateTextObjectText(ObjectRecord* object, std::int32_t fromPlatform, std::int32_t toPlatform) {
-  TextObjectPart* data = TextData(object);
-  if (data->markup != nullptr && TextMarkup().translate != nullptr &&
+  TextObjectPart* data = HasTextPart(object) ? TextData(object) : nullptr;
+  if (data != nullptr && data->markup != nullptr && TextMarkup().translate != nullptr &&
       TextMarkup().translate(data->markup, fromPlatform, toPlatform)) {
     RefreshTextObjectText(object);
   }

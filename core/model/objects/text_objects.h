@@ -50,6 +50,8 @@ struct TextObjectMarkupHooks {
   // after with redraw), and a recompute that redraws.
   void (*relayout)(ObjectRecord* object, bool redraw);
   void (*updateAndRedraw)(ObjectRecord* object);
+  // A table's cells measured again and its bounds fitted to them.
+  void (*layoutTable)(ObjectRecord* table);
 };
 // The installed table (every slot null before one is installed).
 const TextObjectMarkupHooks& TextMarkup();
@@ -84,6 +86,9 @@ struct TextProviderTable {
 };
 extern const TextProviderTable TextObjectTextProviders;
 
+// Whether the object's class data begins with the text part. Calculations keep their value and
+// definition there instead, so the text routines of their class row leave them alone.
+bool HasTextPart(const ObjectRecord* object);
 TextObjectPart* TextData(ObjectRecord* object);
 const TextObjectPart* TextData(const ObjectRecord* object);
 

@@ -190,6 +190,47 @@ TEST_F(DrawCurves, ALocusOfArcsDrawsItsArcs) {
   EXPECT_GT(black, 50);
 }
 
+// Runs are cut where the curve leaves the redrawn area (grown by 5 pixels): a curve out along
+// y = 100 to x = 140 and back along y = 110 draws in full over the whole canvas, but with the
+// area's right edge at 100 only the parts up to just past 105 are drawn: the leaving and the
+// entering segment, nothing of the stretch that stays outside on the same side.
+TEST_F(DrawCurves, RunsAreCutWhereTheCurveLeavesTheArea) {
+  DrawnSketch s(200, 200);
+  ObjectRecord* locus = HorizontalLocus(s);
+  ASSERT_NE(locus, nullptr);
+  CurveData(locus)->startMark = kCurveMarkNone;
+  CurveData(locus)->endMark = kCurveMarkNone;
+  const std::int32_t count = CurveData(locus)->domain.sampleCount;
+  ASSERT_GE(count, 100);
+  const std::int32_t half = count / 2;
+  for (std::int32_t i = 0; i < count; ++i) {
+    PointSample* sample = CurvePointSample(locus, i);
+    const bool out = i < half;
+    const std::int32_t k = out ? i : i - half;
+    const std::int32_t n = out ? half : count - half;
+    const float along = 80.0f * static_cast<float>(k) / static_cast<float>(n - 1);
+    sample->x = out ? 60 + along : 140 - along;
+    sample->y = out ? 100 : 110;
+    sample->state = i == 0 ? kSamplePieceStart : kSampleJoined;
+  }
+  struct Case {
+    RECT clip;
+    bool beyondDrawn;  // whether the stretch beyond x = 110 is drawn
+  };
+  const Case cases[] = {{RECT{0, 0, 200, 200}, true}, {RECT{0, 0, 100, 200}, false}};
+  for (const Case& c : cases) {
+    s.canvas.Fill(kWhite);
+    s.port.lineClip = c.clip;
+    s.Draw(locus);
+    const COLORREF beyond = c.beyondDrawn ? kBlue : kWhite;
+    for (std::int32_t y : {100, 110}) {
+      for (std::int32_t x = 64; x <= 104; x += 4) EXPECT_EQ(s.canvas.At(x, y), kBlue) << x << "," << y;
+      for (std::int32_t x = 112; x <= 136; x += 4) EXPECT_EQ(s.canvas.At(x, y), beyond) << x << "," << y;
+    }
+    EXPECT_EQ(s.canvas.At(140, 105), beyond);  // the turn, outside on the same side throughout
+  }
+}
+
 TEST_F(DrawCurves, CollinearRunsBecomeOneLineWithBothEnds) {
   DrawnSketch s(50, 50);
   const POINT flat[] = {{10, 20}, {30, 20}, {15, 20}};

@@ -3,6 +3,7 @@
 // with the resize handle that only a caption the user placed shows; and labels at their boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/model/drawing/label_drawing.h"
@@ -20,6 +21,7 @@
 #include "core/text/markup_text.h"
 #include "core/text/text_object_markup.h"
 #include "platform/render/draw_routines.h"
+#include "platform/render/renderer_state.h"
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/platform/drawn_sketch.h"
 
@@ -117,6 +119,45 @@ TEST_F(DrawnTexts, ACaptionsTextIsDrawnInsideItsMarginsAndNothingOutside) {
   EXPECT_TRUE(Inside(ink, b)) << ink.left() << "," << ink.top() << " " << ink.right() << "," << ink.bottom();
   EXPECT_GE(ink.left(), b.left + DisplayMetrics.captionMargins[0]);
   EXPECT_GE(ink.top(), b.top + DisplayMetrics.captionMargins[1]);
+}
+
+// The darkest channel of any pixel: black ink gives 0, ink dimmed toward white stays lighter.
+int DarkestChannel(const PixelCanvas& canvas) {
+  int darkest = 255;
+  for (COLORREF c : canvas.Pixels()) {
+    for (int shift : {0, 8, 16}) darkest = std::min(darkest, static_cast<int>((c >> shift) & 0xFF));
+  }
+  return darkest;
+}
+
+TEST_F(DrawnTexts, GhostAndFlashingCaptionsDrawTheirTextDimmed) {
+  struct Case {
+    const char* what;
+    std::uint16_t flags;
+    std::int32_t dimLevel;
+    int darkestAtLeast;
+    int darkestAtMost;
+  };
+  // A ghost dims at level 15 of 20: black becomes 255 * 15 / 20 = 191 over white. A flashing
+  // caption dims by the renderers' current level: 10 gives 127, 0 keeps its black.
+  const Case cases[] = {
+      {"plain", 0, 10, 0, 0},
+      {"ghost", kDrawGhost, 0, 191, 191},
+      {"flashing at level 10", kDrawFlashing, 10, 127, 127},
+      {"flashing at level 0", kDrawFlashing, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DrawnSketch s(200, 100);
+    ObjectRecord* caption = Caption("<T5xHello>");
+    caption->drawFlags = c.flags;
+    SetDimLevel(c.dimLevel);
+    s.Draw(caption);
+    SetDimLevel(0);
+    ASSERT_FALSE(InkBounds(s.canvas).isEmpty()) << c.what;
+    const int darkest = DarkestChannel(s.canvas);
+    EXPECT_GE(darkest, c.darkestAtLeast) << c.what;
+    EXPECT_LE(darkest, c.darkestAtMost) << c.what;
+  }
 }
 
 TEST_F(DrawnTexts, ASelectedCaptionShowsItsTextOverTheHalfwayBoxWithTheHandle) {

@@ -1,0 +1,18 @@
+#include "tests/support/iteration_classes.h"
+
+#include "core/expr/iteration.h"
+#include "core/text/table_object.h"
+#include "core/text/text_object_markup.h"
+
+IterationClasses::IterationClasses() : saved_(Preferences) {
+  Preferences.maximumIterationSamples = 4000;
+  InstallTextObjectMarkup();
+  InstallIterationClass();
+  InstallTableClass();
+}
+
+IterationClasses::~IterationClasses() {
+  UninstallTableClass();
+  UninstallIterationClass();
+  Preferences = saved_;
+}

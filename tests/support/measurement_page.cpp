@@ -1,0 +1,36 @@
+#include "tests/support/measurement_page.h"
+
+#include <cstring>
+#include <tuple>
+
+#include "core/model/documents/documents.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/text_object_markup.h"
+#include "tests/support/program_constructions.h"
+#include "tests/support/test_constructions.h"
+
+void MeasurementPageTest::SetUp() {
+  InitDisplayMetrics();
+  previous_ = SetTextObjectMarkupHooks(nullptr);
+  InstallTextObjectMarkup();
+  std::tie(document_, sketch_) = NewDocumentWithPage();
+  for (std::int32_t& precision : sketch_->preferences.precisions) precision = 2;
+}
+
+void MeasurementPageTest::TearDown() {
+  SetCurrentSketch(nullptr, nullptr);
+  FreeDocumentRecord(document_);
+  SetTextObjectMarkupHooks(previous_);
+}
+
+ObjectRecord* MeasurementPageTest::Labelled(double h, double v, const char* label) {
+  ObjectRecord* point = ProgramFreePoint(h, v);
+  SetLabelRecordText(&point->label, label, static_cast<std::int32_t>(std::strlen(label)));
+  point->label.level = kLabelTyped;
+  return point;
+}
