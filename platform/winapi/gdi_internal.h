@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/winapi/gdi_handles.h"
@@ -46,11 +48,31 @@ struct FontObject {
   LOGFONT font{};
 };
 
+// Pixel memory. A big bitmap is given huge pages where the system offers them: a shape walks its
+// rows one page or more apart, and without them most rows of an outline cost an address
+// translation miss before the pixel is touched.
+void* AllocatePixelMemory(std::size_t bytes);
+void FreePixelMemory(void* memory, std::size_t bytes) noexcept;
+
+template <class T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <class U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocatePixelMemory(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { FreePixelMemory(p, n * sizeof(T)); }
+  friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
 struct BitmapObject {
   int width = 0;
   int height = 0;
   int bitsPerPixel = 32;  // 32, or 1 for a monochrome bitmap (kept as black and white pixels)
-  std::vector<std::uint32_t> storage;
+  std::vector<std::uint32_t, PixelAllocator<std::uint32_t>> storage;
   std::uint32_t* firstRow = nullptr;  // the top row
   std::ptrdiff_t rowStep = 0;         // pixels from one row to the next one down
   void* dibBits = nullptr;            // a DIB section's memory, as handed out

@@ -1,8 +1,13 @@
 // Pens, brushes, fonts, bitmaps and regions: their tables, creation and deletion.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
@@ -38,6 +43,28 @@ HandleTable<DcObject, GdiObjectKind::kDeviceContext>& DeviceContexts() {
 HandleTable<WindowObject, GdiObjectKind::kWindow>& Windows() {
   static HandleTable<WindowObject, GdiObjectKind::kWindow> table;
   return table;
+}
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void* AllocatePixelMemory(std::size_t bytes) {
+  if (bytes < kHugePage) return ::operator new(bytes);
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  if (rounded < bytes) throw std::bad_alloc();
+  void* memory = std::aligned_alloc(kHugePage, rounded);
+  if (memory == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice: where the system declines, ordinary pages serve as well.
+  madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+  return memory;
+}
+
+void FreePixelMemory(void* memory, std::size_t bytes) noexcept {
+  if (bytes < kHugePage) ::operator delete(memory);
+  else std::free(memory);
 }
 
 }  // namespace gdi_internal

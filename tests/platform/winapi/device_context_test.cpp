@@ -264,6 +264,29 @@ TEST(DeviceContext, MonochromeSourcesTakeTheTextAndBackgroundColours) {
   DeleteObject(mono);
 }
 
+// Big bitmaps take their memory another way than small ones; what is drawn must not differ.
+TEST(DeviceContext, BigAndSmallBitmapsDrawTheSamePixels) {
+  PixelCanvas small(24, 24);
+  PixelCanvas big(1280, 1024);
+  for (PixelCanvas* canvas : {&small, &big}) {
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 255));
+    HBRUSH brush = CreateSolidBrush(RGB(0, 200, 0));
+    HPEN oldPen = SelectObject(canvas->dc, pen);
+    HBRUSH oldBrush = SelectObject(canvas->dc, brush);
+    SetROP2(canvas->dc, R2_XORPEN);
+    Ellipse(canvas->dc, 2, 3, 21, 20);
+    Rectangle(canvas->dc, 5, 5, 12, 18);
+    SelectObject(canvas->dc, oldPen);
+    SelectObject(canvas->dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+  }
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(big.At(x, y), small.At(x, y)) << x << "," << y;
+  }
+  EXPECT_EQ(big.At(1279, 1023), big.At(23, 23));
+}
+
 TEST(DeviceContext, BitmapCreationCanBeMadeToFail) {
   FailBitmapCreations(1);
   EXPECT_FALSE(CreateCompatibleBitmap(nullptr, 10, 10));
