@@ -343,6 +343,12 @@ RECT DeviceRect(const DcState& state, int left, int top, int right, int bottom) 
   return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// Remembers whether the clip is one rectangle, and which, whenever the clip changes.
+void NoteClipShape(DcState* state) {
+  state->clipIsRect = state->hasClip && state->clip.IsRectangle();
+  state->clipRect = state->clipIsRect ? state->clip.Bounds() : RECT{0, 0, 0, 0};
+}
+
 SpanSet CurrentClip(DcObject& dc) {
   if (dc.state.hasClip) return dc.state.clip;
   SpanSet whole;
@@ -359,6 +365,7 @@ int CombineClipRect(HDC handle, int left, int top, int right, int bottom, int mo
   rect.Normalize();
   dc->state.clip = SpanSet::Combine(CurrentClip(*dc), rect, mode);
   dc->state.hasClip = true;
+  NoteClipShape(&dc->state);
   return ClipComplexity(*dc);
 }
 
@@ -370,12 +377,14 @@ int SelectClipRgn(HDC handle, HRGN region) {
   if (!region) {
     dc->state.hasClip = false;
     dc->state.clip.Clear();
+    NoteClipShape(&dc->state);
     return SIMPLEREGION;
   }
   const RegionObject* r = Regions().Find(region);
   if (r == nullptr) return RGN_ERROR;
   dc->state.clip = r->area;
   dc->state.hasClip = true;
+  NoteClipShape(&dc->state);
   return ClipComplexity(*dc);
 }
 

@@ -108,6 +108,10 @@ struct DcState {
   MappingState mapping;
   bool hasClip = false;
   SpanSet clip;  // device pixels; only read when hasClip
+  // When the clip is one rectangle (the usual update rectangle), its bounds: shapes that can be
+  // limited to a rectangle then skip combining their spans with the clip.
+  bool clipIsRect = false;
+  RECT clipRect{0, 0, 0, 0};
 };
 
 enum class DcKind { kMemory, kWindow };

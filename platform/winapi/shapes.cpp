@@ -471,13 +471,15 @@ struct LineWalk {
   }
 };
 
-// A one-pixel solid line straight into an unclipped bitmap: the common case, kept fast. The
-// steps inside the bitmap are found once, so the loop writes its pixels without a check.
-bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
+// A one-pixel solid line straight into a bitmap, unclipped or clipped to one rectangle (limit,
+// inside the bitmap): the common case, kept fast. The steps inside the limit are found once, so
+// the loop writes its pixels without a check.
+bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color,
+                              const RECT& limit) {
   if (!WithinExactWalkLimit(a) || !WithinExactWalkLimit(b)) return false;
   const LineWalk walk(a, b);
   std::int64_t first = 0, end = 0;
-  walk.Within(0, 0, bitmap.width, bitmap.height, &first, &end);
+  walk.Within(limit.left, limit.top, limit.right, limit.bottom, &first, &end);
   if (end <= first) return true;
   // The pixel of the first step, then fixed strides: along the major axis every step, along the
   // minor one as the rounding error passes a whole pixel.
@@ -532,16 +534,13 @@ bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT
 }
 
 // The same for lines whose ends lie too far out for the exact step range: each pixel checked.
-void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
-  if (DrawThinSolidLineExactly(dc, bitmap, a, b, color)) return;
+void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color, const RECT& limit) {
+  if (DrawThinSolidLineExactly(dc, bitmap, a, b, color, limit)) return;
   const Ink ink = PenInk(dc, color);
-  const int width = bitmap.width;
-  const int height = bitmap.height;
   const std::uint32_t pixel = ink.solid;
   WithRop2(ink.rop2, [&](auto combine) {
     WalkLine(a, b, [&](std::int32_t x, std::int32_t y) {
-      if (static_cast<std::uint32_t>(x) < static_cast<std::uint32_t>(width) &&
-          static_cast<std::uint32_t>(y) < static_cast<std::uint32_t>(height)) {
+      if (x >= limit.left && x < limit.right && y >= limit.top && y < limit.bottom) {
         std::uint32_t* p = bitmap.Row(y) + x;
         *p = combine(pixel, *p) | kOpaque;
       }
@@ -556,8 +555,16 @@ BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
   if (!pen.drawn) return TRUE;
   BitmapObject* bitmap = PrepareTarget(*dc);
   if (bitmap == nullptr) return FALSE;
-  if (!closed && count == 2 && pen.width == 1 && pen.style == PS_SOLID && !dc->state.hasClip) {
-    DrawThinSolidLine(*dc, *bitmap, ToDevice(dc->state, points[0]), ToDevice(dc->state, points[1]), pen.color);
+  if (!closed && count == 2 && pen.width == 1 && pen.style == PS_SOLID &&
+      (!dc->state.hasClip || dc->state.clipIsRect)) {
+    RECT limit{0, 0, bitmap->width, bitmap->height};
+    if (dc->state.hasClip) {
+      const RECT& clip = dc->state.clipRect;
+      limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
+                   std::min(limit.bottom, clip.bottom)};
+      if (limit.left >= limit.right || limit.top >= limit.bottom) return TRUE;
+    }
+    DrawThinSolidLine(*dc, *bitmap, ToDevice(dc->state, points[0]), ToDevice(dc->state, points[1]), pen.color, limit);
     return TRUE;
   }
   ShapeScratch& scratch = Scratch();
