@@ -5,7 +5,8 @@
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/sketches.h"
 
-std::int32_t CurrentLineStyle = 0;
+// New objects are drawn thin until the line style command picks another style.
+std::int32_t CurrentLineStyle = 1;
 
 namespace {
 
