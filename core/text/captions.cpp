@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/foundation/record_fields.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
@@ -32,17 +33,6 @@ constexpr std::size_t kCaptionTextChunkSize = 2 * sizeof(void*) + sizeof(std::in
 // Chunk 20: the object, the bounds' left and top, the wrap width.
 constexpr std::size_t kCaptionWidthChunkSize = sizeof(void*) + 2 * sizeof(std::int16_t) + sizeof(std::int32_t);
 
-template <typename T>
-T ReadAt(const std::uint8_t* data, std::size_t offset) {
-  T value{};
-  std::memcpy(&value, data + offset, sizeof value);
-  return value;
-}
-
-template <typename T>
-void WriteAt(std::uint8_t* data, std::size_t offset, T value) {
-  std::memcpy(data + offset, &value, sizeof value);
-}
 
 struct ResizeState {
   ObjectRecord* caption;
@@ -58,16 +48,16 @@ std::int32_t CurrentWrapWidth(ObjectRecord* object) {
 }
 
 void SwapCaptionText(std::uint8_t* data) {
-  auto* object = ReadAt<ObjectRecord*>(data, 0);
-  auto* tree = ReadAt<MarkupNode*>(data, sizeof(void*));
-  const auto change = ReadAt<std::int32_t>(data, 2 * sizeof(void*));
+  auto* object = ReadField<ObjectRecord*>(data, 0);
+  auto* tree = ReadField<MarkupNode*>(data, sizeof(void*));
+  const auto change = ReadField<std::int32_t>(data, 2 * sizeof(void*));
   TextObjectPart* text = TextData(object);
-  WriteAt(data, sizeof(void*), text->markup);
+  WriteField(data, sizeof(void*), text->markup);
   text->markup = tree;
   InvalidateObject(object);
   object->bounds.left = static_cast<std::int16_t>(object->bounds.left + change);
   object->bounds.right = static_cast<std::int16_t>(object->bounds.right + change);
-  WriteAt(data, 2 * sizeof(void*), -change);
+  WriteField(data, 2 * sizeof(void*), -change);
   LayoutTextObject(object);
   RefreshObjectAndDependents(object);
 }
@@ -80,19 +70,19 @@ ResultCode ReplayCaptionText(bool, std::uint32_t length, std::uint8_t* data) {
 
 void FreeCaptionTextChunk(std::uint32_t length, std::uint8_t* data, bool) {
   if (length < kCaptionTextChunkSize) return;
-  MarkupNodeFree(ReadAt<MarkupNode*>(data, sizeof(void*)));
-  WriteAt<MarkupNode*>(data, sizeof(void*), nullptr);
+  MarkupNodeFree(ReadField<MarkupNode*>(data, sizeof(void*)));
+  WriteField<MarkupNode*>(data, sizeof(void*), nullptr);
 }
 
 ResultCode ReplayCaptionResize(bool, std::uint32_t length, std::uint8_t* data) {
   if (length < kCaptionWidthChunkSize) return kResultSuccess;
-  auto* object = ReadAt<ObjectRecord*>(data, 0);
-  const auto left = ReadAt<std::int16_t>(data, sizeof(void*));
-  const auto top = ReadAt<std::int16_t>(data, sizeof(void*) + 2);
-  const auto width = ReadAt<std::int32_t>(data, sizeof(void*) + 4);
-  WriteAt(data, sizeof(void*), object->bounds.left);
-  WriteAt(data, sizeof(void*) + 2, object->bounds.top);
-  WriteAt(data, sizeof(void*) + 4, CurrentWrapWidth(object));
+  auto* object = ReadField<ObjectRecord*>(data, 0);
+  const auto left = ReadField<std::int16_t>(data, sizeof(void*));
+  const auto top = ReadField<std::int16_t>(data, sizeof(void*) + 2);
+  const auto width = ReadField<std::int32_t>(data, sizeof(void*) + 4);
+  WriteField(data, sizeof(void*), object->bounds.left);
+  WriteField(data, sizeof(void*) + 2, object->bounds.top);
+  WriteField(data, sizeof(void*) + 4, CurrentWrapWidth(object));
   InvalidateObject(object);
   const std::int16_t dh = static_cast<std::int16_t>(left - object->bounds.left);
   const std::int16_t dv = static_cast<std::int16_t>(top - object->bounds.top);
@@ -148,9 +138,9 @@ ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::in
     return kResultOutOfMemory;
   }
   std::uint8_t* data = PutUndoChunkHeader(cursor, kUndoCaptionText, kCaptionTextChunkSize);
-  WriteAt(data, 0, object);
-  WriteAt(data, sizeof(void*), tree);
-  WriteAt(data, 2 * sizeof(void*), widthChange);
+  WriteField(data, 0, object);
+  WriteField(data, sizeof(void*), tree);
+  WriteField(data, 2 * sizeof(void*), widthChange);
   SwapCaptionText(data);
   CommitUndoRecord(record, false);
   return kResultSuccess;
@@ -185,10 +175,10 @@ bool BeginCaptionResize(ObjectRecord* object, ShortPoint point) {
   std::uint8_t* cursor = nullptr;
   if (UndoRecord* record = NewUndoRecord(&name, 1, kCaptionWidthChunkSize, &cursor)) {
     std::uint8_t* data = PutUndoChunkHeader(cursor, kUndoCaptionWidth, kCaptionWidthChunkSize);
-    WriteAt(data, 0, object);
-    WriteAt(data, sizeof(void*), object->bounds.left);
-    WriteAt(data, sizeof(void*) + 2, object->bounds.top);
-    WriteAt(data, sizeof(void*) + 4, width);
+    WriteField(data, 0, object);
+    WriteField(data, sizeof(void*), object->bounds.left);
+    WriteField(data, sizeof(void*) + 2, object->bounds.top);
+    WriteField(data, sizeof(void*) + 4, width);
     CommitUndoRecord(record, false);
   }
   return true;

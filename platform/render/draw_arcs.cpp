@@ -40,7 +40,7 @@ void StraightPieceEnds(const ObjectRecord* arc, float ends[4]) {
 
 void DrawStraightPiece(DrawingPort* port, ObjectRecord* arc) {
   HPEN pen = CreateObjectPen(port, ObjectDrawColor(arc), arc->drawFlags, arc->style,
-                             arc->constructionIndex != kParametricColorConstruction);
+                             BlendsTraceCopies(arc));
   if (!pen) return;
   float ends[4];
   StraightPieceEnds(arc, ends);
@@ -85,7 +85,7 @@ void DrawArcObject(DrawingPort* port, ObjectRecord* arc) {
   if (!LongEnoughToDraw(arc)) return;
   const ArcStepper stepper = ArcRecordFromObject(arc, 0);
   DrawCircleOrArc(port, &stepper, ObjectDrawColor(arc), arc->drawFlags, arc->style,
-                  arc->constructionIndex != kParametricColorConstruction);
+                  BlendsTraceCopies(arc));
 }
 
 void HighlightArcObject(DrawingPort* port, ObjectRecord* arc) {

@@ -11,7 +11,7 @@ void DrawCircleObject(DrawingPort* port, ObjectRecord* circle) {
   FloatExceptionGuard guard;
   const CircleData& data = *ObjectClassData<CircleData>(circle);
   DrawWholeCircle(port, data.centre.h, data.centre.v, data.radius, ObjectDrawColor(circle), circle->drawFlags,
-                  circle->style, circle->constructionIndex != kParametricColorConstruction);
+                  circle->style, BlendsTraceCopies(circle));
 }
 
 void HighlightCircleObject(DrawingPort* port, ObjectRecord* circle) {

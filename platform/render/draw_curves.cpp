@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/expr/curve_samples.h"
+#include "core/foundation/record_fields.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/object_classes.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-template <typename T>
-T Read(const std::uint8_t* record, std::int32_t offset) {
-  T value;
-  std::memcpy(&value, record + offset, sizeof value);
-  return value;
-}
 
 // Field offsets of the straight and circle sample records.
 constexpr std::int32_t kStraightClippedEnds = 16;
@@ -34,10 +29,6 @@ constexpr std::int32_t kStraightExists = 24;
 constexpr std::int32_t kCircleBounds = 12;
 constexpr std::int32_t kCircleExists = 20;
 constexpr std::int32_t kHighlightSteps = 16;
-
-bool BlendsTraceCopies(const ObjectRecord* object) {
-  return object->constructionIndex != kParametricColorConstruction;
-}
 
 PointSampleList CurveSampleList(ObjectRecord* curve, bool highlight) {
   const CurveRecord* data = CurveData(curve);
@@ -149,7 +140,7 @@ class SampleBrush {
  public:
   SampleBrush(HDC dc, const std::uint8_t* record, std::int32_t colourOffset, bool active, bool withPen) : dc_(dc) {
     if (!active) return;
-    std::uint32_t colour = Read<std::uint32_t>(record, colourOffset) & 0xFFFFFF;
+    std::uint32_t colour = ReadField<std::uint32_t>(record, colourOffset) & 0xFFFFFF;
     if (Renderer.dimmedObject != nullptr) DimColor(&colour);
     level_ = SaveDC(dc);
     brush_ = CreateSolidBrush(colour);
@@ -178,7 +169,7 @@ class SamplePen {
  public:
   SamplePen(HDC dc, const std::uint8_t* record, std::int32_t colourOffset, bool active) : dc_(dc) {
     if (!active) return;
-    std::uint32_t colour = Read<std::uint32_t>(record, colourOffset) & 0xFFFFFF;
+    std::uint32_t colour = ReadField<std::uint32_t>(record, colourOffset) & 0xFFFFFF;
     if (Renderer.dimmedObject != nullptr) DimColor(&colour);
     colour_ = colour;
     Renderer.smoothPenColor = colour;
@@ -248,9 +239,9 @@ void RenderPointSamples(DrawingPort* port, ObjectRecord* curve) {
 
 bool HighlightPointSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
-  if (Read<std::int32_t>(record, 16) == 0 || !context->counter.Next()) return false;
-  const float x = Read<float>(record, 0);
-  const float y = Read<float>(record, 4);
+  if (ReadField<std::int32_t>(record, 16) == 0 || !context->counter.Next()) return false;
+  const float x = ReadField<float>(record, 0);
+  const float y = ReadField<float>(record, 4);
   if (context->smooth) {
     GdiplusFillRectangle(GdiplusSurfaceForPort(context->port), x - 4.5f, y - 4.5f, 9, 9, Renderer.smoothPenColor);
   } else {
@@ -281,14 +272,14 @@ void HighlightPointSamples(DrawingPort* port, ObjectRecord* curve) {
 // Straight samples.
 bool DrawStraightSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
-  if (Read<std::int32_t>(record, kStraightExists) == 0) return false;
+  if (ReadField<std::int32_t>(record, kStraightExists) == 0) return false;
   SamplePen pen(context->port->targetDc, record, context->colourOffset, context->sampleColours);
   if (context->smooth) {
-    DrawSmoothLine(context->port, Read<float>(record, 0), Read<float>(record, 4), Read<float>(record, 8),
-                   Read<float>(record, 12));
+    DrawSmoothLine(context->port, ReadField<float>(record, 0), ReadField<float>(record, 4), ReadField<float>(record, 8),
+                   ReadField<float>(record, 12));
   } else {
-    const ShortPoint a = Read<ShortPoint>(record, kStraightClippedEnds);
-    const ShortPoint b = Read<ShortPoint>(record, kStraightClippedEnds + 4);
+    const ShortPoint a = ReadField<ShortPoint>(record, kStraightClippedEnds);
+    const ShortPoint b = ReadField<ShortPoint>(record, kStraightClippedEnds + 4);
     DrawClippedLine(context->port, a.h, a.v, b.h, b.v);
   }
   return false;
@@ -296,14 +287,14 @@ bool DrawStraightSample(const std::uint8_t* record, void* raw) {
 
 bool HighlightStraightSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
-  if (Read<std::int32_t>(record, kStraightExists) == 0 || !context->counter.Next()) return false;
+  if (ReadField<std::int32_t>(record, kStraightExists) == 0 || !context->counter.Next()) return false;
   const std::int32_t d = context->curve->style == kLineThick ? 3 : 2;
   if (context->smooth) {
-    HighlightStraightLineSmooth(context->port, static_cast<float>(d), Read<float>(record, 0), Read<float>(record, 4),
-                                Read<float>(record, 8), Read<float>(record, 12));
+    HighlightStraightLineSmooth(context->port, static_cast<float>(d), ReadField<float>(record, 0), ReadField<float>(record, 4),
+                                ReadField<float>(record, 8), ReadField<float>(record, 12));
   } else {
-    const ShortPoint a = Read<ShortPoint>(record, kStraightClippedEnds);
-    const ShortPoint b = Read<ShortPoint>(record, kStraightClippedEnds + 4);
+    const ShortPoint a = ReadField<ShortPoint>(record, kStraightClippedEnds);
+    const ShortPoint b = ReadField<ShortPoint>(record, kStraightClippedEnds + 4);
     HighlightStraightLine(context->port, d, a.h, a.v, b.h, b.v);
   }
   return false;
@@ -318,17 +309,17 @@ bool SampledInteriors(const ObjectRecord* curve) {
 
 bool DrawCircleSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
-  if (Read<std::int32_t>(record, kCircleExists) == 0) return false;
+  if (ReadField<std::int32_t>(record, kCircleExists) == 0) return false;
   const bool ownColour = context->sampleColours;
   HDC dc = context->port->targetDc;
   if (!context->interior && context->smooth) {
     SamplePen pen(dc, record, context->colourOffset, ownColour);
-    const float r = Read<float>(record, 8);
-    GdiplusDrawEllipse(GdiplusSurfaceForPort(context->port), Read<float>(record, 0) - r, Read<float>(record, 4) - r,
+    const float r = ReadField<float>(record, 8);
+    GdiplusDrawEllipse(GdiplusSurfaceForPort(context->port), ReadField<float>(record, 0) - r, ReadField<float>(record, 4) - r,
                        2 * r, 2 * r, Renderer.smoothPenWidth, Renderer.smoothPenColor, Renderer.smoothPenDashed != 0);
     return false;
   }
-  const ShortRect bounds = Read<ShortRect>(record, kCircleBounds);
+  const ShortRect bounds = ReadField<ShortRect>(record, kCircleBounds);
   if (context->interior) {
     SampleBrush brush(dc, record, context->colourOffset, ownColour, true);
     DrawEllipseOrBigCircle(dc, &bounds, true);
@@ -341,11 +332,11 @@ bool DrawCircleSample(const std::uint8_t* record, void* raw) {
 
 bool HighlightCircleSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
-  if (Read<std::int32_t>(record, kCircleExists) == 0 || !context->counter.Next()) return false;
-  const ShortRect bounds = Read<ShortRect>(record, kCircleBounds);
+  if (ReadField<std::int32_t>(record, kCircleExists) == 0 || !context->counter.Next()) return false;
+  const ShortRect bounds = ReadField<ShortRect>(record, kCircleBounds);
   if (!context->interior && context->smooth) {
-    const float r = Read<float>(record, 8);
-    GdiplusDrawEllipse(GdiplusSurfaceForPort(context->port), Read<float>(record, 0) - r, Read<float>(record, 4) - r,
+    const float r = ReadField<float>(record, 8);
+    GdiplusDrawEllipse(GdiplusSurfaceForPort(context->port), ReadField<float>(record, 0) - r, ReadField<float>(record, 4) - r,
                        2 * r, 2 * r, Renderer.smoothPenWidth, Renderer.smoothPenColor, false);
     return false;
   }
@@ -420,7 +411,7 @@ std::uint16_t SampledVertexCount(const ObjectRecord* curve) {
 
 bool DrawPolygonSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
-  if (Read<std::int32_t>(record, 0) == 0 || !context->counter.Next()) return false;
+  if (ReadField<std::int32_t>(record, 0) == 0 || !context->counter.Next()) return false;
   const std::uint16_t count = SampledVertexCount(context->curve);
   std::vector<ShortPoint> vertices(count);
   if (count > 0) std::memcpy(vertices.data(), record + 4, sizeof(ShortPoint) * count);
@@ -457,11 +448,11 @@ std::int32_t SampledCategory(const ObjectRecord* curve) {
 
 ArcStepper SampleArc(const std::uint8_t* record) {
   ArcStepper arc{};
-  arc.cx = Read<float>(record, kArcCircle);
-  arc.cy = Read<float>(record, kArcCircle + 4);
-  arc.rx = arc.ry = Read<float>(record, kArcCircle + 8);
-  arc.startAngle = Read<float>(record, kArcCircle + 12);
-  arc.endAngle = Read<float>(record, kArcCircle + 16);
+  arc.cx = ReadField<float>(record, kArcCircle);
+  arc.cy = ReadField<float>(record, kArcCircle + 4);
+  arc.rx = arc.ry = ReadField<float>(record, kArcCircle + 8);
+  arc.startAngle = ReadField<float>(record, kArcCircle + 12);
+  arc.endAngle = ReadField<float>(record, kArcCircle + 16);
   if (arc.endAngle < arc.startAngle) arc.endAngle += kFullTurn;
   return arc;
 }
@@ -469,8 +460,8 @@ ArcStepper SampleArc(const std::uint8_t* record) {
 // The arc or straight piece of a sample in the selected pen (or the smooth pen).
 void StrokeArcSample(DrawingPort* port, const std::uint8_t* record, bool smooth) {
   if (record[kArcKind] == 0) {
-    const float x1 = Read<float>(record, kArcStraightEnds), y1 = Read<float>(record, kArcStraightEnds + 4);
-    const float x2 = Read<float>(record, kArcStraightEnds + 8), y2 = Read<float>(record, kArcStraightEnds + 12);
+    const float x1 = ReadField<float>(record, kArcStraightEnds), y1 = ReadField<float>(record, kArcStraightEnds + 4);
+    const float x2 = ReadField<float>(record, kArcStraightEnds + 8), y2 = ReadField<float>(record, kArcStraightEnds + 12);
     if (smooth) {
       DrawSmoothLine(port, x1, y1, x2, y2);
     } else {
@@ -511,7 +502,7 @@ void FillArcSample(DrawingPort* port, const std::uint8_t* record, bool sector) {
 
 bool DrawArcSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
-  if (Read<std::int32_t>(record, kArcDrawable) == 0 || !context->counter.Next()) return false;
+  if (ReadField<std::int32_t>(record, kArcDrawable) == 0 || !context->counter.Next()) return false;
   const std::int32_t category = SampledCategory(context->curve);
   if (category == kPlainArcCategory) {
     SamplePen pen(context->port->targetDc, record, context->colourOffset, context->sampleColours);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/geometry/geometry_math.h"
+#include "core/foundation/record_fields.h"
 #include "core/model/drawing/sample_records.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/object_classes.h"
@@ -20,12 +21,6 @@
 
 namespace {
 
-template <typename T>
-T Field(const std::uint8_t* record, std::size_t offset) {
-  T value;
-  std::memcpy(&value, record + offset, sizeof value);
-  return value;
-}
 
 constexpr std::int32_t kArcOutline = 0;
 constexpr std::int32_t kArcSector = 1;
@@ -56,7 +51,7 @@ std::int32_t SampleRowOfImage(const ObjectRecord* image) {
 }
 
 std::uint32_t RecordColour(const ImagePass& pass, const std::uint8_t* record) {
-  std::uint32_t colour = Field<std::uint32_t>(record, pass.data->recordSize - 4u);
+  std::uint32_t colour = ReadField<std::uint32_t>(record, pass.data->recordSize - 4u);
   if (Renderer.dimmedObject != nullptr) DimColor(&colour);
   return colour;
 }
@@ -82,9 +77,9 @@ void InRecordColour(const ImagePass& pass, const std::uint8_t* record, bool brus
 // for the selection, each in the pass's pen and brush (or a 9 × 9 smooth square).
 bool VisitPoint(void* user, const std::uint8_t* record, std::uint32_t) {
   const auto& pass = *static_cast<const ImagePass*>(user);
-  if (Field<std::int32_t>(record, 8) == 0) return true;
-  const float fx = Field<float>(record, 0);
-  const float fy = Field<float>(record, 4);
+  if (ReadField<std::int32_t>(record, 8) == 0) return true;
+  const float fx = ReadField<float>(record, 0);
+  const float fy = ReadField<float>(record, 4);
   if (pass.smooth != nullptr) {
     GdiplusFillRectangle(pass.smooth, fx - 4.5f, fy - 4.5f, 9, 9, Renderer.smoothPenColor);
   } else {
@@ -97,11 +92,11 @@ bool VisitPoint(void* user, const std::uint8_t* record, std::uint32_t) {
 
 bool VisitStraight(void* user, const std::uint8_t* record, std::uint32_t) {
   const auto& pass = *static_cast<const ImagePass*>(user);
-  if (Field<std::int32_t>(record, 24) == 0) return true;
-  const float x1 = Field<float>(record, 0), y1 = Field<float>(record, 4);
-  const float x2 = Field<float>(record, 8), y2 = Field<float>(record, 12);
-  const ShortPoint a = Field<ShortPoint>(record, 16);
-  const ShortPoint b = Field<ShortPoint>(record, 20);
+  if (ReadField<std::int32_t>(record, 24) == 0) return true;
+  const float x1 = ReadField<float>(record, 0), y1 = ReadField<float>(record, 4);
+  const float x2 = ReadField<float>(record, 8), y2 = ReadField<float>(record, 12);
+  const ShortPoint a = ReadField<ShortPoint>(record, 16);
+  const ShortPoint b = ReadField<ShortPoint>(record, 20);
   if (pass.highlight) {
     if (pass.smooth != nullptr) {
       HighlightStraightLineSmooth(pass.port, static_cast<float>(pass.offset), x1, y1, x2, y2);
@@ -125,11 +120,11 @@ bool VisitStraight(void* user, const std::uint8_t* record, std::uint32_t) {
 
 bool VisitCircle(void* user, const std::uint8_t* record, std::uint32_t) {
   const auto& pass = *static_cast<const ImagePass*>(user);
-  if (Field<std::int32_t>(record, 20) == 0) return true;
-  const ShortRect bounds = Field<ShortRect>(record, 12);
+  if (ReadField<std::int32_t>(record, 20) == 0) return true;
+  const ShortRect bounds = ReadField<ShortRect>(record, 12);
   InRecordColour(pass, record, pass.filled, [&](std::uint32_t colour) {
     if (pass.smooth != nullptr && !pass.filled) {
-      const float cx = Field<float>(record, 0), cy = Field<float>(record, 4), r = Field<float>(record, 8);
+      const float cx = ReadField<float>(record, 0), cy = ReadField<float>(record, 4), r = ReadField<float>(record, 8);
       GdiplusDrawEllipse(pass.smooth, cx - r, cy - r, 2 * r, 2 * r, Renderer.smoothPenWidth,
                          pass.highlight ? Renderer.smoothPenColor : colour, Renderer.smoothPenDashed != 0);
     } else {
@@ -141,8 +136,8 @@ bool VisitCircle(void* user, const std::uint8_t* record, std::uint32_t) {
 
 bool VisitPolygon(void* user, const std::uint8_t* record, std::uint32_t) {
   const auto& pass = *static_cast<const ImagePass*>(user);
-  if (Field<std::int32_t>(record, 0) == 0) return true;
-  const std::uint16_t count = Field<std::uint16_t>(pass.data->samplerState, 0);
+  if (ReadField<std::int32_t>(record, 0) == 0) return true;
+  const std::uint16_t count = ReadField<std::uint16_t>(pass.data->samplerState, 0);
   // Records keep their vertices two-byte aligned after the flag, as the polygon keeps its own.
   const auto* vertices = reinterpret_cast<const ShortPoint*>(record + 4);
   InRecordColour(pass, record, true, [&](std::uint32_t) { FillPolygonPoints(pass.port, count, vertices, false); });
@@ -153,12 +148,12 @@ bool VisitPolygon(void* user, const std::uint8_t* record, std::uint32_t) {
 // 16), for a circular arc its end points at 40 and centre, radius and angles at 56.
 bool VisitArc(void* user, const std::uint8_t* record, std::uint32_t) {
   const auto& pass = *static_cast<const ImagePass*>(user);
-  if (Field<std::int32_t>(record, 8) == 0) return true;
+  if (ReadField<std::int32_t>(record, 8) == 0) return true;
   const bool interior = pass.arcShape != kArcOutline;
   if (record[12] == 0) {
     if (interior) return true;  // a straight piece encloses nothing
-    const float x1 = Field<float>(record, 16), y1 = Field<float>(record, 20);
-    const float x2 = Field<float>(record, 24), y2 = Field<float>(record, 28);
+    const float x1 = ReadField<float>(record, 16), y1 = ReadField<float>(record, 20);
+    const float x2 = ReadField<float>(record, 24), y2 = ReadField<float>(record, 28);
     InRecordColour(pass, record, false, [&](std::uint32_t colour) {
       if (pass.smooth != nullptr) {
         const std::uint32_t saved = Renderer.smoothPenColor;
@@ -173,11 +168,11 @@ bool VisitArc(void* user, const std::uint8_t* record, std::uint32_t) {
     return true;
   }
   ArcStepper arc{};
-  arc.cx = Field<float>(record, 56);
-  arc.cy = Field<float>(record, 60);
-  arc.rx = arc.ry = Field<float>(record, 64);
-  arc.startAngle = Field<float>(record, 68);
-  arc.endAngle = Field<float>(record, 72);
+  arc.cx = ReadField<float>(record, 56);
+  arc.cy = ReadField<float>(record, 60);
+  arc.rx = arc.ry = ReadField<float>(record, 64);
+  arc.startAngle = ReadField<float>(record, 68);
+  arc.endAngle = ReadField<float>(record, 72);
   if (arc.endAngle < arc.startAngle) arc.endAngle += kArcFullTurn;
   RECT rect{};
   POINT start{};
@@ -227,9 +222,9 @@ ImagePass NewPass(DrawingPort* port, ObjectRecord* image, bool highlight) {
   pass.smooth = SmoothDrawingActive(port) ? GdiplusSurfaceForPort(port) : nullptr;
   pass.highlight = highlight;
   const std::int32_t row = SampleRowOfImage(image);
-  pass.filled = row == kSampleCircle && Field<std::int32_t>(pass.data->samplerState, 0) != 0;
+  pass.filled = row == kSampleCircle && ReadField<std::int32_t>(pass.data->samplerState, 0) != 0;
   if (row == kSampleArc) {
-    const std::int32_t category = Field<std::int32_t>(pass.data->samplerState, 0);
+    const std::int32_t category = ReadField<std::int32_t>(pass.data->samplerState, 0);
     pass.arcShape = category == kArcCategory ? kArcOutline : category == kSectorCategory ? kArcSector : kArcSegment;
     pass.filled = pass.arcShape != kArcOutline;
   }

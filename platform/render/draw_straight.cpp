@@ -20,10 +20,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 const StraightData& Straight(const ObjectRecord* object) { return *ObjectClassData<StraightData>(object); }
 
-bool BlendsTraceCopies(const ObjectRecord* object) {
-  return object->constructionIndex != kParametricColorConstruction;
-}
-
 // The angle from the first defining point toward the second.
 double DirectionAngle(const StraightGeometry& g) {
   if (g.dh == 0) return g.dv < 0 ? -kPi / 2 : kPi / 2;

@@ -396,7 +396,7 @@ void DrawAxisObject(DrawingPort* port, ObjectRecord* axis) {
     return;
   }
   FloatExceptionGuard guard;
-  const bool blend = axis->constructionIndex != kParametricColorConstruction;
+  const bool blend = BlendsTraceCopies(axis);
   const std::uint32_t color = ObjectDrawColor(axis);
   HPEN axisPen = CreateObjectPen(port, color, axis->drawFlags, axis->style, blend);
   HPEN tickPen = CreateObjectPen(port, color, 0, kLineThin, blend);

@@ -62,6 +62,10 @@ void DimColor(std::uint32_t* color) {
                 mix(Blue(background), Blue(*color)));
 }
 
+bool BlendsTraceCopies(const ObjectRecord* object) {
+  return object->constructionIndex != kParametricColorConstruction;
+}
+
 std::uint32_t ObjectDrawColor(const ObjectRecord* object) {
   std::uint32_t color = object->colour & 0xFFFFFF;
   if ((object->drawFlags & kDrawFlashing) || object == Renderer.dimmedObject) DimColor(&color);

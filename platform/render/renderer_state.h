@@ -53,6 +53,9 @@ class FloatExceptionGuard {
 // Colour rules (colours are PackedColors).
 void DimColor(std::uint32_t* color);
 std::uint32_t ObjectDrawColor(const ObjectRecord* object);
+// Trace copies blend toward the background, except those of a parametric-colour copy, which
+// keep the colour each copy was given.
+bool BlendsTraceCopies(const ObjectRecord* object);
 std::uint32_t ObjectPenColor(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, bool blendTraceCopies);
 void FillColorAndRop(std::uint32_t* color, bool isParametricColor, std::uint8_t drawFlags, std::int32_t* rop2);
 std::uint32_t HalfwayColor();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/foundation/record_fields.h"
 #include "core/foundation/memory.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
@@ -19,22 +20,16 @@ constexpr std::int32_t kOutRight = 2;
 constexpr std::int32_t kOutAbove = 4;
 constexpr std::int32_t kOutBelow = 8;
 
-template <typename T>
-T Read(const std::uint8_t* record, std::int32_t offset) {
-  T value;
-  std::memcpy(&value, record + offset, sizeof value);
-  return value;
-}
 
 // Locus states as they are stored; image records count every existing sample as joined.
 std::int32_t SampleStateOf(const std::uint8_t* record, const PointSampleLayout& layout) {
-  const std::int32_t field = Read<std::int32_t>(record, layout.stateOffset);
+  const std::int32_t field = ReadField<std::int32_t>(record, layout.stateOffset);
   if (layout.existenceFlag) return field != 0 ? 2 : 0;
   return field;
 }
 
 std::uint32_t SampleColourOf(const std::uint8_t* record, std::int32_t offset) {
-  std::uint32_t colour = Read<std::uint32_t>(record, offset) & 0xFFFFFF;
+  std::uint32_t colour = ReadField<std::uint32_t>(record, offset) & 0xFFFFFF;
   if (Renderer.dimmedObject != nullptr) DimColor(&colour);
   return colour;
 }
@@ -64,8 +59,8 @@ bool CollectCurveSample(const std::uint8_t* record, void* raw) {
     run->count = 0;
     if (state == 0) return false;
   }
-  const float x = Read<float>(record, 0);
-  const float y = Read<float>(record, 4);
+  const float x = ReadField<float>(record, 0);
+  const float y = ReadField<float>(record, 4);
   if (state != 1) AppendCurvePoint(run, x, y, record);
   const std::int32_t outcode = Outcode(run->area, RoundToDevice(x), RoundToDevice(y));
   const bool leaves = outcode != 0 && (outcode & run->previousOutcode) == 0 && run->count > 1;
@@ -96,15 +91,15 @@ bool DrawPointSampleSquare(const std::uint8_t* record, void* raw) {
   const std::int32_t s = pass->size;
   const std::uint32_t colour = pass->sampleColours ? SampleColourOf(record, pass->layout.colourOffset) : pass->colour;
   if (pass->smooth) {
-    const float x = static_cast<float>(RoundToDevice(Read<float>(record, 0)));
-    const float y = static_cast<float>(RoundToDevice(Read<float>(record, 4)));
+    const float x = static_cast<float>(RoundToDevice(ReadField<float>(record, 0)));
+    const float y = static_cast<float>(RoundToDevice(ReadField<float>(record, 4)));
     GdiplusFillRectangle(GdiplusSurfaceForPort(pass->port), x - s / 2.0f, y - s / 2.0f, static_cast<float>(s),
                          static_cast<float>(s), colour);
     return false;
   }
   HDC dc = pass->port->targetDc;
-  const std::int32_t left = RoundToDevice(Read<float>(record, 0)) - s / 2;
-  const std::int32_t top = RoundToDevice(Read<float>(record, 4)) - s / 2;
+  const std::int32_t left = RoundToDevice(ReadField<float>(record, 0)) - s / 2;
+  const std::int32_t top = RoundToDevice(ReadField<float>(record, 4)) - s / 2;
   HBRUSH brush = pass->sampleColours ? CreateSolidBrush(colour) : nullptr;
   HGDIOBJ previous = brush != nullptr ? SelectObject(dc, brush) : nullptr;
   Rectangle(dc, left, top, left + s + 1, top + s + 1);
@@ -120,7 +115,7 @@ void DrawSquares(DrawingPort* port, const PointSampleList& list, std::int32_t si
   ObjectRecord* object = list.object;
   HDC dc = port->targetDc;
   const std::uint32_t fill = ObjectPenColor(port, ObjectDrawColor(object), object->drawFlags,
-                                            object->constructionIndex != kParametricColorConstruction);
+                                            BlendsTraceCopies(object));
   const int level = SaveDC(dc);
   HBRUSH brush = CreateSolidBrush(fill);
   HPEN pen = (object->drawFlags & kDrawToolTarget) ? CreatePen(PS_SOLID, 0, port->toolTargetColor) : nullptr;
@@ -346,8 +341,8 @@ void DrawLocusEndMarks(DrawingPort* port, const PointSampleList& list, std::uint
   };
   for (const auto& end : ends) {
     if (SampleStateOf(end.record, list.layout) == 0) continue;
-    const float x = Read<float>(end.record, 0);
-    const float y = Read<float>(end.record, 4);
+    const float x = ReadField<float>(end.record, 0);
+    const float y = ReadField<float>(end.record, 4);
     if (end.mark == 2) {
       DrawEndArrow(port, x, y, end.angle, colour, thick, smooth);
     } else if (end.mark == 0) {
@@ -396,12 +391,12 @@ void DrawPointSampleList(DrawingPort* port, const PointSampleList& list) {
   HDC dc = port->targetDc;
   const int level = SaveDC(dc);
   HPEN pen = CreateObjectPen(port, markColour, object->drawFlags, object->style == kLineDashed ? kLineThin : object->style,
-                             object->constructionIndex != kParametricColorConstruction);
+                             BlendsTraceCopies(object));
   if (pen != nullptr) SelectObject(dc, pen);
   const std::uint32_t shownColour =
       list.asCurve ? markColour
                    : ObjectPenColor(port, markColour, object->drawFlags,
-                                    object->constructionIndex != kParametricColorConstruction);
+                                    BlendsTraceCopies(object));
   DrawLocusEndMarks(port, list, shownColour, sizeIndex == 2);
   RestoreDC(dc, level);
   if (pen != nullptr) DeleteObject(pen);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/foundation/record_fields.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/object_categories.h"
@@ -22,19 +23,9 @@ constexpr std::size_t kCircleAt = 56;        // five floats: centre, radius, the
 // The range of a drawable circular arc spans more than this in pseudo-angle, or its ends differ.
 constexpr double kSmallestRange = 0.1;
 
-template <typename T>
-void Put(std::uint8_t* record, std::size_t at, T value) {
-  std::memcpy(record + at, &value, sizeof(T));
-}
-template <typename T>
-T Get(const std::uint8_t* record, std::size_t at) {
-  T value;
-  std::memcpy(&value, record + at, sizeof(T));
-  return value;
-}
 
 ShortPoint RoundedFloats(const std::uint8_t* record, std::size_t at) {
-  return ShortPoint{ToShortCoordinate(Get<float>(record, at)), ToShortCoordinate(Get<float>(record, at + 4))};
+  return ShortPoint{ToShortCoordinate(ReadField<float>(record, at)), ToShortCoordinate(ReadField<float>(record, at + 4))};
 }
 
 }  // namespace
@@ -53,7 +44,7 @@ SampleMaker ArcSampleMaker(const ObjectRecord* object, std::int32_t, std::uint8_
 std::uint8_t* ArcSampleFromObject(ObjectRecord* traced, std::uint8_t* cursor, double) {
   const ArcData* a = ArcOf(traced);
   std::memset(cursor, 0, kArcSampleSize);
-  Put(cursor, kBoundsAt, traced->bounds);
+  WriteField(cursor, kBoundsAt, traced->bounds);
   const bool straight = a->kind == kStraightArc;
   bool drawable = traced->defined != 0;
   if (straight) {
@@ -65,8 +56,8 @@ std::uint8_t* ArcSampleFromObject(ObjectRecord* traced, std::uint8_t* cursor, do
     drawable = drawable && (a->endPseudoAngle - a->startPseudoAngle > kSmallestRange || !(a->screenStart == a->screenEnd));
     const std::int16_t circle[3] = {a->screenCentre.h, a->screenCentre.v, a->screenRadius};
     std::memcpy(cursor + kRoundCircleAt, circle, sizeof circle);
-    Put(cursor, kPseudoAnglesAt, a->startPseudoAngle);
-    Put(cursor, kPseudoAnglesAt + 8, a->endPseudoAngle);
+    WriteField(cursor, kPseudoAnglesAt, a->startPseudoAngle);
+    WriteField(cursor, kPseudoAnglesAt + 8, a->endPseudoAngle);
     const float ends[4] = {static_cast<float>(a->startPoint.h), static_cast<float>(a->startPoint.v),
                            static_cast<float>(a->endPoint.h), static_cast<float>(a->endPoint.v)};
     std::memcpy(cursor + kEndPointsAt, ends, sizeof ends);
@@ -75,23 +66,23 @@ std::uint8_t* ArcSampleFromObject(ObjectRecord* traced, std::uint8_t* cursor, do
                             static_cast<float>(a->endAngle)};
     std::memcpy(cursor + kCircleAt, shape, sizeof shape);
   }
-  Put<std::int32_t>(cursor, kDrawableAt, drawable ? 1 : 0);
+  WriteField<std::int32_t>(cursor, kDrawableAt, drawable ? 1 : 0);
   cursor[kKindAt] = static_cast<std::uint8_t>(a->kind & 0xFF);
   return cursor + kArcSampleSize;
 }
 
 bool HitArcSample(const std::uint8_t* record, ShortPoint probe, std::int32_t category) {
-  if (Get<std::int32_t>(record, kDrawableAt) == 0) return false;
-  const ShortRect b = Get<ShortRect>(record, kBoundsAt);
+  if (ReadField<std::int32_t>(record, kDrawableAt) == 0) return false;
+  const ShortRect b = ReadField<ShortRect>(record, kBoundsAt);
   const std::int32_t h = probe.h;
   const std::int32_t v = probe.v;
   if (h < b.left - 4 || h > b.right + 4 || v < b.top - 4 || v > b.bottom + 4) return false;
   if (record[kKindAt] == kStraightArc) {
     return PointNearSegment(RoundedFloats(record, kEndsAt), RoundedFloats(record, kEndsAt + 8), probe);
   }
-  const std::int64_t centreH = Get<std::int16_t>(record, kRoundCircleAt);
-  const std::int64_t centreV = Get<std::int16_t>(record, kRoundCircleAt + 2);
-  const std::int64_t r = Get<std::int16_t>(record, kRoundCircleAt + 4);
+  const std::int64_t centreH = ReadField<std::int16_t>(record, kRoundCircleAt);
+  const std::int64_t centreV = ReadField<std::int16_t>(record, kRoundCircleAt + 2);
+  const std::int64_t r = ReadField<std::int16_t>(record, kRoundCircleAt + 4);
   const std::int64_t d = (h - centreH) * (h - centreH) + (v - centreV) * (v - centreV);
   if (!(d < (r + 4) * (r + 4))) return false;
   const bool plain = !CategoryIsA(category, kArcInteriorCategory);
@@ -100,16 +91,16 @@ bool HitArcSample(const std::uint8_t* record, ShortPoint probe, std::int32_t cat
   if (CategoryIsA(category, kArcSegmentCategory)) {
     // The arc runs clockwise from its start to its end: its side of the chord is clockwise of
     // the direction from the end to the start.
-    const RealPoint start{Get<float>(record, kEndPointsAt), Get<float>(record, kEndPointsAt + 4)};
-    const RealPoint end{Get<float>(record, kEndPointsAt + 8), Get<float>(record, kEndPointsAt + 12)};
+    const RealPoint start{ReadField<float>(record, kEndPointsAt), ReadField<float>(record, kEndPointsAt + 4)};
+    const RealPoint end{ReadField<float>(record, kEndPointsAt + 8), ReadField<float>(record, kEndPointsAt + 12)};
     int side = 0;
     LinePointRelation(start, end, point, nullptr, nullptr, nullptr, nullptr, &side);
     return side == 1;
   }
   if (d == 0) return true;
   double x = PseudoAngle(RealPoint{static_cast<double>(centreH), static_cast<double>(centreV)}, point);
-  if (x < Get<double>(record, kPseudoAnglesAt)) x += 8;
-  return x <= Get<double>(record, kPseudoAnglesAt + 8);
+  if (x < ReadField<double>(record, kPseudoAnglesAt)) x += 8;
+  return x <= ReadField<double>(record, kPseudoAnglesAt + 8);
 }
 
 namespace {
@@ -127,6 +118,6 @@ bool VisitArcForHit(const std::uint8_t* record, void* raw) {
 }  // namespace
 
 bool HitArcSamples(ShortPoint probe, const SampleOwner* owner, SampleWalk walk, void* datum) {
-  ArcWalkState s{probe, Get<std::int32_t>(owner->header, 0)};
+  ArcWalkState s{probe, ReadField<std::int32_t>(owner->header, 0)};
   return walk(datum, VisitArcForHit, &s);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/record_fields.h"
 #include "core/model/drawing/arc_samples.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/objects/circles.h"
@@ -26,12 +27,6 @@ template <typename T>
 std::uint8_t* Put(std::uint8_t* cursor, T value) {
   std::memcpy(cursor, &value, sizeof(T));
   return cursor + sizeof(T);
-}
-template <typename T>
-T Get(const std::uint8_t* record, std::size_t offset) {
-  T value;
-  std::memcpy(&value, record + offset, sizeof(T));
-  return value;
 }
 
 bool ScaleActive() { return ScaledDrawing.scaledDrawing != 0; }
@@ -77,8 +72,8 @@ struct PointSampleRead {
 };
 
 PointSampleRead ReadPointSample(const std::uint8_t* record, bool locus) {
-  return PointSampleRead{ShortPoint{RoundToShort(Get<float>(record, 0)), RoundToShort(Get<float>(record, 4))},
-                         Get<std::int32_t>(record, locus ? 16 : 8)};
+  return PointSampleRead{ShortPoint{RoundToShort(ReadField<float>(record, 0)), RoundToShort(ReadField<float>(record, 4))},
+                         ReadField<std::int32_t>(record, locus ? 16 : 8)};
 }
 
 struct PointWalkState {
@@ -185,14 +180,14 @@ struct StraightWalkState {
 
 bool VisitStraightForHit(const std::uint8_t* record, void* raw) {
   const auto* s = static_cast<StraightWalkState*>(raw);
-  return Get<std::int32_t>(record, 24) != 0 &&
-         PointNearSegment(Get<ShortPoint>(record, 16), Get<ShortPoint>(record, 20), s->probe);
+  return ReadField<std::int32_t>(record, 24) != 0 &&
+         PointNearSegment(ReadField<ShortPoint>(record, 16), ReadField<ShortPoint>(record, 20), s->probe);
 }
 
 bool VisitStraightForRect(const std::uint8_t* record, void* raw) {
   const auto* s = static_cast<StraightWalkState*>(raw);
-  return Get<std::int32_t>(record, 24) != 0 &&
-         ShortSegmentHitsRect(s->rect, Get<ShortPoint>(record, 16), Get<ShortPoint>(record, 20));
+  return ReadField<std::int32_t>(record, 24) != 0 &&
+         ShortSegmentHitsRect(s->rect, ReadField<ShortPoint>(record, 16), ReadField<ShortPoint>(record, 20));
 }
 
 // Circles and circle interiors.
@@ -212,8 +207,8 @@ struct CircleWalkState {
 
 bool VisitCircleForHit(const std::uint8_t* record, void* raw) {
   const auto* s = static_cast<CircleWalkState*>(raw);
-  if (Get<std::int32_t>(record, 20) == 0) return false;
-  const ShortRect b = Get<ShortRect>(record, 12);
+  if (ReadField<std::int32_t>(record, 20) == 0) return false;
+  const ShortRect b = ReadField<ShortRect>(record, 12);
   const std::int32_t h = s->probe.h;
   const std::int32_t v = s->probe.v;
   if (!(b.left - 4 < h && h < b.right + 4 && b.top - 4 < v && v < b.bottom + 4)) return false;
@@ -241,7 +236,7 @@ struct PolygonWalkState {
 
 bool VisitPolygonForHit(const std::uint8_t* record, void* raw) {
   const auto* s = static_cast<const PolygonWalkState*>(raw);
-  if (Get<std::int32_t>(record, 0) == 0) return false;
+  if (ReadField<std::int32_t>(record, 0) == 0) return false;
   // The screen vertices follow the defined flag, two-byte aligned like every record.
   return PointInPolygon(s->probe, reinterpret_cast<const ShortPoint*>(record + 4), s->count);
 }
@@ -303,7 +298,7 @@ SampleMaker CircleSampleMaker(const ObjectRecord* object, std::int32_t, std::uin
 }
 
 bool HitCircleSamples(ShortPoint probe, const SampleOwner* owner, SampleWalk walk, void* datum) {
-  CircleWalkState s{probe, Get<std::int32_t>(owner->header, 0) == 0};
+  CircleWalkState s{probe, ReadField<std::int32_t>(owner->header, 0) == 0};
   return walk(datum, VisitCircleForHit, &s);
 }
 
@@ -318,7 +313,7 @@ SampleMaker PolygonSampleMaker(const ObjectRecord* object, std::int32_t, std::ui
 }
 
 bool HitPolygonSamples(ShortPoint probe, const SampleOwner* owner, SampleWalk walk, void* datum) {
-  PolygonWalkState s{probe, Get<std::uint16_t>(owner->header, 0)};
+  PolygonWalkState s{probe, ReadField<std::uint16_t>(owner->header, 0)};
   return walk(datum, VisitPolygonForHit, &s);
 }
 
