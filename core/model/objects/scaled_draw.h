@@ -1,0 +1,15 @@
+// The scaled-draw routines of points, straight objects, circles, circle interiors and polygon
+// interiors, used when a page is printed or drawn into a picture: each puts the object's
+// geometry at its device position for the call, draws it with the platform's routine of its
+// class, and puts everything back as it was.
+#pragma once
+
+#include "core/model/objects/object_classes.h"
+
+void ScaledDrawPoint(DrawingPort* port, ObjectRecord* point);
+void ScaledDrawStraight(DrawingPort* port, ObjectRecord* object);
+void ScaledDrawCircle(DrawingPort* port, ObjectRecord* circle);
+void ScaledDrawCircleInterior(DrawingPort* port, ObjectRecord* interior);
+void ScaledDrawPolygon(DrawingPort* port, ObjectRecord* polygon);
+// The platform's draw routine of the object's class, when one is installed.
+void DrawWithInstalledRoutine(DrawingPort* port, ObjectRecord* object);
