@@ -51,9 +51,9 @@ constexpr ObjectClassRow ObjectClassTable[] = {
     /*  7 */ {    7, sizeof(ObjectRecord) + sizeof(MeasurementData),     6,    8,   2,     9,    7,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitMeasurement, DestroyMeasurement, TransferBoundsData, nullptr, MapBoundsByCentre, TransferMeasurementRecord, ClassSlotFalse, nullptr, &TextObjectRoutineTable, TranslateTextObjectText},  // Measurement
     /*  8 */ {    8, sizeof(ObjectRecord) + sizeof(CoordinateSystemData),     6,    4,   0,     8,    8,    0,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, GridHit, nullptr, InitCoordinateSystem, nullptr, nullptr, nullptr, nullptr, TransferCoordinateSystemRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // CoordinateSystem
+              nullptr, nullptr, ScaledDrawGrid, nullptr, GridHit, nullptr, InitCoordinateSystem, nullptr, nullptr, nullptr, nullptr, TransferCoordinateSystemRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // CoordinateSystem
     /*  9 */ {    9, sizeof(ObjectRecord) + sizeof(AxisData),     6,    5,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Axis
+              nullptr, nullptr, ScaledDrawAxis, DefaultTextRefresh, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Axis
     /* 10 */ {   10, sizeof(ObjectRecord) + sizeof(ActionButtonData),     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
               nullptr, nullptr, ScaledDrawButton, DefaultTextRefresh, ButtonFaceContainsPoint, ClassSlotTrue, InitActionButton, DestroyActionButton, nullptr, nullptr, nullptr, TransferButtonRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // ActionButton
     /* 11 */ {   11, kHeaderSize + kCalculationDataRoom,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,

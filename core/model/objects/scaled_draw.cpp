@@ -3,6 +3,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
@@ -39,6 +40,15 @@ class KeptGeometry {
   std::uint8_t defined_;
 };
 
+void ScaleDefiningPoints(StraightGeometry* g) {
+  const RealPoint first = ScaleRealPoint(RealPoint{g->h1, g->v1});
+  const RealPoint second = ScaleRealPoint(RealPoint{g->h2, g->v2});
+  g->h1 = first.h;
+  g->v1 = first.v;
+  g->h2 = second.h;
+  g->v2 = second.v;
+}
+
 void ScaledDrawRound(DrawingPort* port, ObjectRecord* round) {
   KeptGeometry<CircleData> kept(round);
   CircleData* circle = ObjectClassData<CircleData>(round);
@@ -65,15 +75,29 @@ void ScaledDrawPoint(DrawingPort* port, ObjectRecord* point) {
 
 void ScaledDrawStraight(DrawingPort* port, ObjectRecord* object) {
   KeptGeometry<StraightData> kept(object);
-  StraightGeometry* g = &ObjectClassData<StraightData>(object)->geometry;
-  const RealPoint first = ScaleRealPoint(RealPoint{g->h1, g->v1});
-  const RealPoint second = ScaleRealPoint(RealPoint{g->h2, g->v2});
-  g->h1 = first.h;
-  g->v1 = first.v;
-  g->h2 = second.h;
-  g->v2 = second.v;
+  ScaleDefiningPoints(&ObjectClassData<StraightData>(object)->geometry);
   UpdateStraightGeometry(object);
   if (object->defined) DrawWithInstalledRoutine(port, object);
+}
+
+void ScaledDrawAxis(DrawingPort* port, ObjectRecord* axis) {
+  KeptGeometry<AxisData> kept(axis);
+  AxisData* data = ObjectClassData<AxisData>(axis);
+  ScaleDefiningPoints(&data->straight.geometry);
+  data->origin = ScaleRealPoint(data->origin);
+  data->unit *= ScaledDrawing.scale;
+  UpdateStraightGeometry(axis);
+  if (axis->defined) DrawWithInstalledRoutine(port, axis);
+}
+
+void ScaledDrawGrid(DrawingPort* port, ObjectRecord* system) {
+  KeptGeometry<CoordinateSystemData> kept(system);
+  CoordinateSystemData* data = ObjectClassData<CoordinateSystemData>(system);
+  data->origin = ScaleRealPoint(data->origin);
+  data->unitH *= ScaledDrawing.scale;
+  data->unitV *= ScaledDrawing.scale;
+  GridSpacing(data);
+  DrawWithInstalledRoutine(port, system);
 }
 
 void ScaledDrawCircle(DrawingPort* port, ObjectRecord* circle) { ScaledDrawRound(port, circle); }
