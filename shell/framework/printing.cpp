@@ -67,12 +67,12 @@ int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& ti
   return failed ? -1 : printed;
 }
 
-bool DoFilePrint(PrintingView* view, const QString& title) {
+PrintOutcome DoFilePrint(PrintingView* view, const QString& title) {
   CPrintInfo info;
-  if (!view->OnPreparePrinting(&info)) return false;
+  if (!view->OnPreparePrinting(&info)) return PrintOutcome::kCancelled;
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(title);
   const PrintDialogRunner runner = DialogRunner != nullptr ? DialogRunner : &ShowPrintDialog;
-  if (!runner(&printer, &info)) return false;
-  return RunPrintJob(view, &printer, title, &info) > 0;
+  if (!runner(&printer, &info)) return PrintOutcome::kCancelled;
+  return RunPrintJob(view, &printer, title, &info) < 0 ? PrintOutcome::kFailed : PrintOutcome::kPrinted;
 }

@@ -46,6 +46,6 @@ int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& ti
 using PrintDialogRunner = bool (*)(QPrinter* printer, CPrintInfo* info);
 // Installs a runner (null: the print dialog); answers the previous one.
 PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner);
-// The print command: prepares, asks, and runs the job on the printer chosen; false when
-// cancelled or nothing could be printed.
-bool DoFilePrint(PrintingView* view, const QString& title);
+// The print command: prepares, asks, and runs the job on the printer chosen.
+enum class PrintOutcome { kCancelled, kPrinted, kFailed };
+PrintOutcome DoFilePrint(PrintingView* view, const QString& title);

@@ -12,8 +12,10 @@
 
 namespace {
 
-// The message shown when the page has nothing that prints.
+// The message shown when the page has nothing that prints, and the code of the general error
+// shown when a job cannot start or a page cannot be sent.
 constexpr ResultCode kNothingToPrint = 415;
+constexpr ResultCode kPrintJobFailed = kFirstFatalResult;
 
 // The layout for a printer DC's page at the print settings given.
 void LayoutForPrinter(HDC dc, PrintLayout* layout, double percent, std::int32_t fitToPage) {
@@ -41,7 +43,9 @@ void CFGTView::OnFilePrint() {
   }
   // A layout left at 0 percent is built again for the printer before the first page.
   printLayout_.percent = 0.0;
-  DoFilePrint(this, document_ != nullptr ? document_->Title() : QString());
+  if (DoFilePrint(this, document_ != nullptr ? document_->Title() : QString()) == PrintOutcome::kFailed) {
+    AlertByCode(kPrintJobFailed, false);
+  }
 }
 
 int CFGTView::PrintTo(QPagedPaintDevice* device) {

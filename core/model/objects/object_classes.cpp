@@ -67,7 +67,7 @@ constexpr ObjectClassRow ObjectClassTable[] = {
     /* 15 */ {   15, sizeof(ObjectRecord) + sizeof(IteratedImageRecord),     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
               nullptr, nullptr, ScaledDrawIteratedImage, nullptr, HitTestIteratedImage, IteratedImageInRect, InitIteratedImage, FreeIteratedImage, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IteratedImage
     /* 16 */ {   16, sizeof(ObjectRecord) + sizeof(PictureData),     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // Picture
+              nullptr, nullptr, ScaledDrawPicture, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // Picture
     /* 17 */ {   17, sizeof(ObjectRecord) + sizeof(TableRecord),     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, ScaledDrawTable, TableTextRefresh, ClassSlotTrue, ClassSlotTrue, InitTable, DestroyTable, TransferBoundsData, nullptr, MapBoundsByCentre, TransferTableRecord, ClassSlotFalse, nullptr, &TableTextRoutines, TranslateTableTexts},  // Table
 };

@@ -127,3 +127,10 @@ void ScaledDrawPolygon(DrawingPort* port, ObjectRecord* polygon) {
   polygon->drawnExtent = drawnExtent;
   polygon->defined = defined;
 }
+
+void ScaledDrawPicture(DrawingPort* port, ObjectRecord* picture) {
+  const ShortRect bounds = picture->bounds;
+  picture->bounds = ScaleRect(bounds);
+  DrawWithInstalledRoutine(port, picture);
+  picture->bounds = bounds;
+}

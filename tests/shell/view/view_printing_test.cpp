@@ -3,6 +3,7 @@
 // and for ink where the objects are.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QPageSize>
 #include <QPrinter>
@@ -10,6 +11,7 @@
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/textlayer/measurement_fonts.h"
 #include "platform/winapi/gdi.h"
@@ -55,7 +57,16 @@ struct PrintedView {
   }
   ~PrintedView() { SetPrintDialogRunner(previousRunner); }
 
-  bool Print() { return program.app.MainFrame()->DispatchCommand(kIdFilePrint); }
+  // The File menu's Print, as a click on it runs it.
+  bool Print() {
+    QAction* print = program.app.MainFrame()->ActionOf(kIdFilePrint);
+    EXPECT_NE(print, nullptr);
+    if (print == nullptr) return false;
+    program.app.MainFrame()->UpdateCommandStates();
+    EXPECT_TRUE(print->isEnabled());
+    print->trigger();
+    return true;
+  }
 
   // Where a sketch point lands on its printed page, in the page picture's pixels.
   QPoint OnPage(double h, double v, std::int32_t pageNumber) const {
@@ -124,6 +135,24 @@ TEST(SketchViewPrinting, ThePrintCommandPrintsThePageWithInkWhereTheObjectsAre) 
   // Printing gave back the screen's measurement fonts and everything it made.
   EXPECT_EQ(CurrentMeasurementFonts().first, screenFonts.first);
   EXPECT_EQ(LiveGdiObjectCount(), live);
+}
+
+TEST(SketchViewPrinting, APrinterPageWithoutMemoryIsReportedAndChangesNothing) {
+  PrintedView t;
+  {
+    CurrentSketchScope scope(t.sketch);
+    ProgramPoint(100, 100);
+  }
+  const MeasurementFontPair screenFonts = CurrentMeasurementFonts();
+  FailBitmapCreations(1);
+  ASSERT_TRUE(t.Print());
+  FailBitmapCreations(0);
+  EXPECT_EQ(DialogsShown, 1);
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].text, "That operation could not complete because an error occurred.");
+  EXPECT_EQ(ReadPdfPages(PdfPath).pageCount, 0);
+  EXPECT_EQ(CurrentMeasurementFonts().first, screenFonts.first);
+  EXPECT_EQ(ScaledDrawing.scaledDrawing, 0);
 }
 
 TEST(SketchViewPrinting, APageWiderThanThePaperPrintsInTiles) {
