@@ -99,7 +99,8 @@ void ReadFile(const std::string& path, std::vector<Picture>* pictures) {
   while (reader.Next(&line)) {
     const std::vector<std::string> f = Fields(line);
     const std::string where = "line " + std::to_string(reader.Number()) + ": ";
-    if (f.size() == 3 && f[0] == "colour" && f[1].size() == 1 && f[1] != "." && f[2].size() == 6) {
+    if (f.size() == 3 && f[0] == "colour" && f[1].size() == 1 && f[1] != "." && f[2].size() == 6 &&
+        f[2].find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos) {
       colours[f[1][0]] = 0xFF000000u | static_cast<std::uint32_t>(std::stoul(f[2], nullptr, 16));
     } else if ((f.size() == 4 || f.size() == 6) && f[0] == "picture") {
       Picture picture;

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <utility>
 
-#include "core/tools/interaction/interaction_state.h"
 #include "resources/pictures.h"
 
 namespace {
@@ -19,8 +19,8 @@ const QImage& ToolboxStrip() {
   return strip;
 }
 
-// The width and the position of a 3-D rectangle's edges as the bevels draw them: the top row and
-// the left column in one colour, the bottom row and the right column in the other.
+// A bevel: the top row and the left column in one colour, the bottom row and the right column
+// in the other.
 void Draw3dRect(QPainter* painter, int x, int y, int width, int height, const QColor& topLeft,
                 const QColor& bottomRight) {
   painter->fillRect(x, y, width - 1, 1, topLeft);

@@ -133,7 +133,6 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   int paintCount_ = 0;
   std::int64_t paintedPixels_ = 0;
   PrintLayout printLayout_{};
-  bool mappingSet_ = false;
 };
 
 // Calls the core with a sketch current and the previous one made current again afterwards.

@@ -1,5 +1,6 @@
 // The sketch view's printing: the page is split into tiles at its print scale, and each tile is
-// drawn onto a printed page through a copy of the view's port whose target is the printer.
+// drawn onto a printed page through a copy of the view's port whose target is the printer. Also
+// the view's scale and the window mapping that follows it.
 #include <QPagedPaintDevice>
 
 #include "core/model/drawing/print_scaling.h"
@@ -126,5 +127,4 @@ void CFGTView::SetPrintMapping() {
     SetWindowExtEx(port_->windowDc, kMappingWindowExtent, kMappingWindowExtent, nullptr);
     SetViewportExtEx(port_->windowDc, mapping.viewportX, mapping.viewportY, nullptr);
   }
-  mappingSet_ = true;
 }
