@@ -16,10 +16,12 @@
 #include "core/model/objects/scaled_draw.h"
 #include "core/model/objects/straight_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/program_constructions.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/recording_drawing_port.h"
 
@@ -45,6 +47,12 @@ void RecordGeometry(DrawingPort*, ObjectRecord* object) {
       Seen.push_back({c->radius, static_cast<double>(c->screenRadius)});
       break;
     }
+    case kAxisClass: {
+      const AxisData* axis = ObjectClassData<AxisData>(object);
+      Seen.push_back(axis->origin);
+      Seen.push_back({axis->unit, axis->tickStep});
+      break;
+    }
     case kPolygonInteriorClass: {
       const PolygonData* p = ObjectClassData<PolygonData>(object);
       for (int i = 0; i < p->vertexCount; ++i) Seen.push_back(p->vertices[i]);
@@ -60,6 +68,7 @@ class ScaledDraw : public ::testing::Test {
     ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
     ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
     SetCurrentSketch(page, nullptr);
+    InitDisplayMetrics();  // the screen's tick spacing
     for (ClassDrawRoutines& row : routines) row = {RecordGeometry, nullptr};
     previous = InstallClassDrawRoutines(routines);
     Seen.clear();
@@ -130,6 +139,24 @@ TEST_F(ScaledDraw, EachClassIsDrawnAtItsDevicePositionAndPutBack) {
     }
     EXPECT_EQ(Bytes(c.object, c.size), before);
   }
+}
+
+TEST_F(ScaledDraw, AnAxisIsLaidOutForTheDeviceAndPutBack) {
+  ObjectRecord* origin = ProgramPoint(20, 30);
+  ObjectRecord* unit = ProgramPoint(60, -10);  // 40 pixels to the unit either way
+  std::int32_t horizontal = 1;
+  ObjectRecord* axis = ProgramConstruct(AxisThroughOriginConstruction, {origin, unit}, 0, &horizontal);
+  ASSERT_NE(axis, nullptr);
+  ASSERT_TRUE(axis->defined);
+  const AxisData before = *ObjectClassData<AxisData>(axis);
+  const std::vector<unsigned char> bytes = Bytes(axis, sizeof(ObjectRecord) + sizeof(AxisData));
+  ScaledDrawAxis(nullptr, axis);
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_DOUBLE_EQ(Seen[0].h, (before.origin.h - 10) * 3);
+  EXPECT_DOUBLE_EQ(Seen[0].v, (before.origin.v - 20) * 3);
+  EXPECT_DOUBLE_EQ(Seen[1].h, before.unit * 3);
+  EXPECT_NE(Seen[1].v, before.tickStep);  // the ticks were spaced for the device's unit
+  EXPECT_EQ(Bytes(axis, sizeof(ObjectRecord) + sizeof(AxisData)), bytes);
 }
 
 TEST_F(ScaledDraw, APolygonWithoutRoomToKeepItsVerticesIsLeftOutUnchanged) {
