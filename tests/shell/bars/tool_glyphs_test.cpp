@@ -5,10 +5,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QToolButton>
 
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/toolbox.h"
 #include "resources/pictures.h"
+#include "shell/app/main_frame.h"
 #include "shell/bars/tool_glyphs.h"
+#include "shell/bars/toolbox_bar.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -46,6 +50,26 @@ TEST(ToolGlyphs, GlyphNOfTheStripIsToolIdNPlusOne) {
       }
     }
     EXPECT_GT(ink, 10) << c.toolId;
+  }
+}
+
+TEST(ToolGlyphs, EachToolboxButtonShowsTheGlyphOfItsEntrysTool) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  ToolboxBar* toolbox = program.app.MainFrame()->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  const std::int32_t count = ToolboxGroupEntryCount(0);
+  ASSERT_GT(count, 0);
+  for (std::int32_t entry = 1; entry <= count; ++entry) {
+    std::int32_t toolId = 0;
+    bool current = false;
+    bool choices = false;
+    std::int32_t custom = 0;
+    ASSERT_TRUE(GetToolboxEntry(0, entry, &toolId, &current, &choices, &custom));
+    QToolButton* button = toolbox->ButtonOf(entry);
+    ASSERT_NE(button, nullptr) << entry;
+    const QImage shown = button->icon().pixmap(QSize(20, 19)).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, ToolGlyphImage(toolId).convertToFormat(QImage::Format_ARGB32)) << "entry " << entry;
   }
 }
 
