@@ -57,7 +57,8 @@ void RestoreScreenMeasurementFonts() {
 
 bool MeasureSampleValueWidth(std::int32_t* height, std::int32_t* width) {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const std::int32_t resolution = screen != nullptr ? static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5) : 96;
+  const std::int32_t resolution =
+      screen != nullptr ? static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5) : 96;
   if (!ScreenFonts.first && !CreateMeasurementFonts(resolution, &ScreenFonts)) return false;
   const HDC dc = CreateCompatibleDC(nullptr);
   const HFONT previous = SelectObject(dc, ScreenFonts.first);

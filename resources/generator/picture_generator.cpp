@@ -110,7 +110,9 @@ void ReadFile(const std::string& path, std::vector<Picture>* pictures) {
       if (f.size() == 6) {
         picture.hotX = Number(f[4]);
         picture.hotY = Number(f[5]);
-        if (picture.hotX >= picture.width || picture.hotY >= picture.height) throw Failure{where + "the hot spot lies outside"};
+        if (picture.hotX >= picture.width || picture.hotY >= picture.height) {
+          throw Failure{where + "the hot spot lies outside"};
+        }
       }
       picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
       ReadRows(reader, colours, picture.width, picture.height, picture.width, 0, &picture.pixels);

@@ -67,7 +67,8 @@ CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), d
   surface_ = CreateWindowSurface(std::max(1, width()), std::max(1, height()));
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
   UpdateZoomFactor();
-  OnCommand(kIdFilePrint, [this] { OnFilePrint(); }, [this](CommandState* state) { state->enabled = GetSketch() != nullptr; });
+  OnCommand(
+      kIdFilePrint, [this] { OnFilePrint(); }, [this](CommandState* state) { state->enabled = GetSketch() != nullptr; });
   if (document_ != nullptr) {
     document_->AddView(this);
     if (port_ != nullptr && GetSketch() != nullptr) RegisterSketchPort(GetSketch(), port_);

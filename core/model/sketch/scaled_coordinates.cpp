@@ -19,5 +19,6 @@ ShortRect ScaleRect(const ShortRect& rect) {
 }
 
 RealPoint ScaleRealPoint(RealPoint p) {
-  return RealPoint{(p.h + ScaledDrawing.origin.h) * ScaledDrawing.scale, (p.v + ScaledDrawing.origin.v) * ScaledDrawing.scale};
+  return RealPoint{(p.h + ScaledDrawing.origin.h) * ScaledDrawing.scale,
+                   (p.v + ScaledDrawing.origin.v) * ScaledDrawing.scale};
 }
