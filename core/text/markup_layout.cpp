@@ -104,6 +104,8 @@ std::int32_t MarkupLayoutRewrittenRun(MarkupNode* run, MarkupNode* choice, Marku
   MarkupNode* node = run;
   for (MarkupNode* holder = LayoutHolder(node, choice, root); holder != nullptr;
        node = holder, holder = LayoutHolder(node, choice, root)) {
+    // Above the containers that the write marked, an unchanged extent changes nothing.
+    if (width == 0 && positions == 0 && holder->dirty == kMarkupClean) break;
     if (holder == choice) {
       ChoiceTakeAlternativeExtent(choice, node);
       positions = 0;  // a choice counts as one position whatever it shows
