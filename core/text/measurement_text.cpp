@@ -187,12 +187,12 @@ ShownValueWrite WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   bool plain = false;
   if (data->valueDefined) {
     const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+    if (before == kShownNumber && PlainNumberShows(shown, data->precision, data->shownText)) {
+      return ShownValueWrite::kUnchanged;
+    }
     ComputeNumberForm(shown, data->precision, kSignPlain, &form);
     plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
             std::strlen(form.mantissa) < sizeof data->shownText;
-    if (plain && before == kShownNumber && std::strcmp(form.mantissa, data->shownText) == 0) {
-      return ShownValueWrite::kUnchanged;
-    }
   } else if (before == kShownUndefined) {
     return ShownValueWrite::kUnchanged;
   }
