@@ -21,13 +21,7 @@
 
 namespace {
 
-double CalculationSketchValue(const ObjectRecord* object) { return ::Calculation(object)->value.value; }
-
-// The class installed for as long as the documents that hold its objects live.
-struct InstalledCalculationClass {
-  InstalledCalculationClass() { InstallCalculationClass(); }
-  ~InstalledCalculationClass() { UninstallCalculationClass(); }
-};
+double CalculationSketchValue(const ObjectRecord* object) { return ::Calculation(object)->measurement.value; }
 
 class CalculationDocuments : public ::testing::Test {
  protected:

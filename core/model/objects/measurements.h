@@ -14,6 +14,7 @@
 struct MarkupNode;
 struct ObjectRecord;
 struct TransferBlock;
+struct TransferSide;
 
 // Caption modes.
 inline constexpr std::int32_t kCaptionTemplateName = 0;
@@ -86,6 +87,10 @@ std::int32_t MeasureTypeOf(const ObjectRecord* object);
 bool InitMeasurement(ObjectRecord* object, void* attributes);
 void DestroyMeasurement(ObjectRecord* object);
 ResultCode TransferMeasurementRecord(TransferBlock* block);
+// Where the measurement part of a stored value record on a memory or stream side ends, as an
+// offset from the side's cursor (a multiple of 4): a calculation's own part begins there. 35 when
+// the bytes there cannot hold the text record and the part it announces.
+ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end);
 void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents);
 
 void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExponent, std::int32_t* angleExponent,
@@ -100,5 +105,8 @@ std::int16_t ChooseCaptionTemplate(std::int32_t construction, std::int32_t measu
 // for display; false when an angle cannot be had.
 bool ArcAngleOfPoints(RealPoint centre, RealPoint p1, RealPoint p2, RealPoint p3, double* angle);
 
+// Measurements, and the calculations and parameters that show a value as they do (functions carry
+// the same data but show their definition).
+bool HasMeasuredValue(const ObjectRecord* object);
 // The value of a value object in display units; false when it has none or it is undefined.
 bool MeasurementValue(const ObjectRecord* object, double* value);
