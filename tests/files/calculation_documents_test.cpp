@@ -2,6 +2,7 @@
 // definitions, parameter settings and colour records come back, and the values they compute.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/expr/calculation_objects.h"
@@ -16,12 +17,19 @@
 #include "core/model/objects/parametric_colour.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/markup_text.h"
+#include "core/text/measurement_text.h"
+#include "tests/support/markup_fixtures.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
 
 double CalculationSketchValue(const ObjectRecord* object) { return ::Calculation(object)->measurement.value; }
+
+std::string Shown(const ObjectRecord* object) {
+  return PlainText(Measurement(object)->text.markup, kMarkupWriteChosenOnly);
+}
 
 class CalculationDocuments : public ::testing::Test {
  protected:
@@ -67,6 +75,11 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
   UpdateObject(coloured, nullptr, true);
   EXPECT_EQ(coloured->colour, PackColour(ColourBytes{63, 63, 63}));
   EXPECT_EQ(CalculationSketchValue(sum), 40);
+  // One value text named by a caption of its own, one without a name.
+  SetValueCaptionMode(sum, kCaptionCustom, MarkupFromPlainText("Total", 5, false));
+  SetValueCaptionMode(angle, kCaptionNoName, nullptr);
+  EXPECT_EQ(Shown(sum), "Total = 40.00");
+  EXPECT_EQ(Shown(angle), "30.00deg");
 
   ResultCode result = -1;
   const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
@@ -93,6 +106,16 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
     EXPECT_EQ(b.parameter.keyboardStep, a.parameter.keyboardStep) << i;
   }
   for (ObjectRecord* each : after) UpdateObject(each, nullptr, true);
+  // The same texts, and the same bytes when written again.
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i]->objectClass != kCalculationClass) continue;
+    EXPECT_EQ(Shown(after[i]), Shown(before[i])) << i;
+    EXPECT_EQ(after[i]->bounds.right, before[i]->bounds.right) << i;
+    EXPECT_EQ(Measurement(after[i])->captionMode, Measurement(before[i])->captionMode) << i;
+  }
+  ResultCode again = -1;
+  EXPECT_EQ(DocumentBytes(loaded.document, false, &again), bytes);
+  EXPECT_EQ(again, kResultSuccess);
   EXPECT_EQ(CalculationSketchValue(after[2]), 40);
   EXPECT_EQ(CalculationSketchValue(after[4]), 6.25);
   EXPECT_EQ(after[0]->colour, 0x102030u);

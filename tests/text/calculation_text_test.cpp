@@ -11,6 +11,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_tokens.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
@@ -135,6 +136,40 @@ TEST_F(CalculationText, TextProvidersByForm) {
       if (fresh != 0) MarkupNodeFree(tree);
     }
   }
+}
+
+std::size_t ObjectCount(const SketchRecord* sketch) {
+  std::size_t count = 0;
+  for (const ObjectRecord* each = sketch->firstObject; each != nullptr; each = each->next) ++count;
+  return count;
+}
+
+// Memory running out at any step of making a calculation and its text leaves either no new object
+// or a whole one, whose text is complete once memory is back.
+TEST_F(CalculationText, OutOfMemoryWhileMakingACalculationLeavesAWholeSketch) {
+  ObjectRecord* t = sketch_.Parameter(3);
+  ASSERT_EQ(SetLabelText(t, "t", true), kResultSuccess);
+  const std::size_t before = ObjectCount(sketch_.sketch());
+  bool completed = false;
+  for (int failing = 1; failing < 80 && !completed; ++failing) {
+    ObjectRecord* q = nullptr;
+    {
+      FailingAllocator allocator;
+      allocator.FailOnlyRequest(failing);
+      q = sketch_.Calculation({kClassParentValue, kTokenTimes, 2}, {t});
+      completed = allocator.Failures() == 0;
+    }
+    if (q == nullptr) {
+      EXPECT_EQ(ObjectCount(sketch_.sketch()), before) << failing;
+      continue;
+    }
+    EXPECT_EQ(ObjectCount(sketch_.sketch()), before + 1) << failing;
+    SetValueCaptionMode(q, kCaptionTemplateName, nullptr);
+    EXPECT_EQ(Shown(q), "t*2 = 6.00") << failing;
+    EXPECT_EQ(CalculationSketch::Value(q), 6) << failing;
+    DeleteSketchObject(q, true, true);
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace
