@@ -116,11 +116,13 @@ TEST(CalculationRecords, AParameterRoundTripsThroughBothForms) {
     TransferBlock write{kTransferCopy, 0, ObjectTransferSide(p), BufferTransferSide(kTransferSideStream, stream.data(), -1, version)};
     ASSERT_EQ(TransferCalculationRecord(&write), kResultSuccess);
 
-    // The value text's part first: an empty text, then caption mode 3 and the precision, or in the
-    // handheld layout the name shown and the precision.
+    // The value text's part first: its position, an empty text, then caption mode 3 and the
+    // precision, or in the handheld layout the name shown and the precision.
+    EXPECT_EQ(GetLittleU16(stream.data()), static_cast<std::uint16_t>(p->bounds.left));
+    EXPECT_EQ(GetLittleU16(stream.data() + 2), static_cast<std::uint16_t>(p->bounds.top));
     if (handheld) {
-      EXPECT_EQ(std::vector<std::uint8_t>(stream.begin(), stream.begin() + 16),
-                (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0}));
+      EXPECT_EQ(std::vector<std::uint8_t>(stream.begin() + 4, stream.begin() + 16),
+                (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0}));
       EXPECT_EQ(GetLittleU16(stream.data() + value), kFormCalculation);
     } else {
       EXPECT_EQ(GetLittleU16(stream.data() + 4), 3);

@@ -138,6 +138,18 @@ TEST_F(CalculationText, TextProvidersByForm) {
   }
 }
 
+// New value texts go one below another, not on top of each other.
+TEST_F(CalculationText, NewValueTextsArePlacedBelowTheLastOne) {
+  sketch_.sketch()->windowRect = ShortRect{0, 0, 400, 300};
+  ObjectRecord* first = sketch_.Parameter(1);
+  ObjectRecord* second = sketch_.Calculation({kClassParentValue, kTokenPlus, 1}, {first});
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(first->bounds.bottom, first->bounds.top);
+  EXPECT_GE(second->bounds.top, first->bounds.bottom);
+  EXPECT_EQ(second->bounds.left, first->bounds.left);
+}
+
 std::size_t ObjectCount(const SketchRecord* sketch) {
   std::size_t count = 0;
   for (const ObjectRecord* each = sketch->firstObject; each != nullptr; each = each->next) ++count;

@@ -7,6 +7,7 @@
 
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/calculation_slots.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -364,6 +365,11 @@ void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExpone
 void InitMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType) {
   std::memset(settings, 0, sizeof *settings);
   settings->text.style = Preferences.defaultTextStyles[kTextKindValueBox];
+  // Below the value texts already in the window, as every new value text goes.
+  ShortPoint position{0, 0};
+  PlaceNewCaption(&position, kMeasurementClass);
+  settings->text.h = position.h;
+  settings->text.v = position.v;
   const bool known = measureType >= 0 && measureType < kMeasureTypeCount;
   settings->precision = DefaultPrecisionFor(known ? MeasureTable[measureType].lengthExponent : 0,
                                             known ? MeasureTable[measureType].angleExponent : 0, false);
