@@ -15,8 +15,11 @@
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/model/transfer/class_data_records.h"
+#include "core/text/markup_text.h"
+#include "core/text/measurement_text.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/markup_fixtures.h"
 #include "tests/support/transfer_sides.h"
 
 namespace {
@@ -322,6 +325,42 @@ TEST(CalculationRecords, OutOfMemoryWhileReadingGives100AndHoldsNothing) {
     ExpectNothingHeld(settings);
   }
   EXPECT_TRUE(succeeded);
+}
+
+// Memory running out while a calculation is written gives 100 at every step and leaves the
+// object's value text as it was.
+TEST(CalculationRecords, OutOfMemoryWhileWritingGives100AndKeepsTheText) {
+  CalculationSketch sketch;
+  ObjectRecord* p = sketch.Parameter(2);
+  ASSERT_NE(p, nullptr);
+  SetValueCaptionMode(p, kCaptionCustom, MarkupFromPlainText("Width", 5, false));
+  const std::string shown = PlainText(Measurement(p)->text.markup, kMarkupWriteChosenOnly);
+  EXPECT_EQ(shown, "Width = 2.00");
+  TransferBlock size{kTransferSizeQuery, 0, ObjectTransferSide(p), BufferTransferSide(kTransferSideStream, nullptr, -1)};
+  ASSERT_EQ(TransferCalculationRecord(&size), kResultSuccess);
+  std::vector<std::uint8_t> expected(static_cast<std::size_t>(size.destination.length), 0);
+  TransferBlock whole{kTransferCopy, 0, ObjectTransferSide(p),
+                      BufferTransferSide(kTransferSideStream, expected.data(), size.destination.length)};
+  ASSERT_EQ(TransferCalculationRecord(&whole), kResultSuccess);
+  bool completed = false;
+  for (int request = 1; request < 50 && !completed; ++request) {
+    std::vector<std::uint8_t> stream(expected.size(), 0);
+    TransferBlock write{kTransferCopy, 0, ObjectTransferSide(p),
+                        BufferTransferSide(kTransferSideStream, stream.data(), size.destination.length)};
+    ResultCode result = -1;
+    {
+      FailingAllocator allocator;
+      allocator.FailOnlyRequest(request);
+      result = TransferCalculationRecord(&write);
+      completed = allocator.Failures() == 0;
+    }
+    EXPECT_EQ(result, completed ? kResultSuccess : kResultOutOfMemory) << request;
+    if (completed) {
+      EXPECT_EQ(stream, expected);
+    }
+    EXPECT_EQ(PlainText(Measurement(p)->text.markup, kMarkupWriteChosenOnly), shown) << request;
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace

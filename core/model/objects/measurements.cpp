@@ -400,6 +400,11 @@ bool InitMeasurement(ObjectRecord* object, void* attributes) {
     InitMeasurementSettings(&local, type);
     settings = &local;
   } else if (CurrentSketch != nullptr && CurrentSketch->creationMode == kCreationPlayingTool) {
+    // A tool's step goes where a new value text goes, in the object's own style.
+    ShortPoint position{0, 0};
+    PlaceNewCaption(&position, kMeasurementClass);
+    settings->text.h = position.h;
+    settings->text.v = position.v;
     settings->text.style = object->textStyle.style;
   }
   MeasurementData* data = Measurement(object);
