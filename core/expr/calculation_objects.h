@@ -1,6 +1,7 @@
 // Calculation-class objects: calculations, parameters, functions and derivatives. Each begins
-// with a measurement's data (value, caption and displayed text), then holds its definition as infix tokens, the code compiled from them, the
-// one-entry cache of its last call and a parameter's settings. This file holds the class data,
+// with a measurement's data (value, caption and displayed text), then holds its definition as
+// infix tokens, the code compiled from them, the one-entry cache of its last call and a
+// parameter's settings. This file holds the class data,
 // the class routines the object tables call, and the installation that connects the class and
 // the expression language's object access to the object model.
 #pragma once

@@ -1,6 +1,7 @@
 #include "core/expr/calculation_records.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
@@ -134,8 +135,8 @@ ResultCode ReadIntoSettings(const RecordFields& fields, CalculationSettings* set
 
 // A destination of known length must hold the whole record: nothing is written beyond it.
 bool Fits(const TransferSide& destination, std::uint32_t tokenCount, std::int32_t offset) {
-  return destination.length < 0 || static_cast<std::uint32_t>(offset) + RecordSize(tokenCount, IsHandheld(destination)) <=
-                                       static_cast<std::uint32_t>(destination.length);
+  const std::uint32_t size = static_cast<std::uint32_t>(offset) + RecordSize(tokenCount, IsHandheld(destination));
+  return destination.length < 0 || size <= static_cast<std::uint32_t>(destination.length);
 }
 
 // Memory holds the measurement part as this program stores it in its documents.
@@ -165,7 +166,8 @@ ResultCode MeasurementSize(const TransferSide& object, const TransferSide& desti
   query.destination.length = -1;
   const ResultCode result = TransferMeasurementRecord(&query);
   *size = query.destination.length;
-  return IsFatalResult(result) || *size < 0 ? (IsFatalResult(result) ? result : kStoredRecordDamaged) : result;
+  if (IsFatalResult(result)) return result;
+  return *size < 0 ? kStoredRecordDamaged : result;
 }
 
 ResultCode WriteMeasurementPart(const TransferSide& object, const TransferSide& destination, std::int32_t size) {
@@ -194,6 +196,7 @@ struct StandInObject {
   ObjectRecord header;
   MeasurementData data;
 };
+static_assert(offsetof(StandInObject, data) == sizeof(ObjectRecord), "class data follows the header");
 
 // Converts the measurement part between memory and a stream. Between this program's layouts the
 // bytes stand as they are; to or from an older layout the part is read and written again. With

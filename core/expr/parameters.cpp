@@ -211,9 +211,8 @@ void UpdateParameterKind(ObjectRecord* object, bool force, bool reset) {
     }
   }
   if (force || reset || object->category != before) ResetParameterSettings(object);
-  // A parameter names itself by its label, never by a measurement's template.
-  // The field is set here (the text layer's caption-mode change sits above), and the displayed
-  // text is dropped so that its next refresh builds it by the label.
+  // A parameter names itself by its label, never by a measurement's template. The field is set
+  // here (the text layer's mode change sits above) and the text dropped, to be built anew.
   if (data->measurement.captionMode == kCaptionTemplateName) {
     data->measurement.captionMode = kCaptionLabel;
     ClearLiveTextCache(object);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/foundation/little_endian.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/caption_placement.h"
@@ -21,7 +22,6 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
-#include "core/foundation/little_endian.h"
 #include "core/model/transfer/class_data_transfer.h"
 
 namespace {
@@ -293,6 +293,21 @@ void FreeMarkup(MarkupNode* tree) {
   if (tree != nullptr && TextMarkup().free != nullptr) TextMarkup().free(tree);
 }
 
+void ReleaseMeasurementSettings(MeasurementSettings* settings) {
+  FreeMarkup(settings->text.markup);
+  FreeMarkup(settings->customCaption);
+  settings->text.markup = nullptr;
+  settings->customCaption = nullptr;
+}
+
+// Below the value texts already in the window, where every new value text goes.
+void PlaceNewValueText(MeasurementSettings* settings) {
+  ShortPoint position{0, 0};
+  PlaceNewCaption(&position, kMeasurementClass);
+  settings->text.h = position.h;
+  settings->text.v = position.v;
+}
+
 }  // namespace
 
 // MeasureTable, one row per measure type.
@@ -365,27 +380,12 @@ void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExpone
 void InitMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType) {
   std::memset(settings, 0, sizeof *settings);
   settings->text.style = Preferences.defaultTextStyles[kTextKindValueBox];
-  // Below the value texts already in the window, as every new value text goes.
-  ShortPoint position{0, 0};
-  PlaceNewCaption(&position, kMeasurementClass);
-  settings->text.h = position.h;
-  settings->text.v = position.v;
+  PlaceNewValueText(settings);
   const bool known = measureType >= 0 && measureType < kMeasureTypeCount;
   settings->precision = DefaultPrecisionFor(known ? MeasureTable[measureType].lengthExponent : 0,
                                             known ? MeasureTable[measureType].angleExponent : 0, false);
   settings->captionMode = kCaptionTemplateName;
 }
-
-namespace {
-
-void ReleaseMeasurementSettings(MeasurementSettings* settings) {
-  FreeMarkup(settings->text.markup);
-  FreeMarkup(settings->customCaption);
-  settings->text.markup = nullptr;
-  settings->customCaption = nullptr;
-}
-
-}  // namespace
 
 bool InitMeasurement(ObjectRecord* object, void* attributes) {
   auto* given = static_cast<MeasurementSettings*>(attributes);
@@ -401,10 +401,7 @@ bool InitMeasurement(ObjectRecord* object, void* attributes) {
     settings = &local;
   } else if (CurrentSketch != nullptr && CurrentSketch->creationMode == kCreationPlayingTool) {
     // A tool's step goes where a new value text goes, in the object's own style.
-    ShortPoint position{0, 0};
-    PlaceNewCaption(&position, kMeasurementClass);
-    settings->text.h = position.h;
-    settings->text.v = position.v;
+    PlaceNewValueText(settings);
     settings->text.style = object->textStyle.style;
   }
   MeasurementData* data = Measurement(object);

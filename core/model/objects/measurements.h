@@ -1,7 +1,8 @@
 // Measurements: objects that show one number computed from their parents (lengths, distances,
 // angles, areas, slopes, ratios, coordinates). The measure table gives each measure type its
 // dimensions, its caption template and its function; the value is kept in the sketch's display
-// units. The displayed markup is the text layer's: it installs the routines that rebuild,
+// units. Calculations and parameters begin with the same data and share these routines (measure
+// type 12). The displayed markup is the text layer's: it installs the routines that rebuild,
 // free and store it (text_objects.h), and this layer calls them after every recompute.
 #pragma once
 
@@ -70,7 +71,7 @@ struct MeasureRow {
   std::int16_t lengthExponent;
   std::int16_t angleExponent;
   std::int16_t captionTemplate;
-  MeasureFunction measure;  // none for functions and (until calculations exist) calculations
+  MeasureFunction measure;  // none for functions
 };
 inline constexpr std::int32_t kMeasureTypeCount = 18;
 extern const MeasureRow MeasureTable[kMeasureTypeCount];
