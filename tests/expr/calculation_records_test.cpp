@@ -327,6 +327,52 @@ TEST(CalculationRecords, OutOfMemoryWhileReadingGives100AndHoldsNothing) {
   EXPECT_TRUE(succeeded);
 }
 
+// Records of the plain-text formats: the value part's own length field says where the
+// calculation part starts; the caption mode comes from the name-shown flag and the stored text.
+TEST(CalculationRecords, PlainTextFormatsGiveTheirCaptionModes) {
+  CalculationSketch sketch;
+  struct Case {
+    const char* text;
+    std::uint16_t nameShown;
+    std::uint16_t precision;
+    std::int32_t mode;
+    std::int32_t readPrecision;
+    const char* caption;  // in mode 2
+  };
+  const Case cases[] = {
+      {"Total = ", 0, 3, kCaptionCustom, 3, "Total"},
+      {" = ", 0, 7, kCaptionNoName, 5, nullptr},
+      {"", 1, 2, kCaptionTemplateName, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    // Version 2: {part length 10, text length, 0, name shown, precision}.
+    std::vector<std::uint8_t> value = {5, 0, 7, 0, static_cast<std::uint8_t>(std::strlen(c.text)), 0};
+    value.insert(value.end(), c.text, c.text + std::strlen(c.text));
+    value.push_back(0);
+    while (value.size() % 4 != 0) value.push_back(0);
+    for (std::uint16_t word : {std::uint16_t{10}, static_cast<std::uint16_t>(std::strlen(c.text)), std::uint16_t{0},
+                               c.nameShown, c.precision}) {
+      value.push_back(static_cast<std::uint8_t>(word & 0xFF));
+      value.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    while (value.size() % 4 != 0) value.push_back(0);
+    std::vector<std::uint8_t> record = StoredRecord(48, 4, {2}, 1, value);
+    CalculationSettings settings{};
+    ASSERT_EQ(ReadRecord(record, &settings, 2), kResultSuccess) << c.text;
+    EXPECT_EQ(settings.measurement.captionMode, c.mode) << c.text;
+    EXPECT_EQ(settings.measurement.precision, c.readPrecision) << c.text;
+    ASSERT_EQ(settings.tokenCount, 1) << c.text;
+    EXPECT_EQ(settings.tokens[0], 2);
+    if (c.caption != nullptr) {
+      ASSERT_NE(settings.measurement.customCaption, nullptr);
+      EXPECT_EQ(PlainText(settings.measurement.customCaption), c.caption);
+    } else {
+      EXPECT_EQ(settings.measurement.customCaption, nullptr);
+    }
+    FreeCalculationSettings(&settings);
+  }
+}
+
 // Memory running out while a calculation is written gives 100 at every step and leaves the
 // object's value text as it was.
 TEST(CalculationRecords, OutOfMemoryWhileWritingGives100AndKeepsTheText) {
