@@ -2,6 +2,7 @@
 // definitions, parameter settings and colour records come back, and the values they compute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,29 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
   EXPECT_EQ(record.mode, kColourRepeat + 16 * kColourGrey);
   EXPECT_EQ(record.maximum, 10);
   SetCurrentSketch(previous, nullptr);
+}
+
+// A document whose calculation has a damaged value part does not load, and nothing of it is kept.
+TEST_F(CalculationDocuments, ADamagedValuePartRefusesTheDocument) {
+  ObjectRecord* sum = Calculation({2, kTokenPlus, 3}, {});
+  ASSERT_NE(sum, nullptr);
+  ResultCode result = -1;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  // The empty text, its padding and the part's length field.
+  const std::vector<std::uint8_t> part = {'<', '0', '>', 0, 0, 0, 6, 0};
+  const auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+  ASSERT_NE(at, bytes.end());
+  const std::size_t lengthField = static_cast<std::size_t>(at - bytes.begin()) + 6;
+  for (std::uint8_t length : {std::uint8_t{2}, std::uint8_t{200}}) {
+    std::vector<std::uint8_t> damaged = bytes;
+    damaged[lengthField] = length;
+    LoadedDocument loaded(damaged);
+    EXPECT_TRUE(IsFatalResult(loaded.result)) << int{length};
+    EXPECT_EQ(loaded.document, nullptr) << int{length};
+  }
+  LoadedDocument whole(bytes);
+  EXPECT_EQ(whole.result, kResultSuccess);
 }
 
 TEST_F(CalculationDocuments, TheHandheldFormKeepsDefinitions) {
