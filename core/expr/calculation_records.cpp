@@ -199,13 +199,28 @@ struct StandInObject {
 static_assert(offsetof(StandInObject, data) == sizeof(ObjectRecord), "class data follows the header");
 
 // Converts the measurement part between memory and a stream. Between this program's layouts the
-// bytes stand as they are; to or from an older layout the part is read and written again. With
-// a null destination cursor only the size is answered.
+// text record stands as it is and the part keeps its caption mode and precision (a longer part
+// of a newer program is cut to ours); to or from an older layout the part is read and written
+// again. With a null destination cursor only the size is answered.
 ResultCode ConvertMeasurementPart(const TransferSide& source, std::int32_t end, const TransferSide& destination,
                                   std::int32_t* size) {
+  constexpr std::int32_t kPartLength = 6;
+  constexpr std::int32_t kPaddedPart = 8;
   if (!OlderLayout(source) && !OlderLayout(destination)) {
-    *size = end;
-    if (destination.cursor != nullptr) std::memmove(destination.cursor, source.cursor, static_cast<std::size_t>(end));
+    // MeasurementRecordEnd has checked that the text record and a part of 6 bytes are there.
+    // Position, the text's length, the text and its NUL padded to an even size, then to 4.
+    const std::int32_t textRecord = (4 + 2 + GetLittleU16(source.cursor + 4) + 1 + 1) / 2 * 2;
+    const std::int32_t partStart = (textRecord + 3) / 4 * 4;
+    *size = partStart + kPaddedPart;
+    if (destination.cursor == nullptr) return end >= *size ? kResultSuccess : kStoredRecordDamaged;
+    const std::uint16_t mode = GetLittleU16(source.cursor + partStart + 2);
+    const std::uint16_t precision = GetLittleU16(source.cursor + partStart + 4);
+    std::memmove(destination.cursor, source.cursor, static_cast<std::size_t>(partStart));
+    std::uint8_t* part = destination.cursor + partStart;
+    PutLittleU16(part, kPartLength);
+    PutLittleU16(part + 2, mode);
+    PutLittleU16(part + 4, precision);
+    PutLittleU16(part + 6, 0);
     return kResultSuccess;
   }
   MeasurementSettings settings{};

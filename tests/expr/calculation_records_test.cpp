@@ -281,6 +281,14 @@ TEST(CalculationRecords, MemoryAndHandheldFormsConvertIntoEachOther) {
   EXPECT_EQ(std::vector<std::uint8_t>(memory.begin(), memory.begin() + kValuePartSize), ValuePart());
   EXPECT_EQ(GetLittleU32(memory.data() + kValuePartSize + 4), 66u);
   EXPECT_EQ(GetLittleU32(memory.data() + kValuePartSize + 8), 48u);
+  // A value part longer than ours (a newer program's) is cut to ours in memory.
+  std::vector<std::uint8_t> longer = ValuePart("<0>", 3, 2, 10);
+  longer.resize(24, 0);
+  std::vector<std::uint8_t> newer = StoredRecord(48, 4, tokens, 3, longer);
+  std::vector<std::uint8_t> cutToOurs;
+  ASSERT_EQ(convert(newer, kTransferSideStream, kCurrentTransferFormat, kTransferSideMemory, 0, &cutToOurs),
+            kResultSuccess);
+  EXPECT_EQ(cutToOurs, StoredRecord(48, 4, tokens, 3));
   // Memory to the handheld form: the name shown, the precision, then form, count and tokens.
   std::vector<std::uint8_t> handheld;
   ASSERT_EQ(convert(memory, kTransferSideMemory, 0, kTransferSideStream, kHandheldTransferFormat, &handheld),
