@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/expr/calculation_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
