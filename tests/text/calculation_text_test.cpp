@@ -53,10 +53,15 @@ TEST_F(CalculationText, ShowsItsValueByCaptionMode) {
       {kCaptionNoName, "6.00"},
       {kCaptionTemplateName, "t*2 = 6.00"},
   };
-  for (const Case& c_ : cases) {
-    SetValueCaptionMode(c, c_.mode, nullptr);
-    EXPECT_EQ(Shown(c), c_.shown) << c_.mode;
+  for (const Case& each : cases) {
+    SetValueCaptionMode(c, each.mode, nullptr);
+    EXPECT_EQ(Shown(c), each.shown) << each.mode;
   }
+  SetValueCaptionMode(c, kCaptionCustom, MarkupFromPlainText("Double", 6, false));
+  EXPECT_EQ(Shown(c), "Double = 6.00");
+  SetValueCaptionMode(c, kCaptionLabel, nullptr);  // the caption is freed
+  EXPECT_EQ(Shown(c), "q = 6.00");
+  EXPECT_EQ(Measurement(c)->customCaption, nullptr);
 }
 
 // Units follow the calculation's unit powers; mixed powers show no unit; a value that is no
