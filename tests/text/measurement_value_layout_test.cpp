@@ -8,15 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/calculation_objects.h"
+#include "core/expr/expression_tokens.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/text/choice.h"
+#include "core/text/measurement_text.h"
 #include "core/text/markup_node.h"
 #include "core/text/text_run.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/measurement_page.h"
@@ -192,6 +198,35 @@ TEST_F(MeasurementValueLayout, ANumberOverANumberIsTheOnlyTextMeasuredAgain) {
     } else {
       EXPECT_EQ(FixedTextLog().measured, step.measured) << Shown(distance);
     }
+  }
+}
+
+// A calculation shows its value by the same text, after its formula: the same holds for it.
+TEST(CalculationValueLayout, EveryRewrittenValueEndsAsAFullLayoutOfItsText) {
+  CalculationSketch sketch;
+  sketch.sketch()->preferences.lengthUnit = kUnitPixels;
+  ObjectRecord* b = ProgramFreePoint(30, 40);
+  ObjectRecord* d = ProgramConstruct(MeasureDistanceConstruction, {ProgramFreePoint(0, 0), b});
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(SetLabelText(d, "d", true), kResultSuccess);
+  // sqrt(d - 5): wider and narrower values, and undefined below zero
+  ObjectRecord* q = sketch.Calculation(
+      {kClassFunction | 7, kClassParentValue, kTokenMinus, 5, kTokenCloseParenthesis}, {d});
+  ASSERT_NE(q, nullptr);
+  SetValueCaptionMode(q, kCaptionTemplateName, nullptr);
+  FullLayoutOf(q);
+  struct Step {
+    double h;
+    const char* shownValue;
+  };
+  const Step steps[] = {{9, "2.00"}, {9.3, "2.07"}, {30, "5.00"}, {105, "10.00"}, {6, "1.00"},
+                        {3, "undefined"}, {9, "2.00"}, {9.0001, "2.00"}, {5, "0.00"}};
+  for (const Step& step : steps) {
+    DragPoint(b, step.h, 0);
+    const TextLayout laid = LayoutOf(q);
+    const std::string shown = PlainText(Measurement(q)->text.markup, kMarkupWriteChosenOnly);
+    EXPECT_NE(shown.find(std::string(" = ") + step.shownValue), std::string::npos) << shown;
+    ExpectSameLayout(laid, FullLayoutOf(q), shown);
   }
 }
 
