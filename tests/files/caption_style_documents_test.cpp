@@ -3,6 +3,7 @@
 // a default.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/model/documents/document_record.h"
@@ -28,7 +29,34 @@ class CaptionStyleDocuments : public ::testing::Test {
     previous_ = SetTextObjectMarkupHooks(nullptr);
     InstallTextObjectMarkup();
   }
-  void TearDown() override { SetTextObjectMarkupHooks(previous_); }
+  void TearDown() override {
+    // The sample's page that was current before is gone with the test's sample.
+    if (loaded_ != nullptr) SetCurrentSketch(nullptr, nullptr);
+    loaded_.reset();
+    SetTextObjectMarkupHooks(previous_);
+  }
+  // The sample written and read back, its first page current: the last object with a text.
+  ObjectRecord* StoredAndRead(const SampleDocument& sample) {
+    ResultCode written = 0;
+    bytes_ = DocumentBytes(sample.document, false, &written);
+    if (written != kResultSuccess) return nullptr;
+    loaded_ = std::make_unique<LoadedDocument>(bytes_);
+    if (loaded_->result > 16 || loaded_->document == nullptr) return nullptr;
+    SketchRecord* page = DocumentPages(loaded_->document)[0];
+    SetCurrentSketch(page, nullptr);
+    ObjectRecord* read = nullptr;
+    for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) {
+      if (HasTextPart(each)) read = each;
+    }
+    return read;
+  }
+  static void ExpectSameStyle(const TextStyle& read, const TextStyle& expected) {
+    for (int field = 0; field < 10; ++field) EXPECT_EQ(read.fields[field], expected.fields[field]) << "style field " << field;
+  }
+  std::vector<std::uint8_t> bytes_;
+  std::unique_ptr<LoadedDocument> loaded_;
+
+ private:
   const TextObjectMarkupHooks* previous_ = nullptr;
 };
 
@@ -44,53 +72,26 @@ TEST_F(CaptionStyleDocuments, AWholeCaptionStyleIsReadBackIntoTheText) {
   RelayoutObjectText(caption, false);
   const ShortRect bounds = caption->bounds;
 
-  ResultCode written = 0;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &written);
-  ASSERT_EQ(written, kResultSuccess);
-  LoadedDocument loaded(bytes);
-  ASSERT_LE(loaded.result, 16);
-  ASSERT_NE(loaded.document, nullptr);
-  SketchRecord* page = DocumentPages(loaded.document)[0];
-  SketchRecord* previous = nullptr;
-  SetCurrentSketch(page, &previous);
-  ObjectRecord* read = nullptr;
-  for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) {
-    if (HasTextPart(each)) read = each;
-  }
+  ObjectRecord* read = StoredAndRead(sample);
   ASSERT_NE(read, nullptr);
-  for (int field = 0; field < 10; ++field) {
-    EXPECT_EQ(TextData(read)->style.fields[field], styled.fields[field]) << "style field " << field;
-  }
+  ExpectSameStyle(TextData(read)->style, styled);
   RelayoutObjectText(read, false);
   EXPECT_EQ(read->bounds.right - read->bounds.left, bounds.right - bounds.left);
   EXPECT_EQ(read->bounds.bottom - read->bounds.top, bounds.bottom - bounds.top);
   ResultCode again = 0;
-  EXPECT_EQ(DocumentBytes(loaded.document, false, &again), bytes);
-  SetCurrentSketch(previous, nullptr);
+  EXPECT_EQ(DocumentBytes(loaded_->document, false, &again), bytes_);
 }
 
+// The value text is made in the value texts' style, which its object keeps too: reading the
+// object's style back into the text changes nothing.
 TEST_F(CaptionStyleDocuments, AMeasurementKeepsTheStyleItsValueTextWasMadeIn) {
   SampleDocument sample;
-  ObjectRecord* a = sample.Point(10, 20);
-  ObjectRecord* b = sample.Point(40, 60);
-  ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {a, b});
+  ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {sample.Point(10, 20), sample.Point(40, 60)});
   ASSERT_NE(distance, nullptr);
   const TextStyle made = Measurement(distance)->text.style;
-
-  ResultCode written = 0;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &written);
-  ASSERT_EQ(written, kResultSuccess);
-  LoadedDocument loaded(bytes);
-  ASSERT_NE(loaded.document, nullptr);
-  SketchRecord* page = DocumentPages(loaded.document)[0];
-  ObjectRecord* read = nullptr;
-  for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) {
-    if (HasTextPart(each)) read = each;
-  }
+  ObjectRecord* read = StoredAndRead(sample);
   ASSERT_NE(read, nullptr);
-  for (int field = 0; field < 10; ++field) {
-    EXPECT_EQ(Measurement(read)->text.style.fields[field], made.fields[field]) << "style field " << field;
-  }
+  ExpectSameStyle(Measurement(read)->text.style, made);
 }
 
 }  // namespace
