@@ -122,9 +122,12 @@ TEST(ExpandObjectTemplate, TypedArgumentsByLetter) {
 TEST(ExpandObjectTemplate, WithoutLabelTextsObjectsExpandToNothing) {
   static const char kLabel[] = "AB";
   const ObjectTemplateArgument arguments[] = {{kArgumentLabel, reinterpret_cast<std::intptr_t>(kLabel), 4}};
+  // Another test of the same run may have left the program's texts installed.
+  const ObjectTemplateTexts* saved = SetObjectTemplateTexts(nullptr);
   char output[64];
   ExpandObjectTemplate("Show ^A", output, arguments, 1, sizeof output);
   EXPECT_STREQ(output, "Show ");
+  SetObjectTemplateTexts(saved);
 }
 
 }  // namespace
