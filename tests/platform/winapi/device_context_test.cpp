@@ -248,6 +248,59 @@ TEST(DeviceContext, ABlitWithinOneBitmapReadsBeforeItWrites) {
   }
 }
 
+// A copy from another bitmap: every destination pixel inside the clip takes the source pixel at
+// the same offset, and pixels whose source lies outside the source bitmap stay as they were.
+TEST(DeviceContext, ACopyFromAnotherBitmapTakesThePixelAtTheSameOffset) {
+  struct Case {
+    const char* what;
+    RECT to;       // x, y, width, height of the copy in the destination's logical units
+    POINT from;    // the source's top-left in its logical units
+    POINT origin;  // both contexts' viewport origins
+    RECT clip;     // device clip of the destination, empty for none
+  };
+  const Case cases[] = {
+      {"inside both", {3, 2, 8, 6}, {1, 1}, {0, 0}, {}},
+      {"the source's left and top lie outside it", {0, 0, 10, 10}, {-3, -2}, {0, 0}, {}},
+      {"the source's right and bottom lie outside it", {0, 0, 14, 12}, {5, 4}, {0, 0}, {}},
+      {"the destination starts before its bitmap", {-4, -3, 12, 9}, {0, 0}, {0, 0}, {}},
+      {"scroll origins on both contexts", {20, 15, 10, 8}, {22, 16}, {-18, -12}, {}},
+      {"clipped to a rectangle", {0, 0, 16, 12}, {0, 0}, {0, 0}, {2, 3, 9, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelCanvas source(12, 10);
+    source.FillRandom(11);
+    PixelCanvas canvas(16, 12);
+    canvas.FillRandom(12);
+    const std::vector<COLORREF> sourcePixels = source.Pixels();
+    const std::vector<COLORREF> before = canvas.Pixels();
+    SetViewportOrgEx(source.dc, c.origin.x, c.origin.y, nullptr);
+    SetViewportOrgEx(canvas.dc, c.origin.x, c.origin.y, nullptr);
+    const bool clipped = c.clip.right > c.clip.left;
+    if (clipped) {
+      HRGN region = CreateRectRgn(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      SelectClipRgn(canvas.dc, region);
+      DeleteObject(region);
+    }
+    EXPECT_TRUE(BitBlt(canvas.dc, c.to.left, c.to.top, c.to.right, c.to.bottom, source.dc, c.from.x, c.from.y, SRCCOPY));
+    SetViewportOrgEx(canvas.dc, 0, 0, nullptr);
+    SelectClipRgn(canvas.dc, nullptr);
+    for (int y = 0; y < canvas.height; ++y) {
+      for (int x = 0; x < canvas.width; ++x) {
+        // Device pixel (x, y) is logical (x - origin); its source is that plus the offset.
+        const int lx = x - c.origin.x, ly = y - c.origin.y;
+        const int sx = lx - c.to.left + c.from.x + c.origin.x, sy = ly - c.to.top + c.from.y + c.origin.y;
+        const bool inCopy = lx >= c.to.left && lx < c.to.left + c.to.right && ly >= c.to.top && ly < c.to.top + c.to.bottom;
+        const bool inClip = !clipped || (x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom);
+        const bool inSource = sx >= 0 && sx < source.width && sy >= 0 && sy < source.height;
+        const COLORREF expected = inCopy && inClip && inSource ? sourcePixels[static_cast<std::size_t>(sy * source.width + sx)]
+                                                               : before[static_cast<std::size_t>(y * canvas.width + x)];
+        ASSERT_EQ(canvas.At(x, y), expected) << "at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST(DeviceContext, MonochromeSourcesTakeTheTextAndBackgroundColours) {
   const std::uint8_t rows[] = {0xA0, 0x00};  // one 4-pixel row, padded to 16 bits: 1 0 1 0
   HBITMAP mono = CreateBitmap(4, 1, 1, 1, rows);
