@@ -596,7 +596,7 @@ DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bo
 }
 
 // The rows of the ellipse of a box, into result (its memory kept from an earlier ellipse).
-void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
+void ComputeEllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
   result->top = 0;
   result->rows.clear();
   const double cx = box.CentreX();
@@ -629,6 +629,53 @@ void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
     const double left = std::max<double>(std::ceil(cx - half - 1e-9), Visible.left - 1);
     const double right = std::min<double>(std::floor(cx + half + 1e-9) + 1, Visible.right + 1);
     rows.push_back({static_cast<int>(left), static_cast<int>(std::max(left, right))});
+  }
+}
+
+// Small ellipses (points above all) come in few sizes. Away from the edges of Visible their
+// rows do not depend on where the box lies, so the rows of the last few sizes are kept relative
+// to their box and moved to the next box of the same size.
+struct KeptEllipse {
+  std::int64_t width = -1, height = -1;
+  double grow = 0;
+  EllipseRows rows;  // relative to the box's top-left; empty rows are kept as they are
+};
+constexpr std::int64_t kKeptEllipseSize = 64;
+constexpr std::size_t kKeptEllipses = 4;
+
+void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
+  const double margin = std::abs(grow) + 2;
+  const bool placeFree = box.Width() <= kKeptEllipseSize && box.Height() <= kKeptEllipseSize &&
+                         box.left - margin >= Visible.left && box.top - margin >= Visible.top &&
+                         box.right + margin <= Visible.right && box.bottom + margin <= Visible.bottom;
+  if (!placeFree) {
+    ComputeEllipseSpans(box, grow, result);
+    return;
+  }
+  thread_local KeptEllipse kept[kKeptEllipses];
+  thread_local std::size_t nextKept = 0;
+  KeptEllipse* found = nullptr;
+  for (KeptEllipse& k : kept) {
+    if (k.width == box.Width() && k.height == box.Height() && k.grow == grow) found = &k;
+  }
+  if (found == nullptr) {
+    ComputeEllipseSpans(box, grow, result);
+    found = &kept[nextKept++ % kKeptEllipses];
+    found->width = box.Width();
+    found->height = box.Height();
+    found->grow = grow;
+    found->rows.top = result->top - box.top;
+    found->rows.rows = result->rows;
+    for (auto& row : found->rows.rows) {
+      if (row.first < row.second) row = {row.first - box.left, row.second - box.left};
+    }
+    return;
+  }
+  result->top = found->rows.top + box.top;
+  result->rows.resize(found->rows.rows.size());
+  for (std::size_t i = 0; i < result->rows.size(); ++i) {
+    const auto row = found->rows.rows[i];
+    result->rows[i] = row.first < row.second ? std::pair<int, int>{row.first + box.left, row.second + box.left} : row;
   }
 }
 
