@@ -124,13 +124,14 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
 
     ForEachInLayer(layer, [&](ObjectRecord* object) {
       if (object->defined == 0 || object->hidden != kShown) return;
+      // The class row once for the object: its drawn extent and its draw routines.
+      const ClassRow row = ActiveRules->objectClass(object->objectClass);
+      const ShortRect area = WithLabelArea(object, object->bounds);
       if (pass == kScreenPass) {
-        const ShortRect extent = ObjectAreaWithLabel(object, true);
+        const ShortRect extent = row.drawnBeyondBounds != 0 ? WithLabelArea(object, object->drawnExtent) : area;
         ShortRectUnion(&extent, &accumulated);
       }
-      const ShortRect area = ObjectAreaWithLabel(object, false);
       if (!ShortRectsOverlap(&area, &drawArea)) return;
-      const ClassRow row = ActiveRules->objectClass(object->objectClass);
 
       if (pass == kScreenPass) {
         if (!anyDrawn) {
