@@ -140,6 +140,54 @@ TEST(DeviceContext, BoxRulesOfRectanglesAndEllipsesWithAndWithoutAPen) {
   }
 }
 
+// An ellipse is the same shape wherever its box lies: moved inside the bitmap, or cut by its
+// edges, each pixel is the one the first placement has at the same offset in the box.
+TEST(DeviceContext, EllipsesOfOneSizeAreTheSameShapeWhereverTheyLie) {
+  struct Case {
+    const char* what;
+    int width, height, penWidth;
+    bool nullPen;
+  };
+  const Case cases[] = {
+      {"a point's disk", 5, 5, 0, false}, {"a selected point's disk", 9, 9, 0, false},
+      {"wider than high", 13, 7, 1, false}, {"a thick outline", 12, 12, 3, false},
+      {"no pen", 6, 6, 0, true},
+  };
+  constexpr int kWidth = 60, kHeight = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POINT places[] = {{5, 5}, {31, 22}, {40, 6}, {-3, -2}, {kWidth - c.width + 3, kHeight - c.height + 2}};
+    std::vector<COLORREF> first;
+    for (const POINT at : places) {
+      PixelCanvas canvas(kWidth, kHeight);
+      HBRUSH brush = CreateSolidBrush(RGB(0, 0, 200));
+      HPEN pen = c.nullPen ? GetStockObject(NULL_PEN).As<GdiObjectKind::kPen>() : CreatePen(PS_SOLID, c.penWidth, kBlack);
+      HBRUSH oldBrush = SelectObject(canvas.dc, brush);
+      HPEN oldPen = SelectObject(canvas.dc, pen);
+      Ellipse(canvas.dc, at.x, at.y, at.x + c.width, at.y + c.height);
+      SelectObject(canvas.dc, oldPen);
+      SelectObject(canvas.dc, oldBrush);
+      DeleteObject(brush);
+      DeleteObject(pen);
+      const std::vector<COLORREF> pixels = canvas.Pixels();
+      if (first.empty()) {
+        first = pixels;
+        continue;
+      }
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const int fx = x - at.x + places[0].x, fy = y - at.y + places[0].y;
+          const COLORREF expected = fx >= 0 && fx < kWidth && fy >= 0 && fy < kHeight
+                                        ? first[static_cast<std::size_t>(fy * kWidth + fx)]
+                                        : kWhite;
+          ASSERT_EQ(pixels[static_cast<std::size_t>(y * kWidth + x)], expected)
+              << "box at " << at.x << ", " << at.y << ", pixel " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 struct PrimitiveCase {
   const char* name;
   int penWidth;
