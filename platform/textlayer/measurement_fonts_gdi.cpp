@@ -1,31 +1,72 @@
+#include "platform/textlayer/measurement_fonts.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "core/services/measurement_fonts.h"
 #include "platform/winapi/text_out.h"
 
-bool MeasureSampleValueWidth(std::int32_t* height, std::int32_t* width) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const std::int32_t resolution = screen != nullptr ? static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5) : 96;
-  // The first measurement font: 10 pixels at 96 pixels per inch, normal weight, a variable-pitch
-  // sans-serif in the default face.
+namespace {
+
+MeasurementFontPair ScreenFonts{};
+MeasurementFontPair DeviceFonts{};
+bool DeviceFontsSelected = false;
+
+HFONT CreateMeasurementFont(std::int32_t height) {
+  if (height == 0) return nullptr;
+  // Normal weight, a variable-pitch sans-serif in the default face.
   LOGFONT font{};
-  font.lfHeight = resolution * 10 / -96;
+  font.lfHeight = height;
   font.lfWeight = 400;
   font.lfPitchAndFamily = 34;
-  const HFONT made = CreateFontIndirect(&font);
-  if (!made || font.lfHeight == 0) {
-    if (made) DeleteObject(made);
-    return false;
-  }
+  return CreateFontIndirect(&font);
+}
+
+void DeletePair(MeasurementFontPair* pair) {
+  if (pair->first) DeleteObject(pair->first);
+  if (pair->second) DeleteObject(pair->second);
+  *pair = MeasurementFontPair{};
+}
+
+}  // namespace
+
+bool CreateMeasurementFonts(std::int32_t resolution, MeasurementFontPair* pair) {
+  // 10 and 8 pixels at 96 pixels per inch; the division truncates toward zero.
+  const HFONT first = CreateMeasurementFont(resolution * 10 / -96);
+  if (!first) return false;
+  *pair = MeasurementFontPair{first, CreateMeasurementFont(resolution / -12)};
+  return true;
+}
+
+MeasurementFontPair CurrentMeasurementFonts() { return DeviceFontsSelected ? DeviceFonts : ScreenFonts; }
+
+bool SelectPictureMeasurementFonts(std::int32_t resolution) {
+  MeasurementFontPair made{};
+  if (!CreateMeasurementFonts(resolution, &made)) return false;
+  if (DeviceFontsSelected) DeletePair(&DeviceFonts);
+  DeviceFonts = made;
+  DeviceFontsSelected = true;
+  return true;
+}
+
+void RestoreScreenMeasurementFonts() {
+  if (!DeviceFontsSelected) return;
+  DeletePair(&DeviceFonts);
+  DeviceFontsSelected = false;
+}
+
+bool MeasureSampleValueWidth(std::int32_t* height, std::int32_t* width) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const std::int32_t resolution =
+      screen != nullptr ? static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5) : 96;
+  if (!ScreenFonts.first && !CreateMeasurementFonts(resolution, &ScreenFonts)) return false;
   const HDC dc = CreateCompatibleDC(nullptr);
-  const HFONT previous = SelectObject(dc, made);
+  const HFONT previous = SelectObject(dc, ScreenFonts.first);
   static constexpr char kSample[] = "-0.123456";
   RECT box{0, 0, 1, 1};
   DrawText(dc, kSample, sizeof kSample - 1, &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, previous);
   DeleteDC(dc);
-  DeleteObject(made);
   *height = box.bottom - box.top;
   *width = box.right - box.left;
   return true;

@@ -247,7 +247,7 @@ int GetDeviceCaps(HDC handle, int index) {
     case HORZRES: return bitmap ? bitmap->width : 0;
     case VERTRES: return bitmap ? bitmap->height : 0;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return dc != nullptr && dc->printer ? PrinterResolution(*dc->printer) : 96;
     default: return 0;
   }
 }

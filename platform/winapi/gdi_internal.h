@@ -114,7 +114,11 @@ struct DcState {
   RECT clipRect{0, 0, 0, 0};
 };
 
-enum class DcKind { kMemory, kWindow };
+enum class DcKind { kMemory, kWindow, kPrinter };
+
+// A printer DC's document: the Qt device its pages go to (printer_dc_qt.cpp).
+struct PrinterJob;
+int PrinterResolution(const PrinterJob& job);
 
 struct DcObject {
   DcKind kind = DcKind::kMemory;
@@ -123,6 +127,7 @@ struct DcObject {
   HWND window;
   DcState state;
   std::vector<DcState> saved;
+  std::shared_ptr<PrinterJob> printer;  // printer DCs only
 };
 
 struct WindowObject {

@@ -159,6 +159,8 @@ void CMainFrame::BuildMenus() {
   AddCommand(file, kIdFileSave, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
   AddCommand(file, kIdFileSaveAs, tr("Save &As..."));
   file->addSeparator();
+  AddCommand(file, kIdFilePrint, tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+  file->addSeparator();
   recentMenu_ = file->addMenu(tr("Recent Files"));
   file->addSeparator();
   AddCommand(file, kIdAppExit, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));

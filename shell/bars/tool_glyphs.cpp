@@ -1,70 +1,67 @@
 #include "shell/bars/tool_glyphs.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
+#include <utility>
 
-#include "core/tools/interaction/interaction_state.h"
+#include "resources/pictures.h"
 
-void DrawToolGlyph(QPainter* painter, const QRect& area, std::int32_t toolId) {
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setPen(QPen(Qt::black, 1.5));
-  const QRectF r = QRectF(area).adjusted(1, 1, -1, -1);
-  const QPointF c = r.center();
-  switch (toolId) {
-    case kToolTranslateArrow:
-    case kToolRotateArrow:
-    case kToolDilateArrow: {
-      QPainterPath arrow;
-      arrow.moveTo(r.left() + r.width() * 0.25, r.top());
-      arrow.lineTo(r.left() + r.width() * 0.25, r.bottom() - r.height() * 0.2);
-      arrow.lineTo(r.left() + r.width() * 0.45, r.bottom() - r.height() * 0.35);
-      arrow.lineTo(r.left() + r.width() * 0.7, r.bottom() - r.height() * 0.3);
-      arrow.closeSubpath();
-      painter->setBrush(Qt::black);
-      painter->drawPath(arrow);
-      if (toolId == kToolRotateArrow) painter->drawArc(QRectF(c.x(), r.top(), r.width() / 2, r.height() / 2), 0, 270 * 16);
-      if (toolId == kToolDilateArrow) painter->drawRect(QRectF(c.x() + 1, r.top() + 1, r.width() / 3, r.height() / 3));
-      break;
-    }
-    case kToolPoint:
-      painter->setBrush(Qt::black);
-      painter->drawEllipse(c, r.width() / 6, r.height() / 6);
-      break;
-    case kToolCompass:
-      painter->drawEllipse(r.adjusted(1, 1, -1, -1));
-      break;
-    case kToolSegment:
-      painter->drawLine(r.bottomLeft(), r.topRight());
-      break;
-    case kToolRay:
-      painter->drawLine(QPointF(r.left() + 3, r.bottom() - 3), r.topRight());
-      painter->setBrush(Qt::black);
-      painter->drawEllipse(QPointF(r.left() + 3, r.bottom() - 3), 2, 2);
-      break;
-    case kToolLine:
-      painter->drawLine(r.bottomLeft(), r.topRight());
-      painter->setBrush(Qt::black);
-      painter->drawEllipse(c, 2, 2);
-      break;
-    default: {
-      QFont font = painter->font();
-      font.setBold(true);
-      painter->setFont(font);
-      const char* text = toolId == kToolInformation ? "i" : toolId == kToolText ? "A" : "\xE2\x80\xA6";
-      painter->drawText(r, Qt::AlignCenter, QString::fromUtf8(text));
-      break;
-    }
-  }
-  painter->restore();
+namespace {
+
+const QImage& ToolboxStrip() {
+  static const QImage strip = [] {
+    const ResourcePicture* picture = FindResourcePicture(kToolboxStripPicture);
+    if (picture == nullptr) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(picture->pixels), picture->width, picture->height,
+                  static_cast<qsizetype>(picture->width) * 4, QImage::Format_ARGB32)
+        .copy();
+  }();
+  return strip;
 }
 
-QIcon ToolGlyphIcon(std::int32_t toolId) {
-  QPixmap pixmap(20, 19);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  DrawToolGlyph(&painter, QRect(0, 0, 20, 19), toolId);
-  painter.end();
-  return QIcon(pixmap);
+// A bevel: the top row and the left column in one colour, the bottom row and the right column
+// in the other.
+void Draw3dRect(QPainter* painter, int x, int y, int width, int height, const QColor& topLeft,
+                const QColor& bottomRight) {
+  painter->fillRect(x, y, width - 1, 1, topLeft);
+  painter->fillRect(x, y, 1, height - 1, topLeft);
+  painter->fillRect(x + width - 1, y, 1, height, bottomRight);
+  painter->fillRect(x, y + height - 1, width, 1, bottomRight);
+}
+
+}  // namespace
+
+int ToolGlyphIndex(std::int32_t toolId) {
+  if (toolId < 1 || toolId > kToolboxGlyphCount) return -1;
+  return toolId - 1;
+}
+
+QImage ToolGlyphImage(std::int32_t toolId) {
+  const int index = ToolGlyphIndex(toolId);
+  const QImage& strip = ToolboxStrip();
+  if (index < 0 || strip.isNull()) return QImage();
+  return strip.copy(index * kToolboxGlyphWidth, 0, kToolboxGlyphWidth, kToolboxGlyphHeight);
+}
+
+QIcon ToolGlyphIcon(std::int32_t toolId) { return QIcon(QPixmap::fromImage(ToolGlyphImage(toolId))); }
+
+void DrawToolCell(QPainter* painter, QPoint at, std::int32_t toolId, bool pressed, const QPalette& colours) {
+  const int x = at.x();
+  const int y = at.y();
+  const QColor face = colours.color(QPalette::Button);
+  painter->fillRect(x + 4, y + 5, 24, 25, face);
+  const int offset = pressed ? kToolCellPressedOffset : kToolCellRaisedOffset;
+  // The glyph's face pixels are transparent, so the face shows through them.
+  const QImage glyph = ToolGlyphImage(toolId);
+  if (!glyph.isNull()) painter->drawImage(x + kToolCellGlyphLeft + offset, y + kToolCellGlyphTop + offset, glyph);
+  QColor light = colours.color(QPalette::Light);
+  QColor dark = colours.color(QPalette::Shadow);
+  QColor innerLight = colours.color(QPalette::Midlight);
+  QColor innerDark = colours.color(QPalette::Dark);
+  if (pressed) {
+    std::swap(light, dark);
+    std::swap(innerLight, innerDark);
+  }
+  Draw3dRect(painter, x + 2, y + 3, 28, 29, light, dark);
+  Draw3dRect(painter, x + 3, y + 4, 26, 27, innerLight, innerDark);
 }

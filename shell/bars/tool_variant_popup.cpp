@@ -85,11 +85,6 @@ void ToolVariantPopup::paintEvent(QPaintEvent*) {
     } else {
       GetToolboxEntry(group_, cell, &toolId, &current, &choices, &custom);
     }
-    const QPoint at = VariantCellPosition(orientation_, count_, cell);
-    const bool pressed = cell == hovered_;
-    const QRect face(at.x() + 2, at.y() + 3, 26, 27);
-    painter.fillRect(face, colours.button());
-    qDrawShadePanel(&painter, face, colours, pressed, 1);
-    DrawToolGlyph(&painter, face.adjusted(3, 3, -3, -3).translated(pressed ? 1 : 0, pressed ? 1 : 0), toolId);
+    DrawToolCell(&painter, VariantCellPosition(orientation_, count_, cell), toolId, cell == hovered_, colours);
   }
 }

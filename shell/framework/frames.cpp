@@ -62,6 +62,7 @@ void MdiMainFrame::AddChild(MdiChildFrame* child) { mdi_->addSubWindow(child); }
 
 bool MdiMainFrame::DispatchCommand(int id) {
   MdiChildFrame* child = ActiveChild();
+  if (child != nullptr && child->ActiveViewTarget() != nullptr) return child->ActiveViewTarget()->RouteCommand(id);
   if (child != nullptr && child->GetDocument() != nullptr) return child->GetDocument()->RouteCommand(id);
   if (child != nullptr) return child->RouteCommand(id);
   return RouteCommand(id);
@@ -69,6 +70,9 @@ bool MdiMainFrame::DispatchCommand(int id) {
 
 bool MdiMainFrame::CommandStateOf(int id, CommandState* state) {
   MdiChildFrame* child = ActiveChild();
+  if (child != nullptr && child->ActiveViewTarget() != nullptr) {
+    return child->ActiveViewTarget()->RouteCommandState(id, state);
+  }
   if (child != nullptr && child->GetDocument() != nullptr) return child->GetDocument()->RouteCommandState(id, state);
   if (child != nullptr) return child->RouteCommandState(id, state);
   return RouteCommandState(id, state);

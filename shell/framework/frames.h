@@ -1,6 +1,7 @@
 // The frame windows: a main frame holding the child frames of the open documents in a
 // multiple-document area with a status bar, and a child frame showing one document's view.
-// Commands reach the active child frame's document first, then the frames, then the application.
+// Commands reach the active child frame's view first, then its document, the frames and the
+// application.
 #pragma once
 
 #include <QMainWindow>
@@ -18,6 +19,8 @@ class MdiChildFrame : public QMdiSubWindow, public CommandTarget {
   Document* GetDocument() const { return document_; }
   // Called by the document as it closes: the frame goes without asking again.
   void DetachFromDocument();
+  // Where the frame's commands start: its active view, when that takes commands, else null.
+  virtual CommandTarget* ActiveViewTarget() const { return nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

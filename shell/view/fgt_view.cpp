@@ -21,6 +21,8 @@
 #include "platform/ports/drawing_ports.h"
 #include "platform/services/idle_step.h"
 #include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/frames.h"
 #include "shell/view/view_cursors.h"
 #include "shell/view/view_keys.h"
 
@@ -64,6 +66,9 @@ CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), d
   InstallCtrlTabGuard();
   surface_ = CreateWindowSurface(std::max(1, width()), std::max(1, height()));
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
+  UpdateZoomFactor();
+  OnCommand(
+      kIdFilePrint, [this] { OnFilePrint(); }, [this](CommandState* state) { state->enabled = GetSketch() != nullptr; });
   if (document_ != nullptr) {
     document_->AddView(this);
     if (port_ != nullptr && GetSketch() != nullptr) RegisterSketchPort(GetSketch(), port_);
@@ -74,6 +79,11 @@ CFGTView::~CFGTView() {
   if (document_ != nullptr) document_->RemoveView(this);
   if (port_ != nullptr) DeleteDrawingPort(port_);
   if (surface_ != nullptr) DestroyWindowSurface(surface_);
+}
+
+CommandTarget* CFGTView::NextCommandTarget() {
+  if (document_ != nullptr) return document_;
+  return TheMainFrame();
 }
 
 SketchRecord* CFGTView::GetSketch() const { return document_ != nullptr ? document_->GetSketch() : nullptr; }

@@ -8,15 +8,19 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/model/sketch/print_layout.h"
 #include "platform/winapi/gdi.h"
 #include "shell/document/document_view.h"
+#include "shell/framework/command_routing.h"
+#include "shell/framework/printing.h"
 #include "shell/view/view_geometry.h"
 
 class CScribbleDoc;
+class QPagedPaintDevice;
 struct DrawingPort;
 struct SketchRecord;
 
-class CFGTView : public QWidget, public DocumentView {
+class CFGTView : public QWidget, public DocumentView, public CommandTarget, public PrintingView {
  public:
   explicit CFGTView(CScribbleDoc* document, QWidget* parent = nullptr);
   ~CFGTView() override;
@@ -69,7 +73,26 @@ class CFGTView : public QWidget, public DocumentView {
   using CharacterKeyEntry = bool (*)(char character);
   static void SetCharacterKeyEntry(CharacterKeyEntry entry);
 
+  // Printing (view_printing.cpp): the page is printed in tiles at the scale of its print
+  // settings. Whether the page shows anything that prints; the print command, with the print
+  // dialog; and printing onto a device without asking, answering the pages printed or -1.
+  bool HasAnythingToPrint();
+  void OnFilePrint();
+  int PrintTo(QPagedPaintDevice* device);
+  const PrintLayout& Layout() const { return printLayout_; }
+  bool OnPreparePrinting(CPrintInfo* info) override;
+  void OnBeginPrinting(HDC dc, CPrintInfo* info) override;
+  void OnPrepareDC(HDC dc, CPrintInfo* info) override;
+  void OnPrint(HDC dc, CPrintInfo* info) override;
+  void OnEndPrinting(HDC dc, CPrintInfo* info) override;
+
+  // The scale comes from the zoom of the container the page is edited in; 1/1 (the program
+  // edits in no container). The window context's mapping follows the scale.
+  void UpdateZoomFactor();
+  void SetPrintMapping();
+
  protected:
+  CommandTarget* NextCommandTarget() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
@@ -109,6 +132,7 @@ class CFGTView : public QWidget, public DocumentView {
   std::function<void()> pagesChanged_;
   int paintCount_ = 0;
   std::int64_t paintedPixels_ = 0;
+  PrintLayout printLayout_{};
 };
 
 // Calls the core with a sketch current and the previous one made current again afterwards.

@@ -3,28 +3,29 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
-#include <iterator>
+#include <QImage>
+#include <QPixmap>
+#include <map>
+
+#include "resources/pictures.h"
 
 namespace {
 
-// The program's cursor resources, shown as the nearest standard shape.
-//                      resource  shape
-struct ResourceCursor {
-  std::int32_t resource;
-  Qt::CursorShape shape;
-};
-constexpr ResourceCursor kResourceCursors[] = {
-    {149, Qt::CrossCursor},         // a point can be placed
-    {161, Qt::PointingHandCursor},  // over an object
-    {162, Qt::ArrowCursor},         // the plain pointer
-    {163, Qt::SizeAllCursor},       // moving
-    {164, Qt::CrossCursor},         // drawing a text box
-    {165, Qt::UpArrowCursor},
-    {166, Qt::WhatsThisCursor},
-    {186, Qt::ClosedHandCursor},    // scrolling with Alt
-    {188, Qt::CrossCursor},         // over a tool's target
-    {189, Qt::OpenHandCursor},
-};
+// The program's own cursors, made once from their pictures; a resource without a picture shows
+// the arrow.
+QCursor ResourceCursor(std::int32_t resource) {
+  static std::map<std::int32_t, QCursor> made;
+  if (auto found = made.find(resource); found != made.end()) return found->second;
+  const ResourcePicture* picture = FindResourcePicture(resource);
+  QCursor cursor(Qt::ArrowCursor);
+  if (picture != nullptr) {
+    const QImage image(reinterpret_cast<const uchar*>(picture->pixels), picture->width, picture->height,
+                       static_cast<qsizetype>(picture->width) * 4, QImage::Format_ARGB32);
+    cursor = QCursor(QPixmap::fromImage(image.copy()), picture->hotSpotX, picture->hotSpotY);
+  }
+  made.emplace(resource, cursor);
+  return cursor;
+}
 
 class CtrlTabGuard : public QObject {
  public:
@@ -57,10 +58,7 @@ QCursor CursorOfKind(const ViewCursor& cursor) {
     case ViewCursorShape::kArrow:
       return QCursor(Qt::ArrowCursor);
     case ViewCursorShape::kResource:
-      for (const ResourceCursor& row : kResourceCursors) {
-        if (row.resource == cursor.resource) return QCursor(row.shape);
-      }
-      break;
+      return ResourceCursor(cursor.resource);
   }
   return QCursor(Qt::ArrowCursor);
 }

@@ -126,6 +126,17 @@ static_assert(std::size(kCursors) == 18);
 
 }  // namespace
 
+double ZoomScale(std::int32_t numerator, std::int32_t denominator) {
+  if (numerator <= 0 || denominator <= 0) return 1.0;
+  return static_cast<double>(numerator) / denominator;
+}
+
+WindowMapping WindowMappingFor(double horizontalScale, double verticalScale) {
+  const std::int32_t x = RoundHalfUpClamped(horizontalScale * kMappingWindowExtent);
+  const std::int32_t y = RoundHalfUpClamped(verticalScale * kMappingWindowExtent);
+  return WindowMapping{x == kMappingWindowExtent && y == kMappingWindowExtent, x, y};
+}
+
 ViewCursor CursorForKind(std::int32_t cursorKind) {
   if (cursorKind < 0 || cursorKind >= static_cast<std::int32_t>(std::size(kCursors))) {
     return ViewCursor{ViewCursorShape::kArrow, 0};

@@ -35,6 +35,20 @@ struct ClientRect {
 };
 ClientRect SketchRectToClient(const ViewMapping& mapping, const ShortRect& rect);
 
+// The view's scale for a zoom factor numerator / denominator; 1 for a denominator that is not
+// positive or a numerator that is not.
+double ZoomScale(std::int32_t numerator, std::int32_t denominator);
+
+// How the window context maps sketch units to pixels at a scale: one to one (text mode) at
+// scale 1, else a window of 1000 by 1000 onto a viewport of the scaled thousands.
+inline constexpr std::int32_t kMappingWindowExtent = 1000;
+struct WindowMapping {
+  bool textMode;
+  std::int32_t viewportX;
+  std::int32_t viewportY;
+};
+WindowMapping WindowMappingFor(double horizontalScale, double verticalScale);
+
 // One scroll bar as the view keeps it.
 struct ScrollBarState {
   std::int32_t minimum;

@@ -225,11 +225,3 @@ bool CompareExtentWithLargePlots(SketchRecord* sketch, ShortRect* extent, ShortR
   SetCurrentSketch(previous, nullptr);
   return *extent == *clippedExtent;
 }
-
-void ScaledDrawPicture(DrawingPort* port, ObjectRecord* object) {
-  const ShortRect bounds = object->bounds;
-  object->bounds = ScaleRect(bounds);
-  const ClassRow row = ActiveRules->objectClass(object->objectClass);
-  if (row.draw != nullptr) row.draw(port, object);
-  object->bounds = bounds;
-}

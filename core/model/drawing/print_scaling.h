@@ -41,6 +41,3 @@ void DrawPrintPage(SketchRecord* sketch, DrawingPort* port, PrintLayout* layout)
 
 bool ComputePrintExtent(bool clipHugeCurves);
 bool CompareExtentWithLargePlots(SketchRecord* sketch, ShortRect* extent, ShortRect* clippedExtent);
-
-// The scaled-draw routine of pictures: draws the picture into its scaled device rectangle.
-void ScaledDrawPicture(DrawingPort* port, ObjectRecord* object);

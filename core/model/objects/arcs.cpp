@@ -7,6 +7,7 @@
 
 #include "core/foundation/random.h"
 #include "core/model/objects/circles.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -456,7 +457,7 @@ bool CircularArcTouchesRect(const ShortRect* rect, ObjectRecord* arc) {
 }
 
 void ScaledDrawArc(DrawingPort* port, ObjectRecord* arc) {
-  if (IsObjectClass(arc->objectClass)) DrawArcScaled(port, arc, ObjectClassTable[arc->objectClass].draw);
+  if (IsObjectClass(arc->objectClass)) DrawArcScaled(port, arc, InstalledClassDrawRoutines(arc->objectClass).draw);
 }
 
 void DrawArcScaled(DrawingPort* port, ObjectRecord* arc, void (*draw)(DrawingPort* port, ObjectRecord* arc)) {

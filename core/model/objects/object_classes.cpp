@@ -16,6 +16,7 @@
 #include "core/model/objects/pictures.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/polygons.h"
+#include "core/model/objects/scaled_draw.h"
 #include "core/model/objects/straight_objects.h"
 #include "core/model/objects/tables.h"
 #include "core/model/objects/text_objects.h"
@@ -36,23 +37,23 @@ constexpr ObjectClassRow ObjectClassTable[] = {
     /*  0 */ {    0, sizeof(ObjectRecord) + sizeof(TextObjectPart),     6,    8,   1,     9,    0,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitTextObject, DestroyTextObject, TransferBoundsData, nullptr, MapBoundsByCentre, TransferTextObjectRecord, ClassSlotFalse, &TextObjectTextProviders, &TextObjectRoutineTable, TranslateTextObjectText},  // TextObject
     /*  1 */ {    1, sizeof(ObjectRecord) + sizeof(PointData),     0,   11,   0,     0,    1,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, TransferPointData, CopyPointValues, MapPointPositions, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Point
+              nullptr, nullptr, ScaledDrawPoint, DefaultTextRefresh, ClassSlotTrue, ClassSlotTrue, nullptr, nullptr, TransferPointData, CopyPointValues, MapPointPositions, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Point
     /*  2 */ {    2, sizeof(ObjectRecord) + sizeof(StraightData),     1,    6,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, StraightHit, StraightInRect, nullptr, nullptr, TransferStraightData, nullptr, MapStraightPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // StraightObject
+              nullptr, nullptr, ScaledDrawStraight, DefaultTextRefresh, StraightHit, StraightInRect, nullptr, nullptr, TransferStraightData, nullptr, MapStraightPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // StraightObject
     /*  3 */ {    3, sizeof(ObjectRecord) + sizeof(CircleData),     2,    6,   0,     2,    3,    1,   1,       0,     0,   -1,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, CircleOutlineHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Circle
+              nullptr, nullptr, ScaledDrawCircle, DefaultTextRefresh, CircleOutlineHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Circle
     /*  4 */ {    4, sizeof(ObjectRecord) + sizeof(PolygonData),     3,    2,   0,     3,    4,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, PolygonInteriorHit, PolygonInRect, InitPolygon, DestroyPolygon, TransferPolygonData, nullptr, MapPolygonPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // PolygonInterior
+              nullptr, nullptr, ScaledDrawPolygon, DefaultTextRefresh, PolygonInteriorHit, PolygonInRect, InitPolygon, DestroyPolygon, TransferPolygonData, nullptr, MapPolygonPoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // PolygonInterior
     /*  5 */ {    5, sizeof(ObjectRecord) + sizeof(CircleData),     2,    2,   0,     3,    5,    1,   0,       0,     0,    0,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // CircleInterior
+              nullptr, nullptr, ScaledDrawCircleInterior, DefaultTextRefresh, DiskHit, CircleInRect, nullptr, nullptr, TransferCircleData, nullptr, MapCirclePoints, nullptr, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // CircleInterior
     /*  6 */ {    6, sizeof(ObjectRecord) + sizeof(CurveRecord),     6,   13,   0,     5,    6,    1,   1,       0,     1,    0,      3,
               nullptr, nullptr, ScaledDrawCurve, DefaultTextRefresh, HitTestCurve, CurveInRect, InitCurve, FreeCurveSamples, nullptr, nullptr, nullptr, TransferCurveRecord, CurveSamplesArePoints, nullptr, nullptr, TranslateLabelText},  // Curve
     /*  7 */ {    7, sizeof(ObjectRecord) + sizeof(MeasurementData),     6,    8,   2,     9,    7,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, ScaledDrawTextObject, RefreshTextObjectText, ClassSlotTrue, ClassSlotTrue, InitMeasurement, DestroyMeasurement, TransferBoundsData, nullptr, MapBoundsByCentre, TransferMeasurementRecord, ClassSlotFalse, nullptr, &TextObjectRoutineTable, TranslateTextObjectText},  // Measurement
     /*  8 */ {    8, sizeof(ObjectRecord) + sizeof(CoordinateSystemData),     6,    4,   0,     8,    8,    0,   1,       0,     1,    0,      3,
-              nullptr, nullptr, nullptr, nullptr, GridHit, nullptr, InitCoordinateSystem, nullptr, nullptr, nullptr, nullptr, TransferCoordinateSystemRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // CoordinateSystem
+              nullptr, nullptr, ScaledDrawGrid, nullptr, GridHit, nullptr, InitCoordinateSystem, nullptr, nullptr, nullptr, nullptr, TransferCoordinateSystemRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // CoordinateSystem
     /*  9 */ {    9, sizeof(ObjectRecord) + sizeof(AxisData),     6,    5,   0,     1,    2,    1,   1,       0,     1,   -1,      3,
-              nullptr, nullptr, nullptr, DefaultTextRefresh, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Axis
+              nullptr, nullptr, ScaledDrawAxis, DefaultTextRefresh, StraightHit, StraightInRect, InitAxis, nullptr, nullptr, nullptr, MapStraightPoints, TransferAxisRecord, ClassSlotTrue, nullptr, nullptr, TranslateLabelText},  // Axis
     /* 10 */ {   10, sizeof(ObjectRecord) + sizeof(ActionButtonData),     6,    9,   3,    10,   10,    0,   0,       1,     0,    0,      1,
               nullptr, nullptr, ScaledDrawButton, DefaultTextRefresh, ButtonFaceContainsPoint, ClassSlotTrue, InitActionButton, DestroyActionButton, nullptr, nullptr, nullptr, TransferButtonRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // ActionButton
     /* 11 */ {   11, kHeaderSize + kCalculationDataRoom,     6,    8,   2,     9,   11,    0,   0,       1,     0,    0,      0,
@@ -66,7 +67,7 @@ constexpr ObjectClassRow ObjectClassTable[] = {
     /* 15 */ {   15, sizeof(ObjectRecord) + sizeof(IteratedImageRecord),     6,   13,   7,     9,   15,    1,   1,       0,     1,    0,      3,
               nullptr, nullptr, ScaledDrawIteratedImage, nullptr, HitTestIteratedImage, IteratedImageInRect, InitIteratedImage, FreeIteratedImage, nullptr, nullptr, nullptr, nullptr, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // IteratedImage
     /* 16 */ {   16, sizeof(ObjectRecord) + sizeof(PictureData),     6,    1,   7,     9,   16,    0,   0,       0,     0,    0,      1,
-              nullptr, nullptr, nullptr, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // Picture
+              nullptr, nullptr, ScaledDrawPicture, nullptr, ClassSlotTrue, ClassSlotTrue, InitPicture, DestroyPicture, TransferBoundsData, nullptr, MapBoundsByCentre, TransferPictureRecord, ClassSlotFalse, nullptr, nullptr, TranslateLabelText},  // Picture
     /* 17 */ {   17, sizeof(ObjectRecord) + sizeof(TableRecord),     6,    7,   4,     9,   17,    0,   0,       1,     0,    0,      0,
               nullptr, nullptr, ScaledDrawTable, TableTextRefresh, ClassSlotTrue, ClassSlotTrue, InitTable, DestroyTable, TransferBoundsData, nullptr, MapBoundsByCentre, TransferTableRecord, ClassSlotFalse, nullptr, &TableTextRoutines, TranslateTableTexts},  // Table
 };

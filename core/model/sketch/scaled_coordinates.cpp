@@ -17,3 +17,8 @@ ShortRect ScaleRect(const ShortRect& rect) {
                    ScaleCoordinate(rect.right, ScaledDrawing.origin.h),
                    ScaleCoordinate(rect.bottom, ScaledDrawing.origin.v)};
 }
+
+RealPoint ScaleRealPoint(RealPoint p) {
+  return RealPoint{(p.h + ScaledDrawing.origin.h) * ScaledDrawing.scale,
+                   (p.v + ScaledDrawing.origin.v) * ScaledDrawing.scale};
+}

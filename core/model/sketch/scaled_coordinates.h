@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/foundation/short_geometry.h"
+#include "core/geometry/geometry_math.h"
 
 // The process-wide mode of scaled drawing; drawing routines and the view updates test it.
 struct ScaledDrawState {
@@ -21,3 +22,5 @@ inline constexpr std::int16_t kScaledCoordinateLimit = 30000;
 std::int16_t ScaleCoordinate(std::int16_t c, std::int16_t origin);
 // Each edge through ScaleCoordinate.
 ShortRect ScaleRect(const ShortRect& rect);
+// (p + origin) * scale, unrounded: the device position of a sketch point.
+RealPoint ScaleRealPoint(RealPoint p);

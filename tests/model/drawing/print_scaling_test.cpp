@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/model/drawing/sketch_extents.h"
+#include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/scaled_draw.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
@@ -325,11 +327,14 @@ ShortRect BoundsWhenDrawn{};
 void RecordBounds(DrawingPort*, ObjectRecord* object) { BoundsWhenDrawn = object->bounds; }
 
 TEST_F(PrintScaling, APictureIsDrawnIntoItsScaledRectangleAndKeepsItsBounds) {
-  DrawingSketch::ClassRowOf(kPictureClass).draw = RecordBounds;
+  ClassDrawRoutines routines[kObjectClassCount] = {};
+  routines[kPictureClass].draw = RecordBounds;
+  const ClassDrawRoutines* previous = InstallClassDrawRoutines(routines);
   ObjectRecord* picture = sketch.FreeObject(kPictureClass, ShortRect{10, 10, 60, 40});
   ScaledDrawing.scale = 2.0;
   ScaledDrawing.origin = ShortPoint{-10, -10};
   ScaledDrawPicture(port.get(), picture);
+  InstallClassDrawRoutines(previous);
   EXPECT_EQ(BoundsWhenDrawn, (ShortRect{0, 0, 100, 60}));
   EXPECT_EQ(picture->bounds, (ShortRect{10, 10, 60, 40}));
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/tools/interaction/toolbox.h"
+#include "shell/bars/tool_glyphs.h"
 #include "shell/bars/tool_variant_popup.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -64,6 +65,38 @@ TEST(ToolVariantPopup, AKeyPressClosesItWithTheHoveredCellAsTheChoice) {
     // Opened near the bottom, the downward strip moves up into the work area.
     if (c.orientation == VariantOrientation::kDown) {
       EXPECT_LE(popup.geometry().bottom(), work.bottom());
+    }
+  }
+}
+
+TEST(ToolVariantPopup, ItsCellsShowTheGroupsGlyphsWithTheHoveredCellPressed) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  const int group = GroupWithVariants();
+  ASSERT_GT(group, 0);
+  ToolVariantPopup popup(group, QPoint(100, 100), VariantOrientation::kRight, nullptr);
+  popup.resize(kVariantCellWidth * popup.Count() + 35, 40);
+  const QImage shown = popup.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb face = popup.palette().color(QPalette::Button).rgb();
+  for (int cell = 0; cell <= popup.Count(); ++cell) {
+    std::int32_t toolId = 0;
+    bool current = false;
+    bool choices = false;
+    std::int32_t custom = 0;
+    ASSERT_TRUE(cell == 0 ? GetToolboxEntry(0, group, &toolId, &current, &choices, &custom)
+                          : GetToolboxEntry(group, cell, &toolId, &current, &choices, &custom));
+    const QImage glyph = ToolGlyphImage(toolId);
+    // The strip starts with its own cell hovered, which is drawn pressed.
+    const int offset = cell == popup.HoveredCell() ? kToolCellPressedOffset : kToolCellRaisedOffset;
+    const QPoint at = VariantCellPosition(VariantOrientation::kRight, popup.Count(), cell);
+    for (int y = 0; y < glyph.height(); ++y) {
+      for (int x = 0; x < glyph.width(); ++x) {
+        const QRgb own = glyph.pixel(x, y);
+        const QRgb expected = qAlpha(own) == 0 ? face : (own | 0xFF000000u);
+        ASSERT_EQ(shown.pixel(at.x() + kToolCellGlyphLeft + offset + x, at.y() + kToolCellGlyphTop + offset + y),
+                  expected)
+            << "cell " << cell << " at " << x << ", " << y;
+      }
     }
   }
 }

@@ -129,6 +129,36 @@ TEST(ViewGeometry, ModifierBitsOfTheMouseEntries) {
   EXPECT_EQ(MouseModifiers(true, true, false), 0x13u);
 }
 
+TEST(ViewGeometry, TheWindowMappingFollowsTheZoomScale) {
+  struct Case {
+    std::int32_t numerator;
+    std::int32_t denominator;
+    double scale;
+    WindowMapping mapping;
+  };
+  const Case cases[] = {
+      {1, 1, 1.0, {true, 1000, 1000}},      // not zoomed: one to one
+      {3, 2, 1.5, {false, 1500, 1500}},
+      {1, 3, 1.0 / 3, {false, 333, 333}},   // 333.33 rounds down
+      {2, 3, 2.0 / 3, {false, 667, 667}},   // 666.67 rounds up
+      {40, 1, 40.0, {false, 30000, 30000}}, // clamped to the coordinate range
+      {1, 0, 1.0, {true, 1000, 1000}},      // no zoom factor: one to one
+      {0, 5, 1.0, {true, 1000, 1000}},
+  };
+  for (const Case& c : cases) {
+    const double scale = ZoomScale(c.numerator, c.denominator);
+    EXPECT_DOUBLE_EQ(scale, c.scale) << c.numerator << "/" << c.denominator;
+    const WindowMapping mapping = WindowMappingFor(scale, scale);
+    EXPECT_EQ(mapping.textMode, c.mapping.textMode) << c.numerator << "/" << c.denominator;
+    EXPECT_EQ(mapping.viewportX, c.mapping.viewportX) << c.numerator << "/" << c.denominator;
+    EXPECT_EQ(mapping.viewportY, c.mapping.viewportY) << c.numerator << "/" << c.denominator;
+  }
+  // Only both scales at one give text mode; 0.9995 rounds to 1000 and counts as one.
+  EXPECT_FALSE(WindowMappingFor(1.0, 2.0).textMode);
+  EXPECT_EQ(WindowMappingFor(1.0, 2.0).viewportY, 2000);
+  EXPECT_TRUE(WindowMappingFor(0.9995, 1.0).textMode);
+}
+
 TEST(ViewGeometry, CursorKinds) {
   struct Case {
     std::int32_t kind;
