@@ -505,11 +505,11 @@ bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT
   // the row some steps ahead is then asked for early, while it lies inside the bitmap's memory.
   constexpr std::int64_t kAhead = 32;
   const std::ptrdiff_t ahead = kAhead * majorStride + (kAhead * walk.minor) / walk.major * minorUnit;
-  const std::ptrdiff_t lastRow = static_cast<std::ptrdiff_t>(bitmap.height - 1) * row;
-  const std::ptrdiff_t lowest = std::min<std::ptrdiff_t>(0, lastRow);
-  const std::ptrdiff_t highest = std::max<std::ptrdiff_t>(0, lastRow) + bitmap.width - 1;
+  // A prefetch never faults, so the address ahead is taken as a plain number: near the ends of
+  // the line it may lie outside the bitmap, and no pointer is formed there.
+  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pixels);
   auto prefetch = [&](std::ptrdiff_t index) {
-    if (index + ahead >= lowest && index + ahead <= highest) __builtin_prefetch(pixels + index + ahead, 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(base + static_cast<std::uintptr_t>(index + ahead) * sizeof(std::uint32_t)), 1);
   };
   auto walkPixels = [&](auto steep, auto combine) {
     std::ptrdiff_t index = at;
