@@ -596,7 +596,7 @@ DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bo
 }
 
 // The rows of the ellipse of a box, into result (its memory kept from an earlier ellipse).
-void ComputeEllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
+void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
   result->top = 0;
   result->rows.clear();
   const double cx = box.CentreX();
@@ -632,53 +632,6 @@ void ComputeEllipseSpans(const DeviceBox& box, double grow, EllipseRows* result)
   }
 }
 
-// Small ellipses (points above all) come in few sizes. Away from the edges of Visible their
-// rows do not depend on where the box lies, so the rows of the last few sizes are kept relative
-// to their box and moved to the next box of the same size.
-struct KeptEllipse {
-  std::int64_t width = -1, height = -1;
-  double grow = 0;
-  EllipseRows rows;  // relative to the box's top-left; empty rows are kept as they are
-};
-constexpr std::int64_t kKeptEllipseSize = 64;
-constexpr std::size_t kKeptEllipses = 4;
-
-void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
-  const double margin = std::abs(grow) + 2;
-  const bool placeFree = box.Width() <= kKeptEllipseSize && box.Height() <= kKeptEllipseSize &&
-                         box.left - margin >= Visible.left && box.top - margin >= Visible.top &&
-                         box.right + margin <= Visible.right && box.bottom + margin <= Visible.bottom;
-  if (!placeFree) {
-    ComputeEllipseSpans(box, grow, result);
-    return;
-  }
-  thread_local KeptEllipse kept[kKeptEllipses];
-  thread_local std::size_t nextKept = 0;
-  KeptEllipse* found = nullptr;
-  for (KeptEllipse& k : kept) {
-    if (k.width == box.Width() && k.height == box.Height() && k.grow == grow) found = &k;
-  }
-  if (found == nullptr) {
-    ComputeEllipseSpans(box, grow, result);
-    found = &kept[nextKept++ % kKeptEllipses];
-    found->width = box.Width();
-    found->height = box.Height();
-    found->grow = grow;
-    found->rows.top = result->top - box.top;
-    found->rows.rows = result->rows;
-    for (auto& row : found->rows.rows) {
-      if (row.first < row.second) row = {row.first - box.left, row.second - box.left};
-    }
-    return;
-  }
-  result->top = found->rows.top + box.top;
-  result->rows.resize(found->rows.rows.size());
-  for (std::size_t i = 0; i < result->rows.size(); ++i) {
-    const auto row = found->rows.rows[i];
-    result->rows[i] = row.first < row.second ? std::pair<int, int>{row.first + box.left, row.second + box.left} : row;
-  }
-}
-
 // The pixels of the ellipse all of whose four neighbours are in it too.
 inline std::pair<int, int> InteriorRow(const EllipseRows& e, int y) {
   const auto row = e.At(y);
@@ -695,8 +648,8 @@ inline std::pair<int, int> InteriorRow(const EllipseRows& e, int y) {
 // right and below), handed out as row spans: outline(y, x0, x1) and, when withInterior,
 // interior(y, x0, x1). No pixel is handed out twice.
 template <class Outline, class Interior, class Ahead>
-void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outline, bool withInterior, Interior&& interior,
-                     Ahead&& ahead) {
+void ComputeEllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outline, bool withInterior,
+                            Interior&& interior, Ahead&& ahead) {
   ShapeScratch& scratch = Scratch();
   if (!pen.drawn) {
     if (!withInterior) return;
@@ -741,6 +694,70 @@ void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outlin
     outline(y, hole.second, row.second);
     if (withInterior) interior(y, hole.first, hole.second);
   }
+}
+
+// Small ellipses (points above all) come in few sizes and pens. Away from the edges of Visible
+// their spans do not depend on where the box lies, so the spans of the last few kinds are kept
+// relative to their box and handed out again for the next box of the same kind.
+struct CoverageSpan {
+  int dy, x0, x1;  // relative to the box's top-left
+  bool outline;
+};
+struct KeptCoverage {
+  std::int64_t width = -1, height = -1;
+  bool penDrawn = false;
+  int penWidth = 0;
+  bool withInterior = false;
+  std::vector<CoverageSpan> spans;
+};
+constexpr std::int64_t kKeptEllipseSize = 64;
+constexpr std::size_t kKeptEllipses = 4;
+
+template <class Outline, class Interior, class Ahead>
+void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outline, bool withInterior, Interior&& interior,
+                     Ahead&& ahead) {
+  // The rows reach beyond the box by half the pen's width at most.
+  const double margin = (pen.drawn ? pen.width / 2.0 : 0.0) + 2;
+  const bool placeFree = box.Width() <= kKeptEllipseSize && box.Height() <= kKeptEllipseSize &&
+                         box.left - margin >= Visible.left && box.top - margin >= Visible.top &&
+                         box.right + margin <= Visible.right && box.bottom + margin <= Visible.bottom;
+  if (!placeFree) {
+    ComputeEllipseCoverage(box, pen, outline, withInterior, interior, ahead);
+    return;
+  }
+  thread_local KeptCoverage kept[kKeptEllipses];
+  thread_local std::size_t nextKept = 0;
+  const int penWidth = pen.drawn ? pen.width : 0;
+  for (const KeptCoverage& k : kept) {
+    if (k.width != box.Width() || k.height != box.Height() || k.penDrawn != pen.drawn || k.penWidth != penWidth ||
+        k.withInterior != withInterior) {
+      continue;
+    }
+    for (const CoverageSpan& span : k.spans) {
+      const int y = box.top + span.dy, x0 = box.left + span.x0, x1 = box.left + span.x1;
+      if (span.outline) outline(y, x0, x1);
+      else interior(y, x0, x1);
+    }
+    return;
+  }
+  KeptCoverage& k = kept[nextKept++ % kKeptEllipses];
+  k = KeptCoverage{box.Width(), box.Height(), pen.drawn, penWidth, withInterior, std::move(k.spans)};
+  k.spans.clear();
+  auto keep = [&](int y, int x0, int x1, bool isOutline) {
+    if (x0 < x1) k.spans.push_back({y - box.top, x0 - box.left, x1 - box.left, isOutline});
+  };
+  ComputeEllipseCoverage(
+      box, pen,
+      [&](int y, int x0, int x1) {
+        outline(y, x0, x1);
+        keep(y, x0, x1, true);
+      },
+      withInterior,
+      [&](int y, int x0, int x1) {
+        interior(y, x0, x1);
+        keep(y, x0, x1, false);
+      },
+      ahead);
 }
 
 double Wrap(double angle) {
