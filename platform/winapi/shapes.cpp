@@ -710,7 +710,7 @@ struct KeptCoverage {
   bool withInterior = false;
   std::vector<CoverageSpan> spans;
 };
-constexpr std::int64_t kKeptEllipseSize = 64;
+constexpr std::int64_t kKeptEllipseSize = 16;
 constexpr std::size_t kKeptEllipses = 4;
 
 template <class Outline, class Interior, class Ahead>
