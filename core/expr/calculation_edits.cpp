@@ -13,6 +13,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 
@@ -62,6 +63,8 @@ bool SwapWithObject(EditEntry* entry) {
   object->category = static_cast<std::uint8_t>(entry->category);
   entry->category = category;
   data->cache = FunctionCallCache{};
+  // The text names the formula and shows the unit of the definition it was built for.
+  ClearLiveTextCache(object);
   // An edited calculation is a free object without parents, and a calculation or function with.
   if (object->constructionIndex != DerivativeConstruction) {
     object->constructionIndex = !hasParents                                    ? IndependentObjectConstruction

@@ -14,13 +14,12 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_values.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
-
-constexpr std::int32_t kOtherValuesPrecision = 2;  // the preference block's precision for other values
 
 bool ReadingDocument() {
   return CurrentSketch != nullptr &&
@@ -30,9 +29,9 @@ bool ReadingDocument() {
 // Expression access: what the expression language reads of real objects.
 bool ReadValue(const ObjectRecord* object, double* value) {
   if (IsCalculationObject(object)) {
-    const ValueObjectFields& fields = Calculation(object)->value;
+    const MeasurementData& fields = Calculation(object)->measurement;
     *value = fields.value;
-    return fields.defined != 0;
+    return fields.valueDefined != 0;
   }
   return GetObjectValue(object, value);
 }
@@ -40,7 +39,8 @@ bool ReadValue(const ObjectRecord* object, double* value) {
 bool Parts(ObjectRecord* object, CalculationParts* parts) {
   if (!IsCalculationObject(object)) return false;
   CalculationData* data = Calculation(object);
-  *parts = CalculationParts{&data->definition, &data->code, &data->cache, &data->value.value, &data->value.defined,
+  *parts = CalculationParts{&data->definition, &data->code, &data->cache, &data->measurement.value,
+                            &data->measurement.valueDefined,
                             object->parents};
   return true;
 }
@@ -86,10 +86,19 @@ bool SameDefinitionSlot(ObjectRecord* object, void* settings) {
   return CalculationHasDefinition(static_cast<const CalculationSettings*>(settings), object);
 }
 bool ReadValueSlot(const ObjectRecord* object, double* value) { return ReadValue(object, value); }
+bool ShowsValueSlot(const ObjectRecord* object) {
+  return IsCalculationObject(object) && Calculation(object)->definition.form == kFormCalculation;
+}
+void EvaluateSlot(ObjectRecord* object, ObjectRecord** parents) { EvaluateCalculation(object, parents); }
+void UnitsSlot(const ObjectRecord* object, std::int32_t* lengthPower, std::int32_t* anglePower, bool* inconsistent) {
+  std::int32_t mixed = 0;
+  GetCalculationUnits(const_cast<ObjectRecord*>(object), lengthPower, anglePower, &mixed);
+  *inconsistent = mixed != 0;
+}
 
-constexpr CalculationClassRoutines kClassRoutines = {InitSlot,           DestroyCalculation, CopyCalculationValue,
-                                                     TransferCalculationRecord, SameDefinitionSlot,
-                                                     RecomputeCalculation, ReadValueSlot};
+constexpr CalculationClassRoutines kClassRoutines = {
+    InitSlot,      DestroyCalculation, CopyCalculationValue, TransferCalculationRecord, SameDefinitionSlot,
+    RecomputeCalculation, ReadValueSlot, ShowsValueSlot, EvaluateSlot, UnitsSlot};
 
 const CalculationClassRoutines* SavedRoutines = nullptr;
 const ExpressionObjectAccess* SavedAccess = nullptr;
@@ -112,7 +121,6 @@ bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* setting
   data->parameter = settings->parameter;
   data->code = CompiledExpression{};
   data->cache = FunctionCallCache{};
-  data->value = ValueObjectFields{0, settings->value.precision, settings->value.captionMode, 0};
 
   // The compiler gathers the parents in order of first reference, each once, so that parents
   // named twice end up once with every token pointing at them.
@@ -121,12 +129,14 @@ bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* setting
   PointerList compiledParents = 0;
   if (CompileExpression(&data->definition, object->parents, pinned, &code, &compiledParents, nullptr) !=
       kCompileSuccess) {
+    InitMeasurement(nullptr, &settings->measurement);
     return false;
   }
   UnlinkFromParents(object);
   PointerListFree(&object->parents);
   if (!AttachParents(object, compiledParents)) {
     FreeCompiledExpression(&code);
+    InitMeasurement(nullptr, &settings->measurement);
     return false;
   }
   data->code = code;
@@ -141,10 +151,12 @@ bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* setting
   const bool fromDocument = !IsConstructionIndex(object->constructionIndex) ||
                             storedCategory != ConstructionDescriptorTable[object->constructionIndex].category;
   if (ReadingDocument() && fromDocument) object->category = storedCategory;
-  return true;
+  // The value text last: its reference cache follows the category just set.
+  return InitMeasurement(object, &settings->measurement);
 }
 
 void DestroyCalculation(ObjectRecord* object) {
+  DestroyMeasurement(object);
   CalculationData* data = Calculation(object);
   FreeCoreMemory(data->definition.tokens);
   data->definition.tokens = nullptr;
@@ -155,8 +167,8 @@ void DestroyCalculation(ObjectRecord* object) {
 void CopyCalculationValue(const ObjectRecord* from, ObjectRecord* to) {
   to->defined = from->defined;
   if (from->defined != 1 || !IsCalculationObject(from) || !IsCalculationObject(to)) return;
-  Calculation(to)->value.defined = Calculation(from)->value.defined;
-  Calculation(to)->value.value = Calculation(from)->value.value;
+  Calculation(to)->measurement.valueDefined = Calculation(from)->measurement.valueDefined;
+  Calculation(to)->measurement.value = Calculation(from)->measurement.value;
 }
 
 bool CalculationHasDefinition(const CalculationSettings* settings, const ObjectRecord* object) {
@@ -175,9 +187,8 @@ bool InitCalculationDefinition(CalculationSettings* settings, ExpressionForm for
   settings->tokens[0] = 0;
   settings->tokenCount = 1;
   settings->form = form;
-  settings->value.captionMode = kCaptionWithLabel;
-  settings->value.precision =
-      CurrentSketch != nullptr ? CurrentSketch->preferences.precisions[kOtherValuesPrecision] : 2;
+  InitMeasurementSettings(&settings->measurement, form == kFormCalculation ? kMeasureCalculation : kMeasureFunction);
+  settings->measurement.captionMode = kCaptionLabel;
   return true;
 }
 
@@ -186,12 +197,13 @@ void FreeCalculationSettings(CalculationSettings* settings) {
   FreeCoreMemory(settings->tokens);
   settings->tokens = nullptr;
   settings->tokenCount = 0;
+  InitMeasurement(nullptr, &settings->measurement);
 }
 
 void RecomputeCalculation(ObjectRecord* object, ObjectRecord** parents) {
   if (!IsCalculationObject(object)) return;
   if (Calculation(object)->definition.form == kFormCalculation) {
-    EvaluateCalculation(object, parents);
+    RecomputeMeasurement(object, parents);
   } else {
     UpdateFunctionText(object);
   }
@@ -200,6 +212,7 @@ void RecomputeCalculation(ObjectRecord* object, ObjectRecord** parents) {
 void UpdateFunctionText(ObjectRecord* object) {
   // A call cache kept across an update would hand stale values to plots and callers.
   Calculation(object)->cache = FunctionCallCache{};
+  if (TextMarkup().refreshValueText != nullptr) TextMarkup().refreshValueText(object);
 }
 
 void InstallCalculationClass() {

@@ -1,6 +1,7 @@
-// Calculation-class objects: calculations, parameters, functions and derivatives. Each carries a
-// value like a measurement, its definition as infix tokens, the code compiled from them, the
-// one-entry cache of its last call and a parameter's settings. This file holds the class data,
+// Calculation-class objects: calculations, parameters, functions and derivatives. Each begins
+// with a measurement's data (value, caption and displayed text), then holds its definition as
+// infix tokens, the code compiled from them, the one-entry cache of its last call and a
+// parameter's settings. This file holds the class data,
 // the class routines the object tables call, and the installation that connects the class and
 // the expression language's object access to the object model.
 #pragma once
@@ -10,6 +11,7 @@
 #include "core/expr/expression_objects.h"
 #include "core/expr/expression_tokens.h"
 #include "core/model/objects/calculation_slots.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/sketch/object_record.h"
 
 struct ObjectRecord;
@@ -25,21 +27,10 @@ struct ParameterSettings {
   double keyboardStep;
 };
 
-// The value part a calculation shares with measurements.
-struct ValueObjectFields {
-  std::int32_t defined;  // 1 when the value is a number
-  std::int32_t precision;
-  std::int32_t captionMode;
-  double value;  // in the sketch's display units
-};
-struct ValueObjectSettings {
-  std::int32_t precision;
-  std::int32_t captionMode;
-};
-inline constexpr std::int32_t kCaptionWithLabel = 3;
-
+// The measurement's part comes first, so that the value-object routines of measurements serve
+// calculations as they stand.
 struct CalculationData {
-  ValueObjectFields value;
+  MeasurementData measurement;
   ExpressionDefinition definition;
   CompiledExpression code;
   FunctionCallCache cache;
@@ -50,7 +41,7 @@ static_assert(sizeof(CalculationData) <= kCalculationDataRoom, "the class table 
 // The record a new calculation object is made from (also what the stream reader fills). Whoever
 // holds it owns the tokens.
 struct CalculationSettings {
-  ValueObjectSettings value;
+  MeasurementSettings measurement;
   ExpressionForm form;
   std::int32_t tokenCount;
   ExpressionToken* tokens;
@@ -70,12 +61,13 @@ bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* setting
 void DestroyCalculation(ObjectRecord* object);
 void CopyCalculationValue(const ObjectRecord* from, ObjectRecord* to);
 bool CalculationHasDefinition(const CalculationSettings* settings, const ObjectRecord* object);
-// Settings for a new object of the form: the one token "0", caption mode 3. False when memory
-// runs out.
+// Settings for a new object of the form: the one token "0", the defaults of a new calculation's
+// or function's value text, caption mode 3. False when memory runs out.
 bool InitCalculationDefinition(CalculationSettings* settings, ExpressionForm form);
+// Frees what the settings own: the tokens and the markup of their value text.
 void FreeCalculationSettings(CalculationSettings* settings);
-// Update of every calculation construction: a calculation evaluates, a function forgets its
-// cached call.
+// Update of every calculation construction: a calculation evaluates and refreshes its displayed
+// value as a measurement does; a function forgets its cached call and refreshes its text.
 void RecomputeCalculation(ObjectRecord* object, ObjectRecord** parents);
 void UpdateFunctionText(ObjectRecord* object);
 

@@ -1,11 +1,15 @@
 #include "core/expr/calculation_records.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/object_record.h"
 #include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 
@@ -130,9 +134,121 @@ ResultCode ReadIntoSettings(const RecordFields& fields, CalculationSettings* set
 }
 
 // A destination of known length must hold the whole record: nothing is written beyond it.
-bool Fits(const TransferSide& destination, std::uint32_t tokenCount) {
-  return destination.length < 0 || RecordSize(tokenCount, IsHandheld(destination)) <=
-                                       static_cast<std::uint32_t>(destination.length);
+bool Fits(const TransferSide& destination, std::uint32_t tokenCount, std::int32_t offset) {
+  const std::uint32_t size = static_cast<std::uint32_t>(offset) + RecordSize(tokenCount, IsHandheld(destination));
+  return destination.length < 0 || size <= static_cast<std::uint32_t>(destination.length);
+}
+
+// Memory holds the measurement part as this program stores it in its documents.
+TransferSide InStoredLayout(TransferSide side) {
+  if (side.kind == kTransferSideMemory) {
+    side.kind = kTransferSideStream;
+    side.sectionVersion = kCurrentTransferFormat;
+  }
+  return side;
+}
+
+// Streams of the oldest formats keep the measurement part in their own layouts.
+bool OlderLayout(const TransferSide& side) {
+  return side.kind == kTransferSideStream && side.sectionVersion <= kLastPlainTextVersion;
+}
+
+// The same side moved on by offset bytes (a source keeps what remains).
+TransferSide After(TransferSide side, std::int32_t offset) {
+  side.cursor += offset;
+  if (side.length >= 0) side.length -= offset;
+  return side;
+}
+
+// The size of an object's measurement part on the destination (a multiple of 4).
+ResultCode MeasurementSize(const TransferSide& object, const TransferSide& destination, std::int32_t* size) {
+  TransferBlock query{kTransferSizeQuery, 0, object, InStoredLayout(destination)};
+  query.destination.length = -1;
+  const ResultCode result = TransferMeasurementRecord(&query);
+  *size = query.destination.length;
+  if (IsFatalResult(result)) return result;
+  return *size < 0 ? kStoredRecordDamaged : result;
+}
+
+ResultCode WriteMeasurementPart(const TransferSide& object, const TransferSide& destination, std::int32_t size) {
+  TransferBlock write{kTransferCopy, 0, object, InStoredLayout(destination)};
+  write.destination.length = size;
+  return TransferMeasurementRecord(&write);
+}
+
+// The stored measurement part, end bytes at the source, read into settings (which then own its
+// markup).
+ResultCode ReadMeasurementPart(const TransferSide& source, std::int32_t end, MeasurementSettings* settings) {
+  TransferSide part = InStoredLayout(source);
+  part.length = end;
+  TransferSide into{};
+  into.kind = kTransferSideObject;
+  into.addressingMode = kAddressGiven;
+  into.fieldAddress = reinterpret_cast<std::uint8_t*>(settings);
+  into.length = static_cast<std::int32_t>(sizeof *settings);
+  TransferBlock read{kTransferCopy, 0, part, into};
+  return TransferMeasurementRecord(&read);
+}
+
+// An object that holds nothing but a measurement part read from a record, so that the part can
+// be written again in another layout.
+struct StandInObject {
+  ObjectRecord header;
+  MeasurementData data;
+};
+static_assert(offsetof(StandInObject, data) == sizeof(ObjectRecord), "class data follows the header");
+
+// Converts the measurement part between memory and a stream. Between this program's layouts the
+// text record stands as it is and the part keeps its caption mode and precision (a longer part
+// of a newer program is cut to ours); to or from an older layout the part is read and written
+// again. With a null destination cursor only the size is answered.
+ResultCode ConvertMeasurementPart(const TransferSide& source, std::int32_t end, const TransferSide& destination,
+                                  std::int32_t* size) {
+  constexpr std::int32_t kPartLength = 6;
+  constexpr std::int32_t kPaddedPart = 8;
+  if (!OlderLayout(source) && !OlderLayout(destination)) {
+    // MeasurementRecordEnd has checked that the text record and a part of 6 bytes are there.
+    // Position, the text's length, the text and its NUL padded to an even size, then to 4.
+    const std::int32_t textRecord = (4 + 2 + GetLittleU16(source.cursor + 4) + 1 + 1) / 2 * 2;
+    const std::int32_t partStart = (textRecord + 3) / 4 * 4;
+    *size = partStart + kPaddedPart;
+    if (destination.cursor == nullptr) return end >= *size ? kResultSuccess : kStoredRecordDamaged;
+    const std::uint16_t mode = GetLittleU16(source.cursor + partStart + 2);
+    const std::uint16_t precision = GetLittleU16(source.cursor + partStart + 4);
+    std::memmove(destination.cursor, source.cursor, static_cast<std::size_t>(partStart));
+    std::uint8_t* part = destination.cursor + partStart;
+    PutLittleU16(part, kPartLength);
+    PutLittleU16(part + 2, mode);
+    PutLittleU16(part + 4, precision);
+    PutLittleU16(part + 6, 0);
+    return kResultSuccess;
+  }
+  MeasurementSettings settings{};
+  ResultCode result = ReadMeasurementPart(source, end, &settings);
+  if (IsFatalResult(result)) return result;
+  StandInObject standIn{};
+  standIn.header.objectClass = kMeasurementClass;
+  standIn.header.bounds.left = static_cast<std::int16_t>(settings.text.h);
+  standIn.header.bounds.top = static_cast<std::int16_t>(settings.text.v);
+  standIn.data.captionMode = settings.captionMode;
+  standIn.data.precision = settings.precision;
+  standIn.data.customCaption = settings.customCaption;
+  TransferSide object{};
+  object.kind = kTransferSideObject;
+  object.object = &standIn.header;
+  RaiseResult(&result, MeasurementSize(object, destination, size));
+  if (!IsFatalResult(result) && destination.cursor != nullptr) {
+    RaiseResult(&result, WriteMeasurementPart(object, destination, *size));
+  }
+  InitMeasurement(nullptr, &settings);
+  return result;
+}
+
+// A stored record's calculation part, found where its measurement part ends.
+ResultCode LocateCalculationPart(const TransferSide& source, std::int32_t* end, RecordFields* fields) {
+  const ResultCode located = MeasurementRecordEnd(&source, end);
+  if (located != kResultSuccess) return located;
+  return ParseRecord(After(source, *end), fields);
 }
 
 ResultCode SizeQuery(TransferBlock* block) {
@@ -142,16 +258,40 @@ ResultCode SizeQuery(TransferBlock* block) {
     return kResultSuccess;
   }
   std::uint32_t count = 0;
+  std::int32_t measurement = 0;
   ResultCode result = kResultSuccess;
   if (block->source.kind == kTransferSideObject) {
     count = static_cast<std::uint32_t>(Calculation(block->source.object)->definition.tokenCount);
+    result = MeasurementSize(block->source, destination, &measurement);
   } else {
     RecordFields fields{};
-    result = ParseRecord(block->source, &fields);
+    std::int32_t end = 0;
+    result = LocateCalculationPart(block->source, &end, &fields);
     if (IsFatalResult(result)) return result;
+    TransferSide sizeOnly = destination;
+    sizeOnly.cursor = nullptr;
+    RaiseResult(&result, ConvertMeasurementPart(block->source, end, sizeOnly, &measurement));
     count = fields.tokenCount;
   }
-  destination.length = static_cast<std::int32_t>(RecordSize(count, IsHandheld(destination)));
+  if (IsFatalResult(result)) return result;
+  destination.length = measurement + static_cast<std::int32_t>(RecordSize(count, IsHandheld(destination)));
+  return result;
+}
+
+ResultCode ReadIntoObjectSettings(const TransferSide& source, TransferSide& destination) {
+  auto* settings = reinterpret_cast<CalculationSettings*>(TransferSidePointer(&destination, 0));
+  if (settings == nullptr) return kResultOutOfMemory;
+  RecordFields fields{};
+  std::int32_t end = 0;
+  ResultCode result = LocateCalculationPart(source, &end, &fields);
+  if (IsFatalResult(result)) return result;
+  RaiseResult(&result, ReadMeasurementPart(source, end, &settings->measurement));
+  if (IsFatalResult(result)) return result;
+  const ResultCode tokens = ReadIntoSettings(fields, settings);
+  if (tokens != kResultSuccess) {
+    InitMeasurement(nullptr, &settings->measurement);
+    return tokens;
+  }
   return result;
 }
 
@@ -165,25 +305,34 @@ ResultCode TransferCalculationRecord(TransferBlock* block) {
 
   if (source.kind == kTransferSideObject) {
     const auto count = static_cast<std::uint32_t>(Calculation(source.object)->definition.tokenCount);
-    if (!Fits(destination, count)) return kStoredRecordDamaged;
+    std::int32_t measurement = 0;
+    ResultCode result = MeasurementSize(source, destination, &measurement);
+    if (IsFatalResult(result)) return result;
+    if (!Fits(destination, count, measurement)) return kStoredRecordDamaged;
     auto* tokenBytes = AllocCoreRecords<std::uint8_t>(2 * count + 2, 0);
     if (tokenBytes == nullptr) return kResultOutOfMemory;
-    WriteRecord(FieldsOfObject(source.object, tokenBytes), IsHandheld(destination), destination.cursor);
+    RaiseResult(&result, WriteMeasurementPart(source, destination, measurement));
+    if (!IsFatalResult(result)) {
+      WriteRecord(FieldsOfObject(source.object, tokenBytes), IsHandheld(destination),
+                  destination.cursor + measurement);
+    }
     FreeCoreMemory(tokenBytes);
-    return kResultSuccess;
-  }
-
-  RecordFields fields{};
-  ResultCode result = ParseRecord(source, &fields);
-  if (IsFatalResult(result)) return result;
-  if (destination.kind == kTransferSideObject) {
-    auto* settings = reinterpret_cast<CalculationSettings*>(TransferSidePointer(&destination, 0));
-    if (settings == nullptr) return kResultOutOfMemory;
-    RaiseResult(&result, ReadIntoSettings(fields, settings));
     return result;
   }
-  // Between memory and a stream: the destination's form, normalised.
-  if (!Fits(destination, fields.tokenCount)) return kStoredRecordDamaged;
-  WriteRecord(fields, IsHandheld(destination), destination.cursor);
+
+  if (destination.kind == kTransferSideObject) return ReadIntoObjectSettings(source, destination);
+  // Between memory and a stream: the destination's layouts, the calculation part normalised.
+  RecordFields fields{};
+  std::int32_t end = 0;
+  ResultCode result = LocateCalculationPart(source, &end, &fields);
+  if (IsFatalResult(result)) return result;
+  TransferSide sizeOnly = destination;
+  sizeOnly.cursor = nullptr;
+  std::int32_t measurement = 0;
+  RaiseResult(&result, ConvertMeasurementPart(source, end, sizeOnly, &measurement));
+  if (IsFatalResult(result)) return result;
+  if (!Fits(destination, fields.tokenCount, measurement)) return kStoredRecordDamaged;
+  RaiseResult(&result, ConvertMeasurementPart(source, end, destination, &measurement));
+  if (!IsFatalResult(result)) WriteRecord(fields, IsHandheld(destination), destination.cursor + measurement);
   return result;
 }

@@ -65,8 +65,8 @@ void SaveObjectGeometry(const ObjectRecord* object, IterationState* state) {
       break;
     }
     case kCalculationClass:
-      state->valueDefined = static_cast<std::uint32_t>(Calculation(object)->value.defined);
-      state->first = Calculation(object)->value.value;
+      state->valueDefined = static_cast<std::uint32_t>(Calculation(object)->measurement.valueDefined);
+      state->first = Calculation(object)->measurement.value;
       break;
     default:
       break;
@@ -87,8 +87,8 @@ void RestoreObjectGeometry(ObjectRecord* object, const IterationState* state) {
       break;
     }
     case kCalculationClass:
-      Calculation(object)->value.defined = static_cast<std::int32_t>(state->valueDefined);
-      Calculation(object)->value.value = state->first;
+      Calculation(object)->measurement.valueDefined = static_cast<std::int32_t>(state->valueDefined);
+      Calculation(object)->measurement.value = state->first;
       break;
     default:
       break;

@@ -13,6 +13,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/units.h"
 #include "core/services/numbers.h"
 
@@ -210,15 +211,19 @@ void UpdateParameterKind(ObjectRecord* object, bool force, bool reset) {
     }
   }
   if (force || reset || object->category != before) ResetParameterSettings(object);
-  // A parameter names itself by its label, never by a measurement's template.
-  if (data->value.captionMode == 0) data->value.captionMode = kCaptionWithLabel;
+  // A parameter names itself by its label, never by a measurement's template. The field is set
+  // here (the text layer's mode change sits above) and the text dropped, to be built anew.
+  if (data->measurement.captionMode == kCaptionTemplateName) {
+    data->measurement.captionMode = kCaptionLabel;
+    ClearLiveTextCache(object);
+  }
 }
 
 double ParameterValueToDisplay(const ObjectRecord* object, double internal) {
   return ToDisplay(internal, ParameterKind(object));
 }
 
-double GetParameterValue(const ObjectRecord* object) { return Calculation(object)->value.value; }
+double GetParameterValue(const ObjectRecord* object) { return Calculation(object)->measurement.value; }
 
 bool SetParameterValue(ObjectRecord* object, double value, bool recordUndo) {
   CalculationData* data = Calculation(object);
@@ -254,6 +259,7 @@ bool SetParameterValue(ObjectRecord* object, double value, bool recordUndo) {
   data->definition = definition;
   data->code = code;
   object->category = static_cast<std::uint8_t>(category);
+  ClearLiveTextCache(object);
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/polygons.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
@@ -471,6 +472,8 @@ ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
   }
   if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader, object));
   if (IsFatalResult(result)) return result;
+  // A text is laid out in its object's own style, which the stream keeps apart from the text.
+  if (HasTextPart(object)) SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
   if (reader.context.sectionVersion > 1) {

@@ -158,6 +158,7 @@ const TextProviderTable* ObjectTextProviders(const ObjectRecord* object) {
   const TextProviderTable* own = ObjectClassTable[object->objectClass].valueTextProviders;
   if (own != nullptr) return own;
   if (object->objectClass == kMeasurementClass) return MeasurementTextProviders();
+  if (object->objectClass == kCalculationClass) return CalculationTextProviders();
   return OffersLabel(object->objectClass) ? &kLabelProviders : nullptr;
 }
 

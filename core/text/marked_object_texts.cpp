@@ -94,7 +94,7 @@ bool IsValueObject(const ObjectRecord* object) {
 
 bool ShowsValueWithLabel(const ObjectRecord* object) {
   if (object->objectClass == kMeasurementClass) return Measurement(object)->captionMode == kCaptionLabel;
-  return Calculation(object)->value.captionMode == kCaptionLabel;
+  return Calculation(object)->measurement.captionMode == kCaptionLabel;
 }
 
 bool AllowsLabel(ObjectRecord* object) {

@@ -82,6 +82,42 @@ MarkupNode* MeasurementItemMarkup(ObjectRecord* object, std::int32_t item, std::
 constexpr TextProviderTable kMeasurementProviders{MeasurementHasItems, MeasurementItemCount, MeasurementItemInfo,
                                                   MeasurementItemMarkup};
 
+// A function's items: 0 and 2 are plain text items, its definition and its label; 1 is its
+// definition as the object shows it.
+constexpr std::int32_t kFunctionItemCount = 3;
+constexpr std::int32_t kFunctionLabelItem = 2;
+constexpr std::int32_t kFunctionShownItem = 1;
+
+std::int32_t CalculationItemCount(ObjectRecord* object) {
+  return HasMeasuredValue(object) ? kItemCount : kFunctionItemCount;
+}
+
+void CalculationItemInfo(ObjectRecord* object, std::int32_t item, std::int32_t* refreshOnRecompute,
+                         std::int32_t* dropOnInvalidate) {
+  if (HasMeasuredValue(object)) return MeasurementItemInfo(object, item, refreshOnRecompute, dropOnInvalidate);
+  *refreshOnRecompute = 0;
+  *dropOnInvalidate = 1;
+}
+
+MarkupNode* CalculationItemMarkup(ObjectRecord* object, std::int32_t item, std::int32_t* dropFont,
+                                  std::int32_t* oneLine, std::int32_t* wrap, TextStyle* style, std::int32_t* fresh) {
+  if (HasMeasuredValue(object)) return MeasurementItemMarkup(object, item, dropFont, oneLine, wrap, style, fresh);
+  *dropFont = 0;
+  *oneLine = 0;
+  *wrap = item == kFunctionShownItem ? 1 : 0;
+  *style = object->textStyle.style;
+  if (item == kFunctionLabelItem) {
+    *fresh = 1;
+    return ObjectLabelMarkup(object, nullptr, kLabelAlone, false);
+  }
+  *fresh = 0;
+  return TextData(object)->markup;
+}
+
+constexpr TextProviderTable kCalculationProviders{MeasurementHasItems, CalculationItemCount, CalculationItemInfo,
+                                                  CalculationItemMarkup};
+
 }  // namespace
 
 const TextProviderTable* MeasurementTextProviders() { return &kMeasurementProviders; }
+const TextProviderTable* CalculationTextProviders() { return &kCalculationProviders; }

@@ -5,3 +5,6 @@
 struct TextProviderTable;
 
 const TextProviderTable* MeasurementTextProviders();
+// Calculations and parameters offer what measurements offer; a function offers its definition
+// text as items 0 and 1 and its label as item 2.
+const TextProviderTable* CalculationTextProviders();

@@ -6,8 +6,10 @@
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/markup_node.h"
 #include "core/text/markup_text.h"
@@ -144,6 +146,8 @@ ResultCode ReadRecord(TransferBlock* block) {
   if (result != kResultSuccess) return result;
 
   MeasurementSettings settings{};
+  // Laid out as a new value text is until the object's stored style is applied.
+  settings.text.style = Preferences.defaultTextStyles[kTextKindValueBox];
   settings.text.h = static_cast<std::int16_t>(GetLittleU16(in));
   settings.text.v = static_cast<std::int16_t>(GetLittleU16(in + 2));
   settings.precision = std::min(precision, kMaximumPrecision);

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/expr/calculation_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
@@ -42,6 +41,8 @@ constexpr char kNameTemplate[] = "<%N>";
 constexpr char kValueWithUnit[] = "<?1<H<%=><%V><%u>>>";
 constexpr char kValueAlone[] = "<?1<H<%=><%V>>>";
 constexpr char kUnitChoice[] = "<?1<%U>>";
+// A function's text: its label, its variable in parentheses, " = " and its formula.
+constexpr char kFunctionTemplate[] = "<%[R<H<%0><(<%2xd0>><T' = '><%2x+0>>]>";
 
 // The parse context: the object whose text is expanded (first, so that the codes this expander
 // does not know go on to the label expansion); whether its nodes are recorded.
@@ -339,14 +340,26 @@ MarkupNode* MeasurementLabelMarkup(ObjectRecord* object, MarkupNode* parent) {
 }
 
 void ShowValueWithLabel(ObjectRecord* object) {
-  if (object->objectClass == kMeasurementClass) {
+  if (object->objectClass == kMeasurementClass || object->objectClass == kCalculationClass) {
     SetValueCaptionMode(object, kCaptionLabel, nullptr);
-  } else if (object->objectClass == kCalculationClass && Calculation(object)->value.captionMode != kCaptionLabel) {
-    Calculation(object)->value.captionMode = kCaptionLabel;
-    if (object->evaluationOverride == kNoEvaluationOverride) UpdateObjectAndRedraw(object);
   }
 }
 
 void RefreshMeasurementText(ObjectRecord* object) {
+  if (object->objectClass == kCalculationClass && !HasMeasuredValue(object)) return UpdateFunctionMarkup(object);
   if (!IsHiddenUnreferenced(object)) UpdateMeasurementText(object);
+}
+
+void UpdateFunctionMarkup(ObjectRecord* function) {
+  TextObjectPart* text = &Measurement(function)->text;
+  if (text->references == 0 || PointerListData(text->references)[0] != nullptr || text->rebuilding) return;
+  text->rebuilding = 1;
+  MarkupNode* tree = ParseLabelTemplate(kFunctionTemplate, function);
+  text->rebuilding = 0;
+  if (tree == nullptr) return;
+  if (text->markup != nullptr) MarkupNodeFree(text->markup);
+  text->markup = MarkupNormalize(tree, &text->style);
+  // Not a node: the mark that the text is built, until the cache is dropped.
+  PointerListData(text->references)[0] = reinterpret_cast<void*>(~std::uintptr_t{0});
+  RelayoutObjectText(function, false);
 }

@@ -12,8 +12,11 @@ struct MarkupExpandContext;
 struct MarkupNode;
 struct ObjectRecord;
 
-// After a recompute: the displayed text of a measurement that is shown or referenced.
+// After a recompute: the displayed text of a measurement, calculation or parameter that is shown
+// or referenced, or a function's text.
 void RefreshMeasurementText(ObjectRecord* measurement);
+// A function's text (its name, variable and formula), built once until its cache is dropped.
+void UpdateFunctionMarkup(ObjectRecord* function);
 
 // Rebuilds the markup when it is missing or its units changed, then writes the value.
 void UpdateMeasurementText(ObjectRecord* measurement);

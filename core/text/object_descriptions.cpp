@@ -369,7 +369,7 @@ std::int32_t DescriptionTemplateIndex(const ObjectRecord* object, bool forSteps)
       }
     case 112:  // calculation of values
       return forSteps && object->objectClass == kCalculationClass &&
-                     Calculation(object)->value.captionMode == kCaptionTemplateName
+                     Calculation(object)->measurement.captionMode == kCaptionTemplateName
                  ? 113
                  : 54;
     case 113:  // function plot

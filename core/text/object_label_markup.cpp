@@ -515,7 +515,7 @@ MarkupNode* CalculationNameMarkup(ObjectRecord* calculation, MarkupNode* parent)
 MarkupNode* ObjectLabelMarkup(ObjectRecord* object, MarkupNode* parent, std::int32_t nameField, bool nested) {
   if (object == nullptr) return nullptr;
   if (object->objectClass == kCalculationClass && IsMeasurement(object) &&
-      Calculation(object)->value.captionMode == kCaptionTemplateName) {
+      Calculation(object)->measurement.captionMode == kCaptionTemplateName) {
     MarkupNode* name = nullptr;
     if (nested) {
       const LabelNestingGuard deeper;

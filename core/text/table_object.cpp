@@ -215,9 +215,9 @@ MarkupNode* ValueCellMarkup(ObjectRecord* object) {
   double value = 0;
   if (!GetObjectValue(object, &value)) return nullptr;
   std::int32_t precision = CurrentSketch != nullptr ? CurrentSketch->preferences.precisions[0] : 2;
-  if (object->objectClass == kMeasurementClass) precision = ObjectClassData<MeasurementData>(object)->precision;
+  if (HasMeasuredValue(object)) precision = ObjectClassData<MeasurementData>(object)->precision;
   MarkupNode* markup = NumberMarkup(CurrentSketch, value, precision);
-  if (markup == nullptr || object->objectClass != kMeasurementClass) return markup;
+  if (markup == nullptr || !HasMeasuredValue(object)) return markup;
   std::int32_t lengthExponent = 0;
   std::int32_t angleExponent = 0;
   bool inconsistent = false;

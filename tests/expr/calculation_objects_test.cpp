@@ -22,7 +22,11 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_values.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/markup_text.h"
+#include "core/text/measurement_text.h"
+#include "tests/support/markup_fixtures.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 
@@ -185,6 +189,11 @@ TEST(CalculationObjects, AnUndoableEditSwapsDefinitionsBothWays) {
   ObjectRecord* c = sketch.Calculation({kA, kTokenTimes, 1, 0}, {a});
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(CalculationSketch::Value(c), 20);
+  ASSERT_EQ(SetLabelText(a, "a", true), kResultSuccess);
+  ASSERT_EQ(SetLabelText(b, "b", true), kResultSuccess);
+  SetValueCaptionMode(c, kCaptionTemplateName, nullptr);  // named by its formula
+  const auto shown = [c] { return PlainText(Measurement(c)->text.markup, kMarkupWriteChosenOnly); };
+  EXPECT_EQ(shown(), "a*10 = 20.00");
 
   // The new definition b + 1 on parents [b].
   ExpressionDefinition definition{kFormCalculation, 3, AllocCoreRecords<ExpressionToken>(3, 0)};
@@ -200,11 +209,13 @@ TEST(CalculationObjects, AnUndoableEditSwapsDefinitionsBothWays) {
   ASSERT_EQ(ApplyCalculationEdit(c, &definition, &code, parents, kPlainMeasurementCategory), kResultSuccess);
   EXPECT_EQ(definition.tokens, nullptr);
   EXPECT_EQ(CalculationSketch::Value(c), 8);
+  EXPECT_EQ(shown(), "b+1 = 8.00");
   EXPECT_EQ(ObjectParent(c, 0), b);
   EXPECT_EQ(PointerListLength(a->children), 0);
 
   ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(CalculationSketch::Value(c), 20);
+  EXPECT_EQ(shown(), "a*10 = 20.00");
   EXPECT_EQ(ObjectParent(c, 0), a);
   EXPECT_EQ(PointerListLength(b->children), 0);
   ASSERT_EQ(UndoOrRedo(false), kResultSuccess);

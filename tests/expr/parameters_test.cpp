@@ -255,12 +255,12 @@ TEST(ParameterValues, KindFollowsTheFirstLiteral) {
   CalculationSketch sketch;
   ObjectRecord* p = sketch.Parameter(2);
   ASSERT_TRUE(SetParameterValue(p, 2, false));
-  Calculation(p)->value.captionMode = 0;
+  Calculation(p)->measurement.captionMode = 0;
   SetParameterSettings(p, ParameterSettingsView{-3, 3, 2, 1, 0.5, true, 1});
   UpdateParameterKind(p, false, false);
   EXPECT_EQ(p->category, kParameterCategory);
   EXPECT_EQ(GetParameterSettings(p, true).maximum, 3);  // same kind, no reset
-  EXPECT_EQ(Calculation(p)->value.captionMode, kCaptionWithLabel);
+  EXPECT_EQ(Calculation(p)->measurement.captionMode, kCaptionLabel);
   UpdateParameterKind(p, true, false);
   EXPECT_EQ(GetParameterSettings(p, true).maximum, 100);
 }

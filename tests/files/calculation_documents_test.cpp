@@ -2,6 +2,8 @@
 // definitions, parameter settings and colour records come back, and the values they compute.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/expr/calculation_objects.h"
@@ -16,18 +18,19 @@
 #include "core/model/objects/parametric_colour.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/markup_text.h"
+#include "core/text/measurement_text.h"
+#include "tests/support/markup_fixtures.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
 
-double CalculationSketchValue(const ObjectRecord* object) { return ::Calculation(object)->value.value; }
+double CalculationSketchValue(const ObjectRecord* object) { return ::Calculation(object)->measurement.value; }
 
-// The class installed for as long as the documents that hold its objects live.
-struct InstalledCalculationClass {
-  InstalledCalculationClass() { InstallCalculationClass(); }
-  ~InstalledCalculationClass() { UninstallCalculationClass(); }
-};
+std::string Shown(const ObjectRecord* object) {
+  return PlainText(Measurement(object)->text.markup, kMarkupWriteChosenOnly);
+}
 
 class CalculationDocuments : public ::testing::Test {
  protected:
@@ -73,6 +76,11 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
   UpdateObject(coloured, nullptr, true);
   EXPECT_EQ(coloured->colour, PackColour(ColourBytes{63, 63, 63}));
   EXPECT_EQ(CalculationSketchValue(sum), 40);
+  // One value text named by a caption of its own, one without a name.
+  SetValueCaptionMode(sum, kCaptionCustom, MarkupFromPlainText("Total", 5, false));
+  SetValueCaptionMode(angle, kCaptionNoName, nullptr);
+  EXPECT_EQ(Shown(sum), "Total = 40.00");
+  EXPECT_EQ(Shown(angle), "30.00deg");
 
   ResultCode result = -1;
   const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
@@ -99,6 +107,16 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
     EXPECT_EQ(b.parameter.keyboardStep, a.parameter.keyboardStep) << i;
   }
   for (ObjectRecord* each : after) UpdateObject(each, nullptr, true);
+  // The same texts, and the same bytes when written again.
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i]->objectClass != kCalculationClass) continue;
+    EXPECT_EQ(Shown(after[i]), Shown(before[i])) << i;
+    EXPECT_EQ(after[i]->bounds.right, before[i]->bounds.right) << i;
+    EXPECT_EQ(Measurement(after[i])->captionMode, Measurement(before[i])->captionMode) << i;
+  }
+  ResultCode again = -1;
+  EXPECT_EQ(DocumentBytes(loaded.document, false, &again), bytes);
+  EXPECT_EQ(again, kResultSuccess);
   EXPECT_EQ(CalculationSketchValue(after[2]), 40);
   EXPECT_EQ(CalculationSketchValue(after[4]), 6.25);
   EXPECT_EQ(after[0]->colour, 0x102030u);
@@ -107,6 +125,29 @@ TEST_F(CalculationDocuments, DefinitionsSettingsAndColourRecordsComeBack) {
   EXPECT_EQ(record.mode, kColourRepeat + 16 * kColourGrey);
   EXPECT_EQ(record.maximum, 10);
   SetCurrentSketch(previous, nullptr);
+}
+
+// A document whose calculation has a damaged value part does not load, and nothing of it is kept.
+TEST_F(CalculationDocuments, ADamagedValuePartRefusesTheDocument) {
+  ObjectRecord* sum = Calculation({2, kTokenPlus, 3}, {});
+  ASSERT_NE(sum, nullptr);
+  ResultCode result = -1;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  // The empty text, its padding and the part's length field.
+  const std::vector<std::uint8_t> part = {'<', '0', '>', 0, 0, 0, 6, 0};
+  const auto at = std::search(bytes.begin(), bytes.end(), part.begin(), part.end());
+  ASSERT_NE(at, bytes.end());
+  const std::size_t lengthField = static_cast<std::size_t>(at - bytes.begin()) + 6;
+  for (std::uint8_t length : {std::uint8_t{2}, std::uint8_t{200}}) {
+    std::vector<std::uint8_t> damaged = bytes;
+    damaged[lengthField] = length;
+    LoadedDocument loaded(damaged);
+    EXPECT_TRUE(IsFatalResult(loaded.result)) << int{length};
+    EXPECT_EQ(loaded.document, nullptr) << int{length};
+  }
+  LoadedDocument whole(bytes);
+  EXPECT_EQ(whole.result, kResultSuccess);
 }
 
 TEST_F(CalculationDocuments, TheHandheldFormKeepsDefinitions) {

@@ -22,14 +22,9 @@
 namespace {
 
 struct InstalledCurveClasses {
-  InstalledCurveClasses() {
-    InstallCalculationClass();
-    InstallCurveClass();
-  }
-  ~InstalledCurveClasses() {
-    UninstallCurveClass();
-    UninstallCalculationClass();
-  }
+  InstalledCurveClasses() { InstallCurveClass(); }
+  ~InstalledCurveClasses() { UninstallCurveClass(); }
+  InstalledCalculationClass calculations;
 };
 
 class CurveDocuments : public ::testing::Test {

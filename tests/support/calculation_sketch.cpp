@@ -8,7 +8,9 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/text/text_object_markup.h"
 #include <tuple>
 
 #include "tests/support/test_constructions.h"
@@ -24,17 +26,26 @@ CalculationSettings CalculationSettingsOf(const std::vector<ExpressionToken>& to
   return settings;
 }
 
+InstalledCalculationClass::InstalledCalculationClass() {
+  InstallCalculationClass();
+  savedTextLayer_ = SetTextObjectMarkupHooks(nullptr);
+  InstallTextObjectMarkup();
+}
+
+InstalledCalculationClass::~InstalledCalculationClass() {
+  UninstallCalculationClass();
+  SetTextObjectMarkupHooks(savedTextLayer_);
+}
+
 CalculationSketch::CalculationSketch() : savedPreferences_(Preferences) {
   SetDefaultPreferences(&Preferences, 1);
   InitDisplayMetrics();
-  InstallCalculationClass();
   std::tie(document_, sketch_) = NewDocumentWithPage();
 }
 
 CalculationSketch::~CalculationSketch() {
   SetCurrentSketch(nullptr, nullptr);
   FreeDocumentRecord(document_);
-  UninstallCalculationClass();
   Preferences = savedPreferences_;
 }
 
@@ -70,5 +81,5 @@ void CalculationSketch::Recompute(ObjectRecord* object) {
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) UpdateObject(each, nullptr, true);
 }
 
-double CalculationSketch::Value(const ObjectRecord* object) { return ::Calculation(object)->value.value; }
-bool CalculationSketch::Defined(const ObjectRecord* object) { return ::Calculation(object)->value.defined != 0; }
+double CalculationSketch::Value(const ObjectRecord* object) { return ::Calculation(object)->measurement.value; }
+bool CalculationSketch::Defined(const ObjectRecord* object) { return ::Calculation(object)->measurement.valueDefined != 0; }

@@ -1,4 +1,5 @@
-// Test fixture: a document page with the calculation class installed (as start-up installs it)
+// Test fixture: a document page with the calculation class and the text layer's value texts
+// installed (as start-up installs them)
 // and the program's own construction tables, for building real parameters and calculations. The
 // program's default preferences hold while it lives (100 pixels an inch).
 //
@@ -21,11 +22,25 @@ struct ObjectRecord;
 struct SketchRecord;
 
 struct CalculationSettings;
+struct TextObjectMarkupHooks;
 
 // Settings of a new calculation (or function) on the given tokens; the caller owns the tokens
 // (tokens null when memory ran out).
 CalculationSettings CalculationSettingsOf(const std::vector<ExpressionToken>& tokens,
                                           ExpressionForm form = kFormCalculation);
+
+// The calculation class and the text layer's value texts installed for its lifetime, as
+// start-up installs them (both restored afterwards).
+class InstalledCalculationClass {
+ public:
+  InstalledCalculationClass();
+  ~InstalledCalculationClass();
+  InstalledCalculationClass(const InstalledCalculationClass&) = delete;
+  InstalledCalculationClass& operator=(const InstalledCalculationClass&) = delete;
+
+ private:
+  const TextObjectMarkupHooks* savedTextLayer_ = nullptr;
+};
 
 class CalculationSketch {
  public:
@@ -48,6 +63,7 @@ class CalculationSketch {
 
  private:
   ApplicationPreferences savedPreferences_;
+  InstalledCalculationClass installed_;
   DocumentRecord* document_ = nullptr;
   SketchRecord* sketch_ = nullptr;
 };

@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/expr/calculation_objects.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
@@ -176,30 +178,28 @@ TEST_F(ValueProviders, ATableIsLaidOutThroughTheObjectTextLayout) {
   UninstallTableClass();
 }
 
-// A calculation keeps its value and definition where captions and measurements keep their text,
-// so labelling it, or the parameter it shows, must not take those bytes for a text.
+// A calculation's text part comes before its definition: labelling it, or the parameter it shows,
+// and laying its text out again must leave the definition and the value alone.
 TEST(CalculationTexts, LabellingACalculationOrItsParameterLeavesItsDefinitionAlone) {
-  const TextObjectMarkupHooks* previous = SetTextObjectMarkupHooks(nullptr);
-  InstallTextObjectMarkup();
-  {
-    CalculationSketch sketch;
-    ObjectRecord* a = sketch.Parameter(3);
-    ObjectRecord* c = sketch.Calculation({kClassParentValue | 0, kTokenTimes, 2}, {a});
-    ASSERT_NE(c, nullptr);
-    EXPECT_FALSE(HasTextPart(c));
-    EXPECT_EQ(SetLabelText(a, "t", true), kResultSuccess);
-    EXPECT_EQ(SetLabelText(c, "q", true), kResultSuccess);
-    RelayoutObjectText(c, false);
-    ObjectClassTable[kCalculationClass].textRefresh(c);
-    const TextStyle before = c->textStyle.style;
-    EXPECT_EQ(ObjectClassTable[kCalculationClass].textRoutines->styleField(c), &c->textStyle.style);
-    EXPECT_EQ(ObjectClassTable[kCalculationClass].textRoutines->markupText(c, nullptr, nullptr), -1);
-    EXPECT_FALSE(ObjectClassTable[kCalculationClass].textRoutines->needsRefresh(c, 0));
-    EXPECT_EQ(std::memcmp(&before, &c->textStyle.style, sizeof before), 0);
-    sketch.Recompute(a);
-    EXPECT_EQ(CalculationSketch::Value(c), 6);
-  }
-  SetTextObjectMarkupHooks(previous);
+  CalculationSketch sketch;
+  ObjectRecord* a = sketch.Parameter(3);
+  ObjectRecord* c = sketch.Calculation({kClassParentValue | 0, kTokenTimes, 2}, {a});
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(HasTextPart(c));
+  const std::vector<ExpressionToken> tokens(::Calculation(c)->definition.tokens,
+                                            ::Calculation(c)->definition.tokens + 3);
+  EXPECT_EQ(SetLabelText(a, "t", true), kResultSuccess);
+  EXPECT_EQ(SetLabelText(c, "q", true), kResultSuccess);
+  RelayoutObjectText(c, false);
+  ObjectClassTable[kCalculationClass].textRefresh(c);
+  EXPECT_EQ(ObjectClassTable[kCalculationClass].textRoutines->styleField(c), &TextData(c)->style);
+  EXPECT_GT(ObjectClassTable[kCalculationClass].textRoutines->markupText(c, nullptr, nullptr), 0);
+  EXPECT_TRUE(ObjectClassTable[kCalculationClass].textRoutines->needsRefresh(c, 0));
+  sketch.Recompute(a);
+  EXPECT_EQ(CalculationSketch::Value(c), 6);
+  ASSERT_EQ(::Calculation(c)->definition.tokenCount, 3);
+  EXPECT_EQ(std::vector<ExpressionToken>(::Calculation(c)->definition.tokens, ::Calculation(c)->definition.tokens + 3),
+            tokens);
 }
 
 }  // namespace

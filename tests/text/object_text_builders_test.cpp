@@ -261,7 +261,7 @@ TEST(Formulas, ACalculationNamedByItsTemplateShowsItsFormula) {
   ASSERT_NE(doubled, nullptr);
   SetLabelText(doubled, "d", false);
   EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "<T1xd>");
-  Calculation(doubled)->value.captionMode = kCaptionTemplateName;
+  Calculation(doubled)->measurement.captionMode = kCaptionTemplateName;
   EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "</<T1xa><T1x2>>");
   EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, true)), "<T3xa/2>");  // inside a label
   EXPECT_EQ(LabelNestingDepth, 0);

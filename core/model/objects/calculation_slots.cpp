@@ -41,3 +41,19 @@ void UpdateCalculationObject(ObjectRecord* object, ObjectRecord** parents) {
 bool ReadCalculationObjectValue(const ObjectRecord* object, double* value) {
   return Installed != nullptr && Installed->readValue(object, value);
 }
+
+bool CalculationObjectShowsValue(const ObjectRecord* object) {
+  return Installed != nullptr && Installed->showsValue(object);
+}
+
+void EvaluateCalculationObject(ObjectRecord* object, ObjectRecord** parents) {
+  if (Installed != nullptr) Installed->evaluate(object, parents);
+}
+
+void GetCalculationObjectUnits(const ObjectRecord* object, std::int32_t* lengthPower, std::int32_t* anglePower,
+                               bool* inconsistent) {
+  *lengthPower = 0;
+  *anglePower = 0;
+  *inconsistent = false;
+  if (Installed != nullptr) Installed->units(object, lengthPower, anglePower, inconsistent);
+}

@@ -25,6 +25,11 @@ struct CalculationClassRoutines {
   void (*recompute)(ObjectRecord* object, ObjectRecord** parents);
   // The value a value object shows; false when it is undefined.
   bool (*readValue)(const ObjectRecord* object, double* value);
+  // Calculations and parameters (not functions) show a value as measurements do: they evaluate
+  // their code into it, and their unit powers decide its unit and default precision.
+  bool (*showsValue)(const ObjectRecord* object);
+  void (*evaluate)(ObjectRecord* object, ObjectRecord** parents);
+  void (*units)(const ObjectRecord* object, std::int32_t* lengthPower, std::int32_t* anglePower, bool* inconsistent);
 };
 
 // Installs the routines (null: none); returns the previous ones.
@@ -39,3 +44,9 @@ ResultCode TransferCalculationObjectRecord(TransferBlock* block);
 bool CalculationObjectHasDefinition(ObjectRecord* object, void* settings);
 void UpdateCalculationObject(ObjectRecord* object, ObjectRecord** parents);
 bool ReadCalculationObjectValue(const ObjectRecord* object, double* value);
+// False for functions, and for every object before the class is installed.
+bool CalculationObjectShowsValue(const ObjectRecord* object);
+void EvaluateCalculationObject(ObjectRecord* object, ObjectRecord** parents);
+// Dimensionless and consistent before the class is installed.
+void GetCalculationObjectUnits(const ObjectRecord* object, std::int32_t* lengthPower, std::int32_t* anglePower,
+                               bool* inconsistent);

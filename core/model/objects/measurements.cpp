@@ -5,7 +5,10 @@
 #include <iterator>
 #include <limits>
 
+#include "core/foundation/little_endian.h"
 #include "core/model/objects/arcs.h"
+#include "core/model/objects/calculation_slots.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -261,6 +264,11 @@ void MeasureCoordinateSlope(ObjectRecord*, ObjectRecord** parents, MeasurementDa
   SetValue(data, -g.slope * (system->unitH / system->unitV));
 }
 
+// A calculation's value comes from its own code.
+void MeasureCalculation(ObjectRecord* calculation, ObjectRecord** parents, MeasurementData*) {
+  EvaluateCalculationObject(calculation, parents);
+}
+
 // Caption templates chosen by construction and parent count.
 struct TemplateChoice {
   std::uint32_t construction;
@@ -279,8 +287,25 @@ constexpr TemplateChoice kTemplateChoices[] = {
     {MeasureRatioConstruction,     3, 16},  // of three points
 };
 
+std::int32_t RoundUpTo(std::int32_t bytes, std::int32_t step) { return (bytes + step - 1) / step * step; }
+
 void FreeMarkup(MarkupNode* tree) {
   if (tree != nullptr && TextMarkup().free != nullptr) TextMarkup().free(tree);
+}
+
+void ReleaseMeasurementSettings(MeasurementSettings* settings) {
+  FreeMarkup(settings->text.markup);
+  FreeMarkup(settings->customCaption);
+  settings->text.markup = nullptr;
+  settings->customCaption = nullptr;
+}
+
+// Below the value texts already in the window, where every new value text goes.
+void PlaceNewValueText(MeasurementSettings* settings) {
+  ShortPoint position{0, 0};
+  PlaceNewCaption(&position, kMeasurementClass);
+  settings->text.h = position.h;
+  settings->text.v = position.v;
 }
 
 }  // namespace
@@ -300,7 +325,7 @@ constexpr MeasureRow MeasureTable[] = {
     /*  9 */ {0, 0, 13, MeasureSlope},
     /* 10 */ {1, 0, 14, MeasureRadius},
     /* 11 */ {0, 0, 30, MeasureRatio},
-    /* 12 */ {0, 0, 29, nullptr},                    // a calculation evaluates itself
+    /* 12 */ {0, 0, 29, MeasureCalculation},         // dimensions asked of the calculation
     /* 13 */ {0, 0, 27, MeasureAbscissa},
     /* 14 */ {0, 0, 28, MeasureOrdinate},
     /* 15 */ {0, 0, 31, nullptr},                    // a function has no value
@@ -315,7 +340,8 @@ const MeasurementData* Measurement(const ObjectRecord* object) { return ObjectCl
 std::int32_t MeasureTypeOf(const ObjectRecord* object) {
   if (!IsConstructionIndex(object->constructionIndex)) return kNoMeasureType;
   const std::int32_t type = ConstructionDescriptorTable[object->constructionIndex].measureType;
-  return type == kIndependentMeasureType ? kMeasureFunction : type;
+  if (type != kIndependentMeasureType) return type;
+  return CalculationObjectShowsValue(object) ? kMeasureCalculation : kMeasureFunction;
 }
 
 std::int16_t ChooseCaptionTemplate(std::int32_t construction, std::int32_t measureType, std::uint32_t parentCount) {
@@ -341,6 +367,7 @@ void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExpone
                           bool* inconsistent) {
   const std::int32_t type = MeasureTypeOf(object);
   *inconsistent = false;
+  if (type == kMeasureCalculation) return GetCalculationObjectUnits(object, lengthExponent, angleExponent, inconsistent);
   if (type < 0 || type >= kMeasureTypeCount) {
     *lengthExponent = 0;
     *angleExponent = 0;
@@ -353,6 +380,7 @@ void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExpone
 void InitMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType) {
   std::memset(settings, 0, sizeof *settings);
   settings->text.style = Preferences.defaultTextStyles[kTextKindValueBox];
+  PlaceNewValueText(settings);
   const bool known = measureType >= 0 && measureType < kMeasureTypeCount;
   settings->precision = DefaultPrecisionFor(known ? MeasureTable[measureType].lengthExponent : 0,
                                             known ? MeasureTable[measureType].angleExponent : 0, false);
@@ -362,12 +390,7 @@ void InitMeasurementSettings(MeasurementSettings* settings, std::int32_t measure
 bool InitMeasurement(ObjectRecord* object, void* attributes) {
   auto* given = static_cast<MeasurementSettings*>(attributes);
   if (object == nullptr) {
-    if (given != nullptr) {
-      FreeMarkup(given->text.markup);
-      FreeMarkup(given->customCaption);
-      given->text.markup = nullptr;
-      given->customCaption = nullptr;
-    }
+    if (given != nullptr) ReleaseMeasurementSettings(given);
     return true;
   }
   const std::int32_t type = MeasureTypeOf(object);
@@ -377,20 +400,17 @@ bool InitMeasurement(ObjectRecord* object, void* attributes) {
     InitMeasurementSettings(&local, type);
     settings = &local;
   } else if (CurrentSketch != nullptr && CurrentSketch->creationMode == kCreationPlayingTool) {
+    // A tool's step goes where a new value text goes, in the object's own style.
+    PlaceNewValueText(settings);
     settings->text.style = object->textStyle.style;
   }
   MeasurementData* data = Measurement(object);
   std::memset(data, 0, sizeof *data);
-  const std::int16_t slots = IsConstructionIndex(object->constructionIndex)
-                                 ? ConstructionDescriptorTable[object->constructionIndex].liveReferences
-                                 : 0;
-  const bool readingTool = CurrentSketch != nullptr && (CurrentSketch->creationMode == kCreationReadingTool ||
-                                                        CurrentSketch->creationMode == kCreationBuildingStored);
-  if (slots > 0 && !readingTool && !PointerListNew(static_cast<std::uint32_t>(slots),
-                                                   static_cast<std::uint32_t>(slots), &data->text.references)) {
+  // The reference cache of the construction; a free calculation's follows its category.
+  if (!InitTextReferences(object)) {
+    ReleaseMeasurementSettings(settings);
     return false;
   }
-  for (std::int16_t i = 0; i < slots && data->text.references != 0; ++i) PointerListData(data->text.references)[i] = nullptr;
   data->text.markup = settings->text.markup;
   data->text.style = settings->text.style;
   data->text.styleExtra = settings->text.styleExtra;
@@ -423,6 +443,32 @@ ResultCode TransferMeasurementRecord(TransferBlock* block) {
   return TextMarkup().transferValueRecord(block);
 }
 
+ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end) {
+  // The text record: position (two u16), the text's u16 length, the text, a NUL, padded to an
+  // even size; the part follows at the next multiple of 4.
+  constexpr std::int32_t kLengthField = 4;
+  constexpr std::int32_t kFirstFormatPart = 8;
+  constexpr std::int32_t kSecondFormatPart = 10;
+  constexpr std::int32_t kPart = 6;
+  *end = 0;
+  const bool known = side->length >= 0;
+  if (side->cursor == nullptr || (known && side->length < kLengthField + 2)) return kStoredRecordDamaged;
+  const std::int32_t textLength = GetLittleU16(side->cursor + kLengthField);
+  const std::int32_t partStart = RoundUpTo(RoundUpTo(kLengthField + 2 + textLength + 1, 2), 4);
+  std::int32_t partLength = kPart;
+  if (side->kind == kTransferSideStream && side->sectionVersion == kHandheldTransferFormat) {
+    partLength = kFirstFormatPart;
+  } else if (side->kind == kTransferSideStream) {
+    if (known && partStart + 2 > side->length) return kStoredRecordDamaged;
+    partLength = GetLittleU16(side->cursor + partStart);
+    if (partLength < (side->sectionVersion == 2 ? kSecondFormatPart : kPart)) return kStoredRecordDamaged;
+  }
+  const std::int32_t partEnd = RoundUpTo(partStart + partLength, 4);
+  if (known && partEnd > side->length) return kStoredRecordDamaged;
+  *end = partEnd;
+  return kResultSuccess;
+}
+
 void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents) {
   MeasurementData* data = Measurement(object);
   if (data->text.rebuilding) return;
@@ -450,8 +496,13 @@ bool ArcAngleOfPoints(RealPoint centre, RealPoint p1, RealPoint p2, RealPoint p3
   return true;
 }
 
+bool HasMeasuredValue(const ObjectRecord* object) {
+  return object->objectClass == kMeasurementClass ||
+         (object->objectClass == kCalculationClass && CalculationObjectShowsValue(object));
+}
+
 bool MeasurementValue(const ObjectRecord* object, double* value) {
-  if (object->objectClass != kMeasurementClass || !object->defined) return false;
+  if (!HasMeasuredValue(object) || !object->defined) return false;
   const MeasurementData* data = Measurement(object);
   if (!data->valueDefined) return false;
   *value = data->value;

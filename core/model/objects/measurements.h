@@ -1,7 +1,8 @@
 // Measurements: objects that show one number computed from their parents (lengths, distances,
 // angles, areas, slopes, ratios, coordinates). The measure table gives each measure type its
 // dimensions, its caption template and its function; the value is kept in the sketch's display
-// units. The displayed markup is the text layer's: it installs the routines that rebuild,
+// units. Calculations and parameters begin with the same data and share these routines (measure
+// type 12). The displayed markup is the text layer's: it installs the routines that rebuild,
 // free and store it (text_objects.h), and this layer calls them after every recompute.
 #pragma once
 
@@ -14,6 +15,7 @@
 struct MarkupNode;
 struct ObjectRecord;
 struct TransferBlock;
+struct TransferSide;
 
 // Caption modes.
 inline constexpr std::int32_t kCaptionTemplateName = 0;
@@ -69,7 +71,7 @@ struct MeasureRow {
   std::int16_t lengthExponent;
   std::int16_t angleExponent;
   std::int16_t captionTemplate;
-  MeasureFunction measure;  // none for functions and (until calculations exist) calculations
+  MeasureFunction measure;  // none for functions
 };
 inline constexpr std::int32_t kMeasureTypeCount = 18;
 extern const MeasureRow MeasureTable[kMeasureTypeCount];
@@ -86,6 +88,10 @@ std::int32_t MeasureTypeOf(const ObjectRecord* object);
 bool InitMeasurement(ObjectRecord* object, void* attributes);
 void DestroyMeasurement(ObjectRecord* object);
 ResultCode TransferMeasurementRecord(TransferBlock* block);
+// Where the measurement part of a stored value record on a memory or stream side ends, as an
+// offset from the side's cursor (a multiple of 4): a calculation's own part begins there. 35 when
+// the bytes there cannot hold the text record and the part it announces.
+ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end);
 void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents);
 
 void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExponent, std::int32_t* angleExponent,
@@ -100,5 +106,8 @@ std::int16_t ChooseCaptionTemplate(std::int32_t construction, std::int32_t measu
 // for display; false when an angle cannot be had.
 bool ArcAngleOfPoints(RealPoint centre, RealPoint p1, RealPoint p2, RealPoint p3, double* angle);
 
+// Measurements, and the calculations and parameters that show a value as they do (functions carry
+// the same data but show their definition).
+bool HasMeasuredValue(const ObjectRecord* object);
 // The value of a value object in display units; false when it has none or it is undefined.
 bool MeasurementValue(const ObjectRecord* object, double* value);

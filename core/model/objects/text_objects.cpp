@@ -59,7 +59,8 @@ std::uint32_t TextPartSize(std::uint32_t length) { return RoundUp(2 + length + 1
 }  // namespace
 
 bool HasTextPart(const ObjectRecord* object) {
-  return object->objectClass == kTextObjectClass || object->objectClass == kMeasurementClass;
+  return object->objectClass == kTextObjectClass || object->objectClass == kMeasurementClass ||
+         object->objectClass == kCalculationClass;
 }
 
 TextObjectPart* TextData(ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }

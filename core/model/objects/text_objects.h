@@ -86,8 +86,8 @@ struct TextProviderTable {
 };
 extern const TextProviderTable TextObjectTextProviders;
 
-// Whether the object's class data begins with the text part. Calculations keep their value and
-// definition there instead, so the text routines of their class row leave them alone.
+// Whether the object's class data begins with the text part (captions, measurements and
+// calculations).
 bool HasTextPart(const ObjectRecord* object);
 TextObjectPart* TextData(ObjectRecord* object);
 const TextObjectPart* TextData(const ObjectRecord* object);

@@ -42,8 +42,8 @@ bool IsValid(MotionDriver* driver) {
   const ObjectRecord* parameter = driver->movedObject;
   const ParameterFields* f = FieldsOf(driver);
   if (f->category == 0 || parameter->category != f->category || !IsParameter(parameter)) return false;
-  const ValueObjectFields& value = Calculation(parameter)->value;
-  return value.defined != 0 && std::isfinite(value.value);
+  const MeasurementData& value = Calculation(parameter)->measurement;
+  return value.valueDefined != 0 && std::isfinite(value.value);
 }
 
 std::uint32_t Milliseconds(double seconds) {
@@ -63,7 +63,7 @@ void ParameterInit(MotionDriver* driver, ObjectRecord*, std::int32_t, std::int32
 ResultCode ParameterStart(MotionDriver* driver) {
   if (!IsValid(driver)) return kResultParameterInvalid;
   ParameterFields* f = FieldsOf(driver);
-  f->target = Calculation(driver->movedObject)->value.value;
+  f->target = Calculation(driver->movedObject)->measurement.value;
   f->nextJump = kNoDeadline;
   if (f->reversed != 0) {
     f->step = -f->step;
@@ -93,7 +93,7 @@ void ParameterReverse(MotionDriver* driver) {
 std::int32_t ParameterStep(MotionDriver* driver) {
   if (!IsValid(driver)) return 0;
   ParameterFields* f = FieldsOf(driver);
-  const double value = Calculation(driver->movedObject)->value.value;
+  const double value = Calculation(driver->movedObject)->measurement.value;
   if (f->continuous == 0) {
     if (!DeadlinePassed(f->nextJump)) return 1;
     DeadlineStart(&f->nextJump, f->interval);

@@ -18,11 +18,16 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
+#include "core/expr/calculation_objects.h"
+#include "core/expr/expression_tokens.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/text/markup_text.h"
 #include "core/text/text_object_markup.h"
 #include "platform/render/draw_routines.h"
 #include "platform/render/renderer_state.h"
 #include "tests/platform/installed_fonts.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/platform/drawn_sketch.h"
 
 namespace {
@@ -62,6 +67,7 @@ TEST_F(HighlightText, HandleOnlyOnSelectedCaptionsOfTheirOwn) {
       {"caption", kTextObjectClass, 0, true, true},
       {"caption not selected", kTextObjectClass, 0, false, false},
       {"measurement", kMeasurementClass, 40, true, false},
+      {"calculation", kCalculationClass, 52, true, false},
       {"caption of a construction", kTextObjectClass, 53, true, false},
   };
   for (const Case& c : cases) {
@@ -119,6 +125,27 @@ TEST_F(DrawnTexts, ACaptionsTextIsDrawnInsideItsMarginsAndNothingOutside) {
   EXPECT_TRUE(Inside(ink, b)) << ink.left() << "," << ink.top() << " " << ink.right() << "," << ink.bottom();
   EXPECT_GE(ink.left(), b.left + DisplayMetrics.captionMargins[0]);
   EXPECT_GE(ink.top(), b.top + DisplayMetrics.captionMargins[1]);
+}
+
+// A calculation's value text is laid out into its bounds and drawn there, as a measurement's is.
+TEST_F(DrawnTexts, ACalculationsValueTextIsDrawnInsideItsBounds) {
+  InstalledCalculationClass installed;
+  DrawnSketch s(200, 100);
+  CalculationSettings settings = CalculationSettingsOf({2, kTokenPlus, 3});
+  settings.measurement.text.h = 20;
+  settings.measurement.text.v = 20;
+  settings.measurement.text.style = InstalledStyle("DejaVu Sans", 16);
+  ObjectRecord* sum = s.Make(CalculationOfValuesConstruction, {}, &settings);
+  FreeCalculationSettings(&settings);
+  ASSERT_NE(sum, nullptr);
+  sum->colour = 0;
+  UpdateObject(sum, nullptr, true);
+  const ShortRect b = sum->bounds;
+  EXPECT_GT(b.right - b.left, 2 * DisplayMetrics.valueTextMargins[0] + 20);
+  s.Draw(sum);
+  const QRect ink = InkBounds(s.canvas);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_TRUE(Inside(ink, b)) << ink.left() << "," << ink.top() << " " << ink.right() << "," << ink.bottom();
 }
 
 // The darkest channel of any pixel: black ink gives 0, ink dimmed toward white stays lighter.

@@ -22,16 +22,14 @@
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
 
 // Parameters are calculations, a class of its own: installed before the sketch is made and
 // removed after it is freed, so that its objects are freed by their own class.
-struct CalculationClass {
-  CalculationClass() { InstallCalculationClass(); }
-  ~CalculationClass() { UninstallCalculationClass(); }
-};
+using CalculationClass = InstalledCalculationClass;
 
 class ButtonMotion : public ::testing::Test {
  protected:
@@ -217,7 +215,7 @@ TEST_F(ParameterMotion, AParameterThatStopsBeingOneEndsItsDriver) {
   UpdateObject(parameter, nullptr, true);
   ASSERT_EQ(RunActionButton(animate), kResultSuccess);
   view.Idle(2);
-  Calculation(parameter)->value.defined = 0;  // its calculation no longer gives a number
+  Calculation(parameter)->measurement.valueDefined = 0;  // its calculation no longer gives a number
   view.Idle(2);
   EXPECT_FALSE(IsButtonRunning(animate));
 }

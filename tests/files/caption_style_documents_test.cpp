@@ -1,0 +1,97 @@
+// A text's own style (a caption's size, weight and colour set as a whole, a measurement's value
+// text style) survives a document round trip: the text is laid out again in that style, not in
+// a default.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_text_layout.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/text_object_markup.h"
+#include "tests/support/caption_sketch.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+class CaptionStyleDocuments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetTextObjectMarkupHooks(nullptr);
+    InstallTextObjectMarkup();
+  }
+  void TearDown() override {
+    // The sample's page that was current before is gone with the test's sample.
+    if (loaded_ != nullptr) SetCurrentSketch(nullptr, nullptr);
+    loaded_.reset();
+    SetTextObjectMarkupHooks(previous_);
+  }
+  // The sample written and read back, its first page current: the last object with a text.
+  ObjectRecord* StoredAndRead(const SampleDocument& sample) {
+    ResultCode written = 0;
+    bytes_ = DocumentBytes(sample.document, false, &written);
+    if (written != kResultSuccess) return nullptr;
+    loaded_ = std::make_unique<LoadedDocument>(bytes_);
+    if (loaded_->result > 16 || loaded_->document == nullptr) return nullptr;
+    SketchRecord* page = DocumentPages(loaded_->document)[0];
+    SetCurrentSketch(page, nullptr);
+    ObjectRecord* read = nullptr;
+    for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) {
+      if (HasTextPart(each)) read = each;
+    }
+    return read;
+  }
+  static void ExpectSameStyle(const TextStyle& read, const TextStyle& expected) {
+    for (int field = 0; field < 10; ++field) EXPECT_EQ(read.fields[field], expected.fields[field]) << "style field " << field;
+  }
+  std::vector<std::uint8_t> bytes_;
+  std::unique_ptr<LoadedDocument> loaded_;
+
+ private:
+  const TextObjectMarkupHooks* previous_ = nullptr;
+};
+
+TEST_F(CaptionStyleDocuments, AWholeCaptionStyleIsReadBackIntoTheText) {
+  SampleDocument sample;
+  TextStyle styled = Preferences.defaultTextStyles[kTextKindTextObject];
+  styled.fields[kStyleSize] = static_cast<std::int16_t>(styled.fields[kStyleSize] * 2 + 4);
+  styled.fields[kStyleBold] = 2;
+  styled.fields[kStyleRed] = 200;
+  ObjectRecord* caption = NewTestCaption("<T5xlarge>", Preferences.defaultTextStyles[kTextKindTextObject], 40, 50);
+  ASSERT_NE(caption, nullptr);
+  SetTextObjectStyle(caption, &styled, caption->textStyle.fontSlot);
+  RelayoutObjectText(caption, false);
+  const ShortRect bounds = caption->bounds;
+
+  ObjectRecord* read = StoredAndRead(sample);
+  ASSERT_NE(read, nullptr);
+  ExpectSameStyle(TextData(read)->style, styled);
+  RelayoutObjectText(read, false);
+  EXPECT_EQ(read->bounds.right - read->bounds.left, bounds.right - bounds.left);
+  EXPECT_EQ(read->bounds.bottom - read->bounds.top, bounds.bottom - bounds.top);
+  ResultCode again = 0;
+  EXPECT_EQ(DocumentBytes(loaded_->document, false, &again), bytes_);
+}
+
+// The value text is made in the value texts' style, which its object keeps too: reading the
+// object's style back into the text changes nothing.
+TEST_F(CaptionStyleDocuments, AMeasurementKeepsTheStyleItsValueTextWasMadeIn) {
+  SampleDocument sample;
+  ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {sample.Point(10, 20), sample.Point(40, 60)});
+  ASSERT_NE(distance, nullptr);
+  const TextStyle made = Measurement(distance)->text.style;
+  ObjectRecord* read = StoredAndRead(sample);
+  ASSERT_NE(read, nullptr);
+  ExpectSameStyle(Measurement(read)->text.style, made);
+}
+
+}  // namespace
