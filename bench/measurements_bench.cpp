@@ -19,6 +19,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/text/measurement_text.h"
 #include "core/text/text_object_markup.h"
+#include "tests/support/fixed_text_layer.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
@@ -67,6 +68,11 @@ class MeasuredScene {
 // which shows what the formatting costs. The point moves by step pixels (back to the start
 // after 400): a step too small to change any shown hundredth leaves every text as it is.
 void DragSteps(benchmark::State& state, bool text, double step = 0.37) {
+  // The fixed-metrics layer would keep every text measured, a log the program does not have.
+  struct MeasuredTextsDropped {
+    MeasuredTextsDropped() { FixedTextLog().keepMeasured = false; }
+    ~MeasuredTextsDropped() { FixedTextLog().keepMeasured = true; }
+  } dropped;
   MeasuredScene scene(static_cast<int>(state.range(0)));
   const TextObjectMarkupHooks* routines = text ? nullptr : SetTextObjectMarkupHooks(nullptr);
   if (!scene.ok()) {

@@ -92,10 +92,19 @@ std::int32_t ChoiceMeasure(MarkupNode* node, TextDrawContext* context) {
     MarkupMarkSubtreeDirty(tree);
     MarkupLayout(tree, context);
     choice->alternatives[choice->selected - 1].dirty = 0;
-    node->metrics = tree->metrics;
-    node->metrics.positions = 1;
+    ChoiceTakeAlternativeExtent(node, tree);
   }
   return MetricsDiffer(&old, &node->metrics) ? 1 : 0;
+}
+
+bool ChoiceShowsLaidOut(const MarkupNode* node, const MarkupNode* tree) {
+  const ChoiceNode* choice = Choice(node);
+  return tree != nullptr && ChoiceSelected(node, nullptr) == tree && choice->alternatives[choice->selected - 1].dirty == 0;
+}
+
+void ChoiceTakeAlternativeExtent(MarkupNode* node, const MarkupNode* tree) {
+  node->metrics = tree->metrics;
+  node->metrics.positions = 1;
 }
 
 void ChoiceDraw(MarkupNode* node, TextDrawContext* context) {

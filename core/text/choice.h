@@ -31,3 +31,7 @@ MarkupNode* ChoiceSelected(const MarkupNode* choice, std::int32_t* index);
 MarkupNode* ChoiceAlternativeAt(const MarkupNode* choice, std::int32_t index);
 void ChoiceRemoveAlternative(MarkupNode* choice, std::int32_t index);
 void ChoiceTouchAlternative(MarkupNode* choice, std::int32_t index);
+// Whether tree is the selected alternative and laid out since the choice last measured it.
+bool ChoiceShowsLaidOut(const MarkupNode* choice, const MarkupNode* tree);
+// The choice takes the extent of its selected alternative, laid out, as one position.
+void ChoiceTakeAlternativeExtent(MarkupNode* choice, const MarkupNode* tree);

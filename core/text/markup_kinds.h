@@ -10,6 +10,9 @@
 // Sequences (H).
 std::int32_t SequenceEdgeSpacing(MarkupNode* node, std::int32_t side, std::int32_t* offset, std::int32_t* textAscent);
 std::int32_t SequenceMeasure(MarkupNode* node, TextDrawContext* context);
+// A child of a laid-out sequence grew by width and positions and kept its heights and overhang:
+// the children after it move and the sequence's extent follows, as measuring again would give.
+void SequenceFollowChildWidth(MarkupNode* node, MarkupNode* child, std::int32_t width, std::int32_t positions);
 void SequenceDraw(MarkupNode* node, TextDrawContext* context);
 void SequenceWalkRange(MarkupNode* node, MarkupWalker* walker);
 std::int32_t SequenceHitPosition(MarkupNode** node, TextDrawContext* context, std::int32_t h, std::int32_t v,

@@ -1,6 +1,8 @@
 #include "core/text/markup_layout.h"
 
+#include "core/text/choice.h"
 #include "core/text/markup_element_class.h"
+#include "core/text/markup_kinds.h"
 
 void MarkupChildContextStyle(MarkupNode* node, MarkupNode* child, const TextStyle* contextStyle, TextStyle* out) {
   const MarkupElementClass* elementClass = MarkupClassOf(node);
@@ -52,6 +54,67 @@ void MarkupLayout(MarkupNode* root, TextDrawContext* context) {
   SelectTextStyle(context);
   if (root->dirty != kMarkupClean) LayoutNode(root, context);
   TextContextPopState(context);
+}
+
+namespace {
+
+// The node that holds node's layout above it: its parent, or for the top of an alternative
+// the choice showing it; null at the root or off the path.
+MarkupNode* LayoutHolder(const MarkupNode* node, MarkupNode* choice, const MarkupNode* root) {
+  if (node->parent != nullptr) return node->parent;
+  return node != root && node != choice ? choice : nullptr;
+}
+
+// Only the number of characters and the width may differ.
+bool SameHeightsAndOverhang(const MarkupMetrics& a, const MarkupMetrics& b) {
+  return a.ascent == b.ascent && a.descent == b.descent && a.textAscent == b.textAscent && a.overhang == b.overhang;
+}
+
+}  // namespace
+
+bool MarkupRunLaidOut(const MarkupNode* run, MarkupNode* choice, const MarkupNode* root) {
+  if (run == nullptr || root == nullptr || run->kind != kMarkupRun || run->dirty != kMarkupClean) return false;
+  const MarkupNode* node = run;
+  for (const MarkupNode* holder = LayoutHolder(node, choice, root); holder != nullptr;
+       node = holder, holder = LayoutHolder(node, choice, root)) {
+    if (holder->dirty != kMarkupClean) return false;
+    if (holder == choice) {
+      if (!ChoiceShowsLaidOut(choice, node)) return false;
+    } else if (holder->kind != kMarkupSequence) {
+      return false;  // kinds that style, stack or enclose their children are measured whole
+    }
+  }
+  return node == root;
+}
+
+std::int32_t MarkupLayoutRewrittenRun(MarkupNode* run, MarkupNode* choice, MarkupNode* root,
+                                      TextDrawContext* context) {
+  const MarkupMetrics old = run->metrics;
+  LayoutNode(run, context);
+  if (!SameHeightsAndOverhang(old, run->metrics)) {
+    // Measured again from the old extent, so that the change reaches every container.
+    run->metrics = old;
+    run->dirty = kMarkupClean;
+    MarkupMarkDirty(run);
+    if (choice != nullptr) MarkupMarkDirty(choice);
+    return kMarkupFullLayoutNeeded;
+  }
+  const std::int32_t width = run->metrics.width - old.width;
+  std::int32_t positions = run->metrics.positions - old.positions;
+  MarkupNode* node = run;
+  for (MarkupNode* holder = LayoutHolder(node, choice, root); holder != nullptr;
+       node = holder, holder = LayoutHolder(node, choice, root)) {
+    // Above the containers that the write marked, an unchanged extent changes nothing.
+    if (width == 0 && positions == 0 && holder->dirty == kMarkupClean) break;
+    if (holder == choice) {
+      ChoiceTakeAlternativeExtent(choice, node);
+      positions = 0;  // a choice counts as one position whatever it shows
+    } else {
+      SequenceFollowChildWidth(holder, node, width, positions);
+    }
+    holder->dirty = kMarkupClean;
+  }
+  return width;
 }
 
 void DrawChildAtOffset(MarkupNode* child, TextDrawContext* context) {

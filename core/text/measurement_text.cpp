@@ -15,8 +15,10 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/services/strings.h"
+#include "core/services/text_drawing.h"
 #include "core/text/choice.h"
 #include "core/text/label_markup.h"
+#include "core/text/markup_layout.h"
 #include "core/text/markup_node.h"
 #include "core/text/markup_normalize.h"
 #include "core/text/measurement_record.h"
@@ -157,33 +159,63 @@ ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandC
   return result;
 }
 
+// What a write of the shown value leaves to the caller.
+enum class ShownValueWrite {
+  kUnchanged,      // the text and its layout are as they were
+  kExtentChanged,  // laid out already: the bounds follow its width
+  kLayoutNeeded,   // marked for a layout
+};
+
+// A number written over a number in a text laid out before is laid out alone (the run, and what
+// its width moves); the answer is the change in width, or kMarkupFullLayoutNeeded.
+std::int32_t LayoutRewrittenNumber(MeasurementData* data, MarkupNode* choice, MarkupNode* run) {
+  DrawingPort* measuring = AcquireScreenDC(CurrentSketch, nullptr);
+  TextDrawContext context{measuring, data->text.style, 0, 0};
+  TextContextPushState(&context);
+  SelectTextStyle(&context);
+  const std::int32_t width = MarkupLayoutRewrittenRun(run, choice, data->text.markup, &context);
+  TextContextPopState(&context);
+  if (measuring != nullptr) ReleaseScreenDC(CurrentSketch, measuring);
+  return width;
+}
+
 // Writes the value, or "undefined", into the number markup, and shows the unit exactly with a
 // number. What is already shown is not written again, so that a recompute that changes nothing
-// on the screen leaves the markup, and its layout, alone: false then.
-bool WriteShownValue(ObjectRecord* object, MeasurementData* data) {
+// on the screen leaves the markup, and its layout, alone.
+ShownValueWrite WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   const std::int8_t before = data->shownState;
   NumberForm form;
   bool plain = false;
   if (data->valueDefined) {
     const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+    if (before == kShownNumber && PlainNumberShows(shown, data->precision, data->shownText)) {
+      return ShownValueWrite::kUnchanged;
+    }
     ComputeNumberForm(shown, data->precision, kSignPlain, &form);
     plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
             std::strlen(form.mantissa) < sizeof data->shownText;
-    if (plain && before == kShownNumber && std::strcmp(form.mantissa, data->shownText) == 0) return false;
   } else if (before == kShownUndefined) {
-    return false;
+    return ShownValueWrite::kUnchanged;
   }
   // A run still waiting for its layout was written since the value choice was last laid out,
   // and that write marked the choice (laying the choice out lays the run out too).
   MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
+  MarkupNode* value = Reference(object, kValueChoiceSlot);
   const bool awaitingLayout = run != nullptr && run->dirty == kMarkupDirtySelf;
   if (data->valueDefined) {
     // A plain number after a plain number: its exponent choice, if any, already shows none.
-    const bool written = plain && before == kShownNumber ? TextRunSetString(run, form.mantissa) != 0
-                                                         : WriteNumberForm(data->text.references, kNumberSlots, form);
+    const bool overNumber = plain && before == kShownNumber;
+    const bool laidOut = overNumber && MarkupRunLaidOut(run, value, data->text.markup);
+    const bool written = overNumber ? TextRunSetString(run, form.mantissa) != 0
+                                    : WriteNumberForm(data->text.references, kNumberSlots, form);
     // Short of memory the run keeps its old text, so the next refresh must write again.
     data->shownState = plain && written ? kShownNumber : kShownUnknown;
     if (data->shownState == kShownNumber) std::strcpy(data->shownText, form.mantissa);
+    if (laidOut && written) {
+      const std::int32_t width = LayoutRewrittenNumber(data, value, run);
+      if (width != kMarkupFullLayoutNeeded) return width != 0 ? ShownValueWrite::kExtentChanged : ShownValueWrite::kUnchanged;
+      return ShownValueWrite::kLayoutNeeded;
+    }
   } else {
     char undefined[256];
     GetIndexedString256(kUnitTextGroup, kUndefinedText, undefined);
@@ -197,9 +229,8 @@ bool WriteShownValue(ObjectRecord* object, MeasurementData* data) {
     }
   }
   // The number lives in the value choice's alternative, which does not pass its changes up.
-  if (awaitingLayout) return true;
-  if (MarkupNode* value = Reference(object, kValueChoiceSlot)) MarkupMarkDirty(value);
-  return true;
+  if (!awaitingLayout && value != nullptr) MarkupMarkDirty(value);
+  return ShownValueWrite::kLayoutNeeded;
 }
 
 }  // namespace
@@ -301,8 +332,9 @@ void UpdateMeasurementText(ObjectRecord* object) {
     }
   }
   if (Reference(object, kNameNodeSlot) == nullptr) return;
-  // An unchanged text keeps its layout and the object its bounds.
-  if (WriteShownValue(object, data)) RelayoutObjectText(object, false);
+  // An unchanged text keeps its layout and the object its bounds; one laid out already only
+  // sizes them again.
+  if (WriteShownValue(object, data) != ShownValueWrite::kUnchanged) RelayoutObjectText(object, false);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {

@@ -33,11 +33,10 @@ constexpr std::uint64_t kIntegerPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000
                                                  100000000, 1000000000};
 static_assert(std::size(kIntegerPowersOfTen) == kMostDecimals + 1);
 
-// Writes value with that many decimals as printf's "%.*f" would, rounding the exact binary value
-// to nearest with ties to even. value x 10^decimals is taken with its exact rounding error
-// (fma), so the direction of the rounding is certain; false, nothing written, outside the range
-// where the scaled value is an exact integer grid (then to_chars does it).
-bool WriteScaledFixed(char* out, char* end, double value, std::int32_t decimals, char** written) {
+// |value| x 10^decimals rounded as printf's "%.*f" rounds, to nearest with ties to even: the
+// product is taken with its exact rounding error (fma), so the direction of the rounding is
+// certain; false outside the range where the scaled value lies on an exact integer grid.
+bool RoundScaled(double value, std::int32_t decimals, std::uint64_t* result) {
   const double magnitude = std::fabs(value);
   if (!(magnitude <= 1e6) || decimals < 0 || decimals > kMostDecimals) return false;
   const double scale = kPowersOfTen[decimals];
@@ -48,6 +47,15 @@ bool WriteScaledFixed(char* out, char* end, double value, std::int32_t decimals,
   const double aboveHalf = (scaled - whole) - 0.5;
   auto rounded = static_cast<std::uint64_t>(whole);
   if (aboveHalf > 0 || (aboveHalf == 0 && (error > 0 || (error == 0 && (rounded & 1) != 0)))) ++rounded;
+  *result = rounded;
+  return true;
+}
+
+// Writes value with that many decimals as printf's "%.*f" would; false, nothing written, where
+// RoundScaled answers false (then to_chars does it).
+bool WriteScaledFixed(char* out, char* end, double value, std::int32_t decimals, char** written) {
+  std::uint64_t rounded = 0;
+  if (!RoundScaled(value, decimals, &rounded)) return false;
   // Written from the last digit backwards into a scratch buffer; both parts fit 32 bits (the
   // integer part is at most a million, the decimals fewer than ten).
   char digits[24];
@@ -70,6 +78,14 @@ bool WriteScaledFixed(char* out, char* end, double value, std::int32_t decimals,
   std::memcpy(out, cursor, static_cast<std::size_t>(count));
   *written = out + count;
   return true;
+}
+
+// Whether a number of at most a million shows as 0: zero itself, not a number, or in sign mode 0
+// a negative number that its precision rounds to zero (never shown as a negative zero).
+bool ShowsAsZero(double value, double magnitude, std::int32_t precision, std::int32_t signMode) {
+  if (magnitude == 0 || std::isnan(value)) return true;
+  return signMode == kSignPlain && precision >= 0 && precision < kThresholdPrecisions && value < 0 &&
+         value > kRoundsToZero[precision];
 }
 
 bool AddsPlus(std::int32_t mode) { return mode == kSignEmptyZero || mode == kSignSignedCoefficient; }
@@ -150,11 +166,7 @@ void ComputeNumberForm(double value, std::int32_t precision, std::int32_t signMo
   }
 
   form->alternative = kNoExponent;
-  bool zero = magnitude == 0 || std::isnan(value);
-  if (!zero && signMode == kSignPlain && precision >= 0 && precision < kThresholdPrecisions && value < 0 &&
-      value > kRoundsToZero[precision]) {
-    zero = true;
-  }
+  const bool zero = ShowsAsZero(value, magnitude, precision, signMode);
   if (zero) {
     value = 0;
     if (signMode == kSignEmptyZero) return;
@@ -165,4 +177,37 @@ void ComputeNumberForm(double value, std::int32_t precision, std::int32_t signMo
     return;
   }
   Format(form->mantissa, sizeof form->mantissa, value, precision, 'f', AddsPlus(signMode) && value > 0);
+}
+
+bool PlainNumberShows(double value, std::int32_t precision, const char* text) {
+  if (precision < kShortestPrecision) precision = kShortestPrecision;
+  if (precision > kMostDecimals) precision = kMostDecimals;
+  const double magnitude = std::fabs(value);
+  if (precision < 0 || !(magnitude <= kLargestPlainMagnitude)) {
+    NumberForm form;
+    ComputeNumberForm(value, precision, kSignPlain, &form);
+    return form.alternative == kNoExponent && !form.needsExponentChoice && std::strcmp(form.mantissa, text) == 0;
+  }
+  if (ShowsAsZero(value, magnitude, precision, kSignPlain)) value = 0;
+  std::uint64_t rounded = 0;
+  RoundScaled(value, precision, &rounded);
+  // The text must read as the digits the number is written with: its sign, an integer part
+  // without leading zeros, and exactly `precision` decimals after the point.
+  const char* cursor = text;
+  if ((*cursor == '-') != std::signbit(value)) return false;
+  if (*cursor == '-') ++cursor;
+  const char* integer = cursor;
+  std::uint64_t read = 0;
+  constexpr std::ptrdiff_t kMostIntegerDigits = 7;  // a million
+  while (*cursor >= '0' && *cursor <= '9' && cursor - integer < kMostIntegerDigits) {
+    read = read * 10 + static_cast<std::uint64_t>(*cursor++ - '0');
+  }
+  const std::ptrdiff_t integerDigits = cursor - integer;
+  if (integerDigits == 0 || (integerDigits > 1 && *integer == '0')) return false;
+  if (precision > 0 && *cursor++ != '.') return false;
+  for (std::int32_t i = 0; i < precision; ++i, ++cursor) {
+    if (*cursor < '0' || *cursor > '9') return false;
+    read = read * 10 + static_cast<std::uint64_t>(*cursor - '0');
+  }
+  return *cursor == '\0' && read == rounded;
 }

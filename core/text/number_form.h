@@ -29,3 +29,7 @@ struct NumberForm {
 };
 
 void ComputeNumberForm(double value, std::int32_t precision, std::int32_t signMode, NumberForm* form);
+// Whether ComputeNumberForm in sign mode plain gives text as a number without exponent; for
+// the fixed numbers of at most a million without writing them, so that a value recomputed to
+// what it shows is told apart quickly.
+bool PlainNumberShows(double value, std::int32_t precision, const char* text);

@@ -137,6 +137,15 @@ std::int32_t SequenceMeasure(MarkupNode* node, TextDrawContext*) {
   return MetricsDiffer(&old, &metrics) ? 1 : 0;
 }
 
+void SequenceFollowChildWidth(MarkupNode* node, MarkupNode* child, std::int32_t width, std::int32_t positions) {
+  // Edges and baselines depend on the children's heights alone, so only the offsets move.
+  for (MarkupNode* after = child->next; after != nullptr; after = after->next) {
+    after->offsetH = static_cast<std::int16_t>(after->offsetH + width);
+  }
+  node->metrics.width += width;
+  node->metrics.positions += positions;
+}
+
 void SequenceDraw(MarkupNode* node, TextDrawContext* context) {
   for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) DrawChildAtOffset(child, context);
 }

@@ -108,7 +108,7 @@ void GetTextAscentDescent(TextDrawContext*, std::int32_t* ascent, std::int32_t* 
 }
 
 void MeasureTextRun(TextDrawContext*, const char* bytes, std::int32_t count, std::int32_t* width) {
-  gLog.measured.emplace_back(bytes, static_cast<std::size_t>(count));
+  if (gLog.keepMeasured) gLog.measured.emplace_back(bytes, static_cast<std::size_t>(count));
   *width = count * FixedCharWidth(&gDevice.font);
 }
 

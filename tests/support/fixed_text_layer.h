@@ -53,6 +53,8 @@ struct FixedTextLayerLog {
   bool editorPortFails = false;  // set by a test: BeginEditorPort answers 101
   int pushDepth = 0;     // open push or begin levels
   int outlineDepth = 0;  // open outline levels
+  // Benchmarks that measure millions of runs clear it: the texts measured are then not kept.
+  bool keepMeasured = true;
 };
 
 // The log since the last reset; the reset also empties the device state.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -146,6 +147,62 @@ TEST(NumberForm, FixedFormIsPrintfsToTheDigit) {
     if (i % 4 == 0) value = (std::floor(magnitude * std::pow(10.0, precision)) + 0.5) / std::pow(10.0, precision);
     if (!(value <= 1e6)) continue;
     ExpectPrinted((i & 1) != 0 ? -value : value, precision);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+std::string PlainText(double value, std::int32_t precision) {
+  NumberForm form;
+  ComputeNumberForm(value, precision, kSignPlain, &form);
+  // Numbers with an exponent show no plain text: an empty name, which no number shows.
+  return form.alternative == kNoExponent && !form.needsExponentChoice ? form.mantissa : "";
+}
+
+// A value is told to show a text exactly when its own text is that text, for neighbours of
+// every kind: the same value, one step beside it, beside a tie, the other sign, rounding to zero.
+TEST(NumberForm, APlainNumberShowsExactlyItsOwnText) {
+  std::mt19937_64 random(2222);
+  std::uniform_real_distribution<double> exponent(-10, 6.2);
+  for (int i = 0; i < 100000; ++i) {
+    const std::int32_t precision = static_cast<std::int32_t>(random() % (kMostDecimals + 3)) - 1;
+    double value = std::pow(10.0, exponent(random));
+    if (i % 4 == 0 && precision >= 0) {
+      value = (std::floor(value * std::pow(10.0, precision)) + 0.5) / std::pow(10.0, precision);
+    }
+    if ((i & 1) != 0) value = -value;
+    const std::string shown = PlainText(value, precision);
+    const double step = std::pow(10.0, -std::max(precision, 0));
+    const double others[] = {value, std::nextafter(value, kInfinity), std::nextafter(value, -kInfinity),
+                             value + step, value - step, value + step / 3, -value, 0.0, -0.0};
+    for (double other : others) {
+      ASSERT_EQ(PlainNumberShows(other, precision, shown.c_str()), !shown.empty() && PlainText(other, precision) == shown)
+          << other << " against " << shown << " (" << value << ") with " << precision << " decimals";
+    }
+  }
+}
+
+TEST(NumberForm, APlainNumberShowsNoOtherSpelling) {
+  struct Case {
+    double value;
+    std::int32_t precision;
+    const char* text;
+    bool shows;
+  };
+  const Case cases[] = {
+      {5, 2, "5.00", true},          {5, 2, "5.0", false},         {5, 2, "5.000", false},
+      {5, 2, "05.00", false},        {5, 2, "+5.00", false},       {5, 0, "5", true},
+      {5, 0, "5.", false},           {5, 0, "", false},            {5, 0, "5e0", false},
+      {0, 2, "0.00", true},          {0, 2, "-0.00", false},       {-0.004, 2, "0.00", true},
+      {-0.004, 2, "-0.00", false},   {-1e-12, 9, "-0.000000000", true}, {1e6, 1, "1000000.0", true},
+      {1e6, 1, "10000000.0", false}, {2.5e6, 2, "2.50", false},    {std::nan(""), 2, "0.00", true},
+      {kInfinity, 2, "", false},     {1.5, -1, "1.5", true},       {1.5, 12, "1.500000000", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlainNumberShows(c.value, c.precision, c.text), c.shows)
+        << c.value << " with " << c.precision << " as '" << c.text << "'";
   }
 }
 
