@@ -147,15 +147,33 @@ void BM_OpenTenThousandObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Notes when paint events reach the view, so that a frame can tell how long its paint took.
+class PaintClock : public QObject {
+ public:
+  // Qt takes the filter off the view when either goes, whichever first.
+  explicit PaintClock(QWidget* view) : view_(view) { view_->installEventFilter(this); }
+  std::int64_t startedAt = -1;  // nanoseconds on the clock when the last paint event arrived
+  QElapsedTimer clock;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == view_ && event->type() == QEvent::Paint) startedAt = clock.nsecsElapsed();
+    return false;
+  }
+
+ private:
+  QWidget* view_;
+};
+
 void SendMouse(CFGTView* view, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
   QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
   QApplication::sendEvent(view, &event);
 }
 
 // One iteration is one frame: the mouse moves a pixel and the events run until the view has
-// painted the moved construction. The sketch tick paces a drag at one step per 16 ms, so 60
-// frames per second is what a drag can reach; the time per frame says how much of it the work
-// takes.
+// painted the moved construction. The sketch tick paces a drag at one step per 16 ms, so about
+// 62 frames per second is what a drag can reach; the time a paint takes (from its paint event to
+// the window surface) says how much of a frame the drawing needs.
 void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
   const std::string path = DragDocument();
   CFGTApp app;
@@ -190,6 +208,9 @@ void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
   std::int64_t missed = 0;
   const std::int64_t paintedBefore = view->PaintedPixels();
   const int paintsBefore = view->PaintCount();
+  PaintClock paintClock(view);
+  paintClock.clock.start();
+  std::int64_t paintingNanoseconds = 0;
   for (auto _ : state) {
     const int painted = view->PaintCount();
     ++step;
@@ -201,7 +222,11 @@ void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
     while (view->PaintCount() == painted && waited.elapsed() < 1000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    if (view->PaintCount() == painted) ++missed;
+    if (view->PaintCount() == painted) {
+      ++missed;
+    } else if (paintClock.startedAt >= 0) {
+      paintingNanoseconds += paintClock.clock.nsecsElapsed() - paintClock.startedAt;
+    }
   }
   SendMouse(view, QEvent::MouseButtonRelease, press, Qt::NoButton);
   state.counters["frames per second"] = benchmark::Counter(static_cast<double>(state.iterations()),
@@ -210,6 +235,7 @@ void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
   const double frames = static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
   state.counters["paints per frame"] = (view->PaintCount() - paintsBefore) / frames;
   state.counters["view pixels"] = static_cast<double>(view->width()) * view->height();
+  state.counters["ms painting per frame"] = static_cast<double>(paintingNanoseconds) / 1e6 / frames;
   state.counters["pixels drawn per frame"] = static_cast<double>(view->PaintedPixels() - paintedBefore) / frames;
   app.ExitInstance();
 }

@@ -26,6 +26,9 @@ using LowMemoryHook = void (*)();
 void SetLowMemoryHook(LowMemoryHook hook);
 
 void PreparePortBuffers(DrawingPort* port);
+// Whether the back buffer and the trace layer exist at the window's client size, so that a redraw
+// of part of the window can draw into the buffer as it stands.
+bool PortBuffersFitWindow(const DrawingPort* port);
 void ReleaseBackBuffer(DrawingPort* port, HDC* traceDc, HBITMAP* traceBitmap);
 bool ReleasePortBuffers(DrawingPort* port, bool keepBackBuffer);
 bool ReclaimOtherViewBuffers(DrawingPort* port);

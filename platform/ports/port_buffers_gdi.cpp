@@ -135,6 +135,11 @@ void GetPortClientShortRect(DrawingPort* port, ShortRect* rect) {
   *rect = ShortRect{clamp(corners[0].x), clamp(corners[0].y), clamp(corners[1].x), clamp(corners[1].y)};
 }
 
+bool PortBuffersFitWindow(const DrawingPort* port) {
+  return port->backBufferDc && port->backBufferBitmap && port->traceDc && port->traceBitmap &&
+         port->targetDc == port->backBufferDc && SameRect(ClientRect(port), port->bufferRect);
+}
+
 void PreparePortBuffers(DrawingPort* port) {
   const bool fading = port->fadeCount > 0;
   const ShortRect oldTraceRect = port->traceRect;

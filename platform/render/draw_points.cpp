@@ -53,7 +53,12 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
   const std::int32_t y = RoundToDevice(position.v);
 
   HBRUSH brush = CreateSolidBrush(fill);
-  HPEN pen = look.outlined ? CreatePen(PS_SOLID, look.outlineWidth, look.outlineColor) : nullptr;
+  // The usual outline, a black hairline, is the stock black pen: the same pixels without a pen
+  // made and deleted for every point of the page.
+  const bool stockPen = look.outlined && look.outlineWidth == 0 && (look.outlineColor & 0xFFFFFF) == 0;
+  HPEN pen = !look.outlined ? nullptr
+             : stockPen     ? GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>()
+                            : CreatePen(PS_SOLID, look.outlineWidth, look.outlineColor);
   const int level = SaveDC(dc);
   SetROP2(dc, R2_COPYPEN);
   if (brush) SelectObject(dc, brush);
@@ -77,7 +82,7 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
   }
 
   RestoreDC(dc, level);
-  if (pen) DeleteObject(pen);
+  if (pen && !stockPen) DeleteObject(pen);
   if (brush) DeleteObject(brush);
 }
 

@@ -89,6 +89,30 @@ std::uint32_t Convert(std::uint32_t pixel, bool sourceMono, bool destinationMono
   return pixel;
 }
 
+// A copy of colour pixels at the same size from another bitmap (the back buffer reaching the
+// window) needs no conversion, scaling or read-ahead: each destination span is one row copy.
+bool CopiesRowsUnchanged(unsigned rop3, const BitmapObject& source, const BitmapObject& destination, const RECT& area,
+                         const RECT& sourceArea, bool mirrored) {
+  return rop3 == Rop3Index(SRCCOPY) && &source != &destination && source.bitsPerPixel != 1 &&
+         destination.bitsPerPixel != 1 && !mirrored && area.right - area.left == sourceArea.right - sourceArea.left &&
+         area.bottom - area.top == sourceArea.bottom - sourceArea.top;
+}
+
+// Source pixels outside the source bitmap leave their destination pixels alone.
+void CopyRows(const BitmapObject& source, BitmapObject& destination, const SpanSet& spans, const RECT& area,
+              const RECT& sourceArea) {
+  const std::int64_t dx = static_cast<std::int64_t>(sourceArea.left) - area.left;
+  const std::int64_t dy = static_cast<std::int64_t>(sourceArea.top) - area.top;
+  for (const Span& s : spans.Spans()) {
+    const std::int64_t sy = s.y + dy;
+    if (sy < 0 || sy >= source.height) continue;
+    const std::int64_t x0 = std::max<std::int64_t>(s.x0, -dx);
+    const std::int64_t x1 = std::min<std::int64_t>(s.x1, source.width - dx);
+    if (x0 >= x1) continue;
+    std::copy_n(source.Row(static_cast<int>(sy)) + (x0 + dx), x1 - x0, destination.Row(s.y) + x0);
+  }
+}
+
 BOOL Transfer(HDC destination, int x, int y, int width, int height, HDC sourceDc, int xs, int ys, int sourceWidth,
               int sourceHeight, DWORD rop) {
   DcObject* dst = Find(destination);
@@ -120,6 +144,10 @@ BOOL Transfer(HDC destination, int x, int y, int width, int height, HDC sourceDc
   const RECT sourceArea = DeviceRect(src->state, xs, ys, sourceWidth, sourceHeight);
   const bool mirrorX = (sourceWidth < 0) != (width < 0);
   const bool mirrorY = (sourceHeight < 0) != (height < 0);
+  if (CopiesRowsUnchanged(rop3, *srcBitmap, *dstBitmap, area, sourceArea, mirrorX || mirrorY)) {
+    CopyRows(*srcBitmap, *dstBitmap, spans, area, sourceArea);
+    return TRUE;
+  }
   // Read every source pixel the destination needs first, so a blit within one bitmap (a
   // scroll) reads pixels before they are overwritten.
   const RECT box = spans.Bounds();

@@ -180,7 +180,8 @@ BOOL RestoreDC(HDC handle, int level) {
   const int count = static_cast<int>(dc->saved.size());
   const int target = level < 0 ? count + level + 1 : level;
   if (target < 1 || target > count) return FALSE;
-  dc->state = dc->saved[static_cast<std::size_t>(target - 1)];
+  // The saved state and those above it are dropped next, so it is moved rather than copied.
+  dc->state = std::move(dc->saved[static_cast<std::size_t>(target - 1)]);
   dc->saved.resize(static_cast<std::size_t>(target - 1));
   // Objects deleted while a saved state held them fall back to the defaults.
   if (!Pens().Find(dc->state.pen)) dc->state.pen = GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>();

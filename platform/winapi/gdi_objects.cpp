@@ -98,15 +98,19 @@ StockObjects& Stock() {
   return stock;
 }
 
+// Whether some device context has the object selected; only the slot of the object's kind can.
 bool SelectedAnywhere(HGDIOBJ object) {
   bool selected = false;
-  DeviceContexts().ForEach([&](HDC, DcObject& dc) {
-    const DcState& s = dc.state;
-    if (object == HGDIOBJ(s.pen) || object == HGDIOBJ(s.brush) || object == HGDIOBJ(s.font) ||
-        object == HGDIOBJ(dc.bitmap)) {
-      selected = true;
-    }
-  });
+  auto any = [&](auto&& holds) {
+    DeviceContexts().ForEach([&](HDC, DcObject& dc) { selected = selected || holds(dc); });
+  };
+  switch (object.kind) {
+    case GdiObjectKind::kPen: any([pen = object.As<GdiObjectKind::kPen>()](const DcObject& dc) { return dc.state.pen == pen; }); break;
+    case GdiObjectKind::kBrush: any([brush = object.As<GdiObjectKind::kBrush>()](const DcObject& dc) { return dc.state.brush == brush; }); break;
+    case GdiObjectKind::kFont: any([font = object.As<GdiObjectKind::kFont>()](const DcObject& dc) { return dc.state.font == font; }); break;
+    case GdiObjectKind::kBitmap: any([bitmap = object.As<GdiObjectKind::kBitmap>()](const DcObject& dc) { return dc.bitmap == bitmap; }); break;
+    default: break;
+  }
   return selected;
 }
 
@@ -141,8 +145,19 @@ HBITMAP AddBitmap(int width, int height, int bitsPerPixel) {
 namespace gdi_internal {
 
 bool IsStockObject(HGDIOBJ object) {
-  for (HGDIOBJ stock : Stock().objects) {
-    if (stock == object) return true;
+  // The stock objects are brushes and pens, in two runs of the table.
+  int first = 0, last = -1;
+  if (object.kind == GdiObjectKind::kBrush) {
+    first = WHITE_BRUSH;
+    last = NULL_BRUSH;
+  } else if (object.kind == GdiObjectKind::kPen) {
+    first = WHITE_PEN;
+    last = NULL_PEN;
+  }
+  if (first > last) return false;
+  const StockObjects& stock = Stock();
+  for (int i = first; i <= last; ++i) {
+    if (stock.objects[i] == object) return true;
   }
   return false;
 }

@@ -505,11 +505,11 @@ bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT
   // the row some steps ahead is then asked for early, while it lies inside the bitmap's memory.
   constexpr std::int64_t kAhead = 32;
   const std::ptrdiff_t ahead = kAhead * majorStride + (kAhead * walk.minor) / walk.major * minorUnit;
-  const std::ptrdiff_t lastRow = static_cast<std::ptrdiff_t>(bitmap.height - 1) * row;
-  const std::ptrdiff_t lowest = std::min<std::ptrdiff_t>(0, lastRow);
-  const std::ptrdiff_t highest = std::max<std::ptrdiff_t>(0, lastRow) + bitmap.width - 1;
+  // A prefetch never faults, so the address ahead is taken as a plain number: near the ends of
+  // the line it may lie outside the bitmap, and no pointer is formed there.
+  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(pixels);
   auto prefetch = [&](std::ptrdiff_t index) {
-    if (index + ahead >= lowest && index + ahead <= highest) __builtin_prefetch(pixels + index + ahead, 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(base + static_cast<std::uintptr_t>(index + ahead) * sizeof(std::uint32_t)), 1);
   };
   auto walkPixels = [&](auto steep, auto combine) {
     std::ptrdiff_t index = at;
@@ -648,8 +648,8 @@ inline std::pair<int, int> InteriorRow(const EllipseRows& e, int y) {
 // right and below), handed out as row spans: outline(y, x0, x1) and, when withInterior,
 // interior(y, x0, x1). No pixel is handed out twice.
 template <class Outline, class Interior, class Ahead>
-void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outline, bool withInterior, Interior&& interior,
-                     Ahead&& ahead) {
+void ComputeEllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outline, bool withInterior,
+                            Interior&& interior, Ahead&& ahead) {
   ShapeScratch& scratch = Scratch();
   if (!pen.drawn) {
     if (!withInterior) return;
@@ -694,6 +694,70 @@ void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outlin
     outline(y, hole.second, row.second);
     if (withInterior) interior(y, hole.first, hole.second);
   }
+}
+
+// Small ellipses (points above all) come in few sizes and pens. Away from the edges of Visible
+// their spans do not depend on where the box lies, so the spans of the last few kinds are kept
+// relative to their box and handed out again for the next box of the same kind.
+struct CoverageSpan {
+  int dy, x0, x1;  // relative to the box's top-left
+  bool outline;
+};
+struct KeptCoverage {
+  std::int64_t width = -1, height = -1;
+  bool penDrawn = false;
+  int penWidth = 0;
+  bool withInterior = false;
+  std::vector<CoverageSpan> spans;
+};
+constexpr std::int64_t kKeptEllipseSize = 16;
+constexpr std::size_t kKeptEllipses = 4;
+
+template <class Outline, class Interior, class Ahead>
+void EllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&& outline, bool withInterior, Interior&& interior,
+                     Ahead&& ahead) {
+  // The rows reach beyond the box by half the pen's width at most.
+  const double margin = (pen.drawn ? pen.width / 2.0 : 0.0) + 2;
+  const bool placeFree = box.Width() <= kKeptEllipseSize && box.Height() <= kKeptEllipseSize &&
+                         box.left - margin >= Visible.left && box.top - margin >= Visible.top &&
+                         box.right + margin <= Visible.right && box.bottom + margin <= Visible.bottom;
+  if (!placeFree) {
+    ComputeEllipseCoverage(box, pen, outline, withInterior, interior, ahead);
+    return;
+  }
+  thread_local KeptCoverage kept[kKeptEllipses];
+  thread_local std::size_t nextKept = 0;
+  const int penWidth = pen.drawn ? pen.width : 0;
+  for (const KeptCoverage& k : kept) {
+    if (k.width != box.Width() || k.height != box.Height() || k.penDrawn != pen.drawn || k.penWidth != penWidth ||
+        k.withInterior != withInterior) {
+      continue;
+    }
+    for (const CoverageSpan& span : k.spans) {
+      const int y = box.top + span.dy, x0 = box.left + span.x0, x1 = box.left + span.x1;
+      if (span.outline) outline(y, x0, x1);
+      else interior(y, x0, x1);
+    }
+    return;
+  }
+  KeptCoverage& k = kept[nextKept++ % kKeptEllipses];
+  k = KeptCoverage{box.Width(), box.Height(), pen.drawn, penWidth, withInterior, std::move(k.spans)};
+  k.spans.clear();
+  auto keep = [&](int y, int x0, int x1, bool isOutline) {
+    if (x0 < x1) k.spans.push_back({y - box.top, x0 - box.left, x1 - box.left, isOutline});
+  };
+  ComputeEllipseCoverage(
+      box, pen,
+      [&](int y, int x0, int x1) {
+        outline(y, x0, x1);
+        keep(y, x0, x1, true);
+      },
+      withInterior,
+      [&](int y, int x0, int x1) {
+        interior(y, x0, x1);
+        keep(y, x0, x1, false);
+      },
+      ahead);
 }
 
 double Wrap(double angle) {

@@ -38,7 +38,10 @@ bool IdleLoop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
+      // Idle time follows every input event even when the loop never waits between events:
+      // a drag step waits here for the sketch tick that draws it.
       count_ = 0;
+      if (!again_.isActive()) again_.start();
       break;
     default:
       break;

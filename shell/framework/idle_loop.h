@@ -1,6 +1,7 @@
 // Idle time: whenever the event loop is about to wait, the application's idle routine runs with
-// a count that starts at 0 after each input event and rises with every call. While the routine
-// asks for more, it is called again as soon as the queue is empty.
+// a count that starts at 0 after each input event and rises with every call, and it runs again
+// after every input event. While the routine asks for more, it is called again as soon as the
+// queue is empty.
 #pragma once
 
 #include <QObject>

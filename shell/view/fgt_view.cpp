@@ -159,7 +159,9 @@ void CFGTView::RedrawArea(const QRect& area) {
   sketch->visibleArea = VisibleSketchArea();
   // The straight renderers clip lines to what the view shows.
   port_->lineClip = RECT{0, 0, width(), height()};
-  PreparePortBuffers(port_);
+  // The back buffer keeps the page as drawn; it is made (and erased whole) only when it is
+  // missing or the window changed size, and otherwise only the area is drawn again.
+  if (!PortBuffersFitWindow(port_)) PreparePortBuffers(port_);
   ApplyScrollOrigin();
   const ShortRect sketchArea =
       ClientRectToSketch(Mapping(), area.left(), area.top(), area.right() + 1, area.bottom() + 1);

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QApplication>
 #include <cmath>
 #include <cstdlib>
 
@@ -115,6 +117,42 @@ TEST(PaintedWindow, ScrollingShiftsThePixelsAndDrawsOnlyTheUncoveredStrips) {
   EXPECT_EQ(view->SurfaceImage().copy(client), scrolled);
   view->repaint();
   EXPECT_EQ(view->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(client), scrolled);
+}
+
+// A drag draws only what the moving objects covered before and after, into the back buffer as it
+// stands; after the release the window holds the very picture a full redraw gives.
+TEST(PaintedWindow, ADraggedPointLeavesThePictureAFullRedrawGives) {
+  ShapesWindow window;
+  CFGTView* view = window.view;
+  ASSERT_NE(view, nullptr);
+  PumpUntil([&] { return view->isVisible() && view->width() >= 400 && view->PaintCount() > 0; });
+  PumpUntil([] { return false; }, 100);
+  const QRect client(0, 0, view->width(), view->height());
+  auto send = [&](QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  // Point A of the segment, dragged down and to the right in steps and let go.
+  const QPoint a = QPoint(100, 80) - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
+  send(QEvent::MouseButtonPress, a);
+  const std::int64_t painted = view->PaintedPixels();
+  const int paintsBefore = view->PaintCount();
+  for (int step = 1; step <= 6; ++step) {
+    send(QEvent::MouseMove, a + QPoint(12 * step, 9 * step));
+    PumpUntil([] { return false; }, 30);
+  }
+  send(QEvent::MouseButtonRelease, a + QPoint(72, 54));
+  PumpUntil([] { return false; }, 100);
+  const int paints = view->PaintCount() - paintsBefore;
+  ASSERT_GT(paints, 0);
+  EXPECT_LT((view->PaintedPixels() - painted) / paints, static_cast<std::int64_t>(client.width()) * client.height() / 2)
+      << "the drag drew the whole view again";
+  const QImage dragged = view->SurfaceImage().copy(client);
+  EXPECT_TRUE(InkNear(dragged, 172, 134, 2, qRgb(255, 255, 255))) << "A is not where it was let go";
+  EXPECT_FALSE(InkNear(dragged, 100, 80, 2, qRgb(255, 255, 255))) << "A is still drawn where it was";
+  view->repaint();
+  EXPECT_EQ(view->SurfaceImage().copy(client), dragged);
 }
 
 }  // namespace

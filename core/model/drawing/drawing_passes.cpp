@@ -6,6 +6,7 @@
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/drawing/traces.h"
 #include "core/model/graph/construction_rules.h"
+#include "core/model/graph/object_membership.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
@@ -34,6 +35,9 @@ constexpr LayerHighlightMode kLayerHighlightModes[] = {
     /* 11 */ kHighlightUnder,    // points
 };
 static_assert(std::size(kLayerHighlightModes) == kDrawLayerCount);
+
+// The most selected objects looked through for a layer before its ring is walked instead.
+constexpr int kSelectionLookedThrough = 32;
 
 // Objects drawn as highlighted (tool targets and the like) go on top of their layer.
 constexpr std::uint8_t kDrawFlagOnTop = 0x01;
@@ -91,7 +95,7 @@ void DrawSelectionPicture(DrawingPort* port) {
 
 void DrawLayerSelection(DrawingPort* port, const ShortRect* rect, std::int32_t layer) {
   bool begun = false;
-  ForEachInLayer(layer, [&](ObjectRecord* object) {
+  auto highlight = [&](ObjectRecord* object) {
     if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect)) return;
     const ClassRow row = ActiveRules->objectClass(object->objectClass);
     if (row.highlight == nullptr) return;
@@ -100,7 +104,31 @@ void DrawLayerSelection(DrawingPort* port, const ShortRect* rect, std::int32_t l
       begun = true;
     }
     row.highlight(port, object);
-  });
+  };
+  // A small selection tells at once whether the layer has a highlight to draw: with none the
+  // layer is not walked, with one that one is drawn; only more than one needs the layer's order.
+  ObjectRecord* only = nullptr;
+  int inLayer = 0;
+  int looked = 0;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr && inLayer < 2;
+       object = object->selectionLink) {
+    if (++looked > kSelectionLookedThrough) {
+      inLayer = 2;
+      break;
+    }
+    if (object->defined == 0 || object->ringNext == kNotLinked || !ShortRectsOverlap(&object->bounds, rect) ||
+        ObjectDrawLayer(object) != layer) {
+      continue;
+    }
+    only = object;
+    ++inLayer;
+  }
+  if (inLayer == 0) return;
+  if (inLayer == 1) {
+    highlight(only);
+  } else {
+    ForEachInLayer(layer, highlight);
+  }
   if (begun) SetupHighlightPass(port, layer, false);
 }
 
@@ -124,13 +152,14 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
 
     ForEachInLayer(layer, [&](ObjectRecord* object) {
       if (object->defined == 0 || object->hidden != kShown) return;
+      // The class row once for the object: its drawn extent and its draw routines.
+      const ClassRow row = ActiveRules->objectClass(object->objectClass);
+      const ShortRect area = WithLabelArea(object, object->bounds);
       if (pass == kScreenPass) {
-        const ShortRect extent = ObjectAreaWithLabel(object, true);
+        const ShortRect extent = row.drawnBeyondBounds != 0 ? WithLabelArea(object, object->drawnExtent) : area;
         ShortRectUnion(&extent, &accumulated);
       }
-      const ShortRect area = ObjectAreaWithLabel(object, false);
       if (!ShortRectsOverlap(&area, &drawArea)) return;
-      const ClassRow row = ActiveRules->objectClass(object->objectClass);
 
       if (pass == kScreenPass) {
         if (!anyDrawn) {

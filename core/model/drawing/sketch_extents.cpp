@@ -44,11 +44,14 @@ ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent) {
   return object->bounds;
 }
 
-ShortRect ObjectAreaWithLabel(const ObjectRecord* object, bool useDrawnExtent) {
-  ShortRect area = ObjectRectangle(object, useDrawnExtent);
+ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect) {
   ShortRect label;
-  if (object->label.shown != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, &area);
-  return area;
+  if (object->label.shown != 0 && GetLabelRect(object, &label)) ShortRectUnion(&label, &rect);
+  return rect;
+}
+
+ShortRect ObjectAreaWithLabel(const ObjectRecord* object, bool useDrawnExtent) {
+  return WithLabelArea(object, ObjectRectangle(object, useDrawnExtent));
 }
 
 void RecomputeAllObjects(bool includeOldBounds) {

@@ -15,6 +15,8 @@ ShortRect GrowForDrawing(const ShortRect& rect);
 ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent);
 // The object's rectangle joined with its shown label's rectangle.
 ShortRect ObjectAreaWithLabel(const ObjectRecord* object, bool useDrawnExtent);
+// The rectangle (the object's bounds or drawn extent) with the object's label, when it shows.
+ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect);
 
 // Recomputes every object in list order and invalidates the new bounds and, when asked, the
 // bounds each object had before.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/model/drawing/change_listener.h"
@@ -103,6 +104,51 @@ TEST_F(DrawingPasses, HighlightModesPutTheSelectionUnderOverOrInsteadOfItsLayer)
   const std::vector<DrawCall>& log = DrawingLog();
   EXPECT_EQ(log[1].value, 1);
   EXPECT_EQ(log[8].value, 11);
+}
+
+// However the selection was made and however large it is, a layer highlights its selected
+// objects that meet the area, in the layer's own order.
+TEST_F(DrawingPasses, ALayersSelectedObjectsAreHighlightedInTheLayersOrder) {
+  ObjectRecord* a = At(kPointClass, 120, 120);
+  ObjectRecord* b = At(kPointClass, 140, 140);
+  ObjectRecord* c = At(kPointClass, 160, 160);
+  ObjectRecord* line = At(kStraightObjectClass, 150, 110);
+  Objects away;
+  for (int i = 0; i < 40; ++i) away.push_back(At(kPointClass, static_cast<std::int16_t>(300 + 8 * i), 400));
+  Objects manyAway = away;
+  manyAway.insert(manyAway.end(), {c, a});
+  struct Case {
+    const char* what;
+    Objects selected;     // in the order they are selected
+    Objects highlighted;  // in any order: the layers' rings give the order
+  };
+  // The objects among those given, as the rings of the point and line layers hold them.
+  auto inLayerOrder = [](const Objects& objects) {
+    Objects ordered;
+    for (const std::int32_t layer : {6, 11}) {
+      ObjectRecord* head = CurrentSketch->layerRings[layer];
+      for (ObjectRecord* o = head != nullptr ? head->ringNext : nullptr; o != nullptr; o = o == head ? nullptr : o->ringNext) {
+        if (std::find(objects.begin(), objects.end(), o) != objects.end()) ordered.push_back(o);
+      }
+    }
+    return ordered;
+  };
+  const Case cases[] = {
+      {"one point", {b}, {b}},
+      {"three points, selected in another order than the layer's", {c, a, b}, {a, b, c}},
+      {"a point and a line", {line, b}, {line, b}},
+      {"one in the area and one outside it", {away[0], c}, {c}},
+      {"none in the area", {away[0], away[1]}, {}},
+      {"more selected than are looked through", manyAway, {a, c}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    DeselectAll();
+    for (ObjectRecord* object : t.selected) SelectObject(object);
+    DrawingLog().clear();
+    DrawSketchArea(port.get(), &kArea);
+    EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), inLayerOrder(t.highlighted));
+  }
 }
 
 struct LayerModeCase {

@@ -140,6 +140,54 @@ TEST(DeviceContext, BoxRulesOfRectanglesAndEllipsesWithAndWithoutAPen) {
   }
 }
 
+// An ellipse is the same shape wherever its box lies: moved inside the bitmap, or cut by its
+// edges, each pixel is the one the first placement has at the same offset in the box.
+TEST(DeviceContext, EllipsesOfOneSizeAreTheSameShapeWhereverTheyLie) {
+  struct Case {
+    const char* what;
+    int width, height, penWidth;
+    bool nullPen;
+  };
+  const Case cases[] = {
+      {"a point's disk", 5, 5, 0, false}, {"a selected point's disk", 9, 9, 0, false},
+      {"wider than high", 13, 7, 1, false}, {"a thick outline", 12, 12, 3, false},
+      {"no pen", 6, 6, 0, true},
+  };
+  constexpr int kWidth = 60, kHeight = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const POINT places[] = {{5, 5}, {31, 22}, {40, 6}, {-3, -2}, {kWidth - c.width + 3, kHeight - c.height + 2}};
+    std::vector<COLORREF> first;
+    for (const POINT at : places) {
+      PixelCanvas canvas(kWidth, kHeight);
+      HBRUSH brush = CreateSolidBrush(RGB(0, 0, 200));
+      HPEN pen = c.nullPen ? GetStockObject(NULL_PEN).As<GdiObjectKind::kPen>() : CreatePen(PS_SOLID, c.penWidth, kBlack);
+      HBRUSH oldBrush = SelectObject(canvas.dc, brush);
+      HPEN oldPen = SelectObject(canvas.dc, pen);
+      Ellipse(canvas.dc, at.x, at.y, at.x + c.width, at.y + c.height);
+      SelectObject(canvas.dc, oldPen);
+      SelectObject(canvas.dc, oldBrush);
+      DeleteObject(brush);
+      DeleteObject(pen);
+      const std::vector<COLORREF> pixels = canvas.Pixels();
+      if (first.empty()) {
+        first = pixels;
+        continue;
+      }
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          const int fx = x - at.x + places[0].x, fy = y - at.y + places[0].y;
+          const COLORREF expected = fx >= 0 && fx < kWidth && fy >= 0 && fy < kHeight
+                                        ? first[static_cast<std::size_t>(fy * kWidth + fx)]
+                                        : kWhite;
+          ASSERT_EQ(pixels[static_cast<std::size_t>(y * kWidth + x)], expected)
+              << "box at " << at.x << ", " << at.y << ", pixel " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 struct PrimitiveCase {
   const char* name;
   int penWidth;
@@ -245,6 +293,59 @@ TEST(DeviceContext, ABlitWithinOneBitmapReadsBeforeItWrites) {
   BitBlt(canvas.dc, 2, 0, 10, 4, canvas.dc, 0, 0, SRCCOPY);  // scroll right by 2
   for (int y = 0; y < 4; ++y) {
     for (int x = 2; x < 12; ++x) EXPECT_EQ(canvas.At(x, y), before[static_cast<std::size_t>(y * 12 + x - 2)]);
+  }
+}
+
+// A copy from another bitmap: every destination pixel inside the clip takes the source pixel at
+// the same offset, and pixels whose source lies outside the source bitmap stay as they were.
+TEST(DeviceContext, ACopyFromAnotherBitmapTakesThePixelAtTheSameOffset) {
+  struct Case {
+    const char* what;
+    RECT to;       // x, y, width, height of the copy in the destination's logical units
+    POINT from;    // the source's top-left in its logical units
+    POINT origin;  // both contexts' viewport origins
+    RECT clip;     // device clip of the destination, empty for none
+  };
+  const Case cases[] = {
+      {"inside both", {3, 2, 8, 6}, {1, 1}, {0, 0}, {}},
+      {"the source's left and top lie outside it", {0, 0, 10, 10}, {-3, -2}, {0, 0}, {}},
+      {"the source's right and bottom lie outside it", {0, 0, 14, 12}, {5, 4}, {0, 0}, {}},
+      {"the destination starts before its bitmap", {-4, -3, 12, 9}, {0, 0}, {0, 0}, {}},
+      {"scroll origins on both contexts", {20, 15, 10, 8}, {22, 16}, {-18, -12}, {}},
+      {"clipped to a rectangle", {0, 0, 16, 12}, {0, 0}, {0, 0}, {2, 3, 9, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PixelCanvas source(12, 10);
+    source.FillRandom(11);
+    PixelCanvas canvas(16, 12);
+    canvas.FillRandom(12);
+    const std::vector<COLORREF> sourcePixels = source.Pixels();
+    const std::vector<COLORREF> before = canvas.Pixels();
+    SetViewportOrgEx(source.dc, c.origin.x, c.origin.y, nullptr);
+    SetViewportOrgEx(canvas.dc, c.origin.x, c.origin.y, nullptr);
+    const bool clipped = c.clip.right > c.clip.left;
+    if (clipped) {
+      HRGN region = CreateRectRgn(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+      SelectClipRgn(canvas.dc, region);
+      DeleteObject(region);
+    }
+    EXPECT_TRUE(BitBlt(canvas.dc, c.to.left, c.to.top, c.to.right, c.to.bottom, source.dc, c.from.x, c.from.y, SRCCOPY));
+    SetViewportOrgEx(canvas.dc, 0, 0, nullptr);
+    SelectClipRgn(canvas.dc, nullptr);
+    for (int y = 0; y < canvas.height; ++y) {
+      for (int x = 0; x < canvas.width; ++x) {
+        // Device pixel (x, y) is logical (x - origin); its source is that plus the offset.
+        const int lx = x - c.origin.x, ly = y - c.origin.y;
+        const int sx = lx - c.to.left + c.from.x + c.origin.x, sy = ly - c.to.top + c.from.y + c.origin.y;
+        const bool inCopy = lx >= c.to.left && lx < c.to.left + c.to.right && ly >= c.to.top && ly < c.to.top + c.to.bottom;
+        const bool inClip = !clipped || (x >= c.clip.left && x < c.clip.right && y >= c.clip.top && y < c.clip.bottom);
+        const bool inSource = sx >= 0 && sx < source.width && sy >= 0 && sy < source.height;
+        const COLORREF expected = inCopy && inClip && inSource ? sourcePixels[static_cast<std::size_t>(sy * source.width + sx)]
+                                                               : before[static_cast<std::size_t>(y * canvas.width + x)];
+        ASSERT_EQ(canvas.At(x, y), expected) << "at " << x << ", " << y;
+      }
+    }
   }
 }
 

@@ -151,6 +151,30 @@ TEST(SketchViewMouse, APressWithAltScrollsUntilTheRelease) {
   t.Send(QEvent::MouseButtonRelease, QPoint(50, 50), Qt::LeftButton, Qt::NoModifier);
 }
 
+// A move that comes before the sketch tick is due leaves its step to idle time; the step must be
+// made and drawn even when the event loop never has to wait for an event between moves.
+TEST(SketchViewMouse, EveryDragStepIsDrawnWhileTheEventLoopNeverWaits) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  ObjectRecord* point = t.PageObjects().front();
+  t.ChooseTool(kToolTranslateArrow);
+  PumpEvents(50);
+  t.Send(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::NoModifier);
+  t.Send(QEvent::MouseMove, QPoint(120, 110), Qt::LeftButton, Qt::NoModifier);
+  ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+  for (const QPoint target : {QPoint(125, 112), QPoint(130, 115), QPoint(131, 115)}) {
+    SCOPED_TRACE(target.x());
+    t.Send(QEvent::MouseMove, target, Qt::LeftButton, Qt::NoModifier);
+    const int painted = t.view->PaintCount();
+    EXPECT_TRUE(PumpUntil([&] {
+      return PointPosition(point).h == target.x() && PointPosition(point).v == target.y() && t.view->PaintCount() > painted;
+    }, 1000));
+  }
+  t.Send(QEvent::MouseButtonRelease, QPoint(131, 115), Qt::LeftButton, Qt::NoModifier);
+}
+
 std::vector<std::int32_t> SpecialKeys;
 bool ToolboxShown = false;
 
