@@ -5,6 +5,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/button_face.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -50,9 +51,54 @@ void UpdateAndRedrawEach(ObjectRecord* first, bool isChain, ObjectRecord** array
   for (ObjectRecord** each = array; *each != nullptr; ++each) UpdateObjectAndRedraw(*each);
 }
 
+namespace {
+
+// The objects of a plan lie anywhere in memory, so walking it waits for one object after
+// another. Asking for each record some entries ahead, for the lists it points to a little
+// nearer, and for what those lists name nearer still, lets those loads overlap. A prefetch
+// never faults; only what has already been asked for is read to find the next addresses.
+constexpr std::ptrdiff_t kRecordsAhead = 15;
+constexpr std::ptrdiff_t kListsAhead = 10;
+constexpr std::ptrdiff_t kListedAhead = 5;
+constexpr std::uint16_t kParentsPrefetched = 3;
+
+void PrefetchRecord(const ObjectRecord* object) {
+  __builtin_prefetch(object);
+  __builtin_prefetch(&object->label);
+  __builtin_prefetch(object + 1);
+}
+
+void PrefetchLists(const ObjectRecord* object) {
+  if (object->parents != 0) __builtin_prefetch(PointerListData(object->parents));
+  PrefetchObjectTextList(object);
+}
+
+void PrefetchListed(const ObjectRecord* object) {
+  std::uint16_t count = 0;
+  auto* const* parents = reinterpret_cast<ObjectRecord* const*>(PointerListItems(object->parents, &count));
+  if (count > kParentsPrefetched) count = kParentsPrefetched;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    __builtin_prefetch(parents[i]);
+    __builtin_prefetch(parents[i] + 1);
+  }
+  PrefetchObjectText(object);
+}
+
+// The entry that many ahead, or null past the plan's end.
+const ObjectRecord* EntryAhead(const UpdatePlanEntry* entry, const UpdatePlanEntry* end, std::ptrdiff_t ahead) {
+  return end - entry > ahead ? entry[ahead].object : nullptr;
+}
+
+}  // namespace
+
 void ApplyUpdatePlan(const UpdatePlanEntry* plan, ShortRect* rectangle, bool recomputeOnly) {
   ShortRect collected = kEmptyShortRect;
+  const UpdatePlanEntry* end = plan;
+  while (end->object != nullptr) ++end;
   for (const UpdatePlanEntry* entry = plan; entry->object != nullptr; ++entry) {
+    if (const ObjectRecord* ahead = EntryAhead(entry, end, kRecordsAhead)) PrefetchRecord(ahead);
+    if (const ObjectRecord* ahead = EntryAhead(entry, end, kListsAhead)) PrefetchLists(ahead);
+    if (const ObjectRecord* ahead = EntryAhead(entry, end, kListedAhead)) PrefetchListed(ahead);
     if ((entry->flags & kPlanRedraw) != 0 && (entry->flags & kPlanRecompute) == 0) {
       UnionObjectBounds(&collected, entry->object);
       continue;

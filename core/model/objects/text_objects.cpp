@@ -66,6 +66,23 @@ bool HasTextPart(const ObjectRecord* object) {
 TextObjectPart* TextData(ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
 const TextObjectPart* TextData(const ObjectRecord* object) { return ObjectClassData<TextObjectPart>(object); }
 
+void PrefetchObjectTextList(const ObjectRecord* object) {
+  if (!HasTextPart(object)) return;
+  const TextObjectPart* data = TextData(object);
+  __builtin_prefetch(data->markup);
+  if (data->references != 0) __builtin_prefetch(PointerListData(data->references));
+}
+
+void PrefetchObjectText(const ObjectRecord* object) {
+  if (!HasTextPart(object)) return;
+  std::uint16_t count = 0;
+  void* const* nodes = PointerListItems(TextData(object)->references, &count);
+  if (count > kTextNodesPrefetched) count = kTextNodesPrefetched;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (nodes[i] != nullptr) __builtin_prefetch(nodes[i]);
+  }
+}
+
 void InitTextObjectSettings(TextObjectSettings* settings, const TextStyle* style, std::int32_t h, std::int32_t v) {
   settings->markup = TextMarkup().newEmpty != nullptr ? TextMarkup().newEmpty() : nullptr;
   settings->style = *style;

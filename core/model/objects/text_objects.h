@@ -89,6 +89,12 @@ extern const TextProviderTable TextObjectTextProviders;
 // Whether the object's class data begins with the text part (captions, measurements and
 // calculations).
 bool HasTextPart(const ObjectRecord* object);
+// Ask for a text's parts ahead of a walk that will read them (a recompute of many value
+// texts): first its tree's root and its list of referenced nodes, later, once that list has
+// arrived, the nodes it names. They read nothing else and never fault.
+inline constexpr std::uint16_t kTextNodesPrefetched = 6;
+void PrefetchObjectTextList(const ObjectRecord* object);
+void PrefetchObjectText(const ObjectRecord* object);
 TextObjectPart* TextData(ObjectRecord* object);
 const TextObjectPart* TextData(const ObjectRecord* object);
 
