@@ -122,16 +122,8 @@ void DeleteAsOneStep(ObjectRecord* object) {
   ObjectRecord* last = nullptr;
   CollectObjectsToDelete(object, &first, &last);
   const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
-  if (RecordObjectsUndo(&name, first, kUndoDeleted, false) == kResultSuccess) return;
-  // Without a step nothing is deleted: the objects come back, parents first.
-  ObjectRecord* reversed = nullptr;
-  while (first != nullptr) {
-    ObjectRecord* next = first->chainLink;
-    first->chainLink = reversed;
-    reversed = first;
-    first = next;
-  }
-  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) RestoreDeletedObject(each);
+  // Without a step nothing is deleted: the objects come back.
+  if (RecordObjectsUndo(&name, first, kUndoDeleted, false) != kResultSuccess) RestoreDeletionChain(first);
 }
 
 // A new caption becomes one step of its own when its text is installed.

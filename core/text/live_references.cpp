@@ -217,17 +217,32 @@ LiveReferenceEntry LiveReferenceAt(const ObjectRecord* object, std::int32_t inde
                             static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(row[3]))};
 }
 
+namespace {
+
+// The providers of a live reference's source and what they say of its item (refresh when the
+// source changes, drop when texts are invalidated); null for an empty entry or a source
+// without providers.
+const TextProviderTable* EntryItemInfo(const LiveReferenceEntry& entry, std::int32_t* refresh, std::int32_t* drop) {
+  if (entry.source == nullptr || entry.node == nullptr) return nullptr;
+  const TextProviderTable* providers = ObjectTextProviders(entry.source);
+  if (providers == nullptr) return nullptr;
+  *refresh = 0;
+  *drop = 0;
+  providers->itemInfo(entry.source, entry.item, refresh, drop);
+  return providers;
+}
+
+}  // namespace
+
 void RefreshLiveReferences(ObjectRecord* object, bool check) {
   bool rendered = false;
   const std::int32_t count = LiveReferenceCount(object);
   for (std::int32_t i = 0; i < count; ++i) {
     const LiveReferenceEntry entry = LiveReferenceAt(object, i);
-    if (entry.source == nullptr || entry.node == nullptr) continue;
-    const TextProviderTable* providers = ObjectTextProviders(entry.source);
-    if (providers == nullptr) continue;
     std::int32_t refresh = 0;
     std::int32_t drop = 0;
-    providers->itemInfo(entry.source, entry.item, &refresh, &drop);
+    const TextProviderTable* providers = EntryItemInfo(entry, &refresh, &drop);
+    if (providers == nullptr) continue;
     const bool stale = check && refresh != 0 && entry.source->changeStamp != entry.stamp;
     if (ChoiceCount(entry.node) != 0 && !stale) {
       SetEntryStamp(object, i, entry.stamp - 1);
@@ -252,13 +267,9 @@ void InvalidateLiveReferenceTexts(ObjectRecord* object) {
   const std::int32_t count = LiveReferenceCount(object);
   for (std::int32_t i = 0; i < count; ++i) {
     const LiveReferenceEntry entry = LiveReferenceAt(object, i);
-    if (entry.source == nullptr || entry.node == nullptr) continue;
-    const TextProviderTable* providers = ObjectTextProviders(entry.source);
-    if (providers == nullptr) continue;
     std::int32_t refresh = 0;
     std::int32_t drop = 0;
-    providers->itemInfo(entry.source, entry.item, &refresh, &drop);
-    if (drop != 0) RemoveAlternatives(entry.node);
+    if (EntryItemInfo(entry, &refresh, &drop) != nullptr && drop != 0) RemoveAlternatives(entry.node);
   }
 }
 

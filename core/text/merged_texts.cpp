@@ -78,6 +78,23 @@ void TakeStyleColour(ObjectRecord* object, const TextStyle* style) {
   if (colour != kNoColor) object->colour = colour;
 }
 
+// A merged text of the construction (or the equal one already there); a new one takes the
+// style and its colour.
+CreatedObject ConstructMergedText(std::int32_t construction, TextObjectSettings* settings, PointerList parents) {
+  const TextStyle style = settings->style;
+  ObjectTemplate mergedTemplate{};
+  mergedTemplate.constructionIndex = construction;
+  mergedTemplate.objectClass = kTextObjectClass;
+  mergedTemplate.style = 1;
+  mergedTemplate.category = kMergedTextCategory;
+  const CreatedObject made = ConstructObjectFromTemplate(&mergedTemplate, settings, parents, 0, nullptr, true);
+  if (made.object != nullptr && made.status == kCreatedNew) {
+    SetTextObjectStyle(made.object, &style, 0);
+    TakeStyleColour(made.object, &style);
+  }
+  return made;
+}
+
 // The step of a new merged text: its creation and the hidden values of the parts it shows.
 bool RecordMergeStep(ObjectRecord* merged, ObjectRecord* const* parts, std::uint32_t count) {
   const UndoNameSpec name{kUndoNameMergeText, kUndoVariantNone, false, nullptr};
@@ -336,21 +353,12 @@ void MergeTextCommand(bool toPoint) {
   }
   for (std::uint16_t i = 0; i < partCount; ++i) parts[i] = static_cast<ObjectRecord*>(PointerListAt(parents, i));
   TextObjectSettings settings{markup, style, 0, position.h, position.v};
-  ObjectTemplate mergedTemplate{};
-  mergedTemplate.constructionIndex = MergedTextConstruction;
-  mergedTemplate.objectClass = kTextObjectClass;
-  mergedTemplate.style = 1;
-  mergedTemplate.category = kMergedTextCategory;
-  const CreatedObject made = ConstructObjectFromTemplate(&mergedTemplate, &settings, parents, 0, nullptr, true);
+  const CreatedObject made = ConstructMergedText(MergedTextConstruction, &settings, parents);
   ObjectRecord* merged = made.object;
   if (merged == nullptr) {
     FreeCoreMemory(parts);
     SystemBeep();
     return;
-  }
-  if (made.status == kCreatedNew) {
-    SetTextObjectStyle(merged, &style, 0);
-    TakeStyleColour(merged, &style);
   }
   if (!RecordMergeStep(merged, parts, partCount)) {
     if (made.status == kCreatedNew) DeleteSketchObject(merged, true, true);
@@ -390,20 +398,11 @@ void MergeTextToPoint(ObjectRecord* text, ObjectRecord* point) {
   // Any object with a text may be merged to a point; its own text style block is there for all.
   const TextStyle style = text->textStyle.style;
   TextObjectSettings settings{markup, style, 0, position.h, position.v};
-  ObjectTemplate pointTemplate{};
-  pointTemplate.constructionIndex = TextMergedToPointConstruction;
-  pointTemplate.objectClass = kTextObjectClass;
-  pointTemplate.style = 1;
-  pointTemplate.category = kMergedTextCategory;
-  const CreatedObject made = ConstructObjectFromTemplate(&pointTemplate, &settings, parents, 0, nullptr, true);
+  const CreatedObject made = ConstructMergedText(TextMergedToPointConstruction, &settings, parents);
   ObjectRecord* merged = made.object;
   if (merged == nullptr) {
     SystemBeep();
     return;
-  }
-  if (made.status == kCreatedNew) {
-    SetTextObjectStyle(merged, &style, 0);
-    TakeStyleColour(merged, &style);
   }
   DeselectAll();
   if (!RecordMergeStep(merged, &text, 1)) {

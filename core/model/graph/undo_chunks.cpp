@@ -257,6 +257,17 @@ ResultCode RestoreDeletedObject(ObjectRecord* object) {
   return kResultSuccess;
 }
 
+void RestoreDeletionChain(ObjectRecord* first) {
+  ObjectRecord* reversed = nullptr;
+  while (first != nullptr) {
+    ObjectRecord* next = first->chainLink;
+    first->chainLink = reversed;
+    reversed = first;
+    first = next;
+  }
+  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) RestoreDeletedObject(each);
+}
+
 void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last) {
   while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
     CollectObjectsToDelete(child, first, last);

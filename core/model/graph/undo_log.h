@@ -71,6 +71,9 @@ ResultCode RestoreDeletedObject(ObjectRecord* object);
 // Builds the deletion chain of an object: its dependents first, then the object, then the
 // parents its construction's companion rule takes along. Each object leaves the sketch.
 void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last);
+// Puts the objects of such a chain back, parents before the dependents that left first (a
+// deletion whose undo step could not be recorded).
+void RestoreDeletionChain(ObjectRecord* first);
 
 // The record's neighbours, its name and its size.
 UndoRecord* UndoRecordNewer(const UndoRecord* record);

@@ -12,32 +12,38 @@
 
 namespace {
 
-// Keeps an object's class data of type T, its bounds, drawn extent and defined flag, and puts
-// them back.
-template <typename T>
-class KeptGeometry {
+// Keeps an object's bounds, drawn extent and defined flag, and puts them back.
+class KeptPlace {
  public:
-  explicit KeptGeometry(ObjectRecord* object)
-      : object_(object),
-        data_(*ObjectClassData<T>(object)),
-        bounds_(object->bounds),
-        drawnExtent_(object->drawnExtent),
-        defined_(object->defined) {}
-  ~KeptGeometry() {
-    *ObjectClassData<T>(object_) = data_;
+  explicit KeptPlace(ObjectRecord* object)
+      : object_(object), bounds_(object->bounds), drawnExtent_(object->drawnExtent), defined_(object->defined) {}
+  ~KeptPlace() {
     object_->bounds = bounds_;
     object_->drawnExtent = drawnExtent_;
     object_->defined = defined_;
   }
+  KeptPlace(const KeptPlace&) = delete;
+  KeptPlace& operator=(const KeptPlace&) = delete;
+
+ private:
+  ObjectRecord* object_;
+  ShortRect bounds_;
+  ShortRect drawnExtent_;
+  std::uint8_t defined_;
+};
+
+// Keeps also the object's class data of type T (its data are put back before its place).
+template <typename T>
+class KeptGeometry : public KeptPlace {
+ public:
+  explicit KeptGeometry(ObjectRecord* object) : KeptPlace(object), object_(object), data_(*ObjectClassData<T>(object)) {}
+  ~KeptGeometry() { *ObjectClassData<T>(object_) = data_; }
   KeptGeometry(const KeptGeometry&) = delete;
   KeptGeometry& operator=(const KeptGeometry&) = delete;
 
  private:
   ObjectRecord* object_;
   T data_;
-  ShortRect bounds_;
-  ShortRect drawnExtent_;
-  std::uint8_t defined_;
 };
 
 void ScaleDefiningPoints(StraightGeometry* g) {
@@ -111,9 +117,7 @@ void ScaledDrawPolygon(DrawingPort* port, ObjectRecord* polygon) {
   // drawn and not put back.
   RealPoint* kept = AllocCoreRecords<RealPoint>(n, 0);
   if (kept == nullptr) return;
-  const ShortRect bounds = polygon->bounds;
-  const ShortRect drawnExtent = polygon->drawnExtent;
-  const std::uint8_t defined = polygon->defined;
+  const KeptPlace place(polygon);
   for (std::uint32_t i = 0; i < n; ++i) {
     kept[i] = data->vertices[i];
     data->vertices[i] = ScaleRealPoint(data->vertices[i]);
@@ -123,9 +127,6 @@ void ScaledDrawPolygon(DrawingPort* port, ObjectRecord* polygon) {
   for (std::uint32_t i = 0; i < n; ++i) data->vertices[i] = kept[i];
   FreeCoreMemory(kept);
   PolygonScreenGeometry(polygon);
-  polygon->bounds = bounds;
-  polygon->drawnExtent = drawnExtent;
-  polygon->defined = defined;
 }
 
 void ScaledDrawPicture(DrawingPort* port, ObjectRecord* picture) {

@@ -10,22 +10,6 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
 
-namespace {
-
-// Puts the objects of a deletion chain back, parents before the dependents that left first.
-void RestoreChain(ObjectRecord* first) {
-  ObjectRecord* reversed = nullptr;
-  while (first != nullptr) {
-    ObjectRecord* next = first->chainLink;
-    first->chainLink = reversed;
-    reversed = first;
-    first = next;
-  }
-  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) RestoreDeletedObject(each);
-}
-
-}  // namespace
-
 ResultCode DeleteSelection() {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   // The selection is copied first: deleting an object takes it out of the selection.
@@ -46,7 +30,7 @@ ResultCode DeleteSelection() {
   if (first == nullptr) return kResultSuccess;
   const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   const ResultCode result = RecordObjectsUndo(&name, first, kUndoDeleted, false);
-  if (result != kResultSuccess) RestoreChain(first);
+  if (result != kResultSuccess) RestoreDeletionChain(first);
   UpdateSketchViews(false);
   return result;
 }
