@@ -15,8 +15,13 @@ const ChoiceNode* Choice(const MarkupNode* node) { return MarkupPrivate<ChoiceNo
 std::int32_t ChoiceAppendAlternative(MarkupNode* node, MarkupNode* tree) {
   ChoiceNode* choice = Choice(node);
   if (choice->count == choice->capacity) {
-    if (!ReallocCoreRecords(&choice->alternatives, static_cast<std::size_t>(choice->capacity + kChoiceCapacityStep),
-                            true)) {
+    const auto grown = static_cast<std::size_t>(choice->capacity + kChoiceCapacityStep);
+    if (choice->alternatives == choice->inlineAlternatives) {
+      auto* moved = AllocCoreRecords<ChoiceAlternative>(grown, kMemoryZeroFill);
+      if (moved == nullptr) return 0;
+      for (std::int32_t i = 0; i < choice->count; ++i) moved[i] = choice->inlineAlternatives[i];
+      choice->alternatives = moved;
+    } else if (!ReallocCoreRecords(&choice->alternatives, grown, true)) {
       return 0;
     }
     choice->capacity += kChoiceCapacityStep;
@@ -58,17 +63,17 @@ void ChoiceTouchAlternative(MarkupNode* node, std::int32_t index) {
 
 std::int32_t ChoiceInit(MarkupNode* node) {
   ChoiceNode* choice = Choice(node);
-  choice->alternatives = AllocCoreRecords<ChoiceAlternative>(kChoiceCapacityStep, kMemoryZeroFill);
-  if (choice->alternatives == nullptr) return 0;
-  choice->capacity = kChoiceCapacityStep;
+  choice->alternatives = choice->inlineAlternatives;
+  choice->capacity = kChoiceInlineAlternatives;
   return 1;
 }
 
 void ChoiceFree(MarkupNode* node) {
   ChoiceNode* choice = Choice(node);
   for (std::int32_t i = 0; i < choice->count; ++i) MarkupNodeFree(choice->alternatives[i].tree);
-  FreeCoreMemory(choice->alternatives);
+  if (choice->alternatives != choice->inlineAlternatives) FreeCoreMemory(choice->alternatives);
   choice->alternatives = nullptr;
+  choice->capacity = 0;
   choice->count = 0;
 }
 

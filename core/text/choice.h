@@ -12,15 +12,19 @@ struct ChoiceAlternative {
   std::int32_t dirty;
 };
 
+// Most choices hold one or two alternatives: those live in the node itself, so that reading
+// which one shows costs no further load.
+inline constexpr std::int32_t kChoiceInlineAlternatives = 2;
+inline constexpr std::int32_t kChoiceCapacityStep = 5;
+
 struct ChoiceNode {
   MarkupNode node;
   std::int32_t selected;
   std::int32_t capacity;
   std::int32_t count;
-  ChoiceAlternative* alternatives;
+  ChoiceAlternative* alternatives;  // inlineAlternatives until more are needed
+  ChoiceAlternative inlineAlternatives[kChoiceInlineAlternatives];
 };
-
-inline constexpr std::int32_t kChoiceCapacityStep = 5;
 
 // The new count, or 0 when the array could not grow (the tree stays the caller's).
 std::int32_t ChoiceAppendAlternative(MarkupNode* choice, MarkupNode* tree);

@@ -3,6 +3,7 @@
 #include "core/text/choice.h"
 #include "core/text/markup_element_class.h"
 #include "core/text/markup_kinds.h"
+#include "core/text/text_run.h"
 
 void MarkupChildContextStyle(MarkupNode* node, MarkupNode* child, const TextStyle* contextStyle, TextStyle* out) {
   const MarkupElementClass* elementClass = MarkupClassOf(node);
@@ -72,14 +73,13 @@ bool SameHeightsAndOverhang(const MarkupMetrics& a, const MarkupMetrics& b) {
 
 }  // namespace
 
-bool MarkupRunLaidOut(const MarkupNode* run, MarkupNode* choice, const MarkupNode* root) {
-  if (run == nullptr || root == nullptr || run->kind != kMarkupRun || run->dirty != kMarkupClean) return false;
+bool MarkupRunPathPlain(const MarkupNode* run, MarkupNode* choice, const MarkupNode* root) {
+  if (run == nullptr || root == nullptr || run->kind != kMarkupRun) return false;
   const MarkupNode* node = run;
   for (const MarkupNode* holder = LayoutHolder(node, choice, root); holder != nullptr;
        node = holder, holder = LayoutHolder(node, choice, root)) {
-    if (holder->dirty != kMarkupClean) return false;
     if (holder == choice) {
-      if (!ChoiceShowsLaidOut(choice, node)) return false;
+      if (ChoiceSelected(choice, nullptr) != node) return false;
     } else if (holder->kind != kMarkupSequence) {
       return false;  // kinds that style, stack or enclose their children are measured whole
     }
@@ -87,11 +87,31 @@ bool MarkupRunLaidOut(const MarkupNode* run, MarkupNode* choice, const MarkupNod
   return node == root;
 }
 
-std::int32_t MarkupLayoutRewrittenRun(MarkupNode* run, MarkupNode* choice, MarkupNode* root,
-                                      TextDrawContext* context) {
+namespace {
+
+// Whether every container of a run on a plain path is laid out, and the choice was last measured
+// with the alternative as it is.
+bool ContainersLaidOut(const MarkupNode* run, MarkupNode* choice, const MarkupNode* root) {
+  const MarkupNode* node = run;
+  for (const MarkupNode* holder = LayoutHolder(node, choice, root); holder != nullptr;
+       node = holder, holder = LayoutHolder(node, choice, root)) {
+    if (holder->dirty != kMarkupClean || (holder == choice && !ChoiceShowsLaidOut(choice, node))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int32_t MarkupRewriteLaidOutRun(MarkupNode* run, const char* text, MarkupNode* choice, MarkupNode* root,
+                                     TextDrawContext* context) {
   const MarkupMetrics old = run->metrics;
+  if (TextRunRewrite(run, text) == 0) return kMarkupRunKept;
+  if (run->dirty == kMarkupClean) return 0;  // the same text
   LayoutNode(run, context);
-  if (!SameHeightsAndOverhang(old, run->metrics)) {
+  const std::int32_t width = run->metrics.width - old.width;
+  std::int32_t positions = run->metrics.positions - old.positions;
+  if (width == 0 && positions == 0 && SameHeightsAndOverhang(old, run->metrics)) return 0;
+  if (!SameHeightsAndOverhang(old, run->metrics) || !ContainersLaidOut(run, choice, root)) {
     // Measured again from the old extent, so that the change reaches every container.
     run->metrics = old;
     run->dirty = kMarkupClean;
@@ -99,20 +119,15 @@ std::int32_t MarkupLayoutRewrittenRun(MarkupNode* run, MarkupNode* choice, Marku
     if (choice != nullptr) MarkupMarkDirty(choice);
     return kMarkupFullLayoutNeeded;
   }
-  const std::int32_t width = run->metrics.width - old.width;
-  std::int32_t positions = run->metrics.positions - old.positions;
   MarkupNode* node = run;
   for (MarkupNode* holder = LayoutHolder(node, choice, root); holder != nullptr;
        node = holder, holder = LayoutHolder(node, choice, root)) {
-    // Above the containers that the write marked, an unchanged extent changes nothing.
-    if (width == 0 && positions == 0 && holder->dirty == kMarkupClean) break;
     if (holder == choice) {
       ChoiceTakeAlternativeExtent(choice, node);
       positions = 0;  // a choice counts as one position whatever it shows
     } else {
       SequenceFollowChildWidth(holder, node, width, positions);
     }
-    holder->dirty = kMarkupClean;
   }
   return width;
 }

@@ -68,7 +68,7 @@ MarkupNode* Reference(const ObjectRecord* object, std::uint32_t slot) {
 
 // The nodes named go; so does what the number showed, since a new tree shows nothing yet.
 void ClearReferences(ObjectRecord* object) {
-  Measurement(object)->shownState = kShownUnknown;
+  ForgetShownValue(object);
   const PointerList references = Measurement(object)->text.references;
   const std::uint16_t count = PointerListLength(references);
   for (std::uint16_t i = 0; i < count; ++i) PointerListData(references)[i] = nullptr;
@@ -167,16 +167,42 @@ enum class ShownValueWrite {
 };
 
 // A number written over a number in a text laid out before is laid out alone (the run, and what
-// its width moves); the answer is the change in width, or kMarkupFullLayoutNeeded.
-std::int32_t LayoutRewrittenNumber(MeasurementData* data, MarkupNode* choice, MarkupNode* run) {
+// its width moves); the answer is as MarkupRewriteLaidOutRun's.
+std::int32_t RewriteLaidOutNumber(MeasurementData* data, MarkupNode* choice, MarkupNode* run, const char* text) {
   DrawingPort* measuring = AcquireScreenDC(CurrentSketch, nullptr);
   TextDrawContext context{measuring, data->text.style, 0, 0};
   TextContextPushState(&context);
   SelectTextStyle(&context);
-  const std::int32_t width = MarkupLayoutRewrittenRun(run, choice, data->text.markup, &context);
+  const std::int32_t width = MarkupRewriteLaidOutRun(run, text, choice, data->text.markup, &context);
   TextContextPopState(&context);
   if (measuring != nullptr) ReleaseScreenDC(CurrentSketch, measuring);
   return width;
+}
+
+// Whether the number run can be laid out alone: its path is found plain once per shape of the
+// tree (a rebuild, or a number written with an exponent, forgets it).
+bool NumberPathPlain(MeasurementData* data, MarkupNode* run, MarkupNode* choice) {
+  if (data->numberPathParent != run->parent || data->numberPathParent == nullptr) {
+    data->numberPathParent = MarkupRunPathPlain(run, choice, data->text.markup) ? run->parent : nullptr;
+  }
+  return data->numberPathParent != nullptr;
+}
+
+// Whether the number shown is what the value shows: read off the range of values that show as
+// it, so that neither the text nor the markup is read.
+bool ShowsValueAlready(const MeasurementData* data) {
+  if (data->shownState != kShownNumber || !data->valueDefined || data->shownPrecision != data->precision) return false;
+  const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+  return shown >= data->shownLow && shown <= data->shownHigh;
+}
+
+// Remembers the values that show as the number just written.
+void KeepShownRange(MeasurementData* data, double shown) {
+  data->shownPrecision = static_cast<std::int8_t>(data->precision);
+  if (!PlainNumberRange(shown, data->precision, &data->shownLow, &data->shownHigh)) {
+    data->shownLow = 1;
+    data->shownHigh = 0;
+  }
 }
 
 // Writes the value, or "undefined", into the number markup, and shows the unit exactly with a
@@ -186,14 +212,23 @@ ShownValueWrite WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   const std::int8_t before = data->shownState;
   NumberForm form;
   bool plain = false;
+  double shown = 0;
   if (data->valueDefined) {
-    const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
-    if (before == kShownNumber && PlainNumberShows(shown, data->precision, data->shownText)) {
+    shown = data->piMultiples ? data->value * kOneOverPi : data->value;
+    // Most recomputes stay inside the range of what is shown; without a range, the text tells.
+    const bool shownAsBefore = before == kShownNumber && data->shownPrecision == data->precision;
+    const bool ranged = shownAsBefore && data->shownLow <= data->shownHigh;
+    if (ShowsValueAlready(data)) return ShownValueWrite::kUnchanged;
+    if (shownAsBefore && !ranged && PlainNumberShows(shown, data->precision, data->shownText)) {
       return ShownValueWrite::kUnchanged;
     }
     ComputeNumberForm(shown, data->precision, kSignPlain, &form);
     plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
             std::strlen(form.mantissa) < sizeof data->shownText;
+    if (ranged && plain && std::strcmp(form.mantissa, data->shownText) == 0) {
+      KeepShownRange(data, shown);  // just outside the range, the text is still the same
+      return ShownValueWrite::kUnchanged;
+    }
   } else if (before == kShownUndefined) {
     return ShownValueWrite::kUnchanged;
   }
@@ -205,16 +240,26 @@ ShownValueWrite WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   if (data->valueDefined) {
     // A plain number after a plain number: its exponent choice, if any, already shows none.
     const bool overNumber = plain && before == kShownNumber;
-    const bool laidOut = overNumber && MarkupRunLaidOut(run, value, data->text.markup);
+    if (overNumber && run != nullptr && run->dirty == kMarkupClean && NumberPathPlain(data, run, value)) {
+      const std::int32_t width = RewriteLaidOutNumber(data, value, run, form.mantissa);
+      // Short of memory the run keeps its old text and layout, so the next refresh must write.
+      if (width == kMarkupRunKept) {
+        data->shownState = kShownUnknown;
+        return ShownValueWrite::kUnchanged;
+      }
+      std::strcpy(data->shownText, form.mantissa);
+      KeepShownRange(data, shown);
+      if (width == kMarkupFullLayoutNeeded) return ShownValueWrite::kLayoutNeeded;
+      return width != 0 ? ShownValueWrite::kExtentChanged : ShownValueWrite::kUnchanged;
+    }
     const bool written = overNumber ? TextRunSetString(run, form.mantissa) != 0
                                     : WriteNumberForm(data->text.references, kNumberSlots, form);
+    if (!overNumber) data->numberPathParent = nullptr;  // the number's nodes may have changed shape
     // Short of memory the run keeps its old text, so the next refresh must write again.
     data->shownState = plain && written ? kShownNumber : kShownUnknown;
-    if (data->shownState == kShownNumber) std::strcpy(data->shownText, form.mantissa);
-    if (laidOut && written) {
-      const std::int32_t width = LayoutRewrittenNumber(data, value, run);
-      if (width != kMarkupFullLayoutNeeded) return width != 0 ? ShownValueWrite::kExtentChanged : ShownValueWrite::kUnchanged;
-      return ShownValueWrite::kLayoutNeeded;
+    if (data->shownState == kShownNumber) {
+      std::strcpy(data->shownText, form.mantissa);
+      KeepShownRange(data, shown);
     }
   } else {
     char undefined[256];
@@ -321,6 +366,8 @@ MarkupNode* MeasurementTemplateNameMarkup(ObjectRecord* object) {
 void UpdateMeasurementText(ObjectRecord* object) {
   MeasurementData* data = Measurement(object);
   if (data->text.references == 0) return;
+  // Most recomputes leave the number as it is shown, and the markup is not read at all.
+  if (data->lengthUnit == SketchLengthUnit() && data->angleUnit == SketchAngleUnit() && ShowsValueAlready(data)) return;
   if (Reference(object, kNameNodeSlot) == nullptr) {
     BuildMeasurementMarkup(object);
   } else if (data->lengthUnit != SketchLengthUnit() || data->angleUnit != SketchAngleUnit()) {
@@ -375,6 +422,16 @@ void ShowValueWithLabel(ObjectRecord* object) {
   if (object->objectClass == kMeasurementClass || object->objectClass == kCalculationClass) {
     SetValueCaptionMode(object, kCaptionLabel, nullptr);
   }
+}
+
+void PrefetchMeasurementText(const ObjectRecord* object) {
+  const PointerList references = Measurement(object)->text.references;
+  std::uint16_t count = 0;
+  void* const* slots = PointerListItems(references, &count);
+  if (count <= kNumberSlots + kNumberRunSlot || slots[kNumberSlots + kNumberRunSlot] == nullptr) return;
+  const char* run = static_cast<const char*>(slots[kNumberSlots + kNumberRunSlot]);
+  __builtin_prefetch(run);
+  __builtin_prefetch(run + sizeof(TextRunNode) - 1);
 }
 
 void RefreshMeasurementText(ObjectRecord* object) {

@@ -15,6 +15,8 @@ struct ObjectRecord;
 // After a recompute: the displayed text of a measurement, calculation or parameter that is shown
 // or referenced, or a function's text.
 void RefreshMeasurementText(ObjectRecord* measurement);
+// Asks for the number run, the one node that a refresh of the shown value mostly reads.
+void PrefetchMeasurementText(const ObjectRecord* measurement);
 // A function's text (its name, variable and formula), built once until its cache is dropped.
 void UpdateFunctionMarkup(ObjectRecord* function);
 

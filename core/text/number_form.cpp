@@ -211,3 +211,22 @@ bool PlainNumberShows(double value, std::int32_t precision, const char* text) {
   }
   return *cursor == '\0' && read == rounded;
 }
+
+bool PlainNumberRange(double value, std::int32_t precision, double* low, double* high) {
+  if (precision < 0 || precision > kMostDecimals) return false;
+  std::uint64_t rounded = 0;
+  if (!RoundScaled(value, precision, &rounded) || rounded < 2) return false;
+  // The exact bounds are (rounded -+ 0.5) / 10^precision: the halves are exact and the division
+  // is off by at most half a unit of the last place. Scaling by 1 -+ 2^-50 moves each bound
+  // inwards by more than three units of its last place, rounding included.
+  constexpr double kInwards = 0x1p-50;
+  const double scale = kPowersOfTen[precision];
+  const double halfBelow = static_cast<double>(rounded) - 0.5;
+  const double smallest = halfBelow / scale * (1 + kInwards);
+  double largest = (halfBelow + 1) / scale * (1 - kInwards);
+  if (largest > kLargestPlainMagnitude) largest = kLargestPlainMagnitude;
+  if (!(smallest <= largest)) return false;
+  *low = std::signbit(value) ? -largest : smallest;
+  *high = std::signbit(value) ? -smallest : largest;
+  return true;
+}

@@ -33,3 +33,9 @@ void ComputeNumberForm(double value, std::int32_t precision, std::int32_t signMo
 // the fixed numbers of at most a million without writing them, so that a value recomputed to
 // what it shows is told apart quickly.
 bool PlainNumberShows(double value, std::int32_t precision, const char* text);
+// Values that ComputeNumberForm in sign mode plain shows as the same number without exponent as
+// value: a closed range a few units of the last place inside the exact one, so that every value
+// in it is certain to round as value does. False where none is given: the shortest form, beyond
+// a million, and numbers of at most one unit of their last decimal (where zero and the sign of
+// small negative numbers have their own rules).
+bool PlainNumberRange(double value, std::int32_t precision, double* low, double* high);

@@ -127,7 +127,7 @@ const TextObjectMarkupHooks kTextLayer{
     ReadText,             SerializeText,        MarkupMarkSubtreeDirty,
     MeasureText,          TranslateMarkupText,  CopyWithoutLeadingReference,
     RefreshMeasurementText, TransferMeasurementStream, RelayoutObjectText,
-    UpdateObjectAndRedraw, RelayoutTable,
+    UpdateObjectAndRedraw, RelayoutTable,         PrefetchMeasurementText,
 };
 
 }  // namespace

@@ -18,6 +18,10 @@ const TextRunNode* Run(const MarkupNode* node) { return MarkupPrivate<TextRunNod
 
 bool IsSpace(char c) { return c == ' '; }
 
+void ReleaseRunBuffer(TextRunNode* run) {
+  if (run->text != run->inlineText) FreeCoreMemory(run->text);
+}
+
 std::int32_t PrefixWidth(TextDrawContext* context, const TextRunNode* run, std::int32_t count) {
   if (count <= 0) return 0;
   std::int32_t width = 0;
@@ -93,10 +97,21 @@ MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* paren
   return run;
 }
 
-std::int32_t TextRunSetText(MarkupNode* node, const char* bytes, std::int32_t length) {
+namespace {
+
+// Marks the run dirty when its text changed: with its containers, or alone for a caller that
+// settles them itself.
+std::int32_t WriteRunText(MarkupNode* node, const char* bytes, std::int32_t length, bool markContainers) {
   if (node == nullptr || node->kind != kMarkupRun) return 0;
   if (length < 0) length = 0;
   TextRunNode* current = Run(node);
+  auto changed = [node, markContainers] {
+    if (markContainers) {
+      MarkupMarkDirty(node);
+    } else {
+      node->dirty = kMarkupDirtySelf;
+    }
+  };
   // Values rewritten on every drag step mostly fit the buffer they had: write them in place,
   // and leave the layout alone when the text did not change.
   if (current->text != nullptr && length < current->capacity) {
@@ -104,20 +119,32 @@ std::int32_t TextRunSetText(MarkupNode* node, const char* bytes, std::int32_t le
     std::memmove(current->text, bytes, static_cast<std::size_t>(length));
     current->text[length] = '\0';
     current->length = length;
-    MarkupMarkDirty(node);
+    changed();
     return 1;
   }
-  auto* buffer = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + kRunSlack, 0));
+  const bool fitsInline = length < kRunInlineBytes;
+  auto* buffer = fitsInline ? current->inlineText
+                            : static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + kRunSlack, 0));
   if (buffer == nullptr) return 0;
-  if (length > 0) std::memcpy(buffer, bytes, static_cast<std::size_t>(length));
+  // The bytes may lie in the old buffer, which goes only once they are copied.
+  if (length > 0) std::memmove(buffer, bytes, static_cast<std::size_t>(length));
   buffer[length] = '\0';
-  TextRunNode* run = Run(node);
-  FreeCoreMemory(run->text);
-  run->text = buffer;
-  run->length = length;
-  run->capacity = length + kRunSlack;
-  MarkupMarkDirty(node);
+  ReleaseRunBuffer(current);
+  current->text = buffer;
+  current->length = length;
+  current->capacity = fitsInline ? kRunInlineBytes : length + kRunSlack;
+  changed();
   return 1;
+}
+
+}  // namespace
+
+std::int32_t TextRunSetText(MarkupNode* node, const char* bytes, std::int32_t length) {
+  return WriteRunText(node, bytes, length, true);
+}
+
+std::int32_t TextRunRewrite(MarkupNode* run, const char* text) {
+  return WriteRunText(run, text, static_cast<std::int32_t>(std::strlen(text)), false);
 }
 
 std::int32_t TextRunSetString(MarkupNode* run, const char* text) {
@@ -131,10 +158,17 @@ std::int32_t TextRunAppend(MarkupNode* node, const char* bytes, std::int32_t len
   if (run->text == nullptr) return TextRunSetText(node, bytes, length);
   if (run->length + length + 1 > run->capacity) {
     // At least the rule's length + added + 17, doubling so that many appends stay linear.
-    void* block = run->text;
     const std::int32_t capacity = std::max(run->length + length + kRunSlack, 2 * run->capacity);
-    if (!ReallocCoreMemory(&block, static_cast<std::size_t>(capacity), true)) return 0;
-    run->text = static_cast<char*>(block);
+    if (run->text == run->inlineText) {
+      auto* moved = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(capacity), 0));
+      if (moved == nullptr) return 0;
+      std::memcpy(moved, run->inlineText, static_cast<std::size_t>(run->length) + 1);
+      run->text = moved;
+    } else {
+      void* block = run->text;
+      if (!ReallocCoreMemory(&block, static_cast<std::size_t>(capacity), true)) return 0;
+      run->text = static_cast<char*>(block);
+    }
     run->capacity = capacity;
   }
   std::memcpy(run->text + run->length, bytes, static_cast<std::size_t>(length));
@@ -234,8 +268,9 @@ void RunDraw(MarkupNode* node, TextDrawContext* context) {
 }
 
 void RunFree(MarkupNode* node) {
-  FreeCoreMemory(Run(node)->text);
+  ReleaseRunBuffer(Run(node));
   Run(node)->text = nullptr;
+  Run(node)->capacity = 0;
 }
 
 void RunWalkRange(MarkupNode* node, MarkupWalker* walker) {

@@ -6,17 +6,24 @@
 
 #include "core/text/markup_node.h"
 
+// Short texts (numbers, units, operators) are kept in the node itself.
+inline constexpr std::int32_t kRunInlineBytes = 16;
+
 struct TextRunNode {
   MarkupNode node;
-  char* text;  // NUL-terminated, or null
+  char* text;  // NUL-terminated: inlineText, a buffer the node owns, or null
   std::int32_t length;
-  std::int32_t capacity;
+  std::int32_t capacity;  // bytes at text
+  char inlineText[kRunInlineBytes];
 };
 
 // 1, or 0 when memory is short (the old text is kept) or the node is no text run. Marks the run
 // dirty when its text changed.
 std::int32_t TextRunSetText(MarkupNode* run, const char* bytes, std::int32_t length);
 std::int32_t TextRunSetString(MarkupNode* run, const char* text);
+// As TextRunSetString, but a changed text marks the run alone, for a caller that lays it out at
+// once and settles its containers itself.
+std::int32_t TextRunRewrite(MarkupNode* run, const char* text);
 std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t length);
 // The bytes, or null with length 0 when the run holds none.
 const char* TextRunGetText(const MarkupNode* run, std::int32_t* length);

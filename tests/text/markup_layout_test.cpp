@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text/choice.h"
 #include "core/text/markup_normalize.h"
 #include "core/text/text_run.h"
 #include "tests/support/failing_allocator.h"
@@ -177,7 +178,7 @@ TEST(MarkupNodeTest, FailedCreationLeavesTheParentUnchanged) {
     FailingAllocator allocator;
     allocator.FailNext(10);
     EXPECT_EQ(MarkupNodeNew(kMarkupRun, parent.get(), 0), nullptr);
-    EXPECT_EQ(MarkupNodeNew(kMarkupChoice, parent.get(), 0), nullptr);  // its array cannot be made
+    EXPECT_EQ(MarkupNodeNew(kMarkupChoice, parent.get(), 0), nullptr);
   }
   EXPECT_EQ(parent->firstChild, nullptr);
   EXPECT_EQ(MarkupNodeNew(kMarkupReference, parent.get(), 0), nullptr);  // never a node
@@ -221,6 +222,68 @@ TEST(MarkupNodeTest, CopyingATreeThatFailsFreesThePartialCopy) {
       EXPECT_EQ(copy.get(), nullptr) << markup;
     }
   }
+}
+
+// Short texts live in the run itself and longer ones in a buffer of their own, through every
+// change between the two; a buffer that cannot be made leaves the old text.
+TEST(MarkupNodeTest, RunTextsMoveBetweenTheNodeAndABuffer) {
+  const std::string longer(40, 'x');
+  MarkupTree run(NewTextRun("12.5", 4, nullptr));
+  auto text = [&run] {
+    std::int32_t length = 0;
+    const char* bytes = TextRunGetText(run.get(), &length);
+    return std::string(bytes, static_cast<std::size_t>(length));
+  };
+  EXPECT_EQ(text(), "12.5");
+  ASSERT_EQ(TextRunSetString(run.get(), longer.c_str()), 1);
+  EXPECT_EQ(text(), longer);
+  ASSERT_EQ(TextRunSetString(run.get(), "7"), 1);  // kept in the buffer it has
+  EXPECT_EQ(text(), "7");
+  MarkupTree grown(NewTextRun("abcdefghijklmn", 14, nullptr));
+  ASSERT_EQ(TextRunAppend(grown.get(), "opqrstuvwxyz", 12), 1);  // out of the node
+  std::int32_t length = 0;
+  EXPECT_STREQ(TextRunGetText(grown.get(), &length), "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(length, 26);
+  MarkupTree copy(MarkupCopyNode(grown.get()));
+  EXPECT_STREQ(TextRunGetText(copy.get(), &length), "abcdefghijklmnopqrstuvwxyz");
+  MarkupTree shortRun(NewTextRun("ab", 2, nullptr));
+  {
+    FailingAllocator allocator;
+    allocator.FailNext(10);
+    EXPECT_EQ(TextRunSetString(shortRun.get(), longer.c_str()), 0);
+    EXPECT_EQ(TextRunAppend(shortRun.get(), longer.c_str(), 40), 0);
+    EXPECT_EQ(TextRunSetString(shortRun.get(), "cd"), 1);  // needs no memory
+  }
+  EXPECT_STREQ(TextRunGetText(shortRun.get(), &length), "cd");
+}
+
+// A choice holds its first alternatives itself and moves them into an array of their own when it
+// grows; an array that cannot be made leaves the alternatives it had.
+TEST(MarkupNodeTest, ChoicesGrowPastTheAlternativesTheyHoldThemselves) {
+  MarkupTree choice(MarkupNodeNew(kMarkupChoice, nullptr, 0));
+  ASSERT_NE(choice.get(), nullptr);
+  const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  for (std::int32_t i = 0; i < 2; ++i) ASSERT_EQ(ChoiceAppendAlternative(choice.get(), NewTextRun(names[i], 1, nullptr)), i + 1);
+  {
+    FailingAllocator allocator;
+    allocator.FailNext(10);
+    MarkupNode* refused = NewTextRun("z", 1, nullptr);
+    allocator.Heal();
+    allocator.FailNext(10);
+    EXPECT_EQ(ChoiceAppendAlternative(choice.get(), refused), 0);
+    allocator.Heal();
+    MarkupNodeFree(refused);
+  }
+  for (std::int32_t i = 2; i < 8; ++i) ASSERT_EQ(ChoiceAppendAlternative(choice.get(), NewTextRun(names[i], 1, nullptr)), i + 1);
+  for (std::int32_t i = 0; i < 8; ++i) {
+    std::int32_t length = 0;
+    EXPECT_STREQ(TextRunGetText(ChoiceAlternativeAt(choice.get(), i + 1), &length), names[i]);
+  }
+  ChoiceRemoveAlternative(choice.get(), 1);
+  EXPECT_EQ(ChoiceCount(choice.get()), 7);
+  MarkupTree copy(MarkupCopyTree(choice.get()));
+  ASSERT_NE(copy.get(), nullptr);
+  EXPECT_EQ(ChoiceCount(copy.get()), 7);
 }
 
 TEST(MarkupNormalizeTest, SpansThatChangeNothingDisappear) {

@@ -206,4 +206,70 @@ TEST(NumberForm, APlainNumberShowsNoOtherSpelling) {
   }
 }
 
+// Every value of a range shows the text of the value it was found for, right up to its ends,
+// and the ends lie within a few units of the last place of where the text really changes. The
+// values are drawn near ties, where the rounding is closest.
+TEST(NumberForm, EveryValueOfAShownRangeShowsTheSameText) {
+  std::mt19937_64 random(3333);
+  std::uniform_real_distribution<double> exponent(-10, 6.2);
+  std::uniform_real_distribution<double> within(0, 1);
+  std::int32_t ranged = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const std::int32_t precision = static_cast<std::int32_t>(random() % (kMostDecimals + 1));
+    double value = std::pow(10.0, exponent(random));
+    if (i % 2 == 0) value = (std::floor(value * std::pow(10.0, precision)) + 0.5) / std::pow(10.0, precision);
+    if (i % 3 == 0) value = -value;
+    double low = 0;
+    double high = 0;
+    if (!PlainNumberRange(value, precision, &low, &high)) continue;
+    ++ranged;
+    const std::string shown = PlainText(value, precision);
+    ASSERT_FALSE(shown.empty()) << value;
+    // A value within a few units of the last place of a tie may lie just outside its own range.
+    ASSERT_LE(low, high) << value << " with " << precision;
+    const double inside[] = {low, high, low + (high - low) * within(random)};
+    for (double each : inside) {
+      ASSERT_EQ(PlainText(each, precision), shown) << each << " in the range of " << value << " with " << precision;
+    }
+    // Past a few units of the last place beyond each end, the text is another.
+    double below = low;
+    double above = high;
+    for (int step = 0; step < 16; ++step) {
+      below = std::nextafter(below, -kInfinity);
+      above = std::nextafter(above, kInfinity);
+    }
+    if (std::fabs(above) <= 1e6) {
+      ASSERT_NE(PlainText(above, precision), shown) << above << " past " << value;
+    }
+    ASSERT_NE(PlainText(below, precision), shown) << below << " before " << value;
+  }
+  EXPECT_GT(ranged, 50000);
+}
+
+// Where the text has rules of its own, no range is given and the text is compared instead.
+TEST(NumberForm, NoShownRangeWhereTheTextHasRulesOfItsOwn) {
+  struct Case {
+    double value;
+    std::int32_t precision;
+    bool ranged;
+  };
+  const Case cases[] = {
+      {0, 2, false},          {0.004, 2, false},      {-0.004, 2, false},  {0.01, 2, false},
+      {-0.01, 2, false},      {0.02, 2, true},        {-0.02, 2, true},    {1.5, -1, false},
+      {1.5, 10, false},       {2.5e6, 2, false},      {999999.99, 2, true}, {std::nan(""), 2, false},
+      {kInfinity, 2, false},  {3, 0, true},
+  };
+  for (const Case& c : cases) {
+    double low = 0;
+    double high = 0;
+    EXPECT_EQ(PlainNumberRange(c.value, c.precision, &low, &high), c.ranged) << c.value << " with " << c.precision;
+  }
+  // The largest plain numbers end the range at a million, past which numbers take an exponent.
+  double low = 0;
+  double high = 0;
+  ASSERT_TRUE(PlainNumberRange(999999.999, 2, &low, &high));
+  EXPECT_EQ(high, 1e6);
+  EXPECT_EQ(PlainText(high, 2), "1000000.00");
+}
+
 }  // namespace

@@ -354,14 +354,15 @@ void FlagChildrenForRefresh(ObjectRecord* object, std::int32_t changeKind) {
   for (std::uint16_t i = 0; i < count; ++i) FlagTextForRefresh(static_cast<ObjectRecord*>(children[i]), changeKind);
 }
 
-// Refreshes the flagged texts in list order; a refreshed text flags the texts that show it. Each
-// pass runs through the whole list, and no chain of texts is longer than the list.
-void RefreshFlaggedTexts() {
+// Refreshes the flagged texts in list order; a refreshed text flags the texts that show it. The
+// first pass starts at the object whose label changed, since what shows it comes after it in the
+// list; a pass stops once nothing is flagged, and further passes run through the whole list, no
+// more of them than the list is long, since no chain of texts is longer.
+void RefreshFlaggedTexts(ObjectRecord* changed) {
   SketchRecord* sketch = CurrentSketch;
-  std::uint32_t passes = 0;
-  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) ++passes;
-  while (CountMarkedRole(kTextRefreshRole) > 0 && passes-- > 0) {
-    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+  auto pass = [sketch](ObjectRecord* from) {
+    for (ObjectRecord* object = from; object != nullptr && CountMarkedRole(kTextRefreshRole) > 0;
+         object = object->next) {
       if (!HasMarkFlag(kTextRefreshRole, object)) continue;
       const TextObjectRoutines* routines =
           IsObjectClass(object->objectClass) ? ObjectClassTable[object->objectClass].textRoutines : nullptr;
@@ -369,7 +370,12 @@ void RefreshFlaggedTexts() {
       ClearMarkedRole(&sketch->marks, kTextRefreshRole, object);
       FlagChildrenForRefresh(object, kTextChangeShownText);
     }
-  }
+  };
+  pass(changed->next != kNotLinked ? changed : sketch->firstObject);
+  if (CountMarkedRole(kTextRefreshRole) == 0) return;
+  std::uint32_t passes = 0;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) ++passes;
+  while (CountMarkedRole(kTextRefreshRole) > 0 && passes-- > 0) pass(sketch->firstObject);
 }
 
 }  // namespace
@@ -398,7 +404,7 @@ void RefreshDependentLabels(ObjectRecord* object) {
   }
   object->label.level = saved;
   if (outer) {
-    if (CurrentSketch != nullptr) RefreshFlaggedTexts();
+    if (CurrentSketch != nullptr) RefreshFlaggedTexts(object);
     RefreshGuard = false;
   }
 }

@@ -337,6 +337,12 @@ static_assert(std::size(MeasureTable) == kMeasureTypeCount);
 MeasurementData* Measurement(ObjectRecord* object) { return ObjectClassData<MeasurementData>(object); }
 const MeasurementData* Measurement(const ObjectRecord* object) { return ObjectClassData<MeasurementData>(object); }
 
+void ForgetShownValue(ObjectRecord* object) {
+  MeasurementData* data = Measurement(object);
+  data->shownState = kShownUnknown;
+  data->numberPathParent = nullptr;
+}
+
 std::int32_t MeasureTypeOf(const ObjectRecord* object) {
   if (!IsConstructionIndex(object->constructionIndex)) return kNoMeasureType;
   const std::int32_t type = ConstructionDescriptorTable[object->constructionIndex].measureType;

@@ -69,12 +69,17 @@ const TextObjectPart* TextData(const ObjectRecord* object) { return ObjectClassD
 void PrefetchObjectTextList(const ObjectRecord* object) {
   if (!HasTextPart(object)) return;
   const TextObjectPart* data = TextData(object);
-  __builtin_prefetch(data->markup);
+  // A value's refresh reads its number alone, found through the references.
+  if (object->objectClass == kTextObjectClass) __builtin_prefetch(data->markup);
   if (data->references != 0) __builtin_prefetch(PointerListData(data->references));
 }
 
 void PrefetchObjectText(const ObjectRecord* object) {
   if (!HasTextPart(object)) return;
+  if (object->objectClass != kTextObjectClass && TextMarkup().prefetchValueText != nullptr) {
+    TextMarkup().prefetchValueText(object);
+    return;
+  }
   std::uint16_t count = 0;
   void* const* nodes = PointerListItems(TextData(object)->references, &count);
   if (count > kTextNodesPrefetched) count = kTextNodesPrefetched;
@@ -174,6 +179,7 @@ void ClearLiveTextCache(ObjectRecord* object) {
   std::uint16_t count = 0;
   void** slots = PointerListItems(data->references, &count);
   for (std::uint16_t i = 0; i < count; ++i) slots[i] = nullptr;
+  if (object->objectClass == kMeasurementClass || object->objectClass == kCalculationClass) ForgetShownValue(object);
 }
 
 std::uint32_t TextObjectRecordSize(std::uint32_t length) {

@@ -52,6 +52,9 @@ struct TextObjectMarkupHooks {
   void (*updateAndRedraw)(ObjectRecord* object);
   // A table's cells measured again and its bounds fitted to them.
   void (*layoutTable)(ObjectRecord* table);
+  // Asks for the nodes that refreshing a value object's text is about to read; it reads only
+  // its references, which were asked for before (see PrefetchObjectText).
+  void (*prefetchValueText)(const ObjectRecord* measurement);
 };
 // The installed table (every slot null before one is installed).
 const TextObjectMarkupHooks& TextMarkup();
@@ -90,8 +93,9 @@ extern const TextProviderTable TextObjectTextProviders;
 // calculations).
 bool HasTextPart(const ObjectRecord* object);
 // Ask for a text's parts ahead of a walk that will read them (a recompute of many value
-// texts): first its tree's root and its list of referenced nodes, later, once that list has
-// arrived, the nodes it names. They read nothing else and never fault.
+// texts): first its list of referenced nodes (and a caption's root), later, once that list has
+// arrived, the nodes it names, or for a value what the text layer's prefetch asks for. They
+// read nothing else and never fault.
 inline constexpr std::uint16_t kTextNodesPrefetched = 6;
 void PrefetchObjectTextList(const ObjectRecord* object);
 void PrefetchObjectText(const ObjectRecord* object);

@@ -71,8 +71,10 @@ struct ObjectRecord {
   ShortRect drawnExtent;         // what a class drawn beyond its bounds really covers
   std::uint32_t exportNumber;    // number in the last sketch stream written, 0 when left out
 
-  LabelRecord label;
   TextStyleBlock textStyle;
+  // Last, so that the label's shown flag, which every recomputation reads, lies beside the
+  // class data that follows the record.
+  LabelRecord label;
 };
 
 // The marker of "not linked" in object references.
