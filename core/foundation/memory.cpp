@@ -8,8 +8,9 @@ namespace {
 void* HeapAllocate(std::size_t size) { return std::malloc(size); }
 void* HeapReallocate(void* block, std::size_t size) { return std::realloc(block, size); }
 void HeapRelease(void* block) { std::free(block); }
+void* HeapAllocateAligned(std::size_t size, std::size_t alignment) { return std::aligned_alloc(alignment, size); }
 
-constexpr SystemAllocator kRuntimeHeap{HeapAllocate, HeapReallocate, HeapRelease};
+constexpr SystemAllocator kRuntimeHeap{HeapAllocate, HeapReallocate, HeapRelease, HeapAllocateAligned};
 
 struct MemoryCushion {
   void* smallReserve = nullptr;
@@ -59,7 +60,14 @@ bool FreeMemoryCushion() {
 void* AllocCoreMemory(std::size_t size, std::uint32_t flags) {
   for (;;) {
     // A zero-byte request still yields a distinct block, as callers test the pointer.
-    void* block = gSystem->allocate(size != 0 ? size : 1);
+    void* block = nullptr;
+    if ((flags & kMemoryLineAligned) != 0 && gSystem->allocateAligned != nullptr) {
+      if (size > SIZE_MAX - kMemoryLineSize) return nullptr;
+      const std::size_t lines = (size + kMemoryLineSize - 1) / kMemoryLineSize;
+      block = gSystem->allocateAligned((lines != 0 ? lines : 1) * kMemoryLineSize, kMemoryLineSize);
+    } else {
+      block = gSystem->allocate(size != 0 ? size : 1);
+    }
     if (block != nullptr) {
       if ((flags & kMemoryZeroFill) != 0) std::memset(block, 0, size);
       return block;

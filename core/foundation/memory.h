@@ -10,6 +10,10 @@
 // have no effect on the allocator.
 inline constexpr std::uint32_t kMemoryZeroFill = 4;
 inline constexpr std::uint32_t kMemoryNoCushion = 0x80;
+// The block begins on a cache line (kMemoryLineSize), where the system allocator can do so:
+// for records that are read many at a time, so that their first line holds their first bytes.
+inline constexpr std::uint32_t kMemoryLineAligned = 0x100;
+inline constexpr std::size_t kMemoryLineSize = 64;
 
 inline constexpr std::size_t kSmallReserveSize = 10240;
 inline constexpr std::size_t kLargeReserveSize = 40960;
@@ -62,6 +66,9 @@ struct SystemAllocator {
   void* (*allocate)(std::size_t size);
   void* (*reallocate)(void* block, std::size_t size);
   void (*release)(void* block);
+  // A block of size bytes (a multiple of the alignment) on that alignment, which release frees;
+  // null when the allocator offers none (allocate serves then).
+  void* (*allocateAligned)(std::size_t size, std::size_t alignment) = nullptr;
 };
 // Installs an allocator (null restores the C run-time heap); returns the previous one.
 const SystemAllocator* SetSystemAllocator(const SystemAllocator* allocator);

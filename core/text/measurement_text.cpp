@@ -1,5 +1,6 @@
 #include "core/text/measurement_text.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/model/graph/graph_walks.h"
@@ -182,10 +183,8 @@ std::int32_t RewriteLaidOutNumber(MeasurementData* data, MarkupNode* choice, Mar
 // Whether the number run can be laid out alone: its path is found plain once per shape of the
 // tree (a rebuild, or a number written with an exponent, forgets it).
 bool NumberPathPlain(MeasurementData* data, MarkupNode* run, MarkupNode* choice) {
-  if (data->numberPathParent != run->parent || data->numberPathParent == nullptr) {
-    data->numberPathParent = MarkupRunPathPlain(run, choice, data->text.markup) ? run->parent : nullptr;
-  }
-  return data->numberPathParent != nullptr;
+  if (data->numberPathPlain == 0) data->numberPathPlain = MarkupRunPathPlain(run, choice, data->text.markup) ? 1 : 2;
+  return data->numberPathPlain == 1;
 }
 
 // Whether the number shown is what the value shows: read off the range of values that show as
@@ -198,6 +197,7 @@ bool ShowsValueAlready(const MeasurementData* data) {
 
 // Remembers the values that show as the number just written.
 void KeepShownRange(MeasurementData* data, double shown) {
+  data->shownState = kShownNumber;
   data->shownPrecision = static_cast<std::int8_t>(data->precision);
   if (!PlainNumberRange(shown, data->precision, &data->shownLow, &data->shownHigh)) {
     data->shownLow = 1;
@@ -205,61 +205,74 @@ void KeepShownRange(MeasurementData* data, double shown) {
   }
 }
 
+// The text of a run, empty for none.
+const char* RunText(const MarkupNode* run) {
+  std::int32_t length = 0;
+  const char* text = TextRunGetText(run, &length);
+  return text != nullptr ? text : "";
+}
+
+// Whether the run holds exactly the text. Compared by length first, so that nothing past the
+// run's bytes is read (a short text ends its node).
+bool RunHolds(const MarkupNode* run, const char* text) {
+  std::int32_t length = 0;
+  const char* held = TextRunGetText(run, &length);
+  return held != nullptr && std::strlen(text) == static_cast<std::size_t>(length) &&
+         std::memcmp(held, text, static_cast<std::size_t>(length)) == 0;
+}
+
 // Writes the value, or "undefined", into the number markup, and shows the unit exactly with a
 // number. What is already shown is not written again, so that a recompute that changes nothing
 // on the screen leaves the markup, and its layout, alone.
 ShownValueWrite WriteShownValue(ObjectRecord* object, MeasurementData* data) {
   const std::int8_t before = data->shownState;
+  if (ShowsValueAlready(data)) return ShownValueWrite::kUnchanged;
+  if (!data->valueDefined && before == kShownUndefined) return ShownValueWrite::kUnchanged;
+  MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
+  MarkupNode* value = Reference(object, kValueChoiceSlot);
   NumberForm form;
   bool plain = false;
   double shown = 0;
   if (data->valueDefined) {
     shown = data->piMultiples ? data->value * kOneOverPi : data->value;
-    // Most recomputes stay inside the range of what is shown; without a range, the text tells.
-    const bool shownAsBefore = before == kShownNumber && data->shownPrecision == data->precision;
-    const bool ranged = shownAsBefore && data->shownLow <= data->shownHigh;
-    if (ShowsValueAlready(data)) return ShownValueWrite::kUnchanged;
-    if (shownAsBefore && !ranged && PlainNumberShows(shown, data->precision, data->shownText)) {
+    // Outside its range (or where it has none) a value may still show what the run shows.
+    const bool shownAsBefore = before == kShownNumber && data->shownPrecision == data->precision && run != nullptr;
+    const bool ranged = data->shownLow <= data->shownHigh;
+    if (shownAsBefore && !ranged && PlainNumberShows(shown, data->precision, RunText(run))) {
       return ShownValueWrite::kUnchanged;
     }
     ComputeNumberForm(shown, data->precision, kSignPlain, &form);
-    plain = form.alternative == kNoExponent && !form.needsExponentChoice &&
-            std::strlen(form.mantissa) < sizeof data->shownText;
-    if (ranged && plain && std::strcmp(form.mantissa, data->shownText) == 0) {
+    plain = form.alternative == kNoExponent && !form.needsExponentChoice;
+    if (shownAsBefore && ranged && plain && RunHolds(run, form.mantissa)) {
       KeepShownRange(data, shown);  // just outside the range, the text is still the same
       return ShownValueWrite::kUnchanged;
     }
-  } else if (before == kShownUndefined) {
-    return ShownValueWrite::kUnchanged;
   }
   // A run still waiting for its layout was written since the value choice was last laid out,
   // and that write marked the choice (laying the choice out lays the run out too).
-  MarkupNode* run = Reference(object, kNumberSlots + kNumberRunSlot);
-  MarkupNode* value = Reference(object, kValueChoiceSlot);
   const bool awaitingLayout = run != nullptr && run->dirty == kMarkupDirtySelf;
   if (data->valueDefined) {
     // A plain number after a plain number: its exponent choice, if any, already shows none.
-    const bool overNumber = plain && before == kShownNumber;
-    if (overNumber && run != nullptr && run->dirty == kMarkupClean && NumberPathPlain(data, run, value)) {
+    const bool overNumber = plain && before == kShownNumber && run != nullptr;
+    if (overNumber && run->dirty == kMarkupClean && NumberPathPlain(data, run, value)) {
       const std::int32_t width = RewriteLaidOutNumber(data, value, run, form.mantissa);
       // Short of memory the run keeps its old text and layout, so the next refresh must write.
       if (width == kMarkupRunKept) {
         data->shownState = kShownUnknown;
         return ShownValueWrite::kUnchanged;
       }
-      std::strcpy(data->shownText, form.mantissa);
       KeepShownRange(data, shown);
       if (width == kMarkupFullLayoutNeeded) return ShownValueWrite::kLayoutNeeded;
       return width != 0 ? ShownValueWrite::kExtentChanged : ShownValueWrite::kUnchanged;
     }
     const bool written = overNumber ? TextRunSetString(run, form.mantissa) != 0
                                     : WriteNumberForm(data->text.references, kNumberSlots, form);
-    if (!overNumber) data->numberPathParent = nullptr;  // the number's nodes may have changed shape
+    if (!overNumber) data->numberPathPlain = 0;  // the number's nodes may have changed shape
     // Short of memory the run keeps its old text, so the next refresh must write again.
-    data->shownState = plain && written ? kShownNumber : kShownUnknown;
-    if (data->shownState == kShownNumber) {
-      std::strcpy(data->shownText, form.mantissa);
+    if (plain && written) {
       KeepShownRange(data, shown);
+    } else {
+      data->shownState = kShownUnknown;
     }
   } else {
     char undefined[256];
@@ -431,6 +444,7 @@ void PrefetchMeasurementText(const ObjectRecord* object) {
   if (count <= kNumberSlots + kNumberRunSlot || slots[kNumberSlots + kNumberRunSlot] == nullptr) return;
   const char* run = static_cast<const char*>(slots[kNumberSlots + kNumberRunSlot]);
   __builtin_prefetch(run);
+  __builtin_prefetch(run + offsetof(TextRunNode, text));
   __builtin_prefetch(run + sizeof(TextRunNode) - 1);
 }
 

@@ -30,8 +30,11 @@ bool ShouldFail() {
 void* Allocate(std::size_t size) { return ShouldFail() ? nullptr : std::malloc(size); }
 void* Reallocate(void* block, std::size_t size) { return ShouldFail() ? nullptr : std::realloc(block, size); }
 void Release(void* block) { std::free(block); }
+void* AllocateAligned(std::size_t size, std::size_t alignment) {
+  return ShouldFail() ? nullptr : std::aligned_alloc(alignment, size);
+}
 
-constexpr SystemAllocator kFailing{Allocate, Reallocate, Release};
+constexpr SystemAllocator kFailing{Allocate, Reallocate, Release, AllocateAligned};
 
 }  // namespace
 

@@ -60,7 +60,8 @@ ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* 
   const ClassRow row = ActiveRules->objectClass(objectClass);
   std::size_t size = row.objectSize;
   if (size < sizeof(ObjectRecord)) size = sizeof(ObjectRecord);
-  auto* object = static_cast<ObjectRecord*>(AllocCoreMemory(size, kMemoryZeroFill));
+  // Recomputes walk many records: each begins a cache line, so its header takes one.
+  auto* object = static_cast<ObjectRecord*>(AllocCoreMemory(size, kMemoryZeroFill | kMemoryLineAligned));
   if (object == nullptr) return nullptr;
   object->constructionIndex = objectTemplate->constructionIndex;
   object->traceFlag = static_cast<std::uint8_t>(objectTemplate->traceFlag);

@@ -340,7 +340,7 @@ const MeasurementData* Measurement(const ObjectRecord* object) { return ObjectCl
 void ForgetShownValue(ObjectRecord* object) {
   MeasurementData* data = Measurement(object);
   data->shownState = kShownUnknown;
-  data->numberPathParent = nullptr;
+  data->numberPathPlain = 0;
 }
 
 std::int32_t MeasureTypeOf(const ObjectRecord* object) {

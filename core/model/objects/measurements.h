@@ -38,29 +38,29 @@ inline constexpr std::uint32_t kMeasurementReferenceSlots = 6;
 // The class data of value objects (measurements, and calculations in front of their own data).
 struct MeasurementData {
   TextObjectPart text;
-  // What every recompute reads and writes comes first, so that it shares the record's lines.
+  // What every recompute reads and writes: 48 bytes after the text part, which in a record
+  // (that begins a cache line) fill one line.
   double value;               // in the sketch's display units
+  // What the displayed number shows, so that a recompute that changes nothing on the screen
+  // touches no markup. Only the text layer's refresh writes the number and keeps this; it is
+  // forgotten whenever the markup is rebuilt. With kShownNumber, values from shownLow to
+  // shownHigh show as the number run's text; an empty range (shownLow > shownHigh) where none
+  // was found.
+  double shownLow;
+  double shownHigh;
   std::int32_t valueDefined;  // 1 when the value is a number
   std::int32_t precision;     // digits after the point, 0-5
   std::int32_t piMultiples;   // 1 when the value shows as a multiple of pi
-  // What the displayed number shows, so that a recompute that changes nothing on the screen
-  // touches no markup. Only the text layer's refresh writes the number and keeps this; it is
-  // forgotten whenever the markup is rebuilt.
-  std::int8_t shownState;      // kShownUnknown, kShownNumber (shownText) or kShownUndefined
+  std::int32_t lengthUnit;    // the units the displayed markup was built with
+  std::int32_t angleUnit;
+  std::int8_t shownState;      // kShownUnknown, kShownNumber or kShownUndefined
   std::int8_t shownPrecision;  // the precision shownLow and shownHigh were found for
-  // With kShownNumber, values from shownLow to shownHigh show as shownText; an empty range
-  // (shownLow > shownHigh) where none was found.
-  double shownLow;
-  double shownHigh;
+  // 1 when the number run's path to the root was found plain, so that the number can be laid
+  // out alone; forgotten with what is shown.
+  std::int8_t numberPathPlain;
   std::int32_t captionMode;
   std::int16_t captionTemplate;  // item of the caption template string group
   MarkupNode* customCaption;  // caption mode 2 only, else null
-  std::int32_t lengthUnit;    // the units the displayed markup was built with
-  std::int32_t angleUnit;
-  char shownText[23];         // a plain number's text, without exponent
-  // The container of the number run when its path to the root was found plain (the number can
-  // be laid out alone), else null; forgotten with the references.
-  MarkupNode* numberPathParent;
 };
 inline constexpr std::int8_t kShownUnknown = 0;
 inline constexpr std::int8_t kShownNumber = 1;
