@@ -249,6 +249,13 @@ void** PointerListItems(PointerList handle, std::uint16_t* count) {
 
 void** PointerListData(PointerList handle) { return BlockEntries(handle); }
 
+void PrefetchPointerList(PointerList handle) {
+  if (handle == 0) return;
+  const auto* header = reinterpret_cast<const char*>(WordAt(handle));
+  __builtin_prefetch(header);
+  __builtin_prefetch(header + kPrefetchedListBytes - 1);
+}
+
 void* PointerListAt(PointerList handle, std::uint32_t index) {
   if (handle == 0) return nullptr;
   index &= 0xFFFF;

@@ -37,6 +37,10 @@ void PointerListRemove(PointerList handle, void* entry, bool keepOrder);
 std::uint32_t PointerListCount(PointerList handle, std::uint16_t* count);
 void** PointerListItems(PointerList handle, std::uint16_t* count);
 void** PointerListData(PointerList handle);
+// Asks for a list's header and its first entries ahead of a walk that reads them (the lines
+// that hold its first kPrefetchedListBytes); it reads nothing and never faults.
+inline constexpr std::uint32_t kPrefetchedListBytes = 64;
+void PrefetchPointerList(PointerList handle);
 void* PointerListAt(PointerList handle, std::uint32_t index);
 void PointerListSetCount(PointerList handle, std::uint32_t count);
 int PointerListIndexOf(PointerList handle, const void* entry);

@@ -74,7 +74,7 @@ void PrefetchRecord(const ObjectRecord* object) {
 }
 
 void PrefetchLists(const ObjectRecord* object) {
-  if (object->parents != 0) __builtin_prefetch(PointerListData(object->parents));
+  PrefetchPointerList(object->parents);
   PrefetchObjectTextList(object);
 }
 

@@ -71,7 +71,7 @@ void PrefetchObjectTextList(const ObjectRecord* object) {
   const TextObjectPart* data = TextData(object);
   // A value's refresh reads its number alone, found through the references.
   if (object->objectClass == kTextObjectClass) __builtin_prefetch(data->markup);
-  if (data->references != 0) __builtin_prefetch(PointerListData(data->references));
+  PrefetchPointerList(data->references);
 }
 
 void PrefetchObjectText(const ObjectRecord* object) {
