@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/foundation/text_style.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
@@ -21,6 +22,7 @@
 #include "core/text/label_markup.h"
 #include "core/text/markup_layout.h"
 #include "core/text/markup_node.h"
+#include "core/text/markup_positions.h"
 #include "core/text/markup_normalize.h"
 #include "core/text/measurement_record.h"
 #include "core/text/markup_text.h"
@@ -193,6 +195,24 @@ bool ShowsValueAlready(const MeasurementData* data) {
   if (data->shownState != kShownNumber || !data->valueDefined || data->shownPrecision != data->precision) return false;
   const double shown = data->piMultiples ? data->value * kOneOverPi : data->value;
   return shown >= data->shownLow && shown <= data->shownHigh;
+}
+
+// After a rebuild the object's style is its text box's style with what the whole new text
+// shares: a name in a style of its own leaves that part of the box's style as it is.
+void AdoptRebuiltTextStyle(ObjectRecord* object, const MeasurementData* data) {
+  MarkupNode* markup = data->text.markup;
+  if (markup == nullptr) return;
+  DrawingPort* measuring = AcquireScreenDC(CurrentSketch, nullptr);
+  TextDrawContext context{measuring, data->text.style, 0, 0};
+  TextContextPushState(&context);
+  SelectTextStyle(&context);
+  TextStyle common{};
+  MarkupCommonStyle(markup, &context, 0, markup->metrics.positions, &common);
+  TextContextPopState(&context);
+  if (measuring != nullptr) ReleaseScreenDC(CurrentSketch, measuring);
+  TextStyle style = data->text.style;
+  TextStyleApply(&style, &common);
+  object->textStyle.style = style;
 }
 
 // Remembers the values that show as the number just written.
@@ -381,11 +401,12 @@ void UpdateMeasurementText(ObjectRecord* object) {
   if (data->text.references == 0) return;
   // Most recomputes leave the number as it is shown, and the markup is not read at all.
   if (data->lengthUnit == SketchLengthUnit() && data->angleUnit == SketchAngleUnit() && ShowsValueAlready(data)) return;
+  bool rebuilt = false;
   if (Reference(object, kNameNodeSlot) == nullptr) {
-    BuildMeasurementMarkup(object);
+    rebuilt = BuildMeasurementMarkup(object);
   } else if (data->lengthUnit != SketchLengthUnit() || data->angleUnit != SketchAngleUnit()) {
     if (Reference(object, kUnitChoiceSlot) != nullptr) {
-      BuildMeasurementMarkup(object);
+      rebuilt = BuildMeasurementMarkup(object);
     } else {
       data->lengthUnit = SketchLengthUnit();
       data->angleUnit = SketchAngleUnit();
@@ -395,6 +416,7 @@ void UpdateMeasurementText(ObjectRecord* object) {
   // An unchanged text keeps its layout and the object its bounds; one laid out already only
   // sizes them again.
   if (WriteShownValue(object, data) != ShownValueWrite::kUnchanged) RelayoutObjectText(object, false);
+  if (rebuilt) AdoptRebuiltTextStyle(object, data);
 }
 
 void SetValueCaptionMode(ObjectRecord* object, std::int32_t mode, MarkupNode* customCaption) {

@@ -191,6 +191,31 @@ TEST_F(MeasurementText, CaptionModes) {
   EXPECT_EQ(Shown(distance), "AB = 5.00 pixels");
 }
 
+// After a rebuild the object's style is the text box's, with whatever the whole new text shares;
+// a name in a style of its own leaves that part of the box's style.
+TEST_F(MeasurementText, ARebuiltTextGivesTheObjectTheStyleItsWholeTextShares) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(3, 4, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  TextStyle box = Measurement(distance)->text.style;
+  box.fields[kStyleSize] = 20;
+  box.fields[kStyleBold] = kStyleOn;
+  SetTextObjectStyle(distance, &box, 0);
+  distance->textStyle.style.fields[kStyleSize] = 9;
+  SetValueCaptionMode(distance, kCaptionNoName, nullptr);
+  EXPECT_EQ(Shown(distance), "5.00 pixels");
+  for (std::int32_t field = 0; field < kTextStyleFieldCount; ++field) {
+    EXPECT_EQ(distance->textStyle.style.fields[field], box.fields[field]) << kStyleLetters[field];
+  }
+  MarkupNode* custom = nullptr;
+  ASSERT_LE(MarkupParse(&custom, "<ST2<T'Gap'>>", nullptr), kMarkupParseWarning);
+  SetValueCaptionMode(distance, kCaptionCustom, custom);
+  EXPECT_EQ(Shown(distance), "Gap = 5.00 pixels");
+  EXPECT_EQ(distance->textStyle.style.fields[kStyleWidth], box.fields[kStyleWidth]);
+  EXPECT_EQ(distance->textStyle.style.fields[kStyleSize], 20);
+}
+
 }  // namespace
 
 namespace {
