@@ -17,7 +17,7 @@ struct SketchRecord;
 
 
 // The build stamp every page stream carries, and the one the other edition writes.
-inline constexpr char kBuildStamp[] = "FGT4_W_0534/Jun 30 2003";
+inline constexpr char kStreamBuildStamp[] = "FGT4_W_0534/Jun 30 2003";
 
 // Writes a page; with recordSaved, a successful write marks the page's undo history as saved.
 // In the handheld form objects it cannot hold are left out with what depends on them (10).

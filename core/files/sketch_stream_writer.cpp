@@ -283,7 +283,7 @@ ResultCode WriteSketchStream(SketchWriter& writer, FileProgress* progress) {
   }
   if (page) {
     if (RaiseResult(&result, WriteLabelCounters(writer.stream, writer.sketch, writer.handheld))) return result;
-    if (RaiseResult(&result, WriteStringChunk(writer.stream, kTagBuildStamp, kBuildStamp))) return result;
+    if (RaiseResult(&result, WriteStringChunk(writer.stream, kTagBuildStamp, kStreamBuildStamp))) return result;
     std::uint8_t resolution[4];
     PutLittleU32(resolution, static_cast<std::uint32_t>(Preferences.screenResolution));
     if (RaiseResult(&result, WriteChunk(writer.stream, sizeof resolution, kTagResolution, resolution))) return result;

@@ -58,7 +58,7 @@ char StartupTexts[kStartupTextSize];
 bool CheckResourceBuildStamp() {
   char stamp[256];
   GetIndexedString(kHelpGroup, kBuildStampItem, stamp, static_cast<std::int32_t>(sizeof stamp));
-  return std::strcmp(stamp, kBuildStamp) == 0;
+  return std::strcmp(stamp, kProgramBuildStamp) == 0;
 }
 
 bool LoadStartupTexts() {

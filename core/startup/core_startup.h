@@ -15,7 +15,8 @@ extern std::int32_t EllipsisLength;
 extern const char* PiText;
 extern std::int32_t PiLength;
 
-inline constexpr char kBuildStamp[] = "Win_0534_";
+// The program's own build stamp, which the string resources must carry.
+inline constexpr char kProgramBuildStamp[] = "Win_0534_";
 
 struct PendingCommandRecord {
   std::int32_t raised;

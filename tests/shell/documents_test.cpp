@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QFileInfo>
 #include <QMdiArea>
 
 #include "core/files/document_file.h"
+#include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
+#include "core/startup/core_startup.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
@@ -205,6 +210,29 @@ TEST(ClosingDocuments, AnUnmodifiedDocumentClosesWithoutAsking) {
   PumpEvents(20);
   EXPECT_TRUE(program.saveQuestions.empty());
   EXPECT_EQ(WindowCount(program), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The program links the files and the start-up together, each with a build stamp of its own:
+// every page a saved document holds names the edition that wrote it, which tells a reader the
+// platform of its texts, and the start-up still finds the program's own stamp in the resources.
+TEST(ProgramBuildStamps, ASavedPageNamesTheEditionThatWroteIt) {
+  TemporaryFolder samples;
+  const std::vector<std::uint8_t> bytes = WriteSketchFile(samples.PathOf("stamped.fgt"));
+  const std::string expected = "FGT4_W_0534/Jun 30 2003";
+  int stamps = 0;
+  for (const ChunkAt& chunk : ListChunks(bytes, 4)) {
+    if (chunk.tag != kTagBuildStamp) continue;
+    ++stamps;
+    ASSERT_GE(chunk.length, expected.size());
+    const std::string stored(reinterpret_cast<const char*>(bytes.data()) + chunk.offset + 8, expected.size());
+    EXPECT_EQ(stored, expected);
+  }
+  EXPECT_EQ(stamps, 1);
+  EXPECT_STREQ(kProgramBuildStamp, "Win_0534_");
 }
 
 }  // namespace
