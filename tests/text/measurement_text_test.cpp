@@ -172,6 +172,26 @@ TEST_F(MeasurementText, OnlyAChangedShownValueIsWrittenAndLaidOutAgain) {
   EXPECT_EQ(distance->bounds.right - distance->bounds.left, fresh->bounds.right - fresh->bounds.left);
 }
 
+// An unchanged value is written again when its precision changes, since what is shown is
+// remembered with its precision; then a value inside the new precision's rounding is not.
+TEST_F(MeasurementText, AnUnchangedValueFollowsItsPrecisionAndState) {
+  ObjectRecord* a = Labelled(0, 0, "A");
+  ObjectRecord* b = Labelled(30, 40, "B");
+  ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
+  ASSERT_NE(distance, nullptr);
+  EXPECT_EQ(Shown(distance), "AB = 50.00 pixels");
+  Measurement(distance)->precision = 3;
+  DragPoint(b, 30, 40);
+  EXPECT_EQ(Shown(distance), "AB = 50.000 pixels");
+  Measurement(distance)->precision = 0;
+  DragPoint(b, 30, 40);
+  EXPECT_EQ(Shown(distance), "AB = 50 pixels");
+  DragPoint(b, 30.3, 40);  // 50.18 still shows as 50
+  EXPECT_EQ(Shown(distance), "AB = 50 pixels");
+  DragPoint(b, 33, 44);
+  EXPECT_EQ(Shown(distance), "AB = 55 pixels");
+}
+
 TEST_F(MeasurementText, CaptionModes) {
   ObjectRecord* a = Labelled(0, 0, "A");
   ObjectRecord* b = Labelled(3, 4, "B");
