@@ -34,6 +34,7 @@ bool HasButtonPageLinkAccess();
 using PreviousFormatReader = ResultCode (*)(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
                                             std::int32_t writerPlatform);
 void SetPreviousFormatReader(PreviousFormatReader reader);
+bool HasPreviousFormatReader();
 
 // Writes the whole file to an open stream; 8 in the handheld form when everything was written.
 // A native write that did not fail marks the pages' histories saved; the document's modified

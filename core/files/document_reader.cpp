@@ -261,6 +261,7 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
 }  // namespace
 
 void SetPreviousFormatReader(PreviousFormatReader reader) { ReadPreviousFormat = reader; }
+bool HasPreviousFormatReader() { return ReadPreviousFormat != nullptr; }
 
 ResultCode LoadDocumentRecord(StreamHandle stream, DocumentRecord** document, bool* openAsCopy,
                               ShellDocument* shellDocument, char** noticeText, bool toolsOnly) {

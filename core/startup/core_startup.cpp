@@ -8,6 +8,7 @@
 #include "core/expr/parameter_animation_settings.h"
 #include "core/files/document_file.h"
 #include "core/files/preferences_file.h"
+#include "core/files/previous_format_reader.h"
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
@@ -106,6 +107,7 @@ bool CoreStartup() {
   InstallIterationClass();
   InstallTableClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
+  SetPreviousFormatReader(ReadPreviousFormat);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   InstallButtonDefaultLabels(true);
   InstallButtonMotions(true);

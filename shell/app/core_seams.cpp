@@ -135,7 +135,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"mode ender: text editing", HasModeEnder(kModeTextEditing), nullptr},
       {"text styles of selected objects", selectionStyles != nullptr, "the style commands on selected objects"},
       {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
-      {"document file: previous-format reader", false, "the previous-format reader"},
+      {"document file: previous-format reader", HasPreviousFormatReader(), nullptr},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
       {"font table access", Done.fontTable && fonts == &InstalledFontTableAccess, nullptr},
       {"command-group refresh", Done.commandGroups, nullptr},

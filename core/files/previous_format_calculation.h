@@ -1,0 +1,24 @@
+// Calculations of the previous format: a list of 16-bit codes (numbers, parent references,
+// units and operators) rewritten as the calculator editor's tokens, so that the object is
+// compiled and shown like any calculation typed today.
+#pragma once
+
+#include <cstdint>
+
+#include "core/expr/expression_tokens.h"
+#include "core/foundation/result_code.h"
+
+inline constexpr std::int32_t kLongestPreviousCalculation = 40;
+
+struct PreviousCalculationUnits {
+  std::int32_t angleUnit;   // the sketch's: 0 radians, 1 degrees, 2 directed degrees
+  std::int32_t lengthUnit;  // the sketch's: 0 pixels, 1 centimetres, 2 inches
+  bool bigEndian;           // the other platform counts 72 pixels an inch, this one 96
+};
+
+// The tokens go to a new core block (*tokens, the caller's) of *tokenCount tokens. 9 for a code
+// this program cannot rewrite, 35 for a reference to a coordinate the file cannot supply, 100
+// when memory is short; on failure *tokens is null.
+ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t count,
+                                      const PreviousCalculationUnits& units, ExpressionToken** tokens,
+                                      std::int32_t* tokenCount);

@@ -1,0 +1,883 @@
+#include "core/files/previous_format_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/expr/calculation_objects.h"
+#include "core/files/document_file.h"
+#include "core/files/font_records.h"
+#include "core/files/previous_format_calculation.h"
+#include "core/files/previous_format_records.h"
+#include "core/foundation/little_endian.h"
+#include "core/foundation/memory.h"
+#include "core/foundation/platform_text.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/fonts.h"
+#include "core/text/markup_text.h"
+
+const std::uint32_t PreviousFormatPalette[kPreviousPaletteSize] = {
+    0x000000, 0x404040, 0x808080, 0xC0C0C0,  //  0-3  greys
+    0x0000C0, 0x0000FF, 0x6060FF, 0xA0A0FF,  //  4-7  reds
+    0xC000C0, 0xFF00FF, 0xFF60FF, 0xFFA0FF,  //  8-11 magentas
+    0xC00000, 0xFF0000, 0xFF6060, 0xFFA0A0,  // 12-15 blues
+    0xC0C000, 0xFFFF00, 0xFFFF60, 0xFFFFA0,  // 16-19 cyans
+    0x00C000, 0x00FF00, 0x60FF60, 0xA0FFA0,  // 20-23 greens
+    0x00C0C0, 0x00FFFF, 0x60FFFF, 0xA0FFFF,  // 24-27 yellows
+    0xFFFFFF,                                // 28    white
+};
+
+namespace {
+
+constexpr std::uint32_t kObjectCountLimit = 0x4000;
+constexpr std::int32_t kFirstVersion = 10;
+constexpr std::int32_t kLastVersion = 12;
+constexpr std::uint16_t kHeaderMark = 326;
+constexpr std::int32_t kLastOldClass = 15;
+constexpr std::uint8_t kEmptySlot = 255;
+constexpr std::int32_t kLastOldKind = 40;
+constexpr std::int32_t kLastOldConstruction = 67;
+constexpr std::int32_t kLastTraceStyle = 3;
+constexpr std::int32_t kSkippedClass = 18;
+constexpr std::int32_t kTakeConstructionCategory = 75;
+constexpr std::int32_t kNoConstruction = 93;
+constexpr std::uint16_t kNoParent = 0xFFFF;
+constexpr std::int32_t kWhite = 28;
+constexpr std::int32_t kBackgroundGroup = 7;
+constexpr std::uint16_t kFontTableTag = 2001;
+constexpr std::uint32_t kFontTableEntry = 34;
+constexpr std::int32_t kLastMeasureType = 19;
+constexpr std::int32_t kCircleInteriorCategory = 16;
+constexpr std::int32_t kLabelLength = 32;
+
+// Old class -> ObjectClass (18: read through its length and left out).
+constexpr std::int32_t kClassMap[kLastOldClass + 1] = {0, 1, 2, 3, 17, 4, 18, 10, 18, 18, 12, 13, 8, 9, 6, 6};
+// Old kind -> category (75: the construction's own).
+constexpr std::int32_t kKindMap[kLastOldKind + 1] = {
+    75, 75, 75, 4,  75, 75, 75, 11, 12, 13, 14, 15, 16, 17, 18, 19, 75, 75, 66, 20, 75,
+    75, 75, 75, 22, 23, 24, 26, 27, 18, 29, 75, 31, 32, 33, 34, 35, 36, 75, 37, 38};
+
+struct MappedConstruction {
+  std::int32_t construction;
+  std::int32_t parentRule;
+};
+// Old construction -> construction, parent rule (construction 93: none today).
+constexpr MappedConstruction kConstructionMap[kLastOldConstruction + 1] = {
+    {0, 0},  {1, 0},  {2, 1},  {38, 0}, {9, 0},  {34, 0}, {5, 1},  {6, 1},  {3, 0},  {15, 0},  //  0-9
+    {15, 0}, {11, 0}, {12, 0}, {21, 0}, {31, 0}, {13, 0}, {14, 0}, {93, 0}, {8, 0},  {4, 0},   // 10-19
+    {7, 0},  {10, 0}, {40, 0}, {93, 0}, {20, 0}, {32, 0}, {36, 0}, {91, 0}, {66, 1}, {35, 0},  // 20-29
+    {93, 0}, {93, 0}, {83, 0}, {15, 0}, {81, 0}, {84, 0}, {85, 0}, {33, 0}, {37, 0}, {27, 0},  // 30-39
+    {26, 0}, {30, 0}, {29, 3}, {28, 0}, {23, 0}, {22, 0}, {24, 2}, {25, 0}, {24, 0}, {93, 0},  // 40-49
+    {65, 0}, {65, 0}, {62, 0}, {62, 0}, {56, 0}, {65, 0}, {65, 0}, {67, 7}, {67, 8}, {73, 6},  // 50-59
+    {74, 6}, {94, 0}, {94, 0}, {39, 5}, {15, 0}, {15, 0}, {71, 0}, {72, 0},                    // 60-67
+};
+// Measure type 0-19 -> construction, parent rule.
+constexpr MappedConstruction kMeasureMap[kLastMeasureType + 1] = {
+    {40, 0}, {41, 1}, {43, 0}, {44, 0}, {45, 0}, {46, 0}, {47, 4}, {48, 4}, {49, 0}, {50, 0},
+    {42, 1}, {51, 0}, {52, 0}, {51, 0}, {47, 0}, {48, 0}, {53, 0}, {54, 0}, {55, 0}, {47, 0},
+};
+
+struct Reader {
+  StreamHandle stream;
+  SketchRecord* sketch;
+  DocumentRecord* document;
+  bool bigEndian;
+  std::int32_t platform;
+  std::int32_t formatVersion;
+  ObjectRecord** table;  // by old object number, from 1
+  std::uint32_t count;
+  std::uint32_t read;    // objects read so far
+};
+
+// One object's record in this platform's layout, with what its class block gave.
+struct PendingObject {
+  std::uint8_t record[kPreviousRecordSize];
+  std::int32_t objectClass;
+  std::int32_t category;
+  std::int32_t construction;
+  std::int32_t parentRule;
+  bool leftOut;
+  ResultCode notice;
+  TextStyle style;
+  // Class block results.
+  float reals[2];
+  bool hasLabelOffset;
+  std::int16_t labelOffset[2];
+  bool hasLabelPlace;
+  double labelPlace;
+  char* text;            // a text object's text (core memory)
+  std::int32_t textLength;
+  char caption[256];     // a measurement's caption
+  std::int32_t measureType;
+  std::uint16_t codes[kLongestPreviousCalculation];
+  std::int32_t codeCount;
+};
+
+std::uint16_t U16(const std::uint8_t* at) { return GetLittleU16(at); }
+std::int16_t S16(const std::uint8_t* at) { return static_cast<std::int16_t>(GetLittleU16(at)); }
+float Real32(const std::uint8_t* at) {
+  const std::uint32_t bits = GetLittleU32(at);
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+double Real64(const std::uint8_t* at) {
+  const std::uint64_t bits = GetLittleU32(at) | static_cast<std::uint64_t>(GetLittleU32(at + 4)) << 32;
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Reads a block and puts it in this platform's byte order.
+ResultCode ReadBlock(Reader& reader, std::uint8_t* block, std::uint32_t size, const ByteSwapTemplate* swaps) {
+  const ResultCode read = StreamRead(reader.stream, block, size);
+  if (read != kResultSuccess) return read;
+  if (swaps != nullptr) SwapRecordBytesIfForeign(reader.bigEndian, block, size, swaps);
+  return kResultSuccess;
+}
+
+ResultCode SkipBytes(Reader& reader, std::uint32_t size) {
+  StreamSlot* slot = FindStreamSlot(reader.stream);
+  if (slot == nullptr) return kStreamUnknown;
+  if (size > StreamRemaining(slot)) return kStreamEndOfData;
+  std::uint32_t position = 0;
+  const ResultCode at = StreamPosition(reader.stream, &position);
+  return at != kResultSuccess ? at : StreamSeekTo(reader.stream, position + size);
+}
+
+// A 16-bit value in the file's byte order.
+ResultCode ReadU16(Reader& reader, std::uint16_t* value) {
+  constexpr ByteSwapTemplate kOne[] = {{1, 2}, {0, 0}};
+  std::uint8_t bytes[2];
+  const ResultCode read = ReadBlock(reader, bytes, 2, kOne);
+  *value = U16(bytes);
+  return read;
+}
+
+ResultCode ReadHeader(Reader& reader, std::uint8_t* header) {
+  std::uint8_t origin[4] = {};
+  if (reader.bigEndian) {
+    std::uint8_t count[4];
+    std::uint8_t stored[kForeignHeaderSize];
+    ResultCode read = StreamRead(reader.stream, count, sizeof count);
+    if (read == kResultSuccess) read = StreamRead(reader.stream, stored, sizeof stored);
+    if (read != kResultSuccess) return read;
+    ReadMappedRecord(stored, sizeof stored, header, kPreviousHeaderSize, kForeignHeaderMap, origin);
+    std::memcpy(header, count, sizeof count);
+    SwapBytesByTemplate(header, kPreviousHeaderSize, kPreviousHeaderSwaps);
+    std::reverse(origin, origin + 4);
+  } else {
+    const ResultCode read = StreamRead(reader.stream, header, kPreviousHeaderSize);
+    if (read != kResultSuccess) return read;
+  }
+  reader.count = GetLittleU32(header);
+  reader.formatVersion = U16(header + 4);
+  if (reader.count >= kObjectCountLimit) return kUnreadableVersion;
+  if (reader.formatVersion < kFirstVersion || reader.formatVersion > kLastVersion) return kUnreadableVersion;
+  if (!reader.bigEndian && U16(header + 8) != kHeaderMark) return kUnreadableVersion;
+  SketchRecord* sketch = reader.sketch;
+  std::int32_t left = S16(header + 10);
+  std::int32_t top = S16(header + 12);
+  std::int32_t width = S16(header + 14);
+  std::int32_t height = S16(header + 16);
+  if (reader.bigEndian) {
+    width = S16(header + 14) - left - 48 + (header[304] == 0 ? 32 : 0);
+    height = S16(header + 16) - top - 16;
+    left = S16(origin);
+    top = S16(origin + 2);
+  }
+  if (width < kLeastWindowSize) width = kLeastWindowSize;
+  if (height < kLeastWindowSize) height = kLeastWindowSize;
+  sketch->windowRect = ShortRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+                                 static_cast<std::int16_t>(left + width), static_cast<std::int16_t>(top + height)};
+  if (reader.document != nullptr) {
+    reader.document->settings.windowWidth = static_cast<std::int16_t>(width);
+    reader.document->settings.windowHeight = static_cast<std::int16_t>(height);
+  }
+  constexpr int kPrecisionSlots[3] = {1, 0, 2};  // stored order -> the sketch's precisions
+  for (int i = 0; i < 3; ++i) {
+    const std::int32_t precision = S16(header + 312 + 2 * i);
+    if (precision >= 0 && precision <= kMaximumPrecision) sketch->preferences.precisions[kPrecisionSlots[i]] = precision;
+  }
+  constexpr std::int32_t kUnits[3] = {1, 2, 0};  // angle: degrees, directed degrees, radians
+  if (header[318] <= 2) sketch->preferences.angleUnit = kUnits[header[318]];
+  if (header[319] <= 2) sketch->preferences.lengthUnit = 2 - header[319];
+  sketch->preferences.colours[kBackgroundGroup] = PreviousFormatPalette[kWhite];
+  return kResultSuccess;
+}
+
+void ConvertPreviousTextStyle(const Reader& reader, const std::uint8_t* record, TextStyle* style) {
+  const std::uint16_t flags = U16(record + 22);
+  const std::int32_t stored = S16(record + 26);
+  std::int32_t size = reader.bigEndian ? stored : (96 * stored + 36) / 72;
+  if (size < 8 || size > 127) size = 12;
+  TextStyleInit(style, 0);
+  style->fields[kStyleFont] = reader.bigEndian ? 1 : S16(record + 24);
+  TextStyleFromFlags(flags, static_cast<std::int16_t>(size), style);
+}
+
+// A counted text (a length byte, then the characters) of at most room bytes in all.
+ResultCode ReadCountedText(Reader& reader, char* text, std::uint32_t fixedField) {
+  std::uint8_t length = 0;
+  ResultCode read = StreamRead(reader.stream, &length, 1);
+  if (read != kResultSuccess) return read;
+  std::uint8_t bytes[256] = {};
+  const std::uint32_t stored = fixedField != 0 ? fixedField - 1 : length;
+  read = StreamRead(reader.stream, bytes, stored);
+  if (read != kResultSuccess) return read;
+  const std::uint32_t used = length < stored ? length : stored;
+  std::memcpy(text, bytes, used);
+  text[used] = 0;
+  return kResultSuccess;
+}
+
+ResultCode ReadTextBlock(Reader& reader, PendingObject& pending) {
+  std::uint32_t length = 0;
+  std::uint32_t rest = 0;
+  if (reader.bigEndian) {
+    constexpr ByteSwapTemplate kSwaps[] = {{1, 4}, {5, 2}, {0, 0}};
+    std::uint8_t block[14];
+    ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
+    if (read != kResultSuccess) return read;
+    const std::uint32_t total = GetLittleU32(block);
+    const std::uint32_t values = U16(block + 10) + 1u;
+    std::uint16_t value = 0;
+    for (std::uint32_t i = 0; i < values; ++i) {
+      read = ReadU16(reader, &value);
+      if (read != kResultSuccess) return read;
+    }
+    length = value;
+    const std::int64_t skipped = static_cast<std::int64_t>(total) - 12 - 2 * (values - 1) - length;
+    if (skipped < 0) return kDocumentDamaged;
+    rest = static_cast<std::uint32_t>(skipped);
+  } else {
+    std::uint8_t block[6];
+    const ResultCode read = StreamRead(reader.stream, block, sizeof block);
+    if (read != kResultSuccess) return read;
+    length = U16(block + 4);
+  }
+  StreamSlot* slot = FindStreamSlot(reader.stream);
+  if (slot == nullptr || length > StreamRemaining(slot)) return kStreamEndOfData;
+  pending.text = static_cast<char*>(AllocCoreMemory(length + 1, 0));
+  if (pending.text == nullptr) return kResultOutOfMemory;
+  ResultCode read = StreamRead(reader.stream, pending.text, length);
+  if (read != kResultSuccess) return read;
+  pending.text[length] = 0;
+  pending.textLength = static_cast<std::int32_t>(length);
+  if (!TranslateAllocatedText(&pending.text, pending.textLength, true, &pending.textLength, reader.platform,
+                              kPlatformThisEdition, 0))
+    return kResultOutOfMemory;
+  return rest != 0 ? SkipBytes(reader, rest) : kResultSuccess;
+}
+
+ResultCode ReadPointBlock(Reader& reader, PendingObject& pending) {
+  constexpr ByteSwapTemplate kSwaps[] = {{3, 4}, {0, 0}};
+  std::uint8_t block[12];
+  const ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
+  if (read != kResultSuccess) return read;
+  pending.reals[0] = Real32(block);
+  pending.reals[1] = Real32(block + 4);
+  // The label offset was swapped as one 32-bit value: y then x in this layout.
+  const std::int16_t first = S16(block + 8);
+  const std::int16_t second = S16(block + 10);
+  pending.labelOffset[0] = reader.bigEndian ? second : first;
+  pending.labelOffset[1] = reader.bigEndian ? first : second;
+  pending.hasLabelOffset = pending.record[31] != 0;
+  return kResultSuccess;
+}
+
+ResultCode ReadStraightBlock(Reader& reader, PendingObject& pending, std::int32_t* straightKind) {
+  constexpr ByteSwapTemplate kSwaps[] = {{3, 8}, {1, 4}, {2, 1}, {0, 0}};
+  std::uint8_t block[30];
+  const ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
+  if (read != kResultSuccess) return read;
+  pending.labelPlace = Real64(block + 16);
+  pending.hasLabelPlace = std::isfinite(pending.labelPlace);
+  const std::int16_t first = S16(block + 24);
+  const std::int16_t second = S16(block + 26);
+  pending.labelOffset[0] = reader.bigEndian ? second : first;
+  pending.labelOffset[1] = reader.bigEndian ? first : second;
+  pending.hasLabelOffset = true;
+  *straightKind = block[29];
+  return kResultSuccess;
+}
+
+// The angle a circle's label hangs at, from the stored place of the label.
+void CircleLabelPlacement(PendingObject& pending, float x, float y) {
+  if (!std::isfinite(x) || !std::isfinite(y) || x == 0) return;
+  double angle = std::atan2(-y / std::fabs(x), 1.0);
+  if (x < 0) angle = M_PI - angle;
+  if (angle < 0) angle += 2 * M_PI;
+  if (angle >= 2 * M_PI) angle -= 2 * M_PI;
+  pending.labelPlace = angle;
+  pending.hasLabelPlace = true;
+  pending.labelOffset[0] = static_cast<std::int16_t>(std::lround(std::fmax(-30000.0, std::fmin(30000.0, x * 16.0))));
+  pending.labelOffset[1] = static_cast<std::int16_t>(std::lround(std::fmax(-30000.0, std::fmin(30000.0, y * 10.0))));
+  pending.hasLabelOffset = true;
+}
+
+ResultCode ReadCircleBlock(Reader& reader, PendingObject& pending) {
+  constexpr ByteSwapTemplate kSwaps[] = {{5, 4}, {0, 0}};
+  std::uint8_t block[20];
+  const ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
+  if (read != kResultSuccess) return read;
+  CircleLabelPlacement(pending, Real32(block + 12), Real32(block + 16));
+  return kResultSuccess;
+}
+
+ResultCode ReadPolygonBlock(Reader& reader, PendingObject& pending) {
+  std::uint8_t block[10] = {};
+  const bool placed = reader.formatVersion > kFirstVersion;
+  constexpr ByteSwapTemplate kSwaps[] = {{1, 2}, {2, 4}, {0, 0}};
+  ResultCode read = ReadBlock(reader, block, placed ? 10 : 2, kSwaps);
+  if (read != kResultSuccess) return read;
+  const std::uint32_t vertices = U16(block);
+  read = SkipBytes(reader, 8 * vertices);
+  if (read != kResultSuccess) return read;
+  if (pending.category == kCircleInteriorCategory) pending.objectClass = kCircleInteriorClass;
+  if (!placed) return kResultSuccess;
+  if (pending.objectClass == kCircleInteriorClass) {
+    CircleLabelPlacement(pending, Real32(block + 2), Real32(block + 6));
+  } else if (vertices != 0) {
+    pending.labelPlace = Real32(block + 2) / static_cast<double>(vertices);
+    pending.hasLabelPlace = std::isfinite(pending.labelPlace);
+  }
+  return kResultSuccess;
+}
+
+ResultCode ReadMeasurementBlock(Reader& reader, PendingObject& pending) {
+  std::uint8_t block[8];
+  ResultCode read = StreamRead(reader.stream, block, reader.bigEndian ? 8 : 7);
+  if (read != kResultSuccess) return read;
+  pending.measureType = block[4];
+  const bool noCaption = block[6] != 0;
+  char texts[3][256];
+  constexpr std::uint32_t kFields[3] = {255, 251, 251};
+  for (int i = 0; i < 3; ++i) {
+    read = ReadCountedText(reader, texts[i], reader.bigEndian ? kFields[i] : 0);
+    if (read != kResultSuccess) return read;
+  }
+  if (pending.measureType > kLastMeasureType) pending.leftOut = true;
+  if (pending.measureType == kMeasureCalculation) {
+    std::uint8_t header[6];
+    constexpr ByteSwapTemplate kSwaps[] = {{2, 2}, {0, 0}};
+    read = ReadBlock(reader, header, reader.bigEndian ? 6 : 5, kSwaps);
+    std::uint16_t count = 0;
+    if (read == kResultSuccess) read = ReadU16(reader, &count);
+    if (read != kResultSuccess) return read;
+    if (count > kLongestPreviousCalculation) return kDocumentDamaged;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      read = ReadU16(reader, &pending.codes[i]);
+      if (read != kResultSuccess) return read;
+    }
+    pending.codeCount = count;
+  }
+  if (pending.record[30] != 0 && pending.measureType <= kLastMeasureType) {
+    pending.construction = kMeasureMap[pending.measureType].construction;
+    pending.parentRule = kMeasureMap[pending.measureType].parentRule;
+  } else if (pending.measureType != kMeasureCalculation) {
+    pending.leftOut = true;
+  }
+  if (pending.measureType == kMeasureCalculation) pending.objectClass = kCalculationClass;
+  // The second text is the caption; the old value texts ended in "Name = ".
+  std::int32_t length = TrimmedStoredTextLength(texts[1], static_cast<std::int32_t>(std::strlen(texts[1])));
+  length = TranslatePlatformText(nullptr, kPlatformThisEdition, texts[1], length, reader.platform, nullptr) < 256
+               ? TranslatePlatformText(pending.caption, kPlatformThisEdition, texts[1], length, reader.platform, nullptr)
+               : 0;
+  pending.caption[length] = 0;
+  const bool keepCaption =
+      !noCaption && (pending.objectClass != kCalculationClass || pending.record[115] == 0);
+  if (!keepCaption) pending.caption[0] = 0;
+  if (texts[2][0] != 0) pending.notice = kNewerDataIgnored;
+  return kResultSuccess;
+}
+
+ResultCode ReadArcBlock(Reader& reader) {
+  constexpr ByteSwapTemplate kSwaps[] = {{9, 4}, {0, 0}};
+  std::uint8_t block[36 + 16];
+  const ResultCode read = ReadBlock(reader, block, reader.bigEndian ? 52 : 36, kSwaps);
+  return read != kResultSuccess ? read : SkipBytes(reader, reader.bigEndian ? 6 : 5);
+}
+
+ResultCode ReadButtonBlock(Reader& reader) {
+  constexpr ByteSwapTemplate kSize[] = {{1, 4}, {0, 0}};
+  std::uint8_t size[4];
+  ResultCode read = ReadBlock(reader, size, sizeof size, kSize);
+  if (read != kResultSuccess) return read;
+  constexpr ByteSwapTemplate kSwaps[] = {{2, 1}, {1, 2}, {0, 0}};
+  std::uint8_t block[10];
+  read = ReadBlock(reader, block, sizeof block, kSwaps);
+  if (read != kResultSuccess) return read;
+  const std::uint32_t targets = block[0] == 3 ? U16(block + 2) : 0;
+  const std::int64_t rest = static_cast<std::int64_t>(GetLittleU32(size)) - 10;
+  if (rest < 0 || rest < 16 * static_cast<std::int64_t>(targets)) return kDocumentDamaged;
+  return SkipBytes(reader, static_cast<std::uint32_t>(rest));
+}
+
+ResultCode ReadSkippedClassBlock(Reader& reader, const PendingObject& pending) {
+  const std::uint32_t size = reader.bigEndian ? 0 : GetLittleU32(pending.record + 2);
+  if (size > kPreviousRecordSize) {
+    const std::int64_t block = static_cast<std::int64_t>(size) - kPreviousRecordSize - 2 * U16(pending.record + 16);
+    if (block < 0) return kDocumentDamaged;
+    return SkipBytes(reader, static_cast<std::uint32_t>(block));
+  }
+  if (size != 0) return kDocumentDamaged;
+  std::uint16_t length = 0;
+  std::uint16_t flag = 0;
+  ResultCode read = ReadU16(reader, &length);
+  if (read == kResultSuccess) read = ReadU16(reader, &flag);
+  if (read != kResultSuccess) return read;
+  if (flag != 0) return kDocumentDamaged;
+  return SkipBytes(reader, length);
+}
+
+// Reads the block that follows the record; classes this reader cannot build are read through
+// and marked left out.
+ResultCode ReadClassBlock(Reader& reader, PendingObject& pending) {
+  std::int32_t straightKind = 0;
+  switch (pending.objectClass) {
+    case kTextObjectClass: return ReadTextBlock(reader, pending);
+    case kPointClass: return ReadPointBlock(reader, pending);
+    case kStraightObjectClass: {
+      const ResultCode read = ReadStraightBlock(reader, pending, &straightKind);
+      if (read == kResultSuccess && pending.record[30] == 2) {
+        constexpr std::int32_t kKinds[3] = {LineThroughTwoPointsConstruction, RayThroughTwoPointsConstruction,
+                                            SegmentThroughTwoPointsConstruction};
+        if (straightKind <= 2) pending.construction = kKinds[straightKind];
+      }
+      return read;
+    }
+    case kCircleClass: return ReadCircleBlock(reader, pending);
+    case kPolygonInteriorClass: return ReadPolygonBlock(reader, pending);
+    case kMeasurementClass: return ReadMeasurementBlock(reader, pending);
+    case kArcClass:
+    case kArcInteriorClass: return ReadArcBlock(reader);
+    case kCurveClass:  // a locus, whose parents this reader does not rebuild
+      pending.leftOut = true;
+      return SkipBytes(reader, 6);
+    case kCoordinateSystemClass:
+      pending.leftOut = true;
+      return SkipBytes(reader, 16);
+    case kAxisClass:
+      pending.leftOut = true;
+      return ReadStraightBlock(reader, pending, &straightKind);
+    case kActionButtonClass:
+      pending.leftOut = true;
+      return ReadButtonBlock(reader);
+    default: pending.leftOut = true; return ReadSkippedClassBlock(reader, pending);
+  }
+}
+
+// Reads the parent numbers and puts them in the current order. 35 for a number that names no
+// object read before; 9 when one names an object that was left out.
+ResultCode ReadPreviousParents(Reader& reader, std::uint32_t number, PendingObject& pending, PointerList* parents) {
+  const std::uint32_t count = U16(pending.record + 16);
+  if (count == 0) return kResultSuccess;
+  StreamSlot* slot = FindStreamSlot(reader.stream);
+  if (slot == nullptr || 2 * count > StreamRemaining(slot)) return kStreamEndOfData;
+  auto* stored = AllocCoreRecords<ObjectRecord*>(count, kMemoryZeroFill);
+  if (stored == nullptr) return kResultOutOfMemory;
+  ResultCode result = kResultSuccess;
+  std::uint32_t used = 0;
+  for (std::uint32_t i = 0; i < count && !IsFatalResult(result); ++i) {
+    std::uint16_t parent = 0;
+    const ResultCode read = ReadU16(reader, &parent);
+    if (read != kResultSuccess) {
+      result = read;
+    } else if (parent == kNoParent) {
+    } else if (parent == 0 || parent >= number) {
+      result = kDocumentDamaged;
+    } else if (reader.table[parent] == nullptr) {
+      result = kObjectsNotRecognised;
+    } else {
+      stored[used++] = reader.table[parent];
+    }
+  }
+  if (result != kResultSuccess || pending.leftOut) {
+    FreeCoreMemory(stored);
+    return result;
+  }
+  // The current order of the stored parents s0, s1, ...
+  const std::uint32_t room = used + 3;
+  auto* order = AllocCoreRecords<std::uint32_t>(room, 0);
+  if (order == nullptr) {
+    FreeCoreMemory(stored);
+    return kResultOutOfMemory;
+  }
+  std::uint32_t orderCount = 0;
+  bool fits = true;
+  auto take = [&](std::uint32_t index) {
+    if (index >= used || orderCount >= room) fits = false;
+    else order[orderCount++] = index;
+  };
+  switch (pending.parentRule) {
+    case 0: for (std::uint32_t i = 0; i < used; ++i) take(i); break;
+    case 1: for (std::uint32_t i = used; i-- > 0;) take(i); break;
+    case 2: take(0); take(1); take(1); break;
+    case 3: take(0); for (std::uint32_t i = 2; i < used; ++i) take(i); take(1); break;
+    case 4: take(1); take(0); for (std::uint32_t i = 2; i < used; ++i) take(i); break;
+    case 5: if (used == 0) fits = false; else { take(used - 1); for (std::uint32_t i = 0; i < used; ++i) take(i); } break;
+    case 6: take(2); take(0); take(1); for (std::uint32_t i = 3; i < used; ++i) take(i); break;
+    default: fits = false; break;  // a marker-built plot, which this reader does not build
+  }
+  if (!fits) {
+    pending.leftOut = true;
+  } else if (!PointerListNew(orderCount, 0, parents)) {
+    result = kResultOutOfMemory;
+  } else {
+    for (std::uint32_t i = 0; i < orderCount; ++i) {
+      if (!PointerListAppend(parents, stored[order[i]])) result = kResultOutOfMemory;
+    }
+  }
+  FreeCoreMemory(order);
+  FreeCoreMemory(stored);
+  return result;
+}
+
+std::uint32_t PaletteColour(std::int32_t index) {
+  return index >= 0 && index < kPreviousPaletteSize ? PreviousFormatPalette[index] : PreviousFormatPalette[0];
+}
+
+bool HasLineStyle(std::int32_t objectClass) {
+  return objectClass == kStraightObjectClass || objectClass == kCircleClass || objectClass == kArcClass;
+}
+
+void PrepareLabel(const Reader& reader, const PendingObject& pending, LabelRecord* label) {
+  std::memset(label, 0, sizeof *label);
+  const std::uint64_t notPlaced = kLabelNotPlacedBits;
+  std::memcpy(&label->anchor, &notPlaced, sizeof label->anchor);
+  label->offsetH = kDefaultLabelOffsetH;
+  label->offsetV = kDefaultLabelOffsetV;
+  label->baseWidth = -1;
+  if (pending.hasLabelPlace) label->anchor = pending.labelPlace;
+  if (pending.hasLabelOffset) {
+    label->offsetH = pending.labelOffset[0];
+    label->offsetV = pending.labelOffset[1];
+  }
+  const char* stored = reinterpret_cast<const char*>(pending.record + 41);
+  const char* source = pending.caption[0] != 0 ? pending.caption : stored;
+  const std::int32_t length = static_cast<std::int32_t>(strnlen(source, pending.caption[0] != 0 ? 255 : kLabelLength));
+  char text[256 * 3];
+  std::int32_t translated = source == stored ? TranslatePlatformText(nullptr, kPlatformThisEdition, source, length,
+                                                                      reader.platform, nullptr)
+                                             : length;
+  if (source == stored && translated < static_cast<std::int32_t>(sizeof text)) {
+    translated = TranslatePlatformText(text, kPlatformThisEdition, source, length, reader.platform, nullptr);
+  } else {
+    std::memcpy(text, source, static_cast<std::size_t>(length));
+    translated = length;
+  }
+  label->shown = pending.record[31] != 0 ? 1 : 0;
+  if (translated > 0 && SetLabelRecordText(label, text, translated) == kResultSuccess) label->level = kLabelTyped;
+}
+
+// The stored parameter of a point on a path: the place on the path nearest the old position.
+ResultCode PointOnPathData(const PendingObject& pending, PointerList parents, PointerList* data) {
+  auto* path = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
+  const PathInterfaceRow* row = path != nullptr ? PathRowOfObject(path) : nullptr;
+  if (row == nullptr || row->slots.nearestParameter == nullptr || row->parameterWords == 0)
+    return kObjectsNotRecognised;
+  if (!PointerListNew(row->parameterWords, row->parameterWords, data)) return kResultOutOfMemory;
+  std::memset(PointerListData(*data), 0, row->parameterWords * sizeof(PoolWord));
+  const RealPoint probe{std::isfinite(pending.reals[0]) ? pending.reals[0] : 0.0,
+                        std::isfinite(pending.reals[1]) ? pending.reals[1] : 0.0};
+  RealPoint foot{};
+  double parameter = 0;
+  row->slots.nearestParameter(path, probe, &foot, &parameter, PointerListData(*data));
+  return kResultSuccess;
+}
+
+// Builds the object the record describes; 9 when it cannot be built.
+ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents, ObjectRecord** built) {
+  *built = nullptr;
+  const std::int32_t construction = pending.construction;
+  const ConstructionDescriptor& row = ConstructionDescriptorTable[construction];
+  // Constructions whose stored data this reader does not convert would be built without it.
+  if (row.recordHook != nullptr && construction != PointOnObjectConstruction) {
+    if (parents != 0) PointerListFree(&parents);
+    return kObjectsNotRecognised;
+  }
+  PointerList data = 0;
+  if (construction == PointOnObjectConstruction) {
+    const ResultCode made = PointOnPathData(pending, parents, &data);
+    if (made != kResultSuccess) {
+      if (parents != 0) PointerListFree(&parents);
+      return made;
+    }
+  }
+  ObjectTemplate objectTemplate{};
+  objectTemplate.constructionIndex = construction;
+  objectTemplate.traceFlag = pending.record[32] == 1 || pending.record[32] == 3 ? 1 : 0;
+  objectTemplate.hidden = pending.record[33] != 0 ? kHiddenByUser : kShown;
+  objectTemplate.objectClass = pending.objectClass;
+  constexpr std::int32_t kLineStyles[3] = {1, 2, 0};
+  objectTemplate.style = HasLineStyle(pending.objectClass) && pending.record[34] <= 2 ? kLineStyles[pending.record[34]] : 0;
+  objectTemplate.category = pending.category;
+  std::int32_t colour = pending.record[29];
+  if (pending.objectClass == kTextObjectClass || pending.objectClass == kMeasurementClass ||
+      pending.objectClass == kCalculationClass) {
+    colour = 0;
+  } else if (pending.objectClass != kPolygonInteriorClass && pending.objectClass != kCircleInteriorClass) {
+    colour &= 0x1C;
+  }
+  if (pending.record[28] == 1 && colour == 0 && objectTemplate.traceFlag == 0) colour = kWhite;
+  objectTemplate.colour = PaletteColour(colour);
+
+  LabelRecord label;
+  PrepareLabel(reader, pending, &label);
+  const std::int32_t h = S16(pending.record + 8);
+  const std::int32_t v = S16(pending.record + 10);
+  TextObjectSettings text{};
+  CalculationSettings calculation{};
+  void* attributes = nullptr;
+  if (pending.objectClass == kTextObjectClass) {
+    InitTextObjectSettings(&text, &pending.style, h, v);
+    if (text.markup != nullptr && TextMarkup().free != nullptr) TextMarkup().free(text.markup);
+    text.markup = MarkupFromPlainText(pending.text != nullptr ? pending.text : "", pending.textLength, true);
+    if (text.markup == nullptr) {
+      ClearLabelRecord(&label);
+      if (parents != 0) PointerListFree(&parents);
+      return kResultOutOfMemory;
+    }
+    attributes = &text;
+  } else if (pending.objectClass == kMeasurementClass || pending.objectClass == kCalculationClass) {
+    const std::int32_t type = pending.objectClass == kCalculationClass ? kMeasureCalculation : row.measureType;
+    bool ready = true;
+    if (pending.objectClass == kCalculationClass) {
+      ready = InitCalculationDefinition(&calculation, kFormCalculation);
+      ExpressionToken* tokens = nullptr;
+      std::int32_t count = 0;
+      const PreviousCalculationUnits units{reader.sketch->preferences.angleUnit, reader.sketch->preferences.lengthUnit,
+                                           reader.bigEndian};
+      const ResultCode converted =
+          ready ? ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count) : kResultOutOfMemory;
+      if (converted != kResultSuccess) {
+        if (ready) FreeCalculationSettings(&calculation);
+        ClearLabelRecord(&label);
+        if (parents != 0) PointerListFree(&parents);
+        return converted;
+      }
+      FreeCoreMemory(calculation.tokens);
+      calculation.tokens = tokens;
+      calculation.tokenCount = count;
+    } else {
+      InitMeasurementSettings(&calculation.measurement, type);
+    }
+    if (!ready) {
+      ClearLabelRecord(&label);
+      if (parents != 0) PointerListFree(&parents);
+      return kResultOutOfMemory;
+    }
+    MeasurementSettings& measurement = calculation.measurement;
+    measurement.text.style = pending.style;
+    measurement.text.h = h;
+    measurement.text.v = v;
+    std::int32_t lengths = 0;
+    std::int32_t angles = 0;
+    if (type >= 0 && type < kMeasureTypeCount) {
+      lengths = MeasureTable[type].lengthExponent;
+      angles = MeasureTable[type].angleExponent;
+    }
+    const auto& precisions = reader.sketch->preferences.precisions;
+    measurement.precision = lengths != 0 ? precisions[0] : (angles != 0 ? precisions[1] : precisions[2]);
+    if (pending.caption[0] != 0) measurement.captionMode = kCaptionLabel;
+    attributes = pending.objectClass == kCalculationClass ? static_cast<void*>(&calculation)
+                                                          : static_cast<void*>(&calculation.measurement);
+  }
+  const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, attributes, parents, data, &label, false);
+  if (created.object == nullptr) return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
+  ObjectRecord* object = created.object;
+  object->colour = objectTemplate.colour;
+  std::memcpy(object->textStyle.style.fields, pending.style.fields, sizeof pending.style.fields);
+  if (HasTextPart(object)) SetTextObjectStyle(object, &pending.style, 0);
+  if (pending.objectClass == kPointClass && construction == IndependentObjectConstruction) {
+    const RealPoint position{std::isfinite(pending.reals[0]) ? pending.reals[0] : 0.0,
+                             std::isfinite(pending.reals[1]) ? pending.reals[1] : 0.0};
+    SetPointPosition(object, position, 1, nullptr);
+  }
+  UpdateObject(object, nullptr, true);
+  *built = object;
+  return kResultSuccess;
+}
+
+// Reads one object; *ends is set when its record ends the object list.
+ResultCode ReadPreviousObject(Reader& reader, std::uint32_t number, bool* ends) {
+  auto* pending = static_cast<PendingObject*>(AllocCoreMemory(sizeof(PendingObject), kMemoryZeroFill));
+  if (pending == nullptr) return kResultOutOfMemory;
+  ResultCode result = kResultSuccess;
+  if (reader.bigEndian) {
+    std::uint8_t stored[kForeignRecordSize];
+    std::uint8_t origin[4];
+    result = StreamRead(reader.stream, stored, sizeof stored);
+    if (result == kResultSuccess) {
+      ReadMappedRecord(stored, sizeof stored, pending->record, kPreviousRecordSize, kForeignRecordMap, origin);
+      SwapBytesByTemplate(pending->record, kPreviousRecordSize, kPreviousRecordSwaps);
+    }
+  } else {
+    result = StreamRead(reader.stream, pending->record, kPreviousRecordSize);
+  }
+  const std::uint8_t* record = pending->record;
+  const std::int32_t oldClass = record[28];
+  const std::int32_t kind = U16(record);
+  const std::int32_t oldConstruction = record[30];
+  if (result == kResultSuccess && oldClass == kEmptySlot) {
+    *ends = true;
+  } else if (result == kResultSuccess && (oldClass > kLastOldClass || kind > kLastOldKind ||
+                                          oldConstruction > kLastOldConstruction || record[32] > kLastTraceStyle)) {
+    *ends = true;
+    result = kObjectsNotRecognised;
+  }
+  PointerList parents = 0;
+  ObjectRecord* object = nullptr;
+  if (result == kResultSuccess && !*ends) {
+    pending->objectClass = kClassMap[oldClass];
+    pending->construction = kConstructionMap[oldConstruction].construction;
+    pending->parentRule = kConstructionMap[oldConstruction].parentRule;
+    pending->category = kKindMap[kind];
+    if (pending->category == kTakeConstructionCategory) {
+      pending->category = IsConstructionIndex(pending->construction)
+                              ? ConstructionDescriptorTable[pending->construction].category
+                              : kUnknownCategory;
+    }
+    if (pending->objectClass == kTableClass) {
+      // A table's block has a length only its own reader knows: nothing after it can be found.
+      *ends = true;
+      result = kObjectsNotRecognised;
+    }
+  }
+  if (result == kResultSuccess && !*ends) {
+    if (pending->objectClass != kSkippedClass && IsCategory(pending->category) &&
+        (CategoryIsA(pending->category, 18) || CategoryIsA(pending->category, 21))) {
+      pending->objectClass = kMeasurementClass;
+    }
+    ConvertPreviousTextStyle(reader, record, &pending->style);
+    RaiseResult(&result, ReadClassBlock(reader, *pending));
+    if (!pending->leftOut && !IsConstructionIndex(pending->construction)) pending->leftOut = true;
+    if (!IsFatalResult(result)) RaiseResult(&result, ReadPreviousParents(reader, number, *pending, &parents));
+    if (result == kResultSuccess || result == kNewerDataIgnored) {
+      if (pending->leftOut) {
+        RaiseResult(&result, kObjectsNotRecognised);
+        if (parents != 0) PointerListFree(&parents);
+      } else {
+        const ResultCode notice = pending->notice;
+        RaiseResult(&result, BuildPreviousObject(reader, *pending, parents, &object));
+        RaiseResult(&result, notice);
+      }
+      parents = 0;
+    }
+  }
+  if (parents != 0) PointerListFree(&parents);
+  reader.table[number] = object;
+  FreeCoreMemory(pending->text);
+  FreeCoreMemory(pending);
+  return result;
+}
+
+struct FontMapping {
+  std::uint16_t stored;
+  std::int16_t mapped;
+};
+
+// Records of a tag, a length and data, up to a tag 0; damage only ends them.
+void ReadPreviousTrailer(Reader& reader, FontMapping** fonts, std::uint32_t* fontCount) {
+  for (;;) {
+    std::uint8_t head[6];
+    if (StreamRead(reader.stream, head, sizeof head) != kResultSuccess) return;
+    const std::uint16_t tag = U16(head);
+    const std::uint32_t length = GetLittleU32(head + 2);
+    StreamSlot* slot = FindStreamSlot(reader.stream);
+    if (tag == 0 || slot == nullptr || length > StreamRemaining(slot)) return;
+    if (tag != kFontTableTag || *fonts != nullptr) {
+      if (SkipBytes(reader, length) != kResultSuccess) return;
+      continue;
+    }
+    const std::uint32_t entries = length / kFontTableEntry;
+    *fonts = AllocCoreRecords<FontMapping>(entries > 0 ? entries : 1, kMemoryZeroFill);
+    if (*fonts == nullptr) return;
+    for (std::uint32_t i = 0; i < entries; ++i) {
+      std::uint8_t entry[kFontTableEntry];
+      if (StreamRead(reader.stream, entry, sizeof entry) != kResultSuccess) return;
+      FontRecord font{};
+      SetFontRecordName(&font, reinterpret_cast<const char*>(entry + 2), kFontTableEntry - 2);
+      (*fonts)[i] = FontMapping{U16(entry), FontNumberForRecord(&font)};
+      *fontCount = i + 1;
+    }
+    if (SkipBytes(reader, length - entries * kFontTableEntry) != kResultSuccess) return;
+  }
+}
+
+// Old font numbers become this program's (1 when the file named no face for them).
+void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t fontCount) {
+  for (ObjectRecord* object = reader.sketch->firstObject; object != nullptr; object = object->next) {
+    TextStyle style = object->textStyle.style;
+    const std::int16_t stored = style.fields[kStyleFont];
+    std::int16_t mapped = 1;
+    if (!reader.bigEndian) {
+      for (std::uint32_t i = 0; i < fontCount; ++i) {
+        if (fonts[i].stored == static_cast<std::uint16_t>(stored) && fonts[i].mapped > 0) mapped = fonts[i].mapped;
+      }
+    }
+    style.fields[kStyleFont] = mapped;
+    object->textStyle.style = style;
+    if (HasTextPart(object)) SetTextObjectStyle(object, &style, object->textStyle.fontSlot);
+  }
+}
+
+ResultCode ReadPreviousBody(Reader& reader) {
+  std::uint8_t header[kPreviousHeaderSize];
+  ResultCode result = ReadHeader(reader, header);
+  if (result != kResultSuccess) return result;
+  reader.table = AllocCoreRecords<ObjectRecord*>(reader.count + 1, kMemoryZeroFill);
+  if (reader.table == nullptr) return kResultOutOfMemory;
+  for (std::uint32_t number = 1; number <= reader.count; ++number) {
+    bool ends = false;
+    if (RaiseResult(&result, ReadPreviousObject(reader, number, &ends))) return result;
+    reader.read = number;
+    if (ends) break;
+  }
+  FontMapping* fonts = nullptr;
+  std::uint32_t fontCount = 0;
+  if (!reader.bigEndian) ReadPreviousTrailer(reader, &fonts, &fontCount);
+  MapObjectFonts(reader, fonts, fontCount);
+  FreeCoreMemory(fonts);
+  return result;
+}
+
+}  // namespace
+
+ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
+                              std::int32_t writerPlatform) {
+  *page = nullptr;
+  if (FindStreamSlot(stream) == nullptr) return kStreamUnknown;
+  SketchRecord* sketch = CreateSketch(0, document);
+  if (sketch == nullptr) return kResultOutOfMemory;
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(sketch, &previous);
+  sketch->creationMode = kCreationReadingPage;
+  Reader reader{stream, sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0, 0};
+  ResultCode result = ReadPreviousBody(reader);
+  FreeCoreMemory(reader.table);
+  sketch->creationMode = kCreationOrdinary;
+  if (!IsFatalResult(result)) RecomputeAllObjects(false);
+  SetCurrentSketch(previous, nullptr);
+  if (IsFatalResult(result)) {
+    FreeSketch(sketch);
+    return result;
+  }
+  sketch->savedMark = sketch->undoHead;
+  *page = sketch;
+  return result;
+}

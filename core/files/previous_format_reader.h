@@ -1,0 +1,22 @@
+// The reader of the previous format: one page in a fixed-layout binary form, written on this
+// platform (little-endian, after the magic "FGTk") or on the other one (big-endian, beginning
+// with the object count). Old classes, kinds, constructions, parent orders, colours, units,
+// text styles and calculations are turned into the current construction model.
+#pragma once
+
+#include <cstdint>
+
+#include "core/files/streams.h"
+
+struct DocumentRecord;
+struct SketchRecord;
+
+// The stream stands after the magic (this platform) or at its start (the other platform,
+// writerPlatform 2). On a fatal result nothing is left and *page is null; 9 when objects were
+// left out, with the page still read.
+ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
+                              std::int32_t writerPlatform);
+
+// The palette of the old format: 29 colours, red in bits 0-7, green 8-15, blue 16-23.
+inline constexpr std::int32_t kPreviousPaletteSize = 29;
+extern const std::uint32_t PreviousFormatPalette[kPreviousPaletteSize];

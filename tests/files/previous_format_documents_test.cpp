@@ -1,0 +1,541 @@
+// Documents of the previous format opened through the document reader: both byte orders, the
+// classes this program builds from them, the old codes that are converted, and damaged or
+// hostile files, which give their code and leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/expr/calculation_objects.h"
+#include "core/files/document_file.h"
+#include "core/files/previous_format_calculation.h"
+#include "core/files/previous_format_reader.h"
+#include "core/files/streams.h"
+#include "core/foundation/memory.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/foundation/text_style.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/markup_text.h"
+#include "tests/support/calculation_sketch.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/markup_fixtures.h"
+#include "tests/support/previous_format_bytes.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+class PreviousFormatDocuments : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { SetPreviousFormatReader(ReadPreviousFormat); }
+  void TearDown() override { SetPreviousFormatReader(nullptr); }
+
+  static std::vector<ObjectRecord*> Objects(const LoadedDocument& loaded) {
+    std::vector<ObjectRecord*> objects;
+    if (loaded.document == nullptr || DocumentPageCount(loaded.document) == 0) return objects;
+    for (ObjectRecord* each = DocumentPages(loaded.document)[0]->firstObject; each != nullptr; each = each->next)
+      objects.push_back(each);
+    return objects;
+  }
+
+  // Points A (10, 20) and B (110, 20), segment AB (stored B, A: the old order of its parents),
+  // a circle on A through B, a triangle's interior on A, B and C (60, 80), a text and the
+  // segment's length.
+  static PreviousFile Figure(bool bigEndian) {
+    PreviousFile file(bigEndian);
+    PreviousObject a = PreviousPoint(file, 10, 20, "A");
+    a.kind = 3;
+    a.colour = 13;  // a blue point keeps its group's darkest shade
+    file.Add(a);
+    PreviousObject b = PreviousPoint(file, 110, 20, "B");
+    b.kind = 3;
+    file.Add(b);
+    PreviousObject c = PreviousPoint(file, 60, 80);
+    c.kind = 3;
+    c.hidden = 1;
+    file.Add(c);
+    PreviousObject segment;
+    segment.oldClass = 2;
+    segment.kind = 10;
+    segment.construction = 2;
+    segment.colour = 6;
+    segment.lineStyle = 1;
+    segment.parents = {2, 1};
+    segment.block = file.StraightBlock(2);
+    file.Add(segment);  // 4
+    PreviousObject circle;
+    circle.oldClass = 3;
+    circle.kind = 24;
+    circle.construction = 8;
+    circle.parents = {1, 2};
+    circle.trace = 1;
+    circle.block = file.CircleBlock();
+    file.Add(circle);  // 5
+    PreviousObject interior;
+    interior.oldClass = 5;
+    interior.kind = 11;
+    interior.construction = 18;
+    interior.colour = 23;  // interiors keep their exact shade
+    interior.parents = {1, 2, 3};
+    interior.block = file.PolygonBlock(3);
+    file.Add(interior);  // 6
+    PreviousObject text;
+    text.oldClass = 0;
+    text.kind = 13;
+    text.colour = 9;
+    text.box[0] = 40;
+    text.box[1] = 300;
+    text.box[2] = 200;
+    text.box[3] = 330;
+    text.styleFlags = 1;
+    text.size = bigEndian ? 14 : 9;
+    text.block = file.TextBlock("Old figure");
+    file.Add(text);  // 7
+    PreviousObject length;
+    length.oldClass = 0;
+    length.kind = 14;
+    length.construction = 22;
+    length.parents = {4};
+    length.box[0] = 50;
+    length.box[1] = 350;
+    length.block = file.MeasurementBlock(0, "Length AB = ");
+    file.Add(length);  // 8
+    return file;
+  }
+};
+
+TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
+  const bool bigEndian = GetParam();
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  const LoadedDocument loaded(Figure(bigEndian).Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  EXPECT_TRUE(loaded.openAsCopy);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 8u);
+  ObjectRecord* a = objects[0];
+  ObjectRecord* b = objects[1];
+  ObjectRecord* c = objects[2];
+  // Parent lists live in their page's pool.
+  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
+
+  struct Expected {
+    std::int32_t objectClass;
+    std::int32_t construction;
+    std::vector<ObjectRecord*> parents;
+    std::uint32_t colour;
+    std::int16_t hidden;
+  };
+  const Expected expected[] = {
+      {kPointClass, IndependentObjectConstruction, {}, 0xC00000, kShown},
+      {kPointClass, IndependentObjectConstruction, {}, 0xFFFFFF, kShown},  // black and untraced: white
+      {kPointClass, IndependentObjectConstruction, {}, 0xFFFFFF, kHiddenByUser},
+      {kStraightObjectClass, SegmentThroughTwoPointsConstruction, {a, b}, 0x0000C0, kShown},
+      {kCircleClass, CircleByCentreAndPointConstruction, {a, b}, 0x000000, kShown},
+      {kPolygonInteriorClass, PolygonInteriorConstruction, {a, b, c}, 0xA0FFA0, kShown},
+      {kTextObjectClass, IndependentObjectConstruction, {}, 0x000000, kShown},
+      {kMeasurementClass, MeasureLengthConstruction, {objects[3]}, 0x000000, kShown},
+  };
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    ObjectRecord* object = objects[i];
+    EXPECT_EQ(object->objectClass, expected[i].objectClass);
+    EXPECT_EQ(object->constructionIndex, expected[i].construction);
+    std::vector<ObjectRecord*> parents;
+    for (std::uint32_t k = 0; k < PointerListLength(object->parents); ++k) parents.push_back(ObjectParent(object, k));
+    EXPECT_EQ(parents, expected[i].parents);
+    EXPECT_EQ(object->colour, expected[i].colour);
+    EXPECT_EQ(object->hidden, expected[i].hidden);
+    EXPECT_EQ(object->defined, 1);
+  }
+  EXPECT_EQ(PointPosition(a).h, 10);
+  EXPECT_EQ(PointPosition(a).v, 20);
+  EXPECT_EQ(PointPosition(c).h, 60);
+  EXPECT_EQ(std::string(LabelText(&a->label)), "A");
+  EXPECT_EQ(a->label.shown, 1);
+  EXPECT_EQ(a->label.offsetH, 12);
+  EXPECT_EQ(a->label.offsetV, -7);
+  EXPECT_EQ(objects[3]->style, 2);       // old line style 1
+  EXPECT_EQ(objects[4]->traceFlag, 1);
+  ObjectRecord* text = objects[6];
+  EXPECT_EQ(PlainText(TextData(text)->markup), "Old figure");
+  EXPECT_EQ(text->bounds.left, 40);
+  EXPECT_EQ(text->bounds.top, 300);
+  EXPECT_EQ(text->textStyle.style.fields[kStyleSize], bigEndian ? 14 : 12);
+  EXPECT_EQ(text->textStyle.style.fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(text->textStyle.style.fields[kStyleFont], 1);
+  EXPECT_EQ(std::string(LabelText(&objects[7]->label)), "Length AB");
+  // Units and precisions of the header.
+  const SketchRecord* page = DocumentPages(loaded.document)[0];
+  EXPECT_EQ(page->preferences.angleUnit, 1);   // old degrees
+  EXPECT_EQ(page->preferences.lengthUnit, 1);  // old centimetres
+  EXPECT_EQ(page->preferences.precisions[0], 1);
+  EXPECT_EQ(page->preferences.precisions[1], 2);
+  EXPECT_EQ(page->preferences.precisions[2], 3);
+  EXPECT_EQ(page->preferences.colours[7], 0xFFFFFFu);
+  SetCurrentSketch(sample.page, nullptr);
+}
+
+TEST_P(PreviousFormatDocuments, TheWindowComesFromTheHeader) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  file.Add(PreviousPoint(file, 1, 1));
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const ShortRect window = DocumentPages(loaded.document)[0]->windowRect;
+  EXPECT_EQ(window.left, 20);
+  EXPECT_EQ(window.top, 30);
+  // This platform stores the size; the other its right and bottom edges, less its frame.
+  const std::int16_t width = GetParam() ? 620 - 20 - 48 + 32 : 620;
+  const std::int16_t height = GetParam() ? 430 - 30 - 16 : 430;
+  EXPECT_EQ(window.right - window.left, width);
+  EXPECT_EQ(window.bottom - window.top, height);
+  EXPECT_EQ(loaded.document->settings.windowWidth, width);
+  EXPECT_EQ(loaded.document->settings.windowHeight, height);
+}
+
+TEST_P(PreviousFormatDocuments, AnObjectOnASkippedObjectIsSkippedToo) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  PreviousObject old;
+  old.oldClass = 6;  // an old class with no counterpart, read through its length
+  old.skippedSize = GetParam() ? 0 : 116 + 8;
+  if (GetParam()) {
+    old.block = {0, 8, 0, 0};
+  }
+  old.block.resize(old.block.size() + 8, 0x55);
+  file.Add(old);
+  PreviousObject onIt = PreviousPoint(file, 5, 5);
+  onIt.construction = 9;  // a point on object 1
+  onIt.parents = {1};
+  file.Add(onIt);
+  file.Add(PreviousPoint(file, 7, 7, "K"));
+  const LoadedDocument loaded(file.Bytes());
+  EXPECT_EQ(loaded.result, kObjectsNotRecognised);
+  EXPECT_TRUE(loaded.openAsCopy);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "K");
+}
+
+TEST_P(PreviousFormatDocuments, ClassesNotBuiltHereAreReadThroughAndLeftOut) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  PreviousFile file(GetParam());
+  PreviousObject button;
+  button.oldClass = 7;
+  button.kind = 19;
+  button.block = file.ButtonBlock(1);
+  file.Add(button);
+  PreviousObject arcLike;
+  arcLike.oldClass = 12;  // a coordinate system, built on nothing here
+  arcLike.block.assign(16, 0);
+  file.Add(arcLike);
+  file.Add(PreviousPoint(file, 3, 4, "P"));
+  const LoadedDocument loaded(file.Bytes());
+  EXPECT_EQ(loaded.result, kObjectsNotRecognised);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(PointPosition(objects[0]).h, 3);
+}
+
+TEST_P(PreviousFormatDocuments, AFreeCalculationComputesItsValue) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  PreviousFile file(GetParam());
+  PreviousObject calculation;
+  calculation.oldClass = 0;
+  calculation.kind = 14;
+  calculation.construction = 0;
+  // 2 + 0.5 (a plain constant, high half first)
+  float half = 0.5f;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &half, sizeof bits);
+  calculation.block = file.MeasurementBlock(
+      12, "Sum", {2, 65535, 65512, static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits)});
+  file.Add(calculation);
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->objectClass, kCalculationClass);
+  EXPECT_DOUBLE_EQ(Calculation(objects[0])->measurement.value, 2.5);
+  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "Sum");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("BigEndian") : std::string("LittleEndian");
+                         });
+
+class PreviousFormatFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { SetPreviousFormatReader(ReadPreviousFormat); }
+  void TearDown() override { SetPreviousFormatReader(nullptr); }
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+};
+
+TEST_F(PreviousFormatFiles, TextSizesAreConvertedFromPoints) {
+  struct Case {
+    std::uint16_t stored;
+    std::int16_t size;
+  };
+  for (const Case c : {Case{9, 12}, Case{30, 40}, Case{2, 12}, Case{200, 12}}) {
+    PreviousFile file(false);
+    PreviousObject text;
+    text.oldClass = 0;
+    text.kind = 13;
+    text.size = c.stored;
+    text.block = file.TextBlock("T");
+    file.Add(text);
+    const LoadedDocument loaded(file.Bytes());
+    ASSERT_EQ(loaded.result, kPreviousFormatDocument) << c.stored;
+    ObjectRecord* object = DocumentPages(loaded.document)[0]->firstObject;
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->textStyle.style.fields[kStyleSize], c.size) << c.stored;
+  }
+}
+
+TEST_F(PreviousFormatFiles, TheFontTableNamesTheFaces) {
+  PreviousFile file(false);
+  PreviousObject text;
+  text.oldClass = 0;
+  text.kind = 13;
+  text.font = 7;
+  text.block = file.TextBlock("T");
+  file.Add(text);
+  PreviousObject unnamed = text;
+  unnamed.font = 8;
+  file.Add(unnamed);
+  file.fonts = {{7, "Symbol"}};
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  ObjectRecord* first = DocumentPages(loaded.document)[0]->firstObject;
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_GE(first->textStyle.style.fields[kStyleFont], 1);
+  EXPECT_EQ(first->next->textStyle.style.fields[kStyleFont], 1);
+}
+
+TEST_F(PreviousFormatFiles, CalculationCodesBecomeEditorTokens) {
+  auto tokens = [](const std::vector<std::uint16_t>& codes, PreviousCalculationUnits units, ResultCode* result) {
+    ExpressionToken* made = nullptr;
+    std::int32_t count = 0;
+    *result = ConvertPreviousCalculation(codes.data(), static_cast<std::int32_t>(codes.size()), units, &made, &count);
+    std::vector<ExpressionToken> list(made, made + count);
+    FreeCoreMemory(made);
+    return list;
+  };
+  auto real = [](float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return std::vector<std::uint16_t>{static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits)};
+  };
+  auto with = [](std::uint16_t code, std::vector<std::uint16_t> rest) {
+    rest.insert(rest.begin(), code);
+    return rest;
+  };
+  const PreviousCalculationUnits degreesCm{1, 1, false};
+  struct Case {
+    const char* name;
+    std::vector<std::uint16_t> codes;
+    PreviousCalculationUnits units;
+    ResultCode result;
+    std::vector<ExpressionToken> tokens;
+  };
+  const Case cases[] = {
+      {"a tiny plain number in exponent form", with(65512, real(0.000001f)), degreesCm, 0,
+       {11, 1, 4098, 1, 0, 4100, 4101, 6, 12}},
+      {"a small integer and a parent", {12, 65535, 65436, 65534, 65435}, degreesCm, 0, {1, 2, 0x1000, 0x6000, 0x1001, 0x6001}},
+      {"a length of 96 pixels in inches", with(65510, real(96)), PreviousCalculationUnits{1, 2, false}, 0, {1, 0x202}},
+      {"a length of 72 pixels, the other platform", with(65510, real(72)), PreviousCalculationUnits{1, 2, true}, 0,
+       {1, 0x202}},
+      {"a half turn in degrees", with(65511, real(3.14159265f)), degreesCm, 0, {1, 8, 0, 0x101}},
+      {"a unit conversion", {65508, 0xFFF8, 129}, degreesCm, 0, {13, 0x102}},
+      {"an unknown operation of a unit", {65508, 0xFFF0, 1}, degreesCm, kObjectsNotRecognised, {}},
+      {"an unknown code", {65000}, degreesCm, kObjectsNotRecognised, {}},
+      {"a constant cut short", {65512, 1}, degreesCm, kDocumentDamaged, {}},
+      {"a coordinate without a coordinate system", {65234, 65436}, degreesCm, kDocumentDamaged, {}},
+  };
+  for (const Case& c : cases) {
+    ResultCode result = -1;
+    const std::vector<ExpressionToken> list = tokens(c.codes, c.units, &result);
+    EXPECT_EQ(result, c.result) << c.name;
+    if (c.result == kResultSuccess) {
+      EXPECT_EQ(list, c.tokens) << c.name;
+    }
+  }
+}
+
+// A small file of this platform with a point, a segment on it and a text, and where in it the
+// fields lie that the damage cases change.
+PreviousBytes SmallFile(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  file.Add(PreviousPoint(file, 1, 2, "A"));
+  file.Add(PreviousPoint(file, 30, 2, "B"));
+  PreviousObject segment;
+  segment.oldClass = 2;
+  segment.kind = 10;
+  segment.construction = 2;
+  segment.parents = {1, 2};
+  segment.block = file.StraightBlock(2);
+  file.Add(segment);
+  PreviousObject text;
+  text.oldClass = 0;
+  text.kind = 13;
+  text.block = file.TextBlock("Words");
+  file.Add(text);
+  return file.Bytes();
+}
+
+TEST_F(PreviousFormatFiles, EveryCutGivesACodeAndLeavesNothing) {
+  for (bool bigEndian : {false, true}) {
+    const PreviousBytes bytes = SmallFile(bigEndian);
+    const std::size_t trailer = bigEndian ? bytes.size() : bytes.size() - 6;
+    for (std::size_t length = bigEndian ? 6 : 4; length < bytes.size(); length += 3) {
+      const LoadedDocument loaded(PreviousBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+      SCOPED_TRACE(std::to_string(length) + (bigEndian ? " big-endian" : " little-endian"));
+      if (length < trailer) {
+        EXPECT_TRUE(IsFatalResult(loaded.result)) << loaded.result;
+      }
+      if (IsFatalResult(loaded.result)) {
+        EXPECT_EQ(loaded.document, nullptr);
+      }
+    }
+  }
+}
+
+TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
+  auto file = [](auto change) {
+    PreviousFile made(false);
+    made.Add(PreviousPoint(made, 1, 2, "A"));
+    PreviousObject second = PreviousPoint(made, 5, 5);
+    second.construction = 0;
+    change(made, second);
+    made.Add(second);
+    return made.Bytes();
+  };
+  struct Case {
+    const char* name;
+    PreviousBytes bytes;
+    ResultCode result;
+  };
+  const Case cases[] = {
+      {"0x4000 objects", file([](PreviousFile& f, PreviousObject&) { f.countOverride = 0x4000; }), kUnreadableVersion},
+      {"format version 9", file([](PreviousFile& f, PreviousObject&) { f.version = 9; }), kUnreadableVersion},
+      {"format version 13", file([](PreviousFile& f, PreviousObject&) { f.version = 13; }), kUnreadableVersion},
+      {"a wrong header mark", file([](PreviousFile& f, PreviousObject&) { f.headerMark = 325; }), kUnreadableVersion},
+      {"a parent numbered 0",
+       file([](PreviousFile&, PreviousObject& o) { o.construction = 9, o.parents = {0}; }), kDocumentDamaged},
+      {"a parent that is the object itself",
+       file([](PreviousFile&, PreviousObject& o) { o.construction = 9, o.parents = {2}; }), kDocumentDamaged},
+      {"a parent beyond every object",
+       file([](PreviousFile&, PreviousObject& o) { o.construction = 9, o.parents = {900}; }), kDocumentDamaged},
+      {"no parent at all (0xFFFF)",
+       file([](PreviousFile&, PreviousObject& o) { o.construction = 9, o.parents = {0xFFFF}; }), kObjectsNotRecognised},
+      {"an old class out of range", file([](PreviousFile&, PreviousObject& o) { o.oldClass = 16; }),
+       kObjectsNotRecognised},
+      {"an old kind out of range", file([](PreviousFile&, PreviousObject& o) { o.kind = 41; }), kObjectsNotRecognised},
+      {"an old construction out of range", file([](PreviousFile&, PreviousObject& o) { o.construction = 68; }),
+       kObjectsNotRecognised},
+      {"a trace style out of range", file([](PreviousFile&, PreviousObject& o) { o.trace = 4; }), kObjectsNotRecognised},
+      {"an empty slot ends the list", file([](PreviousFile&, PreviousObject& o) { o.oldClass = 255; }),
+       kPreviousFormatDocument},
+      {"an old class's size inside the record",
+       file([](PreviousFile&, PreviousObject& o) { o.oldClass = 8, o.skippedSize = 50; }), kDocumentDamaged},
+      {"an old class's length flagged",
+       file([](PreviousFile&, PreviousObject& o) { o.oldClass = 8, o.block = {4, 0, 1, 0, 0, 0, 0, 0}; }),
+       kDocumentDamaged},
+      {"a calculation of 41 codes",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(12, "", std::vector<std::uint16_t>(41, 1));
+       }),
+       kDocumentDamaged},
+      {"a calculation of a code unknown here",
+       file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(12, "", {65100}); }),
+       kObjectsNotRecognised},
+      {"a measurement without a construction",
+       file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(0, "x"); }),
+       kObjectsNotRecognised},
+      {"a table, whose length is its own", file([](PreviousFile&, PreviousObject& o) { o.oldClass = 4; }),
+       kObjectsNotRecognised},
+      {"a text longer than the file",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 0, o.kind = 13, o.block = f.TextBlock("abc"), o.block[4] = 0xFF, o.block[5] = 0xFF;
+       }),
+       kStreamEndOfData},
+  };
+  for (const Case& c : cases) {
+    const LoadedDocument loaded(c.bytes);
+    EXPECT_EQ(loaded.result, c.result) << c.name;
+    if (IsFatalResult(loaded.result)) {
+      EXPECT_EQ(loaded.document, nullptr) << c.name;
+    } else {
+      EXPECT_NE(loaded.document, nullptr) << c.name;
+      EXPECT_TRUE(loaded.openAsCopy) << c.name;
+    }
+  }
+}
+
+TEST_F(PreviousFormatFiles, TheOtherPlatformsTextWithABadLengthIsDamage) {
+  PreviousFile file(true);
+  PreviousObject text;
+  text.oldClass = 0;
+  text.kind = 13;
+  text.block = file.TextBlock("abc");
+  text.block[3] = 2;  // a total size smaller than its parts
+  file.Add(text);
+  const LoadedDocument loaded(file.Bytes());
+  EXPECT_EQ(loaded.result, kDocumentDamaged);
+  EXPECT_EQ(loaded.document, nullptr);
+}
+
+TEST_F(PreviousFormatFiles, RunningOutOfMemoryAnywhereLeavesNothing) {
+  for (bool bigEndian : {false, true}) {
+    const PreviousBytes bytes = SmallFile(bigEndian);
+    bool failedSome = false;
+    bool completed = false;
+    for (int request = 1; request < 1000 && !completed; ++request) {
+      void* block = AllocCoreMemory(bytes.size(), 0);
+      std::memcpy(block, bytes.data(), bytes.size());
+      StreamHandle stream = 0;
+      ASSERT_EQ(StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream), kResultSuccess);
+      DocumentRecord* document = nullptr;
+      bool copy = false;
+      ResultCode result = 0;
+      {
+        FailingAllocator allocator;
+        FreeMemoryCushion();
+        allocator.FailFromRequest(request);
+        result = LoadDocumentRecord(stream, &document, &copy, nullptr, nullptr, false);
+        failedSome = failedSome || allocator.Failures() > 0;
+        completed = allocator.Failures() == 0;
+      }
+      CreateMemoryCushion();
+      StreamFree(stream);
+      SetCurrentSketch(sample.page, nullptr);
+      SCOPED_TRACE(std::to_string(request) + (bigEndian ? " big-endian" : " little-endian"));
+      if (result == kPreviousFormatDocument) {
+        EXPECT_NE(document, nullptr);
+      } else {
+        EXPECT_EQ(result, kResultOutOfMemory);
+        EXPECT_EQ(document, nullptr);
+      }
+      if (document != nullptr) FreeDocumentRecord(document);
+    }
+    EXPECT_TRUE(failedSome);
+    EXPECT_TRUE(completed);
+  }
+}
+
+}  // namespace

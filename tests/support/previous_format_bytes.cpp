@@ -1,0 +1,221 @@
+#include "tests/support/previous_format_bytes.h"
+
+#include <cstring>
+
+void PreviousFile::Put16(PreviousBytes* bytes, std::size_t at, std::uint16_t value) const {
+  (*bytes)[at + (bigEndian_ ? 1 : 0)] = static_cast<std::uint8_t>(value);
+  (*bytes)[at + (bigEndian_ ? 0 : 1)] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void PreviousFile::Put32(PreviousBytes* bytes, std::size_t at, std::uint32_t value) const {
+  for (int i = 0; i < 4; ++i) (*bytes)[at + (bigEndian_ ? 3 - i : i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void PreviousFile::PutReal(PreviousBytes* bytes, std::size_t at, float value) const {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  Put32(bytes, at, bits);
+}
+
+namespace {
+void PutCounted(PreviousBytes* bytes, std::size_t at, const std::string& text, std::size_t room) {
+  const std::size_t length = text.size() < room ? text.size() : room;
+  (*bytes)[at] = static_cast<std::uint8_t>(length);
+  std::memcpy(bytes->data() + at + 1, text.data(), length);
+}
+}  // namespace
+
+PreviousBytes PreviousFile::Record(const PreviousObject& o) const {
+  if (!bigEndian_) {
+    PreviousBytes r(116, 0);
+    Put16(&r, 0, o.kind);
+    Put32(&r, 2, o.skippedSize);
+    for (int i = 0; i < 4; ++i) Put16(&r, 8 + 2 * i, static_cast<std::uint16_t>(o.box[i]));
+    Put16(&r, 16, static_cast<std::uint16_t>(o.parents.size()));
+    Put16(&r, 22, o.styleFlags);
+    Put16(&r, 24, o.font);
+    Put16(&r, 26, o.size);
+    r[28] = o.oldClass;
+    r[29] = o.colour;
+    r[30] = o.construction;
+    r[31] = o.labelShown;
+    r[32] = o.trace;
+    r[33] = o.hidden;
+    r[34] = o.lineStyle;
+    std::memcpy(r.data() + 41, o.label.data(), o.label.size() < 32 ? o.label.size() : 32);
+    r[115] = o.noCalculationCaption;
+    return r;
+  }
+  PreviousBytes r(136, 0);
+  // Text box as top, left, bottom, right.
+  Put16(&r, 0, static_cast<std::uint16_t>(o.box[1]));
+  Put16(&r, 2, static_cast<std::uint16_t>(o.box[0]));
+  Put16(&r, 4, static_cast<std::uint16_t>(o.box[3]));
+  Put16(&r, 6, static_cast<std::uint16_t>(o.box[2]));
+  Put16(&r, 8, static_cast<std::uint16_t>(o.parents.size()));
+  Put16(&r, 14, o.kind);
+  r[16] = static_cast<std::uint8_t>(o.styleFlags);
+  Put16(&r, 18, o.font);
+  Put16(&r, 20, o.size);
+  r[39] = o.colour;
+  r[40] = o.construction;
+  r[43] = o.oldClass;
+  r[46] = o.labelShown;
+  r[47] = o.trace;
+  r[48] = o.hidden;
+  r[49] = o.lineStyle;
+  PutCounted(&r, 58, o.label, 32);
+  r[134] = o.noCalculationCaption;
+  return r;
+}
+
+PreviousBytes PreviousFile::Bytes() const {
+  PreviousBytes bytes;
+  const std::uint32_t count = countOverride != 0xFFFFFFFF ? countOverride : static_cast<std::uint32_t>(objects_.size());
+  if (!bigEndian_) {
+    bytes = {'F', 'G', 'T', 'k'};
+    PreviousBytes h(322, 0);
+    Put32(&h, 0, count);
+    Put16(&h, 4, version);
+    Put16(&h, 8, headerMark);
+    for (int i = 0; i < 4; ++i) Put16(&h, 10 + 2 * i, static_cast<std::uint16_t>(window[i]));
+    for (int i = 0; i < 3; ++i) Put16(&h, 312 + 2 * i, precisions[i]);
+    h[318] = angleUnit;
+    h[319] = lengthUnit;
+    bytes.insert(bytes.end(), h.begin(), h.end());
+  } else {
+    PreviousBytes h(4 + 356, 0);
+    Put32(&h, 0, count);
+    Put16(&h, 4, version);
+    // The window as top, left, bottom, right, and the origin as top, left.
+    Put16(&h, 6, static_cast<std::uint16_t>(window[1]));
+    Put16(&h, 8, static_cast<std::uint16_t>(window[0]));
+    Put16(&h, 10, static_cast<std::uint16_t>(window[3]));
+    Put16(&h, 12, static_cast<std::uint16_t>(window[2]));
+    h[4 + 19] = widthFlag;
+    Put16(&h, 4 + 20, static_cast<std::uint16_t>(window[1]));
+    Put16(&h, 4 + 22, static_cast<std::uint16_t>(window[0]));
+    for (int i = 0; i < 3; ++i) Put16(&h, 4 + 328 + 2 * i, precisions[i]);
+    h[4 + 334] = angleUnit;
+    h[4 + 335] = lengthUnit;
+    bytes = h;
+  }
+  for (const PreviousObject& object : objects_) {
+    const PreviousBytes record = Record(object);
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    bytes.insert(bytes.end(), object.block.begin(), object.block.end());
+    for (std::uint16_t parent : object.parents) {
+      PreviousBytes number(2);
+      Put16(&number, 0, parent);
+      bytes.insert(bytes.end(), number.begin(), number.end());
+    }
+  }
+  if (!bigEndian_) {
+    if (!fonts.empty()) {
+      PreviousBytes table(6 + 34 * fonts.size(), 0);
+      Put16(&table, 0, 2001);
+      Put32(&table, 2, static_cast<std::uint32_t>(34 * fonts.size()));
+      for (std::size_t i = 0; i < fonts.size(); ++i) {
+        Put16(&table, 6 + 34 * i, fonts[i].first);
+        std::memcpy(table.data() + 6 + 34 * i + 2, fonts[i].second.data(), fonts[i].second.size());
+      }
+      bytes.insert(bytes.end(), table.begin(), table.end());
+    }
+    bytes.insert(bytes.end(), {0, 0, 0, 0, 0, 0});
+  }
+  return bytes;
+}
+
+PreviousBytes PreviousFile::PointBlock(float x, float y, std::int16_t labelX, std::int16_t labelY) const {
+  PreviousBytes b(12, 0);
+  PutReal(&b, 0, x);
+  PutReal(&b, 4, y);
+  Put16(&b, 8, static_cast<std::uint16_t>(labelX));
+  Put16(&b, 10, static_cast<std::uint16_t>(labelY));
+  return b;
+}
+
+PreviousBytes PreviousFile::StraightBlock(std::uint8_t straightKind, double labelPlace) const {
+  PreviousBytes b(30, 0);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &labelPlace, sizeof bits);
+  for (int i = 0; i < 8; ++i) b[16 + (bigEndian_ ? 7 - i : i)] = static_cast<std::uint8_t>(bits >> (8 * i));
+  Put16(&b, 24, 8);
+  Put16(&b, 26, 5);
+  b[29] = straightKind;
+  return b;
+}
+
+PreviousBytes PreviousFile::CircleBlock(float x, float y) const {
+  PreviousBytes b(20, 0);
+  PutReal(&b, 12, x);
+  PutReal(&b, 16, y);
+  return b;
+}
+
+PreviousBytes PreviousFile::PolygonBlock(std::uint16_t vertices) const {
+  PreviousBytes b(version == 10 ? 2 : 10, 0);
+  Put16(&b, 0, vertices);
+  if (version != 10) PutReal(&b, 2, 1.5f);
+  b.resize(b.size() + 8u * vertices, 0);
+  return b;
+}
+
+PreviousBytes PreviousFile::TextBlock(const std::string& text) const {
+  PreviousBytes b;
+  const auto length = static_cast<std::uint16_t>(text.size());
+  if (!bigEndian_) {
+    b.assign(6, 0);
+    Put16(&b, 4, length);
+  } else {
+    // One extra value before the length, and four spare bytes after the text.
+    const std::uint16_t values = 1;
+    b.assign(14 + 2 * (values + 1), 0);
+    Put32(&b, 0, 12u + 2u * values + length + 4u);
+    Put16(&b, 10, values);
+    Put16(&b, 14, 7);
+    Put16(&b, 16, length);
+  }
+  b.insert(b.end(), text.begin(), text.end());
+  if (bigEndian_) b.insert(b.end(), {1, 2, 3, 4});
+  return b;
+}
+
+PreviousBytes PreviousFile::MeasurementBlock(std::uint8_t type, const std::string& caption,
+                                             const std::vector<std::uint16_t>& codes, const std::string& third) const {
+  PreviousBytes b(bigEndian_ ? 8 : 7, 0);
+  b[4] = type;
+  const std::string texts[3] = {"old", caption, third};
+  const std::size_t fields[3] = {255, 251, 251};
+  for (int i = 0; i < 3; ++i) {
+    PreviousBytes field(bigEndian_ ? fields[i] : texts[i].size() + 1, 0);
+    PutCounted(&field, 0, texts[i], 250);
+    b.insert(b.end(), field.begin(), field.end());
+  }
+  if (type == 12) {
+    PreviousBytes tail((bigEndian_ ? 6 : 5) + 2 + 2 * codes.size(), 0);
+    const std::size_t at = bigEndian_ ? 6 : 5;
+    Put16(&tail, at, static_cast<std::uint16_t>(codes.size()));
+    for (std::size_t i = 0; i < codes.size(); ++i) Put16(&tail, at + 2 + 2 * i, codes[i]);
+    b.insert(b.end(), tail.begin(), tail.end());
+  }
+  return b;
+}
+
+PreviousBytes PreviousFile::ArcBlock() const { return PreviousBytes(bigEndian_ ? 52 + 6 : 36 + 5, 0); }
+
+PreviousBytes PreviousFile::ButtonBlock(std::uint8_t oldKind) const {
+  PreviousBytes b(4 + 10 + 3, 0);
+  Put32(&b, 0, 10 + 3);
+  b[4] = oldKind;
+  return b;
+}
+
+PreviousObject PreviousPoint(const PreviousFile& file, float x, float y, const std::string& label) {
+  PreviousObject point;
+  point.oldClass = 1;
+  point.label = label;
+  point.labelShown = label.empty() ? 0 : 1;
+  point.block = file.PointBlock(x, y, 12, -7);
+  return point;
+}
