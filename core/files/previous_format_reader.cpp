@@ -24,6 +24,8 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/objects/transform_records.h"
+#include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/fonts.h"
@@ -600,20 +602,62 @@ ResultCode PointOnPathData(const PendingObject& pending, PointerList parents, Po
   return kResultSuccess;
 }
 
+// The parameters of a transformation typed in the old program, from the record's two reals:
+// they are put in the form of the first stream version (an angle as its sine and cosine,
+// distances in 1/96 inch held downward), whose conversion to the live block exists.
+ResultCode ConvertPreviousTransform(const Reader& reader, const PendingObject& pending, PointerList* data) {
+  const std::int32_t kind = TransformKindOf(pending.construction);
+  if (kind < 0 || TransformKindTable[kind].liveWords == 0) return kResultSuccess;
+  const TransformKindRow& row = TransformKindTable[kind];
+  const double first = Real32(pending.record + 18);
+  const double second = Real32(pending.record + 36);
+  if (!std::isfinite(first) || !std::isfinite(second)) return kObjectsNotRecognised;
+  const double toVersion1 = 96.0 / (reader.bigEndian ? 72.0 : 96.0);
+  // A fixed polar translation keeps its vector as a direction and a length.
+  const bool vector = pending.construction == TranslateFixedPolarConstruction;
+  const double length = std::hypot(first, second);
+  std::uint8_t stored[64] = {};
+  std::uint8_t* at = stored;
+  auto put = [&at](double value) {
+    std::memcpy(at, &value, sizeof value);
+    at += sizeof value;
+  };
+  if ((row.flags & kStoredAngle) != 0) {
+    put(vector ? (length != 0 ? second / length : 0.0) : std::sin(first));
+    put(vector ? (length != 0 ? first / length : 1.0) : std::cos(first));
+  }
+  if ((row.flags & kStoredRatio) != 0) put(first);
+  if ((row.flags & kStoredHorizontal) != 0) put((vector ? length : first) * toVersion1);
+  if ((row.flags & kStoredVertical) != 0) put(second * toVersion1);
+  const auto words = static_cast<std::uint32_t>(row.liveWords);
+  if (!PointerListNew(words, words, data)) return kResultOutOfMemory;
+  auto* live = reinterpret_cast<std::uint8_t*>(PointerListData(*data));
+  std::memset(live, 0, words * sizeof(PoolWord));
+  ConvertTransformParameterFields(live, stored, kind, true, true);
+  return kResultSuccess;
+}
+
 // Builds the object the record describes; 9 when it cannot be built.
 ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents, ObjectRecord** built) {
   *built = nullptr;
+  // An arc on a circle whose first parent is a point is an arc by its centre and two points.
+  const auto* first = static_cast<const ObjectRecord*>(PointerListAt(parents, 0));
+  if (pending.construction == ArcOnCircleConstruction && first != nullptr && first->objectClass == kPointClass)
+    pending.construction = ArcByCentreAndTwoPointsConstruction;
   const std::int32_t construction = pending.construction;
   const ConstructionDescriptor& row = ConstructionDescriptorTable[construction];
+  const bool transform = TransformKindOf(construction) >= 0;
   // Constructions whose stored data this reader does not convert would be built without it.
-  if (row.recordHook != nullptr && construction != PointOnObjectConstruction) {
+  if (row.recordHook != nullptr && construction != PointOnObjectConstruction && !transform) {
     if (parents != 0) PointerListFree(&parents);
     return kObjectsNotRecognised;
   }
   PointerList data = 0;
-  if (construction == PointOnObjectConstruction) {
-    const ResultCode made = PointOnPathData(pending, parents, &data);
+  if (construction == PointOnObjectConstruction || transform) {
+    const ResultCode made = construction == PointOnObjectConstruction ? PointOnPathData(pending, parents, &data)
+                                                                      : ConvertPreviousTransform(reader, pending, &data);
     if (made != kResultSuccess) {
+      if (data != 0) PointerListFree(&data);
       if (parents != 0) PointerListFree(&parents);
       return made;
     }

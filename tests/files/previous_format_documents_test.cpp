@@ -19,10 +19,12 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/label_record.h"
+#include "core/model/sketch/preferences.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup_text.h"
@@ -270,6 +272,120 @@ TEST_P(PreviousFormatDocuments, AFreeCalculationComputesItsValue) {
   EXPECT_EQ(objects[0]->objectClass, kCalculationClass);
   EXPECT_DOUBLE_EQ(Calculation(objects[0])->measurement.value, 2.5);
   EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "Sum");
+}
+
+TEST_P(PreviousFormatDocuments, TypedTransformationsKeepTheirValues) {
+  const bool bigEndian = GetParam();
+  SampleDocument sample;
+  PreviousFile file(bigEndian);
+  file.Add(PreviousPoint(file, 100, 100));  // 1, the centre
+  file.Add(PreviousPoint(file, 140, 100));  // 2
+  const float pixels = bigEndian ? 72 : 96;  // an inch of the old screen
+  struct Case {
+    std::uint8_t oldConstruction;
+    std::vector<std::uint16_t> parents;
+    float first;
+    float second;
+  };
+  const Case cases[] = {
+      {13, {2}, pixels, pixels / 2},    // translation by an inch right and half an inch down
+      {5, {2, 1}, 0.5f, 0},             // dilation by a half about the centre
+      {14, {2, 1}, 1.5707964f, 0},      // rotation by a quarter turn about the centre
+      {47, {2}, 0, pixels},             // polar translation: an inch straight down
+  };
+  for (const Case& c : cases) {
+    PreviousObject image = PreviousPoint(file, 0, 0);
+    image.construction = c.oldConstruction;
+    image.parents = c.parents;
+    image.transform[0] = c.first;
+    image.transform[1] = c.second;
+    file.Add(image);
+  }
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 6u);
+  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
+  const double inch = PixelsPerUnit[kUnitInches] > 0 ? PixelsPerUnit[kUnitInches] : 96;
+  const RealPoint translated = PointPosition(objects[2]);
+  EXPECT_NEAR(translated.h, 140 + inch, 1e-6);
+  EXPECT_NEAR(translated.v, 100 + inch / 2, 1e-6);
+  EXPECT_NEAR(PointPosition(objects[3]).h, 120, 1e-9);
+  EXPECT_NEAR(PointPosition(objects[3]).v, 100, 1e-9);
+  const RealPoint turned = PointPosition(objects[4]);
+  EXPECT_NEAR(turned.h, 100, 1e-4);
+  EXPECT_NEAR(std::fabs(turned.v - 100), 40, 1e-4);
+  const RealPoint down = PointPosition(objects[5]);
+  EXPECT_NEAR(down.h, 140, 1e-6);
+  EXPECT_NEAR(down.v, 100 + inch, 1e-6);
+  for (ObjectRecord* object : objects) EXPECT_EQ(object->defined, 1);
+  SetCurrentSketch(sample.page, nullptr);
+}
+
+TEST_P(PreviousFormatDocuments, PointsOnPathsAndArcsFindTheirPlaces) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  file.Add(PreviousPoint(file, 0, 0));    // 1
+  file.Add(PreviousPoint(file, 100, 0));  // 2
+  file.Add(PreviousPoint(file, 0, 100));  // 3
+  PreviousObject segment;
+  segment.oldClass = 2;
+  segment.kind = 10;
+  segment.construction = 2;
+  segment.parents = {2, 1};
+  segment.block = file.StraightBlock(2);
+  file.Add(segment);  // 4
+  PreviousObject on = PreviousPoint(file, 30, 12);
+  on.construction = 9;  // a point on the segment, stored where it was
+  on.parents = {4};
+  file.Add(on);  // 5
+  PreviousObject arc;
+  arc.oldClass = 10;
+  arc.kind = 25;
+  arc.construction = 34;  // an arc on its centre and two points
+  arc.parents = {1, 2, 3};
+  arc.block = file.ArcBlock();
+  file.Add(arc);  // 6
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 6u);
+  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
+  EXPECT_EQ(objects[4]->constructionIndex, PointOnObjectConstruction);
+  EXPECT_NEAR(PointPosition(objects[4]).h, 30, 1e-9);
+  EXPECT_NEAR(PointPosition(objects[4]).v, 0, 1e-9);
+  EXPECT_EQ(objects[5]->objectClass, kArcClass);
+  EXPECT_EQ(objects[5]->constructionIndex, ArcByCentreAndTwoPointsConstruction);
+  EXPECT_EQ(objects[5]->defined, 1);
+  SetCurrentSketch(sample.page, nullptr);
+}
+
+TEST_P(PreviousFormatDocuments, MeasurementCaptionsBecomeLabels) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  PreviousFile file(GetParam());
+  file.lengthUnit = 2;  // old pixels
+  file.Add(PreviousPoint(file, 0, 0));
+  file.Add(PreviousPoint(file, 30, 40));
+  PreviousObject distance;
+  distance.oldClass = 0;
+  distance.kind = 14;
+  distance.construction = 22;
+  distance.parents = {1, 2};
+  distance.block = file.MeasurementBlock(1, "Span =  ");
+  file.Add(distance);
+  PreviousObject withNote = distance;
+  withNote.block = file.MeasurementBlock(1, "", {}, "kept elsewhere");
+  file.Add(withNote);
+  const LoadedDocument loaded(file.Bytes());
+  // A third text the program no longer shows is a notice of its own.
+  EXPECT_EQ(loaded.result, kNewerDataIgnored);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[2]->constructionIndex, MeasureDistanceConstruction);
+  EXPECT_EQ(std::string(LabelText(&objects[2]->label)), "Span");
+  EXPECT_EQ(Measurement(objects[2])->captionMode, kCaptionLabel);
+  EXPECT_NEAR(Measurement(objects[2])->value, 50, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),

@@ -32,6 +32,8 @@ PreviousBytes PreviousFile::Record(const PreviousObject& o) const {
     Put32(&r, 2, o.skippedSize);
     for (int i = 0; i < 4; ++i) Put16(&r, 8 + 2 * i, static_cast<std::uint16_t>(o.box[i]));
     Put16(&r, 16, static_cast<std::uint16_t>(o.parents.size()));
+    PutReal(&r, 18, o.transform[0]);
+    PutReal(&r, 36, o.transform[1]);
     Put16(&r, 22, o.styleFlags);
     Put16(&r, 24, o.font);
     Put16(&r, 26, o.size);
@@ -53,6 +55,8 @@ PreviousBytes PreviousFile::Record(const PreviousObject& o) const {
   Put16(&r, 4, static_cast<std::uint16_t>(o.box[3]));
   Put16(&r, 6, static_cast<std::uint16_t>(o.box[2]));
   Put16(&r, 8, static_cast<std::uint16_t>(o.parents.size()));
+  PutReal(&r, 10, o.transform[0]);
+  PutReal(&r, 52, o.transform[1]);
   Put16(&r, 14, o.kind);
   r[16] = static_cast<std::uint8_t>(o.styleFlags);
   Put16(&r, 18, o.font);

@@ -29,6 +29,7 @@ struct PreviousObject {
   std::uint16_t styleFlags = 0;
   std::uint16_t font = 0;
   std::uint16_t size = 9;
+  float transform[2] = {0, 0};         // the two reals of a typed transformation
   std::uint32_t skippedSize = 0;       // this platform's size of an old class's data
   std::vector<std::uint16_t> parents;
   PreviousBytes block;                 // the class block, in the file's byte order
