@@ -279,9 +279,13 @@ ResultCode ReadTextBlock(Reader& reader, PendingObject& pending) {
   if (read != kResultSuccess) return read;
   pending.text[length] = 0;
   pending.textLength = static_cast<std::int32_t>(length);
-  if (!TranslateAllocatedText(&pending.text, pending.textLength, true, &pending.textLength, reader.platform,
+  const auto before = reinterpret_cast<std::uintptr_t>(pending.text);
+  std::int32_t translated = 0;
+  if (!TranslateAllocatedText(&pending.text, pending.textLength, true, &translated, reader.platform,
                               kPlatformThisEdition, 0))
     return kResultOutOfMemory;
+  // A translated copy counts its NUL.
+  pending.textLength = reinterpret_cast<std::uintptr_t>(pending.text) != before ? translated - 1 : translated;
   return rest != 0 ? SkipBytes(reader, rest) : kResultSuccess;
 }
 

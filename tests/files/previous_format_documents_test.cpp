@@ -388,6 +388,26 @@ TEST_P(PreviousFormatDocuments, MeasurementCaptionsBecomeLabels) {
   EXPECT_NEAR(Measurement(objects[2])->value, 50, 1e-9);
 }
 
+TEST_P(PreviousFormatDocuments, TextsOfTheOtherPlatformAreTranslated) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  PreviousFile file(GetParam());
+  // The other platform writes e acute as 0x8E; this one as 0xE9, which it keeps.
+  const std::string stored = GetParam() ? "caf\x8E" : "caf\xE9";
+  file.Add(PreviousPoint(file, 1, 1, stored));
+  PreviousObject text;
+  text.oldClass = 0;
+  text.kind = 13;
+  text.block = file.TextBlock("menu " + stored);
+  file.Add(text);
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "caf\xE9");
+  EXPECT_EQ(PlainText(TextData(objects[1])->markup), "menu caf\xE9");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("BigEndian") : std::string("LittleEndian");
