@@ -30,6 +30,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/fonts.h"
 #include "core/text/markup_text.h"
+#include "core/text/stack.h"
 
 const std::uint32_t PreviousFormatPalette[kPreviousPaletteSize] = {
     0x000000, 0x404040, 0x808080, 0xC0C0C0,  //  0-3  greys
@@ -64,6 +65,7 @@ constexpr std::uint32_t kFontTableEntry = 34;
 constexpr std::int32_t kLastMeasureType = 19;
 constexpr std::int32_t kCircleInteriorCategory = 16;
 constexpr std::int32_t kLabelLength = 32;
+constexpr std::int32_t kLeastWrapWidth = 10;
 
 // Old class -> ObjectClass (18: read through its length and left out).
 constexpr std::int32_t kClassMap[kLastOldClass + 1] = {0, 1, 2, 3, 17, 4, 18, 10, 18, 18, 12, 13, 8, 9, 6, 6};
@@ -700,6 +702,9 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
       if (parents != 0) PointerListFree(&parents);
       return kResultOutOfMemory;
     }
+    // The old text box wrapped its text at its width.
+    const std::int32_t wrapWidth = S16(pending.record + 12) - h;
+    if (wrapWidth > kLeastWrapWidth) MarkupSetWrapWidth(&text.markup, wrapWidth, 0);
     attributes = &text;
   } else if (pending.objectClass == kMeasurementClass || pending.objectClass == kCalculationClass) {
     const std::int32_t type = pending.objectClass == kCalculationClass ? kMeasureCalculation : row.measureType;

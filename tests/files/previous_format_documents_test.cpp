@@ -28,6 +28,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup_text.h"
+#include "core/text/stack.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/markup_fixtures.h"
@@ -170,6 +171,7 @@ TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
   EXPECT_EQ(objects[4]->traceFlag, 1);
   ObjectRecord* text = objects[6];
   EXPECT_EQ(PlainText(TextData(text)->markup), "Old figure");
+  EXPECT_EQ(MarkupWrapWidth(TextData(text)->markup, nullptr), 160);
   EXPECT_EQ(text->bounds.left, 40);
   EXPECT_EQ(text->bounds.top, 300);
   EXPECT_EQ(text->textStyle.style.fields[kStyleSize], bigEndian ? 14 : 12);
