@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/loci.h"
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
 #include "core/files/previous_format_calculation.h"
@@ -18,6 +19,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -66,6 +68,7 @@ constexpr std::int32_t kLastMeasureType = 19;
 constexpr std::int32_t kCircleInteriorCategory = 16;
 constexpr std::int32_t kLabelLength = 32;
 constexpr std::int32_t kLeastWrapWidth = 10;
+constexpr std::int32_t kConnectedLocusSamples = 300;
 
 // Old class -> ObjectClass (18: read through its length and left out).
 constexpr std::int32_t kClassMap[kLastOldClass + 1] = {0, 1, 2, 3, 17, 4, 18, 10, 18, 18, 12, 13, 8, 9, 6, 6};
@@ -128,6 +131,8 @@ struct PendingObject {
   std::int32_t measureType;
   std::uint16_t codes[kLongestPreviousCalculation];
   std::int32_t codeCount;
+  std::int32_t sampleCount;  // a locus's
+  bool connected;
 };
 
 std::uint16_t U16(const std::uint8_t* at) { return GetLittleU16(at); }
@@ -473,9 +478,14 @@ ResultCode ReadClassBlock(Reader& reader, PendingObject& pending) {
     case kMeasurementClass: return ReadMeasurementBlock(reader, pending);
     case kArcClass:
     case kArcInteriorClass: return ReadArcBlock(reader);
-    case kCurveClass:  // a locus, whose parents this reader does not rebuild
-      pending.leftOut = true;
-      return SkipBytes(reader, 6);
+    case kCurveClass: {
+      constexpr ByteSwapTemplate kSwaps[] = {{2, 2}, {0, 0}};
+      std::uint8_t block[6];
+      const ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
+      pending.sampleCount = U16(block + 2);
+      pending.connected = block[5] != 0;
+      return read;
+    }
     case kCoordinateSystemClass:
       pending.leftOut = true;
       return SkipBytes(reader, 16);
@@ -643,6 +653,35 @@ ResultCode ConvertPreviousTransform(const Reader& reader, const PendingObject& p
   return kResultSuccess;
 }
 
+// A locus's parents as this program keeps them (the traced object, the path, the driver and the
+// chain between them) and its domain, from the parents in their current order.
+ResultCode PreviousLocus(const PendingObject& pending, PointerList* parents, CurveDomain* domain) {
+  if (PointerListLength(*parents) < 4) return kDocumentDamaged;
+  auto* traced = static_cast<ObjectRecord*>(PointerListAt(*parents, 0));
+  auto* path = static_cast<ObjectRecord*>(PointerListAt(*parents, 1));
+  auto* driver = static_cast<ObjectRecord*>(PointerListAt(*parents, 2));
+  PointerListFree(parents);
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  if (row == nullptr || row->slots.endKind == nullptr || row->slots.parameterRange == nullptr)
+    return kObjectsNotRecognised;
+  std::int32_t error = 0;
+  *parents = BuildLocusParents(traced, driver, path, &error);
+  if (*parents == 0) return error != 0 ? kResultOutOfMemory : kObjectsNotRecognised;
+  *domain = CurveDomain{};
+  PathInterval range{0, 1};
+  row->slots.parameterRange(path, nullptr, &range);
+  domain->start = range.low;
+  domain->end = range.high;
+  domain->form = kLocusForm;
+  domain->endKind = static_cast<std::uint32_t>(row->slots.endKind(path));
+  // Connected loci of 40 to 99 samples were the old program's coarse default.
+  domain->sampleCount = pending.connected && pending.sampleCount >= 40 && pending.sampleCount <= 99
+                            ? kConnectedLocusSamples
+                            : pending.sampleCount;
+  domain->discrete = pending.connected ? 0 : 1;
+  return kResultSuccess;
+}
+
 // Builds the object the record describes; 9 when it cannot be built.
 ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents, ObjectRecord** built) {
   *built = nullptr;
@@ -686,6 +725,15 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
   if (pending.record[28] == 1 && colour == 0 && objectTemplate.traceFlag == 0) colour = kWhite;
   objectTemplate.colour = PaletteColour(colour);
 
+  CurveDomain domain{};
+  if (pending.objectClass == kCurveClass) {
+    const ResultCode made = PreviousLocus(pending, &parents, &domain);
+    if (made != kResultSuccess) {
+      if (parents != 0) PointerListFree(&parents);
+      if (data != 0) PointerListFree(&data);
+      return made;
+    }
+  }
   LabelRecord label;
   PrepareLabel(reader, pending, &label);
   const std::int32_t h = S16(pending.record + 8);
@@ -750,6 +798,7 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
     attributes = pending.objectClass == kCalculationClass ? static_cast<void*>(&calculation)
                                                           : static_cast<void*>(&calculation.measurement);
   }
+  if (pending.objectClass == kCurveClass) attributes = &domain;
   const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, attributes, parents, data, &label, false);
   if (created.object == nullptr) return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
   ObjectRecord* object = created.object;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/loci.h"
 #include "core/files/document_file.h"
 #include "core/files/previous_format_calculation.h"
 #include "core/files/previous_format_reader.h"
@@ -19,6 +20,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -36,6 +38,24 @@
 #include "tests/support/sample_documents.h"
 
 namespace {
+
+// The curve class installed for a test's lifetime, as start-up installs it.
+struct InstalledCurves {
+  InstalledCurves() { InstallCurveClass(); }
+  ~InstalledCurves() { UninstallCurveClass(); }
+};
+
+// Points 1 (0, 0), 2 (100, 0) and 3, segment 4 from 1 to 2, and point 5 on it, stored at (h, v).
+void AddPointOnASegment(PreviousFile* file, float thirdH, float thirdV, float h, float v) {
+  file->Add(PreviousPoint(*file, 0, 0));
+  file->Add(PreviousPoint(*file, 100, 0));
+  file->Add(PreviousPoint(*file, thirdH, thirdV));
+  file->Add(PreviousSegment(*file, 1, 2));
+  PreviousObject on = PreviousPoint(*file, h, v);
+  on.construction = 9;  // a point on object 4
+  on.parents = {4};
+  file->Add(on);
+}
 
 class PreviousFormatDocuments : public ::testing::TestWithParam<bool> {
  protected:
@@ -66,14 +86,9 @@ class PreviousFormatDocuments : public ::testing::TestWithParam<bool> {
     c.kind = 3;
     c.hidden = 1;
     file.Add(c);
-    PreviousObject segment;
-    segment.oldClass = 2;
-    segment.kind = 10;
-    segment.construction = 2;
+    PreviousObject segment = PreviousSegment(file, 1, 2);
     segment.colour = 6;
     segment.lineStyle = 1;
-    segment.parents = {2, 1};
-    segment.block = file.StraightBlock(2);
     file.Add(segment);  // 4
     PreviousObject circle;
     circle.oldClass = 3;
@@ -327,20 +342,7 @@ TEST_P(PreviousFormatDocuments, TypedTransformationsKeepTheirValues) {
 TEST_P(PreviousFormatDocuments, PointsOnPathsAndArcsFindTheirPlaces) {
   SampleDocument sample;
   PreviousFile file(GetParam());
-  file.Add(PreviousPoint(file, 0, 0));    // 1
-  file.Add(PreviousPoint(file, 100, 0));  // 2
-  file.Add(PreviousPoint(file, 0, 100));  // 3
-  PreviousObject segment;
-  segment.oldClass = 2;
-  segment.kind = 10;
-  segment.construction = 2;
-  segment.parents = {2, 1};
-  segment.block = file.StraightBlock(2);
-  file.Add(segment);  // 4
-  PreviousObject on = PreviousPoint(file, 30, 12);
-  on.construction = 9;  // a point on the segment, stored where it was
-  on.parents = {4};
-  file.Add(on);  // 5
+  AddPointOnASegment(&file, 0, 100, 30, 12);
   PreviousObject arc;
   arc.oldClass = 10;
   arc.kind = 25;
@@ -408,6 +410,61 @@ TEST_P(PreviousFormatDocuments, TextsOfTheOtherPlatformAreTranslated) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "caf\xE9");
   EXPECT_EQ(PlainText(TextData(objects[1])->markup), "menu caf\xE9");
+}
+
+TEST_P(PreviousFormatDocuments, LociAreBuiltOnTheirDriverAndPath) {
+  SampleDocument sample;
+  InstalledCurves curves;
+  PreviousFile file(GetParam());
+  AddPointOnASegment(&file, 50, 80, 20, 0);
+  PreviousObject chain = PreviousSegment(file, 5, 3);
+  file.Add(chain);  // 6: from the driver to the third point
+  PreviousObject traced = PreviousPoint(file, 0, 0);
+  traced.construction = 1;  // the segment's midpoint
+  traced.parents = {6};
+  file.Add(traced);  // 7
+  for (bool connected : {true, false}) {
+    PreviousObject locus;
+    locus.oldClass = 14;
+    locus.kind = 39;
+    locus.construction = 63;
+    locus.parents = {4, 5, 6, 7};
+    locus.block = file.CurveBlock(50, connected);
+    file.Add(locus);  // 8, 9
+  }
+  PreviousObject short_ = chain;
+  short_.oldClass = 14;
+  short_.kind = 39;
+  short_.construction = 63;
+  short_.parents = {4, 7};
+  short_.block = file.CurveBlock(50, true);
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 9u);
+  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
+  for (int i : {7, 8}) {
+    ObjectRecord* locus = objects[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(locus->objectClass, kCurveClass);
+    EXPECT_EQ(locus->constructionIndex, LocusConstruction);
+    EXPECT_EQ(ObjectParent(locus, 0), objects[6]);
+    EXPECT_EQ(ObjectParent(locus, 1), objects[3]);
+    EXPECT_EQ(ObjectParent(locus, 2), objects[4]);
+    EXPECT_EQ(locus->defined, 1);
+  }
+  EXPECT_EQ(CurveData(objects[7])->domain.sampleCount, 300);
+  EXPECT_EQ(CurveData(objects[7])->domain.discrete, 0u);
+  EXPECT_EQ(CurveData(objects[8])->domain.sampleCount, 50);
+  EXPECT_EQ(CurveData(objects[8])->domain.discrete, 1u);
+  SetCurrentSketch(sample.page, nullptr);
+
+  // A locus needs its path, its driver and what it traces.
+  PreviousFile damaged = file;
+  damaged.Add(short_);
+  const LoadedDocument refused(damaged.Bytes());
+  EXPECT_EQ(refused.result, kDocumentDamaged);
+  EXPECT_EQ(refused.document, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
@@ -521,12 +578,7 @@ PreviousBytes SmallFile(bool bigEndian) {
   PreviousFile file(bigEndian);
   file.Add(PreviousPoint(file, 1, 2, "A"));
   file.Add(PreviousPoint(file, 30, 2, "B"));
-  PreviousObject segment;
-  segment.oldClass = 2;
-  segment.kind = 10;
-  segment.construction = 2;
-  segment.parents = {1, 2};
-  segment.block = file.StraightBlock(2);
+  PreviousObject segment = PreviousSegment(file, 2, 1);
   file.Add(segment);
   PreviousObject text;
   text.oldClass = 0;

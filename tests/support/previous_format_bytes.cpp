@@ -208,6 +208,13 @@ PreviousBytes PreviousFile::MeasurementBlock(std::uint8_t type, const std::strin
 
 PreviousBytes PreviousFile::ArcBlock() const { return PreviousBytes(bigEndian_ ? 52 + 6 : 36 + 5, 0); }
 
+PreviousBytes PreviousFile::CurveBlock(std::uint16_t samples, bool connected) const {
+  PreviousBytes b(6, 0);
+  Put16(&b, 2, samples);
+  b[5] = connected ? 1 : 0;
+  return b;
+}
+
 PreviousBytes PreviousFile::ButtonBlock(std::uint8_t oldKind) const {
   PreviousBytes b(4 + 10 + 3, 0);
   Put32(&b, 0, 10 + 3);
@@ -222,4 +229,14 @@ PreviousObject PreviousPoint(const PreviousFile& file, float x, float y, const s
   point.labelShown = label.empty() ? 0 : 1;
   point.block = file.PointBlock(x, y, 12, -7);
   return point;
+}
+
+PreviousObject PreviousSegment(const PreviousFile& file, std::uint16_t first, std::uint16_t second) {
+  PreviousObject segment;
+  segment.oldClass = 2;
+  segment.kind = 10;
+  segment.construction = 2;
+  segment.parents = {second, first};
+  segment.block = file.StraightBlock(2);
+  return segment;
 }

@@ -63,6 +63,7 @@ class PreviousFile {
   PreviousBytes MeasurementBlock(std::uint8_t type, const std::string& caption,
                                  const std::vector<std::uint16_t>& codes = {}, const std::string& third = "") const;
   PreviousBytes ArcBlock() const;
+  PreviousBytes CurveBlock(std::uint16_t samples, bool connected) const;
   PreviousBytes ButtonBlock(std::uint8_t oldKind) const;
 
  private:
@@ -77,3 +78,5 @@ class PreviousFile {
 
 // Object descriptions of the common old classes (the block still to be made by the file).
 PreviousObject PreviousPoint(const PreviousFile& file, float x, float y, const std::string& label = "");
+// A segment as the old program stored it: its two points in reverse order.
+PreviousObject PreviousSegment(const PreviousFile& file, std::uint16_t first, std::uint16_t second);
