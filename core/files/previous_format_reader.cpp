@@ -17,6 +17,7 @@
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
@@ -691,6 +692,13 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
     pending.construction = ArcByCentreAndTwoPointsConstruction;
   const std::int32_t construction = pending.construction;
   const ConstructionDescriptor& row = ConstructionDescriptorTable[construction];
+  // The class data the reader prepares is the old class's: the construction must build that class.
+  std::int32_t builds = construction == IndependentObjectConstruction ? pending.objectClass : row.objectClass;
+  if (builds == kClassOfParentImage) builds = first != nullptr ? first->objectClass : -1;
+  if (builds != pending.objectClass) {
+    if (parents != 0) PointerListFree(&parents);
+    return kObjectsNotRecognised;
+  }
   const bool transform = TransformKindOf(construction) >= 0;
   // Constructions whose stored data this reader does not convert would be built without it.
   if (row.recordHook != nullptr && construction != PointOnObjectConstruction && !transform) {
@@ -802,6 +810,10 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
   const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, attributes, parents, data, &label, false);
   if (created.object == nullptr) return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
   ObjectRecord* object = created.object;
+  if (object->objectClass != pending.objectClass) {
+    DeleteSketchObject(object, true, true);
+    return kObjectsNotRecognised;
+  }
   object->colour = objectTemplate.colour;
   std::memcpy(object->textStyle.style.fields, pending.style.fields, sizeof pending.style.fields);
   if (HasTextPart(object)) SetTextObjectStyle(object, &pending.style, 0);

@@ -57,6 +57,66 @@ void AddPointOnASegment(PreviousFile* file, float thirdH, float thirdV, float h,
   file->Add(on);
 }
 
+// Points A (10, 20) and B (110, 20), segment AB (stored B, A: the old order of its parents),
+// a circle on A through B, a triangle's interior on A, B and C (60, 80), a text and the
+// segment's length.
+PreviousFile Figure(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  PreviousObject a = PreviousPoint(file, 10, 20, "A");
+  a.kind = 3;
+  a.colour = 13;  // a blue point keeps its group's darkest shade
+  file.Add(a);
+  PreviousObject b = PreviousPoint(file, 110, 20, "B");
+  b.kind = 3;
+  file.Add(b);
+  PreviousObject c = PreviousPoint(file, 60, 80);
+  c.kind = 3;
+  c.hidden = 1;
+  file.Add(c);
+  PreviousObject segment = PreviousSegment(file, 1, 2);
+  segment.colour = 6;
+  segment.lineStyle = 1;
+  file.Add(segment);  // 4
+  PreviousObject circle;
+  circle.oldClass = 3;
+  circle.kind = 24;
+  circle.construction = 8;
+  circle.parents = {1, 2};
+  circle.trace = 1;
+  circle.block = file.CircleBlock();
+  file.Add(circle);  // 5
+  PreviousObject interior;
+  interior.oldClass = 5;
+  interior.kind = 11;
+  interior.construction = 18;
+  interior.colour = 23;  // interiors keep their exact shade
+  interior.parents = {1, 2, 3};
+  interior.block = file.PolygonBlock(3);
+  file.Add(interior);  // 6
+  PreviousObject text;
+  text.oldClass = 0;
+  text.kind = 13;
+  text.colour = 9;
+  text.box[0] = 40;
+  text.box[1] = 300;
+  text.box[2] = 200;
+  text.box[3] = 330;
+  text.styleFlags = 1;
+  text.size = bigEndian ? 14 : 9;
+  text.block = file.TextBlock("Old figure");
+  file.Add(text);  // 7
+  PreviousObject length;
+  length.oldClass = 0;
+  length.kind = 14;
+  length.construction = 22;
+  length.parents = {4};
+  length.box[0] = 50;
+  length.box[1] = 350;
+  length.block = file.MeasurementBlock(0, "Length AB = ");
+  file.Add(length);  // 8
+  return file;
+}
+
 class PreviousFormatDocuments : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { SetPreviousFormatReader(ReadPreviousFormat); }
@@ -70,65 +130,6 @@ class PreviousFormatDocuments : public ::testing::TestWithParam<bool> {
     return objects;
   }
 
-  // Points A (10, 20) and B (110, 20), segment AB (stored B, A: the old order of its parents),
-  // a circle on A through B, a triangle's interior on A, B and C (60, 80), a text and the
-  // segment's length.
-  static PreviousFile Figure(bool bigEndian) {
-    PreviousFile file(bigEndian);
-    PreviousObject a = PreviousPoint(file, 10, 20, "A");
-    a.kind = 3;
-    a.colour = 13;  // a blue point keeps its group's darkest shade
-    file.Add(a);
-    PreviousObject b = PreviousPoint(file, 110, 20, "B");
-    b.kind = 3;
-    file.Add(b);
-    PreviousObject c = PreviousPoint(file, 60, 80);
-    c.kind = 3;
-    c.hidden = 1;
-    file.Add(c);
-    PreviousObject segment = PreviousSegment(file, 1, 2);
-    segment.colour = 6;
-    segment.lineStyle = 1;
-    file.Add(segment);  // 4
-    PreviousObject circle;
-    circle.oldClass = 3;
-    circle.kind = 24;
-    circle.construction = 8;
-    circle.parents = {1, 2};
-    circle.trace = 1;
-    circle.block = file.CircleBlock();
-    file.Add(circle);  // 5
-    PreviousObject interior;
-    interior.oldClass = 5;
-    interior.kind = 11;
-    interior.construction = 18;
-    interior.colour = 23;  // interiors keep their exact shade
-    interior.parents = {1, 2, 3};
-    interior.block = file.PolygonBlock(3);
-    file.Add(interior);  // 6
-    PreviousObject text;
-    text.oldClass = 0;
-    text.kind = 13;
-    text.colour = 9;
-    text.box[0] = 40;
-    text.box[1] = 300;
-    text.box[2] = 200;
-    text.box[3] = 330;
-    text.styleFlags = 1;
-    text.size = bigEndian ? 14 : 9;
-    text.block = file.TextBlock("Old figure");
-    file.Add(text);  // 7
-    PreviousObject length;
-    length.oldClass = 0;
-    length.kind = 14;
-    length.construction = 22;
-    length.parents = {4};
-    length.box[0] = 50;
-    length.box[1] = 350;
-    length.block = file.MeasurementBlock(0, "Length AB = ");
-    file.Add(length);  // 8
-    return file;
-  }
 };
 
 TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
@@ -605,6 +606,27 @@ TEST_F(PreviousFormatFiles, EveryCutGivesACodeAndLeavesNothing) {
   }
 }
 
+TEST_F(PreviousFormatFiles, EveryFlippedByteGivesACodeAndAConsistentResult) {
+  InstalledCurves curves;
+  for (bool bigEndian : {false, true}) {
+    for (const PreviousBytes& bytes : {SmallFile(bigEndian), Figure(bigEndian).Bytes()}) {
+      for (std::size_t at = 0; at < bytes.size(); ++at) {
+        for (std::uint8_t mask : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+          PreviousBytes damaged = bytes;
+          damaged[at] ^= mask;
+          const LoadedDocument loaded(damaged);
+          SCOPED_TRACE(std::to_string(at) + "^" + std::to_string(mask) + (bigEndian ? " big-endian" : ""));
+          if (IsFatalResult(loaded.result)) {
+            EXPECT_EQ(loaded.document, nullptr);
+          } else if (loaded.document != nullptr) {
+            EXPECT_TRUE(loaded.openAsCopy);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
   auto file = [](auto change) {
     PreviousFile made(false);
@@ -639,6 +661,11 @@ TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
       {"an old construction out of range", file([](PreviousFile&, PreviousObject& o) { o.construction = 68; }),
        kObjectsNotRecognised},
       {"a trace style out of range", file([](PreviousFile&, PreviousObject& o) { o.trace = 4; }), kObjectsNotRecognised},
+      {"a text whose construction builds another class",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 0, o.kind = 13, o.block = f.TextBlock("t"), o.construction = 1, o.parents = {1};
+       }),
+       kObjectsNotRecognised},
       {"an empty slot ends the list", file([](PreviousFile&, PreviousObject& o) { o.oldClass = 255; }),
        kPreviousFormatDocument},
       {"an old class's size inside the record",
