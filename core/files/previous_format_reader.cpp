@@ -730,7 +730,7 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
   } else if (pending.objectClass != kPolygonInteriorClass && pending.objectClass != kCircleInteriorClass) {
     colour &= 0x1C;
   }
-  if (pending.record[28] == 1 && colour == 0 && objectTemplate.traceFlag == 0) colour = kWhite;
+  if (pending.record[28] == 1 && pending.record[29] == 0 && objectTemplate.traceFlag == 0) colour = kWhite;
   objectTemplate.colour = PaletteColour(colour);
 
   CurveDomain domain{};

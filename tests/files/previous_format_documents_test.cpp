@@ -72,6 +72,7 @@ PreviousFile Figure(bool bigEndian) {
   PreviousObject c = PreviousPoint(file, 60, 80);
   c.kind = 3;
   c.hidden = 1;
+  c.colour = 2;  // grey points become black, not white
   file.Add(c);
   PreviousObject segment = PreviousSegment(file, 1, 2);
   segment.colour = 6;
@@ -157,7 +158,7 @@ TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
   const Expected expected[] = {
       {kPointClass, IndependentObjectConstruction, {}, 0xC00000, kShown},
       {kPointClass, IndependentObjectConstruction, {}, 0xFFFFFF, kShown},  // black and untraced: white
-      {kPointClass, IndependentObjectConstruction, {}, 0xFFFFFF, kHiddenByUser},
+      {kPointClass, IndependentObjectConstruction, {}, 0x000000, kHiddenByUser},
       {kStraightObjectClass, SegmentThroughTwoPointsConstruction, {a, b}, 0x0000C0, kShown},
       {kCircleClass, CircleByCentreAndPointConstruction, {a, b}, 0x000000, kShown},
       {kPolygonInteriorClass, PolygonInteriorConstruction, {a, b, c}, 0xA0FFA0, kShown},
