@@ -905,31 +905,32 @@ struct FontMapping {
   std::int16_t mapped;
 };
 
-// Records of a tag, a length and data, up to a tag 0; damage only ends them.
-void ReadPreviousTrailer(Reader& reader, FontMapping** fonts, std::uint32_t* fontCount) {
+// Records of a tag, a length and data, up to a tag 0; damage only ends them, while a font table
+// that cannot be held is 100.
+ResultCode ReadPreviousTrailer(Reader& reader, FontMapping** fonts, std::uint32_t* fontCount) {
   for (;;) {
     std::uint8_t head[6];
-    if (StreamRead(reader.stream, head, sizeof head) != kResultSuccess) return;
+    if (StreamRead(reader.stream, head, sizeof head) != kResultSuccess) return kResultSuccess;
     const std::uint16_t tag = U16(head);
     const std::uint32_t length = GetLittleU32(head + 2);
     StreamSlot* slot = FindStreamSlot(reader.stream);
-    if (tag == 0 || slot == nullptr || length > StreamRemaining(slot)) return;
+    if (tag == 0 || slot == nullptr || length > StreamRemaining(slot)) return kResultSuccess;
     if (tag != kFontTableTag || *fonts != nullptr) {
-      if (SkipBytes(reader, length) != kResultSuccess) return;
+      if (SkipBytes(reader, length) != kResultSuccess) return kResultSuccess;
       continue;
     }
     const std::uint32_t entries = length / kFontTableEntry;
     *fonts = AllocCoreRecords<FontMapping>(entries > 0 ? entries : 1, kMemoryZeroFill);
-    if (*fonts == nullptr) return;
+    if (*fonts == nullptr) return kResultOutOfMemory;
     for (std::uint32_t i = 0; i < entries; ++i) {
       std::uint8_t entry[kFontTableEntry];
-      if (StreamRead(reader.stream, entry, sizeof entry) != kResultSuccess) return;
+      if (StreamRead(reader.stream, entry, sizeof entry) != kResultSuccess) return kResultSuccess;
       FontRecord font{};
       SetFontRecordName(&font, reinterpret_cast<const char*>(entry + 2), kFontTableEntry - 2);
       (*fonts)[i] = FontMapping{U16(entry), FontNumberForRecord(&font)};
       *fontCount = i + 1;
     }
-    if (SkipBytes(reader, length - entries * kFontTableEntry) != kResultSuccess) return;
+    if (SkipBytes(reader, length - entries * kFontTableEntry) != kResultSuccess) return kResultSuccess;
   }
 }
 
@@ -964,8 +965,8 @@ ResultCode ReadPreviousBody(Reader& reader) {
   }
   FontMapping* fonts = nullptr;
   std::uint32_t fontCount = 0;
-  if (!reader.bigEndian) ReadPreviousTrailer(reader, &fonts, &fontCount);
-  MapObjectFonts(reader, fonts, fontCount);
+  if (!reader.bigEndian) RaiseResult(&result, ReadPreviousTrailer(reader, &fonts, &fontCount));
+  if (!IsFatalResult(result)) MapObjectFonts(reader, fonts, fontCount);
   FreeCoreMemory(fonts);
   return result;
 }

@@ -11,6 +11,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/loci.h"
 #include "core/files/document_file.h"
+#include "core/files/font_records.h"
 #include "core/files/previous_format_calculation.h"
 #include "core/files/previous_format_reader.h"
 #include "core/files/streams.h"
@@ -29,6 +30,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/fonts.h"
 #include "core/text/markup_text.h"
 #include "core/text/stack.h"
 #include "tests/support/calculation_sketch.h"
@@ -520,7 +522,9 @@ TEST_F(PreviousFormatFiles, TheFontTableNamesTheFaces) {
   ObjectRecord* first = DocumentPages(loaded.document)[0]->firstObject;
   ASSERT_NE(first, nullptr);
   ASSERT_NE(first->next, nullptr);
-  EXPECT_GE(first->textStyle.style.fields[kStyleFont], 1);
+  FontRecord symbol{};
+  SetFontRecordName(&symbol, "Symbol", 7);
+  EXPECT_EQ(first->textStyle.style.fields[kStyleFont], FontNumberForRecord(&symbol));
   EXPECT_EQ(first->next->textStyle.style.fields[kStyleFont], 1);
 }
 
@@ -576,8 +580,9 @@ TEST_F(PreviousFormatFiles, CalculationCodesBecomeEditorTokens) {
 
 // A small file of this platform with a point, a segment on it and a text, and where in it the
 // fields lie that the damage cases change.
-PreviousBytes SmallFile(bool bigEndian) {
+PreviousBytes SmallFile(bool bigEndian, bool withFonts = false) {
   PreviousFile file(bigEndian);
+  if (withFonts) file.fonts = {{0, "Symbol"}, {3, "Courier"}};
   file.Add(PreviousPoint(file, 1, 2, "A"));
   file.Add(PreviousPoint(file, 30, 2, "B"));
   PreviousObject segment = PreviousSegment(file, 2, 1);
@@ -720,7 +725,7 @@ TEST_F(PreviousFormatFiles, TheOtherPlatformsTextWithABadLengthIsDamage) {
 
 TEST_F(PreviousFormatFiles, RunningOutOfMemoryAnywhereLeavesNothing) {
   for (bool bigEndian : {false, true}) {
-    const PreviousBytes bytes = SmallFile(bigEndian);
+    const PreviousBytes bytes = SmallFile(bigEndian, true);
     bool failedSome = false;
     bool completed = false;
     for (int request = 1; request < 1000 && !completed; ++request) {
