@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/loci.h"
@@ -333,9 +334,9 @@ ResultCode ReadStraightBlock(Reader& reader, PendingObject& pending, std::int32_
 void CircleLabelPlacement(PendingObject& pending, float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y) || x == 0) return;
   double angle = std::atan2(-y / std::fabs(x), 1.0);
-  if (x < 0) angle = M_PI - angle;
-  if (angle < 0) angle += 2 * M_PI;
-  if (angle >= 2 * M_PI) angle -= 2 * M_PI;
+  if (x < 0) angle = std::numbers::pi - angle;
+  if (angle < 0) angle += 2 * std::numbers::pi;
+  if (angle >= 2 * std::numbers::pi) angle -= 2 * std::numbers::pi;
   pending.labelPlace = angle;
   pending.hasLabelPlace = true;
   pending.labelOffset[0] = static_cast<std::int16_t>(std::lround(std::fmax(-30000.0, std::fmin(30000.0, x * 16.0))));
