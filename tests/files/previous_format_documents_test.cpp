@@ -471,6 +471,37 @@ TEST_P(PreviousFormatDocuments, LociAreBuiltOnTheirDriverAndPath) {
   EXPECT_EQ(refused.document, nullptr);
 }
 
+TEST_P(PreviousFormatDocuments, ACalculationOnAMeasurementReferencesItsParent) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  PreviousFile file(GetParam());
+  file.lengthUnit = 2;  // old pixels
+  file.Add(PreviousPoint(file, 0, 0));
+  file.Add(PreviousPoint(file, 100, 0));
+  file.Add(PreviousSegment(file, 1, 2));
+  PreviousObject length;
+  length.oldClass = 0;
+  length.kind = 14;
+  length.construction = 22;
+  length.parents = {3};
+  length.block = file.MeasurementBlock(0, "");
+  file.Add(length);  // 4
+  PreviousObject twice = length;
+  twice.parents = {4};
+  twice.block = file.MeasurementBlock(12, "Twice", {65436, 65533, 2});  // parent 1 times 2
+  file.Add(twice);
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 5u);
+  EXPECT_EQ(objects[4]->objectClass, kCalculationClass);
+  EXPECT_EQ(objects[4]->constructionIndex, CalculationOfValuesConstruction);
+  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
+  EXPECT_EQ(ObjectParent(objects[4], 0), objects[3]);
+  SetCurrentSketch(sample.page, nullptr);
+  EXPECT_DOUBLE_EQ(Calculation(objects[4])->measurement.value, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("BigEndian") : std::string("LittleEndian");
