@@ -108,14 +108,9 @@ PreviousFile Figure(bool bigEndian) {
   text.size = bigEndian ? 14 : 9;
   text.block = file.TextBlock("Old figure");
   file.Add(text);  // 7
-  PreviousObject length;
-  length.oldClass = 0;
-  length.kind = 14;
-  length.construction = 22;
-  length.parents = {4};
+  PreviousObject length = PreviousMeasurement(file, 0, "Length AB = ", {4});
   length.box[0] = 50;
   length.box[1] = 350;
-  length.block = file.MeasurementBlock(0, "Length AB = ");
   file.Add(length);  // 8
   return file;
 }
@@ -275,16 +270,12 @@ TEST_P(PreviousFormatDocuments, AFreeCalculationComputesItsValue) {
   SampleDocument sample;
   InstalledCalculationClass calculations;
   PreviousFile file(GetParam());
-  PreviousObject calculation;
-  calculation.oldClass = 0;
-  calculation.kind = 14;
-  calculation.construction = 0;
   // 2 + 0.5 (a plain constant, high half first)
   float half = 0.5f;
   std::uint32_t bits = 0;
   std::memcpy(&bits, &half, sizeof bits);
-  calculation.block = file.MeasurementBlock(
-      12, "Sum", {2, 65535, 65512, static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits)});
+  PreviousObject calculation = PreviousMeasurement(
+      file, 12, "Sum", {}, {2, 65535, 65512, static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits)});
   file.Add(calculation);
   const LoadedDocument loaded(file.Bytes());
   ASSERT_EQ(loaded.result, kPreviousFormatDocument);
@@ -375,12 +366,7 @@ TEST_P(PreviousFormatDocuments, MeasurementCaptionsBecomeLabels) {
   file.lengthUnit = 2;  // old pixels
   file.Add(PreviousPoint(file, 0, 0));
   file.Add(PreviousPoint(file, 30, 40));
-  PreviousObject distance;
-  distance.oldClass = 0;
-  distance.kind = 14;
-  distance.construction = 22;
-  distance.parents = {1, 2};
-  distance.block = file.MeasurementBlock(1, "Span =  ");
+  PreviousObject distance = PreviousMeasurement(file, 1, "Span =  ", {1, 2});
   file.Add(distance);
   PreviousObject withNote = distance;
   withNote.block = file.MeasurementBlock(1, "", {}, "kept elsewhere");
@@ -479,16 +465,9 @@ TEST_P(PreviousFormatDocuments, ACalculationOnAMeasurementReferencesItsParent) {
   file.Add(PreviousPoint(file, 0, 0));
   file.Add(PreviousPoint(file, 100, 0));
   file.Add(PreviousSegment(file, 1, 2));
-  PreviousObject length;
-  length.oldClass = 0;
-  length.kind = 14;
-  length.construction = 22;
-  length.parents = {3};
-  length.block = file.MeasurementBlock(0, "");
+  PreviousObject length = PreviousMeasurement(file, 0, "", {3});
   file.Add(length);  // 4
-  PreviousObject twice = length;
-  twice.parents = {4};
-  twice.block = file.MeasurementBlock(12, "Twice", {65436, 65533, 2});  // parent 1 times 2
+  PreviousObject twice = PreviousMeasurement(file, 12, "Twice", {4}, {65436, 65533, 2});  // parent 1 times 2
   file.Add(twice);
   const LoadedDocument loaded(file.Bytes());
   ASSERT_EQ(loaded.result, kPreviousFormatDocument);

@@ -240,3 +240,14 @@ PreviousObject PreviousSegment(const PreviousFile& file, std::uint16_t first, st
   segment.block = file.StraightBlock(2);
   return segment;
 }
+
+PreviousObject PreviousMeasurement(const PreviousFile& file, std::uint8_t type, const std::string& caption,
+                                   const std::vector<std::uint16_t>& parents, const std::vector<std::uint16_t>& codes) {
+  PreviousObject value;
+  value.oldClass = 0;
+  value.kind = 14;
+  value.construction = parents.empty() ? 0 : 22;
+  value.parents = parents;
+  value.block = file.MeasurementBlock(type, caption, codes);
+  return value;
+}

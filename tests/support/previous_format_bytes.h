@@ -78,5 +78,10 @@ class PreviousFile {
 
 // Object descriptions of the common old classes (the block still to be made by the file).
 PreviousObject PreviousPoint(const PreviousFile& file, float x, float y, const std::string& label = "");
+// A value of the measure type on its parents (a calculation of type 12 with its codes; old construction 0
+// for a calculation on nothing).
+PreviousObject PreviousMeasurement(const PreviousFile& file, std::uint8_t type, const std::string& caption,
+                                   const std::vector<std::uint16_t>& parents,
+                                   const std::vector<std::uint16_t>& codes = {});
 // A segment as the old program stored it: its two points in reverse order.
 PreviousObject PreviousSegment(const PreviousFile& file, std::uint16_t first, std::uint16_t second);
