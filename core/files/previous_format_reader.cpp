@@ -108,7 +108,6 @@ struct Reader {
   std::int32_t formatVersion;
   ObjectRecord** table;  // by old object number, from 1
   std::uint32_t count;
-  std::uint32_t read;    // objects read so far
 };
 
 // One object's record in this platform's layout, with what its class block gave.
@@ -961,7 +960,6 @@ ResultCode ReadPreviousBody(Reader& reader) {
   for (std::uint32_t number = 1; number <= reader.count; ++number) {
     bool ends = false;
     if (RaiseResult(&result, ReadPreviousObject(reader, number, &ends))) return result;
-    reader.read = number;
     if (ends) break;
   }
   FontMapping* fonts = nullptr;
@@ -983,7 +981,7 @@ ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, Ske
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
   sketch->creationMode = kCreationReadingPage;
-  Reader reader{stream, sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0, 0};
+  Reader reader{stream, sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0};
   ResultCode result = ReadPreviousBody(reader);
   FreeCoreMemory(reader.table);
   sketch->creationMode = kCreationOrdinary;
