@@ -20,6 +20,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
@@ -71,6 +72,9 @@ constexpr std::int32_t kCircleInteriorCategory = 16;
 constexpr std::int32_t kLabelLength = 32;
 constexpr std::int32_t kLeastWrapWidth = 10;
 constexpr std::int32_t kConnectedLocusSamples = 300;
+constexpr std::uint8_t kOldShowButton = 1;
+constexpr std::uint8_t kOldHideButton = 2;
+constexpr std::uint8_t kOldAnimateButton = 3;
 
 // Old class -> ObjectClass (18: read through its length and left out).
 constexpr std::int32_t kClassMap[kLastOldClass + 1] = {0, 1, 2, 3, 17, 4, 18, 10, 18, 18, 12, 13, 8, 9, 6, 6};
@@ -134,6 +138,7 @@ struct PendingObject {
   std::int32_t codeCount;
   std::int32_t sampleCount;  // a locus's
   bool connected;
+  std::int32_t buttonKind;   // an action button's old kind
 };
 
 std::uint16_t U16(const std::uint8_t* at) { return GetLittleU16(at); }
@@ -426,7 +431,7 @@ ResultCode ReadArcBlock(Reader& reader) {
   return read != kResultSuccess ? read : SkipBytes(reader, reader.bigEndian ? 6 : 5);
 }
 
-ResultCode ReadButtonBlock(Reader& reader) {
+ResultCode ReadButtonBlock(Reader& reader, PendingObject& pending) {
   constexpr ByteSwapTemplate kSize[] = {{1, 4}, {0, 0}};
   std::uint8_t size[4];
   ResultCode read = ReadBlock(reader, size, sizeof size, kSize);
@@ -435,7 +440,11 @@ ResultCode ReadButtonBlock(Reader& reader) {
   std::uint8_t block[10];
   read = ReadBlock(reader, block, sizeof block, kSwaps);
   if (read != kResultSuccess) return read;
-  const std::uint32_t targets = block[0] == 3 ? U16(block + 2) : 0;
+  pending.buttonKind = block[0];
+  // Hide and show buttons are built; moving, animating and presenting ones need the motion
+  // helpers this reader does not make.
+  if (block[0] != kOldShowButton && block[0] != kOldHideButton) pending.leftOut = true;
+  const std::uint32_t targets = block[0] == kOldAnimateButton ? U16(block + 2) : 0;
   const std::int64_t rest = static_cast<std::int64_t>(GetLittleU32(size)) - 10;
   if (rest < 0 || rest < 16 * static_cast<std::int64_t>(targets)) return kDocumentDamaged;
   return SkipBytes(reader, static_cast<std::uint32_t>(rest));
@@ -493,9 +502,7 @@ ResultCode ReadClassBlock(Reader& reader, PendingObject& pending) {
     case kAxisClass:
       pending.leftOut = true;
       return ReadStraightBlock(reader, pending, &straightKind);
-    case kActionButtonClass:
-      pending.leftOut = true;
-      return ReadButtonBlock(reader);
+    case kActionButtonClass: return ReadButtonBlock(reader, pending);
     default: pending.leftOut = true; return ReadSkippedClassBlock(reader, pending);
   }
 }
@@ -700,8 +707,10 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
     return kObjectsNotRecognised;
   }
   const bool transform = TransformKindOf(construction) >= 0;
-  // Constructions whose stored data this reader does not convert would be built without it.
-  if (row.recordHook != nullptr && construction != PointOnObjectConstruction && !transform) {
+  // Constructions whose stored data this reader does not convert would be built without it
+  // (hide and show buttons have none: only animate buttons keep settings there).
+  if (row.recordHook != nullptr && construction != PointOnObjectConstruction && !transform &&
+      construction != ActionButtonConstruction) {
     if (parents != 0) PointerListFree(&parents);
     return kObjectsNotRecognised;
   }
@@ -807,6 +816,13 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
                                                           : static_cast<void*>(&calculation.measurement);
   }
   if (pending.objectClass == kCurveClass) attributes = &domain;
+  ButtonAttributes button{};
+  if (pending.objectClass == kActionButtonClass) {
+    button.action = pending.buttonKind == kOldShowButton ? kButtonShow : kButtonHide;
+    button.faceLeft = h;
+    button.faceTop = v;
+    attributes = &button;
+  }
   const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, attributes, parents, data, &label, false);
   if (created.object == nullptr) return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
   ObjectRecord* object = created.object;

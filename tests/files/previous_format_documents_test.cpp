@@ -20,6 +20,7 @@
 #include "core/foundation/text_style.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
@@ -252,7 +253,7 @@ TEST_P(PreviousFormatDocuments, ClassesNotBuiltHereAreReadThroughAndLeftOut) {
   PreviousObject button;
   button.oldClass = 7;
   button.kind = 19;
-  button.block = file.ButtonBlock(1);
+  button.block = file.ButtonBlock(3);  // an animate button
   file.Add(button);
   PreviousObject arcLike;
   arcLike.oldClass = 12;  // a coordinate system, built on nothing here
@@ -479,6 +480,42 @@ TEST_P(PreviousFormatDocuments, ACalculationOnAMeasurementReferencesItsParent) {
   EXPECT_EQ(ObjectParent(objects[4], 0), objects[3]);
   SetCurrentSketch(sample.page, nullptr);
   EXPECT_DOUBLE_EQ(Calculation(objects[4])->measurement.value, 200);
+}
+
+TEST_P(PreviousFormatDocuments, HideAndShowButtonsActOnTheirTargets) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  file.Add(PreviousPoint(file, 5, 5));
+  file.Add(PreviousPoint(file, 9, 9));
+  for (std::uint8_t kind : {std::uint8_t{1}, std::uint8_t{2}}) {
+    PreviousObject button;
+    button.oldClass = 7;
+    button.kind = 19;
+    button.construction = 28;
+    button.label = kind == 1 ? "Show" : "Hide";
+    button.box[0] = 200;
+    button.box[1] = 40;
+    button.parents = {2, 1};
+    button.block = file.ButtonBlock(kind);
+    file.Add(button);
+  }
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 4u);
+  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
+  for (int i : {2, 3}) {
+    ObjectRecord* button = objects[static_cast<std::size_t>(i)];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(button->objectClass, kActionButtonClass);
+    EXPECT_EQ(ButtonData(button)->action, i == 2 ? kButtonShow : kButtonHide);
+    EXPECT_EQ(ObjectParent(button, 0), objects[0]);
+    EXPECT_EQ(ObjectParent(button, 1), objects[1]);
+    EXPECT_EQ(std::string(LabelText(&button->label)), i == 2 ? "Show" : "Hide");
+    EXPECT_EQ(button->bounds.left, 200);
+    EXPECT_EQ(button->bounds.top, 40);
+  }
+  SetCurrentSketch(sample.page, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
