@@ -116,6 +116,24 @@ PreviousFile Figure(bool bigEndian) {
   return file;
 }
 
+// A previous-format file opened through the document reader, its page current (parent lists
+// live in its pool) while the object lives.
+struct OpenedPage {
+  explicit OpenedPage(const PreviousBytes& bytes) : loaded(bytes) {
+    if (loaded.document == nullptr || DocumentPageCount(loaded.document) == 0) return;
+    SketchRecord* page = DocumentPages(loaded.document)[0];
+    SetCurrentSketch(page, &previous);
+    for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) objects.push_back(each);
+  }
+  ~OpenedPage() { SetCurrentSketch(previous, nullptr); }
+  OpenedPage(const OpenedPage&) = delete;
+  OpenedPage& operator=(const OpenedPage&) = delete;
+
+  LoadedDocument loaded;
+  SketchRecord* previous = nullptr;
+  std::vector<ObjectRecord*> objects;
+};
+
 class PreviousFormatDocuments : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { SetPreviousFormatReader(ReadPreviousFormat); }
@@ -429,11 +447,10 @@ TEST_P(PreviousFormatDocuments, LociAreBuiltOnTheirDriverAndPath) {
   short_.construction = 63;
   short_.parents = {4, 7};
   short_.block = file.CurveBlock(50, true);
-  const LoadedDocument loaded(file.Bytes());
-  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
-  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  const OpenedPage opened(file.Bytes());
+  ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*>& objects = opened.objects;
   ASSERT_EQ(objects.size(), 9u);
-  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
   for (int i : {7, 8}) {
     ObjectRecord* locus = objects[static_cast<std::size_t>(i)];
     SCOPED_TRACE(i);
@@ -448,7 +465,6 @@ TEST_P(PreviousFormatDocuments, LociAreBuiltOnTheirDriverAndPath) {
   EXPECT_EQ(CurveData(objects[7])->domain.discrete, 0u);
   EXPECT_EQ(CurveData(objects[8])->domain.sampleCount, 50);
   EXPECT_EQ(CurveData(objects[8])->domain.discrete, 1u);
-  SetCurrentSketch(sample.page, nullptr);
 
   // A locus needs its path, its driver and what it traces.
   PreviousFile damaged = file;
@@ -499,11 +515,10 @@ TEST_P(PreviousFormatDocuments, HideAndShowButtonsActOnTheirTargets) {
     button.block = file.ButtonBlock(kind);
     file.Add(button);
   }
-  const LoadedDocument loaded(file.Bytes());
-  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
-  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  const OpenedPage opened(file.Bytes());
+  ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*>& objects = opened.objects;
   ASSERT_EQ(objects.size(), 4u);
-  SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
   for (int i : {2, 3}) {
     ObjectRecord* button = objects[static_cast<std::size_t>(i)];
     SCOPED_TRACE(i);
@@ -515,7 +530,6 @@ TEST_P(PreviousFormatDocuments, HideAndShowButtonsActOnTheirTargets) {
     EXPECT_EQ(button->bounds.left, 200);
     EXPECT_EQ(button->bounds.top, 40);
   }
-  SetCurrentSketch(sample.page, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
