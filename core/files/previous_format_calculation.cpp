@@ -150,7 +150,7 @@ ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t c
       }
     } else if (code == kAbscissaOf || code == kOrdinateOf) {
       // These name a coordinate in the file's coordinate system, which this reader never builds.
-      result = kDocumentDamaged;
+      result = units.coordinateSystemLeftOut ? kObjectsNotRecognised : kDocumentDamaged;
     } else {
       result = kObjectsNotRecognised;
       for (const CodeToken& row : kPreviousCalculationCodes) {

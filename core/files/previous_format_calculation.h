@@ -14,10 +14,13 @@ struct PreviousCalculationUnits {
   std::int32_t angleUnit;   // the sketch's: 0 radians, 1 degrees, 2 directed degrees
   std::int32_t lengthUnit;  // the sketch's: 0 pixels, 1 centimetres, 2 inches
   bool bigEndian;           // the other platform counts 72 pixels an inch, this one 96
+  // The file had a coordinate system that was left out: a coordinate of it leaves the
+  // calculation out (9) rather than being damage (35).
+  bool coordinateSystemLeftOut = false;
 };
 
 // The tokens go to a new core block (*tokens, the caller's) of *tokenCount tokens. 9 for a code
-// this program cannot rewrite, 35 for a reference to a coordinate the file cannot supply, 100
+// this program cannot rewrite, 35 for a coordinate in a file without a coordinate system, 100
 // when memory is short; on failure *tokens is null.
 ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t count,
                                       const PreviousCalculationUnits& units, ExpressionToken** tokens,

@@ -112,6 +112,7 @@ struct Reader {
   std::int32_t formatVersion;
   ObjectRecord** table;  // by old object number, from 1
   std::uint32_t count;
+  bool coordinateSystemLeftOut;
 };
 
 // One object's record in this platform's layout, with what its class block gave.
@@ -498,6 +499,7 @@ ResultCode ReadClassBlock(Reader& reader, PendingObject& pending) {
     }
     case kCoordinateSystemClass:
       pending.leftOut = true;
+      reader.coordinateSystemLeftOut = true;
       return SkipBytes(reader, 16);
     case kAxisClass:
       pending.leftOut = true;
@@ -779,7 +781,7 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
       ExpressionToken* tokens = nullptr;
       std::int32_t count = 0;
       const PreviousCalculationUnits units{reader.sketch->preferences.angleUnit, reader.sketch->preferences.lengthUnit,
-                                           reader.bigEndian};
+                                           reader.bigEndian, reader.coordinateSystemLeftOut};
       const ResultCode converted =
           ready ? ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count) : kResultOutOfMemory;
       if (converted != kResultSuccess) {
@@ -997,7 +999,7 @@ ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, Ske
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
   sketch->creationMode = kCreationReadingPage;
-  Reader reader{stream, sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0};
+  Reader reader{stream, sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0, false};
   ResultCode result = ReadPreviousBody(reader);
   FreeCoreMemory(reader.table);
   sketch->creationMode = kCreationOrdinary;

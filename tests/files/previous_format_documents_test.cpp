@@ -277,6 +277,8 @@ TEST_P(PreviousFormatDocuments, ClassesNotBuiltHereAreReadThroughAndLeftOut) {
   arcLike.oldClass = 12;  // a coordinate system, built on nothing here
   arcLike.block.assign(16, 0);
   file.Add(arcLike);
+  // The abscissa of something in that coordinate system.
+  file.Add(PreviousMeasurement(file, 12, "x", {}, {65234, 65436}));
   file.Add(PreviousPoint(file, 3, 4, "P"));
   const LoadedDocument loaded(file.Bytes());
   EXPECT_EQ(loaded.result, kObjectsNotRecognised);
@@ -628,6 +630,8 @@ TEST_F(PreviousFormatFiles, CalculationCodesBecomeEditorTokens) {
       {"an unknown code", {65000}, degreesCm, kObjectsNotRecognised, {}},
       {"a constant cut short", {65512, 1}, degreesCm, kDocumentDamaged, {}},
       {"a coordinate without a coordinate system", {65234, 65436}, degreesCm, kDocumentDamaged, {}},
+      {"a coordinate of a coordinate system left out", {65235, 65436}, PreviousCalculationUnits{1, 1, false, true},
+       kObjectsNotRecognised, {}},
   };
   for (const Case& c : cases) {
     ResultCode result = -1;
@@ -748,6 +752,9 @@ TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
       {"a calculation of a code unknown here",
        file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(12, "", {65100}); }),
        kObjectsNotRecognised},
+      {"a coordinate in a file without a coordinate system",
+       file([](PreviousFile& f, PreviousObject& o) { o = PreviousMeasurement(f, 12, "", {}, {65234, 65436}); }),
+       kDocumentDamaged},
       {"a measurement without a construction",
        file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(0, "x"); }),
        kObjectsNotRecognised},
