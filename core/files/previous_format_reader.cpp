@@ -952,7 +952,8 @@ ResultCode ReadPreviousTrailer(Reader& reader, FontMapping** fonts, std::uint32_
   }
 }
 
-// Old font numbers become this program's (1 when the file named no face for them).
+// Old font numbers become this program's (1 when the file named no face for them), and texts
+// are laid out in them.
 void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t fontCount) {
   for (ObjectRecord* object = reader.sketch->firstObject; object != nullptr; object = object->next) {
     TextStyle style = object->textStyle.style;
@@ -965,7 +966,10 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
     }
     style.fields[kStyleFont] = mapped;
     object->textStyle.style = style;
-    if (HasTextPart(object)) SetTextObjectStyle(object, &style, object->textStyle.fontSlot);
+    if (!HasTextPart(object)) continue;
+    // In its real font the text takes another size: it is laid out again, and its box follows.
+    SetTextObjectStyle(object, &style, object->textStyle.fontSlot);
+    if (TextMarkup().relayout != nullptr) TextMarkup().relayout(object, false);
   }
 }
 

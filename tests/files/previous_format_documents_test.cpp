@@ -11,6 +11,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/loci.h"
 #include "core/files/document_file.h"
+#include "core/text/markup_node.h"
 #include "core/files/font_records.h"
 #include "core/files/previous_format_calculation.h"
 #include "core/files/previous_format_reader.h"
@@ -207,6 +208,10 @@ TEST_P(PreviousFormatDocuments, AFigureOpensWithItsObjects) {
   EXPECT_EQ(MarkupWrapWidth(TextData(text)->markup, nullptr), 160);
   EXPECT_EQ(text->bounds.left, 40);
   EXPECT_EQ(text->bounds.top, 300);
+  // Laid out in its font once the fonts are known, so that its box holds the text.
+  EXPECT_EQ(TextData(text)->markup->dirty, kMarkupClean);
+  EXPECT_GT(text->bounds.right, text->bounds.left);
+  EXPECT_GT(text->bounds.bottom, text->bounds.top);
   EXPECT_EQ(text->textStyle.style.fields[kStyleSize], bigEndian ? 14 : 12);
   EXPECT_EQ(text->textStyle.style.fields[kStyleBold], kStyleOn);
   EXPECT_EQ(text->textStyle.style.fields[kStyleFont], 1);
