@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/foundation/memory.h"
+#include "core/model/sketch/units.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr ExpressionToken kCloseBracket = 12;
 constexpr ExpressionToken kMinus = 4101;
 constexpr ExpressionToken kTimes = 4098;
 constexpr ExpressionToken kPower = 4100;
-constexpr double kDegreesPerRadian = 57.295779513082195;
 constexpr std::int32_t kLongestNumberText = 20;
 // Every code gives at most a number's characters, a unit, four exponent tokens and brackets.
 constexpr std::int32_t kTokenRoom = kLongestPreviousCalculation * (kLongestNumberText + 8);

@@ -171,15 +171,30 @@ enum class ShownValueWrite {
 
 // A number written over a number in a text laid out before is laid out alone (the run, and what
 // its width moves); the answer is as MarkupRewriteLaidOutRun's.
+// A context that measures in a value's text box style on a screen port, for one call.
+class ValueTextMeasuring {
+ public:
+  explicit ValueTextMeasuring(const MeasurementData* data)
+      : port_(AcquireScreenDC(CurrentSketch, nullptr)), context_{port_, data->text.style, 0, 0} {
+    TextContextPushState(&context_);
+    SelectTextStyle(&context_);
+  }
+  ~ValueTextMeasuring() {
+    TextContextPopState(&context_);
+    if (port_ != nullptr) ReleaseScreenDC(CurrentSketch, port_);
+  }
+  ValueTextMeasuring(const ValueTextMeasuring&) = delete;
+  ValueTextMeasuring& operator=(const ValueTextMeasuring&) = delete;
+  TextDrawContext* context() { return &context_; }
+
+ private:
+  DrawingPort* port_;
+  TextDrawContext context_;
+};
+
 std::int32_t RewriteLaidOutNumber(MeasurementData* data, MarkupNode* choice, MarkupNode* run, const char* text) {
-  DrawingPort* measuring = AcquireScreenDC(CurrentSketch, nullptr);
-  TextDrawContext context{measuring, data->text.style, 0, 0};
-  TextContextPushState(&context);
-  SelectTextStyle(&context);
-  const std::int32_t width = MarkupRewriteLaidOutRun(run, text, choice, data->text.markup, &context);
-  TextContextPopState(&context);
-  if (measuring != nullptr) ReleaseScreenDC(CurrentSketch, measuring);
-  return width;
+  ValueTextMeasuring measuring(data);
+  return MarkupRewriteLaidOutRun(run, text, choice, data->text.markup, measuring.context());
 }
 
 // Whether the number run can be laid out alone: its path is found plain once per shape of the
@@ -202,14 +217,11 @@ bool ShowsValueAlready(const MeasurementData* data) {
 void AdoptRebuiltTextStyle(ObjectRecord* object, const MeasurementData* data) {
   MarkupNode* markup = data->text.markup;
   if (markup == nullptr) return;
-  DrawingPort* measuring = AcquireScreenDC(CurrentSketch, nullptr);
-  TextDrawContext context{measuring, data->text.style, 0, 0};
-  TextContextPushState(&context);
-  SelectTextStyle(&context);
   TextStyle common{};
-  MarkupCommonStyle(markup, &context, 0, markup->metrics.positions, &common);
-  TextContextPopState(&context);
-  if (measuring != nullptr) ReleaseScreenDC(CurrentSketch, measuring);
+  {
+    ValueTextMeasuring measuring(data);
+    MarkupCommonStyle(markup, measuring.context(), 0, markup->metrics.positions, &common);
+  }
   TextStyle style = data->text.style;
   TextStyleApply(&style, &common);
   object->textStyle.style = style;

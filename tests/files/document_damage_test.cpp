@@ -388,33 +388,15 @@ namespace {
 TEST_F(DocumentDamage, ARunOutOfMemoryWhileReadingLeavesNoDocument) {
   bool failedSome = false;
   for (int request = 1; request < 400; ++request) {
-    void* block = AllocCoreMemory(bytes.size(), 0);
-    std::memcpy(block, bytes.data(), bytes.size());
-    StreamHandle stream = 0;
-    ASSERT_EQ(StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream), kResultSuccess);
-    DocumentRecord* document = nullptr;
-    bool copy = false;
-    ResultCode result = 0;
-    {
-      FailingAllocator allocator;
-      FreeMemoryCushion();
-      allocator.FailFromRequest(request);
-      result = LoadDocumentRecord(stream, &document, &copy, nullptr, nullptr, false);
-      failedSome = failedSome || allocator.Failures() > 0;
-      if (allocator.Failures() == 0) {
-        request = 400;
-      }
-    }
-    CreateMemoryCushion();
-    StreamFree(stream);
-    SetCurrentSketch(sample.page, nullptr);
-    if (result == kResultSuccess) {
-      EXPECT_NE(document, nullptr) << request;
+    LoadedDocument read(bytes, request);
+    failedSome = failedSome || read.allocationFailures > 0;
+    if (read.allocationFailures == 0) request = 400;
+    if (read.result == kResultSuccess) {
+      EXPECT_NE(read.document, nullptr) << request;
     } else {
-      EXPECT_EQ(result, kResultOutOfMemory) << request;
-      EXPECT_EQ(document, nullptr) << request;
+      EXPECT_EQ(read.result, kResultOutOfMemory) << request;
+      EXPECT_EQ(read.document, nullptr) << request;
     }
-    if (document != nullptr) FreeDocumentRecord(document);
   }
   EXPECT_TRUE(failedSome);
 }

@@ -802,32 +802,16 @@ TEST_F(PreviousFormatFiles, RunningOutOfMemoryAnywhereLeavesNothing) {
     bool failedSome = false;
     bool completed = false;
     for (int request = 1; request < 1000 && !completed; ++request) {
-      void* block = AllocCoreMemory(bytes.size(), 0);
-      std::memcpy(block, bytes.data(), bytes.size());
-      StreamHandle stream = 0;
-      ASSERT_EQ(StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream), kResultSuccess);
-      DocumentRecord* document = nullptr;
-      bool copy = false;
-      ResultCode result = 0;
-      {
-        FailingAllocator allocator;
-        FreeMemoryCushion();
-        allocator.FailFromRequest(request);
-        result = LoadDocumentRecord(stream, &document, &copy, nullptr, nullptr, false);
-        failedSome = failedSome || allocator.Failures() > 0;
-        completed = allocator.Failures() == 0;
-      }
-      CreateMemoryCushion();
-      StreamFree(stream);
-      SetCurrentSketch(sample.page, nullptr);
+      LoadedDocument read(bytes, request);
+      failedSome = failedSome || read.allocationFailures > 0;
+      completed = read.allocationFailures == 0;
       SCOPED_TRACE(std::to_string(request) + (bigEndian ? " big-endian" : " little-endian"));
-      if (result == kPreviousFormatDocument) {
-        EXPECT_NE(document, nullptr);
+      if (read.result == kPreviousFormatDocument) {
+        EXPECT_NE(read.document, nullptr);
       } else {
-        EXPECT_EQ(result, kResultOutOfMemory);
-        EXPECT_EQ(document, nullptr);
+        EXPECT_EQ(read.result, kResultOutOfMemory);
+        EXPECT_EQ(read.document, nullptr);
       }
-      if (document != nullptr) FreeDocumentRecord(document);
     }
     EXPECT_TRUE(failedSome);
     EXPECT_TRUE(completed);

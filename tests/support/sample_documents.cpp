@@ -19,6 +19,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/failing_allocator.h"
 
 SampleDocument::SampleDocument() {
   StreamsInit();
@@ -150,14 +151,25 @@ std::vector<std::uint8_t> DocumentBytes(DocumentRecord* document, bool handheld,
   return bytes;
 }
 
-LoadedDocument::LoadedDocument(const std::vector<std::uint8_t>& bytes) {
+LoadedDocument::LoadedDocument(const std::vector<std::uint8_t>& bytes, int failFromRequest) {
   void* block = AllocCoreMemory(bytes.empty() ? 1 : bytes.size(), 0);
   if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
   StreamHandle stream = 0;
   StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream);
   char* text = nullptr;
   SketchRecord* previous = CurrentSketch;
-  result = LoadDocumentRecord(stream, &document, &openAsCopy, nullptr, &text, false);
+  if (failFromRequest > 0) {
+    {
+      FailingAllocator allocator;
+      FreeMemoryCushion();
+      allocator.FailFromRequest(failFromRequest);
+      result = LoadDocumentRecord(stream, &document, &openAsCopy, nullptr, nullptr, false);
+      allocationFailures = allocator.Failures();
+    }
+    CreateMemoryCushion();
+  } else {
+    result = LoadDocumentRecord(stream, &document, &openAsCopy, nullptr, &text, false);
+  }
   SetCurrentSketch(previous, nullptr);
   if (text != nullptr) {
     noticeText = text;

@@ -45,8 +45,10 @@ class SampleDocument {
 std::vector<std::uint8_t> DocumentBytes(DocumentRecord* document, bool handheld, ResultCode* result);
 
 // A document read from bytes through a memory stream; the document is freed with the object.
+// With failFromRequest, every allocation of the read from that request on fails, the memory
+// cushion given up while it runs; allocationFailures counts the failed ones.
 struct LoadedDocument {
-  explicit LoadedDocument(const std::vector<std::uint8_t>& bytes);
+  explicit LoadedDocument(const std::vector<std::uint8_t>& bytes, int failFromRequest = 0);
   ~LoadedDocument();
   LoadedDocument(const LoadedDocument&) = delete;
   LoadedDocument& operator=(const LoadedDocument&) = delete;
@@ -55,6 +57,7 @@ struct LoadedDocument {
   DocumentRecord* document = nullptr;
   bool openAsCopy = false;
   std::string noticeText;
+  int allocationFailures = 0;
 };
 
 // The chunks of a chunk sequence in memory form, from offset: tag and offset of each header.
