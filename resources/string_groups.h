@@ -38,7 +38,7 @@ inline constexpr StringGroupRange kStringGroups[] = {
     /* 20 */ {4832, 4849},  //  18  symbol codes and names, in pairs
     /* 21 */ {4880, 4929},  //  50  help links
     /* 22 */ {4960, 4999},  //  40  Help menu items and their links, in pairs
-    /* 23 */ {5024, 5028},  //   5  Help menu title, help texts, help folder name, build stamp
+    /* 23 */ {5024, 5028},  //   5  the Help menu's title and texts, the help folder, the build stamp
 };
 inline constexpr std::size_t kStringGroupRows = std::size(kStringGroups);
 static_assert(kStringGroupRows == 24, "StringGroupTable has 24 groups");

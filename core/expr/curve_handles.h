@@ -1,4 +1,4 @@
-// The arrow handles at the ends of a curve's domain: finding one under the pointer, dragging it
+// Arrow handles at both ends of a curve's domain: finding one under the pointer, dragging it
 // to stretch or shrink the domain, and the undo step that swaps a curve's domain back and forth.
 #pragma once
 

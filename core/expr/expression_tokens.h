@@ -29,8 +29,8 @@ inline constexpr ExpressionToken kClassFunctionCall = 0x7000;
 inline constexpr ExpressionToken kClassMask = 0xF000;
 inline constexpr ExpressionToken kIndexMask = 0x0FFF;
 
-// Operators. Binary minus is always 0x1001; unary minus is negate. The end marker is the bottom
-// of the compiler's operator stack and the end of its input, never stored in code.
+// Operators. 0x1001 is binary minus, never unary (that is negate). The end marker closes the
+// compiler's input and sits under its operator stack; compiled code never holds it.
 inline constexpr ExpressionToken kTokenPlus = 0x1000;
 inline constexpr ExpressionToken kTokenMinus = 0x1001;
 inline constexpr ExpressionToken kTokenTimes = 0x1002;
@@ -89,9 +89,9 @@ struct UnitPowers {
 
 struct DecodedExpression;
 
-// Postfix code over a literal table. In a function's code literal 0 is the variable, written
-// with the argument on every call. Angle literals are stored in radians and length literals in
-// pixels, so that code stays valid when the sketch's units change.
+// Postfix code over a literal table. A function's code keeps its variable in literal 0, which
+// each call overwrites with the argument. Angles are kept in radians and lengths in pixels, so
+// the code needs no change when the sketch's units do.
 struct CompiledExpression {
   ExpressionToken* code;
   double* literals;  // null when literalCount is 0

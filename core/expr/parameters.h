@@ -22,7 +22,7 @@ inline constexpr double kShortestPeriod = 0.001;
 inline constexpr std::int32_t kParameterTokenRoom = 40;
 
 // Whether the calculation's code is a bare number: a literal, maybe negated, maybe written as
-// m * 10 ^ e with the plain literals 1 and 2.
+// m * 10 ^ e where m and e are the first two plain literals.
 bool IsPlainNumberCalculation(const ObjectRecord* object);
 // Its category is a parameter's (scalar, distance or angle).
 bool IsParameter(const ObjectRecord* object);

@@ -1,7 +1,7 @@
 // Chunks: the unit of every tagged file and of copied constructions. A chunk is a 32-bit data
 // length, a 32-bit tag and the data, all little-endian; on file streams one zero pad byte follows
-// data of odd length, on memory streams none, so a chunk sequence reads back only from the kind of
-// stream it was written to. Chunk reads reuse the stream's one scratch buffer.
+// data of odd length, on memory streams none, so a chunk sequence reads back only from a stream of
+// the same kind as its writer's. Chunk reads reuse the stream's one scratch buffer.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,6 @@ ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* len
 ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data);
 // Reads one chunk into a caller's buffer of bufferSize bytes: 3 when the chunk's data is shorter
 // (the rest of the buffer is left as it was), 4 when it is longer (the rest is skipped).
-// After 0, 3 or 4 the stream stands after the chunk.
+// On 0, 3 or 4 the stream is left just past the chunk.
 ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, void* buffer,
                                std::uint32_t bufferSize);

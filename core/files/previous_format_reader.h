@@ -17,6 +17,6 @@ struct SketchRecord;
 ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
                               std::int32_t writerPlatform);
 
-// The palette of the old format: 29 colours, red in bits 0-7, green 8-15, blue 16-23.
+// The old format's 29-colour palette, as packed colours (red in the low byte, blue in the third).
 inline constexpr std::int32_t kPreviousPaletteSize = 29;
 extern const std::uint32_t PreviousFormatPalette[kPreviousPaletteSize];

@@ -1,6 +1,6 @@
-// The sketch stream: the chunked form of one page or one custom tool, the body of every page and
-// tool section of a document and of every sketch copied through a memory stream. Objects are
-// written in construction order, each as a short run of chunks, and name their parents by their
+// The sketch stream: one page or one custom tool as chunks. Page and tool sections of documents
+// hold one, and so does every sketch copied through a memory stream. Each object is a few chunks,
+// written in the order of construction, and names its parents by their
 // 1-based numbers in the stream, so an object only names objects written before it. The reader
 // checks every length, count and number against what the stream and the objects read so far hold.
 #pragma once

@@ -67,16 +67,17 @@ ResultCode StreamOpenWrite(const char* path, StreamHandle* handle);
 // If the file opens but its length cannot be read, the error comes back with an open handle
 // (size 0), which the caller must close.
 ResultCode StreamOpenRead(const char* path, StreamHandle* handle);
-// Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied out.
+// Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied
+// out.
 ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle);
 // A first block of 0 bytes asks for the default size.
 ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle);
 // The stream takes the block (from AllocCoreMemory) as its data; on failure the caller keeps it.
 ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle* handle);
 
-// Answers the sticky error, with end of data (22) counted as success. A file is closed and its slot
-// freed; a memory stream is only marked closed and keeps its data for StreamTakeContents or
-// StreamFree. The report may be null.
+// Answers the first error the stream met (end of data, 22, counts as success). Files are closed
+// and give up their slot; memory streams keep their bytes, marked closed, until StreamTakeContents
+// or StreamFree. The report may be null.
 ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report);
 // Clears a memory stream's closed mark; answers the sticky error that remains.
 ResultCode StreamReopen(StreamHandle handle);

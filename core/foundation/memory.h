@@ -1,6 +1,6 @@
 // The core's one allocator, with a low-memory cushion of two reserve blocks. When the system
 // allocator fails, the large reserve is given up first and the request retried, then the small
-// one; once the small reserve is gone memory counts as low until the program ends.
+// one; after the small one is spent, memory stays low for the rest of the run.
 #pragma once
 
 #include <cstddef>

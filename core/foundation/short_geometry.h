@@ -1,6 +1,6 @@
-// 16-bit sketch coordinates: points (h to the right, v downward) and rectangles in the order
-// left, top, right, bottom. The empty rectangle (left = top = 0x7FFF, right = bottom = 0x8000)
-// is the starting value of every bounds accumulation: its union with any rectangle is that one.
+// 16-bit sketch coordinates: points (h to the right, v downward) and rectangles given by left, top,
+// right and bottom. The empty one (left = top = 0x7FFF, right = bottom = 0x8000) is the starting
+// value of every bounds accumulation: its union with any rectangle is that one.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-// A text style: eleven signed 16-bit fields named by the letters "P#WSUOTRGL+" in markup text.
-// 0 means "inherited from the enclosing element"; the script level alone is not inherited but
-// added up down the tree. Font numbers are font table rows + 1; red, green and blue are stored
-// + 1 and form one value: a colour exists only when red is positive.
+// A text style: eleven signed 16-bit fields, written as the letters "P#WSUOTRGL+" in markup. A
+// field at 0 takes the enclosing element's value, except the script level, which is summed along
+// the path from the root. Font numbers are font table rows + 1; red, green and blue are stored + 1
+// and form one value; red at 0 means the style has no colour.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +43,8 @@ static_assert(sizeof(TextStyle) == 22);
 void TextStyleInit(TextStyle* style, std::int16_t value);
 // Overrides style with whatever change sets (its nonzero fields 0-9); the script level stays.
 void TextStyleApply(TextStyle* style, const TextStyle* change);
-// out := style with its zero fields 0-9 taken from parent; script level = style's + parent's.
-// out may be the same record as style or parent.
+// out := style, where fields 0-9 that are 0 come from parent and the script levels add up.
+// out may alias style or parent.
 void TextStyleMerge(TextStyle* out, const TextStyle* style, const TextStyle* parent);
 // With copy, style := other; else fields 0-9 that differ become 0, the three colour fields
 // together when any of them differed.
@@ -53,8 +53,8 @@ void TextStyleIntersect(TextStyle* style, const TextStyle* other, bool copy);
 // is left that would change base.
 bool TextStyleDiff(TextStyle* change, const TextStyle* base);
 bool TextStyleEqual(const TextStyle* a, const TextStyle* b);
-// change[index] := 1 when value equals current[index] (choosing what the text already has
-// switches the attribute off), else value.
+// change[index] := value, or 1 when current[index] already is value: picking the attribute the
+// text has turns it off.
 void TextStyleSetField(const TextStyle* current, TextStyle* change, int index, std::int16_t value);
 
 // Index of a letter in "P#WSUOTRGL+", kTextStyleFieldCount when absent.

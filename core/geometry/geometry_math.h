@@ -16,8 +16,8 @@ inline constexpr double kGeometryTwoPi = 6.2831853071796;
 // The full-precision turn handed back as the circle path's parameter range.
 inline constexpr double kFullTurn = 6.283185307179586;
 
-// Screen coordinates are limited to this magnitude; lines, rays and axes are clipped to the
-// far rectangle, which keeps their ends well inside it.
+// Screen coordinates are limited to this magnitude; the far rectangle clips lines, rays and axes,
+// which keeps their ends well inside it.
 inline constexpr double kShortCoordinateLimit = 30000.0;
 inline constexpr std::int16_t kFarClip = 20000;
 inline constexpr ShortRect kFarRect{-kFarClip, -kFarClip, kFarClip, kFarClip};

@@ -20,7 +20,7 @@ void SetupHighlightPass(DrawingPort* port, std::int32_t layer, bool begin);
 void WriteObjectBeginComment(DrawingPort* port, ObjectRecord* object, const ShortRect* rect);
 void WriteObjectEndComment(DrawingPort* port, ObjectRecord* object);
 
-// The platform's set-up and end of one printed page.
+// Begins and ends one printed page on the platform's side.
 void SetUpPrintedPage(DrawingPort* port, PrintLayout* layout);
 void EndPrintedPage(std::int32_t pageNumber);
 
@@ -32,7 +32,8 @@ void DrawTextBoxFrame(const ShortRect* frame, const ShortRect* clip, DrawingPort
 void DrawObjectTrace(DrawingPort* port, ObjectRecord* object);
 // One fading step of the trace layers of the current sketch's views.
 void StepCurrentSketchTraceFading();
-// How many sketch ticks pass between fading steps: fewer as the fade setting rises, never under one.
+// How many sketch ticks pass between fading steps: fewer as the fade setting rises, never under
+// one.
 std::int32_t TraceFadeInterval(const SketchRecord* sketch);
 
 // The layer an iterated image draws in, from its source's layer. A curve's image (layer 6) drops

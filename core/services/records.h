@@ -10,8 +10,9 @@
 // The two areas may overlap.
 std::int32_t CopyEightByteRecords(void* destination, const void* source, std::int32_t count);
 
-// A counted string: a 16-bit length, the bytes, a NUL, and one zero byte when needed to make the
-// stored size even: length − length % 2 + 4 bytes in all. Texts longer than this limit are cut.
+// A counted string: a 16-bit length, the bytes, then a NUL, padded with a zero byte where needed
+// for an stored size even: length − length % 2 + 4 bytes in all. Texts longer than this limit are
+// cut.
 inline constexpr std::size_t kLongestCountedString = 0xFFFF;
 
 inline constexpr std::int32_t CountedStringSize(std::size_t length) {

@@ -4,8 +4,8 @@
 
 #include "core/foundation/result_code.h"
 
-// Makes a unique temporary name in the target's folder and copies it out (260 bytes). 19 when the
-// target exists and may not be written.
+// Makes a unique temporary name in the target's folder and copies it out (260 bytes). Answers 19
+// for a target that exists but is write-protected.
 ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath);
 
 // Puts the temporary file in the target's place in one step, giving it the target's permissions

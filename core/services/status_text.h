@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-// Shows the core's status prompt in the status bar at once (when 1) or from an idle task of
+// Puts the core's status prompt into the status bar now (when 1) or leaves it to an idle task of
 // priority 5 (when 0).
 void RequestStatusText(std::int32_t when);

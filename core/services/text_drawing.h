@@ -74,8 +74,8 @@ void DrawArcAccent(TextDrawContext* context, const ShortRect* rect);
 
 void InvertTextRect(TextDrawContext* context, const ShortRect* rect);
 void EraseRectToWindowColor(TextDrawContext* context, const ShortRect* rect);
-// An inverting line; drawing it twice removes it. Mode 1: only when the context's port is the
-// editing port.
+// An inverting line; drawing it twice removes it. Mode 1 draws it only if the context draws into
+// the editing port.
 void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, std::int32_t mode);
 // Italic carets lean like the text; others move one pixel left.
 void SlantCaretForItalic(ShortPoint* top, ShortPoint* bottom, const TextStyle* style);

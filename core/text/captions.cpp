@@ -170,7 +170,7 @@ bool BeginCaptionResize(ObjectRecord* object, ShortPoint point) {
   if (!HitCaptionResizeHandle(object, point) || TextData(object)->markup == nullptr) return false;
   const std::int32_t width = CurrentWrapWidth(object);
   Resize = ResizeState{object, point.h - object->bounds.left - width};
-  // The step is kept before anything changes; without memory the resize goes on unrecorded.
+  // Record the step first; if memory is short the resize still happens, just without undo.
   const UndoNameSpec name{kUndoNameResizeCaption, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
   if (UndoRecord* record = NewUndoRecord(&name, 1, kCaptionWidthChunkSize, &cursor)) {

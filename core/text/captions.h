@@ -32,7 +32,7 @@ std::int32_t NewCaptionWidth(std::int32_t h, std::int32_t wrapWidth, const Short
 // Installs the edited tree (taken; freed when no step can be recorded) with the bounds moved
 // by the width change.
 ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::int32_t widthChange);
-// Recomputes and redraws the object and everything that depends on it.
+// Recomputes the object and its dependants, and redraws them.
 void RefreshObjectAndDependents(ObjectRecord* object);
 
 bool CaptionHasResizeHandle(const ObjectRecord* object);

@@ -1,4 +1,4 @@
-// The choice element: shows one of several alternative trees, chosen by its selected index
+// The choice element: of several alternative trees it shows the one its selected index names
 // (1-based, 0 none). The alternatives are separate trees owned by the choice, not children.
 // Switching the index swaps what shows without building the surrounding text again.
 #pragma once
@@ -26,10 +26,10 @@ struct ChoiceNode {
   ChoiceAlternative inlineAlternatives[kChoiceInlineAlternatives];
 };
 
-// The new count, or 0 when the array could not grow (the tree stays the caller's).
+// Answers the new count; 0 if the array could not be enlarged (the caller keeps the tree).
 std::int32_t ChoiceAppendAlternative(MarkupNode* choice, MarkupNode* tree);
 std::int32_t ChoiceCount(const MarkupNode* choice);
-// The selected tree and its index; null and 0 when none.
+// The chosen tree with its index, or null and 0 if nothing is chosen.
 MarkupNode* ChoiceSelected(const MarkupNode* choice, std::int32_t* index);
 // Alternative `index` counted from 1, or null.
 MarkupNode* ChoiceAlternativeAt(const MarkupNode* choice, std::int32_t index);

@@ -44,7 +44,7 @@ inline constexpr std::int32_t kMarkupMaxDepth = 200;
 struct MarkupMetrics {
   std::int32_t width;
   std::int32_t overhang;    // italic overhang past the right edge
-  std::int32_t textAscent;  // ascent of the text at the node's edge, without overline marks
+  std::int32_t textAscent;  // the text's ascent at the node's edge, overline marks left out
   std::int32_t ascent;      // marks included
   std::int32_t descent;
   std::int32_t positions;   // character positions

@@ -27,7 +27,7 @@ void FindWordAt(MarkupNode* root, TextDrawContext* context, std::int32_t positio
 void DrawSelectionHighlight(MarkupNode* root, TextDrawContext* context, std::int32_t start, std::int32_t end);
 
 // The roots passed in/out may be replaced: callers keep the returned root.
-// The boundary's position (the end of the text when the position lies beyond it); -1 when
+// The boundary's position (positions past the end give the end); -1 when
 // memory ran short or there is no tree.
 std::int32_t MarkupSplitAt(MarkupNode** root, TextDrawContext* context, std::int32_t position, MarkupNode** leaf,
                            bool* atStart);

@@ -12,7 +12,7 @@ inline constexpr std::int32_t kSignEmptyZero = 1;      // yes, no, yes
 inline constexpr std::int32_t kSignUnitCoefficient = 2;  // no, yes (empty for 1), no
 inline constexpr std::int32_t kSignSignedCoefficient = 3;  // no, yes ("+" for 1), yes
 
-// Precision -1 is the shortest form, 0 no decimals, 1-9 that many decimals.
+// Precision: -1 shortest form, 0 whole numbers, 1 to 9 digits after the point.
 inline constexpr std::int32_t kShortestPrecision = -1;
 inline constexpr std::int32_t kMostDecimals = 9;
 

@@ -17,16 +17,17 @@ struct NumberTexts {
 const NumberTexts& GetNumberTexts();
 
 // Appends length bytes of text (all of it when length is 0; never past a NUL) to the NUL-terminated
-// text in buffer, keeping at most bufferSize - 1 bytes of text, and terminates it. Answers the number
-// of bytes appended; a buffer without a NUL in its first bufferSize - 1 bytes is left alone.
+// text in buffer, keeping at most bufferSize - 1 bytes of text, and terminates it. Answers the
+// number of bytes appended; a buffer without a NUL in its first bufferSize - 1 bytes is left alone.
 std::int32_t AppendBounded(char* buffer, std::int32_t bufferSize, const char* text, std::int32_t length);
 
 // Writes value as NUL-terminated text into buffer. A nonzero multiple of pi/12 is written as a
 // fraction of pi, with the pi text when usePiText is set and that text is not empty, else "Pi".
 void FormatNumberText(char* buffer, std::int32_t bufferSize, double value, bool usePiText);
 
-// Nonzero, with *value set, when text is a well-formed number expression with a finite value.
+// Nonzero, with *value set, if text reads as a number expression whose value is finite.
 int EvaluateNumberText(const char* text, double* value);
 
-// Whether character occurs in an indexed string (at most 255 bytes); *position is where it first does.
+// Whether character occurs in an indexed string (at most 255 bytes); *position is where it first
+// does.
 bool FindCharInIndexedString(char character, std::int32_t group, std::int32_t index, std::int32_t* position);

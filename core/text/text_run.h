@@ -1,5 +1,5 @@
-// Text runs (T): the characters of a markup tree, in a buffer the node owns. The empty element
-// (0) and the dropped line-break record (F) are runs that never hold a buffer.
+// Text runs (T): the characters of a markup tree, in a buffer the node owns. Two run kinds never
+// own a buffer: the empty element (0) and the line-break record that was dropped (F).
 #pragma once
 
 #include <cstdint>
@@ -17,15 +17,15 @@ struct TextRunNode {
   char inlineText[kRunInlineBytes];
 };
 
-// 1, or 0 when memory is short (the old text is kept) or the node is no text run. Marks the run
-// dirty when its text changed.
+// 1; 0 for a node that is not a text run or when memory runs short, keeping the old text. Marks the
+// run dirty when its text changed.
 std::int32_t TextRunSetText(MarkupNode* run, const char* bytes, std::int32_t length);
 std::int32_t TextRunSetString(MarkupNode* run, const char* text);
 // As TextRunSetString, but a changed text marks the run alone, for a caller that lays it out at
 // once and settles its containers itself.
 std::int32_t TextRunRewrite(MarkupNode* run, const char* text);
 std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t length);
-// The bytes, or null with length 0 when the run holds none.
+// The run's bytes; null and length 0 for an empty run.
 const char* TextRunGetText(const MarkupNode* run, std::int32_t* length);
 // Appends a "?" run to parent, the stand-in text a freshly made structure shows in its slots.
 MarkupNode* RunPlaceholder(MarkupNode* parent);

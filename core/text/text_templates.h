@@ -1,7 +1,8 @@
-// The two expanders of "^A"-style placeholders in plain-text templates (prompts, descriptions,
-// undo and menu names). ExpandCaretTemplate gets each placeholder's text from a callback and
-// keeps the result within a fixed buffer, ending cut text with an ellipsis. ExpandObjectTemplate
-// takes typed arguments instead: texts, resource strings, category names and object labels.
+// The two expanders of "^A"-style placeholders in templates of plain text: prompts, descriptions,
+// the names of undo steps and menu items. ExpandCaretTemplate gets each placeholder's text from a
+// callback and keeps the result within a fixed buffer, ending cut text with an ellipsis.
+// ExpandObjectTemplate takes typed arguments instead: texts, resource strings, category names and
+// object labels.
 #pragma once
 
 #include <cstdint>

@@ -39,7 +39,7 @@ struct DrawingPort {
 inline constexpr std::int32_t kTrueColorFadePasses = 40;
 inline constexpr std::int32_t kPaletteFadePasses = 32;
 
-// PackedColor helpers: red in bits 0-7, green 8-15, blue 16-23, as COLORREF has them.
+// PackedColor helpers: the low byte is red, then green, then blue, the same order COLORREF uses.
 inline std::int32_t ChannelSum(std::uint32_t packed) {
   return static_cast<std::int32_t>((packed & 0xFF) + ((packed >> 8) & 0xFF) + ((packed >> 16) & 0xFF));
 }

@@ -229,7 +229,7 @@ ImagePass NewPass(DrawingPort* port, ObjectRecord* image, bool highlight) {
     pass.filled = pass.arcShape != kArcOutline;
   }
   pass.offset = image->style == kLineThick ? 3 : 2;
-  // A tool target is drawn in the tool-target colour, never in its records' colours.
+  // Tool targets always take the tool-target colour, whatever colours the records hold.
   pass.colours = pass.data->perSampleColour != 0 && (image->drawFlags & kDrawToolTarget) == 0;
   return pass;
 }

@@ -1,5 +1,6 @@
-// Points sent to the device in batches of a fixed size, the last point of a full batch starting
-// the next one, so that a path of any length is drawn without a buffer that could overflow.
+// Points sent to the device in batches of a fixed size, each full batch's last point repeated as
+// the next batch's first, so that a path of any length is drawn without a buffer that could
+// overflow.
 #pragma once
 
 #include <cstdint>

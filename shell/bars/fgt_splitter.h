@@ -1,7 +1,7 @@
 // The frame inside a document window: the sketch view with its two scroll bars and, beside the
 // horizontal bar, a strip of page tabs (one per page; a click switches the page). A separator
-// between tabs and bar is dragged to widen the strip or to close it, which turns the document's
-// show-page-tabs option off (dragging it out turns it on again).
+// between tabs and bar is dragged to widen the strip or to close it, and closing it switches off
+// the document's page-tab option (widening it again switches it back on).
 #pragma once
 
 #include <QTabBar>

@@ -119,8 +119,9 @@ TEST_F(Iterations, TwoMapsAtDepthThreeRecordFourteenImagesInPreOrder) {
   ObjectRecord* image = AddIteratedImage(figure.rule, figure.images[0]);
   ASSERT_NE(image, nullptr);
   ASSERT_EQ(IterationData(figure.rule)->imageCount, 14u);
-  // Map 1 halves toward (0, 0), map 2 toward (0, 128); the source is map 1's image, so each
-  // record is map 1 applied once more to the branch's point: 1, 1.1, 1.1.1, 1.1.2, 1.2, ...
+  // Map 1 halves toward (0, 0), map 2 toward (0, 128); the source is map 1's image, so each record
+  // is map 1 applied once more to the branch's point, in the order of branches 1, then 1.1, then
+  // 1.1.1 and 1.1.2, then 1.2 and on.
   auto map1 = [](std::pair<float, float> p) { return std::pair<float, float>{p.first / 2, p.second / 2}; };
   auto map2 = [](std::pair<float, float> p) {
     return std::pair<float, float>{p.first / 2, (p.second + 128) / 2};

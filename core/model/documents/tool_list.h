@@ -9,7 +9,7 @@
 struct SketchRecord;
 
 // Entry flags. 1 and 4: changed since the document was last written; 0x20, 0x40, 0x80: added,
-// to be deleted and renamed while the Document Options dialog works on the list.
+// to be deleted and renamed, used while the list is edited in the Document Options dialog.
 inline constexpr std::uint8_t kToolChanged = 1;
 inline constexpr std::uint8_t kToolChangedAlso = 4;
 inline constexpr std::uint8_t kToolAdded = 0x20;

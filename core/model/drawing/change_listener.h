@@ -1,6 +1,6 @@
-// The chain through which other parts of the core paint overlays at the end of every screen
-// drawing pass. Nodes are owned by whoever registers them; the newest node is at the head, and
-// the chain is notified from the oldest to the newest.
+// The chain through which other parts of the core draw overlays once each pass over the screen is
+// done. Nodes are owned by whoever registers them; the newest node is at the head, and the chain is
+// notified from the oldest to the newest.
 #pragma once
 
 #include "core/foundation/short_geometry.h"

@@ -22,7 +22,7 @@ double DeviceToScreenRatio(std::int32_t deviceResolution);
 void ScaleDisplayMetrics(std::int32_t deviceResolution, double scale);
 
 void FitPrintScale(SketchRecord* sketch, PrintLayout* layout);
-// Scaled drawing for a fixed layout without fitting or tiling; null ends it.
+// Starts scaled drawing at a fixed layout (no fitting, no tiles); null stops it.
 bool ApplyPrintScale(PrintLayout* layout);
 void BeginPrintScaling(SketchRecord* sketch, bool printer, PrintLayout* layout);
 void EndPrintScaling(SketchRecord* sketch);

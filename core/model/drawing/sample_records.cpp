@@ -324,7 +324,7 @@ namespace {
 // heavy category.
 //             size                      maker               hit                        rectangle           factor  heavy
 constexpr SampleRecordRow kSampleRecordTable[] = {
-    /* 0 point    */ {PointSampleRecordSize, PointSampleMaker, HitPointSamples, PointSamplesInRect, 16, 59},
+    /* 0 points   */ {PointSampleRecordSize, PointSampleMaker, HitPointSamples, PointSamplesInRect, 16, 59},
     /* 1 straight */ {StraightSampleRecordSize, StraightSampleMaker, HitStraightSampleSegments, HitStraightSamples, 8, 59},
     /* 2 circle   */ {CircleSampleRecordSize, CircleSampleMaker, HitCircleSamples, nullptr, 8, 16},
     /* 3 polygon  */ {PolygonSampleRecordSize, PolygonSampleMaker, HitPolygonSamples, nullptr, 4, 59},

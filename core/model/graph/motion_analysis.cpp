@@ -36,7 +36,7 @@ MotionAnalysisRecord* const kNotListed = reinterpret_cast<MotionAnalysisRecord*>
 enum Treatment : std::uint8_t {
   kTreatNone = 0,
   kTreatDragged = 1,      // moved with the dragged objects
-  kTreatRigid = 2,        // moved rigidly as part of a group, driven by a child
+  kTreatRigid = 2,        // carried along with its group, which a child drives
   kTreatParentMoved = 3,  // a parent has moved
   kTreatRecompute = 4,    // must be recomputed from its parents
   kTreatInitial = 5,      // the initial mark of a dragged object

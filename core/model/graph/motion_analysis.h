@@ -1,13 +1,13 @@
-// Motion dependency analysis: before the first step of a drag, nudge or animation, it decides
-// which objects move as wholes with the moved objects (translated, rotated or dilated like them),
-// which must be recomputed from their parents, and in which order. It runs once per gesture and
-// gives two plans that the drag and animation engine replays on every step: the update plan
-// (every affected object once, parents first, with how it is updated) and the move list (the
-// objects that move as wholes, each following the moved object it is driven by).
+// Motion dependency analysis. Once per gesture (drag, nudge or animation), before its first step,
+// it sorts out which objects follow the moved ones as wholes (translated, rotated or dilated like
+// them), which must be recomputed from their parents, and in which order. It gives two plans that
+// the drag and animation engine replays on every step: the update plan (every affected object once,
+// parents first, with how it is updated) and the move list (the objects that move as wholes, each
+// following the moved object it is driven by).
 //
 // The analysis reads the drag propagation codes of the construction descriptors. It keeps its
-// state in program-wide variables and is not re-entrant; between gestures no record exists and
-// every motion scratch field is null.
+// state in program-wide variables, so it cannot be re-entered; outside a gesture there is no
+// record and the objects' motion scratch fields all stay null.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +55,9 @@ std::uint8_t DragPropagationCode(const ObjectRecord* object, std::uint32_t slot,
 // not kDragNone; kDragNone when there is none.
 std::uint8_t DragCodeForParent(const ObjectRecord* parent, const ObjectRecord* child, std::int32_t mode);
 
-// roots: a chain of the objects to move (their chain links). On success (1) plan and moveList
-// receive new arrays from core memory that the caller frees; on failure (0, out of memory)
-// both are null. Every motion scratch field is null again afterwards.
+// roots: the moved objects, chained through their chain links. Answers 1 with plan and moveList
+// set to fresh core-memory arrays (the caller frees them), or 0 when memory ran out, with both
+// null. The objects' motion scratch fields are cleared in either case.
 std::int32_t AnalyzeMotionDependencies(ObjectRecord* roots, std::int32_t mode, MoveRecord** moveList,
                                        UpdatePlanEntry** plan);
 

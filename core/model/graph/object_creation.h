@@ -10,7 +10,7 @@
 #include "core/model/sketch/object_record.h"
 
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate);
-// These routines take ownership of the parents list, the data handle and the label record: they
+// These routines take ownership of parents, data handle and label: they
 // free all three when creation fails or when an existing equal object is returned instead.
 // Parents that do not fit the construction (a count it does not take, a parent of another
 // category than its slot's, an unknown construction) are refused before anything is looked up
@@ -39,6 +39,7 @@ CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, 
 CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes, PointerList parents,
                                       PointerList data, LabelRecord* label, CreationOptions options);
 bool AttachParents(ObjectRecord* object, PointerList parents);
-// Records the undo step of a creation, knowing the hidden value a reused object had before it was shown again.
+// Records the undo step of a creation, knowing the hidden value a reused object had before it was
+// shown again.
 ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStatus status, std::int16_t hiddenBefore);
 void UnlinkFromParents(ObjectRecord* object);

@@ -8,7 +8,7 @@
 
 struct ObjectRecord;
 
-// The object's drawing layer, or 0 when it was already selected.
+// Answers the layer the object draws in, or 0 if it was selected before.
 std::int32_t SelectObject(ObjectRecord* object);
 void DeselectObject(ObjectRecord* object);
 void DeselectAll();

@@ -52,7 +52,7 @@ struct ActionButtonData {
   std::int32_t faceLeft;          // the top-left corner given at creation
   std::int32_t faceTop;
   std::int32_t runningCount;      // above 0 while the action runs
-  std::int16_t faceOffsets[4];    // left, top, right, bottom relative to the bounds' top-left
+  std::int16_t faceOffsets[4];    // l, t, r, b from the bounds' top-left corner
   std::uint16_t linkPage;         // Link to a page: the page's unique id
   std::int32_t nextTarget;        // one-after-another presentation: the next target's index
   ObjectRecord* presenter;        // the presentation that started this run, or null

@@ -35,7 +35,7 @@ inline constexpr std::uint32_t kAnimationSettingsBytes = 4 * kAnimationSettingsW
 
 struct AnimationSettingsRecord {
   std::uint32_t flags;
-  PackedReal speed;  // 1, 3 or 5 for slow, medium, fast; any other value is a custom speed
+  PackedReal speed;  // 1 slow, 3 medium, 5 fast; other values are custom speeds
   PackedReal step;   // of a discrete change
   PackedReal rangeLow;
   PackedReal rangeHigh;

@@ -48,11 +48,11 @@ consteval DragPropagationCodes Drag(const char (&text)[18]) {
 
 }  // namespace
 
-// ConstructionDescriptorTable, one row per ConstructionIndex. Class 20: the image class of
-// parent 0; category 76: parent 0's image category, 77: the Locus rule; sub 21: not a
+// ConstructionDescriptorTable, one row per ConstructionIndex. Class 20 means "the image class of
+// the first parent"; category 76 its image category and 77 the Locus rule; sub 21: not a
 // transformation; measure 18: none; template from 107: chosen by a rule; reference slot and live
 // references -1: none (-2: computed).
-//            code class  cat  dup distinct  sig    flags  tmpl  sub  meas  cs  ref  text  note  drag codes, modes 0/1/2    update, record hook
+//            code class  categ dup distinct  sig    flags  tmpl  sub  meas  cs  ref  text  note  drag codes, modes 0/1/2    update, record hook
 constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /*  0 */ {   0,    1,   4,   0,   0x000,   0, 0x00002,  111,  21,   19,  0,  -1,   -2,    0, Drag("00000/00000/00000"), UpdateIndependentObject, nullptr},  // IndependentObjectConstruction
     /*  1 */ {   1,    1,  11,   1,   0x000,   1, 0x01009,    1,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), MidpointOfSegment, nullptr},  // MidpointConstruction

@@ -156,7 +156,7 @@ inline constexpr std::uint16_t kFirstTemplateRule = 107;
 
 // Recomputes the object's class data from its parents.
 using UpdateHandler = void (*)(ObjectRecord* object, ObjectRecord** parents);
-// Moves the construction's own parameter record between memory and a stream.
+// Copies the construction's parameter record to or from a stream.
 using ConstructionRecordHook = ResultCode (*)(TransferBlock* block);
 
 // The drag propagation codes (kDragFollows to kDragNone) of a construction: for each drag mode

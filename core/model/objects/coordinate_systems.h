@@ -1,8 +1,8 @@
-// Coordinate systems: the grid two axes determine, with its origin, its unit lengths along h
-// and v (pixels per unit), its form (polar, square or rectangular) and the spacing it is drawn
-// with. Plotted points, coordinates, equations and function plots are expressed in one. Here:
-// the recomputation from the axes, grid spacing through the 1-2-5 steps, the grid hit test,
-// snapping to the grid, coordinates of a point, and finding the system an object belongs to.
+// Coordinate systems: a grid set by two axes. It has an origin, pixels per unit along h and v, a
+// form (polar, square or rectangular) and the spacing its lines are drawn at. Plotted points,
+// coordinates, equations and function plots are expressed in one. Here: the recomputation from the
+// axes, grid spacing through the 1-2-5 steps, the grid hit test, snapping to the grid, coordinates
+// of a point, and finding the system an object belongs to.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 struct ObjectRecord;
 struct TransferBlock;
 
-// Moves the bounds rectangle as four 16-bit values, 8 bytes, little-endian in stream records.
+// Copies the bounds rectangle; stream records hold it as four little-endian 16-bit values.
 ResultCode TransferBoundsData(TransferBlock* block);
 ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction,
                           const struct TransferSide* streamSide);

@@ -218,7 +218,7 @@ void FreeIterationPathParameters(ObjectRecord* rule) {
 }
 
 // The stored record, little-endian:
-//   0 u16 depth of older documents (written 0)   2 u16 random locations   4 u16 final only
+//   0 u16 depth in older documents (0 when written)   2 u16 random locations   4 u16 final only
 //   6 u16 pre-images   8 u16 maps   10 u16 reserved   12 u32 seed   16 u32 depth (0: the u16 at 0)
 //   20 u32 reserved
 void EncodeIterationRecord(const IterationSettings& settings, std::uint8_t* record) {

@@ -75,7 +75,7 @@ inline constexpr std::int32_t kMostMultiMapLevels = 20;
 // The preference "Maximum Number of Iteration Samples" (at least 1).
 std::int32_t IterationSampleMaximum();
 // The depth a new rule keeps: one map, at most the maximum; several, at most 20 and lowered
-// while the image count exceeds the maximum (not below 1). Never below 0.
+// until the number of images fits the maximum (stopping at 1). Never below 0.
 std::int32_t LimitIterationDepth(std::int32_t depth, std::int32_t mapCount);
 // The depth a parameter's value gives: 0 when it is not a finite number of at least 0, else its
 // integer part, at most the maximum, and at most 20 with several maps.
@@ -111,7 +111,8 @@ ResultCode TransferIterationRecord(TransferBlock* block);
 
 // The image's class slots and the update of construction 18.
 void FreeIteratedImage(ObjectRecord* image);
-// Room for count records (at least one byte); false, with the old buffer kept, when memory runs out.
+// Room for count records (at least one byte); false, with the old buffer kept, when memory runs
+// out.
 bool ResizeIteratedImage(ObjectRecord* image, std::uint32_t count);
 void TakeIterationResult(ObjectRecord* image, ObjectRecord** parents);
 bool IsSingleMapPointImage(const ObjectRecord* image);

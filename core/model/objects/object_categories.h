@@ -122,8 +122,8 @@ inline constexpr std::size_t kStoredCategoryCodeCount = 85;
 extern const std::uint8_t StoredCategoryMap[kStoredCategoryCodeCount];
 
 inline bool IsCategory(std::int32_t category) { return category >= 0 && category < kObjectCategoryCount; }
-// True when category is ancestor or descends from it; a union ancestor accepts a member of
-// either side. A number that is no category is-a nothing.
+// True when category equals ancestor or lies below it; a union accepts members of both its
+// sides. Numbers outside the category table belong to nothing.
 bool CategoryIsA(std::int32_t category, std::int32_t ancestor);
 // The nearest common ancestor of two categories, which names a mixed selection.
 std::int32_t CommonCategory(std::int32_t a, std::int32_t b);

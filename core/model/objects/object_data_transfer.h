@@ -1,7 +1,7 @@
-// Transfer of a construction's own parameter data, kept in the object's data handle as a block of
-// 4-byte units. On the memory and stream sides the data follows a 4-byte prefix: the construction
-// code and a category code (in memory the in-memory numbers, in a stream the stored codes; in the
-// handheld form construction, data length, category and 0 in one byte each).
+// Moves the parameter data of a construction (a block of 4-byte units in the object's data handle).
+// On the memory and stream sides the data follows a 4-byte prefix: the construction code and a
+// category code (in memory the in-memory numbers, in a stream the stored codes; in the handheld
+// form construction, data length, category and 0 in one byte each).
 #pragma once
 
 #include <cstdint>

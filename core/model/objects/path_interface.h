@@ -1,8 +1,8 @@
-// The path interface: every object a point can lie on (segments, rays, lines and axes,
-// polygon boundaries, circles, loci and plots, arcs) is reached through one row of slots per
-// path kind, so that points on paths, random placement, dragging and animation along paths
-// and locus sampling never switch on the object class. A row is found from the path's
-// category; the geometry classes supply the kind-specific slots.
+// The path interface: each object that can carry a point (straight objects and axes, circles and
+// arcs, polygon edges, loci and plots) is reached through one row of slots per path kind, so that
+// points on paths, random placement, dragging and animation along paths and locus sampling never
+// switch on the object class. A row is found from the path's category; the geometry classes supply
+// the kind-specific slots.
 #pragma once
 
 #include <cstdint>

@@ -194,7 +194,7 @@ void RefreshChildPolygons(ObjectRecord* object, int count) {
 void RefreshPolygonCategories(ObjectRecord* object) { RefreshChildPolygons(object, 0); }
 
 void UpdatePolygonCategory(ObjectRecord* polygon) {
-  // A transformed image finds the polygon it was made from.
+  // An image under a transformation looks up its source polygon.
   ObjectRecord* source = polygon;
   while (source->constructionIndex != kPolygonInteriorConstruction &&
          IsTransformation(source->constructionIndex) && PointerListLength(source->parents) > 0) {

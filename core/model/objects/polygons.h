@@ -1,6 +1,6 @@
-// Polygon interiors: a filled polygon over an ordered list of vertices. Its boundary is a
-// closed path parameterised by the fraction of the perimeter from vertex 0, with the edge
-// table (lengths, cumulative fractions, projection constants) cached against the object's change stamp.
+// Polygon interiors: a filled polygon over an ordered list of vertices. Its boundary is a closed
+// path parameterised by the fraction of the perimeter from vertex 0, with the edge table (lengths,
+// cumulative fractions, projection constants) cached against the object's change stamp.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct PolygonData {
 
 // The stored parameter of a point on a polygon boundary (16 bytes).
 struct PolygonStoredParameter {
-  double fraction;          // along one edge: 0 at its first vertex, 1 at the next
+  double fraction;          // on an edge: 0 at its start vertex, 1 at its end
   std::uint32_t edgeIndex;  // read as 16 bits
   std::uint32_t unused;
 };

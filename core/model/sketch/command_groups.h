@@ -1,5 +1,5 @@
-// Menu item states are recomputed lazily: whoever changes something a command group depends on
-// marks the group dirty, and an idle task of priority 20 refreshes one dirty group per call.
+// Lazy menu states. A change that affects a command group sets the group's dirty bit; an idle
+// task (priority 20) then refreshes the dirty groups, one per call.
 #pragma once
 
 #include <cstdint>

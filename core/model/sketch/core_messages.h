@@ -29,6 +29,6 @@ const CoreMessage& FindCoreMessage(ResultCode code);
 // Shows the alert of a code and answers the platform's result; nested tells that a modal state
 // is already open. Codes 0 and 104 show nothing and answer 0.
 std::int32_t AlertByCode(ResultCode code, bool nested);
-// Asks the question of a code with OK and Cancel (offerCancel) or Yes and No; 1 for OK or Yes,
-// else 0. Code 0 answers 1 and code 104 answers 0 without asking.
+// Puts a code's question to the person, as OK/Cancel (offerCancel) or Yes/No; 1 means OK or Yes.
+// Codes 0 and 104 answer 1 and 0 at once, with nothing shown.
 std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested);

@@ -41,9 +41,8 @@ inline constexpr std::uint32_t kOldLabelCounterChunkSize = 78;
 // the number counter to 1.
 void PutLabelCounterRecord(const AutoLabelCounter* counter, std::uint8_t* out);
 ResultCode GetLabelCounterRecord(AutoLabelCounter* counter, const std::uint8_t* chunk, std::uint32_t available);
-// The one chunk of format version 1: 13 records of six bytes, record i for the class of stored
-// code i except record 11, which holds counter 18. Reading gives 35 when shorter than 78 bytes,
-// 4 when longer; a chunk with a letter index above 512 or a subscript counter above 32768 is
-// ignored whole.
+// Format version 1 has one chunk of 13 six-byte records: record i counts for the class stored as
+// code i, and record 11 holds counter 18 instead. Under 78 bytes it reads as 35, over as 4; a
+// letter index over 512 or a subscript counter over 32768 makes the whole chunk ignored.
 void PutOldLabelCounters(const AutoLabelCounter* counters, std::uint8_t* out);
 ResultCode GetOldLabelCounters(AutoLabelCounter* counters, const std::uint8_t* chunk, std::uint32_t available);

@@ -1,5 +1,5 @@
-// One construction object: a common header followed by the data of its object class. Objects
-// are linked into their sketch's object list (dependency order), its selection list and their
+// One construction object: a header shared by all classes, then its class's own data. Each is
+// linked into the sketch's object list (dependency order), its selection list and their
 // drawing layer's ring; parents, children and parameter numbers are lists of the sketch's pool.
 //
 // The header's fields are ordered by how often they are read and by size, not by topic: every
@@ -16,9 +16,8 @@
 
 struct MotionAnalysisRecord;
 
-// The object's text style, the platform font chosen for it, and the box of its label
-// (relative to the top-left corner of the object's bounds; a width below 0 marks a label that
-// has not been measured).
+// Text style, the platform font picked for it, and the label's box, measured from the top-left
+// of the object's bounds (a negative width: not measured yet).
 struct TextStyleBlock {
   TextStyle style;
   std::uint16_t fontSlot;

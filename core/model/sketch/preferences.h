@@ -1,6 +1,6 @@
-// The program's preferences: the document part that every new page copies into its own block,
-// and the application part (speeds, sampling limits, export choices, default text styles).
-// Defaults are set at start-up and the preferences file is read over them.
+// The program's preferences: the document part that every new page copies into its own block, and
+// the part for the whole program (speeds, sampling limits, what export does, the default styles of
+// texts). Defaults are set at start-up and the preferences file is read over them.
 #pragma once
 
 #include <cstdint>

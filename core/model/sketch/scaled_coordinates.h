@@ -11,7 +11,7 @@
 struct ScaledDrawState {
   std::int32_t scaledDrawing;  // 1 while printing or drawing into a picture
   std::int32_t printer;        // 1 while the target is a printer
-  double scale;                // device units per sketch pixel; 1.0 outside scaled drawing
+  double scale;                // device units for one sketch pixel (1.0 unless drawing scaled)
   ShortPoint origin;           // added to sketch coordinates before scaling
 };
 extern ScaledDrawState ScaledDrawing;

@@ -1,4 +1,4 @@
-// The values of the Translate, Rotate and Dilate dialogs, kept in every sketch between uses.
+// What the Translate, Rotate and Dilate dialogs last held; each sketch keeps its own between uses.
 #pragma once
 
 #include "core/model/sketch/dialog_value.h"

@@ -32,7 +32,7 @@ ResultCode GetChunkParts(const std::uint8_t* record, std::int32_t available, std
                          const std::uint8_t** fixedPart, std::uint32_t* fixedLength, const std::uint8_t** variablePart,
                          std::uint32_t* variableLength);
 
-// 0 and the record's second word when its first word is tag; otherwise (or when fewer than 8 bytes
+// If the first word is tag: 0 and the second word; otherwise (or when fewer than 8 bytes
 // are available) 35 and 0.
 ResultCode CheckRecordTag(const std::uint8_t* record, std::int32_t available, std::uint32_t tag, bool ignored,
                           std::uint32_t* value);

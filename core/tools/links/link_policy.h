@@ -33,8 +33,8 @@ struct LinkPlaces {
   const char* helpFolderAddress;
 };
 
-// The position after a scheme, its colon and up to two slashes; null when no colon ends a run of
-// letters and digits at the start.
+// The position after a scheme, its colon and up to two slashes; null unless the text opens with
+// letters and digits followed by a colon.
 const char* LinkPrefixEnd(const char* text);
 LinkScheme ClassifyLink(const char* text, const char** rest);
 

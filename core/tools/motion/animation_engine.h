@@ -48,8 +48,8 @@ struct DragMotion {
 };
 extern DragMotion Drag;
 
-// One step of the current sketch; true while something moved or the sketch is paused with
-// drivers (the tick goes on), false when nothing is left to do.
+// One step of the current sketch; true keeps the tick going (an object moved, or drivers wait
+// paused); false once nothing is left.
 bool AnimationTick();
 void InvalidateAnimationPlan();
 void EnsureAnimationPlan();
