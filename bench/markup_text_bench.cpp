@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "core/text/markup_layout.h"
-#include "core/text/markup_normalize.h"
-#include "core/text/markup_text.h"
-#include "core/text/text_run.h"
+#include "core/text/markup/markup_layout.h"
+#include "core/text/markup/markup_normalize.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/markup/text_run.h"
 #include "tests/support/fixed_text_layer.h"
 
 namespace {

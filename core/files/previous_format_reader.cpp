@@ -34,8 +34,8 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/fonts.h"
-#include "core/text/markup_text.h"
-#include "core/text/stack.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/markup/stack.h"
 
 const std::uint32_t PreviousFormatPalette[kPreviousPaletteSize] = {
     0x000000, 0x404040, 0x808080, 0xC0C0C0,  //  0-3  greys

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "core/text/script_level_font_size.h"
+#include "core/text/markup/script_level_font_size.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "platform/strings_fonts_colours/style_fonts.h"
 #include "platform/winapi/text_out.h"

@@ -1,5 +1,5 @@
 #include "core/foundation/paged_array.h"
-#include "core/text/script_level_font_size.h"
+#include "core/text/markup/script_level_font_size.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/style_fonts.h"
 #include "platform/textlayer/text_layer.h"

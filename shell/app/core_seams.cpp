@@ -15,7 +15,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/services/deadlines.h"
-#include "core/text/caption_editing.h"
+#include "core/text/objects/caption_editing.h"
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"

@@ -10,7 +10,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/text/text_editor.h"
+#include "core/text/editor/text_editor.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"

@@ -17,7 +17,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/text/text_object_markup.h"
+#include "core/text/objects/text_object_markup.h"
 #include "tests/support/caption_sketch.h"
 #include "tests/support/sample_documents.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/model/sketch/display_metrics.h"
-#include "core/text/markup_layout.h"
+#include "core/text/markup/markup_layout.h"
 #include "platform/textlayer/text_layer.h"
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/markup_fixtures.h"

@@ -10,7 +10,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/display_metrics.h"
-#include "core/text/text_object_markup.h"
+#include "core/text/objects/text_object_markup.h"
 #include <tuple>
 
 #include "tests/support/test_constructions.h"

@@ -1,6 +1,6 @@
 #include "tests/support/fixed_text_layer.h"
 
-#include "core/text/script_level_font_size.h"
+#include "core/text/markup/script_level_font_size.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tests/support/iteration_classes.h"
 
 #include "core/expr/iteration.h"
-#include "core/text/table_object.h"
-#include "core/text/text_object_markup.h"
+#include "core/text/objects/table_object.h"
+#include "core/text/objects/text_object_markup.h"
 
 IterationClasses::IterationClasses() : saved_(Preferences) {
   Preferences.maximumIterationSamples = 4000;

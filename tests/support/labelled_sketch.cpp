@@ -8,7 +8,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
-#include "core/text/markup_text.h"
+#include "core/text/markup/markup_text.h"
 
 void LabelledSketchTest::SetUp() {
   InstallObjectLabelHooks();

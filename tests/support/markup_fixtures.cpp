@@ -1,6 +1,6 @@
 #include "tests/support/markup_fixtures.h"
 
-#include "core/text/markup_normalize.h"
+#include "core/text/markup/markup_normalize.h"
 
 MarkupTree ParseMarkup(const char* text, ResultCode* result, MarkupExpandContext* context) {
   MarkupNode* root = nullptr;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/text/markup_node.h"
-#include "core/text/markup_text.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_text.h"
 #include "tests/support/fixed_text_layer.h"
 
 class MarkupTree {

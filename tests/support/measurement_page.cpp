@@ -10,7 +10,7 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/text/text_object_markup.h"
+#include "core/text/objects/text_object_markup.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 

@@ -1,7 +1,7 @@
 // Calculations and parameters show their value as measurements do: name by caption mode, " = ",
 // the number with the object's precision and the unit of the calculation's unit powers; a
 // function shows its name, variable and formula.
-#include "core/text/measurement_text.h"
+#include "core/text/objects/measurement_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/text/live_references.h"
-#include "core/text/markup_text.h"
-#include "core/text/measurement_providers.h"
+#include "core/text/objects/live_references.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/objects/measurement_providers.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/markup_fixtures.h"

@@ -7,9 +7,9 @@
 
 #include "core/model/objects/construction_tables.h"
 #include "core/services/strings.h"
-#include "core/text/markup_node.h"
-#include "core/text/markup_text.h"
-#include "core/text/object_descriptions.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/descriptions/object_descriptions.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
-#include "core/text/markup_node.h"
-#include "core/text/markup_text.h"
-#include "core/text/text_object_markup.h"
-#include "core/text/text_run.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/objects/text_object_markup.h"
+#include "core/text/markup/text_run.h"
 #include "tests/support/labelled_sketch.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/units.h"
 #include "core/services/strings.h"
-#include "core/text/text_templates.h"
+#include "core/text/descriptions/text_templates.h"
 
 namespace {
 

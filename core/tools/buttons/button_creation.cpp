@@ -12,7 +12,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
-#include "core/text/text_templates.h"
+#include "core/text/descriptions/text_templates.h"
 #include "core/tools/buttons/button_actions.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/views.h"
-#include "core/text/text_editor.h"
+#include "core/text/editor/text_editor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/text/text_templates.h"
+#include "core/text/descriptions/text_templates.h"
 
 namespace {
 

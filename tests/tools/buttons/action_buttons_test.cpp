@@ -25,7 +25,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
-#include "core/text/text_templates.h"
+#include "core/text/descriptions/text_templates.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "tests/support/settable_clock.h"

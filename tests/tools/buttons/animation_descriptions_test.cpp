@@ -13,7 +13,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/sketch/label_record.h"
-#include "core/text/text_templates.h"
+#include "core/text/descriptions/text_templates.h"
 #include "core/tools/buttons/animation_descriptions.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/program_constructions.h"

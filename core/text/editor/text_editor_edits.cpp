@@ -1,0 +1,368 @@
+// The editor's edits: inserting subtrees, text and pastes, deleting, breaking lines, cutting
+// and copying, styling the selection, and the one-step undo of a run of typing.
+#include <cstring>
+
+#include "core/foundation/memory.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/services/alerts.h"
+#include "core/text/markup/markup_element_class.h"
+#include "core/text/markup/markup_layout.h"
+#include "core/text/markup/markup_normalize.h"
+#include "core/text/markup/markup_positions.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/markup/stack.h"
+#include "core/text/markup/style_span.h"
+#include "core/text/editor/text_editor.h"
+#include "core/text/markup/text_run.h"
+
+namespace {
+
+constexpr std::int32_t kEditCommandGroup = 6;
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+
+bool IsCaret(const TextEditorRecord* editor) { return editor->start == editor->end; }
+
+void Changed(TextEditorRecord* editor) {
+  if (editor->callbacks.changed != nullptr) editor->callbacks.changed(editor, editor->callbacks.userData);
+}
+
+bool StyleSetsAnything(const TextStyle* style) {
+  for (std::int16_t field : style->fields) {
+    if (field != 0) return true;
+  }
+  return false;
+}
+
+// An edit can take the top stack, and with it the wrap width, out of the tree; this puts the
+// width back and lays out what the edit left dirty.
+void RestoreWrapWidth(TextEditorRecord* editor, std::int32_t width) {
+  if (width > 0 && MarkupWrapWidth(editor->tree, nullptr) <= 0) MarkupSetWrapWidth(&editor->tree, width, 1);
+  if (editor->tree != nullptr && editor->tree->dirty != kMarkupClean) MarkupLayout(editor->tree, &editor->context);
+}
+
+void SetRange(TextEditorRecord* editor, std::int32_t start, std::int32_t end) {
+  editor->start = start < end ? start : end;
+  editor->end = start < end ? end : start;
+}
+
+// Stacks in a piece that goes where only one line may stand become sequences.
+void FlattenStacks(MarkupNode** piece) {
+  if (*piece == nullptr) return;
+  if ((*piece)->kind == kMarkupStack) {
+    MarkupFlattenStack(piece);
+    return;
+  }
+  for (MarkupNode* child = (*piece)->firstChild; child != nullptr;) {
+    MarkupNode* next = child->next;
+    if (child->kind == kMarkupStack) {
+      MarkupNode* flat = child;
+      MarkupFlattenStack(&flat);
+    }
+    child = next;
+  }
+}
+
+bool InsideGuardedElement(const MarkupNode* node) {
+  for (const MarkupNode* up = node->parent; up != nullptr; up = up->parent) {
+    const GuardChildOp guard = MarkupClassOf(up)->guardChild;
+    if (guard != nullptr && guard(const_cast<MarkupNode*>(up)) != 0) return true;
+  }
+  return false;
+}
+
+char* SerializedCopy(const MarkupNode* piece, std::uint16_t flags, std::int32_t* length) {
+  const MarkupWriteOptions options{nullptr, nullptr, flags};
+  const std::int32_t count = MarkupSerialize(piece, nullptr, &options);
+  if (count < 0) return nullptr;
+  auto* text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(count) + 1, 0));
+  if (text == nullptr) return nullptr;
+  MarkupSerialize(piece, text, &options);
+  text[count] = '\0';
+  *length = count;
+  return text;
+}
+
+void ClearExtracted(ExtractedText* out) { *out = ExtractedText{nullptr, 0, nullptr, 0}; }
+
+bool InsertPlainLines(TextEditorRecord* editor, const char* text, std::int32_t length) {
+  std::int32_t at = 0;
+  while (at < length && text[at] != '\0') {
+    std::int32_t stop = at;
+    while (stop < length && text[stop] != '\0' && text[stop] != kCarriageReturn) ++stop;
+    if (stop > at && !EditorInsertText(editor, text + at, stop - at)) return false;
+    if (stop >= length || text[stop] != kCarriageReturn) return true;
+    if (!EditorBreakLine(editor, false) && !EditorInsertText(editor, " ", 1)) return false;
+    at = stop + 1;
+    if (at < length && text[at] == kLineFeed) ++at;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResultCode MarkupDuplicate(const MarkupNode* tree, MarkupNode** copy) {
+  *copy = tree != nullptr ? MarkupCopyTree(tree) : nullptr;
+  return tree != nullptr && *copy == nullptr ? kResultOutOfMemory : kResultSuccess;
+}
+
+bool EditorInsertSubtree(TextEditorRecord* editor, MarkupNode* subtree, MarkupNode* targetAtCaret,
+                         MarkupNode* targetForSelection, MarkupNode* holder) {
+  if (subtree == nullptr) return false;
+  const bool caret = IsCaret(editor);
+  if (caret && StyleSetsAnything(&editor->typingStyle)) {
+    MarkupNode* span = WrapInStyleSpan(subtree, &editor->typingStyle);
+    if (span == nullptr) {
+      MarkupNodeFree(subtree);
+      return false;
+    }
+    subtree = span;
+  }
+  MarkupNode* target = caret ? targetAtCaret : targetForSelection;
+  MarkupCountPositions(subtree);
+  const std::int32_t inserted = subtree->metrics.positions;
+  const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
+  EditorHideCaret(editor);
+  EditorSaveUndoState(editor, false);
+  std::int32_t start = editor->start;
+  std::int32_t end = editor->end;
+  bool done = false;
+  if (caret) {
+    done = MarkupInsertSubtreeLaidOut(&editor->tree, start, &editor->context, subtree) != 0;
+  } else {
+    MarkupNode* removed = nullptr;
+    done = MarkupRemoveRange(&editor->tree, &start, &end, &editor->context, subtree,
+                             holder != nullptr ? &removed : nullptr) != 0;
+    if (done && holder != nullptr && removed != nullptr && holder->parent != nullptr) {
+      MarkupNode* piece = MarkupNormalize(removed, &editor->context.style);
+      if (InsideGuardedElement(holder)) FlattenStacks(&piece);
+      MarkupReplaceChild(holder->parent, holder, piece);
+      if (target == holder) target = piece;
+      MarkupNodeFree(holder);
+    } else {
+      MarkupNodeFree(removed);
+    }
+  }
+  if (done) {
+    RestoreWrapWidth(editor, width);
+    if (target != nullptr) {
+      const std::int32_t first = MarkupNodePosition(target);
+      SetRange(editor, first, first + target->metrics.positions);
+    } else {
+      SetRange(editor, start + inserted, start + inserted);
+    }
+    Changed(editor);
+  }
+  EditorShowCaret(editor);
+  return done;
+}
+
+bool EditorInsertText(TextEditorRecord* editor, const char* text, std::int32_t length) {
+  MarkupNode* run = NewTextRun(text, length, nullptr);
+  return run != nullptr && EditorInsertSubtree(editor, run, nullptr, nullptr, nullptr);
+}
+
+void EditorInsertPlainText(TextEditorRecord* editor, const char* text, std::int32_t length) {
+  if (text != nullptr) InsertPlainLines(editor, text, length);
+}
+
+void EditorPaste(TextEditorRecord* editor, const char* text, std::int32_t length, bool isMarkup) {
+  if (text == nullptr || length <= 0) {
+    SystemBeep();
+    return;
+  }
+  if (!isMarkup) {
+    if (!InsertPlainLines(editor, text, length)) SystemBeep();
+    return;
+  }
+  // The parser reads to a NUL: it gets a copy that ends where the pasted bytes do.
+  const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(length));
+  const std::size_t bytes = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                           : static_cast<std::size_t>(length);
+  auto* bounded = static_cast<char*>(AllocCoreMemory(bytes + 1, 0));
+  if (bounded == nullptr) {
+    SystemBeep();
+    return;
+  }
+  std::memcpy(bounded, text, bytes);
+  bounded[bytes] = '\0';
+  MarkupNode* root = nullptr;
+  const ResultCode parsed = MarkupParse(&root, bounded, nullptr);
+  FreeCoreMemory(bounded);
+  if (parsed != kResultSuccess) {
+    MarkupNodeFree(root);
+    SystemBeep();
+    return;
+  }
+  MarkupLayout(root, &editor->context);
+  root = MarkupNormalize(root, &editor->context.style);
+  if (!EditorInsertSubtree(editor, root, nullptr, nullptr, nullptr)) SystemBeep();
+}
+
+bool EditorBreakLine(TextEditorRecord* editor, bool allowBeside) {
+  if (!IsCaret(editor) && !EditorDeleteSelection(editor)) return false;
+  TextStyle kept{};
+  EditorSelectionStyle(editor, &kept);
+  EditorSaveUndoState(editor, false);
+  EditorHideCaret(editor);
+  const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
+  const bool done = MarkupInsertLineBreak(&editor->tree, editor->start, &editor->context, allowBeside) != 0;
+  if (done) {
+    RestoreWrapWidth(editor, width);
+    SetRange(editor, editor->start + 1, editor->start + 1);
+    Changed(editor);
+  } else {
+    SystemBeep();
+  }
+  EditorShowCaret(editor);
+  editor->typingStyle = kept;
+  return done;
+}
+
+bool EditorDeleteRange(TextEditorRecord* editor, std::int32_t* start, std::int32_t* end) {
+  EditorHideCaret(editor);
+  EditorSaveUndoState(editor, false);
+  TextStyleInit(&editor->typingStyle, 0);
+  const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
+  const bool done = MarkupRemoveRange(&editor->tree, start, end, &editor->context, nullptr, nullptr) != 0;
+  if (done) {
+    SetRange(editor, *start, *end);
+    RestoreWrapWidth(editor, width);
+    EditorNotifyStyle(editor);
+    Changed(editor);
+  }
+  EditorShowCaret(editor);
+  return done;
+}
+
+bool EditorDeleteSelection(TextEditorRecord* editor) {
+  std::int32_t start = editor->start;
+  std::int32_t end = editor->end;
+  return EditorDeleteRange(editor, &start, &end);
+}
+
+bool ExtractRangeAsText(MarkupNode** tree, TextDrawContext* context, std::int32_t start, std::int32_t end,
+                        ExtractedText* out) {
+  ClearExtracted(out);
+  if (*tree == nullptr) return false;
+  if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
+  *tree = MarkupNormalize(*tree, &context->style);
+  if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
+  MarkupNode* piece = nullptr;
+  if (MarkupRemoveRange(tree, &start, &end, context, nullptr, &piece) == 0 || piece == nullptr) return false;
+  piece = MarkupNormalize(piece, &context->style);
+  out->markup = SerializedCopy(piece, 0, &out->markupLength);
+  out->plain = SerializedCopy(piece, kMarkupWritePlainText, &out->plainLength);
+  MarkupNodeFree(piece);
+  if (out->markup == nullptr || out->plain == nullptr) {
+    FreeCoreMemory(out->markup);
+    FreeCoreMemory(out->plain);
+    ClearExtracted(out);
+    return false;
+  }
+  return true;
+}
+
+void EditorCutSelection(TextEditorRecord* editor, ExtractedText* out) {
+  ClearExtracted(out);
+  if (IsCaret(editor)) return;
+  EditorSaveUndoState(editor, false);
+  const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
+  if (!ExtractRangeAsText(&editor->tree, &editor->context, editor->start, editor->end, out)) {
+    SystemBeep();
+  } else {
+    SetRange(editor, editor->start, editor->start);
+    RestoreWrapWidth(editor, width);
+  }
+  EditorNotifyStyle(editor);
+  Changed(editor);
+  EditorShowCaret(editor);
+}
+
+void EditorCopySelection(TextEditorRecord* editor, ExtractedText* out) {
+  ClearExtracted(out);
+  if (IsCaret(editor)) return;
+  MarkupNode* copy = nullptr;
+  if (MarkupDuplicate(editor->tree, &copy) != kResultSuccess) {
+    SystemBeep();
+    return;
+  }
+  if (!ExtractRangeAsText(&copy, &editor->context, editor->start, editor->end, out)) SystemBeep();
+  MarkupNodeFree(copy);
+}
+
+void EditorApplyStyle(TextEditorRecord* editor, const TextStyle* change) {
+  if (IsCaret(editor)) {
+    TextStyleApply(&editor->typingStyle, change);
+  } else {
+    EditorSaveUndoState(editor, false);
+    const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
+    MarkupApplyStyleToRange(&editor->tree, &editor->context, editor->start, editor->end, change);
+    RestoreWrapWidth(editor, width);
+    Changed(editor);
+  }
+  EditorNotifyStyle(editor);
+}
+
+void EditorSelectionStyle(TextEditorRecord* editor, TextStyle* style) {
+  if (!IsCaret(editor)) {
+    MarkupCommonStyle(editor->tree, &editor->context, editor->start, editor->end, style);
+    return;
+  }
+  if (editor->start > 0) {
+    MarkupCommonStyle(editor->tree, &editor->context, editor->start - 1, editor->start, style);
+  } else {
+    *style = editor->context.style;
+  }
+  TextStyleApply(style, &editor->typingStyle);
+}
+
+void EditorNotifyStyle(TextEditorRecord* editor) {
+  EditorSelectionStyle(editor, &editor->selectionStyle);
+  if (editor->callbacks.style != nullptr) editor->callbacks.style(editor, &editor->selectionStyle);
+}
+
+void EditorSaveUndoState(TextEditorRecord* editor, bool selectionMoved) {
+  if (editor->undoCopy != nullptr && (editor->typingRun == 0 || selectionMoved)) {
+    editor->typingRun = selectionMoved ? 1 : 0;
+    return;
+  }
+  MarkupNodeFree(editor->undoCopy);
+  editor->undoCopy = nullptr;
+  // Without memory for the copy there is nothing to undo; editing goes on.
+  if (MarkupDuplicate(editor->tree, &editor->undoCopy) == kResultSuccess && editor->undoCopy != nullptr) {
+    MarkupLayout(editor->undoCopy, &editor->context);
+    editor->undoStart = editor->start;
+    editor->undoEnd = editor->end;
+    editor->undoCopyIsOlder = 1;
+    MarkCommandGroupDirty(kEditCommandGroup);
+  }
+  editor->typingRun = selectionMoved ? 1 : 0;
+}
+
+void EditorUndoTyping(TextEditorRecord* editor, bool undo) {
+  if (!EditorCanUndo(editor, !undo)) return;
+  EditorHideCaret(editor);
+  MarkupNode* tree = editor->tree;
+  editor->tree = editor->undoCopy;
+  editor->undoCopy = tree;
+  const std::int32_t start = editor->start;
+  const std::int32_t end = editor->end;
+  editor->start = editor->undoStart;
+  editor->end = editor->undoEnd;
+  editor->undoStart = start;
+  editor->undoEnd = end;
+  editor->undoCopyIsOlder = undo ? 0 : 1;
+  // The next edit keeps the state it changes.
+  editor->typingRun = 1;
+  if (editor->tree != nullptr && editor->tree->dirty != kMarkupClean) MarkupLayout(editor->tree, &editor->context);
+  Changed(editor);
+  EditorShowCaret(editor);
+  MarkCommandGroupDirty(kEditCommandGroup);
+  EditorNotifyStyle(editor);
+}
+
+bool EditorCanUndo(const TextEditorRecord* editor, bool redo) {
+  if (editor == nullptr || editor->undoCopy == nullptr) return false;
+  return redo ? editor->undoCopyIsOlder == 0 : editor->undoCopyIsOlder != 0;
+}

@@ -1,0 +1,198 @@
+#include "core/text/markup/markup_node.h"
+
+#include <cstring>
+
+#include "core/foundation/memory.h"
+#include "core/text/markup/markup_element_class.h"
+
+bool MetricsDiffer(const MarkupMetrics* a, const MarkupMetrics* b) {
+  return a->width != b->width || a->overhang != b->overhang || a->ascent != b->ascent ||
+         a->descent != b->descent || a->positions != b->positions;
+}
+
+MarkupNode* MarkupNodeNew(std::int32_t kind, MarkupNode* parent, std::int32_t value) {
+  if (kind < 0 || kind >= kMarkupKindCount) return nullptr;
+  const MarkupElementClass* elementClass = MarkupClass(kind);
+  if (elementClass->instanceSize < static_cast<std::int32_t>(sizeof(MarkupNode))) return nullptr;
+  auto* node = static_cast<MarkupNode*>(AllocCoreMemory(elementClass->instanceSize, kMemoryZeroFill));
+  if (node == nullptr) return nullptr;
+  node->kind = kind;
+  node->value = value;
+  node->needsNormalize = 1;
+  if (elementClass->init != nullptr && elementClass->init(node) == 0) {
+    FreeCoreMemory(node);
+    return nullptr;
+  }
+  if (parent != nullptr) MarkupAppendChild(parent, node);
+  MarkupMarkDirty(node);
+  return node;
+}
+
+void MarkupNodeFree(MarkupNode* node) {
+  if (node == nullptr) return;
+  while (node->firstChild != nullptr) MarkupNodeFree(node->firstChild);
+  MarkupMarkDirty(node);
+  if (node->parent != nullptr) MarkupReplaceChild(node->parent, node, nullptr);
+  const MarkupElementClass* elementClass = MarkupClassOf(node);
+  if (elementClass->release != nullptr) elementClass->release(node);
+  FreeCoreMemory(node);
+}
+
+MarkupNode* MarkupLastChild(const MarkupNode* node) {
+  MarkupNode* child = node->firstChild;
+  while (child != nullptr && child->next != nullptr) child = child->next;
+  return child;
+}
+
+MarkupNode* MarkupAppendChild(MarkupNode* parent, MarkupNode* child) {
+  if (parent == nullptr) return child;
+  MarkupInsertChildBefore(parent, child, nullptr);
+  return parent;
+}
+
+void MarkupInsertChildBefore(MarkupNode* parent, MarkupNode* child, MarkupNode* sibling) {
+  MarkupNode** link = &parent->firstChild;
+  while (*link != nullptr && *link != sibling) link = &(*link)->next;
+  child->next = *link;
+  *link = child;
+  child->parent = parent;
+  MarkupMarkForNormalize(parent);
+  MarkupMarkDirty(parent);
+}
+
+void MarkupReplaceChild(MarkupNode* parent, MarkupNode* child, MarkupNode* replacement) {
+  MarkupNode** link = &parent->firstChild;
+  while (*link != nullptr && *link != child) link = &(*link)->next;
+  if (*link == nullptr) return;
+  if (replacement != nullptr) {
+    replacement->next = child->next;
+    replacement->parent = parent;
+    *link = replacement;
+  } else {
+    *link = child->next;
+  }
+  child->next = nullptr;
+  child->parent = nullptr;
+  MarkupMarkForNormalize(parent);
+  MarkupMarkDirty(parent);
+}
+
+void MarkupWrapNode(MarkupNode* node, MarkupNode* wrapper) {
+  MarkupNode* parent = node->parent;
+  if (parent != nullptr) {
+    MarkupReplaceChild(parent, node, wrapper);
+  } else {
+    wrapper->parent = nullptr;
+    wrapper->next = nullptr;
+  }
+  node->next = nullptr;
+  node->parent = wrapper;
+  wrapper->firstChild = node;
+  MarkupMarkForNormalize(wrapper);
+  MarkupMarkDirty(wrapper);
+  MarkupMarkDirty(node);
+}
+
+void MarkupUnwrapNode(MarkupNode* node) {
+  MarkupNode* parent = node->parent;
+  MarkupNode* child = node->firstChild;
+  node->firstChild = nullptr;
+  if (parent != nullptr) {
+    MarkupNode* after = node;
+    while (child != nullptr) {
+      MarkupNode* following = child->next;
+      child->parent = parent;
+      child->next = after->next;
+      after->next = child;
+      after = child;
+      child = following;
+    }
+  } else {
+    while (child != nullptr) {
+      MarkupNode* following = child->next;
+      child->parent = nullptr;
+      child->next = nullptr;
+      child = following;
+    }
+  }
+  MarkupNodeFree(node);
+}
+
+void MarkupMoveChildren(MarkupNode* from, MarkupNode* first, MarkupNode* stop, MarkupNode* to) {
+  while (first != nullptr && first != stop) {
+    MarkupNode* following = first->next;
+    MarkupReplaceChild(from, first, nullptr);
+    MarkupAppendChild(to, first);
+    first = following;
+  }
+}
+
+void MarkupMarkDirty(MarkupNode* node) {
+  if (node == nullptr || node->dirty == kMarkupDirtySelf) return;
+  node->dirty = kMarkupDirtySelf;
+  for (MarkupNode* up = node->parent; up != nullptr && up->dirty == kMarkupClean; up = up->parent) {
+    up->dirty = kMarkupDirtyBelow;
+  }
+}
+
+void MarkupMarkForNormalize(MarkupNode* node) {
+  for (; node != nullptr; node = node->parent) node->needsNormalize = 1;
+}
+
+void MarkupMarkSubtreeDirty(MarkupNode* node) {
+  MarkupMarkDirty(node);
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) MarkupMarkSubtreeDirty(child);
+}
+
+MarkupNode* MarkupCopyNode(const MarkupNode* node) {
+  MarkupNode* copy = MarkupNodeNew(node->kind, nullptr, node->value);
+  if (copy == nullptr) return nullptr;
+  const MarkupElementClass* elementClass = MarkupClassOf(node);
+  if (elementClass->copy != nullptr && elementClass->copy(copy, node) == 0) {
+    MarkupNodeFree(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+MarkupNode* MarkupCopyTree(const MarkupNode* node) {
+  MarkupNode* copy = MarkupCopyNode(node);
+  if (copy == nullptr) return nullptr;
+  for (const MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    MarkupNode* childCopy = MarkupCopyTree(child);
+    if (childCopy == nullptr) {
+      MarkupNodeFree(copy);
+      return nullptr;
+    }
+    MarkupAppendChild(copy, childCopy);
+  }
+  return copy;
+}
+
+MarkupNode* MarkupNewEmptySequence(MarkupNode* parent) {
+  MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
+  if (sequence == nullptr) return nullptr;
+  if (MarkupNodeNew(kMarkupEmpty, sequence, 0) == nullptr) {
+    MarkupNodeFree(sequence);
+    return nullptr;
+  }
+  MarkupAppendChild(parent, sequence);
+  return sequence;
+}
+
+std::int32_t MarkupChildCount(const MarkupNode* node) {
+  std::int32_t count = 0;
+  for (const MarkupNode* child = node->firstChild; child != nullptr; child = child->next) ++count;
+  return count;
+}
+
+MarkupNode* MarkupChildAt(const MarkupNode* node, std::int32_t index) {
+  MarkupNode* child = node->firstChild;
+  while (child != nullptr && index-- > 0) child = child->next;
+  return child;
+}
+
+MarkupNode* MarkupRoot(MarkupNode* node) {
+  while (node != nullptr && node->parent != nullptr) node = node->parent;
+  return node;
+}

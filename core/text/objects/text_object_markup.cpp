@@ -1,0 +1,140 @@
+#include "core/text/objects/text_object_markup.h"
+
+#include "core/foundation/memory.h"
+#include "core/foundation/platform_text.h"
+#include "core/model/graph/object_text_layout.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/services/text_drawing.h"
+#include "core/text/markup/choice.h"
+#include "core/text/markup/markup_layout.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/objects/measurement_record.h"
+#include "core/text/objects/measurement_text.h"
+#include "core/text/objects/table_object.h"
+#include "core/text/markup/text_run.h"
+
+namespace {
+
+MarkupNode* NewEmptyText() { return MarkupNewEmptySequence(nullptr); }
+
+std::int32_t WriteText(const MarkupNode* root, char* buffer, bool plain) {
+  const MarkupWriteOptions options{nullptr, nullptr, plain ? kMarkupWritePlainText : std::uint16_t{0}};
+  const std::int32_t length = MarkupSerialize(root, buffer, &options);
+  if (length == kMarkupSerializeRefused) return -1;
+  if (buffer != nullptr) buffer[length] = '\0';
+  return length;
+}
+
+ResultCode ReadText(MarkupNode** root, const char* text, std::int32_t length, bool plain) {
+  *root = nullptr;
+  if (plain) {
+    *root = MarkupFromPlainText(text, length, true);
+    return *root != nullptr ? kResultSuccess : kResultOutOfMemory;
+  }
+  const ResultCode parsed = MarkupParse(root, text, nullptr);
+  if (parsed == kMarkupParseOutOfMemory) return kResultOutOfMemory;
+  return parsed > kMarkupParseWarning ? kObjectsNotRecognised : kResultSuccess;
+}
+
+std::int32_t SerializeText(const MarkupNode* root, char* buffer, const MarkupWriteOptions* options) {
+  const std::int32_t length = MarkupSerialize(root, buffer, options);
+  return length == kMarkupSerializeRefused ? -1 : length;
+}
+
+void MeasureText(MarkupNode* root, const TextStyle* style, DrawingPort* port, std::int32_t* width,
+                 std::int32_t* height) {
+  DrawingPort* measuring = AcquireScreenDC(CurrentSketch, port);
+  TextDrawContext context{measuring, *style, 0, 0};
+  if (root->dirty != kMarkupClean) MarkupLayout(root, &context);
+  if (measuring != port) ReleaseScreenDC(CurrentSketch, measuring);
+  *width = root->metrics.width;
+  *height = root->metrics.ascent + root->metrics.descent;
+}
+
+// The leftmost node of the tree: down through the first children of sequences.
+MarkupNode* LeftmostNode(MarkupNode* root) {
+  MarkupNode* node = root;
+  while (node != nullptr && node->kind == kMarkupSequence) node = node->firstChild;
+  return node;
+}
+
+// A copy of what the tree shows: a choice becomes a copy of its selected alternative, or an
+// empty element when it shows nothing (choices themselves cannot be copied).
+MarkupNode* CopyShownTree(const MarkupNode* node, std::int32_t depth) {
+  if (depth >= kMarkupMaxDepth) return nullptr;
+  if (node->kind == kMarkupChoice) {
+    const MarkupNode* shown = ChoiceSelected(node, nullptr);
+    return shown != nullptr ? CopyShownTree(shown, depth + 1) : MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+  }
+  MarkupNode* copy = MarkupCopyNode(node);
+  if (copy == nullptr) return nullptr;
+  for (const MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    MarkupNode* childCopy = CopyShownTree(child, depth + 1);
+    if (childCopy == nullptr) {
+      MarkupNodeFree(copy);
+      return nullptr;
+    }
+    MarkupAppendChild(copy, childCopy);
+  }
+  return copy;
+}
+
+MarkupNode* CopyWithoutLeadingReference(MarkupNode* root) {
+  MarkupNode* leading = LeftmostNode(root);
+  if (leading == nullptr || leading->kind != kMarkupChoice) return nullptr;
+  ChoiceNode* choice = MarkupPrivate<ChoiceNode>(leading);
+  const std::int32_t selected = choice->selected;
+  choice->selected = 0;
+  MarkupNode* copy = CopyShownTree(root, 0);
+  choice->selected = selected;
+  return copy;
+}
+
+bool TranslateRun(MarkupNode* run, std::int32_t from, std::int32_t to) {
+  std::int32_t length = 0;
+  const char* text = TextRunGetText(run, &length);
+  if (text == nullptr || length == 0) return false;
+  bool changed = false;
+  const std::int32_t translated = TranslatePlatformText(nullptr, to, text, length, from, &changed);
+  if (!changed) return false;
+  auto* buffer = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(translated) + 1, 0));
+  if (buffer == nullptr) return false;
+  TranslatePlatformText(buffer, to, text, length, from, nullptr);
+  const bool stored = TextRunSetText(run, buffer, translated) != 0;
+  FreeCoreMemory(buffer);
+  return stored;
+}
+
+bool TranslateTree(MarkupNode* node, std::int32_t from, std::int32_t to, std::int32_t depth) {
+  bool changed = false;
+  for (; node != nullptr && depth < kMarkupMaxDepth; node = node->next) {
+    if (node->kind == kMarkupRun) changed = TranslateRun(node, from, to) || changed;
+    if (node->kind == kMarkupChoice) {
+      for (std::int32_t i = 1; i <= ChoiceCount(node); ++i) {
+        changed = TranslateTree(ChoiceAlternativeAt(node, i), from, to, depth + 1) || changed;
+      }
+    }
+    changed = TranslateTree(node->firstChild, from, to, depth + 1) || changed;
+  }
+  return changed;
+}
+
+// TextObjectMarkupHooks in its slot order.
+const TextObjectMarkupHooks kTextLayer{
+    NewEmptyText,         MarkupNodeFree,       WriteText,
+    ReadText,             SerializeText,        MarkupMarkSubtreeDirty,
+    MeasureText,          TranslateMarkupText,  CopyWithoutLeadingReference,
+    RefreshMeasurementText, TransferMeasurementStream, RelayoutObjectText,
+    UpdateObjectAndRedraw, RelayoutTable,         PrefetchMeasurementText,
+};
+
+}  // namespace
+
+bool TranslateMarkupText(MarkupNode* root, std::int32_t fromPlatform, std::int32_t toPlatform) {
+  if (root == nullptr || !HasPlatformTextTable(fromPlatform, toPlatform)) return false;
+  return TranslateTree(root, fromPlatform, toPlatform, 0);
+}
+
+void InstallTextObjectMarkup() { SetTextObjectMarkupHooks(&kTextLayer); }
