@@ -97,6 +97,17 @@ ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* len
   return ReadChunkData(handle, padded, data);
 }
 
+ResultCode SkipChunk(StreamHandle handle) {
+  std::uint32_t tag = 0;
+  std::uint32_t length = 0;
+  std::uint32_t padded = 0;
+  const ResultCode header = ReadChunkHeader(handle, &tag, &length, &padded);
+  if (header != kResultSuccess || padded == 0) return header;
+  std::uint32_t position = 0;
+  const ResultCode at = StreamPosition(handle, &position);
+  return at != kResultSuccess ? at : StreamSeekTo(handle, position + padded);
+}
+
 ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data) {
   *data = nullptr;
   StreamSlot* slot = FindStreamSlot(handle);

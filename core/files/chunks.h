@@ -28,6 +28,8 @@ ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_
 // null for an empty chunk.
 ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data);
 ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data);
+// Moves past the next chunk without reading its data.
+ResultCode SkipChunk(StreamHandle handle);
 // Reads one chunk into a caller's buffer of bufferSize bytes: 3 when the chunk's data is shorter
 // (the rest of the buffer is left as it was), 4 when it is longer (the rest is skipped).
 // On 0, 3 or 4 the stream is left just past the chunk.

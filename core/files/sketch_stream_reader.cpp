@@ -84,17 +84,6 @@ std::uint32_t NextTag(SketchReader& reader) {
 
 bool IsPage(const SketchReader& reader) { return reader.context.sectionKind == kSectionPage; }
 
-ResultCode SkipChunk(StreamHandle stream) {
-  std::uint32_t tag = 0;
-  std::uint32_t length = 0;
-  std::uint32_t padded = 0;
-  const ResultCode header = ReadChunkHeader(stream, &tag, &length, &padded);
-  if (header != kResultSuccess || padded == 0) return header;
-  std::uint32_t position = 0;
-  StreamPosition(stream, &position);
-  return StreamSeekTo(stream, position + padded);
-}
-
 // The object of a number from the stream, null when the number names none read so far.
 ObjectRecord* LoadedObject(const SketchReader& reader, std::uint32_t number) {
   return number >= 1 && number < reader.tableSize ? reader.loadTable[number] : nullptr;

@@ -65,28 +65,14 @@ ResultCode SkipSection(StreamHandle stream) {
     const std::uint32_t tag = PeekChunkTag(stream);
     if (tag == kTagSectionEnd) return kResultSuccess;
     if (tag == 0) return FindStreamSlot(stream)->stickyError;
-    std::uint32_t readTag = 0;
-    std::uint32_t length = 0;
-    std::uint32_t padded = 0;
-    ResultCode result = ReadChunkHeader(stream, &readTag, &length, &padded);
-    std::uint32_t position = 0;
-    if (result == kResultSuccess) result = StreamPosition(stream, &position);
-    if (result == kResultSuccess && padded != 0) result = StreamSeekTo(stream, position + padded);
-    if (result != kResultSuccess) return result;
+    const ResultCode skipped = SkipChunk(stream);
+    if (skipped != kResultSuccess) return skipped;
   }
 }
 
 ResultCode SkipPastSectionEnd(StreamHandle stream) {
   const ResultCode skipped = SkipSection(stream);
-  if (skipped != kResultSuccess) return skipped;
-  std::uint32_t tag = 0;
-  std::uint32_t length = 0;
-  std::uint32_t padded = 0;
-  const ResultCode header = ReadChunkHeader(stream, &tag, &length, &padded);
-  if (header != kResultSuccess || padded == 0) return header;
-  std::uint32_t position = 0;
-  StreamPosition(stream, &position);
-  return StreamSeekTo(stream, position + padded);
+  return skipped != kResultSuccess ? skipped : SkipChunk(stream);
 }
 
 ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode, StreamContext* context,
