@@ -20,10 +20,12 @@ void SetupHighlightPass(DrawingPort* port, std::int32_t layer, bool begin);
 void WriteObjectBeginComment(DrawingPort* port, ObjectRecord* object, const ShortRect* rect);
 void WriteObjectEndComment(DrawingPort* port, ObjectRecord* object);
 
-// The platform's set-up and end of one printed page.
+// Preparing and finishing each printed page: the platform's part.
 void SetUpPrintedPage(DrawingPort* port, PrintLayout* layout);
 void EndPrintedPage(std::int32_t pageNumber);
 
+// The dashed frame of a drag selection, drawn over what lies below it; clip is not read.
+void DrawMarqueeRect(const ShortRect* rect, const ShortRect* clip, DrawingPort* port);
 // The dotted frame of an in-place editor, filled with the sketch's background; with the handle,
 // a filled square at its bottom-right corner.
 void DrawTextBoxFrame(const ShortRect* frame, const ShortRect* clip, DrawingPort* port, bool withHandle);
