@@ -1,7 +1,8 @@
 // The application: reads the command line, fixes the preferences and tool-folder paths, keeps to
 // one running copy per user, makes the document template and manager and the main frame, opens
-// the file of the command line or an untitled document, and drives the idle work (the core's quit
-// request, then one idle step of the platform).
+// the file of the command line or an untitled document, opens the files later copies hand over,
+// and drives the idle work (the core's quit request, the toolbox following the current tool,
+// then one idle step of the platform unless the screen saver runs).
 #pragma once
 
 #include <QString>

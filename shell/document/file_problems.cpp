@@ -70,6 +70,8 @@ FileProblem FindSaveProblem(const QString& path) {
   return FileProblem::kNone;
 }
 
+ResultCode FileProblemCode(FileProblem problem) { return kFileProblems[static_cast<int>(problem)].code; }
+
 QString FileProblemText(FileProblem problem, const QString& path) {
   const FileProblemRow& row = kFileProblems[static_cast<int>(problem)];
   const QString message = row.text != nullptr ? QString::fromLatin1(row.text) : CoreString(FindCoreMessage(row.code).text);
@@ -81,8 +83,7 @@ QString FileResultText(ResultCode code, const QString& path) {
 }
 
 void ReportFileProblem(FileProblem problem, const QString& path) {
-  const FileProblemRow& row = kFileProblems[static_cast<int>(problem)];
-  Show(CoreString(kDocumentProblemTitle), FileProblemText(problem, path), row.code);
+  Show(CoreString(kDocumentProblemTitle), FileProblemText(problem, path), FileProblemCode(problem));
 }
 
 void ReportFileResult(ResultCode code, const QString& path) {

@@ -98,7 +98,7 @@ bool CScribbleDoc::OnNewDocument() {
 bool CScribbleDoc::OnOpenDocument(const QString& path) {
   const FileProblem problem = FindOpenProblem(path);
   if (problem != FileProblem::kNone) {
-    lastResult_ = kStreamFileNotFound;
+    lastResult_ = FileProblemCode(problem);
     ReportFileProblem(problem, path);
     return false;
   }
@@ -139,7 +139,7 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
   if (record_ == nullptr) return false;
   const FileProblem problem = FindSaveProblem(path);
   if (problem != FileProblem::kNone) {
-    lastResult_ = kStreamFileNotFound;
+    lastResult_ = FileProblemCode(problem);
     ReportFileProblem(problem, path);
     return false;
   }

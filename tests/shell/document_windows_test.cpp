@@ -213,4 +213,15 @@ TEST(DocumentWindows, ADocumentOpensScrolledWhereItWasSaved) {
   EXPECT_EQ(ActiveFrame(t.program)->View()->VerticalBar().position, v);
 }
 
+TEST(DocumentWindows, WithMaximizedChildrenAskedForTheFirstWindowOpensMaximized) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start({"-md"}), CFGTApp::StartResult::kStarted);
+  ASSERT_TRUE(PumpUntil([&] { return ActiveFrame(program) != nullptr; }));
+  EXPECT_TRUE(ActiveFrame(program)->isMaximized());
+  // Without the switch it opens in the cascade.
+  program.app.ExitInstance();
+  Program plain;
+  EXPECT_FALSE(ActiveFrame(plain.program)->isMaximized());
+}
+
 }  // namespace
