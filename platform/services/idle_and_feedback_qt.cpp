@@ -1,10 +1,10 @@
 #include <QApplication>
-#include <cstring>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <cstring>
 #include <new>
 
 #include "core/foundation/idle_task.h"

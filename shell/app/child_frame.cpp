@@ -9,8 +9,8 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/current_sketch.h"
 #include "shell/app/child_placement.h"
-#include "shell/document/scribble_doc.h"
 #include "shell/bars/fgt_splitter.h"
+#include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 
 namespace {

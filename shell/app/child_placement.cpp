@@ -26,7 +26,8 @@ QSize Decorations(const QMdiSubWindow* child) {
 
 QSize Fitted(const QMdiArea* area, QSize window, int place) {
   const QSize room = area->viewport()->size() - QSize(place, place);
-  return QSize(std::max(1, std::min(window.width(), room.width())), std::max(1, std::min(window.height(), room.height())));
+  return QSize(std::max(1, std::min(window.width(), room.width())),
+               std::max(1, std::min(window.height(), room.height())));
 }
 
 std::vector<QMdiSubWindow*> Cascaded(const QMdiArea* area) {

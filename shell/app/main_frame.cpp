@@ -20,9 +20,9 @@
 #include "shell/app/child_placement.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/fgt_app.h"
+#include "shell/bars/toolbox_bar.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
-#include "shell/bars/toolbox_bar.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
     MdiMainFrame::timerEvent(event);
     return;
   }
-  if (CFGTApp* app = CFGTApp::Instance()) app->SetScreenSaverRunning(ScreenSaverProbe != nullptr ? ScreenSaverProbe() : IsScreenSaverRunning());
+  const bool running = ScreenSaverProbe != nullptr ? ScreenSaverProbe() : IsScreenSaverRunning();
+  if (CFGTApp* app = CFGTApp::Instance()) app->SetScreenSaverRunning(running);
 }
 
 std::vector<std::string>& CMainFrame::StageJournal() {
@@ -216,7 +217,8 @@ void CMainFrame::BuildMenus() {
     FillWindowList(window, MdiArea());
   });
   auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
-  OnCommand(kIdWindowCascade, [this] { CascadeChildren(MdiArea()); }, anyChild);
+  OnCommand(
+      kIdWindowCascade, [this] { CascadeChildren(MdiArea()); }, anyChild);
   OnCommand(kIdWindowTileHorizontal, [this] { MdiArea()->tileSubWindows(); }, anyChild);
   OnCommand(kIdWindowArrange, [this] { MdiArea()->tileSubWindows(); }, anyChild);
   RebuildRecentFileMenu();

@@ -30,6 +30,8 @@ class ToolboxButton : public QToolButton {
  public:
   explicit ToolboxButton(QWidget* parent) : QToolButton(parent) {
     hold_.setSingleShot(true);
+    // Never early: a coarse timer may fire a little before its time.
+    hold_.setTimerType(Qt::PreciseTimer);
     hold_.setInterval(kHoldForVariants);
     QObject::connect(&hold_, &QTimer::timeout, this, [this] { OpenHeldVariants(); });
   }

@@ -74,7 +74,8 @@ ResultCode FileProblemCode(FileProblem problem) { return kFileProblems[static_ca
 
 QString FileProblemText(FileProblem problem, const QString& path) {
   const FileProblemRow& row = kFileProblems[static_cast<int>(problem)];
-  const QString message = row.text != nullptr ? QString::fromLatin1(row.text) : CoreString(FindCoreMessage(row.code).text);
+  const QString message =
+      row.text != nullptr ? QString::fromLatin1(row.text) : CoreString(FindCoreMessage(row.code).text);
   return WithPath(message, path);
 }
 

@@ -11,14 +11,14 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/documents.h"
 #include "core/text/text_editor.h"
 #include "core/tools/undo/undo_command.h"
-#include "shell/framework/command_ids.h"
-#include "shell/framework/frames.h"
-#include "core/services/documents.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/document/document_view.h"
 #include "shell/document/file_problems.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/frames.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ ResultCode OpenFailureCode(ResultCode code, const QString& path) {
   const QString extension = QFileInfo(path).suffix().toLower();
   if (extension.isEmpty() || code == kResultOutOfMemory) return code;
   if (extension == QLatin1String("fgs")) return kEarlierScript;
-  static const QString kReadable[] = {QStringLiteral("fg4"), QStringLiteral("fgt"), QStringLiteral("fgx"), QStringLiteral("fgk")};
+  static const QString kReadable[] = {QStringLiteral("fg4"), QStringLiteral("fgt"), QStringLiteral("fgx"),
+                                      QStringLiteral("fgk")};
   if (std::find(std::begin(kReadable), std::end(kReadable), extension) == std::end(kReadable)) return kNotADocument;
   return code;
 }

@@ -46,9 +46,9 @@ CChildFrame* ActiveFrame(RunningProgram& program) {
 // The window lies whole inside the area that holds the windows.
 void ExpectInsideArea(RunningProgram& program, const QMdiSubWindow* child) {
   const QRect room(QPoint(0, 0), Area(program)->viewport()->size());
-  EXPECT_TRUE(room.contains(child->geometry())) << "window " << child->geometry().x() << "," << child->geometry().y()
-                                                << " " << child->width() << "x" << child->height() << " in "
-                                                << room.width() << "x" << room.height();
+  EXPECT_TRUE(room.contains(child->geometry()))
+      << "window " << child->geometry().x() << "," << child->geometry().y() << " " << child->width() << "x"
+      << child->height() << " in " << room.width() << "x" << room.height();
 }
 
 struct Program {
@@ -222,6 +222,36 @@ TEST(DocumentWindows, WithMaximizedChildrenAskedForTheFirstWindowOpensMaximized)
   program.app.ExitInstance();
   Program plain;
   EXPECT_FALSE(ActiveFrame(plain.program)->isMaximized());
+}
+
+TEST(DocumentWindows, EachPageShowsFromWhereItWasLeft) {
+  Program t;
+  const std::string path = t.program.folder.PathOf("two pages.fgt");
+  WriteDocument(path, [](SampleDocument& sample) {
+    sample.document->settings.showPageTabs = 1;
+    sample.AddPage();
+    sample.Point(-30, -20);
+    sample.page->windowRect = ShortRect{-50, -40, 350, 260};
+  });
+  ASSERT_NE(t.program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
+  PumpEvents(50);
+  CChildFrame* frame = ActiveFrame(t.program);
+  ASSERT_NE(frame, nullptr);
+  CFGTView* view = frame->View();
+  QTabBar* tabs = frame->widget()->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  ASSERT_EQ(tabs->currentIndex(), 0);
+  view->ScrollAction(false, ScrollAction::kLineDown);
+  const int firstPageTop = view->VerticalBar().position;
+  tabs->setCurrentIndex(1);
+  PumpEvents(30);
+  EXPECT_EQ(view->HorizontalBar().position, -50);
+  EXPECT_EQ(view->VerticalBar().position, -40);
+  tabs->setCurrentIndex(0);
+  PumpEvents(30);
+  EXPECT_EQ(view->HorizontalBar().position, 0);
+  EXPECT_EQ(view->VerticalBar().position, firstPageTop);
 }
 
 }  // namespace

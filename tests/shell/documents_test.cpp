@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
-#include <QFileInfo>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
-#include <unistd.h>
 
 #include "core/files/document_file.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
-#include "core/startup/core_startup.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
+#include "core/startup/core_startup.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
@@ -89,8 +89,9 @@ TEST(OpeningDocuments, DamagedFilesGiveTheReadersCodeThroughTheAlertAndLeaveNoWi
     ASSERT_EQ(program.alerts.Alerts().size(), 1u);
     EXPECT_EQ(program.alerts.Alerts()[0].code, told(cases[i].name, expected[i]));
     EXPECT_EQ(program.alerts.Alerts()[0].buttons, kAlertButtonOk);
-    EXPECT_NE(program.alerts.Alerts()[0].text.find(QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()),
-              std::string::npos);
+    EXPECT_NE(
+        program.alerts.Alerts()[0].text.find(QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()),
+        std::string::npos);
     EXPECT_EQ(WindowCount(program), windows);
     EXPECT_EQ(OnlyDocumentWithPath(QString::fromStdString(path)), nullptr);
   }
@@ -213,8 +214,8 @@ struct FileProblemCase {
 
 TEST(FileProblems, EachCauseIsToldWithTheFilesNameAndAnOkButton) {
   const FileProblemCase cases[] = {
-      {"missing file", false, [](TemporaryFolder& f) { return f.PathOf("absent.fgt"); }, "there is no file of that name",
-       false},
+      {"missing file", false, [](TemporaryFolder& f) { return f.PathOf("absent.fgt"); },
+       "there is no file of that name", false},
       {"folder", false,
        [](TemporaryFolder& f) {
          QDir().mkpath(QString::fromStdString(f.PathOf("folder.fgt")));
@@ -275,9 +276,8 @@ TEST(FileProblems, EachCauseIsToldWithTheFilesNameAndAnOkButton) {
     EXPECT_NE(alert.text.find(test.says), std::string::npos) << alert.text;
     EXPECT_NE(alert.text.find(QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()), std::string::npos)
         << alert.text;
-    QFile::setPermissions(QString::fromStdString(folder.PathOf("locked")), QFileDevice::ReadOwner |
-                                                                                 QFileDevice::WriteOwner |
-                                                                                 QFileDevice::ExeOwner);
+    QFile::setPermissions(QString::fromStdString(folder.PathOf("locked")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 }
 

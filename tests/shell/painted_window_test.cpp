@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 
-#include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/ports/smoothing_surfaces.h"
 #include "shell/app/child_frame.h"
