@@ -57,6 +57,12 @@ struct Program {
     EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
     PumpUntil([&] { return program.app.MainFrame()->isVisible() && ActiveFrame(program) != nullptr; });
   }
+  // Opens the file and answers its window, null when it did not open.
+  CChildFrame* Open(const std::string& path) {
+    if (program.app.OpenDocumentFile(QString::fromStdString(path)) == nullptr) return nullptr;
+    PumpEvents(50);
+    return ActiveFrame(program);
+  }
   void NewDocument() {
     program.app.MainFrame()->DispatchCommand(kIdFileNew);
     PumpEvents(30);
@@ -149,9 +155,7 @@ TEST(DocumentWindows, AWindowOpensAtTheSizeItsDocumentKeptButNeverTiny) {
       sample.document->settings.windowWidth = test.width;
       sample.document->settings.windowHeight = test.height;
     });
-    ASSERT_NE(t.program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
-    PumpEvents(50);
-    CChildFrame* frame = ActiveFrame(t.program);
+    CChildFrame* frame = t.Open(path);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->View()->width(), test.expectedWidth);
     EXPECT_EQ(frame->View()->height(), test.expectedHeight);
@@ -167,9 +171,7 @@ TEST(DocumentWindows, ADocumentOfTwoPagesOpensWithItsTabsShownWhole) {
     sample.AddPage();
     sample.Point(50, 50);
   });
-  ASSERT_NE(t.program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
-  PumpEvents(50);
-  CChildFrame* frame = ActiveFrame(t.program);
+  CChildFrame* frame = t.Open(path);
   ASSERT_NE(frame, nullptr);
   auto* splitter = dynamic_cast<CFgtSplitter*>(frame->widget());
   ASSERT_NE(splitter, nullptr);
@@ -187,9 +189,7 @@ TEST(DocumentWindows, ADocumentOpensScrolledWhereItWasSaved) {
   // A page kept scrolled to the left and above the sketch's origin.
   const std::string path = t.program.folder.PathOf("scrolled.fgt");
   WriteDocument(path, [](SampleDocument& sample) { sample.page->windowRect = ShortRect{-120, -60, 380, 340}; });
-  ASSERT_NE(t.program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
-  PumpEvents(50);
-  CChildFrame* frame = ActiveFrame(t.program);
+  CChildFrame* frame = t.Open(path);
   ASSERT_NE(frame, nullptr);
   CFGTView* view = frame->View();
   EXPECT_EQ(view->HorizontalBar().position, -120);
@@ -206,11 +206,10 @@ TEST(DocumentWindows, ADocumentOpensScrolledWhereItWasSaved) {
   ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(again)));
   frame->close();
   PumpEvents(30);
-  ASSERT_NE(t.program.app.OpenDocumentFile(QString::fromStdString(again)), nullptr);
-  PumpEvents(50);
-  ASSERT_NE(ActiveFrame(t.program), nullptr);
-  EXPECT_EQ(ActiveFrame(t.program)->View()->HorizontalBar().position, h);
-  EXPECT_EQ(ActiveFrame(t.program)->View()->VerticalBar().position, v);
+  CChildFrame* reopened = t.Open(again);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->View()->HorizontalBar().position, h);
+  EXPECT_EQ(reopened->View()->VerticalBar().position, v);
 }
 
 TEST(DocumentWindows, WithMaximizedChildrenAskedForTheFirstWindowOpensMaximized) {
@@ -233,9 +232,7 @@ TEST(DocumentWindows, EachPageShowsFromWhereItWasLeft) {
     sample.Point(-30, -20);
     sample.page->windowRect = ShortRect{-50, -40, 350, 260};
   });
-  ASSERT_NE(t.program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
-  PumpEvents(50);
-  CChildFrame* frame = ActiveFrame(t.program);
+  CChildFrame* frame = t.Open(path);
   ASSERT_NE(frame, nullptr);
   CFGTView* view = frame->View();
   QTabBar* tabs = frame->widget()->findChild<QTabBar*>();
