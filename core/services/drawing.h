@@ -20,10 +20,12 @@ void SetupHighlightPass(DrawingPort* port, std::int32_t layer, bool begin);
 void WriteObjectBeginComment(DrawingPort* port, ObjectRecord* object, const ShortRect* rect);
 void WriteObjectEndComment(DrawingPort* port, ObjectRecord* object);
 
-// Begins and ends one printed page on the platform's side.
+// Preparing and finishing each printed page: the platform's part.
 void SetUpPrintedPage(DrawingPort* port, PrintLayout* layout);
 void EndPrintedPage(std::int32_t pageNumber);
 
+// The dashed frame of a drag selection, drawn over what lies below it; clip is not read.
+void DrawMarqueeRect(const ShortRect* rect, const ShortRect* clip, DrawingPort* port);
 // The dotted frame of an in-place editor, filled with the sketch's background; with the handle,
 // a filled square at its bottom-right corner.
 void DrawTextBoxFrame(const ShortRect* frame, const ShortRect* clip, DrawingPort* port, bool withHandle);
@@ -32,8 +34,7 @@ void DrawTextBoxFrame(const ShortRect* frame, const ShortRect* clip, DrawingPort
 void DrawObjectTrace(DrawingPort* port, ObjectRecord* object);
 // One fading step of the trace layers of the current sketch's views.
 void StepCurrentSketchTraceFading();
-// How many sketch ticks pass between fading steps: fewer as the fade setting rises, never under
-// one.
+// How many sketch ticks pass between fading steps: fewer as the fade setting rises, never under one.
 std::int32_t TraceFadeInterval(const SketchRecord* sketch);
 
 // The layer an iterated image draws in, from its source's layer. A curve's image (layer 6) drops

@@ -57,8 +57,6 @@ std::int32_t FadeTraceLayerStep(DrawingPort* port);
 // section, its DC or a copy failed.
 std::int32_t FadeRectThroughDib(DrawingPort* port, const RECT* rect);
 
-void DrawMarqueeRect(const ShortRect* rect, const ShortRect* unused, DrawingPort* port);
-
 // The mark flash: frames and pulse counts by mark index.
 struct MarkFlashFrames {
   std::int32_t frames;

@@ -1,11 +1,10 @@
 #include <QApplication>
-#include <cstring>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
-#include <QStatusBar>
+#include <cstring>
 #include <new>
 
 #include "core/foundation/idle_task.h"
@@ -25,6 +24,7 @@ namespace {
 
 bool IdleStepRunning = false;
 IdleTask StatusTextTask{};
+StatusLine TheStatusLine = nullptr;
 
 constexpr std::int32_t kProgressTextGroup = 19;
 constexpr std::uint32_t kWaitCursorAfter = 500;
@@ -109,11 +109,11 @@ std::int32_t RunIdleStep(std::int32_t idleCount) {
   return more;
 }
 
+void SetStatusLine(StatusLine line) { TheStatusLine = line; }
+
 void ShowStatusBarText(const char* text) {
-  QMainWindow* main = MainWindow();
-  if (main == nullptr) return;
-  main->statusBar()->showMessage(text != nullptr ? QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString());
-  main->statusBar()->repaint();
+  if (TheStatusLine == nullptr) return;
+  TheStatusLine(text != nullptr ? QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString());
 }
 
 void RequestStatusText(std::int32_t when) {

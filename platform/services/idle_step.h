@@ -3,8 +3,13 @@
 // and the frame's timers; a nested call answers "more" at once without doing anything.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 
 std::int32_t RunIdleStep(std::int32_t idleCount);
-// Shows the text in the main window's status line (null or empty: an empty line).
+// Shows the text in the status line (null or empty: an empty line).
 void ShowStatusBarText(const char* text);
+// The status line: the main window installs it once it is ready for texts and takes it back as
+// it closes; without one, texts are dropped.
+using StatusLine = void (*)(const QString& text);
+void SetStatusLine(StatusLine line);

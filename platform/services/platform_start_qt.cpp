@@ -1,13 +1,31 @@
 #include "platform/services/platform_start.h"
 
+#include <QOperatingSystemVersion>
+
 #include "core/model/objects/class_draw_routines.h"
+#include "platform/ports/smoothing_surfaces.h"
 #include "platform/render/draw_routines.h"
 #include "platform/services/decimal_separator.h"
 
+namespace {
+
+// The system this copy runs on, in the form the smoothing rule reads; the systems of the NT
+// family report no service pack here.
+SystemVersion RunningSystemVersion() {
+  const QOperatingSystemVersion current = QOperatingSystemVersion::current();
+  return SystemVersion{current.majorVersion(), current.minorVersion(), 2, std::string()};
+}
+
+}  // namespace
+
 bool StartPlatformLayer() {
   ReadDecimalSeparator();
+  StartGdiplus(RunningSystemVersion());
   InstallRendererRoutines();
   return true;
 }
 
-void StopPlatformLayer() { InstallClassDrawRoutines(nullptr); }
+void StopPlatformLayer() {
+  InstallClassDrawRoutines(nullptr);
+  StopGdiplus();
+}

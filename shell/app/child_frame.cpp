@@ -3,12 +3,14 @@
 #include <QMdiArea>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
 #include <algorithm>
 
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/current_sketch.h"
-#include "shell/document/scribble_doc.h"
+#include "shell/app/child_placement.h"
 #include "shell/bars/fgt_splitter.h"
+#include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 
 namespace {
@@ -31,15 +33,20 @@ CChildFrame::CChildFrame(CScribbleDoc* document) : MdiChildFrame(document), view
     if (settings.windowWidth > 0) width = settings.windowWidth;
     if (settings.windowHeight > 0) height = settings.windowHeight;
   }
-  wantedViewSize_ = QSize(width, height);
-  view_->resize(width, height);
-  resize(width, height);
+  wantedViewSize_ = QSize(std::max(width, kLeastViewWidth), std::max(height, kLeastViewHeight));
   QObject::connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { OnActivated(); });
+}
+
+QSize CChildFrame::WantedContentsSize() const {
+  // The view at the document's size, with the scroll bars beside and below it.
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  return wantedViewSize_ + QSize(bar, bar);
 }
 
 void CChildFrame::ActivateFrame() {
   QMdiArea* area = mdiArea();
   const bool first = area == nullptr || area->subWindowList().size() <= 1;
+  if (area != nullptr) PlaceNewChild(area, this, WantedContentsSize());
   if (MaximizeChildren && first) {
     showMaximized();
   } else {
@@ -62,10 +69,12 @@ void CChildFrame::OnActivated() {
 void CChildFrame::showEvent(QShowEvent* event) {
   MdiChildFrame::showEvent(event);
   if (fitted_ || isMaximized()) return;
-  // The frame's title and borders take their share only once it is shown: grow it so that the
-  // view gets the size the document keeps.
+  // The frame's title and borders take their share only once it is shown: size it again so that
+  // the view gets the size the document keeps, as far as the main window has room.
   fitted_ = true;
-  resize(size() + (wantedViewSize_ - view_->size()));
+  if (QMdiArea* area = mdiArea()) {
+    resize(FittedChildSize(area, this, WantedContentsSize(), std::max(x(), y())));
+  }
 }
 
 void CChildFrame::resizeEvent(QResizeEvent* event) {

@@ -15,7 +15,8 @@ class CChildFrame : public MdiChildFrame {
   CommandTarget* ActiveViewTarget() const override;
   // The first child shown maximized when the program was asked for maximized children.
   static void SetMaximizeChildren(bool maximize);
-  void ActivateFrame();
+  // Placed in the cascade of the open windows and shown (maximized when asked for), then active.
+  void ActivateFrame() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -24,6 +25,7 @@ class CChildFrame : public MdiChildFrame {
 
  private:
   void StoreWindowSize();
+  QSize WantedContentsSize() const;
 
   CFGTView* view_;
   QSize wantedViewSize_;

@@ -5,15 +5,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QTimer>
 
 #include "core/files/preferences_file.h"
 #include "core/model/documents/documents.h"
 #include "core/startup/core_startup.h"
+#include "platform/services/alert_presenter.h"
 #include "platform/services/idle_step.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/main_frame.h"
 #include "shell/app/single_instance.h"
+#include "shell/bars/toolbox_bar.h"
 #include "shell/document/document_kinds.h"
 #include "shell/document/fgt_doc_manager.h"
 #include "shell/document/scribble_doc.h"
@@ -26,6 +29,8 @@ CFGTApp* TheApp = nullptr;
 constexpr char kOrganisation[] = "Brindle Studio Works";
 constexpr char kApplication[] = "Figurette";
 constexpr char kToolFolderName[] = "Tool Folder/";
+// How often forwarded files that wait for a message to close look again.
+constexpr int kForwardedRetryInterval = 100;
 
 }  // namespace
 
@@ -52,7 +57,7 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
   instance_ = std::make_unique<SingleInstance>(options.instanceName);
   if (instance_->ForwardToRunningCopy(QString::fromStdString(commandLine_.fileName))) return StartResult::kForwarded;
   // Without the socket the program still runs; only the hand-over of later copies is lost.
-  instance_->Listen([this](const QString& path) { OpenForwardedFile(path); },
+  instance_->Listen([this](const QString& path) { QueueForwardedFile(path); },
                     [this] {
                       if (mainFrame_ == nullptr) return;
                       mainFrame_->showNormal();
@@ -119,15 +124,19 @@ void CFGTApp::ExitInstance() {
 }
 
 bool CFGTApp::OnIdle(int count) {
+  // Once the main window has closed, the core is stopped: nothing is left to do at idle.
+  if (mainFrame_ == nullptr || mainFrame_->StageCounter() == 0) return false;
   std::int32_t code = 0;
   std::int32_t parameter = 0;
   if (GetPendingCommand(&code, &parameter)) {
     ClearPendingCommand();
-    if (mainFrame_ != nullptr) mainFrame_->close();
+    mainFrame_->close();
     return false;
   }
+  if (ToolboxBar* toolbox = mainFrame_->Toolbox()) toolbox->SyncIfChanged();
+  if (screenSaverRunning_) return false;
   const bool more = RunIdleStep(count) != 0;
-  if (mainFrame_ != nullptr && ShellCommandStatesStale()) mainFrame_->UpdateCommandStates();
+  if (ShellCommandStatesStale()) mainFrame_->UpdateCommandStates();
   return more;
 }
 
@@ -156,6 +165,36 @@ bool CFGTApp::OpenForwardedFile(const QString& path) {
     return false;
   }
   return OpenDocumentFile(info.absoluteFilePath()) != nullptr;
+}
+
+void CFGTApp::QueueForwardedFile(const QString& path) {
+  forwarded_.push_back(path);
+  // Opened from the event loop, not from inside the hand-over that brought the name.
+  ScheduleQueuedFiles(0);
+}
+
+void CFGTApp::ScheduleQueuedFiles(int delay) {
+  if (forwardedScheduled_ || mainFrame_ == nullptr) return;
+  forwardedScheduled_ = true;
+  QTimer::singleShot(delay, mainFrame_, [this] {
+    forwardedScheduled_ = false;
+    OpenQueuedFiles();
+  });
+}
+
+void CFGTApp::OpenQueuedFiles() {
+  if (openingForwarded_ || mainFrame_ == nullptr) return;
+  if (QApplication::activeModalWidget() != nullptr || IsAlertInProgress()) {
+    ScheduleQueuedFiles(kForwardedRetryInterval);
+    return;
+  }
+  openingForwarded_ = true;
+  while (!forwarded_.empty() && mainFrame_ != nullptr) {
+    const QString path = forwarded_.front();
+    forwarded_.pop_front();
+    (void)OpenForwardedFile(path);  // a file refused has told its reason already
+  }
+  openingForwarded_ = false;
 }
 
 void CFGTApp::BindCommands() {

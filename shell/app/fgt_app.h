@@ -1,10 +1,12 @@
 // The application: reads the command line, fixes the preferences and tool-folder paths, keeps to
 // one running copy per user, makes the document template and manager and the main frame, opens
-// the file of the command line or an untitled document, and drives the idle work (the core's quit
-// request, then one idle step of the platform).
+// the file of the command line or an untitled document, opens the files later copies hand over,
+// and drives the idle work (the core's quit request, the toolbox following the current tool,
+// then one idle step of the platform unless the screen saver runs).
 #pragma once
 
 #include <QString>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +42,17 @@ class CFGTApp : public CommandTarget {
   CScribbleDoc* OpenDocumentFile(const QString& path);
   // A file a second copy forwarded: opened only when it is a document of the program's kinds.
   bool OpenForwardedFile(const QString& path);
+  // Files forwarded while a message or dialog is up wait for it to close and then open one by
+  // one, so that their messages never stack.
+  void QueueForwardedFile(const QString& path);
 
   CMainFrame* MainFrame() const { return mainFrame_; }
   CFgtDocManager* DocManager() const { return docManager_.get(); }
   const CommandLineInfo& CommandLine() const { return commandLine_; }
   bool Started() const { return started_; }
+  // Written every second by the main window; while set, the idle calls do no idle step.
+  void SetScreenSaverRunning(bool running) { screenSaverRunning_ = running; }
+  bool ScreenSaverRunning() const { return screenSaverRunning_; }
   // The tool folder: beside the program unless the command line named one.
   const std::string& ToolFolderPath() const { return toolFolderPath_; }
 
@@ -52,6 +60,8 @@ class CFGTApp : public CommandTarget {
 
  private:
   void BindCommands();
+  void OpenQueuedFiles();
+  void ScheduleQueuedFiles(int delay);
 
   CommandLineInfo commandLine_;
   std::string toolFolderPath_;
@@ -60,4 +70,8 @@ class CFGTApp : public CommandTarget {
   std::unique_ptr<IdleLoop> idle_;
   CMainFrame* mainFrame_ = nullptr;
   bool started_ = false;
+  bool screenSaverRunning_ = false;
+  std::deque<QString> forwarded_;
+  bool openingForwarded_ = false;
+  bool forwardedScheduled_ = false;
 };

@@ -7,17 +7,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimerEvent>
 
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/preferences.h"
 #include "core/startup/core_startup.h"
+#include "platform/services/idle_step.h"
 #include "platform/services/platform_start.h"
+#include "platform/services/screen_saver.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "platform/strings_fonts_colours/qt_font_table.h"
+#include "shell/app/child_placement.h"
 #include "shell/app/core_seams.h"
+#include "shell/app/fgt_app.h"
+#include "shell/bars/toolbox_bar.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
-#include "shell/bars/toolbox_bar.h"
 
 namespace {
 
@@ -25,12 +30,34 @@ StartupStage FailingStage = StartupStage::kNone;
 // The core's question whether to name another symbol font.
 constexpr ResultCode kSymbolFontQuestion = 140;
 constexpr int kFrameTimerInterval = 1000;
+// The request the core's Quit posts.
+constexpr std::int32_t kQuitCommand = 1;
+constexpr std::int32_t kQuitParameter = 1;
+
+bool (*ScreenSaverProbe)() = nullptr;
 
 bool Fails(StartupStage stage) { return FailingStage == stage; }
 
 }  // namespace
 
 void CMainFrame::FailAtStage(StartupStage stage) { FailingStage = stage; }
+
+void CMainFrame::SetScreenSaverProbe(bool (*probe)()) { ScreenSaverProbe = probe; }
+
+void CMainFrame::SetStatusReady() {
+  SetStatusLine([](const QString& text) {
+    if (MdiMainFrame* frame = TheMainFrame()) frame->SetStatusText(text);
+  });
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != timerId_) {
+    MdiMainFrame::timerEvent(event);
+    return;
+  }
+  const bool running = ScreenSaverProbe != nullptr ? ScreenSaverProbe() : IsScreenSaverRunning();
+  if (CFGTApp* app = CFGTApp::Instance()) app->SetScreenSaverRunning(running);
+}
 
 std::vector<std::string>& CMainFrame::StageJournal() {
   static std::vector<std::string> journal;
@@ -84,6 +111,7 @@ bool CMainFrame::Create() {
 void CMainFrame::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  SetStatusLine(nullptr);
   if (timerId_ != 0) killTimer(timerId_);
   timerId_ = 0;
   std::vector<std::string>& journal = StageJournal();
@@ -112,7 +140,13 @@ void CMainFrame::Destroy() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
   MdiMainFrame::closeEvent(event);
-  if (event->isAccepted()) Destroy();
+  if (!event->isAccepted()) return;
+  // However the window closes (Exit, its close box, the end of the session or the core's own
+  // request), the program quits, and the core keeps the preferences of a quit: the request is
+  // given and taken at once, so that no idle call acts on it again.
+  SetPendingCommand(kQuitCommand, kQuitParameter);
+  ClearPendingCommand();
+  Destroy();
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& keys) {
@@ -178,9 +212,13 @@ void CMainFrame::BuildMenus() {
   AddCommand(window, kIdWindowCascade, tr("&Cascade"));
   AddCommand(window, kIdWindowTileHorizontal, tr("&Tile"));
   AddCommand(window, kIdWindowArrange, tr("&Arrange Icons"));
-  QObject::connect(window, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
+  QObject::connect(window, &QMenu::aboutToShow, this, [this, window] {
+    UpdateCommandStates();
+    FillWindowList(window, MdiArea());
+  });
   auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
-  OnCommand(kIdWindowCascade, [this] { MdiArea()->cascadeSubWindows(); }, anyChild);
+  OnCommand(
+      kIdWindowCascade, [this] { CascadeChildren(MdiArea()); }, anyChild);
   OnCommand(kIdWindowTileHorizontal, [this] { MdiArea()->tileSubWindows(); }, anyChild);
   OnCommand(kIdWindowArrange, [this] { MdiArea()->tileSubWindows(); }, anyChild);
   RebuildRecentFileMenu();

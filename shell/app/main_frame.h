@@ -29,7 +29,10 @@ class CMainFrame : public MdiMainFrame {
   // Reads every menu item's state again.
   void UpdateCommandStates();
   QAction* ActionOf(int id) const;
-  void SetStatusReady() { statusReady_ = true; }
+  // From now on the core's status texts reach the status line.
+  void SetStatusReady();
+  // Tests: what tells the one-second timer that the screen saver runs (null: the system's answer).
+  static void SetScreenSaverProbe(bool (*probe)());
   void RebuildRecentFileMenu();
   ToolboxBar* Toolbox() const { return toolbox_; }
 
@@ -39,6 +42,8 @@ class CMainFrame : public MdiMainFrame {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The one-second timer: the application learns whether the screen saver runs.
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   void Destroy();
@@ -47,7 +52,6 @@ class CMainFrame : public MdiMainFrame {
 
   int stage_ = 0;
   bool seamsInstalled_ = false;
-  bool statusReady_ = false;
   bool destroyed_ = false;
   std::map<int, QAction*> actions_;
   QMenu* recentMenu_ = nullptr;

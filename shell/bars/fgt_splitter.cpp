@@ -136,6 +136,10 @@ void CFgtSplitter::RecalcLayout() {
 
 void CFgtSplitter::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (stripPending_) {
+    ShowTabs(true);
+    return;
+  }
   RecalcLayout();
 }
 
@@ -162,6 +166,9 @@ void CFgtSplitter::ShowTabs(bool show) {
   const int column = std::max(0, width() - BarExtent(this));
   const int lastRight = tabs_->count() > 0 ? tabs_->tabRect(tabs_->count() - 1).right() + 1 : 0;
   stripWidth_ = ShownStripWidth(show, lastRight, column);
+  // A strip shown before the window had room for all its tabs widens with the window until
+  // they fit (or the separator is dragged).
+  stripPending_ = show && tabs_->count() >= 2 && stripWidth_ < lastRight + 8;
   if (show && tabs_->count() >= 2) {
     stripWidth_ = std::max(stripWidth_, kCollapsedStripWidth + kMinimumTabWidth);
     tabs_->show();
@@ -194,6 +201,7 @@ void CFgtSplitter::SetShowPageTabsOption(bool on) {
 void CFgtSplitter::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && SeparatorRect().adjusted(0, 0, 2, 0).contains(event->position().toPoint())) {
     tracking_ = true;
+    stripPending_ = false;
     grabMouse(Qt::SplitHCursor);
     event->accept();
     return;

@@ -1,7 +1,7 @@
-// The frame inside a document window: the sketch view with its two scroll bars and, beside the
-// horizontal bar, a strip of page tabs (one per page; a click switches the page). A separator
-// between tabs and bar is dragged to widen the strip or to close it, and closing it switches off
-// the document's page-tab option (widening it again switches it back on).
+// A document window's contents: the view of its sketch, scroll bars at the right and bottom, and
+// beside the bottom bar the tabs of its pages (clicking one shows that page). Dragging the
+// handle between the tabs and the bar makes room for more tabs, or closes them and so switches
+// the document's option of showing them off; dragged open again, it switches it back on.
 #pragma once
 
 #include <QTabBar>
@@ -66,4 +66,5 @@ class CFgtSplitter : public QWidget {
   int stripWidth_;
   bool tracking_ = false;
   bool rebuilding_ = false;
+  bool stripPending_ = false;
 };

@@ -1,11 +1,15 @@
 #include "shell/bars/toolbox_bar.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "core/foundation/memory.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/bars/tool_glyphs.h"
 #include "shell/bars/tool_variant_popup.h"
@@ -17,18 +21,72 @@ namespace {
 constexpr std::int32_t kToolboxCommandGroup = 9;
 ToolboxBar* Toolbox = nullptr;
 
-// A group's button opens its variants on a right click, as from its drop-down arrow.
+// How long a group's button is held before its variants open.
+constexpr int kHoldForVariants = 400;
+
+// A group's button opens its variants when it is held down, at once when the group's tool is
+// the current one, or on a right click; a quick click chooses the group's current variant.
 class ToolboxButton : public QToolButton {
  public:
-  using QToolButton::QToolButton;
+  explicit ToolboxButton(QWidget* parent) : QToolButton(parent) {
+    hold_.setSingleShot(true);
+    // Never early: a coarse timer may fire a little before its time.
+    hold_.setTimerType(Qt::PreciseTimer);
+    hold_.setInterval(kHoldForVariants);
+    QObject::connect(&hold_, &QTimer::timeout, this, [this] { OpenHeldVariants(); });
+  }
   std::function<void()> openVariants;
+  // Whether a press opens the variants at once.
+  std::function<bool()> opensAtOnce;
+  std::function<bool()> hasVariants;
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override {
     if (openVariants) openVariants();
     event->accept();
   }
+  void mousePressEvent(QMouseEvent* event) override {
+    QToolButton::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !hasVariants || !hasVariants()) return;
+    if (opensAtOnce && opensAtOnce()) {
+      QTimer::singleShot(0, this, [this] { OpenHeldVariants(); });
+    } else {
+      hold_.start();
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    hold_.stop();
+    QToolButton::mouseReleaseEvent(event);
+  }
+
+ private:
+  // Opens the variants while the button is still held (a press that left the button, or was
+  // let go, opens nothing); the release that ends the popup is not a click.
+  void OpenHeldVariants() {
+    if (!isDown() || !openVariants) return;
+    setDown(false);
+    openVariants();
+  }
+
+  QTimer hold_;
 };
+
+}  // namespace
+
+namespace {
+
+struct EntryFacts {
+  std::int32_t toolId = 0;
+  bool current = false;
+  bool choices = false;
+};
+
+EntryFacts EntryState(int entry) {
+  EntryFacts facts;
+  std::int32_t custom = 0;
+  if (!GetToolboxEntry(0, entry, &facts.toolId, &facts.current, &facts.choices, &custom)) return EntryFacts{};
+  return facts;
+}
 
 }  // namespace
 
@@ -78,6 +136,8 @@ void ToolboxBar::Rebuild() {
     button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, this, [this, entry] { Choose(entry); });
     button->openVariants = [this, entry] { OpenVariants(entry); };
+    button->hasVariants = [entry] { return EntryState(entry).choices; };
+    button->opensAtOnce = [entry] { return EntryState(entry).current; };
     addWidget(button);
     buttons_.push_back(button);
   }
@@ -88,7 +148,16 @@ QToolButton* ToolboxBar::ButtonOf(int entry) const {
   return entry >= 1 && entry <= static_cast<int>(buttons_.size()) ? buttons_[entry - 1] : nullptr;
 }
 
+void ToolboxBar::SyncIfChanged() {
+  std::int32_t group = 0;
+  std::int32_t entry = 0;
+  GetCurrentToolboxEntry(&group, &entry);
+  if (group != shownGroup_ || entry != shownEntry_ || ToolId != shownTool_) SyncButtons();
+}
+
 void ToolboxBar::SyncButtons() {
+  GetCurrentToolboxEntry(&shownGroup_, &shownEntry_);
+  shownTool_ = ToolId;
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     std::int32_t toolId = 0;
     bool current = false;

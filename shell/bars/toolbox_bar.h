@@ -1,5 +1,6 @@
 // The toolbox: one button per top-level entry of the core's toolbox layout, docked at the main
-// window's left. A click chooses the entry; a group's button opens the strip of its variants.
+// window's left. A click chooses the entry; holding a group's button opens the strip of its
+// variants.
 // Showing or hiding it marks the toolbox command group for a menu refresh, and the sketch view
 // asks it whether the wheel may step through the tools.
 #pragma once
@@ -16,6 +17,9 @@ class ToolboxBar : public QToolBar {
   ~ToolboxBar() override;
   // The buttons follow the core's current entries.
   void SyncButtons();
+  // The same, only when the current entry or tool changed since the buttons last followed them
+  // (a tool chosen from the keyboard, a menu or the wheel): the program asks at idle.
+  void SyncIfChanged();
   QToolButton* ButtonOf(int entry) const;
   // Whether the program's toolbox is shown (false when there is none).
   static bool IsToolboxVisible();
@@ -30,5 +34,8 @@ class ToolboxBar : public QToolBar {
   void OpenVariants(int entry);
 
   ToolboxRecord* ownLayout_ = nullptr;
+  std::int32_t shownGroup_ = -1;
+  std::int32_t shownEntry_ = -1;
+  std::int32_t shownTool_ = -1;
   std::vector<QToolButton*> buttons_;
 };

@@ -34,3 +34,8 @@ QString CFgtDocManager::DoPromptFileName(bool open, const QString& suggested) {
   }
   return chosen;
 }
+
+Document* CFgtDocManager::OpenDocumentFile(const QString& path) {
+  DocTemplate* docTemplate = FirstTemplate();
+  return docTemplate != nullptr ? docTemplate->OpenDocumentFile(path) : nullptr;
+}

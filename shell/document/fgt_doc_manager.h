@@ -1,5 +1,6 @@
 // The program's document manager: the open and save dialogs with the program's filters and the
-// remembered folder, the save kind a chosen name means, and untitled names from the core.
+// remembered folder, the save kind a chosen name means, and untitled names from the core; an
+// open file opened again opens as a copy.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,9 @@
 class CFgtDocManager : public DocManager {
  public:
   QString DoPromptFileName(bool open, const QString& suggested) override;
+  // A file that is open already is read again: the document opens as a copy under a name of its
+  // own, so that the open one and its changes stay as they are.
+  Document* OpenDocumentFile(const QString& path) override;
   // The folder the dialogs open in (the command line's, then the last one used).
   void SetInitialDialogFolder(const QString& folder) { initialFolder_ = folder; }
   const QString& InitialDialogFolder() const { return initialFolder_; }

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "core/files/document_file.h"
 #include "core/foundation/memory.h"
@@ -10,11 +11,14 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/documents.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/undo/undo_command.h"
+#include "platform/winapi/qt_text.h"
+#include "shell/document/document_view.h"
+#include "shell/document/file_problems.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
-#include "shell/document/document_view.h"
 
 namespace {
 
@@ -28,6 +32,24 @@ auto WithSketchCurrent(SketchRecord* sketch, Function fn) {
     ~Restore() { SetCurrentSketch(previous, nullptr); }
   } restore{previous};
   return fn();
+}
+
+// The notice of a document opened again while it is open: it opens as a copy.
+constexpr ResultCode kAlreadyOpenNotice = 6;
+constexpr ResultCode kEarlierScript = 38;
+
+// What a fatal reading result tells the person: a file that ends too soon is damaged; a file
+// that is not a document is told by its extension (an earlier version's script, or a kind the
+// program does not read).
+ResultCode OpenFailureCode(ResultCode code, const QString& path) {
+  if (code == kStreamEndOfData) code = kDocumentDamaged;
+  const QString extension = QFileInfo(path).suffix().toLower();
+  if (extension.isEmpty() || code == kResultOutOfMemory) return code;
+  if (extension == QLatin1String("fgs")) return kEarlierScript;
+  static const QString kReadable[] = {QStringLiteral("fg4"), QStringLiteral("fgt"), QStringLiteral("fgx"),
+                                      QStringLiteral("fgk")};
+  if (std::find(std::begin(kReadable), std::end(kReadable), extension) == std::end(kReadable)) return kNotADocument;
+  return code;
 }
 
 }  // namespace
@@ -75,14 +97,35 @@ bool CScribbleDoc::OnNewDocument() {
 }
 
 bool CScribbleDoc::OnOpenDocument(const QString& path) {
+  const FileProblem problem = FindOpenProblem(path);
+  if (problem != FileProblem::kNone) {
+    lastResult_ = FileProblemCode(problem);
+    ReportFileProblem(problem, path);
+    return false;
+  }
   DocumentRecord* record = nullptr;
   bool openAsCopy = false;
   char* noticeText = nullptr;
   const QByteArray local = QFile::encodeName(path);
   lastResult_ = OpenDocumentFile(local.constData(), &record, &openAsCopy, Shell(), &noticeText);
   if (noticeText != nullptr) FreeCoreMemory(noticeText);
+  if (lastResult_ < kFirstFatalResult && record != nullptr && !openAsCopy) {
+    // A file open already, by its path or by its title, opens again as a copy of its own.
+    const QByteArray title = Cp1252FromQString(QFileInfo(path).fileName());
+    if (!IsPathNotOpen(local.constData()) || !IsPathNotOpen(title.constData())) {
+      openAsCopy = true;
+      lastResult_ = std::max(lastResult_, kAlreadyOpenNotice);
+    }
+  }
   if ((lastResult_ >= kFirstFatalResult) || record == nullptr) {
-    AlertByCode(lastResult_ != 0 ? lastResult_ : kResultOutOfMemory, false);
+    if (record != nullptr) FreeDocumentRecord(record);
+    lastResult_ = OpenFailureCode(lastResult_ != 0 ? lastResult_ : kResultOutOfMemory, path);
+    const FileProblem after = FindOpenProblem(path);
+    if (after != FileProblem::kNone) {
+      ReportFileProblem(after, path);
+    } else {
+      ReportFileResult(lastResult_, path);
+    }
     return false;
   }
   if (lastResult_ != 0) AlertByCode(lastResult_, false);
@@ -95,13 +138,22 @@ bool CScribbleDoc::OnOpenDocument(const QString& path) {
 
 bool CScribbleDoc::OnSaveDocument(const QString& path) {
   if (record_ == nullptr) return false;
+  const FileProblem problem = FindSaveProblem(path);
+  if (problem != FileProblem::kNone) {
+    lastResult_ = FileProblemCode(problem);
+    ReportFileProblem(problem, path);
+    return false;
+  }
   const SaveKind kind = SaveKindForName(path, static_cast<int>(kind_));
   const QByteArray local = QFile::encodeName(path);
   lastResult_ = WithSketchCurrent(GetSketch(), [&] {
     return SaveDocumentFile(local.constData(), record_, kind == SaveKind::kHandheld);
   });
+  if (lastResult_ >= kFirstFatalResult) {
+    ReportFileResult(lastResult_, path);
+    return false;
+  }
   if (lastResult_ != 0) AlertByCode(lastResult_, false);
-  if ((lastResult_ >= kFirstFatalResult)) return false;
   kind_ = kind;
   readOnlyCopy_ = false;
   UpdateFrameTitles();

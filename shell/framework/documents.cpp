@@ -109,7 +109,7 @@ Document* DocTemplate::OpenDocumentFile(const QString& path, bool makeVisible) {
   }
   frame->setWindowTitle(document->Title());
   if (makeVisible) {
-    frame->show();
+    frame->ActivateFrame();
     if (MdiMainFrame* main = TheMainFrame()) main->MdiArea()->setActiveSubWindow(frame);
   }
   return document;

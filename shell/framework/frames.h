@@ -19,6 +19,8 @@ class MdiChildFrame : public QMdiSubWindow, public CommandTarget {
   Document* GetDocument() const { return document_; }
   // Called by the document as it closes: the frame goes without asking again.
   void DetachFromDocument();
+  // Shows the frame for the first time.
+  virtual void ActivateFrame() { show(); }
   // Where the frame's commands start: its active view, when that takes commands, else null.
   virtual CommandTarget* ActiveViewTarget() const { return nullptr; }
 

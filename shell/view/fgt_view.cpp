@@ -107,8 +107,36 @@ void CFGTView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (surface_ != nullptr) ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
   UpdateScrollBars();
-  if (SketchRecord* sketch = GetSketch()) sketch->visibleArea = VisibleSketchArea();
   update();
+}
+
+void CFGTView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (initialized_) return;
+  initialized_ = true;
+  ScrollToSketchOrigin();
+}
+
+void CFGTView::ScrollToSketchOrigin() {
+  SketchRecord* sketch = GetSketch();
+  shownPage_ = sketch;
+  if (sketch == nullptr) return;
+  const ShortRect window = sketch->windowRect;
+  // A page that never had a window starts at the sketch's origin.
+  const ShortPoint origin = ShortRectIsEmpty(&window) ? ShortPoint{0, 0} : ShortPoint{window.left, window.top};
+  SetScrollBarPosition(&horizontal_, RoundHalfUpClamped(origin.h * horizontalScale_));
+  SetScrollBarPosition(&vertical_, RoundHalfUpClamped(origin.v * verticalScale_));
+  UpdateScrollBars();
+  if (port_ != nullptr) ClearTraceLayer(port_);
+  update();
+}
+
+void CFGTView::StoreVisibleSketchRect() {
+  SketchRecord* sketch = GetSketch();
+  if (!initialized_ || sketch == nullptr || sketch != shownPage_) return;
+  if (document_ == nullptr || (document_->GetActiveView() != nullptr && document_->GetActiveView() != this)) return;
+  sketch->visibleArea = VisibleSketchArea();
+  sketch->windowRect = sketch->visibleArea;
 }
 
 void CFGTView::focusInEvent(QFocusEvent* event) {
@@ -119,7 +147,7 @@ void CFGTView::focusInEvent(QFocusEvent* event) {
 void CFGTView::MakeActiveView() {
   if (document_ == nullptr || document_->GetActiveView() == this) return;
   document_->SetActiveView(this);
-  if (SketchRecord* sketch = GetSketch()) sketch->visibleArea = VisibleSketchArea();
+  StoreVisibleSketchRect();
 }
 
 void CFGTView::FlushUpdateRect(bool force) {
@@ -214,13 +242,13 @@ void CFGTView::UpdateScrollBars() {
   SetScrollBarRange(&horizontal_, std::min(0, pixels.left), pixels.right, width());
   SetScrollBarRange(&vertical_, std::min(0, pixels.top), pixels.bottom, height());
   ApplyScrollOrigin();
-  if (sketch != nullptr && document_ != nullptr && document_->GetActiveView() == this) {
-    sketch->visibleArea = VisibleSketchArea();
-  }
+  StoreVisibleSketchRect();
   if (scrollBarsChanged_) scrollBarsChanged_();
 }
 
 void CFGTView::PagesChanged() {
+  // Another page shows from where it was left.
+  if (initialized_ && GetSketch() != shownPage_) ScrollToSketchOrigin();
   UpdateScrollBars();
   if (pagesChanged_) pagesChanged_();
   update();

@@ -95,6 +95,7 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   CommandTarget* NextCommandTarget() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -116,6 +117,11 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   void ShiftPixels(HDC dc, std::int32_t dx, std::int32_t dy);
   void ApplyScrollOrigin();
   void MakeActiveView();
+  // Scrolls so that the page's window, as it was saved, starts at the top-left corner.
+  void ScrollToSketchOrigin();
+  // The active view's client area becomes the page's visible area and its window, which a save
+  // keeps; nothing before the view first showed its page where it was saved.
+  void StoreVisibleSketchRect();
 
   CScribbleDoc* document_;
   HWND surface_ = nullptr;
@@ -126,6 +132,8 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   ScrollBarState vertical_{0, 0, 0, 0};
   bool altPress_ = false;
   bool updateGuard_ = false;
+  bool initialized_ = false;
+  SketchRecord* shownPage_ = nullptr;
   std::uint32_t lastPressTick_ = 0;
   ShortPoint lastPressPoint_{0, 0};
   std::function<void()> scrollBarsChanged_;

@@ -3,16 +3,20 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 
 #include "core/files/document_file.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
-#include "core/startup/core_startup.h"
+#include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
+#include "core/startup/core_startup.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
@@ -65,6 +69,11 @@ TEST(OpeningDocuments, DamagedFilesGiveTheReadersCodeThroughTheAlertAndLeaveNoWi
   };
   std::vector<ResultCode> expected;
   for (const DamagedCase& test : cases) expected.push_back(ReaderCode(test.make(good)));
+  // What the person is told: an empty file is no document, one that ends too soon is damaged.
+  auto told = [](const char* name, ResultCode code) {
+    if (std::string(name) == "empty") return kNotADocument;
+    return code == kStreamEndOfData ? kDocumentDamaged : code;
+  };
 
   RunningProgram program;
   ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
@@ -78,7 +87,11 @@ TEST(OpeningDocuments, DamagedFilesGiveTheReadersCodeThroughTheAlertAndLeaveNoWi
     const int windows = WindowCount(program);
     EXPECT_EQ(program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
     ASSERT_EQ(program.alerts.Alerts().size(), 1u);
-    EXPECT_EQ(program.alerts.Alerts()[0].code, expected[i]);
+    EXPECT_EQ(program.alerts.Alerts()[0].code, told(cases[i].name, expected[i]));
+    EXPECT_EQ(program.alerts.Alerts()[0].buttons, kAlertButtonOk);
+    EXPECT_NE(
+        program.alerts.Alerts()[0].text.find(QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()),
+        std::string::npos);
     EXPECT_EQ(WindowCount(program), windows);
     EXPECT_EQ(OnlyDocumentWithPath(QString::fromStdString(path)), nullptr);
   }
@@ -160,15 +173,112 @@ TEST(OpeningDocuments, AHandheldSaveWritesTheHandheldFormAndTellsItsNotice) {
   EXPECT_EQ(ReadBytes(path.toStdString()), DocumentBytes(document->Record(), true, &result));
 }
 
-TEST(OpeningDocuments, OpeningAnOpenFileActivatesItsWindow) {
+TEST(OpeningDocuments, OpeningAnOpenFileOpensACopyAndLeavesTheOpenOneAsItIs) {
   TemporaryFolder samples;
   const std::string path = samples.PathOf("twice.fgt");
   WriteSketchFile(path);
   RunningProgram program;
   ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
   CScribbleDoc* first = OnlyDocumentWithPath(QString::fromStdString(path));
-  EXPECT_EQ(program.app.OpenDocumentFile(QString::fromStdString(path)), first);
-  EXPECT_EQ(OpenScribbleDocs().size(), 1u);
+  ASSERT_NE(first, nullptr);
+  first->Record()->modified = 1;  // changes of its own, not saved yet
+  program.alerts.Clear();
+  CScribbleDoc* copy = program.app.OpenDocumentFile(QString::fromStdString(path));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, first);
+  EXPECT_EQ(OpenScribbleDocs().size(), 2u);
+  // The notice of a copy, closed with OK.
+  ASSERT_EQ(program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(program.alerts.Alerts()[0].code, 6);
+  EXPECT_EQ(program.alerts.Alerts()[0].buttons, kAlertButtonOk);
+  // The copy has a name of its own beside the file and counts as changed; the open one keeps
+  // its path and its changes.
+  EXPECT_TRUE(copy->IsReadOnlyCopy());
+  EXPECT_TRUE(copy->IsModified());
+  EXPECT_NE(QFileInfo(copy->PathName()), QFileInfo(QString::fromStdString(path)));
+  EXPECT_EQ(QFileInfo(copy->PathName()).absolutePath(), QFileInfo(QString::fromStdString(path)).absolutePath());
+  EXPECT_EQ(QFileInfo(first->PathName()), QFileInfo(QString::fromStdString(path)));
+  EXPECT_TRUE(first->NeedsSave());
+}
+
+// Files that cannot be opened or saved for a reason of the file system: one message, naming the
+// file, saying why, closed with OK; no window is left and nothing is written.
+struct FileProblemCase {
+  const char* name;
+  bool save;
+  // Makes the situation in the folder and answers the file's path.
+  std::string (*make)(TemporaryFolder& folder);
+  const char* says;
+  bool needsPermissions;  // permissions are no bar to the superuser
+};
+
+TEST(FileProblems, EachCauseIsToldWithTheFilesNameAndAnOkButton) {
+  const FileProblemCase cases[] = {
+      {"missing file", false, [](TemporaryFolder& f) { return f.PathOf("absent.fgt"); },
+       "there is no file of that name", false},
+      {"folder", false,
+       [](TemporaryFolder& f) {
+         QDir().mkpath(QString::fromStdString(f.PathOf("folder.fgt")));
+         return f.PathOf("folder.fgt");
+       },
+       "that is a folder", false},
+      {"empty file", false,
+       [](TemporaryFolder& f) {
+         WriteBytes(f.PathOf("empty.fgt"), {});
+         return f.PathOf("empty.fgt");
+       },
+       "That document is not a Figurette document.", false},
+      {"unreadable file", false,
+       [](TemporaryFolder& f) {
+         WriteSketchFile(f.PathOf("secret.fgt"));
+         QFile::setPermissions(QString::fromStdString(f.PathOf("secret.fgt")), QFileDevice::WriteOwner);
+         return f.PathOf("secret.fgt");
+       },
+       "you do not have permission to read", true},
+      {"save into a missing folder", true, [](TemporaryFolder& f) { return f.PathOf("nowhere/saved.fgt"); },
+       "the folder to save it in does not exist", false},
+      {"save over a folder", true,
+       [](TemporaryFolder& f) {
+         QDir().mkpath(QString::fromStdString(f.PathOf("taken.fgt")));
+         return f.PathOf("taken.fgt");
+       },
+       "that name is a folder's", false},
+      {"save into a locked folder", true,
+       [](TemporaryFolder& f) {
+         QDir().mkpath(QString::fromStdString(f.PathOf("locked")));
+         QFile::setPermissions(QString::fromStdString(f.PathOf("locked")),
+                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         return f.PathOf("locked/saved.fgt");
+       },
+       "because the document or disk is locked", true},
+  };
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  for (const FileProblemCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.needsPermissions && geteuid() == 0) continue;
+    TemporaryFolder folder;
+    const std::string path = test.make(folder);
+    program.alerts.Clear();
+    const int windows = WindowCount(program);
+    if (test.save) {
+      program.saveNames.push_back(QString::fromStdString(path));
+      program.app.MainFrame()->DispatchCommand(kIdFileSaveAs);
+      EXPECT_FALSE(QFileInfo(QString::fromStdString(path)).isFile());
+    } else {
+      EXPECT_EQ(program.app.OpenDocumentFile(QString::fromStdString(path)), nullptr);
+    }
+    EXPECT_EQ(WindowCount(program), windows);
+    ASSERT_EQ(program.alerts.Alerts().size(), 1u);
+    const RecordedAlert& alert = program.alerts.Alerts()[0];
+    EXPECT_EQ(alert.buttons, kAlertButtonOk);
+    EXPECT_GE(alert.code, kFirstFatalResult);
+    EXPECT_NE(alert.text.find(test.says), std::string::npos) << alert.text;
+    EXPECT_NE(alert.text.find(QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()), std::string::npos)
+        << alert.text;
+    QFile::setPermissions(QString::fromStdString(folder.PathOf("locked")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 }
 
 struct CloseCase {

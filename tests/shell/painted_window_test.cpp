@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
+#include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
+#include "platform/ports/smoothing_surfaces.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
@@ -29,6 +33,13 @@ bool InkNear(const QImage& image, int h, int v, int radius, QRgb background) {
     }
   }
   return false;
+}
+
+// A press, move or release of the left button at a point of the widget.
+void SendLeftButton(QWidget* widget, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
 }
 
 // The program started on a document of three points, a segment and a circle; its view.
@@ -128,11 +139,7 @@ TEST(PaintedWindow, ADraggedPointLeavesThePictureAFullRedrawGives) {
   PumpUntil([&] { return view->isVisible() && view->width() >= 400 && view->PaintCount() > 0; });
   PumpUntil([] { return false; }, 100);
   const QRect client(0, 0, view->width(), view->height());
-  auto send = [&](QEvent::Type type, QPoint at) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-  };
+  auto send = [&](QEvent::Type type, QPoint at) { SendLeftButton(view, type, at); };
   // Point A of the segment, dragged down and to the right in steps and let go.
   const QPoint a = QPoint(100, 80) - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
   send(QEvent::MouseButtonPress, a);
@@ -153,6 +160,85 @@ TEST(PaintedWindow, ADraggedPointLeavesThePictureAFullRedrawGives) {
   EXPECT_FALSE(InkNear(dragged, 100, 80, 2, qRgb(255, 255, 255))) << "A is still drawn where it was";
   view->repaint();
   EXPECT_EQ(view->SurfaceImage().copy(client), dragged);
+}
+
+// Dragging across empty space draws the marquee's dashed frame, and letting go takes it away.
+TEST(PaintedWindow, AMarqueeIsDrawnWhileItIsDraggedAndGoneAfterTheRelease) {
+  ShapesWindow window;
+  CFGTView* view = window.view;
+  ASSERT_NE(view, nullptr);
+  PumpUntil([&] { return view->isVisible() && view->width() >= 400 && view->PaintCount() > 0; });
+  PumpUntil([] { return false; }, 100);
+  auto send = [&](QEvent::Type type, QPoint at) { SendLeftButton(view, type, at); };
+  const QPoint scroll(view->HorizontalBar().position, view->VerticalBar().position);
+  // From empty space left of A down to between the segment and the circle, over A only.
+  const QPoint from = QPoint(30, 40) - scroll;
+  const QPoint to = QPoint(130, 140) - scroll;
+  send(QEvent::MouseButtonPress, from);
+  for (int step = 1; step <= 4; ++step) {
+    send(QEvent::MouseMove, from + (to - from) * step / 4);
+    PumpUntil([] { return false; }, 30);
+  }
+  const QRgb background = qRgb(255, 255, 255);
+  auto inkAlong = [&](const QImage& image, QPoint a, QPoint b) {
+    int ink = 0;
+    const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    for (int i = 0; i <= steps; ++i) {
+      const QPoint at = a + (b - a) * i / steps;
+      if ((image.pixel(at) & 0xFFFFFF) != (background & 0xFFFFFF)) ++ink;
+    }
+    return ink;
+  };
+  const QImage dragging = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // Every edge carries dashes: some pixels inked, not all. The frame's right and bottom edges
+  // lie one pixel inside the corner the mouse reached.
+  const QPoint last = to - QPoint(1, 1);
+  const QPoint corners[] = {from, QPoint(last.x(), from.y()), last, QPoint(from.x(), last.y())};
+  for (int edge = 0; edge < 4; ++edge) {
+    SCOPED_TRACE(edge);
+    const QPoint a = corners[edge];
+    const QPoint b = corners[(edge + 1) % 4];
+    const QPoint inset = (b - a) / 10;
+    const int ink = inkAlong(dragging, a + inset, b - inset);
+    EXPECT_GT(ink, 20);
+    EXPECT_LT(ink, 81);
+  }
+  send(QEvent::MouseButtonRelease, to);
+  PumpUntil([] { return false; }, 100);
+  const QImage after = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(inkAlong(after, QPoint(from.x() + 10, from.y()), QPoint(last.x() - 10, from.y())), 0);
+  EXPECT_EQ(inkAlong(after, QPoint(from.x(), from.y() + 10), QPoint(from.x(), last.y() - 10)), 0);
+  EXPECT_EQ(inkAlong(after, QPoint(from.x() + 10, last.y()), QPoint(last.x() - 10, last.y())), 0);
+}
+
+// Smoothing starts with the program: with the preference at "always" the circle's rim is drawn
+// blended into the background, with "never" in its own colour alone.
+TEST(PaintedWindow, SmoothingStartsWithTheProgramAndBlendsTheEdgesWhenAsked) {
+  ShapesWindow window;
+  CFGTView* view = window.view;
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GdiplusAvailable, 1);
+  PumpUntil([&] { return view->isVisible() && view->width() >= 400 && view->PaintCount() > 0; });
+  const QPoint scroll(view->HorizontalBar().position, view->VerticalBar().position);
+  // The colours seen on the circle's rim, between its centre and its point on the rim.
+  auto rimColours = [&](std::int32_t mode) {
+    Preferences.antiAliasingMode = mode;
+    view->repaint();
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::set<QRgb> colours;
+    for (int y = 195; y <= 240; ++y) {
+      for (int x = 140; x <= 190; ++x) colours.insert(shown.pixel(QPoint(x, y) - scroll) & 0xFFFFFF);
+    }
+    return colours.size();
+  };
+  const std::int32_t before = Preferences.antiAliasingMode;
+  const std::size_t never = rimColours(0);
+  const std::size_t always = rimColours(2);
+  Preferences.antiAliasingMode = before;
+  EXPECT_LE(never, 2u);
+  EXPECT_GE(always, 6u);
+  window.program.app.ExitInstance();
+  EXPECT_EQ(GdiplusAvailable, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/sample_documents.h"
 
@@ -26,6 +27,8 @@ std::vector<std::uint8_t> WriteSketchFile(const std::string& path) {
   ObjectRecord* rim = sample.Point(260, 250);
   sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
   sample.Make(CircleByCentreAndPointConstruction, {c, rim});
+  // Kept scrolled to the sketch's origin, as a window that shows it from there saves it.
+  sample.page->windowRect = ShortRect{0, 0, 640, 480};
   ResultCode result = 0;
   std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
   WriteBytes(path, bytes);

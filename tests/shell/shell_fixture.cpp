@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
+#include "core/files/preferences_file.h"
 #include "core/services/alerts.h"
 #include "platform/services/alert_presenter.h"
 #include "shell/document/fgt_doc_manager.h"
@@ -75,6 +77,11 @@ AlertRecorder::~AlertRecorder() {
 
 std::int32_t AlertRecorder::Answer(const RecordedAlert& alert) {
   alerts_.push_back(alert);
+  if (whileShown) {
+    mostShown_ = std::max(mostShown_, ++shown_);
+    whileShown();
+    --shown_;
+  }
   if (!presses_.empty()) {
     const std::int32_t pressed = presses_.front();
     presses_.pop_front();
@@ -92,8 +99,15 @@ RunningProgram::RunningProgram() {
 
 RunningProgram::~RunningProgram() { app.ExitInstance(); }
 
+std::string RunningProgram::PreferencesPath() const {
+  char path[1024];
+  if (!preferencesSwitch) return GetPreferencesFilePath(path, sizeof path) ? std::string(path) : std::string();
+  return folder.PathOf("Figurette Preferences.dat");
+}
+
 CFGTApp::StartResult RunningProgram::Start(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all{"-pref", folder.PathOf("Figurette Preferences.dat")};
+  std::vector<std::string> all;
+  if (preferencesSwitch) all = {"-pref", PreferencesPath()};
   all.insert(all.end(), arguments.begin(), arguments.end());
   const CFGTApp::StartResult result = app.InitInstance(all, CFGTApp::Options{instanceName, true});
   if (result == CFGTApp::StartResult::kStarted && app.DocManager() != nullptr) {

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,8 +44,14 @@ class AlertRecorder {
   const std::vector<RecordedAlert>& Alerts() const { return alerts_; }
   void Clear() { alerts_.clear(); }
   std::int32_t Answer(const RecordedAlert& alert);
+  // Runs while each alert is up, as a message box's own event loop would (null: nothing).
+  std::function<void()> whileShown;
+  // The most alerts that were up at once.
+  int MostShownAtOnce() const { return mostShown_; }
 
  private:
+  int shown_ = 0;
+  int mostShown_ = 0;
   std::vector<RecordedAlert> alerts_;
   std::deque<std::int32_t> presses_;
 };
@@ -54,6 +61,10 @@ class RunningProgram {
   RunningProgram();
   ~RunningProgram();
   CFGTApp::StartResult Start(const std::vector<std::string>& arguments = {});
+  // The preferences file named by -pref inside the folder; false: the one in the configuration
+  // folder (also inside the folder).
+  bool preferencesSwitch = true;
+  std::string PreferencesPath() const;
   // Files the save dialog answers, in order; empty when it is cancelled.
   std::deque<QString> saveNames;
   // The answers to the framework's save-changes question, in order (then Cancel).

@@ -75,4 +75,36 @@ TEST(SingleInstance, TheSocketIsTheUsersAlone) {
   EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
 }
 
+// Files handed over while a message is up wait until it closes: their own messages come one at a
+// time, never over each other.
+TEST(SingleInstance, FilesForwardedWhileAMessageIsUpOpenOneAfterTheOther) {
+  RunningProgram first;
+  ASSERT_EQ(first.Start(), CFGTApp::StartResult::kStarted);
+  const std::vector<std::uint8_t> good = WriteSketchFile(first.folder.PathOf("good.fgt"));
+  // Half a document opens with a notice, and so shows a message.
+  const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  std::vector<std::string> paths;
+  for (const char* name : {"one.fgt", "two.fgt", "three.fgt"}) {
+    paths.push_back(first.folder.PathOf(name));
+    WriteBytes(paths.back(), cut);
+  }
+  std::size_t sent = 1;
+  // While each message is up, the next copy hands its file over.
+  first.alerts.whileShown = [&] {
+    if (sent < paths.size()) {
+      SingleInstance sender(first.instanceName);
+      EXPECT_TRUE(sender.ForwardToRunningCopy(QString::fromStdString(paths[sent++])));
+    }
+    PumpEvents(80);
+  };
+  {
+    SingleInstance sender(first.instanceName);
+    ASSERT_TRUE(sender.ForwardToRunningCopy(QString::fromStdString(paths[0])));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return OpenScribbleDocs().size() == 4; }, 3000));
+  first.alerts.whileShown = nullptr;
+  EXPECT_EQ(first.alerts.Alerts().size(), 3u);
+  EXPECT_EQ(first.alerts.MostShownAtOnce(), 1);
+}
+
 }  // namespace

@@ -27,9 +27,9 @@ void PrintTo(DrawCallKind kind, std::ostream* out) {
       "draw",          "highlight",           "scaled draw",     "highlight pass begin", "highlight pass end",
       "begin comment", "end comment",         "page set-up",     "page end",             "trace",
       "fading step",   "views updated",       "front views invalidated", "scroll range scheduled",
-      "view traces cleared", "scrolled to",     "text box frame",
+      "view traces cleared", "scrolled to",     "text box frame",  "marquee frame",
   };
-  static_assert(std::size(kNames) == static_cast<std::size_t>(DrawCallKind::kTextBoxFrame) + 1);
+  static_assert(std::size(kNames) == static_cast<std::size_t>(DrawCallKind::kMarqueeFrame) + 1);
   *out << kNames[static_cast<std::size_t>(kind)];
 }
 
@@ -91,6 +91,10 @@ void StepCurrentSketchTraceFading() { Record(DrawCallKind::kTraceFadingStep); }
 
 void DrawTextBoxFrame(const ShortRect* frame, const ShortRect*, DrawingPort*, bool withHandle) {
   Record(DrawCallKind::kTextBoxFrame, nullptr, withHandle ? 1 : 0, *frame);
+}
+
+void DrawMarqueeRect(const ShortRect* rect, const ShortRect*, DrawingPort*) {
+  Record(DrawCallKind::kMarqueeFrame, nullptr, 0, *rect);
 }
 
 void UpdateSketchViews(bool force) { Record(DrawCallKind::kViewsUpdated, nullptr, force ? 1 : 0); }

@@ -40,6 +40,7 @@ enum class DrawCallKind {
   kViewTracesCleared,
   kScrolledTo,         // rect: left and top hold the point
   kTextBoxFrame,       // rect: the frame; value: 1 with the handle
+  kMarqueeFrame,       // rect: the marquee
 };
 
 // Names the kind in test failure messages.

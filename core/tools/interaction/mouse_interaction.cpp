@@ -6,6 +6,7 @@
 #include "core/expr/curve_handles.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
+#include "core/model/drawing/change_listener.h"
 #include "core/model/graph/label_drag.h"
 #include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/object_creation.h"
@@ -21,6 +22,7 @@
 #include "core/model/sketch/sketch_tick.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/deadlines.h"
+#include "core/services/drawing.h"
 #include "core/services/views.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -43,6 +45,8 @@ struct DragRecord {
   ObjectRecord* selectedUnder;
   ShortRect marquee;
   PointerList savedSelection;  // the selection when a marquee started
+  ChangeListener marqueeFrame;  // draws the marquee over every redrawn area while it is dragged
+  bool marqueeShown;
   std::int32_t stateBeforeScroll;
 };
 DragRecord Press{};
@@ -104,13 +108,20 @@ void ToolMouseDown(std::uint32_t flags, ShortPoint point) {
   if (GetDragState(&down) != kDragStateToolInUse) Gate.finished = down;
 }
 
+void DrawMarqueeFrame(ChangeListener*, ShortRect area, DrawingPort* port) {
+  if (!ShortRectIsEmpty(&Press.marquee)) DrawMarqueeRect(&Press.marquee, &area, port);
+}
+
 void StartMarquee(std::uint32_t flags) {
   const bool low = RestoreMemoryCushion();
   if (!Shift(flags) && CurrentSketch->selectionHead != nullptr) DeselectAll();
   Press.marquee = kEmptyShortRect;
   std::uint32_t count = 0;
   Press.savedSelection = 0;
-  if (!low && SelectionToPointerList(&count, &Press.savedSelection, 0)) SetDragState(kDragStateMarquee);
+  if (low || !SelectionToPointerList(&count, &Press.savedSelection, 0)) return;
+  SetDragState(kDragStateMarquee);
+  if (!Press.marqueeShown) AddChangeListener(&Press.marqueeFrame, DrawMarqueeFrame, CurrentSketch);
+  Press.marqueeShown = true;
 }
 
 // A crossing clicked with an arrow: its intersection point is made, undoably, and pressed.
@@ -238,6 +249,8 @@ void DragMarquee(ShortPoint point) {
 }
 
 void EndMarquee() {
+  if (Press.marqueeShown) RemoveChangeListener(&Press.marqueeFrame);
+  Press.marqueeShown = false;
   InvalidateSketchRect(&Press.marquee);
   PointerListFree(&Press.savedSelection);
   Press.marquee = kEmptyShortRect;

@@ -1,0 +1,123 @@
+#include "shell/app/child_placement.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <algorithm>
+
+namespace {
+
+// Marks the Window menu's items of open windows, so that the next showing replaces them.
+constexpr char kWindowListProperty[] = "figuretteWindowItem";
+constexpr int kWindowMenuLimit = 9;
+
+// The frame's own share of its size: the title bar and the borders.
+QSize Decorations(const QMdiSubWindow* child) {
+  const QWidget* contents = child->widget();
+  if (contents == nullptr || !child->isVisible()) {
+    const int frame = child->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+    return QSize(2 * frame, CascadeStep(child) + frame);
+  }
+  return child->size() - contents->size();
+}
+
+QSize Fitted(const QMdiArea* area, QSize window, int place) {
+  const QSize room = area->viewport()->size() - QSize(place, place);
+  return QSize(std::max(1, std::min(window.width(), room.width())),
+               std::max(1, std::min(window.height(), room.height())));
+}
+
+std::vector<QMdiSubWindow*> Cascaded(const QMdiArea* area) {
+  std::vector<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* child : area->subWindowList(QMdiArea::CreationOrder)) {
+    if (child->isVisible() && !child->isMinimized()) windows.push_back(child);
+  }
+  return windows;
+}
+
+// The first place of the cascade at or after start where a window of the given size fits whole;
+// the top-left corner when none does.
+int PlaceFrom(const QMdiArea* area, const QMdiSubWindow* child, int start, QSize window) {
+  const int step = CascadeStep(child);
+  const QSize room = area->viewport()->size();
+  for (int place = start; place + std::min(window.width(), window.height()) / 2 < std::min(room.width(), room.height());
+       place += step) {
+    if (place + window.width() <= room.width() && place + window.height() <= room.height()) return place;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CascadeStep(const QMdiSubWindow* child) {
+  QStyleOptionTitleBar option;
+  option.initFrom(child);
+  return child->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, child) +
+         child->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, child);
+}
+
+QSize FittedChildSize(const QMdiArea* area, const QMdiSubWindow* child, QSize contents, int place) {
+  const QSize least(std::max(contents.width(), kLeastViewWidth), std::max(contents.height(), kLeastViewHeight));
+  return Fitted(area, least + Decorations(child), place);
+}
+
+void PlaceNewChild(QMdiArea* area, QMdiSubWindow* child, QSize contents) {
+  // Next to the window opened last, as long as one is open.
+  int place = 0;
+  const std::vector<QMdiSubWindow*> open = Cascaded(area);
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    if (*it == child) continue;
+    place = std::max((*it)->x(), (*it)->y()) + CascadeStep(child);
+    break;
+  }
+  const QSize least(std::max(contents.width(), kLeastViewWidth), std::max(contents.height(), kLeastViewHeight));
+  const QSize wanted = least + Decorations(child);
+  place = PlaceFrom(area, child, place, Fitted(area, wanted, 0));
+  child->setGeometry(QRect(QPoint(place, place), Fitted(area, wanted, place)));
+}
+
+void CascadeChildren(QMdiArea* area) {
+  int place = 0;
+  for (QMdiSubWindow* child : Cascaded(area)) {
+    if (child->isMaximized()) child->showNormal();
+    const QSize size = Fitted(area, child->size(), 0);
+    place = PlaceFrom(area, child, place, size);
+    child->setGeometry(QRect(QPoint(place, place), Fitted(area, size, place)));
+    child->raise();
+    place += CascadeStep(child);
+  }
+  if (QMdiSubWindow* active = area->activeSubWindow()) active->raise();
+}
+
+void FillWindowList(QMenu* menu, QMdiArea* area) {
+  for (QAction* action : menu->actions()) {
+    if (action->property(kWindowListProperty).toBool()) {
+      menu->removeAction(action);
+      delete action;
+    }
+  }
+  const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+  if (windows.isEmpty()) return;
+  QAction* separator = menu->addSeparator();
+  separator->setProperty(kWindowListProperty, true);
+  int number = 0;
+  for (QMdiSubWindow* child : windows) {
+    if (++number > kWindowMenuLimit) break;
+    QString title = child->windowTitle();
+    title.replace(QStringLiteral("[*]"), child->isWindowModified() ? QStringLiteral("*") : QString());
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number).arg(title));
+    item->setProperty(kWindowListProperty, true);
+    item->setCheckable(true);
+    item->setChecked(child == area->activeSubWindow());
+    QObject::connect(item, &QAction::triggered, area, [area, child] {
+      if (area->subWindowList().contains(child)) {
+        if (child->isMinimized()) child->showNormal();
+        area->setActiveSubWindow(child);
+      }
+    });
+  }
+}

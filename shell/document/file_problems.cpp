@@ -1,0 +1,92 @@
+#include "shell/document/file_problems.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+#include <iterator>
+
+#include "core/model/sketch/core_messages.h"
+#include "core/services/alerts.h"
+#include "core/services/strings.h"
+#include "platform/winapi/qt_text.h"
+
+namespace {
+
+constexpr std::int32_t kDocumentProblemTitle = 19;
+constexpr std::int32_t kTextSize = 256;
+
+// FileProblemTable, one row per FileProblem: the message, or the core message whose text it is,
+// and the result code the problem stands for.
+struct FileProblemRow {
+  FileProblem problem;
+  const char* text;  // null: the text of the core message of code
+  ResultCode code;
+};
+
+constexpr FileProblemRow kFileProblems[] = {
+    /* 0 */ {FileProblem::kNone, "", kResultSuccess},
+    /* 1 */ {FileProblem::kMissing, "Failed to open document: there is no file of that name.", kStreamFileNotFound},
+    /* 2 */ {FileProblem::kFolder, "Failed to open document: that is a folder, not a document.", kStreamInvalidName},
+    /* 3 */ {FileProblem::kUnreadable, "Failed to open document: you do not have permission to read that file.",
+             kStreamAccessDenied},
+    /* 4 */ {FileProblem::kEmpty, nullptr, kNotADocument},
+    /* 5 */ {FileProblem::kMissingFolder, "Failed to save document: the folder to save it in does not exist.",
+             kStreamFileNotFound},
+    /* 6 */ {FileProblem::kSaveOverFolder, "Failed to save document: that name is a folder's.", kStreamInvalidName},
+};
+static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kSaveOverFolder) + 1);
+
+QString CoreString(std::int32_t item) {
+  char text[kTextSize];
+  GetIndexedString(kCoreMessageStringGroup, item, text, kTextSize);
+  return QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+}
+
+QString WithPath(const QString& message, const QString& path) {
+  return message + QStringLiteral("\n\n") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+void Show(const QString& caption, const QString& text, ResultCode code) {
+  const QByteArray captionBytes = Cp1252FromQString(caption);
+  const QByteArray textBytes = Cp1252FromQString(text);
+  (void)ShowCoreAlert(captionBytes.constData(), textBytes.constData(), code, 0, false, true);  // OK is the only answer
+}
+
+}  // namespace
+
+FileProblem FindOpenProblem(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return FileProblem::kMissing;
+  if (info.isDir()) return FileProblem::kFolder;
+  if (!info.isReadable()) return FileProblem::kUnreadable;
+  if (info.size() == 0) return FileProblem::kEmpty;
+  return FileProblem::kNone;
+}
+
+FileProblem FindSaveProblem(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) return FileProblem::kSaveOverFolder;
+  if (!info.absoluteDir().exists()) return FileProblem::kMissingFolder;
+  return FileProblem::kNone;
+}
+
+ResultCode FileProblemCode(FileProblem problem) { return kFileProblems[static_cast<int>(problem)].code; }
+
+QString FileProblemText(FileProblem problem, const QString& path) {
+  const FileProblemRow& row = kFileProblems[static_cast<int>(problem)];
+  const QString message =
+      row.text != nullptr ? QString::fromLatin1(row.text) : CoreString(FindCoreMessage(row.code).text);
+  return WithPath(message, path);
+}
+
+QString FileResultText(ResultCode code, const QString& path) {
+  return WithPath(CoreString(FindCoreMessage(code).text), path);
+}
+
+void ReportFileProblem(FileProblem problem, const QString& path) {
+  Show(CoreString(kDocumentProblemTitle), FileProblemText(problem, path), FileProblemCode(problem));
+}
+
+void ReportFileResult(ResultCode code, const QString& path) {
+  Show(CoreString(FindCoreMessage(code).title), FileResultText(code, path), code);
+}
