@@ -61,7 +61,6 @@ constexpr std::int32_t kLastOldConstruction = 67;
 constexpr std::int32_t kLastTraceStyle = 3;
 constexpr std::int32_t kSkippedClass = 18;
 constexpr std::int32_t kTakeConstructionCategory = 75;
-constexpr std::int32_t kNoConstruction = 93;
 constexpr std::uint16_t kNoParent = 0xFFFF;
 constexpr std::int32_t kWhite = 28;
 constexpr std::int32_t kBackgroundGroup = 7;

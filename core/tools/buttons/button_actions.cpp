@@ -28,7 +28,6 @@ constexpr ButtonActionServices kNoServices{};
 const ButtonActionServices* Services = &kNoServices;
 
 constexpr std::int32_t kScrollSteps = 8;
-constexpr std::int32_t kFarCoordinate = 30000;
 constexpr std::uint32_t kPauseUnitMilliseconds = 100;
 // Ticks an instant move may take before it counts as done.
 constexpr int kInstantMoveTickLimit = 10000;
