@@ -162,6 +162,7 @@ TEST_F(DerivativeTest, ExactDerivativesMatchNumericDerivatives) {
       {"( x - 1 ) / ( x + 1 )", {}},
       {"x ^ 0 . 5", {}},
       {"3 cm * x", {}},
+      {"2 0 0 0 0 0 0 0 cm * x ^ 2 + 0 . 0 0 0 0 1 5 cm * x", {}},  // literals written with an exponent
       {"x * 2 rad + 1 rad", {}},
       {"cos( 2 * x ) * e ^ ( - x )", {}},
       {"tan( x ) ^ 2 / 2", {}},
