@@ -393,6 +393,12 @@ bool RewriteEngine::MatchWord(RuleWord word, std::int32_t* position, Match* matc
       return IsInteger(match->reg[0]) && match->reg[0] > 1 && match->reg[0] < 15;
     case kIntegerHere:
       return IsNumber(p) && IsInteger(NumberAt(p));
+    case kOddIntegerHere:
+    case kEvenIntegerHere:
+      return IsNumber(p) && IsInteger(NumberAt(p)) &&
+             (std::fmod(NumberAt(p), 2) == 0) == (word == kEvenIntegerHere);
+    case kPositiveNumberHere:
+      return IsNumber(p) && NumberAt(p) > 0;
     case kNotSumHere:
       return p >= 0 && code[p] != kTokenPlus;
     case kNotProductHere:

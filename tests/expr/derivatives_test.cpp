@@ -62,6 +62,7 @@ TEST_F(DerivativeTest, ExactDerivativeTexts) {
       {"x / 4 + x / 6", "5/12"},
       {"pi * x ^ 2", "2*Pi*x"},
       {"5", "0"},
+      {"sqrt( x * x )", "abs(x)/x"},  // -1 left of 0
   };
   for (const Case& c : cases) {
     ResultCode result = -1;
@@ -187,6 +188,61 @@ TEST_F(DerivativeTest, ExactDerivativesMatchNumericDerivatives) {
       const double numeric = DerivativeWorld::NumericDerivative(f, x);
       const double exact = DerivativeWorld::At(g, x);
       EXPECT_NEAR(exact, numeric, 1e-6 * std::max(1.0, std::fabs(numeric)))
+          << words << " at " << x << ": " << DerivativeWorld::Body(g);
+    }
+  }
+}
+
+// Rewriting keeps the value wherever the function has one, on both sides of 0, and the exact
+// derivative agrees there with the numeric one: an even power under a root or a logarithm keeps
+// its base's sign out (sqrt(x^2) is abs(x), not x).
+TEST_F(DerivativeTest, RewritingKeepsValuesOnBothSidesOfZero) {
+  ObjectRecord* a = w.Value(-1.5, "a");
+  const char* const functions[] = {
+      "sqrt( x * x )",
+      "sqrt( x ^ 2 )",
+      "( x * x ) ^ 0 . 5",
+      "sqrt( ( x - 1 ) ^ 2 )",
+      "sqrt( 4 * x ^ 2 )",
+      "sqrt( x ^ 6 )",
+      "sqrt( x ^ 4 )",
+      "sqrt( x ^ 2 ) * x",
+      "( x ^ 2 ) ^ ( 3 / 2 )",
+      "( x ^ 2 ) ^ ( 1 / 3 )",
+      "( x ^ 3 ) ^ ( 1 / 3 )",
+      "( x ^ ( 2 / 3 ) ) ^ ( 3 / 2 )",
+      "( x ^ 2 ) ^ x",
+      "( x ^ 2 ) ^ 3",
+      "( 2 ^ x ) ^ ( 1 / 2 )",
+      "ln( x ^ 2 )",
+      "x * ln( x ^ 2 )",
+      "log( x ^ 4 )",
+      "ln( x ^ 3 )",
+      "ln( e ^ x )",
+      "sqrt( x * sin( x ) )",
+      "sqrt( p0 * x )",
+      "( p0 * x ) ^ ( 1 / 4 )",
+      "( x * ( x - 3 ) ) ^ ( 1 / 2 )",
+      "abs( x ) ^ 2",
+  };
+  const double points[] = {-2.3, -1.1, -0.4, 0.6, 1.7, 3.2};
+  for (const char* words : functions) {
+    ObjectRecord* f = w.Function(words, {a});
+    ASSERT_NE(f, nullptr) << words;
+    ResultCode result = -1;
+    ObjectRecord* rewritten = w.RewrittenFunction(f, &result);
+    ASSERT_EQ(result, kResultSuccess) << words;
+    ASSERT_NE(rewritten, nullptr) << words;
+    ObjectRecord* g = w.DerivativeOf(f);
+    ASSERT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultSuccess) << words;
+    for (const double x : points) {
+      const double value = DerivativeWorld::At(f, x);
+      if (std::isnan(value)) continue;
+      EXPECT_NEAR(DerivativeWorld::At(rewritten, x), value, 1e-9 * std::max(1.0, std::fabs(value)))
+          << words << " at " << x << ": " << DerivativeWorld::Body(rewritten);
+      const double numeric = DerivativeWorld::NumericDerivative(f, x);
+      if (std::isnan(numeric)) continue;
+      EXPECT_NEAR(DerivativeWorld::At(g, x), numeric, 1e-6 * std::max(1.0, std::fabs(numeric)))
           << words << " at " << x << ": " << DerivativeWorld::Body(g);
     }
   }
