@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -274,6 +275,57 @@ TEST_F(DerivativeTest, ExactResultTooDeepToCompileGivesUp) {
   EXPECT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultTooComplexToDifferentiate);
   EXPECT_EQ(DerivativeWorld::Body(g), "(f(x+0.005)-f(x-0.005))/0.01");
   EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0);
+}
+
+// Powers of sums of powers expand without measure: the run gives up within moments, and the
+// derivative keeps its approximate definition.
+TEST_F(DerivativeTest, ExpansionsWithoutMeasureGiveUpQuickly) {
+  const char* const functions[] = {
+      "( 1 ( x + 3 ) ^ 1 4 x + 3 ) ^ 1 4",
+      "( ( x + 1 ) ^ 3 + 1 ) ^ 1 4",
+      "( x + 1 ) ^ 1 4 * ( x + 2 ) ^ 1 4 * ( x + 3 ) ^ 1 4",
+      "( sin( x ) + cos( x ) + x ) ^ 1 4 / ( x + 1 ) ^ 5",
+  };
+  for (const char* words : functions) {
+    ObjectRecord* f = w.Function(words);
+    ASSERT_NE(f, nullptr) << words;
+    ObjectRecord* g = w.DerivativeOf(f);
+    const std::string approximate = DerivativeWorld::Body(g);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultTooComplexToDifferentiate) << words;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0) << words;
+    EXPECT_EQ(DerivativeWorld::Body(g), approximate) << words;
+    EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryApproximateDerivative) << words;
+    EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0) << words;
+    EXPECT_EQ(DerivativeWorld::Parents(g), (std::vector<ObjectRecord*>{f})) << words;
+  }
+  // Large expansions that do come to an end still do.
+  ObjectRecord* g = Exact("( x + 1 ) ^ 1 4 * ( x + 2 ) ^ 1 4");
+  EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryDerivative);
+  EXPECT_NEAR(DerivativeWorld::At(g, 0.5), DerivativeWorld::NumericDerivative(DerivativeWorld::Parents(g)[0], 0.5),
+              1e-6 * std::fabs(DerivativeWorld::At(g, 0.5)));
+}
+
+// The progress of such a run steps all along, so that Cancel stops it at once; nothing of it is
+// left behind and the person is told.
+TEST_F(DerivativeTest, CancellingAnExpansionWithoutMeasureStopsIt) {
+  ObjectRecord* f = w.Function("( 1 ( x + 3 ) ^ 1 4 x + 3 ) ^ 1 4");
+  ASSERT_NE(f, nullptr);
+  ObjectRecord* g = w.DerivativeOf(f);
+  const std::string approximate = DerivativeWorld::Body(g);
+  ProgressFeedback.cancelAtStep = 2000;
+  RecordingAlerts alerts;
+  PointerList list = FakeExpressionWorld::ListOf({g});
+  EXPECT_EQ(DifferentiateFunctionList(&list, true), kResultDifferentiationStopped);
+  EXPECT_EQ(ProgressFeedback.steps, 2000);
+  EXPECT_EQ(ProgressFeedback.ended, 1);
+  EXPECT_EQ(PointerListLength(list), 1);
+  EXPECT_EQ(DerivativeWorld::Body(g), approximate);
+  EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryApproximateDerivative);
+  EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0);
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].code, kResultDifferentiationStopped);
+  PointerListFree(&list);
 }
 
 TEST_F(DerivativeTest, DifferentiatingAListMakesEveryDerivativeExact) {
