@@ -51,6 +51,27 @@ ExpressionObjectAccess BenchAccess() {
   return access;
 }
 
+// The same function written directly in C++, over the same sweep: only the sum of a sweep
+// leaves the loop, so the figure is the formula's and not the benchmark's own overhead. It is
+// registered first so that it runs first: run after the evaluator, the same loop read up to
+// twice as slow on one machine, and moving its frame a page down the stack cured that (an
+// effect of where its spilled values lie, not of the formula), which made the evaluator look
+// closer to it than it is.
+void BM_NativeFunctionOfX(benchmark::State& state) {
+  double a = 1.25;
+  benchmark::DoNotOptimize(a);
+  const Sweep sweep;
+  for (auto _ : state) {
+    double sum = 0;
+    for (const double x : sweep.x) {
+      sum += a * x * x + 3 * x - std::sin(x) * std::cos(x) / 2 + std::sqrt(std::fabs(x) + 1) - 7;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  ReportEvaluations(state);
+}
+BENCHMARK(BM_NativeFunctionOfX);
+
 void BM_EvaluateFunctionOfX(benchmark::State& state) {
   const ExpressionObjectAccess access = BenchAccess();
   const ExpressionObjectAccess* savedAccess = SetExpressionObjectAccess(&access);
@@ -103,21 +124,5 @@ void BM_EvaluateFunctionOfX(benchmark::State& state) {
   SetExpressionObjectAccess(savedAccess);
 }
 BENCHMARK(BM_EvaluateFunctionOfX);
-// The same function written directly in C++, over the same sweep: only the sum of a sweep
-// leaves the loop, so the figure is the formula's and not the benchmark's own overhead.
-void BM_NativeFunctionOfX(benchmark::State& state) {
-  double a = 1.25;
-  benchmark::DoNotOptimize(a);
-  const Sweep sweep;
-  for (auto _ : state) {
-    double sum = 0;
-    for (const double x : sweep.x) {
-      sum += a * x * x + 3 * x - std::sin(x) * std::cos(x) / 2 + std::sqrt(std::fabs(x) + 1) - 7;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  ReportEvaluations(state);
-}
-BENCHMARK(BM_NativeFunctionOfX);
 
 }  // namespace

@@ -36,13 +36,14 @@ bool InfixWriter::WriteLiteral(ExpressionToken token) {
       return AppendNumberAsTokens(value, output_);
     case kClassAngleLiteral: {
       const std::int32_t unit = SketchAngleUnit();
-      if (!AppendNumberAsTokens(RadiansToSketchAngle(value, true), output_)) return false;
       // Degrees are written as directed degrees, which keep their sign when read back.
-      return Put(static_cast<ExpressionToken>(kTokenAngleUnit + (unit == kAngleDegrees ? kAngleDirectedDegrees : unit)));
+      return AppendNumberAsTokens(
+          RadiansToSketchAngle(value, true), output_,
+          static_cast<ExpressionToken>(kTokenAngleUnit + (unit == kAngleDegrees ? kAngleDirectedDegrees : unit)));
     }
     default:
-      if (!AppendNumberAsTokens(PixelsToSketchLength(value), output_)) return false;
-      return Put(static_cast<ExpressionToken>(kTokenLengthUnit + SketchLengthUnit()));
+      return AppendNumberAsTokens(PixelsToSketchLength(value), output_,
+                                  static_cast<ExpressionToken>(kTokenLengthUnit + SketchLengthUnit()));
   }
 }
 
@@ -90,7 +91,7 @@ bool OperatorNeedsParentheses(ExpressionToken operatorToken, ExpressionToken par
   return PrecedenceRelation(PrecedenceClass(operatorToken), PrecedenceClass(parentOperator)) != kRelationShift;
 }
 
-bool AppendNumberAsTokens(double value, TokenBuffer* output) {
+bool AppendNumberAsTokens(double value, TokenBuffer* output, ExpressionToken unit) {
   char text[32];
   std::snprintf(text, sizeof text, "%.7g", value);
   const bool hasExponent = std::strchr(text, 'e') != nullptr;
@@ -111,13 +112,15 @@ bool AppendNumberAsTokens(double value, TokenBuffer* output) {
       ok = output->Append(kTokenNegate);
     } else if (c == 'e') {
       inExponent = true;
+      // The unit follows the mantissa: only a number directly before it takes a unit.
       const ExpressionToken timesTen[] = {kTokenTimes, 1, 0, kTokenPower};
-      ok = output->AppendRange(timesTen, 4);
+      ok = (unit == 0 || output->Append(unit)) && output->AppendRange(timesTen, 4);
     }
     // A "+" after the exponent marker is left out.
     if (!ok) return false;
   }
-  return !hasExponent || output->Append(kTokenCloseParenthesis);
+  if (hasExponent) return output->Append(kTokenCloseParenthesis);
+  return unit == 0 || output->Append(unit);
 }
 
 ResultCode CodeToInfixTokens(ExpressionDefinition* definition, const CompiledExpression& code) {

@@ -15,8 +15,9 @@
 bool OperatorNeedsParentheses(ExpressionToken operatorToken, ExpressionToken parentOperator);
 
 // Appends a number as digit, point and negate tokens, printed with seven significant digits;
-// a number with an exponent becomes ( mantissa * 1 0 ^ exponent ).
-bool AppendNumberAsTokens(double value, TokenBuffer* output);
+// a number with an exponent becomes ( mantissa * 1 0 ^ exponent ). A unit token (0: none) goes
+// after the number, or after the mantissa when there is an exponent, so that it reads back.
+bool AppendNumberAsTokens(double value, TokenBuffer* output, ExpressionToken unit = 0);
 
 // Replaces the definition's tokens (and count) with the infix form of the code: 0, or 100 when
 // memory ran out, leaving the definition as it was. The definition's form says whether literal 0

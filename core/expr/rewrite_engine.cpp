@@ -25,6 +25,12 @@ enum RewriteStatus : int {
 
 constexpr int kMaxRewritesAtNode = 301;
 constexpr int kMaxPasses = 20000;
+// Bounds on a run's size, so that a power of a power of sums, whose expansion grows without
+// measure, gives up within a second or two instead of running on: the length of the code, and
+// the tokens walked, compared and copied over the whole run (the largest derivatives of
+// everyday functions take below a million).
+constexpr std::int32_t kMaxCodeLength = 16384;
+constexpr std::int64_t kMaxWork = 200000000;
 constexpr double kLargestInteger = 9999999;
 // The degree of a term whose variable has an exponent that is no number.
 constexpr double kSymbolicDegree = 0.000001;
@@ -82,12 +88,13 @@ struct Match {
 // chain of L goes on; the leftmost operand is the last item.
 class ChainWalker {
  public:
-  ChainWalker(const ExpressionToken* code, ExpressionToken op, Span chain)
-      : code_(code), op_(op), start_(chain.start), end_(chain.end()) {}
+  ChainWalker(const ExpressionToken* code, ExpressionToken op, Span chain, std::int64_t* work)
+      : code_(code), op_(op), start_(chain.start), end_(chain.end()), work_(work) {}
   bool Next(Span* item) {
     if (done_) return false;
     if (end_ > start_ && code_[end_] == op_) {
       const std::int32_t length = PostfixOperandSpan(code_, end_ - 1);
+      *work_ += length;
       *item = Span{end_ - length, length};
       end_ -= length + 1;
       return true;
@@ -103,6 +110,7 @@ class ChainWalker {
   ExpressionToken op_;
   std::int32_t start_;
   std::int32_t end_;
+  std::int64_t* work_;
   bool done_ = false;
 };
 
@@ -128,7 +136,10 @@ class RewriteEngine {
   bool Binomial(const Match& match, TokenBuffer* out);
   bool Cancel(const Match& match, TokenBuffer* out);
   bool AppendLiteral(double value, TokenBuffer* out, ExpressionToken literalClass = kClassLiteral);
-  bool AppendSpan(Span span, TokenBuffer* out) { return out->AppendRange(code_->code + span.start, span.length); }
+  bool AppendSpan(Span span, TokenBuffer* out) {
+    work_ += span.length;
+    return out->AppendRange(code_->code + span.start, span.length);
+  }
   bool AppendPower(Span base, std::int32_t exponent, std::int32_t* factors, TokenBuffer* out);
   bool AppendWithout(Span chain, ExpressionToken op, Span item, TokenBuffer* out);
   bool AppendReplacing(Span whole, Span part, const TokenBuffer& with, TokenBuffer* out);
@@ -136,17 +147,20 @@ class RewriteEngine {
   // Looking at code.
   Span SpanEndingAt(std::int32_t end) const {
     const std::int32_t length = end >= 0 ? PostfixOperandSpan(code_->code, end) : 0;
+    work_ += length;
     return Span{end - length + 1, length};
   }
   bool IsNumber(std::int32_t position) const;
   bool IsNumberSpan(Span span) const { return span.length == 1 && IsNumber(span.start); }
   double NumberAt(std::int32_t position) const { return code_->literals[IndexOf(code_->code[position])]; }
   bool SameSubexpression(Span a, Span b) const {
+    work_ += a.length;
     return a.length == b.length &&
            std::memcmp(code_->code + a.start, code_->code + b.start, sizeof(ExpressionToken) * a.length) == 0;
   }
   int Compare(Span a, Span b) const {
     if (a.length == 0 || b.length == 0) return a.length - b.length;
+    work_ += a.length + b.length;
     return CompareSubexpressions(code_->code, a.end(), b.end());
   }
   void SplitPower(Span factor, Span* base, Span* exponent) const;
@@ -170,6 +184,8 @@ class RewriteEngine {
   std::int32_t literalCapacity_ = 0;
   RuleWord visitFlags_ = kPassAlways;
   int status_ = kUnchanged;
+  // Tokens walked, compared and copied so far: the run gives up once it passes kMaxWork.
+  mutable std::int64_t work_ = 0;
 };
 
 bool RewriteEngine::IsNumber(std::int32_t position) const {
@@ -264,7 +280,7 @@ double RewriteEngine::TermDegree(Span term) const {
     return TermDegree(SpanEndingAt(denominator.start - 1)) - TermDegree(denominator);
   }
   if (!variable_) return 0;
-  ChainWalker factors(code_->code, kTokenTimes, term);
+  ChainWalker factors(code_->code, kTokenTimes, term, &work_);
   Span factor;
   while (factors.Next(&factor)) {
     Span base;
@@ -307,17 +323,17 @@ bool RewriteEngine::SumOrderSwaps(const Match& match) const {
 }
 
 bool RewriteEngine::FindCommonFactor(Span numerator, Span denominator, CancelPlan* plan) const {
-  ChainWalker denominatorFactors(code_->code, kTokenTimes, denominator);
+  ChainWalker denominatorFactors(code_->code, kTokenTimes, denominator, &work_);
   Span factorOfA;
   while (denominatorFactors.Next(&factorOfA)) {
     if (IsNumberSpan(factorOfA)) continue;
     Span baseOfA;
     Span unused;
     SplitPower(factorOfA, &baseOfA, &unused);
-    ChainWalker terms(code_->code, kTokenPlus, numerator);
+    ChainWalker terms(code_->code, kTokenPlus, numerator, &work_);
     Span term;
     while (terms.Next(&term)) {
-      ChainWalker termFactors(code_->code, kTokenTimes, term);
+      ChainWalker termFactors(code_->code, kTokenTimes, term, &work_);
       Span factor;
       while (termFactors.Next(&factor)) {
         if (IsNumberSpan(factor)) continue;
@@ -393,6 +409,12 @@ bool RewriteEngine::MatchWord(RuleWord word, std::int32_t* position, Match* matc
       return IsInteger(match->reg[0]) && match->reg[0] > 1 && match->reg[0] < 15;
     case kIntegerHere:
       return IsNumber(p) && IsInteger(NumberAt(p));
+    case kOddIntegerHere:
+    case kEvenIntegerHere:
+      return IsNumber(p) && IsInteger(NumberAt(p)) &&
+             (std::fmod(NumberAt(p), 2) == 0) == (word == kEvenIntegerHere);
+    case kPositiveNumberHere:
+      return IsNumber(p) && NumberAt(p) > 0;
     case kNotSumHere:
       return p >= 0 && code[p] != kTokenPlus;
     case kNotProductHere:
@@ -507,6 +529,7 @@ const RuleWord* RewriteEngine::FindMatchingRule(std::int32_t node, RuleWord flag
   for (int i = 0; i < list.count; ++i) {
     const RuleWord* rule = list.words + list.starts[i];
     const RuleWord* replacement = nullptr;
+    ++work_;
     // Every pattern sets each binding, register and carried operator that it or its
     // replacement reads before reading it, so what an earlier attempt left is never seen.
     if ((rule[0] & flags) == flags && MatchPattern(rule + 1, start, match, &replacement)) return replacement;
@@ -623,7 +646,7 @@ bool RewriteEngine::Binomial(const Match& match, TokenBuffer* out) {
 // The chain without one of its items: the item goes with the operator after it, or for the
 // leftmost item with the operator after its right neighbour. False when the item is the chain.
 bool RewriteEngine::AppendWithout(Span chain, ExpressionToken op, Span item, TokenBuffer* out) {
-  ChainWalker walker(code_->code, op, chain);
+  ChainWalker walker(code_->code, op, chain, &work_);
   Span current;
   Span previous;
   std::int32_t droppedOperator = -1;
@@ -810,7 +833,12 @@ void RewriteEngine::MakeRoomForLiterals(const RuleWord* words, const Match& matc
 std::int32_t RewriteEngine::ReplaceSpan(std::int32_t start, std::int32_t node, const TokenBuffer& replacement) {
   const std::int32_t removed = node - start + 1;
   const std::int32_t length = code_->codeLength - removed + replacement.length();
+  if (length > kMaxCodeLength) {
+    Raise(kGaveUp);
+    return -1;
+  }
   if (!Reserve(length)) return -1;
+  work_ += code_->codeLength - node + replacement.length();
   ExpressionToken* code = code_->code;
   std::memmove(code + start + replacement.length(), code + node + 1,
                sizeof(ExpressionToken) * static_cast<std::size_t>(code_->codeLength - node - 1));
@@ -827,6 +855,10 @@ std::int32_t RewriteEngine::ApplyRulesAtNode(std::int32_t node, RuleWord flags) 
   visitFlags_ = flags;
   int rewrites = 0;
   while (status_ <= kChanged) {
+    if (work_ > kMaxWork) {
+      Raise(kGaveUp);
+      break;
+    }
     Match match;
     const RuleWord* replacement = FindMatchingRule(node, flags, &match);
     if (replacement == nullptr) break;
@@ -862,7 +894,9 @@ std::int32_t RewriteEngine::RewriteSubtree(std::int32_t node) {
     node += code_->codeLength - before;
     if (status_ > kChanged) return node;
     if (IsBinaryOperatorToken(token)) {
-      const std::int32_t leftEnd = node - 1 - PostfixOperandSpan(code_->code, node - 1);
+      const std::int32_t rightLength = PostfixOperandSpan(code_->code, node - 1);
+      work_ += rightLength;
+      const std::int32_t leftEnd = node - 1 - rightLength;
       before = code_->codeLength;
       RewriteSubtree(leftEnd);
       node += code_->codeLength - before;

@@ -102,8 +102,15 @@ constexpr RuleWord kPowerRules[] = {
     /* exponent one dropped                   */ BU, kOne, kBindA, R, kSameA, E,
     /* exponent zero                          */ EV, kZero, kAny, R, kOne, E,
     /* base one                               */ EV, kAny, kOne, R, kOne, E,
-    /* a product raised                       */ BU, kBindA, kMul, kBindB, kBindC, R, kSameC, kSameA, kPow, kSameB, kSameA, kPow, kMul, E,
-    /* a power raised                         */ BU, kBindA, kPow, kBindB, kBindC, R, kSameC, kSameB, kSameA, kMul, kPow, E,
+    // A product or a power is raised factor by factor, or exponent times exponent, only where
+    // that keeps the value for bases of either sign: sqrt(x^2) is abs(x), sqrt(a*x) stays.
+    /* a product raised to an integer         */ BU, kIntegerHere, kBindA, kMul, kBindB, kBindC, R, kSameC, kSameA, kPow, kSameB, kSameA, kPow, kMul, E,
+    /* a product with a positive number       */ BU, kBindA, kMul, kPositiveNumberHere, kBindB, kBindC, R, kSameC, kSameA, kPow, kSameB, kSameA, kPow, kMul, E,
+    /* a positive number times something      */ BU, kBindA, kMul, kBindB, kPositiveNumberHere, kBindC, R, kSameC, kSameA, kPow, kSameB, kSameA, kPow, kMul, E,
+    /* a power raised to an integer           */ BU, kIntegerHere, kBindA, kPow, kBindB, kBindC, R, kSameC, kSameB, kSameA, kMul, kPow, E,
+    /* an odd power raised                    */ BU, kBindA, kPow, kOddIntegerHere, kBindB, kBindC, R, kSameC, kSameB, kSameA, kMul, kPow, E,
+    /* a power of a positive number raised    */ BU, kBindA, kPow, kBindB, kPositiveNumberHere, kBindC, R, kSameC, kSameB, kSameA, kMul, kPow, E,
+    /* an even power raised: the base's size  */ BU, kBindA, kPow, kEvenIntegerHere, kBindB, kBindC, R, kSameC, kAbs, kSameB, kSameA, kMul, kPow, E,
     /* exponent with a negative factor        */ BU, kMul, kNegativeA, kBindA, kBindB, R, kOne, kSameB, kSameA, kRegisterANegated, kMul, kPow, kDiv, E,
     /* sum to an integer power from 2 to 14   */ BU, kPlainA, kAdd, kBindA, kBindB, kExponentBelow15, R, kBinomial, E,
     0, E,
@@ -150,7 +157,11 @@ constexpr RuleWord kDerivativeRules[] = {
 // Functions, calls and literals: patterns start at the node itself.
 constexpr RuleWord kDefaultRules[] = {
     /* a call inlined                         */ BU, kCall, R, kInline, E,
-    /* ln of a power                          */ BU, kLn, kPow, kBindA, kBindB, R, kSameB, kLn, kSameA, kMul, E,
+    // ln(B^A) is ln(B)*A only where both have a value for the same B.
+    /* ln of an odd power                     */ BU, kLn, kPow, kOddIntegerHere, kBindA, kBindB, R, kSameB, kLn, kSameA, kMul, E,
+    /* ln of an even power: the base's size   */ BU, kLn, kPow, kEvenIntegerHere, kBindA, kBindB, R, kSameB, kAbs, kLn, kSameA, kMul, E,
+    /* ln of a power of a positive number     */ BU, kLn, kPow, kBindA, kPositiveNumberHere, kBindB, R, kSameB, kLn, kSameA, kMul, E,
+    /* abs of abs                             */ BU, kAbs, kAbs, kBindA, R, kSameA, kAbs, E,
     /* log of ten                             */ BU, kLog, kTen, R, kOne, E,
     /* ln of e                                */ BU, kLn, kEulerNumber, R, kOne, E,
     /* abs of a negative number               */ BU, kAbs, kNegativeA, R, kRegisterANegated, E,

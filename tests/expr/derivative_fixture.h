@@ -55,6 +55,15 @@ class DerivativeWorld {
   // The function's own code run through the engine (no derivative), written back as its body
   // text; "" when the engine failed, with its code in *result.
   std::string Rewritten(ObjectRecord* function, ResultCode* result = nullptr) {
+    ResultCode run = kResultSuccess;
+    ObjectRecord* rewritten = RewrittenFunction(function, &run);
+    if (result != nullptr) *result = run;
+    if (run != kResultSuccess) return "";
+    return rewritten != nullptr ? Body(rewritten) : "(does not compile)";
+  }
+  // The same as a function object of its own; null when the engine failed or the result does
+  // not compile.
+  ObjectRecord* RewrittenFunction(ObjectRecord* function, ResultCode* result) {
     FakeExpressionObject& fake = FakeExpressionWorld::Of(function);
     CompiledExpression code{};
     code.codeLength = fake.code.codeLength;
@@ -65,9 +74,8 @@ class DerivativeWorld {
     for (int i = 0; i < code.literalCount; ++i) code.literals[i] = fake.code.literals[i];
     PointerList parents = 0;
     for (ObjectRecord* parent : Parents(function)) PointerListAppend(&parents, parent);
-    const ResultCode run = RunRewriteEngine(&code, &parents, true, nullptr);
-    if (result != nullptr) *result = run;
-    if (run != kResultSuccess) return "";
+    *result = RunRewriteEngine(&code, &parents, true, nullptr);
+    if (*result != kResultSuccess) return nullptr;
     ExpressionDefinition definition{fake.definition.form, 0, nullptr};
     CodeToInfixTokens(&definition, code);
     FreeCompiledExpression(&code);
@@ -79,7 +87,8 @@ class DerivativeWorld {
     }
     PointerListFree(&parents);
     ObjectRecord* rewritten = world.Calculation(fake.definition.form, tokens, parentObjects);
-    return rewritten != nullptr ? Body(rewritten) : "(does not compile)";
+    if (rewritten != nullptr) FakeExpressionWorld::Of(rewritten).label = "r";
+    return rewritten;
   }
   static std::string Formula(ObjectRecord* object, bool bodyOnly) {
     char text[4096];

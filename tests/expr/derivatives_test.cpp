@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ TEST_F(DerivativeTest, ExactDerivativeTexts) {
       {"x / 4 + x / 6", "5/12"},
       {"pi * x ^ 2", "2*Pi*x"},
       {"5", "0"},
+      {"sqrt( x * x )", "abs(x)/x"},  // -1 left of 0
   };
   for (const Case& c : cases) {
     ResultCode result = -1;
@@ -162,6 +164,7 @@ TEST_F(DerivativeTest, ExactDerivativesMatchNumericDerivatives) {
       {"( x - 1 ) / ( x + 1 )", {}},
       {"x ^ 0 . 5", {}},
       {"3 cm * x", {}},
+      {"2 0 0 0 0 0 0 0 cm * x ^ 2 + 0 . 0 0 0 0 1 5 cm * x", {}},  // literals written with an exponent
       {"x * 2 rad + 1 rad", {}},
       {"cos( 2 * x ) * e ^ ( - x )", {}},
       {"tan( x ) ^ 2 / 2", {}},
@@ -186,6 +189,61 @@ TEST_F(DerivativeTest, ExactDerivativesMatchNumericDerivatives) {
       const double numeric = DerivativeWorld::NumericDerivative(f, x);
       const double exact = DerivativeWorld::At(g, x);
       EXPECT_NEAR(exact, numeric, 1e-6 * std::max(1.0, std::fabs(numeric)))
+          << words << " at " << x << ": " << DerivativeWorld::Body(g);
+    }
+  }
+}
+
+// Rewriting keeps the value wherever the function has one, on both sides of 0, and the exact
+// derivative agrees there with the numeric one: an even power under a root or a logarithm keeps
+// its base's sign out (sqrt(x^2) is abs(x), not x).
+TEST_F(DerivativeTest, RewritingKeepsValuesOnBothSidesOfZero) {
+  ObjectRecord* a = w.Value(-1.5, "a");
+  const char* const functions[] = {
+      "sqrt( x * x )",
+      "sqrt( x ^ 2 )",
+      "( x * x ) ^ 0 . 5",
+      "sqrt( ( x - 1 ) ^ 2 )",
+      "sqrt( 4 * x ^ 2 )",
+      "sqrt( x ^ 6 )",
+      "sqrt( x ^ 4 )",
+      "sqrt( x ^ 2 ) * x",
+      "( x ^ 2 ) ^ ( 3 / 2 )",
+      "( x ^ 2 ) ^ ( 1 / 3 )",
+      "( x ^ 3 ) ^ ( 1 / 3 )",
+      "( x ^ ( 2 / 3 ) ) ^ ( 3 / 2 )",
+      "( x ^ 2 ) ^ x",
+      "( x ^ 2 ) ^ 3",
+      "( 2 ^ x ) ^ ( 1 / 2 )",
+      "ln( x ^ 2 )",
+      "x * ln( x ^ 2 )",
+      "log( x ^ 4 )",
+      "ln( x ^ 3 )",
+      "ln( e ^ x )",
+      "sqrt( x * sin( x ) )",
+      "sqrt( p0 * x )",
+      "( p0 * x ) ^ ( 1 / 4 )",
+      "( x * ( x - 3 ) ) ^ ( 1 / 2 )",
+      "abs( x ) ^ 2",
+  };
+  const double points[] = {-2.3, -1.1, -0.4, 0.6, 1.7, 3.2};
+  for (const char* words : functions) {
+    ObjectRecord* f = w.Function(words, {a});
+    ASSERT_NE(f, nullptr) << words;
+    ResultCode result = -1;
+    ObjectRecord* rewritten = w.RewrittenFunction(f, &result);
+    ASSERT_EQ(result, kResultSuccess) << words;
+    ASSERT_NE(rewritten, nullptr) << words;
+    ObjectRecord* g = w.DerivativeOf(f);
+    ASSERT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultSuccess) << words;
+    for (const double x : points) {
+      const double value = DerivativeWorld::At(f, x);
+      if (std::isnan(value)) continue;
+      EXPECT_NEAR(DerivativeWorld::At(rewritten, x), value, 1e-9 * std::max(1.0, std::fabs(value)))
+          << words << " at " << x << ": " << DerivativeWorld::Body(rewritten);
+      const double numeric = DerivativeWorld::NumericDerivative(f, x);
+      if (std::isnan(numeric)) continue;
+      EXPECT_NEAR(DerivativeWorld::At(g, x), numeric, 1e-6 * std::max(1.0, std::fabs(numeric)))
           << words << " at " << x << ": " << DerivativeWorld::Body(g);
     }
   }
@@ -217,6 +275,57 @@ TEST_F(DerivativeTest, ExactResultTooDeepToCompileGivesUp) {
   EXPECT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultTooComplexToDifferentiate);
   EXPECT_EQ(DerivativeWorld::Body(g), "(f(x+0.005)-f(x-0.005))/0.01");
   EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0);
+}
+
+// Powers of sums of powers expand without measure: the run gives up within moments, and the
+// derivative keeps its approximate definition.
+TEST_F(DerivativeTest, ExpansionsWithoutMeasureGiveUpQuickly) {
+  const char* const functions[] = {
+      "( 1 ( x + 3 ) ^ 1 4 x + 3 ) ^ 1 4",
+      "( ( x + 1 ) ^ 3 + 1 ) ^ 1 4",
+      "( x + 1 ) ^ 1 4 * ( x + 2 ) ^ 1 4 * ( x + 3 ) ^ 1 4",
+      "( sin( x ) + cos( x ) + x ) ^ 1 4 / ( x + 1 ) ^ 5",
+  };
+  for (const char* words : functions) {
+    ObjectRecord* f = w.Function(words);
+    ASSERT_NE(f, nullptr) << words;
+    ObjectRecord* g = w.DerivativeOf(f);
+    const std::string approximate = DerivativeWorld::Body(g);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultTooComplexToDifferentiate) << words;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0) << words;
+    EXPECT_EQ(DerivativeWorld::Body(g), approximate) << words;
+    EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryApproximateDerivative) << words;
+    EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0) << words;
+    EXPECT_EQ(DerivativeWorld::Parents(g), (std::vector<ObjectRecord*>{f})) << words;
+  }
+  // Large expansions that do come to an end still do.
+  ObjectRecord* g = Exact("( x + 1 ) ^ 1 4 * ( x + 2 ) ^ 1 4");
+  EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryDerivative);
+  EXPECT_NEAR(DerivativeWorld::At(g, 0.5), DerivativeWorld::NumericDerivative(DerivativeWorld::Parents(g)[0], 0.5),
+              1e-6 * std::fabs(DerivativeWorld::At(g, 0.5)));
+}
+
+// The progress of such a run steps all along, so that Cancel stops it at once; nothing of it is
+// left behind and the person is told.
+TEST_F(DerivativeTest, CancellingAnExpansionWithoutMeasureStopsIt) {
+  ObjectRecord* f = w.Function("( 1 ( x + 3 ) ^ 1 4 x + 3 ) ^ 1 4");
+  ASSERT_NE(f, nullptr);
+  ObjectRecord* g = w.DerivativeOf(f);
+  const std::string approximate = DerivativeWorld::Body(g);
+  ProgressFeedback.cancelAtStep = 2000;
+  RecordingAlerts alerts;
+  PointerList list = FakeExpressionWorld::ListOf({g});
+  EXPECT_EQ(DifferentiateFunctionList(&list, true), kResultDifferentiationStopped);
+  EXPECT_EQ(ProgressFeedback.steps, 2000);
+  EXPECT_EQ(ProgressFeedback.ended, 1);
+  EXPECT_EQ(PointerListLength(list), 1);
+  EXPECT_EQ(DerivativeWorld::Body(g), approximate);
+  EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryApproximateDerivative);
+  EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0);
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].code, kResultDifferentiationStopped);
+  PointerListFree(&list);
 }
 
 TEST_F(DerivativeTest, DifferentiatingAListMakesEveryDerivativeExact) {

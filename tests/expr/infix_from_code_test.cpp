@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/expr/formula_text.h"
 #include "core/foundation/memory.h"
+#include "core/model/sketch/units.h"
 #include "tests/expr/derivative_fixture.h"
 #include "tests/expr/token_words.h"
 
@@ -93,6 +95,51 @@ TEST(InfixFromCodeTest, CodeBackToTokensRoundTrips) {
     ObjectRecord* again = w.world.Calculation(kFormYOfX, tokens, {a});
     ASSERT_NE(again, nullptr) << c.function;
     EXPECT_DOUBLE_EQ(DerivativeWorld::At(again, 1.7), DerivativeWorld::At(f, 1.7)) << c.function;
+  }
+}
+
+// A length or angle literal of any magnitude is written so that the calculator reads it back as
+// the same quantity in the sketch's unit: the unit follows the mantissa when the number has an
+// exponent, since only a number directly before a unit takes it.
+TEST(InfixFromCodeTest, UnitLiteralsOfEveryMagnitudeCompileBack) {
+  struct Unit {
+    ExpressionToken literalClass;
+    std::int32_t angleUnit;
+    std::int32_t lengthUnit;
+    const char* name;
+  };
+  const Unit units[] = {
+      {kClassLengthLiteral, 0, 0, "pixels"},  {kClassLengthLiteral, 0, 1, "cm"},
+      {kClassLengthLiteral, 0, 2, "inches"},  {kClassAngleLiteral, 0, 0, "radians"},
+      {kClassAngleLiteral, 1, 0, "degrees"},  {kClassAngleLiteral, 2, 0, "directed degrees"},
+  };
+  const double magnitudes[] = {1e7, 1.5e7, 123456789, 1e12, 9.999999e6, 1e-4, 9.9e-5, 1.234567e-6, 1e-30, 3, 0.25};
+  for (const Unit& unit : units) {
+    DerivativeWorld w;
+    w.world.angleUnit = unit.angleUnit;
+    w.world.lengthUnit = unit.lengthUnit;
+    for (const double magnitude : magnitudes) {
+      for (const double value : {magnitude, -magnitude}) {
+        // The literal as the sketch shows it, stored in pixels or radians.
+        const double stored = unit.literalClass == kClassLengthLiteral ? LengthToPixels(value, unit.lengthUnit)
+                                                                       : AngleToRadians(value, unit.angleUnit);
+        ExpressionToken codeTokens[] = {static_cast<ExpressionToken>(unit.literalClass | 0)};
+        double literals[] = {stored};
+        const CompiledExpression code{codeTokens, literals, 1, 1, UnitPowers{0, 0, 0}};
+        ExpressionDefinition definition{kFormCalculation, 0, nullptr};
+        ASSERT_EQ(CodeToInfixTokens(&definition, code), kResultSuccess);
+        std::vector<std::uint16_t> tokens(definition.tokens, definition.tokens + definition.tokenCount);
+        FreeCoreMemory(definition.tokens);
+        ObjectRecord* again = w.world.Calculation(kFormCalculation, tokens);
+        ASSERT_NE(again, nullptr) << value << " " << unit.name;
+        FakeExpressionObject& compiled = FakeExpressionWorld::Of(again);
+        const UnitPowers expected = unit.literalClass == kClassLengthLiteral ? UnitPowers{0, 1, 0} : UnitPowers{1, 0, 0};
+        EXPECT_EQ(compiled.code.units, expected) << value << " " << unit.name;
+        double read = 0;
+        ASSERT_TRUE(EvaluateExpression(&compiled.code, nullptr, &read)) << value << " " << unit.name;
+        EXPECT_NEAR(read, value, 5e-7 * std::fabs(value)) << value << " " << unit.name;
+      }
+    }
   }
 }
 

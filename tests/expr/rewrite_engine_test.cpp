@@ -48,6 +48,12 @@ TEST(RewriteEngineTest, SimplifiesToNormalForm) {
       {"- ( - x )", "x"},
       {"( x + 1 ) ^ 15", "(x+1)^15"},
       {"0 / ( x + 1 )", "0"},
+      {"sqrt( x * x )", "abs(x)"},         // an even power under a root keeps its base's size
+      {"( x ^ 2 ) ^ ( 3 / 2 )", "abs(x)^3"},
+      {"( x ^ 3 ) ^ ( 1 / 3 )", "x"},  // an odd one keeps the sign
+      {"ln( x ^ 2 )", "2*ln(abs(x))"},
+      {"sqrt( p0 * x )", "(a*x)^(1/2)"},         // a factor of either sign stays under the root
+      {"sqrt( 4 * x ^ 2 )", "4^(1/2)*abs(x)"},
   };
   for (const Case& c : cases) {
     DerivativeWorld w;

@@ -1,5 +1,7 @@
 #include "tests/support/markup_fixtures.h"
 
+#include <cstring>
+
 #include "core/text/markup/markup_normalize.h"
 
 MarkupTree ParseMarkup(const char* text, ResultCode* result, MarkupExpandContext* context) {
@@ -27,4 +29,23 @@ std::string SerializeMarkup(const MarkupNode* root, std::uint16_t flags) {
 
 std::string PlainText(const MarkupNode* root, std::uint16_t flags) {
   return SerializeMarkup(root, static_cast<std::uint16_t>(flags | kMarkupWritePlainText));
+}
+
+std::string RandomMarkupText(const char* const* parts, std::size_t partCount, int maxParts, std::uint32_t* seed) {
+  auto next = [seed] {
+    *seed = *seed * 1103515245u + 12345u;
+    return (*seed >> 16) & 0x7FFF;
+  };
+  std::string text;
+  int open = 0;
+  const int length = 2 + static_cast<int>(next() % static_cast<std::uint32_t>(maxParts));
+  for (int i = 0; i < length; ++i) {
+    const char* part = parts[next() % partCount];
+    if (part[0] == '>' && open == 0) continue;
+    if (part[0] == '<' && part[std::strlen(part) - 1] != '>') ++open;
+    if (part[0] == '>') --open;
+    text += part;
+  }
+  while (open-- > 0) text += ">";
+  return text;
 }

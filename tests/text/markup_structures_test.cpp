@@ -503,22 +503,8 @@ TEST_F(MarkupStructuresTest, EveryOperationSurvivesOddTrees) {
   const char* parts[] = {"<H", "<VL", "<VC", "</", "<+", "<-", "<(", "<|", "<R", "<SW2", "<S#18", "<?1", "<?0",
                          "<T2xab>", "<T3xa b>", "<!70>", "<!100>", "<0>", "<Tx>", ">", ">", ">"};
   std::uint32_t seed = 7;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) & 0x7FFF;
-  };
   for (int round = 0; round < 1000; ++round) {
-    std::string text;
-    int open = 0;
-    const int length = 2 + static_cast<int>(next() % 12);
-    for (int i = 0; i < length; ++i) {
-      const char* part = parts[next() % std::size(parts)];
-      if (part[0] == '>' && open == 0) continue;
-      if (part[0] == '<' && part[std::strlen(part) - 1] != '>') ++open;
-      if (part[0] == '>') --open;
-      text += part;
-    }
-    while (open-- > 0) text += ">";
+    const std::string text = RandomMarkupText(parts, std::size(parts), 12, &seed);
     MarkupTree tree = ParseNormalized(text.c_str());
     if (tree.get() == nullptr) continue;
     ResetFixedTextLayer();

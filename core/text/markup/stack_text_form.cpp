@@ -11,6 +11,20 @@ namespace {
 StackNode* Stack(MarkupNode* node) { return MarkupPrivate<StackNode>(node); }
 const StackNode* Stack(const MarkupNode* node) { return MarkupPrivate<StackNode>(node); }
 
+// Whether a stack writes line-break records, and its distinct nonzero values in order.
+std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
+  const StackNode* stack = Stack(node);
+  const std::int32_t lines = MarkupChildCount(node);
+  if (stack->wrapWidth == 0 || lines < 2) return 0;
+  bool seen[256] = {};
+  for (std::int32_t line = 0; line < lines - 1; ++line) seen[LineBreakValue(node, line)] = true;
+  std::int32_t count = 0;
+  for (std::int32_t value = 1; value < 256; ++value) {
+    if (seen[value]) values[count++] = static_cast<std::uint8_t>(value);
+  }
+  return count;
+}
+
 }  // namespace
 
 ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
@@ -58,6 +72,14 @@ ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser
       return result;
     }
     worst = std::max(worst, result);
+  }
+  // Records that set no break between two of the lines (a stack of one line, or bits only past
+  // its last line) carry nothing the writer writes back: without them the stack keeps no wrap
+  // width, so that what it normalizes to reads back as itself.
+  std::uint8_t values[255];
+  if (tableMade && DistinctBreakValues(*node, values) == 0) {
+    MarkupSetWrapWidth(node, 0, Stack(*node)->mayGrow);
+    worst = std::max(worst, kMarkupParseWarning);
   }
   return worst;
 }
@@ -110,20 +132,6 @@ ResultCode ParseLineBreakRecords(MarkupNode* node, MarkupParser* parser, bool* t
 }
 
 namespace {
-
-// Whether a stack writes line-break records, and its distinct nonzero values in order.
-std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
-  const StackNode* stack = Stack(node);
-  const std::int32_t lines = MarkupChildCount(node);
-  if (stack->wrapWidth == 0 || lines < 2) return 0;
-  bool seen[256] = {};
-  for (std::int32_t line = 0; line < lines - 1; ++line) seen[LineBreakValue(node, line)] = true;
-  std::int32_t count = 0;
-  for (std::int32_t value = 1; value < 256; ++value) {
-    if (seen[value]) values[count++] = static_cast<std::uint8_t>(value);
-  }
-  return count;
-}
 
 void WriteLineBreakRecords(const MarkupNode* node, MarkupWriter* writer) {
   std::uint8_t values[255];

@@ -1,0 +1,154 @@
+// Normalizing reaches a fixed point: the text of a normalized tree, read back and normalized
+// again, is the same text, and normalizing a fresh copy of a normalized tree changes nothing.
+#include "core/text/markup/markup_normalize.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "core/text/markup/stack.h"
+#include "tests/support/markup_fixtures.h"
+
+namespace {
+
+TextStyle Inherited(std::int32_t field, std::int16_t value) {
+  TextStyle style;
+  TextStyleInit(&style, 0);
+  if (field >= 0) style.fields[field] = value;
+  return style;
+}
+
+// Normalizes text with the style and checks that the result is a fixed point, both through its
+// text and in memory. Texts that do not parse are passed over.
+void ExpectFixedPoint(const std::string& text, const TextStyle& style) {
+  MarkupTree parsed = ParseMarkup(text.c_str());
+  if (parsed.get() == nullptr) return;
+  MarkupTree once(MarkupNormalize(parsed.release(), &style));
+  const std::string first = SerializeMarkup(once.get());
+
+  ResultCode result = 99;
+  MarkupTree reread = ParseMarkup(first.c_str(), &result);
+  ASSERT_NE(reread.get(), nullptr) << text << " -> " << first;
+  EXPECT_EQ(result, kMarkupParseOk) << text << " -> " << first;
+  MarkupTree twice(MarkupNormalize(reread.release(), &style));
+  EXPECT_EQ(SerializeMarkup(twice.get()), first) << text;
+
+  // A copy's nodes are all new, so every one of them is normalized again.
+  MarkupTree copy(MarkupCopyTree(once.get()));
+  ASSERT_NE(copy.get(), nullptr) << text;
+  MarkupTree again(MarkupNormalize(copy.release(), &style));
+  EXPECT_EQ(SerializeMarkup(again.get()), first) << text;
+}
+
+// Shapes of the other markup tests, and the ones that were once no fixed point.
+const char* const kShapes[] = {
+    // stacks with line-break records
+    "<VL<T1xa><F18xx64x1x8x>>",  // one line: the record sets no break between lines
+    "<VL<T1xa><T1xb><F18xx64x1x4x>>",  // a break only past the last line
+    "<VL<T1xa><T1xb><F18xx64x1x8x>>",
+    "<VL<F18xx64x1x8x><T1xa><T1xb>>",
+    "<VL<T1xa><T1xb><F18xx64x0x8x>>",  // a record of hard breaks
+    "<VL<T1xa><T1xb><T1xc><F19xx64x20x4x<F18xx64x1x8x>>>",
+    "<VL<T3xone><T3xtwo><T5xthree><F19xx64x20x4x<F18xx64x1x8x>>>",
+    "<VL<T1xa><T1xb><T1xc><T1xd><T1xe><F18xx64x1x1x<F19xx64x20xAx>>>",
+    "<VL<T1xa><T1xb><T1xc><T1xd><T1xe><T1xf><F1Axx64x20xa8x>>",
+    "<VL<T7xaaa bbb><T7xccc ddd><T3xeee><F19xx3Cx20xCx>>",
+    "<SW2<VL<T1xa><F18xx64x1x8x>>>",
+    "<VL<VL<T1xa><F18xx64x1x8x>><T1xb>>",
+    "<VL<T1xa><VL<T1xb><T1xc><F18xx64x1x8x>>>",
+    "<VL<T1xa><SW2<VL<T1xb><T1xc><F18xx64x1x8x>>>>",
+    "<H<T1xa><VL<T1xb><F18xx64x1x8x>><T1xc>>",
+    "<H<T'a'><F18xx64x1x8x><T'b'>>",
+    "<F18xx64x1x8x>",
+    "<(<VL<T1xa><F18xx64x1x8x>>>",
+    // sequences, runs and spans
+    "<H<T'ab'><T'cd'>>",
+    "<H<T'a'><Tx><0><T'b'>>",
+    "<H<H<T'a'><!1>><T'b'>>",
+    "<H<SW2<T'a'>><SW2<T'b'>>>",
+    "<S<T'a'>>",
+    "<SW2<SS2<T'a'>>>",
+    "<H<0><0>>",
+    "<H<H><0>>",
+    "<H<Tx><0><Tx>>",
+    "<H<0><H<0><Tx>><0>>",
+    "<H<0><T1xa><0>>",
+    "<H>",
+    "<H<S><S>>",
+    "<H<T9xDistance ><SW2<H<!102><T2xab>>><?1<T1xa><0>><VL<T1xa><T1xb><F18xx64x1x8x>>>",
+    // structures
+    "</<SW2<T1x1>><SW2<T1x2>>>",
+    "<-<T1xx><0>>",
+    "<+<T1xa><0><0>>",
+    "<(<H<0><0>>>",
+    "<(<S>>",
+    "<R<S>>",
+    "</<S><S>>",
+    "</<SW2><SW2<T1xa>>>",
+    "<+<S><S>>",
+    "<-<SW2<T1xa>><SW2>>",
+    "<(<SW2<T'a'>>>",
+    "<H<T'x'><-<T'y'><0>>>",
+    "<VL<T1xa><VL<T1xb><T1xc>>>",
+    "<H<T1xa><VL<T1xb><T1xc>><T1xd>>",
+    "<VL<T1xa><SW2<VL<T1xb><T1xc>>>>",
+    "<VL<T1xa><H<0><0>><T1xb>>",
+    "<VL<S><S>>",
+    "<VL<T'a'>>",
+    "<VL>",
+    "<?1<T1xa><0>>",
+    "<?0<T2xab>>",
+};
+
+TEST(MarkupNormalizeTest, NormalizingIsAFixedPointForKnownShapes) {
+  for (const char* shape : kShapes) {
+    ExpectFixedPoint(shape, Inherited(-1, 0));
+    ExpectFixedPoint(shape, Inherited(kStyleBold, kStyleOn));
+  }
+}
+
+// A record that sets no break between two lines gives the stack no wrap width, so that a stack of
+// one line disappears at once rather than on the next reading.
+TEST(MarkupNormalizeTest, RecordsWithoutABreakBetweenLinesGiveNoWrapWidth) {
+  struct Case {
+    const char* text;
+    const char* normalized;
+  };
+  const Case cases[] = {
+      {"<VL<T1xa><F18xx64x1x8x>>", "<T1xa>"},
+      {"<VL<T1xa><T1xb><F18xx64x1x4x>>", "<VL<T1xa><T1xb>>"},
+      {"<VL<T1xa><T1xb><F18xx64x0x8x>>", "<VL<T1xa><T1xb>>"},
+  };
+  for (const Case& c : cases) {
+    ResultCode result = 99;
+    MarkupTree tree = ParseMarkup(c.text, &result);
+    ASSERT_NE(tree.get(), nullptr) << c.text;
+    EXPECT_EQ(result, kMarkupParseWarning) << c.text;
+    EXPECT_EQ(MarkupWrapWidth(tree.get(), nullptr), 0) << c.text;
+    MarkupTree normalized(MarkupNormalize(tree.release(), nullptr));
+    EXPECT_EQ(SerializeMarkup(normalized.get()), c.normalized) << c.text;
+  }
+  // A record with a break between lines still gives one.
+  ResultCode result = 99;
+  MarkupTree kept = ParseMarkup("<VL<T1xa><T1xb><F18xx64x1x8x>>", &result);
+  EXPECT_EQ(result, kMarkupParseOk);
+  EXPECT_EQ(MarkupWrapWidth(kept.get(), nullptr), -1);
+}
+
+// Random texts built of every kind, records and styles among them.
+TEST(MarkupNormalizeTest, NormalizingIsAFixedPointForRandomShapes) {
+  const char* parts[] = {"<H", "<VL", "<VC", "<VR", "</", "<+", "<-", "<(", "<[", "<|", "<R", "<SW2", "<SS2", "<S#18",
+                         "<S", "<?1", "<?0", "<T2xab>", "<T3xa b>", "<T1x >", "<!70>", "<!100>", "<0>", "<Tx>",
+                         "<F18xx64x1x8x>", "<F18xx64x1x4x>", "<F19xx64x20xCx>", ">", ">", ">", ">"};
+  std::uint32_t seed = 11;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = RandomMarkupText(parts, std::size(parts), 14, &seed);
+    ExpectFixedPoint(text, Inherited(-1, 0));
+    ExpectFixedPoint(text, Inherited(kStyleBold, kStyleOn));
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
