@@ -17,13 +17,12 @@ struct ProgressRecord;
 inline constexpr std::int32_t kMaxRewriteLiterals = 4095;
 
 // Rewrites code (whose parent tokens index *parents) in place. With variableFlag literal 0 is the
-// variable and never a number. The progress record (optional) is stepped at every node and
-// stops the run when the person cancels. 0 on success, with unused literals dropped and calls'
-// parents appended to *parents; kResultTooComplexToDifferentiate when it gave up (too many
-// rewrites at a node, too many passes, code grown too long or too much work on it, a full
-// literal table, a derivative it could not build),
-// kResultDifferentiationStopped when stopped, kResultOutOfMemory when memory ran out. On failure
-// the code and the parents list are freed.
+// variable and never a number. The progress record (optional) is stepped at every node and stops
+// the run when the person cancels. 0 on success, with unused literals dropped and calls' parents
+// appended to *parents; kResultTooComplexToDifferentiate when it gave up (too many rewrites at a
+// node, too many passes, code grown too long or too much work on it, a full literal table, a
+// derivative it could not build), kResultDifferentiationStopped when stopped, kResultOutOfMemory
+// when memory ran out. Failure frees both the code and the parents list.
 ResultCode RunRewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress);
 
 // Removes the literals that no token refers to and renumbers the tokens; with variableFlag
