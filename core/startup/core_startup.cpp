@@ -27,6 +27,7 @@
 #include "core/services/strings.h"
 #include "core/startup/label_text_sources.h"
 #include "core/text/caption_editing.h"
+#include "core/text/coordinate_text_markup.h"
 #include "core/text/label_template_texts.h"
 #include "core/text/text_object_markup.h"
 #include "core/text/table_object.h"
@@ -122,6 +123,7 @@ bool CoreStartup() {
   ActivityHooks.sketchModified = MarkSketchDocumentModified;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
+  InstallCoordinateTexts();
   InstallCaptionEditing();
   InstallInteraction();
   PendingCommand.raised = 0;

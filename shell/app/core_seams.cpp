@@ -21,6 +21,7 @@
 #include "platform/ports/drawing_ports.h"
 #include "platform/textlayer/text_layer.h"
 #include "shell/app/button_services.h"
+#include "shell/app/link_openers.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
@@ -32,9 +33,16 @@ namespace {
 
 
 // A command group changed: the shell's menus read their states again when they next open and
-// after the idle pass, so the refresh only has to say so.
+// after the idle pass, so the refresh only has to say so. The save group changes whenever a
+// document gains or loses unsaved changes (a step made, undone or redone, a save), and the
+// frames' titles show that mark.
+constexpr int kSaveCommandGroup = 4;
 bool CommandStatesStale = false;
-void RefreshShellCommandGroup(int) { CommandStatesStale = true; }
+void RefreshShellCommandGroup(int group) {
+  CommandStatesStale = true;
+  if (group != kSaveCommandGroup) return;
+  for (CScribbleDoc* document : OpenScribbleDocs()) document->UpdateFrameTitles();
+}
 
 // Frees the back buffers of the views other than the one asking: level 1 keeps their back
 // buffers and frees the trace layers, level 2 frees both.
@@ -68,6 +76,7 @@ struct Installed {
   bool lowMemory = false;
   bool keyEntries = false;
   bool sketchPorts = false;
+  bool linkOpeners = false;
 } Done;
 
 }  // namespace
@@ -94,6 +103,8 @@ void InstallCoreSeams() {
   Done.sketchPorts = true;
   Done.keyEntries = true;
   InstallButtonServices(true);
+  InstallLinkOpeners(true);
+  Done.linkOpeners = true;
 }
 
 void RemoveCoreSeams() {
@@ -104,6 +115,7 @@ void RemoveCoreSeams() {
   CFGTView::SetSpecialKeyEntry(nullptr);
   CFGTView::SetCharacterKeyEntry(nullptr);
   InstallButtonServices(false);
+  InstallLinkOpeners(false);
   SetSketchPortLookup(nullptr);
   Done = Installed{};
 }
@@ -143,6 +155,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing ports: low memory", Done.lowMemory, nullptr},
       {"view: key entries", Done.keyEntries, nullptr},
       {"text layer: sketch ports", Done.sketchPorts, nullptr},
+      {"links: documents, folders and the program's own schemes", Done.linkOpeners, nullptr},
       {"labels: plot equations", labelSources->plotEquation != nullptr, nullptr},
   };
 }

@@ -12,6 +12,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/core_messages.h"
@@ -26,8 +27,10 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/interaction/tool_engine.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/tools/pictures/picture_resize.h"
 
 namespace {
 
@@ -149,6 +152,17 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     }
     return;
   }
+  if ((part & kHitButtonFace) != 0) {
+    // The button runs on the release, and only when the mouse is still on its face then.
+    Press.pressed = hit;
+    SetDragState(kDragStateButton);
+    SetButtonPressed(hit, true);
+    return;
+  }
+  if ((part & kHitPictureHandle) != 0) {
+    if (BeginPictureResize(hit, point)) SetDragState(kDragStatePictureCorner);
+    return;
+  }
   if ((part & kHitCrossing) != 0) {
     hit = ConstructClickedIntersection();
     if (hit == nullptr) return;
@@ -254,6 +268,15 @@ void ReleasePressed() {
   if (!Press.shiftAtPress) DeselectObject(under);
 }
 
+// A button released while it still shows pressed runs; its failure is told.
+void ReleaseButton() {
+  ObjectRecord* button = Press.pressed;
+  if (button == nullptr || !IsButtonPressed(button)) return;
+  SetButtonPressed(button, false);
+  const ResultCode result = RunActionButton(button);
+  if (result != kResultSuccess) AlertByCode(result, false);
+}
+
 void DragHandler(std::uint32_t flags, ShortPoint point) {
   Press.current = point;
   switch (GetDragState(nullptr)) {
@@ -262,6 +285,9 @@ void DragHandler(std::uint32_t flags, ShortPoint point) {
     case kDragStateMarquee: DragMarquee(point); break;
     case kDragStateLabel: DragLabel(point); break;
     case kDragStateDomainHandle: DragCurveHandle(point); break;
+    case kDragStateButton: SetButtonPressed(Press.pressed, ButtonFaceContainsPoint(point, Press.pressed)); break;
+    // The low Shift bit keeps the picture's proportions.
+    case kDragStatePictureCorner: DragPictureResize(point, (flags & 1) != 0); break;
     case kDragStateToolInUse: ToolMouseMove(flags, point); break;
     case kDragStateTextPressed:
     case kDragStateTextBox:
@@ -301,6 +327,8 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     TextToolMouseDown(flags, point, DoublePress);
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
     ArrowMouseDown(flags, point);
+  } else if (IsCustomToolId(ToolId)) {
+    ShowNoCustomToolPrompt();
   }
   UpdateSketchViews(false);
 }
@@ -336,6 +364,11 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
       EndDragMotion();
       break;
     case kDragStateMarquee: EndMarquee(); break;
+    case kDragStateButton: ReleaseButton(); break;
+    case kDragStatePictureCorner:
+      DragPictureResize(point, (flags & 1) != 0);
+      EndPictureResize();
+      break;
     case kDragStateLabel: EndLabelDrag(point); break;
     case kDragStateDomainHandle:
       DragCurveHandle(point);
@@ -388,9 +421,18 @@ void SketchMouseHover(std::uint32_t flags) {
   } else if (TextToolHover(point)) {
     // The open editor or the text tool set the cursor.
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
-    CursorKind = HitTestObjects(point, nullptr, false, nullptr) != nullptr ? kCursorOverObject : kCursorPointer;
+    std::uint8_t part = 0;
+    const ObjectRecord* hit = HitTestObjects(point, nullptr, false, &part);
+    if (hit == nullptr || part == kHitLabel || (part & kHitPictureHandle) != 0) {
+      CursorKind = kCursorPointer;
+    } else {
+      CursorKind = (part & kHitButtonFace) != 0 ? kCursorActionButton : kCursorOverObject;
+    }
   } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
     ToolMouseMove(flags, point);
+  } else if (IsCustomToolId(ToolId)) {
+    CursorKind = kCursorToolTarget;
+    ShowNoCustomToolPrompt();
   }
 }
 
