@@ -8,6 +8,7 @@
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/label_drag.h"
 #include "core/model/graph/motion_analysis.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
@@ -130,6 +131,7 @@ ObjectRecord* ConstructClickedIntersection() {
   ObjectRecord* point = ConstructObject(hit.construction, nullptr, parents, 0, options).object;
   if (point == nullptr) return nullptr;
   UpdateObject(point, nullptr, true);
+  AutoShowNewPointLabel(point);
   InvalidateObject(point);
   return point;
 }
