@@ -34,6 +34,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/selection_text_style.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -124,6 +125,7 @@ bool CoreStartup() {
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
   InstallCoordinateTexts();
+  InstallSelectionTextStyles();
   InstallCaptionEditing();
   InstallInteraction();
   PendingCommand.raised = 0;

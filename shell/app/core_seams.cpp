@@ -9,6 +9,7 @@
 #include "core/model/graph/object_visibility.h"
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/coordinate_texts.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
@@ -128,6 +129,8 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const SelectionTextStyleRoutines* selectionStyles = SetSelectionTextStyleRoutines(nullptr);
   SetSelectionTextStyleRoutines(selectionStyles);
   const LabelTextSources* labelSources = InstalledLabelTextSources();
+  const CoordinateTextUpdate coordinateTexts = SetCoordinateTextUpdate(nullptr);
+  SetCoordinateTextUpdate(coordinateTexts);
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
       {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
@@ -145,7 +148,8 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
       {"mode ender: text editing", HasModeEnder(kModeTextEditing), nullptr},
-      {"text styles of selected objects", selectionStyles != nullptr, "the style commands on selected objects"},
+      {"text styles of selected objects", selectionStyles != nullptr, nullptr},
+      {"coordinate and equation texts", coordinateTexts != nullptr, nullptr},
       {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
       {"document file: previous-format reader", HasPreviousFormatReader(), nullptr},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
