@@ -188,4 +188,6 @@ void UpdateCoordinateText(ObjectRecord* text, ObjectRecord** parents) {
   RelayoutObjectText(text, true);
 }
 
-void InstallCoordinateTexts() { SetCoordinateTextUpdate(UpdateCoordinateText); }
+void InstallCoordinateTexts() {
+  SetCoordinateTextUpdate(UpdateCoordinateText);
+}

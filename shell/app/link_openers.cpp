@@ -45,8 +45,14 @@ bool OpenOwnLink(const char* address) {
   return opened;
 }
 
-constexpr LinkOpeners kProgramOpeners{OpenUrlOnDesktop, OpenDocumentInProgram, OpenOwnLink};
+constexpr LinkOpeners kProgramOpeners{
+    OpenUrlOnDesktop,
+    OpenDocumentInProgram,
+    OpenOwnLink,
+};
 
 }  // namespace
 
-void InstallLinkOpeners(bool install) { SetLinkOpeners(install ? &kProgramOpeners : nullptr); }
+void InstallLinkOpeners(bool install) {
+  SetLinkOpeners(install ? &kProgramOpeners : nullptr);
+}

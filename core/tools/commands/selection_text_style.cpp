@@ -147,8 +147,11 @@ void SetSelectionColor(PackedColor colour, bool remember) {
 }
 
 namespace {
-constexpr SelectionTextStyleRoutines kSelectionStyles{GetSelectionTextStyle, ApplyTextStyleToSelection,
-                                                      SetSelectionColor};
+constexpr SelectionTextStyleRoutines kSelectionStyles{
+    GetSelectionTextStyle,
+    ApplyTextStyleToSelection,
+    SetSelectionColor,
+};
 }  // namespace
 
 void InstallSelectionTextStyles() { SetSelectionTextStyleRoutines(&kSelectionStyles); }

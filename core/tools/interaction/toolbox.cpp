@@ -325,7 +325,9 @@ bool SetToolMode(std::int32_t toolId) {
 
 bool IsCustomToolId(std::int32_t toolId) { return toolId == kToolCustomEntry || toolId == kToolCustomInUse; }
 
-void ShowNoCustomToolPrompt() { ShowPromptText(kToolHintGroup, kHintNoCustomTools); }
+void ShowNoCustomToolPrompt() {
+  ShowPromptText(kToolHintGroup, kHintNoCustomTools);
+}
 
 bool PrepareCurrentTool() {
   EndMode(kModeToolInUse);
