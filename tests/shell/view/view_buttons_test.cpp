@@ -23,6 +23,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/commands/key_entry.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/document/scribble_doc.h"
@@ -30,6 +31,7 @@
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/program_constructions.h"
 
 namespace {
 
@@ -139,6 +141,49 @@ TEST(PicturesInTheView, DraggingASelectedPicturesCornerResizesIt) {
   EXPECT_EQ(picture->bounds.right, 220);
   EXPECT_EQ(picture->bounds.bottom, 150);
   EXPECT_EQ(GetDragState(nullptr), kDragStateNone);
+}
+
+// A presentation that runs its buttons one after another, deleted while it waits between them,
+// runs nothing more: a deleted button leaves the queue of waiting buttons.
+TEST(ButtonsInTheView, ADeletedPresentationWaitingForItsNextButtonRunsNothingMore) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted while waiting" : "left alone");
+    RunningProgram program;
+    ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    SketchViewDriver view(program);
+    ObjectRecord* first = nullptr;
+    ObjectRecord* second = nullptr;
+    ObjectRecord* presentation = nullptr;
+    {
+      CurrentSketchScope scope(view.sketch);
+      first = ProgramFreePoint(100, 100);
+      second = ProgramFreePoint(200, 100);
+      ButtonAttributes hide{kButtonHide, 0, 0, 0, nullptr, 300, 100, 0};
+      ObjectRecord* hideFirst = ProgramConstruct(ActionButtonConstruction, {first}, 0, &hide);
+      hide.faceTop = 140;
+      ObjectRecord* hideSecond = ProgramConstruct(ActionButtonConstruction, {second}, 0, &hide);
+      ButtonAttributes present{kButtonPresent, 0, kPresentSequence, 2, nullptr, 300, 180, 0};
+      presentation = ProgramConstruct(ActionButtonConstruction, {hideFirst, hideSecond}, 0, &present);
+      ASSERT_NE(presentation, nullptr);
+    }
+    view.ChooseTool(kToolTranslateArrow);
+    const ShortRect& face = presentation->bounds;
+    view.Click(ShortPoint{static_cast<std::int16_t>((face.left + face.right) / 2),
+                          static_cast<std::int16_t>((face.top + face.bottom) / 2)});
+    EXPECT_NE(first->hidden, kShown) << "the first button ran at once";
+    EXPECT_EQ(second->hidden, kShown) << "the second waits for the pause";
+    if (deleted) {
+      {
+        CurrentSketchScope scope(view.sketch);
+        DeselectAll();
+        SelectObject(presentation);
+      }
+      ASSERT_TRUE(HandleSpecialKey(kKeyDelete, false));
+    }
+    PumpUntil([&] { return second->hidden != kShown; }, 600);
+    EXPECT_EQ(second->hidden != kShown, !deleted);
+    EXPECT_TRUE(program.alerts.Alerts().empty());
+  }
 }
 
 // Catches what the program hands to the desktop for the schemes given, in a browser that never
