@@ -2,6 +2,7 @@
 // the mouse drags it, and with Snap Points on a dragged free point lands on the grid.
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <string>
 
 #include "core/model/graph/marks.h"
@@ -13,6 +14,8 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup_text.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "shell/app/main_frame.h"
+#include "shell/framework/command_ids.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -70,6 +73,36 @@ TEST(GridInTheView, WithSnapPointsOnADraggedFreePointLandsOnTheGrid) {
   page.view->Drag({380, 260}, {395, 247});
   EXPECT_TRUE(PumpUntil([&] { return PointPosition(page.point).h == 395; })) << "without snapping it stays put";
   EXPECT_DOUBLE_EQ(PointPosition(page.point).v, 247);
+}
+
+TEST(GridInTheView, ASavedCoordinatesTextFollowsItsPointAgainOnceReopened) {
+  TemporaryFolder kept;
+  const QString saved = QString::fromStdString(kept.PathOf("grid.fgt"));
+  {
+    GridPage page;
+    page.program.saveNames.push_back(saved);
+    ASSERT_TRUE(page.program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+    page.program.app.ExitInstance();
+  }
+  RunningProgram again;
+  ASSERT_EQ(again.Start({saved.toStdString()}), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(again);
+  ObjectRecord* point = nullptr;
+  ObjectRecord* coordinates = nullptr;
+  for (ObjectRecord* object : view.PageObjects()) {
+    if (object->constructionIndex == MeasureCoordinatesConstruction) coordinates = object;
+  }
+  ASSERT_NE(coordinates, nullptr);
+  {
+    CurrentSketchScope scope(view.sketch);
+    point = ObjectParent(coordinates, 0);
+  }
+  const auto shown = [&] { return PlainText(TextData(coordinates)->markup, kMarkupWriteChosenOnly); };
+  EXPECT_EQ(shown(), "A: (2.00, 2.00)");
+  view.ChooseTool(kToolTranslateArrow);
+  view.Drag({380, 220}, {420, 300});
+  EXPECT_TRUE(PumpUntil([&] { return PointPosition(point).h == 420; }));
+  EXPECT_EQ(shown(), "A: (3.00, 0.00)");
 }
 
 }  // namespace
