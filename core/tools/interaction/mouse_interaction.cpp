@@ -24,6 +24,7 @@
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/deadlines.h"
 #include "core/services/views.h"
+#include "core/text/fixed_prompts.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/text_tool.h"
@@ -270,6 +271,25 @@ void ReleasePressed() {
   if (!Press.shiftAtPress) DeselectObject(under);
 }
 
+// Over a button's face or a picture's handle the status line says what a press does; the hint
+// goes once the mouse leaves them.
+constexpr std::int32_t kHintPressButton = 3;
+constexpr std::int32_t kHintStopButton = 24;
+constexpr std::int32_t kHintResizePicture = 39;
+std::int32_t ShownHoverHint = 0;
+
+void ShowArrowHoverHint(const ObjectRecord* hit, std::uint8_t part) {
+  std::int32_t hint = 0;
+  if (hit != nullptr && (part & kHitButtonFace) != 0) hint = IsButtonRunning(hit) ? kHintStopButton : kHintPressButton;
+  if (hit != nullptr && (part & kHitPictureHandle) != 0) hint = kHintResizePicture;
+  if (hint != 0) {
+    ShowPromptText(kToolHintGroup, hint);
+  } else if (ShownHoverHint != 0) {
+    ClearStatusPrompt(0);
+  }
+  ShownHoverHint = hint;
+}
+
 // A button released while it still shows pressed runs; its failure is told.
 void ReleaseButton() {
   ObjectRecord* button = Press.pressed;
@@ -430,6 +450,7 @@ void SketchMouseHover(std::uint32_t flags) {
     } else {
       CursorKind = (part & kHitButtonFace) != 0 ? kCursorActionButton : kCursorOverObject;
     }
+    ShowArrowHoverHint(hit, part);
   } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
     ToolMouseMove(flags, point);
   } else if (IsCustomToolId(ToolId)) {

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/foundation/memory.h"
 #include "core/foundation/result_code.h"
@@ -22,6 +23,7 @@
 #include "core/model/objects/pictures.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/commands/key_entry.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -80,6 +82,22 @@ TEST(ButtonsInTheView, AClickOnAHideShowButtonHidesThenShowsItsTarget) {
   EXPECT_EQ(page.point->hidden, kShown);
   EXPECT_EQ(ButtonData(page.button)->action, kButtonHide);
   EXPECT_TRUE(page.program.alerts.Alerts().empty());
+}
+
+TEST(ButtonsInTheView, TheStatusLineSaysWhatAPressOnTheFaceDoes) {
+  ButtonPage page;
+  ASSERT_NE(page.button, nullptr);
+  const auto prompt = [] {
+    const char* text = nullptr;
+    GetStatusPromptText(&text);
+    return std::string(text != nullptr ? text : "");
+  };
+  page.view->Move(page.FaceCentre());
+  EXPECT_EQ(prompt(), "Press to perform this action");
+  EXPECT_EQ(CursorKind, kCursorActionButton);
+  page.view->Move({20, 20});
+  EXPECT_EQ(prompt(), "");
+  EXPECT_EQ(CursorKind, kCursorPointer);
 }
 
 TEST(ButtonsInTheView, AButtonReleasedOffItsFaceDoesNotRun) {
