@@ -8,8 +8,8 @@
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/label_drag.h"
 #include "core/model/graph/motion_analysis.h"
-#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
@@ -25,11 +25,11 @@
 #include "core/services/deadlines.h"
 #include "core/services/views.h"
 #include "core/text/fixed_prompts.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/interaction/tool_engine.h"
-#include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -466,9 +466,14 @@ PressView CurrentPress() { return PressView{Press.pressed, Press.selectedUnder, 
 void MouseObjectLeaving(ObjectRecord* object) {
   if (Press.pressed == object || Press.selectedUnder == object) {
     // A press whose object is going away is over: the release finds no state to end.
-    if (GetDragState(nullptr) == kDragStatePressed) SetDragState(kDragStateNone);
+    const std::int32_t state = GetDragState(nullptr);
+    if (state == kDragStatePressed || state == kDragStateButton) SetDragState(kDragStateNone);
     Press.pressed = nullptr;
     Press.selectedUnder = nullptr;
   }
   if (Press.savedSelection != 0) PointerListRemove(Press.savedSelection, object, true);
+  if (GetDragState(nullptr) == kDragStatePictureCorner && PictureBeingResized() == object) {
+    EndPictureResize();
+    SetDragState(kDragStateNone);
+  }
 }

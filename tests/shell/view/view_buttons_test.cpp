@@ -14,6 +14,7 @@
 #include "core/foundation/memory.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_membership.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/action_buttons.h"
@@ -128,6 +129,28 @@ TEST(ButtonsInTheView, ADragOnTheButtonsStripMovesTheButtonAndNothingRuns) {
   EXPECT_EQ(page.button->bounds.right - page.button->bounds.left, before.right - before.left);
   EXPECT_EQ(page.point->hidden, kShown);
   EXPECT_TRUE(page.view->document->NeedsSave());
+}
+
+// An object that leaves the sketch while the mouse holds it (an undo, a presentation) ends the
+// press: the moves and the release that follow act on nothing.
+TEST(ButtonsInTheView, AButtonThatLeavesTheSketchWhileHeldEndsThePress) {
+  ButtonPage page;
+  ASSERT_NE(page.button, nullptr);
+  const ShortPoint face = page.FaceCentre();
+  page.view->Press(face);
+  ASSERT_EQ(GetDragState(nullptr), kDragStateButton);
+  {
+    CurrentSketchScope scope(page.view->sketch);
+    RemoveObjectFromSketch(page.button);
+  }
+  EXPECT_EQ(GetDragState(nullptr), kDragStateNone);
+  page.view->Move({static_cast<std::int16_t>(face.h + 3), face.v});
+  page.view->Release(face);
+  EXPECT_EQ(page.point->hidden, kShown);
+  {
+    CurrentSketchScope scope(page.view->sketch);
+    InsertObjectInSketch(page.button, kInsertAtEnd);
+  }
 }
 
 TEST(PicturesInTheView, DraggingASelectedPicturesCornerResizesIt) {
