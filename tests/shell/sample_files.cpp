@@ -7,6 +7,8 @@
 #include "core/foundation/memory.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/sample_documents.h"
 
@@ -47,6 +49,20 @@ void WriteButtonSketchFile(const std::string& path, const char* address) {
     std::strcpy(attributes.linkAddress, address);
   }
   sample.Make(ActionButtonConstruction, {a}, 0, &attributes);
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}
+
+void WritePageLinkSketchFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  SketchRecord* first = sample.page;
+  sample.Point(100, 80);
+  SketchRecord* second = sample.AddPage();
+  sample.Point(300, 80);
+  SetCurrentSketch(first, nullptr);
+  ButtonAttributes attributes{kButtonLinkToPage, 0, 0, 0, nullptr, 200, 200, second->pageId};
+  sample.Make(ActionButtonConstruction, {}, 0, &attributes);
   ResultCode result = 0;
   WriteBytes(path, DocumentBytes(sample.document, false, &result));
 }

@@ -267,6 +267,28 @@ TEST(LinkButtonsInTheView, AClickOnALinkToADocumentBesideThisOneOpensItInTheProg
   EXPECT_TRUE(page.program.alerts.Alerts().empty());
 }
 
+TEST(LinkButtonsInTheView, AClickOnALinkToAPageShowsThatPage) {
+  TemporaryFolder samples;
+  const std::string path = samples.PathOf("pages.fgt");
+  WritePageLinkSketchFile(path);
+  RunningProgram program;
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  SketchRecord* first = view.sketch;
+  ObjectRecord* button = nullptr;
+  for (ObjectRecord* object : view.PageObjects()) {
+    if (IsActionButton(object)) button = object;
+  }
+  ASSERT_NE(button, nullptr);
+  view.ChooseTool(kToolTranslateArrow);
+  const ShortRect& b = button->bounds;
+  view.Click(ShortPoint{static_cast<std::int16_t>((b.left + b.right) / 2), static_cast<std::int16_t>((b.top + b.bottom) / 2)});
+  EXPECT_TRUE(PumpUntil([&] { return view.document->GetSketch() != first; }));
+  ASSERT_NE(view.document->GetSketch(), nullptr);
+  EXPECT_EQ(view.document->GetSketch()->pageId, ButtonData(button)->linkPage);
+  EXPECT_TRUE(program.alerts.Alerts().empty());
+}
+
 // Every text a link could carry that would run something, reach outside its folder or open a
 // file that is not a document is refused, and nothing reaches the desktop or the program.
 TEST(LinkButtonsInTheView, HostileLinkTextsAreRefusedAndNothingOpens) {
