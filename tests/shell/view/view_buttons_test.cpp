@@ -38,6 +38,10 @@
 
 namespace {
 
+ShortPoint Centre(const ShortRect& r) {
+  return ShortPoint{static_cast<std::int16_t>((r.left + r.right) / 2), static_cast<std::int16_t>((r.top + r.bottom) / 2)};
+}
+
 struct ButtonPage {
   RunningProgram program;
   std::unique_ptr<SketchViewDriver> view;
@@ -56,10 +60,7 @@ struct ButtonPage {
     view->ChooseTool(kToolTranslateArrow);
   }
 
-  ShortPoint FaceCentre() const {
-    const ShortRect& b = button->bounds;
-    return ShortPoint{static_cast<std::int16_t>((b.left + b.right) / 2), static_cast<std::int16_t>((b.top + b.bottom) / 2)};
-  }
+  ShortPoint FaceCentre() const { return Centre(button->bounds); }
 };
 
 TEST(ButtonsInTheView, AClickOnAHideShowButtonHidesThenShowsItsTarget) {
@@ -208,9 +209,7 @@ TEST(ButtonsInTheView, ADeletedPresentationWaitingForItsNextButtonRunsNothingMor
       ASSERT_NE(presentation, nullptr);
     }
     view.ChooseTool(kToolTranslateArrow);
-    const ShortRect& face = presentation->bounds;
-    view.Click(ShortPoint{static_cast<std::int16_t>((face.left + face.right) / 2),
-                          static_cast<std::int16_t>((face.top + face.bottom) / 2)});
+    view.Click(Centre(presentation->bounds));
     EXPECT_NE(first->hidden, kShown) << "the first button ran at once";
     EXPECT_EQ(second->hidden, kShown) << "the second waits for the pause";
     if (deleted) {
@@ -281,8 +280,7 @@ TEST(LinkButtonsInTheView, AClickOnALinkToAPageShowsThatPage) {
   }
   ASSERT_NE(button, nullptr);
   view.ChooseTool(kToolTranslateArrow);
-  const ShortRect& b = button->bounds;
-  view.Click(ShortPoint{static_cast<std::int16_t>((b.left + b.right) / 2), static_cast<std::int16_t>((b.top + b.bottom) / 2)});
+  view.Click(Centre(button->bounds));
   EXPECT_TRUE(PumpUntil([&] { return view.document->GetSketch() != first; }));
   ASSERT_NE(view.document->GetSketch(), nullptr);
   EXPECT_EQ(view.document->GetSketch()->pageId, ButtonData(button)->linkPage);
