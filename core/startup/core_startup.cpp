@@ -27,12 +27,14 @@
 #include "core/services/strings.h"
 #include "core/startup/label_text_sources.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/text/objects/coordinate_text_markup.h"
 #include "core/text/descriptions/label_template_texts.h"
 #include "core/text/objects/text_object_markup.h"
 #include "core/text/objects/table_object.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/selection_text_style.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -122,6 +124,8 @@ bool CoreStartup() {
   ActivityHooks.sketchModified = MarkSketchDocumentModified;
   InstallLabelTemplateTexts();
   InstallTextObjectMarkup();
+  InstallCoordinateTexts();
+  InstallSelectionTextStyles();
   InstallCaptionEditing();
   InstallInteraction();
   PendingCommand.raised = 0;

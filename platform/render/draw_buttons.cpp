@@ -8,11 +8,15 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/colours.h"
+#include "core/tools/buttons/button_actions.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/draw_routines.h"
 #include "platform/render/renderer_state.h"
 #include "platform/strings_fonts_colours/style_fonts.h"
 #include "platform/winapi/text_out.h"
+
+// The mouse holds a face down through the same draw flag.
+static_assert(kButtonHeldDrawFlag == kDrawPressedButton);
 
 namespace {
 

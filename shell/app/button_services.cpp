@@ -42,20 +42,6 @@ std::string FolderAddressPart(const QString& folder) {
   return QUrl::toPercentEncoding(path, "/").toStdString();
 }
 
-std::string ApplicationFolder;
-std::string DocumentFolder;
-
-LinkPlaces CurrentLinkPlaces() {
-  ApplicationFolder = FolderAddressPart(QCoreApplication::applicationDirPath());
-  LinkPlaces places{ApplicationFolder.c_str(), nullptr, "help://"};
-  CScribbleDoc* document = CurrentSketch != nullptr ? CScribbleDoc::FromShell(CurrentSketch->shellDocument) : nullptr;
-  if (document != nullptr && !document->PathName().isEmpty()) {
-    DocumentFolder = FolderAddressPart(QFileInfo(document->PathName()).absolutePath());
-    places.documentFolder = DocumentFolder.c_str();
-  }
-  return places;
-}
-
 // The core has already resolved and classified the address; the platform's opener checks it
 // once more against what actually lies on disk (help pages inside the help folder, documents of
 // the program's kinds, folders) and never runs anything.
@@ -68,6 +54,21 @@ constexpr ButtonActionServices kShellServices{nullptr,          nullptr,        
                                               nullptr,          FlashObjectChain, ActiveWindowArea,
                                               ScrollActiveWindowTo, CurrentLinkPlaces, OpenResolvedAddress};
 
+// The places handed out last; the core reads them before the next call.
+std::string ApplicationFolder;
+std::string DocumentFolder;
+
 }  // namespace
+
+LinkPlaces CurrentLinkPlaces() {
+  ApplicationFolder = FolderAddressPart(QCoreApplication::applicationDirPath());
+  LinkPlaces places{ApplicationFolder.c_str(), nullptr, "help://"};
+  CScribbleDoc* document = CurrentSketch != nullptr ? CScribbleDoc::FromShell(CurrentSketch->shellDocument) : nullptr;
+  if (document != nullptr && !document->PathName().isEmpty()) {
+    DocumentFolder = FolderAddressPart(QFileInfo(document->PathName()).absolutePath());
+    places.documentFolder = DocumentFolder.c_str();
+  }
+  return places;
+}
 
 void InstallButtonServices(bool install) { SetButtonPlatformServices(install ? &kShellServices : nullptr); }

@@ -9,6 +9,7 @@
 #include "core/model/graph/object_visibility.h"
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/coordinate_texts.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
@@ -21,6 +22,7 @@
 #include "platform/ports/drawing_ports.h"
 #include "platform/textlayer/text_layer.h"
 #include "shell/app/button_services.h"
+#include "shell/app/link_openers.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
@@ -32,9 +34,16 @@ namespace {
 
 
 // A command group changed: the shell's menus read their states again when they next open and
-// after the idle pass, so the refresh only has to say so.
+// after the idle pass, so the refresh only has to say so. The save group changes whenever a
+// document gains or loses unsaved changes (a step made, undone or redone, a save), and the
+// frames' titles show that mark.
+constexpr int kSaveCommandGroup = 4;
 bool CommandStatesStale = false;
-void RefreshShellCommandGroup(int) { CommandStatesStale = true; }
+void RefreshShellCommandGroup(int group) {
+  CommandStatesStale = true;
+  if (group != kSaveCommandGroup) return;
+  for (CScribbleDoc* document : OpenScribbleDocs()) document->UpdateFrameTitles();
+}
 
 // Frees the back buffers of the views other than the one asking: level 1 keeps their back
 // buffers and frees the trace layers, level 2 frees both.
@@ -68,6 +77,7 @@ struct Installed {
   bool lowMemory = false;
   bool keyEntries = false;
   bool sketchPorts = false;
+  bool linkOpeners = false;
 } Done;
 
 }  // namespace
@@ -94,6 +104,8 @@ void InstallCoreSeams() {
   Done.sketchPorts = true;
   Done.keyEntries = true;
   InstallButtonServices(true);
+  InstallLinkOpeners(true);
+  Done.linkOpeners = true;
 }
 
 void RemoveCoreSeams() {
@@ -104,6 +116,7 @@ void RemoveCoreSeams() {
   CFGTView::SetSpecialKeyEntry(nullptr);
   CFGTView::SetCharacterKeyEntry(nullptr);
   InstallButtonServices(false);
+  InstallLinkOpeners(false);
   SetSketchPortLookup(nullptr);
   Done = Installed{};
 }
@@ -116,6 +129,8 @@ std::vector<CoreSeamState> CoreSeamStates() {
   const SelectionTextStyleRoutines* selectionStyles = SetSelectionTextStyleRoutines(nullptr);
   SetSelectionTextStyleRoutines(selectionStyles);
   const LabelTextSources* labelSources = InstalledLabelTextSources();
+  const CoordinateTextUpdate coordinateTexts = SetCoordinateTextUpdate(nullptr);
+  SetCoordinateTextUpdate(coordinateTexts);
   return {
       {"sketch tick: animation step", ActivityHooks.animationTick != nullptr, nullptr},
       {"sketch tick: stop all motion", ActivityHooks.stopAllMotion != nullptr, nullptr},
@@ -133,7 +148,8 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
       {"mode ender: text editing", HasModeEnder(kModeTextEditing), nullptr},
-      {"text styles of selected objects", selectionStyles != nullptr, "the style commands on selected objects"},
+      {"text styles of selected objects", selectionStyles != nullptr, nullptr},
+      {"coordinate and equation texts", coordinateTexts != nullptr, nullptr},
       {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
       {"document file: previous-format reader", HasPreviousFormatReader(), nullptr},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
@@ -143,6 +159,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"drawing ports: low memory", Done.lowMemory, nullptr},
       {"view: key entries", Done.keyEntries, nullptr},
       {"text layer: sketch ports", Done.sketchPorts, nullptr},
+      {"links: documents, folders and the program's own schemes", Done.linkOpeners, nullptr},
       {"labels: plot equations", labelSources->plotEquation != nullptr, nullptr},
   };
 }

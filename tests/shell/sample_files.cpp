@@ -1,9 +1,13 @@
 #include "tests/shell/sample_files.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "core/foundation/memory.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/sample_documents.h"
@@ -33,6 +37,36 @@ std::vector<std::uint8_t> WriteSketchFile(const std::string& path) {
   std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
   WriteBytes(path, bytes);
   return bytes;
+}
+
+void WriteButtonSketchFile(const std::string& path, const char* address) {
+  TestQtApplication();
+  SampleDocument sample;
+  ObjectRecord* a = sample.Point(100, 80);
+  ButtonAttributes attributes{kButtonHide, 0, kHideShowToggle, 0, nullptr, 200, 200, 0};
+  if (address != nullptr) {
+    attributes.action = kButtonLinkToAddress;
+    attributes.parameter = 0;
+    attributes.linkAddress = static_cast<char*>(AllocCoreMemory(std::strlen(address) + 1, 0));
+    std::strcpy(attributes.linkAddress, address);
+  }
+  sample.Make(ActionButtonConstruction, {a}, 0, &attributes);
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}
+
+void WritePageLinkSketchFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  SketchRecord* first = sample.page;
+  sample.Point(100, 80);
+  SketchRecord* second = sample.AddPage();
+  sample.Point(300, 80);
+  SetCurrentSketch(first, nullptr);
+  ButtonAttributes attributes{kButtonLinkToPage, 0, 0, 0, nullptr, 200, 200, second->pageId};
+  sample.Make(ActionButtonConstruction, {}, 0, &attributes);
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
 }
 
 void WriteLargeSketchFile(const std::string& path, std::uint32_t count) {

@@ -4,6 +4,9 @@
 
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -40,4 +43,20 @@ void DragPoint(ObjectRecord* point, double h, double v) {
   point->chainLink = nullptr;
   CollectDescendants(&chain, true);
   UpdateAndRedrawEach(chain, true, nullptr);
+}
+
+ProgramGrid ProgramSquareGrid(double h, double v, double unit) {
+  ProgramGrid grid{};
+  grid.origin = ProgramFreePoint(h, v);
+  grid.unitH = ProgramConstruct(HorizontalUnitPointConstruction, {grid.origin}, 2);
+  DragPoint(grid.unitH, h + unit, v);
+  grid.unitV = ProgramConstruct(VerticalUnitPointFromPointsConstruction, {grid.unitH}, 2);
+  std::int32_t horizontal = 1;
+  grid.axisX = ProgramConstruct(AxisThroughOriginConstruction, {grid.origin, grid.unitH}, 0, &horizontal);
+  horizontal = 0;
+  grid.axisY = ProgramConstruct(AxisThroughOriginConstruction, {grid.origin, grid.unitV}, 0, &horizontal);
+  std::int32_t form = kSquareGrid;
+  grid.system = ProgramConstruct(CoordinateSystemOfAxesConstruction, {grid.axisX, grid.axisY}, 0, &form);
+  SetObjectHidden(grid.unitV, kHiddenReplacedByImage, false);
+  return grid;
 }

@@ -16,3 +16,15 @@ ObjectRecord* ProgramFreePoint(double h, double v);
 ObjectRecord* ProgramConstruct(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
                                std::uint32_t dataWords = 0, void* attributes = nullptr);
 void DragPoint(ObjectRecord* point, double h, double v);
+
+// A square grid built the way the program builds one: an origin, a horizontal unit point unit
+// pixels to its right, the vertical unit point derived from it, the two axes and the system.
+struct ProgramGrid {
+  ObjectRecord* origin;
+  ObjectRecord* unitH;
+  ObjectRecord* unitV;
+  ObjectRecord* axisX;
+  ObjectRecord* axisY;
+  ObjectRecord* system;
+};
+ProgramGrid ProgramSquareGrid(double h, double v, double unit);

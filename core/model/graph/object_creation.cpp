@@ -170,6 +170,9 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
     if (label != nullptr) {
       object->label = *label;
       std::memset(label, 0, sizeof *label);
+      // A label handed over (read from a document, or brought back) has not been measured or
+      // placed in this object yet: the next update lays its box out by its offset.
+      object->textStyle.labelBoxWidth = -1;
     }
     const bool labelGiven = label != nullptr;
     if (classRow.init != nullptr && !classRow.init(object, attributes)) {

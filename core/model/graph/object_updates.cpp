@@ -29,7 +29,10 @@ std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp
   if (defined != 0 && row.update != nullptr) row.update(object, parents);
   // A button read or made without a layout gets its face before anything measures its bounds.
   if (object->objectClass == kActionButtonClass) EnsureButtonFace(object);
-  if (stamp && object->label.shown != 0 && LabelHooks.updateLabelPosition != nullptr) {
+  // A label whose box was never laid out (one read with its object) is placed on the first
+  // update, stamped or not.
+  const bool labelUnplaced = object->textStyle.labelBoxWidth < 0;
+  if ((stamp || labelUnplaced) && object->label.shown != 0 && LabelHooks.updateLabelPosition != nullptr) {
     const ClassRow classRow = ActiveRules->objectClass(object->objectClass);
     if (classRow.labelAllowed != nullptr && classRow.labelAllowed(object)) LabelHooks.updateLabelPosition(object);
   }

@@ -46,7 +46,9 @@ void LayoutButtonFace(ObjectRecord* button, DrawingPort* port) {
   const std::int32_t faceWidth = m.handleWidth + m.textInset + 1 + width + m.textInset + 2 * m.frame;
   const std::int32_t faceHeight = m.textTop + m.textTopExtra - 1 + ascent + descent + 2 * (m.padding + m.frame);
   ActionButtonData* data = ButtonData(button);
-  data->faceOffsets[0] = 0;
+  // The strip is the button's handle: a press there selects and drags the button, a press on
+  // the rest of the face presses it.
+  data->faceOffsets[0] = ClampShort(m.handleWidth);
   data->faceOffsets[1] = 0;
   data->faceOffsets[2] = ClampShort(faceWidth);
   data->faceOffsets[3] = ClampShort(faceHeight);

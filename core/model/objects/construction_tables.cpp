@@ -8,6 +8,7 @@
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_records.h"
 #include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/coordinate_texts.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/independent_objects.h"
 #include "core/model/objects/iterations.h"
@@ -107,9 +108,9 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 50 */ {  46,    7,  43,  10,   0x000,  98, 0x00001,   51,  21,   10,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureRadiusConstruction
     /* 51 */ {  47,    7,  46,  10,   0x000,  73, 0x00001,  107,  21,   11,  0,  -1,    6,    1, Drag("55555/55555/55555"), RecomputeMeasurement, nullptr},  // MeasureRatioConstruction
     /* 52 */ {  48,   11,  28,  11,   0x000,  61, 0x00041,  112,  21,   12,  0,  -1,    6,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // CalculationOfValuesConstruction
-    /* 53 */ {  49,    0,  29,   0,   0x000,  65, 0x00001,   55,  21,   18,  2,  -1,    7,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasureCoordinatesConstruction
-    /* 54 */ {  50,    0,  31,   0,   0x000,  67, 0x00001,   56,  21,   18,  2,  -1,   13,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // LinearEquationConstruction
-    /* 55 */ {  51,    0,  32,   0,   0x000,  69, 0x00001,   56,  21,   18,  2,  -1,   37,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // QuadraticEquationConstruction
+    /* 53 */ {  49,    0,  29,   0,   0x000,  65, 0x00001,   55,  21,   18,  2,  -1,    7,    1, Drag("55555/55555/55555"), UpdateCoordinateTextObject, nullptr},  // MeasureCoordinatesConstruction
+    /* 54 */ {  50,    0,  31,   0,   0x000,  67, 0x00001,   56,  21,   18,  2,  -1,   13,    1, Drag("55555/55555/55555"), UpdateCoordinateTextObject, nullptr},  // LinearEquationConstruction
+    /* 55 */ {  51,    0,  32,   0,   0x000,  69, 0x00001,   56,  21,   18,  2,  -1,   37,    1, Drag("55555/55555/55555"), UpdateCoordinateTextObject, nullptr},  // QuadraticEquationConstruction
     /* 56 */ {  52,    1,  35,   1,   0x000,   2, 0x10005,   57,  21,   18,  0,  -1,   -1,    1, Drag("24444/24444/24444"), UnitPointOnAxis, TransferUnitPointRecord},  // HorizontalUnitPointConstruction
     /* 57 */ {  53,    1,  35,   1,   0x000,   2, 0x10005,   58,  21,   18,  0,  -1,   -1,    1, Drag("24444/24444/24444"), UnitPointOnAxis, TransferUnitPointRecord},  // VerticalUnitPointConstruction
     /* 58 */ {  54,    1,  35,   1,   0x000,   2, 0x08001,   58,  19,   18,  0,  -1,   -1,    1, Drag("14444/14444/14444"), UnitPointOnOtherAxis, TransferUnitPointRecord},  // VerticalUnitPointFromPointsConstruction
@@ -132,7 +133,7 @@ constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /* 75 */ {  71,   11,  54,  11,   0x000,  61, 0x00201,   68,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // FunctionDefinitionConstruction
     /* 76 */ {  72,    6,  55,   1,   0x000,  86, 0x00001,  113,  21,   18,  2,  -1,   -1,    1, Drag("40000/40000/40000"), UpdatePlotCurve, nullptr},  // FunctionPlotConstruction
     /* 77 */ {  73,    0,  56,   0,   0x000,  88, 0x00081,   70,  21,   18,  0,  -1,   -2,    1, Drag("55555/55555/55555"), UpdateMergedTextObject, nullptr},  // MergedTextConstruction
-    /* 78 */ {  74,    0,  29,   0,   0x000,  65, 0x00001,   72,  21,   18,  0,  -1,    8,    1, Drag("55555/55555/55555"), nullptr, nullptr},  // MeasurePolarCoordinatesConstruction
+    /* 78 */ {  74,    0,  29,   0,   0x000,  65, 0x00001,   72,  21,   18,  0,  -1,    8,    1, Drag("55555/55555/55555"), UpdateCoordinateTextObject, nullptr},  // MeasurePolarCoordinatesConstruction
     /* 79 */ {  75,   20,  76,   1,   0x000,  90, 0x00101,  115,  20,   18,  0,   0,   -1,    4, Drag("06666/06666/06666"), UpdateParametricColor, TransferColorParameters},  // ParametricColourConstruction
     /* 80 */ {  78,   11,  59,   9,   0x000,  93, 0x00201,   95,  21,   15,  0,  -1,    1,    1, Drag("55555/55555/55555"), UpdateCalculationObject, nullptr},  // DerivativeConstruction
     /* 81 */ {  79,   12,  24,   1,   0x006,  95, 0x06001,   87,  21,   18,  0,  -1,   -1,   10, Drag("00000/00000/00000"), UpdateArcOnCircle, nullptr},  // ArcOnCircleConstruction

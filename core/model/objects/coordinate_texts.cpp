@@ -17,6 +17,8 @@ namespace {
 
 constexpr double kOneOverPi = 0.31830988618378997;
 
+CoordinateTextUpdate InstalledUpdate = nullptr;
+
 std::int32_t Precision(int which) {
   return CurrentSketch != nullptr ? CurrentSketch->preferences.precisions[which] : Preferences.document.precisions[which];
 }
@@ -96,4 +98,14 @@ bool ComputeCoordinateText(std::int32_t construction, const ObjectRecord* measur
     }
     default: return false;
   }
+}
+
+CoordinateTextUpdate SetCoordinateTextUpdate(CoordinateTextUpdate update) {
+  const CoordinateTextUpdate previous = InstalledUpdate;
+  InstalledUpdate = update;
+  return previous;
+}
+
+void UpdateCoordinateTextObject(ObjectRecord* text, ObjectRecord** parents) {
+  if (InstalledUpdate != nullptr) InstalledUpdate(text, parents);
 }

@@ -32,3 +32,11 @@ struct CoordinateTextValues {
 // parents are not what it measures.
 bool ComputeCoordinateText(std::int32_t construction, const ObjectRecord* measured, const ObjectRecord* system,
                            CoordinateTextValues* record);
+
+// Recomputing a point's coordinates text or a line's or circle's equation text: the numbers are
+// written into markup, which the styled-text layer above the model owns, so that layer installs
+// the routine at start-up. Without it such a text keeps what it shows.
+using CoordinateTextUpdate = void (*)(ObjectRecord* text, ObjectRecord** parents);
+// Installs the update (null: none); answers the one it replaced.
+CoordinateTextUpdate SetCoordinateTextUpdate(CoordinateTextUpdate update);
+void UpdateCoordinateTextObject(ObjectRecord* text, ObjectRecord** parents);

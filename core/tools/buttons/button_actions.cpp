@@ -301,6 +301,15 @@ bool RunSelectedButtons() {
   return ran;
 }
 
+void SetButtonPressed(ObjectRecord* button, bool pressed) {
+  if (IsButtonPressed(button) == pressed) return;
+  button->drawFlags = static_cast<std::uint8_t>(pressed ? button->drawFlags | kButtonHeldDrawFlag
+                                                        : button->drawFlags & ~kButtonHeldDrawFlag);
+  InvalidateObject(button);
+}
+
+bool IsButtonPressed(const ObjectRecord* button) { return (button->drawFlags & kButtonHeldDrawFlag) != 0; }
+
 void ButtonLeaveRunning(ObjectRecord* button) {
   ActionButtonData* data = ButtonData(button);
   if (data->runningCount > 0) --data->runningCount;

@@ -35,6 +35,11 @@ const ButtonActionServices* SetButtonActionServices(const ButtonActionServices* 
 
 ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter);
 ResultCode RunActionButton(ObjectRecord* button);
+// The face held down by the mouse, drawn pressed (the drawing layer's pressed-button draw flag);
+// redrawn when it changes.
+inline constexpr std::uint8_t kButtonHeldDrawFlag = 0x02;
+void SetButtonPressed(ObjectRecord* button, bool pressed);
+bool IsButtonPressed(const ObjectRecord* button);
 // Runs the selection when every selected object is a button, oldest selected first, until one fails.
 bool RunSelectedButtons();
 

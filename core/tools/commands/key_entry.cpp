@@ -1,6 +1,7 @@
 #include "core/tools/commands/key_entry.h"
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/motion_analysis.h"
@@ -160,10 +161,19 @@ bool HandleCharacterKey(char character) {
     ScrollCaretIntoView();
     return true;
   }
-  if ((character != '+' && character != '-') || !SelectionTakesSteps()) return false;
-  const bool up = character == '+';
-  StepSelectedParameters(up);
-  ScaleSelectedCurves(up);
+  if (character == '!') {
+    // The selected iterations take a new random mapping.
+    if (!AdjustSelectedIterations(kIterationSeedProperty, 0)) return false;
+  } else if (character == '+' || character == '-') {
+    const bool up = character == '+';
+    // The selected iterations go one level deeper or shallower, never below one.
+    const bool iterated = AdjustSelectedIterations(kIterationDepthProperty, up ? 1 : -1);
+    if (!SelectionTakesSteps()) return iterated;
+    StepSelectedParameters(up);
+    ScaleSelectedCurves(up);
+  } else {
+    return false;
+  }
   // What lies under the mouse may have moved: hover feedback is worked out afresh.
   ForgetMousePosition();
   return true;

@@ -9,10 +9,12 @@
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/pictures.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/straight_objects.h"
 #include "core/model/sketch/current_sketch.h"
@@ -165,6 +167,14 @@ std::uint8_t HitPartOf(ObjectRecord* object, ShortPoint point) {
     case kCircleInteriorClass:
       if (CircleOutlineHit(point, object)) part = kHitOutline;
       break;
+    case kActionButtonClass:
+      if (ButtonFaceContainsPoint(point, object)) part = kHitButtonFace;
+      break;
+    case kPictureClass: {
+      std::int32_t handle = 0;
+      if (PictureHandlesHit(object, point, &handle)) part = kHitPictureHandle;
+      break;
+    }
     case kCurveClass: {
       ShortPoint handle{};
       if (HitTestCurveEndHandle(object, point, &handle)) part = kHitDomainHandle;

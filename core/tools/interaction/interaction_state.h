@@ -49,6 +49,7 @@ void SetButtonDown(bool down);
 // CursorKind values the core sets.
 inline constexpr std::int32_t kCursorPointer = 0;
 inline constexpr std::int32_t kCursorOverObject = 1;
+inline constexpr std::int32_t kCursorActionButton = 3;
 inline constexpr std::int32_t kCursorToolTarget = 9;
 inline constexpr std::int32_t kCursorTextBox = 10;
 inline constexpr std::int32_t kCursorOpenHand = 14;

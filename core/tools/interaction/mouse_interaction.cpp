@@ -10,9 +10,11 @@
 #include "core/model/graph/label_drag.h"
 #include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/core_messages.h"
@@ -24,12 +26,15 @@
 #include "core/services/deadlines.h"
 #include "core/services/drawing.h"
 #include "core/services/views.h"
+#include "core/text/descriptions/fixed_prompts.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/tools/pictures/picture_resize.h"
 
 namespace {
 
@@ -138,6 +143,7 @@ ObjectRecord* ConstructClickedIntersection() {
   ObjectRecord* point = ConstructObject(hit.construction, nullptr, parents, 0, options).object;
   if (point == nullptr) return nullptr;
   UpdateObject(point, nullptr, true);
+  AutoShowNewPointLabel(point);
   InvalidateObject(point);
   return point;
 }
@@ -158,6 +164,17 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
       SelectObject(hit);
       SetDragState(kDragStateDomainHandle);
     }
+    return;
+  }
+  if ((part & kHitButtonFace) != 0) {
+    // The button runs on the release, and only when the mouse is still on its face then.
+    Press.pressed = hit;
+    SetDragState(kDragStateButton);
+    SetButtonPressed(hit, true);
+    return;
+  }
+  if ((part & kHitPictureHandle) != 0) {
+    if (BeginPictureResize(hit, point)) SetDragState(kDragStatePictureCorner);
     return;
   }
   if ((part & kHitCrossing) != 0) {
@@ -267,6 +284,34 @@ void ReleasePressed() {
   if (!Press.shiftAtPress) DeselectObject(under);
 }
 
+// Over a button's face or a picture's handle the status line says what a press does; the hint
+// goes once the mouse leaves them.
+constexpr std::int32_t kHintPressButton = 3;
+constexpr std::int32_t kHintStopButton = 24;
+constexpr std::int32_t kHintResizePicture = 39;
+std::int32_t ShownHoverHint = 0;
+
+void ShowArrowHoverHint(const ObjectRecord* hit, std::uint8_t part) {
+  std::int32_t hint = 0;
+  if (hit != nullptr && (part & kHitButtonFace) != 0) hint = IsButtonRunning(hit) ? kHintStopButton : kHintPressButton;
+  if (hit != nullptr && (part & kHitPictureHandle) != 0) hint = kHintResizePicture;
+  if (hint != 0) {
+    ShowPromptText(kToolHintGroup, hint);
+  } else if (ShownHoverHint != 0) {
+    ClearStatusPrompt(0);
+  }
+  ShownHoverHint = hint;
+}
+
+// A button released while it still shows pressed runs; its failure is told.
+void ReleaseButton() {
+  ObjectRecord* button = Press.pressed;
+  if (button == nullptr || !IsButtonPressed(button)) return;
+  SetButtonPressed(button, false);
+  const ResultCode result = RunActionButton(button);
+  if (result != kResultSuccess) AlertByCode(result, false);
+}
+
 void DragHandler(std::uint32_t flags, ShortPoint point) {
   Press.current = point;
   switch (GetDragState(nullptr)) {
@@ -275,6 +320,9 @@ void DragHandler(std::uint32_t flags, ShortPoint point) {
     case kDragStateMarquee: DragMarquee(point); break;
     case kDragStateLabel: DragLabel(point); break;
     case kDragStateDomainHandle: DragCurveHandle(point); break;
+    case kDragStateButton: SetButtonPressed(Press.pressed, ButtonFaceContainsPoint(point, Press.pressed)); break;
+    // The low Shift bit keeps the picture's proportions.
+    case kDragStatePictureCorner: DragPictureResize(point, (flags & 1) != 0); break;
     case kDragStateToolInUse: ToolMouseMove(flags, point); break;
     case kDragStateTextPressed:
     case kDragStateTextBox:
@@ -314,6 +362,8 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     TextToolMouseDown(flags, point, DoublePress);
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
     ArrowMouseDown(flags, point);
+  } else if (IsCustomToolId(ToolId)) {
+    ShowNoCustomToolPrompt();
   }
   UpdateSketchViews(false);
 }
@@ -349,6 +399,11 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
       EndDragMotion();
       break;
     case kDragStateMarquee: EndMarquee(); break;
+    case kDragStateButton: ReleaseButton(); break;
+    case kDragStatePictureCorner:
+      DragPictureResize(point, (flags & 1) != 0);
+      EndPictureResize();
+      break;
     case kDragStateLabel: EndLabelDrag(point); break;
     case kDragStateDomainHandle:
       DragCurveHandle(point);
@@ -401,9 +456,19 @@ void SketchMouseHover(std::uint32_t flags) {
   } else if (TextToolHover(point)) {
     // The open editor or the text tool set the cursor.
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
-    CursorKind = HitTestObjects(point, nullptr, false, nullptr) != nullptr ? kCursorOverObject : kCursorPointer;
+    std::uint8_t part = 0;
+    const ObjectRecord* hit = HitTestObjects(point, nullptr, false, &part);
+    if (hit == nullptr || part == kHitLabel || (part & kHitPictureHandle) != 0) {
+      CursorKind = kCursorPointer;
+    } else {
+      CursorKind = (part & kHitButtonFace) != 0 ? kCursorActionButton : kCursorOverObject;
+    }
+    ShowArrowHoverHint(hit, part);
   } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
     ToolMouseMove(flags, point);
+  } else if (IsCustomToolId(ToolId)) {
+    CursorKind = kCursorToolTarget;
+    ShowNoCustomToolPrompt();
   }
 }
 
@@ -414,9 +479,14 @@ PressView CurrentPress() { return PressView{Press.pressed, Press.selectedUnder, 
 void MouseObjectLeaving(ObjectRecord* object) {
   if (Press.pressed == object || Press.selectedUnder == object) {
     // A press whose object is going away is over: the release finds no state to end.
-    if (GetDragState(nullptr) == kDragStatePressed) SetDragState(kDragStateNone);
+    const std::int32_t state = GetDragState(nullptr);
+    if (state == kDragStatePressed || state == kDragStateButton) SetDragState(kDragStateNone);
     Press.pressed = nullptr;
     Press.selectedUnder = nullptr;
   }
   if (Press.savedSelection != 0) PointerListRemove(Press.savedSelection, object, true);
+  if (GetDragState(nullptr) == kDragStatePictureCorner && PictureBeingResized() == object) {
+    EndPictureResize();
+    SetDragState(kDragStateNone);
+  }
 }

@@ -11,6 +11,7 @@
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/distinct_parents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
@@ -246,6 +247,8 @@ void CommitToolResults(bool discard) {
     keep(slot);
   }
   keep(Tool.given);
+  // The points the tool made and kept show their labels when the sketch labels new points.
+  for (ObjectRecord* object : created) AutoShowNewPointLabel(object);
   if (created.empty() && shown.empty()) return;
   const auto chain = [](const std::vector<ObjectRecord*>& objects) {
     for (std::size_t i = 0; i < objects.size(); ++i) objects[i]->chainLink = i + 1 < objects.size() ? objects[i + 1] : nullptr;

@@ -8,6 +8,7 @@
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/status_prompt.h"
+#include "core/text/descriptions/fixed_prompts.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/tool_engine.h"
 
@@ -318,15 +319,25 @@ bool SetToolMode(std::int32_t toolId) {
     CursorKind = kCursorTextBox;
   }
   if (toolId >= kToolPoint && toolId <= kToolLine) return PrepareCurrentTool();
+  if (IsCustomToolId(toolId)) ShowNoCustomToolPrompt();
   return true;
+}
+
+bool IsCustomToolId(std::int32_t toolId) { return toolId == kToolCustomEntry || toolId == kToolCustomInUse; }
+
+void ShowNoCustomToolPrompt() {
+  ShowPromptText(kToolHintGroup, kHintNoCustomTools);
 }
 
 bool PrepareCurrentTool() {
   EndMode(kModeToolInUse);
   if (CurrentSketch == nullptr || CurrentSketch != FrontSketch) return true;
-  // Custom tools in use are not built yet: only the toolbox's construction tools start.
-  const ResultCode result = ToolId == kToolCustomInUse ? kResultOutOfMemory : PrepareBuiltInTool();
-  if (result == kResultSuccess) return true;
+  // No custom tool can be used yet: the custom tools say so and nothing starts.
+  if (IsCustomToolId(ToolId)) {
+    ShowNoCustomToolPrompt();
+    return true;
+  }
+  if (PrepareBuiltInTool() == kResultSuccess) return true;
   SelectDefaultTool();
   return false;
 }

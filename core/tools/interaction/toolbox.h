@@ -57,5 +57,11 @@ bool SetToolMode(std::int32_t toolId);
 // Starts the current construction tool in the tool engine; false, the default tool selected,
 // when it cannot start.
 bool PrepareCurrentTool();
+// The custom tool entry and a custom tool in use. No custom tool can be used yet: while one of
+// them is current the status line says that there is none, and clicks make nothing.
+bool IsCustomToolId(std::int32_t toolId);
+inline constexpr std::int32_t kToolHintGroup = 16;
+inline constexpr std::int32_t kHintNoCustomTools = 13;
+void ShowNoCustomToolPrompt();
 // 0 translate, 1 rotate, 2 dilate: how the arrow tool drags.
 std::int32_t ArrowToolVariant();

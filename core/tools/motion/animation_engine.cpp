@@ -12,6 +12,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/transformations.h"
@@ -38,6 +39,17 @@ SketchMotionState& Motion() { return CurrentSketch->tick.motion; }
 
 bool IsTextLike(const ObjectRecord* object) {
   return object->objectClass < kObjectClassCount && ObjectClassTable[object->objectClass].textLike != 0;
+}
+
+// A dragged free point goes to the nearest grid point however far it is.
+constexpr double kDragSnapTolerance = 100;
+
+// Snap Points is on and the sketch's current coordinate system exists and is defined.
+bool SnapsWhileDragging() {
+  const SketchRecord* sketch = CurrentSketch;
+  if (sketch->snapPoints == 0) return false;
+  const MarkSlot& slot = sketch->marks.roles[kCurrentCoordinateSystemMark];
+  return slot.state == kMarkSet && slot.object != nullptr && slot.object->defined != 0;
 }
 
 bool MovesDirectly(std::uint8_t role) {
@@ -127,6 +139,7 @@ void ApplyDragStep() {
     const MapPointsRoutine map =
         object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
     if (map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
+    if (Drag.snap != 0) SnapFreePointToGrid(object, kDragSnapTolerance);
   }
 }
 
@@ -318,6 +331,7 @@ bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, 
   }
   Drag.active = true;
   Drag.replan = true;
+  Drag.snap = SnapsWhileDragging() ? 1 : 0;
   Drag.press = press;
   Drag.current = press;
   InvalidateAnimationPlan();

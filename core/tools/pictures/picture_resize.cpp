@@ -115,6 +115,8 @@ void DragPictureResize(ShortPoint point, bool keepAspect) {
 
 void EndPictureResize() { Resize = ResizeState{}; }
 
+ObjectRecord* PictureBeingResized() { return Resize.picture; }
+
 std::int32_t PastedPictureAnchors(ObjectRecord* anchors[2]) {
   anchors[0] = anchors[1] = nullptr;
   SketchRecord* sketch = CurrentSketch;

@@ -22,6 +22,8 @@ void RegisterPictureResizeUndo();
 bool BeginPictureResize(ObjectRecord* picture, ShortPoint point);
 void DragPictureResize(ShortPoint point, bool keepAspect);
 void EndPictureResize();
+// The picture a resize holds, or null.
+ObjectRecord* PictureBeingResized();
 ResultCode ReplayPictureResize(bool undo, std::uint32_t length, std::uint8_t* data);
 
 // The construction a pasted picture gets from the selection (0 free, 86 on one point, 87 between

@@ -257,17 +257,13 @@ class ProgramSystem : public ::testing::Test {
   void SetUp() override {
     InitDisplayMetrics();
     std::tie(document_, sketch_) = NewDocumentWithPage();
-    origin_ = ProgramFreePoint(100, 200);
-    unitH_ = ProgramConstruct(HorizontalUnitPointConstruction, {origin_}, 2);
-    DragPoint(unitH_, 120, 200);  // a unit of 20 pixels
-    unitV_ = ProgramConstruct(VerticalUnitPointFromPointsConstruction, {unitH_}, 2);
-    std::int32_t horizontal = 1;
-    axisX_ = ProgramConstruct(AxisThroughOriginConstruction, {origin_, unitH_}, 0, &horizontal);
-    horizontal = 0;
-    axisY_ = ProgramConstruct(AxisThroughOriginConstruction, {origin_, unitV_}, 0, &horizontal);
-    std::int32_t form = kSquareGrid;
-    system_ = ProgramConstruct(CoordinateSystemOfAxesConstruction, {axisX_, axisY_}, 0, &form);
-    SetObjectHidden(unitV_, kHiddenReplacedByImage, false);
+    const ProgramGrid grid = ProgramSquareGrid(100, 200, 20);  // a unit of 20 pixels
+    origin_ = grid.origin;
+    unitH_ = grid.unitH;
+    unitV_ = grid.unitV;
+    axisX_ = grid.axisX;
+    axisY_ = grid.axisY;
+    system_ = grid.system;
   }
   void TearDown() override {
     SetCurrentSketch(nullptr, nullptr);
