@@ -341,11 +341,9 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
         blender.Row(row + x0, coverage + 4 * (x0 - left), x1 - x0);
         continue;
       }
-      const std::vector<Span>& spans = *target.clip;
-      auto span = std::lower_bound(spans.begin(), spans.end(), y, [](const Span& s, int wanted) { return s.y < wanted; });
-      for (; span != spans.end() && span->y == y; ++span) {
-        const int a = std::max(x0, span->x0);
-        const int b = std::min(x1, span->x1);
+      for (const Span& span : target.clip->RowSpans(y)) {
+        const int a = std::max(x0, span.x0);
+        const int b = std::min(x1, span.x1);
         if (a < b) blender.Row(row + a, coverage + 4 * (a - left), b - a);
       }
     }

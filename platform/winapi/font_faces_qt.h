@@ -65,7 +65,7 @@ struct GlyphTarget {
   std::uint32_t* firstRow;
   std::ptrdiff_t rowStep;
   RECT bounds;
-  const std::vector<Span>* clip;  // sorted by row; null: no clip
+  const SpanSet* clip;  // normalized; null: no clip
 };
 // Blends count pixels toward an opaque 0xFFRRGGBB colour, each byte of a pixel by its own
 // coverage byte (255: all colour; a glyph mask repeats a pixel's coverage in its four), rounding

@@ -145,6 +145,11 @@ struct FillEdge {
   double upperX, dx, dy;
 };
 
+// Columns [x0, x1) of row y of an outline.
+struct RowRun {
+  std::int32_t y, x0, x1;
+};
+
 // Memory that shapes reuse from one call to the next, so that drawing allocates nothing once
 // it has grown to the shapes drawn. Each shape clears what it takes; nothing here outlives a
 // call.
@@ -154,7 +159,7 @@ struct ShapeScratch {
   std::vector<FillEdge> edges;
   std::vector<std::pair<double, int>> crossings;
   std::vector<std::pair<int, int>> rowFill;
-  std::vector<Span> walked, runs;
+  std::vector<RowRun> walked, runs;
   std::vector<std::uint32_t> rowStart;
   EllipseRows outer, inner;
 };
@@ -188,6 +193,8 @@ void VisibleSteps(std::int64_t m0, int majorStep, std::int64_t n0, std::int64_t 
   *first = lo >= hi ? 0 : static_cast<std::int64_t>(std::floor(std::max(lo, 0.0)));
   *end = lo >= hi ? 0 : std::min(major, static_cast<std::int64_t>(std::ceil(hi)));
 }
+
+__extension__ using Wide = __int128;
 
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -224,12 +231,17 @@ void WalkLine(POINT a, POINT b, Plot&& plot, std::int64_t* skippedBefore = nullp
     if (skippedAfter) *skippedAfter = major - first;
     return;
   }
-  const std::int64_t start = twiceMinor * first + major;
-  std::int64_t offset = FloorDivide(start, twiceMajor);
-  std::int64_t remainder = start - offset * twiceMajor;
+  // The first step's offset in 128 bits: 2 minor first reaches past 64 bits for lines from one
+  // end of the integer range to the other. Its quotient and remainder fit in 64 again.
+  const Wide start = Wide{twiceMinor} * first + major;
+  Wide quotient = start / twiceMajor;
+  if (start % twiceMajor < 0) --quotient;
+  std::int64_t offset = static_cast<std::int64_t>(quotient);
+  std::int64_t remainder = static_cast<std::int64_t>(start - quotient * twiceMajor);
   std::int32_t m = static_cast<std::int32_t>(m0 + majorStep * first);
   for (std::int64_t t = first; t < end; ++t) {
-    const std::int32_t n = n0 + static_cast<std::int32_t>(offset);
+    // Visible steps lie near the bitmap, so their minor coordinate fits in 32 bits.
+    const std::int32_t n = static_cast<std::int32_t>(n0 + offset);
     if (xMajor) plot(m, n);
     else plot(n, m);
     m += majorStep;
@@ -595,6 +607,19 @@ DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bo
   return DeviceBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// Row y of the ellipse centred on (cx, cy) with half sizes a and b, as [first, second) (empty
+// when first >= second), cut to the visible columns with a pixel to spare beyond them so that the
+// edge of a cut row is not taken for the ellipse's outline. Rows as far above and below the
+// centre are alike: y - cy is exact, a half-integer well inside the precision of a double.
+inline std::pair<int, int> EllipseRow(double cx, double cy, double a, double b, int y) {
+  const double dy = (y - cy) / b;
+  if (dy * dy > 1) return {0, 0};
+  const double half = a * std::sqrt(1 - dy * dy);
+  const double left = std::max<double>(std::ceil(cx - half - 1e-9), Visible.left - 1);
+  const double right = std::min<double>(std::floor(cx + half + 1e-9) + 1, Visible.right + 1);
+  return {static_cast<int>(left), static_cast<int>(std::max(left, right))};
+}
+
 // The rows of the ellipse of a box, into result (its memory kept from an earlier ellipse).
 void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
   result->top = 0;
@@ -618,17 +643,7 @@ void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
       rows.push_back(rows[static_cast<std::size_t>(mirror - top)]);
       continue;
     }
-    const double dy = (y - cy) / b;
-    if (dy * dy > 1) {
-      rows.push_back({0, 0});
-      continue;
-    }
-    const double half = a * std::sqrt(1 - dy * dy);
-    // Cut to the visible columns, keeping a pixel beyond them so that the edge of a cut row is
-    // not taken for the ellipse's outline.
-    const double left = std::max<double>(std::ceil(cx - half - 1e-9), Visible.left - 1);
-    const double right = std::min<double>(std::floor(cx + half + 1e-9) + 1, Visible.right + 1);
-    rows.push_back({static_cast<int>(left), static_cast<int>(std::max(left, right))});
+    rows.push_back(EllipseRow(cx, cy, a, b, y));
   }
 }
 
@@ -652,7 +667,7 @@ void ComputeEllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&&
                             Interior&& interior, Ahead&& ahead) {
   ShapeScratch& scratch = Scratch();
   if (!pen.drawn) {
-    if (!withInterior) return;
+    if (!withInterior || box.Width() < 2 || box.Height() < 2) return;
     EllipseRows& fill = scratch.outer;
     EllipseSpans(DeviceBox{box.left, box.top, box.right - 1, box.bottom - 1}, 0, &fill);
     for (std::size_t i = 0; i < fill.rows.size(); ++i) {
@@ -805,15 +820,17 @@ POINT RadialPoint(const DeviceBox& box, double angle) {
 SpanSet Filtered(const SpanSet& source, const auto& keep) {
   SpanSet out;
   for (const Span& s : source.Spans()) {
-    int runStart = s.x0;
-    bool inRun = false;
-    for (int x = s.x0; x < s.x1; ++x) {
-      const bool k = keep(x, s.y);
-      if (k && !inRun) runStart = x;
-      if (!k && inRun) out.Add(s.y, runStart, x);
-      inRun = k;
+    for (int y = s.top; y < s.bottom; ++y) {
+      int runStart = s.x0;
+      bool inRun = false;
+      for (int x = s.x0; x < s.x1; ++x) {
+        const bool k = keep(x, y);
+        if (k && !inRun) runStart = x;
+        if (!k && inRun) out.Add(y, runStart, x);
+        inRun = k;
+      }
+      if (inRun) out.Add(y, runStart, s.x1);
     }
-    if (inRun) out.Add(s.y, runStart, s.x1);
   }
   out.Normalize();
   return out;
@@ -903,6 +920,8 @@ void FillEdges(const std::vector<POINT>& device, std::vector<FillEdge>* edges) {
 // in any order.
 template <class T, class Less>
 void SortFew(T* first, T* last, Less less) {
+  // An empty list may come as two null pointers: nothing is formed from them.
+  if (last - first < 2) return;
   if (last - first > 16) {
     std::sort(first, last, less);
     return;
@@ -977,8 +996,8 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
   const std::size_t rows = static_cast<std::size_t>(lastRow - firstRow + 1);
   // The outline's runs of every edge (a row's run of a flat edge, a pixel of a steep one), then
   // grouped by row with a counting sort: runs[rowStart[r] .. rowStart[r + 1]) lie in row r.
-  std::vector<Span>& walked = scratch.walked;
-  std::vector<Span>& runs = scratch.runs;
+  std::vector<RowRun>& walked = scratch.walked;
+  std::vector<RowRun>& runs = scratch.runs;
   std::vector<std::uint32_t>& rowStart = scratch.rowStart;
   walked.clear();
   rowStart.assign(rows + 2, 0);
@@ -994,14 +1013,14 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
         ++rowStart[static_cast<std::size_t>(row - firstRow) + 2];
         return;
       }
-      Span& run = walked.back();  // the flat edge carries on in its row, either way
+      RowRun& run = walked.back();  // the flat edge carries on in its row, either way
       run.x0 = std::min(run.x0, column);
       run.x1 = std::max(run.x1, column + 1);
     });
   }
   for (std::size_t r = 2; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
   runs.resize(walked.size());
-  for (const Span& run : walked) runs[rowStart[static_cast<std::size_t>(run.y - firstRow) + 1]++] = run;
+  for (const RowRun& run : walked) runs[rowStart[static_cast<std::size_t>(run.y - firstRow) + 1]++] = run;
 
   std::vector<std::pair<int, int>>& fill = scratch.rowFill;
   if (brushInk != nullptr) FillEdges(device, &scratch.edges);
@@ -1009,12 +1028,12 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
   WithSpanPainters(dc, bitmap, penInk, brushInk ? *brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
     for (int y = firstRow; y <= lastRow; ++y) {
       const std::size_t r = static_cast<std::size_t>(y - firstRow);
-      Span* const rowFirst = runs.data() + rowStart[r];
-      Span* rowEnd = runs.data() + rowStart[r + 1];
+      RowRun* const rowFirst = runs.data() + rowStart[r];
+      RowRun* rowEnd = runs.data() + rowStart[r + 1];
       // Edges meet and cross: a row's runs are sorted and merged so that no pixel is painted twice.
-      SortFew(rowFirst, rowEnd, [](const Span& p, const Span& q) { return p.x0 < q.x0; });
-      Span* merged = rowFirst;
-      for (Span* run = rowFirst; run != rowEnd; ++run) {
+      SortFew(rowFirst, rowEnd, [](const RowRun& p, const RowRun& q) { return p.x0 < q.x0; });
+      RowRun* merged = rowFirst;
+      for (RowRun* run = rowFirst; run != rowEnd; ++run) {
         if (run != rowFirst && run->x0 <= (merged - 1)->x1) {
           (merged - 1)->x1 = std::max((merged - 1)->x1, run->x1);
         } else {
@@ -1029,18 +1048,18 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
           else fill.push_back({x0, x1});
         });
         // Each fill span less the outline runs that cut it.
-        const Span* cut = rowFirst;
+        const RowRun* cut = rowFirst;
         for (const auto& span : fill) {
           int from = span.first;
           while (cut != rowEnd && cut->x1 <= from) ++cut;
-          for (const Span* k = cut; k != rowEnd && k->x0 < span.second; ++k) {
+          for (const RowRun* k = cut; k != rowEnd && k->x0 < span.second; ++k) {
             if (k->x0 > from) paintBrush(y, from, k->x0);
             from = std::max(from, k->x1);
           }
           if (from < span.second) paintBrush(y, from, span.second);
         }
       }
-      for (const Span* run = rowFirst; run != rowEnd; ++run) paintPen(y, run->x0, run->x1);
+      for (const RowRun* run = rowFirst; run != rowEnd; ++run) paintPen(y, run->x0, run->x1);
     }
   });
 }
@@ -1106,6 +1125,9 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   on.Clear();
   gaps.Clear();
   if (!pen.drawn) {
+    // Without a pen the right column and bottom row are left out; a box a pixel wide or high
+    // (its right edge perhaps the lowest integer) leaves nothing.
+    if (box.Width() < 2 || box.Height() < 2) return TRUE;
     fill.AddRect(ClampToVisible(RECT{box.left, box.top, box.right - 1, box.bottom - 1}));
     PaintFill(*dc, fill, nullptr);
     return TRUE;

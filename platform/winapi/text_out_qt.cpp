@@ -41,7 +41,7 @@ void PaintRun(DcObject& dc, const FontFace* face, const unsigned char* text, int
     }
   };
   if (dc.state.backgroundMode == OPAQUE) fill(y, y + face->ascent + face->descent, dc.state.backgroundColor);
-  const GlyphTarget target{bitmap->firstRow, bitmap->rowStep, bounds, dc.state.hasClip ? &dc.state.clip.Spans() : nullptr};
+  const GlyphTarget target{bitmap->firstRow, bitmap->rowStep, bounds, dc.state.hasClip ? &dc.state.clip : nullptr};
   const int baseline = y + face->ascent;
   BlendFaceRun(face, text, count, x, baseline, dc.state.textColor, target);
   if (face->underline) {
