@@ -1,8 +1,9 @@
 // Lines, polylines, polygons, rectangles, ellipses, arcs, pies and chords. Every shape is turned
 // into spans of device pixels, so that each pixel is combined with the raster operation once. The
 // common shapes skip collecting the spans: a one-pixel solid line writes its pixels as it walks,
-// an ellipse paints its spans as they come (its outline and interior never overlap), and a
-// polygon with a one-pixel solid outline is worked out and painted row by row.
+// an ellipse paints its spans as they come (its outline and interior never overlap), one with a
+// one-pixel outline in solid colours straight into the bitmap, and a polygon with a one-pixel
+// solid outline is worked out and painted row by row.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -711,7 +712,7 @@ void ComputeEllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&&
   }
 }
 
-// Small ellipses (points above all) come in few sizes and pens. Away from the edges of Visible
+// Small ellipses with wide or no pens come in few sizes and pens. Away from the edges of Visible
 // their spans do not depend on where the box lies, so the spans of the last few kinds are kept
 // relative to their box and handed out again for the next box of the same kind.
 struct CoverageSpan {
@@ -1144,6 +1145,152 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
+// The part of a row of a one-pixel outline that is not outline: its columns that have all four
+// neighbours in the ellipse, from the row and the rows above and below it.
+[[gnu::always_inline]] inline std::pair<int, int> ThinHole(std::pair<int, int> row, std::pair<int, int> above,
+                                                           std::pair<int, int> below) {
+  if (above.first >= above.second || below.first >= below.second) return {0, 0};
+  return {std::max(std::max(row.first + 1, above.first), below.first),
+          std::min(std::min(row.second - 1, above.second), below.second)};
+}
+
+// Boxes within which the rows of EllipseRow come from whole numbers alone. With X = 2 (x - cx)
+// and Y = 2 (y - cy), whole numbers for a box of width W and height H, pixel x of row y lies in
+// the ellipse exactly when X^2 H^2 + Y^2 W^2 <= W^2 H^2. Where that fails, X lies at least
+// 1 / ((2 W + 2) H^2) outside the edge, so for (W + 1) H^2 <= 1e8 by more than 5e-9: beyond
+// EllipseRow's allowance of 2e-9 (in X) and its rounding, which coordinates within 2^16 keep
+// far below 1e-9. Inside these bounds both give the same rows.
+constexpr std::int64_t kWholeRowsCoordinate = std::int64_t{1} << 16;
+constexpr std::int64_t kWholeRowsSize = 100000000;
+
+bool RowsAreWhole(const DeviceBox& box) {
+  const std::int64_t w = box.Width(), h = box.Height();
+  for (const std::int64_t c : {std::int64_t{box.left}, std::int64_t{box.top}, std::int64_t{box.right}, std::int64_t{box.bottom}}) {
+    if (c < -kWholeRowsCoordinate || c > kWholeRowsCoordinate) return false;
+  }
+  return (w + 1) * h * h <= kWholeRowsSize;
+}
+
+// The rows [top, top + count) of the upper half of the ellipse of a one-pixel outline, as
+// EllipseRow gives them, into rows. Within RowsAreWhole the edge is walked out row by row with
+// whole numbers (the rows widen toward the middle); elsewhere each row takes its square root.
+void UpperEllipseRows(const DeviceBox& box, std::int64_t first, std::int64_t count, std::pair<int, int>* rows) {
+  const double cx = box.CentreX(), cy = box.CentreY();
+  const double a = static_cast<double>(box.Width()) / 2.0, b = static_cast<double>(box.Height()) / 2.0;
+  if (!RowsAreWhole(box)) {
+    for (std::int64_t k = 0; k < count; ++k) rows[k] = EllipseRow(cx, cy, a, b, static_cast<int>(box.top + first + k));
+    return;
+  }
+  const std::int64_t w = box.Width(), h = box.Height();
+  const std::int64_t w2 = w * w, h2 = h * h;
+  const std::int64_t twiceCentre = std::int64_t{box.left} + box.right - 1;  // 2 cx
+  // The right edge as X, of the parity of W - 1; two less than the nearest column to the centre
+  // while the row holds none.
+  std::int64_t edge = (w - 1) % 2 - 2;
+  // Kept by differences: next = (edge + 2)^2 H^2 and the row's Y^2 W^2 - W^2 H^2.
+  std::int64_t next = (edge + 2) * (edge + 2) * h2;
+  std::int64_t dy = 2 * (box.top + first) - (std::int64_t{box.top} + box.bottom - 1);
+  std::int64_t rowTerm = dy * dy * w2 - w2 * h2;
+  for (std::int64_t k = 0; k < count; ++k) {
+    while (next + rowTerm <= 0) {
+      edge += 2;
+      next += (4 * edge + 4) * h2;
+    }
+    const std::int64_t right = (twiceCentre + edge) / 2;  // the last column
+    const std::int64_t left = twiceCentre - right;
+    const std::int64_t cutLeft = std::max<std::int64_t>(left, Visible.left - 1);
+    const std::int64_t cutRight = std::min<std::int64_t>(right + 1, Visible.right + 1);
+    rows[k] = {static_cast<int>(cutLeft), static_cast<int>(std::max(cutLeft, cutRight))};
+    rowTerm += (4 * dy + 4) * w2;
+    dy += 2;
+  }
+}
+
+// An ellipse with a one-pixel outline in solid colours, painted straight into the bitmap inside
+// limit (within the bitmap). The rows of the upper half are worked out and painted with their
+// mirrors below the centre, which are alike; only the pairs with a row inside limit are.
+template <class Combine>
+void PaintThinEllipse(BitmapObject& bitmap, const DeviceBox& box, const RECT& limit, std::uint32_t penPixel,
+                      const std::uint32_t* brushPixel, Combine combine) {
+  const std::int64_t height = box.Height();
+  if (box.Width() < 1 || height < 1 || limit.left >= limit.right || limit.top >= limit.bottom) return;
+  const std::int64_t top = box.top;
+  const std::int64_t pairs = (height + 1) / 2;  // the middle row of an odd height pairs with itself
+  // Pair k is rows top + k and top + height - 1 - k; those inside limit decide the pairs drawn.
+  const std::int64_t upperFirst = limit.top - top, upperLast = limit.bottom - 1 - top;
+  const std::int64_t lowerFirst = top + height - limit.bottom, lowerLast = top + height - 1 - limit.top;
+  std::int64_t first = pairs, last = -1;
+  for (const auto& [from, to] : {std::pair{upperFirst, upperLast}, std::pair{lowerFirst, lowerLast}}) {
+    const std::int64_t f = std::max<std::int64_t>(from, 0), l = std::min(to, pairs - 1);
+    if (f <= l) {
+      first = std::min(first, f);
+      last = std::max(last, l);
+    }
+  }
+  if (first > last) return;
+  // The rows of pairs first - 1 .. last + 1: the row above the box is empty, and past the middle
+  // the rows repeat those before it.
+  ShapeScratch& scratch = Scratch();
+  std::vector<std::pair<int, int>>& rows = scratch.outer.rows;
+  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  rows.resize(count + 2);
+  const std::int64_t computedFirst = std::max<std::int64_t>(first - 1, 0);
+  const std::int64_t computedEnd = std::min(last + 2, pairs);
+  if (first == 0) rows[0] = {0, 0};
+  UpperEllipseRows(box, computedFirst, computedEnd - computedFirst, rows.data() + (computedFirst - (first - 1)));
+  if (last + 1 == pairs) rows[count + 1] = rows[static_cast<std::size_t>(height - 1 - pairs - (first - 1))];
+  const std::ptrdiff_t step = bitmap.rowStep;
+  std::uint32_t* const pixels = bitmap.firstRow;
+  // A pair's two rows have the same columns and are painted together, piece by piece: the two
+  // rows lie far apart in memory, and their fetches overlap. A box inside limit needs no
+  // cutting, the common case, whose loop is kept free of the checks.
+  auto paintPairs = [&](auto cut) {
+    auto piece = [&](std::uint32_t* upper, std::uint32_t* lower, int x0, int x1, std::uint32_t pixel)
+        __attribute__((always_inline)) {
+      if constexpr (cut()) {
+        x0 = std::max(x0, static_cast<int>(limit.left));
+        x1 = std::min(x1, static_cast<int>(limit.right));
+      }
+      for (int x = x0; x < x1; ++x) {
+        upper[x] = combine(pixel, upper[x]) | kOpaque;
+        if (lower != nullptr) lower[x] = combine(pixel, lower[x]) | kOpaque;
+      }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t k = first + static_cast<std::int64_t>(i);
+      const std::pair<int, int> row = rows[i + 1];
+      if (row.first >= row.second) continue;
+      const std::pair<int, int> hole = ThinHole(row, rows[i], rows[i + 2]);
+      std::int64_t upperY = top + k;
+      std::int64_t lowerY = top + height - 1 - k;
+      bool upperIn = true, lowerIn = lowerY != upperY;
+      if constexpr (cut()) {
+        upperIn = upperY >= limit.top && upperY < limit.bottom;
+        lowerIn = lowerIn && lowerY >= limit.top && lowerY < limit.bottom;
+        if (!upperIn) {
+          if (!lowerIn) continue;
+          std::swap(upperY, lowerY);
+          std::swap(upperIn, lowerIn);
+        }
+      }
+      std::uint32_t* upper = pixels + step * upperY;
+      std::uint32_t* lower = lowerIn ? pixels + step * lowerY : nullptr;
+      if (hole.first >= hole.second) {
+        piece(upper, lower, row.first, row.second, penPixel);
+        continue;
+      }
+      piece(upper, lower, row.first, hole.first, penPixel);
+      piece(upper, lower, hole.second, row.second, penPixel);
+      if (brushPixel != nullptr) piece(upper, lower, hole.first, hole.second, *brushPixel);
+    }
+  };
+  if (box.left >= limit.left && box.right <= limit.right && box.top >= limit.top && box.bottom <= limit.bottom) {
+    paintPairs(std::false_type{});
+  } else {
+    paintPairs(std::true_type{});
+  }
+}
+
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   DcObject* dc = Find(handle);
   if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
@@ -1154,6 +1301,20 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   if (!pen.drawn && !filled) return TRUE;
   BitmapObject& bitmap = *TargetBitmap(*dc);
   const Ink penInk = PenInk(*dc, pen.color);
+  if (pen.drawn && pen.width == 1 && !penInk.patterned && !(filled && brushInk.patterned) &&
+      (!dc->state.hasClip || dc->state.clipIsRect)) {
+    RECT limit{0, 0, bitmap.width, bitmap.height};
+    if (dc->state.hasClip) {
+      const RECT& clip = dc->state.clipRect;
+      limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
+                   std::min(limit.bottom, clip.bottom)};
+    }
+    const std::uint32_t brushPixel = brushInk.solid;
+    WithRop2(dc->state.rop2, [&](auto combine) {
+      PaintThinEllipse(bitmap, box, limit, penInk.solid, filled ? &brushPixel : nullptr, combine);
+    });
+    return TRUE;
+  }
   // The outline and the interior never share a pixel, so each span is painted as it comes.
   WithSpanPainters(*dc, bitmap, penInk, filled ? brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
     EllipseCoverage(box, pen, paintPen, filled, paintBrush, [&](int y, int x0, int x1) { PrefetchRowEnds(bitmap, y, x0, x1); });

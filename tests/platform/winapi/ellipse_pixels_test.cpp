@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ const Box kBoxes[] = {
     {30, 4, 57, 20},    {8, 20, 20, 47},      {-7, -5, 13, 15},    {50, 30, 80, 70},      {-20, 10, 30, 30},
     {2, -30, 40, 12},   {-40, -40, 104, 88},  {-300, -200, 340, 260}, {-1000, 20, 40, 30}, {500, 500, 520, 520},
     {1, 1, 63, 47},     {31, 23, 34, 26},     {0, 0, 64, 48},
+    // Big boxes on either side of the size up to which rows are worked out in whole numbers,
+    // tall thin ones with empty rows, and a long flat one.
+    {-168, -225, 232, 274}, {-200, -208, 264, 256}, {30, -2000, 32, 2048}, {30, -3000, 32, 3048},
+    {-5000, 20, 5064, 23},
 };
 
 struct PenCase {
@@ -149,6 +154,36 @@ TEST(EllipsePixels, EveryBoxPenBrushClipAndModeFollowsTheRule) {
           }
         }
       }
+    }
+  }
+}
+
+// Boxes of every size and place, outlined and filled, one pixel at a time against the rule.
+TEST(EllipsePixels, RandomBoxesFollowTheRule) {
+  std::mt19937 random(20261219);
+  std::uniform_int_distribution<int> size(1, 520), place(-300, 300);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int w = trial < 150 ? size(random) % 40 + 1 : size(random);
+    const int h = trial < 150 ? size(random) % 40 + 1 : size(random);
+    const int left = place(random) % (w + kWidth) + kWidth / 2 - w / 2;
+    const int top = place(random) % (h + kHeight) + kHeight / 2 - h / 2;
+    const Box box{left, top, left + w, top + h};
+    const std::vector<Part> parts = ReferenceParts(box, 1);
+    PixelCanvas canvas(kWidth, kHeight);
+    HBRUSH brush = CreateSolidBrush(kBrush);
+    HPEN pen = CreatePen(PS_SOLID, 1, kPen);
+    const HBRUSH oldBrush = SelectObject(canvas.dc, brush);
+    const HPEN oldPen = SelectObject(canvas.dc, pen);
+    ASSERT_TRUE(Ellipse(canvas.dc, box.left, box.top, box.right, box.bottom));
+    SelectObject(canvas.dc, oldPen);
+    SelectObject(canvas.dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    const std::vector<COLORREF> after = canvas.Pixels();
+    for (std::size_t at = 0; at < after.size(); ++at) {
+      const COLORREF expected = parts[at] == Part::kOutline ? kPen : parts[at] == Part::kFill ? kBrush : RGB(255, 255, 255);
+      ASSERT_EQ(after[at], expected) << "box " << box.left << "," << box.top << "," << box.right << "," << box.bottom
+                                     << " pixel " << at % kWidth << "," << at / kWidth;
     }
   }
 }
