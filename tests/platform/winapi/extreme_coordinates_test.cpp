@@ -1,5 +1,5 @@
-// Coordinates at the ends of the 32-bit range reach every drawing, mapping, region and blit
-// call without overflowing (the sanitizers stop the test at the first overflow) and give the
+// Coordinates at the ends of the 32-bit range reach every drawing, text, mapping, region and
+// blit call without overflowing (the sanitizers stop the test at the first overflow) and give the
 // pixels that nearby coordinates would.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/winapi/gdi.h"
+#include "platform/winapi/text_out.h"
+#include "tests/platform/installed_fonts.h"
 #include "tests/support/platform/pixel_canvas.h"
 
 namespace {
@@ -41,6 +43,10 @@ void DrawEverything(const PixelCanvas& canvas, HDC source, int a, int b, int c, 
   LineTo(dc, c, d);
   SetPixel(dc, a, b, kBlack);
   GetPixel(dc, c, d);
+  TextOut(dc, a, b, "Ag_", 3);
+  RECT box = rect;
+  DrawText(dc, "Ag_", 3, &box, DT_CALCRECT);
+  DrawText(dc, "Ag_", 3, &box, 0);
   HRGN region = CreateRectRgn(a, b, c, d);
   OffsetRgn(region, c, d);
   SelectClipRgn(dc, region);
@@ -53,6 +59,7 @@ void DrawEverything(const PixelCanvas& canvas, HDC source, int a, int b, int c, 
 }
 
 TEST(ExtremeCoordinates, EveryCallTakesTheEndsOfTheRangeWithEveryPenBrushAndOrigin) {
+  UseInstalledFonts();  // text is drawn too
   PixelCanvas canvas(24, 16);
   PixelCanvas source(8, 8, RGB(10, 20, 30));
   HPEN dotted = CreatePen(PS_DOT, 0, RGB(0, 0, 255));
