@@ -90,6 +90,45 @@ void DrawFrame(benchmark::State& state, int rop2, int parts) {
   DeleteDC(dc);
 }
 
+// The floor the circles are measured against: the same circles drawn by a textbook integer
+// midpoint walk, eight pixels a step, straight into the back buffer's memory.
+void DrawPlainMidpointCircles(benchmark::State& state) {
+  const bool xorMode = state.range(0) == R2_XORPEN;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP buffer = CreateCompatibleBitmap(nullptr, kWidth, kHeight);
+  HBITMAP previous = SelectObject(dc, buffer);
+  DcPixels pixels{};
+  if (!GetDcPixels(dc, &pixels)) state.SkipWithError("no pixels");
+  const std::uint32_t colour = 0xFFFF0000;
+  auto plot = [&](int x, int y) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(kWidth) || static_cast<unsigned>(y) >= static_cast<unsigned>(kHeight)) return;
+    std::uint32_t& p = pixels.firstRow[pixels.rowStep * y + x];
+    p = xorMode ? (p ^ colour) | 0xFF000000 : colour;
+  };
+  for (auto _ : state) {
+    for (const Scene::Circle& c : TheScene().circles) {
+      const int cx = static_cast<int>(std::lround(c.cx)), cy = static_cast<int>(std::lround(c.cy));
+      int x = static_cast<int>(std::lround(c.r)), y = 0, error = 1 - x;
+      while (x >= y) {
+        plot(cx + x, cy + y), plot(cx - x, cy + y), plot(cx + x, cy - y), plot(cx - x, cy - y);
+        plot(cx + y, cy + x), plot(cx - y, cy + x), plot(cx + y, cy - x), plot(cx - y, cy - x);
+        ++y;
+        if (error < 0) {
+          error += 2 * y + 1;
+        } else {
+          --x;
+          error += 2 * (y - x) + 1;
+        }
+      }
+    }
+    benchmark::DoNotOptimize(pixels.firstRow[0]);
+  }
+  state.counters["circles"] = kCircleCount;
+  SelectObject(dc, previous);
+  DeleteObject(buffer);
+  DeleteDC(dc);
+}
+
 void BM_FrameWithCopy(benchmark::State& state) { DrawFrame(state, R2_COPYPEN, kWholeFrame); }
 void BM_FrameWithXor(benchmark::State& state) { DrawFrame(state, R2_XORPEN, kWholeFrame); }
 // The parts of a frame on their own, to see where its time goes.
@@ -102,5 +141,6 @@ BENCHMARK(BM_FrameWithXor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SegmentsOnly)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CirclesOnly)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawPlainMidpointCircles)->Name("BM_PlainMidpointCircles")->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,9 +14,10 @@ namespace {
 
 DcObject* Find(HDC dc) { return DeviceContexts().Find(dc); }
 
-RECT DeviceRect(const DcState& state, int x, int y, int width, int height) {
-  auto end = [](int start, int size) {
-    return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(start) + size, INT32_MIN, INT32_MAX));
+// Sizes are 64-bit: a rectangle's width, its right less its left, may not fit in 32 bits.
+RECT DeviceRect(const DcState& state, int x, int y, std::int64_t width, std::int64_t height) {
+  auto end = [](int start, std::int64_t size) {
+    return static_cast<int>(std::clamp<std::int64_t>(start + size, INT32_MIN, INT32_MAX));
   };
   const POINT a = ToDevice(state, POINT{x, y});
   const POINT b = ToDevice(state, POINT{end(x, width), end(y, height)});
@@ -44,8 +45,8 @@ struct PatternSource {
 
   std::uint32_t At(int x, int y) const {
     if (!ink.patterned) return ink.solid;
-    const int px = ((x - ink.origin.x) % ink.patternWidth + ink.patternWidth) % ink.patternWidth;
-    const int py = ((y - ink.origin.y) % ink.patternHeight + ink.patternHeight) % ink.patternHeight;
+    const int px = PatternPhase(x, ink.origin.x, ink.patternWidth);
+    const int py = PatternPhase(y, ink.origin.y, ink.patternHeight);
     return ink.pattern[static_cast<std::size_t>(py * ink.patternWidth + px)];
   }
 };
@@ -66,15 +67,18 @@ void Combine(BitmapObject& bitmap, const SpanSet& spans, unsigned rop3, const Pa
   const bool monochrome = bitmap.bitsPerPixel == 1;
   const int sourceWidth = sourceArea.right - sourceArea.left;
   for (const Span& s : spans.Spans()) {
-    std::uint32_t* row = bitmap.Row(s.y);
-    const std::uint32_t* sourceRow =
-        source ? source->data() + static_cast<std::ptrdiff_t>(s.y - sourceArea.top) * sourceWidth - sourceArea.left : nullptr;
-    for (int x = s.x0; x < s.x1; ++x) {
-      const std::uint32_t p = pattern.present ? pattern.At(x, s.y) : 0;
-      const std::uint32_t src = sourceRow ? sourceRow[x] : 0;
-      std::uint32_t result = ApplyRop3(rop3, p, src, row[x]) | kOpaque;
-      if (monochrome) result = (result & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFF : kOpaque;
-      row[x] = result;
+    for (int y = s.top; y < s.bottom; ++y) {
+      std::uint32_t* row = bitmap.Row(y);
+      // The source row is reached by index from its first pixel, column sourceArea.left.
+      const std::uint32_t* sourceRow =
+          source ? source->data() + static_cast<std::ptrdiff_t>(y - sourceArea.top) * sourceWidth : nullptr;
+      for (int x = s.x0; x < s.x1; ++x) {
+        const std::uint32_t p = pattern.present ? pattern.At(x, y) : 0;
+        const std::uint32_t src = sourceRow ? sourceRow[x - sourceArea.left] : 0;
+        std::uint32_t result = ApplyRop3(rop3, p, src, row[x]) | kOpaque;
+        if (monochrome) result = (result & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFF : kOpaque;
+        row[x] = result;
+      }
     }
   }
 }
@@ -93,9 +97,11 @@ std::uint32_t Convert(std::uint32_t pixel, bool sourceMono, bool destinationMono
 // window) needs no conversion, scaling or read-ahead: each destination span is one row copy.
 bool CopiesRowsUnchanged(unsigned rop3, const BitmapObject& source, const BitmapObject& destination, const RECT& area,
                          const RECT& sourceArea, bool mirrored) {
+  auto width = [](const RECT& r) { return std::int64_t{r.right} - r.left; };
+  auto height = [](const RECT& r) { return std::int64_t{r.bottom} - r.top; };
   return rop3 == Rop3Index(SRCCOPY) && &source != &destination && source.bitsPerPixel != 1 &&
-         destination.bitsPerPixel != 1 && !mirrored && area.right - area.left == sourceArea.right - sourceArea.left &&
-         area.bottom - area.top == sourceArea.bottom - sourceArea.top;
+         destination.bitsPerPixel != 1 && !mirrored && width(area) == width(sourceArea) &&
+         height(area) == height(sourceArea);
 }
 
 // Source pixels outside the source bitmap leave their destination pixels alone.
@@ -104,17 +110,19 @@ void CopyRows(const BitmapObject& source, BitmapObject& destination, const SpanS
   const std::int64_t dx = static_cast<std::int64_t>(sourceArea.left) - area.left;
   const std::int64_t dy = static_cast<std::int64_t>(sourceArea.top) - area.top;
   for (const Span& s : spans.Spans()) {
-    const std::int64_t sy = s.y + dy;
-    if (sy < 0 || sy >= source.height) continue;
     const std::int64_t x0 = std::max<std::int64_t>(s.x0, -dx);
     const std::int64_t x1 = std::min<std::int64_t>(s.x1, source.width - dx);
     if (x0 >= x1) continue;
-    std::copy_n(source.Row(static_cast<int>(sy)) + (x0 + dx), x1 - x0, destination.Row(s.y) + x0);
+    for (int y = s.top; y < s.bottom; ++y) {
+      const std::int64_t sy = y + dy;
+      if (sy < 0 || sy >= source.height) continue;
+      std::copy_n(source.Row(static_cast<int>(sy)) + (x0 + dx), x1 - x0, destination.Row(y) + x0);
+    }
   }
 }
 
-BOOL Transfer(HDC destination, int x, int y, int width, int height, HDC sourceDc, int xs, int ys, int sourceWidth,
-              int sourceHeight, DWORD rop) {
+BOOL Transfer(HDC destination, int x, int y, std::int64_t width, std::int64_t height, HDC sourceDc, int xs, int ys,
+              std::int64_t sourceWidth, std::int64_t sourceHeight, DWORD rop) {
   DcObject* dst = Find(destination);
   if (dst == nullptr) return FALSE;
   BitmapObject* dstBitmap = TargetBitmap(*dst);
@@ -181,20 +189,23 @@ BOOL Transfer(HDC destination, int x, int y, int width, int height, HDC sourceDc
   // Pixels whose source lies outside the source bitmap are left alone.
   SpanSet reachable;
   for (const Span& s : spans.Spans()) {
-    int start = s.x0;
-    bool in = false;
-    for (int col = s.x0; col < s.x1; ++col) {
-      const bool p = present[static_cast<std::size_t>(s.y - box.top) * boxWidth + (col - box.left)] != 0;
-      if (p && !in) start = col;
-      if (!p && in) reachable.Add(s.y, start, col);
-      in = p;
+    for (int y = s.top; y < s.bottom; ++y) {
+      int start = s.x0;
+      bool in = false;
+      for (int col = s.x0; col < s.x1; ++col) {
+        const bool p = present[static_cast<std::size_t>(y - box.top) * boxWidth + (col - box.left)] != 0;
+        if (p && !in) start = col;
+        if (!p && in) reachable.Add(y, start, col);
+        in = p;
+      }
+      if (in) reachable.Add(y, start, s.x1);
     }
-    if (in) reachable.Add(s.y, start, s.x1);
   }
   if (rop3 == Rop3Index(SRCCOPY)) {
+    // The reachable spans are one row each.
     for (const Span& s : reachable.Spans()) {
-      std::copy_n(pixels.data() + static_cast<std::size_t>(s.y - box.top) * boxWidth + (s.x0 - box.left), s.x1 - s.x0,
-                  dstBitmap->Row(s.y) + s.x0);
+      std::copy_n(pixels.data() + static_cast<std::size_t>(s.top - box.top) * boxWidth + (s.x0 - box.left), s.x1 - s.x0,
+                  dstBitmap->Row(s.top) + s.x0);
     }
     return TRUE;
   }
@@ -202,12 +213,18 @@ BOOL Transfer(HDC destination, int x, int y, int width, int height, HDC sourceDc
   return TRUE;
 }
 
-}  // namespace
-
-BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+BOOL PatternBlit(HDC dc, int x, int y, std::int64_t width, std::int64_t height, DWORD rop) {
   if (Rop3UsesSource(Rop3Index(rop))) return FALSE;
   return Transfer(dc, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
 }
+
+// A rectangle's size as a blit takes it.
+std::int64_t Width(const RECT& r) { return std::int64_t{r.right} - r.left; }
+std::int64_t Height(const RECT& r) { return std::int64_t{r.bottom} - r.top; }
+
+}  // namespace
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) { return PatternBlit(dc, x, y, width, height, rop); }
 
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys, DWORD rop) {
   return Transfer(destination, x, y, width, height, source, xs, ys, width, height, rop);
@@ -223,7 +240,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   if (dc == nullptr || rect == nullptr) return 0;
   const HBRUSH previous = SelectObject(handle, brush);
   if (!previous) return 0;
-  PatBlt(handle, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY);
+  PatternBlit(handle, rect->left, rect->top, Width(*rect), Height(*rect), PATCOPY);
   SelectObject(handle, previous);
   return 1;
 }
@@ -241,7 +258,7 @@ int FrameRect(HDC handle, const RECT* r, HBRUSH brush) {
 }
 
 BOOL InvertRect(HDC dc, const RECT* r) {
-  return r != nullptr && PatBlt(dc, r->left, r->top, r->right - r->left, r->bottom - r->top, DSTINVERT);
+  return r != nullptr && PatternBlit(dc, r->left, r->top, Width(*r), Height(*r), DSTINVERT);
 }
 
 BOOL FillRgn(HDC handle, HRGN region, HBRUSH brush) {

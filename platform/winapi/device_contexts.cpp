@@ -75,7 +75,16 @@ BOOL SetStatePoint(HDC handle, Field field, int x, int y, POINT* previous, bool 
   if (dc == nullptr) return FALSE;
   POINT& value = field(dc->state);
   if (previous) *previous = value;
-  value = offset ? POINT{value.x + x, value.y + y} : POINT{x, y};
+  if (!offset) {
+    value = POINT{x, y};
+    return TRUE;
+  }
+  // An offset that would carry the point out of the coordinate range leaves it where it is.
+  const std::int64_t moved[] = {std::int64_t{value.x} + x, std::int64_t{value.y} + y};
+  for (const std::int64_t v : moved) {
+    if (v < INT32_MIN || v > INT32_MAX) return FALSE;
+  }
+  value = POINT{static_cast<std::int32_t>(moved[0]), static_cast<std::int32_t>(moved[1])};
   return TRUE;
 }
 

@@ -308,30 +308,36 @@ void FreeFontFaces() {
 }
 
 std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std::int32_t count) {
-  std::int32_t width = 0;
+  std::int64_t width = 0;
   for (std::int32_t i = 0; i < count; ++i) width += face->advances[bytes[i]];
-  return width;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX));
 }
 
-void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,
-                  std::int32_t v, std::uint32_t color, const GlyphTarget& target) {
+void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int64_t h,
+                  std::int64_t v, std::uint32_t color, const GlyphTarget& target) {
   const std::uint32_t opaque = 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
   const CoverageBlender blender(opaque);
-  std::int32_t x = h;
+  std::int64_t x = h;
   for (std::int32_t i = 0; i < count; ++i) {
     const unsigned char byte = bytes[i];
-    const std::int32_t origin = x;
+    const std::int64_t origin = x;
     x += face->advances[byte];
     if (!face->maskMade[byte]) MakeGlyphMask(face, byte);
     const int width = face->maskWidth[byte];
     if (width == 0) continue;
-    const int left = origin + face->maskLeft[byte];
-    const int top = v + face->maskTop[byte];
+    const std::int64_t glyphLeft = origin + face->maskLeft[byte];
+    const std::int64_t glyphTop = v + face->maskTop[byte];
+    if (glyphTop >= target.bounds.bottom || glyphTop + face->maskHeight[byte] <= target.bounds.top ||
+        glyphLeft >= target.bounds.right || glyphLeft + width <= target.bounds.left) {
+      continue;
+    }
+    // The glyph's box meets the bounds, so it lies within 32 bits.
+    const int left = static_cast<int>(glyphLeft);
+    const int top = static_cast<int>(glyphTop);
     const int top0 = std::max(top, target.bounds.top);
     const int bottom = std::min(top + face->maskHeight[byte], target.bounds.bottom);
     const int x0 = std::max(left, target.bounds.left);
     const int x1 = std::min(left + width, target.bounds.right);
-    if (top0 >= bottom || x0 >= x1) continue;
     const std::uint8_t* mask = face->masks[byte].data();
     for (int y = top0; y < bottom; ++y) {
       std::uint32_t* row = target.firstRow + target.rowStep * y;
@@ -341,11 +347,9 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
         blender.Row(row + x0, coverage + 4 * (x0 - left), x1 - x0);
         continue;
       }
-      const std::vector<Span>& spans = *target.clip;
-      auto span = std::lower_bound(spans.begin(), spans.end(), y, [](const Span& s, int wanted) { return s.y < wanted; });
-      for (; span != spans.end() && span->y == y; ++span) {
-        const int a = std::max(x0, span->x0);
-        const int b = std::min(x1, span->x1);
+      for (const Span& span : target.clip->RowSpans(y)) {
+        const int a = std::max(x0, span.x0);
+        const int b = std::min(x1, span.x1);
         if (a < b) blender.Row(row + a, coverage + 4 * (a - left), b - a);
       }
     }

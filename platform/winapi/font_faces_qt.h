@@ -65,7 +65,7 @@ struct GlyphTarget {
   std::uint32_t* firstRow;
   std::ptrdiff_t rowStep;
   RECT bounds;
-  const std::vector<Span>* clip;  // sorted by row; null: no clip
+  const SpanSet* clip;  // normalized; null: no clip
 };
 // Blends count pixels toward an opaque 0xFFRRGGBB colour, each byte of a pixel by its own
 // coverage byte (255: all colour; a glyph mask repeats a pixel's coverage in its four), rounding
@@ -73,6 +73,6 @@ struct GlyphTarget {
 void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t opaque);
 
 // Blends the run's glyphs in a COLORREF colour with the left edge at h and the baseline at v
-// (device pixels).
-void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int32_t h,
-                  std::int32_t v, std::uint32_t color, const GlyphTarget& target);
+// (device pixels, wide: a run may start near the end of the range and reach past it).
+void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int64_t h,
+                  std::int64_t v, std::uint32_t color, const GlyphTarget& target);

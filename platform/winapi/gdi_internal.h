@@ -168,6 +168,13 @@ struct Ink {
   bool monochromeTarget = false;
 };
 
+// Where a device coordinate falls in a pattern of the given size anchored at origin, in wider
+// arithmetic: the two may lie at opposite ends of the integer range.
+inline int PatternPhase(std::int32_t coordinate, std::int32_t origin, int size) {
+  const std::int64_t phase = (std::int64_t{coordinate} - origin) % size;
+  return static_cast<int>(phase < 0 ? phase + size : phase);
+}
+
 Ink PenInk(const DcObject& dc, COLORREF color);
 // Null when the brush paints nothing (a null brush or a stale handle).
 bool BrushInk(const DcObject& dc, HBRUSH brush, Ink* ink);

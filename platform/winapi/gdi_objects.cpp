@@ -376,10 +376,11 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
   RegionObject region;
-  const double cx = (left + right - 1) / 2.0;
-  const double cy = (top + bottom - 1) / 2.0;
-  const double a = (right - left) / 2.0;
-  const double b = (bottom - top) / 2.0;
+  // In floating point: the corners may lie at the ends of the integer range.
+  const double cx = (static_cast<double>(left) + right - 1) / 2.0;
+  const double cy = (static_cast<double>(top) + bottom - 1) / 2.0;
+  const double a = (static_cast<double>(right) - left) / 2.0;
+  const double b = (static_cast<double>(bottom) - top) / 2.0;
   if (a > 0 && b > 0) {
     for (int y = top; y < bottom; ++y) {
       const double dy = (y - cy) / b;
@@ -429,7 +430,8 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
 int OffsetRgn(HRGN handle, int dx, int dy) {
   RegionObject* region = Regions().Find(handle);
   if (region == nullptr) return RGN_ERROR;
-  region->area.Offset(dx, dy);
+  // A region that would leave the coordinate range stays where it is.
+  if (!region->area.Offset(dx, dy)) return RGN_ERROR;
   return RegionComplexity(region->area);
 }
 

@@ -43,10 +43,10 @@ void PaintRun(std::uint32_t* row, int x0, int x1, const Ink& ink, int y, Combine
   }
   const int pw = ink.patternWidth;
   const int ph = ink.patternHeight;
-  const int py = ((y - ink.origin.y) % ph + ph) % ph;
+  const int py = PatternPhase(y, ink.origin.y, ph);
   const std::uint32_t* patternRow = ink.pattern.data() + static_cast<std::ptrdiff_t>(py) * pw;
   const std::uint8_t* maskRow = ink.mask.data() + static_cast<std::ptrdiff_t>(py) * pw;
-  int px = ((x0 - ink.origin.x) % pw + pw) % pw;
+  int px = PatternPhase(x0, ink.origin.x, pw);
   for (int x = x0; x < x1; ++x) {
     if (maskRow[px]) row[x] = combine(patternRow[px], row[x]) | kOpaque;
     if (++px == pw) px = 0;
@@ -64,9 +64,16 @@ constexpr std::size_t kPrefetchAhead = 8;
 void Prefetch(const BitmapObject& bitmap, const std::vector<Span>& spans, std::size_t i) {
   if (i + kPrefetchAhead >= spans.size()) return;
   const Span& next = spans[i + kPrefetchAhead];
-  if (next.y >= 0 && next.y < bitmap.height && next.x0 >= 0 && next.x0 < bitmap.width) {
-    __builtin_prefetch(bitmap.Row(next.y) + next.x0, 1);
+  if (next.top >= 0 && next.top < bitmap.height && next.x0 >= 0 && next.x0 < bitmap.width) {
+    __builtin_prefetch(bitmap.Row(next.top) + next.x0, 1);
   }
+}
+
+// The rows of a span that lie in the bitmap, as [*first, *end).
+bool RowsInBitmap(const BitmapObject& bitmap, const Span& s, int* first, int* end) {
+  *first = std::max(s.top, 0);
+  *end = std::min(s.bottom, bitmap.height);
+  return *first < *end;
 }
 
 // Unclipped spans of one colour: the operation is chosen once for all of them.
@@ -76,11 +83,14 @@ void PaintSolidSpans(BitmapObject& bitmap, const std::vector<Span>& spans, const
     for (std::size_t i = 0; i < spans.size(); ++i) {
       Prefetch(bitmap, spans, i);
       const Span& s = spans[i];
-      if (s.y < 0 || s.y >= bitmap.height) continue;
+      int first = 0, end = 0;
+      if (!RowsInBitmap(bitmap, s, &first, &end)) continue;
       const int x0 = std::max(s.x0, 0);
       const int x1 = std::min(s.x1, bitmap.width);
-      std::uint32_t* row = bitmap.Row(s.y);
-      for (int x = x0; x < x1; ++x) row[x] = combine(solid, row[x]) | kOpaque;
+      for (int y = first; y < end; ++y) {
+        std::uint32_t* row = bitmap.Row(y);
+        for (int x = x0; x < x1; ++x) row[x] = combine(solid, row[x]) | kOpaque;
+      }
     }
   });
 }
@@ -140,11 +150,9 @@ void PaintSpan(DcObject& dc, BitmapObject& bitmap, const Ink& ink, int y, int x0
     PaintRunWithRop(row, x0, x1, ink, y);
     return;
   }
-  const std::vector<Span>& clip = dc.state.clip.Spans();
-  auto it = std::lower_bound(clip.begin(), clip.end(), y, [](const Span& s, int row) { return s.y < row; });
-  for (; it != clip.end() && it->y == y; ++it) {
-    const int a = std::max(x0, it->x0);
-    const int b = std::min(x1, it->x1);
+  for (const Span& clip : dc.state.clip.RowSpans(y)) {
+    const int a = std::max(x0, clip.x0);
+    const int b = std::min(x1, clip.x1);
     if (a < b) PaintRunWithRop(row, a, b, ink, y);
   }
 }
@@ -159,7 +167,9 @@ void PaintSpans(DcObject& dc, const SpanSet& spans, const Ink& ink) {
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     Prefetch(*bitmap, all, i);
-    PaintSpan(dc, *bitmap, ink, all[i].y, all[i].x0, all[i].x1);
+    int first = 0, end = 0;
+    if (!RowsInBitmap(*bitmap, all[i], &first, &end)) continue;
+    for (int y = first; y < end; ++y) PaintSpan(dc, *bitmap, ink, y, all[i].x0, all[i].x1);
   }
 }
 

@@ -1,8 +1,9 @@
 // Lines, polylines, polygons, rectangles, ellipses, arcs, pies and chords. Every shape is turned
 // into spans of device pixels, so that each pixel is combined with the raster operation once. The
 // common shapes skip collecting the spans: a one-pixel solid line writes its pixels as it walks,
-// an ellipse paints its spans as they come (its outline and interior never overlap), and a
-// polygon with a one-pixel solid outline is worked out and painted row by row.
+// an ellipse paints its spans as they come (its outline and interior never overlap), one with a
+// one-pixel outline in solid colours straight into the bitmap, and a polygon with a one-pixel
+// solid outline is worked out and painted row by row.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -145,6 +146,11 @@ struct FillEdge {
   double upperX, dx, dy;
 };
 
+// Columns [x0, x1) of row y of an outline.
+struct RowRun {
+  std::int32_t y, x0, x1;
+};
+
 // Memory that shapes reuse from one call to the next, so that drawing allocates nothing once
 // it has grown to the shapes drawn. Each shape clears what it takes; nothing here outlives a
 // call.
@@ -154,7 +160,7 @@ struct ShapeScratch {
   std::vector<FillEdge> edges;
   std::vector<std::pair<double, int>> crossings;
   std::vector<std::pair<int, int>> rowFill;
-  std::vector<Span> walked, runs;
+  std::vector<RowRun> walked, runs;
   std::vector<std::uint32_t> rowStart;
   EllipseRows outer, inner;
 };
@@ -188,6 +194,8 @@ void VisibleSteps(std::int64_t m0, int majorStep, std::int64_t n0, std::int64_t 
   *first = lo >= hi ? 0 : static_cast<std::int64_t>(std::floor(std::max(lo, 0.0)));
   *end = lo >= hi ? 0 : std::min(major, static_cast<std::int64_t>(std::ceil(hi)));
 }
+
+__extension__ using Wide = __int128;
 
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -224,12 +232,17 @@ void WalkLine(POINT a, POINT b, Plot&& plot, std::int64_t* skippedBefore = nullp
     if (skippedAfter) *skippedAfter = major - first;
     return;
   }
-  const std::int64_t start = twiceMinor * first + major;
-  std::int64_t offset = FloorDivide(start, twiceMajor);
-  std::int64_t remainder = start - offset * twiceMajor;
+  // The first step's offset in 128 bits: 2 minor first reaches past 64 bits for lines from one
+  // end of the integer range to the other. Its quotient and remainder fit in 64 again.
+  const Wide start = Wide{twiceMinor} * first + major;
+  Wide quotient = start / twiceMajor;
+  if (start % twiceMajor < 0) --quotient;
+  std::int64_t offset = static_cast<std::int64_t>(quotient);
+  std::int64_t remainder = static_cast<std::int64_t>(start - quotient * twiceMajor);
   std::int32_t m = static_cast<std::int32_t>(m0 + majorStep * first);
   for (std::int64_t t = first; t < end; ++t) {
-    const std::int32_t n = n0 + static_cast<std::int32_t>(offset);
+    // Visible steps lie near the bitmap, so their minor coordinate fits in 32 bits.
+    const std::int32_t n = static_cast<std::int32_t>(n0 + offset);
     if (xMajor) plot(m, n);
     else plot(n, m);
     m += majorStep;
@@ -595,6 +608,19 @@ DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bo
   return DeviceBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// Row y of the ellipse centred on (cx, cy) with half sizes a and b, as [first, second) (empty
+// when first >= second), cut to the visible columns with a pixel to spare beyond them so that the
+// edge of a cut row is not taken for the ellipse's outline. Rows as far above and below the
+// centre are alike: y - cy is exact, a half-integer well inside the precision of a double.
+inline std::pair<int, int> EllipseRow(double cx, double cy, double a, double b, int y) {
+  const double dy = (y - cy) / b;
+  if (dy * dy > 1) return {0, 0};
+  const double half = a * std::sqrt(1 - dy * dy);
+  const double left = std::max<double>(std::ceil(cx - half - 1e-9), Visible.left - 1);
+  const double right = std::min<double>(std::floor(cx + half + 1e-9) + 1, Visible.right + 1);
+  return {static_cast<int>(left), static_cast<int>(std::max(left, right))};
+}
+
 // The rows of the ellipse of a box, into result (its memory kept from an earlier ellipse).
 void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
   result->top = 0;
@@ -618,17 +644,7 @@ void EllipseSpans(const DeviceBox& box, double grow, EllipseRows* result) {
       rows.push_back(rows[static_cast<std::size_t>(mirror - top)]);
       continue;
     }
-    const double dy = (y - cy) / b;
-    if (dy * dy > 1) {
-      rows.push_back({0, 0});
-      continue;
-    }
-    const double half = a * std::sqrt(1 - dy * dy);
-    // Cut to the visible columns, keeping a pixel beyond them so that the edge of a cut row is
-    // not taken for the ellipse's outline.
-    const double left = std::max<double>(std::ceil(cx - half - 1e-9), Visible.left - 1);
-    const double right = std::min<double>(std::floor(cx + half + 1e-9) + 1, Visible.right + 1);
-    rows.push_back({static_cast<int>(left), static_cast<int>(std::max(left, right))});
+    rows.push_back(EllipseRow(cx, cy, a, b, y));
   }
 }
 
@@ -652,7 +668,7 @@ void ComputeEllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&&
                             Interior&& interior, Ahead&& ahead) {
   ShapeScratch& scratch = Scratch();
   if (!pen.drawn) {
-    if (!withInterior) return;
+    if (!withInterior || box.Width() < 2 || box.Height() < 2) return;
     EllipseRows& fill = scratch.outer;
     EllipseSpans(DeviceBox{box.left, box.top, box.right - 1, box.bottom - 1}, 0, &fill);
     for (std::size_t i = 0; i < fill.rows.size(); ++i) {
@@ -696,7 +712,7 @@ void ComputeEllipseCoverage(const DeviceBox& box, const PenInUse& pen, Outline&&
   }
 }
 
-// Small ellipses (points above all) come in few sizes and pens. Away from the edges of Visible
+// Small ellipses with wide or no pens come in few sizes and pens. Away from the edges of Visible
 // their spans do not depend on where the box lies, so the spans of the last few kinds are kept
 // relative to their box and handed out again for the next box of the same kind.
 struct CoverageSpan {
@@ -805,15 +821,17 @@ POINT RadialPoint(const DeviceBox& box, double angle) {
 SpanSet Filtered(const SpanSet& source, const auto& keep) {
   SpanSet out;
   for (const Span& s : source.Spans()) {
-    int runStart = s.x0;
-    bool inRun = false;
-    for (int x = s.x0; x < s.x1; ++x) {
-      const bool k = keep(x, s.y);
-      if (k && !inRun) runStart = x;
-      if (!k && inRun) out.Add(s.y, runStart, x);
-      inRun = k;
+    for (int y = s.top; y < s.bottom; ++y) {
+      int runStart = s.x0;
+      bool inRun = false;
+      for (int x = s.x0; x < s.x1; ++x) {
+        const bool k = keep(x, y);
+        if (k && !inRun) runStart = x;
+        if (!k && inRun) out.Add(y, runStart, x);
+        inRun = k;
+      }
+      if (inRun) out.Add(y, runStart, s.x1);
     }
-    if (inRun) out.Add(s.y, runStart, s.x1);
   }
   out.Normalize();
   return out;
@@ -903,6 +921,8 @@ void FillEdges(const std::vector<POINT>& device, std::vector<FillEdge>* edges) {
 // in any order.
 template <class T, class Less>
 void SortFew(T* first, T* last, Less less) {
+  // An empty list may come as two null pointers: nothing is formed from them.
+  if (last - first < 2) return;
   if (last - first > 16) {
     std::sort(first, last, less);
     return;
@@ -977,8 +997,8 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
   const std::size_t rows = static_cast<std::size_t>(lastRow - firstRow + 1);
   // The outline's runs of every edge (a row's run of a flat edge, a pixel of a steep one), then
   // grouped by row with a counting sort: runs[rowStart[r] .. rowStart[r + 1]) lie in row r.
-  std::vector<Span>& walked = scratch.walked;
-  std::vector<Span>& runs = scratch.runs;
+  std::vector<RowRun>& walked = scratch.walked;
+  std::vector<RowRun>& runs = scratch.runs;
   std::vector<std::uint32_t>& rowStart = scratch.rowStart;
   walked.clear();
   rowStart.assign(rows + 2, 0);
@@ -994,14 +1014,14 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
         ++rowStart[static_cast<std::size_t>(row - firstRow) + 2];
         return;
       }
-      Span& run = walked.back();  // the flat edge carries on in its row, either way
+      RowRun& run = walked.back();  // the flat edge carries on in its row, either way
       run.x0 = std::min(run.x0, column);
       run.x1 = std::max(run.x1, column + 1);
     });
   }
   for (std::size_t r = 2; r < rowStart.size(); ++r) rowStart[r] += rowStart[r - 1];
   runs.resize(walked.size());
-  for (const Span& run : walked) runs[rowStart[static_cast<std::size_t>(run.y - firstRow) + 1]++] = run;
+  for (const RowRun& run : walked) runs[rowStart[static_cast<std::size_t>(run.y - firstRow) + 1]++] = run;
 
   std::vector<std::pair<int, int>>& fill = scratch.rowFill;
   if (brushInk != nullptr) FillEdges(device, &scratch.edges);
@@ -1009,12 +1029,12 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
   WithSpanPainters(dc, bitmap, penInk, brushInk ? *brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
     for (int y = firstRow; y <= lastRow; ++y) {
       const std::size_t r = static_cast<std::size_t>(y - firstRow);
-      Span* const rowFirst = runs.data() + rowStart[r];
-      Span* rowEnd = runs.data() + rowStart[r + 1];
+      RowRun* const rowFirst = runs.data() + rowStart[r];
+      RowRun* rowEnd = runs.data() + rowStart[r + 1];
       // Edges meet and cross: a row's runs are sorted and merged so that no pixel is painted twice.
-      SortFew(rowFirst, rowEnd, [](const Span& p, const Span& q) { return p.x0 < q.x0; });
-      Span* merged = rowFirst;
-      for (Span* run = rowFirst; run != rowEnd; ++run) {
+      SortFew(rowFirst, rowEnd, [](const RowRun& p, const RowRun& q) { return p.x0 < q.x0; });
+      RowRun* merged = rowFirst;
+      for (RowRun* run = rowFirst; run != rowEnd; ++run) {
         if (run != rowFirst && run->x0 <= (merged - 1)->x1) {
           (merged - 1)->x1 = std::max((merged - 1)->x1, run->x1);
         } else {
@@ -1029,18 +1049,18 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
           else fill.push_back({x0, x1});
         });
         // Each fill span less the outline runs that cut it.
-        const Span* cut = rowFirst;
+        const RowRun* cut = rowFirst;
         for (const auto& span : fill) {
           int from = span.first;
           while (cut != rowEnd && cut->x1 <= from) ++cut;
-          for (const Span* k = cut; k != rowEnd && k->x0 < span.second; ++k) {
+          for (const RowRun* k = cut; k != rowEnd && k->x0 < span.second; ++k) {
             if (k->x0 > from) paintBrush(y, from, k->x0);
             from = std::max(from, k->x1);
           }
           if (from < span.second) paintBrush(y, from, span.second);
         }
       }
-      for (const Span* run = rowFirst; run != rowEnd; ++run) paintPen(y, run->x0, run->x1);
+      for (const RowRun* run = rowFirst; run != rowEnd; ++run) paintPen(y, run->x0, run->x1);
     }
   });
 }
@@ -1106,6 +1126,9 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   on.Clear();
   gaps.Clear();
   if (!pen.drawn) {
+    // Without a pen the right column and bottom row are left out; a box a pixel wide or high
+    // (its right edge perhaps the lowest integer) leaves nothing.
+    if (box.Width() < 2 || box.Height() < 2) return TRUE;
     fill.AddRect(ClampToVisible(RECT{box.left, box.top, box.right - 1, box.bottom - 1}));
     PaintFill(*dc, fill, nullptr);
     return TRUE;
@@ -1122,6 +1145,152 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   return TRUE;
 }
 
+// The part of a row of a one-pixel outline that is not outline: its columns that have all four
+// neighbours in the ellipse, from the row and the rows above and below it.
+[[gnu::always_inline]] inline std::pair<int, int> ThinHole(std::pair<int, int> row, std::pair<int, int> above,
+                                                           std::pair<int, int> below) {
+  if (above.first >= above.second || below.first >= below.second) return {0, 0};
+  return {std::max(std::max(row.first + 1, above.first), below.first),
+          std::min(std::min(row.second - 1, above.second), below.second)};
+}
+
+// Boxes within which the rows of EllipseRow come from whole numbers alone. With X = 2 (x - cx)
+// and Y = 2 (y - cy), whole numbers for a box of width W and height H, pixel x of row y lies in
+// the ellipse exactly when X^2 H^2 + Y^2 W^2 <= W^2 H^2. Where that fails, X lies at least
+// 1 / ((2 W + 2) H^2) outside the edge, so for (W + 1) H^2 <= 1e8 by more than 5e-9: beyond
+// EllipseRow's allowance of 2e-9 (in X) and its rounding, which coordinates within 2^16 keep
+// far below 1e-9. Inside these bounds both give the same rows.
+constexpr std::int64_t kWholeRowsCoordinate = std::int64_t{1} << 16;
+constexpr std::int64_t kWholeRowsSize = 100000000;
+
+bool RowsAreWhole(const DeviceBox& box) {
+  const std::int64_t w = box.Width(), h = box.Height();
+  for (const std::int64_t c : {std::int64_t{box.left}, std::int64_t{box.top}, std::int64_t{box.right}, std::int64_t{box.bottom}}) {
+    if (c < -kWholeRowsCoordinate || c > kWholeRowsCoordinate) return false;
+  }
+  return (w + 1) * h * h <= kWholeRowsSize;
+}
+
+// The rows [top, top + count) of the upper half of the ellipse of a one-pixel outline, as
+// EllipseRow gives them, into rows. Within RowsAreWhole the edge is walked out row by row with
+// whole numbers (the rows widen toward the middle); elsewhere each row takes its square root.
+void UpperEllipseRows(const DeviceBox& box, std::int64_t first, std::int64_t count, std::pair<int, int>* rows) {
+  const double cx = box.CentreX(), cy = box.CentreY();
+  const double a = static_cast<double>(box.Width()) / 2.0, b = static_cast<double>(box.Height()) / 2.0;
+  if (!RowsAreWhole(box)) {
+    for (std::int64_t k = 0; k < count; ++k) rows[k] = EllipseRow(cx, cy, a, b, static_cast<int>(box.top + first + k));
+    return;
+  }
+  const std::int64_t w = box.Width(), h = box.Height();
+  const std::int64_t w2 = w * w, h2 = h * h;
+  const std::int64_t twiceCentre = std::int64_t{box.left} + box.right - 1;  // 2 cx
+  // The right edge as X, of the parity of W - 1; two less than the nearest column to the centre
+  // while the row holds none.
+  std::int64_t edge = (w - 1) % 2 - 2;
+  // Kept by differences: next = (edge + 2)^2 H^2 and the row's Y^2 W^2 - W^2 H^2.
+  std::int64_t next = (edge + 2) * (edge + 2) * h2;
+  std::int64_t dy = 2 * (box.top + first) - (std::int64_t{box.top} + box.bottom - 1);
+  std::int64_t rowTerm = dy * dy * w2 - w2 * h2;
+  for (std::int64_t k = 0; k < count; ++k) {
+    while (next + rowTerm <= 0) {
+      edge += 2;
+      next += (4 * edge + 4) * h2;
+    }
+    const std::int64_t right = (twiceCentre + edge) / 2;  // the last column
+    const std::int64_t left = twiceCentre - right;
+    const std::int64_t cutLeft = std::max<std::int64_t>(left, Visible.left - 1);
+    const std::int64_t cutRight = std::min<std::int64_t>(right + 1, Visible.right + 1);
+    rows[k] = {static_cast<int>(cutLeft), static_cast<int>(std::max(cutLeft, cutRight))};
+    rowTerm += (4 * dy + 4) * w2;
+    dy += 2;
+  }
+}
+
+// An ellipse with a one-pixel outline in solid colours, painted straight into the bitmap inside
+// limit (within the bitmap). The rows of the upper half are worked out and painted with their
+// mirrors below the centre, which are alike; only the pairs with a row inside limit are.
+template <class Combine>
+void PaintThinEllipse(BitmapObject& bitmap, const DeviceBox& box, const RECT& limit, std::uint32_t penPixel,
+                      const std::uint32_t* brushPixel, Combine combine) {
+  const std::int64_t height = box.Height();
+  if (box.Width() < 1 || height < 1 || limit.left >= limit.right || limit.top >= limit.bottom) return;
+  const std::int64_t top = box.top;
+  const std::int64_t pairs = (height + 1) / 2;  // the middle row of an odd height pairs with itself
+  // Pair k is rows top + k and top + height - 1 - k; those inside limit decide the pairs drawn.
+  const std::int64_t upperFirst = limit.top - top, upperLast = limit.bottom - 1 - top;
+  const std::int64_t lowerFirst = top + height - limit.bottom, lowerLast = top + height - 1 - limit.top;
+  std::int64_t first = pairs, last = -1;
+  for (const auto& [from, to] : {std::pair{upperFirst, upperLast}, std::pair{lowerFirst, lowerLast}}) {
+    const std::int64_t f = std::max<std::int64_t>(from, 0), l = std::min(to, pairs - 1);
+    if (f <= l) {
+      first = std::min(first, f);
+      last = std::max(last, l);
+    }
+  }
+  if (first > last) return;
+  // The rows of pairs first - 1 .. last + 1: the row above the box is empty, and past the middle
+  // the rows repeat those before it.
+  ShapeScratch& scratch = Scratch();
+  std::vector<std::pair<int, int>>& rows = scratch.outer.rows;
+  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  rows.resize(count + 2);
+  const std::int64_t computedFirst = std::max<std::int64_t>(first - 1, 0);
+  const std::int64_t computedEnd = std::min(last + 2, pairs);
+  if (first == 0) rows[0] = {0, 0};
+  UpperEllipseRows(box, computedFirst, computedEnd - computedFirst, rows.data() + (computedFirst - (first - 1)));
+  if (last + 1 == pairs) rows[count + 1] = rows[static_cast<std::size_t>(height - 1 - pairs - (first - 1))];
+  const std::ptrdiff_t step = bitmap.rowStep;
+  std::uint32_t* const pixels = bitmap.firstRow;
+  // A pair's two rows have the same columns and are painted together, piece by piece: the two
+  // rows lie far apart in memory, and their fetches overlap. A box inside limit needs no
+  // cutting, the common case, whose loop is kept free of the checks.
+  auto paintPairs = [&](auto cut) {
+    auto piece = [&](std::uint32_t* upper, std::uint32_t* lower, int x0, int x1, std::uint32_t pixel)
+        __attribute__((always_inline)) {
+      if constexpr (cut()) {
+        x0 = std::max(x0, static_cast<int>(limit.left));
+        x1 = std::min(x1, static_cast<int>(limit.right));
+      }
+      for (int x = x0; x < x1; ++x) {
+        upper[x] = combine(pixel, upper[x]) | kOpaque;
+        if (lower != nullptr) lower[x] = combine(pixel, lower[x]) | kOpaque;
+      }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t k = first + static_cast<std::int64_t>(i);
+      const std::pair<int, int> row = rows[i + 1];
+      if (row.first >= row.second) continue;
+      const std::pair<int, int> hole = ThinHole(row, rows[i], rows[i + 2]);
+      std::int64_t upperY = top + k;
+      std::int64_t lowerY = top + height - 1 - k;
+      bool upperIn = true, lowerIn = lowerY != upperY;
+      if constexpr (cut()) {
+        upperIn = upperY >= limit.top && upperY < limit.bottom;
+        lowerIn = lowerIn && lowerY >= limit.top && lowerY < limit.bottom;
+        if (!upperIn) {
+          if (!lowerIn) continue;
+          std::swap(upperY, lowerY);
+          std::swap(upperIn, lowerIn);
+        }
+      }
+      std::uint32_t* upper = pixels + step * upperY;
+      std::uint32_t* lower = lowerIn ? pixels + step * lowerY : nullptr;
+      if (hole.first >= hole.second) {
+        piece(upper, lower, row.first, row.second, penPixel);
+        continue;
+      }
+      piece(upper, lower, row.first, hole.first, penPixel);
+      piece(upper, lower, hole.second, row.second, penPixel);
+      if (brushPixel != nullptr) piece(upper, lower, hole.first, hole.second, *brushPixel);
+    }
+  };
+  if (box.left >= limit.left && box.right <= limit.right && box.top >= limit.top && box.bottom <= limit.bottom) {
+    paintPairs(std::false_type{});
+  } else {
+    paintPairs(std::true_type{});
+  }
+}
+
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   DcObject* dc = Find(handle);
   if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
@@ -1132,6 +1301,20 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   if (!pen.drawn && !filled) return TRUE;
   BitmapObject& bitmap = *TargetBitmap(*dc);
   const Ink penInk = PenInk(*dc, pen.color);
+  if (pen.drawn && pen.width == 1 && !penInk.patterned && !(filled && brushInk.patterned) &&
+      (!dc->state.hasClip || dc->state.clipIsRect)) {
+    RECT limit{0, 0, bitmap.width, bitmap.height};
+    if (dc->state.hasClip) {
+      const RECT& clip = dc->state.clipRect;
+      limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
+                   std::min(limit.bottom, clip.bottom)};
+    }
+    const std::uint32_t brushPixel = brushInk.solid;
+    WithRop2(dc->state.rop2, [&](auto combine) {
+      PaintThinEllipse(bitmap, box, limit, penInk.solid, filled ? &brushPixel : nullptr, combine);
+    });
+    return TRUE;
+  }
   // The outline and the interior never share a pixel, so each span is painted as it comes.
   WithSpanPainters(*dc, bitmap, penInk, filled ? brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
     EllipseCoverage(box, pen, paintPen, filled, paintBrush, [&](int y, int x0, int x1) { PrefetchRowEnds(bitmap, y, x0, x1); });

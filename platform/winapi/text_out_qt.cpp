@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/winapi/font_faces_qt.h"
@@ -32,17 +33,21 @@ void PaintRun(DcObject& dc, const FontFace* face, const unsigned char* text, int
     bounds.bottom = std::min(bounds.bottom, limit->bottom);
   }
   if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return;
-  const int width = FaceRunWidth(face, text, count);
-  const auto fill = [&](int top, int bottom, COLORREF color) {
+  // Sums in 64 bits: the cell may start near the end of the range and reach past it.
+  const std::int64_t width = FaceRunWidth(face, text, count);
+  const auto fill = [&](std::int64_t top, std::int64_t bottom, COLORREF color) {
+    if (top >= bounds.bottom || bottom <= bounds.top || x >= bounds.right || x + width <= bounds.left) return;
     Ink ink;
     ink.solid = PixelFromColor(color);
-    for (int row = std::max(top, bounds.top); row < std::min(bottom, bounds.bottom); ++row) {
-      PaintSpan(dc, *bitmap, ink, row, std::max(x, bounds.left), std::min(x + width, bounds.right));
-    }
+    const int x0 = static_cast<int>(std::max<std::int64_t>(x, bounds.left));
+    const int x1 = static_cast<int>(std::min<std::int64_t>(x + width, bounds.right));
+    const int first = static_cast<int>(std::max<std::int64_t>(top, bounds.top));
+    const int end = static_cast<int>(std::min<std::int64_t>(bottom, bounds.bottom));
+    for (int row = first; row < end; ++row) PaintSpan(dc, *bitmap, ink, row, x0, x1);
   };
-  if (dc.state.backgroundMode == OPAQUE) fill(y, y + face->ascent + face->descent, dc.state.backgroundColor);
-  const GlyphTarget target{bitmap->firstRow, bitmap->rowStep, bounds, dc.state.hasClip ? &dc.state.clip.Spans() : nullptr};
-  const int baseline = y + face->ascent;
+  const std::int64_t baseline = std::int64_t{y} + face->ascent;
+  if (dc.state.backgroundMode == OPAQUE) fill(y, baseline + face->descent, dc.state.backgroundColor);
+  const GlyphTarget target{bitmap->firstRow, bitmap->rowStep, bounds, dc.state.hasClip ? &dc.state.clip : nullptr};
   BlendFaceRun(face, text, count, x, baseline, dc.state.textColor, target);
   if (face->underline) {
     const int thickness = std::max(1, static_cast<int>(face->raw.lineThickness() + 0.5));
@@ -91,7 +96,8 @@ BOOL GetTextExtentExPoint(HDC handle, const char* text, int count, int maxExtent
   int fitting = 0;
   bool fits = true;
   for (int i = 0; i < count; ++i) {
-    extent += face->advances[bytes[i]];
+    // Extents stop at the end of the coordinate range.
+    extent = static_cast<int>(std::min<std::int64_t>(std::int64_t{extent} + face->advances[bytes[i]], INT32_MAX));
     if (dx != nullptr) dx[i] = extent;
     if (fits && extent <= maxExtent) {
       fitting = i + 1;
@@ -119,8 +125,9 @@ int DrawText(HDC handle, const char* text, int count, RECT* rect, unsigned forma
   const FontFace* face = FaceOf(*dc);
   const int height = face->ascent + face->descent;
   if ((format & DT_CALCRECT) != 0) {
-    rect->right = rect->left + FaceRunWidth(face, Bytes(text), count);
-    rect->bottom = rect->top + height;
+    // The box stops at the end of the coordinate range.
+    rect->right = static_cast<int>(std::min<std::int64_t>(std::int64_t{rect->left} + FaceRunWidth(face, Bytes(text), count), INT32_MAX));
+    rect->bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t{rect->top} + height, INT32_MAX));
     return height;
   }
   const POINT topLeft = ToDevice(dc->state, POINT{rect->left, rect->top});
