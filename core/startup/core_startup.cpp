@@ -33,6 +33,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/command_layer.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
 
@@ -124,6 +125,7 @@ bool CoreStartup() {
   InstallTextObjectMarkup();
   InstallCaptionEditing();
   InstallInteraction();
+  InstallCommandLayer();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

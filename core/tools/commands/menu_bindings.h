@@ -41,3 +41,6 @@ bool IsCommandInContextMenu(int index, bool emptySpace, bool object);
 void SetMenuShiftVariant(bool on);
 bool GetMenuShiftVariant();
 int CommandRowGroup(int row);
+// Whether the row may run now: memory is not low unless the row allows it, and no drag is under
+// way unless the row allows that.
+bool IsCommandRowAllowed(int row);
