@@ -16,6 +16,7 @@ std::uint16_t DirtyCommandGroups();
 // The idle task: refreshes the lowest dirty group; non-zero while a group is still dirty.
 struct IdleTask;
 int UpdateDirtyCommandGroups(IdleTask* task, int mode);
-// Refreshes the item states of one group; the menu bindings install it.
+// Refreshes the item states of one group; the menu bindings install it, passing the groups on to
+// the refresh they replaced. Answers the refresh installed before.
 using CommandGroupRefresh = void (*)(int group);
-void SetCommandGroupRefresh(CommandGroupRefresh refresh);
+CommandGroupRefresh SetCommandGroupRefresh(CommandGroupRefresh refresh);

@@ -56,7 +56,7 @@ MenuConditionResult UndoRedoState(int, int, std::uint16_t param) {
   const bool shift = SummaryShiftVariant();
   const std::uint32_t actionParam = param | (shift ? kUndoAll : 0);
   if (const TextEditorRecord* editor = FrontEditor(); editor != nullptr) {
-    return Item(redo ? kTextRedo : kTextUndo, kActionUndo, actionParam, editor->undoCopy != nullptr, kVariantUndoText);
+    return Item(redo ? kTextRedo : kTextUndo, kActionUndo, actionParam, EditorCanUndo(editor, redo), kVariantUndoText);
   }
   const bool exists = CurrentSketch != nullptr && (redo ? CurrentSketch->redoHead : CurrentSketch->undoHead) != nullptr;
   if (shift) return Item(redo ? kTextRedoAll : kTextUndoAll, kActionUndo, actionParam, exists, kVariantUndoText);
