@@ -17,6 +17,7 @@
 #include "core/tools/commands/delete_selection.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/display_commands.h"
+#include "core/tools/commands/function_commands.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/shell_command_actions.h"
@@ -148,7 +149,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 47 colour             */ ColorCommand,
     /* 48 motion controller  */ MotionControllerCommand,
     /* 49 plot function      */ NotAvailable,
-    /* 50 derivative         */ NotAvailable,
+    /* 50 derivative         */ DerivativeCommand,
     /* 51 arc interior       */ NotAvailable,
     /* 52 cut                */ NotAvailable,
     /* 53 copy               */ NotAvailable,

@@ -40,7 +40,7 @@ int SelectedPoints(ObjectRecord** points, int max) {
   return n;
 }
 
-// The cross product of the offsets of the newest and oldest of three points from the middle one.
+// Twice the signed area of the triangle of the three points, taken at the middle one.
 double MiddleCross(ObjectRecord* const* points, RealPoint* a, RealPoint* b, RealPoint* m) {
   *a = PointPosition(points[0]);
   *m = PointPosition(points[1]);

@@ -26,7 +26,7 @@ enum MenuPredicate : std::uint8_t {
 };
 
 bool EvaluateMenuPredicate(int predicate, int binding);
-// The number of intersections of the two newest selected objects: 0, 1 or 2.
+// How many points the two most recently selected objects have in common: 0, 1 or 2.
 int NewestPairRelation();
 // The sketch's current coordinate system: the marked one when defined, else the first shown
 // defined one, else the last defined one; null when there is none.

@@ -30,7 +30,7 @@ using Objects = std::vector<ObjectRecord*>;
 constexpr int kMidpointRow = 1, kIntersectionRow = 2, kSegmentRow = 3, kParallelRow = 4, kTranslateRow = 10,
               kMarkRow = 14, kQuitRow = 15, kOpenRow = 16, kHideRow = 20, kShowAllRow = 21, kUndoRow = 23,
               kDeleteRow = 30, kDistanceRow = 33, kCoordinatesRow = 44, kSelectAllRow = 46, kSelectParentsRow = 47,
-              kSelectChildrenRow = 48, kDashedRow = 81, kThickRow = 83;
+              kSelectChildrenRow = 48, kDashedRow = 81, kThickRow = 83, kDerivativeRow = 103;
 
 std::vector<std::int32_t> Constructions(const Objects& objects) {
   std::vector<std::int32_t> constructions;
@@ -183,6 +183,22 @@ TEST(CommandActions, ParallelsThroughOnePointToEachOfTwoLines) {
   EXPECT_EQ(ObjectParent(objects[7], 1), l2);
   EXPECT_EQ(ObjectParent(objects[7], 0), p);
   EXPECT_EQ(sketch.view().UndoSteps(), 1);
+}
+
+TEST(CommandActions, DerivativeOfAFunctionIsOneStepAndDifferentiated) {
+  CommandSketch sketch;
+  ObjectRecord* f = sketch.Function();
+  ASSERT_NE(f, nullptr);
+  sketch.Select({f});
+  ASSERT_EQ(sketch.Run(kDerivativeRow), kResultSuccess);
+  const Objects objects = sketch.view().Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1]->constructionIndex, DerivativeConstruction);
+  EXPECT_EQ(ObjectParent(objects[1], 0), f);
+  EXPECT_EQ(objects[1]->category, kDerivativeCategory);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(sketch.view().Objects(), Objects{f});
 }
 
 TEST(CommandActions, CoordinatesWithoutACoordinateSystemBuildNothing) {
