@@ -69,6 +69,14 @@ int PauseMotionAction(std::uint32_t) {
   return kResultSuccess;
 }
 
+int ChangeSpeedAction(std::uint32_t param) {
+  constexpr double kFaster = 1.2599210498949;  // the cube root of 2: three steps double the speed
+  constexpr double kSlower = 0.7937005259841;
+  SetMotionSpeed((param & kSpeedFaster) != 0 ? kFaster : kSlower, (param & kSpeedSelectionOnly) != 0, true);
+  MarkCommandGroupDirty(8);
+  return kResultSuccess;
+}
+
 int SnapPointsAction(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   CurrentSketch->snapPoints = CurrentSketch->snapPoints != 0 ? 0 : 1;
@@ -119,7 +127,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 17 merge text         */ MergeTextAction,
     /* 18 animate            */ NotAvailable,
     /* 19 trace              */ TraceCommand,
-    /* 20 change speed       */ NotAvailable,
+    /* 20 change speed       */ ChangeSpeedAction,
     /* 21 delete             */ DeleteAction,
     /* 22 about (the shell)  */ DoNothing,
     /* 23 select all         */ SelectAllCommand,
@@ -150,7 +158,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 48 motion controller  */ MotionControllerCommand,
     /* 49 plot function      */ NotAvailable,
     /* 50 derivative         */ DerivativeCommand,
-    /* 51 arc interior       */ NotAvailable,
+    /* 51 arc interior       */ ConstructArcInteriorCommand,
     /* 52 cut                */ NotAvailable,
     /* 53 copy               */ NotAvailable,
     /* 54 paste              */ NotAvailable,

@@ -14,7 +14,9 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/menu_bindings.h"
+#include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
 #include "core/services/shell_commands.h"
 #include "platform/services/shell_command_hooks.h"
@@ -30,7 +32,8 @@ using Objects = std::vector<ObjectRecord*>;
 constexpr int kMidpointRow = 1, kIntersectionRow = 2, kSegmentRow = 3, kParallelRow = 4, kTranslateRow = 10,
               kMarkRow = 14, kQuitRow = 15, kOpenRow = 16, kHideRow = 20, kShowAllRow = 21, kUndoRow = 23,
               kDeleteRow = 30, kDistanceRow = 33, kCoordinatesRow = 44, kSelectAllRow = 46, kSelectParentsRow = 47,
-              kSelectChildrenRow = 48, kDashedRow = 81, kThickRow = 83, kDerivativeRow = 103;
+              kSelectChildrenRow = 48, kDashedRow = 81, kThickRow = 83, kDerivativeRow = 103,
+              kIncreaseSpeedRow = 28, kDecreaseSpeedRow = 29, kInteriorRow = 9;
 
 std::vector<std::int32_t> Constructions(const Objects& objects) {
   std::vector<std::int32_t> constructions;
@@ -199,6 +202,61 @@ TEST(CommandActions, DerivativeOfAFunctionIsOneStepAndDifferentiated) {
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_EQ(sketch.view().Objects(), Objects{f});
+}
+
+void WalkerSpeed(MotionDriver* driver, double value, bool relative) {
+  driver->speed = relative ? driver->speed * value : value;
+}
+std::int32_t WalkerStep(MotionDriver*) { return 1; }
+std::int32_t WalkerList(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter) {
+  if (n != 0) return 0;
+  *object = driver->movedObject;
+  *isParameter = 0;
+  return 1;
+}
+constexpr MotionDriverClass kWalker{nullptr, nullptr, WalkerSpeed, nullptr, nullptr, nullptr, WalkerStep, WalkerList,
+                                    nullptr};
+
+TEST(CommandActions, IncreaseSpeedSpeedsUpTheSelectedMotionOnly) {
+  CommandSketch sketch;
+  const MotionDriverClass* previous = SetMotionDriverClass(kDriveAlongPath, &kWalker);
+  ObjectRecord* a = sketch.Point(100, 100);
+  ObjectRecord* b = sketch.Point(200, 100);
+  MotionDriver* drivers[2] = {NewMotionDriver(a, nullptr, kDriveAlongPath, 0, 1, 1.0),
+                              NewMotionDriver(b, nullptr, kDriveAlongPath, 0, 1, 1.0)};
+  for (MotionDriver* driver : drivers) {
+    ASSERT_NE(driver, nullptr);
+    driver->speed = 1.0;
+    ASSERT_EQ(StartMotionDriver(driver, nullptr, nullptr), kResultSuccess);
+  }
+  sketch.Select({a});
+  EXPECT_STREQ(CommandSketch::MenuText(sketch.State(kIncreaseSpeedRow).text), "&Increase Speed");
+  ASSERT_EQ(sketch.Run(kIncreaseSpeedRow), kResultSuccess);
+  EXPECT_NEAR(drivers[0]->speed, 1.2599210498949, 1e-12);
+  EXPECT_DOUBLE_EQ(drivers[1]->speed, 1.0);
+  ASSERT_EQ(sketch.Run(kDecreaseSpeedRow), kResultSuccess);
+  EXPECT_NEAR(drivers[0]->speed, 1.0, 1e-12);
+  StopAllMotion(0);
+  SetMotionDriverClass(kDriveAlongPath, previous);
+}
+
+TEST(CommandActions, ArcInteriorIsASectorOrTheSegmentTheMenuChose) {
+  CommandSketch sketch;
+  ObjectRecord* arc = sketch.Build(ArcThroughThreePointsConstruction,
+                                   {sketch.Point(100, 200), sketch.Point(200, 100), sketch.Point(300, 200)});
+  ASSERT_NE(arc, nullptr);
+  sketch.Select({arc});
+  const MenuConditionResult state = sketch.State(kInteriorRow);
+  EXPECT_STREQ(CommandSketch::MenuText(state.text), "Arc I&nterior");
+  EXPECT_EQ(state.variant, 11);
+  ASSERT_EQ(sketch.Run(kInteriorRow), kResultSuccess);
+  EXPECT_EQ(sketch.view().Objects().back()->constructionIndex, ArcSectorConstruction);
+  SetArcInteriorSegments(true);
+  sketch.Select({arc});
+  ASSERT_EQ(sketch.Run(kInteriorRow), kResultSuccess);
+  SetArcInteriorSegments(false);
+  EXPECT_EQ(sketch.view().Objects().back()->constructionIndex, ArcSegmentConstruction);
+  EXPECT_EQ(sketch.view().UndoSteps(), 2);
 }
 
 TEST(CommandActions, CoordinatesWithoutACoordinateSystemBuildNothing) {
