@@ -133,7 +133,7 @@ std::vector<CoreSeamState> CoreSeamStates() {
       {"mode ender: tool in use", HasModeEnder(kModeToolInUse), nullptr},
       {"mode ender: motion", HasModeEnder(kModeMotionRunning), nullptr},
       {"mode ender: text editing", HasModeEnder(kModeTextEditing), nullptr},
-      {"text styles of selected objects", selectionStyles != nullptr, "the style commands on selected objects"},
+      {"text styles of selected objects", selectionStyles != nullptr, nullptr},
       {"document file: button page links", HasButtonPageLinkAccess(), nullptr},
       {"document file: previous-format reader", HasPreviousFormatReader(), nullptr},
       {"class draw routines", InstalledClassDrawRoutines(kPointClass).draw != nullptr, nullptr},
