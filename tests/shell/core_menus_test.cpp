@@ -197,13 +197,30 @@ TEST(CoreMenusInTheProgram, HideByCtrlHAndShowAllHiddenFromTheDisplayMenu) {
   EXPECT_EQ(t.ShownCount(), 2);
 }
 
-TEST(CoreMenusInTheProgram, PlotFunctionHasItsKeyAndNeedsAFunction) {
+TEST(CoreMenusInTheProgram, PlotFunctionWithoutAFunctionAsksForANewOne) {
   MenuProgram t;
   t.MakePoints({kA});
   t.Select({kA});
-  const std::string text = t.TextOf(kPlotFunctionRow);
-  EXPECT_NE(text.find("\tCtrl+G"), std::string::npos) << text;
-  EXPECT_NE(text.find("&Function"), std::string::npos) << text;
+  EXPECT_EQ(t.TextOf(kPlotFunctionRow), "Plot New &Function...\tCtrl+G");
+  EXPECT_TRUE(t.EnabledOf(kPlotFunctionRow));
+  // The function's dialog is cancelled: nothing is made.
+  t.Key(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory}));
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+}
+
+TEST(CoreMenusInTheProgram, AMenuOpenedWithShiftOffersUndoAll) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  t.Select({kA, kB});
+  t.Key(Qt::Key_L, Qt::ControlModifier);
+  PrepareMenusForShowing(true);
+  QAction* undo = t.frame->CoreItemOfRow(kUndoRow);
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->text().toStdString(), "&Undo All\tShift+Ctrl+Z");
+  PrepareMenusForShowing(false);
+  EXPECT_EQ(undo->text().toStdString().rfind("&Undo ", 0), 0u);
+  EXPECT_EQ(undo->text().toStdString().find("All"), std::string::npos);
 }
 
 TEST(CoreMenusInTheProgram, TheContextMenuOfAPointOffersItsCommandsAndRunsTheChosenOne) {
@@ -216,6 +233,19 @@ TEST(CoreMenusInTheProgram, TheContextMenuOfAPointOffersItsCommandsAndRunsTheCho
     EXPECT_FALSE(choice.offered.empty());
   }
   EXPECT_EQ(t.ShownCount(), 1) << "the point that was right-clicked is hidden";
+  // The menu opened with the cursor on the middle of its Properties item.
+  const ContextMenuRecord& shown = LastContextMenu();
+  int above = 0;
+  bool found = false;
+  for (const std::string& text : shown.texts) {
+    if (text.rfind("Pr&operties", 0) == 0) {
+      found = true;
+      break;
+    }
+    above += text == "-" ? ContextMenuSeparatorHeight() : ContextMenuItemHeight();
+  }
+  ASSERT_TRUE(found) << "a single point has Properties";
+  EXPECT_EQ(shown.anchorOffset, above + ContextMenuItemHeight() - ContextMenuItemHeight() / 2);
   ASSERT_TRUE(t.Choose(kUndoRow));
   EXPECT_EQ(t.ShownCount(), 2);
 }
