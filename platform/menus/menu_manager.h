@@ -49,6 +49,8 @@ void RemoveCoreMenuItems();
 void RebuildAcceleratorTable();
 // The number of core command items the last build inserted.
 int InsertedCommandItemCount();
+// The built item of a command row, null when the menus have none.
+QAction* CoreMenuItemOfRow(std::int32_t row);
 
 // An item that shows the text with its "&" characters as they are (doubled for the menu).
 QAction* AppendMenuItemText(QMenu* menu, std::int32_t id, const std::string& text);

@@ -281,6 +281,13 @@ int InsertedCommandItemCount() {
   return count;
 }
 
+QAction* CoreMenuItemOfRow(std::int32_t row) {
+  for (const InsertedMenuItem& record : Menus().inserted) {
+    if (record.row == row && record.action != nullptr) return record.action;
+  }
+  return nullptr;
+}
+
 void RebuildAcceleratorTable() { Menus().merged = MergeCommandKeyAccelerators(Menus().frameAccelerators); }
 
 QString LiteralMenuText(const std::string& text) {

@@ -226,25 +226,7 @@ void CMainFrame::MenuTimerTick() {
 
 QAction* CMainFrame::ActionOf(int id) const { return FindAction(menuBar(), id); }
 
-QAction* CMainFrame::CoreItemOfRow(int row) const {
-  for (QAction* topLevel : menuBar()->actions()) {
-    if (topLevel->menu() == nullptr) continue;
-    std::vector<QMenu*> menus{topLevel->menu()};
-    while (!menus.empty()) {
-      QMenu* menu = menus.back();
-      menus.pop_back();
-      for (QAction* action : menu->actions()) {
-        if (action->menu() != nullptr) menus.push_back(action->menu());
-        std::int32_t binding = 0;
-        if (action->data().isValid() && MenuIdToBinding(action->data().toInt(), &binding) &&
-            MenuBindingRow(binding) == row) {
-          return action;
-        }
-      }
-    }
-  }
-  return nullptr;
-}
+QAction* CMainFrame::CoreItemOfRow(int row) const { return CoreMenuItemOfRow(row); }
 
 void CMainFrame::UpdateCommandStates() {
   for (QAction* action : shellActions_) {

@@ -57,21 +57,8 @@ struct MenuFrame {
     }
     return nullptr;
   }
-  // The item of a command row, searched through every menu.
-  QAction* ItemOfRow(int row) const {
-    std::vector<QMenu*> menus;
-    for (QAction* action : bar->actions()) menus.push_back(action->menu());
-    while (!menus.empty()) {
-      QMenu* menu = menus.back();
-      menus.pop_back();
-      for (QAction* action : menu->actions()) {
-        if (action->menu() != nullptr) menus.push_back(action->menu());
-        std::int32_t binding = 0;
-        if (MenuIdToBinding(action->data().toInt(), &binding) && MenuBindingRow(binding) == row) return action;
-      }
-    }
-    return nullptr;
-  }
+  // The item of a command row.
+  static QAction* ItemOfRow(int row) { return CoreMenuItemOfRow(row); }
   std::unique_ptr<QMenuBar> bar;
 };
 
