@@ -12,6 +12,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/text_editor.h"
 #include "core/tools/undo/undo_command.h"
+#include "shell/document/document_commands.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
@@ -184,4 +185,5 @@ void CScribbleDoc::BindCommands() {
   };
   OnCommand(kIdEditUndo, [this] { RunUndo(false); }, undoState(false));
   OnCommand(kIdEditRedo, [this] { RunUndo(true); }, undoState(true));
+  BindDocumentCommands(this);
 }
