@@ -9,6 +9,8 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/current_sketch.h"
 #include "shell/app/child_placement.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/scribble_doc.h"
 #include "shell/bars/fgt_splitter.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
@@ -64,6 +66,8 @@ void CChildFrame::OnActivated() {
   document->UpdateFrameTitles();
   SetCurrentSketch(previous, nullptr);
   StoreWindowSize();
+  // A document with menus of its own brings them; the built-in ones stay otherwise.
+  if (auto* frame = dynamic_cast<CMainFrame*>(TheMainFrame())) frame->InstallMenus(document->Record(), false);
 }
 
 void CChildFrame::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #include "shell/app/main_frame.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -9,10 +10,12 @@
 #include <QStatusBar>
 #include <QTimerEvent>
 
+#include "core/model/documents/document_menus.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/preferences.h"
 #include "core/startup/core_startup.h"
 #include "platform/services/idle_step.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/services/platform_start.h"
 #include "platform/services/screen_saver.h"
 #include "platform/strings_fonts_colours/font_table.h"
@@ -21,6 +24,7 @@
 #include "shell/app/core_seams.h"
 #include "shell/app/fgt_app.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/app/shell_command_hooks.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
 
@@ -100,11 +104,11 @@ bool CMainFrame::Create() {
     Destroy();
     return false;
   }
-  BuildMenus();
   toolbox_ = new ToolboxBar(this);
   addToolBar(Qt::LeftToolBarArea, toolbox_);
   statusBar()->showMessage(QString());
   timerId_ = startTimer(kFrameTimerInterval);
+  BuildMenus();
   return true;
 }
 
@@ -115,6 +119,14 @@ void CMainFrame::Destroy() {
   if (timerId_ != 0) killTimer(timerId_);
   timerId_ = 0;
   std::vector<std::string>& journal = StageJournal();
+  menuTimer_.stop();
+  QCoreApplication::instance()->removeEventFilter(this);
+  if (menuManagerStarted_) {
+    InstallShellCommandHooks(false);
+    StopMenuManager();
+    SetMenuManagerFrame(nullptr, {}, nullptr);
+    menuManagerStarted_ = false;
+  }
   // The toolbox gives its layout back to the core while the core is still there.
   delete toolbox_;
   toolbox_ = nullptr;
@@ -149,77 +161,3 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   Destroy();
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& keys) {
-  QAction* action = menu->addAction(text);
-  if (!keys.isEmpty()) action->setShortcut(keys);
-  QObject::connect(action, &QAction::triggered, this, [this, id] {
-    DispatchCommand(id);
-    UpdateCommandStates();
-  });
-  actions_[id] = action;
-  return action;
-}
-
-QAction* CMainFrame::ActionOf(int id) const {
-  auto found = actions_.find(id);
-  return found != actions_.end() ? found->second : nullptr;
-}
-
-void CMainFrame::UpdateCommandStates() {
-  for (auto& [id, action] : actions_) {
-    CommandState state;
-    const bool bound = CommandStateOf(id, &state);
-    action->setEnabled(bound && state.enabled);
-    if (action->isCheckable()) action->setChecked(state.checked);
-  }
-}
-
-void CMainFrame::RebuildRecentFileMenu() {
-  if (recentMenu_ == nullptr || TheDocManager() == nullptr) return;
-  for (int i = 0; i < 4; ++i) actions_.erase(kIdFileMruFirst + i);
-  recentMenu_->clear();
-  const QStringList files = TheDocManager()->RecentFiles();
-  for (int i = 0; i < files.size(); ++i) {
-    AddCommand(recentMenu_, kIdFileMruFirst + i, QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
-  }
-  recentMenu_->setEnabled(!files.isEmpty());
-}
-
-void CMainFrame::BuildMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  AddCommand(file, kIdFileNew, tr("&New Sketch"), QKeySequence(Qt::CTRL | Qt::Key_N));
-  AddCommand(file, kIdFileOpen, tr("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-  AddCommand(file, kIdFileClose, tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W));
-  AddCommand(file, kIdFileSave, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-  AddCommand(file, kIdFileSaveAs, tr("Save &As..."));
-  file->addSeparator();
-  AddCommand(file, kIdFilePrint, tr("&Print..."), QKeySequence(Qt::CTRL | Qt::Key_P));
-  file->addSeparator();
-  recentMenu_ = file->addMenu(tr("Recent Files"));
-  file->addSeparator();
-  AddCommand(file, kIdAppExit, tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-  QObject::connect(file, &QMenu::aboutToShow, this, [this] {
-    RebuildRecentFileMenu();
-    UpdateCommandStates();
-  });
-
-  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-  AddCommand(edit, kIdEditUndo, tr("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-  AddCommand(edit, kIdEditRedo, tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_R));
-  QObject::connect(edit, &QMenu::aboutToShow, this, [this] { UpdateCommandStates(); });
-
-  QMenu* window = menuBar()->addMenu(tr("&Window"));
-  AddCommand(window, kIdWindowCascade, tr("&Cascade"));
-  AddCommand(window, kIdWindowTileHorizontal, tr("&Tile"));
-  AddCommand(window, kIdWindowArrange, tr("&Arrange Icons"));
-  QObject::connect(window, &QMenu::aboutToShow, this, [this, window] {
-    UpdateCommandStates();
-    FillWindowList(window, MdiArea());
-  });
-  auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
-  OnCommand(
-      kIdWindowCascade, [this] { CascadeChildren(MdiArea()); }, anyChild);
-  OnCommand(kIdWindowTileHorizontal, [this] { MdiArea()->tileSubWindows(); }, anyChild);
-  OnCommand(kIdWindowArrange, [this] { MdiArea()->tileSubWindows(); }, anyChild);
-  RebuildRecentFileMenu();
-}

@@ -1,17 +1,20 @@
 // The main window: it starts the font table, the core and the platform layer in numbered stages
-// and stops exactly the stages that were completed, holds the document windows, the status line
-// and the menus of the File, Edit and Window commands, and runs the one-second timer.
+// and stops exactly the stages that were completed, holds the document windows and the status
+// line, carries the base menu with the core's menus built into it, routes the core's command ids
+// and keys into the core, and runs the one-second timer and, while a menu is open, the 20 ms one.
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "shell/framework/frames.h"
 
+struct DocumentRecord;
 class QAction;
+class QKeyEvent;
 class QMenu;
 class ToolboxBar;
 
@@ -26,14 +29,24 @@ class CMainFrame : public MdiMainFrame {
   // Runs the staged start-up; on failure the completed stages are undone and false comes back.
   bool Create();
   int StageCounter() const { return stage_; }
-  // Reads every menu item's state again.
+  // Reads the state of the shell's own menu items again.
   void UpdateCommandStates();
+  // The menu item of a command id, searched through every menu; null when there is none.
   QAction* ActionOf(int id) const;
   // From now on the core's status texts reach the status line.
   void SetStatusReady();
   // Tests: what tells the one-second timer that the screen saver runs (null: the system's answer).
   static void SetScreenSaverProbe(bool (*probe)());
+  // The item of a core command row in the menus, null when the menus have none.
+  QAction* CoreItemOfRow(int row) const;
   void RebuildRecentFileMenu();
+  // Runs a chosen menu id: a core command through its binding, anything else along the route.
+  void OnMenuCommand(int id);
+  // A menu of the menu bar opens: modes end, the Shift variants follow Shift, states are current.
+  void OnInitMenu(QMenu* menu);
+  // Builds the core's menus again from the document's description (force: even when the
+  // built-in ones are in place).
+  void InstallMenus(DocumentRecord* document, bool force);
   ToolboxBar* Toolbox() const { return toolbox_; }
 
   // Tests: the stage that fails (kNone: none) and the record of what each stage did.
@@ -44,17 +57,27 @@ class CMainFrame : public MdiMainFrame {
   void closeEvent(QCloseEvent* event) override;
   // The one-second timer: the application learns whether the screen saver runs.
   void timerEvent(QTimerEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Destroy();
   void BuildMenus();
-  QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& keys = {});
+  void InsertHelpMenuItems();
+  void WatchMenus();
+  void OnHelpMenuItem(int index);
+  // The frame's key handling before the keys reach their window: the core's Ctrl and Alt
+  // command keys, then the accelerators.
+  bool TranslateKey(QKeyEvent* event);
+  void MenuTimerTick();
 
   int stage_ = 0;
   bool seamsInstalled_ = false;
   bool destroyed_ = false;
-  std::map<int, QAction*> actions_;
-  QMenu* recentMenu_ = nullptr;
   ToolboxBar* toolbox_ = nullptr;
   int timerId_ = 0;
+  bool menuManagerStarted_ = false;
+  QTimer menuTimer_;
+  bool skipMenuTick_ = false;
+  QMenu* recentMenu_ = nullptr;
+  std::vector<QAction*> shellActions_;
 };

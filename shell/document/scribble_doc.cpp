@@ -17,6 +17,7 @@
 #include "platform/winapi/qt_text.h"
 #include "shell/document/document_view.h"
 #include "shell/document/file_problems.h"
+#include "shell/document/document_commands.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
 
@@ -236,4 +237,5 @@ void CScribbleDoc::BindCommands() {
   };
   OnCommand(kIdEditUndo, [this] { RunUndo(false); }, undoState(false));
   OnCommand(kIdEditRedo, [this] { RunUndo(true); }, undoState(true));
+  BindDocumentCommands(this);
 }

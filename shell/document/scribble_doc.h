@@ -37,6 +37,8 @@ class CScribbleDoc : public Document {
   void ClearReadOnlyCopy() { readOnlyCopy_ = false; }
   SaveKind Kind() const { return kind_; }
   void SetKind(SaveKind kind) { kind_ = kind; }
+  // Save writes the document back to its own file, without asking for a name.
+  bool SavesInPlace() const { return CanSaveToOwnPath(); }
   // The last result of opening or saving, for the caller that wants more than a yes or no.
   ResultCode LastResult() const { return lastResult_; }
 

@@ -16,6 +16,9 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/deadlines.h"
 #include "core/services/views.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/services/menus.h"
+#include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "platform/ports/drawing_ports.h"
@@ -52,8 +55,6 @@ std::uint32_t ModifiersOf(Qt::KeyboardModifiers keys, bool rightButton) {
 
 }  // namespace
 
-CurrentSketchScope::CurrentSketchScope(SketchRecord* sketch) { SetCurrentSketch(sketch, &previous_); }
-CurrentSketchScope::~CurrentSketchScope() { SetCurrentSketch(previous_, nullptr); }
 
 void CFGTView::SetToolboxVisibleQuery(ToolboxVisibleQuery query) { ToolboxVisible = query; }
 void CFGTView::SetSpecialKeyEntry(SpecialKeyEntry entry) { SpecialKey = entry; }
@@ -334,15 +335,28 @@ void CFGTView::mousePressEvent(QMouseEvent* event) {
     if (ToolId != kToolInformation) TrackMouseDown(point, ModifiersOf(event->modifiers(), false));
     RunIdleStep(0);
   } else if (event->button() == Qt::RightButton) {
-    if (SketchRecord* sketch = GetSketch()) {
-      CurrentSketchScope scope(sketch);
-      SketchMouseDown(MouseModifiers((event->modifiers() & Qt::ShiftModifier) != 0, false, true), point);
-    }
+    OpenContextMenu(point, (event->modifiers() & Qt::ShiftModifier) != 0);
   } else if (event->button() == Qt::MiddleButton) {
     // The middle button steps to the next tool of the group, as Shift+Right does.
     if (SpecialKey != nullptr && SpecialKey(kSpecialKeyRight, true)) SetToolCursor();
   }
   event->accept();
+}
+
+void CFGTView::OpenContextMenu(ShortPoint point, bool shift) {
+  SketchRecord* sketch = GetSketch();
+  if (sketch == nullptr) return;
+  CurrentSketchScope scope(sketch);
+  // The press settles the selection the menu acts on; what it hit decides the menu's context.
+  SketchMouseDown(MouseModifiers(shift, false, true), point);
+  std::uint8_t part = 0;
+  const ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
+  const bool object = hit != nullptr && part != kHitLabel && part != kHitAxisLabels;
+  UpdateSketchViews(false);
+  FlushCommandStates();
+  ShowCoreContextMenu(!object, object);
+  RunIdleStep(0);
+  SetToolCursor();
 }
 
 void CFGTView::mouseMoveEvent(QMouseEvent* event) {

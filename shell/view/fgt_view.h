@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/print_layout.h"
 #include "platform/winapi/gdi.h"
 #include "shell/document/document_view.h"
@@ -110,6 +111,8 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   QImage SurfaceView() const;
   void TrackMouseDown(ShortPoint point, std::uint32_t modifiers);
   void TrackMouseMove(ShortPoint point, std::uint32_t modifiers);
+  // A secondary press: the core settles the selection, then the context menu opens.
+  void OpenContextMenu(ShortPoint point, bool shift);
   void SetScrollPosition(bool horizontalBar, std::int32_t position);
   // Moves the contents by (dx, dy) pixels on the screen and in the buffers; only what that
   // uncovers is drawn again.
@@ -141,16 +144,4 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   int paintCount_ = 0;
   std::int64_t paintedPixels_ = 0;
   PrintLayout printLayout_{};
-};
-
-// Calls the core with a sketch current and the previous one made current again afterwards.
-class CurrentSketchScope {
- public:
-  explicit CurrentSketchScope(SketchRecord* sketch);
-  ~CurrentSketchScope();
-  CurrentSketchScope(const CurrentSketchScope&) = delete;
-  CurrentSketchScope& operator=(const CurrentSketchScope&) = delete;
-
- private:
-  SketchRecord* previous_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "tests/platform/installed_fonts.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 void UseInstalledFonts() {
   static QGuiApplication* application = nullptr;
   if (application == nullptr && QGuiApplication::instance() == nullptr) {
-    application = new QGuiApplication(gArgc, gArgv);
+    application = new QApplication(gArgc, gArgv);
   }
   static const bool built = [] {
     const bool made = BuildFontTable();

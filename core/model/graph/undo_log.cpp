@@ -120,7 +120,9 @@ std::uint8_t* PutUndoObjectList(std::uint8_t* cursor, std::uint32_t count, Objec
   ObjectRecord* each = chain;
   for (std::uint32_t i = 0; i < count && each != nullptr; ++i, each = each->chainLink) {
     if (type == kUndoHidden || type == kUndoShown) {
-      cursor = PutUndoHiddenEntry(cursor, each, type == kUndoHidden ? each->hidden : kHiddenByUser);
+      // A hidden entry keeps how the object is hidden; one still shown is to be hidden by the user.
+      const std::int32_t hiddenValue = type == kUndoHidden && each->hidden != kShown ? each->hidden : kHiddenByUser;
+      cursor = PutUndoHiddenEntry(cursor, each, hiddenValue);
     } else {
       std::memcpy(cursor, &each, sizeof each);
       cursor += sizeof each;

@@ -27,3 +27,15 @@ extern CurrentCustomTool CurrentTool;
 // current sketch when previous is not null.
 void SetCurrentSketch(SketchRecord* sketch, SketchRecord** previous);
 void MakeCurrentSketchFront();
+
+// Makes a sketch current for a call into the core and the previous one current again after it.
+class CurrentSketchScope {
+ public:
+  explicit CurrentSketchScope(SketchRecord* sketch) { SetCurrentSketch(sketch, &previous_); }
+  ~CurrentSketchScope() { SetCurrentSketch(previous_, nullptr); }
+  CurrentSketchScope(const CurrentSketchScope&) = delete;
+  CurrentSketchScope& operator=(const CurrentSketchScope&) = delete;
+
+ private:
+  SketchRecord* previous_ = nullptr;
+};

@@ -26,58 +26,15 @@
 #include "shell/framework/command_ids.h"
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_keys.h"
+#include "tests/shell/context_menu_choice.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/view_under_test.h"
 #include "tests/support/markup_fixtures.h"
 
 namespace {
 
 using Objects = std::vector<ObjectRecord*>;
 
-struct ViewUnderTest {
-  RunningProgram program;
-  CScribbleDoc* document = nullptr;
-  CFGTView* view = nullptr;
-  SketchRecord* sketch = nullptr;
-
-  ViewUnderTest() {
-    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
-    document = OpenScribbleDocs().front();
-    view = dynamic_cast<CFGTView*>(document->Views().front());
-    sketch = document->GetSketch();
-    PumpUntil([&] { return FrontSketch == sketch; });
-  }
-
-  void ChooseTool(std::int32_t toolId) {
-    CurrentSketchScope scope(sketch);
-    std::int32_t group = 0;
-    std::int32_t entry = 0;
-    ASSERT_TRUE(FindToolboxEntryOfTool(toolId, &group, &entry));
-    ChooseToolboxEntry(group, entry);
-  }
-
-  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, keys);
-    QApplication::sendEvent(view, &event);
-  }
-
-  void Click(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
-    Send(QEvent::MouseButtonPress, at, button, keys);
-    Send(QEvent::MouseButtonRelease, at, button, keys);
-  }
-
-  Objects PageObjects() const {
-    Objects objects;
-    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) objects.push_back(object);
-    return objects;
-  }
-
-  Objects Selection() const {
-    Objects objects;
-    for (ObjectRecord* o = sketch->selectionHead; o != nullptr; o = o->selectionLink) objects.push_back(o);
-    return objects;
-  }
-};
 
 TEST(SketchViewMouse, AClickReachesTheCoreAtTheScrolledSketchPointWithItsSketchCurrent) {
   ViewUnderTest t;
@@ -128,6 +85,8 @@ TEST(SketchViewMouse, ShiftAndTheRightButtonReachTheCoreAsItsModifierBits) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
+    // A right click opens the context menu, which is closed without a choice.
+    ContextMenuChoice close("");
     t.Click(step.at, step.keys, step.button);
     Objects selection = t.Selection();
     std::sort(selection.begin(), selection.end());
@@ -339,11 +298,13 @@ struct TextToolView : KeyedView {
       QApplication::sendEvent(view, &press);
     }
   }
-  void Command(int id) {
-    QAction* action = program.app.MainFrame()->ActionOf(id);
+  // The Edit menu's Undo, as a click on it runs it.
+  void Undo() {
+    constexpr int kUndoRow = 23;
+    QAction* action = program.app.MainFrame()->CoreItemOfRow(kUndoRow);
     ASSERT_NE(action, nullptr);
     // As when the menu opens: the command's state is brought up to date first.
-    program.app.MainFrame()->UpdateCommandStates();
+    program.app.MainFrame()->OnInitMenu(nullptr);
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
   }
@@ -367,7 +328,7 @@ TEST(SketchViewTextTool, AClickTypedTextAndAClickOutsideMakeACaptionAsOneStep) {
   EXPECT_EQ(t.sketch->editor, nullptr) << "the outside click opened no second caption";
 
   ASSERT_NE(t.sketch->undoHead, nullptr);
-  t.Command(kIdEditUndo);
+  t.Undo();
   EXPECT_EQ(t.sketch->undoHead, nullptr) << "the new caption is one undo step";
   EXPECT_TRUE(t.PageObjects().empty() || t.PageObjects()[0]->hidden != kShown);
 }
@@ -401,7 +362,7 @@ TEST(SketchViewTextTool, ClickingACaptionEditsItAndKeysAndUndoGoToTheEditor) {
   t.Key(Qt::Key_Backspace);
   EXPECT_EQ(t.PageObjects().size(), 1u) << "Backspace went to the editor, not to Delete";
   t.Type("xy");
-  t.Command(kIdEditUndo);
+  t.Undo();
   EXPECT_NE(t.sketch->editor, nullptr) << "Undo while editing stays in the editor";
   t.Click(QPoint(400, 300));
   ASSERT_EQ(t.sketch->editor, nullptr);

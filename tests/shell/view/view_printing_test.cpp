@@ -59,12 +59,15 @@ struct PrintedView {
 
   // The File menu's Print, as a click on it runs it.
   bool Print() {
-    QAction* print = program.app.MainFrame()->ActionOf(kIdFilePrint);
+    constexpr int kPrintRow = 96;
+    QAction* print = program.app.MainFrame()->CoreItemOfRow(kPrintRow);
     EXPECT_NE(print, nullptr);
     if (print == nullptr) return false;
-    program.app.MainFrame()->UpdateCommandStates();
+    program.app.MainFrame()->OnInitMenu(nullptr);
     EXPECT_TRUE(print->isEnabled());
     print->trigger();
+    // The core posts the print command; it runs once the event loop turns.
+    PumpEvents(20);
     return true;
   }
 
@@ -99,6 +102,8 @@ TEST(SketchViewPrinting, ThePrintCommandPrintsThePageWithInkWhereTheObjectsAre) 
     ASSERT_NE(ProgramObject(SegmentThroughTwoPointsConstruction, {a, b}), nullptr);
     ASSERT_NE(ProgramObject(CircleByCentreAndPointConstruction, {centre, b}), nullptr);
   }
+  // What the view's drawing of the new objects makes stays out of the count.
+  PumpEvents(20);
   const std::size_t live = LiveGdiObjectCount();
   const MeasurementFontPair screenFonts = CurrentMeasurementFonts();
   ASSERT_TRUE(t.Print());

@@ -1,0 +1,180 @@
+#include "core/tools/commands/command_actions.h"
+
+#include "core/foundation/result_code.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/motion_state.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/expr/loci.h"
+#include "core/model/graph/grid_form_change.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/documents/documents.h"
+#include "core/text/objects/merged_texts.h"
+#include "core/text/editor/text_editor.h"
+#include "core/tools/commands/construct_commands.h"
+#include "core/tools/commands/construction_recipes.h"
+#include "core/tools/commands/delete_selection.h"
+#include "core/tools/commands/dialog_commands.h"
+#include "core/tools/commands/display_commands.h"
+#include "core/tools/commands/function_commands.h"
+#include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/selection_commands.h"
+#include "core/tools/commands/shell_command_actions.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/undo/undo_command.h"
+
+namespace {
+
+// Actions whose operation is not in the core: they answer that nothing was done.
+int NotAvailable(std::uint32_t) { return kResultAbandoned; }
+int DoNothing(std::uint32_t) { return kResultSuccess; }
+
+int UndoAction(std::uint32_t param) { return UndoCommand(static_cast<std::int32_t>(param)); }
+
+int LocusAction(std::uint32_t param) {
+  ConstructLocusCommand(static_cast<std::int32_t>(param));
+  return kResultSuccess;
+}
+
+int SplitMergedTextAction(std::uint32_t) {
+  SplitMergedTextCommand();
+  return kResultSuccess;
+}
+
+int MergeTextAction(std::uint32_t toPoint) {
+  MergeTextCommand(toPoint != 0);
+  return kResultSuccess;
+}
+
+int DeleteAction(std::uint32_t) {
+  if (FrontSketch != nullptr && FrontSketch->editor != nullptr) {
+    // Typing the editor's selection away is the editor's own undoable step.
+    (void)EditorDeleteSelection(FrontSketch->editor);
+    return kResultSuccess;
+  }
+  EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
+  return DeleteSelection();
+}
+
+int StopMotionAction(std::uint32_t flags) {
+  StopAllMotion(static_cast<std::int32_t>(flags));
+  MarkCommandGroupDirty(8);
+  return kResultSuccess;
+}
+
+int PauseMotionAction(std::uint32_t) {
+  TogglePauseMotion();
+  MarkCommandGroupDirty(8);
+  return kResultSuccess;
+}
+
+int ChangeSpeedAction(std::uint32_t param) {
+  constexpr double kFaster = 1.2599210498949;  // the cube root of 2: three steps double the speed
+  constexpr double kSlower = 0.7937005259841;
+  SetMotionSpeed((param & kSpeedFaster) != 0 ? kFaster : kSlower, (param & kSpeedSelectionOnly) != 0, true);
+  MarkCommandGroupDirty(8);
+  return kResultSuccess;
+}
+
+int SnapPointsAction(std::uint32_t) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  CurrentSketch->snapPoints = CurrentSketch->snapPoints != 0 ? 0 : 1;
+  MarkSketchDocumentModified(CurrentSketch);
+  MarkCommandGroupDirty(11);
+  return kResultSuccess;
+}
+
+int GridAction(std::uint32_t param) {
+  ObjectRecord* system = CurrentCoordinateSystem();
+  if (system == nullptr) return kResultAbandoned;
+  const bool hide = (param & 1) != 0;
+  if (hide != (system->hidden != kShown)) SetObjectHidden(system, hide ? kHiddenByUser : kShown, true);
+  MarkCommandGroupDirty(12);
+  return kResultSuccess;
+}
+
+int GridFormAction(std::uint32_t form) {
+  ObjectRecord* system = CurrentCoordinateSystem();
+  if (system == nullptr) return kResultAbandoned;
+  const bool changed = ChangeGridForm(system, static_cast<std::int32_t>(form), false);
+  MarkCommandGroupDirty(11);
+  MarkCommandGroupDirty(12);
+  return changed ? kResultSuccess : kResultAbandoned;
+}
+
+}  // namespace
+
+// CommandActionTable.
+const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
+    /*  0 recipe             */ ConstructByRecipe,
+    /*  1 segments           */ SegmentsCommand,
+    /*  2 intersection       */ IntersectionCommand,
+    /*  3 points on objects  */ PointsOnObjectsCommand,
+    /*  4 transform          */ TransformCommand,
+    /*  5 mark               */ MarkCommand,
+    /*  6 quit               */ QuitCommand,
+    /*  7 open               */ SendFileOpenCommand,
+    /*  8 save               */ SendFileSaveCommand,
+    /*  9 locus              */ LocusAction,
+    /* 10 hide               */ HideCommand,
+    /* 11 show all hidden    */ ShowAllHiddenCommand,
+    /* 12 new                */ SendFileNewCommand,
+    /* 13 undo, redo         */ UndoAction,
+    /* 14 split point        */ NotAvailable,
+    /* 15 merge points       */ NotAvailable,
+    /* 16 split merged text  */ SplitMergedTextAction,
+    /* 17 merge text         */ MergeTextAction,
+    /* 18 animate            */ NotAvailable,
+    /* 19 trace              */ TraceCommand,
+    /* 20 change speed       */ ChangeSpeedAction,
+    /* 21 delete             */ DeleteAction,
+    /* 22 about (the shell)  */ DoNothing,
+    /* 23 select all         */ SelectAllCommand,
+    /* 24 select relatives   */ SelectRelativesCommand,
+    /* 25 action button      */ ActionButtonCommand,
+    /* 26 define coordinates */ NotAvailable,
+    /* 27 grid               */ GridAction,
+    /* 28 snap points        */ SnapPointsAction,
+    /* 29 plot points        */ PlotPointsCommand,
+    /* 30 grid form          */ GridFormAction,
+    /* 31 erase traces       */ EraseTracesCommand,
+    /* 32 stop motion        */ StopMotionAction,
+    /* 33 pause motion       */ PauseMotionAction,
+    /* 34 labels             */ LabelsCommand,
+    /* 35 preferences        */ PreferencesCommand,
+    /* 36 properties         */ PropertiesCommand,
+    /* 37 toolbox            */ ToolboxVisibilityCommand,
+    /* 38 line style         */ LineStyleCommand,
+    /* 39 calculation        */ CalculationCommand,
+    /* 40 equation           */ EquationCommand,
+    /* 41 document options   */ DocumentOptionsCommand,
+    /* 42 text style         */ TextStyleCommand,
+    /* 43 text palette       */ TextPaletteCommand,
+    /* 44 stop all documents */ NotAvailable,
+    /* 45 close              */ CloseCommand,
+    /* 46 parametric colour  */ ParametricColorCommand,
+    /* 47 colour             */ ColorCommand,
+    /* 48 motion controller  */ MotionControllerCommand,
+    /* 49 plot function      */ NotAvailable,
+    /* 50 derivative         */ DerivativeCommand,
+    /* 51 arc interior       */ ConstructArcInteriorCommand,
+    /* 52 cut                */ NotAvailable,
+    /* 53 copy               */ NotAvailable,
+    /* 54 paste              */ NotAvailable,
+    /* 55 clear              */ DeleteAction,
+    /* 56 print              */ PrintCommand,
+    /* 57 print preview      */ PrintPreviewCommand,
+    /* 58 print setup        */ PrintSetupCommand,
+    /* 59 new parameter      */ NewParameterCommand,
+    /* 60 iterate            */ RunIterateCommand,
+    /* 61 add table data     */ AddTableDataCommand,
+    /* 62 remove table data  */ RemoveTableDataCommand,
+    /* 63 plot table data    */ PlotTableDataCommand,
+    /* 64 label              */ LabelCommand,
+};
+
+int RunCommandAction(int action, std::uint32_t param) {
+  if (action < 0 || action >= kCommandActionCount) return kResultSuccess;
+  return kCommandActionTable[action](param);
+}

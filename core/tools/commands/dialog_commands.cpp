@@ -1,0 +1,151 @@
+#include "core/tools/commands/dialog_commands.h"
+
+#include "core/foundation/pointer_list.h"
+#include "core/foundation/result_code.h"
+#include "core/foundation/text_style.h"
+#include "core/model/documents/document_options.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/dialogs.h"
+#include "core/text/objects/caption_editing.h"
+#include "core/text/objects/marked_object_texts.h"
+#include "core/text/objects/table_object.h"
+#include "core/tools/buttons/button_creation.h"
+#include "core/tools/commands/command_table.h"
+#include "core/tools/commands/construct_commands.h"
+
+namespace {
+
+constexpr std::uint32_t kPropertiesLabelPage = 1;
+constexpr std::uint32_t kLinkRow = 52;
+constexpr std::int32_t kLinkButton = 5;
+constexpr int kReflect = 3;
+
+bool Run(std::int32_t kind, void* record, std::int32_t helpTopic) {
+  return RunDialogByKind(kind, record, nullptr, helpTopic, 0) == 1;
+}
+
+ObjectRecord* OnlySelected() {
+  if (CurrentSketch == nullptr) return nullptr;
+  ObjectRecord* newest = CurrentSketch->selectionHead;
+  return newest != nullptr && newest->selectionLink == nullptr ? newest : nullptr;
+}
+
+}  // namespace
+
+int TransformCommand(std::uint32_t type) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  if (type == kReflect) return ReflectSelection();
+  if (type > kDilateDialog) return kResultSuccess;
+  // The dialog edits the sketch's kept settings; their images are built by the transform dialogs.
+  (void)Run(static_cast<std::int32_t>(type), &CurrentSketch->transformSettings, 0);  // the settings stay either way
+  return kResultSuccess;
+}
+
+int PropertiesCommand(std::uint32_t page) {
+  std::uint32_t chosen = page;
+  (void)Run(kPropertiesDialog, &chosen, 0);  // the pages apply their own changes
+  return kResultSuccess;
+}
+
+int PreferencesCommand(std::uint32_t advanced) {
+  std::uint32_t mode = advanced;
+  (void)Run(kPreferencesDialog, &mode, 0);  // the sheet applies its own changes
+  return kResultSuccess;
+}
+
+int CalculationCommand(std::uint32_t) { return kResultAbandoned; }
+
+int NewParameterCommand(std::uint32_t) { return kResultAbandoned; }
+
+// The default text styles are the preferences' to keep; the dialog changes what is selected.
+int TextStyleCommand(std::uint32_t) {
+  TextStyle style{};
+  if (!CurrentTextStyle(&style)) TextStyleInit(&style, 0);
+  TextStyle edited = style;
+  if (!Run(kTextStyleDialog, &edited, 0)) return kResultSuccess;
+  if (TextStyleDiff(&edited, &style)) return kResultSuccess;
+  ApplyTextStyle(&edited, 0, false);
+  MarkCommandGroupDirty(kGroupTextStyle);
+  return kResultSuccess;
+}
+
+int DocumentOptionsCommand(std::uint32_t) {
+  if (FrontDocument == nullptr) return kResultSuccess;
+  return RunDocumentOptions(FrontDocument, true) ? kResultSuccess : kResultOutOfMemory;
+}
+
+int PlotPointsCommand(std::uint32_t param) {
+  std::uint32_t edit = param;
+  (void)Run(kPlotPointsDialog, &edit, 29);  // plotting follows in the plot dialog's own command
+  return kResultSuccess;
+}
+
+int ParametricColorCommand(std::uint32_t three) {
+  std::uint32_t measurements = three != 0 ? 3 : 1;
+  (void)Run(three != 0 ? kParametricColoursDialog : kParametricColourDialog, &measurements, three != 0 ? 39 : 38);
+  return kResultSuccess;
+}
+
+int RunIterateCommand(std::uint32_t toDepth) {
+  std::uint32_t depth = toDepth;
+  (void)Run(kIterateDialog, &depth, 41);  // the iteration is built by the Iterate dialog's driver
+  return kResultSuccess;
+}
+
+int AddTableDataCommand(std::uint32_t) {
+  ObjectRecord* table = OnlySelected();
+  if (table == nullptr || table->objectClass != kTableClass) return kResultSuccess;
+  std::int32_t choice = 0;
+  if (Run(kAddTableDataDialog, &choice, 44) && choice == 0) AddTableEntry(table);
+  return kResultSuccess;
+}
+
+int RemoveTableDataCommand(std::uint32_t) {
+  ObjectRecord* table = OnlySelected();
+  if (table == nullptr || table->objectClass != kTableClass) return kResultSuccess;
+  std::int32_t choice = 0;
+  if (!Run(kRemoveTableDataDialog, &choice, 44)) return kResultSuccess;
+  do {
+    if (!RemoveTableEntry(table)) break;
+  } while (choice != 0 && TableHasRemovableEntry(table));
+  return kResultSuccess;
+}
+
+int PlotTableDataCommand(std::uint32_t) { return kResultAbandoned; }
+
+int ActionButtonCommand(std::uint32_t type) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  const std::int32_t action = type == kLinkRow ? kLinkButton : static_cast<std::int32_t>(type);
+  std::uint32_t count = 0;
+  PointerList targets = 0;
+  if (action != kLinkButton && !SelectionToPointerList(&count, &targets, 0)) {
+    PointerListFree(&targets);
+    return kResultOutOfMemory;
+  }
+  ObjectRecord* button = CreateActionButton(action, targets, 0, true);
+  if (button == nullptr) return kResultOutOfMemory;
+  DeselectAll();
+  (void)SelectObject(button);  // the new button's layer is not needed
+  return kResultSuccess;
+}
+
+int LabelCommand(std::uint32_t) {
+  if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
+  if (CurrentSketch->selectionHead->selectionLink != nullptr) {
+    RelabelSelectedObjects();
+  } else {
+    ObjectRecord* object = CurrentSketch->selectionHead;
+    const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
+    if (allowed != nullptr && allowed(object)) (void)SetLabelShown(object, true, true);  // drawn on the next pass either way
+    (void)PropertiesCommand(kPropertiesLabelPage);  // answers 0 always
+  }
+  MarkCommandGroupDirty(kGroupSelection);
+  MarkCommandGroupDirty(kGroupTextStyle);
+  return kResultSuccess;
+}

@@ -1,0 +1,38 @@
+// The commands that open a dialog: each runs its dialog kind through the dialog service on the
+// record the core keeps for it, and does nothing further when the dialog is cancelled or no
+// dialog answers.
+#pragma once
+
+#include <cstdint>
+
+// Dialog kinds of these commands.
+inline constexpr std::int32_t kTranslateDialog = 0;
+inline constexpr std::int32_t kRotateDialog = 1;
+inline constexpr std::int32_t kDilateDialog = 2;
+inline constexpr std::int32_t kPropertiesDialog = 4;
+inline constexpr std::int32_t kPreferencesDialog = 5;
+inline constexpr std::int32_t kTextStyleDialog = 6;
+inline constexpr std::int32_t kPlotPointsDialog = 7;
+inline constexpr std::int32_t kParametricColourDialog = 10;
+inline constexpr std::int32_t kParametricColoursDialog = 11;
+inline constexpr std::int32_t kIterateDialog = 13;
+inline constexpr std::int32_t kAddTableDataDialog = 14;
+inline constexpr std::int32_t kRemoveTableDataDialog = 15;
+
+int TransformCommand(std::uint32_t type);
+int PropertiesCommand(std::uint32_t page);
+int PreferencesCommand(std::uint32_t advanced);
+int CalculationCommand(std::uint32_t flags);
+int NewParameterCommand(std::uint32_t param);
+int TextStyleCommand(std::uint32_t param);
+int DocumentOptionsCommand(std::uint32_t param);
+int PlotPointsCommand(std::uint32_t param);
+int ParametricColorCommand(std::uint32_t three);
+int RunIterateCommand(std::uint32_t toDepth);
+int AddTableDataCommand(std::uint32_t param);
+int RemoveTableDataCommand(std::uint32_t param);
+int PlotTableDataCommand(std::uint32_t param);
+int ActionButtonCommand(std::uint32_t type);
+// Several selected objects are relabelled in sequence; one gets its label shown and its
+// Properties on the label page.
+int LabelCommand(std::uint32_t param);

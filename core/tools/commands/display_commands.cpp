@@ -1,0 +1,166 @@
+#include "core/tools/commands/display_commands.h"
+
+#include "core/foundation/result_code.h"
+#include "core/foundation/short_geometry.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/graph_walks.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/colours.h"
+#include "core/services/shell_commands.h"
+#include "core/services/views.h"
+#include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/command_actions.h"
+#include "core/tools/commands/selection_summary.h"
+
+namespace {
+
+void Modified() {
+  if (CurrentSketch != nullptr) MarkSketchDocumentModified(CurrentSketch);
+}
+
+bool CarriesText(const ObjectRecord* object) {
+  const std::int32_t kind = ObjectClassTable[object->objectClass].textKind;
+  return kind == kTextKindTextObject || kind == kTextKindValueBox;
+}
+
+}  // namespace
+
+int HideCommand(std::uint32_t) {
+  if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
+  ObjectRecord* chain = ChainSelection();
+  DeselectAll();
+  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
+    SetObjectHidden(object, kHiddenByUser, false);
+  }
+  // The step lists the objects with the value they have while hidden. Without memory for it the
+  // objects stay hidden without an undo step, as a single hidden object does.
+  const UndoNameSpec name{kUndoNameHide, kUndoVariantDerived, false, nullptr};
+  const ResultCode result = RecordObjectsUndo(&name, chain, kUndoHidden, false);
+  UpdateSketchViews(false);
+  return result;
+}
+
+int ShowAllHiddenCommand(std::uint32_t) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  ObjectRecord* chain = nullptr;
+  ObjectRecord* tail = nullptr;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (object->hidden != kHiddenByUser) continue;
+    object->chainLink = nullptr;
+    if (tail == nullptr) chain = object; else tail->chainLink = object;
+    tail = object;
+  }
+  if (chain == nullptr) return kResultSuccess;
+  const UndoNameSpec name{kUndoNameShow, kUndoVariantDerived, false, nullptr};
+  const ResultCode result = RecordObjectsUndo(&name, chain, kUndoShown, true);
+  if (result == kResultSuccess) {
+    DeselectAll();
+    for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
+      if (object->defined != 0 && object->hidden == kShown) SelectObject(object);
+    }
+  }
+  UpdateSketchViews(false);
+  return result;
+}
+
+int TraceCommand(std::uint32_t) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  AnalyzeSelection();
+  const bool off = SelectionFlagSet(CurrentSelectionSummary(), kFlagAllTraced);
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    if (ObjectClassTable[object->objectClass].traceable == 0) continue;
+    object->traceFlag = off ? 0 : 1;
+    if (off) InvalidateObject(object);
+  }
+  Modified();
+  MarkCommandGroupDirty(1);
+  UpdateSketchViews(false);
+  return kResultSuccess;
+}
+
+int LabelsCommand(std::uint32_t param) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  ResultCode result = kResultSuccess;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
+    if (allowed == nullptr || !allowed(object)) continue;
+    const ResultCode shown = SetLabelShown(object, param == 1, true);
+    if (shown != kResultSuccess) result = shown;
+  }
+  Modified();
+  MarkCommandGroupDirty(1);
+  MarkCommandGroupDirty(14);
+  UpdateSketchViews(false);
+  return result;
+}
+
+int LineStyleCommand(std::uint32_t style) {
+  const std::int32_t value = static_cast<std::int32_t>(style & 0x7F);
+  if (CurrentSketch != nullptr) {
+    bool changed = false;
+    for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+      if (ObjectClassTable[object->objectClass].usesLineStyle == 0) continue;
+      InvalidateObject(object);
+      object->style = value;
+      InvalidateObject(object);
+      changed = true;
+    }
+    if (changed) Modified();
+    UpdateSketchViews(false);
+  }
+  if ((style & kLineStyleNotDefault) == 0) CurrentLineStyle = value;
+  MarkCommandGroupDirty(7);
+  return kResultSuccess;
+}
+
+int EraseTracesCommand(std::uint32_t) {
+  InvalidateFrontSketchViews(0);
+  if (FrontSketch != nullptr) FrontSketch->traceArea = ShortRect{0x7FFF, 0x7FFF, static_cast<std::int16_t>(0x8001), static_cast<std::int16_t>(0x8001)};
+  MarkCommandGroupDirty(13);
+  return kResultSuccess;
+}
+
+void SetSelectionColor(std::uint32_t colour, bool remember) {
+  if (CurrentSketch == nullptr) return;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    object->colour = colour;
+    if (CarriesText(object)) ColorToRgbTriplet(colour, &object->textStyle.style);
+    InvalidateObject(object);
+    if (remember && CurrentSketch->preferences.colourBecomesDefault != 0) {
+      const std::int32_t group = ObjectClassTable[object->objectClass].colourGroup;
+      if (group >= 0 && group < kColourGroupCount) CurrentSketch->preferences.colours[group] = colour;
+    }
+  }
+  Modified();
+  MarkCommandGroupDirty(1);
+  UpdateSketchViews(false);
+}
+
+int ColorCommand(std::uint32_t param) {
+  PackedColor colour = kNoColor;
+  TextStyle style{};
+  if (FrontSketch != nullptr && FrontSketch->editor != nullptr && CurrentTextStyle(&style)) {
+    RgbTripletToColor(&style, &colour);
+  } else if (CurrentSketch != nullptr && CurrentSketch->selectionHead != nullptr) {
+    colour = CurrentSketch->selectionHead->colour;
+  }
+  if (!ChooseColorWithPicker(&colour)) return kResultSuccess;
+  ApplyTextColor(colour, param == kAlsoTheDefault);
+  return kResultSuccess;
+}
+
+bool ColorMenuCommand(int index, bool alsoDefault) {
+  const ColorMenuList* list = GetColorMenuList();
+  if (list == nullptr || index < 0 || index >= list->count || index >= kColorMenuColorCount) return false;
+  ApplyTextColor(list->colors[index], alsoDefault);
+  return true;
+}

@@ -1,0 +1,20 @@
+// The Display commands on the selection: hiding, showing what is hidden, labels, traces, line
+// styles and colours, and erasing traces.
+#pragma once
+
+#include <cstdint>
+
+int HideCommand(std::uint32_t param);
+int ShowAllHiddenCommand(std::uint32_t param);
+int TraceCommand(std::uint32_t param);
+int LabelsCommand(std::uint32_t param);
+int LineStyleCommand(std::uint32_t style);
+int EraseTracesCommand(std::uint32_t param);
+// The colour picker on the current colour; param 1 makes the choice the default as well.
+int ColorCommand(std::uint32_t param);
+// One of the colour menu's 16 colours for the editor's selection or the selected objects; with
+// alsoDefault it becomes the default colour too. False for an index the menu does not have.
+bool ColorMenuCommand(int index, bool alsoDefault);
+// Gives the selected objects the colour (texts their text colour too); with remember and the
+// sketch's preference on, the colour becomes the default of each object's colour group.
+void SetSelectionColor(std::uint32_t colour, bool remember);

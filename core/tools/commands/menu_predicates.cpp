@@ -1,0 +1,229 @@
+#include "core/tools/commands/menu_predicates.h"
+
+#include <cmath>
+
+#include "core/expr/loci.h"
+#include "core/geometry/geometry_math.h"
+#include "core/model/graph/marks.h"
+#include "core/model/objects/arcs.h"
+#include "core/model/objects/circles.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/iterations.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/objects/table_object.h"
+#include "core/text/editor/text_editor.h"
+#include "core/tools/commands/selection_summary.h"
+
+namespace {
+
+constexpr int kCoordinateSystemRole = 20;
+constexpr double kCollinearTolerance = 0.0004;
+constexpr double kOnCircleTolerance = 0.0008;
+constexpr double kOnRadiusTolerance = 6.4e-7;
+constexpr int kMostPoints = 64;
+
+ObjectRecord* Newest() { return CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr; }
+
+// The selected points, newest first, at most max of them.
+int SelectedPoints(ObjectRecord** points, int max) {
+  int n = 0;
+  for (ObjectRecord* object = Newest(); object != nullptr && n < max; object = object->selectionLink) {
+    if (object->objectClass == kPointClass) points[n++] = object;
+  }
+  return n;
+}
+
+// Twice the signed area of the triangle of the three points, taken at the middle one.
+double MiddleCross(ObjectRecord* const* points, RealPoint* a, RealPoint* b, RealPoint* m) {
+  *a = PointPosition(points[0]);
+  *m = PointPosition(points[1]);
+  *b = PointPosition(points[2]);
+  return (a->h - m->h) * (b->v - m->v) - (a->v - m->v) * (b->h - m->h);
+}
+
+bool Collinear() {
+  ObjectRecord* points[3];
+  if (SelectedPoints(points, 3) < 3) return true;
+  RealPoint a, b, m;
+  return std::fabs(MiddleCross(points, &a, &b, &m)) < kCollinearTolerance;
+}
+
+bool StraightAngle() {
+  ObjectRecord* points[3];
+  if (SelectedPoints(points, 3) < 3) return false;
+  RealPoint a, b, m;
+  if (std::fabs(MiddleCross(points, &a, &b, &m)) >= kCollinearTolerance) return false;
+  // The middle point lies between the others when their offsets from it point apart.
+  return (a.h - m.h) * (b.h - m.h) + (a.v - m.v) * (b.v - m.v) < 0;
+}
+
+double DistanceSquared(RealPoint p, RealPoint q) { return (p.h - q.h) * (p.h - q.h) + (p.v - q.v) * (p.v - q.v); }
+
+bool PointsOnCircle() {
+  ObjectRecord* circle = nullptr;
+  for (ObjectRecord* object = Newest(); object != nullptr && circle == nullptr; object = object->selectionLink) {
+    if (object->objectClass == kCircleClass) circle = object;
+  }
+  ObjectRecord* points[kMostPoints];
+  const int n = SelectedPoints(points, kMostPoints);
+  if (circle != nullptr) {
+    const CircleData* data = ObjectClassData<CircleData>(circle);
+    const double r2 = data->radius * data->radius;
+    for (int i = 0; i < n; ++i) {
+      if (std::fabs(DistanceSquared(PointPosition(points[i]), data->centre) - r2) >= kOnCircleTolerance * data->radius) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // The oldest point is the centre and the next oldest gives the radius.
+  if (n < 2) return false;
+  const RealPoint centre = PointPosition(points[n - 1]);
+  const double radius2 = DistanceSquared(PointPosition(points[n - 2]), centre);
+  for (int i = 0; i < n - 2; ++i) {
+    const double d = DistanceSquared(PointPosition(points[i]), centre) - radius2;
+    if (d * d >= kOnRadiusTolerance * radius2) return false;
+  }
+  return true;
+}
+
+bool IsStraight(const ObjectRecord* object) { return object->objectClass == kStraightObjectClass || object->objectClass == kAxisClass; }
+bool IsRound(const ObjectRecord* object) { return object->objectClass == kCircleClass || object->objectClass == kArcClass; }
+RoundGeometry RoundOf(const ObjectRecord* object) {
+  return object->objectClass == kArcClass ? ArcRoundGeometry(object) : CircleRoundGeometry(object);
+}
+
+bool StraightsMeet(ObjectRecord* a, ObjectRecord* b) {
+  StraightGeometry ga, gb;
+  StraightKind ka, kb;
+  bool arc = false;
+  if (!GetStraightGeometry(a, &ga, &ka, &arc) || !GetStraightGeometry(b, &gb, &kb, &arc)) return false;
+  RealPoint point;
+  // Lines of unbounded extent: whether the carriers cross at all.
+  return IntersectStraights(&ga, kStraightLine, &gb, kStraightLine, &point);
+}
+
+bool SystemIsDefined(const ObjectRecord* system) { return system != nullptr && system->defined != 0; }
+
+bool OneSystem() {
+  ObjectRecord* object = Newest();
+  return object != nullptr && object->selectionLink == nullptr && FindObjectCoordinateSystem(object) != nullptr;
+}
+
+bool AllIteratedPoints() {
+  ObjectRecord* object = Newest();
+  if (object == nullptr) return false;
+  for (; object != nullptr; object = object->selectionLink) {
+    if (object->objectClass != kIteratedImageClass || !IsSingleMapPointImage(object)) return false;
+  }
+  return true;
+}
+
+bool IsFreeGiven(const ObjectRecord* object) {
+  if (object->constructionIndex == PointOnObjectConstruction) return true;
+  if (object->constructionIndex != IndependentObjectConstruction) return false;
+  return object->objectClass == kPointClass ||
+         (object->objectClass == kCalculationClass && CategoryIsA(object->category, kParameterCategory));
+}
+
+bool MeasurementOfFreeObjects() {
+  ObjectRecord* newest = Newest();
+  if (newest == nullptr || !CategoryIsA(newest->category, kMeasurementCategory)) return false;
+  for (ObjectRecord* object = newest->selectionLink; object != nullptr; object = object->selectionLink) {
+    if (!IsFreeGiven(object)) return false;
+  }
+  return true;
+}
+
+TextEditorRecord* OpenEditor() {
+  SketchRecord* sketch = FrontSketch != nullptr ? FrontSketch : CurrentSketch;
+  return sketch != nullptr ? sketch->editor : nullptr;
+}
+
+}  // namespace
+
+ObjectRecord* CurrentCoordinateSystem() {
+  if (CurrentSketch == nullptr) return nullptr;
+  const MarkSlot& marked = CurrentSketch->marks.roles[kCoordinateSystemRole];
+  if (marked.state == kMarkSet && marked.object != nullptr && marked.object->defined != 0) return marked.object;
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (object->objectClass != kCoordinateSystemClass || object->defined == 0) continue;
+    if (object->hidden == kShown) return object;
+    last = object;
+  }
+  return last;
+}
+
+int NewestPairRelation() {
+  ObjectRecord* a = Newest();
+  ObjectRecord* b = a != nullptr ? a->selectionLink : nullptr;
+  if (a == nullptr || b == nullptr) return 0;
+  if (IsStraight(a) && IsStraight(b)) return StraightsMeet(a, b) ? 1 : 0;
+  if (IsStraight(b)) std::swap(a, b);
+  if (IsStraight(a) && IsRound(b)) {
+    StraightGeometry line;
+    StraightKind kind;
+    bool arc = false;
+    if (!GetStraightGeometry(a, &line, &kind, &arc)) return 0;
+    if (kind == kStraightRay || kind == kStraightSegment || b->objectClass == kArcClass) return 2;
+    const RoundGeometry round = RoundOf(b);
+    RealPoint point;
+    return (IntersectStraightCircle(&line, kind, &round, 1, &point) ? 1 : 0) +
+           (IntersectStraightCircle(&line, kind, &round, -1, &point) ? 1 : 0);
+  }
+  if (IsRound(a) && IsRound(b)) {
+    const RoundGeometry first = RoundOf(a);
+    const RoundGeometry second = RoundOf(b);
+    if (first.isArc || second.isArc) return 2;
+    RealPoint point;
+    return (IntersectCircles(&first, &second, 1, &point) ? 1 : 0) +
+           (IntersectCircles(&first, &second, -1, &point) ? 1 : 0);
+  }
+  return 0;
+}
+
+bool EvaluateMenuPredicate(int predicate, int binding) {
+  ObjectRecord* newest = Newest();
+  switch (predicate) {
+    case kPredicateAlways:
+      StartLocusSearchTask(static_cast<std::uint16_t>(binding), true);
+      return true;
+    case kPredicateCollinear: return Collinear();
+    case kPredicateOnCircle: return PointsOnCircle();
+    case kPredicateStraightAngle: return StraightAngle();
+    case kPredicateStraightsMeet:
+      return newest != nullptr && newest->selectionLink != nullptr && StraightsMeet(newest, newest->selectionLink);
+    case kPredicateSystemNotPolar: {
+      const ObjectRecord* system = CurrentCoordinateSystem();
+      return !SystemIsDefined(system) || CoordinateSystemOf(system)->gridForm != kPolarGrid;
+    }
+    case kPredicatePlottedPoint:
+      return newest != nullptr && (newest->constructionIndex == PlotPointRectangularConstruction ||
+                                   newest->constructionIndex == PlotPointPolarConstruction);
+    case kPredicateEvenCount: return CurrentSelectionSummary().selected % 2 == 0;
+    case kPredicateMotionController: return true;
+    case kPredicateEditorOpen: return OpenEditor() != nullptr;
+    case kPredicateEditorSelection: {
+      const TextEditorRecord* editor = OpenEditor();
+      return editor != nullptr && editor->start != editor->end;
+    }
+    case kPredicateSystemDefined: return SystemIsDefined(CurrentCoordinateSystem());
+    case kPredicateOneSystem: return OneSystem();
+    case kPredicateIteratedPoints: return AllIteratedPoints();
+    case kPredicateMeasurementOfFree: return MeasurementOfFreeObjects();
+    case kPredicateRemovableTableEntry:
+      return newest != nullptr && newest->objectClass == kTableClass && TableHasRemovableEntry(newest);
+    case kPredicateLocusDriver:
+      return newest != nullptr && newest->selectionLink == nullptr &&
+             newest->constructionIndex == PointOnObjectConstruction && PointerListLength(newest->children) != 0;
+    default: return false;
+  }
+}

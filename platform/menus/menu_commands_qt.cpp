@@ -1,0 +1,43 @@
+#include <QCursor>
+
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/services/views.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/interaction/mouse_interaction.h"
+#include "platform/menus/menu_manager.h"
+
+namespace {
+
+// Modes a menu command leaves running: motion, paused motion and an open text editor.
+constexpr std::uint16_t kModesKeptByCommands = 14;
+
+bool BindingEnabled(std::int32_t binding) {
+  FlushCommandStates();
+  return GetMenuBindingState(binding).enable != 0;
+}
+
+}  // namespace
+
+void DispatchCoreMenuCommand(std::int32_t binding) {
+  if (!BindingEnabled(binding)) return;
+  CurrentSketchScope front(FrontSketch);
+  EndModesExcept(kModesKeptByCommands);
+  // Ending a tool may change what the command may do.
+  if (BindingEnabled(binding)) {
+    // The actions show their own alerts; their result only says whether they ran.
+    (void)ExecuteMenuBinding(binding);
+  }
+  if (FrontSketch == nullptr) return;
+  // The next mouse move works out the hover state afresh.
+  ForgetMousePosition();
+  QCursor::setPos(QCursor::pos());
+  UpdateSketchViews(false);
+}
+
+void PrepareMenusForShowing(bool shiftDown) {
+  CurrentSketchScope front(FrontSketch);
+  SetMenuShiftVariant(shiftDown);
+  FlushCommandStates();
+}

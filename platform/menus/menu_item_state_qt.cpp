@@ -1,0 +1,214 @@
+#include <QAction>
+#include <QMenu>
+#include <cstring>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/object_record.h"
+#include "core/services/menus.h"
+#include "core/services/strings.h"
+#include "core/text/descriptions/text_templates.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/selection_summary.h"
+#include "core/tools/undo/undo_command.h"
+#include "platform/menus/menu_manager_state.h"
+#include "platform/winapi/qt_text.h"
+
+namespace {
+
+constexpr std::int32_t kMenuTextGroup = 1;
+constexpr std::int32_t kTextSize = 256;
+constexpr std::int32_t kUndoRow = 23;
+constexpr std::uint32_t kOwnerTextSubmenu = 2;
+
+// Text kinds of an item.
+enum TextKind : int {
+  kPlain = 0,
+  kSelectionCategory = 1,
+  kSelectionCategoryChecked = 2,
+  kSelectionCategoryOther = 3,
+  kUndoRedo = 4,
+  kSelectionAndParents = 5,
+  kPointAndOthers = 6,
+  kCountedCategory = 7,
+  kChecked = 8,
+  kMixedCheck = 9,
+  kTextStyleItem = 10,
+  kArcInterior = 11,
+};
+constexpr std::int32_t kCountedCategoryBase = 44;
+constexpr std::int32_t kArcSectorText = 181;
+constexpr std::int32_t kArcSegmentText = 183;
+
+ObjectTemplateArgument Category(std::int32_t category, bool plural) {
+  return ObjectTemplateArgument{kArgumentCategory, category, plural ? 1 : 0};
+}
+
+// The selected objects, oldest first.
+std::vector<ObjectRecord*> SelectedObjects() {
+  std::vector<ObjectRecord*> objects;
+  std::uint32_t count = 0;
+  PointerList list{};
+  if (SelectionCount() == 0 || !SelectionToPointerList(&count, &list, 0)) return objects;
+  for (std::uint32_t i = 0; i < count; ++i) objects.push_back(static_cast<ObjectRecord*>(PointerListAt(list, i)));
+  PointerListFree(&list);
+  return objects;
+}
+
+// Kinds 5 and 6 name two things: 5 what is selected and what the first selected object was built
+// from, 6 the point picked last and whatever else is picked.
+void ExpandSelectionPair(int kind, char* text) {
+  const std::vector<ObjectRecord*> selected = SelectedObjects();
+  ObjectTemplateArgument arguments[2] = {Category(kObjectCategory, false), Category(kObjectCategory, false)};
+  if (kind == kSelectionAndParents) {
+    int category = kObjectCategory;
+    int count = 0;
+    GetSelectionSummary(&category, &count);
+    arguments[0] = Category(category, count > 1);
+    if (!selected.empty()) {
+      std::int32_t parents = kNoCategory;
+      std::uint16_t parentCount = 0;
+      PointerListCount(selected.front()->parents, &parentCount);
+      for (std::uint16_t i = 0; i < parentCount; ++i) {
+        const ObjectRecord* parent = ObjectParent(selected.front(), i);
+        parents = parents == kNoCategory ? parent->category : CommonCategory(parents, parent->category);
+      }
+      arguments[1] = Category(parents == kNoCategory ? kObjectCategory : parents, parentCount > 1);
+    }
+  } else {
+    const ObjectRecord* point = nullptr;
+    for (const ObjectRecord* object : selected) {
+      if (CommonCategory(object->category, kPointCategory) == kPointCategory) point = object;
+    }
+    std::int32_t others = kNoCategory;
+    int otherCount = 0;
+    for (const ObjectRecord* object : selected) {
+      if (object == point) continue;
+      others = others == kNoCategory ? object->category : CommonCategory(others, object->category);
+      ++otherCount;
+    }
+    arguments[0] = Category(point != nullptr ? std::int32_t{point->category} : std::int32_t{kPointCategory}, false);
+    arguments[1] = Category(others == kNoCategory ? kObjectCategory : others, otherCount > 1);
+  }
+  ExpandMenuTemplate(text, arguments, 2);
+}
+
+void ExpandText(int kind, std::int32_t binding, char* text) {
+  int category = kObjectCategory;
+  int count = 0;
+  switch (kind) {
+    case kSelectionCategory:
+    case kSelectionCategoryChecked:
+    case kSelectionCategoryOther: {
+      GetSelectionSummary(&category, &count);
+      const ObjectTemplateArgument argument = Category(category, count > 1);
+      ExpandMenuTemplate(text, &argument, 1);
+      break;
+    }
+    case kUndoRedo:
+      UndoMenuItemText(text, MenuBindingRow(binding) == kUndoRow ? kUndoCommandRow : 0);
+      break;
+    case kSelectionAndParents:
+    case kPointAndOthers:
+      ExpandSelectionPair(kind, text);
+      break;
+    case kCountedCategory: {
+      GetSelectionSummary(&category, &count);
+      const ObjectTemplateArgument argument = Category(kCountedCategoryBase + count, false);
+      ExpandMenuTemplate(text, &argument, 1);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+QMenu* ArcInteriorPopup() {
+  MenuManagerState& state = Menus();
+  if (state.arcPopup == nullptr) {
+    state.arcPopup = new QMenu();
+    state.arcPopup->addAction(NewMenuItem(state.arcPopup, kIdArcSector, QString()));
+    state.arcPopup->addAction(NewMenuItem(state.arcPopup, kIdArcSegment, QString()));
+  }
+  const QList<QAction*> items = state.arcPopup->actions();
+  char text[kTextSize];
+  GetIndexedString256(kMenuTextGroup, kArcSectorText, text);
+  std::string sector = text;
+  if (state.arcBinding >= 0) AppendCommandKeyText(kCoreMenuIdFirst + state.arcBinding, &sector);
+  items[0]->setText(QStringFromCp1252(sector.data(), static_cast<qsizetype>(sector.size())));
+  GetIndexedString256(kMenuTextGroup, kArcSegmentText, text);
+  items[1]->setText(QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))));
+  for (QAction* item : items) item->setEnabled(true);
+  return state.arcPopup;
+}
+
+}  // namespace
+
+void ExpandMenuTemplate(char* text, const ObjectTemplateArgument* arguments, std::int32_t count) {
+  char expanded[kTextSize];
+  ExpandObjectTemplate(text, expanded, arguments, count, kTextSize);
+  std::memcpy(text, expanded, std::strlen(expanded) + 1);
+}
+
+void SetArcInteriorPopup(std::int32_t binding, QAction* item, bool on) {
+  MenuManagerState& state = Menus();
+  if (!on) {
+    if (state.arcItem == item && item != nullptr) item->setMenu(nullptr);
+    if (state.arcItem == item) {
+      state.arcItem = nullptr;
+      state.arcBinding = -1;
+    }
+    return;
+  }
+  state.arcBinding = binding;
+  state.arcItem = item;
+  item->setMenu(ArcInteriorPopup());
+}
+
+std::int32_t ArcInteriorBinding() { return Menus().arcBinding; }
+bool FontItemsEnabled() { return Menus().fontItemsEnabled != 0; }
+
+void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int textKind, int previousTextKind,
+                            std::int32_t enable, bool textChanged) {
+  const MenuItemRef ref = MenuBindingItem(binding);
+  QWidget* menu = KnownMenu(ref.menu);
+  if (menu == nullptr) return;
+  QAction* item = nullptr;
+  if (ref.owner == kOwnerTextSubmenu) {
+    item = Menus().textPopup != nullptr ? Menus().textPopup->menuAction() : nullptr;
+  } else {
+    item = FindMenuItem(menu, kCoreMenuIdFirst + binding);
+  }
+  if (item == nullptr) return;
+  if (textKind == kTextStyleItem) Menus().fontItemsEnabled = enable;
+  if (ref.owner != kOwnerTextSubmenu) {
+    if (textKind == kArcInterior) {
+      SetArcInteriorPopup(binding, item, true);
+    } else if (previousTextKind == kArcInterior) {
+      SetArcInteriorPopup(binding, item, false);
+    }
+    if (textChanged) {
+      char text[kTextSize];
+      GetIndexedString256(kMenuTextGroup, textIndex, text);
+      ExpandText(textKind, binding, text);
+      std::string shown = text;
+      if (!shown.empty()) {
+        if (textKind != kArcInterior) AppendCommandKeyText(kCoreMenuIdFirst + binding, &shown);
+        item->setText(QStringFromCp1252(shown.data(), static_cast<qsizetype>(shown.size())));
+      }
+    }
+    const bool checked = textKind == kSelectionCategoryChecked || textKind == kChecked;
+    item->setCheckable(checked);
+    item->setChecked(checked);
+  }
+  item->setEnabled(enable != 0);
+}
+
+void UpdateMenuItemState(int binding, int textIndex, int textKind, int previousTextKind, std::int32_t enable,
+                         bool textChanged) {
+  // The text palette follows its binding itself; only menu items are shown here.
+  constexpr std::uint32_t kOwnerTextPalette = 1;
+  if (MenuBindingItem(binding).owner == kOwnerTextPalette) return;
+  SetMenuItemFromBinding(binding, textIndex, textKind, previousTextKind, enable, textChanged);
+}

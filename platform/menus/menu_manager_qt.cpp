@@ -1,0 +1,331 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <cstring>
+
+#include "core/services/menus.h"
+#include "core/services/strings.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "platform/menus/menu_manager_state.h"
+#include "platform/menus/menu_records.h"
+#include "platform/strings_fonts_colours/font_table.h"
+#include "platform/winapi/qt_text.h"
+#include "resources/core_menu_description.h"
+#include "resources/string_groups.h"
+
+namespace {
+
+// Answers of BuildCoreMenus.
+constexpr int kMenusBuilt = 0;
+constexpr int kMenusBuiltWithUnknownCommands = 2;
+constexpr int kMenusNoMemory = 3;
+constexpr int kMenusMalformed = 4;
+
+constexpr int kFirstNewTopLevelPosition = 3;  // after File, Edit and Display
+constexpr std::int32_t kTextStyleRow = 84;
+constexpr std::int32_t kTextPaletteRow = 85;
+constexpr std::uint16_t kTextMenuTitle = 213;
+constexpr std::uint16_t kUnknownItemBit = 0x2000;
+constexpr std::uint32_t kOwnerMenuItem = 0;
+constexpr std::uint32_t kOwnerTextPalette = 1;
+constexpr std::uint32_t kOwnerTextSubmenu = 2;
+
+QString Text(const std::string& bytes) { return QStringFromCp1252(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QString ResourceText(std::uint16_t id) {
+  const char* text = FindResourceString(id);
+  return text != nullptr ? QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString();
+}
+
+struct BuildState {
+  bool unknownCommand = false;
+  bool textRowInserted = false;
+};
+
+QList<QAction*> ActionsOf(QWidget* menu) { return menu != nullptr ? menu->actions() : QList<QAction*>{}; }
+
+void Record(QAction* action, QMenu* popup, QWidget* menu, std::int32_t row, std::int32_t binding, bool reused) {
+  const auto position = static_cast<std::int16_t>(ActionsOf(menu).indexOf(action));
+  Menus().inserted.push_back(InsertedMenuItem{action, popup, menu, row, binding, position, reused});
+}
+
+// Puts the item at position (the end when past it) and records it.
+void InsertCoreMenuItem(QWidget* menu, int position, QAction* action, QMenu* popup, std::int32_t row,
+                        std::int32_t binding) {
+  const QList<QAction*> actions = ActionsOf(menu);
+  QAction* before = position >= 0 && position < actions.size() ? actions[position] : nullptr;
+  menu->insertAction(before, action);
+  Record(action, popup, menu, row, binding, false);
+}
+
+QMenu* FindSubmenu(QWidget* parent, const QString& title) {
+  for (QAction* action : ActionsOf(parent)) {
+    if (action->menu() != nullptr && action->text() == title) return action->menu();
+  }
+  return nullptr;
+}
+
+// The Text submenu that stands for the text style row: larger and smaller text, then the fonts.
+QMenu* NewTextSubmenu(QWidget* parent) {
+  auto* popup = new QMenu(ResourceText(kTextMenuTitle), parent);
+  KnowMenu(popup);
+  popup->addAction(NewMenuItem(popup, kIdLargerText, QStringLiteral("In&crease Size")));
+  popup->addAction(NewMenuItem(popup, kIdSmallerText, QStringLiteral("&Decrease Size")));
+  popup->addSeparator();
+  for (std::int32_t row = 1; row < FontTableCount() && kIdFirstFontItem + row - 1 <= kIdLastFontItem; ++row) {
+    const FontEntry* font = FontTableEntry(row);
+    QAction* item = AppendMenuItemText(popup, kIdFirstFontItem + row - 1, font->faceName);
+    item->setCheckable(true);
+  }
+  Menus().textPopup = popup;
+  return popup;
+}
+
+bool InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
+  const int position = static_cast<int>(ActionsOf(menu).size());
+  const bool textRow = row == kTextStyleRow;
+  const std::int32_t binding =
+      AddMenuBinding(MenuItemRef{textRow ? kOwnerTextSubmenu : kOwnerMenuItem, MenuHandle(menu),
+                                 static_cast<std::uint32_t>(position)},
+                     row);
+  // Without a free binding the command gets no item.
+  if (binding < 0) return true;
+  if (textRow || row == kTextPaletteRow) state->textRowInserted = true;
+  if (textRow) {
+    QMenu* popup = NewTextSubmenu(menu);
+    InsertCoreMenuItem(menu, position, popup->menuAction(), popup, row, binding);
+    return true;
+  }
+  QAction* item = NewMenuItem(menu, kCoreMenuIdFirst + binding, QString());
+  InsertCoreMenuItem(menu, position, item, nullptr, row, binding);
+  const char key = CommandRowKey(row);
+  if (key != ' ' && key != '\0') RegisterCommandKey(binding, key, row);
+  return true;
+}
+
+bool BuildCoreMenu(MenuReader* reader, QWidget* menu, int depth, BuildState* state);
+
+// A submenu record: found in the parent by its title, or a new popup.
+bool BuildSubmenu(MenuReader* reader, QWidget* parent, int depth, int* newPosition, BuildState* state) {
+  const std::size_t start = reader->at;
+  MenuHeader header{};
+  if (!ReadMenuHeader(reader, &header)) return false;
+  reader->at = start;
+  const QString title = Text(header.title);
+  QMenu* popup = FindSubmenu(parent, title);
+  const bool reused = popup != nullptr;
+  if (reused) {
+    const QList<QAction*> actions = popup->actions();
+    if (depth == 1 && actions.size() == 1 && actions[0]->isSeparator()) popup->removeAction(actions[0]);
+    Record(popup->menuAction(), popup, parent, -1, -1, true);
+  } else {
+    popup = new QMenu(title, parent);
+    if (header.colorMenu) {
+      Menus().colorMenu = popup;
+      AppendColorMenuItems(popup);
+      GetColorPopupMenu();
+    }
+  }
+  KnowMenu(popup);
+  if (!BuildCoreMenu(reader, popup, depth, state)) {
+    if (!reused) delete popup;
+    return false;
+  }
+  if (!reused) {
+    const int position = depth == 1 ? (*newPosition)++ : static_cast<int>(ActionsOf(parent).size());
+    InsertCoreMenuItem(parent, position, popup->menuAction(), popup, -1, -1);
+  }
+  return true;
+}
+
+bool BuildCoreMenu(MenuReader* reader, QWidget* menu, int depth, BuildState* state) {
+  MenuHeader header{};
+  if (!ReadMenuHeader(reader, &header)) return false;
+  int newPosition = kFirstNewTopLevelPosition;
+  for (std::uint16_t i = 0; i < header.itemCount; ++i) {
+    std::uint16_t item = 0;
+    if (!ReadMenuWord(reader, &item)) return false;
+    if (item == kMenuItemSubmenu) {
+      if (!BuildSubmenu(reader, menu, depth + 1, &newPosition, state)) return false;
+    } else if (item == kMenuItemSeparator) {
+      QAction* separator = new QAction(menu);
+      separator->setSeparator(true);
+      InsertCoreMenuItem(menu, static_cast<int>(ActionsOf(menu).size()), separator, nullptr, -1, -1);
+    } else if ((item & kMenuItemCommand) != 0) {
+      std::int32_t row = 0;
+      if (!CommandNumberToRow(item & ~kMenuItemCommand, &row)) {
+        state->unknownCommand = true;
+      } else if (!InsertCommandItem(menu, row, state)) {
+        return false;
+      }
+    } else if ((item & kUnknownItemBit) != 0) {
+      state->unknownCommand = true;
+    }
+  }
+  return true;
+}
+
+int Rejected(int answer) {
+  RemoveCoreMenuItems();
+  RebuildAcceleratorTable();
+  return answer;
+}
+
+}  // namespace
+
+MenuManagerState& Menus() {
+  static MenuManagerState state;
+  return state;
+}
+
+std::uintptr_t MenuHandle(QWidget* menu) { return reinterpret_cast<std::uintptr_t>(menu); }
+
+QWidget* KnownMenu(std::uintptr_t handle) {
+  auto found = Menus().knownMenus.find(handle);
+  return found != Menus().knownMenus.end() ? found->second.data() : nullptr;
+}
+
+void KnowMenu(QWidget* menu) { Menus().knownMenus[MenuHandle(menu)] = menu; }
+
+QAction* FindMenuItem(QWidget* menu, std::int32_t id) {
+  for (QAction* action : ActionsOf(menu)) {
+    if (!action->isSeparator() && action->data().toInt() == id) return action;
+  }
+  return nullptr;
+}
+
+QAction* NewMenuItem(QWidget* owner, std::int32_t id, const QString& text) {
+  auto* action = new QAction(text, owner);
+  action->setData(id);
+  QObject::connect(action, &QAction::triggered, action, [id] {
+    if (Menus().sink != nullptr) Menus().sink(id);
+  });
+  return action;
+}
+
+void SetMenuManagerFrame(QMenuBar* baseMenu, const std::vector<Accelerator>& frameAccelerators, MenuCommandSink sink) {
+  MenuManagerState& state = Menus();
+  state.base = baseMenu;
+  state.frameAccelerators = frameAccelerators;
+  state.merged = frameAccelerators;
+  state.sink = sink;
+  if (baseMenu != nullptr) KnowMenu(baseMenu);
+}
+
+QMenuBar* BaseMenu() { return Menus().base; }
+
+void SendMenuFrameCommand(std::int32_t id) {
+  if (Menus().sink != nullptr) Menus().sink(id);
+}
+const std::vector<Accelerator>& MergedAccelerators() { return Menus().merged; }
+
+bool StartMenuManager() {
+  MenuManagerState& state = Menus();
+  state.inserted.clear();
+  state.inserted.reserve(256);
+  ResetCommandKeys();
+  state.started = true;
+  return true;
+}
+
+void StopMenuManager() {
+  MenuManagerState& state = Menus();
+  RemoveCoreMenuItems();
+  ResetCommandKeys();
+  delete state.arcPopup.data();
+  delete state.colorPopup.data();
+  state.knownMenus.clear();
+  state.merged = state.frameAccelerators;
+  state.started = false;
+}
+
+void LoadBaseMenu(QMenuBar* bar) {
+  for (const char* title : {"&File", "&Edit", "&Display"}) bar->addMenu(QString::fromLatin1(title))->addSeparator();
+  QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+  window->addAction(NewMenuItem(window, kIdWindowCascadeItem, QStringLiteral("&Cascade")));
+  window->addAction(NewMenuItem(window, kIdWindowTileItem, QStringLiteral("&Tile")));
+  char help[256];
+  GetIndexedString256(23, 0, help);
+  QMenu* helpMenu = bar->addMenu(QStringFromCp1252(help, static_cast<qsizetype>(std::strlen(help))));
+  helpMenu->addSeparator();
+  helpMenu->addAction(NewMenuItem(helpMenu, kIdAboutItem, QStringLiteral("&About Figurette...")));
+}
+
+void RemoveCoreMenuItems() {
+  MenuManagerState& state = Menus();
+  // The plain Arc Interior item comes back before the items go.
+  if (state.arcItem != nullptr) state.arcItem->setMenu(nullptr);
+  state.arcItem = nullptr;
+  state.arcBinding = -1;
+  while (!state.inserted.empty()) {
+    InsertedMenuItem record = state.inserted.back();
+    state.inserted.pop_back();
+    if (record.binding >= 0) RemoveMenuBinding(record.binding);
+    if (record.reused) continue;
+    if (record.popup != nullptr) {
+      state.knownMenus.erase(MenuHandle(record.popup));
+      if (record.popup == state.colorMenu) state.colorMenu = nullptr;
+      if (record.popup == state.textPopup) state.textPopup = nullptr;
+      delete record.popup.data();
+    } else if (record.action != nullptr) {
+      if (record.menu != nullptr) record.menu->removeAction(record.action);
+      delete record.action.data();
+    }
+  }
+}
+
+int InsertedCommandItemCount() {
+  int count = 0;
+  for (const InsertedMenuItem& record : Menus().inserted) {
+    if (record.row >= 0) ++count;
+  }
+  return count;
+}
+
+QAction* CoreMenuItemOfRow(std::int32_t row) {
+  for (const InsertedMenuItem& record : Menus().inserted) {
+    if (record.row == row && record.action != nullptr) return record.action;
+  }
+  return nullptr;
+}
+
+void RebuildAcceleratorTable() { Menus().merged = MergeCommandKeyAccelerators(Menus().frameAccelerators); }
+
+QString LiteralMenuText(const std::string& text) {
+  QString shown = Text(text.substr(0, 255));
+  return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QAction* AppendMenuItemText(QMenu* menu, std::int32_t id, const std::string& text) {
+  QAction* item = NewMenuItem(menu, id, LiteralMenuText(text));
+  menu->addAction(item);
+  return item;
+}
+
+int BuildCoreMenus(const std::uint8_t* description, std::size_t length) {
+  MenuManagerState& state = Menus();
+  if (state.base == nullptr) return kMenusMalformed;
+  MenuReader reader = StartMenuReader(description, length);
+  std::uint16_t zero = 0;
+  std::uint16_t menus = 0;
+  std::uint16_t bindings = 0;
+  if (!ReadMenuWord(&reader, &zero) || !ReadMenuWord(&reader, &menus) || !ReadMenuWord(&reader, &bindings) ||
+      zero != 0) {
+    return kMenusMalformed;
+  }
+  if (!ReserveMenuBindings(bindings)) return kMenusNoMemory;
+  ResetCommandKeys();
+  RemoveCoreMenuItems();
+  BuildState build;
+  if (!BuildCoreMenu(&reader, state.base, 0, &build)) return Rejected(kMenusMalformed);
+  std::uint16_t check = 0;
+  if (!ReadMenuWord(&reader, &check) || check != static_cast<std::uint16_t>(menus + bindings)) {
+    return Rejected(kMenusMalformed);
+  }
+  RebuildAcceleratorTable();
+  if (build.textRowInserted) {
+    // The text palette follows the text style command's state through a binding of its own.
+    const std::int32_t palette = AddMenuBinding(MenuItemRef{kOwnerTextPalette, 0, 0}, kTextStyleRow);
+    if (palette >= 0) state.inserted.push_back(InsertedMenuItem{{}, {}, {}, -1, palette, 0, true});
+  }
+  return build.unknownCommand ? kMenusBuiltWithUnknownCommands : kMenusBuilt;
+}

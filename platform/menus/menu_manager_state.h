@@ -1,0 +1,56 @@
+// What the pieces of the menu manager share: the frame, the inserted-item list, the menus the
+// manager knows (a binding names its menu by address, and only a menu still known here is
+// touched) and the popups it made.
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/menus/menu_manager.h"
+
+// One item or popup the manager put into a menu.
+struct InsertedMenuItem {
+  QPointer<QAction> action;  // the item, or the popup's entry in its parent
+  QPointer<QMenu> popup;     // a popup the manager made (destroyed on removal)
+  QPointer<QWidget> menu;    // the menu it went into
+  std::int32_t row;          // command row, -1 for none
+  std::int32_t binding;      // its binding, -1 for none
+  std::int16_t position;
+  bool reused;               // a popup found in the base menu: kept on removal
+};
+
+struct MenuManagerState {
+  QPointer<QMenuBar> base;
+  std::vector<Accelerator> frameAccelerators;
+  std::vector<Accelerator> merged;
+  MenuCommandSink sink = nullptr;
+  bool started = false;
+  std::vector<InsertedMenuItem> inserted;
+  std::map<std::uintptr_t, QPointer<QWidget>> knownMenus;
+  QPointer<QMenu> colorMenu;
+  QPointer<QMenu> colorPopup;
+  QPointer<QMenu> textPopup;     // the Text submenu of the text style row
+  QPointer<QMenu> arcPopup;      // Arc Sector and Arc Segment
+  QPointer<QAction> arcItem;     // the item that shows it in place of its own command
+  std::int32_t arcBinding = -1;
+  std::int32_t fontItemsEnabled = 0;
+};
+MenuManagerState& Menus();
+
+std::uintptr_t MenuHandle(QWidget* menu);
+// The menu of a handle while it exists.
+QWidget* KnownMenu(std::uintptr_t handle);
+void KnowMenu(QWidget* menu);
+// The core item of an id in a menu, null when it is not there.
+QAction* FindMenuItem(QWidget* menu, std::int32_t id);
+// A new item that sends its id to the frame when chosen.
+QAction* NewMenuItem(QWidget* owner, std::int32_t id, const QString& text);
+void AppendColorMenuItems(QMenu* menu);
+// A text shown as it is: its "&" characters doubled, at most 255 characters.
+QString LiteralMenuText(const std::string& text);
+void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int textKind, int previousTextKind,
+                            std::int32_t enable, bool textChanged);
+void SetArcInteriorPopup(std::int32_t binding, QAction* item, bool on);

@@ -1,0 +1,87 @@
+#include "shell/app/frame_keys.h"
+
+#include <QKeyEvent>
+#include <iterator>
+
+namespace {
+
+constexpr std::uint8_t kVirtual = kAcceleratorVirtualKey | kAcceleratorNoInvert;
+constexpr std::uint8_t kCtrl = kAcceleratorControl;
+constexpr std::uint8_t kShift = kAcceleratorShift;
+constexpr std::uint8_t kAlt = kAcceleratorAlt;
+constexpr std::uint16_t kBackspace = 0x08;
+constexpr std::uint16_t kF1 = 0x70;
+constexpr std::uint16_t kF6 = 0x75;
+constexpr std::uint16_t kControlBackslash = 28;
+
+// The frame's accelerator table.
+//                              flags               key            command
+const std::vector<Accelerator> kFrameAccelerators = {
+    {kVirtual | kCtrl,          'N',               57600},  // New
+    {kVirtual | kCtrl,          'O',               57601},  // Open
+    {kVirtual | kCtrl,          'R',               57644},  // Redo
+    {kVirtual | kCtrl,          'S',               57603},  // Save
+    {kVirtual | kCtrl,          'Y',               57670},  // Help
+    {kVirtual | kCtrl | kShift, 'Z',               57643},  // Undo
+    {kVirtual | kAlt,           kBackspace,        57643},  // Undo
+    {kVirtual,                  kBackspace,        33911},  // delete backwards
+    {kVirtual,                  kVirtualKeyDelete, 57632},  // Clear
+    {kVirtual,                  kF1,               57670},  // Help
+    {kVirtual | kShift,         kF1,               57669},  // context help
+    {kVirtual,                  kF6,               57680},  // next pane
+    {kVirtual | kShift,         kF6,               57681},  // previous pane
+    {kAlt,                      ',',               32893},  // smaller text
+    {kAlt,                      '<',               32893},
+    {kAlt,                      '.',               32892},  // larger text
+    {kAlt,                      '>',               32892},
+    {kAcceleratorNoInvert | kCtrl, kControlBackslash, 32847},  // stop the motion of every document
+};
+
+struct KeyRow {
+  int key;
+  std::uint16_t virtualKey;
+};
+constexpr KeyRow kVirtualKeys[] = {
+    {Qt::Key_Backspace, kBackspace}, {Qt::Key_Delete, kVirtualKeyDelete}, {Qt::Key_F1, kF1}, {Qt::Key_F6, kF6},
+};
+static_assert(std::size(kVirtualKeys) == 4);
+
+bool HasFlag(std::uint8_t flags, std::uint8_t flag) { return (flags & flag) != 0; }
+
+}  // namespace
+
+const std::vector<Accelerator>& FrameAccelerators() { return kFrameAccelerators; }
+
+KeyPress KeyPressOf(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  KeyPress press{0, 0, (modifiers & Qt::ControlModifier) != 0, (modifiers & Qt::AltModifier) != 0,
+                 (modifiers & Qt::ShiftModifier) != 0};
+  const int key = event.key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+    press.virtualKey = static_cast<std::uint16_t>(key);
+    press.character = static_cast<char>(key);
+  } else if (key == Qt::Key_Backslash && press.control) {
+    press.character = static_cast<char>(kControlBackslash);
+  } else if (key > 0x20 && key < 0x7F) {
+    press.character = static_cast<char>(key);
+  }
+  for (const KeyRow& row : kVirtualKeys) {
+    if (row.key == key) press.virtualKey = row.virtualKey;
+  }
+  return press;
+}
+
+std::int32_t MatchAccelerator(const std::vector<Accelerator>& table, const KeyPress& press) {
+  for (const Accelerator& entry : table) {
+    if (HasFlag(entry.flags, kAcceleratorVirtualKey)) {
+      if (press.virtualKey == 0 || entry.key != press.virtualKey) continue;
+      if (HasFlag(entry.flags, kAcceleratorShift) != press.shift) continue;
+    } else if (press.character == 0 || entry.key != static_cast<std::uint8_t>(press.character)) {
+      continue;
+    }
+    if (HasFlag(entry.flags, kAcceleratorControl) != press.control) continue;
+    if (HasFlag(entry.flags, kAcceleratorAlt) != press.alt) continue;
+    return entry.command;
+  }
+  return 0;
+}

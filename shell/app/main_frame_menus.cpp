@@ -1,0 +1,307 @@
+// The main frame's menus and keys: the base menu with the core's menus built into it, the Help
+// items, the routing of chosen ids, the menus' opening and the key handling before the windows.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <cstring>
+
+#include "core/foundation/memory.h"
+#include "core/model/documents/document_menus.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/strings.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/links/link_policy.h"
+#include "platform/menus/menu_manager.h"
+#include "platform/services/idle_step.h"
+#include "platform/services/links.h"
+#include "platform/winapi/qt_text.h"
+#include "shell/app/child_placement.h"
+#include "shell/app/frame_keys.h"
+#include "shell/app/main_frame.h"
+#include "shell/app/shell_command_hooks.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/documents.h"
+
+namespace {
+
+constexpr int kMenuTimerInterval = 20;
+constexpr std::int32_t kHelpItemFirst = 0xB000;
+constexpr std::int32_t kHelpItemCount = 64;
+constexpr std::int32_t kHelpMenuGroup = 22;
+constexpr std::int32_t kHelpTextsGroup = 23;
+constexpr std::int32_t kHelpFolderNameItem = 3;
+// Modes a menu leaves running when it opens: motion, paused motion and an open text editor.
+constexpr std::uint16_t kModesKeptByMenus = 14;
+constexpr char kMenuWatched[] = "figuretteMenuWatched";
+
+void RouteMenuCommand(std::int32_t id) {
+  if (auto* frame = dynamic_cast<CMainFrame*>(TheMainFrame())) frame->OnMenuCommand(id);
+}
+
+QString IndexedText(std::int32_t group, std::int32_t index) {
+  char text[256];
+  GetIndexedString256(group, index, text);
+  return QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+}
+
+// The help folder beside the program, named by the help texts' group.
+QString HelpFolderPath() {
+  QString name = IndexedText(kHelpTextsGroup, kHelpFolderNameItem);
+  while (name.endsWith(QLatin1Char('/'))) name.chop(1);
+  return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+// The status line's prompt of a menu item: a core command's prompt by its row, the Help items'
+// shared one.
+QString MenuItemPrompt(const QAction* item) {
+  constexpr std::int32_t kPromptGroup = 4;
+  constexpr std::int32_t kHelpPromptItem = 1;
+  const int id = item->data().toInt();
+  std::int32_t binding = 0;
+  if (MenuIdToBinding(id, &binding)) return IndexedText(kPromptGroup, MenuBindingRow(binding));
+  if (id >= kHelpItemFirst && id < kHelpItemFirst + kHelpItemCount) return IndexedText(kHelpTextsGroup, kHelpPromptItem);
+  return QString();
+}
+
+QAction* FindAction(const QWidget* menu, int id) {
+  for (QAction* action : menu->actions()) {
+    if (action->menu() != nullptr) {
+      if (QAction* found = FindAction(action->menu(), id)) return found;
+    } else if (!action->isSeparator() && action->data().isValid() && action->data().toInt() == id) {
+      return action;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CMainFrame::BuildMenus() {
+  LoadBaseMenu(menuBar());
+  // The shell's own items of the base menu show whether anything binds them.
+  for (QAction* topLevel : menuBar()->actions()) {
+    for (QAction* item : topLevel->menu()->actions()) {
+      if (!item->isSeparator()) shellActions_.push_back(item);
+    }
+  }
+  SetMenuManagerFrame(menuBar(), FrameAccelerators(), RouteMenuCommand);
+  menuManagerStarted_ = StartMenuManager();
+  InstallShellCommandHooks(true);
+  SetHelpFolder(HelpFolderPath().toUtf8().constData());
+  InsertHelpMenuItems();
+  auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
+  OnCommand(kIdWindowCascade, [this] { CascadeChildren(MdiArea()); }, anyChild);
+  OnCommand(kIdWindowTileHorizontal, [this] { MdiArea()->tileSubWindows(); }, anyChild);
+  for (int i = 0; i < kHelpItemCount; ++i) OnCommand(kHelpItemFirst + i, [this, i] { OnHelpMenuItem(i); });
+  FreeMenuBindings();
+  InstallMenus(nullptr, true);
+  menuTimer_.setInterval(kMenuTimerInterval);
+  QObject::connect(&menuTimer_, &QTimer::timeout, this, [this] { MenuTimerTick(); });
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+void CMainFrame::InstallMenus(DocumentRecord* document, bool force) {
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(FrontSketch, &previous);
+  const int answer = InstallDocumentMenus(document, force);
+  if (answer != kMenusLeftInPlace) {
+    WatchMenus();
+    RebuildRecentFileMenu();
+    FlushCommandStates();
+  }
+  SetCurrentSketch(previous, nullptr);
+}
+
+void CMainFrame::WatchMenus() {
+  std::vector<std::pair<QMenu*, bool>> menus;
+  for (QAction* topLevel : menuBar()->actions()) {
+    if (topLevel->menu() != nullptr) menus.emplace_back(topLevel->menu(), true);
+  }
+  while (!menus.empty()) {
+    const auto [menu, topLevel] = menus.back();
+    menus.pop_back();
+    for (QAction* action : menu->actions()) {
+      if (action->menu() != nullptr) menus.emplace_back(action->menu(), false);
+    }
+    if (menu->property(kMenuWatched).toBool()) continue;
+    menu->setProperty(kMenuWatched, true);
+    QObject::connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetStatusText(MenuItemPrompt(item)); });
+    if (!topLevel) continue;
+    QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+      OnInitMenu(menu);
+      if (FindAction(menu, kIdWindowCascade) != nullptr) FillWindowList(menu, MdiArea());
+    });
+    QObject::connect(menu, &QMenu::aboutToHide, this, [this] {
+      menuTimer_.stop();
+      SetStatusText(QString());
+    });
+  }
+}
+
+void CMainFrame::InsertHelpMenuItems() {
+  QMenu* help = nullptr;
+  const QString title = IndexedText(kHelpTextsGroup, 0);
+  for (QAction* topLevel : menuBar()->actions()) {
+    if (topLevel->menu() != nullptr && topLevel->text() == title) help = topLevel->menu();
+  }
+  if (help == nullptr) return;
+  for (int i = 0; i < kHelpItemCount; ++i) {
+    const QString text = IndexedText(kHelpMenuGroup, 2 * i);
+    if (text.isEmpty() || text == QLatin1String(" ")) break;
+    QAction* before = help->actions().value(i);
+    auto* item = new QAction(help);
+    if (text == QLatin1String("-")) {
+      item->setSeparator(true);
+    } else {
+      item->setText(text);
+      item->setData(kHelpItemFirst + i);
+      const int id = kHelpItemFirst + i;
+      QObject::connect(item, &QAction::triggered, this, [id] { RouteMenuCommand(id); });
+    }
+    help->insertAction(before, item);
+  }
+}
+
+void CMainFrame::OnHelpMenuItem(int index) {
+  char link[256];
+  GetIndexedString256(kHelpMenuGroup, 2 * index + 1, link);
+  // Help links resolve inside the help folder only while it is installed; without it the alert
+  // says so.
+  const bool installed = QFileInfo(HelpFolderPath()).isDir();
+  const std::string application = QCoreApplication::applicationDirPath().toStdString() + "/";
+  const LinkPlaces places{application.c_str(), nullptr, installed ? "help://" : nullptr};
+  char* address = nullptr;
+  LinkDestination destination = kLinkRefused;
+  ResultCode result = ResolveLinkAddress(link, places, &address, &destination);
+  if (result == kResultSuccess && !OpenLinkOrHelpTopic(address)) result = kLinkNotOpened;
+  if (address != nullptr) FreeCoreMemory(address);
+  if (result != kResultSuccess) AlertByCode(result, false);
+}
+
+void CMainFrame::OnMenuCommand(int id) {
+  std::int32_t binding = 0;
+  if (MenuIdToBinding(id, &binding)) {
+    DispatchCoreMenuCommand(binding);
+    RunIdleStep(0);
+  } else {
+    DispatchCommand(id);
+  }
+  UpdateCommandStates();
+}
+
+void CMainFrame::OnInitMenu(QMenu* menu) {
+  const bool toolInUse = (ActiveModes & kModeToolInUse) != 0;
+  EndModesExcept(kModesKeptByMenus);
+  if (FrontSketch != nullptr && toolInUse) {
+    if (CScribbleDoc* document = CScribbleDoc::FromShell(FrontSketch->shellDocument)) document->InvalidateViews();
+  }
+  PrepareMenusForShowing((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0);
+  if (menu == recentMenu_ || (recentMenu_ != nullptr && menu == recentMenu_->parentWidget())) RebuildRecentFileMenu();
+  UpdateCommandStates();
+  skipMenuTick_ = false;
+  menuTimer_.start();
+}
+
+void CMainFrame::MenuTimerTick() {
+  if (skipMenuTick_) {
+    skipMenuTick_ = false;
+    return;
+  }
+  QElapsedTimer step;
+  step.start();
+  RunIdleStep(0);
+  // A step longer than the interval lets the next tick pass.
+  if (step.elapsed() > kMenuTimerInterval) skipMenuTick_ = true;
+}
+
+QAction* CMainFrame::ActionOf(int id) const { return FindAction(menuBar(), id); }
+
+QAction* CMainFrame::CoreItemOfRow(int row) const { return CoreMenuItemOfRow(row); }
+
+void CMainFrame::UpdateCommandStates() {
+  for (QAction* action : shellActions_) {
+    CommandState state;
+    const bool bound = CommandStateOf(action->data().toInt(), &state);
+    action->setEnabled(bound && state.enabled);
+    if (action->isCheckable()) action->setChecked(state.checked);
+  }
+}
+
+void CMainFrame::RebuildRecentFileMenu() {
+  if (TheDocManager() == nullptr) return;
+  QMenu* file = menuBar()->actions().isEmpty() ? nullptr : menuBar()->actions().front()->menu();
+  if (file == nullptr) return;
+  if (recentMenu_ == nullptr) {
+    recentMenu_ = new QMenu(tr("Recent Files"), this);
+  } else {
+    file->removeAction(recentMenu_->menuAction());
+  }
+  for (QAction* action : recentMenu_->actions()) {
+    shellActions_.erase(std::remove(shellActions_.begin(), shellActions_.end(), action), shellActions_.end());
+  }
+  recentMenu_->clear();
+  const QStringList files = TheDocManager()->RecentFiles();
+  for (int i = 0; i < files.size(); ++i) {
+    const int id = kIdFileMruFirst + i;
+    QAction* item = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+    item->setData(id);
+    QObject::connect(item, &QAction::triggered, this, [id] { RouteMenuCommand(id); });
+    shellActions_.push_back(item);
+  }
+  recentMenu_->setEnabled(!files.isEmpty());
+  // Above the last group of the File menu (Quit).
+  const QList<QAction*> items = file->actions();
+  QAction* before = nullptr;
+  for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+    if (items[i]->isSeparator()) {
+      before = items[i];
+      break;
+    }
+  }
+  file->insertAction(before, recentMenu_->menuAction());
+}
+
+bool CMainFrame::TranslateKey(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
+  const KeyPress press = KeyPressOf(*event);
+  std::int32_t command = 0;
+  if (press.control && !press.alt && FindCtrlCommandKey(press.character, press.shift, &command)) {
+    OnMenuCommand(command);
+    return true;
+  }
+  if (press.alt && !press.control && press.character != 0 && FindAltCommandKey(press.character, &command)) {
+    OnMenuCommand(command);
+    return true;
+  }
+  command = MatchAccelerator(MergedAccelerators(), press);
+  if (command == 0) return false;
+  std::int32_t binding = 0;
+  CommandState state;
+  // Only a command something binds takes the key; the others go on to their window.
+  if (!MenuIdToBinding(command, &binding) && !CommandStateOf(command, &state)) return false;
+  OnMenuCommand(command);
+  return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && widget->window() == this && TranslateKey(static_cast<QKeyEvent*>(event))) return true;
+  }
+  return MdiMainFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,267 @@
+// The program's menus over the real core: points built with the mouse, commands reached by their
+// keys, by their menu items and by the context menu, with the texts and states the menus show.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/toolbox.h"
+#include "platform/menus/menu_manager.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/context_menu_choice.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view_under_test.h"
+
+namespace {
+
+// Command rows of the items the tests reach.
+constexpr int kMidpointRow = 1;
+constexpr int kIntersectionRow = 2;
+constexpr int kSegmentRow = 3;
+constexpr int kHideRow = 20;
+constexpr int kShowAllHiddenRow = 21;
+constexpr int kUndoRow = 23;
+constexpr int kRedoRow = 24;
+constexpr int kDistanceRow = 33;
+constexpr int kPlotFunctionRow = 59;
+constexpr int kLineRow = 63;
+constexpr int kRayRow = 64;
+
+struct MenuProgram : ViewUnderTest {
+  CMainFrame* frame = program.app.MainFrame();
+
+  // Points made with the point tool, then the selection arrow.
+  void MakePoints(std::initializer_list<QPoint> at) {
+    ChooseTool(kToolPoint);
+    for (const QPoint& point : at) Click(point);
+    ChooseTool(kToolTranslateArrow);
+  }
+  void Select(std::initializer_list<QPoint> at) {
+    Click(QPoint(5, 5));
+    for (const QPoint& point : at) Click(point, Qt::ShiftModifier);
+  }
+  void Key(int key, Qt::KeyboardModifiers keys) {
+    QKeyEvent press(QEvent::KeyPress, key, keys);
+    QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, keys);
+    QApplication::sendEvent(view, &release);
+    PumpEvents(5);
+  }
+  // The menu of the menu bar that holds the row's item, opened as a click on its title opens it.
+  QAction* Open(int row) {
+    QAction* item = frame->CoreItemOfRow(row);
+    if (item == nullptr) return nullptr;
+    QMenu* menu = nullptr;
+    for (QAction* topLevel : frame->menuBar()->actions()) {
+      if (topLevel->menu() != nullptr && Contains(topLevel->menu(), item)) menu = topLevel->menu();
+    }
+    if (menu == nullptr) return nullptr;
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+    return item;
+  }
+  // Chooses the row's item from its menu: opened first, then chosen when enabled.
+  bool Choose(int row) {
+    QAction* item = Open(row);
+    if (item == nullptr || !item->isEnabled()) return false;
+    item->trigger();
+    PumpEvents(5);
+    return true;
+  }
+  static bool Contains(QMenu* menu, QAction* item) {
+    for (QAction* action : menu->actions()) {
+      if (action == item || (action->menu() != nullptr && Contains(action->menu(), item))) return true;
+    }
+    return false;
+  }
+  std::string TextOf(int row) {
+    QAction* item = Open(row);
+    return item != nullptr ? item->text().toStdString() : std::string("(no item)");
+  }
+  bool EnabledOf(int row) {
+    QAction* item = Open(row);
+    return item != nullptr && item->isEnabled();
+  }
+  std::vector<int> Categories() const {
+    std::vector<int> categories;
+    for (const ObjectRecord* object : PageObjects()) categories.push_back(object->category);
+    std::sort(categories.begin(), categories.end());
+    return categories;
+  }
+  std::size_t Selected() const { return Selection().size(); }
+  int ShownCount() const {
+    int shown = 0;
+    for (const ObjectRecord* object : PageObjects()) shown += object->hidden == kShown ? 1 : 0;
+    return shown;
+  }
+};
+
+const QPoint kA(100, 100);
+const QPoint kB(300, 100);
+const QPoint kC(100, 300);
+const QPoint kD(300, 300);
+
+}  // namespace
+
+TEST(CoreMenusInTheProgram, SegmentAndMidpointByKeysAreTwoStepsThatUndoTakesBack) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  t.Select({kA, kB});
+  ASSERT_EQ(t.Selected(), 2u);
+
+  // With two points selected Construct offers Segment, Ray and Line; Midpoint needs a segment.
+  EXPECT_EQ(t.TextOf(kSegmentRow), "&Segment\tCtrl+L");
+  EXPECT_TRUE(t.EnabledOf(kSegmentRow));
+  EXPECT_TRUE(t.EnabledOf(kRayRow));
+  EXPECT_TRUE(t.EnabledOf(kLineRow));
+  EXPECT_EQ(t.TextOf(kMidpointRow), "&Midpoint\tCtrl+M");
+  EXPECT_FALSE(t.EnabledOf(kMidpointRow));
+  EXPECT_FALSE(t.EnabledOf(kUndoRow) && t.sketch->undoHead == nullptr);
+
+  t.Key(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory, kPointCategory, kSegmentCategory}));
+  const std::string undo = t.TextOf(kUndoRow);
+  EXPECT_EQ(undo.rfind("&Undo ", 0), 0u) << undo;
+  EXPECT_NE(undo.find("Segment"), std::string::npos) << "Undo names its step: " << undo;
+  EXPECT_TRUE(t.EnabledOf(kUndoRow));
+
+  // The new segment is selected: Ctrl+M builds its midpoint.
+  EXPECT_TRUE(t.EnabledOf(kMidpointRow));
+  t.Key(Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(t.Categories(),
+            (std::vector<int>{kPointCategory, kPointCategory, kMidpointCategory, kSegmentCategory}));
+
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory, kPointCategory}));
+  EXPECT_TRUE(t.EnabledOf(kRedoRow));
+  EXPECT_NE(t.TextOf(kRedoRow).find("Segment"), std::string::npos) << t.TextOf(kRedoRow);
+}
+
+TEST(CoreMenusInTheProgram, IntersectionOfTwoCrossingSegmentsByCtrlI) {
+  MenuProgram t;
+  t.MakePoints({kA, kD, kB, kC});
+  t.Select({kA, kD});
+  t.Key(Qt::Key_L, Qt::ControlModifier);
+  t.Select({kB, kC});
+  t.Key(Qt::Key_L, Qt::ControlModifier);
+  // Both segments: clicked off their crossing, on each one.
+  t.Select({QPoint(150, 150), QPoint(250, 150)});
+  ASSERT_EQ(t.Selected(), 2u);
+  EXPECT_EQ(t.TextOf(kIntersectionRow), "&Intersection\tCtrl+I");
+  EXPECT_TRUE(t.EnabledOf(kIntersectionRow));
+  t.Key(Qt::Key_I, Qt::ControlModifier);
+  const std::vector<int> categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kIntersectionCategory), 1);
+  EXPECT_EQ(categories.size(), 7u);
+}
+
+TEST(CoreMenusInTheProgram, DistanceFromTheMeasureMenu) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  t.Select({kA});
+  EXPECT_FALSE(t.EnabledOf(kDistanceRow)) << "one point has no distance";
+  t.Select({kA, kB});
+  ASSERT_TRUE(t.Choose(kDistanceRow));
+  const std::vector<int> categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kDistanceMeasurementCategory), 1)
+      << categories.size();
+}
+
+TEST(CoreMenusInTheProgram, HideByCtrlHAndShowAllHiddenFromTheDisplayMenu) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  EXPECT_FALSE(t.EnabledOf(kShowAllHiddenRow)) << "nothing is hidden";
+  t.Select({kA});
+  EXPECT_EQ(t.TextOf(kHideRow).rfind("&Hide Point", 0), 0u) << t.TextOf(kHideRow);
+  t.Key(Qt::Key_H, Qt::ControlModifier);
+  EXPECT_EQ(t.ShownCount(), 1);
+  ASSERT_TRUE(t.Choose(kShowAllHiddenRow));
+  EXPECT_EQ(t.ShownCount(), 2);
+}
+
+TEST(CoreMenusInTheProgram, PlotFunctionWithoutAFunctionAsksForANewOne) {
+  MenuProgram t;
+  t.MakePoints({kA});
+  t.Select({kA});
+  EXPECT_EQ(t.TextOf(kPlotFunctionRow), "Plot New &Function...\tCtrl+G");
+  EXPECT_TRUE(t.EnabledOf(kPlotFunctionRow));
+  // The function's dialog is cancelled: nothing is made.
+  t.Key(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory}));
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+}
+
+TEST(CoreMenusInTheProgram, AMenuOpenedWithShiftOffersUndoAll) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  t.Select({kA, kB});
+  t.Key(Qt::Key_L, Qt::ControlModifier);
+  PrepareMenusForShowing(true);
+  QAction* undo = t.frame->CoreItemOfRow(kUndoRow);
+  ASSERT_NE(undo, nullptr);
+  EXPECT_EQ(undo->text().toStdString(), "&Undo All\tShift+Ctrl+Z");
+  PrepareMenusForShowing(false);
+  EXPECT_EQ(undo->text().toStdString().rfind("&Undo ", 0), 0u);
+  EXPECT_EQ(undo->text().toStdString().find("All"), std::string::npos);
+}
+
+TEST(CoreMenusInTheProgram, TheContextMenuOfAPointOffersItsCommandsAndRunsTheChosenOne) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  {
+    ContextMenuChoice choice("&Hide");
+    t.Click(kA, Qt::NoModifier, Qt::RightButton);
+    ASSERT_TRUE(choice.chosen) << "the menu offered Hide";
+    EXPECT_FALSE(choice.offered.empty());
+  }
+  EXPECT_EQ(t.ShownCount(), 1) << "the point that was right-clicked is hidden";
+  // The menu opened with the cursor on the middle of its Properties item.
+  const ContextMenuRecord& shown = LastContextMenu();
+  int above = 0;
+  bool found = false;
+  for (const std::string& text : shown.texts) {
+    if (text.rfind("Pr&operties", 0) == 0) {
+      found = true;
+      break;
+    }
+    above += text == "-" ? ContextMenuSeparatorHeight() : ContextMenuItemHeight();
+  }
+  ASSERT_TRUE(found) << "a single point has Properties";
+  EXPECT_EQ(shown.anchorOffset, above + ContextMenuItemHeight() - ContextMenuItemHeight() / 2);
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_EQ(t.ShownCount(), 2);
+}
+
+TEST(CoreMenusInTheProgram, CtrlWClosesTheDocumentWindow) {
+  MenuProgram t;
+  ASSERT_EQ(t.frame->MdiArea()->subWindowList().size(), 1);
+  t.Key(Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(PumpUntil([&] { return t.frame->MdiArea()->subWindowList().isEmpty(); }));
+  EXPECT_TRUE(OpenScribbleDocs().empty());
+}
+
+TEST(CoreMenusInTheProgram, TheMenuBarHoldsTheCoreMenusBetweenDisplayAndWindow) {
+  MenuProgram t;
+  std::vector<std::string> titles;
+  for (QAction* topLevel : t.frame->menuBar()->actions()) titles.push_back(topLevel->text().toStdString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Display", "&Construct", "&Transform", "&Measure",
+                                              "&Graph", "&Window", "&Help"}));
+}

@@ -1,0 +1,52 @@
+#include "tests/shell/view_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/toolbox.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/view/fgt_view.h"
+
+ViewUnderTest::ViewUnderTest() {
+  EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  document = OpenScribbleDocs().front();
+  view = dynamic_cast<CFGTView*>(document->Views().front());
+  sketch = document->GetSketch();
+  PumpUntil([&] { return FrontSketch == sketch; });
+}
+
+void ViewUnderTest::ChooseTool(std::int32_t toolId) {
+  CurrentSketchScope scope(sketch);
+  std::int32_t group = 0;
+  std::int32_t entry = 0;
+  ASSERT_TRUE(FindToolboxEntryOfTool(toolId, &group, &entry));
+  ChooseToolboxEntry(group, entry);
+}
+
+void ViewUnderTest::Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, held, keys);
+  QApplication::sendEvent(view, &event);
+}
+
+void ViewUnderTest::Click(QPoint at, Qt::KeyboardModifiers keys, Qt::MouseButton button) {
+  Send(QEvent::MouseButtonPress, at, button, keys);
+  Send(QEvent::MouseButtonRelease, at, button, keys);
+}
+
+ViewUnderTest::Objects ViewUnderTest::PageObjects() const {
+  Objects objects;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) objects.push_back(object);
+  return objects;
+}
+
+ViewUnderTest::Objects ViewUnderTest::Selection() const {
+  Objects objects;
+  for (ObjectRecord* o = sketch->selectionHead; o != nullptr; o = o->selectionLink) objects.push_back(o);
+  return objects;
+}

@@ -1,0 +1,31 @@
+// The running program with its untitled document's sketch view, driven as a person drives it:
+// tools chosen in the toolbox, mouse events sent to the view at client points.
+#pragma once
+
+#include <QEvent>
+#include <QPoint>
+#include <cstdint>
+#include <vector>
+
+#include "tests/shell/shell_fixture.h"
+
+class CFGTView;
+class CScribbleDoc;
+struct ObjectRecord;
+struct SketchRecord;
+
+struct ViewUnderTest {
+  using Objects = std::vector<ObjectRecord*>;
+
+  ViewUnderTest();
+  void ChooseTool(std::int32_t toolId);
+  void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys);
+  void Click(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton);
+  Objects PageObjects() const;
+  Objects Selection() const;
+
+  RunningProgram program;
+  CScribbleDoc* document = nullptr;
+  CFGTView* view = nullptr;
+  SketchRecord* sketch = nullptr;
+};

@@ -1,0 +1,34 @@
+// Test double for the menu manager (core/services/menus.h): every item update the core pushes is
+// recorded while a RecordingMenus object lives.
+//
+//   RecordingMenus menus;
+//   ... core code under test ...
+//   EXPECT_EQ(menus.Updates().size(), 1u);
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct MenuItemUpdate {
+  int binding;
+  int text;
+  int variant;
+  int previousVariant;
+  std::int32_t enable;
+  bool textChanged;
+};
+
+class RecordingMenus {
+ public:
+  RecordingMenus();
+  ~RecordingMenus();
+  RecordingMenus(const RecordingMenus&) = delete;
+  RecordingMenus& operator=(const RecordingMenus&) = delete;
+
+  const std::vector<MenuItemUpdate>& Updates() const { return updates_; }
+  void Clear() { updates_.clear(); }
+  // The updates of one binding, oldest first.
+  std::vector<MenuItemUpdate> UpdatesOf(int binding) const;
+
+  std::vector<MenuItemUpdate> updates_;
+};
