@@ -34,7 +34,6 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
-#include "core/tools/commands/command_layer.h"
 #include "core/tools/commands/selection_text_style.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -129,7 +128,6 @@ bool CoreStartup() {
   InstallSelectionTextStyles();
   InstallCaptionEditing();
   InstallInteraction();
-  InstallCommandLayer();
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

@@ -27,11 +27,6 @@ void Modified() {
   if (CurrentSketch != nullptr) MarkSketchDocumentModified(CurrentSketch);
 }
 
-bool CarriesText(const ObjectRecord* object) {
-  const std::int32_t kind = ObjectClassTable[object->objectClass].textKind;
-  return kind == kTextKindTextObject || kind == kTextKindValueBox;
-}
-
 }  // namespace
 
 int HideCommand(std::uint32_t) {
@@ -127,22 +122,6 @@ int EraseTracesCommand(std::uint32_t) {
   if (FrontSketch != nullptr) FrontSketch->traceArea = ShortRect{0x7FFF, 0x7FFF, static_cast<std::int16_t>(0x8001), static_cast<std::int16_t>(0x8001)};
   MarkCommandGroupDirty(13);
   return kResultSuccess;
-}
-
-void SetSelectionColor(std::uint32_t colour, bool remember) {
-  if (CurrentSketch == nullptr) return;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-    object->colour = colour;
-    if (CarriesText(object)) ColorToRgbTriplet(colour, &object->textStyle.style);
-    InvalidateObject(object);
-    if (remember && CurrentSketch->preferences.colourBecomesDefault != 0) {
-      const std::int32_t group = ObjectClassTable[object->objectClass].colourGroup;
-      if (group >= 0 && group < kColourGroupCount) CurrentSketch->preferences.colours[group] = colour;
-    }
-  }
-  Modified();
-  MarkCommandGroupDirty(1);
-  UpdateSketchViews(false);
 }
 
 int ColorCommand(std::uint32_t param) {

@@ -15,6 +15,3 @@ int ColorCommand(std::uint32_t param);
 // One of the colour menu's 16 colours for the editor's selection or the selected objects; with
 // alsoDefault it becomes the default colour too. False for an index the menu does not have.
 bool ColorMenuCommand(int index, bool alsoDefault);
-// Gives the selected objects the colour (texts their text colour too); with remember and the
-// sketch's preference on, the colour becomes the default of each object's colour group.
-void SetSelectionColor(std::uint32_t colour, bool remember);

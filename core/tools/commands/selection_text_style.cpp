@@ -1,5 +1,6 @@
 #include "core/tools/commands/selection_text_style.h"
 
+#include "core/model/documents/documents.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_text_style.h"
@@ -61,19 +62,6 @@ void ApplyToWholeText(ObjectRecord* object, const TextStyle* change) {
 }
 
 }  // namespace
-
-bool GetSelectionTextStyle(TextStyle* style) {
-  // The style commands show the front sketch's selection, whichever sketch is current.
-  const SketchRecord* sketch = FrontSketch;
-  if (sketch == nullptr) return false;
-  bool found = false;
-  ForEachSelected(sketch, [&](ObjectRecord* object) {
-    if (!CarriesTextStyle(object)) return;
-    TextStyleIntersect(style, &object->textStyle.style, !found);
-    found = true;
-  });
-  return found;
-}
 
 void ApplyTextStyleChange(ObjectRecord* object, const TextStyle* change, std::int32_t sizeStep) {
   InvalidateObject(object);
@@ -142,13 +130,28 @@ void SetSelectionColor(PackedColor colour, bool remember) {
       if (group >= 0 && group < kColourGroupCount) CurrentSketch->preferences.colours[group] = colour;
     }
   });
+  MarkSketchDocumentModified(CurrentSketch);
   MarkCommandGroupDirty(kSelectionGroup);
   UpdateSketchViews(false);
 }
 
 namespace {
+// The style commands show the front sketch's selection, whichever sketch is current, and count
+// the labels' styles as well as the texts'.
+bool FrontSelectionTextStyle(TextStyle* style) {
+  const SketchRecord* sketch = FrontSketch;
+  if (sketch == nullptr) return false;
+  bool found = false;
+  ForEachSelected(sketch, [&](ObjectRecord* object) {
+    if (!CarriesTextStyle(object)) return;
+    TextStyleIntersect(style, &object->textStyle.style, !found);
+    found = true;
+  });
+  return found;
+}
+
 constexpr SelectionTextStyleRoutines kSelectionStyles{
-    GetSelectionTextStyle,
+    FrontSelectionTextStyle,
     ApplyTextStyleToSelection,
     SetSelectionColor,
 };
