@@ -167,7 +167,6 @@ void SetArcInteriorPopup(std::int32_t binding, QAction* item, bool on) {
 }
 
 std::int32_t ArcInteriorBinding() { return Menus().arcBinding; }
-bool FontItemsEnabled() { return Menus().fontItemsEnabled != 0; }
 
 void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int textKind, int previousTextKind,
                             std::int32_t enable, bool textChanged) {
@@ -181,7 +180,6 @@ void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int te
     item = FindMenuItem(menu, kCoreMenuIdFirst + binding);
   }
   if (item == nullptr) return;
-  if (textKind == kTextStyleItem) Menus().fontItemsEnabled = enable;
   if (ref.owner != kOwnerTextSubmenu) {
     if (textKind == kArcInterior) {
       SetArcInteriorPopup(binding, item, true);

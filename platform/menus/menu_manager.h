@@ -34,7 +34,6 @@ inline constexpr std::int32_t kIdLastFontItem = 33899;
 using MenuCommandSink = void (*)(std::int32_t id);
 void SetMenuManagerFrame(QMenuBar* baseMenu, const std::vector<Accelerator>& frameAccelerators,
                          MenuCommandSink sink);
-QMenuBar* BaseMenu();
 // The frame's table with the command keys merged in, as the last build left it.
 const std::vector<Accelerator>& MergedAccelerators();
 
@@ -56,8 +55,6 @@ QAction* CoreMenuItemOfRow(std::int32_t row);
 QAction* AppendMenuItemText(QMenu* menu, std::int32_t id, const std::string& text);
 // The stand-alone popup of the colour buttons: the 16 colour swatches.
 QMenu* GetColorPopupMenu();
-// The colour menu of the built menus, null before a build.
-QMenu* ColorMenu();
 
 // The context menu's top: anchorOffset above the cursor (the Properties item's middle comes to
 // lie under it), moved back onto the work area when it would leave it, which also shifts it
@@ -87,7 +84,3 @@ void ExpandMenuTemplate(char* text, const ObjectTemplateArgument* arguments, std
 // The binding whose item the arc-interior popup (Arc Sector, Arc Segment) stands in for; -1
 // while it is not shown.
 std::int32_t ArcInteriorBinding();
-// Whether the Text submenu's font items were last enabled.
-bool FontItemsEnabled();
-// Sends a command id to the frame the manager was given, as a chosen menu item would.
-void SendMenuFrameCommand(std::int32_t id);

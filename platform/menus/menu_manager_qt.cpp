@@ -211,11 +211,7 @@ void SetMenuManagerFrame(QMenuBar* baseMenu, const std::vector<Accelerator>& fra
   if (baseMenu != nullptr) KnowMenu(baseMenu);
 }
 
-QMenuBar* BaseMenu() { return Menus().base; }
 
-void SendMenuFrameCommand(std::int32_t id) {
-  if (Menus().sink != nullptr) Menus().sink(id);
-}
 const std::vector<Accelerator>& MergedAccelerators() { return Menus().merged; }
 
 bool StartMenuManager() {

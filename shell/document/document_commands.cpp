@@ -115,9 +115,17 @@ void ApplySwatch(CScribbleDoc* document, int id) {
   UpdateSketchViews(true);
 }
 
+// Arc Sector and Arc Segment run the arc interior command their popup stands for.
+void RunArcInteriorCommand() {
+  const std::int32_t binding = ArcInteriorBinding();
+  if (binding >= 0) DispatchCoreMenuCommand(binding);
+}
+
 }  // namespace
 
 void BindDocumentCommands(CScribbleDoc* document) {
+  document->OnCommand(kIdArcSector, RunArcInteriorCommand);
+  document->OnCommand(kIdArcSegment, RunArcInteriorCommand);
   for (int id : {kIdPlain, kIdBold, kIdUnderline, kIdItalic, kIdLargerText, kIdSmallerText}) {
     document->OnCommand(id, [document, id] { ApplyStyleCommand(document, id); },
                         [document, id](CommandState* state) { UpdateStyleCommand(document, id, state); });
