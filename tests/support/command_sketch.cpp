@@ -5,7 +5,9 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/menu_bindings.h"
@@ -13,6 +15,13 @@
 #include "resources/string_groups.h"
 
 namespace {
+
+// Every class can show its selection, as the platform's draw routines let it; nothing is drawn.
+const ClassDrawRoutines* SelectableClasses() {
+  static ClassDrawRoutines routines[kObjectClassCount] = {};
+  for (ClassDrawRoutines& each : routines) each = ClassDrawRoutines{ClassSlotNoOp, ClassSlotNoOp};
+  return routines;
+}
 
 void ResetCommandLayer() {
   FreeMenuBindings();
@@ -24,6 +33,7 @@ void ResetCommandLayer() {
 }  // namespace
 
 CommandSketch::CommandSketch() {
+  savedDrawRoutines_ = InstallClassDrawRoutines(SelectableClasses());
   savedLineStyle_ = CurrentLineStyle;
   ResetCommandLayer();
 }
@@ -31,6 +41,7 @@ CommandSketch::CommandSketch() {
 CommandSketch::~CommandSketch() {
   ResetCommandLayer();
   CurrentLineStyle = savedLineStyle_;
+  InstallClassDrawRoutines(savedDrawRoutines_);
 }
 
 ObjectRecord* CommandSketch::Function() {

@@ -1,6 +1,6 @@
 // Test fixture: the command layer over a real sketch. It opens a document page as the front
-// sketch (SketchHarness) with the calculation class installed, records the menu item updates,
-// and starts and ends with an empty binding pool, no Shift variant, the default line style and
+// sketch (SketchHarness) with the calculation class installed and every class able to show its
+// selection, records the menu item updates, and starts and ends with an empty binding pool, no Shift variant, the default line style and
 // a fresh selection summary.
 //
 //   CommandSketch sketch;
@@ -49,6 +49,7 @@ class CommandSketch {
 
  private:
   InstalledCalculationClass calculations_;
+  const struct ClassDrawRoutines* savedDrawRoutines_ = nullptr;
   SketchHarness view_;
   RecordingMenus menus_;
   std::int32_t savedLineStyle_ = 0;

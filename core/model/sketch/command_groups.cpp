@@ -36,4 +36,8 @@ void FlushCommandStates() {
 
 std::uint16_t DirtyCommandGroups() { return DirtyMask; }
 
-void SetCommandGroupRefresh(CommandGroupRefresh refresh) { GroupRefresh = refresh; }
+CommandGroupRefresh SetCommandGroupRefresh(CommandGroupRefresh refresh) {
+  const CommandGroupRefresh previous = GroupRefresh;
+  GroupRefresh = refresh;
+  return previous;
+}

@@ -1,13 +1,14 @@
-// Menu item states are recomputed lazily: whoever changes something a command group depends on
-// marks the group dirty, and an idle task of priority 20 refreshes one dirty group per call.
+// Menu item states follow lazily: each change sets the dirty bit of the command groups it
+// affects, and an idle task (priority 20) brings one dirty group up to date per call.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr int kCommandGroupCount = 16;
 
-// Callers by group: selection (1, 7, 8, 14), undo and documents (4, 6), clipboard (5),
-// motion (7, 8), toolbox (9), tool (10), grids and snapping (11, 12), traces (13), palette (15).
+// Who marks which group: the selection 1, 7, 8 and 14; undo and the documents 4 and 6; the
+// clipboard 5; motion 7 and 8; the toolbox 9 and the tool 10; the grid and snapping 11 and 12;
+// traces 13; the text palette 15.
 void MarkCommandGroupDirty(int group);
 // Runs the pending refresh to completion at once; commands call it before they act.
 void FlushCommandStates();
@@ -16,6 +17,7 @@ std::uint16_t DirtyCommandGroups();
 // The idle task: refreshes the lowest dirty group; non-zero while a group is still dirty.
 struct IdleTask;
 int UpdateDirtyCommandGroups(IdleTask* task, int mode);
-// Refreshes the item states of one group; the menu bindings install it.
+// Refreshes the item states of one group; the menu bindings install it, passing the groups on to
+// the refresh they replaced. Answers the refresh installed before.
 using CommandGroupRefresh = void (*)(int group);
-void SetCommandGroupRefresh(CommandGroupRefresh refresh);
+CommandGroupRefresh SetCommandGroupRefresh(CommandGroupRefresh refresh);

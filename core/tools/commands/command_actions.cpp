@@ -17,6 +17,7 @@
 #include "core/tools/commands/delete_selection.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/display_commands.h"
+#include "core/tools/commands/function_commands.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/shell_command_actions.h"
@@ -64,6 +65,14 @@ int StopMotionAction(std::uint32_t flags) {
 
 int PauseMotionAction(std::uint32_t) {
   TogglePauseMotion();
+  MarkCommandGroupDirty(8);
+  return kResultSuccess;
+}
+
+int ChangeSpeedAction(std::uint32_t param) {
+  constexpr double kFaster = 1.2599210498949;  // the cube root of 2: three steps double the speed
+  constexpr double kSlower = 0.7937005259841;
+  SetMotionSpeed((param & kSpeedFaster) != 0 ? kFaster : kSlower, (param & kSpeedSelectionOnly) != 0, true);
   MarkCommandGroupDirty(8);
   return kResultSuccess;
 }
@@ -118,7 +127,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 17 merge text         */ MergeTextAction,
     /* 18 animate            */ NotAvailable,
     /* 19 trace              */ TraceCommand,
-    /* 20 change speed       */ NotAvailable,
+    /* 20 change speed       */ ChangeSpeedAction,
     /* 21 delete             */ DeleteAction,
     /* 22 about (the shell)  */ DoNothing,
     /* 23 select all         */ SelectAllCommand,
@@ -148,8 +157,8 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 47 colour             */ ColorCommand,
     /* 48 motion controller  */ MotionControllerCommand,
     /* 49 plot function      */ NotAvailable,
-    /* 50 derivative         */ NotAvailable,
-    /* 51 arc interior       */ NotAvailable,
+    /* 50 derivative         */ DerivativeCommand,
+    /* 51 arc interior       */ ConstructArcInteriorCommand,
     /* 52 cut                */ NotAvailable,
     /* 53 copy               */ NotAvailable,
     /* 54 paste              */ NotAvailable,

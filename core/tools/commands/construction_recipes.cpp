@@ -15,6 +15,8 @@
 
 namespace {
 
+bool ArcInteriorSegments = false;
+
 // The parents of the objects a recipe builds: one shared list, and the matches that take the
 // first match's place in turn.
 struct RecipeBatch {
@@ -160,4 +162,10 @@ int ConstructByRecipe(std::uint32_t param) {
   const std::uint32_t offset = param & kRecipeOffsetMaskValue;
   if (offset >= kRecipeArea.size()) return kResultParentsDoNotFit;
   return ConstructByRecipeBytes(kRecipeArea.data() + offset, kRecipeArea.size() - offset);
+}
+
+void SetArcInteriorSegments(bool segments) { ArcInteriorSegments = segments; }
+
+int ConstructArcInteriorCommand(std::uint32_t) {
+  return ConstructByRecipe(RecipeParam(ArcInteriorSegments ? kRecipeArcSegments : kRecipeArcSectors));
 }

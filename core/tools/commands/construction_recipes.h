@@ -69,6 +69,8 @@ enum RecipeId : int {
   kRecipeCoordinateDistance,
   kRecipeCoordinateSlopes,
   kRecipeTable,
+  kRecipeArcSectors,
+  kRecipeArcSegments,
   kRecipeCount
 };
 
@@ -120,6 +122,8 @@ inline constexpr auto kCoordinateDistance = JoinBytes(AppendSystem(), Build(Meas
 inline constexpr auto kCoordinateSlopes =
     JoinBytes(AppendSystem(), EachOf(kStraightObjectCategory, MeasureCoordinateSlopeConstruction));
 inline constexpr auto kTable = Build(ValueTableConstruction);
+inline constexpr auto kArcSectors = EachOfClass(kArcClass, ArcSectorConstruction);
+inline constexpr auto kArcSegments = EachOfClass(kArcClass, ArcSegmentConstruction);
 }  // namespace recipe_parts
 
 #define FGT_RECIPE_PARTS                                                                                            \
@@ -134,7 +138,8 @@ inline constexpr auto kTable = Build(ValueTableConstruction);
       recipe_parts::kRatio, recipe_parts::kCoordinates, recipe_parts::kPolarCoordinates, recipe_parts::kPlotXY,     \
       recipe_parts::kPlotPolar, recipe_parts::kAbscissas, recipe_parts::kOrdinates, recipe_parts::kArcOnCircle,    \
       recipe_parts::kArcByCenter, recipe_parts::kArcThroughPoints, recipe_parts::kTerminalPoints,                  \
-      recipe_parts::kCoordinateDistance, recipe_parts::kCoordinateSlopes, recipe_parts::kTable
+      recipe_parts::kCoordinateDistance, recipe_parts::kCoordinateSlopes, recipe_parts::kTable,      \
+      recipe_parts::kArcSectors, recipe_parts::kArcSegments
 
 inline constexpr auto kRecipeArea = JoinBytes(FGT_RECIPE_PARTS);
 inline constexpr auto kRecipeOffsets = ProgramOffsets(FGT_RECIPE_PARTS);
@@ -147,5 +152,8 @@ constexpr std::uint32_t RecipeParam(RecipeId recipe) { return kRecipeOffsets[rec
 // step; 0 when built, else the result code (nothing is left behind).
 inline constexpr std::uint32_t kRecipeOffsetMaskValue = 0x3FFF;
 int ConstructByRecipe(std::uint32_t param);
+// The interiors of the selected arcs: sectors, or segments once the arc-interior menu chose them.
+int ConstructArcInteriorCommand(std::uint32_t param);
+void SetArcInteriorSegments(bool segments);
 // The same on a recipe given as bytes, for recipes outside the area.
 int ConstructByRecipeBytes(const std::uint8_t* recipe, std::size_t length);

@@ -37,14 +37,14 @@ bool CarriesText(const ObjectRecord* object) {
 int HideCommand(std::uint32_t) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   ObjectRecord* chain = ChainSelection();
-  const UndoNameSpec name{kUndoNameHide, kUndoVariantDerived, false, nullptr};
-  // The record hides the objects as it is performed; without memory for it nothing changes.
-  const ResultCode result = RecordObjectsUndo(&name, chain, kUndoHidden, true);
-  if (result == kResultSuccess) {
-    for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
-      if (IsSelected(object)) DeselectObject(object);
-    }
+  DeselectAll();
+  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
+    SetObjectHidden(object, kHiddenByUser, false);
   }
+  // The step lists the objects with the value they have while hidden. Without memory for it the
+  // objects stay hidden without an undo step, as a single hidden object does.
+  const UndoNameSpec name{kUndoNameHide, kUndoVariantDerived, false, nullptr};
+  const ResultCode result = RecordObjectsUndo(&name, chain, kUndoHidden, false);
   UpdateSketchViews(false);
   return result;
 }

@@ -39,6 +39,8 @@ struct BindingPool {
 };
 
 BindingPool Pool = {};
+// The refresh the bindings' own replaced, which still hears of every group.
+CommandGroupRefresh NextRefresh = nullptr;
 
 constexpr int kMostBindings = 0xB000 - 0x9000;
 
@@ -93,6 +95,7 @@ bool AnalyzesSelection(int group) {
 }
 
 void RefreshCommandGroup(int group) {
+  if (NextRefresh != nullptr) NextRefresh(group);
   if (group < 0 || group >= kCommandGroupCount || Pool.groupHeads[group] == 0) return;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(FrontSketch, &previous);
@@ -116,7 +119,7 @@ bool ReserveMenuBindings(int count) {
       Pool.bindings[i].row = kFreeRow;
       Push(&Pool.freeHead, i);
     }
-    SetCommandGroupRefresh(RefreshCommandGroup);
+    NextRefresh = SetCommandGroupRefresh(RefreshCommandGroup);
     return true;
   }
   const int missing = count - FreeCount();
@@ -158,8 +161,13 @@ void RemoveMenuBinding(int index) {
 }
 
 void FreeMenuBindings() {
-  if (Pool.bindings != nullptr) FreeCoreMemory(Pool.bindings);
+  if (Pool.bindings == nullptr) return;
+  FreeCoreMemory(Pool.bindings);
   Pool = {};
+  // The refresh goes back to the one replaced, unless another took over since.
+  const CommandGroupRefresh current = SetCommandGroupRefresh(NextRefresh);
+  if (current != RefreshCommandGroup) SetCommandGroupRefresh(current);
+  NextRefresh = nullptr;
 }
 
 bool CommandNumberToRow(int number, int* row) {

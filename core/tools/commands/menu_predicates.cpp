@@ -29,8 +29,6 @@ constexpr double kOnCircleTolerance = 0.0008;
 constexpr double kOnRadiusTolerance = 6.4e-7;
 constexpr int kMostPoints = 64;
 
-BindingHook MotionControllerRefresh = nullptr;
-
 ObjectRecord* Newest() { return CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr; }
 
 // The selected points, newest first, at most max of them.
@@ -42,7 +40,7 @@ int SelectedPoints(ObjectRecord** points, int max) {
   return n;
 }
 
-// The cross product of the offsets of the newest and oldest of three points from the middle one.
+// Twice the signed area of the triangle of the three points, taken at the middle one.
 double MiddleCross(ObjectRecord* const* points, RealPoint* a, RealPoint* b, RealPoint* m) {
   *a = PointPosition(points[0]);
   *m = PointPosition(points[1]);
@@ -211,9 +209,7 @@ bool EvaluateMenuPredicate(int predicate, int binding) {
       return newest != nullptr && (newest->constructionIndex == PlotPointRectangularConstruction ||
                                    newest->constructionIndex == PlotPointPolarConstruction);
     case kPredicateEvenCount: return CurrentSelectionSummary().selected % 2 == 0;
-    case kPredicateMotionController:
-      if (MotionControllerRefresh != nullptr) MotionControllerRefresh();
-      return true;
+    case kPredicateMotionController: return true;
     case kPredicateEditorOpen: return OpenEditor() != nullptr;
     case kPredicateEditorSelection: {
       const TextEditorRecord* editor = OpenEditor();
@@ -231,5 +227,3 @@ bool EvaluateMenuPredicate(int predicate, int binding) {
     default: return false;
   }
 }
-
-void SetMotionControllerRefresh(BindingHook refresh) { MotionControllerRefresh = refresh; }

@@ -13,7 +13,7 @@ enum MenuPredicate : std::uint8_t {
   kPredicateSystemNotPolar = 5,
   kPredicatePlottedPoint = 6,
   kPredicateEvenCount = 7,
-  kPredicateMotionController = 8,    // always, after the palette's buttons are refreshed
+  kPredicateMotionController = 8,    // always
   kPredicateEditorOpen = 9,
   kPredicateEditorSelection = 10,
   kPredicateSystemDefined = 11,
@@ -26,11 +26,8 @@ enum MenuPredicate : std::uint8_t {
 };
 
 bool EvaluateMenuPredicate(int predicate, int binding);
-// The number of intersections of the two newest selected objects: 0, 1 or 2.
+// How many points the two most recently selected objects have in common: 0, 1 or 2.
 int NewestPairRelation();
 // The sketch's current coordinate system: the marked one when defined, else the first shown
 // defined one, else the last defined one; null when there is none.
 struct ObjectRecord* CurrentCoordinateSystem();
-// Hooks of the layers above: the Motion Controller's button refresh, the table entry test.
-using BindingHook = void (*)();
-void SetMotionControllerRefresh(BindingHook refresh);

@@ -6,6 +6,6 @@
 
 // Selects every shown, defined object of the category (the editor's whole text while one is open).
 int SelectAllCommand(std::uint32_t category);
-// Replaces each selected object by its shown, defined parents (0) or children (1); an object
-// without any stays selected.
+// Puts the shown, defined parents (0) or children (1) of each selected object in its place in the
+// selection; an object that has none keeps its place.
 int SelectRelativesCommand(std::uint32_t children);

@@ -12,6 +12,7 @@
 #include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/shell_commands.h"
 #include "core/tools/motion/motion_drivers.h"
 
 namespace {
@@ -21,8 +22,6 @@ bool ShiftVariant = false;
 std::uint16_t AnalyzedModes = 0;
 bool AnalyzedShift = false;
 std::int32_t AnalyzedDrivers = 0;
-PropertiesAppliesTest PropertiesTest = nullptr;
-PaletteShownQuery MotionControllerShown = nullptr;
 
 void SetFlag(SelectionSummary* summary, int flag, bool on) {
   if (on) summary->flags |= 1u << flag;
@@ -57,7 +56,7 @@ void Recompute() {
   SetFlag(&summary, kFlagShiftVariant, ShiftVariant);
   SetFlag(&summary, kFlagMotionRunning, (ActiveModes & kModeMotionRunning) != 0);
   SetFlag(&summary, kFlagMotionPaused, (ActiveModes & kModeMotionPaused) != 0);
-  SetFlag(&summary, kFlagMotionControllerShown, MotionControllerShown != nullptr && MotionControllerShown());
+  SetFlag(&summary, kFlagMotionControllerShown, IsMotionControllerVisible());
   if (CurrentSketch == nullptr) {
     Summary = summary;
     return;
@@ -67,7 +66,7 @@ void Recompute() {
           RunningDriverCount > 0 && (ActiveModes & kModeMotionRunning) == 0);
 
   bool allTraced = true, someTraced = false, someTraceable = false, someNotTraceable = false;
-  bool allLabels = true, someLabel = false, allProperties = true, allMeasured = true;
+  bool allLabels = true, someLabel = false, allMeasured = true;
   bool someParents = false, someChildren = false, allShowText = true;
   bool allTransformable = true, someTransformable = false, someAnimated = false, allAnimated = true;
   bool animatable = false, allFree = true, allStyledSystems = true;
@@ -91,7 +90,6 @@ void Recompute() {
       someLabel = true;
       if (!labelShown) allLabels = false;
     }
-    if (PropertiesTest != nullptr && !PropertiesTest(object)) allProperties = false;
     if (!MeasurementDefined(object)) allMeasured = false;
     if (PointerListLength(object->parents) != 0) someParents = true;
     if (PointerListLength(object->children) != 0) someChildren = true;
@@ -135,7 +133,8 @@ void Recompute() {
   SetFlag(&summary, kFlagSomeTraced, someTraced);
   SetFlag(&summary, kFlagAllLabelsShown, any && someLabel && allLabels);
   SetFlag(&summary, kFlagSomeLabelAllowed, someLabel);
-  SetFlag(&summary, kFlagPropertiesApply, any && allProperties);
+  // Every object has at least the object page of the Properties dialog.
+  SetFlag(&summary, kFlagPropertiesApply, any);
   if (summary.selected == 2 && summary.counts[kPointCategory] == 2) {
     const ObjectRecord* newest = CurrentSketch->selectionHead;
     const ObjectRecord* older = newest->selectionLink;
@@ -191,14 +190,4 @@ bool GetSelectionTextStyle(TextStyle* style) {
   if (!Summary.hasTextStyle) return false;
   if (style != nullptr) *style = Summary.textStyle;
   return true;
-}
-
-void SetPropertiesAppliesTest(PropertiesAppliesTest test) {
-  PropertiesTest = test;
-  InvalidateSelectionSummary();
-}
-
-void SetMotionControllerShownQuery(PaletteShownQuery query) {
-  MotionControllerShown = query;
-  InvalidateSelectionSummary();
 }

@@ -78,13 +78,6 @@ inline std::uint32_t SummaryCount(const SelectionSummary& summary, int category)
 bool GetSelectionSummary(int* category, int* count);
 // The common text style of the selected objects that carry text; false when there is none.
 bool GetSelectionTextStyle(TextStyle* style);
-// Whether the Properties dialog applies to an object; the dialog drivers install the test
-// (until then every object is taken to have properties).
-using PropertiesAppliesTest = bool (*)(const struct ObjectRecord* object);
-void SetPropertiesAppliesTest(PropertiesAppliesTest test);
-// Whether the Motion Controller palette is shown; the shell installs the query.
-using PaletteShownQuery = bool (*)();
-void SetMotionControllerShownQuery(PaletteShownQuery query);
 // The Shift variant of the menus, kept with the summary (flag 0); the bindings set it.
 void SetSummaryShiftVariant(bool on);
 bool SummaryShiftVariant();

@@ -2,7 +2,7 @@
 // (the selection through the menu conditions, or undo, documents, palettes, grids and tools).
 #include "core/foundation/short_geometry.h"
 #include "core/model/documents/document_record.h"
-#include "core/model/graph/sketches.h"
+#include "core/model/documents/documents.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
@@ -37,11 +37,7 @@ MenuConditionResult Item(int text, int action, std::uint32_t param, bool enabled
 bool SketchCurrent() { return CurrentSketch != nullptr; }
 TextEditorRecord* FrontEditor() { return FrontSketch != nullptr ? FrontSketch->editor : nullptr; }
 
-bool DocumentNeedsSaving() {
-  if (CurrentDocument == nullptr) return false;
-  if (CurrentDocument->modified != 0) return true;
-  return CurrentSketch != nullptr && SketchHasUnsavedChanges(CurrentSketch);
-}
+bool DocumentNeedsSaving() { return CurrentDocument != nullptr && DocumentNeedsSave(CurrentDocument); }
 
 MenuConditionResult PlainState(int, int row, std::uint16_t param) {
   return Item(param >> 8, param & 0xFF, static_cast<std::uint32_t>(row), true);
@@ -56,7 +52,7 @@ MenuConditionResult UndoRedoState(int, int, std::uint16_t param) {
   const bool shift = SummaryShiftVariant();
   const std::uint32_t actionParam = param | (shift ? kUndoAll : 0);
   if (const TextEditorRecord* editor = FrontEditor(); editor != nullptr) {
-    return Item(redo ? kTextRedo : kTextUndo, kActionUndo, actionParam, editor->undoCopy != nullptr, kVariantUndoText);
+    return Item(redo ? kTextRedo : kTextUndo, kActionUndo, actionParam, EditorCanUndo(editor, redo), kVariantUndoText);
   }
   const bool exists = CurrentSketch != nullptr && (redo ? CurrentSketch->redoHead : CurrentSketch->undoHead) != nullptr;
   if (shift) return Item(redo ? kTextRedoAll : kTextUndoAll, kActionUndo, actionParam, exists, kVariantUndoText);

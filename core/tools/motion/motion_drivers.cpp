@@ -13,6 +13,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/point_drivers.h"
 
 std::int32_t RunningDriverCount = 0;
 
@@ -328,5 +329,13 @@ void ReleaseHeldDrivers() {
     driver->held = 0;
     const MotionDriverClass* routines = ClassOf(driver);
     if (routines->hold != nullptr) routines->hold(driver, 0);
+  }
+}
+
+void SetMotionSpeed(double value, bool selectionOnly, bool relative) {
+  const double speed = relative ? value : value * MotionSpeedUnit();
+  for (MotionDriver* driver = CollectTargetDrivers(selectionOnly); driver != nullptr; driver = driver->workLink) {
+    const MotionDriverClass* routines = ClassOf(driver);
+    if (routines != nullptr && routines->speed != nullptr) routines->speed(driver, speed, relative);
   }
 }

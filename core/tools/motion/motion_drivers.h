@@ -90,6 +90,9 @@ MotionDriver* FindDriverOfObject(ObjectRecord* object);
 // The drivers to act on, chained through their work links (null ends): every driver, newest
 // last, or with selectionOnly those that move an object the selection is built from.
 MotionDriver* CollectTargetDrivers(bool selectionOnly);
+// Gives the collected drivers a speed through their class: a factor of their own speed when
+// relative, else value units of the motion speed.
+void SetMotionSpeed(double value, bool selectionOnly, bool relative);
 
 // The class routines as the engine calls them: the n-th object the driver moves (null past the
 // end), and one step (0 when the motion is finished).

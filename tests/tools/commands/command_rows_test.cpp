@@ -338,6 +338,20 @@ TEST_F(CommandRows, APointASegmentAndACircle) {
   ExpectRows(enabled);
 }
 
+TEST_F(CommandRows, SaveAndCloseAskForADialogOnceThereIsSomethingToSave) {
+  ObjectRecord* a = sketch_.Point(100, 100);
+  ObjectRecord* b = sketch_.Point(200, 100);
+  sketch_.Select({a, b});
+  ASSERT_EQ(sketch_.Run(3), 0);
+  const MenuConditionResult save = sketch_.State(17);
+  EXPECT_NE(save.enable, 0);
+  // No file of its own yet: saving asks for one.
+  EXPECT_STREQ(CommandSketch::MenuText(save.text), "&Save...");
+  const MenuConditionResult close = sketch_.State(87);
+  EXPECT_NE(close.enable, 0);
+  EXPECT_STREQ(CommandSketch::MenuText(close.text), "&Close...");
+}
+
 TEST_F(CommandRows, ContextParamsBecomeTheItemsContexts) {
   // With nothing selected the Calculate and Plot Points items are offered over empty space.
   for (int row : {43, 58, 92}) {

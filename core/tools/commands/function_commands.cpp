@@ -1,0 +1,81 @@
+#include "core/tools/commands/function_commands.h"
+
+#include "core/expr/calculation_objects.h"
+#include "core/expr/derivatives.h"
+#include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
+#include "core/foundation/result_code.h"
+#include "core/model/graph/construction_batch.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/views.h"
+
+namespace {
+
+struct DerivativeBatch {
+  ObjectRecord** functions;
+  ResultCode failure;
+};
+
+ObjectRecord* MakeDerivative(std::int32_t index, void* context, CreationStatus* status) {
+  auto* batch = static_cast<DerivativeBatch*>(context);
+  ObjectRecord* function = batch->functions[index];
+  CalculationSettings settings{};
+  PointerList parents = 0;
+  if (!InitCalculationDefinition(&settings, Calculation(function)->definition.form) ||
+      !PointerListAppend(&parents, function)) {
+    PointerListFree(&parents);
+    FreeCalculationSettings(&settings);
+    batch->failure = kResultOutOfMemory;
+    return nullptr;
+  }
+  const CreatedObject created = ConstructObject(DerivativeConstruction, &settings, parents, 0, CreationOptions{});
+  FreeCalculationSettings(&settings);
+  if (created.object == nullptr) {
+    batch->failure = created.result != kResultSuccess ? created.result : kResultOutOfMemory;
+    return nullptr;
+  }
+  *status = created.status;
+  return created.object;
+}
+
+}  // namespace
+
+int DerivativeCommand(std::uint32_t) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  std::int32_t count = 0;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    if (CategoryIsA(object->category, kFunctionCategory)) ++count;
+  }
+  if (count == 0) return kResultSuccess;
+  auto** functions = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0);
+  if (functions == nullptr) return kResultOutOfMemory;
+  // Oldest first.
+  std::int32_t at = count;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    if (CategoryIsA(object->category, kFunctionCategory)) functions[--at] = object;
+  }
+  DerivativeBatch batch{functions, kResultSuccess};
+  ObjectRecord* last =
+      ConstructObjectBatch(true, false, count, MakeDerivative, UndoBatchItem, &batch, kBatchNameFromSelection);
+  ResultCode result = last != nullptr ? kResultSuccess : batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+  if (last != nullptr) {
+    // The new derivatives, selected by the batch, get their definitions one by one.
+    PointerList made = 0;
+    for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+      if (object->constructionIndex == DerivativeConstruction && !PointerListAppend(&made, object)) {
+        result = kResultOutOfMemory;
+        break;
+      }
+    }
+    if (result == kResultSuccess) result = DifferentiateFunctionList(&made, true);
+    PointerListFree(&made);
+  }
+  FreeCoreMemory(functions);
+  UpdateSketchViews(false);
+  return result;
+}
