@@ -27,8 +27,9 @@ inline constexpr std::int32_t kIdLargerText = 32892;
 inline constexpr std::int32_t kIdSmallerText = 32893;
 inline constexpr std::int32_t kIdArcSector = 32895;
 inline constexpr std::int32_t kIdArcSegment = 33896;
+// The font items stop short of Arc Segment's id.
 inline constexpr std::int32_t kIdFirstFontItem = 32900;
-inline constexpr std::int32_t kIdLastFontItem = 33899;
+inline constexpr std::int32_t kIdLastFontItem = kIdArcSegment - 1;
 
 // The frame: its base menu bar, its own accelerator table and where chosen ids go.
 using MenuCommandSink = void (*)(std::int32_t id);

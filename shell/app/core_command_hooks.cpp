@@ -7,6 +7,8 @@
 #include "core/startup/core_startup.h"
 #include "platform/services/shell_command_hooks.h"
 #include "shell/app/main_frame.h"
+#include "shell/bars/toolbox_bar.h"
+#include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
 
@@ -49,11 +51,22 @@ bool PostCommand(std::int32_t command) {
 bool CanSaveInPlace() {
   if (Frame.isNull()) return false;
   MdiChildFrame* child = Frame->ActiveChild();
-  Document* document = child != nullptr ? child->GetDocument() : nullptr;
-  return document != nullptr && !document->PathName().isEmpty();
+  // A copy of a file that gave a notice, and a handheld file, are saved under a name asked for.
+  auto* document = child != nullptr ? dynamic_cast<CScribbleDoc*>(child->GetDocument()) : nullptr;
+  return document != nullptr && document->SavesInPlace();
 }
 
-const ShellCommandHooks kHooks = {PostCommand, CanSaveInPlace, nullptr, nullptr, nullptr};
+// The toolbox is the one palette the program has.
+bool PaletteVisible(std::int32_t palette) { return palette == kPaletteToolbox && ToolboxBar::IsToolboxVisible(); }
+
+bool ShowPalette(std::int32_t palette, bool show) {
+  if (Frame.isNull() || palette != kPaletteToolbox || Frame->Toolbox() == nullptr) return false;
+  const bool before = Frame->Toolbox()->isVisible();
+  Frame->Toolbox()->setVisible(show);
+  return before;
+}
+
+const ShellCommandHooks kHooks = {PostCommand, CanSaveInPlace, PaletteVisible, ShowPalette, nullptr};
 
 }  // namespace
 

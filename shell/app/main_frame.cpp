@@ -18,7 +18,6 @@
 #include "platform/strings_fonts_colours/font_table.h"
 #include "platform/strings_fonts_colours/qt_font_table.h"
 #include "shell/app/core_seams.h"
-#include "shell/app/shell_command_hooks.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
 #include "shell/bars/toolbox_bar.h"
@@ -94,7 +93,6 @@ void CMainFrame::Destroy() {
   menuTimer_.stop();
   QCoreApplication::instance()->removeEventFilter(this);
   if (menuManagerStarted_) {
-    InstallShellCommandHooks(false);
     StopMenuManager();
     SetMenuManagerFrame(nullptr, {}, nullptr);
     menuManagerStarted_ = false;

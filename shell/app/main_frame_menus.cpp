@@ -30,7 +30,6 @@
 #include "platform/winapi/qt_text.h"
 #include "shell/app/frame_keys.h"
 #include "shell/app/main_frame.h"
-#include "shell/app/shell_command_hooks.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
@@ -99,7 +98,6 @@ void CMainFrame::BuildMenus() {
   }
   SetMenuManagerFrame(menuBar(), FrameAccelerators(), RouteMenuCommand);
   menuManagerStarted_ = StartMenuManager();
-  InstallShellCommandHooks(true);
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
   InsertHelpMenuItems();
   auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };

@@ -43,6 +43,8 @@ constexpr int kDistanceRow = 33;
 constexpr int kPlotFunctionRow = 59;
 constexpr int kLineRow = 63;
 constexpr int kRayRow = 64;
+constexpr int kInteriorRow = 9;
+constexpr int kArcThroughThreePointsRow = 102;
 
 struct MenuProgram : ViewUnderTest {
   CMainFrame* frame = program.app.MainFrame();
@@ -248,6 +250,36 @@ TEST(CoreMenusInTheProgram, TheContextMenuOfAPointOffersItsCommandsAndRunsTheCho
   EXPECT_EQ(shown.anchorOffset, above + ContextMenuItemHeight() - ContextMenuItemHeight() / 2);
   ASSERT_TRUE(t.Choose(kUndoRow));
   EXPECT_EQ(t.ShownCount(), 2);
+}
+
+TEST(CoreMenusInTheProgram, AnArcsInteriorItemOpensSectorAndSegment) {
+  MenuProgram t;
+  t.MakePoints({kA, QPoint(200, 50), kB});
+  t.Select({kA, QPoint(200, 50), kB});
+  ASSERT_TRUE(t.Choose(kArcThroughThreePointsRow));
+  ASSERT_EQ(t.Selected(), 1u) << "the new arc is selected";
+  QAction* interior = t.Open(kInteriorRow);
+  ASSERT_NE(interior, nullptr);
+  ASSERT_NE(interior->menu(), nullptr) << "the item holds the two kinds of arc interior";
+  const QList<QAction*> kinds = interior->menu()->actions();
+  ASSERT_EQ(kinds.size(), 2);
+  EXPECT_EQ(kinds[0]->text().toStdString(), "Arc Sector\tCtrl+P");
+  EXPECT_EQ(kinds[1]->text().toStdString(), "Arc Segment");
+  kinds[1]->trigger();
+  PumpEvents(5);
+  const std::vector<int> categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSegmentCategory), 1);
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSectorCategory), 0);
+}
+
+TEST(CoreMenusInTheProgram, TheHelpItemSaysSoWhenTheHelpFolderIsMissing) {
+  MenuProgram t;
+  QAction* help = t.frame->ActionOf(0xB000);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->text().toStdString(), "Figurette &Help");
+  help->trigger();
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].code, 408);
 }
 
 TEST(CoreMenusInTheProgram, CtrlWClosesTheDocumentWindow) {
