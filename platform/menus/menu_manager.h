@@ -30,6 +30,8 @@ inline constexpr std::int32_t kIdArcSegment = 33896;
 // The font items stop short of Arc Segment's id.
 inline constexpr std::int32_t kIdFirstFontItem = 32900;
 inline constexpr std::int32_t kIdLastFontItem = kIdArcSegment - 1;
+// A font item's font number: the first item names the font table's row 1, font number 2.
+inline constexpr std::int16_t FontNumberOfItem(std::int32_t id) { return static_cast<std::int16_t>(id - kIdFirstFontItem + 2); }
 
 // The frame: its base menu bar, its own accelerator table and where chosen ids go.
 using MenuCommandSink = void (*)(std::int32_t id);

@@ -3,7 +3,9 @@
 #include <QMenuBar>
 #include <cstring>
 
+#include "core/model/sketch/current_sketch.h"
 #include "core/services/menus.h"
+#include "core/text/caption_editing.h"
 #include "core/services/strings.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "platform/menus/menu_manager_state.h"
@@ -76,6 +78,17 @@ QMenu* NewTextSubmenu(QWidget* parent) {
     QAction* item = AppendMenuItemText(popup, kIdFirstFontItem + row - 1, font->faceName);
     item->setCheckable(true);
   }
+  // The font of the current text style is checked whenever the menu opens.
+  QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
+    CurrentSketchScope front(FrontSketch);
+    TextStyle style{};
+    const bool styled = CurrentTextStyle(&style);
+    for (QAction* item : popup->actions()) {
+      const int id = item->data().toInt();
+      if (id < kIdFirstFontItem || id > kIdLastFontItem) continue;
+      item->setChecked(styled && style.fields[kStyleFont] == FontNumberOfItem(id));
+    }
+  });
   Menus().textPopup = popup;
   return popup;
 }

@@ -103,7 +103,7 @@ void ApplyFont(CScribbleDoc* document, int id) {
   CurrentSketchScope scope(document->GetSketch());
   TextStyle change{};
   TextStyleInit(&change, 0);
-  change.fields[kStyleFont] = static_cast<std::int16_t>(id - kIdFirstFontItem + 2);
+  change.fields[kStyleFont] = FontNumberOfItem(id);
   ApplyTextStyle(&change, 0, GetMenuShiftVariant());
   CurrentSketchScope front(FrontSketch);
   UpdateSketchViews(true);

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/text_style.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/caption_editing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
@@ -280,6 +282,42 @@ TEST(CoreMenusInTheProgram, TheHelpItemSaysSoWhenTheHelpFolderIsMissing) {
   help->trigger();
   ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(t.program.alerts.Alerts()[0].code, 408);
+}
+
+TEST(CoreMenusInTheProgram, TheTextSubmenuSetsTheFontOfASelectedCaption) {
+  MenuProgram t;
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  for (const char c : std::string("abc")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(t.view, &press);
+  }
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  const ShortRect bounds = t.PageObjects()[0]->bounds;
+  t.ChooseTool(kToolTranslateArrow);
+  t.Select({QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2)});
+  ASSERT_EQ(t.Selected(), 1u);
+
+  constexpr int kTextStyleRow = 84;
+  QAction* text = t.Open(kTextStyleRow);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->menu(), nullptr) << "the text style row stands in the menus as the Text submenu";
+  EXPECT_EQ(text->text().toStdString(), "Te&xt");
+  EXPECT_TRUE(text->isEnabled());
+  QAction* font = t.frame->ActionOf(kIdFirstFontItem + 1);
+  ASSERT_NE(font, nullptr);
+  font->trigger();
+  TextStyle style{};
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_TRUE(CurrentTextStyle(&style));
+  }
+  EXPECT_EQ(style.fields[kStyleFont], FontNumberOfItem(kIdFirstFontItem + 1));
+  text->menu()->popup(QPoint(0, 0));
+  EXPECT_TRUE(font->isChecked()) << "the caption's font is checked when the menu opens";
+  text->menu()->hide();
+
 }
 
 TEST(CoreMenusInTheProgram, CtrlWClosesTheDocumentWindow) {
