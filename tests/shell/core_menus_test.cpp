@@ -320,6 +320,19 @@ TEST(CoreMenusInTheProgram, TheTextSubmenuSetsTheFontOfASelectedCaption) {
 
 }
 
+TEST(CoreMenusInTheProgram, CtrlDeleteClearsTheSelectionAndShowsAsDel) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  t.Select({kA});
+  constexpr int kClearRow = 100;
+  const std::string clear = t.TextOf(kClearRow);
+  EXPECT_EQ(clear.substr(clear.size() - 4), "\tDel") << clear;
+  t.Key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(t.PageObjects().size(), 1u);
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_EQ(t.PageObjects().size(), 2u);
+}
+
 TEST(CoreMenusInTheProgram, CtrlWClosesTheDocumentWindow) {
   MenuProgram t;
   ASSERT_EQ(t.frame->MdiArea()->subWindowList().size(), 1);
