@@ -93,7 +93,7 @@ QMenu* NewTextSubmenu(QWidget* parent) {
   return popup;
 }
 
-bool InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
+void InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
   const int position = static_cast<int>(ActionsOf(menu).size());
   const bool textRow = row == kTextStyleRow;
   const std::int32_t binding =
@@ -101,18 +101,17 @@ bool InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
                                  static_cast<std::uint32_t>(position)},
                      row);
   // Without a free binding the command gets no item.
-  if (binding < 0) return true;
+  if (binding < 0) return;
   if (textRow || row == kTextPaletteRow) state->textRowInserted = true;
   if (textRow) {
     QMenu* popup = NewTextSubmenu(menu);
     InsertCoreMenuItem(menu, position, popup->menuAction(), popup, row, binding);
-    return true;
+    return;
   }
   QAction* item = NewMenuItem(menu, kCoreMenuIdFirst + binding, QString());
   InsertCoreMenuItem(menu, position, item, nullptr, row, binding);
   const char key = CommandRowKey(row);
   if (key != ' ' && key != '\0') RegisterCommandKey(binding, key, row);
-  return true;
 }
 
 bool BuildCoreMenu(MenuReader* reader, QWidget* menu, int depth, BuildState* state);
@@ -165,10 +164,10 @@ bool BuildCoreMenu(MenuReader* reader, QWidget* menu, int depth, BuildState* sta
       InsertCoreMenuItem(menu, static_cast<int>(ActionsOf(menu).size()), separator, nullptr, -1, -1);
     } else if ((item & kMenuItemCommand) != 0) {
       std::int32_t row = 0;
-      if (!CommandNumberToRow(item & ~kMenuItemCommand, &row)) {
+      if (CommandNumberToRow(item & ~kMenuItemCommand, &row)) {
+        InsertCommandItem(menu, row, state);
+      } else {
         state->unknownCommand = true;
-      } else if (!InsertCommandItem(menu, row, state)) {
-        return false;
       }
     } else if ((item & kUnknownItemBit) != 0) {
       state->unknownCommand = true;
