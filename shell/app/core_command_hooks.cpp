@@ -34,12 +34,10 @@ int FrameworkCommandId(std::int32_t command) {
 
 bool PostCommand(std::int32_t command) {
   if (Frame.isNull()) return false;
-  if (command == kFrameworkQuit) {
-    // The application's next idle pass closes the main window.
-    SetPendingCommand(kPendingQuit, 0);
-    return true;
-  }
-  const int id = FrameworkCommandId(command);
+  // The quit request stays raised, so that shutting the core down writes the preferences; the
+  // main window closes as soon as the command has returned.
+  if (command == kFrameworkQuit) SetPendingCommand(kPendingQuit, 0);
+  const int id = command == kFrameworkQuit ? kIdAppExit : FrameworkCommandId(command);
   if (id == 0) return false;
   QTimer::singleShot(0, Frame.data(), [id] {
     // A command nothing binds any longer does nothing.

@@ -11,7 +11,6 @@
 #include "core/startup/core_startup.h"
 #include "platform/services/idle_step.h"
 #include "shell/app/child_frame.h"
-#include "shell/app/core_command_hooks.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/main_frame.h"
 #include "shell/app/single_instance.h"
@@ -82,7 +81,6 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
     instance_.reset();
     return StartResult::kFailed;
   }
-  InstallCoreCommandHooks(mainFrame_);
   mainFrame_->resize(900, 680);
   if (options.show) {
     if (commandLine_.maximizeMain) {
@@ -111,7 +109,6 @@ void CFGTApp::ExitInstance() {
   if (mainFrame_ != nullptr) {
     if (docManager_ != nullptr) docManager_->CloseAllDocuments();
     mainFrame_->hide();
-    InstallCoreCommandHooks(nullptr);
     delete mainFrame_;
     mainFrame_ = nullptr;
   }

@@ -17,6 +17,7 @@
 #include "platform/services/platform_start.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "platform/strings_fonts_colours/qt_font_table.h"
+#include "shell/app/core_command_hooks.h"
 #include "shell/app/core_seams.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
@@ -93,6 +94,7 @@ void CMainFrame::Destroy() {
   menuTimer_.stop();
   QCoreApplication::instance()->removeEventFilter(this);
   if (menuManagerStarted_) {
+    InstallCoreCommandHooks(nullptr);
     StopMenuManager();
     SetMenuManagerFrame(nullptr, {}, nullptr);
     menuManagerStarted_ = false;

@@ -28,6 +28,7 @@
 #include "platform/services/idle_step.h"
 #include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
+#include "shell/app/core_command_hooks.h"
 #include "shell/app/frame_keys.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
@@ -98,6 +99,7 @@ void CMainFrame::BuildMenus() {
   }
   SetMenuManagerFrame(menuBar(), FrameAccelerators(), RouteMenuCommand);
   menuManagerStarted_ = StartMenuManager();
+  InstallCoreCommandHooks(this);
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
   InsertHelpMenuItems();
   auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/model/sketch/command_groups.h"
-#include "core/startup/core_startup.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
@@ -43,13 +42,7 @@ TEST(CoreCommands, NewSketchCloseAndQuitRunTheShellsCommands) {
   CMainFrame* frame = program.app.MainFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(Choose(quit), 0);
-  std::int32_t code = 0;
-  std::int32_t parameter = 0;
-  EXPECT_TRUE(GetPendingCommand(&code, &parameter));
-  EXPECT_EQ(code, 1);
-  // The next idle pass closes the main window.
-  (void)program.app.OnIdle(0);  // answers whether more idle work waits
-  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(PumpUntil([&] { return !frame->isVisible(); }));
   FreeMenuBindings();
 }
 
