@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -339,6 +340,15 @@ TEST(CoreMenusInTheProgram, CtrlWClosesTheDocumentWindow) {
   t.Key(Qt::Key_W, Qt::ControlModifier);
   EXPECT_TRUE(PumpUntil([&] { return t.frame->MdiArea()->subWindowList().isEmpty(); }));
   EXPECT_TRUE(OpenScribbleDocs().empty());
+}
+
+TEST(CoreMenusInTheProgram, CtrlQClosesTheMainWindowAndKeepsThePreferences) {
+  MenuProgram t;
+  const QString preferences = QString::fromStdString(t.program.folder.PathOf("Figurette Preferences.dat"));
+  QFile::remove(preferences);
+  t.Key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(PumpUntil([&] { return !t.frame->isVisible(); }));
+  EXPECT_TRUE(QFile::exists(preferences)) << "quitting writes the preferences";
 }
 
 TEST(CoreMenusInTheProgram, TheMenuBarHoldsTheCoreMenusBetweenDisplayAndWindow) {
