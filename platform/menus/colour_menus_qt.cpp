@@ -59,5 +59,3 @@ QMenu* GetColorPopupMenu() {
   }
   return state.colorPopup;
 }
-
-QMenu* ColorMenu() { return Menus().colorMenu; }

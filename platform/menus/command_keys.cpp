@@ -50,8 +50,6 @@ bool MenuIdToBinding(std::int32_t id, std::int32_t* binding) {
 
 void ResetCommandKeys() { Keys.clear(); }
 
-const std::vector<CommandKey>& CommandKeys() { return Keys; }
-
 char CommandRowKey(std::int32_t row) {
   char keys[256];
   const std::int32_t length = GetIndexedString256(kMiscellaneousGroup, kKeyStringItem, keys);

@@ -28,7 +28,6 @@ void ResetCommandKeys();
 // Records the key of the binding's item; rows of the groups with Shift variants get a second
 // record for the variant, with Shift inverted.
 void RegisterCommandKey(std::int32_t binding, char key, std::int32_t row);
-const std::vector<CommandKey>& CommandKeys();
 // The key character of a command row in the key string; ' ' when it has none.
 char CommandRowKey(std::int32_t row);
 

@@ -124,7 +124,7 @@ void ExpandText(int kind, std::int32_t binding, char* text) {
   }
 }
 
-QMenu* ArcInteriorPopup() {
+QMenu* ArcInteriorPopup(bool plural) {
   MenuManagerState& state = Menus();
   if (state.arcPopup == nullptr) {
     state.arcPopup = new QMenu();
@@ -133,11 +133,11 @@ QMenu* ArcInteriorPopup() {
   }
   const QList<QAction*> items = state.arcPopup->actions();
   char text[kTextSize];
-  GetIndexedString256(kMenuTextGroup, kArcSectorText, text);
+  GetIndexedString256(kMenuTextGroup, kArcSectorText + (plural ? 1 : 0), text);
   std::string sector = text;
   if (state.arcBinding >= 0) AppendCommandKeyText(kCoreMenuIdFirst + state.arcBinding, &sector);
   items[0]->setText(QStringFromCp1252(sector.data(), static_cast<qsizetype>(sector.size())));
-  GetIndexedString256(kMenuTextGroup, kArcSegmentText, text);
+  GetIndexedString256(kMenuTextGroup, kArcSegmentText + (plural ? 1 : 0), text);
   items[1]->setText(QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))));
   for (QAction* item : items) item->setEnabled(true);
   return state.arcPopup;
@@ -163,11 +163,13 @@ void SetArcInteriorPopup(std::int32_t binding, QAction* item, bool on) {
   }
   state.arcBinding = binding;
   state.arcItem = item;
-  item->setMenu(ArcInteriorPopup());
+  int category = kObjectCategory;
+  int count = 0;
+  GetSelectionSummary(&category, &count);
+  item->setMenu(ArcInteriorPopup(count > 1));
 }
 
 std::int32_t ArcInteriorBinding() { return Menus().arcBinding; }
-bool FontItemsEnabled() { return Menus().fontItemsEnabled != 0; }
 
 void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int textKind, int previousTextKind,
                             std::int32_t enable, bool textChanged) {
@@ -181,7 +183,6 @@ void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int te
     item = FindMenuItem(menu, kCoreMenuIdFirst + binding);
   }
   if (item == nullptr) return;
-  if (textKind == kTextStyleItem) Menus().fontItemsEnabled = enable;
   if (ref.owner != kOwnerTextSubmenu) {
     if (textKind == kArcInterior) {
       SetArcInteriorPopup(binding, item, true);

@@ -27,14 +27,16 @@ inline constexpr std::int32_t kIdLargerText = 32892;
 inline constexpr std::int32_t kIdSmallerText = 32893;
 inline constexpr std::int32_t kIdArcSector = 32895;
 inline constexpr std::int32_t kIdArcSegment = 33896;
+// The font items stop short of Arc Segment's id.
 inline constexpr std::int32_t kIdFirstFontItem = 32900;
-inline constexpr std::int32_t kIdLastFontItem = 33899;
+inline constexpr std::int32_t kIdLastFontItem = kIdArcSegment - 1;
+// A font item's font number: the first item names the font table's row 1, font number 2.
+inline constexpr std::int16_t FontNumberOfItem(std::int32_t id) { return static_cast<std::int16_t>(id - kIdFirstFontItem + 2); }
 
 // The frame: its base menu bar, its own accelerator table and where chosen ids go.
 using MenuCommandSink = void (*)(std::int32_t id);
 void SetMenuManagerFrame(QMenuBar* baseMenu, const std::vector<Accelerator>& frameAccelerators,
                          MenuCommandSink sink);
-QMenuBar* BaseMenu();
 // The frame's table with the command keys merged in, as the last build left it.
 const std::vector<Accelerator>& MergedAccelerators();
 
@@ -56,8 +58,6 @@ QAction* CoreMenuItemOfRow(std::int32_t row);
 QAction* AppendMenuItemText(QMenu* menu, std::int32_t id, const std::string& text);
 // The stand-alone popup of the colour buttons: the 16 colour swatches.
 QMenu* GetColorPopupMenu();
-// The colour menu of the built menus, null before a build.
-QMenu* ColorMenu();
 
 // The context menu's top: anchorOffset above the cursor (the Properties item's middle comes to
 // lie under it), moved back onto the work area when it would leave it, which also shifts it
@@ -87,7 +87,3 @@ void ExpandMenuTemplate(char* text, const ObjectTemplateArgument* arguments, std
 // The binding whose item the arc-interior popup (Arc Sector, Arc Segment) stands in for; -1
 // while it is not shown.
 std::int32_t ArcInteriorBinding();
-// Whether the Text submenu's font items were last enabled.
-bool FontItemsEnabled();
-// Sends a command id to the frame the manager was given, as a chosen menu item would.
-void SendMenuFrameCommand(std::int32_t id);

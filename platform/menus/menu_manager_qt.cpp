@@ -3,7 +3,9 @@
 #include <QMenuBar>
 #include <cstring>
 
+#include "core/model/sketch/current_sketch.h"
 #include "core/services/menus.h"
+#include "core/text/objects/caption_editing.h"
 #include "core/services/strings.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "platform/menus/menu_manager_state.h"
@@ -76,11 +78,22 @@ QMenu* NewTextSubmenu(QWidget* parent) {
     QAction* item = AppendMenuItemText(popup, kIdFirstFontItem + row - 1, font->faceName);
     item->setCheckable(true);
   }
+  // The font of the current text style is checked whenever the menu opens.
+  QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
+    CurrentSketchScope front(FrontSketch);
+    TextStyle style{};
+    const bool styled = CurrentTextStyle(&style);
+    for (QAction* item : popup->actions()) {
+      const int id = item->data().toInt();
+      if (id < kIdFirstFontItem || id > kIdLastFontItem) continue;
+      item->setChecked(styled && style.fields[kStyleFont] == FontNumberOfItem(id));
+    }
+  });
   Menus().textPopup = popup;
   return popup;
 }
 
-bool InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
+void InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
   const int position = static_cast<int>(ActionsOf(menu).size());
   const bool textRow = row == kTextStyleRow;
   const std::int32_t binding =
@@ -88,18 +101,17 @@ bool InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
                                  static_cast<std::uint32_t>(position)},
                      row);
   // Without a free binding the command gets no item.
-  if (binding < 0) return true;
+  if (binding < 0) return;
   if (textRow || row == kTextPaletteRow) state->textRowInserted = true;
   if (textRow) {
     QMenu* popup = NewTextSubmenu(menu);
     InsertCoreMenuItem(menu, position, popup->menuAction(), popup, row, binding);
-    return true;
+    return;
   }
   QAction* item = NewMenuItem(menu, kCoreMenuIdFirst + binding, QString());
   InsertCoreMenuItem(menu, position, item, nullptr, row, binding);
   const char key = CommandRowKey(row);
   if (key != ' ' && key != '\0') RegisterCommandKey(binding, key, row);
-  return true;
 }
 
 bool BuildCoreMenu(MenuReader* reader, QWidget* menu, int depth, BuildState* state);
@@ -152,10 +164,10 @@ bool BuildCoreMenu(MenuReader* reader, QWidget* menu, int depth, BuildState* sta
       InsertCoreMenuItem(menu, static_cast<int>(ActionsOf(menu).size()), separator, nullptr, -1, -1);
     } else if ((item & kMenuItemCommand) != 0) {
       std::int32_t row = 0;
-      if (!CommandNumberToRow(item & ~kMenuItemCommand, &row)) {
+      if (CommandNumberToRow(item & ~kMenuItemCommand, &row)) {
+        InsertCommandItem(menu, row, state);
+      } else {
         state->unknownCommand = true;
-      } else if (!InsertCommandItem(menu, row, state)) {
-        return false;
       }
     } else if ((item & kUnknownItemBit) != 0) {
       state->unknownCommand = true;
@@ -211,11 +223,7 @@ void SetMenuManagerFrame(QMenuBar* baseMenu, const std::vector<Accelerator>& fra
   if (baseMenu != nullptr) KnowMenu(baseMenu);
 }
 
-QMenuBar* BaseMenu() { return Menus().base; }
 
-void SendMenuFrameCommand(std::int32_t id) {
-  if (Menus().sink != nullptr) Menus().sink(id);
-}
 const std::vector<Accelerator>& MergedAccelerators() { return Menus().merged; }
 
 bool StartMenuManager() {

@@ -36,7 +36,6 @@ struct MenuManagerState {
   QPointer<QMenu> arcPopup;      // Arc Sector and Arc Segment
   QPointer<QAction> arcItem;     // the item that shows it in place of its own command
   std::int32_t arcBinding = -1;
-  std::int32_t fontItemsEnabled = 0;
 };
 MenuManagerState& Menus();
 

@@ -21,10 +21,10 @@
 #include "platform/strings_fonts_colours/font_table.h"
 #include "platform/strings_fonts_colours/qt_font_table.h"
 #include "shell/app/child_placement.h"
+#include "shell/app/core_command_hooks.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/fgt_app.h"
 #include "shell/bars/toolbox_bar.h"
-#include "shell/app/shell_command_hooks.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
 
@@ -122,7 +122,7 @@ void CMainFrame::Destroy() {
   menuTimer_.stop();
   QCoreApplication::instance()->removeEventFilter(this);
   if (menuManagerStarted_) {
-    InstallShellCommandHooks(false);
+    InstallCoreCommandHooks(nullptr);
     StopMenuManager();
     SetMenuManagerFrame(nullptr, {}, nullptr);
     menuManagerStarted_ = false;

@@ -29,9 +29,9 @@
 #include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/app/child_placement.h"
+#include "shell/app/core_command_hooks.h"
 #include "shell/app/frame_keys.h"
 #include "shell/app/main_frame.h"
-#include "shell/app/shell_command_hooks.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
@@ -100,7 +100,7 @@ void CMainFrame::BuildMenus() {
   }
   SetMenuManagerFrame(menuBar(), FrameAccelerators(), RouteMenuCommand);
   menuManagerStarted_ = StartMenuManager();
-  InstallShellCommandHooks(true);
+  InstallCoreCommandHooks(this);
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
   InsertHelpMenuItems();
   auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };

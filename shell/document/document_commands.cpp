@@ -7,6 +7,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/views.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/strings_fonts_colours/colours.h"
@@ -102,7 +103,7 @@ void ApplyFont(CScribbleDoc* document, int id) {
   CurrentSketchScope scope(document->GetSketch());
   TextStyle change{};
   TextStyleInit(&change, 0);
-  change.fields[kStyleFont] = static_cast<std::int16_t>(id - kIdFirstFontItem + 2);
+  change.fields[kStyleFont] = FontNumberOfItem(id);
   ApplyTextStyle(&change, 0, GetMenuShiftVariant());
   CurrentSketchScope front(FrontSketch);
   UpdateSketchViews(true);
@@ -115,9 +116,20 @@ void ApplySwatch(CScribbleDoc* document, int id) {
   UpdateSketchViews(true);
 }
 
+// Arc Sector and Arc Segment choose the interior, then run the arc interior command their popup
+// stands for.
+void RunArcInteriorCommand(bool segments) {
+  const std::int32_t binding = ArcInteriorBinding();
+  if (binding < 0) return;
+  SetArcInteriorSegments(segments);
+  DispatchCoreMenuCommand(binding);
+}
+
 }  // namespace
 
 void BindDocumentCommands(CScribbleDoc* document) {
+  document->OnCommand(kIdArcSector, [] { RunArcInteriorCommand(false); });
+  document->OnCommand(kIdArcSegment, [] { RunArcInteriorCommand(true); });
   for (int id : {kIdPlain, kIdBold, kIdUnderline, kIdItalic, kIdLargerText, kIdSmallerText}) {
     document->OnCommand(id, [document, id] { ApplyStyleCommand(document, id); },
                         [document, id](CommandState* state) { UpdateStyleCommand(document, id, state); });

@@ -1,6 +1,6 @@
 // The document's commands of the menus the core does not own: the text style, size and font
-// items of the Text submenu and the text palette, the Text Style dialog, and the colour swatches
-// of the colour menus.
+// items of the Text submenu and the text palette, the colour swatches of the colour menus, and
+// the Arc Sector and Arc Segment items of the arc interior popup.
 #pragma once
 
 class CScribbleDoc;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -14,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/text_style.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/objects/caption_editing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
@@ -43,6 +46,8 @@ constexpr int kDistanceRow = 33;
 constexpr int kPlotFunctionRow = 59;
 constexpr int kLineRow = 63;
 constexpr int kRayRow = 64;
+constexpr int kInteriorRow = 9;
+constexpr int kArcThroughThreePointsRow = 102;
 
 struct MenuProgram : ViewUnderTest {
   CMainFrame* frame = program.app.MainFrame();
@@ -250,12 +255,100 @@ TEST(CoreMenusInTheProgram, TheContextMenuOfAPointOffersItsCommandsAndRunsTheCho
   EXPECT_EQ(t.ShownCount(), 2);
 }
 
+TEST(CoreMenusInTheProgram, AnArcsInteriorItemOpensSectorAndSegment) {
+  MenuProgram t;
+  t.MakePoints({kA, QPoint(200, 50), kB});
+  t.Select({kA, QPoint(200, 50), kB});
+  ASSERT_TRUE(t.Choose(kArcThroughThreePointsRow));
+  ASSERT_EQ(t.Selected(), 1u) << "the new arc is selected";
+  QAction* interior = t.Open(kInteriorRow);
+  ASSERT_NE(interior, nullptr);
+  ASSERT_NE(interior->menu(), nullptr) << "the item holds the two kinds of arc interior";
+  const QList<QAction*> kinds = interior->menu()->actions();
+  ASSERT_EQ(kinds.size(), 2);
+  EXPECT_EQ(kinds[0]->text().toStdString(), "Arc Sector\tCtrl+P");
+  EXPECT_EQ(kinds[1]->text().toStdString(), "Arc Segment");
+  kinds[1]->trigger();
+  PumpEvents(5);
+  const std::vector<int> categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSegmentCategory), 1);
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSectorCategory), 0);
+}
+
+TEST(CoreMenusInTheProgram, TheHelpItemSaysSoWhenTheHelpFolderIsMissing) {
+  MenuProgram t;
+  QAction* help = t.frame->ActionOf(0xB000);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->text().toStdString(), "Figurette &Help");
+  help->trigger();
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].code, 408);
+}
+
+TEST(CoreMenusInTheProgram, TheTextSubmenuSetsTheFontOfASelectedCaption) {
+  MenuProgram t;
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  for (const char c : std::string("abc")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(t.view, &press);
+  }
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  const ShortRect bounds = t.PageObjects()[0]->bounds;
+  t.ChooseTool(kToolTranslateArrow);
+  t.Select({QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2)});
+  ASSERT_EQ(t.Selected(), 1u);
+
+  constexpr int kTextStyleRow = 84;
+  QAction* text = t.Open(kTextStyleRow);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(text->menu(), nullptr) << "the text style row stands in the menus as the Text submenu";
+  EXPECT_EQ(text->text().toStdString(), "Te&xt");
+  EXPECT_TRUE(text->isEnabled());
+  QAction* font = t.frame->ActionOf(kIdFirstFontItem + 1);
+  ASSERT_NE(font, nullptr);
+  font->trigger();
+  TextStyle style{};
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_TRUE(CurrentTextStyle(&style));
+  }
+  EXPECT_EQ(style.fields[kStyleFont], FontNumberOfItem(kIdFirstFontItem + 1));
+  text->menu()->popup(QPoint(0, 0));
+  EXPECT_TRUE(font->isChecked()) << "the caption's font is checked when the menu opens";
+  text->menu()->hide();
+
+}
+
+TEST(CoreMenusInTheProgram, CtrlDeleteClearsTheSelectionAndShowsAsDel) {
+  MenuProgram t;
+  t.MakePoints({kA, kB});
+  t.Select({kA});
+  constexpr int kClearRow = 100;
+  const std::string clear = t.TextOf(kClearRow);
+  EXPECT_EQ(clear.substr(clear.size() - 4), "\tDel") << clear;
+  t.Key(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(t.PageObjects().size(), 1u);
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_EQ(t.PageObjects().size(), 2u);
+}
+
 TEST(CoreMenusInTheProgram, CtrlWClosesTheDocumentWindow) {
   MenuProgram t;
   ASSERT_EQ(t.frame->MdiArea()->subWindowList().size(), 1);
   t.Key(Qt::Key_W, Qt::ControlModifier);
   EXPECT_TRUE(PumpUntil([&] { return t.frame->MdiArea()->subWindowList().isEmpty(); }));
   EXPECT_TRUE(OpenScribbleDocs().empty());
+}
+
+TEST(CoreMenusInTheProgram, CtrlQClosesTheMainWindowAndKeepsThePreferences) {
+  MenuProgram t;
+  const QString preferences = QString::fromStdString(t.program.folder.PathOf("Figurette Preferences.dat"));
+  QFile::remove(preferences);
+  t.Key(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_TRUE(PumpUntil([&] { return !t.frame->isVisible(); }));
+  EXPECT_TRUE(QFile::exists(preferences)) << "quitting writes the preferences";
 }
 
 TEST(CoreMenusInTheProgram, TheMenuBarHoldsTheCoreMenusBetweenDisplayAndWindow) {

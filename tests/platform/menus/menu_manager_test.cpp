@@ -100,9 +100,11 @@ TEST(CoreMenus, TheBuiltInDescriptionBuildsSevenMenusWithEveryCommandButTheSeven
   QMenu* display = frame.Menu("&Display");
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->actions()[0]->text(), "&Line Width");
-  ASSERT_NE(ColorMenu(), nullptr);
-  EXPECT_EQ(ColorMenu()->actions().size(), 16 + 3);
-  EXPECT_EQ(ColorMenu()->actions()[0]->data().toInt(), kIdFirstColorSwatch);
+  QMenu* color = display->actions()[1]->menu();
+  ASSERT_NE(color, nullptr);
+  EXPECT_EQ(display->actions()[1]->text(), "&Color");
+  EXPECT_EQ(color->actions().size(), 16 + 3) << "the swatches, a separator, Parametric and Other";
+  EXPECT_EQ(color->actions()[0]->data().toInt(), kIdFirstColorSwatch);
   EXPECT_EQ(GetColorPopupMenu()->actions().size(), 16);
 
   // Building again replaces the items instead of adding to them.

@@ -1,0 +1,75 @@
+#include "shell/app/core_command_hooks.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "core/services/shell_commands.h"
+#include "core/startup/core_startup.h"
+#include "platform/services/shell_command_hooks.h"
+#include "shell/app/main_frame.h"
+#include "shell/bars/toolbox_bar.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/documents.h"
+
+namespace {
+
+constexpr std::int32_t kPendingQuit = 1;
+
+QPointer<CMainFrame> Frame;
+
+int FrameworkCommandId(std::int32_t command) {
+  switch (command) {
+    case kFrameworkOpen: return kIdFileOpen;
+    case kFrameworkSave: return kIdFileSave;
+    case kFrameworkSaveAs:
+    case kFrameworkSaveAsHtml: return kIdFileSaveAs;
+    case kFrameworkNew: return kIdFileNew;
+    case kFrameworkClose: return kIdFileClose;
+    case kFrameworkPrint: return kIdFilePrint;
+    case kFrameworkPrintPreview: return kIdFilePrintPreview;
+    default: return 0;
+  }
+}
+
+bool PostCommand(std::int32_t command) {
+  if (Frame.isNull()) return false;
+  // The quit request stays raised, so that shutting the core down writes the preferences; the
+  // main window closes as soon as the command has returned.
+  if (command == kFrameworkQuit) SetPendingCommand(kPendingQuit, 0);
+  const int id = command == kFrameworkQuit ? kIdAppExit : FrameworkCommandId(command);
+  if (id == 0) return false;
+  QTimer::singleShot(0, Frame.data(), [id] {
+    // A command nothing binds any longer does nothing.
+    if (!Frame.isNull()) (void)Frame->DispatchCommand(id);
+  });
+  return true;
+}
+
+bool CanSaveInPlace() {
+  if (Frame.isNull()) return false;
+  MdiChildFrame* child = Frame->ActiveChild();
+  // A copy of a file that gave a notice, and a handheld file, are saved under a name asked for.
+  auto* document = child != nullptr ? dynamic_cast<CScribbleDoc*>(child->GetDocument()) : nullptr;
+  return document != nullptr && document->SavesInPlace();
+}
+
+// The toolbox is the one palette the program has.
+bool PaletteVisible(std::int32_t palette) { return palette == kPaletteToolbox && ToolboxBar::IsToolboxVisible(); }
+
+bool ShowPalette(std::int32_t palette, bool show) {
+  if (Frame.isNull() || palette != kPaletteToolbox || Frame->Toolbox() == nullptr) return false;
+  const bool before = Frame->Toolbox()->isVisible();
+  Frame->Toolbox()->setVisible(show);
+  return before;
+}
+
+const ShellCommandHooks kHooks = {PostCommand, CanSaveInPlace, PaletteVisible, ShowPalette, nullptr};
+
+}  // namespace
+
+void InstallCoreCommandHooks(CMainFrame* frame) {
+  Frame = frame;
+  // The hooks replaced are none or this program's own.
+  (void)SetShellCommandHooks(frame != nullptr ? &kHooks : nullptr);
+}

@@ -1,0 +1,8 @@
+// The shell's side of the core's command requests: the core's file, print and quit commands are
+// posted to the main frame as its own commands, to run once the current command has returned.
+#pragma once
+
+class CMainFrame;
+
+// Installs the hooks for the frame (null removes them).
+void InstallCoreCommandHooks(CMainFrame* frame);
