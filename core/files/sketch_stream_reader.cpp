@@ -14,6 +14,7 @@
 #include "core/files/style_tables.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/marks.h"
@@ -44,6 +45,8 @@ constexpr std::uint32_t kSmallestObjectRecord = kChunkHeaderSize + kHandheldObje
 // Room for the attributes any class's init takes from its extra record (a calculation's the largest).
 constexpr std::uint32_t kLargestExtraRecord = 128;
 static_assert(sizeof(CalculationSettings) <= kLargestExtraRecord);
+// What an object's lists take of the pool on average: a header word and a few entries each.
+constexpr std::uint32_t kListWordsPerObject = 8;
 constexpr std::uint32_t kGroupColourChunk = 6;
 constexpr std::uint32_t kStoredGroupColours = 9;
 constexpr std::uint16_t kPageIdBit = 0x8000;
@@ -280,7 +283,11 @@ ResultCode ReadSketchHeader(SketchReader& reader) {
   // short keeps the objects before the cut, and a count no stream could hold reserves nothing.
   const std::uint32_t room = StreamRemaining(reader.slot) / kSmallestObjectRecord;
   reader.tableSize = count < 0xFFFFFFFFu ? count + 1 : count;
-  if (!reader.loadTable.Reserve((count < room ? count : room) + 1) || !reader.loadTable.Append(nullptr)) {
+  const std::uint32_t reserved = count < room ? count : room;
+  if (!reader.loadTable.Reserve(reserved + 1) || !reader.loadTable.Append(nullptr)) return kResultOutOfMemory;
+  // The objects' records, and their lists (parents, children, construction data) in the
+  // sketch's pool: room for them is made once, rather than again and again as they are read.
+  if (!ReserveObjectRecords(reserved) || !ReservePointerListWords(reserved * kListWordsPerObject)) {
     return kResultOutOfMemory;
   }
   return result == 3 ? kResultSuccess : result;
