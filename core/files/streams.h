@@ -68,7 +68,7 @@ ResultCode StreamOpenWrite(const char* path, StreamHandle* handle);
 // (size 0), which the caller must close.
 ResultCode StreamOpenRead(const char* path, StreamHandle* handle);
 // Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied
-// out.
+// out. When no stream can be opened on it, the file is removed again.
 ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle);
 // A first block of 0 bytes asks for the default size.
 ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle);

@@ -107,17 +107,20 @@ void FreeCurrentPointerListPool() {
   gPool = nullptr;
 }
 
-bool GrowPointerListPool() {
+namespace {
+
+bool GrowPoolBy(std::uint32_t leastWords, bool mayUseCushion) {
   const std::uint32_t oldBytes = PoolBytes();
   // At least 2048 words, and half the pool once it is large: a fixed step would trim and copy
   // the whole pool every 2048 words, which makes building a large sketch quadratic.
   std::uint32_t growthWords = oldBytes / kWord / 2;
   if (growthWords < kPoolGrowthWords) growthWords = kPoolGrowthWords;
+  if (growthWords < leastWords) growthWords = leastWords;
   const std::uint64_t wanted = static_cast<std::uint64_t>(oldBytes) + growthWords * kWord;
   if (wanted > 0xFFFFFFF0u) return false;
   const auto newBytes = static_cast<std::uint32_t>(wanted);
   void* buffer = gPool;
-  if (!ReallocCoreMemory(&buffer, newBytes, true)) return false;
+  if (!ReallocCoreMemory(&buffer, newBytes, mayUseCushion)) return false;
   gPool = static_cast<PointerListPool*>(buffer);
   gPool->words[1] = newBytes;
   // The new words become a free block at the end of the free list, merged with the last free
@@ -133,6 +136,20 @@ bool GrowPointerListPool() {
     SetFree(last, oldBytes, FreeSize(last));
   }
   return true;
+}
+
+}  // namespace
+
+bool GrowPointerListPool() { return GrowPoolBy(0, true); }
+
+bool ReservePointerListWords(std::uint32_t words) {
+  if (gPool == nullptr) return false;
+  std::uint32_t free = 0;
+  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) {
+    free += FreeSize(block) + 1;
+  }
+  // Room made ahead of need never costs the low-memory cushion.
+  return free >= words || GrowPoolBy(words - free, false);
 }
 
 void TrimPointerLists(std::uint32_t slack) {

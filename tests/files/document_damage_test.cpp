@@ -22,6 +22,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
@@ -115,8 +116,10 @@ class DocumentDamage : public ::testing::Test {
     if (IsFatalResult(loaded.result)) {
       EXPECT_EQ(loaded.document, nullptr) << what;
     } else {
-      EXPECT_NE(loaded.document, nullptr) << what;
+      ASSERT_NE(loaded.document, nullptr) << what;
       EXPECT_TRUE(loaded.result == 0 || loaded.openAsCopy) << what;
+      // What was read is kept by saving it.
+      ExpectKeptBySaving(loaded.document, what);
     }
   }
 
@@ -160,6 +163,23 @@ TEST_F(DocumentDamage, TheCutsTheFormatNames) {
   ASSERT_NE(onePage.document, nullptr);
   EXPECT_EQ(DocumentPageCount(onePage.document), 1u);
   EXPECT_TRUE(onePage.openAsCopy);
+}
+
+// However early the second page is cut, the first opens whole, as does what was read of the
+// second, and what opened is saved and read back the same.
+TEST_F(DocumentDamage, ACutInsideTheSecondPageKeepsTheFirst) {
+  for (std::size_t length = End(kTagSectionEnd, 0); length < End(kTagPageEnd, 1); ++length) {
+    const LoadedDocument loaded(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+    ASSERT_TRUE(loaded.result == kSectionsSkipped || loaded.result == kObjectsNotRecognised)
+        << "cut at " << length << ": " << loaded.result;
+    ASSERT_NE(loaded.document, nullptr) << length;
+    EXPECT_TRUE(loaded.openAsCopy) << length;
+    SketchRecord* first = DocumentPages(loaded.document)[0];
+    std::size_t objects = 0;
+    for (ObjectRecord* each = first->firstObject; each != nullptr; each = each->next) ++objects;
+    EXPECT_EQ(objects, 4u) << length;
+    ExpectKeptBySaving(loaded.document, "cut at " + std::to_string(length));
+  }
 }
 
 TEST_F(DocumentDamage, FlippedHeaderBytesOfEveryChunk) {

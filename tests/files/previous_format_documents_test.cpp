@@ -37,6 +37,7 @@
 #include "core/text/markup/stack.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/previous_format_bytes.h"
 #include "tests/support/sample_documents.h"
@@ -754,6 +755,9 @@ TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
          o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(12, "", std::vector<std::uint16_t>(41, 1));
        }),
        kDocumentDamaged},
+      {"a calculation that does not compile",
+       file([](PreviousFile& f, PreviousObject& o) { o = PreviousMeasurement(f, 12, "", {}, {12, 65535}); }),
+       kDocumentDamaged},
       {"a calculation of a code unknown here",
        file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(12, "", {65100}); }),
        kObjectsNotRecognised},
@@ -777,9 +781,30 @@ TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
     if (IsFatalResult(loaded.result)) {
       EXPECT_EQ(loaded.document, nullptr) << c.name;
     } else {
-      EXPECT_NE(loaded.document, nullptr) << c.name;
+      ASSERT_NE(loaded.document, nullptr) << c.name;
       EXPECT_TRUE(loaded.openAsCopy) << c.name;
+      ExpectKeptBySaving(loaded.document, c.name);
     }
+  }
+}
+
+// A text holding NUL bytes opens with the rest of its text, and keeps it when saved natively.
+TEST_F(PreviousFormatFiles, ATextWithNulBytesSurvivesSaving) {
+  for (bool bigEndian : {false, true}) {
+    PreviousFile file(bigEndian);
+    file.Add(PreviousPoint(file, 1, 2, "A"));
+    PreviousObject text;
+    text.oldClass = 0;
+    text.kind = 13;
+    text.block = file.TextBlock(std::string("ab\0c\0\0d", 7));
+    file.Add(text);
+    const LoadedDocument loaded(file.Bytes());
+    ASSERT_EQ(loaded.result, kPreviousFormatDocument) << bigEndian;
+    const ObjectRecord* read = DocumentPages(loaded.document)[0]->firstObject->next;
+    ASSERT_NE(read, nullptr) << bigEndian;
+    ASSERT_EQ(read->objectClass, kTextObjectClass) << bigEndian;
+    EXPECT_EQ(PlainText(TextData(read)->markup), "abcd") << bigEndian;
+    ExpectKeptBySaving(loaded.document, bigEndian ? "big-endian" : "little-endian");
   }
 }
 
