@@ -83,7 +83,7 @@ void RefreshAfterEdit(ObjectRecord* first) {
   UpdateAndRedrawEach(chain, true, nullptr);
 }
 
-ResultCode ReplayEdit(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayEdit(bool undo, std::uint32_t length, std::uint8_t* data) {
   if (length < kCountSize) return kResultDamagedUndoRecord;
   const std::uint32_t count = EntryCount(data);
   if (count == 0 || kCountSize + count * sizeof(EditEntry) > length) return kResultDamagedUndoRecord;
@@ -149,8 +149,7 @@ ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* defi
   *definition = ExpressionDefinition{};
   *code = CompiledExpression{};
   // Committing plays the record forwards, which swaps the new state in.
-  CommitUndoRecord(record, true);
-  return kResultSuccess;
+  return CommitAndPerformUndoRecord(record);
 }
 
 ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId) {
@@ -181,7 +180,7 @@ ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId) 
     }
     PutEntry(chunk, index, entry);
   }
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 

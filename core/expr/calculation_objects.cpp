@@ -70,8 +70,8 @@ std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) 
   return length;
 }
 
-ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
-                             PointerList parents, std::int32_t category) {
+[[nodiscard]] ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition,
+                                           CompiledExpression* code, PointerList parents, std::int32_t category) {
   return ApplyCalculationEdit(object, definition, code, parents, category);
 }
 

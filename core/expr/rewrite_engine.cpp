@@ -110,7 +110,7 @@ class RewriteEngine {
  public:
   RewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress)
       : code_(code), parents_(parents), variable_(variableFlag), progress_(progress) {}
-  ResultCode Run();
+  [[nodiscard]] ResultCode Run();
 
  private:
   // Tree walk and rules.

@@ -23,7 +23,8 @@ inline constexpr std::int32_t kMaxRewriteLiterals = 4095;
 // rewrites at a node, too many passes, a full literal table, a derivative it could not build),
 // kResultDifferentiationStopped when stopped, kResultOutOfMemory when memory ran out. On failure
 // the code and the parents list are freed.
-ResultCode RunRewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress);
+[[nodiscard]] ResultCode RunRewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag,
+                                          ProgressRecord* progress);
 
 // Removes the literals that no token refers to and renumbers the tokens; with variableFlag
 // literal 0 stays.

@@ -6,12 +6,12 @@
 namespace {
 
 // A failed open with an invalid argument means the name itself is unusable.
-ResultCode MapOpenFailure(int error) {
+[[nodiscard]] ResultCode MapOpenFailure(int error) {
   const ResultCode code = MapErrnoToResult(error);
   return code == kStreamInvalidArgument ? kStreamInvalidName : code;
 }
 
-ResultCode OpenFile(const char* path, const char* mode, std::FILE** file) {
+[[nodiscard]] ResultCode OpenFile(const char* path, const char* mode, std::FILE** file) {
   *file = nullptr;
   if (path == nullptr || path[0] == '\0') return kStreamInvalidName;
   errno = 0;

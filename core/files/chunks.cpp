@@ -13,7 +13,7 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   return padded ? length + static_cast<std::uint64_t>(length & 1) : length;
 }
 
-ResultCode CheckChunkFits(StreamSlot* slot, std::uint64_t paddedLength) {
+[[nodiscard]] ResultCode CheckChunkFits(StreamSlot* slot, std::uint64_t paddedLength) {
   if (paddedLength > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
   return kResultSuccess;
 }

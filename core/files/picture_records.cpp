@@ -22,7 +22,7 @@ std::uint32_t GetLittle32(const std::uint8_t* at) {
   return at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
 
-ResultCode WriteDibRecord(StreamHandle stream, const PictureBits* dib) {
+[[nodiscard]] ResultCode WriteDibRecord(StreamHandle stream, const PictureBits* dib) {
   const std::uint32_t length = kDibRecordHeaderSize + dib->size;
   auto* record = static_cast<std::uint8_t*>(AllocCoreMemory(length, 0));
   if (record == nullptr) return kResultOutOfMemory;
@@ -121,6 +121,7 @@ ResultCode CopyPictureData(ObjectRecord* target, ObjectRecord* source) {
     result = ReadPictureObjectData(stream, target);
   }
   if (result != kResultSuccess) FreePictureData(Picture(target)->image);
-  StreamFree(stream);
+  // Freeing fails only for an unknown handle, and this one was opened above.
+  (void)StreamFree(stream);
   return result;
 }

@@ -14,8 +14,8 @@ struct SketchRecord;
 // The stream stands after the magic (this platform) or at its start (the other platform,
 // writerPlatform 2). On a fatal result nothing is left and *page is null; 9 when objects were
 // left out, with the page still read.
-ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
-                              std::int32_t writerPlatform);
+[[nodiscard]] ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
+                                            std::int32_t writerPlatform);
 
 // The palette of the old format: 29 colours, red in bits 0-7, green 8-15, blue 16-23.
 inline constexpr std::int32_t kPreviousPaletteSize = 29;

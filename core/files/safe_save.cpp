@@ -6,7 +6,8 @@ ResultCode FinishSafeSave(StreamHandle handle, const char* tempPath, const char*
   ResultCode result = writeResult;
   RaiseResult(&result, StreamClose(handle, nullptr));
   if (IsFatalResult(result)) {
-    DeleteFileByPath(tempPath);
+    // The write's failure is the one to report; a temporary file left behind harms nothing.
+    (void)DeleteFileByPath(tempPath);
     return result;
   }
   RaiseResult(&result, ReplaceFileWithTemp(targetPath, tempPath));

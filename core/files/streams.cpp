@@ -24,7 +24,7 @@ std::int32_t gFreeSlotHint = 1;
 StreamSlot* SlotAt(std::int32_t index) { return static_cast<StreamSlot*>(PagedArrayAt(gSlots, index)); }
 
 // Finds the lowest free slot from the hint on; pages come zeroed on first access.
-ResultCode StreamSlotAlloc(StreamHandle* handle, StreamSlot** slot) {
+[[nodiscard]] ResultCode StreamSlotAlloc(StreamHandle* handle, StreamSlot** slot) {
   *handle = 0;
   *slot = nullptr;
   if (gSlots == nullptr) return kResultOutOfMemory;
@@ -65,7 +65,7 @@ void FreeMemoryBlocks(StreamSlot* slot) {
 }
 
 // A buffered file needs a seek between a read and a write in either order.
-ResultCode PrepareFileAccess(StreamSlot* slot, FileAccess access) {
+[[nodiscard]] ResultCode PrepareFileAccess(StreamSlot* slot, FileAccess access) {
   ResultCode result = kResultSuccess;
   if (slot->lastFileAccess != kFileAccessNone && slot->lastFileAccess != access) {
     result = FileSeek(slot->file, 0, 1);
@@ -140,7 +140,7 @@ MemoryBlock* MemoryStreamAddBlock(StreamSlot* slot, MemoryBlock* last, std::uint
   return block;
 }
 
-ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::uint32_t length) {
+[[nodiscard]] ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::uint32_t length) {
   // A write beyond the data would leave a gap of bytes nobody wrote.
   if (slot->position > slot->size) return kStreamInvalidArgument;
   MemoryPlace place{};
@@ -160,7 +160,7 @@ ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::ui
   return kResultSuccess;
 }
 
-ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_t length) {
+[[nodiscard]] ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_t length) {
   MemoryPlace place{};
   if (!LocateMemoryPosition(slot, slot->position, &place)) return kStreamEndOfData;
   for (;;) {
@@ -178,7 +178,7 @@ ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_
 }
 
 // The slot of an open stream with no sticky error, or the code to answer at once.
-ResultCode UsableSlot(StreamHandle handle, StreamSlot** slot) {
+[[nodiscard]] ResultCode UsableSlot(StreamHandle handle, StreamSlot** slot) {
   *slot = FindStreamSlot(handle);
   if (*slot == nullptr) return kStreamUnknown;
   return (*slot)->stickyError;
@@ -230,22 +230,25 @@ void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size)
   slot->position = position;
   slot->size = size;
   if (slot->kind == kStreamKindFile) {
-    FileSeek(slot->file, position, 0);
+    const ResultCode seek = FileSeek(slot->file, position, 0);
+    // A file that cannot go back fails every later access, through the sticky error.
+    if (seek != kResultSuccess) (void)StreamFail(slot, seek);
     slot->lastFileAccess = kFileAccessNone;
   }
 }
 
 namespace {
 
-ResultCode OpenFileStream(const char* path, ResultCode (*open)(const char*, std::FILE**), StreamHandle* handle,
-                          StreamSlot** slot) {
+[[nodiscard]] ResultCode OpenFileStream(const char* path, ResultCode (*open)(const char*, std::FILE**),
+                                        StreamHandle* handle, StreamSlot** slot) {
   *handle = 0;
   std::FILE* file = nullptr;
   const ResultCode opened = open(path, &file);
   if (opened != kResultSuccess) return opened;
   const ResultCode allocated = StreamSlotAlloc(handle, slot);
   if (allocated != kResultSuccess) {
-    FileClose(file);
+    // The slot's failure is the one to report; the file was only opened.
+    (void)FileClose(file);
     return allocated;
   }
   (*slot)->kind = kStreamKindFile;
@@ -330,7 +333,8 @@ ResultCode StreamFree(StreamHandle handle) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
   if (slot->kind == kStreamKindFile) {
-    FileClose(slot->file);
+    // Freeing abandons the stream: whoever wants to know how a file ended closes it instead.
+    (void)FileClose(slot->file);
   } else {
     FreeMemoryBlocks(slot);
   }
@@ -415,7 +419,7 @@ ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t l
 
 namespace {
 
-ResultCode SeekSlot(StreamSlot* slot, std::int64_t target) {
+[[nodiscard]] ResultCode SeekSlot(StreamSlot* slot, std::int64_t target) {
   if (target < 0 || target > std::numeric_limits<std::uint32_t>::max()) {
     return StreamFail(slot, kStreamInvalidArgument);
   }
@@ -484,7 +488,8 @@ void* StreamTakeContents(StreamHandle handle, std::uint32_t* size) {
     // A block that cannot be shrunk is handed over as it is.
     if (dataSize != 0 && slot->firstBlockSize > dataSize) ReallocCoreMemory(&block, dataSize, false);
     slot->firstBlock = nullptr;
-    StreamFree(handle);
+    // The slot was found above, so freeing it cannot fail.
+    (void)StreamFree(handle);
     *size = dataSize;
     return block;
   }
@@ -494,7 +499,8 @@ void* StreamTakeContents(StreamHandle handle, std::uint32_t* size) {
     FreeCoreMemory(block);
     return nullptr;
   }
-  if (slot->kind == kStreamKindMemory) StreamFree(handle);
+  // The slot was found above, so freeing it cannot fail.
+  if (slot->kind == kStreamKindMemory) (void)StreamFree(handle);
   *size = dataSize;
   return block;
 }

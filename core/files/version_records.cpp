@@ -85,7 +85,8 @@ ResultCode SkipPastSectionEnd(StreamHandle stream) {
   const ResultCode header = ReadChunkHeader(stream, &tag, &length, &padded);
   if (header != kResultSuccess || padded == 0) return header;
   std::uint32_t position = 0;
-  StreamPosition(stream, &position);
+  const ResultCode at = StreamPosition(stream, &position);
+  if (at != kResultSuccess) return at;
   return StreamSeekTo(stream, position + padded);
 }
 

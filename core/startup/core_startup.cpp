@@ -93,7 +93,7 @@ bool CoreStartup() {
   if (ready) {
     SetDefaultPreferences(&Preferences, 1);
     // A missing or damaged file leaves the defaults, or what was read before the damage.
-    ReadPreferencesFile();
+    (void)ReadPreferencesFile();
     ++Preferences.startCounter;
     ready = InitDisplayMetrics() != 0;
   }

@@ -134,7 +134,7 @@ bool RecordNewCaption(ObjectRecord* object) {
   if (record == nullptr) return false;
   object->chainLink = nullptr;
   PutUndoObjectList(cursor, 1, object, kUndoCreated);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return true;
 }
 

@@ -24,7 +24,7 @@ inline constexpr std::int32_t kCaretScrollMargin = 10;
 
 // 0 opened (or already open on the object), 100 out of memory for the copy, 101 no editor, or
 // what the editor port answered.
-ResultCode BeginCaptionEdit(ObjectRecord* object, bool isNew, std::int32_t minimumHeight);
+[[nodiscard]] ResultCode BeginCaptionEdit(ObjectRecord* object, bool isNew, std::int32_t minimumHeight);
 // The editor's finish routine: commit installs the text, else it is dropped.
 void EndCaptionEdit(TextEditorRecord* editor, std::int32_t commit);
 

@@ -62,7 +62,7 @@ void SwapCaptionText(std::uint8_t* data) {
   RefreshObjectAndDependents(object);
 }
 
-ResultCode ReplayCaptionText(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayCaptionText(bool, std::uint32_t length, std::uint8_t* data) {
   if (length < kCaptionTextChunkSize) return kResultSuccess;
   SwapCaptionText(data);
   return kResultSuccess;
@@ -74,7 +74,7 @@ void FreeCaptionTextChunk(std::uint32_t length, std::uint8_t* data, bool) {
   WriteField<MarkupNode*>(data, sizeof(void*), nullptr);
 }
 
-ResultCode ReplayCaptionResize(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayCaptionResize(bool, std::uint32_t length, std::uint8_t* data) {
   if (length < kCaptionWidthChunkSize) return kResultSuccess;
   auto* object = ReadField<ObjectRecord*>(data, 0);
   const auto left = ReadField<std::int16_t>(data, sizeof(void*));
@@ -142,7 +142,7 @@ ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::in
   WriteField(data, sizeof(void*), tree);
   WriteField(data, 2 * sizeof(void*), widthChange);
   SwapCaptionText(data);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 
@@ -179,7 +179,7 @@ bool BeginCaptionResize(ObjectRecord* object, ShortPoint point) {
     WriteField(data, sizeof(void*), object->bounds.left);
     WriteField(data, sizeof(void*) + 2, object->bounds.top);
     WriteField(data, sizeof(void*) + 4, width);
-    CommitUndoRecord(record, false);
+    CommitUndoRecord(record);
   }
   return true;
 }

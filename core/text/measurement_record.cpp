@@ -59,7 +59,7 @@ std::int32_t RecordSize(std::int32_t textLength, std::int32_t version) {
   return RoundUp(RoundUp(textRecord, 4) + PartLength(version), 4);
 }
 
-ResultCode WriteRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode WriteRecord(TransferBlock* block) {
   const ObjectRecord* object = block->source.object;
   const MeasurementData* data = Measurement(object);
   const std::int32_t version = Version(block->destination);
@@ -100,7 +100,7 @@ ResultCode WriteRecord(TransferBlock* block) {
   return kResultSuccess;
 }
 
-ResultCode ReadRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode ReadRecord(TransferBlock* block) {
   const TransferSide& source = block->source;
   const std::int32_t version = Version(source);
   const std::int32_t available = source.length;

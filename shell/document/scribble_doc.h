@@ -38,7 +38,7 @@ class CScribbleDoc : public Document {
   SaveKind Kind() const { return kind_; }
   void SetKind(SaveKind kind) { kind_ = kind; }
   // The last result of opening or saving, for the caller that wants more than a yes or no.
-  ResultCode LastResult() const { return lastResult_; }
+  [[nodiscard]] ResultCode LastResult() const { return lastResult_; }
 
   void AddView(DocumentView* view);
   void RemoveView(DocumentView* view);

@@ -69,7 +69,7 @@ class DerivativeWorld {
     if (result != nullptr) *result = run;
     if (run != kResultSuccess) return "";
     ExpressionDefinition definition{fake.definition.form, 0, nullptr};
-    CodeToInfixTokens(&definition, code);
+    EXPECT_EQ(CodeToInfixTokens(&definition, code), kResultSuccess);
     FreeCompiledExpression(&code);
     std::vector<std::uint16_t> tokens(definition.tokens, definition.tokens + definition.tokenCount);
     FreeCoreMemory(definition.tokens);

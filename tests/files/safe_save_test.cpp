@@ -28,7 +28,7 @@ class SafeSaveTest : public ::testing::Test {
   void TearDown() override { StreamsShutdown(); }
 
   // Writes text through a temporary file beside the target and finishes the save.
-  ResultCode Save(const std::string& target, const std::string& text, ResultCode writeResult) {
+  [[nodiscard]] ResultCode Save(const std::string& target, const std::string& text, ResultCode writeResult) {
     char temp[kTempPathSize] = {};
     StreamHandle stream = 0;
     const ResultCode opened = StreamOpenTempWrite(target.c_str(), temp, &stream);

@@ -81,7 +81,8 @@ void RollBack(DocumentRecord* document) {
   PageWorkingList& list = *Working;
   const bool activeChanged = document->activePage != list.activePage;
   if (activeChanged) {
-    SwitchDocumentPage(document, -1);
+    // Switching pages answers success always.
+    (void)SwitchDocumentPage(document, -1);
     SetCurrentSketch(nullptr, nullptr);
   }
   // Pages added in the dialog go; the copy's pages come back in their order and with their names.
@@ -104,7 +105,8 @@ void RollBack(DocumentRecord* document) {
   document->modified = list.modified;
   document->settings.showPageTabs = list.showPageTabs;
   if (activeChanged && list.activePage != nullptr) {
-    SwitchDocumentPage(document, IndexOfPage(document, list.activePage));
+    // Switching pages answers success always.
+    (void)SwitchDocumentPage(document, IndexOfPage(document, list.activePage));
     SetCurrentSketch(list.activePage, nullptr);
   }
   RebuildPageTabs(document->shellDocument);

@@ -43,7 +43,7 @@ void SelectIfShown(ObjectRecord* object) {
 
 // Restores the objects at the given entries in the given order; on failure those restored so
 // far leave again, so the chunk has no effect.
-ResultCode RestoreObjects(const std::uint8_t* data, std::size_t count, bool forward) {
+[[nodiscard]] ResultCode RestoreObjects(const std::uint8_t* data, std::size_t count, bool forward) {
   for (std::size_t i = 0; i < count; ++i) {
     ObjectRecord* object = ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*));
     if (RestoreDeletedObject(object) != kResultSuccess) {
@@ -65,7 +65,7 @@ void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, st
 
 // Created objects, in creation order. Undo takes the newest out first, so each leaves after
 // its dependents; redo brings them back oldest first, parents before children.
-ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
   const std::size_t count = length / sizeof(ObjectRecord*);
   if (!undo) return RestoreObjects(data, count, true);
   RemoveObjects(data, count, false, kMarkEventOutForUndo);
@@ -78,7 +78,7 @@ ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
 }
 
 // Deleted objects, dependents before what they depend on.
-ResultCode ReplayDeleted(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayDeleted(bool undo, std::uint32_t length, std::uint8_t* data) {
   const std::size_t count = length / sizeof(ObjectRecord*);
   if (undo) return RestoreObjects(data, count, false);
   RemoveObjects(data, count, true, kMarkEventOutForRedo);
@@ -98,12 +98,12 @@ void ReplayHiding(std::uint32_t length, std::uint8_t* data, bool hide) {
   }
 }
 
-ResultCode ReplayHidden(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayHidden(bool undo, std::uint32_t length, std::uint8_t* data) {
   ReplayHiding(length, data, !undo);
   return kResultSuccess;
 }
 
-ResultCode ReplayShown(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayShown(bool undo, std::uint32_t length, std::uint8_t* data) {
   ReplayHiding(length, data, undo);
   return kResultSuccess;
 }
@@ -113,19 +113,19 @@ void SelectListed(std::uint32_t length, const std::uint8_t* data) {
   for (std::size_t i = 0; i < count; ++i) SelectIfShown(ObjectAt(data, i, sizeof(ObjectRecord*)));
 }
 
-ResultCode ReplayReselectBoth(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayReselectBoth(bool, std::uint32_t length, std::uint8_t* data) {
   SelectListed(length, data);
   return kResultSuccess;
 }
 
-ResultCode ReplayReselect(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayReselect(bool undo, std::uint32_t length, std::uint8_t* data) {
   if (!undo) return kResultSuccess;
   DeselectAll();
   SelectListed(length, data);
   return kResultSuccess;
 }
 
-ResultCode ReplayNothing(bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }
+[[nodiscard]] ResultCode ReplayNothing(bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }
 
 // Objects that only their record still holds are freed with it.
 void DeleteRecordedObjects(std::uint32_t length, std::uint8_t* data) {
@@ -265,7 +265,8 @@ void RestoreDeletionChain(ObjectRecord* first) {
     reversed = first;
     first = next;
   }
-  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) RestoreDeletedObject(each);
+  // Each parent's child list still has the room its entry left, so putting it back allocates nothing.
+  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) (void)RestoreDeletedObject(each);
 }
 
 void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last) {

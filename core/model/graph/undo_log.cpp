@@ -136,20 +136,35 @@ void SetUndoHead(UndoRecord* record) {
   if (old == sketch->savedMark || record == sketch->savedMark) MarkCommandGroupDirty(4);
 }
 
-void CommitUndoRecord(UndoRecord* record, bool perform) {
-  SketchRecord* sketch = CurrentSketch;
+namespace {
+
+// Links the record in after the undo head, once the redo list is discarded.
+void LinkNewUndoRecord(SketchRecord* sketch, UndoRecord* record) {
   DiscardRedoRecords(sketch, nullptr);
   UndoRecordHeader* header = Header(record);
   header->newer = nullptr;
   header->older = sketch->undoHead;
   if (sketch->undoHead != nullptr) Header(sketch->undoHead)->newer = record;
-  if (perform) {
-    sketch->redoHead = record;
-    UndoOrRedo(false);
-  } else {
-    SetUndoHead(record);
-  }
+}
+
+}  // namespace
+
+void CommitUndoRecord(UndoRecord* record) {
+  SketchRecord* sketch = CurrentSketch;
+  LinkNewUndoRecord(sketch, record);
+  SetUndoHead(record);
   if (sketch == FrontSketch) MarkCommandGroupDirty(6);
+}
+
+ResultCode CommitAndPerformUndoRecord(UndoRecord* record) {
+  SketchRecord* sketch = CurrentSketch;
+  LinkNewUndoRecord(sketch, record);
+  sketch->redoHead = record;
+  const ResultCode result = UndoOrRedo(false);
+  // Freed from the redo side: objects the step would have made go with it, objects in the sketch stay.
+  if (result != kResultSuccess) FreeUndoRecord(record, true, nullptr);
+  if (sketch == FrontSketch) MarkCommandGroupDirty(6);
+  return result;
 }
 
 ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
@@ -167,7 +182,8 @@ ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std:
   UndoRecord* record = NewUndoRecord(&derived, 1, UndoObjectListSize(type, count), &cursor);
   if (record == nullptr) return kResultOutOfMemory;
   PutUndoObjectList(cursor, count, chain, type);
-  CommitUndoRecord(record, perform);
+  if (perform) return CommitAndPerformUndoRecord(record);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 

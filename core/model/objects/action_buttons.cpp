@@ -37,7 +37,7 @@ char* CopyStoredAddress(const std::uint8_t* text, std::uint32_t available, Resul
   return copy;
 }
 
-ResultCode WriteButtonRecord(const ObjectRecord* button, TransferSide* destination) {
+[[nodiscard]] ResultCode WriteButtonRecord(const ObjectRecord* button, TransferSide* destination) {
   const ActionButtonData* data = ButtonData(button);
   const bool address = data->action == kButtonLinkToAddress;
   const std::uint32_t size = kButtonFixedPart + (address ? PaddedAddressLength(data->linkAddress) : 0);
@@ -56,7 +56,7 @@ ResultCode WriteButtonRecord(const ObjectRecord* button, TransferSide* destinati
   return kResultSuccess;
 }
 
-ResultCode ReadButtonRecord(const TransferSide& source, ButtonAttributes* attributes) {
+[[nodiscard]] ResultCode ReadButtonRecord(const TransferSide& source, ButtonAttributes* attributes) {
   const std::uint32_t available = StreamSourceRemaining(&source);
   if (available < kButtonFixedPart) return kStoredRecordDamaged;
   const std::uint8_t* at = source.cursor;

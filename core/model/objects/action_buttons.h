@@ -86,7 +86,7 @@ void DestroyActionButton(ObjectRecord* button);
 // top), then for a link to an address its text, NUL-terminated and padded to 4 bytes. A link to
 // a page carries its page in the parameter slot. Reading: 35 below the fixed part, 4 beyond what
 // was understood, 9 for an unknown action.
-ResultCode TransferButtonRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferButtonRecord(TransferBlock* block);
 bool ButtonFaceContainsPoint(ShortPoint probe, ObjectRecord* button);
 // The category each parent slot of a button takes.
 std::int32_t ButtonParentCategory(const ObjectRecord* button, std::int32_t slot);

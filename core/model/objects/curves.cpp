@@ -226,8 +226,8 @@ bool HandheldSide(const TransferSide& side) {
 }
 
 // The in-memory domain and its 32-byte stored form; memory and stream sides hold the stored form.
-ResultCode ConvertCurveRecord(void* destination, const void* source, std::int32_t intoObject, std::int32_t fromObject,
-                              TransferBlock* block) {
+[[nodiscard]] ResultCode ConvertCurveRecord(void* destination, const void* source, std::int32_t intoObject,
+                                            std::int32_t fromObject, TransferBlock* block) {
   if (intoObject != 0 && fromObject != 0) {
     std::memcpy(destination, source, sizeof(CurveDomain));
     return kResultSuccess;

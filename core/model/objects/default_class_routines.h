@@ -12,9 +12,9 @@ struct ObjectRecord;
 struct TransferBlock;
 
 // Moves the bounds rectangle as four 16-bit values, 8 bytes, little-endian in stream records.
-ResultCode TransferBoundsData(TransferBlock* block);
-ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction,
-                          const struct TransferSide* streamSide);
+[[nodiscard]] ResultCode TransferBoundsData(TransferBlock* block);
+[[nodiscard]] ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction,
+                                        const struct TransferSide* streamSide);
 // Shifts the target's bounds by where the mapping takes the centre of the source's bounds.
 void MapBoundsByCentre(const ObjectRecord* source, ObjectRecord* target, PointMapping mapping, const void* context);
 // The text refresh of classes whose text is their label or button face: the text is laid out

@@ -249,14 +249,14 @@ ResultCode DecodeIterationRecord(const std::uint8_t* record, std::uint32_t avail
 
 namespace {
 
-ResultCode ConvertIterationRecord(void* destination, const void* source, std::int32_t intoObject,
-                                  std::int32_t fromObject, TransferBlock*) {
+[[nodiscard]] ResultCode ConvertIterationRecord(void* destination, const void* source, std::int32_t intoObject,
+                                                std::int32_t fromObject, TransferBlock*) {
   IterationSettings settings{};
   if (fromObject != 0) {
     std::memcpy(&settings, source, sizeof settings);
   } else {
     // Lengths were checked before: the source holds a whole record.
-    DecodeIterationRecord(static_cast<const std::uint8_t*>(source), kIterationRecordSize, &settings);
+    (void)DecodeIterationRecord(static_cast<const std::uint8_t*>(source), kIterationRecordSize, &settings);
   }
   if (intoObject != 0) {
     std::memcpy(destination, &settings, sizeof settings);

@@ -330,7 +330,8 @@ ResultCode TransferStraightData(TransferBlock* block) {
 
 namespace {
 
-ResultCode ConvertHorizontalFlag(void* destination, const void* source, std::int32_t direction, const TransferSide*) {
+[[nodiscard]] ResultCode ConvertHorizontalFlag(void* destination, const void* source, std::int32_t direction,
+                                               const TransferSide*) {
   if (direction == kTransferReading) {
     std::uint16_t stored;
     std::memcpy(&stored, source, sizeof stored);

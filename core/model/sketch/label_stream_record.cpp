@@ -50,7 +50,7 @@ void WriteMemoryForm(const LabelRecord* label, std::uint8_t* out) {
 }
 
 // The object keeps its own text storage; the fields from the level on and the text are taken.
-ResultCode ReadMemoryForm(LabelRecord* label, const std::uint8_t* in, std::int32_t available) {
+[[nodiscard]] ResultCode ReadMemoryForm(LabelRecord* label, const std::uint8_t* in, std::int32_t available) {
   if (available >= 0 && static_cast<std::uint32_t>(available) < sizeof(LabelRecord)) return kStoredRecordDamaged;
   LabelRecord fields;
   std::memcpy(&fields, in, sizeof fields);
@@ -211,6 +211,9 @@ ResultCode GetOldLabelCounters(AutoLabelCounter* counters, const std::uint8_t* c
       return available > kOldLabelCounterChunkSize ? kStoredRecordLonger : kResultSuccess;
     }
   }
-  for (int i = 0; i < kOldCounterRecords; ++i) GetLabelCounterRecord(&counters[OldRecordCounter(i)], chunk + 6 * i, 6);
+  for (int i = 0; i < kOldCounterRecords; ++i) {
+    // Each record is given exactly its six bytes, which the length check above guarantees.
+    (void)GetLabelCounterRecord(&counters[OldRecordCounter(i)], chunk + 6 * i, 6);
+  }
   return available > kOldLabelCounterChunkSize ? kStoredRecordLonger : kResultSuccess;
 }

@@ -15,8 +15,8 @@ std::uint8_t* SideAddress(const TransferSide& side, std::uintptr_t fieldOffset) 
 }
 
 // A null converter copies the field unchanged.
-ResultCode Convert(FieldConverter converter, void* destination, const void* source, std::int32_t direction,
-                   const TransferSide* streamSide, std::uint32_t copyLength) {
+[[nodiscard]] ResultCode Convert(FieldConverter converter, void* destination, const void* source,
+                                 std::int32_t direction, const TransferSide* streamSide, std::uint32_t copyLength) {
   if (converter != nullptr) return converter(destination, source, direction, streamSide);
   std::memcpy(destination, source, copyLength);
   return kResultSuccess;

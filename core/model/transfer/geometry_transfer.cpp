@@ -8,7 +8,7 @@ namespace {
 constexpr std::int32_t kLargestField = 4;  // a straight object's two defining points
 
 template <std::int32_t Count>
-ResultCode CopyDoubles(void* destination, const void* source, std::int32_t, const TransferSide*) {
+[[nodiscard]] ResultCode CopyDoubles(void* destination, const void* source, std::int32_t, const TransferSide*) {
   CopyEightByteRecords(destination, source, Count);
   return kResultSuccess;
 }

@@ -33,8 +33,8 @@ struct ButtonActionServices {
 // Installs the services (null restores none); returns the previous ones.
 const ButtonActionServices* SetButtonActionServices(const ButtonActionServices* services);
 
-ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter);
-ResultCode RunActionButton(ObjectRecord* button);
+[[nodiscard]] ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter);
+[[nodiscard]] ResultCode RunActionButton(ObjectRecord* button);
 // Runs the selection when every selected object is a button, oldest selected first, until one fails.
 bool RunSelectedButtons();
 

@@ -185,7 +185,7 @@ ObjectRecord* CreateToolPoint(CreationStatus* status) {
   return point;
 }
 
-ResultCode NextToolGiven() {
+[[nodiscard]] ResultCode NextToolGiven() {
   ClearStatusPrompt(0);
   if (Tool.givenCalls++ != 0) return kResultToolComplete;
   Tool.allowConstraint = false;
@@ -206,7 +206,7 @@ void SelectToolResults() {
   if (result != nullptr && result->defined != 0 && result->hidden == kShown) SelectObject(result);
 }
 
-ResultCode AdvanceToolGiven() {
+[[nodiscard]] ResultCode AdvanceToolGiven() {
   const ResultCode result = NextToolGiven();
   if (result == kResultToolComplete) {
     SelectToolResults();
@@ -264,10 +264,10 @@ void CommitToolResults(bool discard) {
     cursor = PutUndoObjectList(cursor, static_cast<std::uint32_t>(created.size()), chain(created), kUndoCreated);
   }
   if (!shown.empty()) PutUndoObjectList(cursor, static_cast<std::uint32_t>(shown.size()), chain(shown), kUndoShown);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
 }
 
-ResultCode StartToolMatching() {
+[[nodiscard]] ResultCode StartToolMatching() {
   Tool.target = kTargetNothing;
   Tool.lastClick = ShortPoint{kForgottenClick, 0};
   Tool.firstClick = true;
@@ -314,7 +314,7 @@ void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part) {
 }
 
 // The path's points so far and, while one remains, the hover point: the preview path.
-ResultCode BuildPathGiven(bool last) {
+[[nodiscard]] ResultCode BuildPathGiven(bool last) {
   std::vector<ObjectRecord*> points;
   for (std::int32_t i = 0; i < Tool.placedCount; ++i) points.push_back(Tool.placed[i].object);
   if (!last) points.push_back(Tool.hover);
@@ -333,7 +333,7 @@ ResultCode BuildPathGiven(bool last) {
   return kResultSuccess;
 }
 
-ResultCode PlacePathPoint() {
+[[nodiscard]] ResultCode PlacePathPoint() {
   --Tool.remaining;
   const bool last = Tool.remaining == 0;
   if (last) DiscardToolPreview();

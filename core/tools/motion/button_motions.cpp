@@ -84,7 +84,7 @@ bool StartForButton(MotionDriver* driver, ObjectRecord* button, bool* newlyAnima
   return true;
 }
 
-ResultCode RecordButtonMotion() {
+[[nodiscard]] ResultCode RecordButtonMotion() {
   const UndoNameSpec name{kUndoNameAnimate, kUndoVariantDerived, false, nullptr};
   return RecordMotionUndo(name, nullptr, nullptr);
 }

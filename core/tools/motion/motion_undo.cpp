@@ -61,7 +61,9 @@ bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, std::vector<SubC
   return from == end;
 }
 
-ResultCode ReplayMove(bool, std::uint32_t length, std::uint8_t* data) { return ReplayMoveRecord(length, data); }
+[[nodiscard]] ResultCode ReplayMove(bool, std::uint32_t length, std::uint8_t* data) {
+  return ReplayMoveRecord(length, data);
+}
 
 }  // namespace
 
@@ -119,7 +121,7 @@ ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, Un
                                 static_cast<std::uint32_t>(reselected.size() * sizeof(ObjectRecord*)));
     for (ObjectRecord* object : reselected) cursor = PutPointer(cursor, object);
   }
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   InvalidateAnimationPlan();
   if (made != nullptr) *made = record;
   return kResultSuccess;

@@ -70,7 +70,7 @@ bool BeginPictureResize(ObjectRecord* picture, ShortPoint point) {
   cursor = PutUndoChunkHeader(cursor, kUndoPictureResize, kChunkSize);
   std::memcpy(cursor, &picture, sizeof picture);
   PutCorners(cursor + sizeof picture, picture->bounds);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   Resize.picture = picture;
   Resize.heldCorner = which;
   const ShortRect& b = picture->bounds;

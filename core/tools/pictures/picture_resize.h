@@ -22,7 +22,7 @@ void RegisterPictureResizeUndo();
 bool BeginPictureResize(ObjectRecord* picture, ShortPoint point);
 void DragPictureResize(ShortPoint point, bool keepAspect);
 void EndPictureResize();
-ResultCode ReplayPictureResize(bool undo, std::uint32_t length, std::uint8_t* data);
+[[nodiscard]] ResultCode ReplayPictureResize(bool undo, std::uint32_t length, std::uint8_t* data);
 
 // The construction a pasted picture gets from the selection (0 free, 86 on one point, 87 between
 // two) and its anchors.
