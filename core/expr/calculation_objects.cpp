@@ -227,3 +227,8 @@ void UninstallCalculationClass() {
   SavedRoutines = nullptr;
   SavedAccess = nullptr;
 }
+
+void ResetCalculationClassInstallation() {
+  SavedRoutines = nullptr;
+  SavedAccess = nullptr;
+}

@@ -186,3 +186,5 @@ void DragCurveHandle(ShortPoint point) {
 }
 
 void EndCurveHandleDrag() { FreeDrag(); }
+
+void ResetCurveHandleDrag() { FreeDrag(); }

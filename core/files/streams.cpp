@@ -195,6 +195,7 @@ bool StreamsInit() {
 void StreamsShutdown() {
   FreePagedArray(gSlots);
   gSlots = nullptr;
+  gFreeSlotHint = 1;
 }
 
 StreamSlot* FindStreamSlot(StreamHandle handle) {

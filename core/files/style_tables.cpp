@@ -215,3 +215,8 @@ void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* lo
   ActiveSave = save;
   ActiveLoad = load;
 }
+
+void ResetStyleTables() {
+  ActiveLoad = nullptr;
+  ActiveSave = nullptr;
+}

@@ -160,3 +160,13 @@ void ClearPendingCommand() { PendingCommand.raised = 0; }
 void GetHelpTopicText(std::int32_t topic, char* buffer, std::int32_t size) {
   GetIndexedString(kHelpLinkGroup, topic, buffer, size);
 }
+
+void ResetCoreStartup() {
+  RangeSeparatorText = "";
+  EllipsisText = "";
+  EllipsisLength = 0;
+  PiText = "";
+  PiLength = 0;
+  PendingCommand = PendingCommandRecord{};
+  StartupTexts[0] = '\0';
+}

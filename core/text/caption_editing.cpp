@@ -390,3 +390,8 @@ void InstallCaptionEditing() {
   ActivityHooks.blinkEditorCaret = BlinkCaret;
   ActivityHooks.editorRect = EditorArea;
 }
+
+void ResetCaptionEditing() {
+  Editing = EditingState{};
+  SelectionStyles = nullptr;
+}

@@ -214,3 +214,5 @@ void InstallCaptionUndo() {
   RegisterUndoChunkType(kUndoCaptionText, ReplayCaptionText, FreeCaptionTextChunk);
   RegisterUndoChunkType(kUndoCaptionWidth, ReplayCaptionResize, nullptr);
 }
+
+void ResetCaptionResize() { Resize = ResizeState{}; }

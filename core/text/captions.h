@@ -46,3 +46,5 @@ ObjectRecord* CaptionBeingResized();
 
 // Registers the replay of the caption chunks with the undo player.
 void InstallCaptionUndo();
+
+void ResetCaptionResize();

@@ -225,3 +225,5 @@ void RelabelSelectedObjects() {
   }
   PointerListFree(&selected);
 }
+
+void ResetMarkedObjectTexts() { SharedText[0] = '\0'; }

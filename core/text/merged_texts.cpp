@@ -514,3 +514,5 @@ void InstallMergedTextUndo() {
   RegisterUndoChunkType(kUndoMergeHidden, ReplayMergeChunk, nullptr);
   RegisterUndoChunkType(kUndoSplitHidden, ReplaySplitChunk, nullptr);
 }
+
+void ResetMergedTextWalk() { Walk = TemplateWalk{}; }

@@ -250,3 +250,5 @@ std::int32_t FindBrokenPageLinks(DocumentRecord* document, SketchRecord* page, b
   if (select) SetCurrentSketch(previous, nullptr);
   return broken;
 }
+
+void ResetPageWorkingList() { FreeWorkingList(); }

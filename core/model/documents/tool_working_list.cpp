@@ -184,3 +184,5 @@ bool ApplyToolWorkingList(bool accepted) {
   FreeWorking();
   return renamed;
 }
+
+void ResetToolWorkingList() { FreeWorking(); }

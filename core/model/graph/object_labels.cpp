@@ -513,3 +513,8 @@ void AutoShowNewPointLabel(ObjectRecord* object) {
   // A label shown without memory for its text shows the text it has.
   if (sketch->preferences.autoLabelPoints != 0) (void)SetLabelShown(object, true, true);
 }
+
+void ResetObjectLabels() {
+  RefreshGuard = false;
+  Sources = &kNoSources;
+}

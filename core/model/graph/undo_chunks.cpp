@@ -3,6 +3,7 @@
 // back for undo.
 #include "core/model/graph/undo_chunks.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -154,7 +155,7 @@ struct ChunkHandler {
 // UndoChunkRegistry, one row per chunk type; the rows the player plays itself are filled here,
 // the others by the parts of the core that write them (RegisterUndoChunkType).
 //                                          replay              release
-ChunkHandler Registry[kUndoChunkTypeCount] = {
+constexpr ChunkHandler kPlayerChunkTypes[] = {
     /*  0 */ {nullptr, nullptr},
     /*  1 */ {ReplayCreated, ReleaseCreated},        // created objects
     /*  2 */ {ReplayDeleted, ReleaseDeleted},        // deleted objects
@@ -188,7 +189,9 @@ ChunkHandler Registry[kUndoChunkTypeCount] = {
     /* 30 */ {ReplayNothing, nullptr},               // header
     /* 31 */ {ReplayNothing, nullptr},               // name
 };
-static_assert(std::size(Registry) == kUndoChunkTypeCount);
+static_assert(std::size(kPlayerChunkTypes) == kUndoChunkTypeCount);
+
+std::array<ChunkHandler, kUndoChunkTypeCount> Registry = std::to_array(kPlayerChunkTypes);
 
 bool PlayedByThePlayer(std::uint8_t type) {
   return type == kUndoCreated || type == kUndoDeleted || type == kUndoHidden || type == kUndoShown ||
@@ -312,3 +315,5 @@ void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRe
       break;
   }
 }
+
+void ResetUndoChunkTypes() { Registry = std::to_array(kPlayerChunkTypes); }

@@ -37,3 +37,9 @@ void FlushCommandStates() {
 std::uint16_t DirtyCommandGroups() { return DirtyMask; }
 
 void SetCommandGroupRefresh(CommandGroupRefresh refresh) { GroupRefresh = refresh; }
+
+void ResetCommandGroups() {
+  DirtyMask = 0;
+  RefreshTask = IdleTask{};
+  GroupRefresh = nullptr;
+}

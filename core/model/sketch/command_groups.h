@@ -19,3 +19,6 @@ int UpdateDirtyCommandGroups(IdleTask* task, int mode);
 // Refreshes the item states of one group; the menu bindings install it.
 using CommandGroupRefresh = void (*)(int group);
 void SetCommandGroupRefresh(CommandGroupRefresh refresh);
+
+// No group dirty, no refresh queued or installed.
+void ResetCommandGroups();

@@ -27,3 +27,6 @@ extern CurrentCustomTool CurrentTool;
 // current sketch when previous is not null.
 void SetCurrentSketch(SketchRecord* sketch, SketchRecord** previous);
 void MakeCurrentSketchFront();
+
+// No current or front sketch, document or custom tool, and the untitled count from the start.
+void ResetCurrentSketch();

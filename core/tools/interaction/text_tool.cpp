@@ -279,3 +279,5 @@ bool TextToolHover(ShortPoint point) {
   }
   return true;
 }
+
+void ResetTextToolPress() { Press = TextPress{}; }

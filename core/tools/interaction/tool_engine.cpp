@@ -530,3 +530,8 @@ void EndToolMode() { EndToolUse(true, true, false); }
 }  // namespace
 
 void InstallToolEngine() { SetModeEnder(kModeToolInUse, EndToolMode); }
+
+void ResetToolEngine() {
+  Tool = ToolEngineState{};
+  LastCreationResult = kResultSuccess;
+}

@@ -63,3 +63,5 @@ ShortPoint ConstrainDragTo15Degrees(ShortPoint point, ShortPoint anchor);
 // its preview) ends soundly.
 void ToolObjectLeaving(ObjectRecord* object);
 void InstallToolEngine();
+
+void ResetToolEngine();

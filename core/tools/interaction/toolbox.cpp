@@ -338,3 +338,5 @@ std::int32_t ArrowToolVariant() {
     default: return 0;
   }
 }
+
+void ForgetToolboxLayout() { Layout = nullptr; }

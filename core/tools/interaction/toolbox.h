@@ -60,3 +60,6 @@ bool SetToolMode(std::int32_t toolId);
 bool PrepareCurrentTool();
 // 0 translate, 1 rotate, 2 dilate: how the arrow tool drags.
 std::int32_t ArrowToolVariant();
+
+// Forgets the installed layout without freeing it: its installer owns it.
+void ForgetToolboxLayout();

@@ -393,3 +393,5 @@ void InstallMotionEngine() {
   SetModeEnder(kModeMotionRunning, EndMotionMode);
   RegisterMoveUndoChunk();
 }
+
+void ResetDragMotion() { Drag = DragMotion{}; }

@@ -330,3 +330,9 @@ void ReleaseHeldDrivers() {
     if (routines->hold != nullptr) routines->hold(driver, 0);
   }
 }
+
+void ResetMotionDrivers() {
+  RunningDriverCount = 0;
+  ButtonEnded = nullptr;
+  for (const MotionDriverClass*& each : DriverClasses) each = nullptr;
+}

@@ -134,3 +134,5 @@ std::int32_t PastedPictureAnchors(ObjectRecord* anchors[2]) {
   }
   return IndependentObjectConstruction;
 }
+
+void ResetPictureResize() { Resize = ResizeState{}; }
