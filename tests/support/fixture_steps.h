@@ -1,6 +1,6 @@
-// Steps that a fixture shared by the tests and the benchmarks cannot do without (the benchmarks
-// have no GoogleTest). A step that fails ends the program, naming the step and its code, rather
-// than leaving a half-built fixture to fail somewhere later.
+// Steps that the benchmarks and the fixtures they share with the tests cannot do without (the
+// benchmarks have no GoogleTest). A step that fails ends the program, naming the step and its
+// code, rather than leaving a half-built fixture to fail somewhere later.
 #pragma once
 
 #include <cstdio>
