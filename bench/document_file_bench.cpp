@@ -13,6 +13,7 @@
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
 #include "tests/support/sample_documents.h"
+#include "tests/support/fixture_steps.h"
 
 namespace {
 
@@ -33,14 +34,14 @@ void BM_WriteDocument(benchmark::State& state) {
   std::uint32_t size = 0;
   for (auto _ : state) {
     StreamHandle stream = 0;
-    StreamOpenMemory(0, &stream);
+    RequireFixtureStep(StreamOpenMemory(0, &stream), "StreamOpenMemory");
     if (WriteDocument(stream, sample.document, false) != kResultSuccess) {
       state.SkipWithError("the document was not written");
-      StreamFree(stream);
+      RequireFixtureStep(StreamFree(stream), "StreamFree");
       break;
     }
-    StreamSize(stream, &size);
-    StreamFree(stream);
+    RequireFixtureStep(StreamSize(stream, &size), "StreamSize");
+    RequireFixtureStep(StreamFree(stream), "StreamFree");
   }
   state.counters["bytes"] = size;
   CountPerObject(state);
@@ -56,12 +57,13 @@ void BM_ReadDocument(benchmark::State& state) {
     void* block = AllocCoreMemory(bytes.size(), 0);
     std::memcpy(block, bytes.data(), bytes.size());
     StreamHandle stream = 0;
-    StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream);
+    RequireFixtureStep(StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream),
+                       "StreamOpenMemoryBlock");
     DocumentRecord* document = nullptr;
     bool copy = false;
     result = LoadDocumentRecord(stream, &document, &copy, nullptr, nullptr, false);
     state.PauseTiming();
-    StreamFree(stream);
+    RequireFixtureStep(StreamFree(stream), "StreamFree");
     if (result != kResultSuccess) state.SkipWithError("the document was not read");
     SetCurrentSketch(sample.page, nullptr);
     if (document != nullptr) FreeDocumentRecord(document);

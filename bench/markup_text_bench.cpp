@@ -9,6 +9,7 @@
 #include "core/text/markup/markup_text.h"
 #include "core/text/markup/text_run.h"
 #include "tests/support/fixed_text_layer.h"
+#include "tests/support/fixture_steps.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void BM_ParseAndSerializeCaption(benchmark::State& state) {
   std::string output(text.size() * 2, '\0');
   for (auto _ : state) {
     MarkupNode* root = nullptr;
-    MarkupParse(&root, text.c_str(), nullptr);
+    RequireFixtureStep(MarkupParse(&root, text.c_str(), nullptr), "MarkupParse");
     const std::int32_t count = MarkupSerialize(root, nullptr, nullptr);
     MarkupSerialize(root, output.data(), nullptr);
     benchmark::DoNotOptimize(count);
@@ -36,7 +37,7 @@ BENCHMARK(BM_ParseAndSerializeCaption)->Unit(benchmark::kMicrosecond);
 
 void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
   MarkupNode* root = nullptr;
-  MarkupParse(&root, CaptionOfThousandRuns().c_str(), nullptr);
+  RequireFixtureStep(MarkupParse(&root, CaptionOfThousandRuns().c_str(), nullptr), "MarkupParse");
   root = MarkupNormalize(root, nullptr);
   TextDrawContext context = FixedContext(PlainStyle(12));
   ResetFixedTextLayer();

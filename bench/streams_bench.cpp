@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/files/chunks.h"
+#include "tests/support/fixture_steps.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ void BM_WriteChunksToMemory(benchmark::State& state) {
       state.SkipWithError("no memory for the stream");
       break;
     }
-    for (int chunk = 0; chunk < count; ++chunk) WriteChunk(stream, 40, 2000, data.data());
-    StreamFree(stream);
+    for (int chunk = 0; chunk < count; ++chunk) RequireFixtureStep(WriteChunk(stream, 40, 2000, data.data()), "WriteChunk");
+    RequireFixtureStep(StreamFree(stream), "StreamFree");
   }
   state.SetBytesProcessed(state.iterations() * count * 48);
   StreamsShutdown();
@@ -37,17 +38,17 @@ void BM_ReadChunksFromMemory(benchmark::State& state) {
     state.SkipWithError("no memory for the stream");
     return;
   }
-  for (int chunk = 0; chunk < count; ++chunk) WriteChunk(stream, 40, 2000, data.data());
+  for (int chunk = 0; chunk < count; ++chunk) RequireFixtureStep(WriteChunk(stream, 40, 2000, data.data()), "WriteChunk");
   for (auto _ : state) {
-    StreamSeek(stream, 0, 0);
+    RequireFixtureStep(StreamSeek(stream, 0, 0), "StreamSeek");
     std::uint32_t tag = 0;
     std::uint32_t length = 0;
     std::uint8_t* read = nullptr;
-    for (int chunk = 0; chunk < count; ++chunk) ReadChunk(stream, &tag, &length, &read);
+    for (int chunk = 0; chunk < count; ++chunk) RequireFixtureStep(ReadChunk(stream, &tag, &length, &read), "ReadChunk");
     benchmark::DoNotOptimize(read);
   }
   state.SetBytesProcessed(state.iterations() * count * 48);
-  StreamFree(stream);
+  RequireFixtureStep(StreamFree(stream), "StreamFree");
   StreamsShutdown();
 }
 BENCHMARK(BM_ReadChunksFromMemory)->Arg(100)->Arg(10000);

@@ -21,6 +21,7 @@
 #include "platform/ports/drawing_port.h"
 #include "platform/textlayer/text_layer.h"
 #include "platform/winapi/gdi.h"
+#include "tests/support/fixture_steps.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ std::string CaptionOfThousandRuns() {
 
 MarkupNode* NewCaption(const std::string& text) {
   MarkupNode* root = nullptr;
-  MarkupParse(&root, text.c_str(), nullptr);
+  RequireFixtureStep(MarkupParse(&root, text.c_str(), nullptr), "MarkupParse");
   return MarkupNormalize(root, nullptr);
 }
 

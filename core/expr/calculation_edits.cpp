@@ -83,7 +83,7 @@ void RefreshAfterEdit(ObjectRecord* first) {
   UpdateAndRedrawEach(chain, true, nullptr);
 }
 
-ResultCode ReplayEdit(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayEdit(bool undo, std::uint32_t length, std::uint8_t* data) {
   if (length < kCountSize) return kResultDamagedUndoRecord;
   const std::uint32_t count = EntryCount(data);
   if (count == 0 || kCountSize + count * sizeof(EditEntry) > length) return kResultDamagedUndoRecord;
@@ -128,7 +128,7 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
 
 }  // namespace
 
-ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
+[[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
                                 PointerList parents, std::int32_t category) {
   const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * category - 2), false, nullptr};
   const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + sizeof(EditEntry));
@@ -149,11 +149,10 @@ ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* defi
   *definition = ExpressionDefinition{};
   *code = CompiledExpression{};
   // Committing plays the record forwards, which swaps the new state in.
-  CommitUndoRecord(record, true);
-  return kResultSuccess;
+  return CommitAndPerformUndoRecord(record);
 }
 
-ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId) {
+[[nodiscard]] ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId) {
   std::uint32_t count = 0;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) ++count;
   if (count == 0) return kResultSuccess;
@@ -181,7 +180,7 @@ ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId) 
     }
     PutEntry(chunk, index, entry);
   }
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 

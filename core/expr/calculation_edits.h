@@ -18,13 +18,13 @@ inline constexpr std::uint16_t kUndoNameAnimate = 21;
 // Gives the object the new definition, code, parents and category as one undoable step, and
 // brings its dependents up to date. On success (0) the object owns them; on failure (100) the
 // caller still does and nothing changed.
-ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
-                                PointerList parents, std::int32_t category);
+[[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition,
+                                              CompiledExpression* code, PointerList parents, std::int32_t category);
 
 // Records the definitions of a chain of calculations (linked through their chain links) as one
 // undoable step named by nameId and the chain's category, so that changes made to them in place
 // afterwards are undone together. 0, or 100 with nothing recorded.
-ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId);
+[[nodiscard]] ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId);
 
 // Registers the chunk's replay and release with the undo player.
 void RegisterCalculationEditChunk();

@@ -70,8 +70,8 @@ std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) 
   return length;
 }
 
-ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
-                             PointerList parents, std::int32_t category) {
+[[nodiscard]] ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition,
+                                           CompiledExpression* code, PointerList parents, std::int32_t category) {
   return ApplyCalculationEdit(object, definition, code, parents, category);
 }
 
@@ -105,7 +105,7 @@ const ExpressionObjectAccess* SavedAccess = nullptr;
 
 }  // namespace
 
-ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction, PointerList parents) {
+[[nodiscard]] ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction, PointerList parents) {
   if (settings == nullptr) return kStoredRecordDamaged;
   // Compiled as the init will compile it, on a copy: compiling renumbers the parent tokens.
   const std::int32_t count = settings->tokenCount > 0 ? settings->tokenCount : 0;
@@ -245,6 +245,11 @@ void InstallCalculationClass() {
 void UninstallCalculationClass() {
   SetCalculationClassRoutines(SavedRoutines);
   SetExpressionObjectAccess(SavedAccess);
+  SavedRoutines = nullptr;
+  SavedAccess = nullptr;
+}
+
+void ResetCalculationClassInstallation() {
   SavedRoutines = nullptr;
   SavedAccess = nullptr;
 }

@@ -61,7 +61,7 @@ bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* setting
 // Whether a definition read from a document compiles against the parents its object will have
 // (a derivative's source first): 0, 35 when it does not (the record is damaged), 100 when memory
 // runs out. The settings are not changed.
-ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction, PointerList parents);
+[[nodiscard]] ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction, PointerList parents);
 void DestroyCalculation(ObjectRecord* object);
 void CopyCalculationValue(const ObjectRecord* from, ObjectRecord* to);
 bool CalculationHasDefinition(const CalculationSettings* settings, const ObjectRecord* object);
@@ -79,3 +79,6 @@ void UpdateFunctionText(ObjectRecord* object);
 // objects (start-up); Uninstall restores what was there before.
 void InstallCalculationClass();
 void UninstallCalculationClass();
+
+// Forgets the routines saved at installation; the slots themselves are reset where they live.
+void ResetCalculationClassInstallation();

@@ -48,7 +48,7 @@ std::int32_t Available(const TransferSide& side) {
   return side.length;
 }
 
-ResultCode ParseRecord(const TransferSide& source, RecordFields* fields) {
+[[nodiscard]] ResultCode ParseRecord(const TransferSide& source, RecordFields* fields) {
   *fields = RecordFields{};
   const std::uint8_t* record = source.cursor;
   const std::int32_t available = Available(source);
@@ -121,7 +121,7 @@ void WriteRecord(const RecordFields& fields, bool handheld, std::uint8_t* cursor
   std::memmove(at + kCalculationFixedLength, fields.tokenBytes, tokenBytes);
 }
 
-ResultCode ReadIntoSettings(const RecordFields& fields, CalculationSettings* settings) {
+[[nodiscard]] ResultCode ReadIntoSettings(const RecordFields& fields, CalculationSettings* settings) {
   auto* tokens = AllocCoreRecords<ExpressionToken>(fields.tokenCount > 0 ? fields.tokenCount : 1, kMemoryZeroFill);
   if (tokens == nullptr) return kResultOutOfMemory;
   for (std::uint32_t i = 0; i < fields.tokenCount; ++i) tokens[i] = GetLittleU16(fields.tokenBytes + 2 * i);
@@ -161,7 +161,8 @@ TransferSide After(TransferSide side, std::int32_t offset) {
 }
 
 // The size of an object's measurement part on the destination (a multiple of 4).
-ResultCode MeasurementSize(const TransferSide& object, const TransferSide& destination, std::int32_t* size) {
+[[nodiscard]] ResultCode MeasurementSize(const TransferSide& object, const TransferSide& destination,
+                                         std::int32_t* size) {
   TransferBlock query{kTransferSizeQuery, 0, object, InStoredLayout(destination)};
   query.destination.length = -1;
   const ResultCode result = TransferMeasurementRecord(&query);
@@ -170,7 +171,8 @@ ResultCode MeasurementSize(const TransferSide& object, const TransferSide& desti
   return *size < 0 ? kStoredRecordDamaged : result;
 }
 
-ResultCode WriteMeasurementPart(const TransferSide& object, const TransferSide& destination, std::int32_t size) {
+[[nodiscard]] ResultCode WriteMeasurementPart(const TransferSide& object, const TransferSide& destination,
+                                              std::int32_t size) {
   TransferBlock write{kTransferCopy, 0, object, InStoredLayout(destination)};
   write.destination.length = size;
   return TransferMeasurementRecord(&write);
@@ -178,7 +180,8 @@ ResultCode WriteMeasurementPart(const TransferSide& object, const TransferSide& 
 
 // The stored measurement part, end bytes at the source, read into settings (which then own its
 // markup).
-ResultCode ReadMeasurementPart(const TransferSide& source, std::int32_t end, MeasurementSettings* settings) {
+[[nodiscard]] ResultCode ReadMeasurementPart(const TransferSide& source, std::int32_t end,
+                                             MeasurementSettings* settings) {
   TransferSide part = InStoredLayout(source);
   part.length = end;
   TransferSide into{};
@@ -202,8 +205,8 @@ static_assert(offsetof(StandInObject, data) == sizeof(ObjectRecord), "class data
 // text record stands as it is and the part keeps its caption mode and precision (a longer part
 // of a newer program is cut to ours); to or from an older layout the part is read and written
 // again. With a null destination cursor only the size is answered.
-ResultCode ConvertMeasurementPart(const TransferSide& source, std::int32_t end, const TransferSide& destination,
-                                  std::int32_t* size) {
+[[nodiscard]] ResultCode ConvertMeasurementPart(const TransferSide& source, std::int32_t end,
+                                                const TransferSide& destination, std::int32_t* size) {
   constexpr std::int32_t kPartLength = 6;
   constexpr std::int32_t kPaddedPart = 8;
   StoredTextRecord text{};
@@ -246,13 +249,13 @@ ResultCode ConvertMeasurementPart(const TransferSide& source, std::int32_t end, 
 }
 
 // A stored record's calculation part, found where its measurement part ends.
-ResultCode LocateCalculationPart(const TransferSide& source, std::int32_t* end, RecordFields* fields) {
+[[nodiscard]] ResultCode LocateCalculationPart(const TransferSide& source, std::int32_t* end, RecordFields* fields) {
   const ResultCode located = MeasurementRecordEnd(&source, end);
   if (located != kResultSuccess) return located;
   return ParseRecord(After(source, *end), fields);
 }
 
-ResultCode SizeQuery(TransferBlock* block) {
+[[nodiscard]] ResultCode SizeQuery(TransferBlock* block) {
   TransferSide& destination = block->destination;
   if (destination.kind == kTransferSideObject) {
     destination.length = static_cast<std::int32_t>(sizeof(CalculationSettings));
@@ -279,7 +282,7 @@ ResultCode SizeQuery(TransferBlock* block) {
   return result;
 }
 
-ResultCode ReadIntoObjectSettings(const TransferSide& source, TransferSide& destination) {
+[[nodiscard]] ResultCode ReadIntoObjectSettings(const TransferSide& source, TransferSide& destination) {
   auto* settings = reinterpret_cast<CalculationSettings*>(TransferSidePointer(&destination, 0));
   if (settings == nullptr) return kResultOutOfMemory;
   RecordFields fields{};
@@ -298,7 +301,7 @@ ResultCode ReadIntoObjectSettings(const TransferSide& source, TransferSide& dest
 
 }  // namespace
 
-ResultCode TransferCalculationRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferCalculationRecord(TransferBlock* block) {
   if (block->operation == kTransferSizeQuery) return SizeQuery(block);
   if (block->operation != kTransferCopy) return kResultSuccess;
   TransferSide& source = block->source;

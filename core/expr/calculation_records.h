@@ -23,4 +23,4 @@ inline constexpr ResultCode kResultObjectNotRecognised = 9;
 // 35 for a record that is damaged or too short for the tokens it announces, 3 for a fixed part
 // longer than this program's, 9 for a form it does not know, 100 when memory runs out. A memory
 // or stream destination of known length too short for the record gets nothing and 35.
-ResultCode TransferCalculationRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferCalculationRecord(TransferBlock* block);

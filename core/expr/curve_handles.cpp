@@ -70,7 +70,7 @@ void UpdateCurveAndDependents(ObjectRecord* curve) {
   UpdateAndRedrawEach(chain, true, nullptr);
 }
 
-ResultCode SwapCurveDomainUndo(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode SwapCurveDomainUndo(bool, std::uint32_t length, std::uint8_t* data) {
   if (length < sizeof(CurveDomainChunk)) return kStoredRecordDamaged;
   CurveDomainChunk chunk;
   std::memcpy(&chunk, data, sizeof chunk);
@@ -102,7 +102,7 @@ bool RecordCurveDomainUndo(ObjectRecord* curve) {
   UndoRecord* record = NewUndoRecord(&name, 1, CurveDomainChunkSize(), &cursor);
   if (record == nullptr) return false;
   PushCurveDomainUndo(curve, cursor);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return true;
 }
 
@@ -186,3 +186,5 @@ void DragCurveHandle(ShortPoint point) {
 }
 
 void EndCurveHandleDrag() { FreeDrag(); }
+
+void ResetCurveHandleDrag() { FreeDrag(); }

@@ -12,7 +12,7 @@ constexpr std::int32_t kDifferentiatingMessage = 0;
 
 }  // namespace
 
-ResultCode DifferentiateFunctionList(PointerList* derivatives, bool exact) {
+[[nodiscard]] ResultCode DifferentiateFunctionList(PointerList* derivatives, bool exact) {
   ProgressRecord* progress = nullptr;
   if (exact) BeginProgressFeedback(kDifferentiatingMessage, 0, true, &progress);
   ResultCode result = kResultSuccess;

@@ -43,7 +43,7 @@ bool CopyTemplate(const ExpressionToken (&code)[CodeLength], const double (&lite
 
 }  // namespace
 
-ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerList* parents, ObjectRecord* source,
+[[nodiscard]] ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerList* parents, ObjectRecord* source,
                                     bool exact, ProgressRecord* progress) {
   *definition = ExpressionDefinition{};
   *parents = 0;
@@ -79,7 +79,7 @@ ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerLis
   return kResultSuccess;
 }
 
-ResultCode CreateDerivativeFunction(ObjectRecord* derivative, bool exact, ProgressRecord* progress) {
+[[nodiscard]] ResultCode CreateDerivativeFunction(ObjectRecord* derivative, bool exact, ProgressRecord* progress) {
   CalculationParts parts{};
   if (!ExpressionObjects().calculationParts(derivative, &parts)) return kResultTooComplexToDifferentiate;
   auto* source = static_cast<ObjectRecord*>(PointerListAt(parts.parents, 0));

@@ -22,16 +22,16 @@ inline constexpr double kDerivativeStep = 0.01;
 // runs the rewriting engine (stepping the progress record, optional); else the tokens are the
 // central difference. 0, or the engine's failure (too complex, stopped, out of memory), with
 // nothing left allocated on failure.
-ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerList* parents, ObjectRecord* source,
-                                    bool exact, ProgressRecord* progress);
+[[nodiscard]] ResultCode CalculationToInfixTokens(ExpressionDefinition* definition, PointerList* parents,
+                                                  ObjectRecord* source, bool exact, ProgressRecord* progress);
 
 // Gives a derivative object (whose parent 0 is its source) its exact or approximate definition
 // as one calculation edit, with the derivative's or approximate derivative's category. A
 // failure leaves the object as it was: kResultTooComplexToDifferentiate also when the exact
 // result does not compile.
-ResultCode CreateDerivativeFunction(ObjectRecord* derivative, bool exact, ProgressRecord* progress);
+[[nodiscard]] ResultCode CreateDerivativeFunction(ObjectRecord* derivative, bool exact, ProgressRecord* progress);
 
 // Differentiates every object of the list in turn; each one done leaves the list, and the first
 // failure stops. Exact differentiation shows progress with a Cancel button and, on failure, the
 // alert of the code (out of memory as "too complex"). Answers the first failure's code.
-ResultCode DifferentiateFunctionList(PointerList* derivatives, bool exact);
+[[nodiscard]] ResultCode DifferentiateFunctionList(PointerList* derivatives, bool exact);

@@ -123,7 +123,7 @@ bool AppendNumberAsTokens(double value, TokenBuffer* output, ExpressionToken uni
   return unit == 0 || output->Append(unit);
 }
 
-ResultCode CodeToInfixTokens(ExpressionDefinition* definition, const CompiledExpression& code) {
+[[nodiscard]] ResultCode CodeToInfixTokens(ExpressionDefinition* definition, const CompiledExpression& code) {
   TokenBuffer output;
   InfixWriter writer(code, IsFunctionForm(definition->form), &output);
   if (!writer.Write(code.codeLength - 1, 0, false) || !output.ok()) return kResultOutOfMemory;

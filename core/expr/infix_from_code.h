@@ -22,4 +22,4 @@ bool AppendNumberAsTokens(double value, TokenBuffer* output, ExpressionToken uni
 // Replaces the definition's tokens (and count) with the infix form of the code: 0, or 100 when
 // memory ran out, leaving the definition as it was. The definition's form says whether literal 0
 // is a function's variable.
-ResultCode CodeToInfixTokens(ExpressionDefinition* definition, const CompiledExpression& code);
+[[nodiscard]] ResultCode CodeToInfixTokens(ExpressionDefinition* definition, const CompiledExpression& code);

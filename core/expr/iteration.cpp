@@ -640,3 +640,5 @@ void UninstallIterationClass() {
   SetIterationClassRoutines(SavedRoutines);
   SavedRoutines = nullptr;
 }
+
+void ResetIterationClassInstallation() { SavedRoutines = nullptr; }

@@ -47,3 +47,5 @@ void CommitIterationChange(ObjectRecord* rule, bool recompute);
 bool AdjustSelectedIterations(std::int32_t mode, std::int32_t amount);
 // A new random seed: two draws, the first in the high 16 bits.
 std::uint32_t NewIterationSeed();
+
+void ResetIterationClassInstallation();

@@ -502,3 +502,9 @@ void UninstallCurveClass() {
   SetCurveSamplerRoutines(SavedRoutines);
   SavedRoutines = nullptr;
 }
+
+void ResetLocusSearch() {
+  LocusSearch = LocusSearchTask{};
+  SavedRoutines = nullptr;
+  SearchFailedHook = nullptr;
+}

@@ -118,7 +118,7 @@ class RewriteEngine {
  public:
   RewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress)
       : code_(code), parents_(parents), variable_(variableFlag), progress_(progress) {}
-  ResultCode Run();
+  [[nodiscard]] ResultCode Run();
 
  private:
   // Tree walk and rules.
@@ -996,7 +996,7 @@ void DropUnusedLiterals(CompiledExpression* code, bool variableFlag) {
   }
 }
 
-ResultCode RunRewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress) {
+[[nodiscard]] ResultCode RunRewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress) {
   RewriteEngine engine(code, parents, variableFlag, progress);
   const ResultCode result = engine.Run();
   if (result != kResultSuccess) {

@@ -23,7 +23,7 @@ inline constexpr std::int32_t kMaxRewriteLiterals = 4095;
 // node, too many passes, code grown too long or too much work on it, a full literal table, a
 // derivative it could not build), kResultDifferentiationStopped when stopped, kResultOutOfMemory
 // when memory ran out. Failure frees both the code and the parents list.
-ResultCode RunRewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress);
+[[nodiscard]] ResultCode RunRewriteEngine(CompiledExpression* code, PointerList* parents, bool variableFlag, ProgressRecord* progress);
 
 // Removes the literals that no token refers to and renumbers the tokens; with variableFlag
 // literal 0 stays.

@@ -6,12 +6,12 @@
 namespace {
 
 // A failed open with an invalid argument means the name itself is unusable.
-ResultCode MapOpenFailure(int error) {
+[[nodiscard]] ResultCode MapOpenFailure(int error) {
   const ResultCode code = MapErrnoToResult(error);
   return code == kStreamInvalidArgument ? kStreamInvalidName : code;
 }
 
-ResultCode OpenFile(const char* path, const char* mode, std::FILE** file) {
+[[nodiscard]] ResultCode OpenFile(const char* path, const char* mode, std::FILE** file) {
   *file = nullptr;
   if (path == nullptr || path[0] == '\0') return kStreamInvalidName;
   errno = 0;
@@ -21,7 +21,7 @@ ResultCode OpenFile(const char* path, const char* mode, std::FILE** file) {
 
 }  // namespace
 
-ResultCode MapErrnoToResult(int error) {
+[[nodiscard]] ResultCode MapErrnoToResult(int error) {
   switch (error) {
     case ENOENT: return kStreamFileNotFound;
     case EBADF: return kStreamBadFile;
@@ -34,28 +34,28 @@ ResultCode MapErrnoToResult(int error) {
   }
 }
 
-ResultCode FileOpenWrite(const char* path, std::FILE** file) { return OpenFile(path, "w+b", file); }
+[[nodiscard]] ResultCode FileOpenWrite(const char* path, std::FILE** file) { return OpenFile(path, "w+b", file); }
 
-ResultCode FileOpenRead(const char* path, std::FILE** file) { return OpenFile(path, "rb", file); }
+[[nodiscard]] ResultCode FileOpenRead(const char* path, std::FILE** file) { return OpenFile(path, "rb", file); }
 
-ResultCode FileClose(std::FILE* file) {
+[[nodiscard]] ResultCode FileClose(std::FILE* file) {
   errno = 0;
   return std::fclose(file) == 0 ? kResultSuccess : MapErrnoToResult(errno);
 }
 
-ResultCode FileWrite(std::FILE* file, const void* data, std::uint32_t length) {
+[[nodiscard]] ResultCode FileWrite(std::FILE* file, const void* data, std::uint32_t length) {
   errno = 0;
   if (std::fwrite(data, 1, length, file) == length) return kResultSuccess;
   return MapErrnoToResult(errno);
 }
 
-ResultCode FileRead(std::FILE* file, void* buffer, std::uint32_t length) {
+[[nodiscard]] ResultCode FileRead(std::FILE* file, void* buffer, std::uint32_t length) {
   errno = 0;
   if (std::fread(buffer, 1, length, file) == length) return kResultSuccess;
   return std::feof(file) != 0 ? kStreamEndOfData : MapErrnoToResult(errno);
 }
 
-ResultCode FileSeek(std::FILE* file, std::int64_t offset, std::int32_t mode) {
+[[nodiscard]] ResultCode FileSeek(std::FILE* file, std::int64_t offset, std::int32_t mode) {
   if (offset < std::numeric_limits<long>::min() || offset > std::numeric_limits<long>::max()) {
     return kStreamInvalidArgument;
   }
@@ -64,7 +64,7 @@ ResultCode FileSeek(std::FILE* file, std::int64_t offset, std::int32_t mode) {
   return std::fseek(file, static_cast<long>(offset), origin) == 0 ? kResultSuccess : MapErrnoToResult(errno);
 }
 
-ResultCode FileTell(std::FILE* file, std::uint32_t* position) {
+[[nodiscard]] ResultCode FileTell(std::FILE* file, std::uint32_t* position) {
   *position = 0;
   errno = 0;
   const long at = std::ftell(file);
@@ -75,7 +75,7 @@ ResultCode FileTell(std::FILE* file, std::uint32_t* position) {
   return kResultSuccess;
 }
 
-ResultCode FileSize(std::FILE* file, std::uint32_t* size) {
+[[nodiscard]] ResultCode FileSize(std::FILE* file, std::uint32_t* size) {
   *size = 0;
   std::uint32_t here = 0;
   ResultCode result = FileTell(file, &here);

@@ -13,7 +13,7 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   return padded ? length + static_cast<std::uint64_t>(length & 1) : length;
 }
 
-ResultCode CheckChunkFits(StreamSlot* slot, std::uint64_t paddedLength) {
+[[nodiscard]] ResultCode CheckChunkFits(StreamSlot* slot, std::uint64_t paddedLength) {
   if (paddedLength > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
   return kResultSuccess;
 }
@@ -25,7 +25,7 @@ std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(padded, std::numeric_limits<std::uint32_t>::max()));
 }
 
-ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint32_t* paddedLength, std::uint32_t tag) {
+[[nodiscard]] ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint32_t* paddedLength, std::uint32_t tag) {
   *paddedLength = 0;
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
@@ -40,7 +40,7 @@ ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint
   return StreamWrite(handle, header, kChunkHeaderSize);
 }
 
-ResultCode WriteChunk(StreamHandle handle, std::uint32_t length, std::uint32_t tag, const void* data) {
+[[nodiscard]] ResultCode WriteChunk(StreamHandle handle, std::uint32_t length, std::uint32_t tag, const void* data) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
   const std::uint32_t start = slot->position;
@@ -72,7 +72,7 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
   return GetLittleU32(header + 4);
 }
 
-ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint32_t* paddedLength) {
+[[nodiscard]] ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint32_t* paddedLength) {
   *tag = 0;
   *length = 0;
   *paddedLength = 0;
@@ -89,7 +89,7 @@ ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_
   return kResultSuccess;
 }
 
-ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data) {
+[[nodiscard]] ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data) {
   *data = nullptr;
   std::uint32_t padded = 0;
   const ResultCode header = ReadChunkHeader(handle, tag, length, &padded);
@@ -97,7 +97,7 @@ ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* len
   return ReadChunkData(handle, padded, data);
 }
 
-ResultCode SkipChunk(StreamHandle handle) {
+[[nodiscard]] ResultCode SkipChunk(StreamHandle handle) {
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint32_t padded = 0;
@@ -108,7 +108,7 @@ ResultCode SkipChunk(StreamHandle handle) {
   return at != kResultSuccess ? at : StreamSeekTo(handle, position + padded);
 }
 
-ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data) {
+[[nodiscard]] ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data) {
   *data = nullptr;
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
@@ -121,7 +121,7 @@ ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::u
   return result;
 }
 
-ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, void* buffer,
+[[nodiscard]] ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, void* buffer,
                                std::uint32_t bufferSize) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) {

@@ -14,8 +14,9 @@ inline constexpr std::uint32_t kChunkHeaderSize = 8;
 std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length);
 
 // On failure the stream is put back where the chunk began.
-ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint32_t* paddedLength, std::uint32_t tag);
-ResultCode WriteChunk(StreamHandle handle, std::uint32_t length, std::uint32_t tag, const void* data);
+[[nodiscard]] ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint32_t* paddedLength,
+                                          std::uint32_t tag);
+[[nodiscard]] ResultCode WriteChunk(StreamHandle handle, std::uint32_t length, std::uint32_t tag, const void* data);
 
 // The next chunk's tag without moving on; 0 when no header can be read, which readers take as the
 // end of the chunks (at the end of the data 22 then sticks).
@@ -23,15 +24,16 @@ std::uint32_t PeekChunkTag(StreamHandle handle);
 
 // Every length read is checked against the data that is really there: a chunk whose padded length
 // runs beyond the end of the stream gives 22, which sticks, before anything is allocated or read.
-ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint32_t* paddedLength);
+[[nodiscard]] ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length,
+                                         std::uint32_t* paddedLength);
 // The data pointer lies in the scratch buffer and stays valid until the next scratch read; it is
 // null for an empty chunk.
-ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data);
-ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data);
+[[nodiscard]] ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data);
+[[nodiscard]] ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data);
 // Moves past the next chunk without reading its data.
-ResultCode SkipChunk(StreamHandle handle);
+[[nodiscard]] ResultCode SkipChunk(StreamHandle handle);
 // Reads one chunk into a caller's buffer of bufferSize bytes: 3 when the chunk's data is shorter
 // (the rest of the buffer is left as it was), 4 when it is longer (the rest is skipped).
 // On 0, 3 or 4 the stream is left just past the chunk.
-ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, void* buffer,
+[[nodiscard]] ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, void* buffer,
                                std::uint32_t bufferSize);

@@ -39,18 +39,18 @@ bool HasPreviousFormatReader();
 // Writes the whole file to an open stream; 8 in the handheld form when everything was written.
 // A native write that did not fail marks the pages' histories saved; the document's modified
 // flag is cleared only when the result is 0.
-ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld);
+[[nodiscard]] ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld);
 // Writes the document to a file through the safe save: the old file is replaced only when the
 // whole document was written, and the document counts as saved only once it was replaced.
-ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool handheld);
+[[nodiscard]] ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool handheld);
 
 // Reads a document from a stream. On a fatal result nothing is left (the document is null); a
 // notice (1 to 16) opens it as a copy. noticeText, when not null, may receive a text from a
 // version record that the shell shows for the notice (the caller frees it with FreeCoreMemory).
-ResultCode LoadDocumentRecord(StreamHandle stream, DocumentRecord** document, bool* openAsCopy,
-                              ShellDocument* shellDocument, char** noticeText, bool toolsOnly);
-ResultCode OpenDocumentFile(const char* path, DocumentRecord** document, bool* openAsCopy, ShellDocument* shellDocument,
-                            char** noticeText);
+[[nodiscard]] ResultCode LoadDocumentRecord(StreamHandle stream, DocumentRecord** document, bool* openAsCopy,
+                                            ShellDocument* shellDocument, char** noticeText, bool toolsOnly);
+[[nodiscard]] ResultCode OpenDocumentFile(const char* path, DocumentRecord** document, bool* openAsCopy,
+                                          ShellDocument* shellDocument, char** noticeText);
 
 // Converts the targets of a page's link-to-page buttons from page ids to page indexes (saving)
 // or back (loading). A target that names no page is left as it is.

@@ -28,7 +28,7 @@ constexpr std::uint32_t kProgressUnit = 16;
 PreviousFormatReader ReadPreviousFormat = nullptr;
 
 // 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
-ResultCode ExpectChunk(StreamHandle stream, std::uint32_t tag) {
+[[nodiscard]] ResultCode ExpectChunk(StreamHandle stream, std::uint32_t tag) {
   if (PeekChunkTag(stream) == tag) return kResultSuccess;
   const ResultCode sticky = FindStreamSlot(stream)->stickyError;
   return sticky != kResultSuccess ? sticky : kDocumentDamaged;
@@ -46,7 +46,7 @@ struct DocumentHeader {
 
 // Reads the magic and the header chunk; fills the header and answers the result that decides
 // whether sections are read.
-ResultCode ReadDocumentHeader(StreamHandle stream, DocumentRecord* document, DocumentHeader* header) {
+[[nodiscard]] ResultCode ReadDocumentHeader(StreamHandle stream, DocumentRecord* document, DocumentHeader* header) {
   *header = DocumentHeader{};
   std::uint8_t magic[4];
   ResultCode result = StreamRead(stream, magic, sizeof magic);
@@ -109,7 +109,7 @@ ResultCode ReadDocumentHeader(StreamHandle stream, DocumentRecord* document, Doc
   return result;
 }
 
-ResultCode ReadKeptBlockSection(StreamHandle stream, DocumentRecord* document) {
+[[nodiscard]] ResultCode ReadKeptBlockSection(StreamHandle stream, DocumentRecord* document) {
   ResultCode result = ExpectChunk(stream, kTagKeptBlock);
   if (result != kResultSuccess) return result;
   std::uint32_t tag = 0;
@@ -125,9 +125,9 @@ ResultCode ReadKeptBlockSection(StreamHandle stream, DocumentRecord* document) {
   return ReadChunk(stream, &tag, &length, &none);
 }
 
-ResultCode ReadPageSection(StreamHandle stream, DocumentRecord* document, ShellDocument* shellDocument,
-                           const StreamContext& context, std::int32_t notice, FileProgress* progress,
-                           std::int32_t* writerPlatform, bool previousFormat) {
+[[nodiscard]] ResultCode ReadPageSection(StreamHandle stream, DocumentRecord* document, ShellDocument* shellDocument,
+                                         const StreamContext& context, std::int32_t notice, FileProgress* progress,
+                                         std::int32_t* writerPlatform, bool previousFormat) {
   SketchRecord* page = nullptr;
   ResultCode result = kResultSuccess;
   if (previousFormat) {
@@ -142,12 +142,13 @@ ResultCode ReadPageSection(StreamHandle stream, DocumentRecord* document, ShellD
     FreeSketch(page);
     return added;
   }
-  if (notice == kNoticeCopyWithoutName) SetSketchName(page, nullptr);
+  // Clearing a name allocates nothing and cannot fail.
+  if (notice == kNoticeCopyWithoutName) (void)SetSketchName(page, nullptr);
   return result;
 }
 
-ResultCode ReadToolSection(StreamHandle stream, DocumentRecord* document, const StreamContext& context,
-                           FileProgress* progress, std::int32_t* writerPlatform) {
+[[nodiscard]] ResultCode ReadToolSection(StreamHandle stream, DocumentRecord* document, const StreamContext& context,
+                                         FileProgress* progress, std::int32_t* writerPlatform) {
   if (context.sectionVersion < kNativeVersion) {
     const ResultCode skipped = SkipSection(stream);
     return IsFatalResult(skipped) ? skipped : kSectionsSkipped;
@@ -179,8 +180,9 @@ struct NoticeText {
   }
 };
 
-ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, ShellDocument* shellDocument,
-                                 bool toolsOnly, bool* openAsCopy, NoticeText* notice) {
+[[nodiscard]] ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document,
+                                               ShellDocument* shellDocument, bool toolsOnly, bool* openAsCopy,
+                                               NoticeText* notice) {
   DocumentHeader header;
   ResultCode result = ReadDocumentHeader(stream, document, &header);
   if (toolsOnly && (result == kPreviousFormatDocument || result == kPreviousFormatTool)) return result;
@@ -189,7 +191,8 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
     return result;
   }
   std::uint32_t size = 0;
-  StreamSize(stream, &size);
+  // The size only scales the progress bar; a stream that cannot answer it fails the first read.
+  (void)StreamSize(stream, &size);
   FileProgress progress =
       BeginFileProgress(toolsOnly ? kProgressPreparingTools : kProgressOpening, size / kProgressUnit);
   const bool native = header.form == FileForm::kNative;
@@ -263,7 +266,7 @@ ResultCode ReadDocumentStructure(StreamHandle stream, DocumentRecord* document, 
 void SetPreviousFormatReader(PreviousFormatReader reader) { ReadPreviousFormat = reader; }
 bool HasPreviousFormatReader() { return ReadPreviousFormat != nullptr; }
 
-ResultCode LoadDocumentRecord(StreamHandle stream, DocumentRecord** document, bool* openAsCopy,
+[[nodiscard]] ResultCode LoadDocumentRecord(StreamHandle stream, DocumentRecord** document, bool* openAsCopy,
                               ShellDocument* shellDocument, char** noticeText, bool toolsOnly) {
   *document = nullptr;
   *openAsCopy = false;
@@ -289,17 +292,19 @@ ResultCode LoadDocumentRecord(StreamHandle stream, DocumentRecord** document, bo
   return result;
 }
 
-ResultCode OpenDocumentFile(const char* path, DocumentRecord** document, bool* openAsCopy, ShellDocument* shellDocument,
+[[nodiscard]] ResultCode OpenDocumentFile(const char* path, DocumentRecord** document, bool* openAsCopy, ShellDocument* shellDocument,
                             char** noticeText) {
   *document = nullptr;
   *openAsCopy = false;
   StreamHandle stream = 0;
   ResultCode result = StreamOpenRead(path, &stream);
   if (result != kResultSuccess) {
-    if (stream != 0) StreamClose(stream, nullptr);
+    // The failure to open is the one to report.
+    if (stream != 0) (void)StreamClose(stream, nullptr);
     return result;
   }
   result = LoadDocumentRecord(stream, document, openAsCopy, shellDocument, noticeText, false);
-  StreamClose(stream, nullptr);
+  // The load's result already says how the reading went; closing a file that was only read loses nothing.
+  (void)StreamClose(stream, nullptr);
   return result;
 }

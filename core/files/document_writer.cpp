@@ -56,7 +56,8 @@ VersionRecord MakeVersionRecord(std::int32_t kind, std::int32_t version, const s
   return record;
 }
 
-ResultCode WriteDocumentHeader(StreamHandle stream, DocumentRecord* document, std::uint32_t toolCount, bool handheld) {
+[[nodiscard]] ResultCode WriteDocumentHeader(StreamHandle stream, DocumentRecord* document, std::uint32_t toolCount,
+                                             bool handheld) {
   std::uint8_t magic[4];
   PutLittleU32(magic, kNativeMagic);
   ResultCode result = StreamWrite(stream, magic, sizeof magic);
@@ -81,8 +82,8 @@ ResultCode WriteDocumentHeader(StreamHandle stream, DocumentRecord* document, st
   return WriteChunk(stream, kDocumentHeaderSize, kTagDocumentHeader, header);
 }
 
-ResultCode WritePageSection(StreamHandle stream, SketchRecord* page, bool singlePage, bool handheld,
-                            FileProgress* progress) {
+[[nodiscard]] ResultCode WritePageSection(StreamHandle stream, SketchRecord* page, bool singlePage, bool handheld,
+                                          FileProgress* progress) {
   const std::int32_t essential = singlePage ? kNoticeEssential : kNoticeCopy;
   const std::int32_t notices[3] = {essential, essential, kNoticeCopyWithoutName};
   const std::int32_t items[3] = {0, kTextPageTooNew, kTextPageNewer};
@@ -96,7 +97,7 @@ ResultCode WritePageSection(StreamHandle stream, SketchRecord* page, bool single
   return result;
 }
 
-ResultCode WriteToolSection(StreamHandle stream, SketchRecord* tool, FileProgress* progress) {
+[[nodiscard]] ResultCode WriteToolSection(StreamHandle stream, SketchRecord* tool, FileProgress* progress) {
   const std::int32_t notices[3] = {kNoticeCopy, kNoticeCopy, kNoticeTextOnly};
   const std::int32_t items[3] = {0, kTextToolTooNew, kTextToolNewer};
   SectionTexts texts;
@@ -108,7 +109,7 @@ ResultCode WriteToolSection(StreamHandle stream, SketchRecord* tool, FileProgres
   return result;
 }
 
-ResultCode WriteKeptBlockSection(StreamHandle stream, const void* data, std::uint32_t length) {
+[[nodiscard]] ResultCode WriteKeptBlockSection(StreamHandle stream, const void* data, std::uint32_t length) {
   const std::int32_t notices[3] = {kNoticeTextOnly, kNoticeCopy, kNoticeTextOnly};
   const std::int32_t items[3] = {kTextMenusUnknown, kTextMenusTooNew, kTextMenusNewer};
   SectionTexts texts;
@@ -141,7 +142,7 @@ void MapButtonPageLinks(DocumentRecord* document, SketchRecord* page, bool savin
 
 namespace {
 
-ResultCode WriteDocumentSections(StreamHandle stream, DocumentRecord* document, bool handheld) {
+[[nodiscard]] ResultCode WriteDocumentSections(StreamHandle stream, DocumentRecord* document, bool handheld) {
   const std::int32_t tools = handheld ? 0 : ToolCount(document);
   if (document == FrontDocument) MarkCommandGroupDirty(kToolMenuGroup);
   FileProgress progress = BeginFileProgress(kProgressSaving, 0);
@@ -188,13 +189,13 @@ void MarkDocumentWritten(DocumentRecord* document, bool handheld, ResultCode res
 
 }  // namespace
 
-ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld) {
+[[nodiscard]] ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld) {
   const ResultCode result = WriteDocumentSections(stream, document, handheld);
   MarkDocumentWritten(document, handheld, result);
   return result;
 }
 
-ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool handheld) {
+[[nodiscard]] ResultCode SaveDocumentFile(const char* path, DocumentRecord* document, bool handheld) {
   char tempPath[kTempPathSize];
   StreamHandle stream = 0;
   const ResultCode opened = StreamOpenTempWrite(path, tempPath, &stream);

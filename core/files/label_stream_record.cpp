@@ -13,7 +13,7 @@ constexpr std::int32_t kExtraCounterSet = kNumberedLabelCategory;
 
 }  // namespace
 
-ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, bool handheld) {
+[[nodiscard]] ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, bool handheld) {
   if (handheld) {
     std::uint8_t stored[kHandheldCounterSize];
     PutOldLabelCounters(sketch->labelCounters, stored);
@@ -30,7 +30,7 @@ ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, b
   return WriteChunk(stream, kCounterSize, kTagExtraLabelCounters, stored);
 }
 
-ResultCode ReadLabelCounterChunk(StreamHandle stream, SketchRecord* sketch, const StreamContext& context) {
+[[nodiscard]] ResultCode ReadLabelCounterChunk(StreamHandle stream, SketchRecord* sketch, const StreamContext& context) {
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;

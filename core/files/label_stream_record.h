@@ -17,6 +17,6 @@ struct SketchRecord;
 // The label record itself, TransferLabelRecord and ReadLabelStreamRecord, is the model's
 // (label_stream_record.h there); this file frames it and the counters in the sketch stream.
 
-ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, bool handheld);
+[[nodiscard]] ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, bool handheld);
 // One counter chunk, by its tag (1200, 2399 or 2400 and above).
-ResultCode ReadLabelCounterChunk(StreamHandle stream, SketchRecord* sketch, const StreamContext& context);
+[[nodiscard]] ResultCode ReadLabelCounterChunk(StreamHandle stream, SketchRecord* sketch, const StreamContext& context);

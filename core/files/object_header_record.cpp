@@ -46,7 +46,7 @@ bool ObjectHeaderStorable(const ObjectRecord* object, bool handheld) {
                        objectClass <= kHandheldLastClass);
 }
 
-ResultCode TransferObjectHeader(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferObjectHeader(TransferBlock* block) {
   const TransferSide& destination = block->destination;
   const bool handheld = destination.sectionVersion == kHandheldVersion;
   if (block->operation == kTransferSizeQuery) {
@@ -87,7 +87,7 @@ ResultCode TransferObjectHeader(TransferBlock* block) {
   return result;
 }
 
-ResultCode ReadObjectHeaderRecord(const std::uint8_t* record, std::uint32_t length, const StreamContext& context,
+[[nodiscard]] ResultCode ReadObjectHeaderRecord(const std::uint8_t* record, std::uint32_t length, const StreamContext& context,
                                   const SketchRecord* sketch, ObjectTemplate* objectTemplate) {
   *objectTemplate = ObjectTemplate{};
   if (record == nullptr || length < kHandheldObjectHeaderSize) return kStoredRecordDamaged;

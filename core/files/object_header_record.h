@@ -21,11 +21,12 @@ inline constexpr std::uint32_t kHandheldObjectHeaderSize = 12;
 bool ObjectHeaderStorable(const ObjectRecord* object, bool handheld);
 // Object to stream record: 10 when the object cannot be stored in the stream's form, 5 when a
 // value was changed to fit the handheld form.
-ResultCode TransferObjectHeader(TransferBlock* block);
+[[nodiscard]] ResultCode TransferObjectHeader(TransferBlock* block);
 
 // Stream record to an object template. 35 for a record shorter than 12 bytes, 9 for codes this
 // program does not know, 3 for a record of 12 to 15 bytes (no colour), 4 for a longer record or a
 // hidden state or line style out of range. Without a stored colour the object takes the sketch's
 // colour for its class's colour group.
-ResultCode ReadObjectHeaderRecord(const std::uint8_t* record, std::uint32_t length, const StreamContext& context,
-                                  const SketchRecord* sketch, ObjectTemplate* objectTemplate);
+[[nodiscard]] ResultCode ReadObjectHeaderRecord(const std::uint8_t* record, std::uint32_t length,
+                                                const StreamContext& context, const SketchRecord* sketch,
+                                                ObjectTemplate* objectTemplate);

@@ -13,8 +13,8 @@ constexpr std::uint32_t kFirstBlockSize = 16384;
 
 // The stream record of a link-to-page button carries the page id itself, so the copy needs no
 // change of its links on the way through the stream.
-ResultCode CopyPageThroughStream(StreamHandle stream, DocumentRecord* document, SketchRecord* source,
-                                 SketchRecord** copy) {
+[[nodiscard]] ResultCode CopyPageThroughStream(StreamHandle stream, DocumentRecord* document, SketchRecord* source,
+                                               SketchRecord** copy) {
   ResultCode result = SaveSketchStream(stream, source, false, false, nullptr);
   if (IsFatalResult(result)) return result;
   const ResultCode rewound = StreamSeekTo(stream, 0);
@@ -28,7 +28,7 @@ ResultCode CopyPageThroughStream(StreamHandle stream, DocumentRecord* document, 
 
 }  // namespace
 
-ResultCode ImportDocumentPage(DocumentRecord* document, SketchRecord* source) {
+[[nodiscard]] ResultCode ImportDocumentPage(DocumentRecord* document, SketchRecord* source) {
   if (document == nullptr || source == nullptr) return kResultSuccess;
   StreamHandle stream = 0;
   ResultCode result = StreamOpenMemory(kFirstBlockSize, &stream);
@@ -46,7 +46,8 @@ ResultCode ImportDocumentPage(DocumentRecord* document, SketchRecord* source) {
   } else {
     SetDocumentModified(document, 1);
   }
-  StreamFree(stream);
+  // Freeing fails only for an unknown handle, and this one was opened above.
+  (void)StreamFree(stream);
   SetCurrentSketch(previous, nullptr);
   return result;
 }

@@ -10,4 +10,4 @@ struct SketchRecord;
 // Appends a copy of the source page to the document and marks it modified. The copy's page links
 // keep naming the pages they named in the source document; a copy whose id is taken gets a new
 // one. On failure the document is as before. The current sketch is restored in either case.
-ResultCode ImportDocumentPage(DocumentRecord* document, SketchRecord* source);
+[[nodiscard]] ResultCode ImportDocumentPage(DocumentRecord* document, SketchRecord* source);

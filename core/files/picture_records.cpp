@@ -22,7 +22,7 @@ std::uint32_t GetLittle32(const std::uint8_t* at) {
   return at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
 }
 
-ResultCode WriteDibRecord(StreamHandle stream, const PictureBits* dib) {
+[[nodiscard]] ResultCode WriteDibRecord(StreamHandle stream, const PictureBits* dib) {
   const std::uint32_t length = kDibRecordHeaderSize + dib->size;
   auto* record = static_cast<std::uint8_t*>(AllocCoreMemory(length, 0));
   if (record == nullptr) return kResultOutOfMemory;
@@ -76,7 +76,7 @@ std::uint32_t DibRecordChunkLength(const std::uint8_t* dib) {
   return kDibRecordHeaderSize + header + 4 * colours + rowBytes * rows;
 }
 
-ResultCode WritePictureObjectData(StreamHandle stream, ObjectRecord* picture) {
+[[nodiscard]] ResultCode WritePictureObjectData(StreamHandle stream, ObjectRecord* picture) {
   if (const PictureBits* metafile = PictureMetafile(picture)) {
     const ResultCode written = WriteChunk(stream, metafile->size, kTagPictureMetafile, PictureBitsData(metafile));
     if (written != kResultSuccess) return written;
@@ -85,7 +85,7 @@ ResultCode WritePictureObjectData(StreamHandle stream, ObjectRecord* picture) {
   return kResultSuccess;
 }
 
-ResultCode ReadPictureObjectData(StreamHandle stream, ObjectRecord* picture) {
+[[nodiscard]] ResultCode ReadPictureObjectData(StreamHandle stream, ObjectRecord* picture) {
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
@@ -107,7 +107,7 @@ ResultCode ReadPictureObjectData(StreamHandle stream, ObjectRecord* picture) {
   return result;
 }
 
-ResultCode CopyPictureData(ObjectRecord* target, ObjectRecord* source) {
+[[nodiscard]] ResultCode CopyPictureData(ObjectRecord* target, ObjectRecord* source) {
   if (target == source) return kResultSuccess;
   FreePictureData(Picture(target)->image);
   StreamHandle stream = 0;
@@ -121,6 +121,7 @@ ResultCode CopyPictureData(ObjectRecord* target, ObjectRecord* source) {
     result = ReadPictureObjectData(stream, target);
   }
   if (result != kResultSuccess) FreePictureData(Picture(target)->image);
-  StreamFree(stream);
+  // Freeing fails only for an unknown handle, and this one was opened above.
+  (void)StreamFree(stream);
   return result;
 }

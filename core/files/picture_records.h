@@ -20,13 +20,13 @@ inline constexpr std::uint32_t kDibRecordHeaderSize = 12;
 std::uint32_t DibRecordChunkLength(const std::uint8_t* dib);
 
 // The picture's records: its metafile, then its bitmap; a picture without an image writes none.
-ResultCode WritePictureObjectData(StreamHandle stream, ObjectRecord* picture);
+[[nodiscard]] ResultCode WritePictureObjectData(StreamHandle stream, ObjectRecord* picture);
 // Reads the next chunk as a picture record. A picture takes a metafile or a bitmap only while it
 // has none of that kind; a record it does not take is skipped. 4 for a tag that is no picture
 // record and for a bitmap record that is damaged (the picture stays without it). The stream
 // stands after the chunk in every case that is not fatal.
-ResultCode ReadPictureObjectData(StreamHandle stream, ObjectRecord* picture);
+[[nodiscard]] ResultCode ReadPictureObjectData(StreamHandle stream, ObjectRecord* picture);
 
 // Gives target a copy of the source's image through a memory stream; a copy that fails leaves
 // the target without an image.
-ResultCode CopyPictureData(ObjectRecord* target, ObjectRecord* source);
+[[nodiscard]] ResultCode CopyPictureData(ObjectRecord* target, ObjectRecord* source);

@@ -54,13 +54,13 @@ constexpr std::uint32_t kStoredStyleValues = 10;
 constexpr std::uint32_t kLongestStyleFontRecord = 246;
 constexpr std::uint32_t kStoredCustomColourSize = 4;
 
-ResultCode WriteU16Chunk(StreamHandle stream, std::uint32_t tag, std::uint32_t value) {
+[[nodiscard]] ResultCode WriteU16Chunk(StreamHandle stream, std::uint32_t tag, std::uint32_t value) {
   std::uint8_t stored[2];
   PutLittleU16(stored, static_cast<std::uint16_t>(value));
   return WriteChunk(stream, sizeof stored, tag, stored);
 }
 
-ResultCode WriteU32Chunk(StreamHandle stream, std::uint32_t tag, std::uint32_t value) {
+[[nodiscard]] ResultCode WriteU32Chunk(StreamHandle stream, std::uint32_t tag, std::uint32_t value) {
   std::uint8_t stored[4];
   PutLittleU32(stored, value);
   return WriteChunk(stream, sizeof stored, tag, stored);
@@ -79,7 +79,7 @@ class ChunkRun {
     if (result_ == kResultSuccess) result_ = written;
   }
   bool Failed() const { return result_ != kResultSuccess; }
-  ResultCode Result() const { return result_; }
+  [[nodiscard]] ResultCode Result() const { return result_; }
 
  private:
   StreamHandle stream_;
@@ -136,7 +136,8 @@ void ReadCustomColours(const std::uint8_t* data, std::uint32_t length, Applicati
 }
 
 // Reads the next chunk whole; the data pointer is null for an empty chunk.
-ResultCode ReadWholeChunk(StreamHandle stream, std::uint32_t* tag, std::uint32_t* length, const std::uint8_t** data) {
+[[nodiscard]] ResultCode ReadWholeChunk(StreamHandle stream, std::uint32_t* tag, std::uint32_t* length,
+                                        const std::uint8_t** data) {
   std::uint8_t* bytes = nullptr;
   const ResultCode read = ReadChunk(stream, tag, length, &bytes);
   *data = bytes;
@@ -181,7 +182,7 @@ void SetPreferencesFilePath(const char* path) {
   std::memcpy(PathOverride, path, length + 1);
 }
 
-ResultCode WriteDocumentPreferences(StreamHandle stream, const DocumentPreferences& preferences) {
+[[nodiscard]] ResultCode WriteDocumentPreferences(StreamHandle stream, const DocumentPreferences& preferences) {
   ChunkRun run(stream);
   run.U16(kTagAutoLabelMeasured, preferences.autoLabelMeasured != 0);
   run.U16(kTagAutoLabelPoints, preferences.autoLabelPoints != 0);
@@ -203,7 +204,7 @@ ResultCode WriteDocumentPreferences(StreamHandle stream, const DocumentPreferenc
   return run.Result();
 }
 
-ResultCode WriteApplicationPreferences(StreamHandle stream, const ApplicationPreferences& preferences) {
+[[nodiscard]] ResultCode WriteApplicationPreferences(StreamHandle stream, const ApplicationPreferences& preferences) {
   ChunkRun run(stream);
   run.U16(kTagBackgroundPacing, preferences.backgroundPacing != 0);
   std::uint8_t speed[8];
@@ -234,7 +235,7 @@ ResultCode WriteApplicationPreferences(StreamHandle stream, const ApplicationPre
   return run.Result();
 }
 
-ResultCode ReadDocumentPreferenceChunk(StreamHandle stream, DocumentPreferences* preferences) {
+[[nodiscard]] ResultCode ReadDocumentPreferenceChunk(StreamHandle stream, DocumentPreferences* preferences) {
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   const std::uint8_t* data = nullptr;
@@ -272,7 +273,7 @@ ResultCode ReadDocumentPreferenceChunk(StreamHandle stream, DocumentPreferences*
   return kResultSuccess;
 }
 
-ResultCode ReadApplicationPreferenceChunk(StreamHandle stream, ApplicationPreferences* preferences) {
+[[nodiscard]] ResultCode ReadApplicationPreferenceChunk(StreamHandle stream, ApplicationPreferences* preferences) {
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   const std::uint8_t* data = nullptr;
@@ -331,12 +332,13 @@ ResultCode ReadApplicationPreferenceChunk(StreamHandle stream, ApplicationPrefer
   return kResultSuccess;
 }
 
-ResultCode ReadPreferencesFile() {
+[[nodiscard]] ResultCode ReadPreferencesFile() {
   char path[kTempPathSize];
   if (!GetPreferencesFilePath(path, sizeof path)) return kResultSuccess;
   StreamHandle stream = 0;
   if (StreamOpenRead(path, &stream) != kResultSuccess) {
-    if (stream != 0) StreamClose(stream, nullptr);
+    // No file, or one that cannot be opened, leaves the preferences as they are.
+    if (stream != 0) (void)StreamClose(stream, nullptr);
     return kResultSuccess;
   }
   ResultCode result = kResultSuccess;
@@ -358,7 +360,8 @@ ResultCode ReadPreferencesFile() {
     // A piece of a chunk header at the end is a cut file, not its end.
     if (result == kResultSuccess && StreamRemaining(FindStreamSlot(stream)) != 0) result = kStreamEndOfData;
   }
-  StreamClose(stream, nullptr);
+  // The reading's result is already known; closing a file that was only read loses nothing.
+  (void)StreamClose(stream, nullptr);
   if (readAny) DerivePreferenceFields(&Preferences);
   return result;
 }

@@ -22,13 +22,13 @@ void SetPreferencesFilePath(const char* path);
 
 // Reads the file over the program's preferences: 0 when the whole file was read (or there is no
 // file), else the code that stopped the reading.
-ResultCode ReadPreferencesFile();
+[[nodiscard]] ResultCode ReadPreferencesFile();
 // 1 when the file was written, else 0.
 std::int32_t WritePreferencesFile();
 
-ResultCode WriteDocumentPreferences(StreamHandle stream, const DocumentPreferences& preferences);
-ResultCode WriteApplicationPreferences(StreamHandle stream, const ApplicationPreferences& preferences);
+[[nodiscard]] ResultCode WriteDocumentPreferences(StreamHandle stream, const DocumentPreferences& preferences);
+[[nodiscard]] ResultCode WriteApplicationPreferences(StreamHandle stream, const ApplicationPreferences& preferences);
 // Read one chunk each; a chunk of a length other than written is read and has no effect. 27 for a
 // tag outside the reader's range.
-ResultCode ReadDocumentPreferenceChunk(StreamHandle stream, DocumentPreferences* preferences);
-ResultCode ReadApplicationPreferenceChunk(StreamHandle stream, ApplicationPreferences* preferences);
+[[nodiscard]] ResultCode ReadDocumentPreferenceChunk(StreamHandle stream, DocumentPreferences* preferences);
+[[nodiscard]] ResultCode ReadApplicationPreferenceChunk(StreamHandle stream, ApplicationPreferences* preferences);

@@ -104,7 +104,7 @@ float RealOfCodes(std::uint16_t high, std::uint16_t low) {
 
 }  // namespace
 
-ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t count,
+[[nodiscard]] ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t count,
                                       const PreviousCalculationUnits& units, ExpressionToken** tokens,
                                       std::int32_t* tokenCount) {
   *tokens = nullptr;

@@ -22,6 +22,6 @@ struct PreviousCalculationUnits {
 // The tokens go to a new core block (*tokens, the caller's) of *tokenCount tokens. 9 for a code
 // this program cannot rewrite, 35 for a coordinate in a file without a coordinate system, 100
 // when memory is short; on failure *tokens is null.
-ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t count,
-                                      const PreviousCalculationUnits& units, ExpressionToken** tokens,
-                                      std::int32_t* tokenCount);
+[[nodiscard]] ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t count,
+                                                    const PreviousCalculationUnits& units, ExpressionToken** tokens,
+                                                    std::int32_t* tokenCount);

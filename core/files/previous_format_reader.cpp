@@ -157,14 +157,15 @@ double Real64(const std::uint8_t* at) {
 }
 
 // Reads a block and puts it in this platform's byte order.
-ResultCode ReadBlock(Reader& reader, std::uint8_t* block, std::uint32_t size, const ByteSwapTemplate* swaps) {
+[[nodiscard]] ResultCode ReadBlock(Reader& reader, std::uint8_t* block, std::uint32_t size,
+                                   const ByteSwapTemplate* swaps) {
   const ResultCode read = StreamRead(reader.stream, block, size);
   if (read != kResultSuccess) return read;
   if (swaps != nullptr) SwapRecordBytesIfForeign(reader.bigEndian, block, size, swaps);
   return kResultSuccess;
 }
 
-ResultCode SkipBytes(Reader& reader, std::uint32_t size) {
+[[nodiscard]] ResultCode SkipBytes(Reader& reader, std::uint32_t size) {
   StreamSlot* slot = FindStreamSlot(reader.stream);
   if (slot == nullptr) return kStreamUnknown;
   if (size > StreamRemaining(slot)) return kStreamEndOfData;
@@ -174,7 +175,7 @@ ResultCode SkipBytes(Reader& reader, std::uint32_t size) {
 }
 
 // A 16-bit value in the file's byte order.
-ResultCode ReadU16(Reader& reader, std::uint16_t* value) {
+[[nodiscard]] ResultCode ReadU16(Reader& reader, std::uint16_t* value) {
   constexpr ByteSwapTemplate kOne[] = {{1, 2}, {0, 0}};
   std::uint8_t bytes[2];
   const ResultCode read = ReadBlock(reader, bytes, 2, kOne);
@@ -182,7 +183,7 @@ ResultCode ReadU16(Reader& reader, std::uint16_t* value) {
   return read;
 }
 
-ResultCode ReadHeader(Reader& reader, std::uint8_t* header) {
+[[nodiscard]] ResultCode ReadHeader(Reader& reader, std::uint8_t* header) {
   std::uint8_t origin[4] = {};
   if (reader.bigEndian) {
     std::uint8_t count[4];
@@ -245,7 +246,7 @@ void ConvertPreviousTextStyle(const Reader& reader, const std::uint8_t* record, 
 }
 
 // A counted text (a length byte, then the characters) of at most room bytes in all.
-ResultCode ReadCountedText(Reader& reader, char* text, std::uint32_t fixedField) {
+[[nodiscard]] ResultCode ReadCountedText(Reader& reader, char* text, std::uint32_t fixedField) {
   std::uint8_t length = 0;
   ResultCode read = StreamRead(reader.stream, &length, 1);
   if (read != kResultSuccess) return read;
@@ -259,7 +260,7 @@ ResultCode ReadCountedText(Reader& reader, char* text, std::uint32_t fixedField)
   return kResultSuccess;
 }
 
-ResultCode ReadTextBlock(Reader& reader, PendingObject& pending) {
+[[nodiscard]] ResultCode ReadTextBlock(Reader& reader, PendingObject& pending) {
   std::uint32_t length = 0;
   std::uint32_t rest = 0;
   if (reader.bigEndian) {
@@ -302,7 +303,7 @@ ResultCode ReadTextBlock(Reader& reader, PendingObject& pending) {
   return rest != 0 ? SkipBytes(reader, rest) : kResultSuccess;
 }
 
-ResultCode ReadPointBlock(Reader& reader, PendingObject& pending) {
+[[nodiscard]] ResultCode ReadPointBlock(Reader& reader, PendingObject& pending) {
   constexpr ByteSwapTemplate kSwaps[] = {{3, 4}, {0, 0}};
   std::uint8_t block[12];
   const ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
@@ -318,7 +319,7 @@ ResultCode ReadPointBlock(Reader& reader, PendingObject& pending) {
   return kResultSuccess;
 }
 
-ResultCode ReadStraightBlock(Reader& reader, PendingObject& pending, std::int32_t* straightKind) {
+[[nodiscard]] ResultCode ReadStraightBlock(Reader& reader, PendingObject& pending, std::int32_t* straightKind) {
   constexpr ByteSwapTemplate kSwaps[] = {{3, 8}, {1, 4}, {2, 1}, {0, 0}};
   std::uint8_t block[30];
   const ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
@@ -348,7 +349,7 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
   pending.hasLabelOffset = true;
 }
 
-ResultCode ReadCircleBlock(Reader& reader, PendingObject& pending) {
+[[nodiscard]] ResultCode ReadCircleBlock(Reader& reader, PendingObject& pending) {
   constexpr ByteSwapTemplate kSwaps[] = {{5, 4}, {0, 0}};
   std::uint8_t block[20];
   const ResultCode read = ReadBlock(reader, block, sizeof block, kSwaps);
@@ -357,7 +358,7 @@ ResultCode ReadCircleBlock(Reader& reader, PendingObject& pending) {
   return kResultSuccess;
 }
 
-ResultCode ReadPolygonBlock(Reader& reader, PendingObject& pending) {
+[[nodiscard]] ResultCode ReadPolygonBlock(Reader& reader, PendingObject& pending) {
   std::uint8_t block[10] = {};
   const bool placed = reader.formatVersion > kFirstVersion;
   constexpr ByteSwapTemplate kSwaps[] = {{1, 2}, {2, 4}, {0, 0}};
@@ -377,7 +378,7 @@ ResultCode ReadPolygonBlock(Reader& reader, PendingObject& pending) {
   return kResultSuccess;
 }
 
-ResultCode ReadMeasurementBlock(Reader& reader, PendingObject& pending) {
+[[nodiscard]] ResultCode ReadMeasurementBlock(Reader& reader, PendingObject& pending) {
   std::uint8_t block[8];
   ResultCode read = StreamRead(reader.stream, block, reader.bigEndian ? 8 : 7);
   if (read != kResultSuccess) return read;
@@ -424,14 +425,14 @@ ResultCode ReadMeasurementBlock(Reader& reader, PendingObject& pending) {
   return kResultSuccess;
 }
 
-ResultCode ReadArcBlock(Reader& reader) {
+[[nodiscard]] ResultCode ReadArcBlock(Reader& reader) {
   constexpr ByteSwapTemplate kSwaps[] = {{9, 4}, {0, 0}};
   std::uint8_t block[36 + 16];
   const ResultCode read = ReadBlock(reader, block, reader.bigEndian ? 52 : 36, kSwaps);
   return read != kResultSuccess ? read : SkipBytes(reader, reader.bigEndian ? 6 : 5);
 }
 
-ResultCode ReadButtonBlock(Reader& reader, PendingObject& pending) {
+[[nodiscard]] ResultCode ReadButtonBlock(Reader& reader, PendingObject& pending) {
   constexpr ByteSwapTemplate kSize[] = {{1, 4}, {0, 0}};
   std::uint8_t size[4];
   ResultCode read = ReadBlock(reader, size, sizeof size, kSize);
@@ -450,7 +451,7 @@ ResultCode ReadButtonBlock(Reader& reader, PendingObject& pending) {
   return SkipBytes(reader, static_cast<std::uint32_t>(rest));
 }
 
-ResultCode ReadSkippedClassBlock(Reader& reader, const PendingObject& pending) {
+[[nodiscard]] ResultCode ReadSkippedClassBlock(Reader& reader, const PendingObject& pending) {
   const std::uint32_t size = reader.bigEndian ? 0 : GetLittleU32(pending.record + 2);
   if (size > kPreviousRecordSize) {
     const std::int64_t block = static_cast<std::int64_t>(size) - kPreviousRecordSize - 2 * U16(pending.record + 16);
@@ -469,7 +470,7 @@ ResultCode ReadSkippedClassBlock(Reader& reader, const PendingObject& pending) {
 
 // Reads the block that follows the record; classes this reader cannot build are read through
 // and marked left out.
-ResultCode ReadClassBlock(Reader& reader, PendingObject& pending) {
+[[nodiscard]] ResultCode ReadClassBlock(Reader& reader, PendingObject& pending) {
   std::int32_t straightKind = 0;
   switch (pending.objectClass) {
     case kTextObjectClass: return ReadTextBlock(reader, pending);
@@ -510,7 +511,8 @@ ResultCode ReadClassBlock(Reader& reader, PendingObject& pending) {
 
 // Reads the parent numbers and puts them in the current order. 35 for a number that names no
 // object read before; 9 when one names an object that was left out.
-ResultCode ReadPreviousParents(Reader& reader, std::uint32_t number, PendingObject& pending, PointerList* parents) {
+[[nodiscard]] ResultCode ReadPreviousParents(Reader& reader, std::uint32_t number, PendingObject& pending,
+                                             PointerList* parents) {
   const std::uint32_t count = U16(pending.record + 16);
   if (count == 0) return kResultSuccess;
   StreamSlot* slot = FindStreamSlot(reader.stream);
@@ -612,7 +614,7 @@ void PrepareLabel(const Reader& reader, const PendingObject& pending, LabelRecor
 }
 
 // The stored parameter of a point on a path: the place on the path nearest the old position.
-ResultCode PointOnPathData(const PendingObject& pending, PointerList parents, PointerList* data) {
+[[nodiscard]] ResultCode PointOnPathData(const PendingObject& pending, PointerList parents, PointerList* data) {
   auto* path = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
   const PathInterfaceRow* row = path != nullptr ? PathRowOfObject(path) : nullptr;
   if (row == nullptr || row->slots.nearestParameter == nullptr || row->parameterWords == 0)
@@ -630,7 +632,8 @@ ResultCode PointOnPathData(const PendingObject& pending, PointerList parents, Po
 // The parameters of a transformation typed in the old program, from the record's two reals:
 // they are put in the form of the first stream version (an angle as its sine and cosine,
 // distances in 1/96 inch held downward), whose conversion to the live block exists.
-ResultCode ConvertPreviousTransform(const Reader& reader, const PendingObject& pending, PointerList* data) {
+[[nodiscard]] ResultCode ConvertPreviousTransform(const Reader& reader, const PendingObject& pending,
+                                                  PointerList* data) {
   const std::int32_t kind = TransformKindOf(pending.construction);
   if (kind < 0 || TransformKindTable[kind].liveWords == 0) return kResultSuccess;
   const TransformKindRow& row = TransformKindTable[kind];
@@ -664,7 +667,7 @@ ResultCode ConvertPreviousTransform(const Reader& reader, const PendingObject& p
 
 // A locus's parents as this program keeps them (the traced object, the path, the driver and the
 // chain between them) and its domain, from the parents in their current order.
-ResultCode PreviousLocus(const PendingObject& pending, PointerList* parents, CurveDomain* domain) {
+[[nodiscard]] ResultCode PreviousLocus(const PendingObject& pending, PointerList* parents, CurveDomain* domain) {
   if (PointerListLength(*parents) < 4) return kDocumentDamaged;
   auto* traced = static_cast<ObjectRecord*>(PointerListAt(*parents, 0));
   auto* path = static_cast<ObjectRecord*>(PointerListAt(*parents, 1));
@@ -692,7 +695,8 @@ ResultCode PreviousLocus(const PendingObject& pending, PointerList* parents, Cur
 }
 
 // Builds the object the record describes; 9 when it cannot be built.
-ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents, ObjectRecord** built) {
+[[nodiscard]] ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents,
+                                             ObjectRecord** built) {
   *built = nullptr;
   // An arc on a circle whose first parent is a point is an arc by its centre and two points.
   const auto* first = static_cast<const ObjectRecord*>(PointerListAt(parents, 0));
@@ -856,7 +860,7 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
 }
 
 // Reads one object; *ends is set when its record ends the object list.
-ResultCode ReadPreviousObject(Reader& reader, std::uint32_t number, bool* ends) {
+[[nodiscard]] ResultCode ReadPreviousObject(Reader& reader, std::uint32_t number, bool* ends) {
   auto* pending = static_cast<PendingObject*>(AllocCoreMemory(sizeof(PendingObject), kMemoryZeroFill));
   if (pending == nullptr) return kResultOutOfMemory;
   ResultCode result = kResultSuccess;
@@ -935,7 +939,7 @@ struct FontMapping {
 
 // Records of a tag, a length and data, up to a tag 0; damage only ends them, while a font table
 // that cannot be held is 100.
-ResultCode ReadPreviousTrailer(Reader& reader, FontMapping** fonts, std::uint32_t* fontCount) {
+[[nodiscard]] ResultCode ReadPreviousTrailer(Reader& reader, FontMapping** fonts, std::uint32_t* fontCount) {
   for (;;) {
     std::uint8_t head[6];
     if (StreamRead(reader.stream, head, sizeof head) != kResultSuccess) return kResultSuccess;
@@ -983,7 +987,7 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
   }
 }
 
-ResultCode ReadPreviousBody(Reader& reader) {
+[[nodiscard]] ResultCode ReadPreviousBody(Reader& reader) {
   std::uint8_t header[kPreviousHeaderSize];
   ResultCode result = ReadHeader(reader, header);
   if (result != kResultSuccess) return result;
@@ -1004,7 +1008,7 @@ ResultCode ReadPreviousBody(Reader& reader) {
 
 }  // namespace
 
-ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
+[[nodiscard]] ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
                               std::int32_t writerPlatform) {
   *page = nullptr;
   if (FindStreamSlot(stream) == nullptr) return kStreamUnknown;

@@ -14,8 +14,8 @@ struct SketchRecord;
 // The stream stands after the magic (this platform) or at its start (the other platform,
 // writerPlatform 2). On a fatal result nothing is left and *page is null; 9 when objects were
 // left out, with the page still read.
-ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
-                              std::int32_t writerPlatform);
+[[nodiscard]] ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
+                                            std::int32_t writerPlatform);
 
 // The old format's 29-colour palette, as packed colours (red in the low byte, blue in the third).
 inline constexpr std::int32_t kPreviousPaletteSize = 29;

@@ -2,11 +2,12 @@
 
 #include "core/services/safe_saving.h"
 
-ResultCode FinishSafeSave(StreamHandle handle, const char* tempPath, const char* targetPath, ResultCode writeResult) {
+[[nodiscard]] ResultCode FinishSafeSave(StreamHandle handle, const char* tempPath, const char* targetPath, ResultCode writeResult) {
   ResultCode result = writeResult;
   RaiseResult(&result, StreamClose(handle, nullptr));
   if (IsFatalResult(result)) {
-    DeleteFileByPath(tempPath);
+    // The write's failure is the one to report; a temporary file left behind harms nothing.
+    (void)DeleteFileByPath(tempPath);
     return result;
   }
   RaiseResult(&result, ReplaceFileWithTemp(targetPath, tempPath));

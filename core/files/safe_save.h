@@ -7,4 +7,5 @@
 
 // Closes the stream and finishes the save. writeResult is the running result of the writing; a
 // notice in it is kept, a fatal code abandons the save. Answers the largest code met.
-ResultCode FinishSafeSave(StreamHandle handle, const char* tempPath, const char* targetPath, ResultCode writeResult);
+[[nodiscard]] ResultCode FinishSafeSave(StreamHandle handle, const char* tempPath, const char* targetPath,
+                                        ResultCode writeResult);

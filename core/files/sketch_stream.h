@@ -21,19 +21,19 @@ inline constexpr char kStreamBuildStamp[] = "FGT4_W_0534/Jun 30 2003";
 
 // Writes a page; with recordSaved, a successful write marks the page's undo history as saved.
 // In the handheld form objects it cannot hold are left out with what depends on them (10).
-ResultCode SaveSketchStream(StreamHandle stream, SketchRecord* page, bool handheld, bool recordSaved,
-                            FileProgress* progress);
+[[nodiscard]] ResultCode SaveSketchStream(StreamHandle stream, SketchRecord* page, bool handheld, bool recordSaved,
+                                          FileProgress* progress);
 // Writes a tool sketch (never in the handheld form).
-ResultCode SaveToolStream(StreamHandle stream, SketchRecord* tool, FileProgress* progress);
+[[nodiscard]] ResultCode SaveToolStream(StreamHandle stream, SketchRecord* tool, FileProgress* progress);
 
 // Reads a page (section kind 1) or a tool (2) into a new sketch of the document. On a fatal
 // result nothing is left: the sketch is freed and *sketch is null. *writerPlatform, when 0, may be
 // set from the build stamp.
-ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, DocumentRecord* document,
-                            ShellDocument* shellDocument, const StreamContext& context, FileProgress* progress,
-                            std::int32_t* writerPlatform);
+[[nodiscard]] ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, DocumentRecord* document,
+                                          ShellDocument* shellDocument, const StreamContext& context,
+                                          FileProgress* progress, std::int32_t* writerPlatform);
 
 // A NUL-terminated text as stored: the text, its NUL and a zero byte when those two make an odd
 // length.
 std::uint32_t StoredStringSize(std::uint32_t length);
-ResultCode WriteStringChunk(StreamHandle stream, std::uint32_t tag, const char* text);
+[[nodiscard]] ResultCode WriteStringChunk(StreamHandle stream, std::uint32_t tag, const char* text);

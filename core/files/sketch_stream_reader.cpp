@@ -75,7 +75,7 @@ struct SketchReader {
 std::uint32_t NextTag(SketchReader& reader);
 
 // 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
-ResultCode ExpectTag(SketchReader& reader, std::uint32_t tag) {
+[[nodiscard]] ResultCode ExpectTag(SketchReader& reader, std::uint32_t tag) {
   if (NextTag(reader) == tag) return kResultSuccess;
   const ResultCode sticky = reader.slot->stickyError;
   return sticky != kResultSuccess ? sticky : kDocumentDamaged;
@@ -107,7 +107,7 @@ char* CopyStoredText(const std::uint8_t* data, std::uint32_t length) {
   return text;
 }
 
-ResultCode ReadTitle(SketchReader& reader, const std::uint8_t* data, std::uint32_t length) {
+[[nodiscard]] ResultCode ReadTitle(SketchReader& reader, const std::uint8_t* data, std::uint32_t length) {
   char* text = CopyStoredText(data, length);
   if (text == nullptr) return kResultOutOfMemory;
   const ResultCode named = SetSketchName(reader.sketch, text);
@@ -115,7 +115,7 @@ ResultCode ReadTitle(SketchReader& reader, const std::uint8_t* data, std::uint32
   return named;
 }
 
-ResultCode ReadToolComment(SketchReader& reader, const std::uint8_t* data, std::uint32_t length) {
+[[nodiscard]] ResultCode ReadToolComment(SketchReader& reader, const std::uint8_t* data, std::uint32_t length) {
   char* text = CopyStoredText(data, length);
   if (text == nullptr) return kResultOutOfMemory;
   FreeCoreMemory(reader.sketch->toolComment);
@@ -149,7 +149,7 @@ void ReadSelection(SketchReader& reader, const std::uint8_t* data, std::uint32_t
   }
 }
 
-ResultCode ReadMarkedSystem(SketchReader& reader, const std::uint8_t* data, std::uint32_t length) {
+[[nodiscard]] ResultCode ReadMarkedSystem(SketchReader& reader, const std::uint8_t* data, std::uint32_t length) {
   if (length != 4) return kDocumentDamaged;
   ObjectRecord* object = LoadedObject(reader, GetLittleU32(data));
   if (object != nullptr) SetMarkedRole(kMarkedSystemRole, object, false);
@@ -157,7 +157,7 @@ ResultCode ReadMarkedSystem(SketchReader& reader, const std::uint8_t* data, std:
 }
 
 // One chunk the loop reads whole; answers its result.
-ResultCode ReadWholeChunk(SketchReader& reader, ChunkPhase phase, std::uint32_t tag) {
+[[nodiscard]] ResultCode ReadWholeChunk(SketchReader& reader, ChunkPhase phase, std::uint32_t tag) {
   std::uint32_t readTag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
@@ -191,7 +191,7 @@ ResultCode ReadWholeChunk(SketchReader& reader, ChunkPhase phase, std::uint32_t 
 // The chunks that may stand before, between and after the object records. Unlike a reader that
 // stops at the first notice, this one reads on and keeps the largest notice, so that a chunk it
 // ignores does not make the next record look misplaced.
-ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
+[[nodiscard]] ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
   ResultCode result = kResultSuccess;
   for (;;) {
     const std::uint32_t tag = NextTag(reader);
@@ -231,7 +231,7 @@ ResultCode ReadSketchChunks(SketchReader& reader, ChunkPhase phase) {
   }
 }
 
-ResultCode ReadSketchHeader(SketchReader& reader) {
+[[nodiscard]] ResultCode ReadSketchHeader(SketchReader& reader) {
   const ResultCode present = ExpectTag(reader, IsPage(reader) ? kTagPageHeader : kTagToolHeader);
   if (present != kResultSuccess) return present;
   std::uint8_t header[kSketchHeaderSize] = {};
@@ -287,7 +287,7 @@ ResultCode ReadSketchHeader(SketchReader& reader) {
 
 // Chunks up to and including the object's end; in a section without end chunks, up to the next
 // record or section chunk.
-ResultCode SkipRestOfObject(SketchReader& reader) {
+[[nodiscard]] ResultCode SkipRestOfObject(SketchReader& reader) {
   const bool ended = reader.context.sectionVersion > 1;
   for (;;) {
     const std::uint32_t tag = NextTag(reader);
@@ -301,7 +301,7 @@ ResultCode SkipRestOfObject(SketchReader& reader) {
   }
 }
 
-ResultCode ReadObjectTrailerChunks(SketchReader& reader, ObjectRecord* object) {
+[[nodiscard]] ResultCode ReadObjectTrailerChunks(SketchReader& reader, ObjectRecord* object) {
   if (reader.context.sectionVersion < 2) return kResultSuccess;
   ResultCode result = kResultSuccess;
   for (std::uint32_t tag = NextTag(reader); tag >= kTagFirstPicture; tag = NextTag(reader)) {
@@ -328,7 +328,7 @@ TransferSide StoredRecordSide(const SketchReader& reader, std::uint8_t* record, 
   return side;
 }
 
-ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
+[[nodiscard]] ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
   const ResultCode present = ExpectTag(reader, kTagParents);
   if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
@@ -376,8 +376,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   return 4 * PointerListLength(data) >= kStoredParameterBytes[row];
 }
 
-ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction, PointerList parents,
-                                PointerList* data) {
+[[nodiscard]] ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction, PointerList parents,
+                                              PointerList* data) {
   const ConstructionRecordHook hook = ConstructionDescriptorTable[construction].recordHook;
   // Without a record the object has no data, which its update handler takes as undefined.
   if (NextTag(reader) != kTagConstructionData) return kResultSuccess;
@@ -402,8 +402,8 @@ ResultCode ReadConstructionData(SketchReader& reader, std::int32_t construction,
 }
 
 // The class's extra record, converted into the attributes its init routine takes.
-ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, std::uint8_t* attributes,
-                                bool* present) {
+[[nodiscard]] ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, std::uint8_t* attributes,
+                                              bool* present) {
   *present = false;
   const std::uint32_t tag = NextTag(reader);
   // The class's init takes its attributes from this record: without it there is no object to build.
@@ -432,7 +432,7 @@ ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, 
   return result == kStoredRecordShorter ? kResultSuccess : result;
 }
 
-ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
+[[nodiscard]] ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
   const ObjectClassRow& row = ObjectClassTable[object->objectClass];
   const std::uint32_t expected = kTagClassDataBase + ObjectClassStoredCode(object->objectClass);
   const std::uint32_t tag = NextTag(reader);
@@ -458,7 +458,7 @@ ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
   return result == kStoredRecordShorter ? kResultSuccess : result;
 }
 
-ResultCode ReadObjectStyle(SketchReader& reader, ObjectRecord* object) {
+[[nodiscard]] ResultCode ReadObjectStyle(SketchReader& reader, ObjectRecord* object) {
   TextStyle style{};
   bool found = false;
   const std::uint32_t tag = NextTag(reader);
@@ -471,7 +471,7 @@ ResultCode ReadObjectStyle(SketchReader& reader, ObjectRecord* object) {
 }
 
 // What follows the parents once the object exists.
-ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
+[[nodiscard]] ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
   ResultCode result = ReadObjectTrailerChunks(reader, object);
   if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectStyle(reader, object));
   if (!IsFatalResult(result)) RaiseResult(&result, ReadObjectTrailerChunks(reader, object));
@@ -492,7 +492,7 @@ ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
   return result;
 }
 
-ResultCode ReadObjectRecord(SketchReader& reader) {
+[[nodiscard]] ResultCode ReadObjectRecord(SketchReader& reader) {
   const ResultCode present = ExpectTag(reader, kTagObjectHeader);
   if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
@@ -579,7 +579,7 @@ ResultCode ReadObjectRecord(SketchReader& reader) {
   return result;
 }
 
-ResultCode ReadToolGivens(SketchReader& reader) {
+[[nodiscard]] ResultCode ReadToolGivens(SketchReader& reader) {
   const ResultCode present = ExpectTag(reader, kTagToolGivens);
   if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
@@ -629,7 +629,7 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   }
 }
 
-ResultCode ReadSketchBody(SketchReader& reader, FileProgress* progress) {
+[[nodiscard]] ResultCode ReadSketchBody(SketchReader& reader, FileProgress* progress) {
   ResultCode result = PrepareLoadStyleTables(&reader.styles, reader.context);
   if (result != kResultSuccess) return result;
   SetActiveStyleTables(nullptr, &reader.styles);
@@ -665,7 +665,7 @@ ResultCode ReadSketchBody(SketchReader& reader, FileProgress* progress) {
 
 }  // namespace
 
-ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, DocumentRecord* document,
+[[nodiscard]] ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, DocumentRecord* document,
                             ShellDocument* shellDocument, const StreamContext& context, FileProgress* progress,
                             std::int32_t* writerPlatform) {
   *sketch = nullptr;

@@ -60,7 +60,8 @@ TransferSide StreamSide(std::uint8_t* cursor, std::int32_t length, const StreamC
 
 // Two passes into one chunk: the routine's size, then its record into the shared buffer (or a
 // buffer of its own when the record is larger).
-ResultCode SerializeChunk(ClassTransferRoutine routine, ObjectRecord* object, std::uint32_t tag, SketchWriter& writer) {
+[[nodiscard]] ResultCode SerializeChunk(ClassTransferRoutine routine, ObjectRecord* object, std::uint32_t tag,
+                                        SketchWriter& writer) {
   TransferBlock query{kTransferSizeQuery, 0, ObjectSide(object), StreamSide(nullptr, -1, writer.context)};
   ResultCode result = routine(&query);
   if (IsFatalResult(result)) return result;
@@ -82,7 +83,7 @@ ResultCode SerializeChunk(ClassTransferRoutine routine, ObjectRecord* object, st
 
 // Numbers the objects that will be written, 1 to n in list order; an object the form cannot hold,
 // or one that depends on such an object, gets 0.
-ResultCode NumberObjects(SketchWriter& writer) {
+[[nodiscard]] ResultCode NumberObjects(SketchWriter& writer) {
   for (ObjectRecord* object = writer.sketch->firstObject; object != nullptr; object = object->next) {
     ++writer.sketchObjects;
     bool storable = ObjectHeaderStorable(object, writer.handheld);
@@ -132,7 +133,7 @@ void PutSketchHeader(std::uint8_t* at, const SketchWriter& writer, std::uint32_t
   PutLittleU32(at + 24, count);
 }
 
-ResultCode WriteParents(SketchWriter& writer, const ObjectRecord* object) {
+[[nodiscard]] ResultCode WriteParents(SketchWriter& writer, const ObjectRecord* object) {
   const std::uint32_t count = PointerListLength(object->parents);
   const std::uint32_t size = 4 + 4 * count;
   std::uint8_t* buffer = writer.shared;
@@ -147,7 +148,7 @@ ResultCode WriteParents(SketchWriter& writer, const ObjectRecord* object) {
   return written;
 }
 
-ResultCode WriteObjectRecord(SketchWriter& writer, ObjectRecord* object, std::uint32_t number) {
+[[nodiscard]] ResultCode WriteObjectRecord(SketchWriter& writer, ObjectRecord* object, std::uint32_t number) {
   const ObjectClassRow& row = ObjectClassTable[object->objectClass];
   const bool versioned = writer.context.sectionVersion > 1;
   ResultCode result = SerializeChunk(TransferObjectHeader, object, kTagObjectHeader, writer);
@@ -187,7 +188,7 @@ ResultCode WriteObjectRecord(SketchWriter& writer, ObjectRecord* object, std::ui
 
 // The objects in number order; an object a record routine refuses (10) is taken back out of the
 // stream and its number given up.
-ResultCode WriteObjects(SketchWriter& writer, std::uint32_t* written, FileProgress* progress) {
+[[nodiscard]] ResultCode WriteObjects(SketchWriter& writer, std::uint32_t* written, FileProgress* progress) {
   StreamSlot* slot = FindStreamSlot(writer.stream);
   ResultCode result = kResultSuccess;
   std::uint32_t number = 0;
@@ -218,7 +219,7 @@ ResultCode WriteObjects(SketchWriter& writer, std::uint32_t* written, FileProgre
   return result;
 }
 
-ResultCode WriteSelection(SketchWriter& writer) {
+[[nodiscard]] ResultCode WriteSelection(SketchWriter& writer) {
   GrowingArray<std::uint32_t> numbers;
   for (ObjectRecord* each = writer.sketch->selectionHead; each != nullptr && each != kNotLinked;
        each = each->selectionLink) {
@@ -235,7 +236,7 @@ ResultCode WriteSelection(SketchWriter& writer) {
   return written;
 }
 
-ResultCode WritePageTrailer(SketchWriter& writer) {
+[[nodiscard]] ResultCode WritePageTrailer(SketchWriter& writer) {
   ResultCode result = WriteSelection(writer);
   const SketchRecord* sketch = writer.sketch;
   if (result == kResultSuccess && writer.handheld && sketch->pageId != 0) {
@@ -253,7 +254,7 @@ ResultCode WritePageTrailer(SketchWriter& writer) {
   return result;
 }
 
-ResultCode WriteToolGivens(SketchWriter& writer) {
+[[nodiscard]] ResultCode WriteToolGivens(SketchWriter& writer) {
   const SketchRecord* tool = writer.sketch;
   const std::uint32_t count = tool->givenCount > 0 ? static_cast<std::uint32_t>(tool->givenCount) : 0;
   GrowingArray<std::uint8_t> stored;
@@ -267,7 +268,7 @@ ResultCode WriteToolGivens(SketchWriter& writer) {
   return WriteChunk(writer.stream, 4 + 4 * count, kTagToolGivens, at);
 }
 
-ResultCode WriteSketchStream(SketchWriter& writer, FileProgress* progress) {
+[[nodiscard]] ResultCode WriteSketchStream(SketchWriter& writer, FileProgress* progress) {
   const bool page = writer.context.sectionKind == kSectionPage;
   StreamSlot* slot = FindStreamSlot(writer.stream);
   if (slot == nullptr) return kStreamUnknown;
@@ -316,8 +317,8 @@ ResultCode WriteSketchStream(SketchWriter& writer, FileProgress* progress) {
   return result;
 }
 
-ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std::int32_t sectionKind, bool handheld,
-                                 FileProgress* progress) {
+[[nodiscard]] ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std::int32_t sectionKind,
+                                               bool handheld, FileProgress* progress) {
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
   const std::int32_t version = handheld ? kHandheldVersion : kNativeVersion;
@@ -352,7 +353,7 @@ ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std:
 
 std::uint32_t StoredStringSize(std::uint32_t length) { return (length + 2) & ~1u; }
 
-ResultCode WriteStringChunk(StreamHandle stream, std::uint32_t tag, const char* text) {
+[[nodiscard]] ResultCode WriteStringChunk(StreamHandle stream, std::uint32_t tag, const char* text) {
   const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(text));
   const std::uint32_t size = StoredStringSize(length);
   auto* stored = static_cast<std::uint8_t*>(AllocCoreMemory(size, kMemoryZeroFill));
@@ -363,13 +364,13 @@ ResultCode WriteStringChunk(StreamHandle stream, std::uint32_t tag, const char* 
   return written;
 }
 
-ResultCode SaveSketchStream(StreamHandle stream, SketchRecord* page, bool handheld, bool recordSaved,
+[[nodiscard]] ResultCode SaveSketchStream(StreamHandle stream, SketchRecord* page, bool handheld, bool recordSaved,
                             FileProgress* progress) {
   const ResultCode result = PrepareAndWriteSketch(stream, page, kSectionPage, handheld, progress);
   if (recordSaved && !IsFatalResult(result)) page->savedMark = page->undoHead;
   return result;
 }
 
-ResultCode SaveToolStream(StreamHandle stream, SketchRecord* tool, FileProgress* progress) {
+[[nodiscard]] ResultCode SaveToolStream(StreamHandle stream, SketchRecord* tool, FileProgress* progress) {
   return PrepareAndWriteSketch(stream, tool, kSectionTool, false, progress);
 }

@@ -24,7 +24,7 @@ std::int32_t gFreeSlotHint = 1;
 StreamSlot* SlotAt(std::int32_t index) { return static_cast<StreamSlot*>(PagedArrayAt(gSlots, index)); }
 
 // Finds the lowest free slot from the hint on; pages come zeroed on first access.
-ResultCode StreamSlotAlloc(StreamHandle* handle, StreamSlot** slot) {
+[[nodiscard]] ResultCode StreamSlotAlloc(StreamHandle* handle, StreamSlot** slot) {
   *handle = 0;
   *slot = nullptr;
   if (gSlots == nullptr) return kResultOutOfMemory;
@@ -65,7 +65,7 @@ void FreeMemoryBlocks(StreamSlot* slot) {
 }
 
 // A buffered file needs a seek between a read and a write in either order.
-ResultCode PrepareFileAccess(StreamSlot* slot, FileAccess access) {
+[[nodiscard]] ResultCode PrepareFileAccess(StreamSlot* slot, FileAccess access) {
   ResultCode result = kResultSuccess;
   if (slot->lastFileAccess != kFileAccessNone && slot->lastFileAccess != access) {
     result = FileSeek(slot->file, 0, 1);
@@ -140,7 +140,7 @@ MemoryBlock* MemoryStreamAddBlock(StreamSlot* slot, MemoryBlock* last, std::uint
   return block;
 }
 
-ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::uint32_t length) {
+[[nodiscard]] ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::uint32_t length) {
   // A write beyond the data would leave a gap of bytes nobody wrote.
   if (slot->position > slot->size) return kStreamInvalidArgument;
   MemoryPlace place{};
@@ -160,7 +160,7 @@ ResultCode MemoryStreamWrite(StreamSlot* slot, const std::uint8_t* data, std::ui
   return kResultSuccess;
 }
 
-ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_t length) {
+[[nodiscard]] ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_t length) {
   MemoryPlace place{};
   if (!LocateMemoryPosition(slot, slot->position, &place)) return kStreamEndOfData;
   for (;;) {
@@ -178,7 +178,7 @@ ResultCode MemoryStreamRead(StreamSlot* slot, std::uint8_t* buffer, std::uint32_
 }
 
 // The slot of an open stream with no sticky error, or the code to answer at once.
-ResultCode UsableSlot(StreamHandle handle, StreamSlot** slot) {
+[[nodiscard]] ResultCode UsableSlot(StreamHandle handle, StreamSlot** slot) {
   *slot = FindStreamSlot(handle);
   if (*slot == nullptr) return kStreamUnknown;
   return (*slot)->stickyError;
@@ -195,6 +195,7 @@ bool StreamsInit() {
 void StreamsShutdown() {
   FreePagedArray(gSlots);
   gSlots = nullptr;
+  gFreeSlotHint = 1;
 }
 
 StreamSlot* FindStreamSlot(StreamHandle handle) {
@@ -208,12 +209,12 @@ std::uint32_t StreamRemaining(const StreamSlot* slot) {
   return slot->size > slot->position ? slot->size - slot->position : 0;
 }
 
-ResultCode StreamFail(StreamSlot* slot, ResultCode code) {
+[[nodiscard]] ResultCode StreamFail(StreamSlot* slot, ResultCode code) {
   if (slot->stickyError == kResultSuccess) slot->stickyError = code;
   return code;
 }
 
-ResultCode StreamGrowScratch(StreamSlot* slot, std::uint32_t wanted, std::uint32_t minimum) {
+[[nodiscard]] ResultCode StreamGrowScratch(StreamSlot* slot, std::uint32_t wanted, std::uint32_t minimum) {
   if (slot->scratch == nullptr) {
     const std::uint32_t size = std::max(wanted, minimum);
     slot->scratch = static_cast<std::uint8_t*>(AllocCoreMemory(size, 0));
@@ -230,22 +231,25 @@ void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size)
   slot->position = position;
   slot->size = size;
   if (slot->kind == kStreamKindFile) {
-    FileSeek(slot->file, position, 0);
+    const ResultCode seek = FileSeek(slot->file, position, 0);
+    // A file that cannot go back fails every later access, through the sticky error.
+    if (seek != kResultSuccess) (void)StreamFail(slot, seek);
     slot->lastFileAccess = kFileAccessNone;
   }
 }
 
 namespace {
 
-ResultCode OpenFileStream(const char* path, ResultCode (*open)(const char*, std::FILE**), StreamHandle* handle,
-                          StreamSlot** slot) {
+[[nodiscard]] ResultCode OpenFileStream(const char* path, ResultCode (*open)(const char*, std::FILE**),
+                                        StreamHandle* handle, StreamSlot** slot) {
   *handle = 0;
   std::FILE* file = nullptr;
   const ResultCode opened = open(path, &file);
   if (opened != kResultSuccess) return opened;
   const ResultCode allocated = StreamSlotAlloc(handle, slot);
   if (allocated != kResultSuccess) {
-    FileClose(file);
+    // The slot's failure is the one to report; the file was only opened.
+    (void)FileClose(file);
     return allocated;
   }
   (*slot)->kind = kStreamKindFile;
@@ -255,19 +259,19 @@ ResultCode OpenFileStream(const char* path, ResultCode (*open)(const char*, std:
 
 }  // namespace
 
-ResultCode StreamOpenWrite(const char* path, StreamHandle* handle) {
+[[nodiscard]] ResultCode StreamOpenWrite(const char* path, StreamHandle* handle) {
   StreamSlot* slot = nullptr;
   return OpenFileStream(path, FileOpenWrite, handle, &slot);
 }
 
-ResultCode StreamOpenRead(const char* path, StreamHandle* handle) {
+[[nodiscard]] ResultCode StreamOpenRead(const char* path, StreamHandle* handle) {
   StreamSlot* slot = nullptr;
   const ResultCode opened = OpenFileStream(path, FileOpenRead, handle, &slot);
   if (opened != kResultSuccess) return opened;
   return FileSize(slot->file, &slot->size);
 }
 
-ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle) {
+[[nodiscard]] ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle) {
   *handle = 0;
   const ResultCode named = MakeTempFileBeside(targetPath, tempPath);
   if (named != kResultSuccess) return named;
@@ -277,7 +281,7 @@ ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHan
   return opened;
 }
 
-ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle) {
+[[nodiscard]] ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle) {
   StreamSlot* slot = nullptr;
   const ResultCode allocated = StreamSlotAlloc(handle, &slot);
   if (allocated != kResultSuccess) return allocated;
@@ -293,7 +297,7 @@ ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle) 
   return kResultSuccess;
 }
 
-ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle* handle) {
+[[nodiscard]] ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle* handle) {
   *handle = 0;
   if (block == nullptr) return kStreamInvalidArgument;
   StreamSlot* slot = nullptr;
@@ -306,7 +310,7 @@ ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle
   return kResultSuccess;
 }
 
-ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report) {
+[[nodiscard]] ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
   FreeScratch(slot);
@@ -322,18 +326,19 @@ ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report) {
   return result;
 }
 
-ResultCode StreamReopen(StreamHandle handle) {
+[[nodiscard]] ResultCode StreamReopen(StreamHandle handle) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
   if (slot->kind == kStreamKindMemory && slot->stickyError == kStreamClosed) slot->stickyError = kResultSuccess;
   return slot->stickyError;
 }
 
-ResultCode StreamFree(StreamHandle handle) {
+[[nodiscard]] ResultCode StreamFree(StreamHandle handle) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
   if (slot->kind == kStreamKindFile) {
-    FileClose(slot->file);
+    // Freeing abandons the stream: whoever wants to know how a file ended closes it instead.
+    (void)FileClose(slot->file);
   } else {
     FreeMemoryBlocks(slot);
   }
@@ -342,7 +347,7 @@ ResultCode StreamFree(StreamHandle handle) {
   return kResultSuccess;
 }
 
-ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length) {
+[[nodiscard]] ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length) {
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
   if (usable != kResultSuccess) return usable;
@@ -367,7 +372,7 @@ ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t leng
   return kResultSuccess;
 }
 
-ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length) {
+[[nodiscard]] ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length) {
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
   if (usable != kResultSuccess) return usable;
@@ -386,7 +391,7 @@ ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length) {
   return kResultSuccess;
 }
 
-ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::uint32_t length) {
+[[nodiscard]] ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::uint32_t length) {
   *data = nullptr;
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
@@ -399,7 +404,7 @@ ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::ui
   return read;
 }
 
-ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length, std::uint32_t flags) {
+[[nodiscard]] ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length, std::uint32_t flags) {
   *data = nullptr;
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
@@ -418,7 +423,7 @@ ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t l
 
 namespace {
 
-ResultCode SeekSlot(StreamSlot* slot, std::int64_t target) {
+[[nodiscard]] ResultCode SeekSlot(StreamSlot* slot, std::int64_t target) {
   if (target < 0 || target > std::numeric_limits<std::uint32_t>::max()) {
     return StreamFail(slot, kStreamInvalidArgument);
   }
@@ -434,7 +439,7 @@ ResultCode SeekSlot(StreamSlot* slot, std::int64_t target) {
 
 }  // namespace
 
-ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode) {
+[[nodiscard]] ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode) {
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
   if (usable != kResultSuccess) return usable;
@@ -444,14 +449,14 @@ ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mod
   return SeekSlot(slot, base + offset);
 }
 
-ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position) {
+[[nodiscard]] ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position) {
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
   if (usable != kResultSuccess) return usable;
   return SeekSlot(slot, position);
 }
 
-ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position) {
+[[nodiscard]] ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position) {
   *position = 0;
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
@@ -461,7 +466,7 @@ ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position) {
   return kResultSuccess;
 }
 
-ResultCode StreamSize(StreamHandle handle, std::uint32_t* size) {
+[[nodiscard]] ResultCode StreamSize(StreamHandle handle, std::uint32_t* size) {
   *size = 0;
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
@@ -487,7 +492,8 @@ void* StreamTakeContents(StreamHandle handle, std::uint32_t* size) {
     // A block that cannot be shrunk is handed over as it is.
     if (dataSize != 0 && slot->firstBlockSize > dataSize) ReallocCoreMemory(&block, dataSize, false);
     slot->firstBlock = nullptr;
-    StreamFree(handle);
+    // The slot was found above, so freeing it cannot fail.
+    (void)StreamFree(handle);
     *size = dataSize;
     return block;
   }
@@ -497,12 +503,13 @@ void* StreamTakeContents(StreamHandle handle, std::uint32_t* size) {
     FreeCoreMemory(block);
     return nullptr;
   }
-  if (slot->kind == kStreamKindMemory) StreamFree(handle);
+  // The slot was found above, so freeing it cannot fail.
+  if (slot->kind == kStreamKindMemory) (void)StreamFree(handle);
   *size = dataSize;
   return block;
 }
 
-ResultCode DeleteFileByPath(const char* path) {
+[[nodiscard]] ResultCode DeleteFileByPath(const char* path) {
   if (path == nullptr || path[0] == '\0') return kStreamInvalidName;
   errno = 0;
   if (std::remove(path) == 0) return kResultSuccess;

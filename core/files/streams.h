@@ -63,62 +63,63 @@ struct StreamCloseReport {
 bool StreamsInit();
 void StreamsShutdown();
 
-ResultCode StreamOpenWrite(const char* path, StreamHandle* handle);
+[[nodiscard]] ResultCode StreamOpenWrite(const char* path, StreamHandle* handle);
 // If the file opens but its length cannot be read, the error comes back with an open handle
 // (size 0), which the caller must close.
-ResultCode StreamOpenRead(const char* path, StreamHandle* handle);
+[[nodiscard]] ResultCode StreamOpenRead(const char* path, StreamHandle* handle);
 // Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied
 // out. When no stream can be opened on it, the file is removed again.
-ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle);
+[[nodiscard]] ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle);
 // A first block of 0 bytes asks for the default size.
-ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle);
+[[nodiscard]] ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle);
 // The stream takes the block (from AllocCoreMemory) as its data; on failure the caller keeps it.
-ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle* handle);
+[[nodiscard]] ResultCode StreamOpenMemoryBlock(void* block, std::uint32_t length, StreamHandle* handle);
 
 // Answers the first error the stream met (end of data, 22, counts as success). Files are closed
 // and give up their slot; memory streams keep their bytes, marked closed, until StreamTakeContents
 // or StreamFree. The report may be null.
-ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report);
+[[nodiscard]] ResultCode StreamClose(StreamHandle handle, StreamCloseReport* report);
 // Clears a memory stream's closed mark; answers the sticky error that remains.
-ResultCode StreamReopen(StreamHandle handle);
-ResultCode StreamFree(StreamHandle handle);
+[[nodiscard]] ResultCode StreamReopen(StreamHandle handle);
+[[nodiscard]] ResultCode StreamFree(StreamHandle handle);
 
 // A write that fails does not move the position. Memory streams take writes over existing data or
 // at the end, never past it.
-ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length);
+[[nodiscard]] ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length);
 // A read never passes the end of the data: such a read fails with 22, which sticks, and reads
 // nothing.
-ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length);
+[[nodiscard]] ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length);
 // Reads into the stream's scratch buffer; the pointer stays valid until the next scratch read.
-ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::uint32_t length);
+[[nodiscard]] ResultCode StreamReadToScratch(StreamHandle handle, std::uint8_t** data, std::uint32_t length);
 // Reads into a block from AllocCoreMemory with the given flags, which the caller then owns. A
 // length beyond the data fails with 22 before anything is allocated; a failed allocation is 100
 // and does not stick.
-ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length, std::uint32_t flags);
+[[nodiscard]] ResultCode StreamReadAllocated(StreamHandle handle, void** data, std::uint32_t length,
+                                             std::uint32_t flags);
 // Mode 0 (as SEEK_SET) makes offset the new position, otherwise offset is relative to the
 // current one; only file streams also count from the end, with mode 2 (as SEEK_END). Unless the
 // stream is still empty, a position past the end of its data fails with kStreamEndOfData.
-ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode);
-ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position);
-ResultCode StreamSize(StreamHandle handle, std::uint32_t* size);
+[[nodiscard]] ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode);
+[[nodiscard]] ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position);
+[[nodiscard]] ResultCode StreamSize(StreamHandle handle, std::uint32_t* size);
 // The whole data as one block from AllocCoreMemory, or null and size 0 on failure. A memory stream
 // is freed on success; a file stream stays open at its end. On failure the stream is kept for the
 // caller to free.
 void* StreamTakeContents(StreamHandle handle, std::uint32_t* size);
 
 // Removes a file; an unusable name is 29.
-ResultCode DeleteFileByPath(const char* path);
+[[nodiscard]] ResultCode DeleteFileByPath(const char* path);
 
 // For the chunk layer, which works on the slots directly.
 StreamSlot* FindStreamSlot(StreamHandle handle);
 // The bytes that remain between the position and the end of the data.
 std::uint32_t StreamRemaining(const StreamSlot* slot);
 // Sets the sticky error when none is set; answers the code given.
-ResultCode StreamFail(StreamSlot* slot, ResultCode code);
+[[nodiscard]] ResultCode StreamFail(StreamSlot* slot, ResultCode code);
 // Makes the scratch buffer hold at least wanted bytes (a new one at least minimum); 100 sticks.
-ResultCode StreamGrowScratch(StreamSlot* slot, std::uint32_t wanted, std::uint32_t minimum);
+[[nodiscard]] ResultCode StreamGrowScratch(StreamSlot* slot, std::uint32_t wanted, std::uint32_t minimum);
 // Puts the stream back at a position and size it had, whatever its sticky error, so that a failed
 // record leaves the data ending before it.
 void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size);
 // StreamSeek to an absolute position of the full 32-bit range.
-ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position);
+[[nodiscard]] ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position);

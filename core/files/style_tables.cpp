@@ -41,7 +41,7 @@ std::int16_t LoadedFont(const LoadStyleTables& tables, std::uint32_t index, std:
 
 }  // namespace
 
-ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
+[[nodiscard]] ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
                             std::uint32_t* styleIndexes) {
   for (std::uint32_t k = 0; k < count; ++k) {
     styleIndexes[k] = kNoStyleIndex;
@@ -69,7 +69,7 @@ ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* object
   return kResultSuccess;
 }
 
-ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, bool handheld) {
+[[nodiscard]] ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, bool handheld) {
   std::uint8_t record[2 + kFaceNameSize + 4];
   for (std::uint32_t i = 0; i < tables.fonts.Count(); ++i) {
     FontRecord font;
@@ -93,13 +93,13 @@ ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, 
   return kResultSuccess;
 }
 
-ResultCode WriteObjectStyleIndex(StreamHandle stream, std::uint32_t styleIndex) {
+[[nodiscard]] ResultCode WriteObjectStyleIndex(StreamHandle stream, std::uint32_t styleIndex) {
   std::uint8_t stored[kStyleIndexSize];
   PutLittleU16(stored, static_cast<std::uint16_t>(styleIndex));
   return WriteChunk(stream, kStyleIndexSize, kTagStyleIndex, stored);
 }
 
-ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& tables, std::uint32_t styleIndex) {
+[[nodiscard]] ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& tables, std::uint32_t styleIndex) {
   const SavedStyle& entry = tables.styles[styleIndex];
   std::uint16_t flags = 0;
   if (entry.style.fields[kStyleBold] == kStyleOn) flags |= 1;
@@ -112,14 +112,14 @@ ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& ta
   return WriteChunk(stream, kInlineStyleSize, kTagInlineStyle, stored);
 }
 
-ResultCode PrepareLoadStyleTables(LoadStyleTables* tables, const StreamContext& context) {
+[[nodiscard]] ResultCode PrepareLoadStyleTables(LoadStyleTables* tables, const StreamContext& context) {
   tables->fonts.Clear();
   tables->styles.Clear();
   if (context.sectionVersion <= 2 && !tables->fonts.Append(kDefaultFontNumber)) return kResultOutOfMemory;
   return kResultSuccess;
 }
 
-ResultCode ReadFontChunks(StreamHandle stream, LoadStyleTables* tables) {
+[[nodiscard]] ResultCode ReadFontChunks(StreamHandle stream, LoadStyleTables* tables) {
   while (PeekChunkTag(stream) == kTagFont) {
     std::uint32_t tag = 0;
     std::uint32_t length = 0;
@@ -133,7 +133,7 @@ ResultCode ReadFontChunks(StreamHandle stream, LoadStyleTables* tables) {
   return kResultSuccess;
 }
 
-ResultCode ReadStyleChunks(StreamHandle stream, LoadStyleTables* tables) {
+[[nodiscard]] ResultCode ReadStyleChunks(StreamHandle stream, LoadStyleTables* tables) {
   ResultCode result = kResultSuccess;
   while (PeekChunkTag(stream) == kTagStyle) {
     std::uint8_t stored[kStyleRecordSize] = {};
@@ -157,7 +157,7 @@ ResultCode ReadStyleChunks(StreamHandle stream, LoadStyleTables* tables) {
   return result;
 }
 
-ResultCode ReadObjectStyleIndex(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found) {
+[[nodiscard]] ResultCode ReadObjectStyleIndex(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found) {
   *found = false;
   if (PeekChunkTag(stream) != kTagStyleIndex) return kResultSuccess;
   std::uint8_t stored[kStyleIndexSize] = {};
@@ -175,7 +175,7 @@ ResultCode ReadObjectStyleIndex(StreamHandle stream, const LoadStyleTables& tabl
   return read;
 }
 
-ResultCode ReadObjectStyleInline(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found) {
+[[nodiscard]] ResultCode ReadObjectStyleInline(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found) {
   *found = false;
   if (PeekChunkTag(stream) != kTagInlineStyle) return kResultSuccess;
   std::uint8_t stored[kInlineStyleSize];
@@ -214,4 +214,9 @@ std::int32_t LoadFontNumber(std::int32_t index) {
 void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* load) {
   ActiveSave = save;
   ActiveLoad = load;
+}
+
+void ResetStyleTables() {
+  ActiveLoad = nullptr;
+  ActiveSave = nullptr;
 }

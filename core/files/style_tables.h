@@ -33,20 +33,23 @@ inline constexpr std::uint32_t kNoStyleIndex = 0xFFFFFFFF;
 
 // Enters the style of every object whose class has a text kind below 5 and stores its style
 // index in styleIndexes (one per object; kNoStyleIndex for the others). 100 when memory runs out.
-ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
-                            std::uint32_t* styleIndexes);
-ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, bool handheld);
-ResultCode WriteObjectStyleIndex(StreamHandle stream, std::uint32_t styleIndex);
-ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& tables, std::uint32_t styleIndex);
+[[nodiscard]] ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
+                                          std::uint32_t* styleIndexes);
+[[nodiscard]] ResultCode WriteStyleTables(StreamHandle stream, const SaveStyleTables& tables, bool handheld);
+[[nodiscard]] ResultCode WriteObjectStyleIndex(StreamHandle stream, std::uint32_t styleIndex);
+[[nodiscard]] ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& tables,
+                                                std::uint32_t styleIndex);
 
 // Streams of version 2 and below know font 1 as their font 0.
-ResultCode PrepareLoadStyleTables(LoadStyleTables* tables, const StreamContext& context);
+[[nodiscard]] ResultCode PrepareLoadStyleTables(LoadStyleTables* tables, const StreamContext& context);
 // Each reads the run of consecutive chunks of its tag.
-ResultCode ReadFontChunks(StreamHandle stream, LoadStyleTables* tables);
-ResultCode ReadStyleChunks(StreamHandle stream, LoadStyleTables* tables);
+[[nodiscard]] ResultCode ReadFontChunks(StreamHandle stream, LoadStyleTables* tables);
+[[nodiscard]] ResultCode ReadStyleChunks(StreamHandle stream, LoadStyleTables* tables);
 // Each does nothing (0, found false) when the next chunk does not carry its tag.
-ResultCode ReadObjectStyleIndex(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found);
-ResultCode ReadObjectStyleInline(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style, bool* found);
+[[nodiscard]] ResultCode ReadObjectStyleIndex(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style,
+                                              bool* found);
+[[nodiscard]] ResultCode ReadObjectStyleInline(StreamHandle stream, const LoadStyleTables& tables, TextStyle* style,
+                                               bool* found);
 
 // For styled texts that name fonts inside them: the font's index in the tables of the stream being
 // written, and the font number of an index in the stream being read; without tables, or for a
@@ -55,3 +58,5 @@ std::int32_t SaveFontIndex(std::int32_t fontNumber);
 std::int32_t LoadFontNumber(std::int32_t index);
 // The tables those two consult while a stream is written or read (null when none is).
 void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* load);
+
+void ResetStyleTables();

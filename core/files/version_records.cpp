@@ -44,7 +44,7 @@ bool CountedStringAt(const std::uint8_t* record, std::uint32_t length, std::uint
 
 }  // namespace
 
-ResultCode WriteVersionRecord(StreamHandle stream, const VersionRecord& record) {
+[[nodiscard]] ResultCode WriteVersionRecord(StreamHandle stream, const VersionRecord& record) {
   std::uint8_t stored[kFixedPartSize + 3 * (kVersionTextLimit + 4)] = {};
   PutLittleU16(stored, static_cast<std::uint16_t>(record.kind));
   PutLittleU16(stored + 2, static_cast<std::uint16_t>(record.fullVersion));
@@ -60,7 +60,7 @@ ResultCode WriteVersionRecord(StreamHandle stream, const VersionRecord& record) 
   return WriteChunk(stream, at, kTagVersionRecord, stored);
 }
 
-ResultCode SkipSection(StreamHandle stream) {
+[[nodiscard]] ResultCode SkipSection(StreamHandle stream) {
   for (;;) {
     const std::uint32_t tag = PeekChunkTag(stream);
     if (tag == kTagSectionEnd) return kResultSuccess;
@@ -70,12 +70,12 @@ ResultCode SkipSection(StreamHandle stream) {
   }
 }
 
-ResultCode SkipPastSectionEnd(StreamHandle stream) {
+[[nodiscard]] ResultCode SkipPastSectionEnd(StreamHandle stream) {
   const ResultCode skipped = SkipSection(stream);
   return skipped != kResultSuccess ? skipped : SkipChunk(stream);
 }
 
-ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode, StreamContext* context,
+[[nodiscard]] ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode, StreamContext* context,
                              char** text) {
   *kind = 0;
   *noticeCode = 0;

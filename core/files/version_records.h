@@ -26,16 +26,16 @@ struct VersionRecord {
   const char* texts[3];       // null or empty: none
 };
 
-ResultCode WriteVersionRecord(StreamHandle stream, const VersionRecord& record);
+[[nodiscard]] ResultCode WriteVersionRecord(StreamHandle stream, const VersionRecord& record);
 
 // Reads a version record: 0 when the section is to be read (its kind and version go into the
 // context), 11 when it was skipped, 34 when the document cannot be read, 35 when damaged, or the
 // stream's error. noticeCode gets the notice the reader takes; *text (when not null) a new copy of
 // the text that goes with it, or null.
-ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode, StreamContext* context,
-                             char** text);
+[[nodiscard]] ResultCode ReadVersionRecord(StreamHandle stream, std::int32_t* kind, std::int32_t* noticeCode,
+                                           StreamContext* context, char** text);
 
 // Reads and drops chunks until the next one is 903, which is left for the caller.
-ResultCode SkipSection(StreamHandle stream);
+[[nodiscard]] ResultCode SkipSection(StreamHandle stream);
 // Reads and drops chunks up to and including the next 903.
-ResultCode SkipPastSectionEnd(StreamHandle stream);
+[[nodiscard]] ResultCode SkipPastSectionEnd(StreamHandle stream);

@@ -45,3 +45,5 @@ bool RunIdleTasks() {
   }
   return gHead != nullptr;
 }
+
+void ForgetIdleTasks() { gHead = nullptr; }

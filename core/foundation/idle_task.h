@@ -31,3 +31,6 @@ void InsertIdleTask(IdleTask* task, IdleTaskCallback callback, std::int32_t prio
 void RemoveIdleTask(IdleTask* task);
 void FinishIdleTask(IdleTask* task);
 bool RunIdleTasks();
+
+// Empties the list without calling the tasks, whose records their owners reset.
+void ForgetIdleTasks();

@@ -104,3 +104,9 @@ void OutOfMemoryExit() { std::exit(1); }
 
 bool SmallReserveHeld() { return gCushion.smallReserve != nullptr; }
 bool LargeReserveHeld() { return gCushion.largeReserve != nullptr; }
+
+void ResetCoreMemory() {
+  FreeMemoryCushion();
+  gCushion = MemoryCushion{};
+  gSystem = &kRuntimeHeap;
+}

@@ -1,7 +1,7 @@
 #include "core/foundation/random.h"
 
 namespace {
-std::uint32_t gSeed = 1;
+std::uint32_t gSeed = kFirstRandomSeed;
 }
 
 std::int32_t CoreRandom() {

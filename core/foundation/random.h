@@ -5,5 +5,7 @@
 #include <cstdint>
 
 std::int32_t CoreRandom();
+// The seed the generator starts from.
+inline constexpr std::uint32_t kFirstRandomSeed = 1;
 void SetRandomSeed(std::uint32_t seed);
 std::uint32_t GetRandomSeed();

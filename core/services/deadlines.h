@@ -1,23 +1,21 @@
 // Millisecond deadlines: the core's only clock. Every time-based behaviour stores a deadline and
-// polls it from the idle step. The tick count is an unsigned 32-bit millisecond count that wraps
-// after about 49 days; deadlines compare modulo that wrap.
+// polls it from the idle step. The service is the tick count; the arithmetic on it is the
+// foundation's (core/foundation/deadline_arithmetic.h).
 #pragma once
 
 #include <cstdint>
 
-using Deadline = std::uint32_t;
-
-// The deadline 0 means none and has always passed.
-inline constexpr Deadline kNoDeadline = 0;
-// Waits longer than this cannot be told apart from a deadline that passed long ago.
-inline constexpr std::uint32_t kLongestWait = 0x7FFFFFFF;
+#include "core/foundation/deadline_arithmetic.h"
 
 std::uint32_t CurrentTickCount();
 
-// Stores and answers the tick count plus milliseconds (at most kLongestWait); 0 milliseconds
-// gives kNoDeadline. A sum that wraps to exactly 0 is moved one tick on, so that a real wait
-// never reads as none. The out-parameter may be null.
-Deadline DeadlineStart(Deadline* deadline, std::uint32_t milliseconds);
+// Stores and answers the deadline a wait of milliseconds from now (see DeadlineAfter). The
+// out-parameter may be null.
+inline Deadline DeadlineStart(Deadline* deadline, std::uint32_t milliseconds) {
+  const Deadline result = DeadlineAfter(CurrentTickCount(), milliseconds);
+  if (deadline != nullptr) *deadline = result;
+  return result;
+}
 
 // Whether the tick count has reached the deadline, comparing across the wrap of the count.
-bool DeadlinePassed(Deadline deadline);
+inline bool DeadlinePassed(Deadline deadline) { return DeadlineReached(deadline, CurrentTickCount()); }

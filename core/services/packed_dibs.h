@@ -25,4 +25,4 @@ std::uint8_t* DibBitsOf(std::uint8_t* dib, std::size_t size);
 // Turns a top-down (negative height), single-plane bitmap bottom-up by swapping its rows and
 // making the height positive; any other bitmap is left as it is. 0, 100 without memory for the
 // row being swapped, or kResultBadBitmap for a block that is not a whole packed bitmap.
-ResultCode MakeDibBottomUp(std::uint8_t* dib, std::size_t size);
+[[nodiscard]] ResultCode MakeDibBottomUp(std::uint8_t* dib, std::size_t size);

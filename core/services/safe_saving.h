@@ -6,8 +6,8 @@
 
 // Makes a unique temporary name in the target's folder and copies it out (260 bytes). Answers 19
 // for a target that exists but is write-protected.
-ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath);
+[[nodiscard]] ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath);
 
 // Puts the temporary file in the target's place in one step, giving it the target's permissions
 // when the target exists; 0, or 19 on any failure (the temporary file then keeps the new content).
-ResultCode ReplaceFileWithTemp(const char* targetPath, const char* tempPath);
+[[nodiscard]] ResultCode ReplaceFileWithTemp(const char* targetPath, const char* tempPath);

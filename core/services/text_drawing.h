@@ -82,5 +82,5 @@ void SlantCaretForItalic(ShortPoint* top, ShortPoint* bottom, const TextStyle* s
 
 // In-place editing: the port of the current sketch's view becomes the caret's port (101 when
 // the sketch has no view port); the end forgets it.
-ResultCode BeginEditorPort(DrawingPort** port);
+[[nodiscard]] ResultCode BeginEditorPort(DrawingPort** port);
 void EndEditorPort();

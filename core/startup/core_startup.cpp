@@ -95,7 +95,7 @@ bool CoreStartup() {
   if (ready) {
     SetDefaultPreferences(&Preferences, 1);
     // A missing or damaged file leaves the defaults, or what was read before the damage.
-    ReadPreferencesFile();
+    (void)ReadPreferencesFile();
     ++Preferences.startCounter;
     ready = InitDisplayMetrics() != 0;
   }
@@ -163,4 +163,14 @@ void ClearPendingCommand() { PendingCommand.raised = 0; }
 
 void GetHelpTopicText(std::int32_t topic, char* buffer, std::int32_t size) {
   GetIndexedString(kHelpLinkGroup, topic, buffer, size);
+}
+
+void ResetCoreStartup() {
+  RangeSeparatorText = "";
+  EllipsisText = "";
+  EllipsisLength = 0;
+  PiText = "";
+  PiLength = 0;
+  PendingCommand = PendingCommandRecord{};
+  StartupTexts[0] = '\0';
 }

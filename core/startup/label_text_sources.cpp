@@ -18,3 +18,5 @@ void InstallLabelTextSources() {
   WithPlotEquations.plotEquation = PlotEquation;
   SetLabelTextSources(&WithPlotEquations);
 }
+
+void ResetLabelTextSourcesInstallation() { WithPlotEquations = LabelTextSources{}; }

@@ -9,20 +9,16 @@
 
 #include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
-#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/services/deadlines.h"
 #include "core/services/feedback.h"
 #include "core/services/status_text.h"
 #include "core/services/strings.h"
-#include "core/services/views.h"
-#include "platform/services/alert_presenter.h"
 #include "platform/services/idle_step.h"
 #include "platform/winapi/qt_text.h"
 
 namespace {
 
-bool IdleStepRunning = false;
 IdleTask StatusTextTask{};
 StatusLine TheStatusLine = nullptr;
 
@@ -92,22 +88,6 @@ struct ProgressRecord {
   bool keepGoing;
   QProgressDialog* dialog;
 };
-
-std::int32_t RunIdleStep(std::int32_t idleCount) {
-  if (IdleStepRunning) return 1;
-  IdleStepRunning = true;
-  SketchRecord* previous = nullptr;
-  SetCurrentSketch(FrontSketch, &previous);
-  std::int32_t more = 0;
-  if (FrontSketch != nullptr) {
-    more = IsAlertInProgress() ? 0 : (RunIdleTasks() ? 1 : 0);
-    UpdateSketchViews(true);
-  }
-  (void)idleCount;
-  SetCurrentSketch(previous, nullptr);
-  IdleStepRunning = false;
-  return more;
-}
 
 void SetStatusLine(StatusLine line) { TheStatusLine = line; }
 

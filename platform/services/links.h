@@ -24,4 +24,4 @@ void SetHelpFolder(const char* folder);
 // True when the address was accepted and its opener succeeded.
 bool OpenLinkOrHelpTopic(const char* address);
 // Removes "." and ".." segments of a path in place; 403 when a ".." climbs above its start.
-ResultCode CollapseDotSegments(char* path);
+[[nodiscard]] ResultCode CollapseDotSegments(char* path);

@@ -82,7 +82,7 @@ bool OpenLinkOrHelpTopic(const char* address) {
   return false;
 }
 
-ResultCode CollapseDotSegments(char* path) {
+[[nodiscard]] ResultCode CollapseDotSegments(char* path) {
   ResultCode result = 0;
   int state = 0;  // 0 in a segment, 1 after a separator, 2 after "/.", 3 after "/.."
   char* write = path;

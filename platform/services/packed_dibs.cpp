@@ -90,7 +90,7 @@ std::uint8_t* DibBitsOf(std::uint8_t* dib, std::size_t size) {
   return dib + layout.bitsOffset;
 }
 
-ResultCode MakeDibBottomUp(std::uint8_t* dib, std::size_t size) {
+[[nodiscard]] ResultCode MakeDibBottomUp(std::uint8_t* dib, std::size_t size) {
   DibLayout layout;
   if (!ReadLayout(dib, size, &layout) || !RowsFit(layout, size)) return kResultBadBitmap;
   if (layout.headerSize == kDibCoreHeaderSize || layout.height >= 0 || layout.planes != 1) {

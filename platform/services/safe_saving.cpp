@@ -37,7 +37,7 @@ bool MayWriteExistingFile(const char* path) { return gWriteAccessCheck(path); }
 
 void SetWriteAccessCheck(WriteAccessCheck check) { gWriteAccessCheck = check != nullptr ? check : OpensForUpdate; }
 
-ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath) {
+[[nodiscard]] ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath) {
   tempPath[0] = '\0';
   if (targetPath == nullptr || targetPath[0] == '\0') return kStreamInvalidName;
   if (TargetLocked(targetPath)) return kStreamAccessDenied;
@@ -61,7 +61,7 @@ ResultCode MakeTempFileBeside(const char* targetPath, char* tempPath) {
   return kStreamAccessDenied;
 }
 
-ResultCode ReplaceFileWithTemp(const char* targetPath, const char* tempPath) {
+[[nodiscard]] ResultCode ReplaceFileWithTemp(const char* targetPath, const char* tempPath) {
   std::error_code error;
   if (std::filesystem::exists(targetPath, error)) {
     const auto permissions = std::filesystem::status(targetPath, error).permissions();

@@ -65,7 +65,7 @@ void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, 
   SetROP2(dc, rop2);
 }
 
-ResultCode BeginEditorPort(DrawingPort** port) {
+[[nodiscard]] ResultCode BeginEditorPort(DrawingPort** port) {
   DrawingPort* viewPort = SketchPort(CurrentSketch);
   if (port != nullptr) *port = viewPort;
   if (viewPort == nullptr) return 101;

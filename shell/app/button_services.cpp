@@ -45,7 +45,7 @@ std::string FolderAddressPart(const QString& folder) {
 // The core has already resolved and classified the address; the platform's opener checks it
 // once more against what actually lies on disk (help pages inside the help folder, documents of
 // the program's kinds, folders) and never runs anything.
-ResultCode OpenResolvedAddress(const char* address, LinkDestination destination) {
+[[nodiscard]] ResultCode OpenResolvedAddress(const char* address, LinkDestination destination) {
   if (destination == kLinkRefused) return kLinkCannotBeOpened;
   return OpenLinkOrHelpTopic(address) ? kResultSuccess : kLinkCannotBeOpened;
 }

@@ -104,7 +104,8 @@ CFgtSplitter::CFgtSplitter(CScribbleDoc* document, CFGTView* view, QWidget* pare
   QObject::connect(vertical_, &QAbstractSlider::actionTriggered, this, [this](int a) { OnScrollAction(false, a); });
   QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (rebuilding_ || index < 0 || document_ == nullptr || document_->Record() == nullptr) return;
-    SwitchDocumentPage(document_->Record(), index);
+    // Switching pages answers success always.
+    (void)SwitchDocumentPage(document_->Record(), index);
   });
   view_->SetScrollBarsChanged([this] { SyncScrollBars(); });
   view_->SetPagesChanged([this] { RebuildPageTabs(); });

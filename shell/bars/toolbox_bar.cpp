@@ -121,7 +121,8 @@ ToolboxBar::~ToolboxBar() {
   }
   if (ownLayout_ != nullptr) {
     ToolboxRecord* previous = nullptr;
-    SetToolboxLayout(nullptr, &previous, nullptr);
+    // Uninstalling checks no layout and cannot fail.
+    (void)SetToolboxLayout(nullptr, &previous, nullptr);
     FreeCoreMemory(ownLayout_);
   }
 }

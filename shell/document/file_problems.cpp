@@ -70,7 +70,7 @@ FileProblem FindSaveProblem(const QString& path) {
   return FileProblem::kNone;
 }
 
-ResultCode FileProblemCode(FileProblem problem) { return kFileProblems[static_cast<int>(problem)].code; }
+[[nodiscard]] ResultCode FileProblemCode(FileProblem problem) { return kFileProblems[static_cast<int>(problem)].code; }
 
 QString FileProblemText(FileProblem problem, const QString& path) {
   const FileProblemRow& row = kFileProblems[static_cast<int>(problem)];

@@ -22,7 +22,7 @@ FileProblem FindOpenProblem(const QString& path);
 FileProblem FindSaveProblem(const QString& path);
 
 // The result code a problem stands for.
-ResultCode FileProblemCode(FileProblem problem);
+[[nodiscard]] ResultCode FileProblemCode(FileProblem problem);
 // The message of a problem, then the file's full path on a line of its own.
 QString FileProblemText(FileProblem problem, const QString& path);
 // The core message of a result code, then the file's full path.

@@ -42,7 +42,7 @@ constexpr ResultCode kEarlierScript = 38;
 // What a fatal reading result tells the person: a file that ends too soon is damaged; a file
 // that is not a document is told by its extension (an earlier version's script, or a kind the
 // program does not read).
-ResultCode OpenFailureCode(ResultCode code, const QString& path) {
+[[nodiscard]] ResultCode OpenFailureCode(ResultCode code, const QString& path) {
   if (code == kStreamEndOfData) code = kDocumentDamaged;
   const QString extension = QFileInfo(path).suffix().toLower();
   if (extension.isEmpty() || code == kResultOutOfMemory) return code;

@@ -40,7 +40,7 @@ class CScribbleDoc : public Document {
   // Save writes the document back to its own file, without asking for a name.
   bool SavesInPlace() const { return CanSaveToOwnPath(); }
   // The last result of opening or saving, for the caller that wants more than a yes or no.
-  ResultCode LastResult() const { return lastResult_; }
+  [[nodiscard]] ResultCode LastResult() const { return lastResult_; }
 
   void AddView(DocumentView* view);
   void RemoveView(DocumentView* view);

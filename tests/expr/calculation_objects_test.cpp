@@ -227,7 +227,7 @@ TEST(CalculationObjects, FormulaTextsNameRealParentsByTheirLabels) {
   ObjectRecord* a = sketch.Parameter(2);
   ObjectRecord* c = sketch.Calculation({kA, kTokenTimes, 2}, {a});
   ASSERT_NE(c, nullptr);
-  SetLabelRecordText(&a->label, "t 1", 3);
+  EXPECT_EQ(SetLabelRecordText(&a->label, "t 1", 3), kResultSuccess);
   char text[64];
   FormatCalculationFormula(c, sizeof text, text, true);
   EXPECT_STREQ(text, "(t 1)*2");

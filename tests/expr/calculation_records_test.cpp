@@ -99,8 +99,8 @@ void ExpectNothingHeld(const CalculationSettings& settings) {
   EXPECT_EQ(settings.measurement.customCaption, nullptr);
 }
 
-ResultCode ReadRecord(std::vector<std::uint8_t>& record, CalculationSettings* settings,
-                      std::int32_t version = kCurrentTransferFormat) {
+[[nodiscard]] ResultCode ReadRecord(std::vector<std::uint8_t>& record, CalculationSettings* settings,
+                                    std::int32_t version = kCurrentTransferFormat) {
   TransferBlock read{kTransferCopy, 0,
                      BufferTransferSide(kTransferSideStream, record.data(), static_cast<std::int32_t>(record.size()), version),
                      SettingsSide(settings)};

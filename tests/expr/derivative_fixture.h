@@ -77,7 +77,7 @@ class DerivativeWorld {
     *result = RunRewriteEngine(&code, &parents, true, nullptr);
     if (*result != kResultSuccess) return nullptr;
     ExpressionDefinition definition{fake.definition.form, 0, nullptr};
-    CodeToInfixTokens(&definition, code);
+    EXPECT_EQ(CodeToInfixTokens(&definition, code), kResultSuccess);
     FreeCompiledExpression(&code);
     std::vector<std::uint16_t> tokens(definition.tokens, definition.tokens + definition.tokenCount);
     FreeCoreMemory(definition.tokens);

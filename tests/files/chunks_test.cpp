@@ -46,9 +46,12 @@ class ChunkTest : public ::testing::Test {
     return handle;
   }
 
+  // Whatever the stream went through: its sticky error is the tests' business, not the disposal's.
+  // A memory stream keeps its slot after the close and a file's goes with it, so only the first
+  // one's freeing answers success.
   void Dispose(StreamHandle handle) {
-    StreamClose(handle, nullptr);
-    StreamFree(handle);
+    (void)StreamClose(handle, nullptr);
+    (void)StreamFree(handle);
   }
 
   TemporaryFolder folder_;
@@ -103,7 +106,8 @@ TEST_F(ChunkTest, ChunksRoundTripWithAPadByteAfterOddDataOnFilesOnly) {
     EXPECT_EQ(StreamClose(stream, &report), 0);
     EXPECT_EQ(report.stickyError, 22);
     EXPECT_EQ(report.largestChunk, file ? 5002u : 5001u);
-    StreamFree(stream);
+    // A file's slot went with the close; a memory stream's is freed here.
+    EXPECT_EQ(StreamFree(stream), file ? kStreamUnknown : kResultSuccess);
   }
 }
 
@@ -118,7 +122,7 @@ TEST_F(ChunkTest, AChunkIsWrittenLittleEndianFieldByField) {
   ASSERT_EQ(size, expected.size());
   EXPECT_EQ(std::memcmp(bytes, expected.data(), size), 0);
   FreeCoreMemory(bytes);
-  StreamClose(stream, nullptr);
+  EXPECT_EQ(StreamClose(stream, nullptr), kResultSuccess);
 }
 
 TEST_F(ChunkTest, ReadingIntoABufferReportsShorterAndLongerChunksAndEndsAfterThem) {
@@ -204,7 +208,7 @@ TEST_F(ChunkTest, PeekAtTheEndGivesZeroAndCloseSucceeds) {
   ASSERT_EQ(WriteChunk(stream, 2, 9, "xy"), 0);
   EXPECT_EQ(PeekChunkTag(stream), 0u);
   EXPECT_EQ(StreamClose(stream, nullptr), 0);
-  StreamFree(stream);
+  EXPECT_EQ(StreamFree(stream), kResultSuccess);
 }
 
 TEST_F(ChunkTest, AFailedChunkWriteLeavesTheDataEndingBeforeIt) {
@@ -226,7 +230,7 @@ TEST_F(ChunkTest, AFailedChunkWriteLeavesTheDataEndingBeforeIt) {
 }
 
 // A chunk walk as the readers do it: peek, then read each chunk, until the end or an error.
-ResultCode WalkChunks(StreamHandle stream, int* chunks) {
+[[nodiscard]] ResultCode WalkChunks(StreamHandle stream, int* chunks) {
   *chunks = 0;
   for (int step = 0; step < 10000; ++step) {
     const std::uint32_t next = PeekChunkTag(stream);

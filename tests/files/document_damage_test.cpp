@@ -475,7 +475,8 @@ TEST_F(DocumentDamage, CutsOfAFile) {
 }
 
 // A previous-format file goes to its reader when one is installed, and opens as a copy.
-ResultCode ReadOnePreviousPage(StreamHandle, DocumentRecord* document, SketchRecord** page, std::int32_t platform) {
+[[nodiscard]] ResultCode ReadOnePreviousPage(StreamHandle, DocumentRecord* document, SketchRecord** page,
+                                             std::int32_t platform) {
   *page = CreateSketch(0, document);
   return platform == 3 && *page != nullptr ? kResultSuccess : kDocumentDamaged;
 }

@@ -116,7 +116,7 @@ class DocumentRoundTrip : public ::testing::Test {
 
 TEST_F(DocumentRoundTrip, EveryObjectClassComesBackAndWritesTheSameBytes) {
   sample.BuildEveryClass();
-  SetSketchName(sample.page, "Construction");
+  EXPECT_EQ(SetSketchName(sample.page, "Construction"), kResultSuccess);
   sample.page->preferences.angleUnit = 2;
   sample.page->preferences.precisions[1] = 5;
   sample.page->labelCounters[kPointClass] = AutoLabelCounter{5, 2, 7};
@@ -156,7 +156,7 @@ TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {
   sample.BuildEveryClass();
   SketchRecord* first = sample.page;
   SketchRecord* second = sample.AddPage();
-  SetSketchName(second, "Second");
+  EXPECT_EQ(SetSketchName(second, "Second"), kResultSuccess);
   sample.BuildMidpointChain(5);
   // Of odd length, so that the file pads its chunk.
   const char menu[] = "kept menu";
@@ -202,7 +202,7 @@ TEST_F(DocumentRoundTrip, SeveralPagesKeptBlocksAndTheActivePageThroughAFile) {
 }
 
 TEST_F(DocumentRoundTrip, AnEmptyPageWritesExactlyItsChunkSequence) {
-  SetSketchName(sample.page, "Empty");
+  EXPECT_EQ(SetSketchName(sample.page, "Empty"), kResultSuccess);
   ResultCode result = -1;
   const Bytes bytes = DocumentBytes(sample.document, false, &result);
   ASSERT_EQ(result, kResultSuccess);
@@ -316,7 +316,7 @@ class DocumentTools : public DocumentRoundTrip {
     tool->givens[0] = ToolGiven{a, a->category};
     tool->givens[1] = ToolGiven{b, b->category};
     tool->givenCount = 2;
-    SetSketchName(tool, name);
+    EXPECT_EQ(SetSketchName(tool, name), kResultSuccess);
     tool->toolComment = static_cast<char*>(AllocCoreMemory(std::strlen(comment) + 1, 0));
     std::memcpy(tool->toolComment, comment, std::strlen(comment) + 1);
     SetCurrentSketch(previous, nullptr);
@@ -379,7 +379,7 @@ namespace {
 // Texts written by the other platform's edition are translated as they are read: by the header's
 // writer platform, or, when the header names none, by the build stamp of the page.
 TEST_F(DocumentRoundTrip, TextsOfTheOtherPlatformAreTranslated) {
-  SetSketchName(sample.page, "Caf\x8E");
+  EXPECT_EQ(SetSketchName(sample.page, "Caf\x8E"), kResultSuccess);
   ResultCode result = -1;
   const Bytes bytes = DocumentBytes(sample.document, false, &result);
   Bytes fromHeader = bytes;

@@ -101,12 +101,12 @@ class PictureRecordReading : public ::testing::Test {
     picture_ = FreePictureWithImage(0, 0, {}, {});
     ASSERT_EQ(StreamOpenMemory(256, &stream_), kResultSuccess);
   }
-  void TearDown() override { StreamFree(stream_); }
+  void TearDown() override { EXPECT_EQ(StreamFree(stream_), kResultSuccess); }
 
   void Chunk(std::uint32_t tag, const Bytes& data) {
     ASSERT_EQ(WriteChunk(stream_, static_cast<std::uint32_t>(data.size()), tag, data.data()), kResultSuccess);
   }
-  ResultCode ReadNext() { return ReadPictureObjectData(stream_, picture_); }
+  [[nodiscard]] ResultCode ReadNext() { return ReadPictureObjectData(stream_, picture_); }
   void Rewind() { ASSERT_EQ(StreamSeekTo(stream_, 0), kResultSuccess); }
 
   SampleDocument sample_;
@@ -130,7 +130,7 @@ TEST_F(PictureRecordReading, OddRecordsCostOnlyTheImageAndTheNextRecordIsStillRe
   };
   for (const Case& c : cases) {
     FreePictureData(Picture(picture_)->image);
-    StreamFree(stream_);
+    EXPECT_EQ(StreamFree(stream_), kResultSuccess);
     ASSERT_EQ(StreamOpenMemory(256, &stream_), kResultSuccess);
     Chunk(kTagPictureDib, c.record);
     Chunk(kTagPictureMetafile, MetafileBits(100, 100));

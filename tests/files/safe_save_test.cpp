@@ -32,7 +32,7 @@ class SafeSaveTest : public ::testing::Test {
   void TearDown() override { StreamsShutdown(); }
 
   // Writes text through a temporary file beside the target and finishes the save.
-  ResultCode Save(const std::string& target, const std::string& text, ResultCode writeResult) {
+  [[nodiscard]] ResultCode Save(const std::string& target, const std::string& text, ResultCode writeResult) {
     char temp[kTempPathSize] = {};
     StreamHandle stream = 0;
     const ResultCode opened = StreamOpenTempWrite(target.c_str(), temp, &stream);
@@ -116,7 +116,7 @@ TEST_F(SafeSaveTest, ASaveWithoutAStreamLeavesNoTemporaryFile) {
     taken.push_back(stream);
   }
   const ResultCode saved = SaveDocumentFile(target.c_str(), sample.document, false);
-  for (StreamHandle stream : taken) StreamFree(stream);
+  for (StreamHandle stream : taken) EXPECT_EQ(StreamFree(stream), kResultSuccess);
   EXPECT_TRUE(IsFatalResult(saved)) << saved;
   EXPECT_EQ(FileText(target), "old contents");
   EXPECT_EQ(folder_.Listing(), "sketch.fgt");

@@ -110,7 +110,7 @@ TEST_F(StreamTest, RandomSeeksReadsAndWritesAgreeWithAPlainCopy) {
   ASSERT_EQ(StreamSeek(stream, static_cast<std::int32_t>(model.size() - 10), 0), 0);
   std::uint8_t beyond[11];
   EXPECT_EQ(StreamRead(stream, beyond, 11), 22);
-  StreamFree(stream);
+  EXPECT_EQ(StreamFree(stream), kResultSuccess);
 }
 
 TEST_F(StreamTest, GrowthAddsBlocksOfAShareOfTheDataOrWhatTheWriteNeeds) {
@@ -137,7 +137,7 @@ TEST_F(StreamTest, GrowthAddsBlocksOfAShareOfTheDataOrWhatTheWriteNeeds) {
     ASSERT_EQ(StreamWrite(stream, &one, 1), 0);
     EXPECT_EQ(ChainCapacities(stream), (std::vector<std::uint32_t>{c.filled - kDefaultMemoryBlockSize, c.addedCapacity}))
         << c.filled;
-    StreamFree(stream);
+    EXPECT_EQ(StreamFree(stream), kResultSuccess);
   }
 }
 
@@ -160,7 +160,9 @@ TEST_F(StreamTest, ReadPastTheEndGives22ThatSticksAndCloseCountsAsSuccess) {
     EXPECT_EQ(StreamClose(stream, &report), 0);
     EXPECT_EQ(report.stickyError, 22);
     EXPECT_EQ(report.size, 10u);
-    if (!file) StreamFree(stream);
+    if (!file) {
+      EXPECT_EQ(StreamFree(stream), kResultSuccess);
+    }
   }
 }
 
@@ -173,7 +175,7 @@ TEST_F(StreamTest, TheFirstErrorSticksAndLaterErrorsDoNotReplaceIt) {
   std::uint32_t position = 0;
   EXPECT_EQ(StreamPosition(stream, &position), 22);
   StreamCloseReport report{};
-  StreamClose(stream, &report);
+  EXPECT_EQ(StreamClose(stream, &report), kResultSuccess);
   EXPECT_EQ(report.stickyError, 22);
   std::uint32_t size = 0;
   EXPECT_EQ(StreamTakeContents(stream, &size), nullptr);
@@ -199,7 +201,7 @@ TEST_F(StreamTest, AFailedGrowthIsOutOfMemoryAndLeavesPositionSizeAndDataAsBefor
   EXPECT_EQ(StreamSize(stream, &size), 100);
   EXPECT_EQ(StreamClose(stream, nullptr), 100);
   EXPECT_EQ(std::memcmp(slot->firstBlock, data.data(), 2000), 0);
-  StreamFree(stream);
+  EXPECT_EQ(StreamFree(stream), kResultSuccess);
 }
 
 TEST_F(StreamTest, AClosedMemoryStreamRefusesWorkUntilReopenedAndHandsOverItsData) {
@@ -236,7 +238,7 @@ TEST_F(StreamTest, AMemoryStreamOverAGivenBlockReadsItsDataAndEndsThere) {
   EXPECT_EQ(std::memcmp(read, data.data(), 60), 0);
   EXPECT_EQ(StreamReadToScratch(stream, &read, 5), 22);
   EXPECT_EQ(read, nullptr);
-  StreamFree(stream);
+  EXPECT_EQ(StreamFree(stream), kResultSuccess);
   EXPECT_EQ(StreamOpenMemoryBlock(nullptr, 10, &stream), 27);
   EXPECT_EQ(stream, 0);
 }
@@ -249,7 +251,7 @@ TEST_F(StreamTest, AMemoryStreamIsNeverWrittenBeyondItsData) {
   EXPECT_EQ(StreamWrite(stream, &byte, 1), 27);
   EXPECT_EQ(FindStreamSlot(stream)->position, 5000u);
   EXPECT_EQ(FindStreamSlot(stream)->size, 0u);
-  StreamFree(stream);
+  EXPECT_EQ(StreamFree(stream), kResultSuccess);
 }
 
 TEST_F(StreamTest, ReadAllocatedChecksTheLengthBeforeAllocating) {
@@ -264,7 +266,7 @@ TEST_F(StreamTest, ReadAllocatedChecksTheLengthBeforeAllocating) {
     EXPECT_EQ(allocator.Requests(), 0);
   }
   EXPECT_EQ(block, nullptr);
-  StreamFree(stream);
+  EXPECT_EQ(StreamFree(stream), kResultSuccess);
 
   const StreamHandle second = NewMemoryStream();
   ASSERT_EQ(StreamWrite(second, data.data(), 40), 0);
@@ -278,7 +280,7 @@ TEST_F(StreamTest, ReadAllocatedChecksTheLengthBeforeAllocating) {
   ASSERT_EQ(StreamReadAllocated(second, &block, 32, 0), 0);
   EXPECT_EQ(std::memcmp(block, data.data() + 8, 32), 0);
   FreeCoreMemory(block);
-  StreamFree(second);
+  EXPECT_EQ(StreamFree(second), kResultSuccess);
 }
 
 TEST_F(StreamTest, FileStreamWritesReadsSeeksAndTakesContents) {
@@ -364,14 +366,14 @@ TEST_F(StreamTest, HandlesReuseTheLowestFreeSlotAndUnknownHandlesAre101) {
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
   EXPECT_EQ(third, 3);
-  StreamFree(second);
+  EXPECT_EQ(StreamFree(second), kResultSuccess);
   EXPECT_EQ(NewMemoryStream(), 2);
   const std::uint8_t byte = 0;
   for (StreamHandle unknown : {StreamHandle{0}, StreamHandle{4}, StreamHandle{-1}, StreamHandle{30000}}) {
     EXPECT_EQ(StreamWrite(unknown, &byte, 1), 101) << unknown;
     EXPECT_EQ(StreamClose(unknown, nullptr), 101) << unknown;
   }
-  for (StreamHandle open : {first, StreamHandle{2}, third}) StreamFree(open);
+  for (StreamHandle open : {first, StreamHandle{2}, third}) EXPECT_EQ(StreamFree(open), kResultSuccess);
 }
 
 TEST_F(StreamTest, OpeningAMemoryStreamWithoutMemoryLeavesNoSlotBehind) {
@@ -383,7 +385,7 @@ TEST_F(StreamTest, OpeningAMemoryStreamWithoutMemoryLeavesNoSlotBehind) {
     EXPECT_EQ(stream, 0);
   }
   EXPECT_EQ(NewMemoryStream(), 1);
-  StreamFree(1);
+  EXPECT_EQ(StreamFree(1), kResultSuccess);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ class StyleTables : public ::testing::Test {
     ASSERT_EQ(StreamOpenMemory(0, &stream_), kResultSuccess);
   }
   void TearDown() override {
-    StreamFree(stream_);
+    EXPECT_EQ(StreamFree(stream_), kResultSuccess);
     SetFontTableAccess(previous_);
   }
   // An object record with only the header and style fields the tables read.
@@ -65,11 +65,11 @@ class StyleTables : public ::testing::Test {
   }
   Bytes Written() {
     std::uint32_t size = 0;
-    StreamSize(stream_, &size);
+    EXPECT_EQ(StreamSize(stream_, &size), kResultSuccess);
     Bytes bytes(size);
-    StreamSeekTo(stream_, 0);
-    StreamRead(stream_, bytes.data(), size);
-    StreamSeekTo(stream_, 0);
+    EXPECT_EQ(StreamSeekTo(stream_, 0), kResultSuccess);
+    EXPECT_EQ(StreamRead(stream_, bytes.data(), size), kResultSuccess);
+    EXPECT_EQ(StreamSeekTo(stream_, 0), kResultSuccess);
     return bytes;
   }
 
@@ -114,7 +114,7 @@ TEST_F(StyleTables, FontIndexesOutOfRangeAndNamesWithoutTheirNul) {
   Bytes style(20, 0);
   style[0] = 7;  // font index 7 of one font read
   ASSERT_EQ(WriteChunk(stream_, 20, kTagStyle, style.data()), kResultSuccess);
-  StreamSeekTo(stream_, 0);
+  EXPECT_EQ(StreamSeekTo(stream_, 0), kResultSuccess);
   LoadStyleTables loaded;
   ASSERT_EQ(PrepareLoadStyleTables(&loaded, StreamContext{1, 4, 4}), kResultSuccess);
   ASSERT_EQ(ReadFontChunks(stream_, &loaded), kResultSuccess);

@@ -12,7 +12,7 @@ namespace {
 using CoreMemoryTest = FullCushionTest;
 
 TEST_F(CoreMemoryTest, FailedRequestGivesUpTheLargeReserveFirstThenTheSmallOne) {
-  FailingAllocator allocator;
+  FailingAllocator allocator(FailingAllocator::Cushion::kFull);
   allocator.FailNext(1);
   void* first = AllocCoreMemory(64, 0);
   ASSERT_NE(first, nullptr);
@@ -31,7 +31,7 @@ TEST_F(CoreMemoryTest, FailedRequestGivesUpTheLargeReserveFirstThenTheSmallOne) 
 }
 
 TEST_F(CoreMemoryTest, OneRequestMayConsumeBothReserves) {
-  FailingAllocator allocator;
+  FailingAllocator allocator(FailingAllocator::Cushion::kFull);
   allocator.FailNext(2);
   void* block = AllocCoreMemory(16, 0);
   ASSERT_NE(block, nullptr);
@@ -44,7 +44,7 @@ TEST_F(CoreMemoryTest, OneRequestMayConsumeBothReserves) {
 }
 
 TEST_F(CoreMemoryTest, NoCushionFlagFailsAtOnceAndKeepsBothReserves) {
-  FailingAllocator allocator;
+  FailingAllocator allocator(FailingAllocator::Cushion::kFull);
   allocator.FailNext(1);
   EXPECT_EQ(AllocCoreMemory(16, kMemoryNoCushion), nullptr);
   EXPECT_TRUE(LargeReserveHeld());
@@ -62,7 +62,7 @@ TEST_F(CoreMemoryTest, ZeroFillFlagClearsTheBlockAndOtherBitsAreIgnored) {
 }
 
 TEST_F(CoreMemoryTest, ReallocUsesTheCushionOnlyWhenAllowed) {
-  FailingAllocator allocator;
+  FailingAllocator allocator(FailingAllocator::Cushion::kFull);
   void* block = AllocCoreMemory(8, 0);
   ASSERT_NE(block, nullptr);
   void* before = block;
@@ -86,25 +86,47 @@ TEST_F(CoreMemoryTest, ReallocUsesTheCushionOnlyWhenAllowed) {
 }
 
 TEST_F(CoreMemoryTest, OnlyTheLargeReserveComesBackAndLowMemoryLastsOnceTheSmallOneIsGone) {
-  {
-    FailingAllocator allocator;
-    allocator.FailNext(1);
-    FreeCoreMemory(AllocCoreMemory(8, 0));
-  }
+  FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+  allocator.FailNext(1);
+  FreeCoreMemory(AllocCoreMemory(8, 0));
   EXPECT_FALSE(RestoreMemoryCushion());
   EXPECT_TRUE(LargeReserveHeld());
 
-  {
-    FailingAllocator allocator;
-    allocator.FailNext(2);
-    FreeCoreMemory(AllocCoreMemory(8, 0));
-  }
+  allocator.FailNext(2);
+  FreeCoreMemory(AllocCoreMemory(8, 0));
   EXPECT_FALSE(SmallReserveHeld());
   for (int call = 0; call < 3; ++call) {
     EXPECT_TRUE(RestoreMemoryCushion());
     EXPECT_FALSE(LargeReserveHeld());
     EXPECT_FALSE(SmallReserveHeld());
   }
+}
+
+// The failing allocator tells the failures the cushion took from those that reached the caller,
+// and hands the cushion back as it found it.
+TEST_F(CoreMemoryTest, TheFailingAllocatorCountsAbsorbedFailuresApartAndRestoresTheCushion) {
+  {
+    FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+    allocator.FailNext(3);
+    EXPECT_EQ(AllocCoreMemory(16, 0), nullptr);  // both reserves give way, the third try fails
+    EXPECT_EQ(allocator.Requests(), 3);
+    EXPECT_EQ(allocator.AbsorbedFailures(), 2);
+    EXPECT_EQ(allocator.Failures(), 1);
+  }
+  EXPECT_TRUE(LargeReserveHeld());
+  EXPECT_TRUE(SmallReserveHeld());
+  {
+    FailingAllocator allocator;
+    EXPECT_FALSE(SmallReserveHeld());
+    allocator.FailNext(1);
+    EXPECT_EQ(AllocCoreMemory(16, 0), nullptr);  // no cushion: the one failure reaches the caller
+    EXPECT_EQ(allocator.AbsorbedFailures(), 0);
+    EXPECT_EQ(allocator.Failures(), 1);
+  }
+  EXPECT_TRUE(SmallReserveHeld());
+  FreeMemoryCushion();
+  { FailingAllocator allocator(FailingAllocator::Cushion::kFull); }
+  EXPECT_FALSE(SmallReserveHeld());
 }
 
 TEST_F(CoreMemoryTest, CushionIsFreedLargeThenSmallAndAvailabilityAlwaysAnswersYes) {

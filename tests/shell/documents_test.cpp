@@ -52,7 +52,7 @@ CScribbleDoc* OnlyDocumentWithPath(const QString& path) {
 }
 
 // What the reader answers for the bytes, read straight through a memory stream.
-ResultCode ReaderCode(const std::vector<std::uint8_t>& bytes) {
+[[nodiscard]] ResultCode ReaderCode(const std::vector<std::uint8_t>& bytes) {
   LoadedDocument loaded(bytes);
   return loaded.result;
 }

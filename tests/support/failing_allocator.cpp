@@ -7,14 +7,22 @@ namespace {
 struct FailurePlan {
   int seen = 0;
   int failed = 0;
+  int absorbed = 0;
   int failNext = 0;      // requests still to fail from now on
   int failFrom = 0;      // 0: none; else the request number from which all fail
   int failOnly = 0;      // 0: none; else the one request number that fails
+  // Reserves held when the newest request failed, or -1 when it succeeded: the core retries a
+  // failed request only after giving up a reserve, so fewer reserves at the next request mean
+  // that the cushion absorbed the failure.
+  int reservesAtFailure = -1;
 };
 
 FailurePlan gPlan;
 
+int ReservesHeld() { return (SmallReserveHeld() ? 1 : 0) + (LargeReserveHeld() ? 1 : 0); }
+
 bool ShouldFail() {
+  if (gPlan.reservesAtFailure >= 0 && ReservesHeld() < gPlan.reservesAtFailure) ++gPlan.absorbed;
   ++gPlan.seen;
   bool fail = false;
   if (gPlan.failNext > 0) {
@@ -24,6 +32,7 @@ bool ShouldFail() {
   if (gPlan.failFrom != 0 && gPlan.seen >= gPlan.failFrom) fail = true;
   if (gPlan.failOnly != 0 && gPlan.seen == gPlan.failOnly) fail = true;
   if (fail) ++gPlan.failed;
+  gPlan.reservesAtFailure = fail ? ReservesHeld() : -1;
   return fail;
 }
 
@@ -38,10 +47,19 @@ constexpr SystemAllocator kFailing{Allocate, Reallocate, Release, AllocateAligne
 
 }  // namespace
 
-FailingAllocator::FailingAllocator() : previous_(SetSystemAllocator(&kFailing)) { gPlan = FailurePlan{}; }
+FailingAllocator::FailingAllocator(Cushion cushion) : previous_(nullptr), cushionWasHeld_(SmallReserveHeld()) {
+  FreeMemoryCushion();
+  // The reserves come from the allocator below, so that they count as no request.
+  if (cushion == Cushion::kFull) CreateMemoryCushion();
+  previous_ = SetSystemAllocator(&kFailing);
+  gPlan = FailurePlan{};
+}
 
 FailingAllocator::~FailingAllocator() {
   SetSystemAllocator(previous_);
+  // Both allocators release to the C heap, so either frees what the other allocated.
+  FreeMemoryCushion();
+  if (cushionWasHeld_) CreateMemoryCushion();
   gPlan = FailurePlan{};
 }
 
@@ -54,4 +72,5 @@ void FailingAllocator::Heal() {
   gPlan.failOnly = 0;
 }
 int FailingAllocator::Requests() const { return gPlan.seen; }
-int FailingAllocator::Failures() const { return gPlan.failed; }
+int FailingAllocator::Failures() const { return gPlan.failed - gPlan.absorbed; }
+int FailingAllocator::AbsorbedFailures() const { return gPlan.absorbed; }

@@ -1,11 +1,17 @@
 // Test double: a system allocator below the core's that fails chosen requests, so that every
-// out-of-memory path can be driven. Installed for the lifetime of the object.
+// out-of-memory path can be driven. Installed for the lifetime of the object, which owns the
+// memory cushion meanwhile: it starts empty (so that a failure reaches the code under test,
+// whatever an earlier test left) or full when asked; afterwards a cushion that was held comes back
+// full and one that was not stays empty.
 //
 //   FailingAllocator allocator;
 //   allocator.FailNext(2);          // the next two requests fail, later ones succeed
 //   allocator.FailFromRequest(5);   // the fifth request from now and every later one fail
 //   allocator.FailOnlyRequest(3);   // only the third request from now fails
 //   allocator.Heal();               // everything succeeds again
+//
+//   FailingAllocator cushioned(FailingAllocator::Cushion::kFull);
+//   ...                             // AbsorbedFailures(): failures the cushion gave way to
 #pragma once
 
 #include <cstddef>
@@ -14,7 +20,9 @@
 
 class FailingAllocator {
  public:
-  FailingAllocator();
+  enum class Cushion { kEmpty, kFull };
+
+  explicit FailingAllocator(Cushion cushion = Cushion::kEmpty);
   ~FailingAllocator();
   FailingAllocator(const FailingAllocator&) = delete;
   FailingAllocator& operator=(const FailingAllocator&) = delete;
@@ -24,10 +32,14 @@ class FailingAllocator {
   void FailOnlyRequest(int request);
   void Heal();
 
-  // Requests seen (allocations and reallocations) and how many of them failed.
+  // Requests seen (allocations and reallocations, not the cushion's own reserves when it starts
+  // full), the failures that reached the core's caller, and apart from them the failures after
+  // which the cushion gave up a reserve so that the retried request could succeed.
   int Requests() const;
   int Failures() const;
+  int AbsorbedFailures() const;
 
  private:
   const SystemAllocator* previous_;
+  bool cushionWasHeld_;
 };

@@ -48,8 +48,8 @@ std::int32_t Label(const ObjectRecord* object, char* buffer, std::int32_t size) 
 }
 
 // The calculation edit: the object takes the new parts and frees its old ones.
-ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
-                             PointerList parents, std::int32_t category) {
+[[nodiscard]] ResultCode ReplaceDefinition(ObjectRecord* object, ExpressionDefinition* definition,
+                                           CompiledExpression* code, PointerList parents, std::int32_t category) {
   FakeExpressionObject& fake = Fake(object);
   if (!fake.isCalculation) return kResultAbandoned;
   FreeCoreMemory(fake.definition.tokens);

@@ -173,7 +173,7 @@ DrawingPort* FixedEditorPort() {
   return &port;
 }
 
-ResultCode BeginEditorPort(DrawingPort** port) {
+[[nodiscard]] ResultCode BeginEditorPort(DrawingPort** port) {
   if (port != nullptr) *port = gLog.editorPortFails ? nullptr : FixedEditorPort();
   if (gLog.editorPortFails) return 101;
   ++gLog.editorPorts;

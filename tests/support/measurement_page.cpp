@@ -30,7 +30,7 @@ void MeasurementPageTest::TearDown() {
 
 ObjectRecord* MeasurementPageTest::Labelled(double h, double v, const char* label) {
   ObjectRecord* point = ProgramFreePoint(h, v);
-  SetLabelRecordText(&point->label, label, static_cast<std::int32_t>(std::strlen(label)));
+  EXPECT_EQ(SetLabelRecordText(&point->label, label, static_cast<std::int32_t>(std::strlen(label))), kResultSuccess);
   point->label.level = kLabelTyped;
   return point;
 }

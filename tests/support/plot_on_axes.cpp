@@ -1,5 +1,7 @@
 #include "tests/support/plot_on_axes.h"
 
+#include <gtest/gtest.h>
+
 #include "core/expr/calculation_objects.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
@@ -20,7 +22,7 @@ PlotOnAxes::PlotOnAxes(const char* xLabel, const char* yLabel, const char* funct
   Calculation(function)->definition.form = form;
   plot = objects.Make(kCurveClass, kFunctionPlotCategory, FunctionPlotConstruction, {function, system}, nullptr);
   ObjectClassData<CurveRecord>(plot)->domain.form = form;
-  SetLabelText(xAxis, xLabel, false);
-  SetLabelText(yAxis, yLabel, false);
-  SetLabelText(function, functionLabel, false);
+  EXPECT_EQ(SetLabelText(xAxis, xLabel, false), kResultSuccess);
+  EXPECT_EQ(SetLabelText(yAxis, yLabel, false), kResultSuccess);
+  EXPECT_EQ(SetLabelText(function, functionLabel, false), kResultSuccess);
 }

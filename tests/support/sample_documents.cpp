@@ -20,12 +20,13 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/fixture_steps.h"
 
 SampleDocument::SampleDocument() {
   StreamsInit();
   InitDisplayMetrics();
   SetDefaultPreferences(&Preferences, 0);
-  NewDocumentRecord(&document, nullptr);
+  RequireFixtureStep(NewDocumentRecord(&document, nullptr), "NewDocumentRecord");
   // As a document of the program has it: the size of its first window.
   document->settings.windowWidth = 640;
   document->settings.windowHeight = 480;
@@ -39,7 +40,7 @@ SampleDocument::~SampleDocument() {
 
 SketchRecord* SampleDocument::AddPage() {
   page = nullptr;
-  DocumentCreateEntry(document, &page, kEntryPages, nullptr);
+  RequireFixtureStep(DocumentCreateEntry(document, &page, kEntryPages, nullptr), "DocumentCreateEntry");
   SetCurrentSketch(page, nullptr);
   return page;
 }
@@ -73,7 +74,8 @@ ObjectRecord* SampleDocument::Make(std::int32_t construction, std::initializer_l
 
 void SampleDocument::Label(ObjectRecord* object, const char* text) {
   LabelRecord& label = object->label;
-  SetLabelRecordText(&label, text, static_cast<std::int32_t>(std::strlen(text)));
+  RequireFixtureStep(SetLabelRecordText(&label, text, static_cast<std::int32_t>(std::strlen(text))),
+                     "SetLabelRecordText");
   label.level = kLabelTyped;
   label.shown = 1;
   label.offsetH = 6;
@@ -137,7 +139,7 @@ void SampleDocument::BuildMidpointChain(std::uint32_t count) {
 
 std::vector<std::uint8_t> DocumentBytes(DocumentRecord* document, bool handheld, ResultCode* result) {
   StreamHandle stream = 0;
-  StreamOpenMemory(0, &stream);
+  RequireFixtureStep(StreamOpenMemory(0, &stream), "StreamOpenMemory");
   *result = WriteDocument(stream, document, handheld);
   std::uint32_t size = 0;
   void* block = StreamTakeContents(stream, &size);
@@ -146,7 +148,7 @@ std::vector<std::uint8_t> DocumentBytes(DocumentRecord* document, bool handheld,
     bytes.assign(static_cast<std::uint8_t*>(block), static_cast<std::uint8_t*>(block) + size);
     FreeCoreMemory(block);
   } else {
-    StreamFree(stream);
+    RequireFixtureStep(StreamFree(stream), "StreamFree");
   }
   return bytes;
 }
@@ -155,7 +157,8 @@ LoadedDocument::LoadedDocument(const std::vector<std::uint8_t>& bytes, int failF
   void* block = AllocCoreMemory(bytes.empty() ? 1 : bytes.size(), 0);
   if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
   StreamHandle stream = 0;
-  StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream);
+  RequireFixtureStep(StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream),
+                     "StreamOpenMemoryBlock");
   char* text = nullptr;
   SketchRecord* previous = CurrentSketch;
   if (failFromRequest > 0) {
@@ -175,7 +178,7 @@ LoadedDocument::LoadedDocument(const std::vector<std::uint8_t>& bytes, int failF
     noticeText = text;
     FreeCoreMemory(text);
   }
-  StreamFree(stream);
+  RequireFixtureStep(StreamFree(stream), "StreamFree");
 }
 
 LoadedDocument::~LoadedDocument() {

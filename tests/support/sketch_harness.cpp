@@ -1,5 +1,7 @@
 #include "tests/support/sketch_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "core/foundation/idle_task.h"
@@ -47,7 +49,7 @@ SketchHarness::SketchHarness() : clock_(1000) {
   MakeCurrentSketchFront();
   ToolboxRecord* previous = nullptr;
   layout_ = CopyDefaultToolboxLayout();
-  SetToolboxLayout(layout_, &previous, nullptr);
+  EXPECT_EQ(SetToolboxLayout(layout_, &previous, nullptr), kResultSuccess);
   FreeCoreMemory(previous);
   SetDragState(kDragStateNone);
   SetButtonDown(false);
@@ -62,7 +64,7 @@ SketchHarness::~SketchHarness() {
   SetButtonDown(false);
   if (page_ != nullptr) StopSketchTick(page_);
   ToolboxRecord* installed = nullptr;
-  SetToolboxLayout(nullptr, &installed, nullptr);
+  EXPECT_EQ(SetToolboxLayout(nullptr, &installed, nullptr), kResultSuccess);
   FreeCoreMemory(installed);
   ToolId = kToolTranslateArrow;
   FrontSketch = previousFront_;

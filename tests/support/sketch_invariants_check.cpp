@@ -9,7 +9,7 @@
   return ::testing::AssertionFailure() << report.firstBroken;
 }
 
-ResultCode CheckedUndoOrRedo(bool undo) {
+[[nodiscard]] ResultCode CheckedUndoOrRedo(bool undo) {
   const ResultCode result = UndoOrRedo(undo);
   EXPECT_TRUE(SketchInvariantsHold()) << (undo ? "after an undo" : "after a redo");
   return result;

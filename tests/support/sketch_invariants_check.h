@@ -11,7 +11,7 @@
 #include "tests/support/test_constructions.h"
 
 ::testing::AssertionResult SketchInvariantsHold();
-ResultCode CheckedUndoOrRedo(bool undo);
+[[nodiscard]] ResultCode CheckedUndoOrRedo(bool undo);
 ObjectRecord* CheckedFreePoint(double h, double v);
 ObjectRecord* CheckedConstruct(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
                                CreationStatus* status = nullptr, std::initializer_list<double> data = {});

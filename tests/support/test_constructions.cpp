@@ -9,6 +9,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/fixture_steps.h"
 
 std::vector<ObjectRecord*> UpdatedObjects;
 bool RecordingUpdates = true;
@@ -216,9 +217,9 @@ TestConstructions::~TestConstructions() { SetConstructionRules(previous_); }
 
 std::pair<DocumentRecord*, SketchRecord*> NewDocumentWithPage() {
   DocumentRecord* document = nullptr;
-  NewDocumentRecord(&document, nullptr);
+  RequireFixtureStep(NewDocumentRecord(&document, nullptr), "NewDocumentRecord");
   SketchRecord* page = nullptr;
-  DocumentCreateEntry(document, &page, kEntryPages, nullptr);
+  RequireFixtureStep(DocumentCreateEntry(document, &page, kEntryPages, nullptr), "DocumentCreateEntry");
   SetCurrentSketch(page, nullptr);
   return {document, page};
 }

@@ -199,7 +199,7 @@ TEST_F(TextBuilders, ScriptSentences) {
   EXPECT_EQ(TextOf(StepDescriptionMarkup(1, middle)),
             "<H<T7x1. Let ><SW2<T1xC>><TFx = Midpoint of ><SO2<T2xAB>><T9x (hidden)>>");
   // A label typed for use in tools is quoted and coloured.
-  SetLabelText(middle, "M", false);
+  EXPECT_EQ(SetLabelText(middle, "M", false), kResultSuccess);
   middle->label.useInTools = 1;
   EXPECT_EQ(TextOf(StepDescriptionMarkup(1, middle)),
             "<H<T7x1. Let ><SW2R80G1L1<T3x\"M\">><TFx = Midpoint of ><SO2<T2xAB>><T9x (hidden)>>");
@@ -217,8 +217,8 @@ TEST(Formulas, TwoDimensionalMathematics) {
   ObjectRecord* b = sketch.Parameter(4);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
-  SetLabelText(a, "a", false);
-  SetLabelText(b, "b", false);
+  EXPECT_EQ(SetLabelText(a, "a", false), kResultSuccess);
+  EXPECT_EQ(SetLabelText(b, "b", false), kResultSuccess);
   struct Case {
     std::vector<ExpressionToken> tokens;
     const char* top;
@@ -256,10 +256,10 @@ TEST(Formulas, TwoDimensionalMathematics) {
 TEST(Formulas, ACalculationNamedByItsTemplateShowsItsFormula) {
   CalculationSketch sketch;
   ObjectRecord* a = sketch.Parameter(3);
-  SetLabelText(a, "a", false);
+  EXPECT_EQ(SetLabelText(a, "a", false), kResultSuccess);
   ObjectRecord* doubled = sketch.Calculation({0x6000, kTokenDivide, 2}, {a});
   ASSERT_NE(doubled, nullptr);
-  SetLabelText(doubled, "d", false);
+  EXPECT_EQ(SetLabelText(doubled, "d", false), kResultSuccess);
   EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "<T1xd>");
   Calculation(doubled)->measurement.captionMode = kCaptionTemplateName;
   EXPECT_EQ(TextOf(ObjectLabelMarkup(doubled, nullptr, kLabelAlone, false)), "</<T1xa><T1x2>>");
@@ -271,7 +271,7 @@ TEST(Formulas, FunctionsWithTheirNameAndVariable) {
   CalculationSketch sketch;
   ObjectRecord* f = sketch.Calculation({2, kTokenTimes, kTokenVariable}, {}, kFormYOfX);
   ASSERT_NE(f, nullptr);
-  SetLabelText(f, "f", false);
+  EXPECT_EQ(SetLabelText(f, "f", false), kResultSuccess);
   CalculationData* data = Calculation(f);
   EXPECT_EQ(TextOf(FormulaMarkup(kFormYOfX, f, &data->code, "f", nullptr)), "<H<T8xf(x) = 2><!D7><T1xx>>");
   EXPECT_EQ(Expand(f, "d0"), "<T1xx>");
@@ -351,7 +351,7 @@ TEST_F(TextBuilders, OutOfMemoryAtAnyStepFreesWhatWasBuilt) {
 TEST(Formulas, OutOfMemoryAtAnyStepGivesNull) {
   CalculationSketch sketch;
   ObjectRecord* a = sketch.Parameter(3);
-  SetLabelText(a, "a", false);
+  EXPECT_EQ(SetLabelText(a, "a", false), kResultSuccess);
   ObjectRecord* calculation = sketch.Calculation(
       {kFunctionSqrt | 0x2000, 0x6000, kTokenDivide, 2, kTokenPlus, kTokenMinus, 0x6000, kTokenCloseParenthesis,
        kTokenTimes, kFunctionSin | 0x2000, 0x6000, kTokenCloseParenthesis, kTokenPower, 2},

@@ -16,7 +16,8 @@ namespace {
 constexpr std::int32_t kLastConstructionTemplate = 105;
 
 // Every reference stands for an empty element; only the markup's own form is checked.
-ResultCode AnyCode(MarkupNode** node, const char*, std::int32_t, MarkupNode* parent, MarkupExpandContext*) {
+[[nodiscard]] ResultCode AnyCode(MarkupNode** node, const char*, std::int32_t, MarkupNode* parent,
+                                 MarkupExpandContext*) {
   *node = MarkupNodeNew(kMarkupEmpty, parent, 0);
   return *node != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
 }

@@ -109,7 +109,8 @@ class CaptionRecords : public Captions {
     return bytes;
   }
   // Reads from a copy of exactly the record's bytes, so that an overread is caught.
-  static ResultCode Read(const std::vector<std::uint8_t>& bytes, std::int32_t version, TextObjectSettings* settings) {
+  [[nodiscard]] static ResultCode Read(const std::vector<std::uint8_t>& bytes, std::int32_t version,
+                                       TextObjectSettings* settings) {
     auto* exact = new std::uint8_t[bytes.size() + 1];
     std::memcpy(exact, bytes.data(), bytes.size());
     const ResultCode result = ReadTextObjectRecord(exact, static_cast<std::uint32_t>(bytes.size()), version, settings);

@@ -33,7 +33,7 @@ constexpr CollectionShape kShapes[kEntryTypeCount] = {
 
 }  // namespace
 
-ResultCode NewDocumentRecord(DocumentRecord** document, ShellDocument* shellDocument) {
+[[nodiscard]] ResultCode NewDocumentRecord(DocumentRecord** document, ShellDocument* shellDocument) {
   auto* record = static_cast<DocumentRecord*>(AllocCoreMemory(sizeof(DocumentRecord), kMemoryZeroFill));
   *document = record;
   if (record == nullptr) return kResultOutOfMemory;
@@ -85,7 +85,7 @@ void FreeDocumentRecord(DocumentRecord* document) {
   FreeCoreMemory(document);
 }
 
-ResultCode DocumentReserveEntries(DocumentRecord* document, int type, std::uint32_t count) {
+[[nodiscard]] ResultCode DocumentReserveEntries(DocumentRecord* document, int type, std::uint32_t count) {
   if (type == kEntryTools) {
     if (document->entries[kEntryTools].items == nullptr) {
       ToolList* list = NewToolList(0, reinterpret_cast<std::intptr_t>(document));
@@ -130,7 +130,7 @@ void AppendPage(DocumentRecord* document, SketchRecord* page, ShellDocument* she
 
 }  // namespace
 
-ResultCode DocumentCreateEntry(DocumentRecord* document, SketchRecord** sketch, int type, ShellDocument* shellDocument) {
+[[nodiscard]] ResultCode DocumentCreateEntry(DocumentRecord* document, SketchRecord** sketch, int type, ShellDocument* shellDocument) {
   if (sketch != nullptr) *sketch = nullptr;
   if (type != kEntryPages && type != kEntryKeptBlocks) return kResultSuccess;
   const ResultCode reserved = DocumentReserveEntries(document, type, 1);
@@ -147,7 +147,7 @@ ResultCode DocumentCreateEntry(DocumentRecord* document, SketchRecord** sketch, 
   return kResultSuccess;
 }
 
-ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type, ShellDocument* shellDocument) {
+[[nodiscard]] ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type, ShellDocument* shellDocument) {
   if (type == kEntryPages) {
     auto* page = static_cast<SketchRecord*>(entry);
     const ResultCode reserved = DocumentReserveEntries(document, type, 1);
@@ -164,7 +164,7 @@ ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type, She
   return kResultSuccess;
 }
 
-ResultCode AddKeptBlock(DocumentRecord* document, const void* data, std::uint32_t length) {
+[[nodiscard]] ResultCode AddKeptBlock(DocumentRecord* document, const void* data, std::uint32_t length) {
   void* copy = AllocCoreMemory(length != 0 ? length : 1, 0);
   if (copy == nullptr) return kResultOutOfMemory;
   if (length != 0) std::memcpy(copy, data, length);
@@ -249,7 +249,7 @@ std::int32_t DocumentActivePageIndex(DocumentRecord* document) {
   return -1;
 }
 
-ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index) {
+[[nodiscard]] ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index) {
   const std::int32_t old = DocumentActivePageIndex(document);
   if (index == old) return kResultSuccess;
   SketchRecord* page = DocumentPageAt(document, index);

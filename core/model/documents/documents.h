@@ -14,20 +14,22 @@ struct ShellDocument;
 struct ToolList;
 struct ToolListEntry;
 
-ResultCode NewDocumentRecord(DocumentRecord** document, ShellDocument* shellDocument);
+[[nodiscard]] ResultCode NewDocumentRecord(DocumentRecord** document, ShellDocument* shellDocument);
 void FreeDocumentRecord(DocumentRecord* document);
 void FreeDocumentCollection(DocumentRecord* document, int type);
-ResultCode DocumentReserveEntries(DocumentRecord* document, int type, std::uint32_t count);
-ResultCode DocumentCreateEntry(DocumentRecord* document, SketchRecord** sketch, int type, ShellDocument* shellDocument);
-ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type, ShellDocument* shellDocument);
-ResultCode AddKeptBlock(DocumentRecord* document, const void* data, std::uint32_t length);
+[[nodiscard]] ResultCode DocumentReserveEntries(DocumentRecord* document, int type, std::uint32_t count);
+[[nodiscard]] ResultCode DocumentCreateEntry(DocumentRecord* document, SketchRecord** sketch, int type,
+                                             ShellDocument* shellDocument);
+[[nodiscard]] ResultCode DocumentAddEntry(DocumentRecord* document, void* entry, int type,
+                                          ShellDocument* shellDocument);
+[[nodiscard]] ResultCode AddKeptBlock(DocumentRecord* document, const void* data, std::uint32_t length);
 bool DocumentRemoveEntry(DocumentRecord* document, std::int32_t index, int type, bool free);
 SketchRecord* DocumentPageAt(DocumentRecord* document, std::int32_t index);
 std::uint16_t NewUniquePageId(DocumentRecord* document);
 bool IsPageIdTaken(const SketchRecord* page, DocumentRecord* document);
 SketchRecord* FindDocumentPageById(DocumentRecord* document, std::uint16_t id, std::int32_t* index);
 std::int32_t DocumentActivePageIndex(DocumentRecord* document);
-ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index);
+[[nodiscard]] ResultCode SwitchDocumentPage(DocumentRecord* document, std::int32_t index);
 // Sets the modified flag; the menus of the current document follow it.
 void SetDocumentModified(DocumentRecord* document, std::int32_t modified);
 // The sketch's document, if it has one, is modified.

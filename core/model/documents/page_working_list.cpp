@@ -81,7 +81,8 @@ void RollBack(DocumentRecord* document) {
   PageWorkingList& list = *Working;
   const bool activeChanged = document->activePage != list.activePage;
   if (activeChanged) {
-    SwitchDocumentPage(document, -1);
+    // Switching pages answers success always.
+    (void)SwitchDocumentPage(document, -1);
     SetCurrentSketch(nullptr, nullptr);
   }
   // Pages added in the dialog go; the copy's pages come back in their order and with their names.
@@ -104,7 +105,8 @@ void RollBack(DocumentRecord* document) {
   document->modified = list.modified;
   document->settings.showPageTabs = list.showPageTabs;
   if (activeChanged && list.activePage != nullptr) {
-    SwitchDocumentPage(document, IndexOfPage(document, list.activePage));
+    // Switching pages answers success always.
+    (void)SwitchDocumentPage(document, IndexOfPage(document, list.activePage));
     SetCurrentSketch(list.activePage, nullptr);
   }
   RebuildPageTabs(document->shellDocument);
@@ -175,7 +177,7 @@ bool GetPageTitle(DocumentRecord* document, std::int32_t index, char* buffer) {
   return false;
 }
 
-ResultCode RenamePage(DocumentRecord* document, std::int32_t index, const char* text) {
+[[nodiscard]] ResultCode RenamePage(DocumentRecord* document, std::int32_t index, const char* text) {
   SketchRecord* page = DocumentPageAt(document, index);
   if (page == nullptr) return kResultSuccess;
   char number[kPageNameLimit + 1];
@@ -202,7 +204,7 @@ void MoveDocumentPage(DocumentRecord* document, std::int32_t from, std::int32_t 
   RebuildPageTabs(document->shellDocument);
 }
 
-ResultCode DeleteDocumentPage(DocumentRecord* document, std::int32_t index) {
+[[nodiscard]] ResultCode DeleteDocumentPage(DocumentRecord* document, std::int32_t index) {
   SketchRecord* page = DocumentPageAt(document, index);
   if (page == nullptr) return kResultSuccess;
   const auto count = static_cast<std::int32_t>(DocumentPageCount(document));
@@ -248,3 +250,5 @@ std::int32_t FindBrokenPageLinks(DocumentRecord* document, SketchRecord* page, b
   if (select) SetCurrentSketch(previous, nullptr);
   return broken;
 }
+
+void ResetPageWorkingList() { FreeWorkingList(); }

@@ -25,12 +25,14 @@ bool PageWorkingListHolds(const SketchRecord* page);
 // bytes.
 bool GetPageTitle(DocumentRecord* document, std::int32_t index, char* buffer);
 // The page's own number or an empty text clears the name; 100 when the name cannot be copied.
-ResultCode RenamePage(DocumentRecord* document, std::int32_t index, const char* text);
+[[nodiscard]] ResultCode RenamePage(DocumentRecord* document, std::int32_t index, const char* text);
 void MoveDocumentPage(DocumentRecord* document, std::int32_t from, std::int32_t to);
 // Switches away from the page first when it is active; frees it only when the copy does not hold
 // it.
-ResultCode DeleteDocumentPage(DocumentRecord* document, std::int32_t index);
+[[nodiscard]] ResultCode DeleteDocumentPage(DocumentRecord* document, std::int32_t index);
 
 bool IsPageLinkValid(DocumentRecord* document, const ObjectRecord* button);
 // The page's link-to-page buttons whose link is broken; with select they become the selection.
 std::int32_t FindBrokenPageLinks(DocumentRecord* document, SketchRecord* page, bool select);
+
+void ResetPageWorkingList();

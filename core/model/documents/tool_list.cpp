@@ -75,7 +75,7 @@ void SwapToolListEntries(ToolList* list, std::int32_t i, std::int32_t j) {
   list->entries[j] = kept;
 }
 
-ResultCode TakeToolListEntry(ToolList* list, std::int32_t index, SketchRecord** tool) {
+[[nodiscard]] ResultCode TakeToolListEntry(ToolList* list, std::int32_t index, SketchRecord** tool) {
   *tool = nullptr;
   if (!InRange(list, index) || list->entries[index].tool == nullptr) return kToolUnavailable;
   ++list->entries[index].useCount;
@@ -115,7 +115,7 @@ bool ToolListEntryName(const ToolList* list, std::int32_t index, char* buffer, s
   return true;
 }
 
-ResultCode SetToolListEntryName(ToolList* list, std::int32_t index, const char* name) {
+[[nodiscard]] ResultCode SetToolListEntryName(ToolList* list, std::int32_t index, const char* name) {
   if (!InRange(list, index) || list->entries[index].tool == nullptr) return kToolUnavailable;
   return SetSketchName(list->entries[index].tool, name);
 }

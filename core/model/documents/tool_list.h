@@ -46,9 +46,9 @@ void SwapToolListEntries(ToolList* list, std::int32_t i, std::int32_t j);
 // The tool's name cut to size - 1 and terminated: "Construction" for a tool without a name,
 // "(Unavailable)" for a missing one. True when the tool exists.
 bool ToolListEntryName(const ToolList* list, std::int32_t index, char* buffer, std::int32_t size);
-ResultCode SetToolListEntryName(ToolList* list, std::int32_t index, const char* name);
+[[nodiscard]] ResultCode SetToolListEntryName(ToolList* list, std::int32_t index, const char* name);
 // 0 with the tool sketch and its use count raised, or 204 when the tool is missing.
-ResultCode TakeToolListEntry(ToolList* list, std::int32_t index, SketchRecord** tool);
+[[nodiscard]] ResultCode TakeToolListEntry(ToolList* list, std::int32_t index, SketchRecord** tool);
 void ReleaseToolListEntry(ToolList* list, std::int32_t index);
 void SetToolListEntryFlags(ToolList* list, std::int32_t index, std::uint8_t bits);
 void ClearToolListEntryFlags(ToolList* list, std::int32_t index, std::uint8_t bits);

@@ -120,7 +120,7 @@ std::int32_t ToolWorkingName(std::int32_t index, char* buffer, std::int32_t size
   return length + 1;
 }
 
-ResultCode RenameToolWorking(std::int32_t index, const char* name) {
+[[nodiscard]] ResultCode RenameToolWorking(std::int32_t index, const char* name) {
   ToolWorkingEntry* entry = EntryAt(index);
   if (entry == nullptr || name == nullptr) return kResultSuccess;
   SetEntryName(entry, name);
@@ -184,3 +184,5 @@ bool ApplyToolWorkingList(bool accepted) {
   FreeWorking();
   return renamed;
 }
+
+void ResetToolWorkingList() { FreeWorking(); }

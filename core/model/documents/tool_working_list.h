@@ -18,7 +18,7 @@ bool MakeToolWorkingList(DocumentRecord* document);
 std::int32_t ToolWorkingCount();
 // The name's length + 1; with a buffer, at most size - 1 bytes of it, terminated.
 std::int32_t ToolWorkingName(std::int32_t index, char* buffer, std::int32_t size);
-ResultCode RenameToolWorking(std::int32_t index, const char* name);
+[[nodiscard]] ResultCode RenameToolWorking(std::int32_t index, const char* name);
 void MoveToolWorking(std::int32_t from, std::int32_t to);
 void DeleteToolWorking(std::int32_t index);
 // The tool the dialog just appended to the document's list joins the working list.
@@ -27,3 +27,5 @@ bool AddLastToolWorking();
 // when a rename failed (the later ones are not made). Not accepted: the tool list is as before.
 // Frees the working list in both cases.
 bool ApplyToolWorkingList(bool accepted);
+
+void ResetToolWorkingList();

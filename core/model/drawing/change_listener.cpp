@@ -36,3 +36,5 @@ int NotifyChangeListeners(ShortRect area, DrawingPort* port) {
   }
   return count;
 }
+
+void ForgetChangeListeners() { gHead = nullptr; }

@@ -117,7 +117,7 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
     if (createdCount != 0) cursor = PutUndoObjectList(cursor, createdCount, created, kUndoCreated);
     if (shownCount != 0) cursor = PutUndoObjectList(cursor, shownCount, shown, kUndoShown);
     if (hiddenCount != 0) cursor = PutUndoObjectList(cursor, hiddenCount, hiddenParents, kUndoHidden);
-    CommitUndoRecord(record, false);
+    CommitUndoRecord(record);
   }
   ObjectRecord* last = items[count - 1].object;
   FreeCoreMemory(items);

@@ -206,7 +206,7 @@ bool SignatureFits(std::size_t start, ObjectRecord* const* parents, std::uint32_
 
 }  // namespace
 
-ResultCode CheckConstructionParents(std::int32_t constructionIndex, PointerList parents) {
+[[nodiscard]] ResultCode CheckConstructionParents(std::int32_t constructionIndex, PointerList parents) {
   std::uint16_t count = 0;
   void** items = PointerListItems(parents, &count);
   if (count == 0) return kResultSuccess;
@@ -220,7 +220,7 @@ ResultCode CheckConstructionParents(std::int32_t constructionIndex, PointerList 
   return SignatureFits(signature, objects, count) ? kResultSuccess : kResultParentsDoNotFit;
 }
 
-ResultCode CheckParentsByRule(const ObjectRecord* object) {
+[[nodiscard]] ResultCode CheckParentsByRule(const ObjectRecord* object) {
   if (object == nullptr || !IsConstructionIndex(object->constructionIndex)) return kResultSuccess;
   if (ConstructionDescriptorTable[object->constructionIndex].signature != kSignatureByRule) return kResultSuccess;
   const ParentCategoryRoutine routine = ParentCategoryRule(object);

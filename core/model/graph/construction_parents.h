@@ -27,8 +27,8 @@ bool ParentCountFits(std::int32_t constructionIndex, std::uint32_t count);
 // its slot's category nor a descendant of it. An empty list always fits (the object becomes an
 // independent one). Constructions whose slots are given by a rule are checked per slot by
 // CheckParentsByRule, once the object exists.
-ResultCode CheckConstructionParents(std::int32_t constructionIndex, PointerList parents);
+[[nodiscard]] ResultCode CheckConstructionParents(std::int32_t constructionIndex, PointerList parents);
 
 // The per-slot check of a built object whose construction names its slots by a rule; success
 // when the construction has no such rule or its routine is absent.
-ResultCode CheckParentsByRule(const ObjectRecord* object);
+[[nodiscard]] ResultCode CheckParentsByRule(const ObjectRecord* object);

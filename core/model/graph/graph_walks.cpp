@@ -6,7 +6,7 @@
 #include "core/model/graph/sketches.h"
 
 // New objects are drawn thin until the line style command picks another style.
-std::int32_t CurrentLineStyle = 1;
+std::int32_t CurrentLineStyle = kFirstLineStyle;
 
 namespace {
 
@@ -44,3 +44,5 @@ bool IsHiddenUnreferenced(ObjectRecord* object) {
   if (NestedEvaluationDepth == 0 && object->hidden == kShown) return false;
   return !HasShowingTextChild(object);
 }
+
+void ResetCurrentLineStyle() { CurrentLineStyle = kFirstLineStyle; }

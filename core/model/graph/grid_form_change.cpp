@@ -14,6 +14,7 @@
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -118,11 +119,12 @@ bool ChangeGridForm(ObjectRecord* system, std::int32_t form, bool test) {
   }
   cursor = PutUndoChunkHeader(cursor, static_cast<std::uint8_t>(kGridFormChunkBase + form), sizeof chunk);
   std::memcpy(cursor, &chunk, sizeof chunk);
-  CommitUndoRecord(record, true);
+  const ResultCode performed = CommitAndPerformUndoRecord(record);
+  if (performed != kResultSuccess) AlertByCode(performed, false);
   return true;
 }
 
-ResultCode ReplayGridFormChange(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayGridFormChange(bool, std::uint32_t length, std::uint8_t* data) {
   if (length != sizeof(GridFormChunk)) return kResultDamagedUndoRecord;
   GridFormChunk chunk;
   std::memcpy(&chunk, data, sizeof chunk);

@@ -28,4 +28,4 @@ struct GridFormChunk {
 
 // Whether the form can be had (test), or makes the change and records it; true when possible.
 bool ChangeGridForm(ObjectRecord* system, std::int32_t form, bool test);
-ResultCode ReplayGridFormChange(bool undo, std::uint32_t length, std::uint8_t* data);
+[[nodiscard]] ResultCode ReplayGridFormChange(bool undo, std::uint32_t length, std::uint8_t* data);

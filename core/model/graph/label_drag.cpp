@@ -37,3 +37,5 @@ void EndLabelDrag(ShortPoint point) {
 }
 
 ObjectRecord* DraggedLabelObject() { return Drag.object; }
+
+void ResetLabelDrag() { Drag = LabelDragState{}; }

@@ -13,3 +13,5 @@ void DragLabel(ShortPoint point);
 void EndLabelDrag(ShortPoint point);
 // The object whose label is being dragged, or null.
 ObjectRecord* DraggedLabelObject();
+
+void ResetLabelDrag();

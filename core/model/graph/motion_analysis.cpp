@@ -716,3 +716,5 @@ bool PlanDependentUpdate(ObjectRecord* roots, UpdatePlanEntry** plan) {
   EndAnalysis();
   return *plan != nullptr;
 }
+
+void ResetMotionAnalysis() { State = Analysis{}; }

@@ -249,7 +249,7 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
       std::memcpy(cursor + index * sizeof(ObjectRecord*), &each, sizeof each);
     }
   }
-  CommitUndoRecord(undo, false);
+  CommitUndoRecord(undo);
   return object;
 }
 

@@ -93,7 +93,8 @@ std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivativ
   for (std::int32_t i = first; i <= last; ++i) {
     ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(i));
     if (parent == nullptr) continue;
-    DeriveLabel(parent, kLabelFromParents, nullptr, true, image);
+    // A parent whose label cannot be derived for want of memory lends the text it has.
+    (void)DeriveLabel(parent, kLabelFromParents, nullptr, true, image);
     const std::int32_t before = length;
     AppendLabel(buffer, &length, LabelText(&parent->label), LabelTextLength(&parent->label));
     if (derivative) {
@@ -149,11 +150,12 @@ bool RefreshGuard = false;
 void DeriveLabelAgain(ObjectRecord* object) {
   if (object->label.level == kLabelFromParents) {
     object->label.level = kLabelNumbered;
-    DeriveLabel(object, kLabelFromParents, nullptr, true, false);
+    // Without memory for the new text the label keeps its numbered form.
+    (void)DeriveLabel(object, kLabelFromParents, nullptr, true, false);
   }
 }
 
-ResultCode SetLabelTextHook(ObjectRecord* object, const char* text, bool invalidate) {
+[[nodiscard]] ResultCode SetLabelTextHook(ObjectRecord* object, const char* text, bool invalidate) {
   if (object->label.level >= kLabelTyped) return kResultSuccess;
   return SetLabelText(object, text, invalidate);
 }
@@ -202,7 +204,7 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
   return *last;
 }
 
-ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* typed, bool refresh, bool ownAlphabet) {
+[[nodiscard]] ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* typed, bool refresh, bool ownAlphabet) {
   if (ownAlphabet && !IsTransformationObject(object) && target < kLabelFromAlphabet) target = kLabelFromAlphabet;
   if (object->label.level >= target) return kResultSuccess;
   const std::int32_t category = LabelCategory(object);
@@ -264,7 +266,7 @@ ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* ty
   return StoreLabelText(object, buffer, length, refresh);
 }
 
-ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
+[[nodiscard]] ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
   LabelRecord* label = &object->label;
   if (LabelTextEquals(label, text, length)) return kResultSuccess;
   if (label->shown != 0) InvalidateLabelBox(object);
@@ -284,10 +286,11 @@ ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t l
 void InitObjectLabel(ObjectRecord* object, const char* typed) {
   const std::int32_t target =
       ClassTextKind(object) < 5 && object->hidden < 2 ? kLabelNumbered : kLabelNone;
+  // Without memory for the text a label keeps the level it has and is derived again when next asked.
   if (typed != nullptr) {
-    DeriveLabel(object, kLabelTyped, typed, false, false);
+    (void)DeriveLabel(object, kLabelTyped, typed, false, false);
   } else if (target != kLabelNone) {
-    DeriveLabel(object, target, nullptr, false, false);
+    (void)DeriveLabel(object, target, nullptr, false, false);
   }
   std::memcpy(&object->label.anchor, &kLabelNotPlacedBits, sizeof object->label.anchor);
   object->label.offsetH = kDefaultLabelOffsetH;
@@ -295,12 +298,13 @@ void InitObjectLabel(ObjectRecord* object, const char* typed) {
 }
 
 const char* GetLabelText(ObjectRecord* object, std::int32_t minimumLevel, std::int32_t* length) {
-  if (object->label.level < minimumLevel) DeriveLabel(object, minimumLevel, nullptr, true, false);
+  // Without memory for a longer text the caller reads the text the label has.
+  if (object->label.level < minimumLevel) (void)DeriveLabel(object, minimumLevel, nullptr, true, false);
   if (length != nullptr) *length = LabelTextLength(&object->label);
   return LabelText(&object->label);
 }
 
-ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate) {
+[[nodiscard]] ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate) {
   if (invalidate && object->label.shown != 0) InvalidateLabelBox(object);
   object->label.level = kLabelTyped;
   std::int32_t length = text != nullptr ? static_cast<std::int32_t>(std::strlen(text)) : 0;
@@ -393,11 +397,13 @@ void RefreshDependentLabels(ObjectRecord* object) {
     const std::int32_t level = child->label.level;
     if (level == kLabelFromParents || level == kLabelComposite) {
       child->label.level = kLabelNone;
-      DeriveLabel(child, kLabelFromParents, nullptr, true, false);
+      // A child left without memory for its new text is derived again when next asked.
+      (void)DeriveLabel(child, kLabelFromParents, nullptr, true, false);
       child->label.level = level;
     } else if (level == kLabelOnShow) {
       child->label.level = kLabelNone;
-      DeriveLabel(child, kLabelOnShow, nullptr, true, false);
+      // A child left without memory for its new text is derived again when next asked.
+      (void)DeriveLabel(child, kLabelOnShow, nullptr, true, false);
     }
     FlagTextForRefresh(child, kTextChangeParentLabel);
     children = PointerListItems(object->children, &count);
@@ -447,17 +453,19 @@ bool VertexLabelsArePlain(const ObjectRecord* polygon) {
 
 }  // namespace
 
-ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw) {
+[[nodiscard]] ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw) {
   const bool finalInvalidate = object->hidden == kShown && redraw && show && object->label.shown == 0;
+  ResultCode result = kResultSuccess;
   if (IsPolygonOfParents(object) && object->label.level < kLabelOnShow && object->label.shown == 0 &&
       PolygonVertexCount(object) <= kMostPlainPolygonVertices && VertexLabelsArePlain(object)) {
     std::uint16_t count = 0;
     void** vertices = PointerListItems(object->parents, &count);
-    for (std::uint16_t i = 0; i < count; ++i) SetLabelShown(static_cast<ObjectRecord*>(vertices[i]), show, redraw);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      RaiseResult(&result, SetLabelShown(static_cast<ObjectRecord*>(vertices[i]), show, redraw));
+    }
   }
-  ResultCode result = kResultSuccess;
   if (show) {
-    result = DeriveLabel(object, kLabelOnShow, nullptr, true, false);
+    RaiseResult(&result, DeriveLabel(object, kLabelOnShow, nullptr, true, false));
   } else if (object->label.shown != 0 && object->hidden == kShown && redraw) {
     InvalidateLabelBox(object);
   }
@@ -493,7 +501,8 @@ void ShowParentLabels(ObjectRecord* object) {
     if (joined && parent->label.level < kLabelOnShow) {
       ShowParentLabels(parent);
     } else if (LabelAllowed(parent)) {
-      SetLabelShown(parent, true, true);
+      // A label shown without memory for its text shows the text it has.
+      (void)SetLabelShown(parent, true, true);
     }
   }
 }
@@ -501,5 +510,11 @@ void ShowParentLabels(ObjectRecord* object) {
 void AutoShowNewPointLabel(ObjectRecord* object) {
   const SketchRecord* sketch = CurrentSketch;
   if (object->objectClass != kPointClass || object->hidden != kShown || sketch == nullptr) return;
-  if (sketch->preferences.autoLabelPoints != 0) SetLabelShown(object, true, true);
+  // A label shown without memory for its text shows the text it has.
+  if (sketch->preferences.autoLabelPoints != 0) (void)SetLabelShown(object, true, true);
+}
+
+void ResetObjectLabels() {
+  RefreshGuard = false;
+  Sources = &kNoSources;
 }

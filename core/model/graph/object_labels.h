@@ -39,15 +39,16 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
 // Raises the label toward the target level (a label never goes down). With ownAlphabet, an
 // object that is not a transformation takes a letter of its alphabet (level 6) rather than a
 // join of its parents. typed: the text of level 7.
-ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* typed, bool refresh, bool ownAlphabet);
+[[nodiscard]] ResultCode DeriveLabel(ObjectRecord* object, std::int32_t target, const char* typed, bool refresh,
+                                     bool ownAlphabet);
 // Stores the text (unchanged texts do nothing); with refresh, the labels built from it follow.
-ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh);
+[[nodiscard]] ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh);
 // The label of a new object: a numbered placeholder for classes that show texts, else none.
 void InitObjectLabel(ObjectRecord* object, const char* typed);
 // The label, derived up to the minimum level first; *length (optional) gets its length.
 const char* GetLabelText(ObjectRecord* object, std::int32_t minimumLevel, std::int32_t* length);
 // A typed label (level 7): a shown label's old box is invalidated first when asked.
-ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate);
+[[nodiscard]] ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate);
 // Field n of the object's category name, a space and its label, cut to size (less one and a NUL
 // when terminating); answers the full length (plus one when terminating). No buffer: measures.
 std::int32_t CategoryAndLabelText(ObjectRecord* object, std::int32_t field, std::int32_t minimumLevel, char* buffer,
@@ -65,7 +66,7 @@ void ReleaseObjectLabel(ObjectRecord* object);
 // less counts as shown when its vertices show theirs.
 bool IsLabelShown(const ObjectRecord* object);
 // Shows or hides the label (a polygon of plain vertex labels passes the request to its vertices).
-ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw);
+[[nodiscard]] ResultCode SetLabelShown(ObjectRecord* object, bool show, bool redraw);
 // Shows the labels of the object's parents; a parent whose label is only joined from its own
 // parents (a segment AB, a small polygon) passes the request on to them.
 void ShowParentLabels(ObjectRecord* object);
@@ -75,3 +76,6 @@ void AutoShowNewPointLabel(ObjectRecord* object);
 bool HitObjectLabel(ShortPoint point, const ObjectRecord* object);
 // A shown label's box is added to the current sketch's update rectangle.
 void InvalidateLabel(const ObjectRecord* object);
+
+// No label text sources, and no refresh under way.
+void ResetObjectLabels();

@@ -53,7 +53,7 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
     if (undo != nullptr) {
       cursor = PutUndoChunkHeader(cursor, hidden != kShown ? kUndoHidden : kUndoShown, kUndoHiddenEntrySize);
       PutUndoHiddenEntry(cursor, object, hidden != kShown ? hidden : before);
-      CommitUndoRecord(undo, false);
+      CommitUndoRecord(undo);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/object_membership.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -175,6 +176,35 @@ SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
   return SketchInvariantReport{true, {}};
 }
 
+// The undo and redo lists are one chain linked both ways: the undo head, then the redo head
+// right after it (or the chain's oldest step when nothing is left to undo).
+SketchInvariantReport CheckUndoLists(const SketchRecord* sketch) {
+  constexpr std::uint32_t kMostSteps = 1u << 20;
+  std::uint32_t steps = 0;
+  for (UndoRecord* step = sketch->undoHead; step != nullptr; step = UndoRecordOlder(step)) {
+    UndoRecord* older = UndoRecordOlder(step);
+    if (older != nullptr && UndoRecordNewer(older) != step) {
+      return Broken("undo step %u: the step before it does not lead back to it", steps);
+    }
+    if (++steps > kMostSteps) return Broken("the undo list does not end");
+  }
+  if (sketch->undoHead != nullptr && sketch->redoHead != UndoRecordNewer(sketch->undoHead)) {
+    return Broken("the redo head is not the step after the undo head");
+  }
+  if (sketch->undoHead == nullptr && sketch->redoHead != nullptr && UndoRecordOlder(sketch->redoHead) != nullptr) {
+    return Broken("nothing is left to undo, yet the redo head has a step before it");
+  }
+  steps = 0;
+  for (UndoRecord* step = sketch->redoHead; step != nullptr; step = UndoRecordNewer(step)) {
+    UndoRecord* newer = UndoRecordNewer(step);
+    if (newer != nullptr && UndoRecordOlder(newer) != step) {
+      return Broken("redo step %u: the step after it does not lead back to it", steps);
+    }
+    if (++steps > kMostSteps) return Broken("the redo list does not end");
+  }
+  return SketchInvariantReport{true, {}};
+}
+
 }  // namespace
 
 SketchInvariantReport CheckSketchInvariants() {
@@ -186,5 +216,6 @@ SketchInvariantReport CheckSketchInvariants() {
   if (report.holds) report = CheckSelection(sketch);
   if (report.holds) report = CheckRings(sketch, objects);
   if (report.holds) report = CheckFamilies(sketch);
+  if (report.holds) report = CheckUndoLists(sketch);
   return report;
 }

@@ -1,6 +1,7 @@
 // A check of the current sketch's structure, for tests and for hunting a corruption: the object
 // list and the drawing-layer rings link both ways, parents and children list each other, every
-// list lies inside the pointer-list pool, and the selection holds only objects of the sketch.
+// list lies inside the pointer-list pool, the selection holds only objects of the sketch, and the
+// undo and redo lists form one chain linked both ways.
 #pragma once
 
 struct SketchInvariantReport {

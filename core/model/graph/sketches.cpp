@@ -65,7 +65,7 @@ void FreeSketch(SketchRecord* sketch) {
   FreeCoreMemory(sketch);
 }
 
-ResultCode SetSketchName(SketchRecord* sketch, const char* name) {
+[[nodiscard]] ResultCode SetSketchName(SketchRecord* sketch, const char* name) {
   FreeCoreMemory(sketch->name);
   sketch->name = nullptr;
   if (name == nullptr) return kResultSuccess;

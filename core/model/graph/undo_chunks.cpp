@@ -3,6 +3,7 @@
 // back for undo.
 #include "core/model/graph/undo_chunks.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -43,7 +44,7 @@ void SelectIfShown(ObjectRecord* object) {
 
 // Restores the objects at the given entries in the given order; on failure those restored so
 // far leave again, so the chunk has no effect.
-ResultCode RestoreObjects(const std::uint8_t* data, std::size_t count, bool forward) {
+[[nodiscard]] ResultCode RestoreObjects(const std::uint8_t* data, std::size_t count, bool forward) {
   for (std::size_t i = 0; i < count; ++i) {
     ObjectRecord* object = ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*));
     if (RestoreDeletedObject(object) != kResultSuccess) {
@@ -65,7 +66,7 @@ void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, st
 
 // Created objects, in creation order. Undo takes the newest out first, so each leaves after
 // its dependents; redo brings them back oldest first, parents before children.
-ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
   const std::size_t count = length / sizeof(ObjectRecord*);
   if (!undo) return RestoreObjects(data, count, true);
   RemoveObjects(data, count, false, kMarkEventOutForUndo);
@@ -78,7 +79,7 @@ ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
 }
 
 // Deleted objects, dependents before what they depend on.
-ResultCode ReplayDeleted(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayDeleted(bool undo, std::uint32_t length, std::uint8_t* data) {
   const std::size_t count = length / sizeof(ObjectRecord*);
   if (undo) return RestoreObjects(data, count, false);
   RemoveObjects(data, count, true, kMarkEventOutForRedo);
@@ -98,12 +99,12 @@ void ReplayHiding(std::uint32_t length, std::uint8_t* data, bool hide) {
   }
 }
 
-ResultCode ReplayHidden(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayHidden(bool undo, std::uint32_t length, std::uint8_t* data) {
   ReplayHiding(length, data, !undo);
   return kResultSuccess;
 }
 
-ResultCode ReplayShown(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayShown(bool undo, std::uint32_t length, std::uint8_t* data) {
   ReplayHiding(length, data, undo);
   return kResultSuccess;
 }
@@ -113,19 +114,19 @@ void SelectListed(std::uint32_t length, const std::uint8_t* data) {
   for (std::size_t i = 0; i < count; ++i) SelectIfShown(ObjectAt(data, i, sizeof(ObjectRecord*)));
 }
 
-ResultCode ReplayReselectBoth(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayReselectBoth(bool, std::uint32_t length, std::uint8_t* data) {
   SelectListed(length, data);
   return kResultSuccess;
 }
 
-ResultCode ReplayReselect(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayReselect(bool undo, std::uint32_t length, std::uint8_t* data) {
   if (!undo) return kResultSuccess;
   DeselectAll();
   SelectListed(length, data);
   return kResultSuccess;
 }
 
-ResultCode ReplayNothing(bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }
+[[nodiscard]] ResultCode ReplayNothing(bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }
 
 // Objects that only their record still holds are freed with it.
 void DeleteRecordedObjects(std::uint32_t length, std::uint8_t* data) {
@@ -154,7 +155,7 @@ struct ChunkHandler {
 // UndoChunkRegistry, one row per chunk type; the rows the player plays itself are filled here,
 // the others by the parts of the core that write them (RegisterUndoChunkType).
 //                                          replay              release
-ChunkHandler Registry[kUndoChunkTypeCount] = {
+constexpr ChunkHandler kPlayerChunkTypes[] = {
     /*  0 */ {nullptr, nullptr},
     /*  1 */ {ReplayCreated, ReleaseCreated},        // created objects
     /*  2 */ {ReplayDeleted, ReleaseDeleted},        // deleted objects
@@ -188,7 +189,9 @@ ChunkHandler Registry[kUndoChunkTypeCount] = {
     /* 30 */ {ReplayNothing, nullptr},               // header
     /* 31 */ {ReplayNothing, nullptr},               // name
 };
-static_assert(std::size(Registry) == kUndoChunkTypeCount);
+static_assert(std::size(kPlayerChunkTypes) == kUndoChunkTypeCount);
+
+std::array<ChunkHandler, kUndoChunkTypeCount> Registry = std::to_array(kPlayerChunkTypes);
 
 bool PlayedByThePlayer(std::uint8_t type) {
   return type == kUndoCreated || type == kUndoDeleted || type == kUndoHidden || type == kUndoShown ||
@@ -212,7 +215,7 @@ bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoRele
   return true;
 }
 
-ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data) {
   if (type >= kUndoChunkTypeCount || Registry[type].replay == nullptr) return kResultDamagedUndoRecord;
   return Registry[type].replay(undo, length, data);
 }
@@ -236,7 +239,7 @@ void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep) {
   UpdateMarksForObject(object, keep);
 }
 
-ResultCode RestoreDeletedObject(ObjectRecord* object) {
+[[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object) {
   if (IsInSketch(object)) return kResultSuccess;
   ObjectRecord* const remembered = object->previous;
   ObjectRecord* after = remembered;
@@ -265,7 +268,8 @@ void RestoreDeletionChain(ObjectRecord* first) {
     reversed = first;
     first = next;
   }
-  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) RestoreDeletedObject(each);
+  // Each parent's child list still has the room its entry left, so putting it back allocates nothing.
+  for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) (void)RestoreDeletedObject(each);
 }
 
 void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last) {
@@ -311,3 +315,5 @@ void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRe
       break;
   }
 }
+
+void ResetUndoChunkTypes() { Registry = std::to_array(kPlayerChunkTypes); }

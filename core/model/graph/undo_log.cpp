@@ -138,23 +138,38 @@ void SetUndoHead(UndoRecord* record) {
   if (old == sketch->savedMark || record == sketch->savedMark) MarkCommandGroupDirty(4);
 }
 
-void CommitUndoRecord(UndoRecord* record, bool perform) {
-  SketchRecord* sketch = CurrentSketch;
+namespace {
+
+// Links the record in after the undo head, once the redo list is discarded.
+void LinkNewUndoRecord(SketchRecord* sketch, UndoRecord* record) {
   DiscardRedoRecords(sketch, nullptr);
   UndoRecordHeader* header = Header(record);
   header->newer = nullptr;
   header->older = sketch->undoHead;
   if (sketch->undoHead != nullptr) Header(sketch->undoHead)->newer = record;
-  if (perform) {
-    sketch->redoHead = record;
-    UndoOrRedo(false);
-  } else {
-    SetUndoHead(record);
-  }
+}
+
+}  // namespace
+
+void CommitUndoRecord(UndoRecord* record) {
+  SketchRecord* sketch = CurrentSketch;
+  LinkNewUndoRecord(sketch, record);
+  SetUndoHead(record);
   if (sketch == FrontSketch) MarkCommandGroupDirty(6);
 }
 
-ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
+[[nodiscard]] ResultCode CommitAndPerformUndoRecord(UndoRecord* record) {
+  SketchRecord* sketch = CurrentSketch;
+  LinkNewUndoRecord(sketch, record);
+  sketch->redoHead = record;
+  const ResultCode result = UndoOrRedo(false);
+  // Freed from the redo side: objects the step would have made go with it, objects in the sketch stay.
+  if (result != kResultSuccess) FreeUndoRecord(record, true, nullptr);
+  if (sketch == FrontSketch) MarkCommandGroupDirty(6);
+  return result;
+}
+
+[[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
   std::uint32_t count = 0;
   std::int32_t category = 0;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
@@ -169,7 +184,8 @@ ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std:
   UndoRecord* record = NewUndoRecord(&derived, 1, UndoObjectListSize(type, count), &cursor);
   if (record == nullptr) return kResultOutOfMemory;
   PutUndoObjectList(cursor, count, chain, type);
-  CommitUndoRecord(record, perform);
+  if (perform) return CommitAndPerformUndoRecord(record);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 
@@ -259,7 +275,7 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
   return released;
 }
 
-ResultCode UndoOrRedo(bool undo) {
+[[nodiscard]] ResultCode UndoOrRedo(bool undo) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr) return kResultNothingToUndo;
   UndoRecord* record = undo ? sketch->undoHead : sketch->redoHead;

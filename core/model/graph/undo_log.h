@@ -56,18 +56,23 @@ std::uint8_t* PutUndoChunkHeader(std::uint8_t* cursor, std::uint8_t type, std::u
 std::uint8_t* PutUndoObjectList(std::uint8_t* cursor, std::uint32_t count, ObjectRecord* chain, std::uint8_t type);
 std::uint8_t* PutUndoHiddenEntry(std::uint8_t* cursor, ObjectRecord* object, std::int32_t hiddenValue);
 std::size_t UndoObjectListSize(std::uint8_t type, std::uint32_t count);
-void CommitUndoRecord(UndoRecord* record, bool perform);
+// Puts a step that is already done at the head of the undo list; the redo list is discarded.
+void CommitUndoRecord(UndoRecord* record);
+// Puts a step that is not done yet on the lists and performs it as a redo. A step that fails to
+// perform is freed, so that it stays on neither list, and the failure is answered.
+[[nodiscard]] ResultCode CommitAndPerformUndoRecord(UndoRecord* record);
 void SetUndoHead(UndoRecord* record);
-ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform);
+[[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type,
+                                           bool perform);
 void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes);
 void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes);
 void ReleaseUndoChunk(std::uint8_t* chunk, bool redoSide);
 std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
-ResultCode UndoOrRedo(bool undo);
-ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
+[[nodiscard]] ResultCode UndoOrRedo(bool undo);
+[[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
 
 void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep);
-ResultCode RestoreDeletedObject(ObjectRecord* object);
+[[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object);
 // Builds the deletion chain of an object: its dependents first, then the object, then the
 // parents its construction's companion rule takes along. Each object leaves the sketch.
 void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last);

@@ -44,7 +44,7 @@ char* CopyStoredAddress(const std::uint8_t* text, std::uint32_t available, Resul
   return copy;
 }
 
-ResultCode WriteButtonRecord(const ObjectRecord* button, TransferSide* destination) {
+[[nodiscard]] ResultCode WriteButtonRecord(const ObjectRecord* button, TransferSide* destination) {
   const ActionButtonData* data = ButtonData(button);
   const std::uint32_t variable = VariablePartLength(data);
   const std::uint32_t size = kClassDataHeaderSize + kButtonFixedPart + variable;
@@ -67,8 +67,8 @@ ResultCode WriteButtonRecord(const ObjectRecord* button, TransferSide* destinati
 // The fixed and the variable part of a stored record. A record of this program's first documents
 // has no header: its first word holds the action and the parameter, and no action reaches the
 // header's tag.
-ResultCode FindButtonParts(const TransferSide& source, const std::uint8_t** fixed, std::uint32_t* fixedLength,
-                           const std::uint8_t** variable, std::uint32_t* variableLength) {
+[[nodiscard]] ResultCode FindButtonParts(const TransferSide& source, const std::uint8_t** fixed, std::uint32_t* fixedLength,
+                                         const std::uint8_t** variable, std::uint32_t* variableLength) {
   const std::uint32_t available = StreamSourceRemaining(&source);
   const std::uint8_t* at = source.cursor;
   if (available >= 4 && GetLittleU32(at) == kButtonRecordTag) {
@@ -85,7 +85,7 @@ ResultCode FindButtonParts(const TransferSide& source, const std::uint8_t** fixe
   return kResultSuccess;
 }
 
-ResultCode ReadButtonRecord(const TransferSide& source, ButtonAttributes* attributes) {
+[[nodiscard]] ResultCode ReadButtonRecord(const TransferSide& source, ButtonAttributes* attributes) {
   const std::uint8_t* at = nullptr;
   std::uint32_t fixedLength = 0;
   const std::uint8_t* variable = nullptr;
@@ -164,7 +164,7 @@ void DestroyActionButton(ObjectRecord* button) {
   data->linkAddress = nullptr;
 }
 
-ResultCode TransferButtonRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferButtonRecord(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   if (block->operation == kTransferSizeQuery) {

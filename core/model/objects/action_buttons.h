@@ -88,7 +88,7 @@ void DestroyActionButton(ObjectRecord* button);
 // parameter slot. Records without the header, as this program first wrote them, are read too.
 // Reading: 35 below the fixed part or for a damaged header, 4 beyond what was understood, 9 for
 // an unknown action.
-ResultCode TransferButtonRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferButtonRecord(TransferBlock* block);
 bool ButtonFaceContainsPoint(ShortPoint probe, ObjectRecord* button);
 // The category each parent slot of a button takes.
 std::int32_t ButtonParentCategory(const ObjectRecord* button, std::int32_t slot);

@@ -70,7 +70,7 @@ bool UsesCompactForm(const TransferBlock* block) {
 
 // Writes the compact form: the words are put in a block of their own, which stands in for the
 // object's data while the common writer frames it.
-ResultCode WriteCompactSettings(TransferBlock* block) {
+[[nodiscard]] ResultCode WriteCompactSettings(TransferBlock* block) {
   ObjectRecord* button = block->source.object;
   const std::uint32_t targets = TargetCount(button);
   for (std::uint32_t i = 0; i < targets; ++i) {
@@ -186,7 +186,7 @@ void ValidateAnimationSettings(ObjectRecord* button) {
   }
 }
 
-ResultCode TransferAnimationSettingsRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferAnimationSettingsRecord(TransferBlock* block) {
   if (UsesCompactForm(block) && block->source.kind == kTransferSideObject) return WriteCompactSettings(block);
   const std::uint16_t length = ObjectDataLength(block);
   return TransferObjectData(block, length, length, kPrefixWithoutCategory, CopyDataWords);

@@ -66,4 +66,4 @@ void ValidateAnimationSettings(ObjectRecord* button);
 
 // The construction-record hook of action buttons: the settings block, in the compact form in
 // streams of version 3 and older, where every target must be a point (10 otherwise).
-ResultCode TransferAnimationSettingsRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferAnimationSettingsRecord(TransferBlock* block);

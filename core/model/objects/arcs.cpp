@@ -488,7 +488,8 @@ void DrawArcScaled(DrawingPort* port, ObjectRecord* arc, void (*draw)(DrawingPor
 
 namespace {
 
-ResultCode ConvertArcData(void* destination, const void* source, std::int32_t direction, const TransferSide*) {
+[[nodiscard]] ResultCode ConvertArcData(void* destination, const void* source, std::int32_t direction,
+                                        const TransferSide*) {
   auto* to = static_cast<std::uint8_t*>(destination);
   const auto* from = static_cast<const std::uint8_t*>(source);
   CopyEightByteRecords(to, from, 5);
@@ -509,7 +510,7 @@ ResultCode ConvertArcData(void* destination, const void* source, std::int32_t di
 
 }  // namespace
 
-ResultCode TransferArcData(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferArcData(TransferBlock* block) {
   ResultCode result = kResultSuccess;
   if (CheckTransferSize(block, &result, kStoredArcSize, kStoredArcSize)) return result;
   std::uint8_t scratch[kMemoryArcSize];

@@ -85,7 +85,7 @@ void ScaledDrawArc(DrawingPort* port, ObjectRecord* arc);
 void DrawArcScaled(DrawingPort* port, ObjectRecord* arc, void (*draw)(DrawingPort* port, ObjectRecord* arc));
 
 // The class-data transfer: centre, radius, the two angles and the kind as a 42-byte record.
-ResultCode TransferArcData(TransferBlock* block);
+[[nodiscard]] ResultCode TransferArcData(TransferBlock* block);
 // Maps a transformation onto the arc's geometry (the centre as a point, the radius as a length,
 // the angles as angles); see the definition for reflections and negative ratios.
 void MapArcPoints(const ObjectRecord* source, ObjectRecord* target,

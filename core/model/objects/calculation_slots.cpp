@@ -26,7 +26,7 @@ void CopyCalculationObjectValue(const ObjectRecord* from, ObjectRecord* to) {
   if (Installed != nullptr) Installed->copyValue(from, to);
 }
 
-ResultCode TransferCalculationObjectRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferCalculationObjectRecord(TransferBlock* block) {
   return Installed != nullptr ? Installed->streamTransfer(block) : kResultAbandoned;
 }
 

@@ -40,7 +40,7 @@ bool CalculationClassInstalled();
 bool InitCalculationObject(ObjectRecord* object, void* settings);
 void DestroyCalculationObject(ObjectRecord* object);
 void CopyCalculationObjectValue(const ObjectRecord* from, ObjectRecord* to);
-ResultCode TransferCalculationObjectRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferCalculationObjectRecord(TransferBlock* block);
 bool CalculationObjectHasDefinition(ObjectRecord* object, void* settings);
 void UpdateCalculationObject(ObjectRecord* object, ObjectRecord** parents);
 bool ReadCalculationObjectValue(const ObjectRecord* object, double* value);

@@ -77,3 +77,5 @@ std::int32_t CategoryNameField(std::int32_t category, std::int32_t form, std::in
   buffer[length] = '\0';
   return length;
 }
+
+void ResetCategoryNames() { Table = CategoryNameFields{}; }

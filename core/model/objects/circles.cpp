@@ -170,7 +170,7 @@ void MapCirclePoints(const ObjectRecord* source, ObjectRecord* target,
   CircleScreenGeometry(target);
 }
 
-ResultCode TransferCircleData(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferCircleData(TransferBlock* block) {
   return TransferDoublesField(block, sizeof(ObjectRecord) + offsetof(CircleData, centre), 3, CircleScreenGeometry);
 }
 

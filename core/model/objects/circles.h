@@ -53,7 +53,7 @@ void MapCirclePoints(const ObjectRecord* source, ObjectRecord* target,
                      void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
                      const void* context);
 // The class-data transfer of circles and interiors: centre and radius as a 24-byte record.
-ResultCode TransferCircleData(TransferBlock* block);
+[[nodiscard]] ResultCode TransferCircleData(TransferBlock* block);
 
 // Path slots of the circle row.
 void CirclePointAtParameter(ObjectRecord* path, double parameter, RealPoint* point, std::int32_t* defined);

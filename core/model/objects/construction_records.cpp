@@ -11,12 +11,12 @@ constexpr std::uint32_t kPlottedPointRecordSize = 16;
 
 }  // namespace
 
-ResultCode TransferUnitPointRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferUnitPointRecord(TransferBlock* block) {
   return TransferObjectData(block, kUnitPointRecordSize, kUnitPointRecordSize, kPrefixWithoutCategory,
                             CopyDataAsRecords);
 }
 
-ResultCode TransferPlottedPointRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferPlottedPointRecord(TransferBlock* block) {
   return TransferObjectData(block, kPlottedPointRecordSize, kPlottedPointRecordSize,
                             kPrefixWithoutCategory, CopyDataAsRecords);
 }

@@ -7,6 +7,6 @@
 struct TransferBlock;
 
 // The unit length of a unit point: one 8-byte value.
-ResultCode TransferUnitPointRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferUnitPointRecord(TransferBlock* block);
 // The coordinates a plotted point was given: two 8-byte values.
-ResultCode TransferPlottedPointRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferPlottedPointRecord(TransferBlock* block);

@@ -47,7 +47,8 @@ double ReduceBySteps(double x, double step) {
   return rest == 0 ? 0 : rest - step;
 }
 
-ResultCode ConvertGridForm(void* destination, const void* source, std::int32_t direction, const TransferSide* stream) {
+[[nodiscard]] ResultCode ConvertGridForm(void* destination, const void* source, std::int32_t direction,
+                                         const TransferSide* stream) {
   if (direction == kTransferReading) {
     std::uint16_t stored;
     std::memcpy(&stored, source, sizeof stored);
@@ -268,7 +269,7 @@ bool InitCoordinateSystem(ObjectRecord* object, void* attributes) {
   return true;
 }
 
-ResultCode TransferCoordinateSystemRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferCoordinateSystemRecord(TransferBlock* block) {
   ResultCode result = kResultSuccess;
   if (CheckTransferSize(block, &result, 2, 2)) return result;
   std::int32_t scratch;

@@ -57,4 +57,4 @@ ObjectRecord* FindObjectCoordinateSystem(ObjectRecord* object);
 // Class slots: the grid form is the init record's first word; the stream record is the form
 // as a u16.
 bool InitCoordinateSystem(ObjectRecord* system, void* attributes);
-ResultCode TransferCoordinateSystemRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferCoordinateSystemRecord(TransferBlock* block);

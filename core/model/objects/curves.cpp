@@ -197,7 +197,7 @@ void EncodeCurveDomain(const CurveDomain& domain, std::uint8_t* record) {
   PutLittleU16(record + 24, static_cast<std::uint16_t>(domain.discrete));
 }
 
-ResultCode DecodeCurveDomain(const std::uint8_t* record, std::uint32_t size, bool olderSource, CurveDomain* domain) {
+[[nodiscard]] ResultCode DecodeCurveDomain(const std::uint8_t* record, std::uint32_t size, bool olderSource, CurveDomain* domain) {
   if (size < kCurveStreamRecordSize) return kStoredRecordDamaged;
   CurveDomain read{};
   read.start = ReadLEDouble(record);
@@ -226,8 +226,8 @@ bool HandheldSide(const TransferSide& side) {
 }
 
 // The in-memory domain and its 32-byte stored form; memory and stream sides hold the stored form.
-ResultCode ConvertCurveRecord(void* destination, const void* source, std::int32_t intoObject, std::int32_t fromObject,
-                              TransferBlock* block) {
+[[nodiscard]] ResultCode ConvertCurveRecord(void* destination, const void* source, std::int32_t intoObject,
+                                            std::int32_t fromObject, TransferBlock* block) {
   if (intoObject != 0 && fromObject != 0) {
     std::memcpy(destination, source, sizeof(CurveDomain));
     return kResultSuccess;
@@ -252,7 +252,7 @@ ResultCode ConvertCurveRecord(void* destination, const void* source, std::int32_
 
 }  // namespace
 
-ResultCode TransferCurveRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferCurveRecord(TransferBlock* block) {
   ResultCode result = kResultSuccess;
   if (CheckTransferSize(block, &result, kCurveStreamRecordSize, kCurveStreamRecordSize)) return result;
   RaiseResult(&result, TransferVersionedRecord(block, sizeof(ObjectRecord) + offsetof(CurveRecord, domain),

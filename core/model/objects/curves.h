@@ -95,7 +95,8 @@ inline constexpr std::uint32_t kCurveStreamRecordSize = 32;
 void EncodeCurveDomain(const CurveDomain& domain, std::uint8_t* record);
 // size: the stored record's length. 35 when shorter (nothing read), 4 when longer, 9 when the
 // form or end kind is newer than this program knows (form becomes 4 for an older source).
-ResultCode DecodeCurveDomain(const std::uint8_t* record, std::uint32_t size, bool olderSource, CurveDomain* domain);
+[[nodiscard]] ResultCode DecodeCurveDomain(const std::uint8_t* record, std::uint32_t size, bool olderSource,
+                                           CurveDomain* domain);
 
 // One sample of a curve at a domain parameter, through the installed sampler.
 struct CurveSamplerRoutines {
@@ -162,4 +163,4 @@ bool CurveSamplesArePoints(ObjectRecord* curve);
 // samples taken in device coordinates, then put back; otherwise it is updated once and drawn.
 void ScaledDrawCurve(DrawingPort* port, ObjectRecord* curve);
 // The stream record of the class: the 32-byte stored domain.
-ResultCode TransferCurveRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferCurveRecord(TransferBlock* block);

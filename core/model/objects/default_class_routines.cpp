@@ -33,7 +33,7 @@ RealPoint BoundsCentre(const ShortRect& bounds) {
 
 }  // namespace
 
-ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction, const TransferSide*) {
+[[nodiscard]] ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction, const TransferSide*) {
   auto* to = static_cast<std::uint8_t*>(destination);
   const auto* from = static_cast<const std::uint8_t*>(source);
   for (int i = 0; i < 4; ++i) {
@@ -50,7 +50,7 @@ ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t di
   return kResultSuccess;
 }
 
-ResultCode TransferBoundsData(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferBoundsData(TransferBlock* block) {
   ShortRect scratch{};
   return TransferField(block, &scratch, offsetof(ObjectRecord, bounds), sizeof(ShortRect), sizeof(ShortRect),
                        CopyFourShorts);

@@ -12,8 +12,8 @@ struct ObjectRecord;
 struct TransferBlock;
 
 // Copies the bounds rectangle; stream records hold it as four little-endian 16-bit values.
-ResultCode TransferBoundsData(TransferBlock* block);
-ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction,
+[[nodiscard]] ResultCode TransferBoundsData(TransferBlock* block);
+[[nodiscard]] ResultCode CopyFourShorts(void* destination, const void* source, std::int32_t direction,
                           const struct TransferSide* streamSide);
 // Shifts the target's bounds by where the mapping takes the centre of the source's bounds.
 void MapBoundsByCentre(const ObjectRecord* source, ObjectRecord* target, PointMapping mapping, const void* context);

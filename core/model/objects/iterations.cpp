@@ -231,7 +231,7 @@ void EncodeIterationRecord(const IterationSettings& settings, std::uint8_t* reco
   PutLittleU32(record + 16, static_cast<std::uint32_t>(settings.depth > 0 ? settings.depth : 0));
 }
 
-ResultCode DecodeIterationRecord(const std::uint8_t* record, std::uint32_t available, IterationSettings* settings) {
+[[nodiscard]] ResultCode DecodeIterationRecord(const std::uint8_t* record, std::uint32_t available, IterationSettings* settings) {
   if (available < kIterationRecordSize) return kStoredRecordDamaged;
   IterationSettings read{};
   read.randomLocations = GetLittleU16(record + 2) != 0 ? 1 : 0;
@@ -249,14 +249,14 @@ ResultCode DecodeIterationRecord(const std::uint8_t* record, std::uint32_t avail
 
 namespace {
 
-ResultCode ConvertIterationRecord(void* destination, const void* source, std::int32_t intoObject,
-                                  std::int32_t fromObject, TransferBlock*) {
+[[nodiscard]] ResultCode ConvertIterationRecord(void* destination, const void* source, std::int32_t intoObject,
+                                                std::int32_t fromObject, TransferBlock*) {
   IterationSettings settings{};
   if (fromObject != 0) {
     std::memcpy(&settings, source, sizeof settings);
   } else {
     // Lengths were checked before: the source holds a whole record.
-    DecodeIterationRecord(static_cast<const std::uint8_t*>(source), kIterationRecordSize, &settings);
+    (void)DecodeIterationRecord(static_cast<const std::uint8_t*>(source), kIterationRecordSize, &settings);
   }
   if (intoObject != 0) {
     std::memcpy(destination, &settings, sizeof settings);
@@ -268,7 +268,7 @@ ResultCode ConvertIterationRecord(void* destination, const void* source, std::in
 
 }  // namespace
 
-ResultCode TransferIterationRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferIterationRecord(TransferBlock* block) {
   ResultCode result = kResultSuccess;
   if (block->operation == kTransferCopy && block->source.kind == kTransferSideStream) {
     if (CheckTransferSize(block, &result, kIterationRecordSize, kIterationRecordSize)) return result;

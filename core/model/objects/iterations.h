@@ -106,8 +106,9 @@ void FreeIterationPathParameters(ObjectRecord* rule);
 // The stored record: 24 bytes, see iterations.cpp; 35 when shorter, 4 when longer.
 inline constexpr std::uint32_t kIterationRecordSize = 24;
 void EncodeIterationRecord(const IterationSettings& settings, std::uint8_t* record);
-ResultCode DecodeIterationRecord(const std::uint8_t* record, std::uint32_t available, IterationSettings* settings);
-ResultCode TransferIterationRecord(TransferBlock* block);
+[[nodiscard]] ResultCode DecodeIterationRecord(const std::uint8_t* record, std::uint32_t available,
+                                               IterationSettings* settings);
+[[nodiscard]] ResultCode TransferIterationRecord(TransferBlock* block);
 
 // The image's class slots and the update of construction 18.
 void FreeIteratedImage(ObjectRecord* image);

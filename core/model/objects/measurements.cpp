@@ -444,12 +444,12 @@ void DestroyMeasurement(ObjectRecord* object) {
   PointerListFree(&data->text.references);
 }
 
-ResultCode TransferMeasurementRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferMeasurementRecord(TransferBlock* block) {
   if (TextMarkup().transferValueRecord == nullptr) return kStoredRecordDamaged;
   return TextMarkup().transferValueRecord(block);
 }
 
-ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end) {
+[[nodiscard]] ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end) {
   // The text record, then the part at the next multiple of 4.
   constexpr std::int32_t kFirstFormatPart = 8;
   constexpr std::int32_t kSecondFormatPart = 10;

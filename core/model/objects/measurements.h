@@ -98,11 +98,11 @@ std::int32_t MeasureTypeOf(const ObjectRecord* object);
 
 bool InitMeasurement(ObjectRecord* object, void* attributes);
 void DestroyMeasurement(ObjectRecord* object);
-ResultCode TransferMeasurementRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferMeasurementRecord(TransferBlock* block);
 // Where the measurement part of a stored value record on a memory or stream side ends, as an
 // offset from the side's cursor (a multiple of 4): a calculation's own part begins there. 35 when
 // the bytes there cannot hold the text record and the part it announces.
-ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end);
+[[nodiscard]] ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end);
 void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents);
 
 void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExponent, std::int32_t* angleExponent,

@@ -70,7 +70,7 @@ std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32
   return CopyEightByteRecords(destination, source, length / 8);
 }
 
-ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, std::uint32_t streamLength,
+[[nodiscard]] ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, std::uint32_t streamLength,
                               std::int32_t parentMode, ObjectDataConverter converter) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
@@ -160,7 +160,7 @@ std::uint16_t ObjectDataLength(const TransferBlock* block) {
   return static_cast<std::uint16_t>(OfferedBytes(source, 0));
 }
 
-ResultCode PathTransferParameter(TransferBlock* block) {
+[[nodiscard]] ResultCode PathTransferParameter(TransferBlock* block) {
   const std::uint16_t length = ObjectDataLength(block);
   return TransferObjectData(block, length, length, kPrefixWithParentCategory, CopyDataAsRecords);
 }

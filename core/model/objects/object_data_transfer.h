@@ -30,12 +30,13 @@ std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32
 // less is read as far as it goes, with zeros after, and gives kStoredRecordShorter.
 // kStoredRecordDamaged for a stored record without its prefix, kNoObjectData for an object without
 // data, kResultOutOfMemory when the block cannot be made.
-ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength, std::uint32_t streamLength,
-                              std::int32_t parentMode, ObjectDataConverter converter);
+[[nodiscard]] ResultCode TransferObjectData(TransferBlock* block, std::uint32_t memoryLength,
+                                            std::uint32_t streamLength, std::int32_t parentMode,
+                                            ObjectDataConverter converter);
 
 // The data length a source offers: a memory or stream record's length less the prefix, or the
 // object's data block in bytes.
 std::uint16_t ObjectDataLength(const TransferBlock* block);
 
 // The stored parameter of a point on a path, with its parent's category.
-ResultCode PathTransferParameter(TransferBlock* block);
+[[nodiscard]] ResultCode PathTransferParameter(TransferBlock* block);

@@ -180,7 +180,7 @@ std::int32_t CopyColorParameterRecord(void* destination, const void* source, std
   return static_cast<std::int32_t>(kColourRecordSize);
 }
 
-ResultCode TransferColorParameters(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferColorParameters(TransferBlock* block) {
   return TransferObjectData(block, kColourRecordSize, kColourRecordSize, kPrefixWithoutCategory,
                             CopyColorParameterRecord);
 }

@@ -57,7 +57,7 @@ std::uint32_t PackColour(ColourBytes colour);
 // Update handler of construction 79: parents [target, one or three values].
 void UpdateParametricColor(ObjectRecord* object, ObjectRecord** parents);
 // Construction-record hook of construction 79: the colour record, 20 bytes on every side.
-ResultCode TransferColorParameters(TransferBlock* block);
+[[nodiscard]] ResultCode TransferColorParameters(TransferBlock* block);
 std::int32_t CopyColorParameterRecord(void* destination, const void* source, std::int32_t length,
                                       std::int32_t towardsMemory);
 // The object at the bottom of a chain of colourings (each colouring's parent 0 is what it

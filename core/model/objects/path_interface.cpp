@@ -71,7 +71,7 @@ const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path) {
   return ClassServesPathKind(path->objectClass, kind) ? PathRowOfKind(kind) : nullptr;
 }
 
-ResultCode TransferPointOnPathRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferPointOnPathRecord(TransferBlock* block) {
   const TransferSide& source = block->source;
   std::int32_t category;
   if (source.kind == kTransferSideObject) {

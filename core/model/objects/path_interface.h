@@ -70,7 +70,7 @@ const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path);
 
 // The construction record of a point on a path: its stored parameter, moved by the transfer slot
 // of its path's row; 10 when the path's category is unknown or no path.
-ResultCode TransferPointOnPathRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferPointOnPathRecord(TransferBlock* block);
 
 // The stored value of a point (its data handle): a path parameter, a unit point's distance or a
 // plotted point's coordinates; null when it has none.

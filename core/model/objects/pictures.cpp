@@ -78,7 +78,7 @@ void DestroyPicture(ObjectRecord* picture) {
   FreePictureData(Picture(picture)->image);
 }
 
-ResultCode TransferPictureRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferPictureRecord(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   if (block->operation == kTransferSizeQuery) {

@@ -35,7 +35,7 @@ void DestroyPicture(ObjectRecord* picture);
 // The stream record: width, height, natural width and height (i16 each), then the two image
 // words, which a reader ignores; streams older than version 3 hold only the four sizes. Reading:
 // 35 below the four sizes, 4 beyond the 16 bytes.
-ResultCode TransferPictureRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferPictureRecord(TransferBlock* block);
 
 // Bounds of a picture on one point and between two points.
 void PictureOnPointBounds(ObjectRecord* picture, ObjectRecord** parents);

@@ -145,7 +145,7 @@ void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
   if (target->defined) PointScreenPosition(target);
 }
 
-ResultCode TransferPointData(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferPointData(TransferBlock* block) {
   return TransferDoublesField(block, sizeof(ObjectRecord) + offsetof(PointData, position), 2, PointScreenPosition);
 }
 

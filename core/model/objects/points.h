@@ -46,7 +46,7 @@ void MapPointPositions(const ObjectRecord* source, ObjectRecord* target,
                        void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
                        const void* context);
 // The class-data transfer: the position as a 16-byte record.
-ResultCode TransferPointData(TransferBlock* block);
+[[nodiscard]] ResultCode TransferPointData(TransferBlock* block);
 
 // Update handlers.
 void MidpointOfSegment(ObjectRecord* point, ObjectRecord** parents);

@@ -242,7 +242,7 @@ void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
 
 }  // namespace
 
-ResultCode TransferPolygonData(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferPolygonData(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   std::uint32_t n;
@@ -329,7 +329,7 @@ std::int32_t CopyPolygonParameter(void* destination, const void* source, std::in
 
 }  // namespace
 
-ResultCode PolygonTransferParameter(TransferBlock* block) {
+[[nodiscard]] ResultCode PolygonTransferParameter(TransferBlock* block) {
   return TransferObjectData(block, sizeof(PolygonStoredParameter), sizeof(PolygonStoredParameter),
                             kPrefixWithParentCategory, CopyPolygonParameter);
 }

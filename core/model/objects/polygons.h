@@ -55,9 +55,9 @@ void MapPolygonPoints(const ObjectRecord* source, ObjectRecord* target,
                       const void* context);
 // The class-data transfer: the vertices, after their count (u16 and 6 bytes in memory, u32 in a
 // stored record). Into an existing polygon the count must be the polygon's own.
-ResultCode TransferPolygonData(TransferBlock* block);
+[[nodiscard]] ResultCode TransferPolygonData(TransferBlock* block);
 // The stored parameter of a point on the boundary: {fraction, edge index} of its 16 bytes.
-ResultCode PolygonTransferParameter(TransferBlock* block);
+[[nodiscard]] ResultCode PolygonTransferParameter(TransferBlock* block);
 
 bool PointInPolygon(ShortPoint probe, const ShortPoint* vertices, std::int32_t count);
 bool PolygonInteriorHit(ShortPoint probe, ObjectRecord* polygon);

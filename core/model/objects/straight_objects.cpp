@@ -323,14 +323,15 @@ bool InitAxis(ObjectRecord* axis, void* attributes) {
   return true;
 }
 
-ResultCode TransferStraightData(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferStraightData(TransferBlock* block) {
   return TransferDoublesField(block, sizeof(ObjectRecord) + offsetof(StraightData, geometry), 4,
                               UpdateStraightGeometry);
 }
 
 namespace {
 
-ResultCode ConvertHorizontalFlag(void* destination, const void* source, std::int32_t direction, const TransferSide*) {
+[[nodiscard]] ResultCode ConvertHorizontalFlag(void* destination, const void* source, std::int32_t direction,
+                                               const TransferSide*) {
   if (direction == kTransferReading) {
     std::uint16_t stored;
     std::memcpy(&stored, source, sizeof stored);
@@ -347,7 +348,7 @@ ResultCode ConvertHorizontalFlag(void* destination, const void* source, std::int
 
 }  // namespace
 
-ResultCode TransferAxisRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferAxisRecord(TransferBlock* block) {
   ResultCode result = kResultSuccess;
   if (CheckTransferSize(block, &result, 2, 2)) return result;
   std::int32_t scratch;

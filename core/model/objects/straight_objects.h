@@ -62,9 +62,9 @@ void MapStraightPoints(const ObjectRecord* source, ObjectRecord* target,
 // The init slot of axes: the horizontal flag is the init record's first word.
 bool InitAxis(ObjectRecord* axis, void* attributes);
 // The class-data transfer: the two defining points as a 32-byte record.
-ResultCode TransferStraightData(TransferBlock* block);
+[[nodiscard]] ResultCode TransferStraightData(TransferBlock* block);
 // The axis's stream record: its horizontal flag as a u16.
-ResultCode TransferAxisRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferAxisRecord(TransferBlock* block);
 
 // Path slots of the segment, ray and line rows.
 void StraightPointAtParameter(ObjectRecord* path, double parameter, RealPoint* point, std::int32_t* defined);

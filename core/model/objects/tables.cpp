@@ -162,7 +162,7 @@ void DestroyTable(ObjectRecord* table) {
   data->rowsAllocated = 0;
 }
 
-ResultCode TransferTableRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferTableRecord(TransferBlock* block) {
   return Installed != nullptr ? Installed->streamTransfer(block) : kResultAbandoned;
 }
 

@@ -94,7 +94,7 @@ const TableClassRoutines* SetTableClassRoutines(const TableClassRoutines* routin
 // The class and construction slots.
 bool InitTable(ObjectRecord* table, void* settings);
 void DestroyTable(ObjectRecord* table);
-ResultCode TransferTableRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferTableRecord(TransferBlock* block);
 void TableTextRefresh(ObjectRecord* table);
 void ScaledDrawTable(DrawingPort* port, ObjectRecord* table);
 void UpdateValueTable(ObjectRecord* table, ObjectRecord** parents);

@@ -198,7 +198,7 @@ void PutStoredTextRecord(std::uint8_t* out, std::int16_t h, std::int16_t v, cons
   if (length != 0) std::memcpy(cursor + kPositionPartSize + 2, text, length);
 }
 
-ResultCode FindStoredTextRecord(const std::uint8_t* record, std::int32_t available, StoredTextRecord* found) {
+[[nodiscard]] ResultCode FindStoredTextRecord(const std::uint8_t* record, std::int32_t available, StoredTextRecord* found) {
   *found = StoredTextRecord{};
   if (record == nullptr) return kStoredRecordDamaged;
   const bool known = available >= 0;
@@ -234,7 +234,7 @@ ResultCode FindStoredTextRecord(const std::uint8_t* record, std::int32_t availab
   return kResultSuccess;
 }
 
-ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
+[[nodiscard]] ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
                                  std::uint32_t room, std::uint32_t* written) {
   *written = 0;
   const TextObjectPart* data = TextData(object);
@@ -261,7 +261,7 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
   return kResultSuccess;
 }
 
-ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
+[[nodiscard]] ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
                                 TextObjectSettings* settings) {
   StoredTextRecord stored{};
   const ResultCode found = FindStoredTextRecord(
@@ -283,7 +283,7 @@ ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t availa
   return result;
 }
 
-ResultCode TransferTextObjectRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferTextObjectRecord(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   if (block->operation == kTransferSizeQuery) {

@@ -165,16 +165,16 @@ struct StoredTextRecord {
 };
 // Finds the parts of a record of available bytes (negative: memory this program built, of no
 // known length): 35 when the header, the position, the counted text or its NUL does not fit.
-ResultCode FindStoredTextRecord(const std::uint8_t* record, std::int32_t available, StoredTextRecord* found);
+[[nodiscard]] ResultCode FindStoredTextRecord(const std::uint8_t* record, std::int32_t available, StoredTextRecord* found);
 // Writes the record of the object's text: 41 (nothing written) when the text is longer than
 // 65,535 bytes, 35 when room is too small, 100 when memory is short.
-ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
-                                 std::uint32_t room, std::uint32_t* written);
+[[nodiscard]] ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
+                                               std::uint32_t room, std::uint32_t* written);
 // Reads a record of available bytes into settings (its markup is then the caller's): 35 when the
 // record cannot hold its position and length, or its counted text runs past its end, 9 when the text does not parse, 100 when memory
 // is short.
-ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
-                                TextObjectSettings* settings);
+[[nodiscard]] ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
+                                              TextObjectSettings* settings);
 // The length of the text without the blanks and "=" it ends with (older value captions ended in
 // "Name = ").
 std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length);
@@ -183,7 +183,7 @@ std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length);
 // A count that runs past available is first cut to what is there.
 std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available);
 // The class's stream transfer (size query, object to stream, stream to settings).
-ResultCode TransferTextObjectRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferTextObjectRecord(TransferBlock* block);
 
 // The compact style of older records: flags 1 bold, 2 italic, 4 underline, and a size.
 void TextStyleFromFlags(std::uint16_t flags, std::int16_t size, TextStyle* style);

@@ -159,7 +159,7 @@ void ConvertTransformParameterFields(std::uint8_t* destination, const std::uint8
   }
 }
 
-ResultCode ConvertTransformParameters(TransferBlock* block, std::int32_t kind) {
+[[nodiscard]] ResultCode ConvertTransformParameters(TransferBlock* block, std::int32_t kind) {
   if (kind < 0 || kind >= kTransformKindCount) return kStoredRecordDamaged;
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;

@@ -12,7 +12,7 @@ struct TransferBlock;
 
 // The block of a transform kind behind its 4-byte header; 9 for a stream code of no
 // construction, 35 for a stored record without its header, 100 when the block cannot be made.
-ResultCode ConvertTransformParameters(TransferBlock* block, std::int32_t kind);
+[[nodiscard]] ResultCode ConvertTransformParameters(TransferBlock* block, std::int32_t kind);
 
 // Converts the stored fields of a kind between the live form and a stream's form.
 void ConvertTransformParameterFields(std::uint8_t* destination, const std::uint8_t* source, std::int32_t kind,
@@ -20,6 +20,6 @@ void ConvertTransformParameterFields(std::uint8_t* destination, const std::uint8
 
 // The construction-record hook of a transform kind with stored parameters.
 template <std::int32_t Kind>
-ResultCode TransferTransformRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferTransformRecord(TransferBlock* block) {
   return ConvertTransformParameters(block, Kind);
 }

@@ -107,3 +107,10 @@ void TogglePauseMotion() {
     MarkCommandGroupDirty(7);
   }
 }
+
+void ResetActiveModes() {
+  ActiveModes = 0;
+  ToolEnder = nullptr;
+  MotionEnder = nullptr;
+  EditorEnder = nullptr;
+}

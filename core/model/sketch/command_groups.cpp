@@ -41,3 +41,9 @@ CommandGroupRefresh SetCommandGroupRefresh(CommandGroupRefresh refresh) {
   GroupRefresh = refresh;
   return previous;
 }
+
+void ResetCommandGroups() {
+  DirtyMask = 0;
+  RefreshTask = IdleTask{};
+  GroupRefresh = nullptr;
+}

@@ -39,3 +39,13 @@ void MakeCurrentSketchFront() {
   CurrentIsFront = CurrentSketch != nullptr ? 1 : 0;
   for (int group = 1; group <= 15; ++group) MarkCommandGroupDirty(group);
 }
+
+void ResetCurrentSketch() {
+  CurrentSketch = nullptr;
+  CurrentDocument = nullptr;
+  FrontSketch = nullptr;
+  FrontDocument = nullptr;
+  CurrentIsFront = 0;
+  UntitledCounter = 0;
+  CurrentTool = CurrentCustomTool{nullptr, 0};
+}

@@ -39,3 +39,5 @@ class CurrentSketchScope {
  private:
   SketchRecord* previous_ = nullptr;
 };
+// No current or front sketch, document or custom tool, and the untitled count from the start.
+void ResetCurrentSketch();

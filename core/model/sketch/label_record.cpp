@@ -13,7 +13,7 @@ bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t le
          (length == 0 || std::memcmp(LabelText(label), text, static_cast<std::size_t>(length)) == 0);
 }
 
-ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t length) {
+[[nodiscard]] ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t length) {
   if (length < 0 || text == nullptr) length = 0;
   if (length > kLabelTextLimit) length = kLabelTextLimit;
   char* heap = nullptr;
@@ -32,7 +32,7 @@ ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t
   return kResultSuccess;
 }
 
-ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source) {
+[[nodiscard]] ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source) {
   *destination = *source;
   destination->text.heap = nullptr;
   destination->text.length = 0;

@@ -55,10 +55,10 @@ inline std::int32_t LabelTextLength(const LabelRecord* label) { return label->te
 bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t length);
 // Replaces the text (at most kLabelTextLimit bytes are kept) and recomputes the subscript start.
 // 100 when a heap copy cannot be made: the old text is kept.
-ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t length);
+[[nodiscard]] ResultCode SetLabelRecordText(LabelRecord* label, const char* text, std::int32_t length);
 // Makes destination a copy of source with a text of its own; 100 (destination then empty) when
 // memory is short. Destination holds nothing that needs freeing beforehand.
-ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source);
+[[nodiscard]] ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source);
 // Frees a heap text and hides the label; the record is left empty.
 void ClearLabelRecord(LabelRecord* label);
 // The label's text, NUL-terminated.

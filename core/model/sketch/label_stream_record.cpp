@@ -50,7 +50,7 @@ void WriteMemoryForm(const LabelRecord* label, std::uint8_t* out) {
 }
 
 // The object keeps its own text storage; the fields from the level on and the text are taken.
-ResultCode ReadMemoryForm(LabelRecord* label, const std::uint8_t* in, std::int32_t available) {
+[[nodiscard]] ResultCode ReadMemoryForm(LabelRecord* label, const std::uint8_t* in, std::int32_t available) {
   if (available >= 0 && static_cast<std::uint32_t>(available) < sizeof(LabelRecord)) return kStoredRecordDamaged;
   LabelRecord fields;
   std::memcpy(&fields, in, sizeof fields);
@@ -88,7 +88,7 @@ std::uint32_t LabelStreamRecordSize(std::int32_t length) {
   return kLabelStreamFixedSize + static_cast<std::uint32_t>(CountedStringSize(static_cast<std::size_t>(length)));
 }
 
-ResultCode WriteLabelStreamRecord(const LabelRecord* label, bool olderFormat, std::uint8_t* out, std::uint32_t room,
+[[nodiscard]] ResultCode WriteLabelStreamRecord(const LabelRecord* label, bool olderFormat, std::uint8_t* out, std::uint32_t room,
                                   std::uint32_t* written) {
   *written = 0;
   if (olderFormat && label->level > kHighestStoredLabelLevel) return kObjectsLeftOut;
@@ -111,7 +111,7 @@ ResultCode WriteLabelStreamRecord(const LabelRecord* label, bool olderFormat, st
   return kResultSuccess;
 }
 
-ResultCode ReadLabelStreamRecord(LabelRecord* label, const std::uint8_t* record, std::uint32_t available) {
+[[nodiscard]] ResultCode ReadLabelStreamRecord(LabelRecord* label, const std::uint8_t* record, std::uint32_t available) {
   if (available < kLabelStreamFixedSize + kCountedStringOverhead) return kStoredRecordDamaged;
   const std::uint16_t level = GetLittleU16(record + kLevelAt);
   if (level > kHighestStoredLabelLevel) return kObjectsNotRecognised;
@@ -131,7 +131,7 @@ ResultCode ReadLabelStreamRecord(LabelRecord* label, const std::uint8_t* record,
   return available > LabelStreamRecordSize(static_cast<std::int32_t>(length)) ? kStoredRecordLonger : kResultSuccess;
 }
 
-ResultCode TransferLabelRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferLabelRecord(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   const bool streamSide = source.kind == kTransferSideStream || destination.kind == kTransferSideStream;
@@ -183,7 +183,7 @@ void PutLabelCounterRecord(const AutoLabelCounter* counter, std::uint8_t* out) {
   PutLittleU16(out + 4, 0);
 }
 
-ResultCode GetLabelCounterRecord(AutoLabelCounter* counter, const std::uint8_t* chunk, std::uint32_t available) {
+[[nodiscard]] ResultCode GetLabelCounterRecord(AutoLabelCounter* counter, const std::uint8_t* chunk, std::uint32_t available) {
   if (available < kLabelCounterChunkSize) return kStoredRecordDamaged;
   counter->nextLetter = GetLittleU16(chunk);
   counter->subscriptCounter = GetLittleU16(chunk + 2);
@@ -204,13 +204,16 @@ void PutOldLabelCounters(const AutoLabelCounter* counters, std::uint8_t* out) {
   for (int i = 0; i < kOldCounterRecords; ++i) PutLabelCounterRecord(&counters[OldRecordCounter(i)], out + 6 * i);
 }
 
-ResultCode GetOldLabelCounters(AutoLabelCounter* counters, const std::uint8_t* chunk, std::uint32_t available) {
+[[nodiscard]] ResultCode GetOldLabelCounters(AutoLabelCounter* counters, const std::uint8_t* chunk, std::uint32_t available) {
   if (available < kOldLabelCounterChunkSize) return kStoredRecordDamaged;
   for (int i = 0; i < kOldCounterRecords; ++i) {
     if (GetLittleU16(chunk + 6 * i) > 512 || GetLittleU16(chunk + 6 * i + 2) > 32768) {
       return available > kOldLabelCounterChunkSize ? kStoredRecordLonger : kResultSuccess;
     }
   }
-  for (int i = 0; i < kOldCounterRecords; ++i) GetLabelCounterRecord(&counters[OldRecordCounter(i)], chunk + 6 * i, 6);
+  for (int i = 0; i < kOldCounterRecords; ++i) {
+    // Each record is given exactly its six bytes, which the length check above guarantees.
+    (void)GetLabelCounterRecord(&counters[OldRecordCounter(i)], chunk + 6 * i, 6);
+  }
   return available > kOldLabelCounterChunkSize ? kStoredRecordLonger : kResultSuccess;
 }

@@ -2,7 +2,7 @@
 
 #include "core/model/sketch/scaled_coordinates.h"
 
-ScaledDrawState ScaledDrawing{0, 0, 1.0, {0, 0}};
+ScaledDrawState ScaledDrawing = kUnscaledDrawing;
 
 std::int16_t ScaleCoordinate(std::int16_t c, std::int16_t origin) {
   const double scaled = (static_cast<double>(c) + origin) * ScaledDrawing.scale;
@@ -22,3 +22,5 @@ RealPoint ScaleRealPoint(RealPoint p) {
   return RealPoint{(p.h + ScaledDrawing.origin.h) * ScaledDrawing.scale,
                    (p.v + ScaledDrawing.origin.v) * ScaledDrawing.scale};
 }
+
+void ResetScaledDrawing() { ScaledDrawing = kUnscaledDrawing; }

@@ -14,6 +14,7 @@ struct ScaledDrawState {
   double scale;                // device units for one sketch pixel (1.0 unless drawing scaled)
   ShortPoint origin;           // added to sketch coordinates before scaling
 };
+inline constexpr ScaledDrawState kUnscaledDrawing{0, 0, 1.0, {0, 0}};
 extern ScaledDrawState ScaledDrawing;
 
 inline constexpr std::int16_t kScaledCoordinateLimit = 30000;
@@ -24,3 +25,5 @@ std::int16_t ScaleCoordinate(std::int16_t c, std::int16_t origin);
 ShortRect ScaleRect(const ShortRect& rect);
 // (p + origin) * scale, unrounded: the device position of a sketch point.
 RealPoint ScaleRealPoint(RealPoint p);
+
+void ResetScaledDrawing();

@@ -58,3 +58,8 @@ bool GetStatusPromptText(const char** text) {
 }
 
 void FreeStatusPromptText() { FreeText(); }
+
+void ResetStatusPromptState() {
+  FreeText();
+  gPrompt = StatusPrompt{};
+}

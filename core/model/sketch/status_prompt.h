@@ -27,3 +27,6 @@ void ResetStatusPrompt();
 // there is none. The text stays owned by the prompt.
 bool GetStatusPromptText(const char** text);
 void FreeStatusPromptText();
+
+// No provider and no text, as at start-up.
+void ResetStatusPromptState();

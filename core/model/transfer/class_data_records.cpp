@@ -20,7 +20,7 @@ void BeginChunk(std::uint8_t** cursor, std::uint32_t tag, bool, std::uint32_t fi
   *cursor += kClassDataHeaderSize;
 }
 
-ResultCode GetChunkParts(const std::uint8_t* record, std::int32_t available, std::uint32_t tag, bool,
+[[nodiscard]] ResultCode GetChunkParts(const std::uint8_t* record, std::int32_t available, std::uint32_t tag, bool,
                          const std::uint8_t** fixedPart, std::uint32_t* fixedLength, const std::uint8_t** variablePart,
                          std::uint32_t* variableLength) {
   if (fixedPart != nullptr) *fixedPart = nullptr;
@@ -40,7 +40,7 @@ ResultCode GetChunkParts(const std::uint8_t* record, std::int32_t available, std
   return kResultSuccess;
 }
 
-ResultCode CheckRecordTag(const std::uint8_t* record, std::int32_t available, std::uint32_t tag, bool,
+[[nodiscard]] ResultCode CheckRecordTag(const std::uint8_t* record, std::int32_t available, std::uint32_t tag, bool,
                           std::uint32_t* value) {
   *value = 0;
   if (record == nullptr || !Holds(available, kRecordTagSize) || GetLittleU32(record) != tag) return kStoredRecordDamaged;

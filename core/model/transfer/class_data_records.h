@@ -28,14 +28,14 @@ void BeginChunk(std::uint8_t** cursor, std::uint32_t tag, bool stream, std::uint
 // Finds the fixed and the variable part of a record: 35 when the record is shorter than its header,
 // its tag differs, its total length is below its fixed length plus the header, or its total length
 // runs beyond the bytes available. Any out address may be null.
-ResultCode GetChunkParts(const std::uint8_t* record, std::int32_t available, std::uint32_t tag, bool stream,
-                         const std::uint8_t** fixedPart, std::uint32_t* fixedLength, const std::uint8_t** variablePart,
-                         std::uint32_t* variableLength);
+[[nodiscard]] ResultCode GetChunkParts(const std::uint8_t* record, std::int32_t available, std::uint32_t tag,
+                                       bool stream, const std::uint8_t** fixedPart, std::uint32_t* fixedLength,
+                                       const std::uint8_t** variablePart, std::uint32_t* variableLength);
 
 // If the first word is tag: 0 and the second word; otherwise (or when fewer than 8 bytes
 // are available) 35 and 0.
-ResultCode CheckRecordTag(const std::uint8_t* record, std::int32_t available, std::uint32_t tag, bool ignored,
-                          std::uint32_t* value);
+[[nodiscard]] ResultCode CheckRecordTag(const std::uint8_t* record, std::int32_t available, std::uint32_t tag,
+                                        bool ignored, std::uint32_t* value);
 
 // The padded string that follows this one, or null when it, or this one's NUL, would lie at or
 // beyond end.

@@ -15,8 +15,8 @@ std::uint8_t* SideAddress(const TransferSide& side, std::uintptr_t fieldOffset) 
 }
 
 // A null converter copies the field unchanged.
-ResultCode Convert(FieldConverter converter, void* destination, const void* source, std::int32_t direction,
-                   const TransferSide* streamSide, std::uint32_t copyLength) {
+[[nodiscard]] ResultCode Convert(FieldConverter converter, void* destination, const void* source,
+                                 std::int32_t direction, const TransferSide* streamSide, std::uint32_t copyLength) {
   if (converter != nullptr) return converter(destination, source, direction, streamSide);
   std::memcpy(destination, source, copyLength);
   return kResultSuccess;
@@ -73,7 +73,7 @@ void AdvanceTransferCursors(TransferBlock* block, std::uint32_t memoryLength, st
   if (!IsObjectSide(destination)) destination.cursor += IsStreamSide(destination) ? streamLength : memoryLength;
 }
 
-ResultCode TransferField(TransferBlock* block, void* scratch, std::uintptr_t fieldOffset, std::uint32_t memoryLength,
+[[nodiscard]] ResultCode TransferField(TransferBlock* block, void* scratch, std::uintptr_t fieldOffset, std::uint32_t memoryLength,
                          std::uint32_t streamLength, FieldConverter converter) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;

@@ -80,8 +80,9 @@ std::uint8_t* TransferSidePointer(const TransferSide* side, std::uintptr_t field
 // advance, that is when it is the routine's whole record; routines that read several fields in
 // turn report a longer record through CheckTransferSize. scratch holds memoryLength bytes (swaps).
 // A null converter copies the field unchanged.
-ResultCode TransferField(TransferBlock* block, void* scratch, std::uintptr_t fieldOffset, std::uint32_t memoryLength,
-                         std::uint32_t streamLength, FieldConverter converter);
+[[nodiscard]] ResultCode TransferField(TransferBlock* block, void* scratch, std::uintptr_t fieldOffset,
+                                       std::uint32_t memoryLength, std::uint32_t streamLength,
+                                       FieldConverter converter);
 
 // For a stream source only: a stored record shorter than minimum raises 35 and answers true (the
 // routine stops); a maximum other than 0 that the record exceeds raises 4 and answers false.
@@ -99,7 +100,9 @@ class StoredRecordView {
   StoredRecordView& operator=(const StoredRecordView&) = delete;
 
   // 0, or 100 when the zeroed copy could not be had.
-  ResultCode Status() const { return bytes_ != nullptr || wanted_ == 0 ? kResultSuccess : kResultOutOfMemory; }
+  [[nodiscard]] ResultCode Status() const {
+    return bytes_ != nullptr || wanted_ == 0 ? kResultSuccess : kResultOutOfMemory;
+  }
   const std::uint8_t* Bytes() const { return bytes_; }
   // How many of the wanted bytes the record really holds.
   std::uint32_t Present() const { return present_; }

@@ -8,7 +8,7 @@ namespace {
 constexpr std::int32_t kLargestField = 4;  // a straight object's two defining points
 
 template <std::int32_t Count>
-ResultCode CopyDoubles(void* destination, const void* source, std::int32_t, const TransferSide*) {
+[[nodiscard]] ResultCode CopyDoubles(void* destination, const void* source, std::int32_t, const TransferSide*) {
   CopyEightByteRecords(destination, source, Count);
   return kResultSuccess;
 }
@@ -23,7 +23,7 @@ FieldConverter ConverterFor(std::int32_t doubles) {
 
 }  // namespace
 
-ResultCode TransferDoublesField(TransferBlock* block, std::uintptr_t fieldOffset, std::int32_t doubles,
+[[nodiscard]] ResultCode TransferDoublesField(TransferBlock* block, std::uintptr_t fieldOffset, std::int32_t doubles,
                                 DerivedFieldsRoutine recompute) {
   const std::int32_t bytes = doubles * 8;
   ResultCode result = kResultSuccess;

@@ -14,5 +14,5 @@ struct TransferBlock;
 using DerivedFieldsRoutine = void (*)(ObjectRecord* object);
 
 // fieldOffset is from the start of the object record; doubles is the field's count of f64.
-ResultCode TransferDoublesField(TransferBlock* block, std::uintptr_t fieldOffset, std::int32_t doubles,
-                                DerivedFieldsRoutine recompute);
+[[nodiscard]] ResultCode TransferDoublesField(TransferBlock* block, std::uintptr_t fieldOffset, std::int32_t doubles,
+                                              DerivedFieldsRoutine recompute);

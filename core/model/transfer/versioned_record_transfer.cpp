@@ -1,6 +1,6 @@
 #include "core/model/transfer/versioned_record_transfer.h"
 
-ResultCode TransferVersionedRecord(TransferBlock* block, std::uintptr_t fieldOffset, std::uint32_t storedLength,
+[[nodiscard]] ResultCode TransferVersionedRecord(TransferBlock* block, std::uintptr_t fieldOffset, std::uint32_t storedLength,
                                    std::uint32_t liveLength, VersionedRecordConverter converter) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;

@@ -14,5 +14,6 @@ using VersionedRecordConverter = ResultCode (*)(void* destination, const void* s
 // A size query answers storedLength for a memory or stream destination and liveLength for an
 // object. A transfer calls the converter once; a stream source offers storedLength bytes, those
 // beyond the stored record reading as zero. A swap does nothing.
-ResultCode TransferVersionedRecord(TransferBlock* block, std::uintptr_t fieldOffset, std::uint32_t storedLength,
-                                   std::uint32_t liveLength, VersionedRecordConverter converter);
+[[nodiscard]] ResultCode TransferVersionedRecord(TransferBlock* block, std::uintptr_t fieldOffset,
+                                                 std::uint32_t storedLength, std::uint32_t liveLength,
+                                                 VersionedRecordConverter converter);

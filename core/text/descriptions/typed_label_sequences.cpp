@@ -128,8 +128,8 @@ struct ExampleContext {
 };
 
 // "%1" is the first labels of the sequence, each as a label (subscripts shown as subscripts).
-ResultCode ExampleCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                           MarkupExpandContext* context) {
+[[nodiscard]] ResultCode ExampleCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                         MarkupExpandContext* context) {
   auto* example = reinterpret_cast<ExampleContext*>(context);
   if (length != 1 || code[0] != '1') return kMarkupParseSyntaxError;
   MarkupNode* list = MarkupNodeNew(kMarkupSequence, nullptr, 0);

@@ -172,4 +172,4 @@ void EditorUndoTyping(TextEditorRecord* editor, bool undo);
 bool EditorCanUndo(const TextEditorRecord* editor, bool redo);
 
 // 0, or 2 when memory is short (*copy is then null).
-ResultCode MarkupDuplicate(const MarkupNode* tree, MarkupNode** copy);
+[[nodiscard]] ResultCode MarkupDuplicate(const MarkupNode* tree, MarkupNode** copy);

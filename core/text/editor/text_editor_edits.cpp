@@ -101,7 +101,7 @@ bool InsertPlainLines(TextEditorRecord* editor, const char* text, std::int32_t l
 
 }  // namespace
 
-ResultCode MarkupDuplicate(const MarkupNode* tree, MarkupNode** copy) {
+[[nodiscard]] ResultCode MarkupDuplicate(const MarkupNode* tree, MarkupNode** copy) {
   *copy = tree != nullptr ? MarkupCopyTree(tree) : nullptr;
   return tree != nullptr && *copy == nullptr ? kResultOutOfMemory : kResultSuccess;
 }

@@ -125,7 +125,7 @@ void ChoiceDraw(MarkupNode* node, TextDrawContext* context) {
   MarkupDraw(tree, context);
 }
 
-ResultCode ChoiceParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode ChoiceParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const std::uint32_t selected = MarkupReadHex(&parser->cursor);
   std::uint32_t value = 0;
   if (*parser->cursor == 'x') {

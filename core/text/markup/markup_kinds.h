@@ -19,7 +19,7 @@ std::int32_t SequenceHitPosition(MarkupNode** node, TextDrawContext* context, st
                                  std::int32_t* pastMiddle);
 std::int32_t SequenceChildPosition(MarkupNode* node, MarkupNode* child);
 MarkupNode* SequenceNormalize(MarkupNode* node, const TextStyle* inherited);
-ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 std::int32_t AnyChildNeedsGrouping(MarkupNode* node);
 std::int32_t SequenceFindBreak(MarkupNode* node, MarkupBreakFinder* finder);
 std::int32_t SumOfChildPositions(MarkupNode* node);
@@ -37,7 +37,7 @@ std::int32_t SpanHitPosition(MarkupNode** node, TextDrawContext* context, std::i
                              std::int32_t* pastMiddle);
 void SpanChildStyle(MarkupNode* node, MarkupNode* child, const TextStyle* contextStyle, TextStyle* change);
 MarkupNode* SpanNormalize(MarkupNode* node, const TextStyle* inherited);
-ResultCode SpanParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode SpanParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 void SpanWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t SpanCopy(MarkupNode* copy, const MarkupNode* source);
 std::int32_t SpanFindBreak(MarkupNode* node, MarkupBreakFinder* finder);
@@ -50,9 +50,10 @@ void RunFree(MarkupNode* node);
 void RunWalkRange(MarkupNode* node, MarkupWalker* walker);
 std::int32_t RunHitPosition(MarkupNode** node, TextDrawContext* context, std::int32_t h, std::int32_t v,
                             std::int32_t* pastMiddle);
-ResultCode RunParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
-ResultCode EmptyParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
-ResultCode LineBreakRecordParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode RunParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode EmptyParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode LineBreakRecordParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser,
+                                              MarkupNode* parent);
 void RunWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 void RunWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t RunCopy(MarkupNode* copy, const MarkupNode* source);
@@ -80,8 +81,8 @@ std::int32_t StackHitPosition(MarkupNode** node, TextDrawContext* context, std::
                               std::int32_t* pastMiddle);
 std::int32_t StackChildPosition(MarkupNode* node, MarkupNode* child);
 MarkupNode* StackNormalize(MarkupNode* node, const TextStyle* inherited);
-ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
-ResultCode ParseLineBreakRecords(MarkupNode* stack, MarkupParser* parser, bool* tableMade);
+[[nodiscard]] ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode ParseLineBreakRecords(MarkupNode* stack, MarkupParser* parser, bool* tableMade);
 void StackWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 void StackWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t StackCopy(MarkupNode* copy, const MarkupNode* source);
@@ -132,7 +133,7 @@ std::int32_t ScriptCountPositions(MarkupNode* node);
 // Symbols (!).
 std::int32_t SymbolMeasure(MarkupNode* node, TextDrawContext* context);
 void SymbolDraw(MarkupNode* node, TextDrawContext* context);
-ResultCode SymbolParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode SymbolParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 void SymbolWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 void SymbolWritePlainText(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t SymbolCopy(MarkupNode* copy, const MarkupNode* source);
@@ -144,7 +145,7 @@ std::int32_t ChoiceMeasure(MarkupNode* node, TextDrawContext* context);
 void ChoiceDraw(MarkupNode* node, TextDrawContext* context);
 std::int32_t ChoiceInit(MarkupNode* node);
 void ChoiceFree(MarkupNode* node);
-ResultCode ChoiceParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode ChoiceParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 void ChoiceWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int32_t phase, std::int32_t index);
 std::int32_t ChoiceCopy(MarkupNode* copy, const MarkupNode* source);
 std::int32_t ChoiceNeedsGrouping(MarkupNode* node);
@@ -163,7 +164,7 @@ bool WalkAtPartEnd(MarkupNode* node, MarkupWalker* walker, MarkupNode* part, std
 void WalkAtStructureStart(MarkupNode* node, MarkupWalker* walker, std::int32_t ascent, std::int32_t descent);
 
 // References (%): expanded while parsing, never a node.
-ResultCode ReferenceParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode ReferenceParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 
 // Shared pieces of walks.
 // Inverts the box [left, right) from baseline - ascent to baseline + descent at the walker's pen.

@@ -50,12 +50,12 @@ bool MarkupTextHasBytes(const char* cursor, std::uint32_t length) {
   return std::memchr(cursor, '\0', length) == nullptr;
 }
 
-ResultCode MarkupParseCreate(std::int32_t kind, MarkupNode** node, MarkupNode* parent) {
+[[nodiscard]] ResultCode MarkupParseCreate(std::int32_t kind, MarkupNode** node, MarkupNode* parent) {
   *node = MarkupNodeNew(kind, parent, 0);
   return *node != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
 }
 
-ResultCode MarkupParseChildren(MarkupParser* parser, MarkupNode* node) {
+[[nodiscard]] ResultCode MarkupParseChildren(MarkupParser* parser, MarkupNode* node) {
   ResultCode worst = kMarkupParseOk;
   // Children are read as roots and linked at the tail, so that long sequences read in linear
   // time; references are expanded under the node itself, as their expander appends there.
@@ -83,7 +83,7 @@ ResultCode MarkupParseChildren(MarkupParser* parser, MarkupNode* node) {
   return worst;
 }
 
-ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   *node = nullptr;
   if (*parser->cursor != '<') return kMarkupParseSyntaxError;
   ++parser->cursor;
@@ -107,7 +107,7 @@ ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNod
   return result;
 }
 
-ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext* context) {
+[[nodiscard]] ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext* context) {
   *root = nullptr;
   if (text == nullptr) return kMarkupParseSyntaxError;
   MarkupParser parser{text, 0, context};

@@ -64,8 +64,8 @@ struct MarkupParser {
 };
 
 // On a result above 1 *root is null and nothing is left allocated.
-ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext* context);
-ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
+[[nodiscard]] ResultCode MarkupParse(MarkupNode** root, const char* text, MarkupExpandContext* context);
+[[nodiscard]] ResultCode MarkupParseElement(MarkupNode** node, MarkupParser* parser, MarkupNode* parent);
 // Characters of the text form; with a null buffer only counts. No terminating NUL is written.
 // A tree whose choices nest deeper than kMarkupMaxDepth is refused, never cut: the answer is then
 // kMarkupSerializeRefused and what the buffer holds is no text.
@@ -86,9 +86,9 @@ void MarkupWriterPut(MarkupWriter* writer, const char* bytes, std::int32_t lengt
 void MarkupWriterPutChar(MarkupWriter* writer, char character);
 void MarkupWriterPutHex(MarkupWriter* writer, std::uint32_t value);
 // Parses child elements while the next character is "<"; results as for containers.
-ResultCode MarkupParseChildren(MarkupParser* parser, MarkupNode* node);
+[[nodiscard]] ResultCode MarkupParseChildren(MarkupParser* parser, MarkupNode* node);
 // Creates the node under parent; 2 when memory is short.
-ResultCode MarkupParseCreate(std::int32_t kind, MarkupNode** node, MarkupNode* parent);
+[[nodiscard]] ResultCode MarkupParseCreate(std::int32_t kind, MarkupNode** node, MarkupNode* parent);
 // The run of bytes that starts at the cursor and is `length` long, or false when the text ends
 // (a NUL) before.
 bool MarkupTextHasBytes(const char* cursor, std::uint32_t length);

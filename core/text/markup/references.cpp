@@ -4,7 +4,7 @@
 
 #include "core/text/markup/markup_kinds.h"
 
-ResultCode ReferenceParse(std::int32_t, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode ReferenceParse(std::int32_t, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const char* cursor = parser->cursor;
   const char* code = cursor;
   std::int32_t length = 0;

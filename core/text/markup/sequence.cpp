@@ -291,7 +291,7 @@ std::int32_t RequiredParts(std::int32_t kind) { return kind == kMarkupSubscript 
 // Gives a structure read with the wrong number of parts its slots: missing required parts become
 // empty elements, surplus parts join the last slot in a sequence. Answers whether it changed
 // anything (a warning), or 2 when memory ran short.
-ResultCode FitSlots(MarkupNode* node, std::int32_t slots, std::int32_t required) {
+[[nodiscard]] ResultCode FitSlots(MarkupNode* node, std::int32_t slots, std::int32_t required) {
   std::int32_t count = MarkupChildCount(node);
   if (count >= required && count <= slots) return kMarkupParseOk;
   for (; count < required; ++count) {
@@ -309,7 +309,7 @@ ResultCode FitSlots(MarkupNode* node, std::int32_t slots, std::int32_t required)
 
 }  // namespace
 
-ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode ContainerParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const ResultCode created = MarkupParseCreate(kind, node, parent);
   if (created != kMarkupParseOk) return created;
   ResultCode result = MarkupParseChildren(parser, *node);

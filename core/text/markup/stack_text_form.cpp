@@ -27,7 +27,7 @@ std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
 
 }  // namespace
 
-ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const char letter = *parser->cursor;
   if (letter == '\0') return kMarkupParseSyntaxError;
   ++parser->cursor;
@@ -84,7 +84,7 @@ ResultCode StackParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser
   return worst;
 }
 
-ResultCode ParseLineBreakRecords(MarkupNode* node, MarkupParser* parser, bool* tableMade) {
+[[nodiscard]] ResultCode ParseLineBreakRecords(MarkupNode* node, MarkupParser* parser, bool* tableMade) {
   StackNode* stack = Stack(node);
   const bool store = parser->context == nullptr || (parser->context->flags & kMarkupIgnoreLineBreaks) == 0;
   // Each further record is nested before the closing ">" of the one before: read the records

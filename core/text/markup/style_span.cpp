@@ -143,7 +143,7 @@ MarkupNode* SpanNormalize(MarkupNode* node, const TextStyle* inherited) {
   return node;
 }
 
-ResultCode SpanParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode SpanParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   TextStyle read;
   TextStyleInit(&read, 0);
   while (*parser->cursor != '<' && *parser->cursor != '>') {

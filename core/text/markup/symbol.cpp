@@ -54,7 +54,7 @@ void SymbolDraw(MarkupNode* node, TextDrawContext* context) {
   if (context->style.fields[kStyleOverline] >= kOverlineBar) DrawOverlineMark(node, context);
 }
 
-ResultCode SymbolParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode SymbolParse(std::int32_t kind, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const std::uint32_t code = MarkupReadHex(&parser->cursor);
   const ResultCode created = MarkupParseCreate(kind, node, parent);
   if (created == kMarkupParseOk) Symbol(*node)->code = static_cast<std::int32_t>(code);

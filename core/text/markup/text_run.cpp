@@ -358,7 +358,7 @@ std::int32_t RunHitPosition(MarkupNode** node, TextDrawContext* context, std::in
   return characters;
 }
 
-ResultCode RunParse(std::int32_t, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode RunParse(std::int32_t, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   const char* text = nullptr;
   std::uint32_t length = 0;
   const char quote = *parser->cursor;
@@ -379,11 +379,11 @@ ResultCode RunParse(std::int32_t, MarkupNode** node, MarkupParser* parser, Marku
   return *node != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
 }
 
-ResultCode EmptyParse(std::int32_t, MarkupNode** node, MarkupParser*, MarkupNode* parent) {
+[[nodiscard]] ResultCode EmptyParse(std::int32_t, MarkupNode** node, MarkupParser*, MarkupNode* parent) {
   return MarkupParseCreate(kMarkupEmpty, node, parent);
 }
 
-ResultCode LineBreakRecordParse(std::int32_t, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
+[[nodiscard]] ResultCode LineBreakRecordParse(std::int32_t, MarkupNode** node, MarkupParser* parser, MarkupNode* parent) {
   if (*parser->cursor == '\0') return kMarkupParseSyntaxError;
   ++parser->cursor;
   const std::uint32_t length = MarkupReadHex(&parser->cursor);

@@ -134,7 +134,7 @@ bool RecordNewCaption(ObjectRecord* object) {
   if (record == nullptr) return false;
   object->chainLink = nullptr;
   PutUndoObjectList(cursor, 1, object, kUndoCreated);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return true;
 }
 
@@ -214,7 +214,7 @@ bool TextEditorFrame(const TextEditorRecord* editor, ShortRect* frame) {
   return true;
 }
 
-ResultCode BeginCaptionEdit(ObjectRecord* object, bool isNew, std::int32_t minimumHeight) {
+[[nodiscard]] ResultCode BeginCaptionEdit(ObjectRecord* object, bool isNew, std::int32_t minimumHeight) {
   if (Editing.editor != nullptr && Editing.object == object) return kResultSuccess;
   if (Editing.editor != nullptr) EditorClose(Editing.editor, 1);
   SketchRecord* sketch = CurrentSketch;
@@ -389,4 +389,9 @@ void InstallCaptionEditing() {
   SetModeEnder(kModeTextEditing, EndTextEditingMode);
   ActivityHooks.blinkEditorCaret = BlinkCaret;
   ActivityHooks.editorRect = EditorArea;
+}
+
+void ResetCaptionEditing() {
+  Editing = EditingState{};
+  SelectionStyles = nullptr;
 }

@@ -24,7 +24,7 @@ inline constexpr std::int32_t kCaretScrollMargin = 10;
 
 // 0 opened (or already open on the object), 100 out of memory for the copy, 101 no editor, or
 // what the editor port answered.
-ResultCode BeginCaptionEdit(ObjectRecord* object, bool isNew, std::int32_t minimumHeight);
+[[nodiscard]] ResultCode BeginCaptionEdit(ObjectRecord* object, bool isNew, std::int32_t minimumHeight);
 // The editor's finish routine: commit installs the text, else it is dropped.
 void EndCaptionEdit(TextEditorRecord* editor, std::int32_t commit);
 
@@ -56,3 +56,6 @@ std::int32_t ScrollCaretIntoView();
 // The editor's seams (the text-editing mode's ender, the caret step and the editor's area), the
 // replay of the caption and merge steps, and the merged texts' reference routines.
 void InstallCaptionEditing();
+
+// No caption in edit and no selection text style routines.
+void ResetCaptionEditing();

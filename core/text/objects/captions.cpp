@@ -62,7 +62,7 @@ void SwapCaptionText(std::uint8_t* data) {
   RefreshObjectAndDependents(object);
 }
 
-ResultCode ReplayCaptionText(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayCaptionText(bool, std::uint32_t length, std::uint8_t* data) {
   if (length < kCaptionTextChunkSize) return kResultSuccess;
   SwapCaptionText(data);
   return kResultSuccess;
@@ -74,7 +74,7 @@ void FreeCaptionTextChunk(std::uint32_t length, std::uint8_t* data, bool) {
   WriteField<MarkupNode*>(data, sizeof(void*), nullptr);
 }
 
-ResultCode ReplayCaptionResize(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayCaptionResize(bool, std::uint32_t length, std::uint8_t* data) {
   if (length < kCaptionWidthChunkSize) return kResultSuccess;
   auto* object = ReadField<ObjectRecord*>(data, 0);
   const auto left = ReadField<std::int16_t>(data, sizeof(void*));
@@ -108,7 +108,7 @@ std::int32_t NewCaptionWidth(std::int32_t h, std::int32_t wrapWidth, const Short
   return std::max(width, kNarrowestNewCaption);
 }
 
-ResultCode BeginNewCaption(std::int32_t h, std::int32_t v, std::int32_t wrapWidth, std::int32_t minimumHeight) {
+[[nodiscard]] ResultCode BeginNewCaption(std::int32_t h, std::int32_t v, std::int32_t wrapWidth, std::int32_t minimumHeight) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr) return kResultOutOfMemory;
   TextObjectSettings settings{};
@@ -129,7 +129,7 @@ ResultCode BeginNewCaption(std::int32_t h, std::int32_t v, std::int32_t wrapWidt
   return BeginCaptionEdit(caption, true, minimumHeight);
 }
 
-ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::int32_t widthChange) {
+[[nodiscard]] ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::int32_t widthChange) {
   const UndoNameSpec name{kUndoNameEditCaption, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, 1, kCaptionTextChunkSize, &cursor);
@@ -142,7 +142,7 @@ ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::in
   WriteField(data, sizeof(void*), tree);
   WriteField(data, 2 * sizeof(void*), widthChange);
   SwapCaptionText(data);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 
@@ -179,7 +179,7 @@ bool BeginCaptionResize(ObjectRecord* object, ShortPoint point) {
     WriteField(data, sizeof(void*), object->bounds.left);
     WriteField(data, sizeof(void*) + 2, object->bounds.top);
     WriteField(data, sizeof(void*) + 4, width);
-    CommitUndoRecord(record, false);
+    CommitUndoRecord(record);
   }
   return true;
 }
@@ -214,3 +214,5 @@ void InstallCaptionUndo() {
   RegisterUndoChunkType(kUndoCaptionText, ReplayCaptionText, FreeCaptionTextChunk);
   RegisterUndoChunkType(kUndoCaptionWidth, ReplayCaptionResize, nullptr);
 }
+
+void ResetCaptionResize() { Resize = ResizeState{}; }

@@ -25,13 +25,14 @@ inline constexpr std::int32_t kCaptionHandleSize = 6;
 
 // A new empty caption at (h, v) opened for editing; width 0 lets the visible area choose.
 // 100 when it cannot be made, else what opening the editor answers.
-ResultCode BeginNewCaption(std::int32_t h, std::int32_t v, std::int32_t wrapWidth, std::int32_t minimumHeight);
+[[nodiscard]] ResultCode BeginNewCaption(std::int32_t h, std::int32_t v, std::int32_t wrapWidth,
+                                         std::int32_t minimumHeight);
 // The width a new caption at h gets in the sketch's visible area.
 std::int32_t NewCaptionWidth(std::int32_t h, std::int32_t wrapWidth, const ShortRect* visible);
 
 // Installs the edited tree (taken; freed when no step can be recorded) with the bounds moved
 // by the width change.
-ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::int32_t widthChange);
+[[nodiscard]] ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::int32_t widthChange);
 // Recomputes the object and its dependants, and redraws them.
 void RefreshObjectAndDependents(ObjectRecord* object);
 
@@ -45,3 +46,5 @@ ObjectRecord* CaptionBeingResized();
 
 // Registers the replay of the caption chunks with the undo player.
 void InstallCaptionUndo();
+
+void ResetCaptionResize();

@@ -61,7 +61,7 @@ void SetSlot(ObjectRecord* text, std::uint32_t slot, void* value) {
 
 std::intptr_t AngleUnitSlotValue() { return SketchAngleUnit() + 1; }
 
-ResultCode Made(MarkupNode** node, MarkupNode* made) {
+[[nodiscard]] ResultCode Made(MarkupNode** node, MarkupNode* made) {
   *node = made;
   return made != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
 }
@@ -90,7 +90,7 @@ bool ValidForm(std::int32_t form) { return form >= 0 && form < kCoordinateTextFo
 
 }  // namespace
 
-ResultCode CoordinateTemplateEscape(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+[[nodiscard]] ResultCode CoordinateTemplateEscape(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                     MarkupExpandContext* context) {
   const CoordinateTextRecord* record = reinterpret_cast<CoordinateExpandContext*>(context)->record;
   if (length != 1) return kMarkupParseSyntaxError;

@@ -44,7 +44,7 @@ void UpdateCoordinateNumbers(const CoordinateTextRecord* record);
 MarkupNode* ParseCoordinateTemplate(const CoordinateTextRecord* record, std::int32_t templateIndex);
 // Escapes of the templates: "a" to "l" number fields, "A" the measured object's label, "X" and
 // "Y" the labels of the system's axes, "U" the angle unit. 3 for any other code.
-ResultCode CoordinateTemplateEscape(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+[[nodiscard]] ResultCode CoordinateTemplateEscape(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                     MarkupExpandContext* context);
 
 void InstallCoordinateTexts();

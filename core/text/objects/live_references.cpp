@@ -308,3 +308,5 @@ void UpdateTextMergedToPoint(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void InstallLiveReferences() { SetMergedTextRoutines(&kMergedTextRoutines); }
+
+void ResetLiveReferences() { SpanBeingWritten = nullptr; }

@@ -61,8 +61,8 @@ struct MarkedContext {
   ObjectRecord* objects[4];
 };
 
-ResultCode MarkedObjectsCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                 MarkupExpandContext* context) {
+[[nodiscard]] ResultCode MarkedObjectsCallback(MarkupNode** node, const char* code, std::int32_t length,
+                                               MarkupNode* parent, MarkupExpandContext* context) {
   auto* marked = reinterpret_cast<MarkedContext*>(context);
   if (length == 1 && code[0] >= '1' && code[0] <= '4') {
     ObjectRecord* object = marked->objects[code[0] - '1'];
@@ -126,10 +126,11 @@ void LabelInSequence(ObjectRecord* object, char* sequence, bool show) {
   char automatic[kLabelBuildSize];
   NextAutoLabel(sketch, LabelCategory(object), automatic, kLabelBuildSize);
   if (std::strcmp(automatic, label) != 0) CopyAutoLabelCounters(sketch->labelCounters, saved);
-  SetLabelText(object, label, true);
+  // An object left without memory for its label keeps the one it had; the sequence goes on.
+  (void)SetLabelText(object, label, true);
   if (!show) return;
   if (AllowsLabel(object)) {
-    if (!IsLabelShown(object)) SetLabelShown(object, true, true);
+    if (!IsLabelShown(object)) (void)SetLabelShown(object, true, true);
   } else if (IsValueObject(object) && !ShowsValueWithLabel(object)) {
     ShowValueWithLabel(object);
   }
@@ -224,3 +225,5 @@ void RelabelSelectedObjects() {
   }
   PointerListFree(&selected);
 }
+
+void ResetMarkedObjectTexts() { SharedText[0] = '\0'; }

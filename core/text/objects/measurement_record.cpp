@@ -58,7 +58,7 @@ std::int32_t RecordSize(std::int32_t textLength, std::int32_t version) {
   return RoundUp(textRecord + PartLength(version), 4);
 }
 
-ResultCode WriteRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode WriteRecord(TransferBlock* block) {
   const ObjectRecord* object = block->source.object;
   const MeasurementData* data = Measurement(object);
   const std::int32_t version = Version(block->destination);
@@ -96,7 +96,7 @@ ResultCode WriteRecord(TransferBlock* block) {
   return kResultSuccess;
 }
 
-ResultCode ReadRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode ReadRecord(TransferBlock* block) {
   const TransferSide& source = block->source;
   const std::int32_t version = Version(source);
   const std::int32_t available = source.length;
@@ -167,7 +167,7 @@ ResultCode ReadRecord(TransferBlock* block) {
 
 }  // namespace
 
-ResultCode TransferMeasurementStream(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferMeasurementStream(TransferBlock* block) {
   const TransferSide& source = block->source;
   const TransferSide& destination = block->destination;
   if (block->operation == kTransferSizeQuery && destination.kind == kTransferSideObject) {

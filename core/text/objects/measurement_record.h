@@ -10,4 +10,4 @@ struct TransferBlock;
 
 // Size queries, the object written to a stream and a stream record read into settings; other
 // combinations of sides answer 101 (no object data).
-ResultCode TransferMeasurementStream(TransferBlock* block);
+[[nodiscard]] ResultCode TransferMeasurementStream(TransferBlock* block);

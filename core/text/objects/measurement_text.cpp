@@ -78,20 +78,21 @@ void ClearReferences(ObjectRecord* object) {
 }
 
 // Parses a template element under parent with the same context.
-ResultCode ParseUnder(MarkupNode** node, const char* text, MarkupNode* parent, MarkupExpandContext* context) {
+[[nodiscard]] ResultCode ParseUnder(MarkupNode** node, const char* text, MarkupNode* parent,
+                                    MarkupExpandContext* context) {
   MarkupParser parser{text, 0, context};
   return MarkupParseElement(node, &parser, parent);
 }
 
-ResultCode Made(MarkupNode** node, MarkupNode* made) {
+[[nodiscard]] ResultCode Made(MarkupNode** node, MarkupNode* made) {
   *node = made;
   return made != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
 }
 
 // "M" and a reference to a parent: the parent's label, after "m " when that label is joined from
 // its own parents (m AB); every other code is a label reference.
-ResultCode ParentLabel(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                       MarkupExpandContext* context) {
+[[nodiscard]] ResultCode ParentLabel(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                     MarkupExpandContext* context) {
   ObjectRecord* object = Context(context)->label.object;
   if (code[0] != 'M' || length < 2) return ExpandLabelReference(node, code, length, parent, context);
   const char last = code[length - 1];
@@ -116,7 +117,7 @@ ResultCode ParentLabel(MarkupNode** node, const char* code, std::int32_t length,
 }
 
 // The name part by caption mode.
-ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
+[[nodiscard]] ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
   ObjectRecord* object = context->label.object;
   const MeasurementData* data = Measurement(object);
   // A given of a tool being played is named by its label.
@@ -151,7 +152,7 @@ ResultCode NameMarkup(MarkupNode** node, MarkupNode* parent, MeasurementExpandCo
   }
 }
 
-ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
+[[nodiscard]] ResultCode ValueChoice(MarkupNode** node, MarkupNode* parent, MeasurementExpandContext* context) {
   std::int32_t lengthExponent = 0;
   std::int32_t angleExponent = 0;
   bool inconsistent = false;
@@ -325,7 +326,7 @@ ShownValueWrite WriteShownValue(ObjectRecord* object, MeasurementData* data) {
 
 }  // namespace
 
-ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+[[nodiscard]] ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                       MarkupExpandContext* context) {
   MeasurementExpandContext* expand = Context(context);
   ObjectRecord* object = expand->label.object;

@@ -24,8 +24,8 @@ void UpdateFunctionMarkup(ObjectRecord* function);
 void UpdateMeasurementText(ObjectRecord* measurement);
 // False (the old markup kept) when the template cannot be expanded.
 bool BuildMeasurementMarkup(ObjectRecord* measurement);
-ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                      MarkupExpandContext* context);
+[[nodiscard]] ResultCode ExpandMeasurementReference(MarkupNode** node, const char* code, std::int32_t length,
+                                                    MarkupNode* parent, MarkupExpandContext* context);
 // The measurement's name ("<%N>" by its caption mode) appended to parent, leaving the recorded
 // name node alone; null when it cannot be built.
 MarkupNode* BuildValueNameMarkup(ObjectRecord* measurement, MarkupNode* parent);

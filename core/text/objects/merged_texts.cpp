@@ -62,12 +62,12 @@ void ReplayHiddenStates(bool split, bool undo, std::uint8_t* data, std::uint32_t
   }
 }
 
-ResultCode ReplayMergeChunk(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayMergeChunk(bool undo, std::uint32_t length, std::uint8_t* data) {
   ReplayHiddenStates(false, undo, data, length);
   return kResultSuccess;
 }
 
-ResultCode ReplaySplitChunk(bool undo, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplaySplitChunk(bool undo, std::uint32_t length, std::uint8_t* data) {
   ReplayHiddenStates(true, undo, data, length);
   return kResultSuccess;
 }
@@ -106,7 +106,7 @@ bool RecordMergeStep(ObjectRecord* merged, ObjectRecord* const* parts, std::uint
   cursor = PutUndoObjectList(cursor, 1, merged, kUndoCreated);
   cursor = PutUndoChunkHeader(cursor, kUndoMergeHidden, count * kUndoHiddenEntrySize);
   for (std::uint32_t i = 0; i < count; ++i) cursor = PutUndoHiddenEntry(cursor, parts[i], parts[i]->hidden);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return true;
 }
 
@@ -456,7 +456,8 @@ void SplitMergedText(ObjectRecord* object) {
   cursor = PutUndoChunkHeader(cursor, kUndoSplitHidden, parentCount * kUndoHiddenEntrySize);
   for (std::uint16_t i = 0; i < parentCount; ++i) cursor = PutUndoHiddenEntry(cursor, ObjectParent(object, i), kShown);
   DeselectAll();
-  CommitUndoRecord(record, true);
+  const ResultCode performed = CommitAndPerformUndoRecord(record);
+  if (performed != kResultSuccess) AlertByCode(performed, false);
 }
 
 void SplitMergedTextCommand() {
@@ -513,3 +514,5 @@ void InstallMergedTextUndo() {
   RegisterUndoChunkType(kUndoMergeHidden, ReplayMergeChunk, nullptr);
   RegisterUndoChunkType(kUndoSplitHidden, ReplaySplitChunk, nullptr);
 }
+
+void ResetMergedTextWalk() { Walk = TemplateWalk{}; }

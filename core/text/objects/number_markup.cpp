@@ -107,7 +107,7 @@ bool NumberMarkupAddExponent(PointerList slots, std::int32_t slotIndex) {
   return true;
 }
 
-ResultCode NumberMarkupPartCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+[[nodiscard]] ResultCode NumberMarkupPartCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                     MarkupExpandContext* context) {
   auto* parts = reinterpret_cast<NumberPartsContext*>(context);
   char text[sizeof kNumberExponentTemplate];

@@ -34,8 +34,8 @@ void NumberMarkupSetText(PointerList slots, std::int32_t slotIndex, const char* 
 // Creates the exponent choice beside a number's run; false when memory is short.
 bool NumberMarkupAddExponent(PointerList slots, std::int32_t slotIndex);
 // The reference expander of the exponent template: "P..." is the choice, any other code the exponent run.
-ResultCode NumberMarkupPartCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                    MarkupExpandContext* context);
+[[nodiscard]] ResultCode NumberMarkupPartCallback(MarkupNode** node, const char* code, std::int32_t length,
+                                                  MarkupNode* parent, MarkupExpandContext* context);
 // A new horizontal sequence holding the number in sign mode 0, built in the sketch's pool; null
 // when memory is short.
 MarkupNode* NumberMarkup(SketchRecord* sketch, double value, std::int32_t precision);

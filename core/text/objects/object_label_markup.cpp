@@ -84,8 +84,8 @@ constexpr std::int32_t kXOfYPlain = 8;
 constexpr std::int32_t kROfTheta = 11;
 constexpr std::int32_t kThetaOfR = 12;
 
-ResultCode LabelTemplateCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                 MarkupExpandContext* context);
+[[nodiscard]] ResultCode LabelTemplateCallback(MarkupNode** node, const char* code, std::int32_t length,
+                                               MarkupNode* parent, MarkupExpandContext* context);
 
 std::int32_t ParentCount(const ObjectRecord* object) { return PointerListLength(object->parents); }
 ObjectRecord* Parent(const ObjectRecord* object, std::int32_t index) {
@@ -143,7 +143,7 @@ std::int32_t TemplateOf(const ObjectRecord* object, bool* kindShown) {
   }
 }
 
-ResultCode Made(MarkupNode** node, MarkupNode* made, MarkupNode* parent) {
+[[nodiscard]] ResultCode Made(MarkupNode** node, MarkupNode* made, MarkupNode* parent) {
   if (made == nullptr) return kMarkupParseOutOfMemory;
   if (parent != nullptr) MarkupAppendChild(parent, made);
   *node = made;
@@ -164,7 +164,7 @@ MarkupNode* ParentLabelMarkup(ObjectRecord* object) {
 }
 
 // "<%>": the label, as the joined labels of its parents where it was made of them.
-ResultCode OwnLabel(MarkupNode** node, MarkupNode* parent, ObjectRecord* object) {
+[[nodiscard]] ResultCode OwnLabel(MarkupNode** node, MarkupNode* parent, ObjectRecord* object) {
   std::int32_t first = 0;
   std::int32_t last = -1;
   bool composed = false;
@@ -194,8 +194,8 @@ ResultCode OwnLabel(MarkupNode** node, MarkupNode* parent, ObjectRecord* object)
   return Made(node, MarkupNormalize(sequence, nullptr), parent);
 }
 
-ResultCode LabelTemplateCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                 MarkupExpandContext* context) {
+[[nodiscard]] ResultCode LabelTemplateCallback(MarkupNode** node, const char* code, std::int32_t length,
+                                               MarkupNode* parent, MarkupExpandContext* context) {
   if (length != 0) return ExpandLabelReference(node, code, length, parent, context);
   auto* label = reinterpret_cast<LabelExpandContext*>(context);
   if (label->object == nullptr) return kMarkupParseSyntaxError;
@@ -271,7 +271,7 @@ MarkupNode* ListedMap(std::int32_t index, ObjectRecord* object, const void*) {
   return brackets;
 }
 
-ResultCode ListReference(MarkupNode** node, char which, MarkupNode* parent, ObjectRecord* object) {
+[[nodiscard]] ResultCode ListReference(MarkupNode** node, char which, MarkupNode* parent, ObjectRecord* object) {
   const ListShape shape = ShapeOf(object);
   MarkupNode* list = nullptr;
   switch (which) {
@@ -296,7 +296,8 @@ ResultCode ListReference(MarkupNode** node, char which, MarkupNode* parent, Obje
   return Made(node, list, parent);
 }
 
-ResultCode ParseInto(MarkupNode** node, const char* text, MarkupNode* parent, MarkupExpandContext* context) {
+[[nodiscard]] ResultCode ParseInto(MarkupNode** node, const char* text, MarkupNode* parent,
+                                   MarkupExpandContext* context) {
   MarkupNode* root = nullptr;
   const ResultCode result = MarkupParse(&root, text, context);
   if (result > kMarkupParseWarning) return result;
@@ -307,8 +308,8 @@ ResultCode ParseInto(MarkupNode** node, const char* text, MarkupNode* parent, Ma
 }
 
 // TA: the fixed angle the object keeps (value, unit), with a multiple of pi shown by the pi sign.
-ResultCode FixedAngleReference(MarkupNode** node, MarkupNode* parent, MarkupExpandContext* context,
-                               ObjectRecord* object) {
+[[nodiscard]] ResultCode FixedAngleReference(MarkupNode** node, MarkupNode* parent, MarkupExpandContext* context,
+                                             ObjectRecord* object) {
   // The stored angle leads the block of the transformations that keep one.
   const std::int32_t kind = TransformKindOf(object->constructionIndex);
   if (kind < 0 || (TransformKindTable[kind].flags & kStoredAngle) == 0 || object->data == 0 ||
@@ -443,7 +444,7 @@ MarkupNode* LabelListMarkup(std::int32_t count, std::int32_t maximum, bool useAn
   return list;
 }
 
-ResultCode ExpandLabelReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+[[nodiscard]] ResultCode ExpandLabelReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
                                 MarkupExpandContext* context) {
   auto* label = reinterpret_cast<LabelExpandContext*>(context);
   ObjectRecord* object = label->object;

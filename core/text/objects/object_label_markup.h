@@ -60,8 +60,8 @@ MarkupNode* ObjectLabelMarkup(ObjectRecord* object, MarkupNode* parent, std::int
 // The reference codes of label templates: digits (the object, its parents), L and digits (with a
 // name), "R" and MarkupText, "@1" to "@5" (lists of parents and pairs), "TA" (a fixed angle), X
 // and Y (axis labels), d and r (a function's variables), "+" (a formula). 3 for any other code.
-ResultCode ExpandLabelReference(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                MarkupExpandContext* context);
+[[nodiscard]] ResultCode ExpandLabelReference(MarkupNode** node, const char* code, std::int32_t length,
+                                              MarkupNode* parent, MarkupExpandContext* context);
 
 // A list item: the markup of item i of the object's list (data: what the caller passed on), or
 // null when memory is short.

@@ -37,20 +37,22 @@ struct ScriptContext {
   MarkupNode* prepared;       // the subtree "$" takes, or null
 };
 
-ResultCode StepDescriptionCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                   MarkupExpandContext* context);
+[[nodiscard]] ResultCode StepDescriptionCallback(MarkupNode** node, const char* code, std::int32_t length,
+                                                 MarkupNode* parent, MarkupExpandContext* context);
 
-ResultCode Made(MarkupNode** node, MarkupNode* made) {
+[[nodiscard]] ResultCode Made(MarkupNode** node, MarkupNode* made) {
   *node = made;
   return made != nullptr ? kMarkupParseOk : kMarkupParseOutOfMemory;
 }
 
-ResultCode ParseUnder(MarkupNode** node, const char* text, MarkupNode* parent, MarkupExpandContext* context) {
+[[nodiscard]] ResultCode ParseUnder(MarkupNode** node, const char* text, MarkupNode* parent,
+                                    MarkupExpandContext* context) {
   MarkupParser parser{text, 0, context};
   return MarkupParseElement(node, &parser, parent);
 }
 
-ResultCode ParseItemUnder(MarkupNode** node, std::int32_t item, MarkupNode* parent, MarkupExpandContext* context) {
+[[nodiscard]] ResultCode ParseItemUnder(MarkupNode** node, std::int32_t item, MarkupNode* parent,
+                                        MarkupExpandContext* context) {
   char text[256];
   GetIndexedString256(kStepGroup, item, text);
   return ParseUnder(node, text, parent, context);
@@ -63,8 +65,8 @@ std::int32_t EscapePrecision() {
 
 // "&": the object's name (its label, or the MarkupText that follows) in bold, quoted when the
 // label was typed for use in tools.
-ResultCode BoldName(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                    ScriptContext* script) {
+[[nodiscard]] ResultCode BoldName(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                  ScriptContext* script) {
   char text[256];
   if (length > 1) {
     const std::int32_t count = length - 1 < 255 ? length - 1 : 255;
@@ -85,7 +87,8 @@ ResultCode BoldName(MarkupNode** node, const char* code, std::int32_t length, Ma
   return result;
 }
 
-ResultCode Escape(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent, ScriptContext* script) {
+[[nodiscard]] ResultCode Escape(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                ScriptContext* script) {
   if (length != 2 && length != 4) return kMarkupParseSyntaxError;
   const std::int32_t field = length == 4 ? code[3] - 'a' : 0;
   if (length == 4 && code[2] != GetNumberTexts().fieldSeparator) return kMarkupParseSyntaxError;
@@ -98,8 +101,8 @@ ResultCode Escape(MarkupNode** node, const char* code, std::int32_t length, Mark
   return Made(node, run);
 }
 
-ResultCode StepDescriptionCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                                   MarkupExpandContext* context) {
+[[nodiscard]] ResultCode StepDescriptionCallback(MarkupNode** node, const char* code, std::int32_t length,
+                                                 MarkupNode* parent, MarkupExpandContext* context) {
   auto* script = reinterpret_cast<ScriptContext*>(context);
   if (length <= 0) return ExpandLabelReference(node, code, length, parent, context);
   const ObjectRecord* object = script->label.object;

@@ -618,3 +618,5 @@ void UninstallTableClass() {
   SetTableClassRoutines(SavedRoutines);
   SavedRoutines = nullptr;
 }
+
+void ResetTableClassInstallation() { SavedRoutines = nullptr; }

@@ -51,4 +51,6 @@ bool ColumnHasNumericCell(ObjectRecord* table, std::int32_t column);
 // The stored record: a 12-byte chunk header (tag 2317), a 16-byte fixed part and the cells' texts.
 inline constexpr std::uint32_t kTableRecordTag = 2317;
 inline constexpr std::uint32_t kTableFixedPart = 16;
-ResultCode TransferTableStreamRecord(TransferBlock* block);
+[[nodiscard]] ResultCode TransferTableStreamRecord(TransferBlock* block);
+
+void ResetTableClassInstallation();

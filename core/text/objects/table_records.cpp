@@ -42,8 +42,8 @@ const MarkupWriteOptions kCellOptions{nullptr, nullptr, 0};
 
 // The parts of a stored record at the source: 35 unless it is a whole table chunk whose fixed
 // part holds the 16 bytes.
-ResultCode StoredParts(const TransferSide& source, const std::uint8_t** fixed, std::uint32_t* fixedLength,
-                       const std::uint8_t** variable, std::uint32_t* variableLength) {
+[[nodiscard]] ResultCode StoredParts(const TransferSide& source, const std::uint8_t** fixed, std::uint32_t* fixedLength,
+                                     const std::uint8_t** variable, std::uint32_t* variableLength) {
   const std::int32_t available =
       source.kind == kTransferSideStream ? static_cast<std::int32_t>(StreamSourceRemaining(&source)) : -1;
   if (GetChunkParts(source.cursor, available, kTableRecordTag, true, fixed, fixedLength, variable, variableLength) !=
@@ -86,7 +86,7 @@ bool StoredSize(const ObjectRecord* table, std::int32_t* rows, std::int32_t* col
   return true;
 }
 
-ResultCode WriteTableRecord(const ObjectRecord* table, TransferSide* destination) {
+[[nodiscard]] ResultCode WriteTableRecord(const ObjectRecord* table, TransferSide* destination) {
   std::int32_t rows = 0;
   std::int32_t columns = 0;
   std::uint32_t text = 0;
@@ -111,7 +111,7 @@ ResultCode WriteTableRecord(const ObjectRecord* table, TransferSide* destination
 }
 
 // The cells of rows × columns from the variable part; what is left over beyond 3 bytes is 4.
-ResultCode ReadTableCells(const std::uint8_t* variable, std::uint32_t length, TableSettings* settings) {
+[[nodiscard]] ResultCode ReadTableCells(const std::uint8_t* variable, std::uint32_t length, TableSettings* settings) {
   if (settings->rows == 0 || settings->columns == 0) return length > 0 ? kStoredRecordLonger : kResultSuccess;
   std::size_t count = 0;
   if (!TableCellRoom(settings->rows, settings->columns, &count)) return kStoredRecordDamaged;
@@ -158,7 +158,7 @@ ResultCode ReadTableCells(const std::uint8_t* variable, std::uint32_t length, Ta
   return length - consumed > 3 ? kStoredRecordLonger : kResultSuccess;
 }
 
-ResultCode ReadTableRecord(const TransferSide& source, TableSettings* settings) {
+[[nodiscard]] ResultCode ReadTableRecord(const TransferSide& source, TableSettings* settings) {
   const std::uint8_t* fixed = nullptr;
   std::uint32_t fixedLength = 0;
   const std::uint8_t* variable = nullptr;
@@ -182,7 +182,7 @@ ResultCode ReadTableRecord(const TransferSide& source, TableSettings* settings) 
 }
 
 // Between two stored forms: the chunk is checked and copied whole.
-ResultCode CopyStoredTableRecord(const TransferSide& source, TransferSide* destination) {
+[[nodiscard]] ResultCode CopyStoredTableRecord(const TransferSide& source, TransferSide* destination) {
   const std::uint8_t* fixed = nullptr;
   std::uint32_t fixedLength = 0;
   const std::uint8_t* variable = nullptr;
@@ -196,7 +196,7 @@ ResultCode CopyStoredTableRecord(const TransferSide& source, TransferSide* desti
 
 }  // namespace
 
-ResultCode TransferTableStreamRecord(TransferBlock* block) {
+[[nodiscard]] ResultCode TransferTableStreamRecord(TransferBlock* block) {
   TransferSide& source = block->source;
   TransferSide& destination = block->destination;
   if (block->operation == kTransferSizeQuery) {

@@ -27,7 +27,7 @@ std::int32_t WriteText(const MarkupNode* root, char* buffer, bool plain) {
   return length;
 }
 
-ResultCode ReadText(MarkupNode** root, const char* text, std::int32_t length, bool plain) {
+[[nodiscard]] ResultCode ReadText(MarkupNode** root, const char* text, std::int32_t length, bool plain) {
   *root = nullptr;
   if (plain) {
     *root = MarkupFromPlainText(text, length, true);

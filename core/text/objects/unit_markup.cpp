@@ -52,8 +52,8 @@ MarkupNode* PoweredName(std::int32_t item, std::int32_t power, MarkupNode* paren
 }
 
 // A: the long angle name, a: the short one, L and l the same for lengths, each with its power.
-ResultCode UnitPartCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                            MarkupExpandContext* context) {
+[[nodiscard]] ResultCode UnitPartCallback(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                          MarkupExpandContext* context) {
   const auto* unit = reinterpret_cast<UnitContext*>(context);
   if (length != 1) return kMarkupParseSyntaxError;
   std::int32_t item = 0;

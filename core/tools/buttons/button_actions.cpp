@@ -52,7 +52,7 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   return head;
 }
 
-ResultCode PerformHideShow(ObjectRecord* button, ObjectRecord* presenter) {
+[[nodiscard]] ResultCode PerformHideShow(ObjectRecord* button, ObjectRecord* presenter) {
   ActionButtonData* data = ButtonData(button);
   const bool show = data->action == kButtonShow;
   const bool flash = (data->parameter & kHideShowFlash) != 0 && (presenter == nullptr || IsSequence(presenter));
@@ -84,7 +84,7 @@ ResultCode PerformHideShow(ObjectRecord* button, ObjectRecord* presenter) {
   return kResultSuccess;
 }
 
-ResultCode PerformMotion(ObjectRecord* button) {
+[[nodiscard]] ResultCode PerformMotion(ObjectRecord* button) {
   ActionButtonData* data = ButtonData(button);
   if (IsButtonRunning(button)) {
     if (Services->stopButtonMotion != nullptr) Services->stopButtonMotion(button);
@@ -101,7 +101,7 @@ ResultCode PerformMotion(ObjectRecord* button) {
   return result;
 }
 
-ResultCode PerformScroll(ObjectRecord* button) {
+[[nodiscard]] ResultCode PerformScroll(ObjectRecord* button) {
   ObjectRecord* target = Target(button, 0);
   if (target == nullptr || target->objectClass != kPointClass || Services->windowArea == nullptr ||
       Services->scrollWindowTo == nullptr) {
@@ -128,7 +128,7 @@ bool IsLastTargetOf(const ObjectRecord* button, const ObjectRecord* presenter) {
   return count > 0 && Target(presenter, count - 1) == button;
 }
 
-ResultCode PerformPageLink(ObjectRecord* button, ObjectRecord* presenter) {
+[[nodiscard]] ResultCode PerformPageLink(ObjectRecord* button, ObjectRecord* presenter) {
   if (presenter != nullptr && !(IsSequence(presenter) && IsLastTargetOf(button, presenter))) {
     return kButtonPageLinkNotLast;
   }
@@ -141,7 +141,7 @@ ResultCode PerformPageLink(ObjectRecord* button, ObjectRecord* presenter) {
   return switched == kPageSwitchAlreadyThere ? kResultSuccess : switched;
 }
 
-ResultCode PerformAddressLink(ObjectRecord* button, ObjectRecord* presenter) {
+[[nodiscard]] ResultCode PerformAddressLink(ObjectRecord* button, ObjectRecord* presenter) {
   if (presenter != nullptr) return kButtonAddressPresented;
   const char* text = ButtonData(button)->linkAddress;
   if (text == nullptr || *text == 0) return kLinkCannotBeOpened;
@@ -163,7 +163,7 @@ void CompleteInstantMove(ObjectRecord* target) {
   for (int i = 0; i < kInstantMoveTickLimit && IsButtonRunning(target); ++i) RunSketchTickNow(false);
 }
 
-ResultCode PerformPresentation(ObjectRecord* button) {
+[[nodiscard]] ResultCode PerformPresentation(ObjectRecord* button) {
   ActionButtonData* data = ButtonData(button);
   if (IsButtonRunning(button)) {
     FinishPresentation(button);
@@ -183,7 +183,7 @@ ResultCode PerformPresentation(ObjectRecord* button) {
   for (std::uint32_t i = 0; i < TargetCount(button); ++i) {
     ObjectRecord* target = Target(button, i);
     if (!IsActionButton(target)) continue;
-    if (IsButtonRunning(target)) PerformButtonAction(target, button);
+    if (IsButtonRunning(target)) RaiseResult(&result, PerformButtonAction(target, button));
     RaiseResult(&result, PerformButtonAction(target, button));
     const ActionButtonData* targetData = ButtonData(target);
     if (targetData->action == kButtonMove && targetData->parameter == kMoveInstant) CompleteInstantMove(target);
@@ -199,7 +199,8 @@ void RunNextTarget(ObjectRecord* button) {
   while (data->nextTarget < count) {
     ObjectRecord* target = Target(button, static_cast<std::uint32_t>(data->nextTarget));
     ++data->nextTarget;
-    if (IsActionButton(target)) PerformButtonAction(target, button);
+    // The sequence runs on from the sketch tick, which has no caller to tell; the next target still runs.
+    if (IsActionButton(target)) (void)PerformButtonAction(target, button);
     if (data->runningCount > 1) return;
     if (data->secondParameter != 0 && data->nextTarget < count) {
       QueueButton(button, data->secondParameter);
@@ -247,7 +248,7 @@ std::int32_t ScrollStepCoordinate(std::int32_t target, std::int32_t start, std::
   return static_cast<std::int32_t>(sum / kScrollSteps);  // C++ division truncates toward zero
 }
 
-ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter) {
+[[nodiscard]] ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter) {
   ResultCode result = kResultSuccess;
   switch (ButtonData(button)->action) {
     case kButtonHide:
@@ -281,7 +282,7 @@ ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter) {
   return result;
 }
 
-ResultCode RunActionButton(ObjectRecord* button) {
+[[nodiscard]] ResultCode RunActionButton(ObjectRecord* button) {
   if (!IsActionButton(button)) return kResultSuccess;
   return PerformButtonAction(button, nullptr);
 }
@@ -346,7 +347,8 @@ void FinishPresentation(ObjectRecord* button) {
   if (sequence) data->nextTarget = static_cast<std::int32_t>(TargetCount(button));
   for (std::uint32_t i = 0; i < TargetCount(button); ++i) {
     ObjectRecord* target = Target(button, i);
-    if (IsActionButton(target) && ButtonData(target)->presenter == button) PerformButtonAction(target, button);
+    // Stopping a target that the presentation started has nothing to report.
+    if (IsActionButton(target) && ButtonData(target)->presenter == button) (void)PerformButtonAction(target, button);
   }
   data->parameter = saved;
   if (sequence) {

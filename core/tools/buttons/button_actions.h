@@ -33,8 +33,8 @@ struct ButtonActionServices {
 // Installs the services (null restores none); returns the previous ones.
 const ButtonActionServices* SetButtonActionServices(const ButtonActionServices* services);
 
-ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter);
-ResultCode RunActionButton(ObjectRecord* button);
+[[nodiscard]] ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter);
+[[nodiscard]] ResultCode RunActionButton(ObjectRecord* button);
 // The face held down by the mouse, drawn pressed (the drawing layer's pressed-button draw flag);
 // redrawn when it changes.
 inline constexpr std::uint8_t kButtonHeldDrawFlag = 0x02;

@@ -216,3 +216,5 @@ ObjectRecord* CreateActionButton(std::int32_t action, PointerList targets, Point
   SetButtonLabel(button, label, kLabelTyped);
   return button;
 }
+
+void ResetButtonLabelSources() { WithButtonLabels = LabelTextSources{}; }

@@ -50,3 +50,9 @@ void SetButtonPlatformServices(const ButtonActionServices* platform) {
 }
 
 bool ButtonPlatformServicesInstalled() { return Platform != nullptr; }
+
+void ResetButtonMotionServices() {
+  Installed = false;
+  Platform = nullptr;
+  Combined = ButtonActionServices{};
+}

@@ -91,7 +91,7 @@ ObjectRecord* MakePlanned(std::int32_t index, void* context, CreationStatus* sta
   return object;
 }
 
-ResultCode BuildPlan(PlannedObject* items, std::int32_t count) {
+[[nodiscard]] ResultCode BuildPlan(PlannedObject* items, std::int32_t count) {
   if (count == 0) return kResultSuccess;
   Plan plan{items, count, kResultSuccess};
   ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlanned, UndoBatchItem, &plan, kBatchNameFromSelection);

@@ -64,7 +64,7 @@ bool Matches(const ObjectRecord* object, std::uint8_t op, std::int32_t kind) {
   return op == kRecipeEachOfClass ? object->objectClass == kind : CategoryIsA(object->category, kind);
 }
 
-ResultCode Build(RecipeBatch* batch) {
+[[nodiscard]] ResultCode Build(RecipeBatch* batch) {
   const std::int32_t count = batch->matchCount > 0 ? batch->matchCount : 1;
   ObjectRecord* last =
       ConstructObjectBatch(true, false, count, MakeRecipeItem, UndoBatchItem, batch, kBatchNameFromSelection);
@@ -91,7 +91,7 @@ void SplitMatches(RecipeBatch* batch, std::uint8_t op, std::int32_t kind) {
   batch->count = kept;
 }
 
-ResultCode RunRecipe(const std::uint8_t* recipe, std::size_t length, RecipeBatch* batch) {
+[[nodiscard]] ResultCode RunRecipe(const std::uint8_t* recipe, std::size_t length, RecipeBatch* batch) {
   std::size_t at = 0;
   while (at < length) {
     const std::uint8_t op = recipe[at];

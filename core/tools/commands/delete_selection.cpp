@@ -10,7 +10,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
 
-ResultCode DeleteSelection() {
+[[nodiscard]] ResultCode DeleteSelection() {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   // The selection is copied first: deleting an object takes it out of the selection.
   std::uint32_t count = 0;

@@ -6,4 +6,4 @@
 
 // 0, or 100 when the undo step cannot be recorded (the objects are then back in place). Nothing
 // to do without a selection.
-ResultCode DeleteSelection();
+[[nodiscard]] ResultCode DeleteSelection();

@@ -64,3 +64,5 @@ void StepSelectedParameters(bool increase) {
 }
 
 void ForgetParameterStep() { Previous = PreviousPress{}; }
+
+void ResetParameterKeys() { Previous = PreviousPress{}; }

@@ -269,3 +269,8 @@ void MoveHitCursorTo(ObjectRecord* object) {
   const std::int32_t layer = ObjectDrawLayer(object);
   if (layer >= 0 && layer < kDrawLayerCount) CurrentSketch->layerLastSelected[layer] = object;
 }
+
+void ResetHitTesting() {
+  HaveCrossing = false;
+  LastCrossing = IntersectionHit{};
+}

@@ -18,3 +18,10 @@ std::int32_t GetDragState(bool* buttonDown) {
 void SetDragState(std::int32_t state) { State = state; }
 
 void SetButtonDown(bool down) { ButtonDown = down; }
+
+void ResetInteractionState() {
+  ToolId = kToolTranslateArrow;
+  CursorKind = kCursorPointer;
+  State = kDragStateNone;
+  ButtonDown = false;
+}

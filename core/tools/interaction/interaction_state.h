@@ -55,3 +55,6 @@ inline constexpr std::int32_t kCursorTextBox = 10;
 inline constexpr std::int32_t kCursorOpenHand = 14;
 inline constexpr std::int32_t kCursorScrollingHand = 15;
 extern std::int32_t CursorKind;
+
+// The arrow chosen, the pointer cursor, no drag and the button up.
+void ResetInteractionState();

@@ -63,7 +63,8 @@ struct LastMouse {
   std::uint32_t frame;
   std::int32_t tool;
 };
-LastMouse Mouse{{kForgottenPosition, kForgottenPosition}, 0, 0, 0};
+constexpr LastMouse kNoMouse{{kForgottenPosition, kForgottenPosition}, 0, 0, 0};
+LastMouse Mouse = kNoMouse;
 
 // Keeps moves away from a tool that finished during the current press, and restarts a tool
 // only once the mouse left the point of its last hover.
@@ -71,7 +72,8 @@ struct ToolMoveGate {
   ShortPoint last;
   bool finished;
 };
-ToolMoveGate Gate{{kForgottenPosition, kForgottenPosition}, false};
+constexpr ToolMoveGate kOpenGate{{kForgottenPosition, kForgottenPosition}, false};
+ToolMoveGate Gate = kOpenGate;
 
 bool DoubleClickDeselect = false;
 // The press being handled is the second of a double click.
@@ -489,4 +491,12 @@ void MouseObjectLeaving(ObjectRecord* object) {
     EndPictureResize();
     SetDragState(kDragStateNone);
   }
+}
+
+void ResetMouseInteraction() {
+  Press = DragRecord{};
+  Mouse = kNoMouse;
+  Gate = kOpenGate;
+  DoubleClickDeselect = false;
+  DoublePress = false;
 }

@@ -184,7 +184,8 @@ void TextToolMouseDown(std::uint32_t flags, ShortPoint point, bool isDouble) {
   }
   if (LabelsAllowed(hit) && !isDouble) {
     // A click shows a hidden label and hides a shown one.
-    SetLabelShown(hit, !IsLabelShown(hit), true);
+    // A label shown without memory for its text shows the text it has.
+    (void)SetLabelShown(hit, !IsLabelShown(hit), true);
     if (IsSelected(hit)) {
       MarkCommandGroupDirty(kGroupObjectCommands);
       MarkCommandGroupDirty(kGroupTextStyle);
@@ -278,3 +279,5 @@ bool TextToolHover(ShortPoint point) {
   }
   return true;
 }
+
+void ResetTextToolPress() { Press = TextPress{}; }

@@ -186,7 +186,7 @@ ObjectRecord* CreateToolPoint(CreationStatus* status) {
   return point;
 }
 
-ResultCode NextToolGiven() {
+[[nodiscard]] ResultCode NextToolGiven() {
   ClearStatusPrompt(0);
   if (Tool.givenCalls++ != 0) return kResultToolComplete;
   Tool.allowConstraint = false;
@@ -207,7 +207,7 @@ void SelectToolResults() {
   if (result != nullptr && result->defined != 0 && result->hidden == kShown) SelectObject(result);
 }
 
-ResultCode AdvanceToolGiven() {
+[[nodiscard]] ResultCode AdvanceToolGiven() {
   const ResultCode result = NextToolGiven();
   if (result == kResultToolComplete) {
     SelectToolResults();
@@ -267,10 +267,10 @@ void CommitToolResults(bool discard) {
     cursor = PutUndoObjectList(cursor, static_cast<std::uint32_t>(created.size()), chain(created), kUndoCreated);
   }
   if (!shown.empty()) PutUndoObjectList(cursor, static_cast<std::uint32_t>(shown.size()), chain(shown), kUndoShown);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
 }
 
-ResultCode StartToolMatching() {
+[[nodiscard]] ResultCode StartToolMatching() {
   Tool.target = kTargetNothing;
   Tool.lastClick = ShortPoint{kForgottenClick, 0};
   Tool.firstClick = true;
@@ -317,7 +317,7 @@ void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part) {
 }
 
 // The path's points so far and, while one remains, the hover point: the preview path.
-ResultCode BuildPathGiven(bool last) {
+[[nodiscard]] ResultCode BuildPathGiven(bool last) {
   std::vector<ObjectRecord*> points;
   for (std::int32_t i = 0; i < Tool.placedCount; ++i) points.push_back(Tool.placed[i].object);
   if (!last) points.push_back(Tool.hover);
@@ -336,7 +336,7 @@ ResultCode BuildPathGiven(bool last) {
   return kResultSuccess;
 }
 
-ResultCode PlacePathPoint() {
+[[nodiscard]] ResultCode PlacePathPoint() {
   --Tool.remaining;
   const bool last = Tool.remaining == 0;
   if (last) DiscardToolPreview();
@@ -374,7 +374,7 @@ ResultCode PlacePathPoint() {
 
 }  // namespace
 
-ResultCode PrepareBuiltInTool() {
+[[nodiscard]] ResultCode PrepareBuiltInTool() {
   if (RestoreMemoryCushion()) return kResultOutOfMemory;
   if (ToolId < kToolPoint || ToolId > kToolLine || CurrentSketch == nullptr) return kResultOutOfMemory;
   Tool = ToolEngineState{};
@@ -533,3 +533,8 @@ void EndToolMode() { EndToolUse(true, true, false); }
 }  // namespace
 
 void InstallToolEngine() { SetModeEnder(kModeToolInUse, EndToolMode); }
+
+void ResetToolEngine() {
+  Tool = ToolEngineState{};
+  LastCreationResult = kResultSuccess;
+}

@@ -37,7 +37,7 @@ inline constexpr std::int32_t kTargetNothing = 5;
 inline constexpr std::int32_t kToolMoveSlop = 7;
 
 // Starts the current toolbox construction tool; 100 when memory is low.
-ResultCode PrepareBuiltInTool();
+[[nodiscard]] ResultCode PrepareBuiltInTool();
 bool ToolEngineInUse();
 void ToolHover(ShortPoint point, bool shift);
 // True while the tool goes on after the click.
@@ -63,3 +63,5 @@ ShortPoint ConstrainDragTo15Degrees(ShortPoint point, ShortPoint anchor);
 // its preview) ends soundly.
 void ToolObjectLeaving(ObjectRecord* object);
 void InstallToolEngine();
+
+void ResetToolEngine();

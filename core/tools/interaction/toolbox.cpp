@@ -100,7 +100,7 @@ ToolboxRecord* CopyDefaultToolboxLayout() {
   return copy;
 }
 
-ResultCode ValidateToolboxGroup(ToolboxRecord* group, ToolboxRecord** end, bool* unusable, CustomToolContext context) {
+[[nodiscard]] ResultCode ValidateToolboxGroup(ToolboxRecord* group, ToolboxRecord** end, bool* unusable, CustomToolContext context) {
   if (group->kind != kToolboxGroup || group->a < kMinimumGroupEntries || group->a > kMaximumGroupEntries) {
     return kResultBadToolboxLayout;
   }
@@ -145,7 +145,7 @@ ResultCode ValidateToolboxGroup(ToolboxRecord* group, ToolboxRecord** end, bool*
   return kResultSuccess;
 }
 
-ResultCode SetToolboxLayout(ToolboxRecord* layout, ToolboxRecord** previous, CustomToolContext context) {
+[[nodiscard]] ResultCode SetToolboxLayout(ToolboxRecord* layout, ToolboxRecord** previous, CustomToolContext context) {
   if (layout == nullptr) {
     *previous = Layout;
     Layout = nullptr;
@@ -349,3 +349,5 @@ std::int32_t ArrowToolVariant() {
     default: return 0;
   }
 }
+
+void ForgetToolboxLayout() { Layout = nullptr; }

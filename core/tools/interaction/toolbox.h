@@ -39,8 +39,9 @@ std::size_t DefaultToolboxLayoutSize();
 ToolboxRecord* CopyDefaultToolboxLayout();
 // Installs the layout; 35 and 300 keep the previous one (previous set to null), else previous
 // receives the layout that was installed, for the caller to free. Null uninstalls.
-ResultCode SetToolboxLayout(ToolboxRecord* layout, ToolboxRecord** previous, CustomToolContext context);
-ResultCode ValidateToolboxGroup(ToolboxRecord* group, ToolboxRecord** end, bool* unusable, CustomToolContext context);
+[[nodiscard]] ResultCode SetToolboxLayout(ToolboxRecord* layout, ToolboxRecord** previous, CustomToolContext context);
+[[nodiscard]] ResultCode ValidateToolboxGroup(ToolboxRecord* group, ToolboxRecord** end, bool* unusable,
+                                              CustomToolContext context);
 std::int32_t ToolboxGroupEntryCount(std::int32_t group);
 ToolboxRecord* FindToolboxRecord(std::int32_t group, std::int32_t entry, ToolboxRecord** groupRecord);
 bool GetToolboxEntry(std::int32_t group, std::int32_t entry, std::int32_t* toolId, bool* isCurrent, bool* hasChoices,
@@ -65,3 +66,6 @@ inline constexpr std::int32_t kHintNoCustomTools = 13;
 void ShowNoCustomToolPrompt();
 // 0 translate, 1 rotate, 2 dilate: how the arrow tool drags.
 std::int32_t ArrowToolVariant();
+
+// Forgets the installed layout without freeing it: its installer owns it.
+void ForgetToolboxLayout();

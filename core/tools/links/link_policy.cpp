@@ -51,7 +51,7 @@ bool ClimbsOut(const char* path) {
   return false;
 }
 
-ResultCode Join(const char* first, const char* second, const char* third, char** result) {
+[[nodiscard]] ResultCode Join(const char* first, const char* second, const char* third, char** result) {
   const std::size_t a = first != nullptr ? std::strlen(first) : 0;
   const std::size_t b = second != nullptr ? std::strlen(second) : 0;
   const std::size_t c = third != nullptr ? std::strlen(third) : 0;
@@ -93,7 +93,7 @@ LinkScheme ClassifyLink(const char* text, const char** rest) {
   return kLinkSchemeOther;
 }
 
-ResultCode ResolveLinkAddress(const char* text, const LinkPlaces& places, char** address,
+[[nodiscard]] ResultCode ResolveLinkAddress(const char* text, const LinkPlaces& places, char** address,
                               LinkDestination* destination) {
   *address = nullptr;
   *destination = kLinkRefused;

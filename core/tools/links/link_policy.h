@@ -42,5 +42,5 @@ LinkScheme ClassifyLink(const char* text, const char** rest);
 // memory (the caller frees it) and *destination says where it goes. Errors: 403 the address may
 // not be opened (the policy refused it), 406 a document link of an unsaved document, 408 no help
 // folder, 100 out of memory.
-ResultCode ResolveLinkAddress(const char* text, const LinkPlaces& places, char** address,
-                              LinkDestination* destination);
+[[nodiscard]] ResultCode ResolveLinkAddress(const char* text, const LinkPlaces& places, char** address,
+                                            LinkDestination* destination);

@@ -66,7 +66,7 @@ void FreeDragPlan() {
 }
 
 // One block with the class data of every directly moved entry, in plan order.
-ResultCode SnapshotDragStates() {
+[[nodiscard]] ResultCode SnapshotDragStates() {
   std::size_t size = 0;
   for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
     if ((move->flags & kMotionDirect) != 0) size += ClassDataSize(move->object);
@@ -407,3 +407,5 @@ void InstallMotionEngine() {
   SetModeEnder(kModeMotionRunning, EndMotionMode);
   RegisterMoveUndoChunk();
 }
+
+void ResetDragMotion() { Drag = DragMotion{}; }

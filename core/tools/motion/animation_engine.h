@@ -71,3 +71,5 @@ void StopMotionActivityOfObject(ObjectRecord* object);
 
 // Installs the engine's hooks into the sketch tick, the mode endings and the undo log.
 void InstallMotionEngine();
+
+void ResetDragMotion();

@@ -84,14 +84,14 @@ bool StartForButton(MotionDriver* driver, ObjectRecord* button, bool* newlyAnima
   return true;
 }
 
-ResultCode RecordButtonMotion() {
+[[nodiscard]] ResultCode RecordButtonMotion() {
   const UndoNameSpec name{kUndoNameAnimate, kUndoVariantDerived, false, nullptr};
   return RecordMotionUndo(name, nullptr, nullptr);
 }
 
 }  // namespace
 
-ResultCode StartButtonAnimation(ObjectRecord* button, bool* running) {
+[[nodiscard]] ResultCode StartButtonAnimation(ObjectRecord* button, bool* running) {
   *running = false;
   ValidateAnimationSettings(button);
   ResultCode result = kResultSuccess;
@@ -108,7 +108,7 @@ ResultCode StartButtonAnimation(ObjectRecord* button, bool* running) {
   return result;
 }
 
-ResultCode StartButtonMove(ObjectRecord* button, std::int32_t speed, bool follow, bool* running) {
+[[nodiscard]] ResultCode StartButtonMove(ObjectRecord* button, std::int32_t speed, bool follow, bool* running) {
   *running = false;
   const double pixels = speed >= kMoveAtOnce || speed < 0 ? 0 : Preferences.normalSpeed * kMoveSpeeds[speed];
   const std::uint32_t pairs = TargetCount(button) / 2;

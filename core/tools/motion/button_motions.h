@@ -11,10 +11,10 @@ struct ObjectRecord;
 
 // Free points wander, points on paths travel along them; *running tells whether any driver
 // started. 107 when no target can be animated.
-ResultCode StartButtonAnimation(ObjectRecord* button, bool* running);
+[[nodiscard]] ResultCode StartButtonAnimation(ObjectRecord* button, bool* running);
 // The targets are objects and destinations alternating; speed index 0 slow, 1 medium, 2 fast,
 // 3 at once; with follow, a destination that moves is followed. 106 when an object or a
 // destination does not exist, 107 when nothing would move.
-ResultCode StartButtonMove(ObjectRecord* button, std::int32_t speed, bool follow, bool* running);
+[[nodiscard]] ResultCode StartButtonMove(ObjectRecord* button, std::int32_t speed, bool follow, bool* running);
 void StopButtonMotion(ObjectRecord* button);
 void StopEveryMotion();

@@ -139,7 +139,7 @@ void LeaveDriverLoop() {
   if (motion.stopNestingDepth == 0) FlushDeferredStops();
 }
 
-ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated) {
+[[nodiscard]] ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated) {
   if (newlyAnimated != nullptr) *newlyAnimated = false;
   MarkMotionGroupsForFront();
   driver->held = 0;
@@ -338,4 +338,10 @@ void SetMotionSpeed(double value, bool selectionOnly, bool relative) {
     const MotionDriverClass* routines = ClassOf(driver);
     if (routines != nullptr && routines->speed != nullptr) routines->speed(driver, speed, relative);
   }
+}
+
+void ResetMotionDrivers() {
+  RunningDriverCount = 0;
+  ButtonEnded = nullptr;
+  for (const MotionDriverClass*& each : DriverClasses) each = nullptr;
 }

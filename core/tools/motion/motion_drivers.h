@@ -76,7 +76,7 @@ MotionDriver* NewMotionDriver(ObjectRecord* object, ObjectRecord* second, std::i
 void FreeMotionDriver(MotionDriver* driver);
 // Links the driver into the current sketch's list; on failure the driver is freed. newlyAnimated
 // tells whether an object it moves was not animated before.
-ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated);
+[[nodiscard]] ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated);
 void StopMotionDriver(MotionDriver* driver);
 void FlushDeferredStops();
 // Flags of StopAllMotion.
@@ -107,3 +107,6 @@ void ReleaseHeldDrivers();
 // Raises and lowers the current sketch's stop nesting depth around a walk of its list.
 void EnterDriverLoop();
 void LeaveDriverLoop();
+
+// No driver running, no classes installed, no hook.
+void ResetMotionDrivers();

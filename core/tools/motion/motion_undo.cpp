@@ -61,11 +61,13 @@ bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, std::vector<SubC
   return from == end;
 }
 
-ResultCode ReplayMove(bool, std::uint32_t length, std::uint8_t* data) { return ReplayMoveRecord(length, data); }
+[[nodiscard]] ResultCode ReplayMove(bool, std::uint32_t length, std::uint8_t* data) {
+  return ReplayMoveRecord(length, data);
+}
 
 }  // namespace
 
-ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** made) {
+[[nodiscard]] ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** made) {
   if (made != nullptr) *made = nullptr;
   PlanAnimationRecompute(true);
   std::vector<ObjectRecord*> listed;
@@ -119,13 +121,13 @@ ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, Un
                                 static_cast<std::uint32_t>(reselected.size() * sizeof(ObjectRecord*)));
     for (ObjectRecord* object : reselected) cursor = PutPointer(cursor, object);
   }
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   InvalidateAnimationPlan();
   if (made != nullptr) *made = record;
   return kResultSuccess;
 }
 
-ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data) {
   const std::uint8_t* end = data + length;
   std::vector<ObjectRecord*> listed;
   std::uint8_t* cursor = data;

@@ -22,6 +22,6 @@ inline constexpr std::uint8_t kUndoObjectData = 23;
 // Plans the newly moved objects and commits one record of their states without playing it;
 // reselect is a chain of objects to select in both directions. 100 when out of memory. record,
 // when given, receives the committed record.
-ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** record);
-ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data);
+[[nodiscard]] ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** record);
+[[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data);
 void RegisterMoveUndoChunk();

@@ -60,7 +60,7 @@ void ParameterInit(MotionDriver* driver, ObjectRecord*, std::int32_t, std::int32
                                                    false, own.direction});
 }
 
-ResultCode ParameterStart(MotionDriver* driver) {
+[[nodiscard]] ResultCode ParameterStart(MotionDriver* driver) {
   if (!IsValid(driver)) return kResultParameterInvalid;
   ParameterFields* f = FieldsOf(driver);
   f->target = Calculation(driver->movedObject)->measurement.value;

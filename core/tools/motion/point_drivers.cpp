@@ -56,7 +56,7 @@ void WanderInit(MotionDriver* driver, ObjectRecord*, std::int32_t mode, std::int
   FieldsOf<WanderFields>(driver)->goesOn = mode != kTravelOnce ? 1 : 0;
 }
 
-ResultCode WanderStart(MotionDriver* driver) {
+[[nodiscard]] ResultCode WanderStart(MotionDriver* driver) {
   FieldsOf<WanderFields>(driver)->heading = RandomFraction() * kTwoPi;
   return kResultSuccess;
 }
@@ -142,7 +142,7 @@ double NearestParameter(AlongFields* f, ObjectRecord* point) {
   return parameter;
 }
 
-ResultCode AlongStart(MotionDriver* driver) {
+[[nodiscard]] ResultCode AlongStart(MotionDriver* driver) {
   AlongFields* f = FieldsOf<AlongFields>(driver);
   if (f->row == nullptr || f->path->defined == 0) return kResultDrivenObjectUndefined;
   f->current = NearestParameter(f, driver->movedObject);
@@ -214,7 +214,7 @@ bool IsFreePoint(const ObjectRecord* object) {
   return object->objectClass == kPointClass && object->constructionIndex == IndependentObjectConstruction;
 }
 
-ResultCode Aim(MotionDriver* driver) {
+[[nodiscard]] ResultCode Aim(MotionDriver* driver) {
   DestinationFields* f = FieldsOf<DestinationFields>(driver);
   if (f->kind != 1) {
     if (f->destination == nullptr || f->destination->defined == 0) return kResultNoDestination;
@@ -243,7 +243,7 @@ ResultCode Aim(MotionDriver* driver) {
   return kResultSuccess;
 }
 
-ResultCode DestinationStart(MotionDriver* driver) {
+[[nodiscard]] ResultCode DestinationStart(MotionDriver* driver) {
   DestinationFields* f = FieldsOf<DestinationFields>(driver);
   if (f->kind != kDestinationFollowed && (f->destination == nullptr || f->destination->defined == 0)) {
     return kResultNoDestination;

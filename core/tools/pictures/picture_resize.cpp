@@ -44,7 +44,7 @@ std::int16_t Clamp(std::int32_t value) {
 
 }  // namespace
 
-ResultCode ReplayPictureResize(bool, std::uint32_t length, std::uint8_t* data) {
+[[nodiscard]] ResultCode ReplayPictureResize(bool, std::uint32_t length, std::uint8_t* data) {
   if (length < kChunkSize) return kResultDamagedUndoRecord;
   ObjectRecord* picture = nullptr;
   std::memcpy(&picture, data, sizeof picture);
@@ -70,7 +70,7 @@ bool BeginPictureResize(ObjectRecord* picture, ShortPoint point) {
   cursor = PutUndoChunkHeader(cursor, kUndoPictureResize, kChunkSize);
   std::memcpy(cursor, &picture, sizeof picture);
   PutCorners(cursor + sizeof picture, picture->bounds);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   Resize.picture = picture;
   Resize.heldCorner = which;
   const ShortRect& b = picture->bounds;
@@ -136,3 +136,5 @@ std::int32_t PastedPictureAnchors(ObjectRecord* anchors[2]) {
   }
   return IndependentObjectConstruction;
 }
+
+void ResetPictureResize() { Resize = ResizeState{}; }

@@ -24,8 +24,10 @@ void DragPictureResize(ShortPoint point, bool keepAspect);
 void EndPictureResize();
 // The picture a resize holds, or null.
 ObjectRecord* PictureBeingResized();
-ResultCode ReplayPictureResize(bool undo, std::uint32_t length, std::uint8_t* data);
+[[nodiscard]] ResultCode ReplayPictureResize(bool undo, std::uint32_t length, std::uint8_t* data);
 
 // The construction a pasted picture gets from the selection (0 free, 86 on one point, 87 between
 // two) and its anchors.
 std::int32_t PastedPictureAnchors(ObjectRecord* anchors[2]);
+
+void ResetPictureResize();

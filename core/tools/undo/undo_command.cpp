@@ -22,7 +22,7 @@ bool StepRemains(bool redo) {
 
 }  // namespace
 
-ResultCode UndoCommand(std::int32_t flags) {
+[[nodiscard]] ResultCode UndoCommand(std::int32_t flags) {
   EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
   const bool redo = (flags & kUndoCommandRedo) != 0;
   if (CurrentSketch != nullptr && CurrentSketch->editor != nullptr) {

@@ -18,4 +18,4 @@ bool UndoMenuItemText(char* text, std::int32_t command);
 // Redo All), 50 ms apart, until the Escape key is pressed.
 inline constexpr std::int32_t kUndoCommandRedo = 1;
 inline constexpr std::int32_t kUndoCommandAll = 0x200;
-ResultCode UndoCommand(std::int32_t flags);
+[[nodiscard]] ResultCode UndoCommand(std::int32_t flags);

@@ -160,7 +160,7 @@ TEST_F(Documents, KeptBlocksAreCopiesAndChangedToolsNeedASave) {
   EXPECT_EQ(document->entries[kEntryKeptBlocks].count, 1u);
 
   ToolListEntry entry{CreateSketch(0, nullptr), 0, 0, kToolChanged};
-  SetSketchName(entry.tool, "Perpendicular Bisector");
+  EXPECT_EQ(SetSketchName(entry.tool, "Perpendicular Bisector"), kResultSuccess);
   ASSERT_EQ(DocumentAddEntry(document, &entry, kEntryTools, nullptr), kResultSuccess);
   EXPECT_TRUE(DocumentNeedsSave(document));
   EXPECT_FALSE(IsToolNameUnique(DocumentToolList(document), "Perpendicular Bisector"));

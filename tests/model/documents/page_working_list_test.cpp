@@ -29,8 +29,8 @@ class PageWorkingListTest : public ::testing::Test {
   void SetUp() override {
     InitDisplayMetrics();
     std::tie(document_, first_) = NewDocumentWithPage();
-    DocumentCreateEntry(document_, &second_, kEntryPages, nullptr);
-    DocumentCreateEntry(document_, &third_, kEntryPages, nullptr);
+    EXPECT_EQ(DocumentCreateEntry(document_, &second_, kEntryPages, nullptr), kResultSuccess);
+    EXPECT_EQ(DocumentCreateEntry(document_, &third_, kEntryPages, nullptr), kResultSuccess);
     SetCurrentSketch(first_, nullptr);
   }
   void TearDown() override {
@@ -66,11 +66,11 @@ TEST_F(PageWorkingListTest, RenamingToTheOwnNumberOrToNothingClearsTheName) {
   EXPECT_EQ(RenamePage(document_, 2, "3"), kResultSuccess);
   EXPECT_EQ(third_->name, nullptr);
   EXPECT_EQ(Title(2), "3");
-  RenamePage(document_, 2, "Proof");
+  EXPECT_EQ(RenamePage(document_, 2, "Proof"), kResultSuccess);
   EXPECT_EQ(RenamePage(document_, 2, ""), kResultSuccess);
   EXPECT_EQ(third_->name, nullptr);
   const std::string hundred(100, 'x');
-  RenamePage(document_, 0, hundred.c_str());
+  EXPECT_EQ(RenamePage(document_, 0, hundred.c_str()), kResultSuccess);
   EXPECT_EQ(std::strlen(first_->name), 80u);
   EXPECT_EQ(Title(0), std::string(80, 'x'));
 }
@@ -97,13 +97,13 @@ TEST_F(PageWorkingListTest, DeletingTheActiveLastPageSwitchesToThePageBeforeFirs
 }
 
 TEST_F(PageWorkingListTest, CancelRestoresADeletedPageAndFreesAnAddedOne) {
-  RenamePage(document_, 1, "Middle");
+  EXPECT_EQ(RenamePage(document_, 1, "Middle"), kResultSuccess);
   document_->modified = 0;
   ASSERT_TRUE(MakePageWorkingList(document_));
-  DeleteDocumentPage(document_, 1);
+  EXPECT_EQ(DeleteDocumentPage(document_, 1), kResultSuccess);
   SketchRecord* added = nullptr;
   ASSERT_EQ(DocumentCreateEntry(document_, &added, kEntryPages, nullptr), kResultSuccess);
-  RenamePage(document_, 0, "Renamed");
+  EXPECT_EQ(RenamePage(document_, 0, "Renamed"), kResultSuccess);
   ApplyPageWorkingList(document_, false);
   ASSERT_EQ(DocumentPageCount(document_), 3u);
   EXPECT_EQ(DocumentPages(document_)[0], first_);
@@ -137,13 +137,15 @@ TEST_F(PageWorkingListTest, AcceptingAsksAboutRemovedPagesThenBrokenLinks) {
   for (const Case& c : cases) {
     // A third page that a button of the first page links to.
     SketchRecord* target = DocumentPageAt(document_, 2);
-    if (target == nullptr) DocumentCreateEntry(document_, &target, kEntryPages, nullptr);
+    if (target == nullptr) {
+      EXPECT_EQ(DocumentCreateEntry(document_, &target, kEntryPages, nullptr), kResultSuccess);
+    }
     SetCurrentSketch(first_, nullptr);
     LinkTo(target);
     RecordingAlerts alerts;
     for (std::int32_t press : c.presses) alerts.Press(press);
     ASSERT_TRUE(MakePageWorkingList(document_));
-    DeleteDocumentPage(document_, 2);
+    EXPECT_EQ(DeleteDocumentPage(document_, 2), kResultSuccess);
     ApplyPageWorkingList(document_, true);
     std::vector<ResultCode> asked;
     for (const AlertCall& call : alerts.Calls()) asked.push_back(call.code);
@@ -166,15 +168,15 @@ TEST_F(PageWorkingListTest, OutOfMemoryMakesNoCopyAndChangesNothing) {
 
 TEST_F(PageWorkingListTest, PageEditsRebuildTheTabsAndRetitleTheWindows) {
   ShellDocumentsDouble shell;
-  RenamePage(document_, 1, "Middle");
-  RenamePage(document_, 1, "");
-  RenamePage(document_, 1, "");  // no change: nothing to rebuild
+  EXPECT_EQ(RenamePage(document_, 1, "Middle"), kResultSuccess);
+  EXPECT_EQ(RenamePage(document_, 1, ""), kResultSuccess);
+  EXPECT_EQ(RenamePage(document_, 1, ""), kResultSuccess);  // no change: nothing to rebuild
   EXPECT_EQ(shell.Titles(), (std::vector<std::string>{"Middle", "2"}));
   EXPECT_EQ(shell.TabRebuilds(), 2);
   MoveDocumentPage(document_, 0, 2);
   EXPECT_EQ(shell.TabRebuilds(), 3);
   ASSERT_TRUE(MakePageWorkingList(document_));
-  DeleteDocumentPage(document_, 0);
+  EXPECT_EQ(DeleteDocumentPage(document_, 0), kResultSuccess);
   EXPECT_EQ(shell.TabRebuilds(), 4);
   ApplyPageWorkingList(document_, false);
   EXPECT_EQ(shell.TabRebuilds(), 5) << "a roll back rebuilds them too";

@@ -39,7 +39,7 @@ class ToolWorkingListTest : public ::testing::Test {
 
   void AddTool(const char* name) {
     ToolListEntry entry{CreateSketch(0, nullptr), 0, 0, 0};
-    SetSketchName(entry.tool, name);
+    EXPECT_EQ(SetSketchName(entry.tool, name), kResultSuccess);
     ASSERT_EQ(DocumentAddEntry(document_, &entry, kEntryTools, nullptr), kResultSuccess);
   }
 
@@ -131,14 +131,16 @@ TEST_F(ToolWorkingListTest, DocumentOptionsAppliesOrRollsBackByTheDialogsAnswer)
   };
   for (const Case& c : cases) {
     SketchRecord* second = nullptr;
-    if (DocumentPageCount(document_) < 2) DocumentCreateEntry(document_, &second, kEntryPages, nullptr);
+    if (DocumentPageCount(document_) < 2) {
+      EXPECT_EQ(DocumentCreateEntry(document_, &second, kEntryPages, nullptr), kResultSuccess);
+    }
     RecordingAlerts alerts;
     alerts.Press(kAlertButtonOk);  // yes, the page may go
     ScriptedDialogs dialogs;
     dialogs.Answer(c.answer, [this](void* record) {
       EXPECT_EQ(static_cast<DocumentOptionsRecord*>(record)->view, 1) << "opened on the tools";
       DeleteToolWorking(0);
-      DeleteDocumentPage(document_, 1);
+      EXPECT_EQ(DeleteDocumentPage(document_, 1), kResultSuccess);
     });
     const bool done = RunDocumentOptions(document_, false);
     EXPECT_TRUE(done);

@@ -206,7 +206,7 @@ TEST_F(ObjectLabels, AShownLabelHangsAFixedShareAlongItsObjectAndStaysNearItsAnc
 
 TEST_F(ObjectLabels, ASubscriptedLabelDrawsItsNumberSmallerAThirdOfTheBoxLower) {
   ObjectRecord* p = Point(40, 40);
-  SetLabelText(p, "P[12]", false);
+  EXPECT_EQ(SetLabelText(p, "P[12]", false), kResultSuccess);
   p->textStyle.style = PlainStyle(20);
   ASSERT_EQ(SetLabelShown(p, true, true), kResultSuccess);
   MeasureLabel(p);
@@ -400,7 +400,7 @@ TEST_F(LabelChanges, ANewTextMeasuresAShownLabelAtOnceAndLeavesAHiddenOneUnmeasu
 }
 
 TEST_F(LabelChanges, APrintedLabelIsDrawnAtTheScaledCornerInTheScaledFont) {
-  SetLabelText(a, "P[12]", false);
+  EXPECT_EQ(SetLabelText(a, "P[12]", false), kResultSuccess);
   a->textStyle.style = PlainStyle(20);
   ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
   MeasureLabel(a);

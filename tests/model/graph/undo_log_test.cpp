@@ -244,10 +244,33 @@ TEST_F(UndoSteps, UndoRecordsAreFramedByHeaderAndEndChunksWithTheirName) {
   EXPECT_EQ(cursor + 4, reinterpret_cast<std::uint8_t*>(record) + UndoRecordSize(record));
   std::memcpy(&word, record, 4);
   EXPECT_EQ(word >> 24, kUndoHeader);
-  CommitUndoRecord(record, true);  // replayed at once: selects a
+  EXPECT_EQ(CommitAndPerformUndoRecord(record), kResultSuccess);  // replayed at once: selects a
   EXPECT_EQ(SelectedObjects(), (Objects{a}));
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->undoHead, record);
+}
+
+TEST_F(UndoSteps, AStepThatFailsToPerformIsAnsweredAndLeftOffBothLists) {
+  SetObjectHidden(a, kHiddenByUser, true);
+  UndoRecord* hiding = sketch->undoHead;
+  ASSERT_NE(hiding, nullptr);
+  SetObjectHidden(b, kHiddenByUser, true);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);  // hiding b waits on the redo list
+  ASSERT_NE(sketch->redoHead, nullptr);
+
+  UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* failing = NewUndoRecord(&name, 1, 0, &cursor);
+  ASSERT_NE(failing, nullptr);
+  PutUndoChunkHeader(cursor, 18, 0);  // no routine replays this type
+  EXPECT_EQ(CommitAndPerformUndoRecord(failing), kResultDamagedUndoRecord);
+  EXPECT_TRUE(SketchInvariantsHold());
+  EXPECT_EQ(sketch->undoHead, hiding);
+  EXPECT_EQ(sketch->redoHead, nullptr);
+  EXPECT_EQ(UndoRecordNewer(hiding), nullptr);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultNothingToUndo);
+  EXPECT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(a->hidden, kShown);
 }
 
 TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
@@ -256,7 +279,7 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
   UndoRecord* record = NewUndoRecord(&name, 1, 0, &cursor);
   ASSERT_NE(record, nullptr);
   PutUndoChunkHeader(cursor, 18, 0);
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(CheckedUndoOrRedo(true), kResultDamagedUndoRecord);
   EXPECT_EQ(sketch->undoHead, record);
@@ -264,7 +287,7 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
   ASSERT_TRUE(RegisterUndoChunkType(18, [](bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }, nullptr));
   EXPECT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(sketch->redoHead, record);
-  RegisterUndoChunkType(18, nullptr, nullptr);
+  EXPECT_TRUE(RegisterUndoChunkType(18, nullptr, nullptr));
 }
 
 TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {

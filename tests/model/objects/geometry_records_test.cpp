@@ -31,7 +31,7 @@ Bytes Write(Routine routine, ObjectRecord* object) {
   return record;
 }
 
-ResultCode Read(Routine routine, Bytes record, ObjectRecord* object) {
+[[nodiscard]] ResultCode Read(Routine routine, Bytes record, ObjectRecord* object) {
   TransferBlock read{kTransferCopy, 0,
                      BufferTransferSide(kTransferSideStream, record.data(), static_cast<std::int32_t>(record.size())),
                      ObjectTransferSide(object)};
@@ -148,7 +148,7 @@ TEST_F(PolygonRecordsTest, VerticesAfterTheirCountAndBack) {
   const Bytes expected = Record(3, {0, 0, 10, 0, 10, 10});
   EXPECT_EQ(Write(TransferPolygonData, triangle_), expected);
   TransferBlock query{kTransferSizeQuery, 0, ObjectTransferSide(triangle_), BufferTransferSide(kTransferSideMemory, nullptr, -1)};
-  TransferPolygonData(&query);
+  EXPECT_EQ(TransferPolygonData(&query), kResultSuccess);
   EXPECT_EQ(query.destination.length, 8 + 48);
   EXPECT_EQ(Read(TransferPolygonData, expected, copy_), kResultSuccess);
   EXPECT_TRUE(copy_->defined);

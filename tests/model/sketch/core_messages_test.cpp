@@ -290,11 +290,11 @@ using LowMemoryWarningTest = FullCushionTest;
 TEST_F(LowMemoryWarningTest, AFullOrRestoredCushionWarnsOfNothing) {
   RecordingAlerts alerts;
   EXPECT_FALSE(WarnIfMemoryLow());
-  {
-    FailingAllocator allocator;
-    allocator.FailNext(1);
-    FreeCoreMemory(AllocCoreMemory(8, 0));  // gives up the large reserve
-  }
+  FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+  allocator.FailNext(1);
+  FreeCoreMemory(AllocCoreMemory(8, 0));  // gives up the large reserve
+  EXPECT_EQ(allocator.AbsorbedFailures(), 1);
+  EXPECT_EQ(allocator.Failures(), 0);
   EXPECT_FALSE(LargeReserveHeld());
   EXPECT_FALSE(WarnIfMemoryLow());
   EXPECT_TRUE(LargeReserveHeld());

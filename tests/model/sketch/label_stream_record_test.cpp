@@ -43,7 +43,7 @@ TEST(LabelRecordText, ShortTextsStayInTheRecordLongOnesOnTheHeapAndTheLengthIsAl
   }
   // A text of four characters reads the same whatever follows the text in the record.
   OwnedLabel four;
-  SetLabelRecordText(&four.record, "ABCD", 4);
+  EXPECT_EQ(SetLabelRecordText(&four.record, "ABCD", 4), kResultSuccess);
   four.record.anchor = 1e300;
   four.record.level = -1;
   EXPECT_STREQ(LabelText(&four.record), "ABCD");
@@ -51,15 +51,15 @@ TEST(LabelRecordText, ShortTextsStayInTheRecordLongOnesOnTheHeapAndTheLengthIsAl
 
 TEST(LabelRecordText, TheSubscriptStartFollowsTheText) {
   OwnedLabel label;
-  SetLabelRecordText(&label.record, "A[1]", 4);
+  EXPECT_EQ(SetLabelRecordText(&label.record, "A[1]", 4), kResultSuccess);
   EXPECT_EQ(label.record.subscriptStart, 1);
-  SetLabelRecordText(&label.record, "AB", 2);
+  EXPECT_EQ(SetLabelRecordText(&label.record, "AB", 2), kResultSuccess);
   EXPECT_EQ(label.record.subscriptStart, 0);
 }
 
 TEST(LabelRecordText, AHeapCopyThatCannotBeMadeKeepsTheOldText) {
   OwnedLabel label;
-  SetLabelRecordText(&label.record, "old", 3);
+  EXPECT_EQ(SetLabelRecordText(&label.record, "old", 3), kResultSuccess);
   FailingAllocator allocator;
   allocator.FailNext(3);
   const std::string longText(40, 'x');
@@ -69,7 +69,7 @@ TEST(LabelRecordText, AHeapCopyThatCannotBeMadeKeepsTheOldText) {
 
 TEST(LabelStreamRecord, FieldsSitAtTheirOffsetsLittleEndian) {
   OwnedLabel label;
-  SetLabelRecordText(&label.record, "AB", 2);
+  EXPECT_EQ(SetLabelRecordText(&label.record, "AB", 2), kResultSuccess);
   label.record.level = kLabelTyped;
   label.record.shown = 1;
   label.record.useInTools = 1;
@@ -87,7 +87,7 @@ TEST(LabelStreamRecord, FieldsSitAtTheirOffsetsLittleEndian) {
 TEST(LabelStreamRecord, RoundTripsShortAndLongTexts) {
   for (const std::string& text : {std::string(""), std::string("A'[1]"), std::string(200, 'z')}) {
     OwnedLabel label;
-    SetLabelRecordText(&label.record, text.data(), static_cast<std::int32_t>(text.size()));
+    EXPECT_EQ(SetLabelRecordText(&label.record, text.data(), static_cast<std::int32_t>(text.size())), kResultSuccess);
     label.record.level = kLabelFromAlphabet;
     label.record.offsetH = 8;
     label.record.offsetV = -5;
@@ -109,7 +109,7 @@ TEST(LabelStreamRecord, RoundTripsShortAndLongTexts) {
 // would be caught by the address checker.
 TEST(LabelStreamRecord, DamagedRecordsGiveTheirCodesWithoutReadingPastTheirEnd) {
   OwnedLabel source;
-  SetLabelRecordText(&source.record, "AB", 2);
+  EXPECT_EQ(SetLabelRecordText(&source.record, "AB", 2), kResultSuccess);
   source.record.level = kLabelTyped;
   const std::vector<std::uint8_t> good = Written(source.record);  // 27 bytes and a pad byte
   struct Case {
@@ -165,7 +165,7 @@ class LabelTransfer : public ::testing::Test {
   void SetUp() override {
     std::memset(&from_, 0, sizeof from_);
     std::memset(&to_, 0, sizeof to_);
-    SetLabelRecordText(&from_.label, "Q[12]", 5);
+    EXPECT_EQ(SetLabelRecordText(&from_.label, "Q[12]", 5), kResultSuccess);
     from_.label.level = kLabelTyped;
     from_.label.shown = 1;
     from_.label.offsetH = 4;

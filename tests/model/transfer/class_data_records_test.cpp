@@ -130,7 +130,8 @@ TEST(ClassDataRecordsTest, RandomRecordsAreFramedAndWalkedWithoutReadingBeyondTh
       for (std::uint32_t at = 0; at < variableLength; ++at) (void)variablePart[at];
     }
     std::uint32_t value = 0;
-    CheckRecordTag(record.get(), available, 2311, false, &value);
+    // Random bytes: any code will do; the check must only stay inside the record.
+    (void)CheckRecordTag(record.get(), available, 2311, false, &value);
     const std::uint8_t* end = record.get() + size;
     int strings = 0;
     for (const std::uint8_t* at = size != 0 ? record.get() : nullptr; at != nullptr; at = NextPaddedString(at, end)) {

@@ -23,12 +23,13 @@ constexpr std::uint32_t kPositionBytes = 16;
 constexpr std::uint32_t kStoredCountBytes = 2;
 constexpr std::uint32_t kStoredSampleBytes = kPositionBytes + kStoredCountBytes;
 
-ResultCode CopyPosition(void* destination, const void* source, std::int32_t, const TransferSide*) {
+[[nodiscard]] ResultCode CopyPosition(void* destination, const void* source, std::int32_t, const TransferSide*) {
   std::memcpy(destination, source, kPositionBytes);
   return 0;
 }
 
-ResultCode ConvertCount(void* destination, const void* source, std::int32_t direction, const TransferSide*) {
+[[nodiscard]] ResultCode ConvertCount(void* destination, const void* source, std::int32_t direction,
+                                      const TransferSide*) {
   if (direction == kTransferReading) {
     *static_cast<std::int32_t*>(destination) = GetLittleU16(static_cast<const std::uint8_t*>(source));
   } else {
@@ -40,7 +41,7 @@ ResultCode ConvertCount(void* destination, const void* source, std::int32_t dire
 // A class-data routine in the pattern every class follows: check the stored size, then move each
 // field in turn; the size query answers the sum of the fields. The object side is addressed in the
 // offset mode, so field offsets are taken from the object's address.
-ResultCode TransferSample(TransferBlock* block, const SampleData* object) {
+[[nodiscard]] ResultCode TransferSample(TransferBlock* block, const SampleData* object) {
   ResultCode result = 0;
   if (CheckTransferSize(block, &result, kPositionBytes, kStoredSampleBytes)) return result;
   std::uint8_t scratch[sizeof(SampleData)];
@@ -236,8 +237,8 @@ struct VersionedCall {
 };
 VersionedCall gVersionedCall;
 
-ResultCode ConvertVersioned(void* destination, const void* source, std::int32_t intoObject, std::int32_t fromObject,
-                            TransferBlock* block) {
+[[nodiscard]] ResultCode ConvertVersioned(void* destination, const void* source, std::int32_t intoObject,
+                                          std::int32_t fromObject, TransferBlock* block) {
   gVersionedCall.intoObject = intoObject;
   gVersionedCall.fromObject = fromObject;
   std::memcpy(gVersionedCall.seen, source, 8);

@@ -257,7 +257,7 @@ TEST(DescriptionEscapes, FormulaAndVariableOfAFunction) {
   CalculationSketch sketch;
   ObjectRecord* f = sketch.Calculation({2, kTokenTimes, kTokenVariable}, {}, kFormROfTheta);
   ASSERT_NE(f, nullptr);
-  SetLabelText(f, "f", false);
+  EXPECT_EQ(SetLabelText(f, "f", false), kResultSuccess);
   EXPECT_EQ(Escape('Z', f), "f(theta)=2*theta");
   EXPECT_EQ(Escape('z', f), "theta");
 }

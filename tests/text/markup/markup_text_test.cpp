@@ -159,8 +159,8 @@ struct Expansion {
   std::string codes;
 };
 
-ResultCode RecordCode(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
-                      MarkupExpandContext* context) {
+[[nodiscard]] ResultCode RecordCode(MarkupNode** node, const char* code, std::int32_t length, MarkupNode* parent,
+                                    MarkupExpandContext* context) {
   auto* expansion = reinterpret_cast<Expansion*>(context);
   expansion->codes += "[" + std::string(code, static_cast<std::size_t>(length)) + "]";
   *node = NewTextRun(code, length, parent);
@@ -187,7 +187,7 @@ TEST(MarkupTextTest, ReferenceCodesReachTheExpanderInEveryForm) {
   }
 }
 
-ResultCode FailExpansion(MarkupNode**, const char*, std::int32_t, MarkupNode*, MarkupExpandContext*) {
+[[nodiscard]] ResultCode FailExpansion(MarkupNode**, const char*, std::int32_t, MarkupNode*, MarkupExpandContext*) {
   return kMarkupParseSyntaxError;
 }
 

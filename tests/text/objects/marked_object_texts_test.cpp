@@ -30,7 +30,7 @@ class MarkedTexts : public LabelledSketchTest {
  protected:
   ObjectRecord* Named(double h, double v, const char* label) {
     ObjectRecord* point = Point(h, v);
-    SetLabelText(point, label, false);
+    EXPECT_EQ(SetLabelText(point, label, false), kResultSuccess);
     return point;
   }
 };

@@ -70,7 +70,7 @@ TEST_F(ValueProviders, AMeasurementOffersItsValueItsTextItsTemplateNameAndItsLab
   ObjectRecord* b = Labelled(30, 40, "B");
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   ASSERT_NE(distance, nullptr);
-  SetLabelText(distance, "d[1]", false);
+  EXPECT_EQ(SetLabelText(distance, "d[1]", false), kResultSuccess);
   ASSERT_EQ(ObjectTextProviders(distance), MeasurementTextProviders());
   EXPECT_TRUE(MeasurementTextProviders()->hasItems(distance));
   EXPECT_EQ(MeasurementTextProviders()->itemCount(distance), 4);

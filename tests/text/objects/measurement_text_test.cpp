@@ -198,7 +198,7 @@ TEST_F(MeasurementText, CaptionModes) {
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {a, b});
   SetValueCaptionMode(distance, kCaptionNoName, nullptr);
   EXPECT_EQ(Shown(distance), "5.00 pixels");
-  SetLabelRecordText(&distance->label, "d", 1);
+  EXPECT_EQ(SetLabelRecordText(&distance->label, "d", 1), kResultSuccess);
   distance->label.level = kLabelTyped;
   SetValueCaptionMode(distance, kCaptionLabel, nullptr);
   EXPECT_EQ(Shown(distance), "d = 5.00 pixels");
@@ -277,7 +277,7 @@ TEST_F(MeasurementText, ALocusLeavesTheTextsOfItsChainAsTheyWere) {
   ObjectRecord* c = Labelled(100, 0, "C");
   ObjectRecord* path = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, c});
   ObjectRecord* driver = ProgramConstruct(PointOnObjectConstruction, {path}, 2);
-  SetLabelRecordText(&driver->label, "D", 1);
+  EXPECT_EQ(SetLabelRecordText(&driver->label, "D", 1), kResultSuccess);
   driver->label.level = kLabelTyped;
   ObjectRecord* b = Labelled(0, 40, "B");
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {driver, b});

@@ -101,7 +101,7 @@ TEST_F(Tables, TheTableIsThreePlusEachColumnAndRowWithItsGap) {
 TEST_F(Tables, HeadingsFollowTheLabelsTheyShow) {
   ObjectRecord* table = ValueTable();
   ASSERT_NE(table, nullptr);
-  SetLabelRecordText(&measured->label, "span", 4);
+  EXPECT_EQ(SetLabelRecordText(&measured->label, "span", 4), kResultSuccess);
   measured->label.level = kLabelTyped;
   Measurement(measured)->captionMode = kCaptionLabel;  // named by its label, not its parents
   const TextObjectRoutines* routines = ObjectClassTable[kTableClass].textRoutines;
@@ -163,7 +163,7 @@ TEST_F(Tables, TheIterationTableOfThirtyImagesShowsTheFirstNineteenAnEllipsisAnd
   MidpointIteration figure = BuildMidpointIteration(1, 30);
   ObjectRecord* distance = ProgramConstruct(MeasureDistanceConstruction, {figure.preImage, figure.anchors[0]});
   ASSERT_NE(distance, nullptr);
-  SetLabelRecordText(&distance->label, "d[1]", 4);
+  EXPECT_EQ(SetLabelRecordText(&distance->label, "d[1]", 4), kResultSuccess);
   distance->label.level = kLabelTyped;
   Measurement(distance)->captionMode = kCaptionLabel;
   // The distance depends on the pre-image, so it joins the chain of the rule built below.
@@ -224,7 +224,7 @@ std::vector<std::uint8_t> Written(ObjectRecord* table) {
   return bytes;
 }
 
-ResultCode Read(std::vector<std::uint8_t> bytes, TableSettings* settings) {
+[[nodiscard]] ResultCode Read(std::vector<std::uint8_t> bytes, TableSettings* settings) {
   TransferSide into{};
   into.kind = kTransferSideObject;
   into.addressingMode = kAddressGiven;

@@ -35,8 +35,8 @@
 namespace {
 
 // A stream record written the way the sketch writer does: a size query, then the copy.
-ResultCode WriteThrough(ClassTransferRoutine routine, ObjectRecord* object, std::int32_t version,
-                        std::vector<std::uint8_t>* bytes) {
+[[nodiscard]] ResultCode WriteThrough(ClassTransferRoutine routine, ObjectRecord* object, std::int32_t version,
+                                      std::vector<std::uint8_t>* bytes) {
   TransferSide source{};
   source.kind = kTransferSideObject;
   source.object = object;
@@ -92,7 +92,7 @@ class ActionButtons : public ::testing::Test {
 
   // Reads a stored record exactly as long as the bytes given (a copy on the heap, so that the
   // sanitizer sees any read past it).
-  static ResultCode ReadRecord(const std::vector<std::uint8_t>& stored, ButtonAttributes* attributes) {
+  [[nodiscard]] static ResultCode ReadRecord(const std::vector<std::uint8_t>& stored, ButtonAttributes* attributes) {
     auto* record = new std::uint8_t[stored.size() + 1];
     if (!stored.empty()) std::memcpy(record, stored.data(), stored.size());
     TransferSide source{};
@@ -216,7 +216,7 @@ TEST_F(ActionButtons, ALinkToAPageCarriesItsPageInTheParameterSlot) {
   EXPECT_EQ(GetLittleU16(bytes.data() + 12 + 2), 0x8003);
   EXPECT_EQ(ButtonPageLinkTarget(button), &ButtonData(button)->linkPage);
   ButtonAttributes read{};
-  ReadRecord(bytes, &read);
+  EXPECT_EQ(ReadRecord(bytes, &read), kResultSuccess);
   EXPECT_EQ(read.linkPage, 0x8003);
   EXPECT_EQ(read.parameter, 0);
 }
@@ -267,7 +267,7 @@ TEST_F(ActionButtons, CompactDataIsExpandedWhenTheButtonIsBuilt) {
   EXPECT_DOUBLE_EQ(DecodePackedReal(record->speed), 5);
 }
 
-ResultCode WriteSettings(ObjectRecord* button, std::int32_t version, std::vector<std::uint8_t>* bytes) {
+[[nodiscard]] ResultCode WriteSettings(ObjectRecord* button, std::int32_t version, std::vector<std::uint8_t>* bytes) {
   return WriteThrough(TransferAnimationSettingsRecord, button, version, bytes);
 }
 
@@ -373,7 +373,7 @@ TEST_F(ActionButtons, DefaultLabelsNameTheActionAndItsTargets) {
 TEST_F(ActionButtons, APageLinkIsLabelledWithThePageName) {
   SketchRecord* second = nullptr;
   ASSERT_EQ(DocumentCreateEntry(document_, &second, kEntryPages, nullptr), kResultSuccess);
-  SetSketchName(second, "Intro");
+  EXPECT_EQ(SetSketchName(second, "Intro"), kResultSuccess);
   SetCurrentSketch(page_, nullptr);
   ButtonAttributes attributes = Action(kButtonLinkToPage);
   attributes.linkPage = second->pageId;
@@ -389,7 +389,7 @@ TEST_F(ActionButtons, NewButtonsStartWithTheirActionsDefaults) {
   // A one-page document has no page to link to.
   EXPECT_EQ(NewButtonAttributes(kButtonLinkToPage, 0, document_, page_).action, kButtonLinkToAddress);
   SketchRecord* second = nullptr;
-  DocumentCreateEntry(document_, &second, kEntryPages, nullptr);
+  EXPECT_EQ(DocumentCreateEntry(document_, &second, kEntryPages, nullptr), kResultSuccess);
   SetCurrentSketch(page_, nullptr);
   const ButtonAttributes fromFirst = NewButtonAttributes(kButtonLinkToPage, 0, document_, page_);
   EXPECT_EQ(fromFirst.action, kButtonLinkToPage);
@@ -488,7 +488,7 @@ TEST_F(ActionButtons, ASequenceWithAPauseOfTenWaitsOneSecond) {
 
 TEST_F(ActionButtons, LinksRefuseTheirPlaceInPresentations) {
   SketchRecord* second = nullptr;
-  DocumentCreateEntry(document_, &second, kEntryPages, nullptr);
+  EXPECT_EQ(DocumentCreateEntry(document_, &second, kEntryPages, nullptr), kResultSuccess);
   SetCurrentSketch(page_, nullptr);
   ButtonAttributes link = Action(kButtonLinkToPage);
   link.linkPage = second->pageId;
@@ -508,7 +508,7 @@ TEST_F(ActionButtons, LinksRefuseTheirPlaceInPresentations) {
 
 // A hostile address never reaches the opener.
 std::vector<std::string> Opened;
-ResultCode RecordOpen(const char* address, LinkDestination) {
+[[nodiscard]] ResultCode RecordOpen(const char* address, LinkDestination) {
   Opened.emplace_back(address);
   return kResultSuccess;
 }

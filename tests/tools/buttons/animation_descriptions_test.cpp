@@ -49,7 +49,7 @@ TEST(AnimationDescriptions, EachTargetSaysHowItMoves) {
   ObjectRecord* u = sketch.Parameter(4);
   for (auto [object, name] : {std::pair{a, "A"}, {onCircle, "B"}, {onSegment, "C"}, {m, "M"}, {c, "c"}, {s, "s"},
                               {t, "t"}, {u, "u"}}) {
-    SetLabelText(object, name, false);
+    EXPECT_EQ(SetLabelText(object, name, false), kResultSuccess);
   }
   ButtonAttributes attributes{};
   attributes.action = kButtonAnimate;

@@ -369,7 +369,7 @@ TEST(CommandActions, OutOfMemoryOnAConstructionLeavesNothingBehind) {
   bool ranOut = false;
   for (int failAt = 1; failAt <= 60; ++failAt) {
     SCOPED_TRACE(failAt);
-    FailingAllocator allocator;
+    FailingAllocator allocator(FailingAllocator::Cushion::kFull);
     allocator.FailFromRequest(failAt);
     const int result = ExecuteMenuBinding(binding);
     allocator.Heal();

@@ -23,9 +23,11 @@ class InstalledLayout {
   }
   ~InstalledLayout() {
     ToolboxRecord* mine = nullptr;
-    if (previous_ != nullptr) SetToolboxLayout(previous_, &mine, nullptr);
+    if (previous_ != nullptr) {
+      EXPECT_EQ(SetToolboxLayout(previous_, &mine, nullptr), kResultSuccess);
+    }
   }
-  ResultCode result() const { return result_; }
+  [[nodiscard]] ResultCode result() const { return result_; }
   const Layout& records() const { return records_; }
 
  private:

@@ -68,7 +68,7 @@ class Pictures : public ::testing::Test {
   SketchRecord* page_ = nullptr;
 };
 
-ResultCode WritePicture(ObjectRecord* picture, std::int32_t version, std::vector<std::uint8_t>* bytes) {
+[[nodiscard]] ResultCode WritePicture(ObjectRecord* picture, std::int32_t version, std::vector<std::uint8_t>* bytes) {
   TransferSide source{};
   source.kind = kTransferSideObject;
   source.object = picture;
@@ -77,7 +77,7 @@ ResultCode WritePicture(ObjectRecord* picture, std::int32_t version, std::vector
   destination.length = -1;
   destination.sectionVersion = version;
   TransferBlock query{kTransferSizeQuery, 0, source, destination};
-  TransferPictureRecord(&query);
+  EXPECT_EQ(TransferPictureRecord(&query), kResultSuccess);
   bytes->assign(static_cast<std::size_t>(query.destination.length), 0xEE);
   destination.cursor = bytes->data();
   destination.length = static_cast<std::int32_t>(bytes->size());
@@ -85,7 +85,7 @@ ResultCode WritePicture(ObjectRecord* picture, std::int32_t version, std::vector
   return TransferPictureRecord(&copy);
 }
 
-ResultCode ReadPicture(const std::vector<std::uint8_t>& stored, PictureSizes* sizes) {
+[[nodiscard]] ResultCode ReadPicture(const std::vector<std::uint8_t>& stored, PictureSizes* sizes) {
   auto* record = new std::uint8_t[stored.size() + 1];
   if (!stored.empty()) std::memcpy(record, stored.data(), stored.size());
   TransferSide source{};
