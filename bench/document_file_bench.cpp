@@ -1,6 +1,7 @@
 // Figures for documents on disk: writing and reading a page that holds a chain of labelled
 // midpoints (each the midpoint of a segment from the first point to the previous midpoint), by
-// object count, so that the time per object can be compared across counts.
+// object count, so that the time per object (the per_object counter) can be compared across
+// counts: it stays level when reading and writing are linear in the objects.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,6 +21,12 @@ void BuildChain(SampleDocument* sample, std::int64_t objects) {
   sample->BuildMidpointChain(static_cast<std::uint32_t>((objects - 2) / 2));
 }
 
+void CountPerObject(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["per_object"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_WriteDocument(benchmark::State& state) {
   SampleDocument sample;
   BuildChain(&sample, state.range(0));
@@ -36,7 +43,7 @@ void BM_WriteDocument(benchmark::State& state) {
     StreamFree(stream);
   }
   state.counters["bytes"] = size;
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  CountPerObject(state);
 }
 BENCHMARK(BM_WriteDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +68,7 @@ void BM_ReadDocument(benchmark::State& state) {
     state.ResumeTiming();
     if (result != kResultSuccess) break;
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  CountPerObject(state);
 }
 BENCHMARK(BM_ReadDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -105,6 +105,25 @@ const ExpressionObjectAccess* SavedAccess = nullptr;
 
 }  // namespace
 
+ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction, PointerList parents) {
+  if (settings == nullptr) return kStoredRecordDamaged;
+  // Compiled as the init will compile it, on a copy: compiling renumbers the parent tokens.
+  const std::int32_t count = settings->tokenCount > 0 ? settings->tokenCount : 0;
+  auto* tokens = AllocCoreRecords<ExpressionToken>(count > 0 ? static_cast<std::size_t>(count) : 1, 0);
+  if (tokens == nullptr) return kResultOutOfMemory;
+  if (count > 0) std::memcpy(tokens, settings->tokens, sizeof(ExpressionToken) * static_cast<std::size_t>(count));
+  ExpressionDefinition definition{settings->form, count, tokens};
+  auto* pinned = construction == DerivativeConstruction ? static_cast<ObjectRecord*>(PointerListAt(parents, 0)) : nullptr;
+  CompiledExpression code{};
+  PointerList compiledParents = 0;
+  const CompileResult compiled = CompileExpression(&definition, parents, pinned, &code, &compiledParents, nullptr);
+  FreeCoreMemory(tokens);
+  if (compiled != kCompileSuccess) return compiled == kCompileOutOfMemory ? kResultOutOfMemory : kStoredRecordDamaged;
+  FreeCompiledExpression(&code);
+  PointerListFree(&compiledParents);
+  return kResultSuccess;
+}
+
 bool IsCalculationObject(const ObjectRecord* object) {
   return object != nullptr && object->objectClass == kCalculationClass;
 }
@@ -114,6 +133,8 @@ bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* setting
     FreeCalculationSettings(settings);
     return true;
   }
+  // A calculation has no definition of its own to fall back on.
+  if (settings == nullptr) return false;
   CalculationData* data = Calculation(object);
   data->definition = ExpressionDefinition{settings->form, settings->tokenCount, settings->tokens};
   settings->tokens = nullptr;

@@ -206,11 +206,12 @@ ResultCode ConvertMeasurementPart(const TransferSide& source, std::int32_t end, 
                                   std::int32_t* size) {
   constexpr std::int32_t kPartLength = 6;
   constexpr std::int32_t kPaddedPart = 8;
-  if (!OlderLayout(source) && !OlderLayout(destination)) {
-    // MeasurementRecordEnd has checked that the text record and a part of 6 bytes are there.
-    // Position, the text's length, the text and its NUL padded to an even size, then to 4.
-    const std::int32_t textRecord = (4 + 2 + GetLittleU16(source.cursor + 4) + 1 + 1) / 2 * 2;
-    const std::int32_t partStart = (textRecord + 3) / 4 * 4;
+  StoredTextRecord text{};
+  // MeasurementRecordEnd has checked that the text record and a part of 6 bytes are there; a text
+  // record without its header is written again in full.
+  if (!OlderLayout(source) && !OlderLayout(destination) &&
+      FindStoredTextRecord(source.cursor, end, &text) == kResultSuccess && text.framed) {
+    const auto partStart = static_cast<std::int32_t>(text.size);
     *size = partStart + kPaddedPart;
     if (destination.cursor == nullptr) return end >= *size ? kResultSuccess : kStoredRecordDamaged;
     const std::uint16_t mode = GetLittleU16(source.cursor + partStart + 2);

@@ -825,6 +825,17 @@ ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerLi
     button.faceTop = v;
     attributes = &button;
   }
+  if (pending.objectClass == kCalculationClass) {
+    // A definition that does not compile is a damaged record, not a want of memory.
+    const ResultCode compiles = CheckStoredCalculation(&calculation, construction, parents);
+    if (compiles != kResultSuccess) {
+      FreeCalculationSettings(&calculation);
+      ClearLabelRecord(&label);
+      if (parents != 0) PointerListFree(&parents);
+      if (data != 0) PointerListFree(&data);
+      return compiles;
+    }
+  }
   const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, attributes, parents, data, &label, false);
   if (created.object == nullptr) return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
   ObjectRecord* object = created.object;

@@ -14,6 +14,7 @@
 #include "core/files/style_tables.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/marks.h"
@@ -44,6 +45,8 @@ constexpr std::uint32_t kSmallestObjectRecord = kChunkHeaderSize + kHandheldObje
 // Room for the attributes any class's init takes from its extra record (a calculation's the largest).
 constexpr std::uint32_t kLargestExtraRecord = 128;
 static_assert(sizeof(CalculationSettings) <= kLargestExtraRecord);
+// What an object's lists take of the pool on average: a header word and a few entries each.
+constexpr std::uint32_t kListWordsPerObject = 8;
 constexpr std::uint32_t kGroupColourChunk = 6;
 constexpr std::uint32_t kStoredGroupColours = 9;
 constexpr std::uint16_t kPageIdBit = 0x8000;
@@ -56,8 +59,10 @@ struct SketchReader {
   DocumentRecord* document;
   StreamContext context;
   std::int32_t* writerPlatform;
-  ObjectRecord** loadTable;  // entry 0 unused
-  std::uint32_t tableSize;   // object count + 1
+  // The objects read so far by number (entry 0 unused, null for a skipped object); it grows as
+  // they are read, from room reserved for as many as the rest of the stream can hold.
+  GrowingArray<ObjectRecord*> loadTable;
+  std::uint32_t tableSize;  // the header's object count + 1: the numbers a record may name
   LoadStyleTables styles;
   // The tag last peeked and where: every record asks for the next tag several times.
   StreamSlot* slot = nullptr;
@@ -86,7 +91,7 @@ bool IsPage(const SketchReader& reader) { return reader.context.sectionKind == k
 
 // The object of a number from the stream, null when the number names none read so far.
 ObjectRecord* LoadedObject(const SketchReader& reader, std::uint32_t number) {
-  return number >= 1 && number < reader.tableSize ? reader.loadTable[number] : nullptr;
+  return number >= 1 && number < reader.loadTable.Count() ? reader.loadTable[number] : nullptr;
 }
 
 // A stored text (bounded by its chunk) as a new NUL-terminated block.
@@ -263,12 +268,17 @@ ResultCode ReadSketchHeader(SketchReader& reader) {
   const std::int32_t fading = GetLittleU16(header + 20);
   if (fading <= kLongestTraceFading) sketch->preferences.traceFading = fading;
   const std::uint32_t count = GetLittleU32(header + 24);
-  // A count the rest of the stream cannot hold is damage; nothing is reserved for it.
-  StreamSlot* slot = FindStreamSlot(reader.stream);
-  if (count > StreamRemaining(slot) / kSmallestObjectRecord) return kDocumentDamaged;
-  reader.tableSize = count + 1;
-  reader.loadTable = AllocCoreRecords<ObjectRecord*>(reader.tableSize, kMemoryZeroFill);
-  if (reader.loadTable == nullptr) return kResultOutOfMemory;
+  // Room is reserved only for as many objects as the rest of the stream can hold: a stream cut
+  // short keeps the objects before the cut, and a count no stream could hold reserves nothing.
+  const std::uint32_t room = StreamRemaining(reader.slot) / kSmallestObjectRecord;
+  reader.tableSize = count < 0xFFFFFFFFu ? count + 1 : count;
+  const std::uint32_t reserved = count < room ? count : room;
+  if (!reader.loadTable.Reserve(reserved + 1) || !reader.loadTable.Append(nullptr)) return kResultOutOfMemory;
+  // The objects' records, and their lists (parents, children, construction data) in the
+  // sketch's pool: room for them is made once, rather than again and again as they are read.
+  if (!ReserveObjectRecords(reserved) || !ReservePointerListWords(reserved * kListWordsPerObject)) {
+    return kResultOutOfMemory;
+  }
   return result == 3 ? kResultSuccess : result;
 }
 
@@ -330,12 +340,12 @@ ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint32_t number = GetLittleU32(data + 4 + 4 * i);
     if (number < 1 || number >= reader.tableSize) return kDocumentDamaged;
-    if (reader.loadTable[number] == nullptr) result = kObjectsNotRecognised;
+    if (LoadedObject(reader, number) == nullptr) result = kObjectsNotRecognised;
   }
   if (result != kResultSuccess) return result;
   if (!PointerListNew(count, 0, parents)) return kResultOutOfMemory;
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (!PointerListAppend(parents, reader.loadTable[GetLittleU32(data + 4 + 4 * i)])) return kResultOutOfMemory;
+    if (!PointerListAppend(parents, LoadedObject(reader, GetLittleU32(data + 4 + 4 * i)))) return kResultOutOfMemory;
   }
   return kResultSuccess;
 }
@@ -393,7 +403,11 @@ ResultCode ReadClassExtraRecord(SketchReader& reader, std::int32_t objectClass, 
                                 bool* present) {
   *present = false;
   const std::uint32_t tag = NextTag(reader);
-  if (tag < kTagClassExtraBase || tag >= kTagExtraLabelCounters) return kResultSuccess;
+  // The class's init takes its attributes from this record: without it there is no object to build.
+  if (tag < kTagClassExtraBase || tag >= kTagExtraLabelCounters) {
+    const ResultCode sticky = reader.slot->stickyError;
+    return sticky != kResultSuccess ? sticky : kDocumentDamaged;
+  }
   std::uint32_t readTag = 0;
   std::uint32_t length = 0;
   std::uint8_t* record = nullptr;
@@ -420,6 +434,8 @@ ResultCode ReadClassData(SketchReader& reader, ObjectRecord* object) {
   const std::uint32_t expected = kTagClassDataBase + ObjectClassStoredCode(object->objectClass);
   const std::uint32_t tag = NextTag(reader);
   if (row.classDataTransfer == nullptr) return tag == expected ? SkipChunk(reader.stream) : kResultSuccess;
+  // Buttons were first written without their class data; their face position is in their record.
+  if (tag != expected && tag != kTagOldClassData && object->objectClass == kActionButtonClass) return kResultSuccess;
   if (tag != expected && tag != kTagOldClassData) return ExpectTag(reader, expected);
   std::uint32_t readTag = 0;
   std::uint32_t length = 0;
@@ -473,7 +489,7 @@ ResultCode ReadObjectBody(SketchReader& reader, ObjectRecord* object) {
   return result;
 }
 
-ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
+ResultCode ReadObjectRecord(SketchReader& reader) {
   const ResultCode present = ExpectTag(reader, kTagObjectHeader);
   if (present != kResultSuccess) return present;
   std::uint32_t tag = 0;
@@ -515,6 +531,12 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
     RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(&label, stored, length) : read);
     labelRead = true;
   }
+  if (hasAttributes && objectTemplate.objectClass == kCalculationClass &&
+      (result == kResultSuccess || result == kNewerDataIgnored)) {
+    // A definition that does not compile is a damaged record, not a want of memory.
+    RaiseResult(&result, CheckStoredCalculation(reinterpret_cast<const CalculationSettings*>(attributes),
+                                                construction, parents));
+  }
   if (hasAttributes && result != kResultSuccess && result != kNewerDataIgnored) {
     // The attributes may own memory (a calculation's tokens); an init without an object frees it.
     ObjectClassTable[objectTemplate.objectClass].init(nullptr, attributes);
@@ -537,7 +559,10 @@ ResultCode ReadObjectRecord(SketchReader& reader, std::uint32_t number) {
     }
   }
   if (result == kResultSuccess || result == kNewerDataIgnored) {
-    reader.loadTable[number] = object;
+    if (!reader.loadTable.Append(object)) {
+      DeleteSketchObject(object, true, true);
+      return kResultOutOfMemory;
+    }
     return result;
   }
   if (object != nullptr) DeleteSketchObject(object, true, true);
@@ -561,7 +586,7 @@ ResultCode ReadToolGivens(SketchReader& reader) {
   if (read != kResultSuccess) return read;
   std::uint32_t independents = 0;
   std::uint32_t loaded = 0;
-  for (std::uint32_t k = 1; k < reader.tableSize; ++k) {
+  for (std::uint32_t k = 1; k < reader.loadTable.Count(); ++k) {
     const ObjectRecord* object = reader.loadTable[k];
     if (object == nullptr) continue;
     ++loaded;
@@ -610,7 +635,11 @@ ResultCode ReadSketchBody(SketchReader& reader, FileProgress* progress) {
   const std::uint32_t count = reader.tableSize > 0 ? reader.tableSize - 1 : 0;
   for (std::uint32_t k = 1; k <= count && !IsFatalResult(result); ++k) {
     ReportStreamProgress(reader.stream, progress);
-    RaiseResult(&result, ReadObjectRecord(reader, k));
+    RaiseResult(&result, ReadObjectRecord(reader));
+    // A skipped object keeps its number, with no object behind it.
+    if (!IsFatalResult(result) && reader.loadTable.Count() == k && !reader.loadTable.Append(nullptr)) {
+      RaiseResult(&result, kResultOutOfMemory);
+    }
     if (k < count && !IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kBetweenObjects));
   }
   if (!IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kTrailer));
@@ -644,7 +673,7 @@ ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, Document
   SketchRecord* previous = nullptr;
   SetCurrentSketch(loaded, &previous);
   loaded->creationMode = page ? kCreationReadingPage : kCreationReadingTool;
-  SketchReader reader{stream, loaded, document, context, writerPlatform, nullptr, 0, {}};
+  SketchReader reader{stream, loaded, document, context, writerPlatform, {}, 0, {}};
   reader.slot = FindStreamSlot(stream);
   if (reader.slot == nullptr) {
     SetCurrentSketch(previous, nullptr);
@@ -652,7 +681,6 @@ ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, Document
     return kStreamUnknown;
   }
   ResultCode result = ReadSketchBody(reader, progress);
-  if (reader.loadTable != nullptr) FreeCoreMemory(reader.loadTable);
   loaded->creationMode = kCreationOrdinary;
   if (!IsFatalResult(result) && page) RecomputeAllObjects(false);
   SetCurrentSketch(previous, nullptr);

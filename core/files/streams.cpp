@@ -271,7 +271,10 @@ ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHan
   *handle = 0;
   const ResultCode named = MakeTempFileBeside(targetPath, tempPath);
   if (named != kResultSuccess) return named;
-  return StreamOpenWrite(tempPath, handle);
+  const ResultCode opened = StreamOpenWrite(tempPath, handle);
+  // The file made for the stream goes with the stream that could not be opened on it.
+  if (opened != kResultSuccess) (void)DeleteFileByPath(tempPath);  // nothing more can be done when it stays
+  return opened;
 }
 
 ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle) {

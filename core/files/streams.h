@@ -67,8 +67,8 @@ ResultCode StreamOpenWrite(const char* path, StreamHandle* handle);
 // If the file opens but its length cannot be read, the error comes back with an open handle
 // (size 0), which the caller must close.
 ResultCode StreamOpenRead(const char* path, StreamHandle* handle);
-// Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied
-// out.
+// Opens a fresh temporary file in the target's folder; its name (kTempPathSize bytes) is copied out.
+// When no stream can be opened on it, the file is removed again.
 ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle);
 // A first block of 0 bytes asks for the default size.
 ResultCode StreamOpenMemory(std::uint32_t firstBlockSize, StreamHandle* handle);

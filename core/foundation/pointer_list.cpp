@@ -107,12 +107,15 @@ void FreeCurrentPointerListPool() {
   gPool = nullptr;
 }
 
-bool GrowPointerListPool() {
+namespace {
+
+bool GrowPoolBy(std::uint32_t leastWords) {
   const std::uint32_t oldBytes = PoolBytes();
   // At least 2048 words, and half the pool once it is large: a fixed step would trim and copy
   // the whole pool every 2048 words, which makes building a large sketch quadratic.
   std::uint32_t growthWords = oldBytes / kWord / 2;
   if (growthWords < kPoolGrowthWords) growthWords = kPoolGrowthWords;
+  if (growthWords < leastWords) growthWords = leastWords;
   const std::uint64_t wanted = static_cast<std::uint64_t>(oldBytes) + growthWords * kWord;
   if (wanted > 0xFFFFFFF0u) return false;
   const auto newBytes = static_cast<std::uint32_t>(wanted);
@@ -133,6 +136,19 @@ bool GrowPointerListPool() {
     SetFree(last, oldBytes, FreeSize(last));
   }
   return true;
+}
+
+}  // namespace
+
+bool GrowPointerListPool() { return GrowPoolBy(0); }
+
+bool ReservePointerListWords(std::uint32_t words) {
+  if (gPool == nullptr) return false;
+  std::uint32_t free = 0;
+  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) {
+    free += FreeSize(block) + 1;
+  }
+  return free >= words || GrowPoolBy(words - free);
 }
 
 void TrimPointerLists(std::uint32_t slack) {

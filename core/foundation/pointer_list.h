@@ -27,6 +27,9 @@ PointerListPool* SetCurrentPointerListPool(PointerListPool* pool);
 PointerListPool* CurrentPointerListPool();
 void FreeCurrentPointerListPool();
 bool GrowPointerListPool();
+// Grows the current pool at once, when its free blocks hold fewer than words, so that lists of
+// that many words more are made without growing it step by step. False when memory is short.
+bool ReservePointerListWords(std::uint32_t words);
 void TrimPointerLists(std::uint32_t slack);
 
 bool PoolAllocBlock(std::uint32_t capacity, PointerList* handle, bool mayTrim);

@@ -38,14 +38,20 @@ void PutDouble(std::uint8_t* at, double value) {
   PutLittleU32(at + 4, static_cast<std::uint32_t>(bits >> 32));
 }
 
-// The value text's part as this program stores it: position (5, 7), the text with its NUL padded
-// to 4 bytes, then {part length, caption mode, precision} padded to 4 bytes.
+// The value text's part as this program stores it: the text record (its header, position (5, 7),
+// the text with its NUL padded to 4 bytes), then {part length, caption mode, precision} padded to
+// 4 bytes.
 std::vector<std::uint8_t> ValuePart(const std::string& text = "<0>", std::uint16_t mode = 3,
                                     std::uint16_t precision = 2, std::uint16_t partLength = 6) {
-  std::vector<std::uint8_t> part = {5, 0, 7, 0, static_cast<std::uint8_t>(text.size()), 0};
+  std::vector<std::uint8_t> part(12, 0);
+  const std::vector<std::uint8_t> position = {5, 0, 7, 0, static_cast<std::uint8_t>(text.size()), 0};
+  part.insert(part.end(), position.begin(), position.end());
   part.insert(part.end(), text.begin(), text.end());
   part.push_back(0);
   while (part.size() % 4 != 0) part.push_back(0);
+  PutLittleU32(part.data(), 2300);
+  PutLittleU32(part.data() + 4, static_cast<std::uint32_t>(part.size()));
+  PutLittleU32(part.data() + 8, 4);
   for (std::uint16_t word : {partLength, mode, precision}) {
     part.push_back(static_cast<std::uint8_t>(word & 0xFF));
     part.push_back(static_cast<std::uint8_t>(word >> 8));
@@ -53,8 +59,8 @@ std::vector<std::uint8_t> ValuePart(const std::string& text = "<0>", std::uint16
   while (part.size() % 4 != 0) part.push_back(0);
   return part;
 }
-constexpr std::size_t kValuePartSize = 20;          // "<0>" in this program's layout
-constexpr std::size_t kHandheldValuePartSize = 16;  // an empty plain text, the 8-byte part
+constexpr std::size_t kValuePartSize = 32;          // "<0>" in this program's layout
+constexpr std::size_t kHandheldValuePartSize = 28;  // an empty plain text, the 8-byte part
 
 // The calculation part with a fixed part of fixedLength bytes (the first 48 as this program
 // writes them) and the tokens.
@@ -119,19 +125,22 @@ TEST(CalculationRecords, AParameterRoundTripsThroughBothForms) {
     TransferBlock write{kTransferCopy, 0, ObjectTransferSide(p), BufferTransferSide(kTransferSideStream, stream.data(), -1, version)};
     ASSERT_EQ(TransferCalculationRecord(&write), kResultSuccess);
 
-    // The value text's part first: its position, an empty text, then caption mode 3 and the
-    // precision, or in the handheld layout the name shown and the precision.
-    EXPECT_EQ(GetLittleU16(stream.data()), static_cast<std::uint16_t>(p->bounds.left));
-    EXPECT_EQ(GetLittleU16(stream.data() + 2), static_cast<std::uint16_t>(p->bounds.top));
+    // The value text's part first: the text record's header, its position, an empty text, then
+    // caption mode 3 and the precision, or in the handheld layout the name shown and the precision.
+    EXPECT_EQ(GetLittleU32(stream.data()), 2300u);
+    EXPECT_EQ(GetLittleU32(stream.data() + 8), 4u);
+    const std::uint8_t* text = stream.data() + 12;
+    EXPECT_EQ(GetLittleU16(text), static_cast<std::uint16_t>(p->bounds.left));
+    EXPECT_EQ(GetLittleU16(text + 2), static_cast<std::uint16_t>(p->bounds.top));
     if (handheld) {
-      EXPECT_EQ(std::vector<std::uint8_t>(stream.begin() + 4, stream.begin() + 16),
-                (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0}));
+      EXPECT_EQ(GetLittleU32(stream.data() + 4), 20u);
+      EXPECT_EQ(std::vector<std::uint8_t>(text + 4, text + 16), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0}));
       EXPECT_EQ(GetLittleU16(stream.data() + value), kFormCalculation);
     } else {
-      EXPECT_EQ(GetLittleU16(stream.data() + 4), 3);
-      EXPECT_EQ(std::string(stream.begin() + 6, stream.begin() + 9), "<0>");
-      EXPECT_EQ(std::vector<std::uint8_t>(stream.begin() + 12, stream.begin() + 18),
-                (std::vector<std::uint8_t>{6, 0, 3, 0, 2, 0}));
+      EXPECT_EQ(GetLittleU32(stream.data() + 4), 24u);
+      EXPECT_EQ(GetLittleU16(text + 4), 3);
+      EXPECT_EQ(std::string(text + 6, text + 9), "<0>");
+      EXPECT_EQ(std::vector<std::uint8_t>(text + 12, text + 18), (std::vector<std::uint8_t>{6, 0, 3, 0, 2, 0}));
       EXPECT_EQ(GetLittleU32(stream.data() + value), kCalculationRecordTag);
     }
 
@@ -195,9 +204,11 @@ TEST(CalculationRecords, ShorterLongerAndNewerFixedParts) {
   }
 }
 
-// The value text's part in the handheld layout: position (5, 7), an empty text, then
-// {text length, 0, name shown, precision}.
-std::vector<std::uint8_t> HandheldValuePart() { return {5, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0}; }
+// The value text's part in the handheld layout: the text record (its header, position (5, 7), an
+// empty text), then {text length, 0, name shown, precision}.
+std::vector<std::uint8_t> HandheldValuePart() {
+  return {0xFC, 0x08, 0, 0, 20, 0, 0, 0, 4, 0, 0, 0, 5, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0};
+}
 
 std::vector<std::uint8_t> Joined(std::vector<std::uint8_t> first, const std::vector<std::uint8_t>& second) {
   first.insert(first.end(), second.begin(), second.end());
@@ -283,7 +294,7 @@ TEST(CalculationRecords, MemoryAndHandheldFormsConvertIntoEachOther) {
   EXPECT_EQ(GetLittleU32(memory.data() + kValuePartSize + 8), 48u);
   // A value part longer than ours (a newer program's) is cut to ours in memory.
   std::vector<std::uint8_t> longer = ValuePart("<0>", 3, 2, 10);
-  longer.resize(24, 0);
+  longer.resize(kValuePartSize + 4, 0);
   std::vector<std::uint8_t> newer = StoredRecord(48, 4, tokens, 3, longer);
   std::vector<std::uint8_t> cutToOurs;
   ASSERT_EQ(convert(newer, kTransferSideStream, kCurrentTransferFormat, kTransferSideMemory, 0, &cutToOurs),

@@ -162,6 +162,30 @@ TEST_F(DocumentDamage, TheCutsTheFormatNames) {
   EXPECT_TRUE(onePage.openAsCopy);
 }
 
+// However early the second page is cut, the first opens whole, as does what was read of the
+// second, and what opened is saved and read back the same.
+TEST_F(DocumentDamage, ACutInsideTheSecondPageKeepsTheFirst) {
+  for (std::size_t length = End(kTagSectionEnd, 0); length < End(kTagPageEnd, 1); ++length) {
+    const LoadedDocument loaded(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+    ASSERT_TRUE(loaded.result == kSectionsSkipped || loaded.result == kObjectsNotRecognised)
+        << "cut at " << length << ": " << loaded.result;
+    ASSERT_NE(loaded.document, nullptr) << length;
+    EXPECT_TRUE(loaded.openAsCopy) << length;
+    SketchRecord* first = DocumentPages(loaded.document)[0];
+    std::size_t objects = 0;
+    for (ObjectRecord* each = first->firstObject; each != nullptr; each = each->next) ++objects;
+    EXPECT_EQ(objects, 4u) << length;
+    ResultCode saved = -1;
+    const Bytes again = DocumentBytes(loaded.document, false, &saved);
+    ASSERT_EQ(saved, kResultSuccess) << length;
+    const LoadedDocument reread(again);
+    ASSERT_EQ(reread.result, kResultSuccess) << length;
+    ASSERT_EQ(DocumentPageCount(reread.document), DocumentPageCount(loaded.document)) << length;
+    ResultCode savedAgain = -1;
+    EXPECT_EQ(DocumentBytes(reread.document, false, &savedAgain), again) << length;
+  }
+}
+
 TEST_F(DocumentDamage, FlippedHeaderBytesOfEveryChunk) {
   for (const ChunkAt& chunk : chunks) {
     for (std::uint32_t byte = 0; byte < 8; ++byte) {

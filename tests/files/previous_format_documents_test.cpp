@@ -544,6 +544,28 @@ INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Boo
                            return info.param ? std::string("BigEndian") : std::string("LittleEndian");
                          });
 
+// What a read accepted, saved natively and read back: the same objects, in the same classes,
+// and the same bytes when saved again.
+void ExpectKeptBySaving(DocumentRecord* document, const std::string& what) {
+  ResultCode saved = -1;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(document, false, &saved);
+  ASSERT_FALSE(IsFatalResult(saved)) << what;
+  const LoadedDocument reread(bytes);
+  ASSERT_EQ(reread.result, kResultSuccess) << what;
+  ASSERT_EQ(DocumentPageCount(reread.document), DocumentPageCount(document)) << what;
+  for (std::uint32_t page = 0; page < DocumentPageCount(document); ++page) {
+    const ObjectRecord* before = DocumentPages(document)[page]->firstObject;
+    const ObjectRecord* after = DocumentPages(reread.document)[page]->firstObject;
+    for (; before != nullptr && after != nullptr; before = before->next, after = after->next) {
+      EXPECT_EQ(before->objectClass, after->objectClass) << what;
+      EXPECT_EQ(before->constructionIndex, after->constructionIndex) << what;
+    }
+    EXPECT_TRUE(before == nullptr && after == nullptr) << what << ": the object count differs";
+  }
+  ResultCode again = -1;
+  EXPECT_EQ(DocumentBytes(reread.document, false, &again), bytes) << what;
+}
+
 class PreviousFormatFiles : public ::testing::Test {
  protected:
   void SetUp() override { SetPreviousFormatReader(ReadPreviousFormat); }
@@ -754,6 +776,9 @@ TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
          o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(12, "", std::vector<std::uint16_t>(41, 1));
        }),
        kDocumentDamaged},
+      {"a calculation that does not compile",
+       file([](PreviousFile& f, PreviousObject& o) { o = PreviousMeasurement(f, 12, "", {}, {12, 65535}); }),
+       kDocumentDamaged},
       {"a calculation of a code unknown here",
        file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(12, "", {65100}); }),
        kObjectsNotRecognised},
@@ -777,9 +802,30 @@ TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
     if (IsFatalResult(loaded.result)) {
       EXPECT_EQ(loaded.document, nullptr) << c.name;
     } else {
-      EXPECT_NE(loaded.document, nullptr) << c.name;
+      ASSERT_NE(loaded.document, nullptr) << c.name;
       EXPECT_TRUE(loaded.openAsCopy) << c.name;
+      ExpectKeptBySaving(loaded.document, c.name);
     }
+  }
+}
+
+// A text holding NUL bytes opens with the rest of its text, and keeps it when saved natively.
+TEST_F(PreviousFormatFiles, ATextWithNulBytesSurvivesSaving) {
+  for (bool bigEndian : {false, true}) {
+    PreviousFile file(bigEndian);
+    file.Add(PreviousPoint(file, 1, 2, "A"));
+    PreviousObject text;
+    text.oldClass = 0;
+    text.kind = 13;
+    text.block = file.TextBlock(std::string("ab\0c\0\0d", 7));
+    file.Add(text);
+    const LoadedDocument loaded(file.Bytes());
+    ASSERT_EQ(loaded.result, kPreviousFormatDocument) << bigEndian;
+    const ObjectRecord* read = DocumentPages(loaded.document)[0]->firstObject->next;
+    ASSERT_NE(read, nullptr) << bigEndian;
+    ASSERT_EQ(read->objectClass, kTextObjectClass) << bigEndian;
+    EXPECT_EQ(PlainText(TextData(read)->markup), "abcd") << bigEndian;
+    ExpectKeptBySaving(loaded.document, bigEndian ? "big-endian" : "little-endian");
   }
 }
 

@@ -7,7 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include <vector>
+
+#include "core/files/document_file.h"
 #include "platform/services/write_access.h"
+#include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -96,6 +100,26 @@ TEST_F(SafeSaveTest, ATargetInAFolderThatDoesNotExistCannotBeSaved) {
   const std::string target = folder_.PathOf("missing/sketch.fgt");
   EXPECT_TRUE(IsFatalResult(Save(target, "x", 0)));
   EXPECT_EQ(folder_.Listing(), "");
+}
+
+// A document saved when no stream is left to write it with: nothing is left beside the old file,
+// which stays whole.
+TEST_F(SafeSaveTest, ASaveWithoutAStreamLeavesNoTemporaryFile) {
+  SampleDocument sample;
+  sample.Point(10, 20);
+  const std::string target = folder_.PathOf("sketch.fgt");
+  PutFileText(target, "old contents");
+  std::vector<StreamHandle> taken;
+  for (;;) {
+    StreamHandle stream = 0;
+    if (StreamOpenMemory(16, &stream) != kResultSuccess) break;
+    taken.push_back(stream);
+  }
+  const ResultCode saved = SaveDocumentFile(target.c_str(), sample.document, false);
+  for (StreamHandle stream : taken) StreamFree(stream);
+  EXPECT_TRUE(IsFatalResult(saved)) << saved;
+  EXPECT_EQ(FileText(target), "old contents");
+  EXPECT_EQ(folder_.Listing(), "sketch.fgt");
 }
 
 }  // namespace

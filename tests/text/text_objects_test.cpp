@@ -121,8 +121,9 @@ class CaptionRecords : public Captions {
 TEST_F(CaptionRecords, APlainTextOfFiveBytesTakesEightInTheVariablePart) {
   ObjectRecord* caption = CaptionWith("<T5xHello>", 300, 7);
   const std::vector<std::uint8_t> bytes = Record(caption, kLastPlainTextVersion);
-  const std::uint8_t expected[] = {0x2C, 0x01, 7, 0,                   // position
-                                   5, 0, 'H', 'e', 'l', 'l', 'o', 0};  // 2 + 5 + 1
+  const std::uint8_t expected[] = {0xFC, 0x08, 0, 0, 24, 0, 0, 0, 4, 0, 0, 0,  // tag 2300, total, fixed part
+                                   0x2C, 0x01, 7, 0,                          // position
+                                   5, 0, 'H', 'e', 'l', 'l', 'o', 0};         // 2 + 5 + 1
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::begin(expected), std::end(expected)));
   TextObjectSettings back{};
   ASSERT_EQ(Read(bytes, kLastPlainTextVersion, &back), kResultSuccess);
@@ -152,7 +153,7 @@ TEST_F(CaptionRecords, TheStreamTransferWritesAndReadsIntoTheAttributesOfANewCap
   query.destination.documentVersion = kCurrentTransferFormat;
   ASSERT_EQ(TransferTextObjectRecord(&query), kResultSuccess);
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(query.destination.length));
-  EXPECT_EQ(bytes.size(), 16u);  // 4 + (2 + 7 + 1), padded to 4
+  EXPECT_EQ(bytes.size(), 28u);  // 12 + 4 + (2 + 7 + 1), padded to 4
   TransferBlock out = query;
   out.operation = kTransferCopy;
   out.destination.cursor = bytes.data();
@@ -195,11 +196,17 @@ TEST_F(CaptionRecords, ATextLongerThanItsSixteenBitLengthIsRefusedWhenWritten) {
 TEST_F(CaptionRecords, DamagedRecordsGiveTheirCodes) {
   ObjectRecord* caption = CaptionWith("<T3xabc>", 1, 2);
   const std::vector<std::uint8_t> good = Record(caption, kCurrentTransferFormat);
+  constexpr std::size_t kFixed = 12;  // the header
   std::vector<std::uint8_t> lengthPastEnd = good;
-  PutLittleU16(lengthPastEnd.data() + 4, 60000);
+  PutLittleU16(lengthPastEnd.data() + kFixed + 4, 60000);
   std::vector<std::uint8_t> unparsable = good;
-  unparsable[6 + 1] = 'Q';  // "<Q3xabc>"
-  std::vector<std::uint8_t> withoutNul(good.begin(), good.begin() + 6 + 8);
+  unparsable[kFixed + 6 + 1] = 'Q';  // "<Q3xabc>"
+  std::vector<std::uint8_t> withoutNul(good.begin(), good.begin() + kFixed + 6 + 8);
+  PutLittleU32(withoutNul.data() + 4, static_cast<std::uint32_t>(withoutNul.size()));
+  std::vector<std::uint8_t> totalPastEnd = good;
+  PutLittleU32(totalPastEnd.data() + 4, static_cast<std::uint32_t>(good.size() + 4));
+  // The record as this program first wrote it, without the header.
+  const std::vector<std::uint8_t> bare(good.begin() + kFixed, good.end());
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -207,12 +214,18 @@ TEST_F(CaptionRecords, DamagedRecordsGiveTheirCodes) {
   };
   const Case cases[] = {
       {"whole", good, kResultSuccess},
-      {"position only", std::vector<std::uint8_t>(good.begin(), good.begin() + 4), kStoredRecordDamaged},
-      {"odd, without its length's second byte", std::vector<std::uint8_t>(good.begin(), good.begin() + 5),
+      {"the header only", std::vector<std::uint8_t>(good.begin(), good.begin() + kFixed), kStoredRecordDamaged},
+      {"the header and the position", std::vector<std::uint8_t>(good.begin(), good.begin() + kFixed + 4),
        kStoredRecordDamaged},
+      {"a total past the record", totalPastEnd, kStoredRecordDamaged},
       {"text length past the record", lengthPastEnd, kStoredRecordDamaged},
       {"text without its NUL", withoutNul, kStoredRecordDamaged},
       {"text that does not parse", unparsable, kObjectsNotRecognised},
+      {"without the header", bare, kResultSuccess},
+      {"without the header, position only", std::vector<std::uint8_t>(bare.begin(), bare.begin() + 4),
+       kStoredRecordDamaged},
+      {"without the header, odd, without its length's second byte",
+       std::vector<std::uint8_t>(bare.begin(), bare.begin() + 5), kStoredRecordDamaged},
   };
   for (const Case& c : cases) {
     TextObjectSettings back{};

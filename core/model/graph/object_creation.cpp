@@ -2,6 +2,7 @@
 // creation as one undoable step.
 #include <cstring>
 
+#include "core/foundation/line_blocks.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_parents.h"
 #include "core/model/graph/construction_rules.h"
@@ -56,13 +57,20 @@ std::int32_t NewObjectCategory(const ObjectTemplate* objectTemplate, const Const
 
 }  // namespace
 
+void FreeObjectRecord(ObjectRecord* object) { FreeLineBlock(object); }
+
+bool ReserveObjectRecords(std::uint32_t count) {
+  return ReserveLineBlocks(count, ActiveRules->objectClass(kPointClass).objectSize);
+}
+
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate) {
   const ClassRow row = ActiveRules->objectClass(objectClass);
   std::size_t size = row.objectSize;
   if (size < sizeof(ObjectRecord)) size = sizeof(ObjectRecord);
   // Recomputes walk many records: each begins a cache line, so its header takes one.
-  auto* object = static_cast<ObjectRecord*>(AllocCoreMemory(size, kMemoryZeroFill | kMemoryLineAligned));
+  auto* object = static_cast<ObjectRecord*>(AllocLineBlock(size));
   if (object == nullptr) return nullptr;
+  std::memset(object, 0, size);
   object->constructionIndex = objectTemplate->constructionIndex;
   object->traceFlag = static_cast<std::uint8_t>(objectTemplate->traceFlag);
   object->hidden = static_cast<std::int16_t>(objectTemplate->hidden);
@@ -156,7 +164,7 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
       return outOfMemory;
     }
     if (!AttachParents(object, parents)) {
-      FreeCoreMemory(object);
+      FreeObjectRecord(object);
       ReleaseAttributes(objectClass, attributes);
       FreeHandedOver(0, data, label);
       return outOfMemory;

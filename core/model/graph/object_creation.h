@@ -9,8 +9,14 @@
 #include "core/model/graph/construction_parents.h"
 #include "core/model/sketch/object_record.h"
 
+// A zeroed record of the class, on a cache line of its own, from the line blocks that records
+// share; null when memory is short. FreeObjectRecord gives one back.
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate);
-// These routines take ownership of parents, data handle and label: they
+void FreeObjectRecord(ObjectRecord* object);
+// Room for count more records made without asking the system for memory again (a document's
+// objects before they are read); false when memory is short.
+bool ReserveObjectRecords(std::uint32_t count);
+// These routines take ownership of the parents list, the data handle and the label record: they
 // free all three when creation fails or when an existing equal object is returned instead.
 // Parents that do not fit the construction (a count it does not take, a parent of another
 // category than its slot's, an unknown construction) are refused before anything is looked up

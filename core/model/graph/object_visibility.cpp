@@ -76,5 +76,5 @@ void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
     PointerListFree(&object->children);
     PointerListFree(&object->data);
   }
-  FreeCoreMemory(object);
+  FreeObjectRecord(object);
 }

@@ -1,5 +1,6 @@
 #include "core/model/objects/action_buttons.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/foundation/little_endian.h"
@@ -7,11 +8,13 @@
 #include "core/model/objects/animation_settings.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 
 constexpr std::uint32_t kButtonFixedPart = 12;  // six u16
+constexpr std::uint32_t kButtonRecordTag = kClassDataTagBase + kActionButtonClass;
 // A stored address longer than this is cut: nothing a browser takes is longer.
 constexpr std::uint32_t kLongestAddress = 4096;
 
@@ -19,6 +22,10 @@ std::uint32_t PaddedAddressLength(const char* address) {
   if (address == nullptr) return 0;
   const std::size_t length = std::strlen(address);
   return static_cast<std::uint32_t>((length + 1 + 3) & ~std::size_t{3});
+}
+
+std::uint32_t VariablePartLength(const ActionButtonData* data) {
+  return data->action == kButtonLinkToAddress ? PaddedAddressLength(data->linkAddress) : 0;
 }
 
 // The address of a stored record: up to its first NUL, never past the record's end.
@@ -39,27 +46,52 @@ char* CopyStoredAddress(const std::uint8_t* text, std::uint32_t available, Resul
 
 ResultCode WriteButtonRecord(const ObjectRecord* button, TransferSide* destination) {
   const ActionButtonData* data = ButtonData(button);
-  const bool address = data->action == kButtonLinkToAddress;
-  const std::uint32_t size = kButtonFixedPart + (address ? PaddedAddressLength(data->linkAddress) : 0);
+  const std::uint32_t variable = VariablePartLength(data);
+  const std::uint32_t size = kClassDataHeaderSize + kButtonFixedPart + variable;
   if (destination->length >= 0 && static_cast<std::uint32_t>(destination->length) < size) return kStoredRecordDamaged;
   std::uint8_t* at = destination->cursor;
+  BeginChunk(&at, kButtonRecordTag, true, kButtonFixedPart, variable);
   PutLittleU16(at, static_cast<std::uint16_t>(data->action));
   PutLittleU16(at + 2, data->action == kButtonLinkToPage ? data->linkPage : data->parameter);
   PutLittleU16(at + 4, data->secondParameter);
   PutLittleU16(at + 6, static_cast<std::uint16_t>(data->reservedWord));
   PutLittleU16(at + 8, static_cast<std::uint16_t>(button->bounds.left));
   PutLittleU16(at + 10, static_cast<std::uint16_t>(button->bounds.top));
-  if (size > kButtonFixedPart) {
-    std::memset(at + kButtonFixedPart, 0, size - kButtonFixedPart);
+  if (variable != 0) {
+    std::memset(at + kButtonFixedPart, 0, variable);
     std::memcpy(at + kButtonFixedPart, data->linkAddress, std::strlen(data->linkAddress));
   }
   return kResultSuccess;
 }
 
-ResultCode ReadButtonRecord(const TransferSide& source, ButtonAttributes* attributes) {
+// The fixed and the variable part of a stored record. A record of this program's first documents
+// has no header: its first word holds the action and the parameter, and no action reaches the
+// header's tag.
+ResultCode FindButtonParts(const TransferSide& source, const std::uint8_t** fixed, std::uint32_t* fixedLength,
+                           const std::uint8_t** variable, std::uint32_t* variableLength) {
   const std::uint32_t available = StreamSourceRemaining(&source);
-  if (available < kButtonFixedPart) return kStoredRecordDamaged;
   const std::uint8_t* at = source.cursor;
+  if (available >= 4 && GetLittleU32(at) == kButtonRecordTag) {
+    const ResultCode parts = GetChunkParts(at, static_cast<std::int32_t>(std::min<std::uint32_t>(available, 0x7FFFFFFF)),
+                                           kButtonRecordTag, true, fixed, fixedLength, variable, variableLength);
+    if (parts != kResultSuccess || *fixedLength < kButtonFixedPart) return kStoredRecordDamaged;
+    return kResultSuccess;
+  }
+  if (available < kButtonFixedPart) return kStoredRecordDamaged;
+  *fixed = at;
+  *fixedLength = kButtonFixedPart;
+  *variable = at + kButtonFixedPart;
+  *variableLength = available - kButtonFixedPart;
+  return kResultSuccess;
+}
+
+ResultCode ReadButtonRecord(const TransferSide& source, ButtonAttributes* attributes) {
+  const std::uint8_t* at = nullptr;
+  std::uint32_t fixedLength = 0;
+  const std::uint8_t* variable = nullptr;
+  std::uint32_t variableLength = 0;
+  const ResultCode parts = FindButtonParts(source, &at, &fixedLength, &variable, &variableLength);
+  if (parts != kResultSuccess) return parts;
   *attributes = ButtonAttributes{};
   attributes->action = GetLittleU16(at);
   const std::uint16_t parameter = GetLittleU16(at + 2);
@@ -73,11 +105,11 @@ ResultCode ReadButtonRecord(const TransferSide& source, ButtonAttributes* attrib
   } else {
     attributes->parameter = parameter;
   }
-  ResultCode result = kResultSuccess;
+  ResultCode result = fixedLength > kButtonFixedPart ? kStoredRecordLonger : kResultSuccess;
   if (attributes->action == kButtonLinkToAddress) {
-    attributes->linkAddress = CopyStoredAddress(at + kButtonFixedPart, available - kButtonFixedPart, &result);
-  } else if (available > kButtonFixedPart) {
-    result = kStoredRecordLonger;
+    attributes->linkAddress = CopyStoredAddress(variable, variableLength, &result);
+  } else if (variableLength > 0) {
+    RaiseResult(&result, kStoredRecordLonger);
   }
   return result;
 }
@@ -138,8 +170,7 @@ ResultCode TransferButtonRecord(TransferBlock* block) {
   if (block->operation == kTransferSizeQuery) {
     std::uint32_t size = sizeof(ButtonAttributes);
     if (destination.kind == kTransferSideStream && source.kind == kTransferSideObject) {
-      const ActionButtonData* data = ButtonData(source.object);
-      size = kButtonFixedPart + (data->action == kButtonLinkToAddress ? PaddedAddressLength(data->linkAddress) : 0);
+      size = kClassDataHeaderSize + kButtonFixedPart + VariablePartLength(ButtonData(source.object));
     }
     destination.length = static_cast<std::int32_t>(size);
     return kResultSuccess;

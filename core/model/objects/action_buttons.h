@@ -82,10 +82,12 @@ bool IsActionButton(const ObjectRecord* object);
 // Class routines.
 bool InitActionButton(ObjectRecord* button, void* attributes);
 void DestroyActionButton(ObjectRecord* button);
-// The stream record: six u16 (action, parameter, second parameter, reserved word, face left and
-// top), then for a link to an address its text, NUL-terminated and padded to 4 bytes. A link to
-// a page carries its page in the parameter slot. Reading: 35 below the fixed part, 4 beyond what
-// was understood, 9 for an unknown action.
+// The stream record: a class-data header (tag 2310, a fixed part of 12 bytes), six u16 (action,
+// parameter, second parameter, reserved word, face left and top), then for a link to an address
+// its text, NUL-terminated and padded to 4 bytes. A link to a page carries its page in the
+// parameter slot. Records without the header, as this program first wrote them, are read too.
+// Reading: 35 below the fixed part or for a damaged header, 4 beyond what was understood, 9 for
+// an unknown action.
 ResultCode TransferButtonRecord(TransferBlock* block);
 bool ButtonFaceContainsPoint(ShortPoint probe, ObjectRecord* button);
 // The category each parent slot of a button takes.

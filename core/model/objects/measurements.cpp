@@ -450,17 +450,15 @@ ResultCode TransferMeasurementRecord(TransferBlock* block) {
 }
 
 ResultCode MeasurementRecordEnd(const TransferSide* side, std::int32_t* end) {
-  // The text record: position (two u16), the text's u16 length, the text, a NUL, padded to an
-  // even size; the part follows at the next multiple of 4.
-  constexpr std::int32_t kLengthField = 4;
+  // The text record, then the part at the next multiple of 4.
   constexpr std::int32_t kFirstFormatPart = 8;
   constexpr std::int32_t kSecondFormatPart = 10;
   constexpr std::int32_t kPart = 6;
   *end = 0;
   const bool known = side->length >= 0;
-  if (side->cursor == nullptr || (known && side->length < kLengthField + 2)) return kStoredRecordDamaged;
-  const std::int32_t textLength = GetLittleU16(side->cursor + kLengthField);
-  const std::int32_t partStart = RoundUpTo(RoundUpTo(kLengthField + 2 + textLength + 1, 2), 4);
+  StoredTextRecord text{};
+  if (FindStoredTextRecord(side->cursor, side->length, &text) != kResultSuccess) return kStoredRecordDamaged;
+  const auto partStart = static_cast<std::int32_t>(text.size);
   std::int32_t partLength = kPart;
   if (side->kind == kTransferSideStream && side->sectionVersion == kHandheldTransferFormat) {
     partLength = kFirstFormatPart;

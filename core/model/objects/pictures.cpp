@@ -8,15 +8,26 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/picture_images.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 
 namespace {
 
 constexpr std::uint32_t kPictureSizesPart = 8;
 constexpr std::uint32_t kPictureRecord = 16;
+constexpr std::uint32_t kPictureRecordTag = kClassDataTagBase + kPictureClass;
 constexpr std::int32_t kFirstFullRecordVersion = 3;
 constexpr std::int16_t kHandleInset = 1;
 constexpr std::int16_t kHandleSize = 3;
+
+// The record is written bare, as its 16 bytes; one framed by a class-data header is read too. A
+// bare record keeps zeros where a header keeps its fixed length, so the two are not confused.
+bool IsFramedPictureRecord(const std::uint8_t* record, std::uint32_t available) {
+  if (available < kClassDataHeaderSize || GetLittleU32(record) != kPictureRecordTag) return false;
+  const std::uint32_t fixed = GetLittleU32(record + 8);
+  return fixed == kPictureSizesPart || fixed == kPictureRecord;
+}
 
 bool StreamHoldsSizesOnly(const TransferSide& side) {
   return side.kind == kTransferSideStream && side.sectionVersion < kFirstFullRecordVersion;
@@ -92,12 +103,18 @@ ResultCode TransferPictureRecord(TransferBlock* block) {
   }
   std::uint8_t* sizesAt = AttributeRecordDestination(&destination);
   if (source.kind == kTransferSideStream && sizesAt != nullptr) {
-    const std::uint32_t available = StreamSourceRemaining(&source);
+    const std::uint8_t* at = source.cursor;
+    std::uint32_t available = StreamSourceRemaining(&source);
+    if (IsFramedPictureRecord(at, available)) {
+      // A record framed by a class-data header: its fixed part holds the sizes.
+      const ResultCode parts = GetChunkParts(at, static_cast<std::int32_t>(available), kPictureRecordTag, true, &at,
+                                             &available, nullptr, nullptr);
+      if (parts != kResultSuccess) return parts;
+    }
     if (available < kPictureSizesPart) return kStoredRecordDamaged;
     if (destination.length >= 0 && static_cast<std::size_t>(destination.length) < sizeof(PictureSizes)) {
       return kStoredRecordDamaged;
     }
-    const std::uint8_t* at = source.cursor;
     PictureSizes sizes{static_cast<std::int16_t>(GetLittleU16(at)), static_cast<std::int16_t>(GetLittleU16(at + 2)),
                        static_cast<std::int16_t>(GetLittleU16(at + 4)), static_cast<std::int16_t>(GetLittleU16(at + 6))};
     std::memcpy(sizesAt, &sizes, sizeof sizes);

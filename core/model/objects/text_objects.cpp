@@ -20,6 +20,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 
 namespace {
@@ -183,7 +184,54 @@ void ClearLiveTextCache(ObjectRecord* object) {
 }
 
 std::uint32_t TextObjectRecordSize(std::uint32_t length) {
-  return RoundUp(kPositionPartSize + TextPartSize(length), 4);
+  return kClassDataHeaderSize + RoundUp(kPositionPartSize + TextPartSize(length), 4);
+}
+
+void PutStoredTextRecord(std::uint8_t* out, std::int16_t h, std::int16_t v, const char* text, std::uint32_t length) {
+  const std::uint32_t size = TextObjectRecordSize(length);
+  std::memset(out, 0, size);
+  std::uint8_t* cursor = out;
+  BeginChunk(&cursor, kTextRecordTag, true, kPositionPartSize, size - kClassDataHeaderSize - kPositionPartSize);
+  PutLittleU16(cursor, static_cast<std::uint16_t>(h));
+  PutLittleU16(cursor + 2, static_cast<std::uint16_t>(v));
+  PutLittleU16(cursor + kPositionPartSize, static_cast<std::uint16_t>(length));
+  if (length != 0) std::memcpy(cursor + kPositionPartSize + 2, text, length);
+}
+
+ResultCode FindStoredTextRecord(const std::uint8_t* record, std::int32_t available, StoredTextRecord* found) {
+  *found = StoredTextRecord{};
+  if (record == nullptr) return kStoredRecordDamaged;
+  const bool known = available >= 0;
+  const auto holds = [&](std::uint64_t bytes) { return !known || bytes <= static_cast<std::uint64_t>(available); };
+  const auto isTextTag = [](std::uint32_t tag) {
+    return tag == kTextRecordTag || tag == kTextRecordTag + kMeasurementClass ||
+           tag == kTextRecordTag + kCalculationClass;
+  };
+  // A record of this program's first documents starts with the position; a framed one with its
+  // header, whose tag no position of such a record could spell together with a fixed part of 4.
+  std::uint32_t start = 0;
+  std::uint64_t total = 0;
+  if (holds(kClassDataHeaderSize) && isTextTag(GetLittleU32(record)) &&
+      GetLittleU32(record + 8) == kPositionPartSize) {
+    total = GetLittleU32(record + 4);
+    if (total < kClassDataHeaderSize + kPositionPartSize + 2 || !holds(total)) return kStoredRecordDamaged;
+    start = kClassDataHeaderSize;
+    found->framed = true;
+  } else if (!holds(kPositionPartSize + 2)) {
+    return kStoredRecordDamaged;
+  }
+  const std::uint8_t* fixed = record + start;
+  const std::uint32_t length = GetLittleU16(fixed + kPositionPartSize);
+  // The counted text and its NUL must lie inside the record before anything reads it.
+  const std::uint64_t textEnd = std::uint64_t{start} + kPositionPartSize + 2 + length + 1;
+  if (!holds(textEnd) || (found->framed && textEnd > total)) return kStoredRecordDamaged;
+  found->h = static_cast<std::int16_t>(GetLittleU16(fixed));
+  found->v = static_cast<std::int16_t>(GetLittleU16(fixed + 2));
+  found->text = reinterpret_cast<const char*>(fixed + kPositionPartSize + 2);
+  found->length = length;
+  const std::uint64_t padded = start + RoundUp(kPositionPartSize + TextPartSize(length), 4);
+  found->size = static_cast<std::uint32_t>(std::max<std::uint64_t>(padded, (total + 3) / 4 * 4));
+  return kResultSuccess;
 }
 
 ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,
@@ -200,43 +248,37 @@ ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t versio
   if (static_cast<std::uint32_t>(length) > kLongestStoredText) return kStoredTextTooLong;
   const std::uint32_t size = TextObjectRecordSize(static_cast<std::uint32_t>(length));
   if (room < size) return kStoredRecordDamaged;
-  std::memset(out, 0, size);
-  std::uint8_t* cursor = out;
-  PutLittleU16(cursor, static_cast<std::uint16_t>(object->bounds.left));
-  PutLittleU16(cursor + 2, static_cast<std::uint16_t>(object->bounds.top));
-  PutLittleU16(cursor + kPositionPartSize, static_cast<std::uint16_t>(length));
+  char* text = nullptr;
   if (length > 0) {
     // The writer puts a NUL after the text; the buffer holds one more byte for it.
-    auto* text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + 1, 0));
+    text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + 1, 0));
     if (text == nullptr) return kResultOutOfMemory;
     TextMarkup().write(data->markup, text, plain);
-    std::memcpy(cursor + kPositionPartSize + 2, text, static_cast<std::size_t>(length));
-    FreeCoreMemory(text);
   }
+  PutStoredTextRecord(out, object->bounds.left, object->bounds.top, text, static_cast<std::uint32_t>(length));
+  FreeCoreMemory(text);
   *written = size;
   return kResultSuccess;
 }
 
 ResultCode ReadTextObjectRecord(const std::uint8_t* record, std::uint32_t available, std::int32_t version,
                                 TextObjectSettings* settings) {
-  if (available < kPositionPartSize + 2) return kStoredRecordDamaged;
-  const std::uint8_t* fixed = record;
-  const std::uint8_t* variable = record + kPositionPartSize;
-  const std::uint32_t variableLength = available - kPositionPartSize;
-  // The counted text and its NUL must lie inside the record before anything reads it.
-  const std::uint32_t length = GetLittleU16(variable);
-  if (2 + length + 1 > variableLength) return kStoredRecordDamaged;
+  StoredTextRecord stored{};
+  const ResultCode found = FindStoredTextRecord(
+      record, static_cast<std::int32_t>(std::min<std::uint32_t>(available, 0x7FFFFFFF)), &stored);
+  if (found != kResultSuccess) return found;
   TextStyle style = Preferences.defaultTextStyles[kTextKindTextObject];
-  InitTextObjectSettings(settings, &style, GetLittleU16(fixed), GetLittleU16(fixed + 2));
+  InitTextObjectSettings(settings, &style, stored.h, stored.v);
   FreeMarkup(settings->markup);
   settings->markup = nullptr;
   if (TextMarkup().read == nullptr) return kResultSuccess;
-  auto* text = static_cast<char*>(AllocCoreMemory(length + 1, 0));
+  auto* text = static_cast<char*>(AllocCoreMemory(stored.length + 1, 0));
   if (text == nullptr) return kResultOutOfMemory;
-  std::memcpy(text, variable + 2, length);
-  text[length] = '\0';
+  std::memcpy(text, stored.text, stored.length);
+  text[stored.length] = '\0';
   const bool plain = version > 0 && version <= kLastPlainTextVersion;
-  const ResultCode result = TextMarkup().read(&settings->markup, text, static_cast<std::int32_t>(length), plain);
+  const ResultCode result =
+      TextMarkup().read(&settings->markup, text, static_cast<std::int32_t>(stored.length), plain);
   FreeCoreMemory(text);
   return result;
 }

@@ -142,13 +142,30 @@ MarkupNode* CaptionItemMarkup(ObjectRecord* object, std::int32_t item, std::int3
 // Texts written by the other platform's edition: the markup's text runs, then the label.
 void TranslateTextObjectText(ObjectRecord* object, std::int32_t fromPlatform, std::int32_t toPlatform);
 
-// The stored record of a caption (in the stream's chunk 2300, which frames it): the position (two
-// u16), then the text as a u16 length, the bytes, a NUL and padding to an even size, the whole
-// padded to a multiple of 4. Formats up to version 2 store plain text.
+// The stored record of a caption, which also begins the record of a value object: a class-data
+// header (tag 2300, a fixed part of 4 bytes), the position (two u16), then the text as a u16
+// length, the bytes, a NUL and padding to an even size, the whole padded to a multiple of 4.
+// Records of this program's first documents have no header and start with the position; both
+// are read. Formats up to version 2 store plain text.
 inline constexpr std::int32_t kLastPlainTextVersion = 2;
 inline constexpr std::uint32_t kLongestStoredText = 0xFFFF;
+inline constexpr std::uint32_t kTextRecordTag = 2300;
 // The record's size for a text of length bytes.
 std::uint32_t TextObjectRecordSize(std::uint32_t length);
+// Writes the whole record (TextObjectRecordSize(length) bytes) for a text of length bytes.
+void PutStoredTextRecord(std::uint8_t* out, std::int16_t h, std::int16_t v, const char* text, std::uint32_t length);
+// Where the parts of a stored text record lie.
+struct StoredTextRecord {
+  std::int16_t h = 0;
+  std::int16_t v = 0;
+  const char* text = nullptr;  // inside the record; length bytes, then its NUL
+  std::uint32_t length = 0;
+  std::uint32_t size = 0;      // the record's bytes up to the next multiple of 4, where a value part starts
+  bool framed = false;         // false: a record without its header
+};
+// Finds the parts of a record of available bytes (negative: memory this program built, of no
+// known length): 35 when the header, the position, the counted text or its NUL does not fit.
+ResultCode FindStoredTextRecord(const std::uint8_t* record, std::int32_t available, StoredTextRecord* found);
 // Writes the record of the object's text: 41 (nothing written) when the text is longer than
 // 65,535 bytes, 35 when room is too small, 100 when memory is short.
 ResultCode WriteTextObjectRecord(const ObjectRecord* object, std::int32_t version, std::uint8_t* out,

@@ -99,6 +99,18 @@ MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* paren
 
 namespace {
 
+// A run's text ends at its NUL wherever it is read or stored, so a NUL byte among the bytes given
+// (plain texts of old documents hold them) is left out rather than cut the text there.
+std::int32_t DropNulBytes(char* text, std::int32_t length) {
+  const char* first = static_cast<const char*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
+  if (first == nullptr) return length;
+  std::int32_t kept = static_cast<std::int32_t>(first - text);
+  for (std::int32_t i = kept + 1; i < length; ++i) {
+    if (text[i] != 0) text[kept++] = text[i];
+  }
+  return kept;
+}
+
 // Marks the run dirty when its text changed: with its containers, or alone for a caller that
 // settles them itself.
 std::int32_t WriteRunText(MarkupNode* node, const char* bytes, std::int32_t length, bool markContainers) {
@@ -117,6 +129,7 @@ std::int32_t WriteRunText(MarkupNode* node, const char* bytes, std::int32_t leng
   if (current->text != nullptr && length < current->capacity) {
     if (current->length == length && std::memcmp(current->text, bytes, static_cast<std::size_t>(length)) == 0) return 1;
     std::memmove(current->text, bytes, static_cast<std::size_t>(length));
+    length = DropNulBytes(current->text, length);
     current->text[length] = '\0';
     current->length = length;
     changed();
@@ -128,6 +141,7 @@ std::int32_t WriteRunText(MarkupNode* node, const char* bytes, std::int32_t leng
   if (buffer == nullptr) return 0;
   // The bytes may lie in the old buffer, which goes only once they are copied.
   if (length > 0) std::memmove(buffer, bytes, static_cast<std::size_t>(length));
+  length = DropNulBytes(buffer, length);
   buffer[length] = '\0';
   ReleaseRunBuffer(current);
   current->text = buffer;

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t kTextFixedPart = 4;  // position h, v
 constexpr std::int32_t kPartLength = 6;
 constexpr std::int32_t kFirstFormatPartLength = 8;
 constexpr std::int32_t kSecondFormatPartLength = 10;
@@ -55,8 +54,8 @@ std::int32_t PartLength(std::int32_t version) {
 }
 
 std::int32_t RecordSize(std::int32_t textLength, std::int32_t version) {
-  const std::int32_t textRecord = RoundUp(kTextFixedPart + 2 + textLength + 1, 2);
-  return RoundUp(RoundUp(textRecord, 4) + PartLength(version), 4);
+  const auto textRecord = static_cast<std::int32_t>(TextObjectRecordSize(static_cast<std::uint32_t>(textLength)));
+  return RoundUp(textRecord + PartLength(version), 4);
 }
 
 ResultCode WriteRecord(TransferBlock* block) {
@@ -82,12 +81,9 @@ ResultCode WriteRecord(TransferBlock* block) {
   }
   std::uint8_t* out = block->destination.cursor;
   std::memset(out, 0, static_cast<std::size_t>(size));
-  PutLittleU16(out, static_cast<std::uint16_t>(object->bounds.left));
-  PutLittleU16(out + 2, static_cast<std::uint16_t>(object->bounds.top));
-  PutLittleU16(out + 4, static_cast<std::uint16_t>(length));
-  std::memcpy(out + 6, text, static_cast<std::size_t>(length));
+  PutStoredTextRecord(out, object->bounds.left, object->bounds.top, text, static_cast<std::uint32_t>(length));
   FreeCoreMemory(text);
-  std::uint8_t* part = out + RoundUp(RoundUp(kTextFixedPart + 2 + length + 1, 2), 4);
+  std::uint8_t* part = out + TextObjectRecordSize(static_cast<std::uint32_t>(length));
   if (version == kHandheldTransferFormat) {
     PutLittleU16(part + 4, 1);  // the name is shown
     PutLittleU16(part + 6, static_cast<std::uint16_t>(std::min(data->precision, 4)));
@@ -105,18 +101,17 @@ ResultCode ReadRecord(TransferBlock* block) {
   const std::int32_t version = Version(source);
   const std::int32_t available = source.length;
   const std::uint8_t* in = source.cursor;
-  if (available < kTextFixedPart + 2) return kStoredRecordDamaged;
-  const std::int32_t length = GetLittleU16(in + 4);
-  // The text and its NUL must lie inside the record before anything reads them.
-  const std::int32_t textRecord = RoundUp(kTextFixedPart + 2 + length + 1, 2);
-  const std::int32_t partStart = RoundUp(textRecord, 4);
+  StoredTextRecord stored{};
+  if (FindStoredTextRecord(in, available, &stored) != kResultSuccess) return kStoredRecordDamaged;
+  const auto length = static_cast<std::int32_t>(stored.length);
+  const auto partStart = static_cast<std::int32_t>(stored.size);
   const std::int32_t partLength = version == kHandheldTransferFormat ? kFirstFormatPartLength
                                   : version == 2                    ? kSecondFormatPartLength
                                                                     : kPartLength;
-  if (kTextFixedPart + 2 + length > available || partStart + partLength > available) return kStoredRecordDamaged;
+  if (available >= 0 && partStart + partLength > available) return kStoredRecordDamaged;
   char* text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(length) + 1, 0));
   if (text == nullptr) return kResultOutOfMemory;
-  std::memcpy(text, in + 6, static_cast<std::size_t>(length));
+  std::memcpy(text, stored.text, static_cast<std::size_t>(length));
   text[length] = '\0';
 
   const std::uint8_t* part = in + partStart;
@@ -148,8 +143,8 @@ ResultCode ReadRecord(TransferBlock* block) {
   MeasurementSettings settings{};
   // Laid out as a new value text is until the object's stored style is applied.
   settings.text.style = Preferences.defaultTextStyles[kTextKindValueBox];
-  settings.text.h = static_cast<std::int16_t>(GetLittleU16(in));
-  settings.text.v = static_cast<std::int16_t>(GetLittleU16(in + 2));
+  settings.text.h = stored.h;
+  settings.text.v = stored.v;
   settings.precision = std::min(precision, kMaximumPrecision);
   settings.captionMode = std::min(mode, kCaptionLabel);
   if (settings.captionMode == kCaptionCustom) {

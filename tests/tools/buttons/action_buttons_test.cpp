@@ -132,16 +132,21 @@ TEST_F(ActionButtons, StreamRecordRoundTripsFieldByField) {
   ResultCode result = -1;
   const std::vector<std::uint8_t> bytes = WriteRecord(button, &result);
   EXPECT_EQ(result, kResultSuccess);
-  const std::vector<std::uint8_t> expected = {0, 0, 7, 0, 3, 0, 0x34, 0x12, 40, 0, 50, 0};
+  const std::vector<std::uint8_t> fixed = {0, 0, 7, 0, 3, 0, 0x34, 0x12, 40, 0, 50, 0};
+  std::vector<std::uint8_t> expected = {0x06, 0x09, 0, 0, 24, 0, 0, 0, 12, 0, 0, 0};  // tag 2310, total, fixed part
+  expected.insert(expected.end(), fixed.begin(), fixed.end());
   EXPECT_EQ(bytes, expected);
-  ButtonAttributes read{};
-  EXPECT_EQ(ReadRecord(bytes, &read), kResultSuccess);
-  EXPECT_EQ(read.action, kButtonHide);
-  EXPECT_EQ(read.parameter, 7);
-  EXPECT_EQ(read.secondParameter, 3);
-  EXPECT_EQ(read.reservedWord, 0x1234);
-  EXPECT_EQ(read.faceLeft, 40);
-  EXPECT_EQ(read.faceTop, 50);
+  // The record as this program first wrote it, without the header, reads the same.
+  for (const std::vector<std::uint8_t>& stored : {bytes, fixed}) {
+    ButtonAttributes read{};
+    EXPECT_EQ(ReadRecord(stored, &read), kResultSuccess) << stored.size();
+    EXPECT_EQ(read.action, kButtonHide);
+    EXPECT_EQ(read.parameter, 7);
+    EXPECT_EQ(read.secondParameter, 3);
+    EXPECT_EQ(read.reservedWord, 0x1234);
+    EXPECT_EQ(read.faceLeft, 40);
+    EXPECT_EQ(read.faceTop, 50);
+  }
 }
 
 TEST_F(ActionButtons, AddressIsStoredTerminatedAndPaddedAndReadBack) {
@@ -153,10 +158,11 @@ TEST_F(ActionButtons, AddressIsStoredTerminatedAndPaddedAndReadBack) {
   ASSERT_NE(button, nullptr);
   ResultCode result = -1;
   const std::vector<std::uint8_t> bytes = WriteRecord(button, &result);
-  ASSERT_EQ(bytes.size(), 12u + 24u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 12)), address);
-  EXPECT_EQ(bytes[33], 0);
-  EXPECT_EQ(bytes[35], 0);
+  ASSERT_EQ(bytes.size(), 12u + 12u + 24u);
+  EXPECT_EQ(GetLittleU32(bytes.data() + 4), 48u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 24)), address);
+  EXPECT_EQ(bytes[45], 0);
+  EXPECT_EQ(bytes[47], 0);
   ButtonAttributes read{};
   EXPECT_EQ(ReadRecord(bytes, &read), kResultSuccess);
   ASSERT_NE(read.linkAddress, nullptr);
@@ -207,7 +213,7 @@ TEST_F(ActionButtons, ALinkToAPageCarriesItsPageInTheParameterSlot) {
   ObjectRecord* button = Button(attributes, {});
   ResultCode result = -1;
   const std::vector<std::uint8_t> bytes = WriteRecord(button, &result);
-  EXPECT_EQ(GetLittleU16(bytes.data() + 2), 0x8003);
+  EXPECT_EQ(GetLittleU16(bytes.data() + 12 + 2), 0x8003);
   EXPECT_EQ(ButtonPageLinkTarget(button), &ButtonData(button)->linkPage);
   ButtonAttributes read{};
   ReadRecord(bytes, &read);

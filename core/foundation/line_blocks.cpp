@@ -1,0 +1,158 @@
+#include "core/foundation/line_blocks.h"
+
+#include <cstdint>
+
+#include "core/foundation/memory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kLine = kMemoryLineSize;
+// A slab lies on a boundary of its own size, so that a block finds its slab's first line, which
+// holds the block size, from its address alone.
+constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kSizeClasses = kLargestLineBlock / kLine;
+constexpr std::size_t kFirstRegionSlabs = 16;
+constexpr std::size_t kLargestRegionSlabs = 1024;
+
+struct SlabHeader {
+  std::size_t lines;  // the size of its blocks
+};
+
+// A stack of addresses, grown by doubling.
+struct AddressStack {
+  void** items = nullptr;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+
+  bool Push(void* item) {
+    if (count == capacity) {
+      const std::size_t wanted = capacity < 64 ? 64 : 2 * capacity;
+      void* grown = items;
+      if (!ReallocCoreMemory(&grown, wanted * sizeof(void*), false)) return false;
+      items = static_cast<void**>(grown);
+      capacity = wanted;
+    }
+    items[count++] = item;
+    return true;
+  }
+  void* Pop() { return count != 0 ? items[--count] : nullptr; }
+};
+
+struct SizeClass {
+  std::uint8_t* cursor = nullptr;  // the next uncut block of the class's current slab
+  std::uint8_t* end = nullptr;
+  AddressStack freed;              // blocks given back
+};
+
+struct Regions {
+  std::uint8_t* cursor = nullptr;  // the next slab of the current region
+  std::uint8_t* end = nullptr;
+  std::size_t slabs = 0;           // slabs of every region so far, which the next region matches
+  AddressStack spare;              // slabs left in earlier regions
+  SizeClass classes[kSizeClasses + 1];
+};
+
+Regions gRegions;
+
+void Poison(void* at, std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(at, bytes);
+#else
+  (void)at;
+  (void)bytes;
+#endif
+}
+
+void Unpoison(void* at, std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+#else
+  (void)at;
+  (void)bytes;
+#endif
+}
+
+std::size_t RegionSlabsLeft() { return static_cast<std::size_t>(gRegions.end - gRegions.cursor) / kSlabBytes; }
+
+// A region of at least least slabs, as large as all before it (within bounds); what is left of
+// the current one is kept as spare slabs.
+bool NewRegion(std::size_t least) {
+  while (RegionSlabsLeft() != 0) {
+    if (!gRegions.spare.Push(gRegions.cursor)) break;
+    gRegions.cursor += kSlabBytes;
+  }
+  std::size_t wanted = gRegions.slabs < kFirstRegionSlabs ? kFirstRegionSlabs : gRegions.slabs;
+  if (wanted > kLargestRegionSlabs) wanted = kLargestRegionSlabs;
+  if (wanted < least) wanted = least;
+  for (;;) {
+    // One slab more than asked for, so that the slabs can start on their boundary.
+    auto* block = static_cast<std::uint8_t*>(AllocCoreMemory((wanted + 1) * kSlabBytes, 0));
+    if (block != nullptr) {
+      const auto address = reinterpret_cast<std::uintptr_t>(block);
+      gRegions.cursor = reinterpret_cast<std::uint8_t*>((address + kSlabBytes - 1) / kSlabBytes * kSlabBytes);
+      gRegions.end = gRegions.cursor + wanted * kSlabBytes;
+      gRegions.slabs += wanted;
+      Poison(block, (wanted + 1) * kSlabBytes);
+      return true;
+    }
+    if (wanted == least) return false;
+    wanted = least;
+  }
+}
+
+std::uint8_t* TakeSlab(std::size_t lines) {
+  auto* slab = static_cast<std::uint8_t*>(gRegions.spare.Pop());
+  if (slab == nullptr) {
+    if (RegionSlabsLeft() == 0 && !NewRegion(1)) return nullptr;
+    slab = gRegions.cursor;
+    gRegions.cursor += kSlabBytes;
+  }
+  Unpoison(slab, sizeof(SlabHeader));
+  reinterpret_cast<SlabHeader*>(slab)->lines = lines;
+  return slab;
+}
+
+std::size_t LinesOf(std::size_t size) { return size <= kLine ? 1 : (size + kLine - 1) / kLine; }
+
+}  // namespace
+
+void* AllocLineBlock(std::size_t size) {
+  if (size > kLargestLineBlock) return nullptr;
+  const std::size_t lines = LinesOf(size);
+  SizeClass& sizeClass = gRegions.classes[lines];
+  void* block = sizeClass.freed.Pop();
+  if (block == nullptr) {
+    if (static_cast<std::size_t>(sizeClass.end - sizeClass.cursor) < lines * kLine) {
+      std::uint8_t* slab = TakeSlab(lines);
+      if (slab == nullptr) return nullptr;
+      sizeClass.cursor = slab + kLine;
+      sizeClass.end = slab + kSlabBytes;
+    }
+    block = sizeClass.cursor;
+    sizeClass.cursor += lines * kLine;
+  }
+  Unpoison(block, lines * kLine);
+  return block;
+}
+
+void FreeLineBlock(void* block) {
+  if (block == nullptr) return;
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  const auto* slab = reinterpret_cast<const SlabHeader*>(address / kSlabBytes * kSlabBytes);
+  const std::size_t lines = slab->lines;
+  Poison(block, lines * kLine);
+  // Without room to keep it, the block is not used again.
+  (void)gRegions.classes[lines].freed.Push(block);
+}
+
+bool ReserveLineBlocks(std::size_t count, std::size_t size) {
+  if (size > kLargestLineBlock) return false;
+  const std::size_t perSlab = (kSlabBytes - kLine) / (LinesOf(size) * kLine);
+  const std::size_t needed = count / perSlab + 1;
+  const std::size_t available = gRegions.spare.count + RegionSlabsLeft();
+  return available >= needed || NewRegion(needed - available);
+}

@@ -1,0 +1,74 @@
+#include "core/foundation/line_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "core/foundation/memory.h"
+#include "tests/support/failing_allocator.h"
+
+namespace {
+
+bool OnALine(const void* block) { return reinterpret_cast<std::uintptr_t>(block) % kMemoryLineSize == 0; }
+
+TEST(LineBlocks, BlocksOfEverySizeStartALineAndDoNotOverlap) {
+  std::vector<std::pair<std::uint8_t*, std::size_t>> blocks;
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{65}, std::size_t{300},
+                           std::size_t{4000}, kLargestLineBlock}) {
+    for (int i = 0; i < 40; ++i) {
+      auto* block = static_cast<std::uint8_t*>(AllocLineBlock(size));
+      ASSERT_NE(block, nullptr) << size;
+      EXPECT_TRUE(OnALine(block)) << size;
+      std::memset(block, static_cast<int>(blocks.size() & 0xFF), size);
+      blocks.emplace_back(block, size);
+    }
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const auto [block, size] = blocks[i];
+    for (std::size_t at = 0; at < size; ++at) ASSERT_EQ(block[at], static_cast<std::uint8_t>(i & 0xFF)) << i;
+  }
+  for (const auto& [block, size] : blocks) FreeLineBlock(block);
+  EXPECT_EQ(AllocLineBlock(kLargestLineBlock + 1), nullptr);
+  FreeLineBlock(nullptr);
+}
+
+TEST(LineBlocks, AFreedBlockServesTheNextOfItsSize) {
+  void* first = AllocLineBlock(200);
+  ASSERT_NE(first, nullptr);
+  FreeLineBlock(first);
+  void* other = AllocLineBlock(1000);
+  void* again = AllocLineBlock(200);
+  EXPECT_EQ(again, first);
+  EXPECT_NE(other, first);
+  FreeLineBlock(again);
+  FreeLineBlock(other);
+}
+
+// What was reserved is made without asking the system; beyond it, a failing system gives null.
+TEST(LineBlocks, AReservationIsMadeWithoutTheSystem) {
+  constexpr std::size_t kCount = 3000;
+  ASSERT_TRUE(ReserveLineBlocks(kCount, 320));
+  std::set<void*> blocks;
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      void* block = AllocLineBlock(320);
+      ASSERT_NE(block, nullptr) << i;
+      blocks.insert(block);
+    }
+    EXPECT_EQ(allocator.Failures(), 0);
+    void* beyond = nullptr;
+    for (std::size_t i = 0; i < 200000 && (beyond = AllocLineBlock(kLargestLineBlock)) != nullptr; ++i) {
+      blocks.insert(beyond);
+    }
+    EXPECT_EQ(beyond, nullptr);
+  }
+  CreateMemoryCushion();  // given up while the system failed
+  for (void* block : blocks) FreeLineBlock(block);
+}
+
+}  // namespace
