@@ -39,6 +39,7 @@
 #include "tests/support/framed_records_reader.h"
 #include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/picture_images.h"
 #include "tests/support/program_constructions.h"
@@ -362,6 +363,7 @@ TEST_F(ClassRecordFraming, DamagedFramesGiveTheirCodes) {
     const ObjectRecord* read = FirstOfClass(DocumentPages(loaded.document)[0], kActionButtonClass);
     ASSERT_NE(read, nullptr) << c.what;
     EXPECT_STREQ(ButtonData(read)->linkAddress, "a.html") << c.what;
+    ExpectKeptBySaving(loaded.document, c.what);
   }
 }
 

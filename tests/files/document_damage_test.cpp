@@ -22,6 +22,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
@@ -115,8 +116,10 @@ class DocumentDamage : public ::testing::Test {
     if (IsFatalResult(loaded.result)) {
       EXPECT_EQ(loaded.document, nullptr) << what;
     } else {
-      EXPECT_NE(loaded.document, nullptr) << what;
+      ASSERT_NE(loaded.document, nullptr) << what;
       EXPECT_TRUE(loaded.result == 0 || loaded.openAsCopy) << what;
+      // What was read is kept by saving it.
+      ExpectKeptBySaving(loaded.document, what);
     }
   }
 
@@ -175,14 +178,7 @@ TEST_F(DocumentDamage, ACutInsideTheSecondPageKeepsTheFirst) {
     std::size_t objects = 0;
     for (ObjectRecord* each = first->firstObject; each != nullptr; each = each->next) ++objects;
     EXPECT_EQ(objects, 4u) << length;
-    ResultCode saved = -1;
-    const Bytes again = DocumentBytes(loaded.document, false, &saved);
-    ASSERT_EQ(saved, kResultSuccess) << length;
-    const LoadedDocument reread(again);
-    ASSERT_EQ(reread.result, kResultSuccess) << length;
-    ASSERT_EQ(DocumentPageCount(reread.document), DocumentPageCount(loaded.document)) << length;
-    ResultCode savedAgain = -1;
-    EXPECT_EQ(DocumentBytes(reread.document, false, &savedAgain), again) << length;
+    ExpectKeptBySaving(loaded.document, "cut at " + std::to_string(length));
   }
 }
 

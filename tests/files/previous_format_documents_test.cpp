@@ -37,6 +37,7 @@
 #include "core/text/markup/stack.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/previous_format_bytes.h"
 #include "tests/support/sample_documents.h"
@@ -543,28 +544,6 @@ INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Boo
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("BigEndian") : std::string("LittleEndian");
                          });
-
-// What a read accepted, saved natively and read back: the same objects, in the same classes,
-// and the same bytes when saved again.
-void ExpectKeptBySaving(DocumentRecord* document, const std::string& what) {
-  ResultCode saved = -1;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(document, false, &saved);
-  ASSERT_FALSE(IsFatalResult(saved)) << what;
-  const LoadedDocument reread(bytes);
-  ASSERT_EQ(reread.result, kResultSuccess) << what;
-  ASSERT_EQ(DocumentPageCount(reread.document), DocumentPageCount(document)) << what;
-  for (std::uint32_t page = 0; page < DocumentPageCount(document); ++page) {
-    const ObjectRecord* before = DocumentPages(document)[page]->firstObject;
-    const ObjectRecord* after = DocumentPages(reread.document)[page]->firstObject;
-    for (; before != nullptr && after != nullptr; before = before->next, after = after->next) {
-      EXPECT_EQ(before->objectClass, after->objectClass) << what;
-      EXPECT_EQ(before->constructionIndex, after->constructionIndex) << what;
-    }
-    EXPECT_TRUE(before == nullptr && after == nullptr) << what << ": the object count differs";
-  }
-  ResultCode again = -1;
-  EXPECT_EQ(DocumentBytes(reread.document, false, &again), bytes) << what;
-}
 
 class PreviousFormatFiles : public ::testing::Test {
  protected:

@@ -9,19 +9,31 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
+#include "core/expr/calculation_objects.h"
 #include "core/files/document_file.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
 #include "core/startup/core_startup.h"
+#include "core/text/markup/markup_text.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/calculation_sketch.h"
+#include "tests/support/framed_records_reader.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -157,6 +169,58 @@ TEST(OpeningDocuments, ANativeSaveThenReopenGivesTheSameDocument) {
   EXPECT_EQ(DocumentBytes(reopened->Record(), false, &result), written);
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(again.alerts.Alerts().empty());
+}
+
+// A caption, a free button and a calculation made in the program are saved with their records
+// framed as their classes store them, and the file opens again without a notice.
+TEST(OpeningDocuments, SavedTextsButtonsAndCalculationsAreFramedAndOpenAgain) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  const std::vector<CScribbleDoc*> documents = OpenScribbleDocs();
+  ASSERT_EQ(documents.size(), 1u);
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(documents[0]->Record()->activePage, &previous);
+  TextObjectSettings text{};
+  text.markup = MarkupFromPlainText("Hello", 5, false);
+  text.style = Preferences.defaultTextStyles[kTextKindTextObject];
+  text.h = 30;
+  text.v = 40;
+  ObjectTemplate caption{};
+  caption.objectClass = kTextObjectClass;
+  caption.category = kCaptionCategory;
+  ASSERT_NE(ConstructObjectFromTemplate(&caption, &text, 0, 0, nullptr, false).object, nullptr);
+  ButtonAttributes move{};
+  move.action = kButtonMove;
+  move.faceLeft = 40;
+  move.faceTop = 90;
+  ASSERT_NE(ConstructObject(ActionButtonConstruction, &move, 0, 0, {.insert = true}).object, nullptr);
+  CalculationSettings settings = CalculationSettingsOf({2, kTokenPlus, 3}, kFormCalculation);
+  ObjectRecord* sum = ConstructObject(CalculationOfValuesConstruction, &settings, 0, 0, {.insert = true}).object;
+  FreeCalculationSettings(&settings);
+  SetCurrentSketch(previous, nullptr);
+  ASSERT_NE(sum, nullptr);
+
+  const QString path = QString::fromStdString(program.folder.PathOf("texts.fgt"));
+  program.saveNames.push_back(path);
+  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));
+  const std::vector<std::uint8_t> saved = ReadBytes(path.toStdString());
+  const FramedReading framed = ReadByClassFraming(saved);
+  EXPECT_EQ(framed.fault, "");
+  EXPECT_EQ(framed.objectsOfClass[kTextObjectClass], 1);
+  EXPECT_EQ(framed.objectsOfClass[kActionButtonClass], 1);
+  EXPECT_EQ(framed.objectsOfClass[kCalculationClass], 1);
+
+  program.app.ExitInstance();
+  RunningProgram again;
+  ASSERT_EQ(again.Start({path.toStdString()}), CFGTApp::StartResult::kStarted);
+  CScribbleDoc* reopened = OnlyDocumentWithPath(path);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_TRUE(again.alerts.Alerts().empty());
+  ResultCode result = -1;
+  const FramedReading rewritten = ReadByClassFraming(DocumentBytes(reopened->Record(), false, &result));
+  EXPECT_EQ(result, kResultSuccess);
+  EXPECT_EQ(rewritten.fault, "");
+  EXPECT_EQ(rewritten.objectsOfClass, framed.objectsOfClass);
 }
 
 TEST(OpeningDocuments, AHandheldSaveWritesTheHandheldFormAndTellsItsNotice) {

@@ -57,7 +57,9 @@ std::int32_t NewObjectCategory(const ObjectTemplate* objectTemplate, const Const
 
 }  // namespace
 
-void FreeObjectRecord(ObjectRecord* object) { FreeLineBlock(object); }
+void FreeObjectRecord(ObjectRecord* object) {
+  FreeLineBlock(object);
+}
 
 bool ReserveObjectRecords(std::uint32_t count) {
   return ReserveLineBlocks(count, ActiveRules->objectClass(kPointClass).objectSize);
