@@ -11,15 +11,17 @@
 namespace {
 
 constexpr std::size_t kLine = kMemoryLineSize;
-// A slab lies on a boundary of its own size, so that a block finds its slab's first line, which
-// holds the block size, from its address alone.
+// A slab lies on a boundary of its own size, so that a block finds its slab from its address;
+// the slab's first lines keep the size of the block that starts at each of its lines.
 constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kSlabLines = kSlabBytes / kLine;
 constexpr std::size_t kSizeClasses = kLargestLineBlock / kLine;
+static_assert(kSizeClasses < 256, "a block's size in lines fits the slab's map");
 constexpr std::size_t kFirstRegionSlabs = 16;
 constexpr std::size_t kLargestRegionSlabs = 1024;
 
-struct SlabHeader {
-  std::size_t lines;  // the size of its blocks
+struct SlabMap {
+  std::uint8_t lines[kSlabLines];  // at each line where a block starts, its size in lines
 };
 
 // A stack of addresses, grown by doubling.
@@ -42,18 +44,16 @@ struct AddressStack {
   void* Pop() { return count != 0 ? items[--count] : nullptr; }
 };
 
-struct SizeClass {
-  std::uint8_t* cursor = nullptr;  // the next uncut block of the class's current slab
-  std::uint8_t* end = nullptr;
-  AddressStack freed;              // blocks given back
-};
-
+// Blocks are cut in the order they are asked for, whatever their size, so that records made one
+// after another lie one after another.
 struct Regions {
-  std::uint8_t* cursor = nullptr;  // the next slab of the current region
+  std::uint8_t* cursor = nullptr;      // the next slab of the current region
   std::uint8_t* end = nullptr;
-  std::size_t slabs = 0;           // slabs of every region so far, which the next region matches
-  AddressStack spare;              // slabs left in earlier regions
-  SizeClass classes[kSizeClasses + 1];
+  std::size_t slabs = 0;               // slabs of every region so far, which the next region matches
+  AddressStack spare;                  // slabs left in earlier regions
+  std::uint8_t* slab = nullptr;        // the slab blocks are cut from
+  std::uint8_t* uncut = nullptr;       // its first uncut line
+  AddressStack freed[kSizeClasses + 1];  // blocks given back, by size in lines
 };
 
 Regions gRegions;
@@ -104,15 +104,14 @@ bool NewRegion(std::size_t least) {
   }
 }
 
-std::uint8_t* TakeSlab(std::size_t lines) {
+std::uint8_t* TakeSlab() {
   auto* slab = static_cast<std::uint8_t*>(gRegions.spare.Pop());
   if (slab == nullptr) {
     if (RegionSlabsLeft() == 0 && !NewRegion(1)) return nullptr;
     slab = gRegions.cursor;
     gRegions.cursor += kSlabBytes;
   }
-  Unpoison(slab, sizeof(SlabHeader));
-  reinterpret_cast<SlabHeader*>(slab)->lines = lines;
+  Unpoison(slab, sizeof(SlabMap));
   return slab;
 }
 
@@ -123,17 +122,19 @@ std::size_t LinesOf(std::size_t size) { return size <= kLine ? 1 : (size + kLine
 void* AllocLineBlock(std::size_t size) {
   if (size > kLargestLineBlock) return nullptr;
   const std::size_t lines = LinesOf(size);
-  SizeClass& sizeClass = gRegions.classes[lines];
-  void* block = sizeClass.freed.Pop();
+  void* block = gRegions.freed[lines].Pop();
   if (block == nullptr) {
-    if (static_cast<std::size_t>(sizeClass.end - sizeClass.cursor) < lines * kLine) {
-      std::uint8_t* slab = TakeSlab(lines);
+    if (gRegions.slab == nullptr ||
+        static_cast<std::size_t>(gRegions.slab + kSlabBytes - gRegions.uncut) < lines * kLine) {
+      std::uint8_t* slab = TakeSlab();
       if (slab == nullptr) return nullptr;
-      sizeClass.cursor = slab + kLine;
-      sizeClass.end = slab + kSlabBytes;
+      gRegions.slab = slab;
+      gRegions.uncut = slab + sizeof(SlabMap);
     }
-    block = sizeClass.cursor;
-    sizeClass.cursor += lines * kLine;
+    block = gRegions.uncut;
+    reinterpret_cast<SlabMap*>(gRegions.slab)->lines[(gRegions.uncut - gRegions.slab) / kLine] =
+        static_cast<std::uint8_t>(lines);
+    gRegions.uncut += lines * kLine;
   }
   Unpoison(block, lines * kLine);
   return block;
@@ -142,16 +143,16 @@ void* AllocLineBlock(std::size_t size) {
 void FreeLineBlock(void* block) {
   if (block == nullptr) return;
   const auto address = reinterpret_cast<std::uintptr_t>(block);
-  const auto* slab = reinterpret_cast<const SlabHeader*>(address / kSlabBytes * kSlabBytes);
-  const std::size_t lines = slab->lines;
+  const std::uintptr_t slab = address / kSlabBytes * kSlabBytes;
+  const std::size_t lines = reinterpret_cast<const SlabMap*>(slab)->lines[(address - slab) / kLine];
   Poison(block, lines * kLine);
   // Without room to keep it, the block is not used again.
-  (void)gRegions.classes[lines].freed.Push(block);
+  (void)gRegions.freed[lines].Push(block);
 }
 
 bool ReserveLineBlocks(std::size_t count, std::size_t size) {
   if (size > kLargestLineBlock) return false;
-  const std::size_t perSlab = (kSlabBytes - kLine) / (LinesOf(size) * kLine);
+  const std::size_t perSlab = (kSlabBytes - sizeof(SlabMap)) / (LinesOf(size) * kLine);
   const std::size_t needed = count / perSlab + 1;
   const std::size_t available = gRegions.spare.count + RegionSlabsLeft();
   return available >= needed || NewRegion(needed - available);

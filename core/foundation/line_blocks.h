@@ -1,9 +1,10 @@
 // Cache-line-aligned blocks for records that are made and freed in great numbers (the sketch's
 // object records). Asking the system for each aligned block leaves a small fragment beside every
 // one, and the system allocator then spends longer on each request the more records there are.
-// These blocks are cut from slabs of one block size each, taken from regions that grow
-// geometrically (or at once by what a caller reserves); a freed block is kept for the next block
-// of its size. The regions stay for the program's lifetime.
+// These blocks are cut one after another from slabs, whatever their size, so that records made
+// in turn lie in turn; the slabs come from regions that grow geometrically (or at once by what a
+// caller reserves), and a freed block is kept for the next block of its size. The regions stay
+// for the program's lifetime.
 #pragma once
 
 #include <cstddef>

@@ -300,6 +300,15 @@ TEST(CalculationRecords, MemoryAndHandheldFormsConvertIntoEachOther) {
   ASSERT_EQ(convert(newer, kTransferSideStream, kCurrentTransferFormat, kTransferSideMemory, 0, &cutToOurs),
             kResultSuccess);
   EXPECT_EQ(cutToOurs, StoredRecord(48, 4, tokens, 3));
+  // A value part as this program first stored it, without the text record's header, comes into
+  // memory in the layout of today.
+  std::vector<std::uint8_t> earlier = {5, 0, 7, 0, 3, 0, '<', '0', '>', 0, 0, 0, 6, 0, 3, 0, 2, 0, 0, 0};
+  const std::vector<std::uint8_t> calculation = CalculationPart(48, 4, tokens, 3);
+  earlier.insert(earlier.end(), calculation.begin(), calculation.end());
+  std::vector<std::uint8_t> framed;
+  ASSERT_EQ(convert(earlier, kTransferSideStream, kCurrentTransferFormat, kTransferSideMemory, 0, &framed),
+            kResultSuccess);
+  EXPECT_EQ(framed, StoredRecord(48, 4, tokens, 3));
   // Memory to the handheld form: the name shown, the precision, then form, count and tokens.
   std::vector<std::uint8_t> handheld;
   ASSERT_EQ(convert(memory, kTransferSideMemory, 0, kTransferSideStream, kHandheldTransferFormat, &handheld),
