@@ -47,6 +47,8 @@ constexpr std::uint32_t kLargestExtraRecord = 128;
 static_assert(sizeof(CalculationSettings) <= kLargestExtraRecord);
 // What an object's lists take of the pool on average: a header word and a few entries each.
 constexpr std::uint32_t kListWordsPerObject = 8;
+// Room is made ahead for at most this many objects, whatever count a stream claims.
+constexpr std::uint32_t kMostObjectsAhead = 1u << 18;
 constexpr std::uint32_t kGroupColourChunk = 6;
 constexpr std::uint32_t kStoredGroupColours = 9;
 constexpr std::uint16_t kPageIdBit = 0x8000;
@@ -276,9 +278,10 @@ ResultCode ReadSketchHeader(SketchReader& reader) {
   if (!reader.loadTable.Reserve(reserved + 1) || !reader.loadTable.Append(nullptr)) return kResultOutOfMemory;
   // The objects' records, and their lists (parents, children, construction data) in the
   // sketch's pool: room for them is made once, rather than again and again as they are read.
-  if (!ReserveObjectRecords(reserved) || !ReservePointerListWords(reserved * kListWordsPerObject)) {
-    return kResultOutOfMemory;
-  }
+  // Without that room they are still made as they come.
+  const std::uint32_t ahead = reserved < kMostObjectsAhead ? reserved : kMostObjectsAhead;
+  (void)ReserveObjectRecords(ahead);                           // room only: see above
+  (void)ReservePointerListWords(ahead * kListWordsPerObject);  // room only: see above
   return result == 3 ? kResultSuccess : result;
 }
 

@@ -79,8 +79,9 @@ void Unpoison(void* at, std::size_t bytes) {
 std::size_t RegionSlabsLeft() { return static_cast<std::size_t>(gRegions.end - gRegions.cursor) / kSlabBytes; }
 
 // A region of at least least slabs, as large as all before it (within bounds); what is left of
-// the current one is kept as spare slabs.
-bool NewRegion(std::size_t least) {
+// the current one is kept as spare slabs. The cushion is given up for it only when a block needs
+// it now.
+bool NewRegion(std::size_t least, bool mayUseCushion) {
   while (RegionSlabsLeft() != 0) {
     if (!gRegions.spare.Push(gRegions.cursor)) break;
     gRegions.cursor += kSlabBytes;
@@ -90,7 +91,8 @@ bool NewRegion(std::size_t least) {
   if (wanted < least) wanted = least;
   for (;;) {
     // One slab more than asked for, so that the slabs can start on their boundary.
-    auto* block = static_cast<std::uint8_t*>(AllocCoreMemory((wanted + 1) * kSlabBytes, 0));
+    auto* block = static_cast<std::uint8_t*>(
+        AllocCoreMemory((wanted + 1) * kSlabBytes, mayUseCushion ? 0 : kMemoryNoCushion));
     if (block != nullptr) {
       const auto address = reinterpret_cast<std::uintptr_t>(block);
       gRegions.cursor = reinterpret_cast<std::uint8_t*>((address + kSlabBytes - 1) / kSlabBytes * kSlabBytes);
@@ -107,7 +109,7 @@ bool NewRegion(std::size_t least) {
 std::uint8_t* TakeSlab() {
   auto* slab = static_cast<std::uint8_t*>(gRegions.spare.Pop());
   if (slab == nullptr) {
-    if (RegionSlabsLeft() == 0 && !NewRegion(1)) return nullptr;
+    if (RegionSlabsLeft() == 0 && !NewRegion(1, true)) return nullptr;
     slab = gRegions.cursor;
     gRegions.cursor += kSlabBytes;
   }
@@ -155,5 +157,6 @@ bool ReserveLineBlocks(std::size_t count, std::size_t size) {
   const std::size_t perSlab = (kSlabBytes - sizeof(SlabMap)) / (LinesOf(size) * kLine);
   const std::size_t needed = count / perSlab + 1;
   const std::size_t available = gRegions.spare.count + RegionSlabsLeft();
-  return available >= needed || NewRegion(needed - available);
+  // Room made ahead of need never costs the low-memory cushion.
+  return available >= needed || NewRegion(needed - available, false);
 }

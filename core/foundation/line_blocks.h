@@ -17,5 +17,6 @@ void* AllocLineBlock(std::size_t size);
 // Gives back a block of AllocLineBlock (null does nothing).
 void FreeLineBlock(void* block);
 // Makes room for count more blocks of size bytes without asking the system again; false when
-// memory is short (the blocks are then still made, region by region).
+// memory is short (the blocks are then still made, region by region). It never gives up the
+// low-memory cushion.
 bool ReserveLineBlocks(std::size_t count, std::size_t size);

@@ -109,7 +109,7 @@ void FreeCurrentPointerListPool() {
 
 namespace {
 
-bool GrowPoolBy(std::uint32_t leastWords) {
+bool GrowPoolBy(std::uint32_t leastWords, bool mayUseCushion) {
   const std::uint32_t oldBytes = PoolBytes();
   // At least 2048 words, and half the pool once it is large: a fixed step would trim and copy
   // the whole pool every 2048 words, which makes building a large sketch quadratic.
@@ -120,7 +120,7 @@ bool GrowPoolBy(std::uint32_t leastWords) {
   if (wanted > 0xFFFFFFF0u) return false;
   const auto newBytes = static_cast<std::uint32_t>(wanted);
   void* buffer = gPool;
-  if (!ReallocCoreMemory(&buffer, newBytes, true)) return false;
+  if (!ReallocCoreMemory(&buffer, newBytes, mayUseCushion)) return false;
   gPool = static_cast<PointerListPool*>(buffer);
   gPool->words[1] = newBytes;
   // The new words become a free block at the end of the free list, merged with the last free
@@ -140,7 +140,7 @@ bool GrowPoolBy(std::uint32_t leastWords) {
 
 }  // namespace
 
-bool GrowPointerListPool() { return GrowPoolBy(0); }
+bool GrowPointerListPool() { return GrowPoolBy(0, true); }
 
 bool ReservePointerListWords(std::uint32_t words) {
   if (gPool == nullptr) return false;
@@ -148,7 +148,8 @@ bool ReservePointerListWords(std::uint32_t words) {
   for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) {
     free += FreeSize(block) + 1;
   }
-  return free >= words || GrowPoolBy(words - free);
+  // Room made ahead of need never costs the low-memory cushion.
+  return free >= words || GrowPoolBy(words - free, false);
 }
 
 void TrimPointerLists(std::uint32_t slack) {

@@ -28,7 +28,8 @@ PointerListPool* CurrentPointerListPool();
 void FreeCurrentPointerListPool();
 bool GrowPointerListPool();
 // Grows the current pool at once, when its free blocks hold fewer than words, so that lists of
-// that many words more are made without growing it step by step. False when memory is short.
+// that many words more are made without growing it step by step. False when memory is short; the
+// low-memory cushion is never given up for it.
 bool ReservePointerListWords(std::uint32_t words);
 void TrimPointerLists(std::uint32_t slack);
 
