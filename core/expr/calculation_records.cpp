@@ -184,11 +184,8 @@ TransferSide After(TransferSide side, std::int32_t offset) {
                                              MeasurementSettings* settings) {
   TransferSide part = InStoredLayout(source);
   part.length = end;
-  TransferSide into{};
-  into.kind = kTransferSideObject;
-  into.addressingMode = kAddressGiven;
-  into.fieldAddress = reinterpret_cast<std::uint8_t*>(settings);
-  into.length = static_cast<std::int32_t>(sizeof *settings);
+  const TransferSide into =
+      AttributesTransferSide(reinterpret_cast<std::uint8_t*>(settings), static_cast<std::int32_t>(sizeof *settings));
   TransferBlock read{kTransferCopy, 0, part, into};
   return TransferMeasurementRecord(&read);
 }
@@ -237,9 +234,7 @@ static_assert(offsetof(StandInObject, data) == sizeof(ObjectRecord), "class data
   standIn.data.captionMode = settings.captionMode;
   standIn.data.precision = settings.precision;
   standIn.data.customCaption = settings.customCaption;
-  TransferSide object{};
-  object.kind = kTransferSideObject;
-  object.object = &standIn.header;
+  const TransferSide object = ObjectTransferSide(&standIn.header);
   RaiseResult(&result, MeasurementSize(object, destination, size));
   if (!IsFatalResult(result) && destination.cursor != nullptr) {
     RaiseResult(&result, WriteMeasurementPart(object, destination, *size));

@@ -22,7 +22,6 @@ namespace {
 constexpr std::uint32_t kFunctionParent = 0;
 constexpr std::uint32_t kSystemParent = 1;
 constexpr std::int32_t kPlotColourGroup = 4;
-constexpr std::int32_t kPointLayer = 11;
 // A sample must fit the 16-bit device space.
 constexpr double kLowestPixel = -32768.0;
 constexpr double kHighestPixel = 32767.0;

@@ -75,6 +75,33 @@ constexpr std::uint8_t kOldShowButton = 1;
 constexpr std::uint8_t kOldHideButton = 2;
 constexpr std::uint8_t kOldAnimateButton = 3;
 
+// Offsets of the fields of an old object record, in this platform's layout.
+constexpr std::uint32_t kRecordKind = 0;             // 16 bits: the old kind
+constexpr std::uint32_t kRecordBlockSize = 2;        // 32 bits: record and class block together (0: not stored)
+constexpr std::uint32_t kRecordLeft = 8;             // 16 bits each: the position of a text, value or button,
+constexpr std::uint32_t kRecordTop = 10;             //   left then top
+constexpr std::uint32_t kRecordWrapEdge = 12;        // 16 bits: the right edge a text box wrapped at
+constexpr std::uint32_t kRecordParentCount = 16;     // 16 bits
+constexpr std::uint32_t kRecordFirstReal = 18;       // 32-bit real: a typed transformation's first parameter
+constexpr std::uint32_t kRecordStyleFlags = 22;      // 16 bits: bold, italic, ...
+constexpr std::uint32_t kRecordFont = 24;            // 16 bits
+constexpr std::uint32_t kRecordFontSize = 26;        // 16 bits: the text size
+constexpr std::uint32_t kRecordClass = 28;           // the old class
+constexpr std::uint32_t kRecordColour = 29;          // a palette index
+constexpr std::uint32_t kRecordConstruction = 30;    // the old construction
+constexpr std::uint32_t kRecordLabelShown = 31;      // not 0: the label is shown
+constexpr std::uint32_t kRecordTrace = 32;           // a trace style: 1 and 3 trace
+constexpr std::uint32_t kRecordHidden = 33;          // not 0: hidden by the user
+constexpr std::uint32_t kRecordLineStyle = 34;       // 0-2, read through kLineStyles
+constexpr std::uint32_t kRecordSecondReal = 36;      // 32-bit real: a typed transformation's second parameter
+constexpr std::uint32_t kRecordLabel = 41;           // the label's characters, NUL-padded
+constexpr std::uint32_t kRecordCaptionHidden = 115;  // a calculation's caption is not shown
+static_assert(kRecordLabel + kLabelLength < kRecordCaptionHidden && kRecordCaptionHidden < kPreviousRecordSize);
+constexpr std::int32_t kLineStyles[3] = {1, 2, 0};  // old line style -> style
+constexpr std::int32_t kOldPointClass = 1;
+constexpr std::int32_t kOldIndependentConstruction = 0;
+constexpr std::int32_t kOldStraightByKind = 2;  // a line, ray or segment by its stored kind
+
 // Old class -> ObjectClass (18: read through its length and left out).
 constexpr std::int32_t kClassMap[kLastOldClass + 1] = {0, 1, 2, 3, 17, 4, 18, 10, 18, 18, 12, 13, 8, 9, 6, 6};
 // Old kind -> category (75: the construction's own).
@@ -236,12 +263,12 @@ double Real64(const std::uint8_t* at) {
 }
 
 void ConvertPreviousTextStyle(const Reader& reader, const std::uint8_t* record, TextStyle* style) {
-  const std::uint16_t flags = U16(record + 22);
-  const std::int32_t stored = S16(record + 26);
+  const std::uint16_t flags = U16(record + kRecordStyleFlags);
+  const std::int32_t stored = S16(record + kRecordFontSize);
   std::int32_t size = reader.bigEndian ? stored : (96 * stored + 36) / 72;
   if (size < 8 || size > 127) size = 12;
   TextStyleInit(style, 0);
-  style->fields[kStyleFont] = reader.bigEndian ? 1 : S16(record + 24);
+  style->fields[kStyleFont] = reader.bigEndian ? 1 : S16(record + kRecordFont);
   TextStyleFromFlags(flags, static_cast<std::int16_t>(size), style);
 }
 
@@ -315,7 +342,7 @@ void ConvertPreviousTextStyle(const Reader& reader, const std::uint8_t* record, 
   const std::int16_t second = S16(block + 10);
   pending.labelOffset[0] = reader.bigEndian ? second : first;
   pending.labelOffset[1] = reader.bigEndian ? first : second;
-  pending.hasLabelOffset = pending.record[31] != 0;
+  pending.hasLabelOffset = pending.record[kRecordLabelShown] != 0;
   return kResultSuccess;
 }
 
@@ -405,7 +432,7 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
     }
     pending.codeCount = count;
   }
-  if (pending.record[30] != 0 && pending.measureType <= kLastMeasureType) {
+  if (pending.record[kRecordConstruction] != kOldIndependentConstruction && pending.measureType <= kLastMeasureType) {
     pending.construction = kMeasureMap[pending.measureType].construction;
     pending.parentRule = kMeasureMap[pending.measureType].parentRule;
   } else if (pending.measureType != kMeasureCalculation) {
@@ -419,7 +446,7 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
                : 0;
   pending.caption[length] = 0;
   const bool keepCaption =
-      !noCaption && (pending.objectClass != kCalculationClass || pending.record[115] == 0);
+      !noCaption && (pending.objectClass != kCalculationClass || pending.record[kRecordCaptionHidden] == 0);
   if (!keepCaption) pending.caption[0] = 0;
   if (texts[2][0] != 0) pending.notice = kNewerDataIgnored;
   return kResultSuccess;
@@ -452,9 +479,10 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
 }
 
 [[nodiscard]] ResultCode ReadSkippedClassBlock(Reader& reader, const PendingObject& pending) {
-  const std::uint32_t size = reader.bigEndian ? 0 : GetLittleU32(pending.record + 2);
+  const std::uint32_t size = reader.bigEndian ? 0 : GetLittleU32(pending.record + kRecordBlockSize);
   if (size > kPreviousRecordSize) {
-    const std::int64_t block = static_cast<std::int64_t>(size) - kPreviousRecordSize - 2 * U16(pending.record + 16);
+    const std::int64_t block =
+        static_cast<std::int64_t>(size) - kPreviousRecordSize - 2 * U16(pending.record + kRecordParentCount);
     if (block < 0) return kDocumentDamaged;
     return SkipBytes(reader, static_cast<std::uint32_t>(block));
   }
@@ -477,7 +505,7 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
     case kPointClass: return ReadPointBlock(reader, pending);
     case kStraightObjectClass: {
       const ResultCode read = ReadStraightBlock(reader, pending, &straightKind);
-      if (read == kResultSuccess && pending.record[30] == 2) {
+      if (read == kResultSuccess && pending.record[kRecordConstruction] == kOldStraightByKind) {
         constexpr std::int32_t kKinds[3] = {LineThroughTwoPointsConstruction, RayThroughTwoPointsConstruction,
                                             SegmentThroughTwoPointsConstruction};
         if (straightKind <= 2) pending.construction = kKinds[straightKind];
@@ -511,9 +539,8 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
 
 // Reads the parent numbers and puts them in the current order. 35 for a number that names no
 // object read before; 9 when one names an object that was left out.
-[[nodiscard]] ResultCode ReadPreviousParents(Reader& reader, std::uint32_t number, PendingObject& pending,
-                                             PointerList* parents) {
-  const std::uint32_t count = U16(pending.record + 16);
+[[nodiscard]] ResultCode ReadPreviousParents(Reader& reader, std::uint32_t number, PendingObject& pending, PointerList* parents) {
+  const std::uint32_t count = U16(pending.record + kRecordParentCount);
   if (count == 0) return kResultSuccess;
   StreamSlot* slot = FindStreamSlot(reader.stream);
   if (slot == nullptr || 2 * count > StreamRemaining(slot)) return kStreamEndOfData;
@@ -596,7 +623,7 @@ void PrepareLabel(const Reader& reader, const PendingObject& pending, LabelRecor
     label->offsetH = pending.labelOffset[0];
     label->offsetV = pending.labelOffset[1];
   }
-  const char* stored = reinterpret_cast<const char*>(pending.record + 41);
+  const char* stored = reinterpret_cast<const char*>(pending.record + kRecordLabel);
   const char* source = pending.caption[0] != 0 ? pending.caption : stored;
   const std::int32_t length = static_cast<std::int32_t>(strnlen(source, pending.caption[0] != 0 ? 255 : kLabelLength));
   char text[256 * 3];
@@ -609,7 +636,7 @@ void PrepareLabel(const Reader& reader, const PendingObject& pending, LabelRecor
     std::memcpy(text, source, static_cast<std::size_t>(length));
     translated = length;
   }
-  label->shown = pending.record[31] != 0 ? 1 : 0;
+  label->shown = pending.record[kRecordLabelShown] != 0 ? 1 : 0;
   if (translated > 0 && SetLabelRecordText(label, text, translated) == kResultSuccess) label->level = kLabelTyped;
 }
 
@@ -637,8 +664,8 @@ void PrepareLabel(const Reader& reader, const PendingObject& pending, LabelRecor
   const std::int32_t kind = TransformKindOf(pending.construction);
   if (kind < 0 || TransformKindTable[kind].liveWords == 0) return kResultSuccess;
   const TransformKindRow& row = TransformKindTable[kind];
-  const double first = Real32(pending.record + 18);
-  const double second = Real32(pending.record + 36);
+  const double first = Real32(pending.record + kRecordFirstReal);
+  const double second = Real32(pending.record + kRecordSecondReal);
   if (!std::isfinite(first) || !std::isfinite(second)) return kObjectsNotRecognised;
   const double toVersion1 = 96.0 / (reader.bigEndian ? 72.0 : 96.0);
   // A fixed polar translation keeps its vector as a direction and a length.
@@ -694,168 +721,227 @@ void PrepareLabel(const Reader& reader, const PendingObject& pending, LabelRecor
   return kResultSuccess;
 }
 
-// Builds the object the record describes; 9 when it cannot be built.
-[[nodiscard]] ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents,
-                                             ObjectRecord** built) {
-  *built = nullptr;
+// What an object is built from until ConstructObjectFromTemplate takes it over: every way out
+// before that frees the parents, the stored data, the label's text and a prepared calculation.
+class HeldObjectParts {
+ public:
+  explicit HeldObjectParts(PointerList parents) : parents(parents) {}
+  HeldObjectParts(const HeldObjectParts&) = delete;
+  HeldObjectParts& operator=(const HeldObjectParts&) = delete;
+  ~HeldObjectParts() {
+    if (calculation != nullptr) FreeCalculationSettings(calculation);
+    ClearLabelRecord(&label);
+    if (data != 0) PointerListFree(&data);
+    if (parents != 0) PointerListFree(&parents);
+  }
+  // The creation routine owns all of them from here, whether it succeeds or not.
+  void HandOver() {
+    parents = 0;
+    data = 0;
+    std::memset(&label, 0, sizeof label);
+    calculation = nullptr;
+  }
+
+  PointerList parents = 0;
+  PointerList data = 0;
+  LabelRecord label{};
+  CalculationSettings* calculation = nullptr;  // set once its definition holds memory
+};
+
+// Settles the construction of the record and whether the reader can build it: the class data the
+// reader prepares is the old class's, so the construction must build that class, and stored data
+// is converted only for points on paths and transformations (hide and show buttons have none:
+// only animate buttons keep settings there).
+bool SettlePreviousConstruction(PendingObject& pending, const ObjectRecord* first) {
   // An arc on a circle whose first parent is a point is an arc by its centre and two points.
-  const auto* first = static_cast<const ObjectRecord*>(PointerListAt(parents, 0));
   if (pending.construction == ArcOnCircleConstruction && first != nullptr && first->objectClass == kPointClass)
     pending.construction = ArcByCentreAndTwoPointsConstruction;
   const std::int32_t construction = pending.construction;
   const ConstructionDescriptor& row = ConstructionDescriptorTable[construction];
-  // The class data the reader prepares is the old class's: the construction must build that class.
   std::int32_t builds = construction == IndependentObjectConstruction ? pending.objectClass : row.objectClass;
   if (builds == kClassOfParentImage) builds = first != nullptr ? first->objectClass : -1;
-  if (builds != pending.objectClass) {
-    if (parents != 0) PointerListFree(&parents);
-    return kObjectsNotRecognised;
-  }
-  const bool transform = TransformKindOf(construction) >= 0;
-  // Constructions whose stored data this reader does not convert would be built without it
-  // (hide and show buttons have none: only animate buttons keep settings there).
-  if (row.recordHook != nullptr && construction != PointOnObjectConstruction && !transform &&
-      construction != ActionButtonConstruction) {
-    if (parents != 0) PointerListFree(&parents);
-    return kObjectsNotRecognised;
-  }
-  PointerList data = 0;
-  if (construction == PointOnObjectConstruction || transform) {
-    const ResultCode made = construction == PointOnObjectConstruction ? PointOnPathData(pending, parents, &data)
-                                                                      : ConvertPreviousTransform(reader, pending, &data);
-    if (made != kResultSuccess) {
-      if (data != 0) PointerListFree(&data);
-      if (parents != 0) PointerListFree(&parents);
-      return made;
-    }
-  }
+  if (builds != pending.objectClass) return false;
+  return row.recordHook == nullptr || construction == PointOnObjectConstruction || TransformKindOf(construction) >= 0 ||
+         construction == ActionButtonConstruction;
+}
+
+// The stored data of a point on a path or a transformation; none for other constructions.
+[[nodiscard]] ResultCode PreviousConstructionData(const Reader& reader, const PendingObject& pending, PointerList parents,
+                                    PointerList* data) {
+  if (pending.construction == PointOnObjectConstruction) return PointOnPathData(pending, parents, data);
+  if (TransformKindOf(pending.construction) >= 0) return ConvertPreviousTransform(reader, pending, data);
+  return kResultSuccess;
+}
+
+// What every class shares: construction, class, category, trace, hiding, line style and colour.
+ObjectTemplate PreviousObjectTemplate(const PendingObject& pending) {
+  const std::uint8_t* record = pending.record;
   ObjectTemplate objectTemplate{};
-  objectTemplate.constructionIndex = construction;
-  objectTemplate.traceFlag = pending.record[32] == 1 || pending.record[32] == 3 ? 1 : 0;
-  objectTemplate.hidden = pending.record[33] != 0 ? kHiddenByUser : kShown;
+  objectTemplate.constructionIndex = pending.construction;
+  objectTemplate.traceFlag = record[kRecordTrace] == 1 || record[kRecordTrace] == 3 ? 1 : 0;
+  objectTemplate.hidden = record[kRecordHidden] != 0 ? kHiddenByUser : kShown;
   objectTemplate.objectClass = pending.objectClass;
-  constexpr std::int32_t kLineStyles[3] = {1, 2, 0};
-  objectTemplate.style = HasLineStyle(pending.objectClass) && pending.record[34] <= 2 ? kLineStyles[pending.record[34]] : 0;
+  const std::uint8_t lineStyle = record[kRecordLineStyle];
+  objectTemplate.style = HasLineStyle(pending.objectClass) && lineStyle <= 2 ? kLineStyles[lineStyle] : 0;
   objectTemplate.category = pending.category;
-  std::int32_t colour = pending.record[29];
+  std::int32_t colour = record[kRecordColour];
   if (pending.objectClass == kTextObjectClass || pending.objectClass == kMeasurementClass ||
       pending.objectClass == kCalculationClass) {
     colour = 0;
   } else if (pending.objectClass != kPolygonInteriorClass && pending.objectClass != kCircleInteriorClass) {
     colour &= 0x1C;
   }
-  if (pending.record[28] == 1 && pending.record[29] == 0 && objectTemplate.traceFlag == 0) colour = kWhite;
+  // An old black point that does not trace was drawn white.
+  if (record[kRecordClass] == kOldPointClass && record[kRecordColour] == 0 && objectTemplate.traceFlag == 0)
+    colour = kWhite;
   objectTemplate.colour = PaletteColour(colour);
+  return objectTemplate;
+}
 
-  CurveDomain domain{};
-  if (pending.objectClass == kCurveClass) {
-    const ResultCode made = PreviousLocus(pending, &parents, &domain);
-    if (made != kResultSuccess) {
-      if (parents != 0) PointerListFree(&parents);
-      if (data != 0) PointerListFree(&data);
-      return made;
-    }
+// A text object's settings: its text as markup, wrapped at the width of the old text box.
+[[nodiscard]] ResultCode PreviousTextSettings(const PendingObject& pending, ShortPoint at, TextObjectSettings* text) {
+  InitTextObjectSettings(text, &pending.style, at.h, at.v);
+  if (text->markup != nullptr && TextMarkup().free != nullptr) TextMarkup().free(text->markup);
+  text->markup = MarkupFromPlainText(pending.text != nullptr ? pending.text : "", pending.textLength, true);
+  if (text->markup == nullptr) return kResultOutOfMemory;
+  const std::int32_t wrapWidth = S16(pending.record + kRecordWrapEdge) - at.h;
+  if (wrapWidth > kLeastWrapWidth) MarkupSetWrapWidth(&text->markup, wrapWidth, 0);
+  return kResultSuccess;
+}
+
+// A calculation's definition, converted from the old codes.
+[[nodiscard]] ResultCode PreviousCalculationDefinition(const Reader& reader, const PendingObject& pending, HeldObjectParts& held,
+                                         CalculationSettings* calculation) {
+  if (!InitCalculationDefinition(calculation, kFormCalculation)) return kResultOutOfMemory;
+  held.calculation = calculation;
+  ExpressionToken* tokens = nullptr;
+  std::int32_t count = 0;
+  const PreviousCalculationUnits units{reader.sketch->preferences.angleUnit, reader.sketch->preferences.lengthUnit,
+                                       reader.bigEndian, reader.coordinateSystemLeftOut};
+  const ResultCode converted = ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count);
+  if (converted != kResultSuccess) return converted;
+  FreeCoreMemory(calculation->tokens);
+  calculation->tokens = tokens;
+  calculation->tokenCount = count;
+  return kResultSuccess;
+}
+
+// A measurement's or a calculation's settings: its value text's style, place, precision and
+// caption; a calculation's definition must compile, or the record is damaged.
+[[nodiscard]] ResultCode PreviousValueSettings(const Reader& reader, const PendingObject& pending, ShortPoint at,
+                                 HeldObjectParts& held, CalculationSettings* calculation) {
+  const bool isCalculation = pending.objectClass == kCalculationClass;
+  const std::int32_t type =
+      isCalculation ? kMeasureCalculation : ConstructionDescriptorTable[pending.construction].measureType;
+  if (isCalculation) {
+    const ResultCode defined = PreviousCalculationDefinition(reader, pending, held, calculation);
+    if (defined != kResultSuccess) return defined;
+  } else {
+    InitMeasurementSettings(&calculation->measurement, type);
   }
-  LabelRecord label;
-  PrepareLabel(reader, pending, &label);
-  const std::int32_t h = S16(pending.record + 8);
-  const std::int32_t v = S16(pending.record + 10);
+  MeasurementSettings& measurement = calculation->measurement;
+  measurement.text.style = pending.style;
+  measurement.text.h = at.h;
+  measurement.text.v = at.v;
+  std::int32_t lengths = 0;
+  std::int32_t angles = 0;
+  if (type >= 0 && type < kMeasureTypeCount) {
+    lengths = MeasureTable[type].lengthExponent;
+    angles = MeasureTable[type].angleExponent;
+  }
+  const auto& precisions = reader.sketch->preferences.precisions;
+  measurement.precision = lengths != 0 ? precisions[0] : (angles != 0 ? precisions[1] : precisions[2]);
+  if (pending.caption[0] != 0) measurement.captionMode = kCaptionLabel;
+  if (!isCalculation) return kResultSuccess;
+  return CheckStoredCalculation(calculation, pending.construction, held.parents);
+}
+
+// A hide or show button's settings: its action and the place of its face.
+ButtonAttributes PreviousButton(const PendingObject& pending, ShortPoint at) {
+  ButtonAttributes button{};
+  button.action = pending.buttonKind == kOldShowButton ? kButtonShow : kButtonHide;
+  button.faceLeft = at.h;
+  button.faceTop = at.v;
+  return button;
+}
+
+// The class data of each class the reader prepares some for; attributes points at the one in use.
+struct PreviousClassData {
   TextObjectSettings text{};
   CalculationSettings calculation{};
-  void* attributes = nullptr;
-  if (pending.objectClass == kTextObjectClass) {
-    InitTextObjectSettings(&text, &pending.style, h, v);
-    if (text.markup != nullptr && TextMarkup().free != nullptr) TextMarkup().free(text.markup);
-    text.markup = MarkupFromPlainText(pending.text != nullptr ? pending.text : "", pending.textLength, true);
-    if (text.markup == nullptr) {
-      ClearLabelRecord(&label);
-      if (parents != 0) PointerListFree(&parents);
-      return kResultOutOfMemory;
-    }
-    // The old text box wrapped its text at its width.
-    const std::int32_t wrapWidth = S16(pending.record + 12) - h;
-    if (wrapWidth > kLeastWrapWidth) MarkupSetWrapWidth(&text.markup, wrapWidth, 0);
-    attributes = &text;
-  } else if (pending.objectClass == kMeasurementClass || pending.objectClass == kCalculationClass) {
-    const std::int32_t type = pending.objectClass == kCalculationClass ? kMeasureCalculation : row.measureType;
-    bool ready = true;
-    if (pending.objectClass == kCalculationClass) {
-      ready = InitCalculationDefinition(&calculation, kFormCalculation);
-      ExpressionToken* tokens = nullptr;
-      std::int32_t count = 0;
-      const PreviousCalculationUnits units{reader.sketch->preferences.angleUnit, reader.sketch->preferences.lengthUnit,
-                                           reader.bigEndian, reader.coordinateSystemLeftOut};
-      const ResultCode converted =
-          ready ? ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count) : kResultOutOfMemory;
-      if (converted != kResultSuccess) {
-        if (ready) FreeCalculationSettings(&calculation);
-        ClearLabelRecord(&label);
-        if (parents != 0) PointerListFree(&parents);
-        return converted;
-      }
-      FreeCoreMemory(calculation.tokens);
-      calculation.tokens = tokens;
-      calculation.tokenCount = count;
-    } else {
-      InitMeasurementSettings(&calculation.measurement, type);
-    }
-    if (!ready) {
-      ClearLabelRecord(&label);
-      if (parents != 0) PointerListFree(&parents);
-      return kResultOutOfMemory;
-    }
-    MeasurementSettings& measurement = calculation.measurement;
-    measurement.text.style = pending.style;
-    measurement.text.h = h;
-    measurement.text.v = v;
-    std::int32_t lengths = 0;
-    std::int32_t angles = 0;
-    if (type >= 0 && type < kMeasureTypeCount) {
-      lengths = MeasureTable[type].lengthExponent;
-      angles = MeasureTable[type].angleExponent;
-    }
-    const auto& precisions = reader.sketch->preferences.precisions;
-    measurement.precision = lengths != 0 ? precisions[0] : (angles != 0 ? precisions[1] : precisions[2]);
-    if (pending.caption[0] != 0) measurement.captionMode = kCaptionLabel;
-    attributes = pending.objectClass == kCalculationClass ? static_cast<void*>(&calculation)
-                                                          : static_cast<void*>(&calculation.measurement);
-  }
-  if (pending.objectClass == kCurveClass) attributes = &domain;
+  CurveDomain domain{};
   ButtonAttributes button{};
-  if (pending.objectClass == kActionButtonClass) {
-    button.action = pending.buttonKind == kOldShowButton ? kButtonShow : kButtonHide;
-    button.faceLeft = h;
-    button.faceTop = v;
-    attributes = &button;
+  void* attributes = nullptr;
+};
+
+[[nodiscard]] ResultCode PreparePreviousClassData(const Reader& reader, PendingObject& pending, HeldObjectParts& held,
+                                    PreviousClassData* prepared) {
+  const ShortPoint at{S16(pending.record + kRecordLeft), S16(pending.record + kRecordTop)};
+  ResultCode result = kResultSuccess;
+  switch (pending.objectClass) {
+    case kTextObjectClass:
+      result = PreviousTextSettings(pending, at, &prepared->text);
+      prepared->attributes = &prepared->text;
+      break;
+    case kMeasurementClass:
+      result = PreviousValueSettings(reader, pending, at, held, &prepared->calculation);
+      prepared->attributes = &prepared->calculation.measurement;
+      break;
+    case kCalculationClass:
+      result = PreviousValueSettings(reader, pending, at, held, &prepared->calculation);
+      prepared->attributes = &prepared->calculation;
+      break;
+    case kCurveClass: prepared->attributes = &prepared->domain; break;
+    case kActionButtonClass:
+      prepared->button = PreviousButton(pending, at);
+      prepared->attributes = &prepared->button;
+      break;
+    default: break;
   }
-  if (pending.objectClass == kCalculationClass) {
-    // A definition that does not compile is a damaged record, not a want of memory.
-    const ResultCode compiles = CheckStoredCalculation(&calculation, construction, parents);
-    if (compiles != kResultSuccess) {
-      FreeCalculationSettings(&calculation);
-      ClearLabelRecord(&label);
-      if (parents != 0) PointerListFree(&parents);
-      if (data != 0) PointerListFree(&data);
-      return compiles;
-    }
-  }
-  const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, attributes, parents, data, &label, false);
-  if (created.object == nullptr) return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
-  ObjectRecord* object = created.object;
-  if (object->objectClass != pending.objectClass) {
-    DeleteSketchObject(object, true, true);
-    return kObjectsNotRecognised;
-  }
+  return result;
+}
+
+// The built object takes the record's colour and text style, and an independent point its place.
+void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& objectTemplate, ObjectRecord* object) {
   object->colour = objectTemplate.colour;
   std::memcpy(object->textStyle.style.fields, pending.style.fields, sizeof pending.style.fields);
   if (HasTextPart(object)) SetTextObjectStyle(object, &pending.style, 0);
-  if (pending.objectClass == kPointClass && construction == IndependentObjectConstruction) {
+  if (pending.objectClass == kPointClass && pending.construction == IndependentObjectConstruction) {
     const RealPoint position{std::isfinite(pending.reals[0]) ? pending.reals[0] : 0.0,
                              std::isfinite(pending.reals[1]) ? pending.reals[1] : 0.0};
     SetPointPosition(object, position, 1, nullptr);
   }
   UpdateObject(object, nullptr, true);
-  *built = object;
+}
+
+// Builds the object the record describes; 9 when it cannot be built.
+[[nodiscard]] ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents, ObjectRecord** built) {
+  *built = nullptr;
+  HeldObjectParts held(parents);
+  if (!SettlePreviousConstruction(pending, static_cast<const ObjectRecord*>(PointerListAt(parents, 0))))
+    return kObjectsNotRecognised;
+  ResultCode made = PreviousConstructionData(reader, pending, held.parents, &held.data);
+  if (made != kResultSuccess) return made;
+  const ObjectTemplate objectTemplate = PreviousObjectTemplate(pending);
+  PreviousClassData prepared;
+  if (pending.objectClass == kCurveClass) {
+    made = PreviousLocus(pending, &held.parents, &prepared.domain);
+    if (made != kResultSuccess) return made;
+  }
+  PrepareLabel(reader, pending, &held.label);
+  made = PreparePreviousClassData(reader, pending, held, &prepared);
+  if (made != kResultSuccess) return made;
+  const CreatedObject created =
+      ConstructObjectFromTemplate(&objectTemplate, prepared.attributes, held.parents, held.data, &held.label, false);
+  held.HandOver();
+  if (created.object == nullptr)
+    return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
+  if (created.object->objectClass != pending.objectClass) {
+    DeleteSketchObject(created.object, true, true);
+    return kObjectsNotRecognised;
+  }
+  FinishPreviousObject(pending, objectTemplate, created.object);
+  *built = created.object;
   return kResultSuccess;
 }
 
@@ -876,13 +962,14 @@ void PrepareLabel(const Reader& reader, const PendingObject& pending, LabelRecor
     result = StreamRead(reader.stream, pending->record, kPreviousRecordSize);
   }
   const std::uint8_t* record = pending->record;
-  const std::int32_t oldClass = record[28];
-  const std::int32_t kind = U16(record);
-  const std::int32_t oldConstruction = record[30];
+  const std::int32_t oldClass = record[kRecordClass];
+  const std::int32_t kind = U16(record + kRecordKind);
+  const std::int32_t oldConstruction = record[kRecordConstruction];
   if (result == kResultSuccess && oldClass == kEmptySlot) {
     *ends = true;
-  } else if (result == kResultSuccess && (oldClass > kLastOldClass || kind > kLastOldKind ||
-                                          oldConstruction > kLastOldConstruction || record[32] > kLastTraceStyle)) {
+  } else if (result == kResultSuccess &&
+             (oldClass > kLastOldClass || kind > kLastOldKind || oldConstruction > kLastOldConstruction ||
+              record[kRecordTrace] > kLastTraceStyle)) {
     *ends = true;
     result = kObjectsNotRecognised;
   }

@@ -318,14 +318,7 @@ void ReadSelection(SketchReader& reader, const std::uint8_t* data, std::uint32_t
 
 // A stored record as the source side of a transfer, bounded by its chunk.
 TransferSide StoredRecordSide(const SketchReader& reader, std::uint8_t* record, std::uint32_t length) {
-  TransferSide side{};
-  side.kind = kTransferSideStream;
-  side.cursor = record;
-  side.length = static_cast<std::int32_t>(length);
-  side.sectionKind = reader.context.sectionKind;
-  side.sectionVersion = reader.context.sectionVersion;
-  side.documentVersion = reader.context.documentVersion;
-  return side;
+  return StreamSideIn(reader.context, record, static_cast<std::int32_t>(length));
 }
 
 [[nodiscard]] ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
@@ -388,10 +381,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   if (read != kResultSuccess) return read;
   if (hook == nullptr) return kNewerDataIgnored;
   const TransferSide source = StoredRecordSide(reader, record, length);
-  TransferSide destination{};
-  destination.kind = kTransferSideObject;
-  destination.length = -1;
-  TransferBlock block{kTransferCopy, 0, source, destination};
+  // No object yet: the hook makes the construction's data block and hands it back.
+  TransferBlock block{kTransferCopy, 0, source, ObjectTransferSide(nullptr)};
   ResultCode result = hook(&block);
   *data = block.destination.dataHandle;
   if (IsFatalResult(result)) return result;
@@ -420,12 +411,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   const TransferSide source = StoredRecordSide(reader, record, length);
   // The record goes straight into the attributes the init takes: an object side whose fields
   // all live at the given address.
-  TransferSide destination{};
-  destination.kind = kTransferSideObject;
-  destination.addressingMode = kAddressGiven;
-  destination.fieldAddress = attributes;
-  destination.length = static_cast<std::int32_t>(kLargestExtraRecord);
-  TransferBlock block{kTransferCopy, 0, source, destination};
+  TransferBlock block{kTransferCopy, 0, source,
+                      AttributesTransferSide(attributes, static_cast<std::int32_t>(kLargestExtraRecord))};
   const ResultCode result = ObjectClassTable[objectClass].streamTransfer(&block);
   if (IsFatalResult(result)) return result;
   *present = true;
@@ -446,12 +433,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   const ResultCode read = ReadChunk(reader.stream, &readTag, &length, &record);
   if (read != kResultSuccess) return read;
   const TransferSide source = StoredRecordSide(reader, record, length);
-  TransferSide destination{};
-  destination.kind = kTransferSideObject;
-  destination.length = -1;
-  destination.addressingMode = kAddressInObject;
-  destination.object = object;
-  TransferBlock block{kTransferCopy, 0, source, destination};
+  TransferBlock block{kTransferCopy, 0, source, ObjectTransferSide(object)};
   const ResultCode result = row.classDataTransfer(&block);
   if (IsFatalResult(result)) return result;
   object->defined = 1;

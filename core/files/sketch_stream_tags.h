@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/model/transfer/class_data_transfer.h"
+
 // Document file.
 inline constexpr std::uint32_t kTagDocumentHeader = 900;
 inline constexpr std::uint32_t kTagDocumentEnd = 901;
@@ -61,3 +63,7 @@ struct StreamContext {
 };
 
 inline bool IsHandheldContext(const StreamContext& context) { return context.sectionVersion == kHandheldVersion; }
+// A stored record of length bytes at cursor, as the stream side of a transfer in this section.
+inline TransferSide StreamSideIn(const StreamContext& context, std::uint8_t* cursor, std::int32_t length) {
+  return StreamTransferSide(cursor, length, context.sectionKind, context.sectionVersion, context.documentVersion);
+}

@@ -38,31 +38,10 @@ struct SketchWriter {
   SaveStyleTables styles;
 };
 
-TransferSide ObjectSide(ObjectRecord* object) {
-  TransferSide side{};
-  side.kind = kTransferSideObject;
-  side.length = -1;
-  side.addressingMode = kAddressInObject;
-  side.object = object;
-  return side;
-}
-
-TransferSide StreamSide(std::uint8_t* cursor, std::int32_t length, const StreamContext& context) {
-  TransferSide side{};
-  side.kind = kTransferSideStream;
-  side.length = length;
-  side.cursor = cursor;
-  side.sectionKind = context.sectionKind;
-  side.sectionVersion = context.sectionVersion;
-  side.documentVersion = context.documentVersion;
-  return side;
-}
-
 // Two passes into one chunk: the routine's size, then its record into the shared buffer (or a
 // buffer of its own when the record is larger).
-[[nodiscard]] ResultCode SerializeChunk(ClassTransferRoutine routine, ObjectRecord* object, std::uint32_t tag,
-                                        SketchWriter& writer) {
-  TransferBlock query{kTransferSizeQuery, 0, ObjectSide(object), StreamSide(nullptr, -1, writer.context)};
+[[nodiscard]] ResultCode SerializeChunk(ClassTransferRoutine routine, ObjectRecord* object, std::uint32_t tag, SketchWriter& writer) {
+  TransferBlock query{kTransferSizeQuery, 0, ObjectTransferSide(object), StreamSideIn(writer.context, nullptr, -1)};
   ResultCode result = routine(&query);
   if (IsFatalResult(result)) return result;
   const std::int32_t size = query.destination.length > 0 ? query.destination.length : 0;
@@ -73,7 +52,7 @@ TransferSide StreamSide(std::uint8_t* cursor, std::int32_t length, const StreamC
     if (buffer == nullptr) return kResultOutOfMemory;
   }
   std::memset(buffer, 0, bytes);
-  TransferBlock copy{kTransferCopy, 0, ObjectSide(object), StreamSide(buffer, size, writer.context)};
+  TransferBlock copy{kTransferCopy, 0, ObjectTransferSide(object), StreamSideIn(writer.context, buffer, size)};
   RaiseResult(&result, routine(&copy));
   if (!IsFatalResult(result) && result != kObjectsLeftOut)
     RaiseResult(&result, WriteChunk(writer.stream, bytes, tag, buffer));

@@ -36,8 +36,3 @@ void DrawObjectTrace(DrawingPort* port, ObjectRecord* object);
 void StepCurrentSketchTraceFading();
 // How many sketch ticks pass between fading steps: fewer as the fade setting rises, never under one.
 std::int32_t TraceFadeInterval(const SketchRecord* sketch);
-
-// The layer an iterated image draws in, from its source's layer. A curve's image (layer 6) drops
-// to layer 3, under the curves; a point's image (layer 11) goes to 10 when the images stay
-// separate points, else to 6 as a curve. Any other layer is kept.
-void MapDrawingLayer(std::int32_t* layer, bool discrete);

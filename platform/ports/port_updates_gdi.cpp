@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
-constexpr int kInteriorLayer = 2;
 
 void FillWithColor(HDC dc, int left, int top, int width, int height, std::uint32_t color) {
   HBRUSH brush = CreateSolidBrush(color);

@@ -29,5 +29,3 @@ void AdvanceManualTickCount(std::uint32_t milliseconds) {
 }
 
 void UseSystemTickCount() { manualMode = false; }
-
-bool IsTickCountManual() { return manualMode; }

@@ -10,4 +10,3 @@ void SetManualTickCount(std::uint32_t tick);
 void AdvanceManualTickCount(std::uint32_t milliseconds);
 // Leaves manual mode.
 void UseSystemTickCount();
-bool IsTickCountManual();

@@ -1,8 +1,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QRawFont>
-#include <QScreen>
 
 #include <cstring>
 #include <vector>
@@ -38,8 +36,6 @@ struct FaceSubstitute {
 constexpr FaceSubstitute kFaceSubstitutes[] = {
     {"Symbol", "Standard Symbols PS"},
 };
-
-std::int32_t gScreenPixelsPerInch = 96;
 
 bool NameHasAnyPart(const QString& name, const auto& parts) {
   for (const char* part : parts) {
@@ -148,9 +144,6 @@ QString FamilyOfFace(const char* faceName) {
 }  // namespace
 
 bool BuildFontTable() {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    gScreenPixelsPerInch = static_cast<std::int32_t>(screen->logicalDotsPerInchY() + 0.5);
-  }
   if (!ResetFontTable(kAnsiCharSet)) return false;
   const QString systemFace = WithoutFoundry(QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
   SetSystemFaceName(Cp1252FromQString(systemFace).constData());
@@ -173,4 +166,3 @@ bool BuildFontTable() {
   return true;
 }
 
-std::int32_t FontTableScreenPixelsPerInch() { return gScreenPixelsPerInch; }

@@ -6,5 +6,3 @@
 // Enumerates the installed families into the font table and lets the device-context stand-in
 // find the family of a face name through it; false when memory ran out.
 bool BuildFontTable();
-// The screen's vertical pixels per inch, kept when the table was built.
-std::int32_t FontTableScreenPixelsPerInch();

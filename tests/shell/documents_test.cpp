@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 
+#include "core/expr/calculation_objects.h"
 #include "core/files/document_file.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
@@ -19,16 +20,16 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
-#include "core/model/objects/object_classes.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
-#include "core/model/documents/document_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/text/markup/markup_text.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
 #include "core/startup/core_startup.h"
+#include "core/text/markup/markup_text.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"

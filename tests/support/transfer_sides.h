@@ -11,8 +11,6 @@
 #include "core/foundation/pointer_list.h"
 #include "core/model/transfer/class_data_transfer.h"
 
-// An object side addressing fields inside the object.
-TransferSide ObjectTransferSide(ObjectRecord* object);
 // A memory or stream side at cursor, of a page section in the given format version.
 TransferSide BufferTransferSide(std::int32_t kind, std::uint8_t* cursor, std::int32_t length,
                                 std::int32_t version = kCurrentTransferFormat);

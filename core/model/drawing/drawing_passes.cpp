@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::int32_t kFirstDrawnLayer = 1;  // layer 0 (iterations) is not drawn
-constexpr std::int32_t kLastDrawnLayer = 11;
+constexpr std::int32_t kFirstDrawnLayer = kPictureLayer;  // iterations are not drawn
+constexpr std::int32_t kLastDrawnLayer = kPointLayer;
 
 // Highlight mode by drawing layer, with what the layer holds.
 constexpr LayerHighlightMode kLayerHighlightModes[] = {

@@ -50,10 +50,6 @@ ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect) {
   return rect;
 }
 
-ShortRect ObjectAreaWithLabel(const ObjectRecord* object, bool useDrawnExtent) {
-  return WithLabelArea(object, ObjectRectangle(object, useDrawnExtent));
-}
-
 void RecomputeAllObjects(bool includeOldBounds) {
   ShortRect collected = kEmptyShortRect;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {

@@ -13,8 +13,6 @@ ShortRect GrowForDrawing(const ShortRect& rect);
 
 // The object's drawn extent when asked and its class draws beyond its bounds, else its bounds.
 ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent);
-// The object's rectangle joined with its shown label's rectangle.
-ShortRect ObjectAreaWithLabel(const ObjectRecord* object, bool useDrawnExtent);
 // The rectangle (the object's bounds or drawn extent) with the object's label, when it shows.
 ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect);
 

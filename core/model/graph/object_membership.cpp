@@ -45,8 +45,8 @@ std::int32_t ObjectDrawLayer(const ObjectRecord* object) {
   if (parent == nullptr) return 0;
   layer = ObjectDrawLayer(parent);
   if (parent->objectClass == kPointClass) {
-    if (layer == 11) return 10;
-    if (layer == 6) return 3;
+    if (layer == kPointLayer) return kPointImageLayer;
+    if (layer == kOutlineLayer) return kOutlineImageLayer;
   }
   return layer;
 }

@@ -8,11 +8,12 @@
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
-#include "core/model/transfer/versioned_record_transfer.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/draw_layers.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/transfer/versioned_record_transfer.h"
 
 std::uint16_t NestedEvaluationDepth = 0;
 
@@ -390,8 +391,8 @@ void UpdatePlotCurve(ObjectRecord* curve, ObjectRecord** parents) {
 }
 
 std::uint32_t CurveDrawLayer(std::int32_t sampleLayer, bool discrete) {
-  if (sampleLayer == 11) return discrete ? 10 : 6;
-  if (sampleLayer == 6) return 3;
+  if (sampleLayer == kPointLayer) return discrete ? kPointImageLayer : kOutlineLayer;
+  if (sampleLayer == kOutlineLayer) return kOutlineImageLayer;
   return static_cast<std::uint32_t>(sampleLayer);
 }
 

@@ -92,15 +92,6 @@ std::uint32_t FirstPreImageSlot(const ObjectRecord* rule) {
 
 }  // namespace
 
-ObjectRecord* IterationPreImage(const ObjectRecord* rule, std::uint32_t index) {
-  return ObjectParent(rule, FirstPreImageSlot(rule) + index);
-}
-
-ObjectRecord* IterationImageParent(const ObjectRecord* rule, std::uint32_t map, std::uint32_t entry) {
-  const std::uint32_t n = IterationData(rule)->preImageCount;
-  return ObjectParent(rule, FirstPreImageSlot(rule) + map * n + entry);
-}
-
 std::int32_t IterationParentCategory(const ObjectRecord* rule, std::int32_t slot) {
   const std::uint32_t first = FirstPreImageSlot(rule);
   if (first == 1 && slot == 0) return kValueSlotCategory;

@@ -83,9 +83,6 @@ std::int32_t IterationDepthFromValue(bool defined, double value, std::int32_t ma
 
 // Parents of a rule: [depth parameter], n pre-images, m × n first images, then the chain.
 std::uint32_t IterationLeadingParents(const ObjectRecord* rule);
-ObjectRecord* IterationPreImage(const ObjectRecord* rule, std::uint32_t index);
-// Map 1..m, entry 0..n-1.
-ObjectRecord* IterationImageParent(const ObjectRecord* rule, std::uint32_t map, std::uint32_t entry);
 // The slot rule of constructions 16 and 17: value (28) for the depth, anything (1) in the chain,
 // point (4) or value (28) for pre-images and images by what stands in the slot.
 std::int32_t IterationParentCategory(const ObjectRecord* rule, std::int32_t slot);

@@ -81,7 +81,7 @@ struct ObjectClassRow {
   std::int32_t classIndex;
   std::uint32_t objectSize;  // bytes of an ObjectRecord of the class, class data included
   std::int32_t sampleKind;
-  std::int32_t drawLayer;    // 0-11, or kLayerPerObject
+  std::int32_t drawLayer;  // a DrawLayer, or kLayerPerObject
   std::int32_t textKind;
   std::int32_t colourGroup;  // the sketch's preference colour for new objects
   std::int32_t imageClass;   // the class of a transformed image

@@ -8,6 +8,7 @@
 #include "core/foundation/idle_task.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
+#include "core/model/sketch/draw_layers.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/preferences.h"
@@ -19,8 +20,6 @@ struct DocumentRecord;
 struct ShellDocument;
 struct UndoRecord;
 struct TextEditorRecord;
-
-inline constexpr int kDrawLayerCount = 12;
 
 // Mark roles 0-20 hold one object each; roles 21-26 are flags any number of objects carry.
 inline constexpr int kSlotMarkRoleCount = 21;

@@ -22,7 +22,45 @@ std::uint8_t* SideAddress(const TransferSide& side, std::uintptr_t fieldOffset) 
   return kResultSuccess;
 }
 
+// A side of the kind and length with every other field cleared.
+TransferSide BareSide(std::int32_t kind, std::int32_t length) {
+  TransferSide side{};
+  side.kind = kind;
+  side.length = length;
+  return side;
+}
+
 }  // namespace
+
+TransferSide ObjectTransferSide(ObjectRecord* object) {
+  TransferSide side = BareSide(kTransferSideObject, -1);
+  side.addressingMode = kAddressInObject;
+  side.object = object;
+  return side;
+}
+
+TransferSide AttributesTransferSide(std::uint8_t* address, std::int32_t length) {
+  TransferSide side = BareSide(kTransferSideObject, length);
+  side.addressingMode = kAddressGiven;
+  side.fieldAddress = address;
+  return side;
+}
+
+TransferSide MemoryTransferSide(std::uint8_t* cursor, std::int32_t length) {
+  TransferSide side = BareSide(kTransferSideMemory, length);
+  side.cursor = cursor;
+  return side;
+}
+
+TransferSide StreamTransferSide(std::uint8_t* cursor, std::int32_t length, std::int32_t sectionKind,
+                                std::int32_t sectionVersion, std::int32_t documentVersion) {
+  TransferSide side = BareSide(kTransferSideStream, length);
+  side.cursor = cursor;
+  side.sectionKind = sectionKind;
+  side.sectionVersion = sectionVersion;
+  side.documentVersion = documentVersion;
+  return side;
+}
 
 std::uint8_t* TransferSidePointer(const TransferSide* side, std::uintptr_t fieldOffset) {
   switch (side->addressingMode) {

@@ -58,6 +58,18 @@ struct TransferSide {
   std::int32_t documentVersion; // stream sides
 };
 
+// The sides transfers are built from.
+// An object's own fields; its length is not known.
+TransferSide ObjectTransferSide(ObjectRecord* object);
+// An object side whose fields all live in the length bytes at address: the attributes a class's
+// init takes.
+TransferSide AttributesTransferSide(std::uint8_t* address, std::int32_t length);
+// Memory at cursor: a source of length bytes, or a destination (-1 before a size query).
+TransferSide MemoryTransferSide(std::uint8_t* cursor, std::int32_t length);
+// A document's stored record at cursor, in a section of the given kind and format version.
+TransferSide StreamTransferSide(std::uint8_t* cursor, std::int32_t length, std::int32_t sectionKind,
+                                std::int32_t sectionVersion, std::int32_t documentVersion);
+
 struct TransferBlock {
   std::int32_t operation;  // TransferOperation
   std::int32_t advance;    // not 0: each field moves the memory and stream cursors past it

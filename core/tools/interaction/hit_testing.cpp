@@ -23,9 +23,8 @@
 
 namespace {
 
-// Layer 9 (action buttons) is always walked from its head; layer 0 (iterations) never.
+// The action buttons' layer is always walked from its head; the iterations' layer never.
 constexpr std::int32_t kTopLayer = kDrawLayerCount - 1;
-constexpr std::int32_t kButtonLayer = 9;
 
 IntersectionHit LastCrossing{};
 bool HaveCrossing = false;
@@ -196,7 +195,7 @@ ObjectRecord* RingStart(std::int32_t layer) {
 }
 
 ObjectRecord* LabelFallback(ShortPoint point) {
-  for (std::int32_t layer = kTopLayer; layer >= 1; --layer) {
+  for (std::int32_t layer = kTopLayer; layer > kIterationLayer; --layer) {
     ObjectRecord* start = RingStart(layer);
     if (start == nullptr) continue;
     ObjectRecord* object = start;
@@ -226,7 +225,7 @@ ObjectRecord* HitTestObjects(ShortPoint point, ObjectRecord** selectedUnder, boo
   if (sketch == nullptr) return nullptr;
   HaveCrossing = false;
   const ShortRect box = SearchBox(point);
-  for (std::int32_t layer = kTopLayer; layer >= 1; --layer) {
+  for (std::int32_t layer = kTopLayer; layer > kIterationLayer; --layer) {
     ObjectRecord* start = RingStart(layer);
     if (start == nullptr) continue;
     ObjectRecord* result = nullptr;

@@ -6,23 +6,6 @@
 
 namespace {
 
-TransferSide ObjectSide(ObjectRecord* object) {
-  TransferSide side{};
-  side.kind = kTransferSideObject;
-  side.length = -1;
-  side.addressingMode = kAddressInObject;
-  side.object = object;
-  return side;
-}
-
-TransferSide MemorySide(std::uint8_t* cursor, std::int32_t length) {
-  TransferSide side{};
-  side.kind = kTransferSideMemory;
-  side.length = length;
-  side.cursor = cursor;
-  return side;
-}
-
 ClassTransferRoutine TransferOf(const ObjectRecord* object) {
   if (object->objectClass >= kObjectClassCount) return nullptr;
   return ObjectClassTable[object->objectClass].classDataTransfer;
@@ -33,8 +16,8 @@ std::uint8_t* Transfer(ObjectRecord* object, std::uint8_t* cursor, std::int32_t 
   ClassTransferRoutine transfer = TransferOf(object);
   if (transfer == nullptr) return cursor;
   const auto size = static_cast<std::int32_t>(ClassDataSize(object));
-  TransferBlock block{operation, 1, ObjectSide(object), MemorySide(cursor, size)};
-  if (towardsObject) block = TransferBlock{operation, 1, MemorySide(cursor, size), ObjectSide(object)};
+  TransferBlock block{operation, 1, ObjectTransferSide(object), MemoryTransferSide(cursor, size)};
+  if (towardsObject) block = TransferBlock{operation, 1, MemoryTransferSide(cursor, size), ObjectTransferSide(object)};
   if (IsFatalResult(transfer(&block))) return nullptr;
   return cursor + size;
 }
@@ -44,7 +27,7 @@ std::uint8_t* Transfer(ObjectRecord* object, std::uint8_t* cursor, std::int32_t 
 std::size_t ClassDataSize(ObjectRecord* object) {
   ClassTransferRoutine transfer = TransferOf(object);
   if (transfer == nullptr) return 0;
-  TransferBlock block{kTransferSizeQuery, 0, ObjectSide(object), MemorySide(nullptr, -1)};
+  TransferBlock block{kTransferSizeQuery, 0, ObjectTransferSide(object), MemoryTransferSide(nullptr, -1)};
   if (IsFatalResult(transfer(&block)) || block.destination.length < 0) return 0;
   return static_cast<std::size_t>(block.destination.length);
 }

@@ -8,9 +8,39 @@
 #include "core/foundation/result_code.h"
 #include "core/model/objects/curves.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/draw_layers.h"
 #include "core/model/sketch/object_record.h"
 
 namespace {
+
+struct LayerCase {
+  std::int32_t layer;
+  bool discrete;
+  std::uint32_t mapped;
+};
+
+TEST(CurveDrawLayer, MovesOutlineAndPointLayersAndLeavesTheRest) {
+  const LayerCase cases[] = {
+      {kOutlineLayer, false, kOutlineImageLayer},
+      {kOutlineLayer, true, kOutlineImageLayer},
+      {kPointLayer, true, kPointImageLayer},
+      {kPointLayer, false, kOutlineLayer},
+      {0, false, 0},
+      {1, true, 1},
+      {2, false, 2},
+      {3, false, 3},
+      {4, true, 4},
+      {5, false, 5},
+      {7, false, 7},
+      {8, true, 8},
+      {9, false, 9},
+      {10, true, 10},
+      {13, false, 13},
+  };
+  for (const LayerCase& c : cases) {
+    EXPECT_EQ(CurveDrawLayer(c.layer, c.discrete), c.mapped) << "layer " << c.layer << " discrete " << c.discrete;
+  }
+}
 
 TEST(CurveSampleCounts, ClampAndScale) {
   struct Case {
