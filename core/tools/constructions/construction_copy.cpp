@@ -97,14 +97,22 @@ class CopyMarks {
   std::unordered_set<ObjectRecord*> queued_;
 };
 
-void CollectUndefinedOrAllDependants(ObjectRecord* object, bool all) {
-  for (std::uint32_t i = 0; i < PointerListLength(object->children); ++i) {
-    ObjectRecord* child = ListObject(object->children, i);
-    if (IsSelected(child)) continue;
-    if (all || child->defined == 0) {
-      (void)SelectObject(child);  // the answer is the selection's new count, not needed here
+// Each dependant is looked at once, however many paths lead to it, without recursion: chains
+// of constructions run thousands of objects deep.
+void SelectDependants(const std::vector<ObjectRecord*>& selected, bool all) {
+  std::unordered_set<ObjectRecord*> seen(selected.begin(), selected.end());
+  std::vector<ObjectRecord*> pending(selected.begin(), selected.end());
+  while (!pending.empty()) {
+    ObjectRecord* object = pending.back();
+    pending.pop_back();
+    for (std::uint32_t i = 0; i < PointerListLength(object->children); ++i) {
+      ObjectRecord* child = ListObject(object->children, i);
+      if (!seen.insert(child).second) continue;
+      pending.push_back(child);
+      if (!IsSelected(child) && (all || child->defined == 0)) {
+        (void)SelectObject(child);  // the answer is the selection's new count, not needed here
+      }
     }
-    CollectUndefinedOrAllDependants(child, all);
   }
 }
 
@@ -112,7 +120,7 @@ void CollectUndefinedOrAllDependants(ObjectRecord* object, bool all) {
 
 void ExtendSelectionForCopy(bool cut) {
   if (CurrentSketch == nullptr) return;
-  for (ObjectRecord* object : SelectedOldestFirst()) CollectUndefinedOrAllDependants(object, cut);
+  SelectDependants(SelectedOldestFirst(), cut);
 }
 
 CopyClassification ClassifySelectionForCopy() {

@@ -252,6 +252,36 @@ TEST_F(ConstructionCopyPaste, CutTakesTheSelectionAwayAsOneStep) {
   EXPECT_EQ(PageObjects(sample.page).size(), 4u);
 }
 
+TEST_F(ConstructionCopyPaste, CopyTakesAlongOnlyUndefinedDependantsAndCutAllOfThemHoweverDeep) {
+  ObjectRecord* a = sample.Point(0, 0);
+  ObjectRecord* b = sample.Point(100, 0);
+  ObjectRecord* c = sample.Point(0, 50);
+  ObjectRecord* ab = sample.Make(LineThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* parallel = sample.Make(ParallelLineConstruction, {c, ab});
+  ObjectRecord* nowhere = sample.Make(StraightIntersectionConstruction, {ab, parallel});
+  ObjectRecord* m = sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {a, c})});
+  ASSERT_EQ(nowhere->defined, 0);
+  SelectObject(ab);
+  SelectObject(parallel);
+  const Copied copy = CopySelection();
+  EXPECT_TRUE(IsSelected(nowhere));
+  EXPECT_FALSE(IsSelected(m));
+  EXPECT_FALSE(copy.bytes.empty());
+
+  // A chain thousands of objects deep below its first point.
+  sample.AddPage();
+  sample.BuildMidpointChain(3000);
+  const std::size_t count = PageObjects(sample.page).size();
+  SelectObject(sample.page->firstObject);
+  const Copied cut = CopySelection(true);
+  // Everything but the chain's other free point; the copy takes that one along as a given.
+  EXPECT_EQ(SelectionCount(), count - 1);
+  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  EXPECT_EQ(PageObjects(sample.page).size(), 1u);
+  ASSERT_EQ(Paste(cut), kResultSuccess);
+  EXPECT_EQ(PageObjects(sample.page).size(), 1 + count);
+}
+
 void PutU32(Bytes& bytes, std::uint32_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
