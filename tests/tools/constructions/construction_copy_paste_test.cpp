@@ -5,22 +5,33 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/calculation_objects.h"
+#include "core/expr/expression_tokens.h"
+#include "core/expr/parameters.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
+#include "core/model/graph/object_text_layout.h"
+#include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/constructions/construction_copy.h"
+#include "core/text/objects/text_object_markup.h"
 #include "core/tools/commands/delete_selection.h"
 #include "core/tools/constructions/construction_paste.h"
+#include "tests/support/calculation_sketch.h"
+#include "tests/support/caption_sketch.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -131,6 +142,74 @@ TEST_F(ConstructionCopyPaste, EveryClassPastesIntoTheSamePageAndAnotherOneSelect
   const double dh = ((1000 + 1640) - (copy.extent.left + copy.extent.right)) / 2;
   const double dv = ((2000 + 2480) - (copy.extent.top + copy.extent.bottom)) / 2;
   ExpectSameObjectsMoved(sources, parentCounts, PageObjects(other), dh, dv);
+}
+
+// Texts of every kind: a styled caption, a measurement, a parameter, a calculation on it and a
+// function. A copy of the paste, placed where the source was, is the same stream byte for byte.
+// The objects' own text layer, in place for as long as the sample that holds the texts.
+class TextLayerInstalled {
+ public:
+  TextLayerInstalled() : previous_(SetTextObjectMarkupHooks(nullptr)) { InstallTextObjectMarkup(); }
+  ~TextLayerInstalled() { SetTextObjectMarkupHooks(previous_); }
+  TextLayerInstalled(const TextLayerInstalled&) = delete;
+  TextLayerInstalled& operator=(const TextLayerInstalled&) = delete;
+
+ private:
+  const TextObjectMarkupHooks* previous_;
+};
+
+class TextConstructionCopyPaste : public ::testing::Test {
+ protected:
+  ObjectRecord* Calculation(const std::vector<ExpressionToken>& tokens, std::initializer_list<ObjectRecord*> parents,
+                            ExpressionForm form = kFormCalculation) {
+    CalculationSettings settings = CalculationSettingsOf(tokens, form);
+    ObjectRecord* object = sample.Make(
+        form == kFormCalculation ? CalculationOfValuesConstruction : FunctionDefinitionConstruction, parents, 0, &settings);
+    FreeCalculationSettings(&settings);
+    return object;
+  }
+
+  // Declared first, so that both outlive the sample.
+  TextLayerInstalled textLayer_;
+  InstalledCalculationClass installed_;
+  SampleDocument sample;
+};
+
+TEST_F(TextConstructionCopyPaste, EveryClassWithItsTextsAndStylesComesBackTheSame) {
+  sample.BuildEveryClass();
+  TextStyle styled = Preferences.defaultTextStyles[kTextKindTextObject];
+  styled.fields[kStyleSize] = static_cast<std::int16_t>(styled.fields[kStyleSize] * 2 + 4);
+  styled.fields[kStyleBold] = 2;
+  styled.fields[kStyleRed] = 200;
+  ObjectRecord* caption = NewTestCaption("<T5xlarge>", Preferences.defaultTextStyles[kTextKindTextObject], 40, 50);
+  ASSERT_NE(caption, nullptr);
+  SetTextObjectStyle(caption, &styled, caption->textStyle.fontSlot);
+  RelayoutObjectText(caption, false);
+  ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {sample.Point(10, 220), sample.Point(40, 260)});
+  ASSERT_NE(distance, nullptr);
+  ObjectRecord* p = CreateParameter(0x102030, kParameterCategory, 2.5);
+  ASSERT_NE(p, nullptr);
+  UpdateObject(p, nullptr, true);
+  ASSERT_NE(Calculation({kClassParentValue, kTokenTimes, 4, kTokenPlus, kClassParentValue | 1}, {p, distance}),
+            nullptr);
+  ASSERT_NE(Calculation({kTokenVariable, kTokenPower, 2}, {}, kFormYOfX), nullptr);
+  SketchRecord* source = sample.page;
+  SelectAll(source);
+  std::vector<std::uint8_t> classes;
+  for (ObjectRecord* each : PageObjects(source)) classes.push_back(each->objectClass);
+  const Copied copy = CopySelection();
+
+  SketchRecord* other = sample.AddPage();
+  // A window centred on the copied area: the paste lands where the source is.
+  other->visibleArea = copy.extent;
+  ASSERT_EQ(Paste(copy), kResultSuccess);
+  ASSERT_EQ(PageObjects(other).size(), classes.size());
+  const Copied again = CopySelection();
+  ASSERT_EQ(again.bytes.size(), copy.bytes.size());
+  // Past the header chunk, which names the page.
+  const std::size_t objects = ListChunks(copy.bytes, 0)[1].offset;
+  for (std::size_t i = objects; i < copy.bytes.size(); ++i) ASSERT_EQ(again.bytes[i], copy.bytes[i]) << "at byte " << i;
+  EXPECT_EQ(again.extent, copy.extent);
 }
 
 TEST_F(ConstructionCopyPaste, WhatTheSelectionDependsOnComesAlongAsGivens) {
