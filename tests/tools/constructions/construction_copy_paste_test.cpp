@@ -177,14 +177,9 @@ class TextConstructionCopyPaste : public ::testing::Test {
 
 TEST_F(TextConstructionCopyPaste, EveryClassWithItsTextsAndStylesComesBackTheSame) {
   sample.BuildEveryClass();
-  TextStyle styled = Preferences.defaultTextStyles[kTextKindTextObject];
-  styled.fields[kStyleSize] = static_cast<std::int16_t>(styled.fields[kStyleSize] * 2 + 4);
-  styled.fields[kStyleBold] = 2;
-  styled.fields[kStyleRed] = 200;
-  ObjectRecord* caption = NewTestCaption("<T5xlarge>", Preferences.defaultTextStyles[kTextKindTextObject], 40, 50);
+  TextStyle styled{};
+  ObjectRecord* caption = NewRestyledTestCaption(&styled);
   ASSERT_NE(caption, nullptr);
-  SetTextObjectStyle(caption, &styled, caption->textStyle.fontSlot);
-  RelayoutObjectText(caption, false);
   ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {sample.Point(10, 220), sample.Point(40, 260)});
   ASSERT_NE(distance, nullptr);
   ObjectRecord* p = CreateParameter(0x102030, kParameterCategory, 2.5);
