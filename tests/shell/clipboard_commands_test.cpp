@@ -21,7 +21,9 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/editor/text_editor.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/framework/command_ids.h"
@@ -191,11 +193,36 @@ TEST(ClipboardCommands, ClipboardBlocksThatAreNoSoundConstructionChangeNothing) 
     EXPECT_EQ(PageBytes(page), before) << c.what;
     EXPECT_EQ(t.program.alerts.Alerts().size(), c.alert ? 1u : 0u) << c.what;
   }
-  // Plain text alone is no construction.
+}
+
+TEST(ClipboardCommands, PlainTextPastesAsANewCaptionOpenForEditing) {
+  Program t;
+  SketchRecord* page = FrontSketch;
   QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
-  EXPECT_FALSE(CanPaste());
-  EXPECT_EQ(PasteCommand(0), 0);
-  EXPECT_EQ(PageBytes(page), before);
+  EXPECT_TRUE(CanPaste());
+  ASSERT_EQ(PasteCommand(0), 1);
+  ASSERT_NE(page->editor, nullptr);
+  const auto objects = PageObjects(page);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->objectClass, kTextObjectClass);
+  // Copying from the open caption puts its text back on the clipboard.
+  {
+    CurrentSketchScope scope(page);
+    EditorSelectAll(page->editor);
+  }
+  QGuiApplication::clipboard()->clear();
+  ASSERT_EQ(CopyCommand(0), 1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("just words"));
+  // Pasting into the open caption replaces its selected text and makes no other object.
+  QGuiApplication::clipboard()->setText(QStringLiteral(" and more"));
+  ASSERT_EQ(PasteCommand(0), 1);
+  EXPECT_EQ(PageObjects(page).size(), 1u);
+  {
+    CurrentSketchScope scope(page);
+    EditorSelectAll(page->editor);
+  }
+  ASSERT_EQ(CopyCommand(0), 1);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(" and more"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/model/objects/caption_placement.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/front_sketch_scope.h"
@@ -9,6 +11,7 @@
 #include "core/services/alerts.h"
 #include "core/services/construction_clipboard.h"
 #include "core/text/editor/text_editor.h"
+#include "core/text/objects/captions.h"
 #include "core/tools/commands/delete_selection.h"
 #include "core/tools/constructions/construction_copy.h"
 #include "core/tools/constructions/construction_paste.h"
@@ -94,6 +97,22 @@ int PasteClipboardConstruction() {
   return 1;
 }
 
+// Plain text from another program becomes a new caption where new captions go, open for editing
+// as a typed one would be.
+int PasteTextAsCaption(SketchRecord* sketch) {
+  std::uint32_t length = 0;
+  char* text = ClipboardText(false, &length);
+  if (text == nullptr) return 0;
+  ShortPoint corner{};
+  PlaceNewCaption(&corner, kTextObjectClass);
+  const ResultCode opened = BeginNewCaption(corner.h, corner.v, 0, 0);
+  const bool pasted = opened == kResultSuccess && sketch->editor != nullptr;
+  if (pasted) EditorPaste(sketch->editor, text, static_cast<std::int32_t>(length), false);
+  FreeCoreMemory(text);
+  if (opened != kResultSuccess) (void)AlertByCode(opened, false);  // one button, nothing to read back
+  return pasted ? 1 : 0;
+}
+
 }  // namespace
 
 void PutConstructionHeader(const ShortRect& extent, std::uint8_t header[kConstructionHeaderLength]) {
@@ -117,8 +136,9 @@ int PasteCommand(std::uint32_t) {
   FrontSketchScope scope;
   SketchRecord* sketch = CurrentSketch;
   if (sketch->editor != nullptr) return PasteEditorText(sketch->editor);
-  if (!ClipboardHasScript()) return PastePicture() != nullptr ? 1 : 0;
-  return PasteClipboardConstruction();
+  if (ClipboardHasScript()) return PasteClipboardConstruction();
+  if (PastePicture() != nullptr) return 1;
+  return PasteTextAsCaption(sketch);
 }
 
 int ClearCommand(std::uint32_t) {
@@ -134,6 +154,5 @@ int ClearCommand(std::uint32_t) {
 
 bool CanPaste() {
   if (FrontSketch == nullptr) return false;
-  if (FrontSketch->editor != nullptr) return ClipboardHasText();
-  return ClipboardHasScript();
+  return FrontSketch->editor != nullptr ? ClipboardHasText() : ClipboardHasScript() || ClipboardHasText();
 }

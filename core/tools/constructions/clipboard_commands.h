@@ -1,6 +1,7 @@
 // The Edit menu's Cut, Copy, Paste and Clear on the front sketch: with an in-place text editor
 // open they work on its text, otherwise on the selected objects and the construction block on the
-// clipboard. Each answers 1 when it did something, 0 when there was nothing to do or it failed.
+// clipboard; Paste takes, in this order, a construction, a picture, or plain text as a new
+// caption. Each answers 1 when it did something, 0 when there was nothing to do or it failed.
 #pragma once
 
 #include <cstdint>
