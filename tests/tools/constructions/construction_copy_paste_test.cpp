@@ -14,6 +14,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
@@ -32,7 +33,9 @@
 #include "core/tools/constructions/construction_paste.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/caption_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/sample_documents.h"
+#include "tests/support/sketch_invariants_check.h"
 
 namespace {
 
@@ -354,6 +357,45 @@ TEST_F(ConstructionCopyPaste, CopyTakesAlongOnlyUndefinedDependantsAndCutAllOfTh
   EXPECT_EQ(PageObjects(sample.page).size(), 1u);
   ASSERT_EQ(Paste(cut), kResultSuccess);
   EXPECT_EQ(PageObjects(sample.page).size(), 1 + count);
+}
+
+// Memory running out at each request of a paste in turn: the paste answers 100 and the sketch is
+// sound, either as it was or (when only the undo step could not be kept) holding the copies.
+TEST_F(ConstructionCopyPaste, MemoryRunningOutAtAnyPointOfAPasteLeavesASoundSketch) {
+  ObjectRecord* a = sample.Point(10, 20);
+  ObjectRecord* b = sample.Point(210, 40);
+  SampleDocument::Label(a, "A");
+  sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {a, b})});
+  SelectAll(sample.page);
+  const Copied copy = CopySelection();
+  const std::size_t count = PageObjects(sample.page).size();
+  const Bytes unchanged = DocumentNow();
+  bool pastedWhole = false;
+  for (int request = 1; !pastedWhole && request < 400; ++request) {
+    ResultCode result = -1;
+    {
+      FailingAllocator allocator;
+      allocator.FailFromRequest(request);
+      result = Paste(copy);
+    }
+    pastedWhole = result == kResultSuccess;
+    const std::size_t now = PageObjects(sample.page).size();
+    EXPECT_TRUE(SketchInvariantsHold()) << request;
+    if (pastedWhole) {
+      EXPECT_EQ(now, 2 * count);
+    } else {
+      EXPECT_EQ(result, kResultOutOfMemory) << request;
+      if (now == count) {
+        ASSERT_EQ(DocumentNow(), unchanged) << request;
+      } else {
+        // Only the step failed: the copies stand, unrecorded, and go again for the next round.
+        EXPECT_EQ(now, 2 * count) << request;
+        DeselectAll();
+        while (PageObjects(sample.page).size() > count) DeleteSketchObject(sample.page->lastObject, true, true);
+      }
+    }
+  }
+  EXPECT_TRUE(pastedWhole);
 }
 
 void PutU32(Bytes& bytes, std::uint32_t at, std::uint32_t value) {
