@@ -18,7 +18,9 @@
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
+#include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/objects/object_classes.h"
@@ -223,6 +225,11 @@ TEST(ClipboardCommands, PlainTextPastesAsANewCaptionOpenForEditing) {
   }
   ASSERT_EQ(CopyCommand(0), 1);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(" and more"));
+  // Finished as a click elsewhere would finish it: the caption stays.
+  CurrentSketchScope scope(page);
+  EndMode(kModeTextEditing);
+  EXPECT_EQ(page->editor, nullptr);
+  EXPECT_EQ(PageObjects(page).size(), 1u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -28,12 +29,17 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/constructions/construction_copy.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/objects/table_object.h"
 #include "core/text/objects/text_object_markup.h"
 #include "core/tools/commands/delete_selection.h"
 #include "core/tools/constructions/construction_paste.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/caption_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/iteration_classes.h"
+#include "tests/support/iteration_figures.h"
+#include "tests/support/picture_images.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/sketch_invariants_check.h"
 
@@ -172,9 +178,29 @@ class TextConstructionCopyPaste : public ::testing::Test {
     return object;
   }
 
-  // Declared first, so that both outlive the sample.
+  // Everything on the page selected and copied, pasted into a page whose window is centred on the
+  // copied area (so that the paste lands where the source is) and copied again there.
+  void ExpectPasteCopiesBackTheSame() {
+    SketchRecord* source = sample.page;
+    SelectAll(source);
+    const std::size_t count = PageObjects(source).size();
+    const Copied copy = CopySelection();
+    SketchRecord* other = sample.AddPage();
+    other->visibleArea = copy.extent;
+    ASSERT_EQ(Paste(copy), kResultSuccess);
+    ASSERT_EQ(PageObjects(other).size(), count);
+    const Copied again = CopySelection();
+    ASSERT_EQ(again.bytes.size(), copy.bytes.size());
+    // Past the header chunk, which names the page.
+    const std::size_t objects = ListChunks(copy.bytes, 0)[1].offset;
+    for (std::size_t i = objects; i < copy.bytes.size(); ++i) ASSERT_EQ(again.bytes[i], copy.bytes[i]) << "at byte " << i;
+    EXPECT_EQ(again.extent, copy.extent);
+  }
+
+  // Declared first, so that they outlive the sample.
   TextLayerInstalled textLayer_;
   InstalledCalculationClass installed_;
+  IterationClasses iterationClasses_;
   SampleDocument sample;
 };
 
@@ -191,23 +217,33 @@ TEST_F(TextConstructionCopyPaste, EveryClassWithItsTextsAndStylesComesBackTheSam
   ASSERT_NE(Calculation({kClassParentValue, kTokenTimes, 4, kTokenPlus, kClassParentValue | 1}, {p, distance}),
             nullptr);
   ASSERT_NE(Calculation({kTokenVariable, kTokenPower, 2}, {}, kFormYOfX), nullptr);
-  SketchRecord* source = sample.page;
-  SelectAll(source);
-  std::vector<std::uint8_t> classes;
-  for (ObjectRecord* each : PageObjects(source)) classes.push_back(each->objectClass);
-  const Copied copy = CopySelection();
+  ExpectPasteCopiesBackTheSame();
+}
 
-  SketchRecord* other = sample.AddPage();
-  // A window centred on the copied area: the paste lands where the source is.
-  other->visibleArea = copy.extent;
-  ASSERT_EQ(Paste(copy), kResultSuccess);
-  ASSERT_EQ(PageObjects(other).size(), classes.size());
-  const Copied again = CopySelection();
-  ASSERT_EQ(again.bytes.size(), copy.bytes.size());
-  // Past the header chunk, which names the page.
-  const std::size_t objects = ListChunks(copy.bytes, 0)[1].offset;
-  for (std::size_t i = objects; i < copy.bytes.size(); ++i) ASSERT_EQ(again.bytes[i], copy.bytes[i]) << "at byte " << i;
-  EXPECT_EQ(again.extent, copy.extent);
+TEST_F(TextConstructionCopyPaste, IterationsTablesArcsPicturesAndButtonsComeBackTheSame) {
+  MidpointIteration figure = BuildMidpointIteration(2, 4, true);
+  ASSERT_NE(figure.rule, nullptr);
+  ASSERT_NE(AddIteratedImage(figure.rule, figure.images[0]), nullptr);
+  ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {figure.preImage, figure.anchors[0]});
+  ObjectRecord* values = sample.Make(ValueTableConstruction, {distance});
+  ASSERT_NE(values, nullptr);
+  SetTableCell(values, 1, 1, MarkupFromPlainText("span", 4, false));
+  ASSERT_NE(AddIterationTable(figure.rule, {figure.images[0]}), nullptr);
+  ObjectRecord* a = sample.Point(300, 20);
+  ObjectRecord* b = sample.Point(380, 60);
+  ObjectRecord* c = sample.Point(320, 140);
+  ObjectRecord* arc = sample.Make(ArcThroughThreePointsConstruction, {a, b, c});
+  ASSERT_NE(arc, nullptr);
+  ASSERT_NE(sample.Make(ArcSectorConstruction, {arc}), nullptr);
+  ASSERT_NE(FreePictureWithImage(20, 300, PackedDib(10, 6, 24), MetafileBits(2540, 1270)), nullptr);
+  ButtonAttributes move{};
+  move.action = kButtonMove;
+  move.parameter = 2;
+  move.secondParameter = 1;
+  move.faceLeft = 40;
+  move.faceTop = 350;
+  ASSERT_NE(sample.Make(ActionButtonConstruction, {}, 0, &move), nullptr);
+  ExpectPasteCopiesBackTheSame();
 }
 
 TEST_F(ConstructionCopyPaste, WhatTheSelectionDependsOnComesAlongAsGivens) {
