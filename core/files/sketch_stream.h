@@ -12,6 +12,7 @@
 #include "core/files/streams.h"
 
 struct DocumentRecord;
+struct ObjectRecord;
 struct ShellDocument;
 struct SketchRecord;
 
@@ -26,12 +27,30 @@ inline constexpr char kStreamBuildStamp[] = "FGT4_W_0534/Jun 30 2003";
 // Writes a tool sketch (never in the handheld form).
 [[nodiscard]] ResultCode SaveToolStream(StreamHandle stream, SketchRecord* tool, FileProgress* progress);
 
+// One object of a tool written straight from the sketch that holds it, with the hidden value its
+// copy takes.
+struct ToolStreamEntry {
+  ObjectRecord* object;
+  std::int16_t hidden;
+};
+// Writes objects of a sketch as a tool: the first givenCount entries are the givens, each written
+// as a free object of its class where it now is; the others follow in the order given, each after
+// its parents (one that names an object not written before it is left out, 10). The objects are
+// as before afterwards.
+[[nodiscard]] ResultCode SaveObjectsAsToolStream(StreamHandle stream, SketchRecord* sketch, const ToolStreamEntry* entries,
+                                   std::uint32_t entryCount, std::uint32_t givenCount);
+
 // Reads a page (section kind 1) or a tool (2) into a new sketch of the document. On a fatal
 // result nothing is left: the sketch is freed and *sketch is null. *writerPlatform, when 0, may be
 // set from the build stamp.
 [[nodiscard]] ResultCode LoadSketchStream(StreamHandle stream, SketchRecord** sketch, DocumentRecord* document,
                                           ShellDocument* shellDocument, const StreamContext& context,
                                           FileProgress* progress, std::int32_t* writerPlatform);
+
+// Reads a tool section's objects into the current sketch, after its last object; the tool's own
+// settings (window, title, counters, givens) are read and dropped. On a fatal result the objects
+// it added are removed again.
+[[nodiscard]] ResultCode AppendToolStream(StreamHandle stream);
 
 // A NUL-terminated text as stored: the text, its NUL and a zero byte when those two make an odd
 // length.

@@ -677,3 +677,29 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   *sketch = loaded;
   return result;
 }
+
+[[nodiscard]] ResultCode AppendToolStream(StreamHandle stream) {
+  SketchRecord* target = CurrentSketch;
+  if (target == nullptr) return kResultSuccess;
+  // The tool's settings land in a sketch of their own; the objects are made in the current one.
+  SketchRecord* settings = CreateSketch(0, nullptr);
+  if (settings == nullptr) return kResultOutOfMemory;
+  ObjectRecord* before = target->lastObject;
+  const StreamContext context{kSectionTool, kNativeVersion, kNativeVersion};
+  SketchReader reader{stream, settings, nullptr, context, nullptr, nullptr, 0, {}};
+  reader.slot = FindStreamSlot(stream);
+  ResultCode result = kStreamUnknown;
+  if (reader.slot != nullptr) {
+    const std::int32_t mode = target->creationMode;
+    target->creationMode = kCreationReadingTool;
+    result = ReadSketchBody(reader, nullptr);
+    target->creationMode = mode;
+  }
+  if (reader.loadTable != nullptr) FreeCoreMemory(reader.loadTable);
+  if (IsFatalResult(result)) {
+    while (target->lastObject != before && target->lastObject != nullptr)
+      DeleteSketchObject(target->lastObject, true, true);
+  }
+  FreeSketch(settings);
+  return result;
+}

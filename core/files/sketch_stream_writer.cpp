@@ -36,6 +36,9 @@ struct SketchWriter {
   std::uint32_t sketchObjects;          // all objects of the sketch
   std::uint32_t* styleIndexes;
   SaveStyleTables styles;
+  const ToolStreamEntry* entries = nullptr;  // an explicit object list in place of the sketch's
+  std::uint32_t entryCount = 0;
+  std::uint32_t givenCount = 0;
 };
 
 // Two passes into one chunk: the routine's size, then its record into the shared buffer (or a
@@ -62,20 +65,34 @@ struct SketchWriter {
 
 // Numbers the objects that will be written, 1 to n in list order; an object the form cannot hold,
 // or one that depends on such an object, gets 0.
+[[nodiscard]] ResultCode NumberObject(SketchWriter& writer, ObjectRecord* object) {
+  ++writer.sketchObjects;
+  bool storable = ObjectHeaderStorable(object, writer.handheld);
+  const std::uint32_t next = writer.objects.Count() + 1;
+  for (std::uint32_t i = 0; storable && i < PointerListLength(object->parents); ++i) {
+    const ObjectRecord* parent = ObjectParent(object, i);
+    storable = parent != nullptr && parent->exportNumber != 0 && parent->exportNumber < next &&
+               writer.objects[parent->exportNumber - 1] == parent;
+  }
+  object->exportNumber = 0;
+  if (!storable) return kResultSuccess;
+  if (!writer.objects.Append(object)) return kResultOutOfMemory;
+  object->exportNumber = next;
+  return kResultSuccess;
+}
+
 [[nodiscard]] ResultCode NumberObjects(SketchWriter& writer) {
-  for (ObjectRecord* object = writer.sketch->firstObject; object != nullptr; object = object->next) {
-    ++writer.sketchObjects;
-    bool storable = ObjectHeaderStorable(object, writer.handheld);
-    const std::uint32_t next = writer.objects.Count() + 1;
-    for (std::uint32_t i = 0; storable && i < PointerListLength(object->parents); ++i) {
-      const ObjectRecord* parent = ObjectParent(object, i);
-      storable = parent != nullptr && parent->exportNumber != 0 && parent->exportNumber < next &&
-                 writer.objects[parent->exportNumber - 1] == parent;
+  if (writer.entries != nullptr) {
+    for (std::uint32_t k = 0; k < writer.entryCount; ++k) writer.entries[k].object->exportNumber = 0;
+    for (std::uint32_t k = 0; k < writer.entryCount; ++k) {
+      const ResultCode numbered = NumberObject(writer, writer.entries[k].object);
+      if (numbered != kResultSuccess) return numbered;
     }
-    object->exportNumber = 0;
-    if (!storable) continue;
-    if (!writer.objects.Append(object)) return kResultOutOfMemory;
-    object->exportNumber = next;
+    return kResultSuccess;
+  }
+  for (ObjectRecord* object = writer.sketch->firstObject; object != nullptr; object = object->next) {
+    const ResultCode numbered = NumberObject(writer, object);
+    if (numbered != kResultSuccess) return numbered;
   }
   return kResultSuccess;
 }
@@ -233,15 +250,23 @@ void PutSketchHeader(std::uint8_t* at, const SketchWriter& writer, std::uint32_t
   return result;
 }
 
+const ObjectRecord* ToolGivenAt(const SketchWriter& writer, std::uint32_t i) {
+  // An entry list keeps its givens in table order; the stream lists the last one first.
+  if (writer.entries != nullptr) return writer.entries[writer.givenCount - 1 - i].object;
+  return writer.sketch->givens[i].object;
+}
+
 [[nodiscard]] ResultCode WriteToolGivens(SketchWriter& writer) {
   const SketchRecord* tool = writer.sketch;
-  const std::uint32_t count = tool->givenCount > 0 ? static_cast<std::uint32_t>(tool->givenCount) : 0;
+  const std::uint32_t count = writer.entries != nullptr ? writer.givenCount
+                              : tool->givenCount > 0   ? static_cast<std::uint32_t>(tool->givenCount)
+                                                       : 0;
   GrowingArray<std::uint8_t> stored;
   if (!stored.Reserve(4 + 4 * count)) return kResultOutOfMemory;
   std::uint8_t* at = &stored[0];
   PutLittleU32(at, count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const ObjectRecord* given = tool->givens[i].object;
+    const ObjectRecord* given = ToolGivenAt(writer, i);
     PutLittleU32(at + 4 + 4 * i, given != nullptr ? given->exportNumber : 0);
   }
   return WriteChunk(writer.stream, 4 + 4 * count, kTagToolGivens, at);
@@ -296,13 +321,14 @@ void PutSketchHeader(std::uint8_t* at, const SketchWriter& writer, std::uint32_t
   return result;
 }
 
-[[nodiscard]] ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std::int32_t sectionKind,
-                                               bool handheld, FileProgress* progress) {
+[[nodiscard]] ResultCode PrepareAndWriteSketch(StreamHandle stream, SketchRecord* sketch, std::int32_t sectionKind, bool handheld,
+                                 FileProgress* progress, const ToolStreamEntry* entries = nullptr,
+                                 std::uint32_t entryCount = 0, std::uint32_t givenCount = 0) {
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
   const std::int32_t version = handheld ? kHandheldVersion : kNativeVersion;
   SketchWriter writer{stream,  sketch, StreamContext{sectionKind, version, version}, handheld, nullptr, {}, 0,
-                      nullptr, {}};
+                      nullptr, {}, entries, entryCount, givenCount};
   ResultCode result = kResultSuccess;
   writer.shared = static_cast<std::uint8_t*>(AllocCoreMemory(kSharedBufferSize, 0));
   if (writer.shared == nullptr) result = kResultOutOfMemory;
@@ -352,4 +378,44 @@ std::uint32_t StoredStringSize(std::uint32_t length) { return (length + 2) & ~1u
 
 [[nodiscard]] ResultCode SaveToolStream(StreamHandle stream, SketchRecord* tool, FileProgress* progress) {
   return PrepareAndWriteSketch(stream, tool, kSectionTool, false, progress);
+}
+
+namespace {
+
+// What an entry of an object list changes while it is written, kept to be put back.
+struct HeldObjectFields {
+  std::int32_t constructionIndex;
+  PointerList parents;
+  PointerList data;
+  std::int16_t hidden;
+};
+
+}  // namespace
+
+[[nodiscard]] ResultCode SaveObjectsAsToolStream(StreamHandle stream, SketchRecord* sketch, const ToolStreamEntry* entries,
+                                   std::uint32_t entryCount, std::uint32_t givenCount) {
+  if (entryCount == 0 || givenCount == 0 || givenCount > entryCount) return kObjectsLeftOut;
+  auto* held = AllocCoreRecords<HeldObjectFields>(entryCount, 0);
+  if (held == nullptr) return kResultOutOfMemory;
+  for (std::uint32_t k = 0; k < entryCount; ++k) {
+    ObjectRecord* object = entries[k].object;
+    held[k] = HeldObjectFields{object->constructionIndex, object->parents, object->data, object->hidden};
+    object->hidden = entries[k].hidden;
+    if (k >= givenCount) continue;
+    // A given stands alone in the stream: a free object of its class at its present place.
+    object->constructionIndex = IndependentObjectConstruction;
+    object->parents = 0;
+    object->data = 0;
+  }
+  const ResultCode result =
+      PrepareAndWriteSketch(stream, sketch, kSectionTool, false, nullptr, entries, entryCount, givenCount);
+  for (std::uint32_t k = 0; k < entryCount; ++k) {
+    ObjectRecord* object = entries[k].object;
+    object->constructionIndex = held[k].constructionIndex;
+    object->parents = held[k].parents;
+    object->data = held[k].data;
+    object->hidden = held[k].hidden;
+  }
+  FreeCoreMemory(held);
+  return result;
 }

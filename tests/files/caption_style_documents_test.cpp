@@ -62,14 +62,9 @@ class CaptionStyleDocuments : public ::testing::Test {
 
 TEST_F(CaptionStyleDocuments, AWholeCaptionStyleIsReadBackIntoTheText) {
   SampleDocument sample;
-  TextStyle styled = Preferences.defaultTextStyles[kTextKindTextObject];
-  styled.fields[kStyleSize] = static_cast<std::int16_t>(styled.fields[kStyleSize] * 2 + 4);
-  styled.fields[kStyleBold] = 2;
-  styled.fields[kStyleRed] = 200;
-  ObjectRecord* caption = NewTestCaption("<T5xlarge>", Preferences.defaultTextStyles[kTextKindTextObject], 40, 50);
+  TextStyle styled{};
+  ObjectRecord* caption = NewRestyledTestCaption(&styled);
   ASSERT_NE(caption, nullptr);
-  SetTextObjectStyle(caption, &styled, caption->textStyle.fontSlot);
-  RelayoutObjectText(caption, false);
   const ShortRect bounds = caption->bounds;
 
   ObjectRecord* read = StoredAndRead(sample);

@@ -38,12 +38,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<ObjectRecord*> Objects(SketchRecord* page) {
-  std::vector<ObjectRecord*> objects;
-  for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) objects.push_back(each);
-  return objects;
-}
-
 std::vector<std::uint32_t> Tags(const Bytes& bytes, std::uint32_t offset) {
   std::vector<std::uint32_t> tags;
   for (const ChunkAt& chunk : ListChunks(bytes, offset)) tags.push_back(chunk.tag);
@@ -59,7 +53,7 @@ Bytes FileBytes(const std::string& path) {
 std::vector<std::vector<std::size_t>> ParentPositions(SketchRecord* page) {
   SketchRecord* previous = nullptr;
   SetCurrentSketch(page, &previous);
-  const auto objects = Objects(page);
+  const auto objects = PageObjects(page);
   std::vector<std::vector<std::size_t>> positions;
   for (ObjectRecord* object : objects) {
     std::vector<std::size_t> parents;
@@ -74,8 +68,8 @@ std::vector<std::vector<std::size_t>> ParentPositions(SketchRecord* page) {
 }
 
 void ExpectSameObjects(SketchRecord* written, SketchRecord* read, bool colours = true) {
-  const auto before = Objects(written);
-  const auto after = Objects(read);
+  const auto before = PageObjects(written);
+  const auto after = PageObjects(read);
   ASSERT_EQ(before.size(), after.size());
   EXPECT_EQ(ParentPositions(written), ParentPositions(read));
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -285,7 +279,7 @@ TEST_F(DocumentRoundTrip, TheHandheldFormLeavesOutWhatItCannotHoldWithEverything
   ASSERT_EQ(loaded.result, kOlderFormatVersion);
   // Parent lists live in their sketch's pool: the page read is made current to look at them.
   SetCurrentSketch(DocumentPages(loaded.document)[0], nullptr);
-  const auto objects = Objects(DocumentPages(loaded.document)[0]);
+  const auto objects = PageObjects(DocumentPages(loaded.document)[0]);
   ASSERT_EQ(objects.size(), 3u);  // a, c and the segment ac
   EXPECT_EQ(objects[2]->constructionIndex, SegmentThroughTwoPointsConstruction);
   const ObjectRecord* ends[2] = {ObjectParent(objects[2], 0), ObjectParent(objects[2], 1)};
@@ -457,8 +451,8 @@ TEST_F(DocumentRoundTrip, ArcsAndTransformedImagesComeBackInBothFormats) {
   ASSERT_NE(loaded.document, nullptr);
   SketchRecord* page = DocumentPages(loaded.document)[0];
   ExpectSameObjects(sample.page, page);
-  const auto before = Objects(sample.page);
-  const auto after = Objects(page);
+  const auto before = PageObjects(sample.page);
+  const auto after = PageObjects(page);
   for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
     if (before[i]->objectClass != kArcClass && before[i]->objectClass != kArcInteriorClass) continue;
     const ArcData* x = ArcOf(before[i]);
@@ -477,7 +471,7 @@ TEST_F(DocumentRoundTrip, ArcsAndTransformedImagesComeBackInBothFormats) {
   EXPECT_FALSE(IsFatalResult(result));
   LoadedDocument older(handheld);
   ASSERT_NE(older.document, nullptr);
-  const auto kept = Objects(DocumentPages(older.document)[0]);
+  const auto kept = PageObjects(DocumentPages(older.document)[0]);
   const auto translated = std::find_if(kept.begin(), kept.end(), [](const ObjectRecord* object) {
     return object->constructionIndex == TranslateFixedRectangularConstruction;
   });

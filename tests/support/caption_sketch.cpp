@@ -1,9 +1,11 @@
 #include "tests/support/caption_sketch.h"
 
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_text_layout.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/text/markup/markup_text.h"
@@ -49,3 +51,15 @@ ObjectRecord* NewTestCaption(const char* markup, const TextStyle& style, std::in
 }
 
 ObjectRecord* CaptionSketchTest::Caption(const char* markup) { return NewTestCaption(markup, PlainStyle(12), 20, 30); }
+
+ObjectRecord* NewRestyledTestCaption(TextStyle* styled) {
+  *styled = Preferences.defaultTextStyles[kTextKindTextObject];
+  styled->fields[kStyleSize] = static_cast<std::int16_t>(styled->fields[kStyleSize] * 2 + 4);
+  styled->fields[kStyleBold] = 2;
+  styled->fields[kStyleRed] = 200;
+  ObjectRecord* caption = NewTestCaption("<T5xlarge>", Preferences.defaultTextStyles[kTextKindTextObject], 40, 50);
+  if (caption == nullptr) return nullptr;
+  SetTextObjectStyle(caption, styled, caption->textStyle.fontSlot);
+  RelayoutObjectText(caption, false);
+  return caption;
+}

@@ -17,6 +17,9 @@ struct TextStyle;
 // A caption of the current sketch holding the markup, in the style, at (h, v); null (and a test
 // failure) when the markup does not parse.
 ObjectRecord* NewTestCaption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v);
+// A caption at (40, 50) made in the captions' default style and then restyled as a whole, larger,
+// bold and red, laid out again; the new style in *styled. Null when it could not be made.
+ObjectRecord* NewRestyledTestCaption(TextStyle* styled);
 
 class CaptionSketchTest : public LabelledSketchTest {
  protected:

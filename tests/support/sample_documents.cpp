@@ -137,6 +137,12 @@ void SampleDocument::BuildMidpointChain(std::uint32_t count) {
   }
 }
 
+std::vector<ObjectRecord*> PageObjects(SketchRecord* page) {
+  std::vector<ObjectRecord*> objects;
+  for (ObjectRecord* each = page->firstObject; each != nullptr; each = each->next) objects.push_back(each);
+  return objects;
+}
+
 std::vector<std::uint8_t> DocumentBytes(DocumentRecord* document, bool handheld, ResultCode* result) {
   StreamHandle stream = 0;
   RequireFixtureStep(StreamOpenMemory(0, &stream), "StreamOpenMemory");

@@ -41,6 +41,9 @@ class SampleDocument {
   SketchRecord* page = nullptr;
 };
 
+// The page's objects in list order.
+std::vector<ObjectRecord*> PageObjects(SketchRecord* page);
+
 // The document written to a memory stream (a file stream when path is given), with its result.
 std::vector<std::uint8_t> DocumentBytes(DocumentRecord* document, bool handheld, ResultCode* result);
 

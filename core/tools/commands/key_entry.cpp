@@ -11,6 +11,7 @@
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/front_sketch_scope.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
@@ -26,18 +27,6 @@
 #include "core/tools/motion/animation_engine.h"
 
 namespace {
-
-// Makes the front sketch current for one key and the previous sketch current again after it.
-class FrontSketchScope {
- public:
-  FrontSketchScope() { SetCurrentSketch(FrontSketch, &previous_); }
-  ~FrontSketchScope() { SetCurrentSketch(previous_, nullptr); }
-  FrontSketchScope(const FrontSketchScope&) = delete;
-  FrontSketchScope& operator=(const FrontSketchScope&) = delete;
-
- private:
-  SketchRecord* previous_ = nullptr;
-};
 
 bool IsArrow(std::int32_t code) { return code >= kKeyLeft && code <= kKeyDown; }
 

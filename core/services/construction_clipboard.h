@@ -1,0 +1,29 @@
+// The clipboard as the core's copy and paste see it: a copy offers a construction block (a
+// header of a length agreed with the reader, then the construction's bytes), plain text and
+// styled text in markup, each under its own form; the platform defines these.
+#pragma once
+
+#include <cstdint>
+
+struct ClipboardOffer {
+  const std::uint8_t* header;  // may be null with no script
+  std::uint32_t headerLength;
+  const std::uint8_t* script;  // null: no construction
+  std::uint32_t scriptLength;
+  const char* text;            // plain text, or null
+  std::uint32_t textLength;
+  const char* markup;          // styled text, or null
+  std::uint32_t markupLength;
+};
+
+// Replaces the clipboard's contents with the offered forms; false when the clipboard took none.
+// The buffers stay the caller's.
+bool CopyToClipboard(const ClipboardOffer& offer);
+// The construction on the clipboard when its header has the expected length: the header is copied
+// into the buffer and the script answered in core memory that the caller frees. Null otherwise.
+std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength);
+bool ClipboardHasScript();
+bool ClipboardHasText();
+// The plain text, or with markup set the styled text, in core memory the caller frees; null when
+// the clipboard holds none.
+char* ClipboardText(bool markup, std::uint32_t* length);

@@ -1,0 +1,158 @@
+#include "core/tools/constructions/clipboard_commands.h"
+
+#include "core/foundation/little_endian.h"
+#include "core/foundation/memory.h"
+#include "core/model/objects/caption_placement.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/front_sketch_scope.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/alerts.h"
+#include "core/services/construction_clipboard.h"
+#include "core/text/editor/text_editor.h"
+#include "core/text/objects/captions.h"
+#include "core/tools/commands/delete_selection.h"
+#include "core/tools/constructions/construction_copy.h"
+#include "core/tools/constructions/construction_paste.h"
+#include "core/tools/pictures/picture_paste.h"
+
+namespace {
+
+int CopyEditorText(TextEditorRecord* editor, bool cut) {
+  ExtractedText text{};
+  if (cut) {
+    EditorCutSelection(editor, &text);
+  } else {
+    EditorCopySelection(editor, &text);
+  }
+  const ClipboardOffer offer{nullptr,
+                             0,
+                             nullptr,
+                             0,
+                             text.plain,
+                             static_cast<std::uint32_t>(text.plainLength > 0 ? text.plainLength : 0),
+                             text.markup,
+                             static_cast<std::uint32_t>(text.markupLength > 0 ? text.markupLength : 0)};
+  const bool offered = (text.plain != nullptr || text.markup != nullptr) && CopyToClipboard(offer);
+  FreeCoreMemory(text.plain);
+  FreeCoreMemory(text.markup);
+  return offered ? 1 : 0;
+}
+
+int CopyOrCut(bool cut) {
+  if (FrontSketch == nullptr) return 0;
+  FrontSketchScope scope;
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch->editor != nullptr) return CopyEditorText(sketch->editor, cut);
+  if (sketch->selectionHead == nullptr) return 0;
+  CopiedConstruction copy;
+  const ResultCode result = CopySelectionConstruction(cut, &copy);
+  if (result != kResultSuccess) {
+    (void)AlertByCode(result, false);  // the alert has one button; its answer says nothing
+    return 0;
+  }
+  bool offered = false;
+  if (copy.bytes != nullptr) {
+    std::uint8_t header[kConstructionHeaderLength];
+    PutConstructionHeader(copy.extent, header);
+    const ClipboardOffer offer{header, kConstructionHeaderLength, copy.bytes, copy.size, nullptr, 0, nullptr, 0};
+    offered = CopyToClipboard(offer);
+  }
+  FreeCopiedConstruction(&copy);
+  if (!cut) return offered ? 1 : 0;
+  const ResultCode deleted = DeleteSelection();
+  if (deleted != kResultSuccess) (void)AlertByCode(deleted, false);  // one button, nothing to read back
+  return deleted == kResultSuccess ? 1 : 0;
+}
+
+int PasteEditorText(TextEditorRecord* editor) {
+  std::uint32_t length = 0;
+  char* text = ClipboardText(true, &length);
+  const bool isMarkup = text != nullptr;
+  if (text == nullptr) text = ClipboardText(false, &length);
+  if (text == nullptr) {
+    SystemBeep();
+    return 0;
+  }
+  EditorPaste(editor, text, static_cast<std::int32_t>(length), isMarkup);
+  FreeCoreMemory(text);
+  return 1;
+}
+
+int PasteClipboardConstruction() {
+  std::uint8_t header[kConstructionHeaderLength] = {};
+  std::uint32_t length = 0;
+  std::uint8_t* script = PasteScriptFromClipboard(&length, header, kConstructionHeaderLength);
+  if (script == nullptr) {
+    SystemBeep();
+    return 0;
+  }
+  const ResultCode result = PasteConstruction(script, length, GetConstructionHeader(header));
+  FreeCoreMemory(script);
+  if (result != kResultSuccess) {
+    (void)AlertByCode(result, false);  // one button, nothing to read back
+    return 0;
+  }
+  return 1;
+}
+
+// Plain text from another program becomes a new caption where new captions go, open for editing
+// as a typed one would be.
+int PasteTextAsCaption(SketchRecord* sketch) {
+  std::uint32_t length = 0;
+  char* text = ClipboardText(false, &length);
+  if (text == nullptr) return 0;
+  ShortPoint corner{};
+  PlaceNewCaption(&corner, kTextObjectClass);
+  const ResultCode opened = BeginNewCaption(corner.h, corner.v, 0, 0);
+  const bool pasted = opened == kResultSuccess && sketch->editor != nullptr;
+  if (pasted) EditorPaste(sketch->editor, text, static_cast<std::int32_t>(length), false);
+  FreeCoreMemory(text);
+  if (opened != kResultSuccess) (void)AlertByCode(opened, false);  // one button, nothing to read back
+  return pasted ? 1 : 0;
+}
+
+}  // namespace
+
+void PutConstructionHeader(const ShortRect& extent, std::uint8_t header[kConstructionHeaderLength]) {
+  PutLittleU16(header, static_cast<std::uint16_t>(extent.left));
+  PutLittleU16(header + 2, static_cast<std::uint16_t>(extent.top));
+  PutLittleU16(header + 4, static_cast<std::uint16_t>(extent.right));
+  PutLittleU16(header + 6, static_cast<std::uint16_t>(extent.bottom));
+}
+
+ShortRect GetConstructionHeader(const std::uint8_t header[kConstructionHeaderLength]) {
+  return ShortRect{static_cast<std::int16_t>(GetLittleU16(header)), static_cast<std::int16_t>(GetLittleU16(header + 2)),
+                   static_cast<std::int16_t>(GetLittleU16(header + 4)),
+                   static_cast<std::int16_t>(GetLittleU16(header + 6))};
+}
+
+int CutCommand(std::uint32_t) { return CopyOrCut(true); }
+int CopyCommand(std::uint32_t) { return CopyOrCut(false); }
+
+int PasteCommand(std::uint32_t) {
+  if (FrontSketch == nullptr) return 0;
+  FrontSketchScope scope;
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch->editor != nullptr) return PasteEditorText(sketch->editor);
+  if (ClipboardHasScript()) return PasteClipboardConstruction();
+  if (PastePicture() != nullptr) return 1;
+  return PasteTextAsCaption(sketch);
+}
+
+int ClearCommand(std::uint32_t) {
+  if (FrontSketch == nullptr) return 0;
+  FrontSketchScope scope;
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch->editor != nullptr) return EditorDeleteSelection(sketch->editor) ? 1 : 0;
+  if (sketch->selectionHead == nullptr) return 0;
+  const ResultCode deleted = DeleteSelection();
+  if (deleted != kResultSuccess) (void)AlertByCode(deleted, false);  // one button, nothing to read back
+  return deleted == kResultSuccess ? 1 : 0;
+}
+
+bool CanPaste() {
+  if (FrontSketch == nullptr) return false;
+  return FrontSketch->editor != nullptr ? ClipboardHasText() : ClipboardHasScript() || ClipboardHasText();
+}

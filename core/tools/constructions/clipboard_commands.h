@@ -1,0 +1,22 @@
+// The Edit menu's Cut, Copy, Paste and Clear on the front sketch: with an in-place text editor
+// open they work on its text, otherwise on the selected objects and the construction block on the
+// clipboard; Paste takes, in this order, a construction, a picture, or plain text as a new
+// caption. Each answers 1 when it did something, 0 when there was nothing to do or it failed.
+#pragma once
+
+#include <cstdint>
+
+#include "core/foundation/short_geometry.h"
+
+// The construction block's header: the copied objects' area as four 16-bit little-endian words.
+inline constexpr std::uint32_t kConstructionHeaderLength = 8;
+
+int CutCommand(std::uint32_t param);
+int CopyCommand(std::uint32_t param);
+int PasteCommand(std::uint32_t param);
+int ClearCommand(std::uint32_t param);
+// Whether Paste has something to paste into the front sketch.
+bool CanPaste();
+
+void PutConstructionHeader(const ShortRect& extent, std::uint8_t header[kConstructionHeaderLength]);
+ShortRect GetConstructionHeader(const std::uint8_t header[kConstructionHeaderLength]);

@@ -1,0 +1,127 @@
+#include "core/tools/constructions/construction_paste.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/files/sketch_stream.h"
+#include "core/files/streams.h"
+#include "core/geometry/geometry_math.h"
+#include "core/foundation/memory.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
+#include "core/tools/constructions/paste_placement.h"
+
+namespace {
+
+void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context) {
+  const auto* offset = static_cast<const ShortPoint*>(context);
+  for (std::int32_t i = 0; i < count; ++i) {
+    to[i].h = from[i].h + offset->h;
+    to[i].v = from[i].v + offset->v;
+  }
+}
+
+// The stream must read whole as a tool, with nothing skipped: anything less is refused.
+[[nodiscard]] ResultCode CheckToolStream(StreamHandle stream) {
+  SketchRecord* tool = nullptr;
+  const StreamContext context{kSectionTool, kNativeVersion, kNativeVersion};
+  std::int32_t writerPlatform = 0;
+  const ResultCode read = LoadSketchStream(stream, &tool, nullptr, nullptr, context, nullptr, &writerPlatform);
+  FreeSketch(tool);
+  if (IsFatalResult(read)) return read;
+  if (read != kResultSuccess && read != kNewerDataIgnored) return kDocumentDamaged;
+  return StreamSeekTo(stream, 0);
+}
+
+// One step: the new objects (chained through their chain links) and, for its undo, the selection
+// before the paste, oldest first.
+[[nodiscard]] ResultCode RecordPasteStep(ObjectRecord* chain, const std::vector<ObjectRecord*>& selected) {
+  std::uint32_t count = 0;
+  std::int32_t category = 0;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
+    ++count;
+  }
+  const UndoNameSpec name{kUndoNamePaste, static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0)), false,
+                          nullptr};
+  const std::size_t reselectBytes = selected.size() * sizeof(ObjectRecord*);
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2,
+                                     UndoObjectListSize(kUndoCreated, count) + reselectBytes, &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  cursor = PutUndoObjectList(cursor, count, chain, kUndoCreated);
+  if (!selected.empty()) {
+    cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
+    std::memcpy(cursor, selected.data(), reselectBytes);
+  }
+  CommitUndoRecord(record, false);
+  return kResultSuccess;
+}
+
+std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
+  std::vector<ObjectRecord*> selected;
+  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink)
+    selected.push_back(each);
+  std::reverse(selected.begin(), selected.end());
+  return selected;
+}
+
+// Places, recomputes, selects and records the objects that follow the old last object.
+[[nodiscard]] ResultCode FinishPaste(SketchRecord* sketch, ObjectRecord* before, const ShortRect& extent) {
+  ObjectRecord* first = before != nullptr ? before->next : sketch->firstObject;
+  if (first == nullptr) return kResultSuccess;
+  const std::vector<ObjectRecord*> previouslySelected = SelectionOldestFirst(sketch);
+  const ShortPoint offset = NextPasteOffset(sketch, extent);
+  ObjectRecord* chainTail = nullptr;
+  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
+    const MapPointsRoutine move = ObjectClassTable[object->objectClass].mapPoints;
+    const bool constrained = (ConstructionDescriptorTable[object->constructionIndex].flags & kConstrainedPoint) != 0;
+    if (move != nullptr && !constrained) move(object, object, TranslateBy, &offset);
+    (void)UpdateObject(object, nullptr, true);  // the answer only tells whether it changed
+    object->chainLink = nullptr;
+    if (chainTail != nullptr) chainTail->chainLink = object;
+    chainTail = object;
+  }
+  const ResultCode recorded = RecordPasteStep(first, previouslySelected);
+  DeselectAll();
+  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
+    if (object->hidden == kShown && object->defined != 0) (void)SelectObject(object);  // count not needed
+    InvalidateObject(object);
+  }
+  for (ObjectRecord* object = first; object != nullptr; object = object->next) object->chainLink = nullptr;
+  return recorded;
+}
+
+}  // namespace
+
+[[nodiscard]] ResultCode PasteConstruction(const std::uint8_t* bytes, std::uint32_t size, const ShortRect& extent) {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr || bytes == nullptr || size == 0) return kDocumentDamaged;
+  auto* block = static_cast<std::uint8_t*>(AllocCoreMemory(size, 0));
+  if (block == nullptr) return kResultOutOfMemory;
+  std::memcpy(block, bytes, size);
+  StreamHandle stream = 0;
+  ResultCode result = StreamOpenMemoryBlock(block, size, &stream);
+  if (result != kResultSuccess) {
+    FreeCoreMemory(block);
+    return result;
+  }
+  result = CheckToolStream(stream);
+  if (result == kResultSuccess) {
+    ObjectRecord* before = sketch->lastObject;
+    const ResultCode appended = AppendToolStream(stream);
+    result = IsFatalResult(appended) ? appended : FinishPaste(sketch, before, extent);
+  }
+  (void)StreamFree(stream);  // a memory stream over the copy only gives up its block
+  return result;
+}
