@@ -34,6 +34,7 @@
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/interaction/interaction_startup.h"
+#include "core/tools/interaction/split_merge.h"
 #include "core/tools/pictures/picture_resize.h"
 
 const char* RangeSeparatorText = "";
@@ -114,6 +115,7 @@ bool CoreStartup() {
   SetHiddenStateWatcher(SyncButtonsOfObject);
   SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
+  RegisterSplitMergeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();
