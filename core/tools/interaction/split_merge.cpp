@@ -666,8 +666,9 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
                                                       &reversed);
       PointerListFree(&list);
       // An equivalent whose orientation is the opposite would flip what hangs on it: kept as is.
+      // One that depends on the merged point may leave itself, so it replaces nothing.
       if (equivalent != nullptr && equivalent != child && reversed == 0 && IsInSketch(equivalent) &&
-          FindReplacement(*table, equivalent) == nullptr) {
+          !IsAncestor(equivalent, (*table)[0].old)) {
         leave(equivalent);
         continue;
       }
@@ -686,7 +687,7 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
 }
 
 ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
-  StopMotionOfObject(merged, false, false);
+  StopMotionOfObject(merged, true, true);
   std::vector<Replacement> table{Replacement{merged, onto}};
   std::vector<Relink> relinks;
   if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
@@ -722,7 +723,7 @@ ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
 
 ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
   if (PathRowOfObject(path) == nullptr) return kResultParentsDoNotFit;
-  StopMotionOfObject(point, false, false);
+  StopMotionOfObject(point, true, true);
   const UndoNameSpec name{kUndoNameMergeTo, CategoryVariant(path->category, false), false, nullptr};
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, 1, kMergeToSize, &cursor);

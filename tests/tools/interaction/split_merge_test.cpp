@@ -291,12 +291,14 @@ TEST_F(SplitMerge, MergingOntoAPointWithTheSameConstructionReusesTheExistingObje
   ObjectRecord* bc = Segment(b, c);
   ObjectRecord* mbc = view.Build(MidpointConstruction, {bc});
   ObjectRecord* user = Segment(mac, view.Point(0, 0));
+  ObjectRecord* twice = Segment(mac, a);
   SelectInOrder({b, a});
   DoUndoRedo([] { return MergeCommand(0); });
   EXPECT_FALSE(IsInSketch(ac));
   EXPECT_FALSE(IsInSketch(mac));
   EXPECT_EQ(ObjectParent(user, 0), mbc);
-  EXPECT_EQ(view.Objects().size(), 6u);
+  EXPECT_EQ(ListOf(twice->parents), (Objects{mbc, b})) << "both its parents were replaced";
+  EXPECT_EQ(view.Objects().size(), 7u);
 }
 
 TEST_F(SplitMerge, MergingAFreePointOntoAPathPutsItOnThePathAtItsProjection) {
