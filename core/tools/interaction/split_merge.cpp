@@ -577,6 +577,21 @@ ResultCode SplitApart(ObjectRecord* point) {
   return PlayAndCommit(record);
 }
 
+// Loci that trace the point, or pass through it, while another point drives them no longer follow
+// their driver once the point is free: they leave with what is built on them.
+std::uint32_t CollectStrandedLoci(ObjectRecord* point, ObjectRecord** first) {
+  *first = nullptr;
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* child : UniqueChildren(point)) {
+    if (child->constructionIndex == LocusConstruction && ObjectParent(child, 2) != point && IsInSketch(child)) {
+      CollectObjectsToDelete(child, first, &last);
+    }
+  }
+  std::uint32_t count = 0;
+  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++count;
+  return count;
+}
+
 ResultCode SplitFromParents(ObjectRecord* point) {
   const std::uint16_t count = PointerListLength(point->parents);
   std::int32_t category = 0;
@@ -584,10 +599,17 @@ ResultCode SplitFromParents(ObjectRecord* point) {
     const std::int32_t each = ObjectParent(point, i)->category;
     category = i == 0 ? each : ActiveRules->commonCategory(category, each);
   }
+  ObjectRecord* loci = nullptr;
+  const std::uint32_t lociCount = CollectStrandedLoci(point, &loci);
+  const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
   const UndoNameSpec name{kUndoNameSplitFrom, CategoryVariant(category, count > 1), false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1, kSplitFromSize, &cursor);
-  if (record == nullptr) return kResultOutOfMemory;
+  UndoRecord* record = NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kSplitFromSize, &cursor);
+  if (record == nullptr) {
+    RestoreDeletionChain(loci);
+    return kResultOutOfMemory;
+  }
+  if (lociCount != 0) cursor = PutUndoObjectList(cursor, lociCount, loci, kUndoDeleted);
   cursor = PutUndoChunkHeader(cursor, kUndoSplitFrom, kSplitFromSize);
   SetWord(cursor, 0, ToWord(point));
   SetWord(cursor, 1, static_cast<Word>(point->constructionIndex));

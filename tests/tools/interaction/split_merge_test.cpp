@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/expr/loci.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
@@ -222,6 +223,34 @@ TEST_F(SplitMerge, SplitFromFreesAPointOnAPathTenPixelsRightAndDown) {
   EXPECT_EQ(view.PositionOf(on).v, 110);
   EXPECT_EQ(ObjectParent(onSegment, 0), on) << "what was built on the point stays on it";
   EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameSplitFrom);
+}
+
+// The curve class that loci are made of, for one test.
+struct CurveClassInstalled {
+  CurveClassInstalled() { InstallCurveClass(); }
+  ~CurveClassInstalled() { UninstallCurveClass(); }
+};
+
+TEST_F(SplitMerge, SplitFromTakesAwayTheLociThePointNoLongerFollowsItsDriverIn) {
+  const CurveClassInstalled curves;
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(300, 200)});
+  ObjectRecord* driver = PointOn(circle, 300, 200);
+  ObjectRecord* spoke = Segment(driver, view.Point(200, 400));
+  ObjectRecord* traced = view.Build(MidpointConstruction, {spoke});
+  ObjectRecord* locus = ConstructLocus(traced, driver, circle, nullptr);
+  ASSERT_NE(locus, nullptr);
+  SelectInOrder({traced});
+  DoUndoRedo([] { return SplitPointCommand(1); });
+  EXPECT_FALSE(IsInSketch(locus));
+  EXPECT_EQ(traced->constructionIndex, IndependentObjectConstruction);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  ASSERT_TRUE(IsInSketch(locus));
+
+  // A locus that the point itself drives stays.
+  SelectInOrder({driver});
+  ASSERT_EQ(SplitPointCommand(1), kResultSuccess);
+  EXPECT_TRUE(IsInSketch(locus));
+  EXPECT_EQ(ObjectParent(locus, 2), driver);
 }
 
 TEST_F(SplitMerge, SplitFromFreesAnIntersectionSelectedWithItsParents) {
