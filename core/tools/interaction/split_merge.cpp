@@ -14,6 +14,7 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
@@ -491,19 +492,30 @@ ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
 // Plays a new record forwards and makes it the newest step; a record that could not be played
 // (memory ran out, every change already taken back) is freed instead.
 ResultCode PlayAndCommit(UndoRecord* record) {
+  struct Played {
+    std::uint8_t type;
+    std::uint32_t length;
+    std::uint8_t* data;
+  };
+  std::vector<Played> played;
   ResultCode result = kResultSuccess;
   for (std::uint8_t* chunk = UndoRecordChunks(record);;) {
     std::uint32_t word = 0;
     std::memcpy(&word, chunk, sizeof word);
-    const auto type = static_cast<std::uint8_t>(word >> 24);
-    const std::uint32_t chunkLength = word & kUndoLengthMask;
-    if (type == kUndoEnd) break;
-    result = ReplayUndoChunk(false, type, chunkLength, chunk + sizeof word);
+    const Played each{static_cast<std::uint8_t>(word >> 24), word & kUndoLengthMask, chunk + sizeof word};
+    if (each.type == kUndoEnd) break;
+    result = ReplayUndoChunk(false, each.type, each.length, each.data);
     if (result != kResultSuccess) break;
-    chunk += sizeof word + chunkLength;
+    played.push_back(each);
+    chunk = each.data + each.length;
   }
   if (result != kResultSuccess) {
-    // Nothing of the step stays done, so the record is released as an undone one.
+    // The chunks played so far are taken back, so that nothing of the step stays done, and the
+    // record is released as an undone one. Taking back only puts entries into lists that held
+    // them a moment ago.
+    for (auto each = played.rbegin(); each != played.rend(); ++each) {
+      (void)ReplayUndoChunk(true, each->type, each->length, each->data);
+    }
     FreeUndoRecord(record, true, nullptr);
     return result;
   }
@@ -743,13 +755,40 @@ ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
   return PlayAndCommit(record);
 }
 
+// Loci among the point's dependents whose path the point will hang on: they would depend on
+// their own driving path.
+std::uint32_t CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRecord** first) {
+  ObjectRecord* chain = point;
+  point->chainLink = nullptr;
+  CollectDescendants(&chain, true);
+  std::vector<ObjectRecord*> loci;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    if (each->constructionIndex != LocusConstruction || ObjectParent(each, 2) == point) continue;
+    ObjectRecord* driven = ObjectParent(each, 1);
+    if (driven == path || IsAncestor(path, driven)) loci.push_back(each);
+  }
+  *first = nullptr;
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* locus : loci) CollectObjectsToDelete(locus, first, &last);
+  std::uint32_t count = 0;
+  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++count;
+  return count;
+}
+
 ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
   if (PathRowOfObject(path) == nullptr) return kResultParentsDoNotFit;
   StopMotionOfObject(point, true, true);
+  ObjectRecord* loci = nullptr;
+  const std::uint32_t lociCount = CollectLociOnTheirOwnPath(point, path, &loci);
+  const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
   const UndoNameSpec name{kUndoNameMergeTo, CategoryVariant(path->category, false), false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1, kMergeToSize, &cursor);
-  if (record == nullptr) return kResultOutOfMemory;
+  UndoRecord* record = NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kMergeToSize, &cursor);
+  if (record == nullptr) {
+    RestoreDeletionChain(loci);
+    return kResultOutOfMemory;
+  }
+  if (lociCount != 0) cursor = PutUndoObjectList(cursor, lociCount, loci, kUndoDeleted);
   cursor = PutUndoChunkHeader(cursor, kUndoMergeToPath, kMergeToSize);
   SetWord(cursor, 0, ToWord(point));
   SetWord(cursor, 1, ToWord(path));

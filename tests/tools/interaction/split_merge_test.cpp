@@ -347,6 +347,20 @@ TEST_F(SplitMerge, MergingAFreePointOntoAPathPutsItOnThePathAtItsProjection) {
   EXPECT_EQ(view.PositionOf(p).v, 160);
 }
 
+TEST_F(SplitMerge, MergingOntoTheDrivingPathOfALocusTakesTheLocusAway) {
+  const CurveClassInstalled curves;
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(300, 200)});
+  ObjectRecord* driver = PointOn(circle, 300, 200);
+  ObjectRecord* free = view.Point(200, 400);
+  ObjectRecord* traced = view.Build(MidpointConstruction, {Segment(driver, free)});
+  ObjectRecord* locus = ConstructLocus(traced, driver, circle, nullptr);
+  ASSERT_NE(locus, nullptr);
+  SelectInOrder({circle, free});
+  DoUndoRedo([] { return MergeCommand(1); });
+  EXPECT_FALSE(IsInSketch(locus));
+  EXPECT_EQ(ListOf(free->parents), Objects{circle});
+}
+
 TEST_F(SplitMerge, CommandsRefuseSelectionsTheyCannotTake) {
   ObjectRecord* a = view.Point(100, 100);
   ObjectRecord* ab = Segment(a, view.Point(200, 100));
@@ -388,6 +402,7 @@ void ExpectEveryFailureLeavesTheSketch(Build build, int (*command)(std::uint32_t
     build(view);
     const std::vector<ObjectState> before = Snapshot(view);
     const Objects selection = view.Selection();
+    const std::int32_t steps = view.UndoSteps();
     ResultCode result = kResultSuccess;
     {
       RecordingAlerts alerts;
@@ -404,7 +419,7 @@ void ExpectEveryFailureLeavesTheSketch(Build build, int (*command)(std::uint32_t
     EXPECT_EQ(result, kResultOutOfMemory);
     EXPECT_EQ(Snapshot(view), before);
     EXPECT_EQ(view.Selection(), selection);
-    EXPECT_EQ(view.UndoSteps(), 0);
+    EXPECT_EQ(view.UndoSteps(), steps);
     EXPECT_TRUE(SketchInvariantsHold());
   }
 }
@@ -434,6 +449,14 @@ TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
     view.Build(SegmentThroughTwoPointsConstruction, {p, view.Point(0, 300)});
     SelectInOrder({ab, p});
   };
+  auto lociOnPath = [](SketchHarness& view) {
+    ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(300, 200)});
+    ObjectRecord* driver = view.Build(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+    ObjectRecord* free = view.Point(200, 400);
+    ObjectRecord* spoke = view.Build(SegmentThroughTwoPointsConstruction, {driver, free});
+    ConstructLocus(view.Build(MidpointConstruction, {spoke}), driver, circle, nullptr);
+    SelectInOrder({circle, free});
+  };
   auto constructed = [](SketchHarness& view) {
     ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(0, 0), view.Point(200, 0)});
     ObjectRecord* on = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
@@ -442,6 +465,11 @@ TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
   {
     SCOPED_TRACE("split point");
     ExpectEveryFailureLeavesTheSketch(sharedPoint, SplitPointCommand, 0);
+  }
+  {
+    SCOPED_TRACE("merge to the path of a locus");
+    const CurveClassInstalled curves;
+    ExpectEveryFailureLeavesTheSketch(lociOnPath, MergeCommand, 1);
   }
   {
     SCOPED_TRACE("split from");
