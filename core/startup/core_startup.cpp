@@ -36,6 +36,7 @@
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/selection_text_style.h"
 #include "core/tools/interaction/interaction_startup.h"
+#include "core/tools/interaction/split_merge.h"
 #include "core/tools/pictures/picture_resize.h"
 
 const char* RangeSeparatorText = "";
@@ -116,6 +117,7 @@ bool CoreStartup() {
   SetHiddenStateWatcher(SyncButtonsOfObject);
   SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
+  RegisterSplitMergeUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();

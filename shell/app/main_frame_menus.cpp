@@ -1,6 +1,7 @@
 // The main frame's menus and keys: the base menu with the core's menus built into it, the Help
 // items, the routing of chosen ids, the menus' opening and the key handling before the windows.
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
+#include "core/tools/commands/command_table.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/links/link_policy.h"
 #include "platform/menus/menu_manager.h"
@@ -112,6 +114,9 @@ void CMainFrame::BuildMenus() {
   menuTimer_.setInterval(kMenuTimerInterval);
   QObject::connect(&menuTimer_, &QTimer::timeout, this, [this] { MenuTimerTick(); });
   QCoreApplication::instance()->installEventFilter(this);
+  // Paste follows what the clipboard offers, whichever program put it there.
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                   [] { MarkCommandGroupDirty(kGroupClipboard); });
 }
 
 void CMainFrame::InstallMenus(DocumentRecord* document, bool force) {

@@ -229,6 +229,11 @@ void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep) {
   while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
     DeleteWithDependents(child);
   }
+  TakeOutForUndo(object, keep);
+}
+
+void TakeOutForUndo(ObjectRecord* object, std::int32_t keep) {
+  if (!IsInSketch(object)) return;
   if (IsSelected(object)) DeselectObject(object);
   InvalidateObject(object);
   UnlinkFromParents(object);

@@ -72,6 +72,9 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
 [[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
 
 void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep);
+// Takes the object out as RemoveObjectForUndo does, but leaves its children list alone: its
+// dependents were given other parents first and come back to it when the step is undone.
+void TakeOutForUndo(ObjectRecord* object, std::int32_t keep);
 [[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object);
 // Builds the deletion chain of an object: its dependents first, then the object, then the
 // parents its construction's companion rule takes along. Each object leaves the sketch.

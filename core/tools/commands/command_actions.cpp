@@ -14,9 +14,11 @@
 #include "core/text/editor/text_editor.h"
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/construction_recipes.h"
-#include "core/tools/commands/delete_selection.h"
+#include "core/tools/interaction/delete_selection.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/display_commands.h"
+#include "core/tools/constructions/clipboard_commands.h"
+#include "core/tools/interaction/split_merge.h"
 #include "core/tools/commands/function_commands.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
@@ -121,8 +123,8 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 11 show all hidden    */ ShowAllHiddenCommand,
     /* 12 new                */ SendFileNewCommand,
     /* 13 undo, redo         */ UndoAction,
-    /* 14 split point        */ NotAvailable,
-    /* 15 merge points       */ NotAvailable,
+    /* 14 split point        */ SplitPointCommand,
+    /* 15 merge points       */ MergeCommand,
     /* 16 split merged text  */ SplitMergedTextAction,
     /* 17 merge text         */ MergeTextAction,
     /* 18 animate            */ NotAvailable,
@@ -159,10 +161,10 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 49 plot function      */ NotAvailable,
     /* 50 derivative         */ DerivativeCommand,
     /* 51 arc interior       */ ConstructArcInteriorCommand,
-    /* 52 cut                */ NotAvailable,
-    /* 53 copy               */ NotAvailable,
-    /* 54 paste              */ NotAvailable,
-    /* 55 clear              */ DeleteAction,
+    /* 52 cut                */ CutCommand,
+    /* 53 copy               */ CopyCommand,
+    /* 54 paste              */ PasteCommand,
+    /* 55 clear              */ ClearCommand,
     /* 56 print              */ PrintCommand,
     /* 57 print preview      */ PrintPreviewCommand,
     /* 58 print setup        */ PrintSetupCommand,

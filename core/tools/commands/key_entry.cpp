@@ -18,7 +18,7 @@
 #include "core/model/sketch/status_prompt.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/text/editor/text_editor.h"
-#include "core/tools/commands/delete_selection.h"
+#include "core/tools/interaction/delete_selection.h"
 #include "core/tools/commands/escape_key.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/interaction/interaction_state.h"

@@ -12,6 +12,8 @@
 #include "core/services/shell_commands.h"
 #include "core/text/objects/merged_texts.h"
 #include "core/text/editor/text_editor.h"
+#include "core/tools/constructions/clipboard_commands.h"
+#include "core/tools/interaction/split_merge.h"
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_summary.h"
@@ -76,7 +78,14 @@ MenuConditionResult SplitMergeState(int, int, std::uint16_t) {
       SummaryCount(summary, kMergedTextCategory) == 0 && SelectionFlagSet(summary, kFlagAllShowText)) {
     return Item(kTextMergeText, kActionMergeText, 0, true);
   }
-  return Item(kTextSplitMerge, 0, 0, false);
+  // Otherwise the points' rules: split a point apart or from its parents, merge onto a point or
+  // a path.
+  std::uint16_t text = kTextSplitMerge;
+  std::uint16_t variant = 0;
+  std::uint16_t action = 0;
+  std::uint32_t param = 0;
+  const std::int32_t enable = SplitMergeMenuState(0, 0, &text, &variant, &action, &param);
+  return Item(text, action, param, enable != 0, variant);
 }
 
 MenuConditionResult MotionState(int, int row, std::uint16_t param) {
@@ -174,8 +183,9 @@ MenuConditionResult PreferencesState(int, int, std::uint16_t) {
 }
 
 MenuConditionResult PasteState(int, int, std::uint16_t) {
-  if (FrontEditor() != nullptr) return Item(kTextPasteText, kActionPaste, 0, false);
-  return Item(kTextPaste, kActionPaste, 0, false);
+  const bool offered = SketchCurrent() && CanPaste();
+  if (FrontEditor() != nullptr) return Item(kTextPasteText, kActionPaste, 0, offered);
+  return Item(kTextPaste, kActionPaste, 0, offered);
 }
 
 // StateFunctionTable.

@@ -12,7 +12,7 @@
 #include "core/services/construction_clipboard.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/objects/captions.h"
-#include "core/tools/commands/delete_selection.h"
+#include "core/tools/interaction/delete_selection.h"
 #include "core/tools/constructions/construction_copy.h"
 #include "core/tools/constructions/construction_paste.h"
 #include "core/tools/pictures/picture_paste.h"

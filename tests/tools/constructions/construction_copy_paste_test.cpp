@@ -32,7 +32,7 @@
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/table_object.h"
 #include "core/text/objects/text_object_markup.h"
-#include "core/tools/commands/delete_selection.h"
+#include "core/tools/interaction/delete_selection.h"
 #include "core/tools/constructions/construction_paste.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/caption_sketch.h"

@@ -1,4 +1,4 @@
-#include "core/tools/commands/delete_selection.h"
+#include "core/tools/interaction/delete_selection.h"
 
 #include <cstdint>
 

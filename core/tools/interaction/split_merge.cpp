@@ -1,0 +1,946 @@
+#include "core/tools/interaction/split_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/distinct_parents.h"
+#include "core/model/graph/equivalent_objects.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_chunks.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/objects/captions.h"
+#include "core/tools/motion/motion_drivers.h"
+
+namespace {
+
+constexpr ResultCode kMessageCannotSplit = 110;
+constexpr double kSplitRadius = 15.0;
+constexpr double kSplitFirstAngle = 15.0;
+constexpr double kSplitFromOffset = 10.0;
+constexpr double kCoordinateLimit = 30000.0;
+
+// Chunk data is a run of pointer-sized words: object references, slot numbers and counts.
+using Word = std::uintptr_t;
+constexpr std::size_t kWord = sizeof(Word);
+
+Word GetWord(const std::uint8_t* data, std::size_t index) {
+  Word word = 0;
+  std::memcpy(&word, data + index * kWord, kWord);
+  return word;
+}
+void SetWord(std::uint8_t* data, std::size_t index, Word word) { std::memcpy(data + index * kWord, &word, kWord); }
+ObjectRecord* GetObject(const std::uint8_t* data, std::size_t index) {
+  return reinterpret_cast<ObjectRecord*>(GetWord(data, index));
+}
+Word ToWord(const ObjectRecord* object) { return reinterpret_cast<Word>(object); }
+
+RealPoint GetPosition(const std::uint8_t* at) {
+  RealPoint point{};
+  std::memcpy(&point.h, at, sizeof(double));
+  std::memcpy(&point.v, at + sizeof(double), sizeof(double));
+  return point;
+}
+void SetPosition(std::uint8_t* at, RealPoint point) {
+  std::memcpy(at, &point.h, sizeof(double));
+  std::memcpy(at + sizeof(double), &point.v, sizeof(double));
+}
+constexpr std::size_t kPositionSize = 2 * sizeof(double);
+
+std::uint32_t Flags(const ObjectRecord* object) { return ActiveRules->construction(object->constructionIndex).flags; }
+bool IsPoint(const ObjectRecord* object) { return object != nullptr && object->objectClass == kPointClass; }
+bool IsFreePoint(const ObjectRecord* object) {
+  return IsPoint(object) && object->constructionIndex == IndependentObjectConstruction;
+}
+bool IsDetachablePoint(const ObjectRecord* object) { return IsPoint(object) && (Flags(object) & kDetachablePoint) != 0; }
+bool IsPath(const ObjectRecord* object) {
+  return object != nullptr && ActiveRules->categoryIsA(object->category, kPathObjectCategory);
+}
+
+std::vector<ObjectRecord*> SelectedObjects() {
+  std::vector<ObjectRecord*> selected;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
+    selected.push_back(each);
+  }
+  return selected;
+}
+
+std::vector<ObjectRecord*> UniqueChildren(const ObjectRecord* object) {
+  std::vector<ObjectRecord*> children;
+  const std::uint16_t count = PointerListLength(object->children);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
+    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+  }
+  return children;
+}
+
+bool HasParent(const ObjectRecord* object, const ObjectRecord* parent) {
+  return PointerListIndexOf(object->parents, parent) >= 0;
+}
+
+// Removes the last listing of an entry, so that the listings before it keep their places.
+void RemoveLastListing(PointerList list, void* entry) {
+  std::uint16_t count = 0;
+  void** items = PointerListItems(list, &count);
+  for (std::uint16_t i = count; i-- > 0;) {
+    if (items[i] != entry) continue;
+    std::memmove(items + i, items + i + 1, (count - i - 1) * sizeof(void*));
+    PointerListSetCount(list, count - 1U);
+    return;
+  }
+}
+
+void SetParentAt(ObjectRecord* object, std::uint32_t slot, ObjectRecord* parent) {
+  PointerListData(object->parents)[slot] = parent;
+  ++CurrentSketch->structureCounter;
+}
+
+void PutBackInLayer(ObjectRecord* object) {
+  RemoveFromDrawLayer(object);
+  InsertInDrawLayer(object);
+}
+
+void SelectShown(ObjectRecord* object) {
+  if (IsInSketch(object) && object->hidden == kShown && object->defined != 0 && !IsSelected(object)) {
+    SelectObject(object);
+  }
+}
+
+bool ComesAfter(const ObjectRecord* later, const ObjectRecord* object) {
+  for (const ObjectRecord* each = object->next; each != nullptr; each = each->next) {
+    if (each == later) return true;
+  }
+  return false;
+}
+
+// ---- Grouping of a point's dependents for Split Point.
+
+struct Use {
+  ObjectRecord* dependent;
+  std::uint32_t slot;
+};
+using Group = std::vector<Use>;
+
+bool JoinsCoordinateGroup(const ObjectRecord* object) {
+  return (Flags(object) & kCoordinateMachinery) != 0 || object->category == kAxisCategory ||
+         object->category == kUnitPointCategory;
+}
+
+// Dependents that make up one coordinate system (iteration rules, axes, unit points and the
+// system itself) hang together; every other use of the point is a group of its own.
+std::vector<Group> SplitGroups(ObjectRecord* point) {
+  const std::vector<ObjectRecord*> children = UniqueChildren(point);
+  std::vector<std::size_t> root(children.size());
+  for (std::size_t i = 0; i < root.size(); ++i) root[i] = i;
+  auto find = [&root](std::size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  std::vector<bool> joined(children.size(), false);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (!JoinsCoordinateGroup(children[i])) continue;
+    joined[i] = true;
+    for (std::size_t j = 0; j < children.size(); ++j) {
+      if (j == i || !(HasParent(children[i], children[j]) || HasParent(children[j], children[i]))) continue;
+      joined[j] = true;
+      root[find(j)] = find(i);
+    }
+  }
+  std::vector<Group> groups;
+  std::vector<std::size_t> groupOfRoot(children.size(), children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    ObjectRecord* child = children[i];
+    const std::uint16_t count = PointerListLength(child->parents);
+    for (std::uint16_t slot = 0; slot < count; ++slot) {
+      if (ObjectParent(child, slot) != point) continue;
+      if (!joined[i]) {
+        groups.push_back(Group{Use{child, slot}});
+        continue;
+      }
+      std::size_t& index = groupOfRoot[find(i)];
+      if (index == children.size()) {
+        index = groups.size();
+        groups.emplace_back();
+      }
+      groups[index].push_back(Use{child, slot});
+    }
+  }
+  return groups;
+}
+
+// Whether a coordinate group among the point's dependents reaches one of the point's parents.
+bool GroupsTakeInParents(ObjectRecord* point) {
+  for (ObjectRecord* child : UniqueChildren(point)) {
+    if (!JoinsCoordinateGroup(child)) continue;
+    const std::uint16_t count = PointerListLength(child->parents);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      ObjectRecord* parent = ObjectParent(child, i);
+      if (parent != point && HasParent(point, parent)) return true;
+    }
+  }
+  return false;
+}
+
+// ---- Chunk 6, split point: P, its other position, the count and order of its children, then
+// {dependent, slot, new point} triples.
+
+struct SplitChunk {
+  ObjectRecord* point;
+  std::uint8_t* positionAt;
+  std::uint8_t* words;  // the child count, the children, then the triples
+  std::size_t childCount;
+  std::size_t triples;
+
+  ObjectRecord* Dependent(std::size_t t) const { return GetObject(words, 1 + childCount + 3 * t); }
+  std::uint32_t Slot(std::size_t t) const {
+    return static_cast<std::uint32_t>(GetWord(words, 1 + childCount + 3 * t + 1));
+  }
+  ObjectRecord* NewPoint(std::size_t t) const { return GetObject(words, 1 + childCount + 3 * t + 2); }
+};
+
+bool ReadSplitChunk(std::uint32_t length, std::uint8_t* data, SplitChunk* chunk) {
+  constexpr std::size_t kHead = kWord + kPositionSize + kWord;
+  if (length < kHead) return false;
+  chunk->point = GetObject(data, 0);
+  chunk->positionAt = data + kWord;
+  chunk->words = data + kWord + kPositionSize;
+  chunk->childCount = GetWord(chunk->words, 0);
+  if (chunk->childCount > (length - kHead) / kWord) return false;
+  chunk->triples = (length - kHead - chunk->childCount * kWord) / (3 * kWord);
+  return true;
+}
+
+// Moves the links of the first count triples back onto the point, puts its children list back
+// in its old order and takes out the new points left without dependents.
+void LinkBackToPoint(const SplitChunk& chunk, std::size_t count) {
+  ObjectRecord* point = chunk.point;
+  for (std::size_t t = count; t-- > 0;) {
+    ObjectRecord* dependent = chunk.Dependent(t);
+    // Cannot fail: the list held these entries before, and pool lists keep their room.
+    (void)PointerListAppend(&point->children, dependent);
+    SetParentAt(dependent, chunk.Slot(t), point);
+    RemoveLastListing(chunk.NewPoint(t)->children, dependent);
+  }
+  std::uint16_t listed = 0;
+  void** items = PointerListItems(point->children, &listed);
+  if (listed == chunk.childCount) {
+    for (std::size_t i = 0; i < chunk.childCount; ++i) items[i] = GetObject(chunk.words, 1 + i);
+  }
+  for (std::size_t t = 0; t < chunk.triples; ++t) {
+    ObjectRecord* fresh = chunk.NewPoint(t);
+    if (IsInSketch(fresh) && PointerListLength(fresh->children) == 0) RemoveObjectForUndo(fresh, kMarkEventOutForRedo);
+  }
+}
+
+// Gives each further group its new point; on failure nothing stays changed. The new points come
+// back in the reverse of the order they left in, so that each finds its old neighbour.
+ResultCode LinkToNewPoints(const SplitChunk& chunk) {
+  for (std::size_t t = chunk.triples; t-- > 0;) {
+    ObjectRecord* fresh = chunk.NewPoint(t);
+    if (IsInSketch(fresh) || RestoreDeletedObject(fresh) == kResultSuccess) continue;
+    LinkBackToPoint(chunk, 0);
+    return kResultOutOfMemory;
+  }
+  for (std::size_t t = 0; t < chunk.triples; ++t) {
+    ObjectRecord* dependent = chunk.Dependent(t);
+    if (!PointerListAppend(&chunk.NewPoint(t)->children, dependent)) {
+      LinkBackToPoint(chunk, t);
+      return kResultOutOfMemory;
+    }
+    SetParentAt(dependent, chunk.Slot(t), chunk.NewPoint(t));
+    PointerListRemove(chunk.point->children, dependent, true);
+  }
+  return kResultSuccess;
+}
+
+void SwapSplitPosition(const SplitChunk& chunk) {
+  const RealPoint other = GetPosition(chunk.positionAt);
+  SetPosition(chunk.positionAt, PointPosition(chunk.point));
+  InvalidateObject(chunk.point);
+  SetPointPosition(chunk.point, other, 1, nullptr);
+}
+
+ResultCode ReplaySplitPoint(bool undo, std::uint32_t length, std::uint8_t* data) {
+  SplitChunk chunk{};
+  if (!ReadSplitChunk(length, data, &chunk)) return kResultDamagedUndoRecord;
+  if (undo) {
+    LinkBackToPoint(chunk, chunk.triples);
+  } else if (const ResultCode linked = LinkToNewPoints(chunk); linked != kResultSuccess) {
+    return linked;
+  }
+  SwapSplitPosition(chunk);
+  DeselectAll();
+  SelectShown(chunk.point);
+  RefreshObjectAndDependents(chunk.point);
+  for (std::size_t t = 0; t < chunk.triples; ++t) {
+    ObjectRecord* fresh = chunk.NewPoint(t);
+    if (!IsInSketch(fresh)) continue;
+    SelectShown(fresh);
+    RefreshObjectAndDependents(fresh);
+  }
+  return kResultSuccess;
+}
+
+void FreeNewPoint(ObjectRecord* point) {
+  if (IsInSketch(point)) return;
+  PointerListFree(&point->parents);
+  DeleteSketchObject(point, false, true);
+}
+
+void ReleaseSplitPoint(std::uint32_t length, std::uint8_t* data, bool redoSide) {
+  SplitChunk chunk{};
+  if (!redoSide || !ReadSplitChunk(length, data, &chunk)) return;
+  std::vector<ObjectRecord*> freed;
+  for (std::size_t t = 0; t < chunk.triples; ++t) {
+    ObjectRecord* fresh = chunk.NewPoint(t);
+    if (std::find(freed.begin(), freed.end(), fresh) != freed.end()) continue;
+    freed.push_back(fresh);
+    FreeNewPoint(fresh);
+  }
+}
+
+// ---- Chunk 7, split from: the point, then its construction, category, parents and data while
+// it is constructed; the chunk owns the lists while the point is free.
+
+constexpr std::size_t kSplitFromSize = 5 * kWord;
+
+ResultCode ReplaySplitFrom(bool undo, std::uint32_t length, std::uint8_t* data) {
+  if (length < kSplitFromSize) return kResultDamagedUndoRecord;
+  ObjectRecord* point = GetObject(data, 0);
+  InvalidateObject(point);
+  if (!undo) {
+    UnlinkFromParents(point);
+    point->parents = 0;
+    point->data = 0;
+    point->constructionIndex = IndependentObjectConstruction;
+    point->category = kPointCategory;
+    const RealPoint was = PointPosition(point);
+    auto moved = [](double value) {
+      return std::floor(std::clamp(value + kSplitFromOffset, -kCoordinateLimit, kCoordinateLimit) + 0.5);
+    };
+    SetPointPosition(point, RealPoint{moved(was.h), moved(was.v)}, 1, nullptr);
+    PutBackInLayer(point);
+    DeselectAll();
+    SelectShown(point);
+    RefreshObjectAndDependents(point);
+    return kResultSuccess;
+  }
+  if (!AttachParents(point, static_cast<PointerList>(GetWord(data, 3)))) {
+    // AttachParents freed the list on failure; the step can no longer be replayed.
+    SetWord(data, 3, 0);
+    return kResultOutOfMemory;
+  }
+  point->constructionIndex = static_cast<std::int32_t>(GetWord(data, 1));
+  point->category = static_cast<std::uint8_t>(GetWord(data, 2));
+  point->data = static_cast<PointerList>(GetWord(data, 4));
+  PutBackInLayer(point);
+  RefreshObjectAndDependents(point);
+  ReorderAfterParents(point, true);
+  return kResultSuccess;
+}
+
+void ReleaseSplitFrom(std::uint32_t length, std::uint8_t* data, bool redoSide) {
+  if (redoSide || length < kSplitFromSize) return;
+  auto parents = static_cast<PointerList>(GetWord(data, 3));
+  auto saved = static_cast<PointerList>(GetWord(data, 4));
+  PointerListFree(&parents);
+  PointerListFree(&saved);
+}
+
+// ---- Chunk 25, relinked parents: {object, slot, old parent, new parent} per changed slot.
+
+constexpr std::size_t kRelinkWords = 4;
+
+ResultCode ReplayRelinked(bool undo, std::uint32_t length, std::uint8_t* data) {
+  const std::size_t count = length / (kRelinkWords * kWord);
+  if (!undo) {
+    for (std::size_t i = 0; i < count; ++i) {
+      ObjectRecord* object = GetObject(data, kRelinkWords * i);
+      ObjectRecord* to = GetObject(data, kRelinkWords * i + 3);
+      if (!PointerListAppend(&to->children, object)) {
+        for (std::size_t j = i; j-- > 0;) {
+          ObjectRecord* undone = GetObject(data, kRelinkWords * j);
+          RemoveLastListing(GetObject(data, kRelinkWords * j + 3)->children, undone);
+          SetParentAt(undone, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * j + 1)),
+                      GetObject(data, kRelinkWords * j + 2));
+        }
+        return kResultOutOfMemory;
+      }
+      SetParentAt(object, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * i + 1)), to);
+    }
+    return kResultSuccess;
+  }
+  for (std::size_t i = count; i-- > 0;) {
+    ObjectRecord* object = GetObject(data, kRelinkWords * i);
+    RemoveLastListing(GetObject(data, kRelinkWords * i + 3)->children, object);
+    SetParentAt(object, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * i + 1)), GetObject(data, kRelinkWords * i + 2));
+  }
+  return kResultSuccess;
+}
+
+// ---- Chunk 3, merge: {old object, replacement or null} entries, the merge itself first. The
+// dependents that stay were relinked by chunk 25 before it.
+
+ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
+  const std::size_t count = length / (2 * kWord);
+  if (count == 0) return kResultDamagedUndoRecord;
+  ObjectRecord* merged = GetObject(data, 0);
+  ObjectRecord* survivor = GetObject(data, 1);
+  if (!undo) {
+    // Dependents leave before what they depend on, so that each remembers a neighbour that is
+    // back in the sketch before it returns.
+    for (std::size_t i = count; i-- > 0;) TakeOutForUndo(GetObject(data, 2 * i), kMarkEventOutForUndo);
+    for (ObjectRecord* child : UniqueChildren(survivor)) ReorderAfterParents(child, true);
+    DeselectAll();
+    SelectShown(survivor);
+    RefreshObjectAndDependents(survivor);
+    return kResultSuccess;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (RestoreDeletedObject(GetObject(data, 2 * i)) != kResultSuccess) return kResultOutOfMemory;
+  }
+  RefreshObjectAndDependents(merged);
+  for (std::size_t i = 1; i < count; ++i) {
+    ObjectRecord* replacement = GetObject(data, 2 * i + 1);
+    if (replacement != nullptr) RefreshObjectAndDependents(replacement);
+  }
+  return kResultSuccess;
+}
+
+void ReleaseMerge(std::uint32_t length, std::uint8_t* data, bool redoSide) {
+  if (redoSide) return;
+  const std::size_t count = length / (2 * kWord);
+  for (std::size_t i = count; i-- > 0;) {
+    ObjectRecord* old = GetObject(data, 2 * i);
+    if (IsInSketch(old)) continue;
+    PointerListFree(&old->parents);
+    DeleteSketchObject(old, false, true);
+  }
+}
+
+// ---- Chunk 4, merge to path: the point, the path and the point's free position.
+
+constexpr std::size_t kMergeToSize = 2 * kWord + kPositionSize;
+
+ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
+  if (length < kMergeToSize) return kResultDamagedUndoRecord;
+  ObjectRecord* point = GetObject(data, 0);
+  ObjectRecord* path = GetObject(data, 1);
+  const RealPoint free = GetPosition(data + 2 * kWord);
+  InvalidateObject(point);
+  if (undo) {
+    UnlinkFromParents(point);
+    PointerListFree(&point->parents);
+    PointerListFree(&point->data);
+    point->constructionIndex = IndependentObjectConstruction;
+    point->category = kPointCategory;
+    SetPointPosition(point, free, 1, nullptr);
+    PutBackInLayer(point);
+    DeselectAll();
+    SelectShown(point);
+    SelectShown(path);
+    RefreshObjectAndDependents(point);
+    return kResultSuccess;
+  }
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  if (row == nullptr) return kResultDamagedUndoRecord;
+  PointerList parents = 0;
+  PointerList stored = 0;
+  if (!PointerListAppend(&parents, path) || !PointerListNew(row->parameterWords, row->parameterWords, &stored)) {
+    PointerListFree(&parents);
+    return kResultOutOfMemory;
+  }
+  std::memset(PointerListData(stored), 0, row->parameterWords * sizeof(PoolWord));
+  if (!AttachParents(point, parents)) {
+    PointerListFree(&stored);
+    return kResultOutOfMemory;
+  }
+  RealPoint foot{};
+  double parameter = 0;
+  row->slots.nearestParameter(path, free, &foot, &parameter, PointerListData(stored));
+  point->data = stored;
+  point->constructionIndex = PointOnObjectConstruction;
+  point->category = static_cast<std::uint8_t>(ActiveRules->construction(PointOnObjectConstruction).category);
+  PutBackInLayer(point);
+  ReorderAfterParents(point, true);
+  DeselectAll();
+  SelectShown(point);
+  RefreshObjectAndDependents(point);
+  return kResultSuccess;
+}
+
+// ---- Writing the steps.
+
+// Plays a new record forwards and makes it the newest step; a record that could not be played
+// (memory ran out, every change already taken back) is freed instead.
+ResultCode PlayAndCommit(UndoRecord* record) {
+  struct Played {
+    std::uint8_t type;
+    std::uint32_t length;
+    std::uint8_t* data;
+  };
+  std::vector<Played> played;
+  ResultCode result = kResultSuccess;
+  for (std::uint8_t* chunk = UndoRecordChunks(record);;) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, chunk, sizeof word);
+    const Played each{static_cast<std::uint8_t>(word >> 24), word & kUndoLengthMask, chunk + sizeof word};
+    if (each.type == kUndoEnd) break;
+    result = ReplayUndoChunk(false, each.type, each.length, each.data);
+    if (result != kResultSuccess) break;
+    played.push_back(each);
+    chunk = each.data + each.length;
+  }
+  if (result != kResultSuccess) {
+    // The chunks played so far are taken back, so that nothing of the step stays done, and the
+    // record is released as an undone one. Taking back only puts entries into lists that held
+    // them a moment ago.
+    for (auto each = played.rbegin(); each != played.rend(); ++each) {
+      (void)ReplayUndoChunk(true, each->type, each->length, each->data);
+    }
+    FreeUndoRecord(record, true, nullptr);
+    return result;
+  }
+  CommitUndoRecord(record, false);
+  return kResultSuccess;
+}
+
+std::int16_t CategoryVariant(std::int32_t category, bool plural) {
+  return static_cast<std::int16_t>(2 * (category - 1) + (plural ? 1 : 0));
+}
+
+ResultCode SplitApart(ObjectRecord* point) {
+  const std::vector<Group> groups = SplitGroups(point);
+  if (groups.size() < 2) {
+    (void)AlertByCode(kMessageCannotSplit, false);  // a notice: its answer changes nothing
+    return kMessageCannotSplit;
+  }
+  const std::size_t n = groups.size();
+  std::vector<ObjectRecord*> made;
+  auto dropMade = [&made] {
+    for (ObjectRecord* fresh : made) {
+      RemoveObjectForUndo(fresh, kMarkEventDeleted);
+      FreeNewPoint(fresh);
+    }
+  };
+  const RealPoint centre = PointPosition(point);
+  auto spread = [&](std::size_t k) {
+    const double angle = (kSplitFirstAngle + 360.0 * static_cast<double>(k) / static_cast<double>(n)) *
+                         std::numbers::pi / 180.0;
+    return RealPoint{centre.h + kSplitRadius * std::cos(angle), centre.v - kSplitRadius * std::sin(angle)};
+  };
+  std::size_t triples = 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    ObjectRecord* fresh =
+        ConstructObject(IndependentObjectConstruction, nullptr, 0, 0, CreationOptions{false, false, false}).object;
+    if (fresh == nullptr) {
+      dropMade();
+      return kResultOutOfMemory;
+    }
+    InsertObjectInSketch(fresh, made.empty() ? point : made.back());
+    made.push_back(fresh);
+    SetPointPosition(fresh, spread(k), 1, nullptr);
+    if (point->label.shown != 0) AutoShowNewPointLabel(fresh);
+    triples += groups[k].size();
+  }
+  const std::uint16_t childCount = PointerListLength(point->children);
+  const std::size_t length = kWord + kPositionSize + (1 + childCount + 3 * triples) * kWord;
+  const UndoNameSpec name{kUndoNameSplitPoint, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, length, &cursor);
+  if (record == nullptr) {
+    dropMade();
+    return kResultOutOfMemory;
+  }
+  // The new points leave until the record is played.
+  for (ObjectRecord* fresh : made) RemoveObjectForUndo(fresh, kMarkEventOutForRedo);
+  cursor = PutUndoChunkHeader(cursor, kUndoSplitPoint, static_cast<std::uint32_t>(length));
+  SetWord(cursor, 0, ToWord(point));
+  SetPosition(cursor + kWord, spread(0));
+  std::uint8_t* words = cursor + kWord + kPositionSize;
+  SetWord(words, 0, childCount);
+  for (std::uint16_t i = 0; i < childCount; ++i) SetWord(words, 1 + i, reinterpret_cast<Word>(PointerListAt(point->children, i)));
+  std::size_t at = 1 + childCount;
+  for (std::size_t k = 1; k < n; ++k) {
+    for (const Use& use : groups[k]) {
+      SetWord(words, at++, ToWord(use.dependent));
+      SetWord(words, at++, use.slot);
+      SetWord(words, at++, ToWord(made[k - 1]));
+    }
+  }
+  return PlayAndCommit(record);
+}
+
+// Loci that trace the point, or pass through it, while another point drives them no longer follow
+// their driver once the point is free: they leave with what is built on them.
+std::uint32_t CollectStrandedLoci(ObjectRecord* point, ObjectRecord** first) {
+  *first = nullptr;
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* child : UniqueChildren(point)) {
+    if (child->constructionIndex == LocusConstruction && ObjectParent(child, 2) != point && IsInSketch(child)) {
+      CollectObjectsToDelete(child, first, &last);
+    }
+  }
+  std::uint32_t count = 0;
+  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++count;
+  return count;
+}
+
+ResultCode SplitFromParents(ObjectRecord* point) {
+  const std::uint16_t count = PointerListLength(point->parents);
+  std::int32_t category = 0;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const std::int32_t each = ObjectParent(point, i)->category;
+    category = i == 0 ? each : ActiveRules->commonCategory(category, each);
+  }
+  ObjectRecord* loci = nullptr;
+  const std::uint32_t lociCount = CollectStrandedLoci(point, &loci);
+  const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
+  const UndoNameSpec name{kUndoNameSplitFrom, CategoryVariant(category, count > 1), false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kSplitFromSize, &cursor);
+  if (record == nullptr) {
+    RestoreDeletionChain(loci);
+    return kResultOutOfMemory;
+  }
+  if (lociCount != 0) cursor = PutUndoObjectList(cursor, lociCount, loci, kUndoDeleted);
+  cursor = PutUndoChunkHeader(cursor, kUndoSplitFrom, kSplitFromSize);
+  SetWord(cursor, 0, ToWord(point));
+  SetWord(cursor, 1, static_cast<Word>(point->constructionIndex));
+  SetWord(cursor, 2, point->category);
+  SetWord(cursor, 3, point->parents);
+  SetWord(cursor, 4, point->data);
+  return PlayAndCommit(record);
+}
+
+// The plan of a merge: which objects leave (replaced by an equivalent or removed) and which
+// dependents stay with changed parents.
+struct Replacement {
+  ObjectRecord* old;
+  ObjectRecord* replacement;
+};
+struct Relink {
+  ObjectRecord* object;
+  std::uint32_t slot;
+  ObjectRecord* from;
+  ObjectRecord* to;
+};
+
+const Replacement* FindReplacement(const std::vector<Replacement>& table, const ObjectRecord* object) {
+  for (const Replacement& entry : table) {
+    if (entry.old == object) return &entry;
+  }
+  return nullptr;
+}
+
+// Examines each dependent of each replaced object with its parents as they would be.
+ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relinks) {
+  std::vector<ObjectRecord*> staying;
+  for (std::size_t i = 0; i < table->size(); ++i) {
+    const Replacement entry = (*table)[i];
+    for (ObjectRecord* child : UniqueChildren(entry.old)) {
+      if (FindReplacement(*table, child) != nullptr) continue;
+      const std::uint16_t count = PointerListLength(child->parents);
+      std::vector<ObjectRecord*> parents(count);
+      bool lost = false;
+      for (std::uint16_t p = 0; p < count; ++p) {
+        ObjectRecord* parent = ObjectParent(child, p);
+        const Replacement* replaced = FindReplacement(*table, parent);
+        parents[p] = replaced != nullptr ? replaced->replacement : parent;
+        lost = lost || parents[p] == nullptr;
+      }
+      auto leave = [&](ObjectRecord* by) {
+        table->push_back(Replacement{child, by});
+        staying.erase(std::remove(staying.begin(), staying.end(), child), staying.end());
+      };
+      if (lost) {
+        // A segment or a circle whose two points came together: what was on it goes to the point.
+        const bool collapsed = entry.replacement == nullptr &&
+                               (entry.old->constructionIndex == SegmentThroughTwoPointsConstruction ||
+                                entry.old->constructionIndex == CircleByCentreAndPointConstruction) &&
+                               (child->constructionIndex == MidpointConstruction ||
+                                child->constructionIndex == PointOnObjectConstruction);
+        const Replacement* pointEntry = collapsed ? FindReplacement(*table, ObjectParent(entry.old, 0)) : nullptr;
+        ObjectRecord* point = pointEntry != nullptr ? pointEntry->replacement : ObjectParent(entry.old, 0);
+        leave(collapsed ? point : nullptr);
+        continue;
+      }
+      if (!CheckDistinctParents(child->constructionIndex, parents.data(), count)) {
+        leave(nullptr);
+        continue;
+      }
+      PointerList list = 0;
+      for (ObjectRecord* parent : parents) {
+        if (!PointerListAppend(&list, parent)) {
+          PointerListFree(&list);
+          return kResultOutOfMemory;
+        }
+      }
+      std::int32_t reversed = 0;
+      ObjectRecord* equivalent = FindEquivalentObject(ActiveRules->construction(child->constructionIndex).duplicateRule,
+                                                      list, child->data, child->constructionIndex, nullptr, false,
+                                                      &reversed);
+      PointerListFree(&list);
+      // An equivalent whose orientation is the opposite would flip what hangs on it: kept as is.
+      // One that depends on the merged point may leave itself, so it replaces nothing.
+      if (equivalent != nullptr && equivalent != child && reversed == 0 && IsInSketch(equivalent) &&
+          !IsAncestor(equivalent, (*table)[0].old)) {
+        leave(equivalent);
+        continue;
+      }
+      if (std::find(staying.begin(), staying.end(), child) == staying.end()) staying.push_back(child);
+    }
+  }
+  for (ObjectRecord* child : staying) {
+    const std::uint16_t count = PointerListLength(child->parents);
+    for (std::uint16_t p = 0; p < count; ++p) {
+      ObjectRecord* parent = ObjectParent(child, p);
+      const Replacement* replaced = FindReplacement(*table, parent);
+      if (replaced != nullptr) relinks->push_back(Relink{child, p, parent, replaced->replacement});
+    }
+  }
+  return kResultSuccess;
+}
+
+ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
+  StopMotionOfObject(merged, true, true);
+  std::vector<Replacement> table{Replacement{merged, onto}};
+  std::vector<Relink> relinks;
+  if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
+  const std::size_t relinkLength = relinks.size() * kRelinkWords * kWord;
+  const std::size_t mergeLength = table.size() * 2 * kWord;
+  const std::size_t reselectLength = 2 * sizeof(ObjectRecord*);
+  const int chunks = relinks.empty() ? 2 : 3;
+  const UndoNameSpec name{kUndoNameMergePoints, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, chunks, relinkLength + mergeLength + reselectLength, &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  if (!relinks.empty()) {
+    cursor = PutUndoChunkHeader(cursor, kUndoRelinkedParents, static_cast<std::uint32_t>(relinkLength));
+    for (std::size_t i = 0; i < relinks.size(); ++i) {
+      SetWord(cursor, kRelinkWords * i, ToWord(relinks[i].object));
+      SetWord(cursor, kRelinkWords * i + 1, relinks[i].slot);
+      SetWord(cursor, kRelinkWords * i + 2, ToWord(relinks[i].from));
+      SetWord(cursor, kRelinkWords * i + 3, ToWord(relinks[i].to));
+    }
+    cursor += relinkLength;
+  }
+  cursor = PutUndoChunkHeader(cursor, kUndoMergeReplacements, static_cast<std::uint32_t>(mergeLength));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SetWord(cursor, 2 * i, ToWord(table[i].old));
+    SetWord(cursor, 2 * i + 1, ToWord(table[i].replacement));
+  }
+  cursor += mergeLength;
+  cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectLength));
+  SetWord(cursor, 0, ToWord(merged));
+  SetWord(cursor, 1, ToWord(onto));
+  return PlayAndCommit(record);
+}
+
+// Loci among the point's dependents whose path the point will hang on: they would depend on
+// their own driving path.
+std::uint32_t CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRecord** first) {
+  ObjectRecord* chain = point;
+  point->chainLink = nullptr;
+  CollectDescendants(&chain, true);
+  std::vector<ObjectRecord*> loci;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+    if (each->constructionIndex != LocusConstruction || ObjectParent(each, 2) == point) continue;
+    ObjectRecord* driven = ObjectParent(each, 1);
+    if (driven == path || IsAncestor(path, driven)) loci.push_back(each);
+  }
+  *first = nullptr;
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* locus : loci) CollectObjectsToDelete(locus, first, &last);
+  std::uint32_t count = 0;
+  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++count;
+  return count;
+}
+
+ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
+  if (PathRowOfObject(path) == nullptr) return kResultParentsDoNotFit;
+  StopMotionOfObject(point, true, true);
+  ObjectRecord* loci = nullptr;
+  const std::uint32_t lociCount = CollectLociOnTheirOwnPath(point, path, &loci);
+  const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
+  const UndoNameSpec name{kUndoNameMergeTo, CategoryVariant(path->category, false), false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kMergeToSize, &cursor);
+  if (record == nullptr) {
+    RestoreDeletionChain(loci);
+    return kResultOutOfMemory;
+  }
+  if (lociCount != 0) cursor = PutUndoObjectList(cursor, lociCount, loci, kUndoDeleted);
+  cursor = PutUndoChunkHeader(cursor, kUndoMergeToPath, kMergeToSize);
+  SetWord(cursor, 0, ToWord(point));
+  SetWord(cursor, 1, ToWord(path));
+  SetPosition(cursor + 2 * kWord, PointPosition(point));
+  return PlayAndCommit(record);
+}
+
+bool IsExactlyParents(const ObjectRecord* point, const std::vector<ObjectRecord*>& others) {
+  const std::uint16_t count = PointerListLength(point->parents);
+  if (count == 0) return false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (std::find(others.begin(), others.end(), ObjectParent(point, i)) == others.end()) return false;
+  }
+  return std::all_of(others.begin(), others.end(), [point](ObjectRecord* other) { return HasParent(point, other); });
+}
+
+struct MenuChoice {
+  std::uint16_t text = kSplitMergeItemText;
+  std::uint16_t variant = 0;
+  std::uint16_t action = 0;
+  std::uint32_t param = 0;
+  std::int32_t enabled = 0;
+};
+
+MenuChoice Choose(std::uint16_t text, std::uint16_t variant, std::uint16_t action, std::uint32_t param) {
+  return MenuChoice{text, variant, action, param, 1};
+}
+
+// The merge of two selected objects: the free point and the other object, or none.
+bool MergePair(const std::vector<ObjectRecord*>& selected, ObjectRecord** point, ObjectRecord** other) {
+  if (selected.size() != 2) return false;
+  *point = selected[0];
+  *other = selected[1];
+  if (!IsFreePoint(*point) && IsFreePoint(*other)) std::swap(*point, *other);
+  return IsFreePoint(*point) && *point != *other;
+}
+
+MenuChoice SplitMergeMenuText(const std::vector<ObjectRecord*>& selected) {
+  if (selected.empty()) return MenuChoice{};
+  ObjectRecord* newest = selected[0];
+  const std::vector<ObjectRecord*> others(selected.begin() + 1, selected.end());
+  const bool onlyLastRule = newest->objectClass == kTextObjectClass || newest->objectClass == kMeasurementClass ||
+                            newest->objectClass == kCalculationClass;
+  if (!onlyLastRule) {
+    if (selected.size() == 1 && IsFreePoint(newest) && PointerListLength(newest->children) > 1 &&
+        SplitGroups(newest).size() >= 2) {
+      return Choose(kSplitPointItemText, 0, kSplitPointAction, 0);
+    }
+    if (selected.size() == 1 && IsDetachablePoint(newest) && !GroupsTakeInParents(newest)) {
+      return Choose(kSplitFromItemText, kVariantParentsCategory, kSplitPointAction, 1);
+    }
+    ObjectRecord* point = nullptr;
+    ObjectRecord* other = nullptr;
+    if (MergePair(selected, &point, &other) && !IsAncestor(other, point)) {
+      if (IsPoint(other)) return Choose(kMergePointsItemText, 0, kMergeAction, 0);
+      if (IsPath(other)) return Choose(kMergeToItemText, kVariantPointAndOthers, kMergeAction, 1);
+    }
+  }
+  if (IsDetachablePoint(newest) && IsExactlyParents(newest, others)) {
+    return Choose(kSplitFromItemText, kVariantPointAndOthers, kSplitPointAction, 1);
+  }
+  return MenuChoice{};
+}
+
+MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
+  if (selected.size() == 1 && selected[0]->category == kMergedTextCategory) {
+    return Choose(kSplitMergedTextItemText, 0, kActionSplitMergedText, 0);
+  }
+  const bool allTexts = selected.size() >= 2 && std::all_of(selected.begin(), selected.end(), [](ObjectRecord* each) {
+                          return each->objectClass == kTextObjectClass && each->label.shown != 0 &&
+                                 each->category != kMergedTextCategory;
+                        });
+  if (allTexts) return Choose(kMergeTextItemText, 0, kActionMergeText, 0);
+  return MenuChoice{};
+}
+
+}  // namespace
+
+void RegisterSplitMergeUndo() {
+  RegisterUndoChunkType(kUndoMergeReplacements, ReplayMerge, ReleaseMerge);
+  RegisterUndoChunkType(kUndoMergeToPath, ReplayMergeTo, nullptr);
+  RegisterUndoChunkType(kUndoSplitPoint, ReplaySplitPoint, ReleaseSplitPoint);
+  RegisterUndoChunkType(kUndoSplitFrom, ReplaySplitFrom, ReleaseSplitFrom);
+  RegisterUndoChunkType(kUndoRelinkedParents, ReplayRelinked, nullptr);
+}
+
+bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
+  SketchRecord* sketch = CurrentSketch;
+  const std::uint32_t stamp = ++sketch->visitGeneration;
+  std::vector<ObjectRecord*> pending{object};
+  while (!pending.empty()) {
+    ObjectRecord* each = pending.back();
+    pending.pop_back();
+    const std::uint16_t count = PointerListLength(each->parents);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      ObjectRecord* parent = ObjectParent(each, i);
+      if (parent == candidate) return true;
+      if (parent->visitStamp == stamp) continue;
+      parent->visitStamp = stamp;
+      pending.push_back(parent);
+    }
+  }
+  return false;
+}
+
+void ReorderAfterParents(ObjectRecord* object, bool checkParents) {
+  if (!IsInSketch(object)) return;
+  if (checkParents) {
+    ObjectRecord* latest = nullptr;
+    for (ObjectRecord* each = object->next; each != nullptr; each = each->next) {
+      if (HasParent(object, each)) latest = each;
+    }
+    if (latest == nullptr) return;
+    RemoveObjectFromSketch(object);
+    InsertObjectInSketch(object, latest);
+  }
+  for (ObjectRecord* child : UniqueChildren(object)) {
+    if (ComesAfter(child, object)) continue;
+    ReorderAfterParents(child, true);
+  }
+}
+
+int SplitPointCommand(std::uint32_t param) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  const std::vector<ObjectRecord*> selected = SelectedObjects();
+  if (selected.empty()) return kResultSuccess;
+  ObjectRecord* point = selected[0];
+  if (param == 1) return IsDetachablePoint(point) ? SplitFromParents(point) : kResultParentsDoNotFit;
+  if (selected.size() != 1 || !IsFreePoint(point)) return kResultParentsDoNotFit;
+  return SplitApart(point);
+}
+
+int MergeCommand(std::uint32_t param) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  ObjectRecord* point = nullptr;
+  ObjectRecord* other = nullptr;
+  if (!MergePair(SelectedObjects(), &point, &other) || IsAncestor(other, point)) return kResultParentsDoNotFit;
+  if (param == 1) return IsPath(other) ? MergeToPath(point, other) : kResultParentsDoNotFit;
+  return IsPoint(other) ? MergePoints(point, other) : kResultParentsDoNotFit;
+}
+
+std::int32_t SplitMergeMenuState(std::int32_t, std::uint32_t, std::uint16_t* text, std::uint16_t* variant,
+                                 std::uint16_t* action, std::uint32_t* param) {
+  MenuChoice choice;
+  if (CurrentSketch != nullptr) {
+    const std::vector<ObjectRecord*> selected = SelectedObjects();
+    choice = MergedTextChoice(selected);
+    if (choice.enabled == 0) choice = SplitMergeMenuText(selected);
+  }
+  *text = choice.text;
+  *variant = choice.variant;
+  *action = choice.action;
+  *param = choice.param;
+  return choice.enabled;
+}

@@ -1,0 +1,488 @@
+// Splitting and merging points: the Split/Merge item's state for each selection, the four
+// commands with undo and redo bringing back the same records with the same links, positions and
+// data, the refusals, and running out of memory at every request of a step leaving the sketch
+// as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "core/expr/loci.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/split_merge.h"
+#include "core/tools/undo/undo_command.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/recording_alerts.h"
+#include "tests/support/sketch_harness.h"
+#include "tests/support/sketch_invariants_check.h"
+
+namespace {
+
+using Objects = std::vector<ObjectRecord*>;
+
+std::vector<ObjectRecord*> ListOf(PointerList list) {
+  std::vector<ObjectRecord*> entries;
+  const std::uint16_t count = PointerListLength(list);
+  for (std::uint16_t i = 0; i < count; ++i) entries.push_back(static_cast<ObjectRecord*>(PointerListAt(list, i)));
+  return entries;
+}
+
+// What undo must give back of each object: the record itself, its construction, links, data,
+// position and label.
+struct ObjectState {
+  ObjectRecord* object;
+  std::int32_t construction;
+  std::int32_t category;
+  Objects parents;
+  Objects children;  // as a set: a restored dependent rejoins a survivor's list at its end
+  std::vector<void*> data;
+  double h;
+  double v;
+  std::uint8_t labelShown;
+  bool operator==(const ObjectState&) const = default;
+};
+
+std::vector<ObjectState> Snapshot(const SketchHarness& view) {
+  std::vector<ObjectState> states;
+  for (ObjectRecord* object : view.Objects()) {
+    ObjectState state{object, object->constructionIndex, object->category, ListOf(object->parents),
+                      ListOf(object->children), {}, 0, 0, object->label.shown};
+    std::sort(state.children.begin(), state.children.end());
+    const std::uint16_t words = PointerListLength(object->data);
+    for (std::uint16_t i = 0; i < words; ++i) state.data.push_back(PointerListData(object->data)[i]);
+    if (object->objectClass == kPointClass) {
+      state.h = view.PositionOf(object).h;
+      state.v = view.PositionOf(object).v;
+    }
+    states.push_back(state);
+  }
+  // Compared as a set: the list keeps a dependency order, which a merge may have changed.
+  std::sort(states.begin(), states.end(), [](const ObjectState& x, const ObjectState& y) { return x.object < y.object; });
+  return states;
+}
+
+void SelectInOrder(std::initializer_list<ObjectRecord*> objects) {
+  DeselectAll();
+  for (ObjectRecord* object : objects) SelectObject(object);
+}
+
+struct ItemState {
+  std::int32_t enabled;
+  std::uint16_t text;
+  std::uint16_t variant;
+  std::uint16_t action;
+  std::uint32_t param;
+};
+
+ItemState MenuItem() {
+  ItemState item{};
+  item.enabled = SplitMergeMenuState(0, 0, &item.text, &item.variant, &item.action, &item.param);
+  return item;
+}
+
+class SplitMerge : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterSplitMergeUndo(); }
+
+  ObjectRecord* PointOn(ObjectRecord* path, double h, double v) {
+    ObjectRecord* point = view.Build(PointOnObjectConstruction, {path}, PathRowOfObject(path)->parameterWords);
+    SetPointPosition(point, RealPoint{h, v}, 1, nullptr);
+    return point;
+  }
+  ObjectRecord* Segment(ObjectRecord* a, ObjectRecord* b) { return view.Build(SegmentThroughTwoPointsConstruction, {a, b}); }
+
+  // Runs a step, then checks that undo gives back the sketch before it and redo the sketch after.
+  template <typename Step>
+  std::vector<ObjectState> DoUndoRedo(Step step) {
+    const std::vector<ObjectState> before = Snapshot(view);
+    EXPECT_EQ(step(), kResultSuccess);
+    EXPECT_TRUE(SketchInvariantsHold());
+    const std::vector<ObjectState> after = Snapshot(view);
+    EXPECT_EQ(UndoCommand(0), kResultSuccess);
+    EXPECT_TRUE(SketchInvariantsHold());
+    EXPECT_EQ(Snapshot(view), before) << "undo gives back the objects as they were";
+    EXPECT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
+    EXPECT_TRUE(SketchInvariantsHold());
+    EXPECT_EQ(Snapshot(view), after) << "redo gives back the same records as the step made";
+    return after;
+  }
+
+  SketchHarness view;
+};
+
+TEST_F(SplitMerge, TheItemOffersTheCommandThatFitsTheSelection) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* c = view.Point(100, 200);
+  ObjectRecord* ab = Segment(a, b);
+  ObjectRecord* ac = Segment(a, c);
+  ObjectRecord* on = PointOn(ab, 150, 100);
+  ObjectRecord* lone = view.Point(300, 300);
+  ObjectRecord* d = view.Point(400, 100);
+  ObjectRecord* dLine = Segment(d, view.Point(400, 200));
+  ObjectRecord* m = view.Build(MidpointConstruction, {ac});
+  struct Case {
+    const char* what;
+    std::initializer_list<ObjectRecord*> selection;  // oldest first
+    ItemState expected;
+  };
+  const Case cases[] = {
+      {"nothing selected", {}, {0, kSplitMergeItemText, 0, 0, 0}},
+      {"a free point with two separate dependents", {a}, {1, kSplitPointItemText, 0, kSplitPointAction, 0}},
+      {"a free point with one dependent", {d}, {0, kSplitMergeItemText, 0, 0, 0}},
+      {"a point on a path", {on}, {1, kSplitFromItemText, kVariantParentsCategory, kSplitPointAction, 1}},
+      {"a point on a path, newest after its path", {ab, on}, {1, kSplitFromItemText, kVariantPointAndOthers, kSplitPointAction, 1}},
+      {"two free points", {lone, d}, {1, kMergePointsItemText, 0, kMergeAction, 0}},
+      {"a free point and a constructed point", {on, lone}, {1, kMergePointsItemText, 0, kMergeAction, 0}},
+      {"a free point and a path", {lone, ab}, {1, kMergeToItemText, kVariantPointAndOthers, kMergeAction, 1}},
+      {"a free point and a point built on it", {a, m}, {0, kSplitMergeItemText, 0, 0, 0}},
+      {"a free point and a path built on it", {d, dLine}, {0, kSplitMergeItemText, 0, 0, 0}},
+      {"two paths", {ab, ac}, {0, kSplitMergeItemText, 0, 0, 0}},
+  };
+  for (const Case& each : cases) {
+    SelectInOrder(each.selection);
+    const ItemState item = MenuItem();
+    EXPECT_EQ(item.enabled != 0, each.expected.enabled != 0) << each.what;
+    EXPECT_EQ(item.text, each.expected.text) << each.what;
+    EXPECT_EQ(item.variant, each.expected.variant) << each.what;
+    EXPECT_EQ(item.action, each.expected.action) << each.what;
+    EXPECT_EQ(item.param, each.expected.param) << each.what;
+  }
+}
+
+TEST_F(SplitMerge, SplittingAPointSharedByTwoSegmentsSpreadsTwoPointsAroundTheOldSpot) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* ab = Segment(a, view.Point(200, 100));
+  ObjectRecord* ac = Segment(a, view.Point(100, 200));
+  SelectInOrder({a});
+  DoUndoRedo([] { return SplitPointCommand(0); });
+  ObjectRecord* other = ObjectParent(ac, 0);
+  EXPECT_EQ(ObjectParent(ab, 0), a);
+  ASSERT_NE(other, a);
+  EXPECT_EQ(other->constructionIndex, IndependentObjectConstruction);
+  EXPECT_EQ(ListOf(other->children), Objects{ac});
+  EXPECT_EQ(ListOf(a->children), Objects{ab});
+  const double first = 15 * std::numbers::pi / 180;
+  EXPECT_NEAR(view.PositionOf(a).h, 100 + 15 * std::cos(first), 1e-9);
+  EXPECT_NEAR(view.PositionOf(a).v, 100 - 15 * std::sin(first), 1e-9);
+  EXPECT_NEAR(view.PositionOf(other).h, 100 - 15 * std::cos(first), 1e-9);
+  EXPECT_NEAR(view.PositionOf(other).v, 100 + 15 * std::sin(first), 1e-9);
+  EXPECT_EQ(view.Selection().size(), 2u);
+  EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameSplitPoint);
+}
+
+TEST_F(SplitMerge, EachSeparateUseOfThePointHangsOnAPointOfItsOwn) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* ab = Segment(a, b);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {a, b});
+  ObjectRecord* ray = Segment(b, view.Point(300, 300));
+  SelectInOrder({b});
+  DoUndoRedo([] { return SplitPointCommand(0); });
+  const Objects users{ab, circle, ray};
+  std::vector<ObjectRecord*> points;
+  for (ObjectRecord* user : users) points.push_back(ObjectParent(user, user == ray ? 0 : 1));
+  std::sort(points.begin(), points.end());
+  EXPECT_EQ(std::unique(points.begin(), points.end()), points.end()) << "three groups, three points";
+}
+
+TEST_F(SplitMerge, APointWhoseDependentsFormOneGroupIsNotSplit) {
+  ObjectRecord* a = view.Point(100, 100);
+  Segment(a, view.Point(200, 100));
+  SelectInOrder({a});
+  const std::vector<ObjectState> before = Snapshot(view);
+  RecordingAlerts alerts;
+  EXPECT_EQ(SplitPointCommand(0), 110);
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].caption, "Split/Merge");
+  EXPECT_EQ(alerts.Calls()[0].text, "The children of that point cannot be split apart.");
+  EXPECT_EQ(Snapshot(view), before);
+  EXPECT_EQ(view.UndoSteps(), 0);
+}
+
+TEST_F(SplitMerge, SplitFromFreesAPointOnAPathTenPixelsRightAndDown) {
+  ObjectRecord* ab = Segment(view.Point(100, 100), view.Point(300, 100));
+  ObjectRecord* on = PointOn(ab, 150.3, 100);
+  ObjectRecord* onSegment = Segment(on, view.Point(150, 300));
+  SelectInOrder({on});
+  DoUndoRedo([] { return SplitPointCommand(1); });
+  EXPECT_EQ(on->constructionIndex, IndependentObjectConstruction);
+  EXPECT_EQ(on->category, kPointCategory);
+  EXPECT_EQ(PointerListLength(on->parents), 0);
+  EXPECT_TRUE(ListOf(ab->children).empty());
+  EXPECT_EQ(view.PositionOf(on).h, 160);
+  EXPECT_EQ(view.PositionOf(on).v, 110);
+  EXPECT_EQ(ObjectParent(onSegment, 0), on) << "what was built on the point stays on it";
+  EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameSplitFrom);
+}
+
+// The curve class that loci are made of, for one test.
+struct CurveClassInstalled {
+  CurveClassInstalled() { InstallCurveClass(); }
+  ~CurveClassInstalled() { UninstallCurveClass(); }
+};
+
+TEST_F(SplitMerge, SplitFromTakesAwayTheLociThePointNoLongerFollowsItsDriverIn) {
+  const CurveClassInstalled curves;
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(300, 200)});
+  ObjectRecord* driver = PointOn(circle, 300, 200);
+  ObjectRecord* spoke = Segment(driver, view.Point(200, 400));
+  ObjectRecord* traced = view.Build(MidpointConstruction, {spoke});
+  ObjectRecord* locus = ConstructLocus(traced, driver, circle, nullptr);
+  ASSERT_NE(locus, nullptr);
+  SelectInOrder({traced});
+  DoUndoRedo([] { return SplitPointCommand(1); });
+  EXPECT_FALSE(IsInSketch(locus));
+  EXPECT_EQ(traced->constructionIndex, IndependentObjectConstruction);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  ASSERT_TRUE(IsInSketch(locus));
+
+  // A locus that the point itself drives stays.
+  SelectInOrder({driver});
+  ASSERT_EQ(SplitPointCommand(1), kResultSuccess);
+  EXPECT_TRUE(IsInSketch(locus));
+  EXPECT_EQ(ObjectParent(locus, 2), driver);
+}
+
+TEST_F(SplitMerge, SplitFromFreesAnIntersectionSelectedWithItsParents) {
+  ObjectRecord* across = Segment(view.Point(100, 200), view.Point(300, 200));
+  ObjectRecord* down = Segment(view.Point(200, 100), view.Point(200, 300));
+  ObjectRecord* meet = view.Build(StraightIntersectionConstruction, {across, down});
+  SelectInOrder({across, down, meet});
+  ASSERT_EQ(MenuItem().action, kSplitPointAction);
+  DoUndoRedo([] { return SplitPointCommand(MenuItem().param); });
+  EXPECT_EQ(meet->constructionIndex, IndependentObjectConstruction);
+  EXPECT_EQ(view.PositionOf(meet).h, 210);
+  EXPECT_EQ(view.PositionOf(meet).v, 210);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(view.PositionOf(meet).h, 200) << "the intersection is computed again";
+}
+
+TEST_F(SplitMerge, MergingAFreePointOntoAPointRebuildsItsDependentsThere) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(300, 300);
+  ObjectRecord* c = view.Point(100, 200);
+  ObjectRecord* ac = Segment(a, c);
+  ObjectRecord* m = view.Build(MidpointConstruction, {ac});
+  SelectInOrder({b, a});
+  DoUndoRedo([] { return MergeCommand(0); });
+  EXPECT_FALSE(IsInSketch(a));
+  EXPECT_EQ(ListOf(ac->parents), (Objects{b, c}));
+  EXPECT_NEAR(view.PositionOf(m).h, 200, 1e-9);
+  EXPECT_NEAR(view.PositionOf(m).v, 250, 1e-9);
+  EXPECT_EQ(view.Selection(), Objects{b});
+  EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameMergePoints);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(view.Selection().size(), 2u) << "both points are selected again";
+}
+
+TEST_F(SplitMerge, AFreePointSelectedFirstIsStillTheOneMerged) {
+  ObjectRecord* free = view.Point(100, 100);
+  ObjectRecord* user = Segment(free, view.Point(100, 300));
+  ObjectRecord* ab = Segment(view.Point(0, 0), view.Point(200, 0));
+  ObjectRecord* on = PointOn(ab, 50, 0);
+  SelectInOrder({free, on});
+  DoUndoRedo([] { return MergeCommand(0); });
+  EXPECT_FALSE(IsInSketch(free));
+  EXPECT_EQ(ObjectParent(user, 0), on);
+  EXPECT_TRUE(SketchInvariantsHold()) << "the segment moved after the point it now hangs on";
+}
+
+TEST_F(SplitMerge, MergingASegmentsEndpointOntoTheOtherRemovesTheSegment) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* ab = Segment(a, b);
+  ObjectRecord* m = view.Build(MidpointConstruction, {ab});
+  ObjectRecord* d = view.Point(150, 300);
+  ObjectRecord* md = Segment(m, d);
+  SelectInOrder({b, a});
+  DoUndoRedo([] { return MergeCommand(0); });
+  EXPECT_FALSE(IsInSketch(ab));
+  EXPECT_FALSE(IsInSketch(m)) << "the midpoint of the collapsed segment is the point itself";
+  EXPECT_EQ(ListOf(md->parents), (Objects{b, d}));
+}
+
+TEST_F(SplitMerge, MergingOntoAPointWithTheSameConstructionReusesTheExistingObjects) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* c = view.Point(150, 300);
+  ObjectRecord* ac = Segment(a, c);
+  ObjectRecord* mac = view.Build(MidpointConstruction, {ac});
+  ObjectRecord* bc = Segment(b, c);
+  ObjectRecord* mbc = view.Build(MidpointConstruction, {bc});
+  ObjectRecord* user = Segment(mac, view.Point(0, 0));
+  ObjectRecord* twice = Segment(mac, a);
+  SelectInOrder({b, a});
+  DoUndoRedo([] { return MergeCommand(0); });
+  EXPECT_FALSE(IsInSketch(ac));
+  EXPECT_FALSE(IsInSketch(mac));
+  EXPECT_EQ(ObjectParent(user, 0), mbc);
+  EXPECT_EQ(ListOf(twice->parents), (Objects{mbc, b})) << "both its parents were replaced";
+  EXPECT_EQ(view.Objects().size(), 7u);
+}
+
+TEST_F(SplitMerge, MergingAFreePointOntoAPathPutsItOnThePathAtItsProjection) {
+  ObjectRecord* ab = Segment(view.Point(100, 100), view.Point(300, 100));
+  ObjectRecord* p = view.Point(180, 160);
+  ObjectRecord* user = Segment(p, view.Point(180, 400));
+  SelectInOrder({ab, p});
+  DoUndoRedo([] { return MergeCommand(1); });
+  EXPECT_EQ(p->constructionIndex, PointOnObjectConstruction);
+  EXPECT_EQ(p->category, kPointOnPathCategory);
+  EXPECT_EQ(ListOf(p->parents), Objects{ab});
+  EXPECT_NEAR(view.PositionOf(p).h, 180, 1e-9);
+  EXPECT_NEAR(view.PositionOf(p).v, 100, 1e-9);
+  EXPECT_EQ(ObjectParent(user, 0), p);
+  EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameMergeTo);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(view.PositionOf(p).v, 160);
+}
+
+TEST_F(SplitMerge, MergingOntoTheDrivingPathOfALocusTakesTheLocusAway) {
+  const CurveClassInstalled curves;
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(300, 200)});
+  ObjectRecord* driver = PointOn(circle, 300, 200);
+  ObjectRecord* free = view.Point(200, 400);
+  ObjectRecord* traced = view.Build(MidpointConstruction, {Segment(driver, free)});
+  ObjectRecord* locus = ConstructLocus(traced, driver, circle, nullptr);
+  ASSERT_NE(locus, nullptr);
+  SelectInOrder({circle, free});
+  DoUndoRedo([] { return MergeCommand(1); });
+  EXPECT_FALSE(IsInSketch(locus));
+  EXPECT_EQ(ListOf(free->parents), Objects{circle});
+}
+
+TEST_F(SplitMerge, CommandsRefuseSelectionsTheyCannotTake) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* ab = Segment(a, view.Point(200, 100));
+  ObjectRecord* m = view.Build(MidpointConstruction, {ab});
+  ObjectRecord* lone = view.Point(300, 300);
+  const std::vector<ObjectState> before = Snapshot(view);
+  struct Case {
+    const char* what;
+    std::initializer_list<ObjectRecord*> selection;
+    int (*command)(std::uint32_t);
+    std::uint32_t param;
+  };
+  const Case cases[] = {
+      {"merge a point onto one built on it", {m, a}, MergeCommand, 0},
+      {"merge a point onto a path built on it", {ab, a}, MergeCommand, 1},
+      {"merge onto a path that is a point", {m, lone}, MergeCommand, 1},
+      {"merge two constructed objects", {ab, m}, MergeCommand, 0},
+      {"split a free point from parents", {lone}, SplitPointCommand, 1},
+      {"split a constructed point apart", {m}, SplitPointCommand, 0},
+  };
+  for (const Case& each : cases) {
+    SelectInOrder(each.selection);
+    EXPECT_NE(each.command(each.param), kResultSuccess) << each.what;
+    EXPECT_EQ(Snapshot(view), before) << each.what;
+  }
+  EXPECT_EQ(view.UndoSteps(), 0);
+}
+
+// Memory runs out from each request of the step on, in a fresh sketch each time: every failure
+// leaves the sketch and the selection as they were and adds no step, until the step has memory
+// enough; that step then undoes.
+template <typename Build>
+void ExpectEveryFailureLeavesTheSketch(Build build, int (*command)(std::uint32_t), std::uint32_t param) {
+  RegisterSplitMergeUndo();
+  for (int request = 1;; ++request) {
+    ASSERT_LT(request, 200);
+    SCOPED_TRACE(request);
+    SketchHarness view;
+    build(view);
+    const std::vector<ObjectState> before = Snapshot(view);
+    const Objects selection = view.Selection();
+    const std::int32_t steps = view.UndoSteps();
+    ResultCode result = kResultSuccess;
+    {
+      RecordingAlerts alerts;
+      FailingAllocator allocator;
+      allocator.FailFromRequest(request);
+      result = command(param);
+    }
+    if (result == kResultSuccess) {
+      EXPECT_GT(request, 1) << "the step asks for memory, so its first request was refused";
+      ASSERT_EQ(UndoCommand(0), kResultSuccess);
+      EXPECT_EQ(Snapshot(view), before);
+      return;
+    }
+    EXPECT_EQ(result, kResultOutOfMemory);
+    EXPECT_EQ(Snapshot(view), before);
+    EXPECT_EQ(view.Selection(), selection);
+    EXPECT_EQ(view.UndoSteps(), steps);
+    EXPECT_TRUE(SketchInvariantsHold());
+  }
+}
+
+TEST(SplitMergeMemory, RunningOutLeavesTheSketchAsItWas) {
+  auto sharedPoint = [](SketchHarness& view) {
+    ObjectRecord* a = view.Point(100, 100);
+    view.Build(SegmentThroughTwoPointsConstruction, {a, view.Point(200, 100)});
+    view.Build(SegmentThroughTwoPointsConstruction, {a, view.Point(100, 200)});
+    view.Build(CircleByCentreAndPointConstruction, {view.Point(0, 0), a});
+    SelectInOrder({a});
+  };
+  auto mergeable = [](SketchHarness& view) {
+    ObjectRecord* a = view.Point(100, 100);
+    ObjectRecord* b = view.Point(200, 100);
+    ObjectRecord* c = view.Point(150, 300);
+    ObjectRecord* ac = view.Build(SegmentThroughTwoPointsConstruction, {a, c});
+    view.Build(MidpointConstruction, {ac});
+    view.Build(SegmentThroughTwoPointsConstruction, {b, c});
+    view.Build(SegmentThroughTwoPointsConstruction, {a, view.Point(0, 0)});
+    view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+    SelectInOrder({b, a});
+  };
+  auto onPath = [](SketchHarness& view) {
+    ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(0, 0), view.Point(200, 0)});
+    ObjectRecord* p = view.Point(50, 50);
+    view.Build(SegmentThroughTwoPointsConstruction, {p, view.Point(0, 300)});
+    SelectInOrder({ab, p});
+  };
+  auto lociOnPath = [](SketchHarness& view) {
+    ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(300, 200)});
+    ObjectRecord* driver = view.Build(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+    ObjectRecord* free = view.Point(200, 400);
+    ObjectRecord* spoke = view.Build(SegmentThroughTwoPointsConstruction, {driver, free});
+    ConstructLocus(view.Build(MidpointConstruction, {spoke}), driver, circle, nullptr);
+    SelectInOrder({circle, free});
+  };
+  auto constructed = [](SketchHarness& view) {
+    ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(0, 0), view.Point(200, 0)});
+    ObjectRecord* on = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
+    SelectInOrder({on});
+  };
+  {
+    SCOPED_TRACE("split point");
+    ExpectEveryFailureLeavesTheSketch(sharedPoint, SplitPointCommand, 0);
+  }
+  {
+    SCOPED_TRACE("merge to the path of a locus");
+    const CurveClassInstalled curves;
+    ExpectEveryFailureLeavesTheSketch(lociOnPath, MergeCommand, 1);
+  }
+  {
+    SCOPED_TRACE("split from");
+    ExpectEveryFailureLeavesTheSketch(constructed, SplitPointCommand, 1);
+  }
+  {
+    SCOPED_TRACE("merge points");
+    ExpectEveryFailureLeavesTheSketch(mergeable, MergeCommand, 0);
+  }
+  {
+    SCOPED_TRACE("merge to a path");
+    ExpectEveryFailureLeavesTheSketch(onPath, MergeCommand, 1);
+  }
+}
+
+}  // namespace
