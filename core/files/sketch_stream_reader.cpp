@@ -686,7 +686,7 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   if (settings == nullptr) return kResultOutOfMemory;
   ObjectRecord* before = target->lastObject;
   const StreamContext context{kSectionTool, kNativeVersion, kNativeVersion};
-  SketchReader reader{stream, settings, nullptr, context, nullptr, nullptr, 0, {}};
+  SketchReader reader{stream, settings, nullptr, context, nullptr, {}, 0, {}};
   reader.slot = FindStreamSlot(stream);
   ResultCode result = kStreamUnknown;
   if (reader.slot != nullptr) {
@@ -695,7 +695,7 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
     result = ReadSketchBody(reader, nullptr);
     target->creationMode = mode;
   }
-  if (reader.loadTable != nullptr) FreeCoreMemory(reader.loadTable);
+  reader.loadTable.Clear();
   if (IsFatalResult(result)) {
     while (target->lastObject != before && target->lastObject != nullptr)
       DeleteSketchObject(target->lastObject, true, true);

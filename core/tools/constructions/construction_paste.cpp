@@ -64,7 +64,7 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
     cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
     std::memcpy(cursor, selected.data(), reselectBytes);
   }
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 

@@ -519,7 +519,7 @@ ResultCode PlayAndCommit(UndoRecord* record) {
     FreeUndoRecord(record, true, nullptr);
     return result;
   }
-  CommitUndoRecord(record, false);
+  CommitUndoRecord(record);
   return kResultSuccess;
 }
 
@@ -855,13 +855,13 @@ MenuChoice SplitMergeMenuText(const std::vector<ObjectRecord*>& selected) {
 
 MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
   if (selected.size() == 1 && selected[0]->category == kMergedTextCategory) {
-    return Choose(kSplitMergedTextItemText, 0, kActionSplitMergedText, 0);
+    return Choose(kSplitMergedTextItemText, 0, kSplitMergedTextAction, 0);
   }
   const bool allTexts = selected.size() >= 2 && std::all_of(selected.begin(), selected.end(), [](ObjectRecord* each) {
                           return each->objectClass == kTextObjectClass && each->label.shown != 0 &&
                                  each->category != kMergedTextCategory;
                         });
-  if (allTexts) return Choose(kMergeTextItemText, 0, kActionMergeText, 0);
+  if (allTexts) return Choose(kMergeTextItemText, 0, kMergeTextAction, 0);
   return MenuChoice{};
 }
 

@@ -33,8 +33,8 @@ inline constexpr std::uint16_t kMergeTextItemText = 57;
 // Command actions the item runs.
 inline constexpr std::uint16_t kSplitPointAction = 14;
 inline constexpr std::uint16_t kMergeAction = 15;
-inline constexpr std::uint16_t kActionSplitMergedText = 16;
-inline constexpr std::uint16_t kActionMergeText = 17;
+inline constexpr std::uint16_t kSplitMergedTextAction = 16;
+inline constexpr std::uint16_t kMergeTextAction = 17;
 
 // Text variants: the selection summary with the parents' category; the point's category with
 // the other objects' category.

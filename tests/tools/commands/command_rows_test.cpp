@@ -195,6 +195,7 @@ TEST_F(CommandRows, TwoPoints) {
   enabled[73] = {"Mark &Vector", 0, kActionMark};
   enabled[79] = {"&Distance", 0, kActionRecipe};
   enabled[106] = {"Coord&inate Distance", 0, kActionRecipe};
+  enabled[25] = {"&Merge Points", 0, kActionMerge};
   ExpectRows(enabled);
 }
 
@@ -240,6 +241,8 @@ TEST_F(CommandRows, ACircleAndAPoint) {
   enabled[14] = {"Mark &Center", 0, kActionMark};
   enabled[68] = {"Mark &Center", 0, kActionMark};
   enabled[47] = {"Select Pare&nts", 0, kActionSelectRelatives};
+  // The free point goes onto the circle: the text names the point and the path.
+  enabled[25] = {"&Merge ^A To ^B", 6, kActionMerge};
   AddLineStyles(&enabled, circle->style);
   ExpectRows(enabled);
 }
