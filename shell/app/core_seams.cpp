@@ -21,6 +21,7 @@
 #include "platform/ports/drawing_ports.h"
 #include "platform/textlayer/text_layer.h"
 #include "shell/app/button_services.h"
+#include "shell/dialogs/dialogs_by_kind.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
@@ -94,6 +95,7 @@ void InstallCoreSeams() {
   Done.sketchPorts = true;
   Done.keyEntries = true;
   InstallButtonServices(true);
+  InstallShellDialogs(true);
 }
 
 void RemoveCoreSeams() {
@@ -104,6 +106,7 @@ void RemoveCoreSeams() {
   CFGTView::SetSpecialKeyEntry(nullptr);
   CFGTView::SetCharacterKeyEntry(nullptr);
   InstallButtonServices(false);
+  InstallShellDialogs(false);
   SetSketchPortLookup(nullptr);
   Done = Installed{};
 }
