@@ -23,6 +23,7 @@
 #include "platform/textlayer/text_layer.h"
 #include "shell/app/button_services.h"
 #include "shell/app/link_openers.h"
+#include "shell/dialogs/dialogs_by_kind.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
 #include "shell/document/document_view.h"
@@ -106,6 +107,7 @@ void InstallCoreSeams() {
   InstallButtonServices(true);
   InstallLinkOpeners(true);
   Done.linkOpeners = true;
+  InstallShellDialogs(true);
 }
 
 void RemoveCoreSeams() {
@@ -117,6 +119,7 @@ void RemoveCoreSeams() {
   CFGTView::SetCharacterKeyEntry(nullptr);
   InstallButtonServices(false);
   InstallLinkOpeners(false);
+  InstallShellDialogs(false);
   SetSketchPortLookup(nullptr);
   Done = Installed{};
 }

@@ -1,0 +1,37 @@
+// A push button with a drop-down arrow. With items of its own a press opens a menu of them
+// (under its caption, grayed) and the chosen item's command goes to its dialog; without items a
+// press asks the dialog, by the command kPopupButtonCommandBase + its id, to open a menu itself.
+// The sketches keep moving while either menu is up.
+#pragma once
+
+#include <QMenu>
+#include <QPushButton>
+#include <QStringList>
+#include <memory>
+
+inline constexpr int kPopupButtonCommandBase = 2000;
+
+class PopupMenuButton : public QPushButton {
+ public:
+  // firstCommand: the command of the first item ("-" items are separators and take a number too).
+  PopupMenuButton(const QString& caption, int controlId, QWidget* parent);
+  void SetItems(const QStringList& items, int firstCommand);
+  // The upper-cased character after the caption's first "&", 0 for none.
+  QChar MnemonicKey() const { return mnemonic_; }
+  // The menu a press opens: the caption grayed, a separator, then the items; each action's data
+  // is its command.
+  std::unique_ptr<QMenu> BuildItemsMenu() const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Drop();
+  void SendCommand(int command);
+
+  QStringList items_;
+  int firstCommand_ = 0;
+  QChar mnemonic_;
+};

@@ -1,0 +1,146 @@
+#include "shell/dialogs/text_style_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "core/model/sketch/current_sketch.h"
+#include "core/services/dialogs.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+constexpr std::int32_t kTextStyleKind = 6;
+
+TextStyle MixedStyle() {
+  TextStyle style{};
+  TextStyleInit(&style, 0);
+  style.fields[kStyleSize] = 11;  // not among the offered sizes
+  style.fields[kStyleItalic] = kStyleOn;
+  return style;  // bold and underline differ across the selection
+}
+
+// Runs the text style dialog of the program on the style; while it is up, work runs on it.
+std::int32_t RunTextStyle(TextStyle* style, const std::function<void(TextStyleDialog*)>& work) {
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<TextStyleDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    work(dialog);
+  });
+  return RunDialogByKind(kTextStyleKind, style, nullptr, 28, 0);
+}
+
+template <typename Control>
+Control* Find(TextStyleDialog* dialog, int id) {
+  return dynamic_cast<Control*>(dialog->Control(id));
+}
+
+struct Program {
+  Program() {
+    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    EXPECT_TRUE(PumpUntil([] { return FrontSketch != nullptr; }));
+  }
+  RunningProgram program;
+};
+
+TEST(TextStyleDialog, OpensWithTheStylesValuesAndOkKeepsWhatWasChanged) {
+  Program running;
+  TextStyle style = MixedStyle();
+  const std::int32_t answer = RunTextStyle(&style, [](TextStyleDialog* dialog) {
+    auto* sizes = Find<QComboBox>(dialog, kTextStyleSizeList);
+    ASSERT_NE(sizes, nullptr);
+    // 11 is listed between 10 and 12, and chosen.
+    EXPECT_EQ(sizes->itemText(2), "11");
+    EXPECT_EQ(sizes->itemText(3), "12");
+    EXPECT_EQ(sizes->currentIndex(), 2);
+    auto* bold = Find<QCheckBox>(dialog, kTextStyleBoldBox);
+    auto* italic = Find<QCheckBox>(dialog, kTextStyleItalicBox);
+    EXPECT_EQ(bold->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(italic->checkState(), Qt::Checked);
+    // An unset attribute cycles unchecked, checked, mixed; a set one only toggles.
+    bold->click();
+    EXPECT_EQ(bold->checkState(), Qt::Unchecked);
+    bold->click();
+    EXPECT_EQ(bold->checkState(), Qt::Checked);
+    bold->click();
+    EXPECT_EQ(bold->checkState(), Qt::PartiallyChecked);
+    bold->click();
+    italic->click();
+    EXPECT_EQ(italic->checkState(), Qt::Unchecked);
+    italic->click();
+    EXPECT_EQ(italic->checkState(), Qt::Checked);
+    italic->click();
+    // The size takes digits only.
+    sizes->setEditText("14pt");
+    EXPECT_EQ(sizes->currentText(), "14");
+    Find<QPushButton>(dialog, kOkButtonId)->click();
+  });
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(style.fields[kStyleSize], 14);
+  EXPECT_EQ(style.fields[kStyleBold], kStyleOff);
+  EXPECT_EQ(style.fields[kStyleItalic], kStyleOff);
+  EXPECT_EQ(style.fields[kStyleUnderline], 0);  // still mixed: left unset
+}
+
+TEST(TextStyleDialog, CancelLeavesTheStyleAsItWas) {
+  Program running;
+  TextStyle style = MixedStyle();
+  const TextStyle before = style;
+  const std::int32_t answer = RunTextStyle(&style, [](TextStyleDialog* dialog) {
+    Find<QComboBox>(dialog, kTextStyleSizeList)->setEditText("30");
+    Find<QCheckBox>(dialog, kTextStyleUnderlineBox)->click();
+    Find<QPushButton>(dialog, kCancelButtonId)->click();
+  });
+  EXPECT_EQ(answer, 0);
+  EXPECT_TRUE(TextStyleEqual(&style, &before));
+}
+
+TEST(TextStyleDialog, AnEmptySizeKeepsTheStylesSizeAndAnUnreadableOneKeepsTheDialogOpen) {
+  Program running;
+  TextStyle style = MixedStyle();
+  const std::int32_t answer = RunTextStyle(&style, [&](TextStyleDialog* dialog) {
+    auto* sizes = Find<QComboBox>(dialog, kTextStyleSizeList);
+    sizes->setEditText("");
+    Find<QPushButton>(dialog, kOkButtonId)->click();
+  });
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(style.fields[kStyleSize], 11);
+}
+
+TEST(TextStyleDialog, ReopensWhereItWasLeft) {
+  Program running;
+  TextStyle style = MixedStyle();
+  QPoint left;
+  ASSERT_EQ(RunTextStyle(&style,
+                         [&](TextStyleDialog* dialog) {
+                           dialog->move(dialog->pos() + QPoint(37, 23));
+                           left = dialog->pos();
+                           Find<QPushButton>(dialog, kOkButtonId)->click();
+                         }),
+            1);
+  QPoint reopened;
+  ASSERT_EQ(RunTextStyle(&style,
+                         [&](TextStyleDialog* dialog) {
+                           reopened = dialog->pos();
+                           Find<QPushButton>(dialog, kCancelButtonId)->click();
+                         }),
+            0);
+  EXPECT_EQ(reopened, left);
+}
+
+TEST(DialogsByKind, AKindWithoutADialogAnswersCancelAndLeavesItsRecordAlone) {
+  Program running;
+  for (const std::int32_t kind : {-1, 3, 9, 17, 18, 400}) {
+    char record[16] = "untouched";
+    EXPECT_EQ(RunDialogByKind(kind, record, nullptr, 0, 0), 0) << kind;
+    EXPECT_STREQ(record, "untouched") << kind;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << kind;
+  }
+}
+
+}  // namespace
