@@ -46,4 +46,13 @@ bool RunIdleTasks() {
   return gHead != nullptr;
 }
 
-void ForgetIdleTasks() { gHead = nullptr; }
+void ForgetIdleTasks() {
+  // Each task learns it is out of the list, so that its owner queues it again when next asked.
+  for (IdleTask* task = gHead; task != nullptr;) {
+    IdleTask* next = task->next;
+    task->active = 0;
+    task->next = nullptr;
+    task = next;
+  }
+  gHead = nullptr;
+}

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <functional>
@@ -90,6 +91,11 @@ TEST(Quitting, TheEndOfTheSessionKeepsThePreferences) {
   PumpEvents(50);
   program.app.ExitInstance();
   EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(program.PreferencesPath())));
+  // A quit with no application loop running leaves Qt's quit flag set, and every later modal
+  // loop of this test program would return at once; an application loop that starts and ends
+  // clears it, as the real program's one loop does when it ends.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  (void)QCoreApplication::exec();
 }
 
 TEST(Quitting, AQuitThatTheUserCancelsKeepsTheProgramAndWritesNothing) {
