@@ -20,4 +20,6 @@ void GreyLocusItem(std::uint16_t menuBinding) {
 
 }  // namespace
 
-void InstallLocusItemState() { SetLocusSearchFailedHook(GreyLocusItem); }
+void InstallLocusItemState() {
+  SetLocusSearchFailedHook(GreyLocusItem);
+}
