@@ -34,6 +34,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/locus_item_state.h"
 #include "core/tools/commands/selection_text_style.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/interaction/split_merge.h"
@@ -128,6 +129,7 @@ bool CoreStartup() {
   InstallTextObjectMarkup();
   InstallCoordinateTexts();
   InstallSelectionTextStyles();
+  InstallLocusItemState();
   InstallCaptionEditing();
   InstallInteraction();
   PendingCommand.raised = 0;

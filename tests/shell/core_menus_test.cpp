@@ -12,11 +12,13 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/foundation/text_style.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/points.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -48,6 +50,9 @@ constexpr int kLineRow = 63;
 constexpr int kRayRow = 64;
 constexpr int kInteriorRow = 9;
 constexpr int kArcThroughThreePointsRow = 102;
+constexpr int kPointOnObjectRow = 0;
+constexpr int kCircleByCentreAndPointRow = 7;
+constexpr int kLocusRow = 19;
 
 struct MenuProgram : ViewUnderTest {
   CMainFrame* frame = program.app.MainFrame();
@@ -273,6 +278,45 @@ TEST(CoreMenusInTheProgram, AnArcsInteriorItemOpensSectorAndSegment) {
   const std::vector<int> categories = t.Categories();
   EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSegmentCategory), 1);
   EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSectorCategory), 0);
+}
+
+TEST(CoreMenusInTheProgram, LocusIsGreyedForAPointItsDriverDoesNotMoveAndBuildsTheLocusOfAMidpoint) {
+  MenuProgram t;
+  t.MakePoints({kA, kB, kD});
+  t.Select({kA, kB});
+  ASSERT_TRUE(t.Choose(kCircleByCentreAndPointRow));
+  t.Select({kC});  // on the circle about A through B
+  ASSERT_TRUE(t.Choose(kPointOnObjectRow));
+  ASSERT_EQ(t.Selected(), 1u);
+  ObjectRecord* driver = t.Selection()[0];
+  ASSERT_EQ(driver->category, kPointOnPathCategory);
+
+  // The driver and a point it does not move: offered while the search runs, greyed once it fails.
+  t.Click(kD, Qt::ShiftModifier);
+  ASSERT_EQ(t.Selected(), 2u);
+  EXPECT_EQ(t.TextOf(kLocusRow).rfind("Loc&us", 0), 0u) << t.TextOf(kLocusRow);
+  PumpEvents(50);
+  EXPECT_FALSE(t.EnabledOf(kLocusRow));
+
+  // The midpoint of a spoke from the driver to D, with the driver: Locus traces it along the circle.
+  t.Key(Qt::Key_L, Qt::ControlModifier);
+  t.Key(Qt::Key_M, Qt::ControlModifier);
+  const RealPoint at = PointPosition(driver);  // placed at random on the circle
+  t.Click(QPoint(static_cast<int>(std::lround(at.h)), static_cast<int>(std::lround(at.v))), Qt::ShiftModifier);
+  PumpEvents(50);
+  ASSERT_EQ(t.Selected(), 2u);
+  EXPECT_TRUE(t.EnabledOf(kLocusRow));
+  const std::size_t before = t.PageObjects().size();
+  ASSERT_TRUE(t.Choose(kLocusRow));
+  std::vector<int> categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kPointLocusCategory), 1);
+  EXPECT_EQ(t.PageObjects().size(), before + 1);
+  EXPECT_EQ(t.Selected(), 1u);
+
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  categories = t.Categories();
+  EXPECT_EQ(std::count(categories.begin(), categories.end(), kPointLocusCategory), 0);
+  EXPECT_EQ(t.PageObjects().size(), before);
 }
 
 TEST(CoreMenusInTheProgram, TheHelpItemSaysSoWhenTheHelpFolderIsMissing) {
