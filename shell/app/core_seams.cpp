@@ -38,11 +38,10 @@ namespace {
 // after the idle pass, so the refresh only has to say so. The save group changes whenever a
 // document gains or loses unsaved changes (a step made, undone or redone, a save), and the
 // frames' titles show that mark.
-constexpr int kSaveCommandGroup = 4;
 bool CommandStatesStale = false;
 void RefreshShellCommandGroup(int group) {
   CommandStatesStale = true;
-  if (group != kSaveCommandGroup) return;
+  if (group != kGroupDocument) return;
   for (CScribbleDoc* document : OpenScribbleDocs()) document->UpdateFrameTitles();
 }
 

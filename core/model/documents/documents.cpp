@@ -271,7 +271,7 @@ std::int32_t DocumentActivePageIndex(DocumentRecord* document) {
 
 void SetDocumentModified(DocumentRecord* document, std::int32_t modified) {
   document->modified = modified;
-  if (document == CurrentDocument) MarkCommandGroupDirty(4);
+  if (document == CurrentDocument) MarkCommandGroupDirty(kGroupDocument);
 }
 
 void MarkSketchDocumentModified(SketchRecord* sketch) {

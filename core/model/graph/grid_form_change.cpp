@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kGraphCommands = 11;
-constexpr int kEditCommands = 1;
 
 // What a change does beyond the form: the unit point's new construction and hidden state.
 struct UnitPointChange {
@@ -164,8 +162,8 @@ bool ChangeGridForm(ObjectRecord* system, std::int32_t form, bool test) {
     }
   }
   if (formChanged) {
-    MarkCommandGroupDirty(kGraphCommands);
-    MarkCommandGroupDirty(kEditCommands);
+    MarkCommandGroupDirty(kGroupSnapping);
+    MarkCommandGroupDirty(kGroupSelection);
     GridSpacing(grid);
   }
   std::memcpy(data, &chunk, sizeof chunk);

@@ -116,7 +116,7 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
   }
   InsertInDrawLayer(object);
   if (object->hidden == kHiddenByUser) ++sketch->hiddenCount;
-  if (sketch == FrontSketch) MarkCommandGroupDirty(12);
+  if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupGrid);
 }
 
 void RemoveObjectFromSketch(ObjectRecord* object) {

@@ -35,7 +35,7 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
     return;
   }
   SketchRecord* sketch = CurrentSketch;
-  if (sketch == FrontSketch) MarkCommandGroupDirty(12);
+  if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupGrid);
   InvalidateObject(object);
   const std::int16_t before = object->hidden;
   object->hidden = static_cast<std::int16_t>(hidden);

@@ -135,7 +135,7 @@ void SetUndoHead(UndoRecord* record) {
   SketchRecord* sketch = CurrentSketch;
   UndoRecord* old = sketch->undoHead;
   sketch->undoHead = record;
-  if (old == sketch->savedMark || record == sketch->savedMark) MarkCommandGroupDirty(4);
+  if (old == sketch->savedMark || record == sketch->savedMark) MarkCommandGroupDirty(kGroupDocument);
 }
 
 namespace {
@@ -155,7 +155,7 @@ void CommitUndoRecord(UndoRecord* record) {
   SketchRecord* sketch = CurrentSketch;
   LinkNewUndoRecord(sketch, record);
   SetUndoHead(record);
-  if (sketch == FrontSketch) MarkCommandGroupDirty(6);
+  if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
 }
 
 [[nodiscard]] ResultCode CommitAndPerformUndoRecord(UndoRecord* record) {
@@ -165,7 +165,7 @@ void CommitUndoRecord(UndoRecord* record) {
   const ResultCode result = UndoOrRedo(false);
   // Freed from the redo side: objects the step would have made go with it, objects in the sketch stay.
   if (result != kResultSuccess) FreeUndoRecord(record, true, nullptr);
-  if (sketch == FrontSketch) MarkCommandGroupDirty(6);
+  if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
   return result;
 }
 
@@ -303,7 +303,7 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
     if (result != kResultSuccess) break;
     chunk += kChunkHeaderSize + length;
   }
-  if (sketch == FrontSketch) MarkCommandGroupDirty(6);
+  if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
   if (result != kResultSuccess) return result;
   if (undo) {
     sketch->redoHead = record;

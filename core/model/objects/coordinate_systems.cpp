@@ -25,9 +25,6 @@ CoordinateSystemData* System(ObjectRecord* object) { return ObjectClassData<Coor
 constexpr ShortRect kGridBounds{-20000, -20000, 20000, 20000};
 
 // Command groups whose states follow the current coordinate system.
-constexpr int kGraphCommands = 11;
-constexpr int kEditCommands = 1;
-constexpr int kDisplayCommands = 12;
 
 bool IsCurrentSystemOfFront(const ObjectRecord* system) {
   if (CurrentSketch == nullptr || CurrentSketch != FrontSketch) return false;
@@ -140,9 +137,9 @@ void CoordinateSystemFromAxes(ObjectRecord* object, ObjectRecord** parents) {
   if (system->definedLastTime != object->defined) {
     system->definedLastTime = object->defined;
     if (IsCurrentSystemOfFront(object)) {
-      MarkCommandGroupDirty(kGraphCommands);
-      MarkCommandGroupDirty(kEditCommands);
-      MarkCommandGroupDirty(kDisplayCommands);
+      MarkCommandGroupDirty(kGroupSnapping);
+      MarkCommandGroupDirty(kGroupSelection);
+      MarkCommandGroupDirty(kGroupGrid);
     }
   }
 }

@@ -46,9 +46,9 @@ void NoteMotionStopped() {
   CurrentSketch->tick.motion.paused = 0;
   if (CurrentSketch == FrontSketch) {
     ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~(kModeMotionRunning | kModeMotionPaused));
-    MarkCommandGroupDirty(8);
+    MarkCommandGroupDirty(kGroupMotion);
   }
-  MarkCommandGroupDirty(7);
+  MarkCommandGroupDirty(kGroupMotionShift);
 }
 
 void SetModeEnder(std::uint16_t bit, ModeEnder ender) {
@@ -88,8 +88,8 @@ void SyncMotionModeFlags(SketchRecord*, SketchRecord* newFront) {
   }
   if (modes != ActiveModes) {
     ActiveModes = modes;
-    MarkCommandGroupDirty(7);
-    MarkCommandGroupDirty(8);
+    MarkCommandGroupDirty(kGroupMotionShift);
+    MarkCommandGroupDirty(kGroupMotion);
   }
 }
 
@@ -103,8 +103,8 @@ void TogglePauseMotion() {
   if (CurrentSketch == nullptr) return;
   CurrentSketch->tick.motion.paused = CurrentSketch->tick.motion.paused != 0 ? 0 : 1;
   if (CurrentSketch == FrontSketch) {
-    MarkCommandGroupDirty(8);
-    MarkCommandGroupDirty(7);
+    MarkCommandGroupDirty(kGroupMotion);
+    MarkCommandGroupDirty(kGroupMotionShift);
   }
 }
 

@@ -6,6 +6,26 @@
 
 inline constexpr int kCommandGroupCount = 16;
 
+// Command groups: what a row's item state depends on.
+enum CommandGroup : std::uint8_t {
+  kGroupFixed = 0,          // never changes
+  kGroupSelection = 1,
+  kGroupFixedToo = 2,
+  kGroupShift = 3,          // the Shift variant
+  kGroupDocument = 4,       // saved state, the current document
+  kGroupClipboard = 5,
+  kGroupUndo = 6,           // undo and the Shift variant
+  kGroupMotionShift = 7,    // motion, the selection and the Shift variant
+  kGroupMotion = 8,
+  kGroupToolbox = 9,
+  kGroupTool = 10,
+  kGroupSnapping = 11,
+  kGroupGrid = 12,          // the grid and the Shift variant
+  kGroupTraces = 13,
+  kGroupTextStyle = 14,     // text styles and labels
+  kGroupTextPalette = 15,
+};
+
 // Who marks which group: the selection 1, 7, 8 and 14; undo and the documents 4 and 6; the
 // clipboard 5; motion 7 and 8; the toolbox 9 and the tool 10; the grid and snapping 11 and 12;
 // traces 13; the text palette 15.

@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kEditingModeGroup = 5;
 constexpr int kEditCommandGroup = 6;
-constexpr int kTextStyleGroup = 14;
 constexpr std::int32_t kWrapWidthSlack = 5;
 
 struct EditingState {
@@ -106,7 +105,7 @@ void EditorDrawListener(ChangeListener*, ShortRect area, DrawingPort* port) {
 }
 
 void EditorStyleCallback(TextEditorRecord*, const TextStyle* style) {
-  MarkCommandGroupDirty(kTextStyleGroup);
+  MarkCommandGroupDirty(kGroupTextStyle);
   PackedColor colour = kNoColor;
   RgbTripletToColor(style, &colour);
   SetColorMenuCurrentColor(colour != kNoColor ? &colour : nullptr);
@@ -280,7 +279,7 @@ void EndCaptionEdit(TextEditorRecord* editor, std::int32_t commit) {
     bool exists = true;
     if (commit != 0 && ending.object->objectClass == kTextObjectClass) {
       exists = CommitCaptionText(ending.object, ending.isNew, tree, &editor->context);
-      MarkCommandGroupDirty(kTextStyleGroup);
+      MarkCommandGroupDirty(kGroupTextStyle);
     } else {
       MarkupNodeFree(tree);
       // A new caption whose edit is dropped never held a text: nothing of it stays behind.

@@ -61,13 +61,13 @@ int DeleteAction(std::uint32_t) {
 
 int StopMotionAction(std::uint32_t flags) {
   StopAllMotion(static_cast<std::int32_t>(flags));
-  MarkCommandGroupDirty(8);
+  MarkCommandGroupDirty(kGroupMotion);
   return kResultSuccess;
 }
 
 int PauseMotionAction(std::uint32_t) {
   TogglePauseMotion();
-  MarkCommandGroupDirty(8);
+  MarkCommandGroupDirty(kGroupMotion);
   return kResultSuccess;
 }
 
@@ -75,7 +75,7 @@ int ChangeSpeedAction(std::uint32_t param) {
   constexpr double kFaster = 1.2599210498949;  // the cube root of 2: three steps double the speed
   constexpr double kSlower = 0.7937005259841;
   SetMotionSpeed((param & kSpeedFaster) != 0 ? kFaster : kSlower, (param & kSpeedSelectionOnly) != 0, true);
-  MarkCommandGroupDirty(8);
+  MarkCommandGroupDirty(kGroupMotion);
   return kResultSuccess;
 }
 
@@ -83,7 +83,7 @@ int SnapPointsAction(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   CurrentSketch->snapPoints = CurrentSketch->snapPoints != 0 ? 0 : 1;
   MarkSketchDocumentModified(CurrentSketch);
-  MarkCommandGroupDirty(11);
+  MarkCommandGroupDirty(kGroupSnapping);
   return kResultSuccess;
 }
 
@@ -92,7 +92,7 @@ int GridAction(std::uint32_t param) {
   if (system == nullptr) return kResultAbandoned;
   const bool hide = (param & 1) != 0;
   if (hide != (system->hidden != kShown)) SetObjectHidden(system, hide ? kHiddenByUser : kShown, true);
-  MarkCommandGroupDirty(12);
+  MarkCommandGroupDirty(kGroupGrid);
   return kResultSuccess;
 }
 
@@ -100,8 +100,8 @@ int GridFormAction(std::uint32_t form) {
   ObjectRecord* system = CurrentCoordinateSystem();
   if (system == nullptr) return kResultAbandoned;
   const bool changed = ChangeGridForm(system, static_cast<std::int32_t>(form), false);
-  MarkCommandGroupDirty(11);
-  MarkCommandGroupDirty(12);
+  MarkCommandGroupDirty(kGroupSnapping);
+  MarkCommandGroupDirty(kGroupGrid);
   return changed ? kResultSuccess : kResultAbandoned;
 }
 

@@ -3,6 +3,7 @@
 // flags. Menu descriptions name commands by number; the number map turns them into rows.
 #pragma once
 
+#include "core/model/sketch/command_groups.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -10,26 +11,6 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/menu_condition_programs.h"
 #include "core/tools/commands/menu_texts.h"
-
-// Command groups: what a row's item state depends on.
-enum CommandGroup : std::uint8_t {
-  kGroupFixed = 0,          // never changes
-  kGroupSelection = 1,
-  kGroupFixedToo = 2,
-  kGroupShift = 3,          // the Shift variant
-  kGroupDocument = 4,       // saved state, the current document
-  kGroupClipboard = 5,
-  kGroupUndo = 6,           // undo and the Shift variant
-  kGroupMotionShift = 7,    // motion, the selection and the Shift variant
-  kGroupMotion = 8,
-  kGroupToolbox = 9,
-  kGroupTool = 10,
-  kGroupSnapping = 11,
-  kGroupGrid = 12,          // the grid and the Shift variant
-  kGroupTraces = 13,
-  kGroupTextStyle = 14,     // text styles and labels
-  kGroupTextPalette = 15,
-};
 
 enum StateFunction : std::uint8_t {
   kStatePlain = 0,

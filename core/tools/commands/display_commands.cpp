@@ -77,7 +77,7 @@ int TraceCommand(std::uint32_t) {
     if (off) InvalidateObject(object);
   }
   Modified();
-  MarkCommandGroupDirty(1);
+  MarkCommandGroupDirty(kGroupSelection);
   UpdateSketchViews(false);
   return kResultSuccess;
 }
@@ -92,8 +92,8 @@ int LabelsCommand(std::uint32_t param) {
     if (shown != kResultSuccess) result = shown;
   }
   Modified();
-  MarkCommandGroupDirty(1);
-  MarkCommandGroupDirty(14);
+  MarkCommandGroupDirty(kGroupSelection);
+  MarkCommandGroupDirty(kGroupTextStyle);
   UpdateSketchViews(false);
   return result;
 }
@@ -113,14 +113,14 @@ int LineStyleCommand(std::uint32_t style) {
     UpdateSketchViews(false);
   }
   if ((style & kLineStyleNotDefault) == 0) CurrentLineStyle = value;
-  MarkCommandGroupDirty(7);
+  MarkCommandGroupDirty(kGroupMotionShift);
   return kResultSuccess;
 }
 
 int EraseTracesCommand(std::uint32_t) {
   InvalidateFrontSketchViews(0);
   if (FrontSketch != nullptr) FrontSketch->traceArea = ShortRect{0x7FFF, 0x7FFF, static_cast<std::int16_t>(0x8001), static_cast<std::int16_t>(0x8001)};
-  MarkCommandGroupDirty(13);
+  MarkCommandGroupDirty(kGroupTraces);
   return kResultSuccess;
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kSelectionGroup = 1;
-constexpr int kTextStyleGroup = 14;
 // Text kinds below this carry a style of their own (labels, texts, value boxes, button faces,
 // tables).
 constexpr std::int32_t kStyledTextKinds = 5;
@@ -110,7 +108,7 @@ void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, b
       }
     });
   }
-  MarkCommandGroupDirty(kTextStyleGroup);
+  MarkCommandGroupDirty(kGroupTextStyle);
 }
 
 void SetSelectionColor(PackedColor colour, bool remember) {
@@ -131,7 +129,7 @@ void SetSelectionColor(PackedColor colour, bool remember) {
     }
   });
   MarkSketchDocumentModified(CurrentSketch);
-  MarkCommandGroupDirty(kSelectionGroup);
+  MarkCommandGroupDirty(kGroupSelection);
   UpdateSketchViews(false);
 }
 

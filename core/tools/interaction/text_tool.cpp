@@ -34,9 +34,6 @@ constexpr std::int32_t kCursorOverLabel = 12;
 constexpr std::int32_t kCursorEditText = 13;
 // The message a press on a text that the measured object decides shows.
 constexpr ResultCode kMessageTextNotEditable = 129;
-// Command groups refreshed when a label appears or goes.
-constexpr int kGroupObjectCommands = 1;
-constexpr int kGroupTextStyle = 14;
 // What a dragged text box gives up to its frame and handle.
 constexpr std::int32_t kBoxWidthLoss = 11;
 constexpr std::int32_t kBoxHeightLoss = 6;
@@ -187,7 +184,7 @@ void TextToolMouseDown(std::uint32_t flags, ShortPoint point, bool isDouble) {
     // A label shown without memory for its text shows the text it has.
     (void)SetLabelShown(hit, !IsLabelShown(hit), true);
     if (IsSelected(hit)) {
-      MarkCommandGroupDirty(kGroupObjectCommands);
+      MarkCommandGroupDirty(kGroupSelection);
       MarkCommandGroupDirty(kGroupTextStyle);
     }
   }

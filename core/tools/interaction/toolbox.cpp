@@ -309,7 +309,7 @@ bool SetToolMode(std::int32_t toolId) {
   EndMode(kModeToolInUse);
   EndMode(kModeTextEditing);
   ToolId = toolId;
-  MarkCommandGroupDirty(10);
+  MarkCommandGroupDirty(kGroupTool);
   ClearStatusPrompt(0);
   if (toolId >= kToolTranslateArrow && toolId <= kToolDilateArrow) {
     CursorKind = kCursorPointer;

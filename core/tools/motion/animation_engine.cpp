@@ -360,8 +360,8 @@ void EndDragMotion() {
   Drag.active = false;
   InvalidateAnimationPlan();
   if (sketch != nullptr && sketch == FrontSketch) {
-    MarkCommandGroupDirty(7);
-    MarkCommandGroupDirty(8);
+    MarkCommandGroupDirty(kGroupMotionShift);
+    MarkCommandGroupDirty(kGroupMotion);
   }
   FreeDragPlan();
   Drag = DragMotion{};

@@ -30,13 +30,13 @@ bool IsLive(const MotionDriver* driver) { return driver->stopPending == 0; }
 
 void MarkMotionGroupsForFront() {
   if (CurrentSketch != FrontSketch) return;
-  MarkCommandGroupDirty(7);
-  MarkCommandGroupDirty(8);
+  MarkCommandGroupDirty(kGroupMotionShift);
+  MarkCommandGroupDirty(kGroupMotion);
 }
 
 void LowerRunningCount() {
   if (RunningDriverCount > 0) --RunningDriverCount;
-  if (RunningDriverCount == 0) MarkCommandGroupDirty(7);
+  if (RunningDriverCount == 0) MarkCommandGroupDirty(kGroupMotionShift);
 }
 
 bool ListsObject(MotionDriver* driver, const ObjectRecord* object, bool directOnly) {
@@ -62,8 +62,8 @@ void StopNow(MotionDriver* driver) {
   const MotionDriverClass* routines = ClassOf(driver);
   if (routines != nullptr && routines->stopHook != nullptr) routines->stopHook(driver);
   if (CurrentSketch == FrontSketch) {
-    MarkCommandGroupDirty(8);
-    MarkCommandGroupDirty(7);
+    MarkCommandGroupDirty(kGroupMotion);
+    MarkCommandGroupDirty(kGroupMotionShift);
   }
   LowerRunningCount();
   InvalidateAnimationPlan();
@@ -172,7 +172,7 @@ void LeaveDriverLoop() {
   motion.driverList = driver;
   if (Drag.active) HoldDriversForDrag(Drag.moves);
   StartSketchTick(CurrentSketch);
-  if (RunningDriverCount++ == 0) MarkCommandGroupDirty(7);
+  if (RunningDriverCount++ == 0) MarkCommandGroupDirty(kGroupMotionShift);
   return kResultSuccess;
 }
 
