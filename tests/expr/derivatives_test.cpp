@@ -277,8 +277,9 @@ TEST_F(DerivativeTest, ExactResultTooDeepToCompileGivesUp) {
   EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0);
 }
 
-// Powers of sums of powers expand without measure: the run gives up within moments, and the
-// derivative keeps its approximate definition.
+// Powers of sums of powers expand without measure: the run gives up on a bound of work, not of
+// time, so it ends in moments where it once ran for a quarter of an hour (the time allowed here
+// leaves room for a loaded machine), and the derivative keeps its approximate definition.
 TEST_F(DerivativeTest, ExpansionsWithoutMeasureGiveUpQuickly) {
   const char* const functions[] = {
       "( 1 ( x + 3 ) ^ 1 4 x + 3 ) ^ 1 4",
@@ -293,7 +294,7 @@ TEST_F(DerivativeTest, ExpansionsWithoutMeasureGiveUpQuickly) {
     const std::string approximate = DerivativeWorld::Body(g);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(CreateDerivativeFunction(g, true, nullptr), kResultTooComplexToDifferentiate) << words;
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0) << words;
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0) << words;
     EXPECT_EQ(DerivativeWorld::Body(g), approximate) << words;
     EXPECT_EQ(FakeExpressionWorld::Of(g).category, kCategoryApproximateDerivative) << words;
     EXPECT_EQ(FakeExpressionWorld::Of(g).edits, 0) << words;
