@@ -14,6 +14,7 @@
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/random.h"
+#include "core/model/documents/document_menus.h"
 #include "core/model/documents/page_working_list.h"
 #include "core/model/documents/tool_working_list.h"
 #include "core/model/drawing/change_listener.h"
@@ -28,6 +29,7 @@
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/coordinate_texts.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/merged_text_slots.h"
@@ -58,7 +60,11 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/construction_recipes.h"
+#include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/parameter_keys.h"
+#include "core/tools/commands/selection_summary.h"
+#include "core/tools/constructions/paste_placement.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
@@ -78,6 +84,7 @@ void FreeOwnedState() {
   ResetCurveHandleDrag();
   ResetPageWorkingList();
   ResetToolWorkingList();
+  FreeMenuBindings();
   StreamsShutdown();
 }
 
@@ -111,6 +118,7 @@ void ResetObjectClassSlots() {
   SetCalculationClassRoutines(nullptr);
   ResetCategoryNames();
   InstallClassDrawRoutines(nullptr);
+  SetCoordinateTextUpdate(nullptr);
   NestedEvaluationDepth = 0;
   SetCurveSamplerRoutines(nullptr);
   SetIterationClassRoutines(nullptr);
@@ -142,6 +150,7 @@ void ResetFileState() {
   SetFontTableAccess(nullptr);
   SetPreferencesFilePath(nullptr);
   ResetStyleTables();
+  ResetDocumentMenus();
 }
 
 void ResetToolState() {
@@ -149,6 +158,9 @@ void ResetToolState() {
   SetButtonActionServices(nullptr);
   ResetButtonLabelSources();
   ResetParameterKeys();
+  ResetSelectionSummary();
+  SetArcInteriorSegments(false);
+  ForgetPastePlaces();
   ResetHitTesting();
   ResetInteractionState();
   ResetMouseInteraction();

@@ -5,9 +5,13 @@
 
 #include "core/expr/calculation_objects.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/result_code.h"
 #include "core/foundation/random.h"
+#include "core/model/documents/document_menus.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_texts.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
@@ -16,9 +20,16 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/objects/coordinate_text_markup.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/command_table.h"
+#include "core/tools/commands/construction_recipes.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/selection_summary.h"
+#include "core/tools/constructions/paste_placement.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "tests/support/command_sketch.h"
 #include "tests/support/core_state_listener.h"
 #include "tests/support/test_constructions.h"
 
@@ -60,6 +71,61 @@ TEST(CoreState, TheResetReturnsWhatATestLeftToTheStateOfAFreshStart) {
   EXPECT_EQ(GetRandomSeed(), kFirstRandomSeed);
   // The document is its maker's to free; the reset only forgot it.
   FreeDocumentRecord(document);
+}
+
+// The command records a test left: bound menu items, the Shift variant, a cached selection
+// summary, the paste counts of a page, the menus installed last and the coordinate-text hook.
+TEST(CoreState, TheResetForgetsTheCommandRecordsATestLeft) {
+  auto [document, page] = NewDocumentWithPage();
+  ASSERT_TRUE(ReserveMenuBindings(2));
+  constexpr int kAnyRow = 0;
+  const int binding = AddMenuBinding(MenuItemRef{0, 0, 7}, kAnyRow);
+  ASSERT_GE(binding, 0);
+  SetMenuShiftVariant(true);
+  SetCurrentSketch(page, nullptr);
+  AnalyzeSelection();
+  ASSERT_TRUE(CurrentSelectionSummary().valid);
+  const ShortRect window = page->visibleArea;
+  NoteCopyMade(page);
+  const ShortPoint copied = NextPasteOffset(page, window);
+  ASSERT_EQ(copied.h, kPasteStep);
+  ASSERT_EQ(copied.v, kPasteStep);
+  const int built = InstallDocumentMenus(nullptr, false);
+  ASSERT_NE(built, kMenusLeftInPlace);
+  ASSERT_EQ(InstallDocumentMenus(nullptr, false), kMenusLeftInPlace);
+  InstallCoordinateTexts();
+
+  CoreStateListener listener;
+  listener.OnTestStart(ThisTest());
+  EXPECT_EQ(MenuBindingRow(binding), kNoCommandRow);
+  EXPECT_EQ(AddMenuBinding(MenuItemRef{0, 0, 7}, kAnyRow), -1) << "the pool is freed, not kept";
+  EXPECT_EQ(SetCommandGroupRefresh(nullptr), nullptr) << "no refresh of freed bindings stays installed";
+  EXPECT_FALSE(GetMenuShiftVariant());
+  EXPECT_FALSE(CurrentSelectionSummary().valid);
+  EXPECT_EQ(CurrentSelectionSummary().sketch, nullptr);
+  // The page pasted into is a new one to the placement again: the copy lands centred.
+  const ShortPoint pasted = NextPasteOffset(page, window);
+  EXPECT_EQ(pasted.h, 0);
+  EXPECT_EQ(pasted.v, 0);
+  EXPECT_EQ(InstallDocumentMenus(nullptr, false), built);
+  EXPECT_EQ(SetCoordinateTextUpdate(nullptr), nullptr);
+  FreeDocumentRecord(document);
+}
+
+// The arc-interior choice is a menu's, not the process's: a reset goes back to sectors.
+TEST(CoreState, TheResetReturnsArcInteriorsToSectors) {
+  SetArcInteriorSegments(true);
+  CoreStateListener listener;
+  listener.OnTestStart(ThisTest());
+
+  CommandSketch sketch;
+  ObjectRecord* arc = sketch.Build(ArcThroughThreePointsConstruction,
+                                   {sketch.Point(100, 200), sketch.Point(200, 100), sketch.Point(300, 200)});
+  ASSERT_NE(arc, nullptr);
+  sketch.Select({arc});
+  constexpr int kInteriorRow = 9;
+  ASSERT_EQ(sketch.Run(kInteriorRow), kResultSuccess);
+  EXPECT_EQ(sketch.view().Objects().back()->constructionIndex, ArcSectorConstruction);
 }
 
 // A test that leaves a broken sketch behind fails the program; a sound one passes unnoticed.

@@ -12,6 +12,8 @@ constexpr int kLastSuccessfulAnswer = 2;
 
 }  // namespace
 
+void ResetDocumentMenus() { BuiltInInstalledLast = false; }
+
 int InstallDocumentMenus(DocumentRecord* document, bool force) {
   const KeptBlock* own = nullptr;
   if (document != nullptr && document->entries[kEntryKeptBlocks].count > 0) {

@@ -177,6 +177,14 @@ const SelectionSummary& CurrentSelectionSummary() { return Summary; }
 void SetSummaryShiftVariant(bool on) { ShiftVariant = on; }
 bool SummaryShiftVariant() { return ShiftVariant; }
 
+void ResetSelectionSummary() {
+  Summary = SelectionSummary{};
+  ShiftVariant = false;
+  AnalyzedModes = 0;
+  AnalyzedShift = false;
+  AnalyzedDrivers = 0;
+}
+
 bool GetSelectionSummary(int* category, int* count) {
   if (CurrentSketch == nullptr) return false;
   AnalyzeSelection();

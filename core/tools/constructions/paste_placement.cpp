@@ -19,6 +19,8 @@ std::unordered_map<const SketchRecord*, PastePlace>& Places() {
 
 }  // namespace
 
+void ForgetPastePlaces() { Places().clear(); }
+
 std::uint16_t WindowSignature(const ShortRect& window) {
   const std::int32_t top = (window.top - 50) / 100;
   const std::int32_t left = (window.left - 50) / 100;

@@ -445,6 +445,7 @@ void SketchDoubleClick(std::uint32_t flags, ShortPoint point) {
   DoublePress = ToolId == kToolText;
   SketchMouseDown(flags, point);
   DoublePress = false;
+  ShownHoverHint = 0;
 }
 
 void SketchMouseHover(std::uint32_t flags) {
