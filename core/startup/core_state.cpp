@@ -175,6 +175,9 @@ void ResetToolState() {
 }  // namespace
 
 void ResetCoreState() {
+  // First, while every queued task is still linked: the resets below zero records that sit in
+  // the list, which would cut it short and leave the tasks after them thinking they are queued.
+  ForgetIdleTasks();
   FreeOwnedState();
   ResetSketchState();
   ResetGraphState();
@@ -184,7 +187,6 @@ void ResetCoreState() {
   ResetToolState();
   ResetCoreStartup();
   ResetLabelTextSourcesInstallation();
-  ForgetIdleTasks();
   SetRandomSeed(kFirstRandomSeed);
   ResetCoreMemory();
 }
