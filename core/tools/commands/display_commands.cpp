@@ -136,10 +136,3 @@ int ColorCommand(std::uint32_t param) {
   ApplyTextColor(colour, param == kAlsoTheDefault);
   return kResultSuccess;
 }
-
-bool ColorMenuCommand(int index, bool alsoDefault) {
-  const ColorMenuList* list = GetColorMenuList();
-  if (list == nullptr || index < 0 || index >= list->count || index >= kColorMenuColorCount) return false;
-  ApplyTextColor(list->colors[index], alsoDefault);
-  return true;
-}

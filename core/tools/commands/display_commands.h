@@ -12,6 +12,3 @@ int LineStyleCommand(std::uint32_t style);
 int EraseTracesCommand(std::uint32_t param);
 // The colour picker on the current colour; param 1 makes the choice the default as well.
 int ColorCommand(std::uint32_t param);
-// One of the colour menu's 16 colours for the editor's selection or the selected objects; with
-// alsoDefault it becomes the default colour too. False for an index the menu does not have.
-bool ColorMenuCommand(int index, bool alsoDefault);

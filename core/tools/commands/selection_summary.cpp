@@ -192,10 +192,3 @@ bool GetSelectionSummary(int* category, int* count) {
   if (count != nullptr) *count = static_cast<int>(Summary.selected);
   return true;
 }
-
-bool GetSelectionTextStyle(TextStyle* style) {
-  AnalyzeSelection();
-  if (!Summary.hasTextStyle) return false;
-  if (style != nullptr) *style = Summary.textStyle;
-  return true;
-}

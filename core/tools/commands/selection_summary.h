@@ -76,8 +76,6 @@ inline std::uint32_t SummaryCount(const SelectionSummary& summary, int category)
 // The category common to the whole selection and the number of selected objects; false without
 // a sketch.
 bool GetSelectionSummary(int* category, int* count);
-// The common text style of the selected objects that carry text; false when there is none.
-bool GetSelectionTextStyle(TextStyle* style);
 // The Shift variant of the menus, kept with the summary (flag 0); the bindings set it.
 void SetSummaryShiftVariant(bool on);
 bool SummaryShiftVariant();

@@ -19,6 +19,7 @@
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_positions.h"
+#include "core/tools/commands/selection_summary.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, b
       }
     });
   }
+  InvalidateSelectionSummary();
   MarkCommandGroupDirty(kGroupTextStyle);
 }
 
@@ -129,14 +131,14 @@ void SetSelectionColor(PackedColor colour, bool remember) {
     }
   });
   MarkSketchDocumentModified(CurrentSketch);
+  InvalidateSelectionSummary();
   MarkCommandGroupDirty(kGroupSelection);
   UpdateSketchViews(false);
 }
 
-namespace {
 // The style commands show the front sketch's selection, whichever sketch is current, and count
 // the labels' styles as well as the texts'.
-bool FrontSelectionTextStyle(TextStyle* style) {
+bool GetSelectionTextStyle(TextStyle* style) {
   const SketchRecord* sketch = FrontSketch;
   if (sketch == nullptr) return false;
   bool found = false;
@@ -148,8 +150,9 @@ bool FrontSelectionTextStyle(TextStyle* style) {
   return found;
 }
 
+namespace {
 constexpr SelectionTextStyleRoutines kSelectionStyles{
-    FrontSelectionTextStyle,
+    GetSelectionTextStyle,
     ApplyTextStyleToSelection,
     SetSelectionColor,
 };

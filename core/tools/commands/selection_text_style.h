@@ -11,6 +11,9 @@
 
 struct ObjectRecord;
 
+// The common style of the front sketch's selection; false when no selected object carries one.
+bool GetSelectionTextStyle(TextStyle* style);
+
 // Unless objectsOnly, the change also becomes the default of each selected object's kind of
 // text (and a size the stepped objects share, their default size).
 void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, bool objectsOnly);
