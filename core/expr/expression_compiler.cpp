@@ -68,6 +68,10 @@ std::int32_t CountDigitRuns(const ExpressionToken* tokens, std::int32_t count) {
 }
 
 CompileResult Compilation::Prepare(ObjectRecord* pinnedParent) {
+  if (count_ > kMaxDefinitionTokens) {
+    position_ = kMaxDefinitionTokens;
+    return kCompileTooLong;
+  }
   if (!emit_ || count_ <= 0) return kCompileSuccess;
   const bool isFunction = IsFunctionForm(definition_->form);
   // Every number takes at least one token and may be followed by one implied "*".

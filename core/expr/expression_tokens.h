@@ -116,6 +116,9 @@ inline constexpr CompileResult kCompileEmpty = 6;
 inline constexpr CompileResult kCompileTooDeep = 7;
 // A parent value or function call names an entry beyond the parents list it was given.
 inline constexpr CompileResult kCompileParentOutOfRange = 8;
+// More tokens than a stored calculation record can count (its count is 16 bits).
+inline constexpr CompileResult kCompileTooLong = 9;
+inline constexpr std::int32_t kMaxDefinitionTokens = 0xFFFF;
 
 // Operator stack limit: 25 entries, end marker included; it keeps evaluation and unit analysis
 // within their stacks of 25.

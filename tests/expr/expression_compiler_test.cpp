@@ -206,6 +206,28 @@ TEST_F(CompilerTest, TwentyFourPendingOperatorsAreTheLimit) {
   }
 }
 
+// A stored calculation counts its tokens in 16 bits, so no longer definition may make an object.
+TEST_F(CompilerTest, DefinitionsLongerThanARecordCanCountAreRefused) {
+  struct LengthCase {
+    std::string infix;
+    CompileResult result;
+  };
+  const LengthCase cases[] = {
+      {Repeated("1 +", 32767) + "1", kCompileSuccess},  // 65,535 tokens
+      {Repeated("1 +", 32768) + "1", kCompileTooLong},  // 65,537 tokens
+  };
+  for (const LengthCase& c : cases) {
+    Definition definition(kFormCalculation, c.infix);
+    Compiled compiled;
+    Compile(definition, compiled);
+    EXPECT_EQ(compiled.result, c.result);
+    if (c.result != kCompileSuccess) {
+      EXPECT_EQ(compiled.errorPosition, kMaxDefinitionTokens);
+      EXPECT_EQ(compiled.code.code, nullptr);
+    }
+  }
+}
+
 TEST_F(CompilerTest, ParentsAreGatheredInOrderOfFirstReferenceAndTheDefinitionRenumbered) {
   ObjectRecord* a = world.Value(1);
   ObjectRecord* b = world.Value(2);
