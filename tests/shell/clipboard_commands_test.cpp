@@ -26,6 +26,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/editor/text_editor.h"
+#include "core/text/objects/caption_editing.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/framework/command_ids.h"
@@ -230,6 +231,33 @@ TEST(ClipboardCommands, PlainTextPastesAsANewCaptionOpenForEditing) {
   EndMode(kModeTextEditing);
   EXPECT_EQ(page->editor, nullptr);
   EXPECT_EQ(PageObjects(page).size(), 1u);
+}
+
+// The editor belongs to the page it edits: closing the document under it ends the editing, and the
+// program goes on with no editor left behind, with another document open or none.
+TEST(ClipboardCommands, ClosingADocumentWhileItsCaptionIsBeingEditedEndsTheEditing) {
+  for (const bool secondDocument : {false, true}) {
+    SCOPED_TRACE(secondDocument ? "another document stays open" : "the last document closes");
+    Program t;
+    if (secondDocument) t.NewDocument();
+    SketchRecord* page = FrontSketch;
+    QGuiApplication::clipboard()->setText(QStringLiteral("left open"));
+    ASSERT_EQ(PasteCommand(0), 1);
+    ASSERT_NE(page->editor, nullptr);
+    ASSERT_NE(OpenCaptionEditor(), nullptr);
+    t.program.saveAnswers.push_back(SaveAnswer::kNo);
+    ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileClose));
+    PumpEvents(50);
+    EXPECT_EQ(OpenCaptionEditor(), nullptr);
+    EXPECT_EQ(CaptionBeingEdited(), nullptr);
+    EXPECT_EQ(ActiveModes & kModeTextEditing, 0);
+    // The program still takes a new document and a new caption.
+    t.NewDocument();
+    QGuiApplication::clipboard()->setText(QStringLiteral("again"));
+    ASSERT_EQ(PasteCommand(0), 1);
+    EXPECT_NE(OpenCaptionEditor(), nullptr);
+    EndMode(kModeTextEditing);
+  }
 }
 
 }  // namespace

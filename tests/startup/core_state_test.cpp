@@ -9,6 +9,7 @@
 #include "core/foundation/random.h"
 #include "core/model/documents/document_menus.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_texts.h"
@@ -109,6 +110,19 @@ TEST(CoreState, TheResetForgetsTheCommandRecordsATestLeft) {
   EXPECT_EQ(pasted.v, 0);
   EXPECT_EQ(InstallDocumentMenus(nullptr, false), built);
   EXPECT_EQ(SetCoordinateTextUpdate(nullptr), nullptr);
+  FreeDocumentRecord(document);
+}
+
+// Paste places belong to a page, not to an address: a new page where a freed one lay (here the
+// same record given a new serial) is a page no copy was made from, and its first paste centres.
+TEST(CoreState, APastePlaceDoesNotPassToANewPageAtTheSameAddress) {
+  auto [document, page] = NewDocumentWithPage();
+  const ShortRect window = page->visibleArea;
+  NoteCopyMade(page);
+  page->serial = NewSketchStamp();
+  const ShortPoint pasted = NextPasteOffset(page, window);
+  EXPECT_EQ(pasted.h, 0);
+  EXPECT_EQ(pasted.v, 0);
   FreeDocumentRecord(document);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_membership.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -12,7 +13,7 @@
 namespace {
 
 void SelectionChanged(SketchRecord* sketch) {
-  ++sketch->selectionCounter;
+  sketch->selectionCounter = NewSketchStamp();
   if (sketch == FrontSketch) {
     for (int group : {1, 7, 8, 14}) MarkCommandGroupDirty(group);
   }

@@ -14,6 +14,14 @@
 #include "core/model/sketch/sketch_tick.h"
 #include "core/model/sketch/transform_dialogs.h"
 
+namespace {
+
+std::uint32_t SketchStamps = 0;
+
+}  // namespace
+
+std::uint32_t NewSketchStamp() { return ++SketchStamps; }
+
 SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
   auto* sketch = static_cast<SketchRecord*>(AllocCoreMemory(sizeof(SketchRecord), kMemoryZeroFill | kMemoryNoCushion));
   if (sketch == nullptr) return nullptr;
@@ -22,6 +30,8 @@ SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
     return nullptr;
   }
   sketch->document = document;
+  sketch->serial = NewSketchStamp();
+  sketch->selectionCounter = NewSketchStamp();
   sketch->preferences = Preferences.document;
   ShortRectSetEmpty(&sketch->visibleArea);
   sketch->updateRect = kWholePlaneRect;
@@ -38,6 +48,9 @@ SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
 
 void FreeSketch(SketchRecord* sketch) {
   if (sketch == nullptr) return;
+  // An editor open on the page closes while the page and its caption are still whole; left
+  // open, the editing mode would later end on freed records.
+  if (sketch->editor != nullptr) EndModeInSketch(kModeTextEditing, sketch);
   const bool wasFront = sketch == FrontSketch;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);

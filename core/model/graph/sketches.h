@@ -11,6 +11,9 @@ struct ObjectRecord;
 
 // A new sketch with its own pool (0 words: the default size), or null when out of memory.
 SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document);
+// The next of the program-wide sketch stamps (serials and selection counters). The count is
+// never reset: a stamp handed out once is never handed out again.
+std::uint32_t NewSketchStamp();
 void FreeSketch(SketchRecord* sketch);
 [[nodiscard]] ResultCode SetSketchName(SketchRecord* sketch, const char* name);
 // Adds a defined, shown object's bounds and shown label to the current sketch's update rectangle.

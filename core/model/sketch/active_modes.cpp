@@ -64,11 +64,13 @@ bool HasModeEnder(std::uint16_t bit) {
   return false;
 }
 
-void EndMode(std::uint16_t bit) {
+void EndMode(std::uint16_t bit) { EndModeInSketch(bit, FrontSketch); }
+
+void EndModeInSketch(std::uint16_t bit, SketchRecord* sketch) {
   // A mode that is not on has nothing to end.
   if ((ActiveModes & bit) == 0) return;
   SketchRecord* previous = nullptr;
-  SetCurrentSketch(FrontSketch, &previous);
+  SetCurrentSketch(sketch, &previous);
   EndModeInCurrentSketch(bit);
   SetCurrentSketch(previous, nullptr);
 }

@@ -8,6 +8,8 @@
 
 // Ends one mode on the front sketch (made current for the moment); nothing when it is not on.
 void EndMode(std::uint16_t bit);
+// Ends one mode on the sketch given (made current for the moment); nothing when it is not on.
+void EndModeInSketch(std::uint16_t bit, SketchRecord* sketch);
 // Ends every active mode not in the mask, in the order tool, motion, pause, editing.
 void EndModesExcept(std::uint16_t keep);
 // Mode bits 2 and 4 follow the new front sketch's drivers and paused flag.

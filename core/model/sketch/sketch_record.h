@@ -85,7 +85,10 @@ struct SketchRecord {
   ShortRect contentExtent;
   PointerListPool* savedPool;    // valid while the sketch is not current
   MarkSlots marks;
-  std::uint32_t selectionCounter;
+  // Stamps drawn from one count for the whole program, so that no two sketches, even one freed
+  // and a new one at its address, ever share a value: whatever keys on a sketch keys on these.
+  std::uint32_t serial;            // given at creation
+  std::uint32_t selectionCounter;  // a new stamp at every change of the selection
   std::uint32_t structureCounter;  // raised when objects enter or leave or parent lists change
   std::uint32_t visitGeneration;
   UndoRecord* undoHead;          // newest step done

@@ -12,8 +12,9 @@ struct PastePlace {
 };
 
 // Only pages copied from or pasted into since the last copy are held; any other counts 0.
-std::unordered_map<const SketchRecord*, PastePlace>& Places() {
-  static std::unordered_map<const SketchRecord*, PastePlace> places;
+// Keyed on the sketch's serial: a page freed and a new one at its address are told apart.
+std::unordered_map<std::uint32_t, PastePlace>& Places() {
+  static std::unordered_map<std::uint32_t, PastePlace> places;
   return places;
 }
 
@@ -29,12 +30,12 @@ std::uint16_t WindowSignature(const ShortRect& window) {
 
 void NoteCopyMade(const SketchRecord* source) {
   Places().clear();
-  if (source != nullptr) Places()[source] = PastePlace{-1, WindowSignature(source->visibleArea)};
+  if (source != nullptr) Places()[source->serial] = PastePlace{-1, WindowSignature(source->visibleArea)};
 }
 
 ShortPoint NextPasteOffset(const SketchRecord* sketch, const ShortRect& extent) {
   const std::uint16_t signature = WindowSignature(sketch->visibleArea);
-  auto found = Places().find(sketch);
+  auto found = Places().find(sketch->serial);
   PastePlace place = found != Places().end() ? found->second : PastePlace{0, signature};
   if (place.signature != signature) place.count = 0;
   std::int32_t h = 0;
@@ -48,6 +49,6 @@ ShortPoint NextPasteOffset(const SketchRecord* sketch, const ShortRect& extent) 
   }
   place.count = place.count < 0 ? place.count - 1 : place.count + 1;
   place.signature = signature;
-  Places()[sketch] = place;
+  Places()[sketch->serial] = place;
   return ShortPoint{static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
 }

@@ -44,6 +44,27 @@ class SelectionAndMarks : public ::testing::Test {
   ObjectRecord *a = nullptr, *b = nullptr, *c = nullptr, *ab = nullptr, *ac = nullptr;
 };
 
+// What caches key on a sketch (the menus' selection summary, the locus search, paste places)
+// must not take a new sketch for one freed before it: no stamp is ever given twice.
+TEST_F(SelectionAndMarks, SketchStampsAreNeverSharedByTwoSketches) {
+  const std::uint32_t firstSerial = sketch->serial;
+  const std::uint32_t firstCounter = sketch->selectionCounter;
+  auto [otherDocument, other] = NewDocumentWithPage();
+  EXPECT_NE(other->serial, firstSerial);
+  EXPECT_NE(other->selectionCounter, firstCounter);
+  EXPECT_NE(other->serial, other->selectionCounter);
+  // A selection change in one sketch gives it a stamp the other never had.
+  SetCurrentSketch(sketch, nullptr);
+  SelectObject(a);
+  EXPECT_GT(sketch->selectionCounter, other->selectionCounter);
+  EXPECT_GT(sketch->selectionCounter, other->serial);
+  FreeDocumentRecord(otherDocument);
+  auto [thirdDocument, third] = NewDocumentWithPage();
+  EXPECT_GT(third->serial, sketch->selectionCounter);
+  FreeDocumentRecord(thirdDocument);
+  SetCurrentSketch(sketch, nullptr);
+}
+
 TEST_F(SelectionAndMarks, SelectionKeepsOrderCountsChangesAndConvertsToLists) {
   const std::uint32_t counter = sketch->selectionCounter;
   EXPECT_EQ(SelectObject(a), 11);
