@@ -1,6 +1,6 @@
-// Figures for documents on disk: writing and reading a page that holds a chain of labelled
-// midpoints (each the midpoint of a segment from the first point to the previous midpoint), by
-// object count, so that the time per object (the per_object counter) can be compared across
+// Figures for documents on disk: writing, reading and exporting as a web page a page that holds
+// a chain of labelled midpoints (each the midpoint of a segment from the first point to the
+// previous midpoint), by object count, so that the time per object (the per_object counter) can be compared across
 // counts: it stays level when reading and writing are linear in the objects.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/files/document_file.h"
+#include "core/files/web_page_export.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
@@ -28,15 +29,18 @@ void CountPerObject(benchmark::State& state) {
       static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_WriteDocument(benchmark::State& state) {
+// Writes the chain to a memory stream on every iteration through write, which must answer
+// expected; failure names what was not written.
+template <typename Write>
+void TimeWrites(benchmark::State& state, Write write, ResultCode expected, const char* failure) {
   SampleDocument sample;
   BuildChain(&sample, state.range(0));
   std::uint32_t size = 0;
   for (auto _ : state) {
     StreamHandle stream = 0;
     RequireFixtureStep(StreamOpenMemory(0, &stream), "StreamOpenMemory");
-    if (WriteDocument(stream, sample.document, false) != kResultSuccess) {
-      state.SkipWithError("the document was not written");
+    if (write(stream, sample.document) != expected) {
+      state.SkipWithError(failure);
       RequireFixtureStep(StreamFree(stream), "StreamFree");
       break;
     }
@@ -45,6 +49,12 @@ void BM_WriteDocument(benchmark::State& state) {
   }
   state.counters["bytes"] = size;
   CountPerObject(state);
+}
+
+void BM_WriteDocument(benchmark::State& state) {
+  TimeWrites(
+      state, [](StreamHandle stream, DocumentRecord* document) { return WriteDocument(stream, document, false); },
+      kResultSuccess, "the document was not written");
 }
 BENCHMARK(BM_WriteDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -73,5 +83,14 @@ void BM_ReadDocument(benchmark::State& state) {
   CountPerObject(state);
 }
 BENCHMARK(BM_ReadDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The web page of the same chain: every object an entry, every midpoint with its label.
+void BM_ExportWebPage(benchmark::State& state) {
+  TimeWrites(
+      state,
+      [](StreamHandle stream, DocumentRecord* document) { return ExportAppletHtml(stream, document, "chain.htm"); },
+      kResultWebPageWritten, "the page was not written whole");
+}
+BENCHMARK(BM_ExportWebPage)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

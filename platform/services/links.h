@@ -23,5 +23,8 @@ void SetHelpFolder(const char* folder);
 
 // True when the address was accepted and its opener succeeded.
 bool OpenLinkOrHelpTopic(const char* address);
+// Shows a web page the program has just written (a local UTF-8 path) in the desktop's browser.
+// Only the exported page itself is opened: it is not a link taken from a document.
+bool OpenExportedPage(const char* path);
 // Removes "." and ".." segments of a path in place; 403 when a ".." climbs above its start.
 [[nodiscard]] ResultCode CollapseDotSegments(char* path);

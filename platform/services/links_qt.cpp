@@ -58,6 +58,12 @@ bool OpenHelpLink(const char* address) {
 
 }  // namespace
 
+bool OpenExportedPage(const char* path) {
+  const QFileInfo page(QString::fromUtf8(path));
+  if (!page.isFile()) return false;
+  return Openers->openUrl(QUrl::fromLocalFile(page.absoluteFilePath()).toEncoded().constData());
+}
+
 const LinkOpeners* SetLinkOpeners(const LinkOpeners* openers) {
   const LinkOpeners* previous = Openers;
   Openers = openers != nullptr ? openers : &kDefaultOpeners;

@@ -5,18 +5,20 @@
 #include <QString>
 #include <QStringList>
 
-enum class SaveKind : int { kNative = 0, kHandheld = 1 };
+enum class SaveKind : int { kNative = 0, kHandheld = 1, kWebPage = 2 };
 
 // SaveKindTable, one row per SaveKind.
 struct SaveKindRow {
   SaveKind kind;
   const char* extension;  // with its dot
   const char* filter;
+  bool opens;  // the program reads files of the kind back
 };
 
 inline constexpr SaveKindRow kSaveKinds[] = {
-    /* 0 */ {SaveKind::kNative, ".fgt", "Figurette Document (*.fgt)"},
-    /* 1 */ {SaveKind::kHandheld, ".fg4", "Minitabula Figurette Document (*.fg4)"},
+    /* 0 */ {SaveKind::kNative, ".fgt", "Figurette Document (*.fgt)", true},
+    /* 1 */ {SaveKind::kHandheld, ".fg4", "Minitabula Figurette Document (*.fg4)", true},
+    /* 2 */ {SaveKind::kWebPage, ".htm", "HTML/Figurlet Document (*.htm)", false},
 };
 
 // The open dialog's filters: the program's kinds together, then every file.
@@ -28,5 +30,5 @@ QStringList SaveFilters();
 SaveKind SaveKindForName(const QString& name, int filterIndex);
 // The name with the kind's extension in place of its own (or added when it has none).
 QString WithKindExtension(const QString& name, SaveKind kind);
-// Whether the path names a file of one of the program's kinds by its extension.
+// Whether the path names, by its extension, a file of one of the kinds the program opens.
 bool HasDocumentExtension(const QString& path);

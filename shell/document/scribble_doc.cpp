@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/files/document_file.h"
+#include "core/files/web_page_export.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
@@ -14,6 +15,7 @@
 #include "core/services/documents.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/undo/undo_command.h"
+#include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/document/document_view.h"
 #include "shell/document/file_problems.h"
@@ -146,6 +148,8 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
     return false;
   }
   const SaveKind kind = SaveKindForName(path, static_cast<int>(kind_));
+  exported_ = kind == SaveKind::kWebPage;
+  if (exported_) return ExportWebPage(path);
   const QByteArray local = QFile::encodeName(path);
   lastResult_ = WithSketchCurrent(GetSketch(), [&] {
     return SaveDocumentFile(local.constData(), record_, kind == SaveKind::kHandheld);
@@ -158,6 +162,31 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
   kind_ = kind;
   readOnlyCopy_ = false;
   UpdateFrameTitles();
+  return true;
+}
+
+bool CScribbleDoc::ExportWebPage(const QString& path) {
+  // The document stays what it was: the next plain save writes its own kind to its own path.
+  kind_ = SaveKindForName(PathName(), static_cast<int>(SaveKind::kNative));
+  if (kind_ == SaveKind::kWebPage) kind_ = SaveKind::kNative;
+  const QByteArray local = QFile::encodeName(path);
+  lastResult_ = WithSketchCurrent(GetSketch(), [&] { return SaveWebPageFile(local.constData(), record_); });
+  InvalidateViews();
+  if (lastResult_ >= kFirstFatalResult) {
+    ReportFileResult(lastResult_, path);
+    return false;
+  }
+  const QFileInfo page(path);
+  const bool appletBeside = QFileInfo::exists(page.absolutePath() + QStringLiteral("/fgl/fgl4.jar"));
+  if (!appletBeside) {
+    if (lastResult_ == kResultWebPageWritten) lastResult_ = kResultWebPageWrittenNoApplet;
+    if (lastResult_ == kResultWebPageIncomplete) lastResult_ = kResultWebPageIncompleteNoApplet;
+    AlertByCode(lastResult_, false);
+    return true;
+  }
+  if (AskByCode(lastResult_, false, false) == 1) {
+    (void)OpenExportedPage(page.absoluteFilePath().toUtf8().constData());  // a browser that does not start changes nothing
+  }
   return true;
 }
 

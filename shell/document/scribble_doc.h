@@ -57,9 +57,12 @@ class CScribbleDoc : public Document {
 
  protected:
   bool CanSaveToOwnPath() const override;
+  bool TakesSavedPath() const override { return !exported_; }
 
  private:
   void BindCommands();
+  // Writes the active page as a web page and offers to show it; false when nothing was written.
+  bool ExportWebPage(const QString& path);
   void RunUndo(bool redo);
 
   ShellDocument shell_{this};
@@ -68,6 +71,7 @@ class CScribbleDoc : public Document {
   DocumentView* activeView_ = nullptr;
   bool readOnlyCopy_ = false;
   SaveKind kind_ = SaveKind::kNative;
+  bool exported_ = false;  // the last save was an export
   ResultCode lastResult_ = 0;
 };
 

@@ -79,7 +79,7 @@ bool Document::DoSave(const QString& path, bool replace) {
     if (target.isEmpty()) return false;
   }
   if (!OnSaveDocument(target)) return false;
-  SetPathName(target, true);
+  if (TakesSavedPath()) SetPathName(target, true);
   return true;
 }
 

@@ -54,6 +54,8 @@ class Document : public CommandTarget {
   CommandTarget* NextCommandTarget() override;
   // Whether the document may be written back to its own path (Save rather than Save As).
   virtual bool CanSaveToOwnPath() const { return !path_.isEmpty(); }
+  // Whether the file just saved becomes the document's own (an export leaves the path alone).
+  virtual bool TakesSavedPath() const { return true; }
 
  private:
   friend class DocTemplate;
