@@ -287,8 +287,8 @@ void Export::Number(double value) {
   Bytes(text, static_cast<std::uint32_t>(length));
 }
 
-// The construction text's own escapes (an apostrophe doubled, a double quote as four
-// apostrophes, a semicolon as a colon), and, since the construction stands inside an attribute
+// Texts inside the construction keep its quoting intact: apostrophes are doubled, double quotes
+// become two doubled apostrophes and semicolons colons. And, since the construction stands inside an attribute
 // of the page, the characters that would start markup or a character reference as references
 // of their own: the applet receives exactly the escaped text.
 void Export::EscapedText(const char* text, std::int32_t length) {
@@ -311,8 +311,8 @@ void Export::QuotedText(const char* text, std::int32_t length) {
   Char('\'');
 }
 
-// The sketch's name, else the file name up to its last '.', else a fixed title; without the
-// characters that would end the title or start markup.
+// The title: the sketch's name, or the file's name without its extension, or a fixed title when
+// neither exists; quotes, ampersands and angle brackets are dropped so it stays plain text.
 void Export::Title() {
   const char* title = "Java Sketch";
   std::size_t length = std::strlen(title);

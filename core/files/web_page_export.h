@@ -1,7 +1,7 @@
-// Saving a page as a web page that runs its construction in the web applet: the page text with
-// the applet tag and its parameters, and the construction as text, one entry per object in
-// construction order. Objects the applet cannot show are left out, with everything built on
-// them, and end up selected so that the person sees what is missing.
+// The web page export: a page whose applet tag carries the sketch's settings as parameters and
+// its construction as text, one entry per object in construction order, which the web applet
+// replays. Objects the applet cannot show are left out, with everything built on them, and end
+// up selected so that the person sees what is missing.
 #pragma once
 
 #include <cstdint>

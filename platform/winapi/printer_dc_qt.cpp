@@ -17,6 +17,10 @@ struct gdi_internal::PrinterJob {
   std::unique_ptr<QPainter> painter;  // while a document is open
   int pagesSent = 0;
   bool pageOpen = false;
+  // A preview DC has no device: its pages go to the sink.
+  PrinterPageSink sink = nullptr;
+  void* sinkUser = nullptr;
+  bool documentOpen = false;
 };
 
 int gdi_internal::PrinterResolution(const PrinterJob& job) { return job.resolution; }
@@ -41,9 +45,9 @@ PrinterPageSize PrinterPageSizeFor(int deviceWidth, int deviceHeight, int device
   return PrinterPageSize{scaled(deviceWidth), scaled(deviceHeight), resolution};
 }
 
-HDC CreatePrinterDC(QPagedPaintDevice* device) {
-  if (device == nullptr) return nullptr;
-  const PrinterPageSize size = PrinterPageSizeFor(device->width(), device->height(), device->logicalDpiX());
+namespace {
+
+HDC CreatePageDC(const PrinterPageSize& size, PrinterJob job) {
   // Sketch code keeps page sizes in 16 bits.
   if (size.width <= 0 || size.height <= 0 || size.width > 32767 || size.height > 32767) return nullptr;
   const HBITMAP page = CreateBitmap(size.width, size.height, 1, 32, nullptr);
@@ -59,14 +63,35 @@ HDC CreatePrinterDC(QPagedPaintDevice* device) {
   dc->defaultBitmap = page;
   dc->kind = DcKind::kPrinter;
   DeleteObject(own);
-  dc->printer = std::make_shared<PrinterJob>(PrinterJob{device, size.resolution, nullptr, 0, false});
+  dc->printer = std::make_shared<PrinterJob>(std::move(job));
   return handle;
+}
+
+}  // namespace
+
+HDC CreatePrinterDC(QPagedPaintDevice* device) {
+  if (device == nullptr) return nullptr;
+  const PrinterPageSize size = PrinterPageSizeFor(device->width(), device->height(), device->logicalDpiX());
+  return CreatePageDC(size, PrinterJob{device, size.resolution, nullptr});
+}
+
+HDC CreatePagePreviewDC(int width, int height, int resolution, PrinterPageSink sink, void* user) {
+  if (sink == nullptr || resolution <= 0) return nullptr;
+  PrinterJob job{nullptr, resolution, nullptr};
+  job.sink = sink;
+  job.sinkUser = user;
+  return CreatePageDC(PrinterPageSize{width, height, resolution}, std::move(job));
 }
 
 int StartDoc(HDC handle, const DOCINFO*) {
   PrinterJob* job = JobOf(handle);
   if (job == nullptr) return 0;
-  if (job->painter) return SP_ERROR;
+  if (job->painter || job->documentOpen) return SP_ERROR;
+  if (job->sink != nullptr) {
+    job->documentOpen = true;
+    job->pagesSent = 0;
+    return 1;
+  }
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(job->device)) return SP_ERROR;
   job->painter = std::move(painter);
@@ -78,8 +103,8 @@ int StartPage(HDC handle) {
   DcObject* dc = nullptr;
   PrinterJob* job = JobOf(handle, &dc);
   if (job == nullptr) return 0;
-  if (!job->painter || job->pageOpen) return SP_ERROR;
-  if (job->pagesSent > 0 && !job->device->newPage()) return SP_ERROR;
+  if ((!job->painter && !job->documentOpen) || job->pageOpen) return SP_ERROR;
+  if (job->device != nullptr && job->pagesSent > 0 && !job->device->newPage()) return SP_ERROR;
   BitmapObject* page = TargetBitmap(*dc);
   for (int y = 0; y < page->height; ++y) std::fill_n(page->Row(y), page->width, PixelFromColor(RGB(255, 255, 255)));
   job->pageOpen = true;
@@ -95,7 +120,11 @@ int EndPage(HDC handle) {
   const QImage image(reinterpret_cast<const uchar*>(page->firstRow), page->width, page->height,
                      static_cast<qsizetype>(page->rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
                      QImage::Format_RGB32);
-  job->painter->drawImage(QRect(0, 0, job->device->width(), job->device->height()), image);
+  if (job->sink != nullptr) {
+    job->sink(job->sinkUser, image.copy());
+  } else {
+    job->painter->drawImage(QRect(0, 0, job->device->width(), job->device->height()), image);
+  }
   job->pageOpen = false;
   ++job->pagesSent;
   return 1;
@@ -104,6 +133,11 @@ int EndPage(HDC handle) {
 int EndDoc(HDC handle) {
   PrinterJob* job = JobOf(handle);
   if (job == nullptr) return 0;
+  if (job->documentOpen) {
+    if (job->pageOpen) EndPage(handle);
+    job->documentOpen = false;
+    return 1;
+  }
   if (!job->painter) return SP_ERROR;
   if (job->pageOpen) EndPage(handle);
   const bool ended = job->painter->end();
@@ -114,6 +148,11 @@ int EndDoc(HDC handle) {
 int AbortDoc(HDC handle) {
   PrinterJob* job = JobOf(handle);
   if (job == nullptr) return 0;
+  if (job->documentOpen) {
+    job->pageOpen = false;
+    job->documentOpen = false;
+    return 1;
+  }
   if (!job->painter) return SP_ERROR;
   job->pageOpen = false;
   job->painter->end();

@@ -6,6 +6,7 @@
 
 #include "platform/winapi/gdi.h"
 
+class QImage;
 class QPagedPaintDevice;
 
 inline constexpr int kPrinterRasterResolution = 300;
@@ -20,6 +21,12 @@ PrinterPageSize PrinterPageSizeFor(int deviceWidth, int deviceHeight, int device
 // Null when the device is null, has no printable area, or the page's pixels cannot be had. The
 // device must outlive the DC; DeleteDC ends a document still open.
 HDC CreatePrinterDC(QPagedPaintDevice* device);
+
+// A DC that prints its pages to a routine instead of a device, for the print preview: each page
+// ended is handed over as an image of width by height pixels at the resolution given. Null when
+// the size is out of range or the pixels cannot be had.
+using PrinterPageSink = void (*)(void* user, const QImage& page);
+HDC CreatePagePreviewDC(int width, int height, int resolution, PrinterPageSink sink, void* user);
 
 struct DOCINFO {
   const char* docName;

@@ -22,12 +22,13 @@ int FrameworkCommandId(std::int32_t command) {
   switch (command) {
     case kFrameworkOpen: return kIdFileOpen;
     case kFrameworkSave: return kIdFileSave;
-    case kFrameworkSaveAs:
-    case kFrameworkSaveAsHtml: return kIdFileSaveAs;
+    case kFrameworkSaveAs: return kIdFileSaveAs;
+    case kFrameworkSaveAsHtml: return kIdFileSaveAsWebPage;
     case kFrameworkNew: return kIdFileNew;
     case kFrameworkClose: return kIdFileClose;
     case kFrameworkPrint: return kIdFilePrint;
     case kFrameworkPrintPreview: return kIdFilePrintPreview;
+    case kFrameworkPrintSetup: return kIdFilePageSetup;
     default: return 0;
   }
 }

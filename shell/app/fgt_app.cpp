@@ -22,6 +22,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/idle_loop.h"
+#include "shell/framework/printing.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ void CFGTApp::BindCommands() {
   OnCommand(kIdAppExit, [this] {
     if (mainFrame_ != nullptr) mainFrame_->close();
   });
+  OnCommand(kIdFilePageSetup, [this] { (void)RunPageSetup(mainFrame_); });  // a cancelled setup changes nothing
   for (int i = 0; i < 4; ++i) {
     OnCommand(kIdFileMruFirst + i, [this, i] {
       if (docManager_ == nullptr) return;

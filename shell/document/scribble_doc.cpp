@@ -250,6 +250,12 @@ void CScribbleDoc::RunUndo(bool redo) {
 void CScribbleDoc::BindCommands() {
   OnCommand(kIdFileSave, [this] { DoFileSave(); });
   OnCommand(kIdFileSaveAs, [this] { DoSave(PathName(), false); });
+  OnCommand(kIdFileSaveAsWebPage, [this] {
+    // The save dialog starts at the web page kind; cancelled, the document keeps its own kind.
+    const SaveKind own = kind_;
+    kind_ = SaveKind::kWebPage;
+    if (!DoSave(PathName(), false) || kind_ == SaveKind::kWebPage) kind_ = own;
+  });
   OnCommand(kIdFileClose, [this] {
     if (!Frames().empty()) Frames().front()->close();
   });

@@ -6,6 +6,7 @@ inline constexpr int kIdFileOpen = 57601;
 inline constexpr int kIdFileClose = 57602;
 inline constexpr int kIdFileSave = 57603;
 inline constexpr int kIdFileSaveAs = 57604;
+inline constexpr int kIdFilePageSetup = 57605;
 inline constexpr int kIdFilePrint = 57607;
 inline constexpr int kIdFilePrintPreview = 57609;
 inline constexpr int kIdFileMruFirst = 57616;  // the four recent files
@@ -17,3 +18,5 @@ inline constexpr int kIdWindowCascade = 57650;
 inline constexpr int kIdWindowTileHorizontal = 57651;
 inline constexpr int kIdWindowTileVertical = 57652;
 inline constexpr int kIdAppExit = 57665;
+// Save As with the web page kind chosen.
+inline constexpr int kIdFileSaveAsWebPage = 57690;

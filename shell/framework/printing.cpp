@@ -1,7 +1,11 @@
 #include "shell/framework/printing.h"
 
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <algorithm>
+#include <optional>
 #include <QPrinter>
 #include <QWidget>
 #include <QApplication>
@@ -23,7 +27,28 @@ bool ShowPrintDialog(QPrinter* printer, CPrintInfo* info) {
 
 PrintDialogRunner DialogRunner = nullptr;
 
+std::optional<QPageLayout>& ChosenPage() {
+  static std::optional<QPageLayout> page;
+  return page;
+}
+
 }  // namespace
+
+QPageLayout ProgramPageLayout() {
+  if (ChosenPage().has_value()) return *ChosenPage();
+  return QPrinter(QPrinter::HighResolution).pageLayout();
+}
+
+void SetProgramPageLayout(const QPageLayout& layout) { ChosenPage() = layout; }
+
+bool RunPageSetup(QWidget* parent) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(ProgramPageLayout());
+  QPageSetupDialog dialog(&printer, parent);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  SetProgramPageLayout(printer.pageLayout());
+  return true;
+}
 
 PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
   const PrintDialogRunner previous = DialogRunner;
@@ -31,9 +56,10 @@ PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
   return previous;
 }
 
-int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& title, CPrintInfo* info) {
-  const HDC dc = CreatePrinterDC(device);
-  if (!dc) return -1;
+namespace {
+
+// The page loop over a printer DC, which it deletes.
+int RunPagesOn(HDC dc, PrintingView* view, const QString& title, CPrintInfo* info) {
   const QByteArray name = title.toUtf8();
   const DOCINFO document{name.constData()};
   view->OnBeginPrinting(dc, info);
@@ -67,10 +93,28 @@ int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& ti
   return failed ? -1 : printed;
 }
 
+void KeepPage(void* user, const QImage& page) { static_cast<std::vector<QImage>*>(user)->push_back(page); }
+
+}  // namespace
+
+int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& title, CPrintInfo* info) {
+  const HDC dc = CreatePrinterDC(device);
+  if (!dc) return -1;
+  return RunPagesOn(dc, view, title, info);
+}
+
+int RunPrintPreview(PrintingView* view, const PrinterPageSize& page, std::vector<QImage>* pages, CPrintInfo* info) {
+  pages->clear();
+  const HDC dc = CreatePagePreviewDC(page.width, page.height, page.resolution, KeepPage, pages);
+  if (!dc) return -1;
+  return RunPagesOn(dc, view, QString(), info);
+}
+
 PrintOutcome DoFilePrint(PrintingView* view, const QString& title) {
   CPrintInfo info;
   if (!view->OnPreparePrinting(&info)) return PrintOutcome::kCancelled;
   QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(ProgramPageLayout());
   printer.setDocName(title);
   const PrintDialogRunner runner = DialogRunner != nullptr ? DialogRunner : &ShowPrintDialog;
   if (!runner(&printer, &info)) return PrintOutcome::kCancelled;

@@ -10,9 +10,14 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "platform/winapi/gdi.h"
+#include "platform/winapi/printing.h"
 
+class QImage;
+class QPageLayout;
+class QWidget;
 class QPagedPaintDevice;
 class QPrinter;
 
@@ -40,6 +45,16 @@ class PrintingView {
 // Prints the view onto the device, from info's fromPage on; the pages printed, or -1 when the
 // job could not start or a page could not be sent.
 int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& title, CPrintInfo* info);
+
+// The same job onto pages of the size given, kept as images (for the print preview): what
+// printing would send to a device, pixel for pixel. The pages made, or -1.
+int RunPrintPreview(PrintingView* view, const PrinterPageSize& page, std::vector<QImage>* pages, CPrintInfo* info);
+
+// The page the program prints on: what Page Setup last chose, else the printer's default page.
+QPageLayout ProgramPageLayout();
+void SetProgramPageLayout(const QPageLayout& layout);
+// Page Setup over Qt's page setup dialog; false when cancelled (the page stays as it was).
+bool RunPageSetup(QWidget* parent);
 
 // What asks the person where and what to print: sets up the printer and the page range of info,
 // false when cancelled. The program's shows Qt's print dialog.

@@ -28,6 +28,7 @@
 #include "shell/framework/frames.h"
 #include "shell/view/view_cursors.h"
 #include "shell/view/view_keys.h"
+#include "shell/view/print_preview.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), d
   UpdateZoomFactor();
   OnCommand(
       kIdFilePrint, [this] { OnFilePrint(); }, [this](CommandState* state) { state->enabled = GetSketch() != nullptr; });
+  OnCommand(
+      kIdFilePrintPreview, [this] { ShowPrintPreview(this); },
+      [this](CommandState* state) { state->enabled = GetSketch() != nullptr; });
   if (document_ != nullptr) {
     document_->AddView(this);
     if (port_ != nullptr && GetSketch() != nullptr) RegisterSketchPort(GetSketch(), port_);

@@ -1,0 +1,166 @@
+#include "shell/view/print_preview.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTimer>
+
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/printing.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/program_constructions.h"
+
+namespace {
+
+class PrintPreview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(program_.Start(), CFGTApp::StartResult::kStarted);
+    document_ = OpenScribbleDocs().at(0);
+    view_ = dynamic_cast<CFGTView*>(document_->GetActiveView());
+    ASSERT_NE(view_, nullptr);
+    SetProgramPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                     QPageLayout::Millimeter));
+  }
+  void TearDown() override {
+    SetProgramPageLayout(QPrinter(QPrinter::HighResolution).pageLayout());
+    SetCurrentSketch(nullptr, nullptr);
+  }
+  // A segment wider than one page at full size: it prints on two pages side by side.
+  void TwoPagesWide() {
+    CurrentSketchScope scope(document_->GetSketch());
+    ObjectRecord* a = ProgramFreePoint(20, 100);
+    ObjectRecord* b = ProgramFreePoint(1200, 140);
+    ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+  }
+  // Pages as Print sends them to a PDF file.
+  int PrintedPages() {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setPageLayout(ProgramPageLayout());
+    pdf.setResolution(300);
+    return view_->PrintTo(&pdf);
+  }
+
+  RunningProgram program_;
+  CScribbleDoc* document_ = nullptr;
+  CFGTView* view_ = nullptr;
+};
+
+TEST_F(PrintPreview, ATwoPageWideSketchShowsThePagesPrintSends) {
+  TwoPagesWide();
+  CFgtPreview preview(view_);
+  ASSERT_EQ(preview.PageCount(), 2);
+  EXPECT_EQ(preview.ShownPages(), 2);
+  EXPECT_EQ(preview.ScaleText(), QStringLiteral("100"));
+  EXPECT_EQ(PrintedPages(), preview.PageCount());
+  // Each page shows its part of the segment: dark pixels on both, white around.
+  for (int index = 0; index < 2; ++index) {
+    const QImage& page = preview.Page(index);
+    int dark = 0;
+    for (int y = 0; y < page.height(); y += 2) {
+      for (int x = 0; x < page.width(); x += 2) dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 20) << "page " << index + 1;
+    EXPECT_EQ(page.pixel(0, 0), qRgb(255, 255, 255));
+  }
+  // Page by page: one page shown once zoomed, the next and previous buttons step through.
+  preview.ClickPage(QPoint(10, 10));
+  EXPECT_EQ(preview.ZoomState(), 1);
+  EXPECT_EQ(preview.ShownPages(), 1);
+  preview.NextPage();
+  EXPECT_EQ(preview.FirstShownPage(), 1);
+  preview.NextPage();
+  EXPECT_EQ(preview.FirstShownPage(), 1);
+  preview.PreviousPage();
+  EXPECT_EQ(preview.FirstShownPage(), 0);
+  preview.ClickPage(QPoint(10, 10));
+  preview.ClickPage(QPoint(10, 10));
+  EXPECT_EQ(preview.ZoomState(), 0);
+  preview.OnZoomOut();
+  EXPECT_EQ(preview.ZoomState(), 0);
+}
+
+TEST_F(PrintPreview, TheScaleFieldAndFitToPageSetTheSketchsPrintSettings) {
+  TwoPagesWide();
+  SketchRecord* sketch = document_->GetSketch();
+  CFgtPreview preview(view_);
+  const struct {
+    const char* typed;
+    const char* shown;
+    int pages;
+  } cases[] = {
+      {"50", "50", 1},
+      {"0", "100", 2},  // corrected, with a beep
+      {"", "100", 2},
+      {"x", "100", 2},
+      {"9999", "5000", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    preview.SetScaleText(QString::fromLatin1(c.typed));
+    EXPECT_EQ(preview.ScaleText(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(sketch->printLayout.percent, QString::fromLatin1(c.shown).toDouble());
+    EXPECT_EQ(sketch->printLayout.fitToPage, 0);
+    if (c.pages > 0) {
+      EXPECT_EQ(preview.PageCount(), c.pages);
+    }
+  }
+  EXPECT_GT(preview.PageCount(), 2);
+  preview.OnFitToPage();
+  EXPECT_EQ(preview.PageCount(), 1);
+  EXPECT_EQ(sketch->printLayout.fitToPage, 1);
+  const int fitted = preview.ScaleText().toInt();
+  EXPECT_GT(fitted, 1);
+  EXPECT_LT(fitted, 100);
+  EXPECT_EQ(sketch->printLayout.percent, fitted);
+  // Print then prints what the preview showed.
+  EXPECT_EQ(PrintedPages(), 1);
+  // Nothing in this sketch is a huge curve: Print Large Plots has nothing to change.
+  EXPECT_FALSE(preview.LargePlotsOffered());
+}
+
+TEST_F(PrintPreview, TheFileMenuCommandOpensThePreview) {
+  TwoPagesWide();
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    auto* preview = dynamic_cast<CFgtPreview*>(QApplication::activeModalWidget());
+    shown = preview != nullptr && preview->PageCount() == 2;
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePrintPreview));
+  EXPECT_TRUE(shown);
+}
+
+// Page Setup chooses the page that both the preview and Print use.
+TEST_F(PrintPreview, PageSetupsPageIsThePagePreviewAndPrintUse) {
+  TwoPagesWide();
+  bool shown = false;
+  QTimer::singleShot(50, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    shown = modal != nullptr && modal->inherits("QPageSetupDialog");
+    if (modal != nullptr) modal->close();
+  });
+  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePageSetup));
+  EXPECT_TRUE(shown);
+  SetProgramPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                   QPageLayout::Millimeter));
+  CFgtPreview preview(view_);
+  EXPECT_EQ(preview.PageCount(), 1);
+  EXPECT_GT(preview.Page(0).width(), preview.Page(0).height());
+  EXPECT_EQ(PrintedPages(), 1);
+}
+
+}  // namespace
