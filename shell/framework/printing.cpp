@@ -2,7 +2,11 @@
 
 #include <QImage>
 #include <QPageLayout>
-#include <QPageSetupDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <algorithm>
 #include <optional>
@@ -41,12 +45,61 @@ QPageLayout ProgramPageLayout() {
 
 void SetProgramPageLayout(const QPageLayout& layout) { ChosenPage() = layout; }
 
+namespace {
+
+// The page sizes offered, the printer's default among them when it is another.
+constexpr QPageSize::PageSizeId kOfferedSizes[] = {QPageSize::A4,     QPageSize::Letter, QPageSize::Legal,
+                                                    QPageSize::A3,     QPageSize::A5,     QPageSize::Tabloid,
+                                                    QPageSize::B5,     QPageSize::Executive};
+
+}  // namespace
+
+// Qt's own page setup dialog serves only the platform's native printers; this one chooses the
+// page for any printer, the PDF writer included: size, orientation and margins.
 bool RunPageSetup(QWidget* parent) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageLayout(ProgramPageLayout());
-  QPageSetupDialog dialog(&printer, parent);
+  const QPageLayout current = ProgramPageLayout();
+  QDialog dialog(parent);
+  dialog.setWindowTitle(QObject::tr("Page Setup"));
+  auto* size = new QComboBox(&dialog);
+  for (QPageSize::PageSizeId id : kOfferedSizes) size->addItem(QPageSize::name(id), static_cast<int>(id));
+  const int chosen = size->findData(static_cast<int>(current.pageSize().id()));
+  if (chosen >= 0) {
+    size->setCurrentIndex(chosen);
+  } else {
+    size->addItem(current.pageSize().name(), static_cast<int>(current.pageSize().id()));
+    size->setCurrentIndex(size->count() - 1);
+  }
+  auto* orientation = new QComboBox(&dialog);
+  orientation->addItem(QObject::tr("Portrait"), static_cast<int>(QPageLayout::Portrait));
+  orientation->addItem(QObject::tr("Landscape"), static_cast<int>(QPageLayout::Landscape));
+  orientation->setCurrentIndex(current.orientation() == QPageLayout::Landscape ? 1 : 0);
+  const QMarginsF margins = current.margins(QPageLayout::Millimeter);
+  QDoubleSpinBox* edges[4];
+  const double values[4] = {margins.left(), margins.top(), margins.right(), margins.bottom()};
+  for (int i = 0; i < 4; ++i) {
+    edges[i] = new QDoubleSpinBox(&dialog);
+    edges[i]->setRange(0, 100);
+    edges[i]->setSuffix(QObject::tr(" mm"));
+    edges[i]->setValue(values[i]);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  auto* form = new QFormLayout(&dialog);
+  form->addRow(QObject::tr("&Size:"), size);
+  form->addRow(QObject::tr("&Orientation:"), orientation);
+  form->addRow(QObject::tr("&Left:"), edges[0]);
+  form->addRow(QObject::tr("&Top:"), edges[1]);
+  form->addRow(QObject::tr("&Right:"), edges[2]);
+  form->addRow(QObject::tr("&Bottom:"), edges[3]);
+  form->addRow(buttons);
+  dialog.setObjectName(QStringLiteral("PageSetup"));
   if (dialog.exec() != QDialog::Accepted) return false;
-  SetProgramPageLayout(printer.pageLayout());
+  QPageLayout layout(QPageSize(static_cast<QPageSize::PageSizeId>(size->currentData().toInt())),
+                     static_cast<QPageLayout::Orientation>(orientation->currentData().toInt()),
+                     QMarginsF(edges[0]->value(), edges[1]->value(), edges[2]->value(), edges[3]->value()),
+                     QPageLayout::Millimeter);
+  SetProgramPageLayout(layout);
   return true;
 }
 

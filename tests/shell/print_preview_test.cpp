@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -147,16 +149,25 @@ TEST_F(PrintPreview, TheFileMenuCommandOpensThePreview) {
 // Page Setup chooses the page that both the preview and Print use.
 TEST_F(PrintPreview, PageSetupsPageIsThePagePreviewAndPrintUse) {
   TwoPagesWide();
+  // A3 landscape, chosen in the dialog as a person would.
   bool shown = false;
   QTimer::singleShot(50, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    shown = modal != nullptr && modal->inherits("QPageSetupDialog");
-    if (modal != nullptr) modal->close();
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    shown = modal != nullptr && modal->objectName() == QStringLiteral("PageSetup");
+    if (!shown) {
+      if (modal != nullptr) modal->close();
+      return;
+    }
+    const QList<QComboBox*> combos = modal->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 2);
+    combos[0]->setCurrentIndex(combos[0]->findText(QPageSize::name(QPageSize::A3)));
+    combos[1]->setCurrentIndex(1);
+    modal->accept();
   });
   ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePageSetup));
   EXPECT_TRUE(shown);
-  SetProgramPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                   QPageLayout::Millimeter));
+  EXPECT_EQ(ProgramPageLayout().pageSize().id(), QPageSize::A3);
+  EXPECT_EQ(ProgramPageLayout().orientation(), QPageLayout::Landscape);
   CFgtPreview preview(view_);
   EXPECT_EQ(preview.PageCount(), 1);
   EXPECT_GT(preview.Page(0).width(), preview.Page(0).height());
