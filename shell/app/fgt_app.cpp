@@ -11,11 +11,13 @@
 #include "core/model/documents/documents.h"
 #include "core/startup/core_startup.h"
 #include "platform/services/alert_presenter.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/services/idle_step.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/main_frame.h"
 #include "shell/app/single_instance.h"
+#include "shell/app/splash_window.h"
 #include "shell/bars/toolbox_bar.h"
 #include "shell/document/document_kinds.h"
 #include "shell/document/fgt_doc_manager.h"
@@ -210,6 +212,7 @@ void CFGTApp::BindCommands() {
   OnCommand(kIdAppExit, [this] {
     if (mainFrame_ != nullptr) mainFrame_->close();
   });
+  OnCommand(kIdAboutItem, [this] { SplashWnd::ShowSplashWindow(mainFrame_, SplashWnd::kAbout); });
   OnCommand(kIdFilePageSetup, [this] { (void)RunPageSetup(mainFrame_); });  // a cancelled setup changes nothing
   for (int i = 0; i < 4; ++i) {
     OnCommand(kIdFileMruFirst + i, [this, i] {

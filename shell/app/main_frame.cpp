@@ -24,6 +24,7 @@
 #include "shell/app/core_command_hooks.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/fgt_app.h"
+#include "shell/app/splash_window.h"
 #include "shell/bars/toolbox_bar.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
@@ -109,6 +110,7 @@ bool CMainFrame::Create() {
   statusBar()->showMessage(QString());
   timerId_ = startTimer(kFrameTimerInterval);
   BuildMenus();
+  SplashWnd::ShowSplashWindow(this, SplashWnd::kSplash);
   return true;
 }
 

@@ -1,0 +1,57 @@
+// The splash window shown while the program starts and, in its second form, the About window:
+// a picture of the program with a column of styled credits on its right. The splash closes after
+// 15 seconds or at the first key or click; the About window starts, after 6 seconds, to scroll
+// its credits up one pixel every 30 ms, through four pages that follow each other.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <string>
+
+struct MarkupNode;
+
+class SplashWnd : public QWidget {
+ public:
+  enum Mode { kSplash = 0, kAbout = 1 };
+
+  // Nothing when the show-splash flag is off or a splash or About window is already up.
+  static void ShowSplashWindow(QWidget* parent, Mode mode);
+  static SplashWnd* Current();
+  // Whether the program shows the splash and About windows (off when started for embedding).
+  static void RecordSplashFlag(bool show);
+
+  void CloseSplash();
+  Mode WindowMode() const { return mode_; }
+  bool Scrolling() const { return scrolling_; }
+  // The credits page shown (0-3) and its baseline; none before the first paint.
+  int CreditsPage() const { return page_; }
+  int CreditsBaseline() const { return baseline_; }
+  // The shown credits page as plain text; empty when it did not parse.
+  std::string CreditsText() const;
+  // One scrolling step, as the 30 ms timer takes it.
+  void ScrollStep();
+  // The window as it is painted.
+  QImage Rendered();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  SplashWnd(QWidget* parent, Mode mode);
+  ~SplashWnd() override;
+  void BuildPage(int index);
+  QImage CreditsLayer();
+
+  Mode mode_;
+  QImage picture_;
+  MarkupNode* credits_ = nullptr;
+  int page_ = -1;
+  int baseline_ = kUnsetBaseline;
+  int height_ = 0;
+  int closeTimer_ = 0;
+  int scrollTimer_ = 0;
+  bool scrolling_ = false;
+  static constexpr int kUnsetBaseline = -0x7FFF;
+};
