@@ -1,7 +1,8 @@
-// The splash window shown while the program starts and, in its second form, the About window:
-// a picture of the program with a column of styled credits on its right. The splash closes after
-// 15 seconds or at the first key or click; the About window starts, after 6 seconds, to scroll
-// its credits up one pixel every 30 ms, through four pages that follow each other.
+// One window for two uses: greeting the person while the program starts, and telling what
+// program and version this is (About). It shows the program's picture with credits set by the
+// text layer along its right side. The greeting goes away by itself after 15 seconds or at the
+// first key or click; the About credits begin rolling upward after 6 seconds, a pixel each 30 ms,
+// page after page.
 #pragma once
 
 #include <QImage>
@@ -14,7 +15,7 @@ class SplashWnd : public QWidget {
  public:
   enum Mode { kSplash = 0, kAbout = 1 };
 
-  // Nothing when the show-splash flag is off or a splash or About window is already up.
+  // Does nothing while one of the two is up, or when the program was told not to show them.
   static void ShowSplashWindow(QWidget* parent, Mode mode);
   static SplashWnd* Current();
   // Whether the program shows the splash and About windows (off when started for embedding).
