@@ -7,6 +7,8 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/colours.h"
+#include "core/model/sketch/preferences.h"
+#include "core/tools/commands/custom_colors.h"
 #include "core/tools/commands/selection_text_style.h"
 #include "platform/services/shell_command_hooks.h"
 #include "tests/support/command_sketch.h"
@@ -94,6 +96,27 @@ TEST(SelectionColour, ADamagedColourChunkIsRefused) {
   PickerSketch t;
   std::uint8_t data[5] = {};
   EXPECT_EQ(ReplayUndoChunk(true, kUndoColourChange, sizeof data, data), kResultDamagedUndoRecord);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StoredCustomColours, BecomeTheColourMenusAtStartAndTheBuiltInOnesFillTheRest) {
+  Preferences.customColourCount = 2;
+  Preferences.customColours[0] = 0x111111;
+  Preferences.customColours[1] = 0x222222;
+  UseStoredCustomColours();
+  const ColorMenuList* list = GetColorMenuList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->count, 16);
+  EXPECT_EQ(list->colors[0], 0x111111u);
+  EXPECT_EQ(list->colors[1], 0x222222u);
+  EXPECT_EQ(list->colors[2], 0x0080FFu) << "orange, the built-in third colour";
+  Preferences.customColourCount = 0;
+  UseStoredCustomColours();  // the built-in colours again, for the tests that follow
+  EXPECT_EQ(GetColorMenuList()->colors[0], 0x000000u);
+  SetColorMenuColors(nullptr);
 }
 
 }  // namespace
