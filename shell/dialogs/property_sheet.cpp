@@ -30,6 +30,8 @@ CFGTPropSheet::CFGTPropSheet(const QString& caption, void* record, DialogApplyCa
     : CFGTDialog(record, apply, pickThrough) {
   setWindowTitle(caption);
   tabs_ = new QTabWidget(this);
+  // The sheet is as wide as all its tabs: none hides behind scroll arrows.
+  tabs_->setUsesScrollButtons(false);
   auto* buttons =
       new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
