@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/services/colours.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
 #include "platform/winapi/gdi.h"
@@ -15,7 +16,8 @@ COLORREF ColourRefOf(QColor colour) {
 
 }  // namespace
 
-MarkupCanvas::MarkupCanvas(QSize size, QColor background, QColor text) : size_(size.expandedTo(QSize(1, 1))) {
+MarkupCanvas::MarkupCanvas(QSize size, QColor background, QColor text)
+    : size_(size.expandedTo(QSize(1, 1))), text_(text) {
   dc_ = CreateCompatibleDC(nullptr);
   if (dc_ == nullptr) return;
   // Pixels of 32 bits, top row first: a bitmap compatible with a new memory DC would be monochrome.
@@ -36,7 +38,6 @@ MarkupCanvas::MarkupCanvas(QSize size, QColor background, QColor text) : size_(s
     DeleteObject(brush);
   }
   SetBkMode(dc_, TRANSPARENT);
-  SetTextColor(dc_, ColourRefOf(text));
   port_.targetDc = dc_;
   port_.windowDc = dc_;
 }
@@ -57,6 +58,11 @@ void MarkupCanvas::LayOut(MarkupNode* tree, const TextStyle& style) {
 void MarkupCanvas::Draw(MarkupNode* tree, const TextStyle& style, int left, int baseline) {
   if (!Ready() || tree == nullptr) return;
   TextDrawContext context{&port_, style, static_cast<std::int16_t>(left), static_cast<std::int16_t>(baseline)};
+  if (context.style.fields[kStyleRed] <= 0) {
+    const PackedColor ink = static_cast<PackedColor>(text_.red()) | static_cast<PackedColor>(text_.green()) << 8 |
+                            static_cast<PackedColor>(text_.blue()) << 16;
+    ColorToRgbTriplet(ink, &context.style);
+  }
   MarkupDraw(tree, &context);
 }
 

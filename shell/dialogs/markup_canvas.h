@@ -13,6 +13,7 @@ struct MarkupNode;
 
 class MarkupCanvas {
  public:
+  // Texts whose style has no colour of their own are drawn in the text colour.
   MarkupCanvas(QSize size, QColor background, QColor text);
   ~MarkupCanvas();
   MarkupCanvas(const MarkupCanvas&) = delete;
@@ -27,6 +28,7 @@ class MarkupCanvas {
 
  private:
   QSize size_;
+  QColor text_;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HBITMAP previous_ = nullptr;

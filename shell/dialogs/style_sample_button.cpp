@@ -22,6 +22,8 @@ TextStyle StyleOfFont(const QFont& font, const QFontMetrics& metrics) {
   style.fields[kStyleFont] = static_cast<std::int16_t>(row > 0 ? row + 1 : 1);
   style.fields[kStyleSize] = static_cast<std::int16_t>(metrics.height());
   style.fields[kStyleScriptLevel] = 0;
+  // No colour of its own: the text takes the control's.
+  style.fields[kStyleRed] = style.fields[kStyleGreen] = style.fields[kStyleBlue] = 0;
   return style;
 }
 
