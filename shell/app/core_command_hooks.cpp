@@ -16,6 +16,7 @@
 namespace {
 
 constexpr std::int32_t kPendingQuit = 1;
+constexpr std::int32_t kColourPickerHelpTopic = 47;
 
 QPointer<CMainFrame> Frame;
 
@@ -67,7 +68,9 @@ bool ShowPalette(std::int32_t palette, bool show) {
 
 // The colour picker behind the colour menu's "Other...": custom colours edited in it become the
 // menu's.
-bool ChooseColour(std::uint32_t* colour) { return PickColour(nullptr, "Color", colour, CustomColours::kKept); }
+bool ChooseColour(std::uint32_t* colour) {
+  return PickColour(nullptr, "Color", colour, CustomColours::kKept, kColourPickerHelpTopic);
+}
 
 const ShellCommandHooks kHooks = {PostCommand, CanSaveInPlace, PaletteVisible, ShowPalette, ChooseColour};
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QPointer>
 #include <algorithm>
 
@@ -9,6 +11,7 @@
 #include "core/model/sketch/preferences.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "shell/dialogs/fgt_dialog.h"
+#include "shell/dialogs/help_topics.h"
 #include "shell/dialogs/idle_step_timer.h"
 
 namespace {
@@ -43,11 +46,18 @@ void KeepCustomColours() {
   CopyColorEntries(colours, Preferences.customColours, kColorMenuColorCount);
 }
 
-// Runs the dialog over the parent (else the main window), starting on the colour.
-bool RunColourDialog(QWidget* parent, const QString& title, PackedColor start, PackedColor* chosen) {
+// Runs the dialog over the parent (else the main window), starting on the colour; with a help
+// topic it has a Help button that opens it.
+bool RunColourDialog(QWidget* parent, const QString& title, PackedColor start, PackedColor* chosen,
+                     std::int32_t helpTopic) {
   QColorDialog dialog(QtColourOf(start == kNoColor ? 0 : start), parent != nullptr ? parent : ShellMainWindow());
   dialog.setWindowTitle(title);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
+  auto* buttons = dialog.findChild<QDialogButtonBox*>();
+  if (helpTopic > 0 && buttons != nullptr) {
+    SetControlId(buttons->addButton(QDialogButtonBox::Help), kHelpButtonId);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [helpTopic] { ShowHelpTopic(helpTopic); });
+  }
   IdleStepTimer idle;
   idle.Start();
   const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -58,12 +68,13 @@ bool RunColourDialog(QWidget* parent, const QString& title, PackedColor start, P
 
 }  // namespace
 
-bool PickColour(QWidget* parent, const QString& title, PackedColor* colour, CustomColours custom) {
+bool PickColour(QWidget* parent, const QString& title, PackedColor* colour, CustomColours custom,
+                std::int32_t helpTopic) {
   const PackedColor* menu = ActiveMenuColors();
   for (int i = 0; i < kColorMenuColorCount; ++i) QColorDialog::setCustomColor(i, QtColourOf(menu[i]));
   QPointer<QWidget> focus = QApplication::focusWidget();
   PackedColor chosen = kNoColor;
-  const bool accepted = RunColourDialog(parent, title, *colour, &chosen);
+  const bool accepted = RunColourDialog(parent, title, *colour, &chosen, helpTopic);
   if (focus != nullptr) focus->setFocus();
   if (!accepted) return false;
   if (custom == CustomColours::kKept) KeepCustomColours();
@@ -71,7 +82,7 @@ bool PickColour(QWidget* parent, const QString& title, PackedColor* colour, Cust
   return true;
 }
 
-bool EditColourList(QWidget* parent, const QString& title, ColorMenuList* list) {
+bool EditColourList(QWidget* parent, const QString& title, ColorMenuList* list, std::int32_t helpTopic) {
   if (list == nullptr) return false;
   const int count = std::clamp(list->count, 0, kColorMenuColorCount);
   const PackedColor* shown = ActiveMenuColors();
@@ -79,7 +90,7 @@ bool EditColourList(QWidget* parent, const QString& title, ColorMenuList* list) 
     QColorDialog::setCustomColor(i, QtColourOf(i < count ? list->colors[i] : shown[i]));
   }
   PackedColor chosen = kNoColor;
-  if (!RunColourDialog(parent, title, count > 0 ? list->colors[0] : 0, &chosen)) return false;
+  if (!RunColourDialog(parent, title, count > 0 ? list->colors[0] : 0, &chosen, helpTopic)) return false;
   for (int i = 0; i < count; ++i) list->colors[i] = PackedColourOf(QColorDialog::customColor(i));
   return true;
 }

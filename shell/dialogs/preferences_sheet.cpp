@@ -24,6 +24,7 @@ constexpr int kFirstLengthUnitName = 3;
 constexpr int kFirstAngleUnitName = 6;
 constexpr int kUnitNameCount = 3;
 constexpr int kSwatchSize = 24;
+constexpr int kEditColourMenuHelpTopic = 48;
 
 // PreferenceControlIds, one row per page kind, a column per value (0: no control).
 constexpr int kControlIds[kPreferencesPageCount][12] = {
@@ -239,7 +240,7 @@ class PrefColorPage : public PreferencesPageBase {
  private:
   void PickSwatch(int index) {
     PackedColor colour = swatches_[index]->Colour();
-    if (!PickColour(window(), "Color Picker", &colour, CustomColours::kShown)) return;
+    if (!PickColour(window(), "Color Picker", &colour, CustomColours::kShown, 0)) return;
     Value(kColorFirstSwatch + index)->value.integer = colour;
     swatches_[index]->SetColour(colour);
   }
@@ -322,7 +323,7 @@ class PrefSystemPage : public PreferencesPageBase {
     connect(reset, &QPushButton::clicked, this, [this] { ResetAll(); });
     connect(colours, &QPushButton::clicked, this, [this] {
       (void)EditColourList(window(), "Edit Color Menu",  // Cancel leaves the list as it was
-                           static_cast<ColorMenuList*>(Value(kSystemColorMenu)->value.pointer));
+                           static_cast<ColorMenuList*>(Value(kSystemColorMenu)->value.pointer), kEditColourMenuHelpTopic);
     });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(reset);

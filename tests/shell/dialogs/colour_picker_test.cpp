@@ -10,6 +10,7 @@
 #include <QColorDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -18,6 +19,8 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "shell/app/main_frame.h"
+#include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/fgt_dialog.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
 
@@ -89,10 +92,15 @@ TEST(ColourPicker, CancelChangesNeitherTheSelectionNorTheColourMenu) {
   ASSERT_TRUE(t.ChooseOther([](QColorDialog* dialog) {
     dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
     QColorDialog::setCustomColor(0, QColor(0xAB, 0xCD, 0xEF));
+    auto* help = dynamic_cast<QPushButton*>(FindDialogControl(dialog, kHelpButtonId));
+    ASSERT_NE(help, nullptr);
+    help->click();  // without the help folder the person is told so; the picker stays
+    EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
   }));
   EXPECT_EQ(t.Selection()[0]->colour, before);
   EXPECT_EQ(ActiveMenuColors()[0], menuFirst);
+  EXPECT_EQ(t.program.alerts.Alerts().size(), 1u) << "the Help button's";
 }
 
 TEST(ColourPicker, CustomColoursEditedInThePickerBecomeTheColourMenusAndAreKept) {

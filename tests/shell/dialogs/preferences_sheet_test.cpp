@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
+#include "platform/strings_fonts_colours/colours.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/smart_edit.h"
@@ -255,6 +257,51 @@ TEST(PreferencesSheet, ASampleCountOutOfRangeKeepsTheSheetOpenOnItsPage) {
   ASSERT_FALSE(t.program.alerts.Alerts().empty());
   EXPECT_EQ(t.program.alerts.Alerts()[0].text, "Please type a value between 10 and 200000.");
   EXPECT_EQ(Preferences.maximumIterationSamples, before);
+}
+
+// While the colour dialog that the press opens is up, work runs on it.
+void PressForColourDialog(PreferencesSheet* sheet, int id, const std::function<void(QColorDialog*)>& work) {
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<QColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    work(dialog);
+  });
+  Press(sheet, id);
+}
+
+TEST(PreferencesSheet, ASwatchTakesAColourFromThePickerAndTheColourMenuIsEditedOnTheSystemPage) {
+  PreferencesProgram t;
+  ASSERT_TRUE(t.OpenPreferences([](PreferencesSheet* sheet) {
+    PressForColourDialog(sheet, kPrefFirstSwatch + 7, [](QColorDialog* dialog) {
+      dialog->setCurrentColor(QColor(0x10, 0x20, 0x30));
+      dialog->accept();
+    });
+    PressForColourDialog(sheet, kPrefFirstSwatch, [](QColorDialog* dialog) {
+      dialog->setCurrentColor(QColor(0x40, 0x50, 0x60));
+      dialog->reject();  // the points keep their colour
+    });
+    Press(sheet, kOkButtonId);
+  }));
+  EXPECT_EQ(t.sketch->preferences.colours[7], 0x302010u) << "the background";
+  EXPECT_NE(t.sketch->preferences.colours[0], 0x605040u);
+
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    ran = true;
+    PressForColourDialog(sheet, kPrefEditColourMenu, [](QColorDialog* dialog) {
+      EXPECT_EQ(QColorDialog::customColor(1), QColor(0xFF, 0, 0)) << "the colour menu's second colour, red";
+      QColorDialog::setCustomColor(1, QColor(0xAB, 0xCD, 0xEF));
+      dialog->accept();
+    });
+    EXPECT_EQ(ActiveMenuColors()[1], 0x0000FFu) << "nothing changes before OK";
+    Press(sheet, kOkButtonId);
+  });
+  EXPECT_EQ(RunPreferencesDialog(kPreferencesAdvanced), kResultSuccess);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(ActiveMenuColors()[1], 0xEFCDABu);
+  EXPECT_EQ(Preferences.customColours[1], 0xEFCDABu);
 }
 
 TEST(PreferencesSheet, HelpWithoutTheHelpFolderSaysSo) {
