@@ -304,6 +304,31 @@ TEST(PreferencesSheet, ASwatchTakesAColourFromThePickerAndTheColourMenuIsEditedO
   EXPECT_EQ(Preferences.customColours[1], 0xEFCDABu);
 }
 
+TEST(PreferencesSheet, ResetAllShowsTheDefaultsOnEveryPageAndOkKeepsThem) {
+  PreferencesProgram t;
+  Preferences.maximumSamples = 777;
+  Preferences.document.angleUnit = 0;
+  t.sketch->preferences.angleUnit = 0;
+  bool ran = false;
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    ran = true;
+    auto* fonts = Find<QComboBox>(sheet, kPreferencesSystem, kPrefSymbolFont);
+    const int fontCount = fonts->count();
+    EXPECT_EQ(Find<QLineEdit>(sheet, kPreferencesSampling, kPrefMostSamples)->text(), "777");
+    Press(sheet, kPrefResetAll);
+    EXPECT_EQ(Find<QLineEdit>(sheet, kPreferencesSampling, kPrefMostSamples)->text(), "10000");
+    EXPECT_EQ(Find<QComboBox>(sheet, kPreferencesUnits, kPrefAngleUnit)->currentIndex(), 1) << "degrees";
+    EXPECT_EQ(fonts->count(), fontCount) << "the font names are listed once";
+    Press(sheet, kOkButtonId);
+  });
+  EXPECT_EQ(RunPreferencesDialog(kPreferencesAdvanced), kResultSuccess);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(Preferences.maximumSamples, 10000);
+  EXPECT_EQ(Preferences.document.angleUnit, 1);
+}
+
 TEST(PreferencesSheet, HelpWithoutTheHelpFolderSaysSo) {
   PreferencesProgram t;
   ASSERT_TRUE(t.OpenPreferences([&](PreferencesSheet* sheet) {
