@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidgetAction>
@@ -69,6 +70,21 @@ TEST(MarkupMenu, AnItemIsAsTallAsItsTextAndAClickChoosesItsCommand) {
   chosen = menu.Track(QPoint(10, 10));
   EXPECT_EQ(chosen, 3003);
   EXPECT_EQ(first->data().toInt(), 3001);
+}
+
+TEST(MarkupMenu, TheKeysMoveToAnItemAndReturnChoosesIt) {
+  MenuProgram t;
+  Trees trees;
+  MarkupMenu menu;
+  (void)menu.AddMarkupItem(trees.Add("One"), 3001);
+  (void)menu.AddMarkupItem(trees.Add("Two"), 3002);
+  QTimer::singleShot(0, [&] {
+    for (const int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(&menu, &press);
+    }
+  });
+  EXPECT_EQ(menu.Track(QPoint(10, 10)), 3002);
 }
 
 TEST(MarkupMenu, ClosedWithoutAChoiceAnswersNone) {
