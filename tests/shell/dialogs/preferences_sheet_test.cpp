@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/strings_fonts_colours/colours.h"
+#include "platform/strings_fonts_colours/font_table.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/smart_edit.h"
@@ -327,6 +329,39 @@ TEST(PreferencesSheet, ResetAllShowsTheDefaultsOnEveryPageAndOkKeepsThem) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(Preferences.maximumSamples, 10000);
   EXPECT_EQ(Preferences.document.angleUnit, 1);
+}
+
+// The math symbol font the System page shows for a stored name.
+QString ShownSymbolFont(const char* stored) {
+  std::strncpy(Preferences.symbolFontName, stored, kSymbolFontNameSize - 1);
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    shown = Find<QComboBox>(sheet, kPreferencesSystem, kPrefSymbolFont)->currentText();
+    Press(sheet, kCancelButtonId);
+  });
+  EXPECT_EQ(RunPreferencesDialog(kPreferencesAdvanced), kResultSuccess);
+  return shown;
+}
+
+TEST(PreferencesSheet, TheSymbolFontShownIsTheStoredOneElseASymbolFont) {
+  PreferencesProgram t;
+  QString firstSymbolFont;
+  QString symbolNamedSymbol;
+  for (std::int32_t row = 1; row < FontTableCount(); ++row) {
+    const FontEntry* entry = FontTableEntry(row);
+    if (entry == nullptr || entry->charSet != kSymbolCharSet) continue;
+    if (firstSymbolFont.isEmpty()) firstSymbolFont = entry->faceName;
+    if (QString(entry->faceName).compare("Symbol", Qt::CaseInsensitive) == 0) symbolNamedSymbol = entry->faceName;
+  }
+  ASSERT_GT(FontTableCount(), 2);
+  const QString plain = FontTableEntry(1)->faceName;
+  EXPECT_EQ(ShownSymbolFont(FontTableEntry(1)->faceName), plain);
+  const QString fallback = !symbolNamedSymbol.isEmpty() ? symbolNamedSymbol
+                           : !firstSymbolFont.isEmpty() ? firstSymbolFont
+                                                        : plain;
+  EXPECT_EQ(ShownSymbolFont("No Such Font Here"), fallback) << "a font no longer installed";
 }
 
 TEST(PreferencesSheet, HelpWithoutTheHelpFolderSaysSo) {
