@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/drawing/sketch_extents.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
@@ -17,10 +19,16 @@ namespace {
 constexpr std::int32_t kPreferencesKind = 5;
 constexpr std::int32_t kPreferencesHelpTopic = 20;
 
+constexpr std::int32_t kRequestPriority = 5;
+constexpr ResultCode kNoSymbolFontMessage = 139;
+
 struct PreferencesDialogState {
   PreferencesWork work;
   bool reset;
   std::int32_t lastPage;  // the page shown last, opened first next time
+  IdleTask request;       // opens the dialog for the math symbol font once a sketch is in front
+  bool requestTellsWhy;
+  bool requestRunning;
 };
 PreferencesDialogState State{};
 
@@ -97,6 +105,20 @@ void ApplyToProgram(const PreferencesSheetRecord& sheet, bool advanced) {
   UpdateSketchViews(false);
 }
 
+int RunRequestedDialog(IdleTask*, int) {
+  if (FrontSketch == nullptr || State.requestRunning) return 1;
+  State.requestRunning = true;
+  if (State.requestTellsWhy) (void)AlertByCode(kNoSymbolFontMessage, false);  // a notice: nothing to answer
+  ResultCode result = kResultSuccess;
+  {
+    CurrentSketchScope front(FrontSketch);
+    result = RunPreferencesDialog(kPreferencesForSymbolFont);
+  }
+  if (result != kResultSuccess) (void)AlertByCode(result, false);  // told; the request is over either way
+  State.requestRunning = false;
+  return 0;
+}
+
 }  // namespace
 
 ResultCode RunPreferencesDialog(std::int32_t mode) {
@@ -135,6 +157,11 @@ void ResetAllPreferences(PreferencesSheetRecord* sheet) {
   DialogValue& colors = sheet->pages[kPreferencesSystem][kSystemColorMenu];
   if (colors.value.pointer != nullptr) FreeCoreMemory(colors.value.pointer);
   colors.value.pointer = NewDefaultColorMenuList();
+}
+
+void RequestPreferencesDialog(bool tellWhy) {
+  State.requestTellsWhy = tellWhy;
+  if (State.request.active == 0) InsertIdleTask(&State.request, RunRequestedDialog, kRequestPriority);
 }
 
 void ResetPreferencesDialog() { State = PreferencesDialogState{}; }

@@ -36,5 +36,8 @@ struct PreferencesSheetRecord {
 // The System page's button: every preference back to its default in the sheet's pages; OK then
 // makes the defaults the program's. The pages are loaded again in place.
 void ResetAllPreferences(PreferencesSheetRecord* sheet);
-// Forgets the page shown last and any open dialog's work.
+// Opens the dialog on its System page as soon as a sketch is in front, so that the person names
+// a math symbol font; tellWhy first says that no symbol font was found.
+void RequestPreferencesDialog(bool tellWhy);
+// Forgets the page shown last, any open dialog's work and a request not yet taken.
 void ResetPreferencesDialog();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 
+#include "core/foundation/idle_task.h"
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
@@ -324,6 +325,37 @@ TEST(PreferencesDialog, TheCommandOpensTheFormItsItemAsksFor) {
   EXPECT_EQ(t.sketch.Run(kPreferencesRow), kResultSuccess);
   ASSERT_EQ(t.dialogs.Calls().size(), 1u);
   EXPECT_EQ(t.seen.pages[kPreferencesSystem], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PreferencesRequest, OpensTheSystemPageOnceASketchIsInFrontAndSaysWhyWhenAsked) {
+  PreferencesSketch t;
+  SketchRecord* front = FrontSketch;
+  FrontSketch = nullptr;
+  RequestPreferencesDialog(true);
+  RequestPreferencesDialog(true);  // one request stands for both
+  t.dialogs.Answer(0, [&](void* record) { t.seen = *static_cast<PreferencesSheetRecord*>(record); });
+  (void)RunIdleTasks();  // more idle work or none: the next pass tells
+  EXPECT_TRUE(t.dialogs.Calls().empty()) << "no sketch in front yet";
+  FrontSketch = front;
+  (void)RunIdleTasks();
+  ASSERT_EQ(t.dialogs.Calls().size(), 1u);
+  EXPECT_EQ(t.seen.page, kPreferencesSystem);
+  ASSERT_EQ(t.alerts.Calls().size(), 1u);
+  EXPECT_EQ(t.alerts.Calls()[0].code, 139);
+  (void)RunIdleTasks();
+  EXPECT_EQ(t.dialogs.Calls().size(), 1u) << "the request is taken once";
+}
+
+TEST(PreferencesRequest, WithoutAReasonToGiveOnlyTheDialogOpens) {
+  PreferencesSketch t;
+  RequestPreferencesDialog(false);
+  (void)RunIdleTasks();
+  EXPECT_EQ(t.dialogs.Calls().size(), 1u);
+  EXPECT_TRUE(t.alerts.Calls().empty());
 }
 
 }  // namespace
