@@ -34,6 +34,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/custom_colors.h"
 #include "core/tools/commands/locus_item_state.h"
 #include "core/tools/commands/selection_text_style.h"
 #include "core/tools/interaction/interaction_startup.h"
@@ -98,6 +99,7 @@ bool CoreStartup() {
     SetDefaultPreferences(&Preferences, 1);
     // A missing or damaged file leaves the defaults, or what was read before the damage.
     (void)ReadPreferencesFile();
+    UseStoredCustomColours();
     ++Preferences.startCounter;
     ready = InitDisplayMetrics() != 0;
   }

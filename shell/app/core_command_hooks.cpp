@@ -8,6 +8,7 @@
 #include "platform/services/shell_command_hooks.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/dialogs/colour_picker.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr std::int32_t kPendingQuit = 1;
+constexpr std::int32_t kColourPickerHelpTopic = 47;
 
 QPointer<CMainFrame> Frame;
 
@@ -65,7 +67,13 @@ bool ShowPalette(std::int32_t palette, bool show) {
   return before;
 }
 
-const ShellCommandHooks kHooks = {PostCommand, CanSaveInPlace, PaletteVisible, ShowPalette, nullptr};
+// The colour picker behind the colour menu's "Other...": custom colours edited in it become the
+// menu's.
+bool ChooseColour(std::uint32_t* colour) {
+  return PickColour(nullptr, "Color", colour, CustomColours::kKept, kColourPickerHelpTopic);
+}
+
+const ShellCommandHooks kHooks = {PostCommand, CanSaveInPlace, PaletteVisible, ShowPalette, ChooseColour};
 
 }  // namespace
 

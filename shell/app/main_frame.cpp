@@ -14,6 +14,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/preferences.h"
 #include "core/startup/core_startup.h"
+#include "core/tools/dialogs/preferences_dialog.h"
 #include "platform/services/idle_step.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/services/platform_start.h"
@@ -97,7 +98,12 @@ bool CMainFrame::Create() {
     Destroy();
     return false;
   }
-  ResolveSymbolFont(Preferences.symbolFontName, [] { return AskByCode(kSymbolFontQuestion, false, false) != 0; });
+  // Without a symbol font, or when the person would name another, Preferences opens on its
+  // System page once a sketch is in front.
+  if (ResolveSymbolFont(Preferences.symbolFontName,
+                        [] { return AskByCode(kSymbolFontQuestion, false, false) != 0; })) {
+    RequestPreferencesDialog(SymbolFontEntry() == nullptr);
+  }
   InstallCoreSeams();
   seamsInstalled_ = true;
   journal.push_back("seams installed");

@@ -14,18 +14,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/foundation/memory.h"
 #include "core/model/documents/document_menus.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
-#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/menu_bindings.h"
-#include "core/tools/links/link_policy.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/services/idle_step.h"
 #include "platform/services/links.h"
@@ -34,6 +31,7 @@
 #include "shell/app/core_command_hooks.h"
 #include "shell/app/frame_keys.h"
 #include "shell/app/main_frame.h"
+#include "shell/dialogs/help_topics.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
@@ -45,7 +43,6 @@ constexpr std::int32_t kHelpItemFirst = 0xB000;
 constexpr std::int32_t kHelpItemCount = 64;
 constexpr std::int32_t kHelpMenuGroup = 22;
 constexpr std::int32_t kHelpTextsGroup = 23;
-constexpr std::int32_t kHelpFolderNameItem = 3;
 // Modes a menu leaves running when it opens: motion, paused motion and an open text editor.
 constexpr std::uint16_t kModesKeptByMenus = 14;
 constexpr char kMenuWatched[] = "figuretteMenuWatched";
@@ -58,13 +55,6 @@ QString IndexedText(std::int32_t group, std::int32_t index) {
   char text[256];
   GetIndexedString256(group, index, text);
   return QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
-}
-
-// The help folder beside the program, named by the help texts' group.
-QString HelpFolderPath() {
-  QString name = IndexedText(kHelpTextsGroup, kHelpFolderNameItem);
-  while (name.endsWith(QLatin1Char('/'))) name.chop(1);
-  return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
 // The status line's prompt of a menu item: a core command's prompt by its row, the Help items'
@@ -184,17 +174,7 @@ void CMainFrame::InsertHelpMenuItems() {
 void CMainFrame::OnHelpMenuItem(int index) {
   char link[256];
   GetIndexedString256(kHelpMenuGroup, 2 * index + 1, link);
-  // Help links resolve inside the help folder only while it is installed; without it the alert
-  // says so.
-  const bool installed = QFileInfo(HelpFolderPath()).isDir();
-  const std::string application = QCoreApplication::applicationDirPath().toStdString() + "/";
-  const LinkPlaces places{application.c_str(), nullptr, installed ? "help://" : nullptr};
-  char* address = nullptr;
-  LinkDestination destination = kLinkRefused;
-  ResultCode result = ResolveLinkAddress(link, places, &address, &destination);
-  if (result == kResultSuccess && !OpenLinkOrHelpTopic(address)) result = kLinkNotOpened;
-  if (address != nullptr) FreeCoreMemory(address);
-  if (result != kResultSuccess) AlertByCode(result, false);
+  OpenHelpLink(link, false);
 }
 
 void CMainFrame::OnMenuCommand(int id) {

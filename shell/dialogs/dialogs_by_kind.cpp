@@ -5,11 +5,16 @@
 
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
+#include "shell/dialogs/preferences_sheet.h"
 #include "shell/dialogs/text_style_dialog.h"
 
 namespace {
 
 using DialogMaker = std::unique_ptr<CFGTDialog> (*)(void* record, DialogApplyCallback apply, bool pickThrough);
+
+std::unique_ptr<CFGTDialog> MakePreferencesSheet(void* record, DialogApplyCallback apply, bool) {
+  return std::make_unique<PreferencesSheet>(static_cast<PreferencesSheetRecord*>(record), apply);
+}
 
 std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallback, bool) {
   return std::make_unique<TextStyleDialog>(static_cast<TextStyle*>(record));
@@ -27,7 +32,7 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  2 */ {nullptr, true},              // dilate
     /*  3 */ {nullptr, false},             // none
     /*  4 */ {nullptr, false},             // object properties
-    /*  5 */ {nullptr, false},             // preferences
+    /*  5 */ {MakePreferencesSheet, true},  // preferences
     /*  6 */ {MakeTextStyleDialog, true},  // text style
     /*  7 */ {nullptr, true},              // plot points
     /*  8 */ {nullptr, false},             // none

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/help_topics.h"
 #include "shell/framework/frames.h"
 
 namespace {
@@ -55,6 +56,8 @@ void CFGTDialog::EnableControl(int id, bool enable) {
 bool CFGTDialog::DoDataExchange(bool) { return true; }
 
 void CFGTDialog::OnCommand(int) {}
+
+void CFGTDialog::ShowHelp() { ShowHelpTopic(helpTopic_); }
 
 RememberedDialogPosition& CFGTDialog::RememberedPosition() { return SharedPosition; }
 
@@ -160,6 +163,10 @@ void CFGTDialog::resizeEvent(QResizeEvent* event) {
 
 void CFGTDialog::keyPressEvent(QKeyEvent* event) {
   skipValidation_ = event->key() == Qt::Key_Escape || event->key() == Qt::Key_F1;
+  if (event->key() == Qt::Key_F1) {
+    ShowHelp();
+    return;
+  }
   QDialog::keyPressEvent(event);
 }
 

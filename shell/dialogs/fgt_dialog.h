@@ -64,6 +64,8 @@ class CFGTDialog : public QDialog {
   static QPoint CenterOverMainWindow(const QRect& main, QSize dialog);
   static QPoint ClampWindowToDesktop(QPoint position, QSize dialog, const QRect& desktop);
 
+  // Help (the Help button or F1): the dialog's help topic, when it has one.
+  virtual void ShowHelp();
   // A command from one of the dialog's controls (a popup button's menu); the base has none.
   virtual void OnCommand(int command);
 

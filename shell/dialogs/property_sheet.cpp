@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/help_topics.h"
 
 namespace {
 
@@ -29,11 +30,16 @@ CFGTPropSheet::CFGTPropSheet(const QString& caption, void* record, DialogApplyCa
     : CFGTDialog(record, apply, pickThrough) {
   setWindowTitle(caption);
   tabs_ = new QTabWidget(this);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  // The sheet is as wide as all its tabs: none hides behind scroll arrows.
+  tabs_->setUsesScrollButtons(false);
+  auto* buttons =
+      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
   SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
+  SetControlId(buttons->button(QDialogButtonBox::Help), kHelpButtonId);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelp(); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);
@@ -45,6 +51,19 @@ void CFGTPropSheet::AddPageWithHelp(FGTPropPage* page, const QString& title, int
 }
 
 FGTPropPage* CFGTPropSheet::Page(int index) const { return dynamic_cast<FGTPropPage*>(tabs_->widget(index)); }
+
+int CFGTPropSheet::PageCount() const { return tabs_->count(); }
+
+int CFGTPropSheet::CurrentPageIndex() const { return tabs_->currentIndex(); }
+
+void CFGTPropSheet::SetCurrentPage(int index) {
+  if (index >= 0 && index < tabs_->count()) tabs_->setCurrentIndex(index);
+}
+
+void CFGTPropSheet::ShowHelp() {
+  const FGTPropPage* page = Page(tabs_->currentIndex());
+  ShowHelpTopic(page != nullptr && page->GetHelpTopic() != 0 ? page->GetHelpTopic() : GetHelpTopic());
+}
 
 bool CFGTPropSheet::DoDataExchange(bool save) {
   for (int i = 0; i < tabs_->count(); ++i) {

@@ -1,7 +1,8 @@
 // Property sheets: a dialog of tabbed pages, each page moving one run of the core's typed
 // values to and from its controls through a map from value index to control id. The sheet
 // saves every page, applies the record once and, when the core asks, loads the pages again.
-// Sheets show OK, Cancel and Help, never an Apply button: changes apply as they are made.
+// Sheets show OK, Cancel and Help, never an Apply button: changes apply as they are made; Help
+// opens the help topic of the page in front.
 #pragma once
 
 #include <QTabWidget>
@@ -17,10 +18,14 @@ class FGTPropPage : public QWidget {
  public:
   FGTPropPage(DialogValue* values, int valueCount, int pageKind, PageControlMap controls);
   // Loads or saves every value of the page; false when a control refused its value on saving.
-  bool ExchangeValues(bool save);
+  // Pages with controls of their own move those around the base exchange.
+  virtual bool ExchangeValues(bool save);
   int PageKind() const { return pageKind_; }
   void SetHelpTopic(int topic) { helpTopic_ = topic; }
   int GetHelpTopic() const { return helpTopic_; }
+
+ protected:
+  DialogValue* Values() const { return values_; }
 
  private:
   DialogValue* values_;
@@ -36,6 +41,11 @@ class CFGTPropSheet : public CFGTDialog {
   // The sheet owns the page; its id is its help topic.
   void AddPageWithHelp(FGTPropPage* page, const QString& title, int pageId);
   FGTPropPage* Page(int index) const;
+  int PageCount() const;
+  int CurrentPageIndex() const;
+  void SetCurrentPage(int index);
+  // The help topic of the page in front.
+  void ShowHelp() override;
 
  protected:
   bool DoDataExchange(bool save) override;

@@ -18,6 +18,7 @@
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/construct_commands.h"
+#include "core/tools/dialogs/preferences_dialog.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ int PropertiesCommand(std::uint32_t page) {
 }
 
 int PreferencesCommand(std::uint32_t advanced) {
-  std::uint32_t mode = advanced;
-  (void)Run(kPreferencesDialog, &mode, 0);  // the sheet applies its own changes
-  return kResultSuccess;
+  return RunPreferencesDialog(advanced != 0 ? kPreferencesAdvanced : kPreferencesNormal);
 }
 
 int CalculationCommand(std::uint32_t) { return kResultAbandoned; }

@@ -1,10 +1,14 @@
 #include "core/tools/commands/selection_text_style.h"
 
+#include <cstring>
+#include <utility>
+
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_text_style.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/command_groups.h"
@@ -113,23 +117,98 @@ void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, b
   MarkCommandGroupDirty(kGroupTextStyle);
 }
 
+namespace {
+
+// One object of a colour change: the colour and style colour it gets when the step is replayed;
+// replaying puts what it had in their place, so the same chunk serves undo and redo.
+struct ColourEntry {
+  ObjectRecord* object;
+  PackedColor colour;
+  std::int16_t rgb[3];
+};
+constexpr int kStyleColourFields[3] = {kStyleRed, kStyleGreen, kStyleBlue};
+
+void SwapObjectColour(ColourEntry* entry) {
+  ObjectRecord* object = entry->object;
+  InvalidateObject(object);
+  std::swap(object->colour, entry->colour);
+  TextStyle& style = object->textStyle.style;
+  TextStyle change{};
+  TextStyleInit(&change, 0);
+  for (int i = 0; i < 3; ++i) {
+    std::swap(style.fields[kStyleColourFields[i]], entry->rgb[i]);
+    change.fields[kStyleColourFields[i]] = style.fields[kStyleColourFields[i]];
+  }
+  // A caption's text and a value box carry the colour in their own part too.
+  if (HasOwnTextPart(TextKindOf(object)) && change.fields[kStyleRed] > 0) ApplyTextStyleChange(object, &change, 0);
+  InvalidateObject(object);
+}
+
+ResultCode ReplayColourChange(bool, std::uint32_t length, std::uint8_t* data) {
+  if (length % sizeof(ColourEntry) != 0) return kResultDamagedUndoRecord;
+  for (std::uint32_t at = 0; at < length; at += sizeof(ColourEntry)) {
+    ColourEntry entry{};
+    std::memcpy(&entry, data + at, sizeof entry);
+    SwapObjectColour(&entry);
+    std::memcpy(data + at, &entry, sizeof entry);
+  }
+  InvalidateSelectionSummary();
+  MarkCommandGroupDirty(kGroupSelection);
+  UpdateSketchViews(false);
+  return kResultSuccess;
+}
+
+ColourEntry NewColourEntry(ObjectRecord* object, PackedColor colour) {
+  ColourEntry entry{object, colour, {}};
+  const TextStyle& style = object->textStyle.style;
+  for (int i = 0; i < 3; ++i) entry.rgb[i] = style.fields[kStyleColourFields[i]];
+  if (HasOwnTextPart(TextKindOf(object))) {
+    TextStyle change{};
+    TextStyleInit(&change, 0);
+    ColorToRgbTriplet(colour, &change);
+    for (int i = 0; i < 3; ++i) entry.rgb[i] = change.fields[kStyleColourFields[i]];
+  }
+  return entry;
+}
+
+// The selected objects take the colour as one undoable step; short of memory the change is made
+// without one.
+void ChangeSelectionColour(PackedColor colour) {
+  std::uint32_t count = 0;
+  ForEachSelected(CurrentSketch, [&](ObjectRecord*) { ++count; });
+  if (count == 0) return;
+  const std::size_t bytes = count * sizeof(ColourEntry);
+  const UndoNameSpec name{kUndoNameChange, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, bytes, &cursor);
+  if (record == nullptr) {
+    ForEachSelected(CurrentSketch, [&](ObjectRecord* object) {
+      ColourEntry entry = NewColourEntry(object, colour);
+      SwapObjectColour(&entry);
+    });
+    return;
+  }
+  cursor = PutUndoChunkHeader(cursor, kUndoColourChange, static_cast<std::uint32_t>(bytes));
+  ForEachSelected(CurrentSketch, [&](ObjectRecord* object) {
+    const ColourEntry entry = NewColourEntry(object, colour);
+    std::memcpy(cursor, &entry, sizeof entry);
+    cursor += sizeof entry;
+  });
+  (void)CommitAndPerformUndoRecord(record);  // swapping colours cannot fail on a whole record
+}
+
+}  // namespace
+
 void SetSelectionColor(PackedColor colour, bool remember) {
   if (CurrentSketch == nullptr) return;
-  ForEachSelected(CurrentSketch, [&](ObjectRecord* object) {
-    object->colour = colour;
-    const std::int32_t kind = TextKindOf(object);
-    if (HasOwnTextPart(kind)) {
-      TextStyle change{};
-      TextStyleInit(&change, 0);
-      ColorToRgbTriplet(colour, &change);
-      ApplyTextStyleChange(object, &change, 0);
-    }
-    InvalidateObject(object);
-    if (remember && IsObjectClass(object->objectClass)) {
+  ChangeSelectionColour(colour);
+  if (remember) {
+    ForEachSelected(CurrentSketch, [&](ObjectRecord* object) {
+      if (!IsObjectClass(object->objectClass)) return;
       const std::int32_t group = ObjectClassTable[object->objectClass].colourGroup;
       if (group >= 0 && group < kColourGroupCount) CurrentSketch->preferences.colours[group] = colour;
-    }
-  });
+    });
+  }
   MarkSketchDocumentModified(CurrentSketch);
   InvalidateSelectionSummary();
   MarkCommandGroupDirty(kGroupSelection);
@@ -158,4 +237,7 @@ constexpr SelectionTextStyleRoutines kSelectionStyles{
 };
 }  // namespace
 
-void InstallSelectionTextStyles() { SetSelectionTextStyleRoutines(&kSelectionStyles); }
+void InstallSelectionTextStyles() {
+  SetSelectionTextStyleRoutines(&kSelectionStyles);
+  (void)RegisterUndoChunkType(kUndoColourChange, ReplayColourChange, nullptr);  // a free type: always taken
+}

@@ -1,0 +1,34 @@
+#include "core/tools/dialogs/page_triples.h"
+
+#include "core/foundation/memory.h"
+
+void FillPageValues(DialogValue* values, const PageValueRow* rows, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    values[i] = DialogValue{};
+    values[i].kind = rows[i].kind;
+    values[i].flags = rows[i].flags;
+    values[i].limit = rows[i].limit;
+    values[i].minimum = rows[i].minimum;
+  }
+}
+
+DialogValue* BuildPageRecord(const DialogPageTriple& page, void* target) {
+  auto* values = AllocCoreRecords<DialogValue>(static_cast<std::size_t>(page.valueCount), 0);
+  if (values == nullptr) return nullptr;
+  page.fill(values);
+  page.exchange(kPageLoad, target, values);
+  return values;
+}
+
+void ReloadPageRecord(const DialogPageTriple& page, void* target, DialogValue* values) {
+  page.exchange(kPageRelease, target, values);
+  page.fill(values);
+  page.exchange(kPageLoad, target, values);
+}
+
+void EndPageRecord(const DialogPageTriple& page, void* target, DialogValue** values, std::int32_t operation) {
+  if (*values == nullptr) return;
+  page.exchange(operation, target, *values);
+  FreeCoreMemory(*values);
+  *values = nullptr;
+}

@@ -1,0 +1,13 @@
+// Help: the help folder beside the program, and opening a help link or a numbered help topic
+// in it. Without the folder the person is told so, as every Help button and Help item does.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+QString HelpFolderPath();
+// Opens a link of the help texts; a link that cannot be opened is told with its alert (nested:
+// over a dialog that is up).
+void OpenHelpLink(const char* link, bool nested);
+// The link of a help topic (0: none, nothing happens).
+void ShowHelpTopic(std::int32_t topic);

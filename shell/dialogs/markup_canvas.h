@@ -1,0 +1,36 @@
+// A small off-screen surface on which the shell's controls lay out and draw styled text (markup
+// trees) through the text layer, then show the pixels in a Qt paint.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+#include "core/services/text_drawing.h"
+#include "platform/ports/drawing_port.h"
+
+struct MarkupNode;
+
+class MarkupCanvas {
+ public:
+  // Texts whose style has no colour of their own are drawn in the text colour.
+  MarkupCanvas(QSize size, QColor background, QColor text);
+  ~MarkupCanvas();
+  MarkupCanvas(const MarkupCanvas&) = delete;
+  MarkupCanvas& operator=(const MarkupCanvas&) = delete;
+
+  bool Ready() const { return dc_ != nullptr && bitmap_ != nullptr; }
+  // Lays the tree out (every node again) in the style; its metrics are then current.
+  void LayOut(MarkupNode* tree, const TextStyle& style);
+  void Draw(MarkupNode* tree, const TextStyle& style, int left, int baseline);
+  // What has been drawn, top row first.
+  QImage Image() const;
+
+ private:
+  QSize size_;
+  QColor text_;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HBITMAP previous_ = nullptr;
+  DrawingPort port_{};
+};
