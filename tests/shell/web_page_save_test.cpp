@@ -79,6 +79,17 @@ TEST(WebPageSave, SaveAsAPageExportsTheSketchAndLeavesTheDocumentItsOwn) {
   EXPECT_EQ(opened[0], QUrl::fromLocalFile(QFileInfo(QString::fromStdString(page)).absoluteFilePath())
                            .toEncoded()
                            .toStdString());
+
+  // The File menu's Save As HTML starts at the page kind; the document stays native.
+  const std::string other = program.folder.PathOf("other.htm");
+  program.alerts.Clear();
+  program.alerts.Press(kAlertButtonNo);
+  program.saveNames.push_back(QString::fromStdString(other));
+  ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileSaveAsWebPage));
+  EXPECT_TRUE(ReadWebPage(FileText(other)).wellFormed);
+  EXPECT_EQ(document->Kind(), SaveKind::kNative);
+  EXPECT_TRUE(document->PathName().isEmpty());
+  EXPECT_EQ(opened.size(), 1u);
   SetLinkOpeners(previous);
   OpenedUrls = nullptr;
 }
