@@ -65,6 +65,7 @@
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/constructions/paste_placement.h"
+#include "core/tools/dialogs/properties_dialog.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
@@ -170,6 +171,7 @@ void ResetToolState() {
   ResetDragMotion();
   ResetMotionDrivers();
   ResetPictureResize();
+  ResetPropertiesDialog();
 }
 
 }  // namespace

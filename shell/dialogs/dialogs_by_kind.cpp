@@ -5,6 +5,7 @@
 
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
+#include "shell/dialogs/properties_sheet.h"
 #include "shell/dialogs/text_style_dialog.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  1 */ {nullptr, true},              // rotate
     /*  2 */ {nullptr, true},              // dilate
     /*  3 */ {nullptr, false},             // none
-    /*  4 */ {nullptr, false},             // object properties
+    /*  4 */ {MakePropertiesDialog, false},  // object properties
     /*  5 */ {nullptr, false},             // preferences
     /*  6 */ {MakeTextStyleDialog, true},  // text style
     /*  7 */ {nullptr, true},              // plot points

@@ -17,8 +17,12 @@ class FGTPropPage : public QWidget {
  public:
   FGTPropPage(DialogValue* values, int valueCount, int pageKind, PageControlMap controls);
   // Loads or saves every value of the page; false when a control refused its value on saving.
-  bool ExchangeValues(bool save);
+  // Pages with controls of their own add to it.
+  virtual bool ExchangeValues(bool save);
   int PageKind() const { return pageKind_; }
+  DialogValue* Values() const { return values_; }
+  // The page shows another record of the same kind (the sheet was retargeted).
+  void SetValues(DialogValue* values) { values_ = values; }
   void SetHelpTopic(int topic) { helpTopic_ = topic; }
   int GetHelpTopic() const { return helpTopic_; }
 
@@ -36,6 +40,11 @@ class CFGTPropSheet : public CFGTDialog {
   // The sheet owns the page; its id is its help topic.
   void AddPageWithHelp(FGTPropPage* page, const QString& title, int pageId);
   FGTPropPage* Page(int index) const;
+  int PageCount() const { return tabs_->count(); }
+  int CurrentPageIndex() const { return tabs_->currentIndex(); }
+  void SetCurrentPage(int index) { tabs_->setCurrentIndex(index); }
+  // Takes the page out and deletes it once control is back in the event loop.
+  void RemovePage(int index);
 
  protected:
   bool DoDataExchange(bool save) override;

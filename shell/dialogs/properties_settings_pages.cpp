@@ -1,0 +1,235 @@
+// The pages of an action button's own settings (Hide/Show, Move, Scroll, Presentation) and the
+// Parameter page of the Properties sheet.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/properties_page_classes.h"
+#include "shell/dialogs/smart_edit.h"
+
+namespace {
+
+bool IsChecked(const QWidget* page, int id) {
+  const auto* button = qobject_cast<const QAbstractButton*>(FindDialogControl(page, id));
+  return button != nullptr && button->isChecked();
+}
+
+void ShowControl(const QWidget* page, int id, bool shown) {
+  if (QWidget* control = FindDialogControl(page, id)) control->setVisible(shown);
+}
+
+void OnClick(QWidget* page, int id, const std::function<void()>& action) {
+  if (auto* button = qobject_cast<QAbstractButton*>(FindDialogControl(page, id))) {
+    QObject::connect(button, &QAbstractButton::clicked, page, action);
+  }
+}
+
+// Hide/Show page: what the button does, and whether shown objects are selected or fade in.
+class PropHideShowButtonPage : public PropertiesPage {
+ public:
+  PropHideShowButtonPage(DialogValue* values, CPropDlg* sheet) : PropertiesPage(kHideShowPage, values, sheet) {
+    auto* layout = new QVBoxLayout(this);
+    constexpr const char* kActions[] = {"Always &Show Objects", "Always &Hide Objects",
+                                        "&Toggle Between Hide and Show"};
+    layout->addWidget(RadioRun("Action", 1266, kActions, 3));
+    layout->addWidget(Check("Select &Objects After Showing", 1129));
+    layout->addWidget(Check("&Fade Objects In or Out", 1159));
+    layout->addStretch();
+    for (int id = 1266; id <= 1268; ++id) OnClick(this, id, [this] { FollowAction(); });
+  }
+
+  bool ExchangeValues(bool save) override {
+    const bool ok = PropertiesPage::ExchangeValues(save);
+    FollowAction();
+    return ok;
+  }
+
+ private:
+  // Selecting after showing needs a button that shows.
+  void FollowAction() {
+    if (QWidget* select = FindDialogControl(this, 1129)) {
+      select->setEnabled(IsChecked(this, 1266) || IsChecked(this, 1268));
+    }
+  }
+};
+
+// Move page: the speed, and what happens when the destination moves after starting.
+class PropMoveButtonPage : public PropertiesPage {
+ public:
+  PropMoveButtonPage(DialogValue* values, CPropDlg* sheet) : PropertiesPage(kMovePage, values, sheet) {
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    speed_ = new QComboBox(this);
+    speed_->addItems({"slow", "medium", "fast", "instant"});
+    SetControlId(speed_, 1130);
+    form->addRow("&Speed:", speed_);
+    layout->addLayout(form);
+    constexpr const char* kDestinations[] = {"&Follow Moving Destination", "&Move Toward Initial Destination"};
+    layout->addWidget(RadioRun("If the destination moves after starting", 1266, kDestinations, 2));
+    layout->addStretch();
+    connect(speed_, &QComboBox::currentIndexChanged, this, [this] { FollowSpeed(); });
+  }
+
+  bool ExchangeValues(bool save) override {
+    const bool ok = PropertiesPage::ExchangeValues(save);
+    FollowSpeed();
+    return ok;
+  }
+
+ private:
+  // A move at once has no destination to follow.
+  void FollowSpeed() {
+    const bool instant = speed_->currentIndex() == 3;
+    for (int id : {1266, 1267}) {
+      if (QWidget* control = FindDialogControl(this, id)) control->setEnabled(!instant);
+    }
+  }
+
+  QComboBox* speed_;
+};
+
+// Scroll page: where the point is scrolled to.
+class PropButtonPage : public PropertiesPage {
+ public:
+  PropButtonPage(DialogValue* values, CPropDlg* sheet) : PropertiesPage(kScrollPage, values, sheet) {
+    auto* layout = new QVBoxLayout(this);
+    constexpr const char* kPlaces[] = {"&Top Left of Window", "&Center of Window"};
+    layout->addWidget(RadioRun("Scroll the point to", 1145, kPlaces, 2));
+    layout->addStretch();
+  }
+};
+
+// Presentation page: together or one after another, what happens before starting, and when a
+// presentation of actions together stops.
+class PropPresentButtonPage : public PropertiesPage {
+ public:
+  PropPresentButtonPage(DialogValue* values, CPropDlg* sheet) : PropertiesPage(kPresentationPage, values, sheet) {
+    auto* layout = new QVBoxLayout(this);
+    constexpr const char* kWays[] = {"Simultaneously", "Sequentially"};
+    layout->addWidget(RadioRun("Present Actions", 1305, kWays, 2));
+    auto* before = new QGroupBox("Before Starting", this);
+    auto* beforeColumn = new QVBoxLayout(before);
+    beforeColumn->addWidget(Check("Deselect All Objects", 1160));
+    beforeColumn->addWidget(Check("Stop Any Motions", 1159));
+    beforeColumn->addWidget(Check("Erase Any Traces", 1161));
+    layout->addWidget(before);
+
+    auto* stop = new QGroupBox("Stop After", this);
+    SetControlId(stop, 1335);
+    auto* stopGrid = new QGridLayout(stop);
+    constexpr const char* kStops[] = {"Last Action Stops", "First Action Stops", "Elapsed Time"};
+    for (int i = 0; i < 3; ++i) {
+      auto* button = new QRadioButton(kStops[i], stop);
+      SetControlId(button, 1266 + i);
+      stopGrid->addWidget(button, i, 0);
+    }
+    auto* elapsed = new SmartEdit(nullptr, false, stop);
+    elapsed->SetSymbolFont(true);
+    SetControlId(elapsed, 1252);
+    stopGrid->addWidget(elapsed, 2, 1);
+    auto* seconds = new QLabel("seconds", stop);
+    SetControlId(seconds, 1336);
+    stopGrid->addWidget(seconds, 2, 2);
+    layout->addWidget(stop);
+
+    auto* pause = new QGroupBox("Pause Between Actions", this);
+    SetControlId(pause, 1333);
+    auto* pauseRow = new QHBoxLayout(pause);
+    auto* pauseEdit = new SmartEdit(nullptr, false, pause);
+    pauseEdit->SetSymbolFont(true);
+    SetControlId(pauseEdit, 1253);
+    pauseRow->addWidget(pauseEdit);
+    auto* pauseUnit = new QLabel("seconds", pause);
+    SetControlId(pauseUnit, 1334);
+    pauseRow->addWidget(pauseUnit);
+    layout->addWidget(pause);
+    layout->addWidget(Static("This button presents a single action.", 1337));
+    layout->addStretch();
+    for (int id : {1305, 1306, 1266, 1267, 1268}) {
+      OnClick(this, id, [this] {
+        if (ExchangeValues(true)) (void)ExchangeValues(false);  // a refused value keeps the page as it is
+      });
+    }
+  }
+
+  bool ExchangeValues(bool save) override {
+    const bool ok = PropertiesPage::ExchangeValues(save);
+    UpdateEnabling();
+    return ok;
+  }
+
+ private:
+  void UpdateEnabling() {
+    const bool sequential = Values()[0].value.integer == 1;
+    ShowControl(this, 1333, sequential);
+    ShowControl(this, 1253, sequential);
+    ShowControl(this, 1334, sequential);
+    ShowControl(this, 1335, !sequential);
+    for (int id = 1266; id <= 1268; ++id) ShowControl(this, id, !sequential);
+    const bool elapsed = !sequential && Values()[4].value.integer == 2;
+    ShowControl(this, 1252, elapsed);
+    ShowControl(this, 1336, elapsed);
+    const bool several = (Values()[0].flags & kDialogValueEnabled) != 0;
+    if (QWidget* last = FindDialogControl(this, 1266)) last->setEnabled(several);
+    ShowControl(this, 1337, !several);
+  }
+};
+
+// Parameter page: the domain, the pace of its animation, its keyboard step, and whether new
+// animations change it continuously or in steps.
+class PropParameterPage : public PropertiesPage {
+ public:
+  PropParameterPage(DialogValue* values, CPropDlg* sheet) : PropertiesPage(kParameterPage, values, sheet) {
+    auto* layout = new QVBoxLayout(this);
+    auto* domain = new QHBoxLayout;
+    domain->addWidget(new QLabel("Domain:", this));
+    domain->addWidget(NumberEdit(1253));
+    domain->addWidget(new QLabel("to", this));
+    domain->addWidget(NumberEdit(1254));
+    layout->addLayout(domain);
+    constexpr const char* kWays[] = {"Continuously", "Discretely"};
+    layout->addWidget(RadioRun("Animate", 1266, kWays, 2));
+    auto* pace = new QHBoxLayout;
+    pace->addWidget(new QLabel("By:", this));
+    pace->addWidget(NumberEdit(1307));
+    per_ = Static("units per", 1308);
+    pace->addWidget(per_);
+    pace->addWidget(NumberEdit(1257));
+    pace->addWidget(new QLabel("sec", this));
+    layout->addLayout(pace);
+    auto* keys = new QFormLayout;
+    keys->addRow("Keyboard (+/-) Adjustments:", NumberEdit(1258));
+    layout->addLayout(keys);
+    layout->addStretch();
+    OnClick(this, 1266, [this] { per_->setText("units per"); });
+    OnClick(this, 1267, [this] { per_->setText("units each"); });
+  }
+
+  bool ExchangeValues(bool save) override {
+    const bool ok = PropertiesPage::ExchangeValues(save);
+    if (!save) per_->setText(Values()[5].value.integer == 0 ? "units per" : "units each");
+    return ok;
+  }
+
+ private:
+  QLabel* per_;
+};
+
+}  // namespace
+
+FGTPropPage* NewHideShowPage(DialogValue* values, CPropDlg* sheet) { return new PropHideShowButtonPage(values, sheet); }
+FGTPropPage* NewMovePage(DialogValue* values, CPropDlg* sheet) { return new PropMoveButtonPage(values, sheet); }
+FGTPropPage* NewScrollPage(DialogValue* values, CPropDlg* sheet) { return new PropButtonPage(values, sheet); }
+FGTPropPage* NewPresentationPage(DialogValue* values, CPropDlg* sheet) {
+  return new PropPresentButtonPage(values, sheet);
+}
+FGTPropPage* NewParameterPage(DialogValue* values, CPropDlg* sheet) { return new PropParameterPage(values, sheet); }
