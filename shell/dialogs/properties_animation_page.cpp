@@ -74,8 +74,10 @@ class PropAnimationPage : public PropertiesPage {
     layout->addWidget(targets_);
 
     auto* motion = new QGridLayout;
-    motion->addWidget(Static("&Direction:", 1329), 0, 0);
+    QLabel* directionCaption = Static("&Direction:", 1329);
+    motion->addWidget(directionCaption, 0, 0);
     direction_ = new PopupMenuButton(QString(), 1330, this);
+    directionCaption->setBuddy(direction_);
     motion->addWidget(direction_, 0, 1);
     motion->addWidget(Check("Once Only", 1133), 0, 2);
     layout->addLayout(motion);
@@ -87,6 +89,7 @@ class PropAnimationPage : public PropertiesPage {
     SetControlId(speedCaption, 1321);
     speedRow->addWidget(speedCaption);
     speed_ = new PopupMenuButton(QString(), 1322, speedGroup);
+    speedCaption->setBuddy(speed_);
     speed_->SetItems(DialogTexts(0), kSpeedCommand);
     speedRow->addWidget(speed_);
     auto* speedEdit = new SmartEdit(nullptr, false, speedGroup);

@@ -47,6 +47,10 @@ class PropObjectPage : public PropertiesPage {
     auto* relatives = new QHBoxLayout;
     parents_ = new PopupMenuButton("&Parents", 1015, this);
     children_ = new PopupMenuButton("&Children", 1016, this);
+    // Wide enough for the longer captions they take.
+    for (PopupMenuButton* button : {parents_, children_}) {
+      button->setMinimumWidth(button->fontMetrics().horizontalAdvance("No Children") + 36);
+    }
     relatives->addWidget(parents_);
     relatives->addWidget(children_);
     relatives->addStretch();
@@ -214,15 +218,20 @@ class PropMeasurePage : public PropertiesPage {
     auto* precision = new QComboBox(this);
     for (const char* text : kPrecisionTexts) precision->addItem(text);
     SetControlId(precision, 1078);
-    form->addRow(Static("&Precision:", 1290), precision);
+    QLabel* precisionCaption = Static("&Precision:", 1290);
+    precisionCaption->setBuddy(precision);
+    form->addRow(precisionCaption, precision);
     layout->addLayout(form);
     constexpr const char* kCaptions[] = {"&Original Name", "&No Name", "&Current Label"};
     auto* names = RadioRun("Show Value With", 1266, kCaptions, 3);
     layout->addWidget(names);
     original_ = FindDialogControl(names, 1266);
     auto* valueRow = new QHBoxLayout;
-    valueRow->addWidget(Static("&Value:", 1291));
-    valueRow->addWidget(NumberEdit(1252));
+    QLabel* valueCaption = Static("&Value:", 1291);
+    SmartEdit* value = NumberEdit(1252);
+    valueCaption->setBuddy(value);
+    valueRow->addWidget(valueCaption);
+    valueRow->addWidget(value);
     unit_ = Static(QString(), 1289);
     valueRow->addWidget(unit_);
     layout->addLayout(valueRow);
