@@ -28,7 +28,7 @@ constexpr PageMaker kPageMakers[] = {
     /*  7 */ NewScrollPage,
     /*  8 */ nullptr,  // link
     /*  9 */ NewPresentationPage,
-    /* 10 */ nullptr,  // iteration
+    /* 10 */ NewIterationPage,
     /* 11 */ NewParameterPage,
     /* 12 */ NewTablePage,
 };

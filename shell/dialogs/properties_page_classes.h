@@ -58,4 +58,5 @@ FGTPropPage* NewHideShowPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewMovePage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewScrollPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewPresentationPage(DialogValue* values, CPropDlg* sheet);
+FGTPropPage* NewIterationPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewParameterPage(DialogValue* values, CPropDlg* sheet);

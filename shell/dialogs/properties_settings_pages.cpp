@@ -1,5 +1,5 @@
-// The pages of an action button's own settings (Hide/Show, Move, Scroll, Presentation) and the
-// Parameter page of the Properties sheet.
+// The pages of an action button's own settings (Hide/Show, Move, Scroll, Presentation), and the
+// Iteration and Parameter pages of the Properties sheet.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -184,6 +186,71 @@ class PropPresentButtonPage : public PropertiesPage {
   }
 };
 
+// Iteration page: how many iterations, whether all show, and where iterated points on paths go;
+// every change shows in the sketch at once.
+class PropIterationPage : public PropertiesPage {
+ public:
+  PropIterationPage(DialogValue* values, CPropDlg* sheet) : PropertiesPage(kIterationPage, values, sheet) {
+    auto* layout = new QVBoxLayout(this);
+    auto* depthRow = new QFormLayout;
+    depth_ = new QLineEdit(this);
+    SetControlId(depth_, 1281);
+    depthRow->addRow("&Number of Iterations:", depth_);
+    layout->addLayout(depthRow);
+    constexpr const char* kDisplays[] = {"Full &Orbit (All Iterations)", "&Final Iteration Only"};
+    layout->addWidget(RadioRun("Display", 1266, kDisplays, 2));
+    places_ = new QGroupBox("Iterated Points on Paths Go", this);
+    SetControlId(places_, 1296);
+    auto* column = new QVBoxLayout(places_);
+    constexpr const char* kPlaces[] = {"To Same Locations Relative to Original", "To Random Locations on Iterated Paths"};
+    for (int i = 0; i < 2; ++i) {
+      auto* button = new QRadioButton(kPlaces[i], places_);
+      SetControlId(button, 1294 + i);
+      column->addWidget(button);
+    }
+    randomize_ = new QPushButton("Randomize Now", places_);
+    SetControlId(randomize_, 1297);
+    column->addWidget(randomize_);
+    layout->addWidget(places_);
+    layout->addStretch();
+    // A count is applied as soon as it is one the rule can take; the rest waits for OK to be told.
+    connect(depth_, &QLineEdit::textEdited, this, [this] {
+      bool number = false;
+      const int depth = depth_->text().toInt(&number);
+      const DialogValue& value = Values()[kIterationPageDepth];
+      if (number && depth >= value.minimum && depth <= value.limit) SaveAndApply();
+    });
+    OnClick(this, 1266, [this] { SaveAndApply(); });
+    OnClick(this, 1267, [this] { SaveAndApply(); });
+    OnClick(this, 1294, [this] { ChoosePlaces(0); });
+    OnClick(this, 1295, [this] { ChoosePlaces(1); });
+    connect(randomize_, &QPushButton::clicked, this, [this] {
+      Values()[kIterationPageRandomize].value.integer = 1;
+      SaveAndApply();
+    });
+  }
+
+  bool ExchangeValues(bool save) override {
+    const bool ok = PropertiesPage::ExchangeValues(save);
+    const bool places = (Values()[kIterationPageRandom].flags & kDialogValueShown) != 0 &&
+                        (Values()[kIterationPageRandomize].flags & kDialogValueShown) != 0;
+    places_->setVisible(places);
+    randomize_->setEnabled(Values()[kIterationPageRandom].value.integer == 1);
+    return ok;
+  }
+
+ private:
+  void ChoosePlaces(int random) {
+    Values()[kIterationPageRandom].value.integer = random;
+    randomize_->setEnabled(random == 1);
+    SaveAndApply();
+  }
+
+  QLineEdit* depth_;
+  QGroupBox* places_;
+  QPushButton* randomize_;
+};
+
 // Parameter page: the domain, the pace of its animation, its keyboard step, and whether new
 // animations change it continuously or in steps.
 class PropParameterPage : public PropertiesPage {
@@ -232,4 +299,5 @@ FGTPropPage* NewScrollPage(DialogValue* values, CPropDlg* sheet) { return new Pr
 FGTPropPage* NewPresentationPage(DialogValue* values, CPropDlg* sheet) {
   return new PropPresentButtonPage(values, sheet);
 }
+FGTPropPage* NewIterationPage(DialogValue* values, CPropDlg* sheet) { return new PropIterationPage(values, sheet); }
 FGTPropPage* NewParameterPage(DialogValue* values, CPropDlg* sheet) { return new PropParameterPage(values, sheet); }

@@ -1,5 +1,7 @@
 #include "shell/dialogs/properties_sheet.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <iterator>
 
 #include "core/model/graph/object_labels.h"
@@ -73,6 +75,7 @@ constexpr PageRow kPageOrder[] = {
 };
 static_assert(std::size(kPageOrder) == kPropertiesPageCount - 1);
 constexpr int kObjectPageId = 7;
+constexpr int kPickWatchMilliseconds = 50;
 
 QString ExpandedCaption(const char* pattern, int argumentType, ObjectRecord* object) {
   const ObjectTemplateArgument argument{argumentType, reinterpret_cast<std::intptr_t>(object), kLabelOnShow};
@@ -91,8 +94,18 @@ int PropertyControlId(int pageKind, int valueIndex) {
 }
 
 CPropDlg::CPropDlg(PropertiesSheetRecord* record, bool pickThrough, DialogApplyCallback apply)
-    : CFGTPropSheet(QString(), record, apply, pickThrough), record_(record) {
+    : CFGTPropSheet(QString(), record, apply, pickThrough), record_(record), pickWatch_(new QTimer(this)) {
   AddPages(record->startPage);
+  connect(pickWatch_, &QTimer::timeout, this, [this] { FollowPick(); });
+  if (pickThrough) pickWatch_->start(kPickWatchMilliseconds);
+}
+
+void CPropDlg::FollowPick() {
+  const DialogValue* objectPage = record_->pages[kObjectPage];
+  if (objectPage == nullptr || Busy() || QApplication::activeModalWidget() != this) return;
+  auto* picked = static_cast<ObjectRecord*>(objectPage[kObjectPagePicked].value.pointer);
+  if (picked == nullptr || picked == ShownObject()) return;
+  SwitchToObject(picked, (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
 }
 
 ObjectRecord* CPropDlg::ShownObject() const {

@@ -3,6 +3,7 @@
 // the caption naming the object. The core applies what the pages save through the callback.
 #pragma once
 
+#include <QTimer>
 #include <memory>
 
 #include "core/tools/dialogs/properties_pages.h"
@@ -33,8 +34,12 @@ class CPropDlg : public CFGTPropSheet {
   void RemovePages();
   void SetSheetCaption();
   void KeepShownPage();
+  // An object picked in a sketch while the sheet is open (the object page's value 1) retargets
+  // the sheet, keeping the page shown while Shift is held.
+  void FollowPick();
 
   PropertiesSheetRecord* record_;
+  QTimer* pickWatch_;
 };
 
 std::unique_ptr<CFGTDialog> MakePropertiesDialog(void* record, DialogApplyCallback apply, bool pickThrough);

@@ -99,6 +99,7 @@ std::int32_t ApplyProperties(void* record) {
   if (DialogValue* labelPage = sheet->record.pages[kLabelPage]) {
     PropertiesPageTriple(kLabelPage).exchange(kPageStore, sheet->object, labelPage);
   }
+  if (DialogValue* iteration = sheet->record.pages[kIterationPage]) ApplyIterationPage(sheet->object, iteration);
   if (DialogValue* animation = sheet->record.pages[kAnimationPage]) {
     if (ExchangeAnimationSettings(animation) != 0) reload = 1;
   }

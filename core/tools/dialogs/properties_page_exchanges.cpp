@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
@@ -16,7 +17,9 @@
 #include "core/model/graph/selection.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -490,6 +493,40 @@ void ExchangePresentationPage(PageOperation operation, void* subject, DialogValu
     (void)RunActionButton(button);  // pressing a running button stops it
 }
 
+// Iteration page.
+constexpr DialogValue kIterationTemplate[] = {
+    /* 0 */ Row(kDialogInteger, 1, 1),  // number of iterations
+    /* 1 */ Row(kDialogRadioRun, 1),    // full orbit or the final iteration only
+    /* 2 */ Row(kDialogRadioRun, 1),    // points on paths to the same or to random places
+    /* 3 */ Row(kDialogCheck),          // new random places now
+};
+
+constexpr std::int32_t kMostDepthOfSeveralMaps = 20;
+
+// The most iterations the rule may have: its image count stays within the iteration samples.
+std::int32_t DepthLimit(const IterationRecord* data) {
+  const auto most = static_cast<std::uint32_t>(Preferences.maximumIterationSamples);
+  if (data->mapCount < 2) return static_cast<std::int32_t>(most);
+  std::int32_t depth = 1;
+  while (depth < kMostDepthOfSeveralMaps && IterationImageCount(depth + 1, data->mapCount) <= most) ++depth;
+  return depth;
+}
+
+void ExchangeIterationPage(PageOperation operation, void* subject, DialogValue* page) {
+  if (operation != kPageLoad) return;  // the sheet applies the values as they change
+  ObjectRecord* rule = IterationRuleOf(Object(subject));
+  const IterationRecord* data = IterationData(rule);
+  page[kIterationPageDepth].value.integer = data->depth;
+  page[kIterationPageDepth].limit = DepthLimit(data);
+  SetFlag(&page[kIterationPageDepth], kDialogValueEnabled, rule->constructionIndex == IterationRuleConstruction);
+  page[kIterationPageFinalOnly].value.integer = data->finalOnly != 0 ? 1 : 0;
+  const bool paths = data->pathParameters != nullptr;
+  page[kIterationPageRandom].value.integer = data->randomLocations != 0 ? 1 : 0;
+  SetFlag(&page[kIterationPageRandom], kOn, paths);
+  SetFlag(&page[kIterationPageRandomize], kOn, paths);
+  page[kIterationPageRandomize].value.integer = 0;
+}
+
 // Table page.
 constexpr DialogValue kTableTemplate[] = {
     /* 0 */ Row(kDialogCheck),  // track changing values in the last row
@@ -524,7 +561,7 @@ constexpr DialogPageTriple kPropertiesPages[] = {
     /*  7 */ Triple(ExchangeScrollPage, kScrollTemplate),
     /*  8 */ kNoPage,  // link
     /*  9 */ Triple(ExchangePresentationPage, kPresentationTemplate),
-    /* 10 */ kNoPage,  // iteration
+    /* 10 */ Triple(ExchangeIterationPage, kIterationTemplate),
     /* 11 */ Triple(ExchangeParameterPage, kParameterTemplate),
     /* 12 */ Triple(ExchangeTablePage, kTableTemplate),
 };
@@ -534,6 +571,33 @@ static_assert(std::size(kAnimationTemplate) == kAnimationPageValueCount);
 }  // namespace
 
 const DialogPageTriple& PropertiesPageTriple(std::int32_t page) { return kPropertiesPages[page]; }
+
+ObjectRecord* IterationRuleOf(ObjectRecord* object) {
+  if (object->objectClass == kIterationRuleClass) return object;
+  for (std::uint32_t i = 0; i < PointerListLength(object->parents); ++i) {
+    ObjectRecord* parent = ObjectParent(object, i);
+    if (parent != nullptr && parent->objectClass == kIterationRuleClass) return parent;
+  }
+  return nullptr;
+}
+
+void ApplyIterationPage(ObjectRecord* object, DialogValue* page) {
+  ObjectRecord* rule = IterationRuleOf(object);
+  if (rule == nullptr) return;
+  SetIterationProperty(rule, kIterationBeginBatch, 0);
+  SetIterationProperty(rule, kIterationFinalOnlyProperty, Integer(page[kIterationPageFinalOnly]) != 0 ? 1 : 0);
+  const std::int64_t depth = Integer(page[kIterationPageDepth]);
+  if ((page[kIterationPageDepth].flags & kDialogValueEnabled) != 0 && depth >= 1 &&
+      depth <= page[kIterationPageDepth].limit) {
+    SetIterationProperty(rule, kIterationDepthProperty, static_cast<std::int32_t>(depth));
+  }
+  if ((page[kIterationPageRandom].flags & kDialogValueShown) != 0) {
+    SetIterationProperty(rule, kIterationRandomProperty, Integer(page[kIterationPageRandom]) != 0 ? 1 : 0);
+    if (Integer(page[kIterationPageRandomize]) != 0) SetIterationProperty(rule, kIterationSeedProperty, 0);
+  }
+  page[kIterationPageRandomize].value.integer = 0;
+  SetIterationProperty(rule, kIterationEndBatch, 0);
+}
 
 bool IsBlankLabel(const char* text) {
   for (; *text != '\0'; ++text) {

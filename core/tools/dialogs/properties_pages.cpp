@@ -5,6 +5,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/parameters.h"
 #include "core/model/objects/action_buttons.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -76,7 +77,9 @@ std::int32_t ActionButtonPageIndex(const ObjectRecord* button) {
 bool PropertiesPageApplies(ObjectRecord* object, std::int32_t page) {
   if (object == nullptr || PropertiesPageControlCount(page) == 0) return false;
   if (object->objectClass >= kObjectClassCount) return page == kObjectPage;
-  if ((kPagesByClass[object->objectClass] & (1u << page)) != 0) return true;
+  if ((kPagesByClass[object->objectClass] & (1u << page)) != 0) {
+    return page != kIterationPage || IterationRuleOf(object) != nullptr;
+  }
   switch (page) {
     case kValuePage:
       return object->objectClass == kCalculationClass &&
@@ -84,6 +87,8 @@ bool PropertiesPageApplies(ObjectRecord* object, std::int32_t page) {
     case kLabelPage: return object->objectClass == kCurveClass && CurveSamplesArePoints(object);
     case kParameterPage: return IsParameter(object);
     case kTablePage: return CategoryIsA(object->category, kTableCategory);
+    case kIterationPage:
+      return object->constructionIndex == IterationTableConstruction && IterationRuleOf(object) != nullptr;
     default: break;
   }
   if (object->objectClass == kActionButtonClass) return ActionButtonPageIndex(object) == page;

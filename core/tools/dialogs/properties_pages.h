@@ -56,6 +56,14 @@ enum ValuePageValue : std::int32_t {
   kValuePageUnit = 3,  // 0 none, 1 angle, 2 length
 };
 
+// Values of the iteration page.
+enum IterationPageValue : std::int32_t {
+  kIterationPageDepth = 0,
+  kIterationPageFinalOnly = 1,
+  kIterationPageRandom = 2,     // points on paths: 0 to the same places, 1 to random ones
+  kIterationPageRandomize = 3,  // 1 asks for new random places once
+};
+
 struct PropertiesSheetRecord {
   DialogValue* pages[kPropertiesPageCount];  // null for a page that does not apply
   std::int32_t startPage;                    // the page to open, written back with the page shown last
@@ -65,6 +73,12 @@ std::int32_t PropertiesPageControlCount(std::int32_t page);
 // The page of an action button's own settings.
 std::int32_t ActionButtonPageIndex(const ObjectRecord* button);
 bool PropertiesPageApplies(ObjectRecord* object, std::int32_t page);
+// The iteration rule an iteration page changes: the object itself, or the rule among its
+// parents (an iterated image, an iteration table); null when there is none.
+ObjectRecord* IterationRuleOf(ObjectRecord* object);
+// Gives the rule the values of an iteration page at once, in one batch; a request for new
+// random places is carried out and cleared.
+void ApplyIterationPage(ObjectRecord* object, DialogValue* page);
 // A label text of spaces counts as empty.
 bool IsBlankLabel(const char* text);
 // The caption of a function plot's domain: by the sketch's angle unit for a polar plot.

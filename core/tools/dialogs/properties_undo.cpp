@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
@@ -11,6 +12,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/tables.h"
@@ -19,6 +21,7 @@
 #include "core/text/markup/markup_node.h"
 #include "core/text/objects/captions.h"
 #include "core/text/objects/measurement_text.h"
+#include "core/tools/dialogs/properties_pages.h"
 
 namespace {
 
@@ -52,6 +55,10 @@ bool SameState(const PropertiesSnapshot& a, const PropertiesSnapshot& b) {
   if (a.isCurve &&
       (a.curveDomain.start != b.curveDomain.start || a.curveDomain.end != b.curveDomain.end ||
        a.curveDomain.sampleCount != b.curveDomain.sampleCount || a.curveDomain.discrete != b.curveDomain.discrete)) {
+    return false;
+  }
+  if (a.iterationRule != nullptr && (a.depth != b.depth || a.finalOnly != b.finalOnly ||
+                                     a.randomLocations != b.randomLocations || a.seed != b.seed)) {
     return false;
   }
   return !a.isTable || a.tracksLastRow == b.tracksLastRow;
@@ -127,6 +134,14 @@ bool CapturePropertiesSnapshot(ObjectRecord* object, PropertiesSnapshot* snapsho
   if (snapshot->isTable) snapshot->tracksLastRow = TableData(object)->tracksLastRow;
   snapshot->isCurve = object->objectClass == kCurveClass;
   if (snapshot->isCurve) snapshot->curveDomain = CurveData(object)->domain;
+  if (PropertiesPageApplies(object, kIterationPage)) snapshot->iterationRule = IterationRuleOf(object);
+  if (snapshot->iterationRule != nullptr) {
+    const IterationRecord* iteration = IterationData(snapshot->iterationRule);
+    snapshot->depth = iteration->depth;
+    snapshot->finalOnly = iteration->finalOnly;
+    snapshot->randomLocations = iteration->randomLocations;
+    snapshot->seed = iteration->seed;
+  }
   return true;
 }
 
@@ -179,6 +194,14 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot) {
   if (snapshot->isCurve) {
     ShowCurveDiscretely(object, snapshot->curveDomain.discrete != 0);
     SetCurveSamplesAndDomain(object, snapshot->curveDomain);
+  }
+  if (ObjectRecord* rule = snapshot->iterationRule) {
+    SetIterationProperty(rule, kIterationBeginBatch, 0);
+    SetIterationProperty(rule, kIterationFinalOnlyProperty, static_cast<std::int32_t>(snapshot->finalOnly));
+    SetIterationProperty(rule, kIterationDepthProperty, snapshot->depth);
+    SetIterationProperty(rule, kIterationRandomProperty, static_cast<std::int32_t>(snapshot->randomLocations));
+    if (snapshot->seed != 0) SetIterationProperty(rule, kIterationSeedProperty, static_cast<std::int32_t>(snapshot->seed));
+    SetIterationProperty(rule, kIterationEndBatch, 0);
   }
   RefreshDependentLabels(object);
   RefreshObjectAndDependents(object);

@@ -42,6 +42,11 @@ struct PropertiesSnapshot {
   std::uint8_t tracksLastRow;
   bool isCurve;
   CurveDomain curveDomain;
+  ObjectRecord* iterationRule;  // the rule an iteration page changes, or null
+  std::int32_t depth;
+  std::uint32_t finalOnly;
+  std::uint32_t randomLocations;
+  std::uint32_t seed;
 };
 
 // False, with nothing to free, when memory is short.

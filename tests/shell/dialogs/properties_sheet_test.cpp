@@ -27,6 +27,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
+#include "core/model/objects/iterations.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
@@ -40,6 +41,7 @@
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/text_style_dialog.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/iteration_figures.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/sample_documents.h"
 
@@ -217,6 +219,35 @@ TEST(PropertiesSheet, CancelLeavesTheObjectAsItWasAfterLiveChanges) {
   EXPECT_EQ(FrontSketch->undoHead, undoBefore) << "Cancel keeps no step";
 }
 
+TEST(PropertiesSheet, AnObjectPickedWhileTheSheetIsOpenRetargetsIt) {
+  Program t;
+  ObjectRecord* first = SelectedPoint(80, 90, "P");
+  ObjectRecord* second = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    second = ProgramFreePoint(200, 90);
+    SampleDocument::Label(second, "Q");
+  }
+  QString caption;
+  ObjectRecord* shown = nullptr;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ShowPage(sheet, "Label");
+    Retype(Find<QLineEdit>(sheet, kLabelEdit), "P1");
+    // What picking in the sketch leaves in the object page.
+    sheet->SheetRecord()->pages[kObjectPage][kObjectPagePicked].value.pointer = second;
+    PumpUntil([&] { return sheet->ShownObject() == second; }, 1000);
+    shown = sheet->ShownObject();
+    caption = sheet->windowTitle();
+    ShowPage(sheet, "Label");
+    Retype(Find<QLineEdit>(sheet, kLabelEdit), "Q1");
+    sheet->accept();
+  }));
+  EXPECT_EQ(shown, second);
+  EXPECT_EQ(caption.toStdString(), "Properties of Point Q");
+  EXPECT_EQ(Label(first), "P1") << "the first object kept what was typed for it";
+  EXPECT_EQ(Label(second), "Q1");
+}
+
 TEST(PropertiesSheet, AHiddenBoxHidesTheObjectOnOkAndTheObjectShowsWhileTheSheetIsOpen) {
   Program t;
   ObjectRecord* point = SelectedPoint(60, 60, "C");
@@ -290,6 +321,44 @@ TEST(PropertiesSheet, AParametersValueIsSetOnItsValuePage) {
     ASSERT_EQ(UndoCommand(0), kResultSuccess);
   }
   EXPECT_DOUBLE_EQ(GetParameterValue(parameter), 2.5);
+}
+
+TEST(PropertiesSheet, AnIterationFollowsItsPageAtOnceAndCancelPutsItBack) {
+  Program t;
+  ObjectRecord* rule = nullptr;
+  ObjectRecord* image = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    MidpointIteration figure = BuildMidpointIteration(1, 2);
+    rule = figure.rule;
+    image = AddIteratedImage(figure.rule, figure.images[0]);
+    ASSERT_NE(image, nullptr);
+  }
+  Program::SelectOnly(image);
+  QStringList titles;
+  std::int32_t liveDepth = 0;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    titles = PageTitles(sheet);
+    ShowPage(sheet, "Iteration");
+    Retype(Find<QLineEdit>(sheet, 1281), "4");
+    liveDepth = IterationData(rule)->depth;
+    sheet->reject();
+  }));
+  EXPECT_TRUE(titles.contains("Iteration"));
+  EXPECT_EQ(liveDepth, 4) << "the sketch follows the typed count";
+  EXPECT_EQ(IterationData(rule)->depth, 2) << "Cancel puts the count back";
+
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ShowPage(sheet, "Iteration");
+    Find<QRadioButton>(sheet, 1267)->click();
+    sheet->accept();
+  }));
+  EXPECT_EQ(IterationData(rule)->finalOnly, 1u);
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(IterationData(rule)->finalOnly, 0u);
 }
 
 TEST(PropertiesSheet, TheAnimatePageKeepsTheChosenSpeedOnTheButton) {
