@@ -202,7 +202,8 @@ class PropIterationPage : public PropertiesPage {
     places_ = new QGroupBox("Iterated Points on Paths Go", this);
     SetControlId(places_, 1296);
     auto* column = new QVBoxLayout(places_);
-    constexpr const char* kPlaces[] = {"To Same Locations Relative to Original", "To Random Locations on Iterated Paths"};
+    constexpr const char* kPlaces[] = {"To Same Locations Relative to Original",
+                                       "To Random Locations on Iterated Paths"};
     for (int i = 0; i < 2; ++i) {
       auto* button = new QRadioButton(kPlaces[i], places_);
       SetControlId(button, 1294 + i);

@@ -200,7 +200,8 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot) {
     SetIterationProperty(rule, kIterationFinalOnlyProperty, static_cast<std::int32_t>(snapshot->finalOnly));
     SetIterationProperty(rule, kIterationDepthProperty, snapshot->depth);
     SetIterationProperty(rule, kIterationRandomProperty, static_cast<std::int32_t>(snapshot->randomLocations));
-    if (snapshot->seed != 0) SetIterationProperty(rule, kIterationSeedProperty, static_cast<std::int32_t>(snapshot->seed));
+    if (snapshot->seed != 0)
+      SetIterationProperty(rule, kIterationSeedProperty, static_cast<std::int32_t>(snapshot->seed));
     SetIterationProperty(rule, kIterationEndBatch, 0);
   }
   RefreshDependentLabels(object);

@@ -9,13 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/calculation_objects.h"
+#include "core/expr/expression_tokens.h"
+#include "core/expr/loci.h"
 #include "core/expr/parameters.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
@@ -24,8 +30,11 @@
 #include "core/text/objects/measurement_text.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/dialogs/properties_pages.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/command_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/program_constructions.h"
+#include "tests/support/sample_documents.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
@@ -258,6 +267,79 @@ TEST(PropertiesDialog, MemoryRunningOutOpensNoSheetOrKeepsTheChangeWithoutAStep)
     EXPECT_EQ(a->hidden, kShown) << "request " << request;
     ASSERT_EQ(SetLabelText(a, "A", false), kResultSuccess);
   }
+}
+
+// A plot of x^2 over [-2, 3] on a square system, drawn joined, with 123 samples.
+class PlotSheet : public ::testing::Test {
+ protected:
+  PlotSheet() {
+    ObjectRecord* origin = sample_.Point(200, 150);
+    ObjectRecord* unitH = sample_.Make(HorizontalUnitPointConstruction, {origin}, 2);
+    DragPoint(unitH, 220, 150);
+    ObjectRecord* unitV = sample_.Make(VerticalUnitPointFromPointsConstruction, {unitH}, 2);
+    std::int32_t horizontal = 1;
+    ObjectRecord* axisX = sample_.Make(AxisThroughOriginConstruction, {origin, unitH}, 0, &horizontal);
+    horizontal = 0;
+    ObjectRecord* axisY = sample_.Make(AxisThroughOriginConstruction, {origin, unitV}, 0, &horizontal);
+    std::int32_t form = kSquareGrid;
+    ObjectRecord* system = sample_.Make(CoordinateSystemOfAxesConstruction, {axisX, axisY}, 0, &form);
+    CalculationSettings settings = CalculationSettingsOf({kTokenVariable, kTokenPower, 2}, kFormYOfX);
+    ObjectRecord* f = sample_.Make(FunctionDefinitionConstruction, {}, 0, &settings);
+    FreeCalculationSettings(&settings);
+    CurveDomain domain{-2, 3, 0, 123, static_cast<std::uint32_t>(kPathNoEnds), 0};
+    plot_ = sample_.Make(FunctionPlotConstruction, {f, system}, 0, &domain);
+    if (plot_ != nullptr) UpdateObject(plot_, nullptr, true);
+  }
+
+  struct Installed {
+    Installed() { InstallCurveClass(); }
+    ~Installed() { UninstallCurveClass(); }
+    InstalledCalculationClass calculations;
+  } installed_;
+  SampleDocument sample_;
+  ObjectRecord* plot_ = nullptr;
+};
+
+TEST_F(PlotSheet, SamplesDomainAndDisplayAreKeptAsOneStepAndAReversedDomainIsTurnedRound) {
+  ASSERT_NE(plot_, nullptr);
+  EXPECT_EQ(PagesOf(plot_), (std::vector<int>{kObjectPage, kLabelPage, kPlotPage})) << "a plot of point samples";
+  ScriptedDialogs dialogs;
+  std::int64_t hasDomain = 0;
+  dialogs.Answer(1, [&](void* record) {
+    DialogValue* page = Sheet(record)->pages[kPlotPage];
+    hasDomain = page[2].value.integer;
+    page[0].value.integer = 50;
+    page[1].value.integer = 1;  // discrete
+    page[3].value.real = 4;
+    page[4].value.real = -1;
+  });
+  EXPECT_TRUE(RunPropertiesDialog(plot_, kPlotPage, nullptr));
+  EXPECT_EQ(hasDomain, 1);
+  const CurveRecord* data = CurveData(plot_);
+  EXPECT_EQ(data->domain.sampleCount, 50);
+  EXPECT_EQ(data->domain.discrete, 1u);
+  EXPECT_DOUBLE_EQ(data->domain.start, -1);
+  EXPECT_DOUBLE_EQ(data->domain.end, 4);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(data->domain.sampleCount, 123);
+  EXPECT_EQ(data->domain.discrete, 0u);
+  EXPECT_DOUBLE_EQ(data->domain.start, -2);
+  EXPECT_DOUBLE_EQ(data->domain.end, 3);
+}
+
+TEST_F(PlotSheet, AnEmptyDomainIsWidenedAndASampleCountOutOfRangeIsNotTaken) {
+  ASSERT_NE(plot_, nullptr);
+  ScriptedDialogs dialogs;
+  dialogs.Answer(1, [](void* record) {
+    DialogValue* page = Sheet(record)->pages[kPlotPage];
+    page[0].value.integer = 3;  // below the least
+    page[3].value.real = 2;
+    page[4].value.real = 2;
+  });
+  EXPECT_TRUE(RunPropertiesDialog(plot_, kPlotPage, nullptr));
+  EXPECT_EQ(CurveData(plot_)->domain.sampleCount, 123);
+  EXPECT_DOUBLE_EQ(CurveData(plot_)->domain.start, 2);
+  EXPECT_DOUBLE_EQ(CurveData(plot_)->domain.end, 3);
 }
 
 }  // namespace
