@@ -180,8 +180,9 @@ int CFGTDialog::ExecPickingThrough() {
 
 bool CFGTDialog::KeepsInputFrom(QObject* watched, QEvent* event) const {
   if (!pickingThrough_ || !IsInputEvent(event->type())) return false;
-  // A modal window over this one (an alert, a dialog it opened) holds input itself.
-  if (QApplication::activeModalWidget() != nullptr) return false;
+  // A modal window over this one (an alert, a dialog it opened) holds input itself, and so does
+  // an open popup menu (a popup button's, the colour menu).
+  if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) return false;
   if (IsUnder(watched, this)) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr) {

@@ -14,6 +14,7 @@
 #include "core/foundation/pointer_list.h"
 #include "core/tools/buttons/animation_descriptions.h"
 #include "core/tools/buttons/animation_page.h"
+#include "core/tools/interaction/object_picking.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/popup_menu_button.h"
 #include "shell/dialogs/properties_page_classes.h"
@@ -135,6 +136,8 @@ class PropAnimationPage : public PropertiesPage {
     connect(discrete, &QRadioButton::clicked, this, [this] { OnChange(); });
   }
 
+  ~PropAnimationPage() override { SetPickedObject(nullptr); }
+
   bool ExchangeValues(bool save) override {
     const bool ok = PropertiesPage::ExchangeValues(save);
     UpdateControls();
@@ -188,8 +191,13 @@ class PropAnimationPage : public PropertiesPage {
       DescribeAnimationTarget(button, n, text, sizeof text);
       targets_->addItem(CoreText(text));
     }
-    targets_->setCurrentRow(static_cast<int>(Values()[kPageChosenTarget].value.integer) - 1);
+    const int chosen = static_cast<int>(Values()[kPageChosenTarget].value.integer);
+    targets_->setCurrentRow(chosen - 1);
     filling_ = false;
+    // The chosen target stands out in the sketch.
+    const bool listed = chosen >= 1 && chosen <= PointerListLength(targets);
+    SetPickedObject(listed ? static_cast<ObjectRecord*>(PointerListAt(targets, static_cast<std::uint32_t>(chosen - 1)))
+                           : nullptr);
   }
 
   void UpdateControls() {

@@ -20,6 +20,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/object_picking.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/popup_menu_button.h"
 #include "shell/dialogs/properties_page_classes.h"
@@ -92,7 +93,15 @@ class PropObjectPage : public PropertiesPage {
       QAction* item = menu.addAction(CoreText(text).replace('&', "&&"));
       item->setData(kRelativeCommandBase + i);
     }
+    // The relative under the mouse stands out in the sketch.
+    connect(&menu, &QMenu::hovered, this, [list, count](QAction* item) {
+      const int index = item->data().isValid() ? item->data().toInt() - kRelativeCommandBase : -1;
+      SetPickedObject(index >= 0 && index < count
+                          ? static_cast<ObjectRecord*>(PointerListAt(list, static_cast<std::uint32_t>(index)))
+                          : nullptr);
+    });
     QAction* chosen = menu.exec(button->mapToGlobal(QPoint(0, 0)));
+    SetPickedObject(nullptr);
     if (chosen == nullptr || !chosen->data().isValid()) return;
     const int index = chosen->data().toInt() - kRelativeCommandBase;
     if (index < 0 || index >= count) return;

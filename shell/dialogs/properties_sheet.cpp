@@ -102,7 +102,8 @@ CPropDlg::CPropDlg(PropertiesSheetRecord* record, bool pickThrough, DialogApplyC
 
 void CPropDlg::FollowPick() {
   const DialogValue* objectPage = record_->pages[kObjectPage];
-  if (objectPage == nullptr || Busy() || QApplication::activeModalWidget() != this) return;
+  // Not while a dialog of its own is over it, nor in the middle of an exchange.
+  if (objectPage == nullptr || Busy() || QApplication::activeModalWidget() != nullptr) return;
   auto* picked = static_cast<ObjectRecord*>(objectPage[kObjectPagePicked].value.pointer);
   if (picked == nullptr || picked == ShownObject()) return;
   SwitchToObject(picked, (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);

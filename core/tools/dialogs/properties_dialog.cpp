@@ -12,8 +12,11 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/dialogs.h"
 #include "core/services/views.h"
+#include "core/text/descriptions/fixed_prompts.h"
 #include "core/tools/buttons/animation_page.h"
 #include "core/tools/dialogs/properties_undo.h"
+#include "core/tools/interaction/object_picking.h"
+#include "core/tools/interaction/toolbox.h"
 
 namespace {
 
@@ -107,6 +110,25 @@ std::int32_t ApplyProperties(void* record) {
   return reload;
 }
 
+constexpr std::int32_t kPickPrompt = 38;
+
+// While the sheet is open a click on another object of the sketch picks it; the sheet then
+// shows that object.
+bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void* user) {
+  return reason == kPickOffered && object != nullptr && object != static_cast<OpenSheet*>(user)->object;
+}
+
+void TakePick(ObjectRecord* object, void* user) {
+  if (DialogValue* objectPage = static_cast<OpenSheet*>(user)->record.pages[kObjectPage]) {
+    objectPage[kObjectPagePicked].value.pointer = object;
+  }
+}
+
+// Objects are picked in document pages; a custom tool's own sketch has no sheet to retarget.
+bool PicksInSketch() {
+  return CurrentSketch != nullptr && CurrentSketch->document != nullptr && CurrentSketch->givens == nullptr;
+}
+
 }  // namespace
 
 bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied) {
@@ -122,7 +144,14 @@ bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notAppli
   (void)SelectObject(object);  // the layer it draws in is not needed
   UpdateSketchViews(false);
   Open = &sheet;
+  const bool picking = PicksInSketch();
+  if (picking) {
+    BeginObjectPicking(AcceptPick, TakePick, nullptr, &sheet);
+    ShowPromptText(kToolHintGroup, kPickPrompt);
+  }
   const bool ok = RunDialogByKind(kPropertiesDialogKind, &sheet.record, ApplyProperties, kPropertiesHelpTopic, 1) == 1;
+  if (picking) EndObjectPicking();
+  SetPickedObject(nullptr);  // the pages may have shown one
   Open = nullptr;
   LastPage = sheet.record.startPage;
   ClosePages(&sheet, ok);

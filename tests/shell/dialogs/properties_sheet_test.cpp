@@ -34,6 +34,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_creation.h"
+#include "core/tools/interaction/object_picking.h"
 #include "core/tools/undo/undo_command.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/strings_fonts_colours/colours.h"
@@ -51,6 +52,16 @@ constexpr int kPropertiesRow = 75;
 constexpr int kLabelEdit = 1064;
 constexpr int kStyleButton = 1067;
 constexpr int kHiddenBox = 1066;
+
+// The Properties sheet on the screen (it lets the sketch views' mouse through, so it is not a
+// modal window).
+CPropDlg* OpenSheet() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* sheet = dynamic_cast<CPropDlg*>(widget);
+    if (sheet != nullptr && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
+}
 
 struct Program {
   RunningProgram program;
@@ -80,7 +91,7 @@ struct Program {
     if (!item->isEnabled()) return false;
     bool shown = false;
     QTimer::singleShot(0, [&] {
-      auto* sheet = dynamic_cast<CPropDlg*>(QApplication::activeModalWidget());
+      CPropDlg* sheet = OpenSheet();
       if (sheet == nullptr) return;
       shown = true;
       work(sheet);
@@ -233,8 +244,15 @@ TEST(PropertiesSheet, AnObjectPickedWhileTheSheetIsOpenRetargetsIt) {
   ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
     ShowPage(sheet, "Label");
     Retype(Find<QLineEdit>(sheet, kLabelEdit), "P1");
-    // What picking in the sketch leaves in the object page.
-    sheet->SheetRecord()->pages[kObjectPage][kObjectPagePicked].value.pointer = second;
+    // The mouse over the second point, then a click there, as the sketch view hands them on.
+    {
+      CurrentSketchScope scope(FrontSketch);
+      EXPECT_TRUE(ObjectPickingActive());
+      EXPECT_TRUE(PickObjectAt(ShortPoint{200, 90}));
+      ObjectRecord* picked = nullptr;
+      EXPECT_TRUE(PickObjectClick(ShortPoint{200, 90}, &picked));
+      EXPECT_EQ(picked, second);
+    }
     PumpUntil([&] { return sheet->ShownObject() == second; }, 1000);
     shown = sheet->ShownObject();
     caption = sheet->windowTitle();
@@ -246,6 +264,7 @@ TEST(PropertiesSheet, AnObjectPickedWhileTheSheetIsOpenRetargetsIt) {
   EXPECT_EQ(caption.toStdString(), "Properties of Point Q");
   EXPECT_EQ(Label(first), "P1") << "the first object kept what was typed for it";
   EXPECT_EQ(Label(second), "Q1");
+  EXPECT_FALSE(ObjectPickingActive()) << "picking ends with the sheet";
 }
 
 TEST(PropertiesSheet, AHiddenBoxHidesTheObjectOnOkAndTheObjectShowsWhileTheSheetIsOpen) {
