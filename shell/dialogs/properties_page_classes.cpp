@@ -16,7 +16,7 @@ namespace {
 
 using PageMaker = FGTPropPage* (*)(DialogValue* values, CPropDlg* sheet);
 
-// PageMakers, one row per PropertiesPageKind; a kind without a maker shows no page.
+// PageMakers, one row per PropertiesPageKind.
 constexpr PageMaker kPageMakers[] = {
     /*  0 */ NewObjectPage,
     /*  1 */ NewLabelPage,
@@ -26,7 +26,7 @@ constexpr PageMaker kPageMakers[] = {
     /*  5 */ NewHideShowPage,
     /*  6 */ NewMovePage,
     /*  7 */ NewScrollPage,
-    /*  8 */ nullptr,  // link
+    /*  8 */ NewLinkPage,
     /*  9 */ NewPresentationPage,
     /* 10 */ NewIterationPage,
     /* 11 */ NewParameterPage,
@@ -90,6 +90,6 @@ QGroupBox* PropertiesPage::RadioRun(const QString& title, int firstId, const cha
 }
 
 FGTPropPage* NewPropertiesPage(int kind, DialogValue* values, CPropDlg* sheet) {
-  if (kind < 0 || kind >= kPropertiesPageCount || values == nullptr || kPageMakers[kind] == nullptr) return nullptr;
+  if (kind < 0 || kind >= kPropertiesPageCount || values == nullptr) return nullptr;
   return kPageMakers[kind](values, sheet);
 }

@@ -45,7 +45,7 @@ class PropertiesPage : public FGTPropPage {
 // Item of the dialog texts' string group, empty when it has none.
 QString PropertiesDialogText(int item);
 
-// The page of a kind over its values; null for a kind the sheet has no page for.
+// The page of a kind over its values; null for a kind out of range or no values.
 FGTPropPage* NewPropertiesPage(int kind, DialogValue* values, CPropDlg* sheet);
 
 FGTPropPage* NewObjectPage(DialogValue* values, CPropDlg* sheet);
@@ -57,6 +57,7 @@ FGTPropPage* NewAnimationPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewHideShowPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewMovePage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewScrollPage(DialogValue* values, CPropDlg* sheet);
+FGTPropPage* NewLinkPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewPresentationPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewIterationPage(DialogValue* values, CPropDlg* sheet);
 FGTPropPage* NewParameterPage(DialogValue* values, CPropDlg* sheet);

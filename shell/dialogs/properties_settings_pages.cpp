@@ -1,4 +1,4 @@
-// The pages of an action button's own settings (Hide/Show, Move, Scroll, Presentation), and the
+// The pages of an action button's own settings (Hide/Show, Move, Scroll, Link, Presentation), and the
 // Iteration and Parameter pages of the Properties sheet.
 
 #include <QCheckBox>
@@ -9,12 +9,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/model/graph/object_labels.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/popup_menu_button.h"
 #include "shell/dialogs/properties_page_classes.h"
 #include "shell/dialogs/smart_edit.h"
 
@@ -108,6 +114,134 @@ class PropButtonPage : public PropertiesPage {
     layout->addWidget(RadioRun("Scroll the point to", 1145, kPlaces, 2));
     layout->addStretch();
   }
+};
+
+constexpr int kNoChoice = 9999;
+constexpr int kPageCaptionBytes = 40;
+
+QString Ampersands(QString text) { return text.replace('&', "&&"); }
+
+// A page's name as its menu item and button show it: its own name, else its number.
+QString PageCaption(SketchRecord* page, int number) {
+  if (page == nullptr) return "(Missing)";
+  if (page->name == nullptr || page->name[0] == '\0') return QString("Page %1").arg(number);
+  return Ampersands(CoreText(QByteArray(page->name).left(kPageCaptionBytes).constData()));
+}
+
+// Link page: a page of the document (and a button on it) or an address.
+class PropLinkButtonPage : public PropertiesPage {
+ public:
+  PropLinkButtonPage(DialogValue* values, CPropDlg* sheet) : PropertiesPage(kLinkPage, values, sheet) {
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    toPage_ = Radio("&Page:", 1203);
+    toAddress_ = Radio("&URL", 1204);
+    pageButton_ = new PopupMenuButton(QString(), 1213, this);
+    targetButton_ = new PopupMenuButton(QString(), 1214, this);
+    address_ = new QLineEdit(this);
+    SetControlId(address_, 1153);
+    grid->addWidget(toPage_, 0, 0);
+    grid->addWidget(pageButton_, 0, 1);
+    grid->addWidget(Static("Button:", 1364), 1, 0, Qt::AlignRight);
+    grid->addWidget(targetButton_, 1, 1);
+    grid->addWidget(toAddress_, 2, 0);
+    grid->addWidget(address_, 2, 1);
+    layout->addLayout(grid);
+    layout->addWidget(Static("This document has only one page.", 1212));
+    layout->addStretch();
+    connect(toPage_, &QRadioButton::clicked, this, [this] { FollowKind(false); });
+    connect(toAddress_, &QRadioButton::clicked, this, [this] { FollowKind(true); });
+    connect(address_, &QLineEdit::textEdited, this, [this] {
+      if (toAddress_->isChecked()) return;
+      toAddress_->setChecked(true);
+      FollowKind(true);
+      (void)ExchangeValues(true);  // the text is taken when the sheet closes
+    });
+    ShowPageCount();
+  }
+
+  bool ExchangeValues(bool save) override {
+    if (save) {
+      Values()[kLinkPagePage].value.integer = page_;
+      Values()[kLinkPageButton].value.integer = button_;
+    }
+    const bool ok = PropertiesPage::ExchangeValues(save);
+    if (!save) {
+      page_ = static_cast<int>(Values()[kLinkPagePage].value.integer);
+      pageButton_->setText(PageCaption(LinkablePage(page_), page_));
+      ShowLinkTarget(static_cast<int>(Values()[kLinkPageButton].value.integer));
+    }
+    FollowKind(Values()[kLinkPageKind].value.integer == 1 || SinglePage());
+    ShowPageCount();
+    return ok;
+  }
+
+  void OnCommand(int command) override {
+    if (command == kPopupButtonCommandBase + 1213) ChoosePage();
+    if (command == kPopupButtonCommandBase + 1214) ChooseButton();
+  }
+
+ private:
+  bool SinglePage() const { return LinkablePage(2) == nullptr; }
+
+  // A one-page document links only to addresses.
+  void ShowPageCount() {
+    const bool single = SinglePage();
+    for (int id : {1213, 1214, 1364}) {
+      if (QWidget* control = FindDialogControl(this, id)) control->setVisible(!single);
+    }
+    ShowControl(this, 1212, single);
+    if (single) toPage_->setEnabled(false);
+  }
+
+  void FollowKind(bool toAddress) {
+    address_->setEnabled(toAddress);
+    pageButton_->setEnabled(!toAddress);
+    targetButton_->setEnabled(!toAddress);
+  }
+
+  void ShowLinkTarget(int number) {
+    ObjectRecord* target = LinkableButton(LinkablePage(page_), number);
+    button_ = target != nullptr ? number : 0;
+    targetButton_->setText(target != nullptr ? Ampersands(CoreText(GetLabelText(target, kLabelOnShow, nullptr)))
+                                             : "(None)");
+  }
+
+  // Every page but the one being edited.
+  void ChoosePage() {
+    QMenu menu(this);
+    if (page_ == 0) menu.addAction("(Missing)")->setEnabled(false);
+    for (int number = 1; SketchRecord* page = LinkablePage(number); ++number) {
+      if (page == CurrentSketch) continue;
+      menu.addAction(PageCaption(page, number))->setData(number);
+    }
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == nullptr || !chosen->data().isValid() || chosen->data().toInt() == page_) return;
+    page_ = chosen->data().toInt();
+    pageButton_->setText(PageCaption(LinkablePage(page_), page_));
+    ShowLinkTarget(0);
+  }
+
+  void ChooseButton() {
+    SketchRecord* page = LinkablePage(page_);
+    QMenu menu(this);
+    menu.addAction("(None)")->setData(kNoChoice);
+    for (int number = 1; number <= LinkableButtonCount(page); ++number) {
+      menu.addAction(Ampersands(CoreText(GetLabelText(LinkableButton(page, number), kLabelOnShow, nullptr))))
+          ->setData(number);
+    }
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == nullptr || !chosen->data().isValid()) return;
+    ShowLinkTarget(chosen->data().toInt() == kNoChoice ? 0 : chosen->data().toInt());
+  }
+
+  QRadioButton* toPage_;
+  QRadioButton* toAddress_;
+  PopupMenuButton* pageButton_;
+  PopupMenuButton* targetButton_;
+  QLineEdit* address_;
+  int page_ = 0;
+  int button_ = 0;
 };
 
 // Presentation page: together or one after another, what happens before starting, and when a
@@ -297,6 +431,7 @@ class PropParameterPage : public PropertiesPage {
 FGTPropPage* NewHideShowPage(DialogValue* values, CPropDlg* sheet) { return new PropHideShowButtonPage(values, sheet); }
 FGTPropPage* NewMovePage(DialogValue* values, CPropDlg* sheet) { return new PropMoveButtonPage(values, sheet); }
 FGTPropPage* NewScrollPage(DialogValue* values, CPropDlg* sheet) { return new PropButtonPage(values, sheet); }
+FGTPropPage* NewLinkPage(DialogValue* values, CPropDlg* sheet) { return new PropLinkButtonPage(values, sheet); }
 FGTPropPage* NewPresentationPage(DialogValue* values, CPropDlg* sheet) {
   return new PropPresentButtonPage(values, sheet);
 }

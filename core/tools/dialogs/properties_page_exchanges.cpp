@@ -11,6 +11,8 @@
 #include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
@@ -436,6 +438,95 @@ void ExchangeScrollPage(PageOperation operation, void* subject, DialogValue* pag
   }
 }
 
+// Link page.
+constexpr DialogValue kLinkTemplate[] = {
+    /* 0 */ Row(kDialogRadioRun, 1),    // a page or an address
+    /* 1 */ Row(kDialogListSelection),  // the page
+    /* 2 */ Row(kDialogListSelection),  // the button on that page
+    /* 3 */ Row(kDialogAllocatedText),  // the address
+};
+
+constexpr const char kDefaultAddress[] = "http://";
+
+DocumentRecord* LinkDocument() { return CurrentSketch != nullptr ? CurrentSketch->document : nullptr; }
+
+char* CopyText(const char* text) {
+  const std::size_t length = std::strlen(text);
+  auto* copy = static_cast<char*>(AllocCoreMemory(length + 1, 0));
+  if (copy != nullptr) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+std::int32_t PageNumberOf(std::uint16_t pageId) {
+  DocumentRecord* document = LinkDocument();
+  if (document == nullptr) return 0;
+  std::int32_t index = -1;
+  SketchRecord* page = FindDocumentPageById(document, pageId, &index);
+  return page != nullptr && page != CurrentSketch ? index + 1 : 0;
+}
+
+std::int32_t ButtonNumberOn(SketchRecord* page, std::int32_t reservedWord) {
+  if (page == nullptr || reservedWord == 0) return 0;
+  for (std::int32_t n = 1; n <= LinkableButtonCount(page); ++n) {
+    if (ButtonData(LinkableButton(page, n))->reservedWord == reservedWord) return n;
+  }
+  return 0;
+}
+
+void ExchangeLinkPage(PageOperation operation, void* subject, DialogValue* page) {
+  ObjectRecord* button = Object(subject);
+  ActionButtonData* data = ButtonData(button);
+  DocumentRecord* document = LinkDocument();
+  const bool pages = document != nullptr && DocumentPageCount(document) >= 2;
+  if (operation == kPageLoad) {
+    page[kLinkPageKind].value.integer = data->action == kButtonLinkToAddress ? 1 : 0;
+    const std::int32_t number = data->action == kButtonLinkToPage ? PageNumberOf(data->linkPage) : 0;
+    page[kLinkPagePage].value.integer = number;
+    page[kLinkPageButton].value.integer =
+        number != 0 ? ButtonNumberOn(LinkablePage(number), static_cast<std::int32_t>(data->secondParameter)) : 0;
+    for (const int value : {kLinkPageKind, kLinkPagePage, kLinkPageButton}) {
+      SetFlag(&page[value], kDialogValueEnabled, pages);
+    }
+    page[kLinkPageAddress].value.pointer = CopyText(data->linkAddress != nullptr ? data->linkAddress : kDefaultAddress);
+    return;
+  }
+  if (operation == kPageRelease) {
+    FreePointer(&page[kLinkPageAddress]);
+    return;
+  }
+  const auto* address = static_cast<const char*>(page[kLinkPageAddress].value.pointer);
+  const bool toAddress = Integer(page[kLinkPageKind]) != 0 || !pages;
+  const bool keepText =
+      address != nullptr && address[0] != '\0' && (toAddress || std::strcmp(address, kDefaultAddress) != 0);
+  char* text = keepText ? CopyText(address) : nullptr;
+  if (keepText && text == nullptr) return;  // out of memory: the link stays as it was
+  FreeCoreMemory(data->linkAddress);
+  data->linkAddress = text;
+  if (toAddress) {
+    data->action = kButtonLinkToAddress;
+    return;
+  }
+  SketchRecord* target = LinkablePage(static_cast<std::int32_t>(Integer(page[kLinkPagePage])));
+  if (target == nullptr) return;  // a missing page stays linked as it was
+  data->action = kButtonLinkToPage;
+  data->linkPage = target->pageId;
+  ObjectRecord* chosen = LinkableButton(target, static_cast<std::int32_t>(Integer(page[kLinkPageButton])));
+  if (chosen == nullptr) {
+    data->secondParameter = 0;
+    return;
+  }
+  ActionButtonData* chosenData = ButtonData(chosen);
+  if (chosenData->reservedWord == 0) {
+    std::int32_t largest = 0;
+    for (std::int32_t n = 1; n <= LinkableButtonCount(target); ++n) {
+      const std::int32_t word = ButtonData(LinkableButton(target, n))->reservedWord;
+      if (word > largest) largest = word;
+    }
+    chosenData->reservedWord = largest + 1;
+  }
+  data->secondParameter = static_cast<std::uint16_t>(chosenData->reservedWord);
+}
+
 // Presentation page.
 constexpr DialogValue kPresentationTemplate[] = {
     /* 0 */ Row(kDialogRadioRun, 1),  // simultaneously or sequentially
@@ -542,14 +633,12 @@ void ExchangeTablePage(PageOperation operation, void* subject, DialogValue* page
   }
 }
 
-constexpr DialogPageTriple kNoPage = {0, nullptr, nullptr};
-
 template <std::size_t N>
 constexpr DialogPageTriple Triple(PageExchange exchange, const DialogValue (&rows)[N]) {
   return DialogPageTriple{static_cast<std::int32_t>(N), exchange, rows};
 }
 
-// PropertiesPages, one row per PropertiesPageKind; a page without a triple is not offered.
+// PropertiesPages, one row per PropertiesPageKind.
 constexpr DialogPageTriple kPropertiesPages[] = {
     /*  0 */ Triple(ExchangeObjectPage, kObjectTemplate),
     /*  1 */ Triple(ExchangeLabelPage, kLabelTemplate),
@@ -559,7 +648,7 @@ constexpr DialogPageTriple kPropertiesPages[] = {
     /*  5 */ Triple(ExchangeHideShowPage, kHideShowTemplate),
     /*  6 */ Triple(ExchangeMovePage, kMoveTemplate),
     /*  7 */ Triple(ExchangeScrollPage, kScrollTemplate),
-    /*  8 */ kNoPage,  // link
+    /*  8 */ Triple(ExchangeLinkPage, kLinkTemplate),
     /*  9 */ Triple(ExchangePresentationPage, kPresentationTemplate),
     /* 10 */ Triple(ExchangeIterationPage, kIterationTemplate),
     /* 11 */ Triple(ExchangeParameterPage, kParameterTemplate),
@@ -597,6 +686,40 @@ void ApplyIterationPage(ObjectRecord* object, DialogValue* page) {
   }
   page[kIterationPageRandomize].value.integer = 0;
   SetIterationProperty(rule, kIterationEndBatch, 0);
+}
+
+SketchRecord* LinkablePage(std::int32_t number) {
+  DocumentRecord* document = LinkDocument();
+  if (document == nullptr || number < 1 || static_cast<std::uint32_t>(number) > DocumentPageCount(document)) {
+    return nullptr;
+  }
+  return DocumentPages(document)[number - 1];
+}
+
+namespace {
+
+bool IsLinkableButton(const ObjectRecord* object) {
+  if (!IsActionButton(object)) return false;
+  const std::int32_t action = ButtonData(object)->action;
+  return action != kButtonLinkToPage && action != kButtonLinkToAddress;
+}
+
+}  // namespace
+
+std::int32_t LinkableButtonCount(SketchRecord* page) {
+  std::int32_t count = 0;
+  for (ObjectRecord* each = page != nullptr ? page->firstObject : nullptr; each != nullptr; each = each->next) {
+    if (IsLinkableButton(each)) ++count;
+  }
+  return count;
+}
+
+ObjectRecord* LinkableButton(SketchRecord* page, std::int32_t number) {
+  std::int32_t count = 0;
+  for (ObjectRecord* each = page != nullptr ? page->firstObject : nullptr; each != nullptr; each = each->next) {
+    if (IsLinkableButton(each) && ++count == number) return each;
+  }
+  return nullptr;
 }
 
 bool IsBlankLabel(const char* text) {

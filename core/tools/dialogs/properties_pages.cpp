@@ -75,7 +75,7 @@ std::int32_t ActionButtonPageIndex(const ObjectRecord* button) {
 }
 
 bool PropertiesPageApplies(ObjectRecord* object, std::int32_t page) {
-  if (object == nullptr || PropertiesPageControlCount(page) == 0) return false;
+  if (object == nullptr || page < 0 || page >= kPropertiesPageCount) return false;
   if (object->objectClass >= kObjectClassCount) return page == kObjectPage;
   if ((kPagesByClass[object->objectClass] & (1u << page)) != 0) {
     return page != kIterationPage || IterationRuleOf(object) != nullptr;

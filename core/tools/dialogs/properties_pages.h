@@ -9,6 +9,7 @@
 #include "core/tools/dialogs/page_triples.h"
 
 struct ObjectRecord;
+struct SketchRecord;
 
 // PropertiesPageKind, the order of the sheet record's pages (kPropertiesPages follows it).
 enum PropertiesPageKind : std::int32_t {
@@ -64,6 +65,14 @@ enum IterationPageValue : std::int32_t {
   kIterationPageRandomize = 3,  // 1 asks for new random places once
 };
 
+// Values of the link page.
+enum LinkPageValue : std::int32_t {
+  kLinkPageKind = 0,     // 0 a page (and a button on it), 1 an address
+  kLinkPagePage = 1,     // the page's number from 1; 0 when it is missing
+  kLinkPageButton = 2,   // the button's number among the page's buttons from 1; 0 for none
+  kLinkPageAddress = 3,  // allocated text
+};
+
 struct PropertiesSheetRecord {
   DialogValue* pages[kPropertiesPageCount];  // null for a page that does not apply
   std::int32_t startPage;                    // the page to open, written back with the page shown last
@@ -79,11 +88,16 @@ ObjectRecord* IterationRuleOf(ObjectRecord* object);
 // Gives the rule the values of an iteration page at once, in one batch; a request for new
 // random places is carried out and cleared.
 void ApplyIterationPage(ObjectRecord* object, DialogValue* page);
+// The page of the front document a link can name: number from 1, null past the end. Its
+// buttons a link can name are its action buttons that are not links themselves, in object order.
+SketchRecord* LinkablePage(std::int32_t number);
+std::int32_t LinkableButtonCount(SketchRecord* page);
+ObjectRecord* LinkableButton(SketchRecord* page, std::int32_t number);
 // A label text of spaces counts as empty.
 bool IsBlankLabel(const char* text);
 // The caption of a function plot's domain: by the sketch's angle unit for a polar plot.
 void PlotDomainLabelText(char* buffer, std::int32_t size, ObjectRecord* plot);
 // The form of the plotted function (y of x, x of y, and the two polar forms).
 std::int32_t PlotDomainForm(const ObjectRecord* plot);
-// The triple of a page kind; the page has no triple (and never applies) while its count is 0.
+// The triple of a page kind.
 const DialogPageTriple& PropertiesPageTriple(std::int32_t page);

@@ -4,6 +4,7 @@
 
 #include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/memory.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/object_visibility.h"
@@ -38,6 +39,21 @@ bool SameLabel(const LabelRecord& a, const LabelRecord& b) {
          a.useInTools == b.useInTools;
 }
 
+bool SameText(const char* a, const char* b) {
+  return (a == nullptr && b == nullptr) || (a != nullptr && b != nullptr && std::strcmp(a, b) == 0);
+}
+
+// A copy of a text (null for none); false when memory is short.
+bool CopyText(const char* text, char** copy) {
+  *copy = nullptr;
+  if (text == nullptr) return true;
+  const std::size_t length = std::strlen(text);
+  *copy = static_cast<char*>(AllocCoreMemory(length + 1, 0));
+  if (*copy == nullptr) return false;
+  std::memcpy(*copy, text, length + 1);
+  return true;
+}
+
 bool SameState(const PropertiesSnapshot& a, const PropertiesSnapshot& b) {
   if (!SameLabel(a.label, b.label) || !TextStyleEqual(&a.textStyle, &b.textStyle) || a.hidden != b.hidden ||
       a.selectable != b.selectable) {
@@ -49,7 +65,8 @@ bool SameState(const PropertiesSnapshot& a, const PropertiesSnapshot& b) {
     return false;
   }
   if (a.isButton && (a.action != b.action || a.buttonParameter != b.buttonParameter ||
-                     a.buttonSecondParameter != b.buttonSecondParameter || !ListsHoldTheSame(a.data, b.data))) {
+                     a.buttonSecondParameter != b.buttonSecondParameter || a.linkPage != b.linkPage ||
+                     !SameText(a.linkAddress, b.linkAddress) || !ListsHoldTheSame(a.data, b.data))) {
     return false;
   }
   if (a.isCurve &&
@@ -125,7 +142,8 @@ bool CapturePropertiesSnapshot(ObjectRecord* object, PropertiesSnapshot* snapsho
     snapshot->action = button->action;
     snapshot->buttonParameter = button->parameter;
     snapshot->buttonSecondParameter = button->secondParameter;
-    if (!CopyPointerList(object->data, &snapshot->data)) {
+    snapshot->linkPage = button->linkPage;
+    if (!CopyText(button->linkAddress, &snapshot->linkAddress) || !CopyPointerList(object->data, &snapshot->data)) {
       FreePropertiesSnapshot(snapshot);
       return false;
     }
@@ -184,6 +202,12 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot) {
     button->action = snapshot->action;
     button->parameter = snapshot->buttonParameter;
     button->secondParameter = snapshot->buttonSecondParameter;
+    button->linkPage = snapshot->linkPage;
+    char* address = nullptr;
+    if (!SameText(button->linkAddress, snapshot->linkAddress) && CopyText(snapshot->linkAddress, &address)) {
+      FreeCoreMemory(button->linkAddress);
+      button->linkAddress = address;
+    }
     PointerList data = 0;
     if (!ListsHoldTheSame(object->data, snapshot->data) && CopyPointerList(snapshot->data, &data)) {
       PointerListFree(&object->data);
@@ -213,6 +237,8 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot) {
 void FreePropertiesSnapshot(PropertiesSnapshot* snapshot) {
   ClearLabelRecord(&snapshot->label);
   PointerListFree(&snapshot->data);
+  FreeCoreMemory(snapshot->linkAddress);
+  snapshot->linkAddress = nullptr;
   if (snapshot->customCaption != nullptr) MarkupNodeFree(snapshot->customCaption);
   snapshot->customCaption = nullptr;
 }

@@ -19,7 +19,7 @@ struct ObjectRecord;
 inline constexpr std::uint8_t kUndoProperties = 18;
 
 // What a Properties sheet can change on one object; the snapshot owns its label text, its copy
-// of the data list and its custom caption.
+// of the data list, its link address and its custom caption.
 struct PropertiesSnapshot {
   ObjectRecord* object;
   LabelRecord label;
@@ -37,6 +37,8 @@ struct PropertiesSnapshot {
   std::int32_t action;
   std::uint16_t buttonParameter;
   std::uint16_t buttonSecondParameter;
+  std::uint16_t linkPage;
+  char* linkAddress;  // owned copy, null for none
   PointerList data;
   bool isTable;
   std::uint8_t tracksLastRow;

@@ -310,6 +310,40 @@ TEST(PropertiesSheet, AHideButtonShowsItsOwnPageAndKeepsTheToggleChosenThere) {
   EXPECT_EQ(ButtonData(button)->parameter & kHideShowFlash, 0);
 }
 
+TEST(PropertiesSheet, AOnePageDocumentsLinkButtonOffersOnlyAnAddress) {
+  Program t;
+  ObjectRecord* button = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    const ButtonAttributes attributes = NewButtonAttributes(kButtonLinkToPage, 0, FrontSketch->document, FrontSketch);
+    ASSERT_EQ(attributes.action, kButtonLinkToAddress) << "one page: an address";
+    button = CreateActionButton(attributes.action, 0, 0, false);
+    ASSERT_NE(button, nullptr);
+  }
+  Program::SelectOnly(button);
+  bool pageChoice = true;
+  bool pagesShown = true;
+  QString shownAddress;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ShowPage(sheet, "Link");
+    pageChoice = Find<QRadioButton>(sheet, 1203)->isEnabled();
+    pagesShown = Find<QWidget>(sheet, 1213)->isVisible();
+    shownAddress = Find<QLineEdit>(sheet, 1153)->text();
+    Retype(Find<QLineEdit>(sheet, 1153), "https://example.org/notes");
+    sheet->accept();
+  }));
+  EXPECT_FALSE(pageChoice);
+  EXPECT_FALSE(pagesShown);
+  EXPECT_EQ(shownAddress.toStdString(), "http://") << "a new button's address";
+  ASSERT_NE(ButtonData(button)->linkAddress, nullptr);
+  EXPECT_EQ(std::string(ButtonData(button)->linkAddress), "https://example.org/notes");
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(ButtonData(button)->linkAddress, nullptr);
+}
+
 TEST(PropertiesSheet, AParametersValueIsSetOnItsValuePage) {
   Program t;
   ObjectRecord* parameter = nullptr;

@@ -342,4 +342,38 @@ TEST_F(PlotSheet, AnEmptyDomainIsWidenedAndASampleCountOutOfRangeIsNotTaken) {
   EXPECT_DOUBLE_EQ(CurveData(plot_)->domain.end, 3);
 }
 
+TEST(PropertiesDialog, ALinkToAnotherPageNamesItsButtonByANewNumber) {
+  SampleDocument sample;
+  SketchRecord* front = sample.document != nullptr ? CurrentSketch : nullptr;
+  ASSERT_NE(front, nullptr);
+  ObjectRecord* target = nullptr;
+  SketchRecord* second = sample.AddPage();
+  {
+    ObjectRecord* point = sample.Point(10, 10);
+    target = Button(kButtonShow, {point});
+    ASSERT_NE(target, nullptr);
+  }
+  SetCurrentSketch(front, nullptr);
+  ObjectRecord* link = CreateActionButton(kButtonLinkToAddress, 0, 0, false);
+  ASSERT_NE(link, nullptr);
+  ScriptedDialogs dialogs;
+  std::int64_t pageEnabled = 0;
+  dialogs.Answer(1, [&](void* record) {
+    DialogValue* page = Sheet(record)->pages[kLinkPage];
+    pageEnabled = page[kLinkPageKind].flags & kDialogValueEnabled;
+    page[kLinkPageKind].value.integer = 0;
+    page[kLinkPagePage].value.integer = 2;
+    page[kLinkPageButton].value.integer = 1;
+  });
+  EXPECT_TRUE(RunPropertiesDialog(link, kLinkPage, nullptr));
+  EXPECT_NE(pageEnabled, 0) << "two pages: a page can be chosen";
+  EXPECT_EQ(ButtonData(link)->action, kButtonLinkToPage);
+  EXPECT_EQ(ButtonData(link)->linkPage, second->pageId);
+  EXPECT_EQ(ButtonData(target)->reservedWord, 1) << "the first number on that page";
+  EXPECT_EQ(ButtonData(link)->secondParameter, 1);
+  EXPECT_EQ(ButtonData(link)->linkAddress, nullptr) << "the default address is not kept for a page link";
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(ButtonData(link)->action, kButtonLinkToAddress);
+}
+
 }  // namespace
