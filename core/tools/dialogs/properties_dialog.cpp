@@ -6,7 +6,9 @@
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -53,6 +55,20 @@ void BuildPages(OpenSheet* sheet, ObjectRecord* object, std::int32_t startPage) 
   sheet->label[sizeof sheet->label - 1] = '\0';
 }
 
+constexpr std::int32_t kDefaultButtonLabelLevel = 6;
+
+// A link or presentation button still named by default is named again after what it now does.
+void FollowTargetInDefaultLabel(ObjectRecord* object) {
+  if (object->objectClass != kActionButtonClass || object->label.level != kDefaultButtonLabelLevel) return;
+  const std::int32_t action = ButtonData(object)->action;
+  if (action != kButtonLinkToPage && action != kButtonLinkToAddress && action != kButtonPresent) return;
+  InvalidateLabel(object);
+  object->label.level = kLabelNone;
+  (void)CategoryAndLabelText(object, 0, kDefaultButtonLabelLevel, nullptr, 0, false);  // only derives it
+  object->textStyle.labelBoxWidth = -1;
+  RefreshDependentLabels(object);
+}
+
 // OK stores every page and keeps the change as one step; otherwise the object gets back the
 // state it had when the pages were built.
 void ClosePages(OpenSheet* sheet, bool store) {
@@ -65,6 +81,7 @@ void ClosePages(OpenSheet* sheet, bool store) {
   if (!sheet->haveBefore) return;
   sheet->haveBefore = false;
   if (store) {
+    FollowTargetInDefaultLabel(object);
     InvalidateObject(object);
     (void)RecordPropertiesUndo(&sheet->before);  // out of memory: the change stands without a step
     return;

@@ -13,6 +13,7 @@
 #include "core/expr/expression_tokens.h"
 #include "core/expr/loci.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
@@ -347,7 +348,11 @@ TEST(PropertiesDialog, ALinkToAnotherPageNamesItsButtonByANewNumber) {
   SketchRecord* front = sample.document != nullptr ? CurrentSketch : nullptr;
   ASSERT_NE(front, nullptr);
   ObjectRecord* target = nullptr;
+  InstallButtonDefaultLabels(true);
   SketchRecord* second = sample.AddPage();
+  second->name = static_cast<char*>(AllocCoreMemory(6, 0));
+  ASSERT_NE(second->name, nullptr);
+  std::memcpy(second->name, "Notes", 6);
   {
     ObjectRecord* point = sample.Point(10, 10);
     target = Button(kButtonShow, {point});
@@ -356,6 +361,7 @@ TEST(PropertiesDialog, ALinkToAnotherPageNamesItsButtonByANewNumber) {
   SetCurrentSketch(front, nullptr);
   ObjectRecord* link = CreateActionButton(kButtonLinkToAddress, 0, 0, false);
   ASSERT_NE(link, nullptr);
+  (void)GetLabelText(link, kLabelFromAlphabet, nullptr);  // named by default
   ScriptedDialogs dialogs;
   std::int64_t pageEnabled = 0;
   dialogs.Answer(1, [&](void* record) {
@@ -372,8 +378,11 @@ TEST(PropertiesDialog, ALinkToAnotherPageNamesItsButtonByANewNumber) {
   EXPECT_EQ(ButtonData(target)->reservedWord, 1) << "the first number on that page";
   EXPECT_EQ(ButtonData(link)->secondParameter, 1);
   EXPECT_EQ(ButtonData(link)->linkAddress, nullptr) << "the default address is not kept for a page link";
+  EXPECT_EQ(Label(link), "Link to Notes") << "a default name follows the link";
   ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(ButtonData(link)->action, kButtonLinkToAddress);
+  EXPECT_NE(Label(link), "Link to Notes");
+  InstallButtonDefaultLabels(false);
 }
 
 }  // namespace
