@@ -194,8 +194,6 @@ void SwitchPropertiesToObject(bool keepPage) {
   UpdateSketchViews(false);
 }
 
-ObjectRecord* PropertiesObject() { return Open != nullptr ? Open->object : nullptr; }
-
 std::int32_t LastPropertiesPage() { return LastPage; }
 
 void ResetPropertiesDialog() {

@@ -20,8 +20,6 @@ bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notAppli
 // its own step, and rebuilds the pages for the object picked into the object page's value 1,
 // on the page shown unless keepPage is false or that page does not apply to it.
 void SwitchPropertiesToObject(bool keepPage);
-// The object the open sheet shows, null when no sheet is open.
-ObjectRecord* PropertiesObject();
 // The page the next Properties command opens on.
 std::int32_t LastPropertiesPage();
 

@@ -193,7 +193,7 @@ TEST(PropertiesDialog, APickedObjectRetargetsTheSheetAndEachObjectKeepsItsOwnSte
     std::strcpy(LabelBuffer(record), "First");
     Sheet(record)->pages[kObjectPage][kObjectPagePicked].value.pointer = b;
     SwitchPropertiesToObject(false);
-    shownAfter = PropertiesObject();
+    shownAfter = static_cast<ObjectRecord*>(Sheet(record)->pages[kObjectPage][kObjectPageObject].value.pointer);
     std::strcpy(LabelBuffer(record), "Second");
   });
   EXPECT_TRUE(RunPropertiesDialog(a, kObjectPage, nullptr));
@@ -204,7 +204,6 @@ TEST(PropertiesDialog, APickedObjectRetargetsTheSheetAndEachObjectKeepsItsOwnSte
   ASSERT_NE(second, before);
   ASSERT_NE(UndoRecordOlder(second), before) << "two steps";
   EXPECT_EQ(UndoRecordOlder(UndoRecordOlder(second)), before);
-  EXPECT_EQ(PropertiesObject(), nullptr) << "no sheet is open afterwards";
 }
 
 TEST(PropertiesDialog, TheValueCaptionFollowsALabelTypedOrCleared) {
