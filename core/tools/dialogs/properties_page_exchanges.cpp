@@ -33,6 +33,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
 #include "core/text/descriptions/object_descriptions.h"
+#include "core/text/objects/captions.h"
 #include "core/text/objects/measurement_text.h"
 #include "core/text/objects/table_object.h"
 #include "core/tools/buttons/animation_page.h"
@@ -294,10 +295,12 @@ void ExchangeValuePage(PageOperation operation, void* subject, DialogValue* page
   if (mode != data->captionMode && (mode == kCaptionTemplateName || mode == kCaptionNoName || mode == kCaptionLabel)) {
     SetValueCaptionMode(object, mode, nullptr);
   }
-  if (parameter && page[kValuePageParameter].value.real != GetParameterValue(object) &&
-      std::isfinite(page[kValuePageParameter].value.real)) {
-    (void)SetParameterValue(object, page[kValuePageParameter].value.real,
-                            false);  // unchanged when it cannot be written
+  const double value = page[kValuePageParameter].value.real;
+  // What depends on a parameter follows its new value; unchanged when it cannot be written.
+  if (parameter && value != GetParameterValue(object) && std::isfinite(value) &&
+      SetParameterValue(object, value, false)) {
+    RefreshObjectAndDependents(object);
+    return;
   }
   UpdateObjectAndRedraw(object);
 }

@@ -27,6 +27,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
@@ -265,6 +266,41 @@ TEST(PropertiesSheet, AnObjectPickedWhileTheSheetIsOpenRetargetsIt) {
   EXPECT_EQ(Label(first), "P1") << "the first object kept what was typed for it";
   EXPECT_EQ(Label(second), "Q1");
   EXPECT_FALSE(ObjectPickingActive()) << "picking ends with the sheet";
+}
+
+TEST(PropertiesSheet, ARelativeChosenFromTheParentsMenuIsShownAndAFreePointHasNone) {
+  Program t;
+  ObjectRecord* a = SelectedPoint(60, 60, "A");
+  ObjectRecord* segment = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ObjectRecord* b = ProgramFreePoint(160, 60);
+    SampleDocument::Label(b, "B");
+    segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+    ASSERT_NE(segment, nullptr);
+  }
+  QString parentsOfPoint;
+  bool parentsEnabled = true;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    auto* parents = Find<QPushButton>(sheet, 1015);
+    parentsOfPoint = parents->text();
+    parentsEnabled = parents->isEnabled();
+    sheet->reject();
+  }));
+  EXPECT_EQ(parentsOfPoint.toStdString(), "No &Parents");
+  EXPECT_FALSE(parentsEnabled);
+
+  Program::SelectOnly(segment);
+  ObjectRecord* shown = nullptr;
+  QString caption;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ChooseFromPopup(Find<QWidget>(sheet, 1015), 4096);  // the first parent
+    shown = sheet->ShownObject();
+    caption = sheet->windowTitle();
+    sheet->reject();
+  }));
+  EXPECT_EQ(shown, a);
+  EXPECT_EQ(caption.toStdString(), "Properties of Point A");
 }
 
 TEST(PropertiesSheet, AHiddenBoxHidesTheObjectOnOkAndTheObjectShowsWhileTheSheetIsOpen) {

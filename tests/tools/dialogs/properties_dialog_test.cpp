@@ -229,10 +229,11 @@ TEST(PropertiesDialog, TheValueCaptionFollowsALabelTypedOrCleared) {
   EXPECT_EQ(Measurement(distance)->captionMode, kCaptionNoName);
 }
 
-TEST(PropertiesDialog, AParametersValueAndSettingsAreKeptAndUndone) {
-  CommandSketch sketch;
-  ObjectRecord* parameter = CreateParameter(0, kParameterCategory, 2);
-  ASSERT_NE(parameter, nullptr);
+TEST(PropertiesDialog, AParametersValueAndSettingsAreKeptAndUndoneAndWhatDependsOnItFollows) {
+  CalculationSketch sketch;
+  ObjectRecord* parameter = sketch.Parameter(2);
+  ObjectRecord* twice = sketch.Calculation({0x6000, 0x1002, 2}, {parameter});
+  ASSERT_NE(twice, nullptr);
   ScriptedDialogs dialogs;
   dialogs.Answer(1, [](void* record) {
     Sheet(record)->pages[kValuePage][kValuePageParameter].value.real = 7.5;
@@ -240,9 +241,11 @@ TEST(PropertiesDialog, AParametersValueAndSettingsAreKeptAndUndone) {
   });
   EXPECT_TRUE(RunPropertiesDialog(parameter, kValuePage, nullptr));
   EXPECT_DOUBLE_EQ(GetParameterValue(parameter), 7.5);
+  EXPECT_DOUBLE_EQ(CalculationSketch::Value(twice), 15);
   EXPECT_DOUBLE_EQ(GetParameterSettings(parameter, false).maximum, 40);
   ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
   EXPECT_DOUBLE_EQ(GetParameterValue(parameter), 2);
+  EXPECT_DOUBLE_EQ(CalculationSketch::Value(twice), 4);
   EXPECT_NE(GetParameterSettings(parameter, false).maximum, 40);
 }
 
