@@ -66,9 +66,11 @@
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/constructions/paste_placement.h"
 #include "core/tools/dialogs/preferences_dialog.h"
+#include "core/tools/dialogs/properties_dialog.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
@@ -165,6 +167,7 @@ void ResetToolState() {
   ResetHitTesting();
   ResetInteractionState();
   ResetMouseInteraction();
+  ResetObjectPicking();
   ResetTextToolPress();
   ResetToolEngine();
   ForgetToolboxLayout();
@@ -172,6 +175,7 @@ void ResetToolState() {
   ResetMotionDrivers();
   ResetPictureResize();
   ResetPreferencesDialog();
+  ResetPropertiesDialog();
 }
 
 }  // namespace

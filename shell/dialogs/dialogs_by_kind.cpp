@@ -6,6 +6,7 @@
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
 #include "shell/dialogs/preferences_sheet.h"
+#include "shell/dialogs/properties_sheet.h"
 #include "shell/dialogs/text_style_dialog.h"
 
 namespace {
@@ -31,8 +32,8 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  1 */ {nullptr, true},              // rotate
     /*  2 */ {nullptr, true},              // dilate
     /*  3 */ {nullptr, false},             // none
-    /*  4 */ {nullptr, false},             // object properties
-    /*  5 */ {MakePreferencesSheet, true},  // preferences
+    /*  4 */ {MakePropertiesDialog, false},  // object properties
+    /*  5 */ {MakePreferencesSheet, true},   // preferences
     /*  6 */ {MakeTextStyleDialog, true},  // text style
     /*  7 */ {nullptr, true},              // plot points
     /*  8 */ {nullptr, false},             // none

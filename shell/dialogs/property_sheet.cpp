@@ -50,6 +50,15 @@ void CFGTPropSheet::AddPageWithHelp(FGTPropPage* page, const QString& title, int
   tabs_->addTab(page, title);
 }
 
+void CFGTPropSheet::RemovePage(int index) {
+  QWidget* page = tabs_->widget(index);
+  if (page == nullptr) return;
+  tabs_->removeTab(index);
+  page->hide();
+  page->setParent(nullptr);  // its controls are no longer the sheet's
+  page->deleteLater();
+}
+
 FGTPropPage* CFGTPropSheet::Page(int index) const { return dynamic_cast<FGTPropPage*>(tabs_->widget(index)); }
 
 int CFGTPropSheet::PageCount() const { return tabs_->count(); }

@@ -21,11 +21,11 @@ class FGTPropPage : public QWidget {
   // Pages with controls of their own move those around the base exchange.
   virtual bool ExchangeValues(bool save);
   int PageKind() const { return pageKind_; }
+  DialogValue* Values() const { return values_; }
+  // The page shows another record of the same kind (the sheet was retargeted).
+  void SetValues(DialogValue* values) { values_ = values; }
   void SetHelpTopic(int topic) { helpTopic_ = topic; }
   int GetHelpTopic() const { return helpTopic_; }
-
- protected:
-  DialogValue* Values() const { return values_; }
 
  private:
   DialogValue* values_;
@@ -44,6 +44,8 @@ class CFGTPropSheet : public CFGTDialog {
   int PageCount() const;
   int CurrentPageIndex() const;
   void SetCurrentPage(int index);
+  // Takes the page out and deletes it once control is back in the event loop.
+  void RemovePage(int index);
   // The help topic of the page in front.
   void ShowHelp() override;
 

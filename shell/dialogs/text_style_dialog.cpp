@@ -4,17 +4,23 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/services/alerts.h"
 #include "core/services/fonts.h"
+#include "core/services/shell_commands.h"
 #include "core/services/strings.h"
 #include "core/text/descriptions/number_text.h"
+#include "platform/menus/menu_manager.h"
+#include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/popup_menu_button.h"
 
 namespace {
 
@@ -27,6 +33,11 @@ constexpr int kNumberTextSize = 40;
 constexpr std::array<int, 3> kBoxFields = {kStyleBold, kStyleItalic, kStyleUnderline};
 
 RememberedDialogPosition TextStylePosition;
+
+QColor ColourOf(PackedColor colour) {
+  return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                static_cast<int>((colour >> 16) & 0xFF));
+}
 
 Qt::CheckState BoxStateOf(std::int16_t value) {
   if (value == kStyleOn) return Qt::Checked;
@@ -62,6 +73,17 @@ TextStyleDialog::TextStyleDialog(TextStyle* style) : CFGTDialog(style, nullptr, 
     // The dialog drives the boxes itself: the cycle depends on whether the style sets the field.
     connect(box, &QCheckBox::clicked, this, [this, box, field] { CycleStyleBox(box, field); });
   }
+  auto* colourRow = new QHBoxLayout;
+  colourRow->setSpacing(0);
+  swatch_ = new QPushButton(this);
+  swatch_->setMinimumWidth(48);
+  swatch_->setToolTip("Other colour...");
+  SetControlId(swatch_, kTextStyleColourSwatch);
+  colourArrow_ = new PopupMenuButton("&Colour", kTextStyleColourArrow, this);
+  colourRow->addWidget(swatch_);
+  colourRow->addWidget(colourArrow_);
+  colourRow->addStretch();
+  connect(swatch_, &QPushButton::clicked, this, [this] { PickColour(); });
   sample_ = new QLabel(this);
   sample_->setAlignment(Qt::AlignCenter);
   sample_->setMinimumSize(160, 48);
@@ -79,6 +101,7 @@ TextStyleDialog::TextStyleDialog(TextStyle* style) : CFGTDialog(style, nullptr, 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(boxRow);
+  layout->addLayout(colourRow);
   layout->addWidget(sample_);
   layout->addWidget(buttons);
 
@@ -129,6 +152,7 @@ void TextStyleDialog::LoadStyle() {
   if (selected < 0) sizes_->setEditText(QString());
   changingSize_ = false;
   for (int i = 0; i < 3; ++i) boxes_[i]->setCheckState(BoxStateOf(style_->fields[kBoxFields[static_cast<std::size_t>(i)]]));
+  PaintSwatch();
   RefreshSample();
 }
 
@@ -190,6 +214,60 @@ void TextStyleDialog::CycleStyleBox(QCheckBox* box, int field) {
   RefreshSample();
 }
 
+void TextStyleDialog::OnCommand(int command) {
+  if (command == kPopupButtonCommandBase + kTextStyleColourArrow) DropColourMenu();
+}
+
+// The colour menu marks the style's colour while it is open, and nothing when the style has none.
+void TextStyleDialog::DropColourMenu() {
+  QMenu* menu = GetColorPopupMenu();
+  PackedColor current = kNoColor;
+  if (style_->fields[kStyleRed] > 0) RgbTripletToColor(style_, &current);
+  const PackedColor before = ColorMenuCurrentColor();
+  SetColorMenuCurrentColor(&current);
+  // The swatches colour the selection when chosen from the menus; here the choice is the
+  // dialog's alone, so their own commands stay silent while the menu is open.
+  std::vector<QSignalBlocker> silent;
+  silent.reserve(static_cast<std::size_t>(menu->actions().size()));
+  for (QAction* action : menu->actions()) silent.emplace_back(action);
+  QAction* chosen = menu->exec(colourArrow_->mapToGlobal(QPoint(0, colourArrow_->height())));
+  silent.clear();
+  SetColorMenuCurrentColor(&before);
+  if (chosen == nullptr) return;
+  const int index = chosen->data().toInt() - kIdFirstColorSwatch;
+  if (index >= 0 && index < kColorMenuColorCount) ApplyColour(ActiveMenuColors()[index]);
+}
+
+void TextStyleDialog::PickColour() {
+  PackedColor colour = 0;
+  if (style_->fields[kStyleRed] > 0) RgbTripletToColor(style_, &colour);
+  if (ChooseColorWithPicker(&colour)) ApplyColour(colour);
+}
+
+void TextStyleDialog::ApplyColour(PackedColor colour) {
+  TextStyle change{};
+  TextStyleInit(&change, 0);
+  ColorToRgbTriplet(colour, &change);
+  TextStyleApply(style_, &change);
+  PaintSwatch();
+  RefreshSample();
+}
+
+void TextStyleDialog::PaintSwatch() {
+  QPalette palette = swatch_->palette();
+  if (style_->fields[kStyleRed] > 0) {
+    PackedColor colour = 0;
+    RgbTripletToColor(style_, &colour);
+    palette.setColor(QPalette::Button, ColourOf(colour));
+    swatch_->setText(QString());
+  } else {
+    palette = QPalette();
+    swatch_->setText("-");  // no colour set
+  }
+  swatch_->setAutoFillBackground(true);
+  swatch_->setPalette(palette);
+}
+
 void TextStyleDialog::RefreshSample() {
   TextStyle shown = *style_;
   (void)SaveStyle(&shown, false);  // an unreadable size is left out of the sample
@@ -204,5 +282,12 @@ void TextStyleDialog::RefreshSample() {
   font.setItalic(shown.fields[kStyleItalic] == kStyleOn);
   font.setUnderline(shown.fields[kStyleUnderline] == kStyleOn);
   sample_->setFont(font);
+  if (shown.fields[kStyleRed] > 0) {
+    PackedColor colour = 0;
+    RgbTripletToColor(&shown, &colour);
+    QPalette palette = sample_->palette();
+    palette.setColor(QPalette::WindowText, ColourOf(colour));
+    sample_->setPalette(palette);
+  }
   sample_->setText(SampleText());
 }

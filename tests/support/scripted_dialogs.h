@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/services/dialogs.h"
+
 struct DialogCall {
   std::int32_t kind;
   std::int32_t helpTopic;
@@ -29,6 +31,9 @@ class ScriptedDialogs {
   // The next dialog edits its record with edit (when given) and ends with answer (1 OK, 0 Cancel).
   void Answer(std::int32_t answer, std::function<void(void* record)> edit = nullptr);
   const std::vector<DialogCall>& Calls() const { return calls_; }
+  // The apply callback of the dialog running now (null when it has none), for an edit to call as
+  // the dialog would after a change.
+  DialogApplyCallback Apply() const { return apply_; }
 
   struct Scripted {
     std::int32_t answer;
@@ -36,4 +41,5 @@ class ScriptedDialogs {
   };
   std::deque<Scripted> script_;
   std::vector<DialogCall> calls_;
+  DialogApplyCallback apply_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/dialogs/preferences_dialog.h"
+#include "core/tools/dialogs/properties_dialog.h"
 
 namespace {
 
@@ -48,9 +49,13 @@ int TransformCommand(std::uint32_t type) {
   return kResultSuccess;
 }
 
+// A page of 0 opens the sheet where it was left last.
 int PropertiesCommand(std::uint32_t page) {
-  std::uint32_t chosen = page;
-  (void)Run(kPropertiesDialog, &chosen, 0);  // the pages apply their own changes
+  ObjectRecord* first = CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr;
+  while (first != nullptr && first->selectionLink != nullptr) first = first->selectionLink;
+  if (first == nullptr) return kResultSuccess;
+  const std::int32_t start = page != 0 ? static_cast<std::int32_t>(page) : LastPropertiesPage();
+  (void)RunPropertiesDialog(first, start, nullptr);  // the sheet applies its own changes
   return kResultSuccess;
 }
 

@@ -9,7 +9,6 @@
 inline constexpr std::int32_t kTranslateDialog = 0;
 inline constexpr std::int32_t kRotateDialog = 1;
 inline constexpr std::int32_t kDilateDialog = 2;
-inline constexpr std::int32_t kPropertiesDialog = 4;
 inline constexpr std::int32_t kPreferencesDialog = 5;
 inline constexpr std::int32_t kTextStyleDialog = 6;
 inline constexpr std::int32_t kPlotPointsDialog = 7;

@@ -1,28 +1,30 @@
 // The pages of the core's property sheets: each page is a run of typed dialog values that the
 // core fills from a constant template, loads from what the page describes, and at the end stores
-// back (OK) or releases (Cancel). A page's triple names its value count and those two routines.
+// back (OK) or releases (Cancel). A page's triple names its value count, its exchange and how its
+// record is first filled: a constant record to copy, or a routine that writes it from a row table.
 #pragma once
 
 #include <cstdint>
 
 #include "core/model/sketch/dialog_value.h"
 
-enum PageExchangeOperation : std::int32_t {
+enum PageOperation : std::int32_t {
   kPageLoad = 0,
   kPageStore = 1,
   kPageRelease = 2,
 };
 
-// Moves the page's values to (load) or from (store) what the page describes, or lets go of what
-// loading took (release).
-using PageExchange = void (*)(std::int32_t operation, void* target, DialogValue* values);
+// Moves the page's values to (load) or from (store) what the page describes (the target), or
+// lets go of what loading took (release).
+using PageExchange = void (*)(PageOperation operation, void* target, DialogValue* values);
 // Fills a zeroed page record with the page's kinds, flags and limits.
 using PageTemplate = void (*)(DialogValue* values);
 
 struct DialogPageTriple {
   std::int32_t valueCount;
   PageExchange exchange;
-  PageTemplate fill;
+  const DialogValue* pageTemplate;  // valueCount values copied as they stand, or null
+  PageTemplate fill;                // used when there is no constant record
 };
 
 // One value of a page template.
@@ -38,5 +40,7 @@ void FillPageValues(DialogValue* values, const PageValueRow* rows, std::int32_t 
 DialogValue* BuildPageRecord(const DialogPageTriple& page, void* target);
 // Fills and loads a record again in place (the shell keeps pointing at it).
 void ReloadPageRecord(const DialogPageTriple& page, void* target, DialogValue* values);
-// Stores or releases the record and frees it; null records are skipped.
-void EndPageRecord(const DialogPageTriple& page, void* target, DialogValue** values, std::int32_t operation);
+// Hands the record to the exchange for the operation and frees it; null records are skipped.
+void EndPageRecord(const DialogPageTriple& page, void* target, DialogValue** values, PageOperation operation);
+// Stores the record into the target when asked, then releases and frees it.
+void ClosePageRecord(const DialogPageTriple& page, void* target, DialogValue* values, bool store);

@@ -34,7 +34,7 @@ PreferencesDialogState State{};
 
 bool Advanced(const PreferencesSheetRecord& sheet) { return sheet.pages[kPreferencesSystem] != nullptr; }
 
-void EndPages(PreferencesSheetRecord* sheet, std::int32_t operation) {
+void EndPages(PreferencesSheetRecord* sheet, PageOperation operation) {
   for (std::int32_t kind = kPreferencesPageCount - 1; kind >= 0; --kind) {
     EndPageRecord(PreferencesPage(kind), &State.work, &sheet->pages[kind], operation);
   }

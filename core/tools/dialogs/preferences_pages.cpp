@@ -66,7 +66,7 @@ constexpr PageValueRow kUnitsRows[] = {
 
 void FillUnits(DialogValue* values) { FillPageValues(values, kUnitsRows, std::size(kUnitsRows)); }
 
-void ExchangeUnits(std::int32_t operation, void* target, DialogValue* values) {
+void ExchangeUnits(PageOperation operation, void* target, DialogValue* values) {
   DocumentPreferences& document = Work(target)->record.document;
   std::int32_t* fields[] = {&document.lengthUnit, &document.precisions[0], &document.angleUnit,
                             &document.precisions[1], &document.precisions[2]};
@@ -96,7 +96,7 @@ static_assert(std::size(kColorRows) == kColorFirstSwatch + kColorSwatchCount);
 
 void FillColor(DialogValue* values) { FillPageValues(values, kColorRows, std::size(kColorRows)); }
 
-void ExchangeColor(std::int32_t operation, void* target, DialogValue* values) {
+void ExchangeColor(PageOperation operation, void* target, DialogValue* values) {
   DocumentPreferences& document = Work(target)->record.document;
   if (operation == kPageLoad) {
     const std::int32_t fading = std::clamp(document.traceFading, 0, kLongestFading);
@@ -126,7 +126,7 @@ constexpr PageValueRow kTextRows[] = {
 
 void FillText(DialogValue* values) { FillPageValues(values, kTextRows, std::size(kTextRows)); }
 
-void ExchangeText(std::int32_t operation, void* target, DialogValue* values) {
+void ExchangeText(PageOperation operation, void* target, DialogValue* values) {
   DocumentPreferences& document = Work(target)->record.document;
   std::int32_t* fields[] = {&document.autoLabelMeasured, &document.autoLabelPoints, &document.showTextPalette};
   static_assert(std::size(fields) == std::size(kTextRows));
@@ -145,7 +145,7 @@ constexpr PageValueRow kExportRows[] = {
 
 void FillExport(DialogValue* values) { FillPageValues(values, kExportRows, std::size(kExportRows)); }
 
-void ExchangeExport(std::int32_t operation, void* target, DialogValue* values) {
+void ExchangeExport(PageOperation operation, void* target, DialogValue* values) {
   ApplicationPreferences& record = Work(target)->record;
   if (operation == kPageLoad) {
     values[0].value.integer = record.printArrowheads != 0 ? 1 : 0;
@@ -168,7 +168,7 @@ constexpr PageValueRow kSamplingRows[] = {
 
 void FillSampling(DialogValue* values) { FillPageValues(values, kSamplingRows, std::size(kSamplingRows)); }
 
-void ExchangeSampling(std::int32_t operation, void* target, DialogValue* values) {
+void ExchangeSampling(PageOperation operation, void* target, DialogValue* values) {
   ApplicationPreferences& record = Work(target)->record;
   std::int32_t* fields[] = {&record.pointLocusSamples, &record.functionPlotSamples, &record.maximumSamples,
                             &record.maximumIterationSamples};
@@ -257,7 +257,7 @@ void StoreSystem(PreferencesWork* work, DialogValue* values) {
   }
 }
 
-void ExchangeSystem(std::int32_t operation, void* target, DialogValue* values) {
+void ExchangeSystem(PageOperation operation, void* target, DialogValue* values) {
   PreferencesWork* work = Work(target);
   ApplicationPreferences& record = work->record;
   if (operation == kPageLoad) {
@@ -278,14 +278,14 @@ void ExchangeSystem(std::int32_t operation, void* target, DialogValue* values) {
 }
 
 // kPreferencesPages, one row per PreferencesPageKind.
-//                            values                  exchange          template
+//                            values                  exchange       constant  template
 constexpr DialogPageTriple kPreferencesPages[] = {
-    /* 0 */ {std::size(kUnitsRows), ExchangeUnits, FillUnits},           // Units
-    /* 1 */ {std::size(kColorRows), ExchangeColor, FillColor},           // Color
-    /* 2 */ {std::size(kTextRows), ExchangeText, FillText},              // Text
-    /* 3 */ {std::size(kExportRows), ExchangeExport, FillExport},        // Export
-    /* 4 */ {std::size(kSamplingRows), ExchangeSampling, FillSampling},  // Sampling
-    /* 5 */ {std::size(kSystemRows), ExchangeSystem, FillSystem},        // System
+    /* 0 */ {std::size(kUnitsRows), ExchangeUnits, nullptr, FillUnits},           // Units
+    /* 1 */ {std::size(kColorRows), ExchangeColor, nullptr, FillColor},           // Color
+    /* 2 */ {std::size(kTextRows), ExchangeText, nullptr, FillText},              // Text
+    /* 3 */ {std::size(kExportRows), ExchangeExport, nullptr, FillExport},        // Export
+    /* 4 */ {std::size(kSamplingRows), ExchangeSampling, nullptr, FillSampling},  // Sampling
+    /* 5 */ {std::size(kSystemRows), ExchangeSystem, nullptr, FillSystem},        // System
 };
 static_assert(std::size(kPreferencesPages) == kPreferencesPageCount);
 

@@ -1,0 +1,202 @@
+#include "core/tools/dialogs/properties_dialog.h"
+
+#include <cstring>
+
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/dialogs.h"
+#include "core/services/views.h"
+#include "core/text/descriptions/fixed_prompts.h"
+#include "core/tools/buttons/animation_page.h"
+#include "core/tools/dialogs/properties_undo.h"
+#include "core/tools/interaction/object_picking.h"
+#include "core/tools/interaction/toolbox.h"
+
+namespace {
+
+// The sheet that is open: its record, the object it shows and that object's state when the
+// pages were built, and the label text the value page's caption choice last followed.
+struct OpenSheet {
+  PropertiesSheetRecord record;
+  ObjectRecord* object;
+  PropertiesSnapshot before;
+  bool haveBefore;
+  char label[kLabelPageTextSize];
+};
+
+OpenSheet* Open = nullptr;
+std::int32_t LastPage = kObjectPage;
+
+void BuildPages(OpenSheet* sheet, ObjectRecord* object, std::int32_t startPage) {
+  sheet->object = object;
+  for (std::int32_t page = 0; page < kPropertiesPageCount; ++page) {
+    sheet->record.pages[page] =
+        PropertiesPageApplies(object, page) ? BuildPageRecord(PropertiesPageTriple(page), object) : nullptr;
+  }
+  // Taken after loading, which may have worked out the label; the object shows while the sheet
+  // is open, and its hidden state as it was comes from the object page.
+  sheet->haveBefore = CapturePropertiesSnapshot(object, &sheet->before);
+  if (sheet->haveBefore && sheet->record.pages[kObjectPage] != nullptr) {
+    sheet->before.hidden =
+        static_cast<std::int16_t>(sheet->record.pages[kObjectPage][kObjectPageHiddenAtLoad].value.integer);
+  }
+  sheet->record.startPage = PropertiesPageApplies(object, startPage) ? startPage : kObjectPage;
+  const DialogValue* labelPage = sheet->record.pages[kLabelPage];
+  const auto* text = labelPage != nullptr ? static_cast<const char*>(labelPage[kLabelPageText].value.pointer) : nullptr;
+  std::strncpy(sheet->label, text != nullptr ? text : "", sizeof sheet->label - 1);
+  sheet->label[sizeof sheet->label - 1] = '\0';
+}
+
+constexpr std::int32_t kDefaultButtonLabelLevel = 6;
+
+// A link or presentation button still named by default is named again after what it now does.
+void FollowTargetInDefaultLabel(ObjectRecord* object) {
+  if (object->objectClass != kActionButtonClass || object->label.level != kDefaultButtonLabelLevel) return;
+  const std::int32_t action = ButtonData(object)->action;
+  if (action != kButtonLinkToPage && action != kButtonLinkToAddress && action != kButtonPresent) return;
+  InvalidateLabel(object);
+  object->label.level = kLabelNone;
+  (void)CategoryAndLabelText(object, 0, kDefaultButtonLabelLevel, nullptr, 0, false);  // only derives it
+  object->textStyle.labelBoxWidth = -1;
+  RefreshDependentLabels(object);
+}
+
+// OK stores every page and keeps the change as one step; otherwise the object gets back the
+// state it had when the pages were built.
+void ClosePages(OpenSheet* sheet, bool store) {
+  ObjectRecord* object = sheet->object;
+  if (store) InvalidateObject(object);
+  for (std::int32_t page = 0; page < kPropertiesPageCount; ++page) {
+    ClosePageRecord(PropertiesPageTriple(page), object, sheet->record.pages[page], store);
+    sheet->record.pages[page] = nullptr;
+  }
+  if (!sheet->haveBefore) return;
+  sheet->haveBefore = false;
+  if (store) {
+    FollowTargetInDefaultLabel(object);
+    InvalidateObject(object);
+    (void)RecordPropertiesUndo(&sheet->before);  // out of memory: the change stands without a step
+    return;
+  }
+  RestorePropertiesSnapshot(&sheet->before);
+  FreePropertiesSnapshot(&sheet->before);
+}
+
+// The value's caption follows a label typed or cleared on the label page; true when the choice
+// changed.
+bool FollowLabelInCaptionChoice(OpenSheet* sheet) {
+  DialogValue* labelPage = sheet->record.pages[kLabelPage];
+  DialogValue* valuePage = sheet->record.pages[kValuePage];
+  if (labelPage == nullptr || valuePage == nullptr) return false;
+  const auto* text = static_cast<const char*>(labelPage[kLabelPageText].value.pointer);
+  if (text == nullptr || std::strcmp(text, sheet->label) == 0) return false;
+  std::int64_t& choice = valuePage[kValuePageDisplay].value.integer;
+  const std::int64_t before = choice;
+  const bool wasEmpty = IsBlankLabel(sheet->label);
+  if (IsBlankLabel(text)) {
+    if (choice == kCaptionLabel) choice = kCaptionNoName;
+  } else if (choice == Measurement(sheet->object)->captionMode || (wasEmpty && choice == kCaptionNoName)) {
+    choice = kCaptionLabel;
+  }
+  std::strncpy(sheet->label, text, sizeof sheet->label - 1);
+  return choice != before;
+}
+
+// After every change the sheet saved: the label and its caption choice show at once, and the
+// animate page moves the chosen target's settings in and out of its values.
+std::int32_t ApplyProperties(void* record) {
+  OpenSheet* sheet = Open;
+  if (sheet == nullptr || record != &sheet->record) return 0;
+  std::int32_t reload = FollowLabelInCaptionChoice(sheet) ? 1 : 0;
+  if (DialogValue* labelPage = sheet->record.pages[kLabelPage]) {
+    PropertiesPageTriple(kLabelPage).exchange(kPageStore, sheet->object, labelPage);
+  }
+  if (DialogValue* iteration = sheet->record.pages[kIterationPage]) ApplyIterationPage(sheet->object, iteration);
+  if (DialogValue* animation = sheet->record.pages[kAnimationPage]) {
+    if (ExchangeAnimationSettings(animation) != 0) reload = 1;
+  }
+  UpdateSketchViews(false);
+  return reload;
+}
+
+constexpr std::int32_t kPickPrompt = 38;
+
+// While the sheet is open a click on another object of the sketch picks it; the sheet then
+// shows that object.
+bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void* user) {
+  return reason == kPickOffered && object != nullptr && object != static_cast<OpenSheet*>(user)->object;
+}
+
+void TakePick(ObjectRecord* object, void* user) {
+  if (DialogValue* objectPage = static_cast<OpenSheet*>(user)->record.pages[kObjectPage]) {
+    objectPage[kObjectPagePicked].value.pointer = object;
+  }
+}
+
+// Objects are picked in document pages; a custom tool's own sketch has no sheet to retarget.
+bool PicksInSketch() {
+  return CurrentSketch != nullptr && CurrentSketch->document != nullptr && CurrentSketch->givens == nullptr;
+}
+
+}  // namespace
+
+bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied) {
+  if (notApplied != nullptr) *notApplied = true;
+  if (object == nullptr || Open != nullptr) return false;
+  OpenSheet sheet{};
+  BuildPages(&sheet, object, page);
+  if (sheet.record.pages[kObjectPage] == nullptr) {
+    ClosePages(&sheet, false);
+    return false;
+  }
+  DeselectAll();
+  (void)SelectObject(object);  // the layer it draws in is not needed
+  UpdateSketchViews(false);
+  Open = &sheet;
+  const bool picking = PicksInSketch();
+  if (picking) {
+    BeginObjectPicking(AcceptPick, TakePick, nullptr, &sheet);
+    ShowPromptText(kToolHintGroup, kPickPrompt);
+  }
+  const bool ok = RunDialogByKind(kPropertiesDialogKind, &sheet.record, ApplyProperties, kPropertiesHelpTopic, 1) == 1;
+  if (picking) EndObjectPicking();
+  SetPickedObject(nullptr);  // the pages may have shown one
+  Open = nullptr;
+  LastPage = sheet.record.startPage;
+  ClosePages(&sheet, ok);
+  if (ok && CurrentSketch != nullptr && CurrentSketch->document != nullptr) {
+    SetDocumentModified(CurrentSketch->document, 1);
+  }
+  UpdateSketchViews(false);
+  if (notApplied != nullptr) *notApplied = !ok;
+  return ok;
+}
+
+void SwitchPropertiesToObject(bool keepPage) {
+  OpenSheet* sheet = Open;
+  if (sheet == nullptr || sheet->record.pages[kObjectPage] == nullptr) return;
+  auto* picked = static_cast<ObjectRecord*>(sheet->record.pages[kObjectPage][kObjectPagePicked].value.pointer);
+  if (picked == nullptr || picked == sheet->object) return;
+  const std::int32_t shown = sheet->record.startPage;
+  DeselectAll();
+  ClosePages(sheet, true);
+  if (CurrentSketch != nullptr && CurrentSketch->document != nullptr) SetDocumentModified(CurrentSketch->document, 1);
+  BuildPages(sheet, picked, keepPage ? shown : kObjectPage);
+  (void)SelectObject(picked);  // the layer it draws in is not needed
+  UpdateSketchViews(false);
+}
+
+std::int32_t LastPropertiesPage() { return LastPage; }
+
+void ResetPropertiesDialog() {
+  Open = nullptr;
+  LastPage = kObjectPage;
+}

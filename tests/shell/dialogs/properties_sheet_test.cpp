@@ -1,0 +1,480 @@
+// The Properties sheet in the running program, opened from the Edit menu: a point relabelled
+// and recoloured as one undoable step, Cancel leaving everything as it was, the pages of an
+// action button, a parameter's value, and the Animate page's settings kept on the button.
+#include "shell/dialogs/properties_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/expr/parameters.h"
+#include "core/foundation/pointer_list.h"
+#include "core/geometry/packed_real.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/animation_settings.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/iterations.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/buttons/button_creation.h"
+#include "core/tools/interaction/object_picking.h"
+#include "core/tools/undo/undo_command.h"
+#include "platform/menus/menu_manager.h"
+#include "platform/strings_fonts_colours/colours.h"
+#include "shell/app/main_frame.h"
+#include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/text_style_dialog.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/iteration_figures.h"
+#include "tests/support/program_constructions.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+constexpr int kPropertiesRow = 75;
+constexpr int kLabelEdit = 1064;
+constexpr int kStyleButton = 1067;
+constexpr int kHiddenBox = 1066;
+
+// The Properties sheet on the screen (it lets the sketch views' mouse through, so it is not a
+// modal window).
+CPropDlg* OpenSheet() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* sheet = dynamic_cast<CPropDlg*>(widget);
+    if (sheet != nullptr && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
+}
+
+struct Program {
+  RunningProgram program;
+  Program() {
+    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    EXPECT_TRUE(PumpUntil([] { return FrontSketch != nullptr; }));
+  }
+
+  // Exactly this object selected.
+  static void SelectOnly(ObjectRecord* object) {
+    CurrentSketchScope scope(FrontSketch);
+    DeselectAll();
+    (void)SelectObject(object);  // the layer is not needed
+  }
+
+  // Chooses Properties from the menu bar (its state brought up to date as opening the menu
+  // does); while the sheet is up, work runs on it and ends it. False when the sheet never came.
+  bool Properties(const std::function<void(CPropDlg*)>& work) {
+    CMainFrame* frame = program.app.MainFrame();
+    QAction* item = frame->CoreItemOfRow(kPropertiesRow);
+    if (item == nullptr) return false;
+    for (QAction* top : frame->menuBar()->actions()) {
+      if (top->menu() == nullptr || !top->menu()->actions().contains(item)) continue;
+      top->menu()->popup(QPoint(0, 0));
+      top->menu()->hide();
+    }
+    if (!item->isEnabled()) return false;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      CPropDlg* sheet = OpenSheet();
+      if (sheet == nullptr) return;
+      shown = true;
+      work(sheet);
+      if (sheet->isVisible()) sheet->reject();
+    });
+    item->trigger();
+    PumpEvents(5);
+    return shown;
+  }
+};
+
+QStringList PageTitles(CPropDlg* sheet) {
+  QStringList titles;
+  auto* tabs = sheet->findChild<QTabWidget*>();
+  for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) titles << tabs->tabText(i);
+  return titles;
+}
+
+void ShowPage(CPropDlg* sheet, const QString& title) {
+  auto* tabs = sheet->findChild<QTabWidget*>();
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (tabs->tabText(i) == title) tabs->setCurrentIndex(i);
+  }
+}
+
+// The control of the id on the page shown (pages reuse ids).
+template <typename Control>
+Control* Find(CPropDlg* sheet, int id) {
+  return dynamic_cast<Control*>(FindDialogControl(sheet->findChild<QTabWidget*>()->currentWidget(), id));
+}
+
+// Types into a line edit as a person does, so that its edited signal fires.
+void Retype(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(edit, &erase);
+  for (const QChar c : text) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(edit, &key);
+  }
+}
+
+// Presses a popup button and chooses the item of the command from the menu that opens.
+void ChooseFromPopup(QWidget* button, int command) {
+  QTimer::singleShot(0, [command] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->data().isValid() && action->data().toInt() == command) menu->setActiveAction(action);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+  });
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+}
+
+// A button of the action over the one target, in the current sketch; null when it cannot be made.
+ObjectRecord* ButtonOn(std::int32_t action, ObjectRecord* target) {
+  PointerList targets = 0;
+  if (!PointerListAppend(&targets, target)) return nullptr;
+  return CreateActionButton(action, targets, 0, false);
+}
+
+// A labelled point of the front sketch, selected alone.
+ObjectRecord* SelectedPoint(double h, double v, const char* label) {
+  ObjectRecord* point = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    point = ProgramFreePoint(h, v);
+    SampleDocument::Label(point, label);
+  }
+  Program::SelectOnly(point);
+  return point;
+}
+
+std::string Label(const ObjectRecord* point) { return LabelText(&point->label); }
+
+TEST(PropertiesSheet, APointRelabelledAndRecolouredIsOneStepThatUndoRestores) {
+  Program t;
+  ObjectRecord* point = SelectedPoint(120, 140, "A");
+  const TextStyle styleBefore = point->textStyle.style;
+  UndoRecord* undoBefore = FrontSketch->undoHead;
+  std::string liveLabel;
+  QStringList titles;
+  QString caption;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    titles = PageTitles(sheet);
+    caption = sheet->windowTitle();
+    ShowPage(sheet, "Label");
+    Retype(Find<QLineEdit>(sheet, kLabelEdit), "Peak");
+    liveLabel = Label(point);
+    // The label's style: the fourth colour of the colour menu.
+    QTimer::singleShot(0, [] {
+      auto* style = dynamic_cast<TextStyleDialog*>(QApplication::activeModalWidget());
+      if (style == nullptr) return;
+      ChooseFromPopup(FindDialogControl(style, kTextStyleColourArrow), kIdFirstColorSwatch + 3);
+      style->accept();
+    });
+    Find<QPushButton>(sheet, kStyleButton)->click();
+    sheet->accept();
+  }));
+  EXPECT_EQ(titles, (QStringList{"Object", "Label"}));
+  EXPECT_EQ(caption.toStdString(), "Properties of Point A");
+  EXPECT_EQ(liveLabel, "Peak") << "the label follows the typing at once";
+  EXPECT_EQ(Label(point), "Peak");
+  PackedColor colour = 0;
+  RgbTripletToColor(&point->textStyle.style, &colour);
+  EXPECT_TRUE(SameRgb(colour, ActiveMenuColors()[3]));
+  ASSERT_NE(FrontSketch->undoHead, undoBefore) << "one step was kept";
+  EXPECT_EQ(std::string(UndoRecordNameText(FrontSketch->undoHead)), "Properties");
+
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(Label(point), "A");
+  EXPECT_TRUE(TextStyleEqual(&point->textStyle.style, &styleBefore));
+  EXPECT_EQ(FrontSketch->undoHead, undoBefore) << "both changes were one step";
+}
+
+TEST(PropertiesSheet, CancelLeavesTheObjectAsItWasAfterLiveChanges) {
+  Program t;
+  ObjectRecord* point = SelectedPoint(80, 90, "B");
+  UndoRecord* undoBefore = FrontSketch->undoHead;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    Find<QCheckBox>(sheet, kHiddenBox)->setChecked(true);
+    ShowPage(sheet, "Label");
+    Retype(Find<QLineEdit>(sheet, kLabelEdit), "Gone");
+    sheet->reject();
+  }));
+  EXPECT_EQ(Label(point), "B");
+  EXPECT_EQ(point->hidden, kShown);
+  EXPECT_EQ(FrontSketch->undoHead, undoBefore) << "Cancel keeps no step";
+}
+
+TEST(PropertiesSheet, AnObjectPickedWhileTheSheetIsOpenRetargetsIt) {
+  Program t;
+  ObjectRecord* first = SelectedPoint(80, 90, "P");
+  ObjectRecord* second = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    second = ProgramFreePoint(200, 90);
+    SampleDocument::Label(second, "Q");
+  }
+  QString caption;
+  ObjectRecord* shown = nullptr;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ShowPage(sheet, "Label");
+    Retype(Find<QLineEdit>(sheet, kLabelEdit), "P1");
+    // The mouse over the second point, then a click there, as the sketch view hands them on.
+    {
+      CurrentSketchScope scope(FrontSketch);
+      EXPECT_TRUE(ObjectPickingActive());
+      EXPECT_TRUE(PickObjectAt(ShortPoint{200, 90}));
+      ObjectRecord* picked = nullptr;
+      EXPECT_TRUE(PickObjectClick(ShortPoint{200, 90}, &picked));
+      EXPECT_EQ(picked, second);
+    }
+    PumpUntil([&] { return sheet->ShownObject() == second; }, 1000);
+    shown = sheet->ShownObject();
+    caption = sheet->windowTitle();
+    ShowPage(sheet, "Label");
+    Retype(Find<QLineEdit>(sheet, kLabelEdit), "Q1");
+    sheet->accept();
+  }));
+  EXPECT_EQ(shown, second);
+  EXPECT_EQ(caption.toStdString(), "Properties of Point Q");
+  EXPECT_EQ(Label(first), "P1") << "the first object kept what was typed for it";
+  EXPECT_EQ(Label(second), "Q1");
+  EXPECT_FALSE(ObjectPickingActive()) << "picking ends with the sheet";
+}
+
+TEST(PropertiesSheet, ARelativeChosenFromTheParentsMenuIsShownAndAFreePointHasNone) {
+  Program t;
+  ObjectRecord* a = SelectedPoint(60, 60, "A");
+  ObjectRecord* segment = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ObjectRecord* b = ProgramFreePoint(160, 60);
+    SampleDocument::Label(b, "B");
+    segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+    ASSERT_NE(segment, nullptr);
+  }
+  QString parentsOfPoint;
+  bool parentsEnabled = true;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    auto* parents = Find<QPushButton>(sheet, 1015);
+    parentsOfPoint = parents->text();
+    parentsEnabled = parents->isEnabled();
+    sheet->reject();
+  }));
+  EXPECT_EQ(parentsOfPoint.toStdString(), "No &Parents");
+  EXPECT_FALSE(parentsEnabled);
+
+  Program::SelectOnly(segment);
+  ObjectRecord* shown = nullptr;
+  QString caption;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ChooseFromPopup(Find<QWidget>(sheet, 1015), 4096);  // the first parent
+    shown = sheet->ShownObject();
+    caption = sheet->windowTitle();
+    sheet->reject();
+  }));
+  EXPECT_EQ(shown, a);
+  EXPECT_EQ(caption.toStdString(), "Properties of Point A");
+}
+
+TEST(PropertiesSheet, AHiddenBoxHidesTheObjectOnOkAndTheObjectShowsWhileTheSheetIsOpen) {
+  Program t;
+  ObjectRecord* point = SelectedPoint(60, 60, "C");
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    Find<QCheckBox>(sheet, kHiddenBox)->setChecked(true);
+    sheet->accept();
+  }));
+  EXPECT_NE(point->hidden, kShown);
+  EXPECT_FALSE(IsSelected(point)) << "a hidden object leaves the selection";
+}
+
+TEST(PropertiesSheet, AHideButtonShowsItsOwnPageAndKeepsTheToggleChosenThere) {
+  Program t;
+  ObjectRecord* button = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    button = ButtonOn(kButtonHide, ProgramFreePoint(200, 200));
+    ASSERT_NE(button, nullptr);
+  }
+  Program::SelectOnly(button);
+  QStringList titles;
+  bool toggles = false;
+  bool selectEnabledForToggle = false;
+  bool selectEnabledForHide = true;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    titles = PageTitles(sheet);
+    ShowPage(sheet, "Hide/Show");
+    toggles = Find<QRadioButton>(sheet, 1268)->isChecked();
+    selectEnabledForToggle = Find<QCheckBox>(sheet, 1129)->isEnabled();
+    Find<QRadioButton>(sheet, 1267)->click();
+    selectEnabledForHide = Find<QCheckBox>(sheet, 1129)->isEnabled();
+    Find<QCheckBox>(sheet, 1159)->setChecked(false);
+    sheet->accept();
+  }));
+  EXPECT_EQ(titles, (QStringList{"Object", "Label", "Hide/Show"}));
+  EXPECT_TRUE(toggles) << "a new hide button toggles";
+  EXPECT_TRUE(selectEnabledForToggle);
+  EXPECT_FALSE(selectEnabledForHide) << "selecting after showing needs a button that shows";
+  EXPECT_EQ(ButtonData(button)->action, kButtonHide);
+  EXPECT_EQ(ButtonData(button)->parameter & kHideShowToggle, 0) << "always hide";
+  EXPECT_EQ(ButtonData(button)->parameter & kHideShowFlash, 0);
+}
+
+TEST(PropertiesSheet, AOnePageDocumentsLinkButtonOffersOnlyAnAddress) {
+  Program t;
+  ObjectRecord* button = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    const ButtonAttributes attributes = NewButtonAttributes(kButtonLinkToPage, 0, FrontSketch->document, FrontSketch);
+    ASSERT_EQ(attributes.action, kButtonLinkToAddress) << "one page: an address";
+    button = CreateActionButton(attributes.action, 0, 0, false);
+    ASSERT_NE(button, nullptr);
+  }
+  Program::SelectOnly(button);
+  bool pageChoice = true;
+  bool pagesShown = true;
+  QString shownAddress;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ShowPage(sheet, "Link");
+    pageChoice = Find<QRadioButton>(sheet, 1203)->isEnabled();
+    pagesShown = Find<QWidget>(sheet, 1213)->isVisible();
+    shownAddress = Find<QLineEdit>(sheet, 1153)->text();
+    Retype(Find<QLineEdit>(sheet, 1153), "https://example.org/notes");
+    sheet->accept();
+  }));
+  EXPECT_FALSE(pageChoice);
+  EXPECT_FALSE(pagesShown);
+  EXPECT_EQ(shownAddress.toStdString(), "http://") << "a new button's address";
+  ASSERT_NE(ButtonData(button)->linkAddress, nullptr);
+  EXPECT_EQ(std::string(ButtonData(button)->linkAddress), "https://example.org/notes");
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(ButtonData(button)->linkAddress, nullptr);
+}
+
+TEST(PropertiesSheet, AParametersValueIsSetOnItsValuePage) {
+  Program t;
+  ObjectRecord* parameter = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    parameter = CreateParameter(0, kParameterCategory, 2.5);
+    ASSERT_NE(parameter, nullptr);
+  }
+  Program::SelectOnly(parameter);
+  QStringList titles;
+  QString shownValue;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    titles = PageTitles(sheet);
+    ShowPage(sheet, "Value");
+    auto* value = Find<QLineEdit>(sheet, 1252);
+    ASSERT_NE(value, nullptr);
+    shownValue = value->text();
+    EXPECT_FALSE(Find<QRadioButton>(sheet, 1266)->isEnabled()) << "a parameter has no original name";
+    Retype(value, "4.75");
+    sheet->accept();
+  }));
+  EXPECT_TRUE(titles.contains("Value"));
+  EXPECT_TRUE(titles.contains("Parameter"));
+  EXPECT_EQ(shownValue.toStdString(), "2.5");
+  EXPECT_DOUBLE_EQ(GetParameterValue(parameter), 4.75);
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_DOUBLE_EQ(GetParameterValue(parameter), 2.5);
+}
+
+TEST(PropertiesSheet, AnIterationFollowsItsPageAtOnceAndCancelPutsItBack) {
+  Program t;
+  ObjectRecord* rule = nullptr;
+  ObjectRecord* image = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    MidpointIteration figure = BuildMidpointIteration(1, 2);
+    rule = figure.rule;
+    image = AddIteratedImage(figure.rule, figure.images[0]);
+    ASSERT_NE(image, nullptr);
+  }
+  Program::SelectOnly(image);
+  QStringList titles;
+  std::int32_t liveDepth = 0;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    titles = PageTitles(sheet);
+    ShowPage(sheet, "Iteration");
+    Retype(Find<QLineEdit>(sheet, 1281), "4");
+    liveDepth = IterationData(rule)->depth;
+    sheet->reject();
+  }));
+  EXPECT_TRUE(titles.contains("Iteration"));
+  EXPECT_EQ(liveDepth, 4) << "the sketch follows the typed count";
+  EXPECT_EQ(IterationData(rule)->depth, 2) << "Cancel puts the count back";
+
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ShowPage(sheet, "Iteration");
+    Find<QRadioButton>(sheet, 1267)->click();
+    sheet->accept();
+  }));
+  EXPECT_EQ(IterationData(rule)->finalOnly, 1u);
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(IterationData(rule)->finalOnly, 0u);
+}
+
+TEST(PropertiesSheet, TheAnimatePageKeepsTheChosenSpeedOnTheButton) {
+  Program t;
+  ObjectRecord* button = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    button = ButtonOn(kButtonAnimate, ProgramFreePoint(200, 200));
+    ASSERT_NE(button, nullptr);
+  }
+  Program::SelectOnly(button);
+  auto speedOf = [button] {
+    CurrentSketchScope scope(FrontSketch);
+    return DecodePackedReal(AnimationSettingsOf(button, 0)->speed);
+  };
+  const double speedBefore = speedOf();
+  int listed = 0;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    ShowPage(sheet, "Animate");
+    listed = Find<QListWidget>(sheet, 1293)->count();
+    ChooseFromPopup(FindDialogControl(sheet, 1322), 1002);  // fast
+    sheet->accept();
+  }));
+  EXPECT_EQ(listed, 1);
+  const double speedAfter = speedOf();
+  EXPECT_NE(speedAfter, speedBefore);
+  EXPECT_DOUBLE_EQ(speedAfter, 5) << "fast";
+}
+
+}  // namespace
