@@ -368,7 +368,12 @@ void NoteClipShape(DcState* state) {
 SpanSet CurrentClip(DcObject& dc) {
   if (dc.state.hasClip) return dc.state.clip;
   SpanSet whole;
-  if (const BitmapObject* bitmap = TargetBitmap(dc)) whole.AddRect(RECT{0, 0, bitmap->width, bitmap->height});
+  if (RecorderOf(dc) != nullptr) {
+    // A metafile has no edges of its own.
+    whole.AddRect(RECT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2});
+  } else if (const BitmapObject* bitmap = TargetBitmap(dc)) {
+    whole.AddRect(RECT{0, 0, bitmap->width, bitmap->height});
+  }
   whole.Normalize();
   return whole;
 }

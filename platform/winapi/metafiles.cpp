@@ -39,7 +39,8 @@ HDC NewRecordingDc(std::unique_ptr<MetafileSink> sink, const char* fileName) {
 bool CloseRecordingDc(HDC handle, std::vector<std::uint8_t>* bytes) {
   DcObject* dc = DeviceContexts().Find(handle);
   if (dc == nullptr || !dc->recorder) return false;
-  *bytes = FinishMetafileRecorder(*dc->recorder);
+  std::vector<std::uint8_t> finished = FinishMetafileRecorder(*dc->recorder);
+  bytes->swap(finished);
   const std::string fileName = RecorderFileName(*dc->recorder);
   dc->recorder.reset();
   DeleteDC(handle);
@@ -97,7 +98,9 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
   return TRUE;
 }
 
-HDC CreateMetaFile(const char* fileName) { return NewRecordingDc(NewWindowsMetafileWriter(), fileName); }
+HDC CreateMetaFile(const char* fileName) {
+  return NewRecordingDc(NewWindowsMetafileWriter(), fileName);
+}
 
 HMETAFILE CloseMetaFile(HDC dc) {
   std::vector<std::uint8_t> bytes;

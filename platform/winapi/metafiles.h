@@ -23,6 +23,10 @@ HENHMETAFILE CloseEnhMetaFile(HDC dc);
 unsigned GetEnhMetaFileBits(HENHMETAFILE metafile, unsigned size, std::uint8_t* data);
 BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 
+// Plays the bytes of an enhanced metafile into the rectangle, its frame filling it; false when
+// they are no metafile or end before its end record.
+BOOL PlayEnhMetaFileBits(HDC dc, const std::uint8_t* bits, unsigned size, const RECT* rect);
+
 // A Windows metafile in memory.
 HDC CreateMetaFile(const char* fileName);
 HMETAFILE CloseMetaFile(HDC dc);
