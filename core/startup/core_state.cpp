@@ -64,6 +64,7 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
+#include "core/tools/constructions/clipboard_formats.h"
 #include "core/tools/constructions/paste_placement.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -170,6 +171,7 @@ void ResetToolState() {
   ResetDragMotion();
   ResetMotionDrivers();
   ResetPictureResize();
+  ResetClipboardFormats();
 }
 
 }  // namespace

@@ -5,19 +5,25 @@
 #include <QString>
 #include <QStringList>
 
-enum class SaveKind : int { kNative = 0, kHandheld = 1 };
+enum class SaveKind : int { kNative = 0, kHandheld = 1, kEnhancedMetafile = 2, kPlaceableMetafile = 3 };
 
-// SaveKindTable, one row per SaveKind.
+// SaveKindTable, one row per SaveKind. A picture is no document: it is written from the page
+// and never opened.
 struct SaveKindRow {
   SaveKind kind;
   const char* extension;  // with its dot
   const char* filter;
+  bool document;
 };
 
 inline constexpr SaveKindRow kSaveKinds[] = {
-    /* 0 */ {SaveKind::kNative, ".fgt", "Figurette Document (*.fgt)"},
-    /* 1 */ {SaveKind::kHandheld, ".fg4", "Minitabula Figurette Document (*.fg4)"},
+    /* 0 */ {SaveKind::kNative, ".fgt", "Figurette Document (*.fgt)", true},
+    /* 1 */ {SaveKind::kHandheld, ".fg4", "Minitabula Figurette Document (*.fg4)", true},
+    /* 2 */ {SaveKind::kEnhancedMetafile, ".emf", "Enhanced Metafile (*.emf)", false},
+    /* 3 */ {SaveKind::kPlaceableMetafile, ".wmf", "Windows Metafile (*.wmf)", false},
 };
+
+inline bool IsPictureKind(SaveKind kind) { return !kSaveKinds[static_cast<int>(kind)].document; }
 
 // The open dialog's filters: the program's kinds together, then every file.
 QStringList OpenFilters();

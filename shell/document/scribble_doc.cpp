@@ -16,6 +16,7 @@
 #include "core/tools/undo/undo_command.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/document/document_view.h"
+#include "shell/document/picture_saving.h"
 #include "shell/document/file_problems.h"
 #include "shell/document/document_commands.h"
 #include "shell/framework/command_ids.h"
@@ -147,6 +148,7 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
   }
   const SaveKind kind = SaveKindForName(path, static_cast<int>(kind_));
   const QByteArray local = QFile::encodeName(path);
+  if (IsPictureKind(kind)) return SavePicture(local.constData(), path, kind);
   lastResult_ = WithSketchCurrent(GetSketch(), [&] {
     return SaveDocumentFile(local.constData(), record_, kind == SaveKind::kHandheld);
   });
@@ -159,6 +161,28 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
   readOnlyCopy_ = false;
   UpdateFrameTitles();
   return true;
+}
+
+bool CScribbleDoc::SavePicture(const char* local, const QString& path, SaveKind kind) {
+  // The document goes on as it was: its name, kind and changes stay.
+  kind_ = readOnlyCopy_ || PathName().isEmpty() ? SaveKind::kNative : SaveKindForName(PathName(), 0);
+  lastResult_ = SaveSketchPicture(GetSketch(), local,
+                                  kind == SaveKind::kEnhancedMetafile ? PictureFileKind::kEnhancedMetafile
+                                                                      : PictureFileKind::kPlaceableMetafile);
+  if (lastResult_ >= kFirstFatalResult) {
+    ReportFileResult(lastResult_, path);
+    return false;
+  }
+  keepPathOnce_ = true;
+  return true;
+}
+
+void CScribbleDoc::SetPathName(const QString& path, bool addToRecent) {
+  if (keepPathOnce_) {
+    keepPathOnce_ = false;
+    return;
+  }
+  Document::SetPathName(path, addToRecent);
 }
 
 void CScribbleDoc::OnCloseDocument() {

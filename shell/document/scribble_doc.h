@@ -25,6 +25,8 @@ class CScribbleDoc : public Document {
   bool OnSaveDocument(const QString& path) override;
   void OnCloseDocument() override;
   bool NeedsSave() const override;
+  // A picture saved leaves the document's own name in place.
+  void SetPathName(const QString& path, bool addToRecent) override;
 
   DocumentRecord* Record() const { return record_; }
   // The active page, which the views show.
@@ -60,6 +62,7 @@ class CScribbleDoc : public Document {
 
  private:
   void BindCommands();
+  bool SavePicture(const char* local, const QString& path, SaveKind kind);
   void RunUndo(bool redo);
 
   ShellDocument shell_{this};
@@ -69,6 +72,7 @@ class CScribbleDoc : public Document {
   bool readOnlyCopy_ = false;
   SaveKind kind_ = SaveKind::kNative;
   ResultCode lastResult_ = 0;
+  bool keepPathOnce_ = false;
 };
 
 // The open documents of the program, in the template's order.

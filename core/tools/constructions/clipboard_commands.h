@@ -1,7 +1,7 @@
 // The Edit menu's Cut, Copy, Paste and Clear on the front sketch: with an in-place text editor
 // open they work on its text, otherwise on the selected objects and the construction block on the
 // clipboard; Paste takes, in this order, a construction, a picture, or plain text as a new
-// caption. Each answers 1 when it did something, 0 when there was nothing to do or it failed.
+// caption. Copy offers the selected objects' picture beside their construction. Each answers 1 when it did something, 0 when there was nothing to do or it failed.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,10 @@ int CutCommand(std::uint32_t param);
 int CopyCommand(std::uint32_t param);
 int PasteCommand(std::uint32_t param);
 int ClearCommand(std::uint32_t param);
-// Whether Paste has something to paste into the front sketch.
+// Whether Paste has something to paste into the front sketch, and whether outside the text
+// editor it would paste a picture; both from the clipboard's formats as last handed over.
 bool CanPaste();
+bool PasteTakesPicture();
 
 void PutConstructionHeader(const ShortRect& extent, std::uint8_t header[kConstructionHeaderLength]);
 ShortRect GetConstructionHeader(const std::uint8_t header[kConstructionHeaderLength]);
