@@ -2,8 +2,7 @@
 // triangle interiors) drawn by the core's screen pass into a 1280 x 1024 back buffer: the whole
 // buffer, and the update rectangle a single point's move leaves behind. Milliseconds per redraw,
 // and for the full redraw a checksum of its pixels, so that a faster run can be seen to draw the
-// same picture. Also the enhanced metafile a copy of the whole sketch makes (target under 200 ms),
-// with its size.
+// same picture.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -11,13 +10,11 @@
 
 #include "bench/pixel_checksum.h"
 #include "core/model/drawing/drawing_passes.h"
-#include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "platform/clipboard/sketch_pictures.h"
 #include "platform/winapi/gdi.h"
 #include "tests/support/platform/drawn_sketch.h"
 
@@ -128,25 +125,5 @@ void BM_UpdateRectangleRedraw(benchmark::State& state) {
   state.counters["pixels"] = benchmark::Counter(static_cast<double>(area), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UpdateRectangleRedraw)->Unit(benchmark::kMillisecond);
-
-// Every object selected and pictured, as Copy pictures the selection.
-void BM_EnhancedMetafileOfTheSketch(benchmark::State& state) {
-  BusySketch& busy = TheSketch();
-  SetCurrentSketch(busy.sketch.sketch, nullptr);
-  for (ObjectRecord* object = busy.sketch.sketch->firstObject; object != nullptr; object = object->next) {
-    SelectObject(object);
-  }
-  const ShortRect all{0, 0, kWidth, kHeight};
-  unsigned bytes = 0;
-  for (auto _ : state) {
-    const HENHMETAFILE metafile = CreateSketchEnhMetafile(all, nullptr);
-    bytes = GetEnhMetaFileBits(metafile, 0, nullptr);
-    DeleteEnhMetaFile(metafile);
-  }
-  DeselectAll();
-  state.counters["objects"] = busy.objects;
-  state.counters["bytes"] = bytes;
-}
-BENCHMARK(BM_EnhancedMetafileOfTheSketch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program itself, offscreen: from the start of the application to its first painted
 // document window, opening a document of 10,000 objects until its window is painted, and a
-// scripted drag of a free point that 10,000 objects follow, in frames painted per second.
+// scripted drag of a free point that 10,000 objects follow, in frames painted per second. Also
+// the enhanced metafile that a copy of those 10,000 objects makes (target under 200 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -16,13 +17,16 @@
 #include <fstream>
 #include <string>
 
+#include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
+#include "platform/clipboard/sketch_pictures.h"
 #include "shell/view/fgt_view.h"
 #include "tests/support/sample_documents.h"
 
@@ -146,6 +150,43 @@ void BM_OpenTenThousandObjects(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Every object of the large document selected and drawn into an enhanced metafile over the area
+// the view shows, as Copy draws its picture.
+void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
+  const std::string path = LargeDocument();
+  CFGTApp app;
+  Start(app, {}, 3000);
+  UntilPainted(app);
+  app.OpenDocumentFile(QString::fromStdString(path));
+  UntilPainted(app);
+  SketchRecord* sketch = FrontSketch;
+  if (sketch == nullptr) {
+    state.SkipWithError("the document did not open");
+    app.ExitInstance();
+    return;
+  }
+  std::int64_t selected = 0;
+  unsigned bytes = 0;
+  {
+    CurrentSketchScope scope(sketch);
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      SelectObject(object);
+      ++selected;
+    }
+    const ShortRect area{0, 0, 640, 440};
+    for (auto _ : state) {
+      const HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
+      bytes = GetEnhMetaFileBits(metafile, 0, nullptr);
+      DeleteEnhMetaFile(metafile);
+    }
+    DeselectAll();
+  }
+  state.counters["objects"] = static_cast<double>(selected);
+  state.counters["bytes"] = bytes;
+  app.ExitInstance();
+}
+BENCHMARK(BM_EnhancedMetafileOfTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Notes when paint events reach the view, so that a frame can tell how long its paint took.
 class PaintClock : public QObject {

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <cstring>
 #include <vector>
@@ -195,6 +197,47 @@ TEST(PictureClipboard, ACopyOffersWellFormedMetafilesAndAPngOfWhatTheViewShows) 
   ASSERT_GT(inked, 500);
   EXPECT_GT(agreed, inked * 9 / 10) << agreed << " of " << inked;
   EXPECT_TRUE(t.program.alerts.Alerts().empty());
+}
+
+// The Windows metafile read by a converter that is not this program's: where it is installed,
+// its picture has ink at each point of the copy and none far from the objects.
+TEST(PictureClipboard, AnotherReaderFindsTheInkWhereTheObjectsAre) {
+  const QString converter = QStandardPaths::findExecutable(QStringLiteral("wmf2gd"));
+  if (converter.isEmpty()) GTEST_SKIP() << "wmf2gd is not installed";
+  Program t;
+  const Figure figure = BuildAndSelect();
+  const ShortRect area = CopiedArea();
+  ASSERT_EQ(CopyCommand(0), 1);
+  const QString wmfPath = QString::fromStdString(t.program.folder.PathOf("copy.wmf"));
+  const QString pngPath = QString::fromStdString(t.program.folder.PathOf("copy.png"));
+  QFile wmf(wmfPath);
+  ASSERT_TRUE(wmf.open(QIODevice::WriteOnly));
+  wmf.write(Offered(kWmf));
+  wmf.close();
+  QProcess process;
+  process.start(converter, {QStringLiteral("-o"), pngPath, wmfPath});
+  ASSERT_TRUE(process.waitForFinished(20000));
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  QImage converted;
+  ASSERT_TRUE(converted.load(pngPath));
+  ASSERT_GT(converted.width(), 10);
+  const double sx = static_cast<double>(converted.width()) / (area.right - area.left);
+  const double sy = static_cast<double>(converted.height()) / (area.bottom - area.top);
+  const auto inkNear = [&](double x, double y) {
+    const int cx = static_cast<int>((x - area.left) * sx), cy = static_cast<int>((y - area.top) * sy);
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const QPoint p(cx + dx, cy + dy);
+        if (converted.rect().contains(p) && Ink(converted.pixel(p))) return true;
+      }
+    }
+    return false;
+  };
+  for (ObjectRecord* point : figure.points) {
+    EXPECT_TRUE(inkNear((point->bounds.left + point->bounds.right) / 2.0, (point->bounds.top + point->bounds.bottom) / 2.0));
+  }
+  // The area's bottom-left corner lies outside every object.
+  EXPECT_FALSE(inkNear(area.left + 3, area.bottom - 3));
 }
 
 TEST(PictureClipboard, ThePictureScaleDoublesEveryPictureForm) {
