@@ -28,6 +28,8 @@ enum : std::uint32_t {
 };
 constexpr std::uint32_t kStockFlag = 0x80000000;
 constexpr std::uint32_t kMostObjects = 4096;
+constexpr std::uint32_t kFontRecordSize = 104;
+constexpr int kLongestLength = 2000;
 
 using Mapping = gdi_internal::MappingState;
 
@@ -92,9 +94,10 @@ class Player {
     return POINT{static_cast<std::int32_t>(std::clamp(std::floor(px + 0.5), -1e9, 1e9)),
                  static_cast<std::int32_t>(std::clamp(std::floor(py + 0.5), -1e9, 1e9))};
   }
+  // A length along x, kept to what a pen or a font can sensibly be.
   int MapLength(std::int32_t length) const {
     const POINT a = Map(0, 0), b = Map(length, 0);
-    return std::abs(b.x - a.x);
+    return std::min(std::abs(b.x - a.x), kLongestLength);
   }
   RECT MapRect(std::size_t at) const {
     const POINT a = Map(I32(at), I32(at + 4)), b = Map(I32(at + 8), I32(at + 12));
@@ -215,6 +218,7 @@ class Player {
         break;
       }
       case kCreateFont: {
+        if (length_ < kFontRecordSize) break;
         LOGFONT font{};
         font.lfHeight = I32(12) < 0 ? -MapLength(-I32(12)) : MapLength(I32(12));
         font.lfWeight = I32(28);

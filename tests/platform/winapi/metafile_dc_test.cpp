@@ -300,3 +300,38 @@ TEST(MetafilePlaying, TheFrameFillsTheRectangleItIsPlayedInto) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged bytes play as far as they are whole and never read past their end: every cut of a
+// metafile of every record kind, and the same file with each record's length shrunk to its head.
+TEST(MetafilePlaying, DamagedBytesAreReadNoFurtherThanTheyGo) {
+  UseInstalledFonts();
+  const std::vector<std::uint8_t> whole = EnhancedBytes(Figure);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(64, 64, 1, 32, nullptr);
+  SelectObject(dc, bitmap);
+  const RECT into{0, 0, 64, 64};
+  for (std::size_t cut = 0; cut < whole.size(); cut += 4) {
+    const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    EXPECT_FALSE(PlayEnhMetaFileBits(dc, part.data(), static_cast<unsigned>(part.size()), &into)) << cut;
+  }
+  const EnhancedMetafileReading reading = ReadEnhancedMetafile(whole);
+  ASSERT_TRUE(reading.problem.empty()) << reading.problem;
+  std::size_t at = reading.records.front().bytes.size();
+  for (std::size_t i = 1; i + 1 < reading.records.size(); ++i) {
+    // This record shrunk to its head and the end record moved up behind it.
+    std::vector<std::uint8_t> shrunk(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::uint8_t head[8] = {static_cast<std::uint8_t>(reading.records[i].type), 0, 0, 0, 8, 0, 0, 0};
+    shrunk.insert(shrunk.end(), head, head + 8);
+    shrunk.insert(shrunk.end(), reading.records.back().bytes.begin(), reading.records.back().bytes.end());
+    // A copy of its own size, so that a read past the end meets no spare capacity.
+    const std::vector<std::uint8_t> exact(shrunk.begin(), shrunk.end());
+    EXPECT_TRUE(PlayEnhMetaFileBits(dc, exact.data(), static_cast<unsigned>(exact.size()), &into)) << i;
+    at += reading.records[i].bytes.size();
+  }
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
