@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QAction>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,6 +37,7 @@
 #include "core/services/views.h"
 #include "core/text/markup/markup_text.h"
 #include "core/tools/constructions/clipboard_commands.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/ports/drawing_ports.h"
 #include "shell/app/main_frame.h"
@@ -273,6 +275,26 @@ QByteArray PngOf(int width, int height, QRgb colour) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return png;
+}
+
+// The Edit menu's Paste item as the menu shows it, refreshed as opening the menu refreshes it.
+std::string PasteItemText(Program& t) {
+  constexpr int kPasteRow = 99;
+  PrepareMenusForShowing(false);
+  QAction* item = t.program.app.MainFrame()->CoreItemOfRow(kPasteRow);
+  return item != nullptr ? item->text().toStdString() : std::string("(no item)");
+}
+
+TEST(PictureClipboard, ThePasteItemNamesAPictureWhenOnlyAPictureWaits) {
+  Program t;
+  EXPECT_EQ(PasteItemText(t).rfind("&Paste\t", 0), 0u);
+  Hold(kPng, PngOf(8, 8, qRgb(0, 0, 0)));
+  EXPECT_EQ(PasteItemText(t).rfind("&Paste Picture", 0), 0u);
+  // A construction beside the picture is what Paste takes.
+  BuildAndSelect();
+  ASSERT_EQ(CopyCommand(0), 1);
+  EXPECT_FALSE(Offered(kPng).isEmpty());
+  EXPECT_EQ(PasteItemText(t).rfind("&Paste\t", 0), 0u);
 }
 
 TEST(PictureClipboard, AnImageFromAnotherProgramBecomesAPictureThatCopiesAsItsOwnImage) {
