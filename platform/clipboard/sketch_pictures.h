@@ -21,6 +21,8 @@ struct SketchPictureFrame {
 inline constexpr std::int32_t kMostPictureScale = 8;
 // Pictures stop at this many units a side, so that a copy of a huge area cannot exhaust memory.
 inline constexpr std::int32_t kLargestPictureSide = 16000;
+// A bitmap of more pixels than this (128 MB) is not made; the metafiles still are.
+inline constexpr std::int64_t kMostBitmapPixels = 32 * 1024 * 1024;
 
 // False for an empty area or one too large to picture.
 bool PrepareSketchMetafileFrame(const ShortRect& area, HDC reference, SketchPictureFrame* frame);
@@ -30,7 +32,7 @@ bool PrepareSketchMetafileFrame(const ShortRect& area, HDC reference, SketchPict
 // there as well.
 HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName);
 HMETAFILE SketchToWindowsMetafile(const ShortRect& area, RECT* frame);
-// A 32-bit bitmap of the picture's size on white.
+// A 32-bit bitmap of the picture's size on white; null beyond kMostBitmapPixels.
 HBITMAP SketchToBitmap(const ShortRect& area);
 // 100 when the metafile or its memory cannot be made; else the file's result.
 [[nodiscard]] ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path);

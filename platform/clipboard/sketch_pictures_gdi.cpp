@@ -118,6 +118,7 @@ HMETAFILE SketchToWindowsMetafile(const ShortRect& area, RECT* frameOut) {
 HBITMAP SketchToBitmap(const ShortRect& area) {
   SketchPictureFrame frame{};
   if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, &frame)) return nullptr;
+  if (std::int64_t{frame.size.cx} * frame.size.cy > kMostBitmapPixels) return nullptr;
   const HBITMAP bitmap = CreateBitmap(frame.size.cx, frame.size.cy, 1, 32, nullptr);
   if (!bitmap) return nullptr;
   const HDC dc = CreateCompatibleDC(nullptr);

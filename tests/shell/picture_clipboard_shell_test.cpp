@@ -345,6 +345,36 @@ TEST(PictureClipboard, AnImageFromAnotherProgramBecomesAPictureThatCopiesAsItsOw
   ASSERT_NE(PictureMetafile(pasted), nullptr);
   EXPECT_EQ(PictureMetafile(pasted)->size, static_cast<std::uint32_t>(emf.size()));
   EXPECT_NEAR(pasted->bounds.right - pasted->bounds.left, area.right - area.left, 1);
+
+  // In a new document of its own, the metafile picture shows the figure: the yellow of its
+  // triangle's interior, which no placeholder has.
+  SketchRecord* first = FrontSketch;
+  ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileNew));
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first; }));
+  ASSERT_EQ(PasteCommand(0), 1);
+  ObjectRecord* shown = PageObjects(FrontSketch).front();
+  {
+    CurrentSketchScope scope(FrontSketch);
+    DeselectAll();
+  }
+  InvalidateFrontSketchViews(0);
+  PumpEvents(100);
+  DrawingPort* port = RegisteredSketchPort(FrontSketch);
+  ASSERT_NE(port, nullptr);
+  int viewWidth = 0, viewHeight = 0;
+  std::ptrdiff_t rowStep = 0;
+  const std::uint32_t* view = WindowSurfacePixels(port->window, &viewWidth, &viewHeight, &rowStep);
+  ASSERT_NE(view, nullptr);
+  int yellow = 0;
+  for (int y = shown->bounds.top; y < shown->bounds.bottom; ++y) {
+    for (int x = shown->bounds.left; x < shown->bounds.right; ++x) {
+      const int vx = x - port->scrollOrigin.h, vy = y - port->scrollOrigin.v;
+      if (vx < 0 || vy < 0 || vx >= viewWidth || vy >= viewHeight) continue;
+      const QRgb pixel = view[vy * rowStep + vx];
+      yellow += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 100 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(yellow, 1000);
   EXPECT_TRUE(t.program.alerts.Alerts().empty());
 }
 
@@ -443,6 +473,14 @@ TEST(PictureClipboard, SaveAsWritesPictureFilesAndTheDocumentKeepsItsName) {
     CurrentSketchScope scope(FrontSketch);
     EXPECT_EQ(SelectionCount(), selected);
   }
+  // A folder that does not exist takes no picture: the person is told, and the page is as it was.
+  const QString nowhere = QString::fromStdString(t.program.folder.PathOf("missing/figure.emf"));
+  t.program.saveNames.push_back(nowhere);
+  EXPECT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileSaveAs));  // handled, though it failed
+  EXPECT_FALSE(QFileInfo::exists(nowhere));
+  EXPECT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_TRUE(document->PathName().isEmpty());
+  t.program.alerts.Clear();
   QFile emfFile(emfPath);
   ASSERT_TRUE(emfFile.open(QIODevice::ReadOnly));
   const EnhancedMetafileReading emf = ReadEnhancedMetafile(Bytes(emfFile.readAll()));
