@@ -11,21 +11,16 @@
 
 #include "core/foundation/little_endian.h"
 #include "platform/winapi/character_sets.h"
+#include "platform/winapi/enhanced_metafile_records.h"
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
 #include "platform/winapi/metafiles.h"
 #include "platform/winapi/text_out.h"
 
+using namespace gdi_internal;
+
 namespace {
 
-enum : std::uint32_t {
-  kHeader = 1, kPolygon = 3, kPolyline = 4, kSetWindowExt = 9, kSetWindowOrg = 10, kSetViewportExt = 11,
-  kSetViewportOrg = 12, kEof = 14, kSetMapMode = 17, kSetBkMode = 18, kSetPolyFillMode = 19, kSetRop2 = 20,
-  kSetTextColor = 24, kSetBkColor = 25, kMoveTo = 27, kIntersectClip = 30, kSaveDc = 33, kRestoreDc = 34,
-  kSelectObject = 37, kCreatePen = 38, kCreateBrush = 39, kDeleteObject = 40, kEllipse = 42, kRectangle = 43,
-  kArc = 45, kChord = 46, kPie = 47, kLineTo = 54, kBitBlt = 76, kStretchDiBits = 81, kCreateFont = 82,
-  kExtTextOutW = 84, kPolygon16 = 86, kPolyline16 = 87,
-};
 constexpr std::uint32_t kStockFlag = 0x80000000;
 constexpr std::uint32_t kMostObjects = 4096;
 constexpr std::uint32_t kFontRecordSize = 104;
@@ -66,7 +61,7 @@ class Player {
       if (length < 8 || length % 4 != 0 || length > size_ - at) break;
       record_ = bits_ + at;
       length_ = length;
-      ended = type == kEof;
+      ended = type == kEmrEof;
       Record(type);
       at += length;
     }
@@ -185,39 +180,39 @@ class Player {
 
   void Record(std::uint32_t type) {
     switch (type) {
-      case kSetMapMode: mapping_.mode = I32(8); break;
-      case kSetWindowExt: mapping_.windowExtent = SIZE{I32(8), I32(12)}; break;
-      case kSetWindowOrg: mapping_.windowOrigin = POINT{I32(8), I32(12)}; break;
-      case kSetViewportExt: mapping_.viewportExtent = SIZE{I32(8), I32(12)}; break;
-      case kSetViewportOrg: mapping_.viewportOrigin = POINT{I32(8), I32(12)}; break;
-      case kSaveDc:
+      case kEmrSetMapMode: mapping_.mode = I32(8); break;
+      case kEmrSetWindowExtEx: mapping_.windowExtent = SIZE{I32(8), I32(12)}; break;
+      case kEmrSetWindowOrgEx: mapping_.windowOrigin = POINT{I32(8), I32(12)}; break;
+      case kEmrSetViewportExtEx: mapping_.viewportExtent = SIZE{I32(8), I32(12)}; break;
+      case kEmrSetViewportOrgEx: mapping_.viewportOrigin = POINT{I32(8), I32(12)}; break;
+      case kEmrSaveDc:
         saved_.push_back(mapping_);
         SaveDC(dc_);
         break;
-      case kRestoreDc:
+      case kEmrRestoreDc:
         if (!saved_.empty()) {
           mapping_ = saved_.back();
           saved_.pop_back();
           RestoreDC(dc_, -1);
         }
         break;
-      case kIntersectClip: {
+      case kEmrIntersectClipRect: {
         const RECT r = MapRect(8);
         IntersectClipRect(dc_, r.left, r.top, r.right, r.bottom);
         break;
       }
-      case kSetRop2: SetROP2(dc_, I32(8)); break;
-      case kSetBkMode: SetBkMode(dc_, I32(8)); break;
-      case kSetPolyFillMode: SetPolyFillMode(dc_, I32(8)); break;
-      case kSetTextColor: SetTextColor(dc_, U32(8)); break;
-      case kSetBkColor: SetBkColor(dc_, U32(8)); break;
-      case kCreatePen: Store(U32(8), CreatePen(I32(12), MapLength(I32(16)), U32(24))); break;
-      case kCreateBrush: {
+      case kEmrSetRop2: SetROP2(dc_, I32(8)); break;
+      case kEmrSetBkMode: SetBkMode(dc_, I32(8)); break;
+      case kEmrSetPolyFillMode: SetPolyFillMode(dc_, I32(8)); break;
+      case kEmrSetTextColor: SetTextColor(dc_, U32(8)); break;
+      case kEmrSetBkColor: SetBkColor(dc_, U32(8)); break;
+      case kEmrCreatePen: Store(U32(8), CreatePen(I32(12), MapLength(I32(16)), U32(24))); break;
+      case kEmrCreateBrushIndirect: {
         const LOGBRUSH brush{U32(12), U32(16), U32(20)};
         Store(U32(8), CreateBrushIndirect(&brush));
         break;
       }
-      case kCreateFont: {
+      case kEmrExtCreateFontIndirectW: {
         if (length_ < kFontRecordSize) break;
         LOGFONT font{};
         font.lfHeight = I32(12) < 0 ? -MapLength(-I32(12)) : MapLength(I32(12));
@@ -233,7 +228,7 @@ class Player {
         Store(U32(8), CreateFontIndirect(&font));
         break;
       }
-      case kSelectObject: {
+      case kEmrSelectObject: {
         const std::uint32_t index = U32(8);
         if ((index & kStockFlag) != 0) {
           if (HGDIOBJ stock = GetStockObject(static_cast<int>(index & ~kStockFlag))) SelectObject(dc_, stock);
@@ -242,7 +237,7 @@ class Player {
         }
         break;
       }
-      case kDeleteObject: {
+      case kEmrDeleteObject: {
         const std::uint32_t index = U32(8);
         if (index < objects_.size() && objects_[index]) {
           SelectObject(dc_, GetStockObject(BLACK_PEN));
@@ -252,57 +247,57 @@ class Player {
         }
         break;
       }
-      case kMoveTo: {
+      case kEmrMoveToEx: {
         const POINT p = Map(I32(8), I32(12));
         MoveToEx(dc_, p.x, p.y, nullptr);
         break;
       }
-      case kLineTo: {
+      case kEmrLineTo: {
         const POINT p = Map(I32(8), I32(12));
         LineTo(dc_, p.x, p.y);
         break;
       }
-      case kPolyline16:
-      case kPolygon16:
-      case kPolyline:
-      case kPolygon: {
-        const std::vector<POINT> points = Points(24, type == kPolyline16 || type == kPolygon16);
+      case kEmrPolyline16:
+      case kEmrPolygon16:
+      case kEmrPolyline:
+      case kEmrPolygon: {
+        const std::vector<POINT> points = Points(24, type == kEmrPolyline16 || type == kEmrPolygon16);
         if (points.size() < 2) break;
-        if (type == kPolygon16 || type == kPolygon) {
+        if (type == kEmrPolygon16 || type == kEmrPolygon) {
           Polygon(dc_, points.data(), static_cast<int>(points.size()));
         } else {
           Polyline(dc_, points.data(), static_cast<int>(points.size()));
         }
         break;
       }
-      case kRectangle:
-      case kEllipse: {
+      case kEmrRectangle:
+      case kEmrEllipse: {
         const RECT r = MapRect(8);
-        if (type == kRectangle) {
+        if (type == kEmrRectangle) {
           Rectangle(dc_, r.left, r.top, r.right, r.bottom);
         } else {
           Ellipse(dc_, r.left, r.top, r.right, r.bottom);
         }
         break;
       }
-      case kArc:
-      case kChord:
-      case kPie: {
+      case kEmrArc:
+      case kEmrChord:
+      case kEmrPie: {
         const RECT r = MapRect(8);
         const POINT s = Map(I32(24), I32(28)), e = Map(I32(32), I32(36));
-        auto shape = type == kArc ? Arc : type == kChord ? Chord : Pie;
+        auto shape = type == kEmrArc ? Arc : type == kEmrChord ? Chord : Pie;
         shape(dc_, r.left, r.top, r.right, r.bottom, s.x, s.y, e.x, e.y);
         break;
       }
-      case kBitBlt:
+      case kEmrBitBlt:
         if (U32(88) == 0) {  // no source bitmap
           const POINT a = Map(I32(24), I32(28));
           const POINT b = Map(I32(24) + I32(32), I32(28) + I32(36));
           PatBlt(dc_, a.x, a.y, b.x - a.x, b.y - a.y, U32(40));
         }
         break;
-      case kStretchDiBits: StretchBits(); break;
-      case kExtTextOutW: Text(); break;
+      case kEmrStretchDiBits: StretchBits(); break;
+      case kEmrExtTextOutW: Text(); break;
       default: break;
     }
   }
@@ -321,7 +316,7 @@ class Player {
 }  // namespace
 
 BOOL PlayEnhMetaFileBits(HDC dc, const std::uint8_t* bits, unsigned size, const RECT* rect) {
-  if (bits == nullptr || rect == nullptr || size < 88 || GetLittleU32(bits) != kHeader ||
+  if (bits == nullptr || rect == nullptr || size < 88 || GetLittleU32(bits) != kEmrHeader ||
       GetLittleU32(bits + 4) > size) {
     return FALSE;
   }
