@@ -3,31 +3,19 @@
 #include <cstdio>
 
 #include "core/foundation/pointer_list.h"
-#include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/safe_saving.h"
-#include "core/services/views.h"
 #include "core/tools/commands/selection_commands.h"
+#include "core/tools/constructions/clipboard_commands.h"
 #include "platform/clipboard/sketch_pictures.h"
 
 namespace {
 
-constexpr std::int16_t kPictureMargin = 10;
 constexpr ResultCode kCannotWrite = 19;
 constexpr std::uint32_t kEveryCategory = 0;
 constexpr std::size_t kTempPathSize = 260;
-
-// Every shown object's extent grown by the margin, inside what the view shows.
-ShortRect PictureArea(SketchRecord* sketch) {
-  ShortRect area{};
-  GetSelectionExtent(&area, true, true);
-  if (ShortRectIsEmpty(&area)) return kEmptyShortRect;
-  ShortRectInset(&area, -kPictureMargin, -kPictureMargin);
-  if (RefreshVisibleSketchArea(sketch) && !ShortRectIntersect(&sketch->visibleArea, &area)) return kEmptyShortRect;
-  return area;
-}
 
 ResultCode WritePicture(const ShortRect& area, const char* path, PictureFileKind kind) {
   if (kind == PictureFileKind::kPlaceableMetafile) return WritePlaceableMetafile(area, path);
@@ -46,7 +34,7 @@ ResultCode SaveSketchPicture(SketchRecord* sketch, const char* path, PictureFile
   PointerList kept = 0;
   if (!SelectionToPointerList(&count, &kept, 0)) return kResultOutOfMemory;
   (void)SelectAllCommand(kEveryCategory);  // it always succeeds outside the text editor
-  const ShortRect area = PictureArea(sketch);
+  const ShortRect area = SelectionPictureArea(sketch, false);
   char tempPath[kTempPathSize] = {};
   ResultCode result = ShortRectIsEmpty(&area) ? kCannotWrite : MakeTempFileBeside(path, tempPath);
   if (result == kResultSuccess) {

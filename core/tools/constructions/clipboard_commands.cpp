@@ -2,6 +2,7 @@
 
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/model/drawing/sketch_extents.h"
 #include "core/model/objects/caption_placement.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
@@ -10,31 +11,18 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
-#include "core/model/drawing/sketch_extents.h"
 #include "core/services/construction_clipboard.h"
 #include "core/services/picture_clipboard.h"
 #include "core/services/views.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/objects/captions.h"
-#include "core/tools/interaction/delete_selection.h"
 #include "core/tools/constructions/clipboard_formats.h"
 #include "core/tools/constructions/construction_copy.h"
 #include "core/tools/constructions/construction_paste.h"
+#include "core/tools/interaction/delete_selection.h"
 #include "core/tools/pictures/picture_paste.h"
 
 namespace {
-
-// The selection's extent grown by a margin, inside the visible area, joined with the traces.
-ShortRect CopiedPictureArea(SketchRecord* sketch) {
-  constexpr std::int16_t kPictureMargin = 10;
-  ShortRect area{};
-  GetSelectionExtent(&area, true, true);
-  if (ShortRectIsEmpty(&area)) return kEmptyShortRect;
-  ShortRectInset(&area, -kPictureMargin, -kPictureMargin);
-  if (!RefreshVisibleSketchArea(sketch) || !ShortRectIntersect(&sketch->visibleArea, &area)) return kEmptyShortRect;
-  if (!ShortRectIsEmpty(&sketch->traceArea)) ShortRectUnion(&sketch->traceArea, &area);
-  return area;
-}
 
 int CopyEditorText(TextEditorRecord* editor, bool cut) {
   ExtractedText text{};
@@ -65,7 +53,7 @@ int CopyOrCut(bool cut) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch->editor != nullptr) return CopyEditorText(sketch->editor, cut);
   if (sketch->selectionHead == nullptr) return 0;
-  const ShortRect pictureArea = CopiedPictureArea(sketch);
+  const ShortRect pictureArea = SelectionPictureArea(sketch, true);
   const bool withPicture = !ShortRectIsEmpty(&pictureArea);
   // A single picture travels as its own image, without a construction.
   ObjectRecord* picture = sketch->selectionHead->selectionLink == nullptr &&
@@ -151,6 +139,17 @@ int PasteTextAsCaption(SketchRecord* sketch) {
 }
 
 }  // namespace
+
+ShortRect SelectionPictureArea(SketchRecord* sketch, bool withTraces) {
+  constexpr std::int16_t kPictureMargin = 10;
+  ShortRect area{};
+  GetSelectionExtent(&area, true, true);
+  if (ShortRectIsEmpty(&area)) return kEmptyShortRect;
+  ShortRectInset(&area, -kPictureMargin, -kPictureMargin);
+  if (!RefreshVisibleSketchArea(sketch) || !ShortRectIntersect(&sketch->visibleArea, &area)) return kEmptyShortRect;
+  if (withTraces && !ShortRectIsEmpty(&sketch->traceArea)) ShortRectUnion(&sketch->traceArea, &area);
+  return area;
+}
 
 void PutConstructionHeader(const ShortRect& extent, std::uint8_t header[kConstructionHeaderLength]) {
   PutLittleU16(header, static_cast<std::uint16_t>(extent.left));
