@@ -1,11 +1,15 @@
 // The program itself, offscreen: from the start of the application to its first painted
 // document window, opening a document of 10,000 objects until its window is painted, and a
 // scripted drag of a free point that 10,000 objects follow, in frames painted per second. Also
-// the enhanced metafile that a copy of those 10,000 objects makes (target under 200 ms).
+// the enhanced metafile that a copy of those 10,000 objects makes (target under 200 ms), and the
+// whole Copy of them with its pictures (target under 100 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +25,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
 #include "shell/app/child_frame.h"
@@ -152,7 +157,7 @@ void BM_OpenTenThousandObjects(benchmark::State& state) {
 BENCHMARK(BM_OpenTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Every object of the large document selected and drawn into an enhanced metafile over the area
-// the view shows, as Copy draws its picture.
+// the view shows, as Copy draws its picture; and the whole Copy of that selection.
 void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
   const std::string path = LargeDocument();
   CFGTApp app;
@@ -175,10 +180,16 @@ void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
       ++selected;
     }
     const ShortRect area{0, 0, 640, 440};
-    for (auto _ : state) {
-      const HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
-      bytes = GetEnhMetaFileBits(metafile, 0, nullptr);
-      DeleteEnhMetaFile(metafile);
+    if (state.range(0) == 0) {
+      for (auto _ : state) {
+        const HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
+        bytes = GetEnhMetaFileBits(metafile, 0, nullptr);
+        DeleteEnhMetaFile(metafile);
+      }
+    } else {
+      // The whole Copy: the construction, the two metafiles and the PNG onto the clipboard.
+      for (auto _ : state) benchmark::DoNotOptimize(CopyCommand(0));
+      bytes = static_cast<unsigned>(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/x-emf")).size());
     }
     DeselectAll();
   }
@@ -186,7 +197,8 @@ void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
   state.counters["bytes"] = bytes;
   app.ExitInstance();
 }
-BENCHMARK(BM_EnhancedMetafileOfTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Argument 0: the enhanced metafile alone; 1: the whole Copy command.
+BENCHMARK(BM_EnhancedMetafileOfTenThousandObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Notes when paint events reach the view, so that a frame can tell how long its paint took.
 class PaintClock : public QObject {
