@@ -1,10 +1,15 @@
 // The program itself, offscreen: from the start of the application to its first painted
 // document window, opening a document of 10,000 objects until its window is painted, and a
-// scripted drag of a free point that 10,000 objects follow, in frames painted per second.
+// scripted drag of a free point that 10,000 objects follow, in frames painted per second. Also
+// the enhanced metafile that a copy of those 10,000 objects makes (target under 200 ms), and the
+// whole Copy of them with its pictures (target under 100 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,13 +21,17 @@
 #include <fstream>
 #include <string>
 
+#include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
+#include "platform/clipboard/sketch_pictures.h"
 #include "shell/view/fgt_view.h"
 #include "tests/support/sample_documents.h"
 
@@ -146,6 +155,50 @@ void BM_OpenTenThousandObjects(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenTenThousandObjects)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Every object of the large document selected and drawn into an enhanced metafile over the area
+// the view shows, as Copy draws its picture; and the whole Copy of that selection.
+void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
+  const std::string path = LargeDocument();
+  CFGTApp app;
+  Start(app, {}, 3000);
+  UntilPainted(app);
+  app.OpenDocumentFile(QString::fromStdString(path));
+  UntilPainted(app);
+  SketchRecord* sketch = FrontSketch;
+  if (sketch == nullptr) {
+    state.SkipWithError("the document did not open");
+    app.ExitInstance();
+    return;
+  }
+  std::int64_t selected = 0;
+  unsigned bytes = 0;
+  {
+    CurrentSketchScope scope(sketch);
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      SelectObject(object);
+      ++selected;
+    }
+    const ShortRect area{0, 0, 640, 440};
+    if (state.range(0) == 0) {
+      for (auto _ : state) {
+        const HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
+        bytes = GetEnhMetaFileBits(metafile, 0, nullptr);
+        DeleteEnhMetaFile(metafile);
+      }
+    } else {
+      // The whole Copy: the construction, the two metafiles and the PNG onto the clipboard.
+      for (auto _ : state) benchmark::DoNotOptimize(CopyCommand(0));
+      bytes = static_cast<unsigned>(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("image/x-emf")).size());
+    }
+    DeselectAll();
+  }
+  state.counters["objects"] = static_cast<double>(selected);
+  state.counters["bytes"] = bytes;
+  app.ExitInstance();
+}
+// Argument 0: the enhanced metafile alone; 1: the whole Copy command.
+BENCHMARK(BM_EnhancedMetafileOfTenThousandObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Notes when paint events reach the view, so that a frame can tell how long its paint took.
 class PaintClock : public QObject {

@@ -1,9 +1,12 @@
 // The clipboard as the core's copy and paste see it: a copy offers a construction block (a
-// header of a length agreed with the reader, then the construction's bytes), plain text and
-// styled text in markup, each under its own form; the platform defines these.
+// header of a length agreed with the reader, then the construction's bytes), plain text, styled
+// text in markup and a picture, each under its own form; the platform defines these.
 #pragma once
 
 #include <cstdint>
+
+struct ObjectRecord;
+struct ShortRect;
 
 struct ClipboardOffer {
   const std::uint8_t* header;  // may be null with no script
@@ -14,6 +17,10 @@ struct ClipboardOffer {
   std::uint32_t textLength;
   const char* markup;          // styled text, or null
   std::uint32_t markupLength;
+  // The picture: a single picture object's own image, or else the current sketch's selected
+  // objects drawn over this area; neither when both are null.
+  const ShortRect* pictureArea;
+  ObjectRecord* picture;
 };
 
 // Replaces the clipboard's contents with the offered forms; false when the clipboard took none.

@@ -64,6 +64,7 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
+#include "core/tools/constructions/clipboard_formats.h"
 #include "core/tools/constructions/paste_placement.h"
 #include "core/tools/dialogs/preferences_dialog.h"
 #include "core/tools/dialogs/properties_dialog.h"
@@ -176,6 +177,7 @@ void ResetToolState() {
   ResetPictureResize();
   ResetPreferencesDialog();
   ResetPropertiesDialog();
+  ResetClipboardFormats();
 }
 
 }  // namespace

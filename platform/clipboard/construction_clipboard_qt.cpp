@@ -1,7 +1,8 @@
 // The core's copy and paste over the system clipboard. A construction travels under a MIME type
 // of this program's own as one block: a 32-bit little-endian header length, the header, then the
 // construction's bytes to the end of the block. Styled text travels as markup under a second type
-// of our own, plain text as text/plain, so that other programs can paste it.
+// of our own, plain text as text/plain, and pictures under the image types (picture_forms.h), so
+// that other programs can paste them.
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,12 +13,12 @@
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/services/construction_clipboard.h"
+#include "platform/clipboard/clipboard_types.h"
+#include "platform/clipboard/picture_forms.h"
 #include "platform/winapi/qt_text.h"
 
 namespace {
 
-const QString kConstructionType = QStringLiteral("application/x-figurette-construction");
-const QString kMarkupType = QStringLiteral("application/x-figurette-markup");
 constexpr std::uint32_t kLengthWordSize = 4;
 
 const QMimeData* ClipboardData() {
@@ -41,7 +42,8 @@ bool CopyToClipboard(const ClipboardOffer& offer) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return false;
   auto* data = new QMimeData;
-  bool any = false;
+  bool any = (offer.picture != nullptr || offer.pictureArea != nullptr) &&
+             AddPictureForms(data, offer.pictureArea, offer.picture);
   if (offer.script != nullptr) {
     QByteArray block(static_cast<qsizetype>(kLengthWordSize + offer.headerLength + offer.scriptLength), '\0');
     auto* at = reinterpret_cast<std::uint8_t*>(block.data());

@@ -13,6 +13,7 @@
 #include "platform/ports/drawing_port.h"
 #include "platform/render/draw_routines.h"
 #include "platform/render/renderer_state.h"
+#include "platform/winapi/metafiles.h"
 
 namespace {
 
@@ -189,6 +190,13 @@ void BlitWithDissolve(HDC target, std::int32_t x, std::int32_t y, std::int32_t w
 
 std::int32_t RenderPictureData(DrawingPort* port, ObjectRecord* picture, HDC dc, const RECT& rect, HDC second,
                                const RECT* secondRect) {
+  if (const PictureBits* metafile = PictureMetafile(picture)) {
+    if (PlayEnhMetaFileBits(dc, PictureBitsData(metafile), metafile->size, &rect)) return 1;
+    if (second != nullptr && secondRect != nullptr) {
+      (void)PlayEnhMetaFileBits(second, PictureBitsData(metafile), metafile->size, secondRect);  // drawn as far as it goes
+    }
+    return 0;
+  }
   std::int32_t width = 0;
   std::int32_t height = 0;
   HBITMAP section = DibSection(picture, &width, &height);

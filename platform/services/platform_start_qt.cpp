@@ -3,6 +3,7 @@
 #include <QOperatingSystemVersion>
 
 #include "core/model/objects/class_draw_routines.h"
+#include "platform/clipboard/clipboard_watcher.h"
 #include "platform/ports/smoothing_surfaces.h"
 #include "platform/render/draw_routines.h"
 #include "platform/services/decimal_separator.h"
@@ -22,6 +23,7 @@ bool StartPlatformLayer() {
   ReadDecimalSeparator();
   StartGdiplus(RunningSystemVersion());
   InstallRendererRoutines();
+  WatchClipboardFormats();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/metafile_recorder.h"
 #include "platform/winapi/raster_operations.h"
 
 using namespace gdi_internal;
@@ -125,6 +126,11 @@ BOOL Transfer(HDC destination, int x, int y, std::int64_t width, std::int64_t he
               std::int64_t sourceWidth, std::int64_t sourceHeight, DWORD rop) {
   DcObject* dst = Find(destination);
   if (dst == nullptr) return FALSE;
+  if (MetafileRecorder* recorder = RecorderOf(*dst)) {
+    const RECT area{x, y, static_cast<int>(x + width), static_cast<int>(y + height)};
+    return RecordTransfer(*recorder, *dst, area, sourceDc, xs, ys, static_cast<int>(sourceWidth),
+                          static_cast<int>(sourceHeight), rop);
+  }
   BitmapObject* dstBitmap = TargetBitmap(*dst);
   if (dstBitmap == nullptr) return FALSE;
   const unsigned rop3 = Rop3Index(rop);

@@ -7,6 +7,7 @@
 
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/metafile_recorder.h"
 
 using namespace gdi_internal;
 
@@ -263,7 +264,12 @@ int GetDeviceCaps(HDC handle, int index) {
 
 BOOL GdiFlush() { return TRUE; }
 
-BOOL GdiComment(HDC dc, unsigned, const std::uint8_t*) { return FindDc(dc) != nullptr; }
+BOOL GdiComment(HDC handle, unsigned size, const std::uint8_t* data) {
+  DcObject* dc = FindDc(handle);
+  if (dc == nullptr) return FALSE;
+  MetafileRecorder* recorder = RecorderOf(*dc);
+  return recorder != nullptr ? RecordComment(*recorder, *dc, data, size) : TRUE;
+}
 
 int SetMapMode(HDC handle, int mode) {
   DcObject* dc = FindDc(handle);
@@ -362,7 +368,12 @@ void NoteClipShape(DcState* state) {
 SpanSet CurrentClip(DcObject& dc) {
   if (dc.state.hasClip) return dc.state.clip;
   SpanSet whole;
-  if (const BitmapObject* bitmap = TargetBitmap(dc)) whole.AddRect(RECT{0, 0, bitmap->width, bitmap->height});
+  if (RecorderOf(dc) != nullptr) {
+    // A metafile has no edges of its own.
+    whole.AddRect(RECT{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2});
+  } else if (const BitmapObject* bitmap = TargetBitmap(dc)) {
+    whole.AddRect(RECT{0, 0, bitmap->width, bitmap->height});
+  }
   whole.Normalize();
   return whole;
 }

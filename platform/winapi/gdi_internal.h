@@ -118,6 +118,8 @@ enum class DcKind { kMemory, kWindow, kPrinter };
 
 // A printer DC's document: the Qt device its pages go to (printer_dc_qt.cpp).
 struct PrinterJob;
+// A metafile DC's recorder (metafile_recorder.h).
+class MetafileRecorder;
 int PrinterResolution(const PrinterJob& job);
 
 struct DcObject {
@@ -128,6 +130,7 @@ struct DcObject {
   DcState state;
   std::vector<DcState> saved;
   std::shared_ptr<PrinterJob> printer;  // printer DCs only
+  std::shared_ptr<MetafileRecorder> recorder;  // metafile DCs only
 };
 
 struct WindowObject {

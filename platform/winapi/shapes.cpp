@@ -14,6 +14,7 @@
 
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/metafile_recorder.h"
 #include "platform/winapi/raster_operations.h"
 
 using namespace gdi_internal;
@@ -564,6 +565,7 @@ void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COL
 BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
   DcObject* dc = Find(handle);
   if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+  if (MetafileRecorder* recorder = RecorderOf(*dc)) return RecordPath(*recorder, *dc, points, count, closed);
   const PenInUse pen = CurrentPen(*dc);
   if (!pen.drawn) return TRUE;
   BitmapObject* bitmap = PrepareTarget(*dc);
@@ -841,6 +843,11 @@ enum class ArcShape { kArc, kPie, kChord };
 
 BOOL DrawArcShape(HDC handle, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, ArcShape shape) {
   DcObject* dc = Find(handle);
+  if (MetafileRecorder* recorder = dc != nullptr ? RecorderOf(*dc) : nullptr) {
+    constexpr MetafileShape kShapes[] = {MetafileShape::kArc, MetafileShape::kPie, MetafileShape::kChord};
+    return RecordShape(*recorder, *dc, kShapes[static_cast<int>(shape)], RECT{left, top, right, bottom}, POINT{xs, ys},
+                       POINT{xe, ye});
+  }
   if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   if (box.Width() < 1 || box.Height() < 1) return FALSE;
@@ -894,6 +901,7 @@ BOOL LineTo(HDC handle, int x, int y) {
   if (dc == nullptr) return FALSE;
   const POINT path[] = {dc->state.currentPosition, POINT{x, y}};
   dc->state.currentPosition = POINT{x, y};
+  if (MetafileRecorder* recorder = RecorderOf(*dc)) return RecordLineTo(*recorder, *dc, path[0], path[1]);
   return DrawPath(handle, path, 2, false);
 }
 
@@ -1077,6 +1085,7 @@ bool WithinExactWalkLimit(const std::vector<POINT>& points) {
 BOOL Polygon(HDC handle, const POINT* points, int count) {
   DcObject* dc = Find(handle);
   if (dc == nullptr || points == nullptr || count < 2) return FALSE;
+  if (MetafileRecorder* recorder = RecorderOf(*dc)) return RecordPolygon(*recorder, *dc, points, count);
   ShapeScratch& scratch = Scratch();
   std::vector<POINT>& device = scratch.device;
   device.assign(points, points + count);
@@ -1115,6 +1124,9 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   DcObject* dc = Find(handle);
   if (dc == nullptr) return FALSE;
+  if (MetafileRecorder* recorder = RecorderOf(*dc)) {
+    return RecordShape(*recorder, *dc, MetafileShape::kRectangle, RECT{left, top, right, bottom}, POINT{}, POINT{});
+  }
   if (!PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
@@ -1293,6 +1305,9 @@ void PaintThinEllipse(BitmapObject& bitmap, const DeviceBox& box, const RECT& li
 
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   DcObject* dc = Find(handle);
+  if (MetafileRecorder* recorder = dc != nullptr ? RecorderOf(*dc) : nullptr) {
+    return RecordShape(*recorder, *dc, MetafileShape::kEllipse, RECT{left, top, right, bottom}, POINT{}, POINT{});
+  }
   if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);

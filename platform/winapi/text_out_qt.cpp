@@ -4,6 +4,7 @@
 
 #include "platform/winapi/font_faces_qt.h"
 #include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/metafile_recorder.h"
 #include "platform/winapi/text_out.h"
 
 using namespace gdi_internal;
@@ -113,6 +114,7 @@ BOOL GetTextExtentExPoint(HDC handle, const char* text, int count, int maxExtent
 BOOL TextOut(HDC handle, int x, int y, const char* text, int count) {
   DcObject* dc = FindDc(handle);
   if (dc == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+  if (MetafileRecorder* recorder = RecorderOf(*dc)) return RecordText(*recorder, handle, *dc, x, y, text, count, nullptr);
   const POINT at = ToDevice(dc->state, POINT{x, y});
   PaintRun(*dc, FaceOf(*dc), Bytes(text), count, at.x, at.y, nullptr);
   return TRUE;
@@ -128,6 +130,12 @@ int DrawText(HDC handle, const char* text, int count, RECT* rect, unsigned forma
     // The box stops at the end of the coordinate range.
     rect->right = static_cast<int>(std::min<std::int64_t>(std::int64_t{rect->left} + FaceRunWidth(face, Bytes(text), count), INT32_MAX));
     rect->bottom = static_cast<int>(std::min<std::int64_t>(std::int64_t{rect->top} + height, INT32_MAX));
+    return height;
+  }
+  if (MetafileRecorder* recorder = RecorderOf(*dc)) {
+    if (!RecordText(*recorder, handle, *dc, rect->left, rect->top, text, count, (format & DT_NOCLIP) != 0 ? nullptr : rect)) {
+      return 0;
+    }
     return height;
   }
   const POINT topLeft = ToDevice(dc->state, POINT{rect->left, rect->top});

@@ -33,7 +33,7 @@ QString WithKindExtension(const QString& name, SaveKind kind) {
 bool HasDocumentExtension(const QString& path) {
   const QString lower = path.toLower();
   for (const SaveKindRow& row : kSaveKinds) {
-    if (row.opens && lower.endsWith(QLatin1String(row.extension))) return true;
+    if (row.document && lower.endsWith(QLatin1String(row.extension))) return true;
   }
   return false;
 }

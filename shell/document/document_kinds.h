@@ -5,21 +5,28 @@
 #include <QString>
 #include <QStringList>
 
-enum class SaveKind : int { kNative = 0, kHandheld = 1, kWebPage = 2 };
+enum class SaveKind : int { kNative = 0, kHandheld = 1, kWebPage = 2, kEnhancedMetafile = 3, kPlaceableMetafile = 4 };
 
-// SaveKindTable, one row per SaveKind.
+// SaveKindTable, one row per SaveKind. A web page and a picture are no documents: they are
+// written from the page and never opened.
 struct SaveKindRow {
   SaveKind kind;
   const char* extension;  // with its dot
   const char* filter;
-  bool opens;  // the program reads files of the kind back
+  bool document;  // the program opens files of the kind again
 };
 
 inline constexpr SaveKindRow kSaveKinds[] = {
     /* 0 */ {SaveKind::kNative, ".fgt", "Figurette Document (*.fgt)", true},
     /* 1 */ {SaveKind::kHandheld, ".fg4", "Minitabula Figurette Document (*.fg4)", true},
     /* 2 */ {SaveKind::kWebPage, ".htm", "HTML/Figurlet Document (*.htm)", false},
+    /* 3 */ {SaveKind::kEnhancedMetafile, ".emf", "Enhanced Metafile (*.emf)", false},
+    /* 4 */ {SaveKind::kPlaceableMetafile, ".wmf", "Windows Metafile (*.wmf)", false},
 };
+
+inline bool IsPictureKind(SaveKind kind) {
+  return kind == SaveKind::kEnhancedMetafile || kind == SaveKind::kPlaceableMetafile;
+}
 
 // The open dialog's filters: the program's kinds together, then every file.
 QStringList OpenFilters();

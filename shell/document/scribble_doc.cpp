@@ -18,6 +18,7 @@
 #include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/document/document_view.h"
+#include "shell/document/picture_saving.h"
 #include "shell/document/file_problems.h"
 #include "shell/document/document_commands.h"
 #include "shell/framework/command_ids.h"
@@ -148,9 +149,10 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
     return false;
   }
   const SaveKind kind = SaveKindForName(path, static_cast<int>(kind_));
-  exported_ = kind == SaveKind::kWebPage;
-  if (exported_) return ExportWebPage(path);
+  exported_ = kind == SaveKind::kWebPage || IsPictureKind(kind);
+  if (kind == SaveKind::kWebPage) return ExportWebPage(path);
   const QByteArray local = QFile::encodeName(path);
+  if (IsPictureKind(kind)) return SavePicture(local.constData(), path, kind);
   lastResult_ = WithSketchCurrent(GetSketch(), [&] {
     return SaveDocumentFile(local.constData(), record_, kind == SaveKind::kHandheld);
   });
@@ -165,10 +167,13 @@ bool CScribbleDoc::OnSaveDocument(const QString& path) {
   return true;
 }
 
+SaveKind CScribbleDoc::OwnKind() const {
+  return readOnlyCopy_ || PathName().isEmpty() ? SaveKind::kNative : SaveKindForName(PathName(), 0);
+}
+
 bool CScribbleDoc::ExportWebPage(const QString& path) {
   // The document stays what it was: the next plain save writes its own kind to its own path.
-  kind_ = SaveKindForName(PathName(), static_cast<int>(SaveKind::kNative));
-  if (kind_ == SaveKind::kWebPage) kind_ = SaveKind::kNative;
+  kind_ = OwnKind();
   const QByteArray local = QFile::encodeName(path);
   lastResult_ = WithSketchCurrent(GetSketch(), [&] { return SaveWebPageFile(local.constData(), record_); });
   InvalidateViews();
@@ -186,6 +191,19 @@ bool CScribbleDoc::ExportWebPage(const QString& path) {
   }
   if (AskByCode(lastResult_, false, false) == 1) {
     (void)OpenExportedPage(page.absoluteFilePath().toUtf8().constData());  // a browser that does not start changes nothing
+  }
+  return true;
+}
+
+bool CScribbleDoc::SavePicture(const char* local, const QString& path, SaveKind kind) {
+  // The document goes on as it was: its name, kind and changes stay.
+  kind_ = OwnKind();
+  lastResult_ = SaveSketchPicture(GetSketch(), local,
+                                  kind == SaveKind::kEnhancedMetafile ? PictureFileKind::kEnhancedMetafile
+                                                                      : PictureFileKind::kPlaceableMetafile);
+  if (lastResult_ >= kFirstFatalResult) {
+    ReportFileResult(lastResult_, path);
+    return false;
   }
   return true;
 }

@@ -61,8 +61,12 @@ class CScribbleDoc : public Document {
 
  private:
   void BindCommands();
+  // The kind the document's own file is saved in, which an export leaves as it was.
+  SaveKind OwnKind() const;
   // Writes the active page as a web page and offers to show it; false when nothing was written.
   bool ExportWebPage(const QString& path);
+  // Writes the page's picture in the kind's form; false when nothing was written.
+  bool SavePicture(const char* local, const QString& path, SaveKind kind);
   void RunUndo(bool redo);
 
   ShellDocument shell_{this};
@@ -71,7 +75,7 @@ class CScribbleDoc : public Document {
   DocumentView* activeView_ = nullptr;
   bool readOnlyCopy_ = false;
   SaveKind kind_ = SaveKind::kNative;
-  bool exported_ = false;  // the last save was an export
+  bool exported_ = false;  // the last save was an export: a web page or a picture
   ResultCode lastResult_ = 0;
 };
 

@@ -10,6 +10,8 @@ ClipboardPictureDouble* Active = nullptr;
 ClipboardPictureDouble::ClipboardPictureDouble() { Active = this; }
 ClipboardPictureDouble::~ClipboardPictureDouble() { Active = nullptr; }
 
+bool ClipboardHasPicture() { return Active != nullptr && !Active->Held().empty(); }
+
 bool ReadPictureFromClipboard(void* image[2]) {
   image[0] = image[1] = nullptr;
   if (Active == nullptr || Active->Held().empty()) return false;

@@ -211,6 +211,8 @@ void DeleteWithDependents(ObjectRecord* object) {
 
 bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoReleaseRoutine release) {
   if (type >= kUndoChunkTypeCount || PlayedByThePlayer(type)) return false;
+  // A type is one chunk's: a second subsystem taking it would replay the first one's records.
+  if (replay != nullptr && Registry[type].replay != nullptr && Registry[type].replay != replay) return false;
   Registry[type] = {replay, release};
   return true;
 }

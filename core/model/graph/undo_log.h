@@ -94,6 +94,8 @@ std::size_t UndoRecordSize(const UndoRecord* record);
 std::uint8_t* UndoRecordChunks(UndoRecord* record);
 
 // Chunk types that other parts of the core write register their replay and release routines.
+// False for a type the player plays itself or another routine holds already; a null replay gives
+// the type up.
 using UndoReplayRoutine = ResultCode (*)(bool undo, std::uint32_t length, std::uint8_t* data);
 using UndoReleaseRoutine = void (*)(std::uint32_t length, std::uint8_t* data, bool redoSide);
 bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoReleaseRoutine release);

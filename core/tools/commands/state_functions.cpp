@@ -185,7 +185,7 @@ MenuConditionResult PreferencesState(int, int, std::uint16_t) {
 MenuConditionResult PasteState(int, int, std::uint16_t) {
   const bool offered = SketchCurrent() && CanPaste();
   if (FrontEditor() != nullptr) return Item(kTextPasteText, kActionPaste, 0, offered);
-  return Item(kTextPaste, kActionPaste, 0, offered);
+  return Item(offered && PasteTakesPicture() ? kTextPastePicture : kTextPaste, kActionPaste, 0, offered);
 }
 
 // StateFunctionTable.

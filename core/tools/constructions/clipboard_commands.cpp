@@ -2,19 +2,24 @@
 
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/model/drawing/sketch_extents.h"
 #include "core/model/objects/caption_placement.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/front_sketch_scope.h"
+#include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
 #include "core/services/construction_clipboard.h"
+#include "core/services/picture_clipboard.h"
+#include "core/services/views.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/objects/captions.h"
-#include "core/tools/interaction/delete_selection.h"
+#include "core/tools/constructions/clipboard_formats.h"
 #include "core/tools/constructions/construction_copy.h"
 #include "core/tools/constructions/construction_paste.h"
+#include "core/tools/interaction/delete_selection.h"
 #include "core/tools/pictures/picture_paste.h"
 
 namespace {
@@ -33,7 +38,9 @@ int CopyEditorText(TextEditorRecord* editor, bool cut) {
                              text.plain,
                              static_cast<std::uint32_t>(text.plainLength > 0 ? text.plainLength : 0),
                              text.markup,
-                             static_cast<std::uint32_t>(text.markupLength > 0 ? text.markupLength : 0)};
+                             static_cast<std::uint32_t>(text.markupLength > 0 ? text.markupLength : 0),
+                             nullptr,
+                             nullptr};
   const bool offered = (text.plain != nullptr || text.markup != nullptr) && CopyToClipboard(offer);
   FreeCoreMemory(text.plain);
   FreeCoreMemory(text.markup);
@@ -46,17 +53,35 @@ int CopyOrCut(bool cut) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch->editor != nullptr) return CopyEditorText(sketch->editor, cut);
   if (sketch->selectionHead == nullptr) return 0;
+  const ShortRect pictureArea = SelectionPictureArea(sketch, true);
+  const bool withPicture = !ShortRectIsEmpty(&pictureArea);
+  // A single picture travels as its own image, without a construction.
+  ObjectRecord* picture = sketch->selectionHead->selectionLink == nullptr &&
+                                  sketch->selectionHead->objectClass == kPictureClass
+                              ? sketch->selectionHead
+                              : nullptr;
   CopiedConstruction copy;
-  const ResultCode result = CopySelectionConstruction(cut, &copy);
-  if (result != kResultSuccess) {
-    (void)AlertByCode(result, false);  // the alert has one button; its answer says nothing
-    return 0;
+  if (picture == nullptr) {
+    const ResultCode result = CopySelectionConstruction(cut, &copy);
+    if (result != kResultSuccess) {
+      (void)AlertByCode(result, false);  // the alert has one button; its answer says nothing
+      return 0;
+    }
   }
   bool offered = false;
-  if (copy.bytes != nullptr) {
+  if (copy.bytes != nullptr || picture != nullptr || withPicture) {
     std::uint8_t header[kConstructionHeaderLength];
     PutConstructionHeader(copy.extent, header);
-    const ClipboardOffer offer{header, kConstructionHeaderLength, copy.bytes, copy.size, nullptr, 0, nullptr, 0};
+    const ClipboardOffer offer{copy.bytes != nullptr ? header : nullptr,
+                               copy.bytes != nullptr ? kConstructionHeaderLength : 0,
+                               copy.bytes,
+                               copy.size,
+                               nullptr,
+                               0,
+                               nullptr,
+                               0,
+                               withPicture ? &pictureArea : nullptr,
+                               picture};
     offered = CopyToClipboard(offer);
   }
   FreeCopiedConstruction(&copy);
@@ -115,6 +140,17 @@ int PasteTextAsCaption(SketchRecord* sketch) {
 
 }  // namespace
 
+ShortRect SelectionPictureArea(SketchRecord* sketch, bool withTraces) {
+  constexpr std::int16_t kPictureMargin = 10;
+  ShortRect area{};
+  GetSelectionExtent(&area, true, true);
+  if (ShortRectIsEmpty(&area)) return kEmptyShortRect;
+  ShortRectInset(&area, -kPictureMargin, -kPictureMargin);
+  if (!RefreshVisibleSketchArea(sketch) || !ShortRectIntersect(&sketch->visibleArea, &area)) return kEmptyShortRect;
+  if (withTraces && !ShortRectIsEmpty(&sketch->traceArea)) ShortRectUnion(&sketch->traceArea, &area);
+  return area;
+}
+
 void PutConstructionHeader(const ShortRect& extent, std::uint8_t header[kConstructionHeaderLength]) {
   PutLittleU16(header, static_cast<std::uint16_t>(extent.left));
   PutLittleU16(header + 2, static_cast<std::uint16_t>(extent.top));
@@ -137,7 +173,8 @@ int PasteCommand(std::uint32_t) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch->editor != nullptr) return PasteEditorText(sketch->editor);
   if (ClipboardHasScript()) return PasteClipboardConstruction();
-  if (PastePicture() != nullptr) return 1;
+  // A picture that cannot be read was refused with its message: nothing else is pasted for it.
+  if (ClipboardHasPicture()) return PastePicture() != nullptr ? 1 : 0;
   return PasteTextAsCaption(sketch);
 }
 
@@ -152,7 +189,14 @@ int ClearCommand(std::uint32_t) {
   return deleted == kResultSuccess ? 1 : 0;
 }
 
+bool PasteTakesPicture() {
+  const ClipboardFormatFlags& held = CachedClipboardFormats();
+  return !held.construction && held.picture;
+}
+
 bool CanPaste() {
   if (FrontSketch == nullptr) return false;
-  return FrontSketch->editor != nullptr ? ClipboardHasText() : ClipboardHasScript() || ClipboardHasText();
+  const ClipboardFormatFlags& held = CachedClipboardFormats();
+  const bool text = held.plainText || held.markupText;
+  return FrontSketch->editor != nullptr ? text : held.construction || held.picture || text;
 }

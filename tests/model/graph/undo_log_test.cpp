@@ -278,16 +278,21 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, 1, 0, &cursor);
   ASSERT_NE(record, nullptr);
-  PutUndoChunkHeader(cursor, 18, 0);
+  constexpr std::uint8_t kFreeType = 28;
+  PutUndoChunkHeader(cursor, kFreeType, 0);
   CommitUndoRecord(record);
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(CheckedUndoOrRedo(true), kResultDamagedUndoRecord);
   EXPECT_EQ(sketch->undoHead, record);
   EXPECT_FALSE(RegisterUndoChunkType(kUndoCreated, nullptr, nullptr));
-  ASSERT_TRUE(RegisterUndoChunkType(18, [](bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; }, nullptr));
+  const UndoReplayRoutine replay = [](bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; };
+  ASSERT_TRUE(RegisterUndoChunkType(kFreeType, replay, nullptr));
+  // Taken, the type is refused to any other routine.
+  EXPECT_FALSE(RegisterUndoChunkType(kFreeType, [](bool, std::uint32_t, std::uint8_t*) { return kResultOutOfMemory; },
+                                     nullptr));
   EXPECT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(sketch->redoHead, record);
-  EXPECT_TRUE(RegisterUndoChunkType(18, nullptr, nullptr));
+  EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
 }
 
 TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {

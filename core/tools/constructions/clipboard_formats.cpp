@@ -1,0 +1,24 @@
+#include "core/tools/constructions/clipboard_formats.h"
+
+#include "core/model/sketch/command_groups.h"
+
+namespace {
+
+ClipboardFormatFlags Cached{};
+
+bool Same(const ClipboardFormatFlags& a, const ClipboardFormatFlags& b) {
+  return a.construction == b.construction && a.plainText == b.plainText && a.markupText == b.markupText &&
+         a.picture == b.picture;
+}
+
+}  // namespace
+
+void SyncClipboardFormats(const ClipboardFormatFlags& flags) {
+  if (Same(flags, Cached)) return;
+  Cached = flags;
+  MarkCommandGroupDirty(kGroupClipboard);
+}
+
+const ClipboardFormatFlags& CachedClipboardFormats() { return Cached; }
+
+void ResetClipboardFormats() { Cached = ClipboardFormatFlags{}; }

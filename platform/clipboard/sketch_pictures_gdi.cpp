@@ -1,0 +1,154 @@
+#include "platform/clipboard/sketch_pictures.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/files/streams.h"
+#include "core/model/drawing/drawing_passes.h"
+#include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/print_layout.h"
+#include "core/model/sketch/scaled_coordinates.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/drawing.h"
+#include "platform/clipboard/placeable_header.h"
+#include "platform/ports/drawing_port.h"
+#include "platform/ports/drawing_ports.h"
+#include "platform/textlayer/measurement_fonts.h"
+
+namespace {
+
+constexpr char kDescription[] = "Figurette";
+
+std::int64_t MulDiv64(std::int64_t value, std::int64_t numerator, std::int64_t denominator) {
+  return denominator != 0 ? value * numerator / denominator : value;
+}
+
+// Draws the selected objects of the current sketch's area into the DC at the frame's scale,
+// over the page background, interior bases and traces, as on a printed page.
+void DrawSketchIntoMetafile(HDC dc, const ShortRect& area, const SketchPictureFrame& frame) {
+  SketchRecord* sketch = CurrentSketch;
+  DrawingPort port{};
+  if (DrawingPort* view = RegisteredSketchPort(sketch)) port = *view;
+  port.targetDc = dc;
+  port.backBufferSurface = nullptr;
+  port.traceSurface = nullptr;
+  PrintLayout layout{};
+  InitPrintLayout(&layout);
+  layout.resolution = frame.scale * frame.resolution;
+  layout.pageWidth = static_cast<std::int16_t>(frame.size.cx);
+  layout.pageHeight = static_cast<std::int16_t>(frame.size.cy);
+  layout.noMargin = 1;
+  layout.percent = 100.0;
+  layout.pageNumber = 1;
+  (void)ComputePrintExtent(false);  // the extent only bounds the selection pass below
+  BeginPrintScaling(sketch, false, &layout);
+  ScaledDrawing.origin = ShortPoint{static_cast<std::int16_t>(-area.left), static_cast<std::int16_t>(-area.top)};
+  const bool deviceFonts = SelectPictureMeasurementFonts(layout.resolution);
+  SetUpPrintedPage(&port, &layout);
+  DrawSelectionPicture(&port);
+  EndPrintedPage(layout.pageNumber);
+  if (deviceFonts) RestoreScreenMeasurementFonts();
+  EndPrintScaling(sketch);
+}
+
+HMETAFILE WindowsMetafileOf(const ShortRect& area, SketchPictureFrame* frame) {
+  if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, frame)) return nullptr;
+  const HDC dc = CreateMetaFile(nullptr);
+  if (!dc) return nullptr;
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetWindowExtEx(dc, frame->size.cx, frame->size.cy, nullptr);
+  DrawSketchIntoMetafile(dc, area, *frame);
+  return CloseMetaFile(dc);
+}
+
+}  // namespace
+
+bool PrepareSketchMetafileFrame(const ShortRect& area, HDC reference, SketchPictureFrame* frame) {
+  const std::int32_t width = std::int32_t{area.right} - area.left;
+  const std::int32_t height = std::int32_t{area.bottom} - area.top;
+  if (width <= 0 || height <= 0) return false;
+  const std::int32_t scale = std::clamp(Preferences.clipboardImageScale, 1, kMostPictureScale);
+  const std::int32_t resolution = Preferences.screenResolution > 0 ? Preferences.screenResolution : kDefaultScreenResolution;
+  if (std::int64_t{width} * scale > kLargestPictureSide || std::int64_t{height} * scale > kLargestPictureSide) return false;
+  frame->scale = scale;
+  frame->resolution = resolution;
+  frame->size = SIZE{width * scale, height * scale};
+  std::int64_t frameWidth = std::int64_t{frame->size.cx} * 2540 / resolution;
+  std::int64_t frameHeight = std::int64_t{frame->size.cy} * 2540 / resolution;
+  // The reference device's pixels need not be square: the longer side of a pixel stretches the
+  // frame that way.
+  const MetafileDeviceSize device = ReferenceDeviceSize(reference);
+  const std::int64_t a = std::int64_t{device.horizontalMillimetres} * device.verticalPixels;
+  const std::int64_t b = std::int64_t{device.verticalMillimetres} * device.horizontalPixels;
+  if (b < a) frameWidth = MulDiv64(frameWidth, a, b);
+  if (a < b) frameHeight = MulDiv64(frameHeight, b, a);
+  frame->frame = RECT{0, 0, static_cast<std::int32_t>(frameWidth), static_cast<std::int32_t>(frameHeight)};
+  const auto viewport = [resolution](std::int32_t length, int pixels, int millimetres) {
+    return static_cast<std::int32_t>(std::max<double>(1.0, length * pixels * 25.4 / (resolution * millimetres) + 0.5));
+  };
+  frame->viewportExtent = SIZE{viewport(frame->size.cx, device.horizontalPixels, device.horizontalMillimetres),
+                               viewport(frame->size.cy, device.verticalPixels, device.verticalMillimetres)};
+  return true;
+}
+
+HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName) {
+  SketchPictureFrame frame{};
+  if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, &frame)) return nullptr;
+  const HDC dc = CreateEnhMetaFile(nullptr, fileName, &frame.frame, kDescription);
+  if (!dc) return nullptr;
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, frame.size.cx, frame.size.cy, nullptr);
+  SetViewportExtEx(dc, frame.viewportExtent.cx, frame.viewportExtent.cy, nullptr);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  DrawSketchIntoMetafile(dc, area, frame);
+  return CloseEnhMetaFile(dc);
+}
+
+HMETAFILE SketchToWindowsMetafile(const ShortRect& area, RECT* frameOut) {
+  SketchPictureFrame frame{};
+  const HMETAFILE metafile = WindowsMetafileOf(area, &frame);
+  if (metafile != nullptr && frameOut != nullptr) *frameOut = frame.frame;
+  return metafile;
+}
+
+HBITMAP SketchToBitmap(const ShortRect& area) {
+  SketchPictureFrame frame{};
+  if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, &frame)) return nullptr;
+  if (std::int64_t{frame.size.cx} * frame.size.cy > kMostBitmapPixels) return nullptr;
+  const HBITMAP bitmap = CreateBitmap(frame.size.cx, frame.size.cy, 1, 32, nullptr);
+  if (!bitmap) return nullptr;
+  const HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) {
+    DeleteObject(bitmap);
+    return nullptr;
+  }
+  const HBITMAP own = SelectObject(dc, bitmap);
+  const RECT whole{0, 0, frame.size.cx, frame.size.cy};
+  FillRect(dc, &whole, GetStockObject(WHITE_BRUSH).As<GdiObjectKind::kBrush>());
+  DrawSketchIntoMetafile(dc, area, frame);
+  SelectObject(dc, own);
+  DeleteDC(dc);
+  return bitmap;
+}
+
+ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path) {
+  SketchPictureFrame frame{};
+  const HMETAFILE metafile = WindowsMetafileOf(area, &frame);
+  if (metafile == nullptr) return kResultOutOfMemory;
+  std::vector<std::uint8_t> bits(GetMetaFileBitsEx(metafile, 0, nullptr));
+  GetMetaFileBitsEx(metafile, static_cast<unsigned>(bits.size()), bits.data());
+  DeleteMetaFile(metafile);
+  std::uint8_t header[kPlaceableHeaderSize];
+  PutPlaceableHeader(frame.size.cx, frame.size.cy, GetDeviceCaps(nullptr, LOGPIXELSX), header);
+  StreamHandle stream{};
+  ResultCode result = StreamOpenWrite(path, &stream);
+  if (result != kResultSuccess) return result;
+  RaiseResult(&result, StreamWrite(stream, header, kPlaceableHeaderSize));
+  RaiseResult(&result, StreamWrite(stream, bits.data(), static_cast<std::uint32_t>(bits.size())));
+  RaiseResult(&result, StreamClose(stream, nullptr));
+  return result;
+}

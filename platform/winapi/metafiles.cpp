@@ -1,0 +1,119 @@
+#include "platform/winapi/metafiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/winapi/enhanced_metafile_writer.h"
+#include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/metafile_recorder.h"
+#include "platform/winapi/windows_metafile_writer.h"
+
+using namespace gdi_internal;
+
+struct EnhancedMetafileBits {
+  std::vector<std::uint8_t> bytes;
+};
+struct WindowsMetafileBits {
+  std::vector<std::uint8_t> bytes;
+};
+
+namespace {
+
+// The screen's size in pixels when the reference DC has no bitmap to tell it.
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+HDC NewRecordingDc(std::unique_ptr<MetafileSink> sink, const char* fileName) {
+  const HDC handle = CreateCompatibleDC(nullptr);
+  DcObject* dc = DeviceContexts().Find(handle);
+  if (dc == nullptr) return nullptr;
+  dc->recorder = NewMetafileRecorder(std::move(sink), fileName != nullptr ? fileName : "");
+  return handle;
+}
+
+// The recorded bytes, and the DC deleted; false for a DC that records nothing or a file that
+// could not be written.
+bool CloseRecordingDc(HDC handle, std::vector<std::uint8_t>* bytes) {
+  DcObject* dc = DeviceContexts().Find(handle);
+  if (dc == nullptr || !dc->recorder) return false;
+  std::vector<std::uint8_t> finished = FinishMetafileRecorder(*dc->recorder);
+  bytes->swap(finished);
+  const std::string fileName = RecorderFileName(*dc->recorder);
+  dc->recorder.reset();
+  DeleteDC(handle);
+  if (fileName.empty()) return true;
+  std::FILE* file = std::fopen(fileName.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
+  return std::fclose(file) == 0 && written;
+}
+
+unsigned CopyBits(const std::vector<std::uint8_t>& bytes, unsigned size, void* data) {
+  if (data == nullptr) return static_cast<unsigned>(bytes.size());
+  if (size < bytes.size()) return 0;
+  std::copy(bytes.begin(), bytes.end(), static_cast<std::uint8_t*>(data));
+  return static_cast<unsigned>(bytes.size());
+}
+
+}  // namespace
+
+MetafileDeviceSize ReferenceDeviceSize(HDC reference) {
+  int width = GetDeviceCaps(reference, HORZRES);
+  int height = GetDeviceCaps(reference, VERTRES);
+  if (width <= 1 || height <= 1) {
+    width = kScreenWidth;
+    height = kScreenHeight;
+  }
+  const int resolution = std::max(1, GetDeviceCaps(reference, LOGPIXELSX));
+  const auto millimetres = [resolution](int pixels) {
+    return std::max(1, static_cast<int>(std::lround(pixels * 25.4 / resolution)));
+  };
+  return MetafileDeviceSize{width, height, millimetres(width), millimetres(height)};
+}
+
+HDC CreateEnhMetaFile(HDC reference, const char* fileName, const RECT* frame, const char* description) {
+  if (frame == nullptr) return nullptr;
+  const MetafileDeviceSize size = ReferenceDeviceSize(reference);
+  const MetafileReference device{size.horizontalPixels, size.verticalPixels, size.horizontalMillimetres,
+                                 size.verticalMillimetres};
+  return NewRecordingDc(NewEnhancedMetafileWriter(*frame, device, description), fileName);
+}
+
+HENHMETAFILE CloseEnhMetaFile(HDC dc) {
+  std::vector<std::uint8_t> bytes;
+  if (!CloseRecordingDc(dc, &bytes)) return nullptr;
+  return new EnhancedMetafileBits{std::move(bytes)};
+}
+
+unsigned GetEnhMetaFileBits(HENHMETAFILE metafile, unsigned size, std::uint8_t* data) {
+  return metafile != nullptr ? CopyBits(metafile->bytes, size, data) : 0;
+}
+
+BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
+  if (metafile == nullptr) return FALSE;
+  delete metafile;
+  return TRUE;
+}
+
+HDC CreateMetaFile(const char* fileName) {
+  return NewRecordingDc(NewWindowsMetafileWriter(), fileName);
+}
+
+HMETAFILE CloseMetaFile(HDC dc) {
+  std::vector<std::uint8_t> bytes;
+  if (!CloseRecordingDc(dc, &bytes)) return nullptr;
+  return new WindowsMetafileBits{std::move(bytes)};
+}
+
+unsigned GetMetaFileBitsEx(HMETAFILE metafile, unsigned size, void* data) {
+  return metafile != nullptr ? CopyBits(metafile->bytes, size, data) : 0;
+}
+
+BOOL DeleteMetaFile(HMETAFILE metafile) {
+  if (metafile == nullptr) return FALSE;
+  delete metafile;
+  return TRUE;
+}
