@@ -21,6 +21,7 @@
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/commands/escape_key.h"
 #include "core/tools/commands/parameter_keys.h"
+#include "core/tools/commands/text_stacking.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/toolbox.h"
@@ -136,8 +137,10 @@ bool HandleSpecialKey(std::int32_t code, bool shift) {
     case kKeyDown:
       if (shift) return CycleToolboxEntry(code == kKeyDown, false);
       return NudgeSelection(code);
+    case kKeyEnter:
+      return shift && PrepareKeyCommand() && StackTextObjects();
     default:
-      // Home, End, the Alt arrows and Shift+Enter's stacking of captions do nothing here.
+      // The other codes (Home, End, Alt with an arrow) only move an editor's caret.
       return false;
   }
 }
