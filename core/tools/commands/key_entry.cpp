@@ -7,6 +7,7 @@
 #include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/core_messages.h"
@@ -16,7 +17,9 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
 #include "core/model/sketch/status_prompt.h"
+#include "core/services/alerts.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/text/objects/table_object.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/commands/escape_key.h"
@@ -56,6 +59,23 @@ void ScaleSelectedCurves(bool up) {
        each = each->selectionLink) {
     if (each->objectClass == kCurveClass) ScaleCurveSampleCount(each, up);
   }
+}
+
+// "+" gives every selected value table an entry more, "-" takes its last entry away, or beeps
+// for a table that has none it may lose. Answers whether a table was selected.
+bool StepSelectedTables(bool up) {
+  bool any = false;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
+       each = each->selectionLink) {
+    if (each->constructionIndex != ValueTableConstruction) continue;
+    any = true;
+    if (up) {
+      AddTableEntry(each);
+    } else if (!TableHasRemovableEntry(each) || !RemoveTableEntry(each)) {
+      SystemBeep();
+    }
+  }
+  return any;
 }
 
 // Whether "+" and "-" act on anything selected: parameters step, curves change their samples.
@@ -160,7 +180,8 @@ bool HandleCharacterKey(char character) {
     const bool up = character == '+';
     // The selected iterations go one level deeper or shallower, never below one.
     const bool iterated = AdjustSelectedIterations(kIterationDepthProperty, up ? 1 : -1);
-    if (!SelectionTakesSteps()) return iterated;
+    const bool tables = StepSelectedTables(up);
+    if (!SelectionTakesSteps()) return iterated || tables;
     StepSelectedParameters(up);
     ScaleSelectedCurves(up);
   } else {

@@ -11,6 +11,7 @@
 
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/tables.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -18,6 +19,8 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/iteration_classes.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -149,6 +152,33 @@ TEST(KeyEntry, EscapeReachesTheCoreAndUnusedKeysSaySo) {
   for (std::int32_t key : {kKeyEnter, kKeyHome, kKeyEnd, kKeyAltLeft, kKeyAltDown}) EXPECT_FALSE(Key(key, false));
   EXPECT_FALSE(HandleCharacterKey('+')) << "nothing selected that steps";
   EXPECT_FALSE(HandleCharacterKey('x'));
+}
+
+TEST(KeyEntry, PlusAndMinusOnASelectedTableAddAnEntryOrTakeOneAwayAndBeepWithNoneToTake) {
+  SketchHarness view;
+  IterationClasses classes;
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(130, 140);
+  ObjectRecord* distance = view.Build(MeasureDistanceConstruction, {a, b});
+  ObjectRecord* table = view.Build(ValueTableConstruction, {distance});
+  ASSERT_NE(table, nullptr);
+  SelectObject(table);
+  const std::int32_t rows = TableData(table)->rows;
+  struct Press {
+    char key;
+    std::int32_t rows;
+    std::int32_t beeps;
+  };
+  const Press presses[] = {
+      {'+', rows + 1, 0}, {'+', rows + 2, 0}, {'-', rows + 1, 0}, {'-', rows, 0}, {'-', rows, 1},
+  };
+  ResetBeepCount();
+  for (const Press& press : presses) {
+    SCOPED_TRACE(testing::Message() << press.key << " to " << press.rows);
+    EXPECT_TRUE(HandleCharacterKey(press.key));
+    EXPECT_EQ(TableData(table)->rows, press.rows);
+    EXPECT_EQ(BeepCount(), press.beeps);
+  }
 }
 
 }  // namespace
