@@ -3,8 +3,6 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
-#include "core/foundation/memory.h"
-#include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/construction_tables.h"
@@ -15,24 +13,20 @@
 #include "core/model/sketch/front_sketch_scope.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/model/sketch/sketch_tick.h"
-#include "core/model/sketch/status_prompt.h"
 #include "core/services/alerts.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/text/objects/table_object.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/interaction/delete_selection.h"
+#include "core/tools/commands/arrow_nudge.h"
 #include "core/tools/commands/escape_key.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/text_stacking.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/toolbox.h"
-#include "core/tools/motion/animation_engine.h"
 
 namespace {
-
-bool IsArrow(std::int32_t code) { return code >= kKeyLeft && code <= kKeyDown; }
 
 // The custom tool entry can be chosen only with a custom tool to put in use, and documents
 // carry none yet.
@@ -108,27 +102,6 @@ bool CycleToolboxEntry(bool forward, bool withinGroup) {
   const std::int32_t next = StepPosition(owner, position, ToolboxGroupEntryCount(owner), forward);
   if (next == 0 || next == position) return false;
   return ChooseToolboxEntry(owner, next);
-}
-
-bool NudgeSelection(std::int32_t arrow) {
-  if (!IsArrow(arrow) || RestoreMemoryCushion()) return false;
-  if (CurrentSketch == nullptr || CurrentSketch != FrontSketch || CurrentSketch->selectionHead == nullptr) return false;
-  MoveRecord* moves = nullptr;
-  UpdatePlanEntry* plan = nullptr;
-  if (AnalyzeMotionDependencies(ChainSelection(), kDragTranslate, &moves, &plan) == 0) {
-    AlertByCode(kMessageCannotDrag, false);
-    return true;
-  }
-  if (!BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate)) return true;
-  ClearStatusPrompt(0);
-  // Left, Right, Up, Down.
-  constexpr double kStepH[] = {-1, 1, 0, 0};
-  constexpr double kStepV[] = {0, 0, -1, 1};
-  UpdateDragTarget(RealPoint{kStepH[arrow - kKeyLeft], kStepV[arrow - kKeyLeft]});
-  // One tick applies the step; ending the drag leaves it as one undoable move.
-  RunSketchTickNow(true);
-  EndDragMotion();
-  return true;
 }
 
 bool HandleSpecialKey(std::int32_t code, bool shift) {

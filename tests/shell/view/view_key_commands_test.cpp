@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -19,9 +20,18 @@
 namespace {
 
 struct KeyView : ViewUnderTest {
-  void Key(int key, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, keys);
+  void Press(int key, Qt::KeyboardModifiers keys = Qt::NoModifier, bool repeat = false) {
+    QKeyEvent press(QEvent::KeyPress, key, keys, QString(), repeat);
     QApplication::sendEvent(view, &press);
+  }
+  void Release(int key, Qt::KeyboardModifiers keys = Qt::NoModifier, bool repeat = false) {
+    QKeyEvent release(QEvent::KeyRelease, key, keys, QString(), repeat);
+    QApplication::sendEvent(view, &release);
+  }
+  // Pressed and let go.
+  void Key(int key, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    Press(key, keys);
+    Release(key, keys);
   }
   void Type(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) {
@@ -70,6 +80,39 @@ TEST(SketchViewKeyCommands, ShiftEnterStacksCaptionsAndPressedAgainWidensTheGaps
   EXPECT_EQ(b->bounds.top - a->bounds.bottom, 3);
   EXPECT_EQ(c->bounds.top - b->bounds.bottom, 3);
   EXPECT_EQ(b->bounds.left, left);
+}
+
+TEST(SketchViewKeyCommands, AnArrowHeldDownMovesTheSelectionUntilItIsLetGoAsOneUndoableMove) {
+  KeyView t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(250, 250));  // on nothing: nothing selected
+  t.Click(QPoint(100, 100));
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ObjectRecord* point = t.Selection().front();
+  const std::int16_t start = point->bounds.left;
+  const UndoRecord* before = t.sketch->undoHead;
+
+  QElapsedTimer held;
+  held.start();
+  t.Press(Qt::Key_Right);
+  EXPECT_EQ(point->bounds.left, start + 1) << "a pixel at once";
+  // The keyboard repeats the held key, with a release and a press each time.
+  PumpEvents(150);
+  t.Release(Qt::Key_Right, Qt::NoModifier, true);
+  t.Press(Qt::Key_Right, Qt::NoModifier, true);
+  if (held.elapsed() < 280) {
+    EXPECT_EQ(point->bounds.left, start + 1) << "the second pixel waits 300 ms";
+  }
+  PumpEvents(700);
+  const std::int16_t moved = point->bounds.left;
+  EXPECT_GE(moved, start + 4) << "two more pixels by 600 ms, then one every tick";
+  t.Release(Qt::Key_Right);
+  PumpEvents(100);
+  EXPECT_LE(point->bounds.left, moved + 1) << "it stops when the key is let go";
+  ASSERT_NE(t.sketch->undoHead, before);
+  EXPECT_EQ(UndoRecordOlder(t.sketch->undoHead), before) << "the whole move is one step";
 }
 
 }  // namespace

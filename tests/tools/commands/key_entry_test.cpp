@@ -4,6 +4,8 @@
 // its dependents, and keys that find nothing to act on reported as unused.
 #include "core/tools/commands/key_entry.h"
 
+#include "core/tools/commands/arrow_nudge.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -98,12 +100,55 @@ TEST(KeyEntry, AnArrowNudgesTheSelectionByOnePixelAsOneUndoableMove) {
   for (const Nudge& nudge : nudges) {
     SCOPED_TRACE(nudge.key);
     EXPECT_TRUE(Key(nudge.key, false));
+    ArrowKeyReleased(nudge.key);
     EXPECT_DOUBLE_EQ(view.PositionOf(a).h, nudge.h);
     EXPECT_DOUBLE_EQ(view.PositionOf(a).v, nudge.v);
   }
   EXPECT_DOUBLE_EQ(view.PositionOf(m).v, 100.5);  // the dependents follow
   EXPECT_EQ(view.UndoSteps(), steps + 5);
   EXPECT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
+}
+
+TEST(KeyEntry, AnArrowHeldMovesAPixelAtOnceThenAfter300And600MsThenOnEveryTickAsOneStep) {
+  SketchHarness view;
+  const auto [a, b, ab, m] = SegmentWithMidpoint(view);
+  view.Click(100, 100);
+  const std::int32_t steps = view.UndoSteps();
+  EXPECT_TRUE(Key(kKeyLeft, false));
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 99) << "the first pixel at once";
+  // Idle passes are 16 ms apart: times since the press, and where the point is by then.
+  struct Moment {
+    int passes;
+    int ms;
+    double h;
+  };
+  const Moment moments[] = {{18, 288, 99}, {3, 336, 98}, {15, 576, 98}, {2, 608, 97}};
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.ms);
+    view.Idle(moment.passes);
+    EXPECT_DOUBLE_EQ(view.PositionOf(a).h, moment.h);
+  }
+  EXPECT_TRUE(Key(kKeyLeft, false)) << "a repeat of the held key";
+  view.Idle(10);
+  EXPECT_GE(view.PositionOf(a).h, 86);
+  EXPECT_LE(view.PositionOf(a).h, 88) << "then a pixel on every tick";
+  // Up joins Left: the point moves up and left together.
+  EXPECT_TRUE(Key(kKeyUp, false));
+  const RealPoint before = view.PositionOf(a);
+  view.Idle(3);
+  EXPECT_LT(view.PositionOf(a).v, before.v);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h - before.h, view.PositionOf(a).v - before.v);
+  ArrowKeyReleased(kKeyLeft);
+  EXPECT_TRUE(NudgeInProgress()) << "Up is still held";
+  ArrowKeyReleased(kKeyUp);
+  EXPECT_FALSE(NudgeInProgress());
+  EXPECT_EQ(view.UndoSteps(), steps + 1) << "the whole move is one step";
+  const RealPoint moved = view.PositionOf(a);
+  view.Idle(5);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, moved.h) << "nothing moves after the release";
+  EXPECT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
   EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
 }
 
