@@ -1,7 +1,9 @@
 // Key commands of the running program, pressed on the sketch view: Shift+Enter stacking captions,
-// Shift with the arrows stepping through the toolbox, Escape pressed twice, and arrows held down.
+// Shift with the arrows stepping through the toolbox, Escape pressed twice, arrows held down, and
+// "+" and "-" on a table.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -9,11 +11,15 @@
 
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_under_test.h"
 
@@ -47,6 +53,14 @@ struct KeyView : ViewUnderTest {
     Key(Qt::Key_Escape);
     const Objects objects = PageObjects();
     return objects.empty() ? nullptr : objects.back();
+  }
+  // A menu command of the Edit, Construct, Measure or Display menu, as a click on it runs it.
+  void Command(int row) {
+    QAction* action = program.app.MainFrame()->CoreItemOfRow(row);
+    ASSERT_NE(action, nullptr);
+    program.app.MainFrame()->OnInitMenu(nullptr);
+    ASSERT_TRUE(action->isEnabled()) << row;
+    action->trigger();
   }
   void SelectInOrder(const std::vector<ObjectRecord*>& objects) {
     CurrentSketchScope scope(sketch);
@@ -113,6 +127,96 @@ TEST(SketchViewKeyCommands, AnArrowHeldDownMovesTheSelectionUntilItIsLetGoAsOneU
   EXPECT_LE(point->bounds.left, moved + 1) << "it stops when the key is let go";
   ASSERT_NE(t.sketch->undoHead, before);
   EXPECT_EQ(UndoRecordOlder(t.sketch->undoHead), before) << "the whole move is one step";
+}
+
+TEST(SketchViewKeyCommands, ShiftDownOnTheLastToolWrapsToTheFirstAndShiftUpBackPassingTheCustomToolEntry) {
+  KeyView t;
+  std::int32_t last = 0;
+  std::int32_t lastTool = 0;
+  std::int32_t firstTool = 0;
+  for (std::int32_t entry = 1; entry <= ToolboxGroupEntryCount(0); ++entry) {
+    std::int32_t tool = 0;
+    bool current = false;
+    bool choices = false;
+    ASSERT_TRUE(GetToolboxEntry(0, entry, &tool, &current, &choices, nullptr));
+    if (entry == 1) firstTool = tool;
+    if (tool != kToolCustomEntry) {
+      last = entry;
+      lastTool = tool;
+    }
+  }
+  std::int32_t customTool = 0;
+  bool current = false;
+  bool choices = false;
+  ASSERT_TRUE(GetToolboxEntry(0, ToolboxGroupEntryCount(0), &customTool, &current, &choices, nullptr));
+  EXPECT_EQ(customTool, kToolCustomEntry) << "the custom tool entry comes last, after the entry left on";
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_TRUE(ChooseToolboxEntry(0, last));
+  }
+  t.Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(ToolId, firstTool) << "past the custom tool entry, which has no tool to offer, to the first";
+  t.Key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(ToolId, lastTool);
+}
+
+TEST(SketchViewKeyCommands, EscapeWithTheArrowCurrentClearsTheSelectionAndPressedAgainStopsTheMotion) {
+  KeyView t;
+  t.ChooseTool(kToolCompass);
+  t.Click(QPoint(200, 200));
+  t.Click(QPoint(260, 200));
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(200, 140));  // on the circle
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(400, 400));
+  t.Click(QPoint(200, 140));
+  ASSERT_EQ(t.Selection().size(), 1u);
+  {
+    // The point runs round its circle, as an animation button would start it.
+    CurrentSketchScope scope(t.sketch);
+    ObjectRecord* point = t.Selection().front();
+    MotionDriver* driver = NewMotionDriver(point, ObjectParent(point, 0), kDriveAlongPath, 0, 1, 1.0);
+    ASSERT_NE(driver, nullptr);
+    bool newlyAnimated = false;
+    ASSERT_EQ(StartMotionDriver(driver, nullptr, &newlyAnimated), kResultSuccess);
+  }
+  PumpEvents(50);
+  ASSERT_NE(t.sketch->tick.motion.driverList, nullptr);
+
+  t.Key(Qt::Key_Escape);
+  EXPECT_TRUE(t.Selection().empty());
+  EXPECT_NE(t.sketch->tick.motion.driverList, nullptr) << "the first Escape leaves the motion running";
+  t.Key(Qt::Key_Escape);
+  EXPECT_EQ(t.sketch->tick.motion.driverList, nullptr);
+}
+
+TEST(SketchViewKeyCommands, PlusAndMinusOnATableAddAnEntryAndTakeItAway) {
+  KeyView t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  t.Click(QPoint(200, 150));
+  const ViewUnderTest::Objects points = t.PageObjects();
+  ASSERT_EQ(points.size(), 2u);
+  t.SelectInOrder(points);
+  constexpr int kDistanceRow = 33;
+  constexpr int kTabulateRow = 110;
+  t.Command(kDistanceRow);
+  ASSERT_EQ(t.Selection().size(), 1u) << "the new measurement";
+  t.Command(kTabulateRow);
+  ObjectRecord* table = t.PageObjects().back();
+  ASSERT_EQ(table->constructionIndex, ValueTableConstruction);
+  t.SelectInOrder({table});
+  const std::int32_t rows = TableData(table)->rows;
+  struct Press {
+    const char* key;
+    std::int32_t rows;
+  };
+  const Press presses[] = {{"+", rows + 1}, {"+", rows + 2}, {"-", rows + 1}, {"-", rows}, {"-", rows}};
+  for (const Press& press : presses) {
+    SCOPED_TRACE(press.key);
+    t.Type(press.key);
+    EXPECT_EQ(TableData(table)->rows, press.rows);
+  }
 }
 
 }  // namespace
