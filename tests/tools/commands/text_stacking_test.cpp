@@ -94,6 +94,7 @@ TEST_F(TextStacking, EscapeEndsTheSlideWhereItWouldHaveEnded) {
   ASSERT_TRUE(StackTextObjects());
   EXPECT_EQ(AbortKey.polls, 1);
   ExpectColumn({first, second}, first->bounds.left, 2);
+  AbortKey = AbortKeyDouble{};
 }
 
 TEST_F(TextStacking, FewerThanTwoFreeTextsStackNothing) {
