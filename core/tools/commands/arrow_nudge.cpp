@@ -109,6 +109,4 @@ void ArrowKeyReleased(std::int32_t arrow) {
 
 void ReleaseArrowKeys() { EndNudge(); }
 
-bool NudgeInProgress() { return Nudge.sketch != nullptr; }
-
 void ResetArrowNudge() { Nudge = NudgeState{}; }

@@ -13,5 +13,4 @@ bool NudgeSelection(std::int32_t arrow);
 void ArrowKeyReleased(std::int32_t arrow);
 // Every arrow counts as up: the view lost the keyboard.
 void ReleaseArrowKeys();
-bool NudgeInProgress();
 void ResetArrowNudge();

@@ -140,9 +140,11 @@ TEST(KeyEntry, AnArrowHeldMovesAPixelAtOnceThenAfter300And600MsThenOnEveryTickAs
   EXPECT_LT(view.PositionOf(a).v, before.v);
   EXPECT_DOUBLE_EQ(view.PositionOf(a).h - before.h, view.PositionOf(a).v - before.v);
   ArrowKeyReleased(kKeyLeft);
-  EXPECT_TRUE(NudgeInProgress()) << "Up is still held";
+  const RealPoint upOnly = view.PositionOf(a);
+  view.Idle(3);
+  EXPECT_LT(view.PositionOf(a).v, upOnly.v) << "Up is still held";
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, upOnly.h);
   ArrowKeyReleased(kKeyUp);
-  EXPECT_FALSE(NudgeInProgress());
   EXPECT_EQ(view.UndoSteps(), steps + 1) << "the whole move is one step";
   const RealPoint moved = view.PositionOf(a);
   view.Idle(5);
