@@ -7,11 +7,13 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/front_sketch_scope.h"
+#include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
 #include "core/services/construction_clipboard.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/objects/captions.h"
+#include "core/text/objects/table_text.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/constructions/construction_copy.h"
 #include "core/tools/constructions/construction_paste.h"
@@ -56,8 +58,13 @@ int CopyOrCut(bool cut) {
   if (copy.bytes != nullptr) {
     std::uint8_t header[kConstructionHeaderLength];
     PutConstructionHeader(copy.extent, header);
-    const ClipboardOffer offer{header, kConstructionHeaderLength, copy.bytes, copy.size, nullptr, 0, nullptr, 0};
+    // A table copied by itself also goes as text that a spreadsheet can take.
+    std::uint32_t textLength = 0;
+    ObjectRecord* only = sketch->selectionHead->selectionLink == nullptr ? sketch->selectionHead : nullptr;
+    char* text = only != nullptr && only->objectClass == kTableClass ? TableToText(only, &textLength) : nullptr;
+    const ClipboardOffer offer{header, kConstructionHeaderLength, copy.bytes, copy.size, text, textLength, nullptr, 0};
     offered = CopyToClipboard(offer);
+    FreeCoreMemory(text);
   }
   FreeCopiedConstruction(&copy);
   if (!cut) return offered ? 1 : 0;

@@ -1,10 +1,12 @@
 // Key commands of the running program, pressed on the sketch view: Shift+Enter stacking captions,
 // Shift with the arrows stepping through the toolbox, Escape pressed twice, arrows held down, and
-// "+" and "-" on a table.
+// "+" and "-" on a table, which a copy hands to other programs as text.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <vector>
@@ -190,7 +192,7 @@ TEST(SketchViewKeyCommands, EscapeWithTheArrowCurrentClearsTheSelectionAndPresse
   EXPECT_EQ(t.sketch->tick.motion.driverList, nullptr);
 }
 
-TEST(SketchViewKeyCommands, PlusAndMinusOnATableAddAnEntryAndTakeItAway) {
+TEST(SketchViewKeyCommands, PlusAndMinusOnATableChangeItsEntriesAndACopyGivesItsCellsAsText) {
   KeyView t;
   t.ChooseTool(kToolPoint);
   t.Click(QPoint(100, 100));
@@ -217,6 +219,13 @@ TEST(SketchViewKeyCommands, PlusAndMinusOnATableAddAnEntryAndTakeItAway) {
     t.Type(press.key);
     EXPECT_EQ(TableData(table)->rows, press.rows);
   }
+  // Copied by itself, the table goes to other programs as lines of tab-separated cells.
+  constexpr int kCopyRow = 98;
+  t.Command(kCopyRow);
+  const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), rows + 1) << "each row ends its line";
+  EXPECT_TRUE(lines.back().isEmpty());
+  for (int row = 0; row < rows; ++row) EXPECT_EQ(lines[row].count(QChar('\t')), 1) << row;
 }
 
 }  // namespace
