@@ -60,6 +60,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/arrow_nudge.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/parameter_keys.h"
@@ -162,6 +163,7 @@ void ResetToolState() {
   SetButtonActionServices(nullptr);
   ResetButtonLabelSources();
   ResetParameterKeys();
+  ResetArrowNudge();
   ResetSelectionSummary();
   SetArcInteriorSegments(false);
   ForgetPastePlaces();

@@ -65,7 +65,3 @@ struct MarkFlashFrames {
 };
 MarkFlashFrames MarkFlashFramesOf(std::int32_t markIndex);
 std::int32_t MarkFlashPulseCount(std::int32_t frame, const MarkFlashFrames& frames);
-
-// Flashes a chain of objects of the current sketch (linked through chainLink): mode 0 before they
-// hide, 3 after they were shown. Their draw flags are plain again afterwards.
-void FlashObjectChain(ObjectRecord* chain, std::int32_t mode);

@@ -12,6 +12,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_motion_services.h"
 #include "platform/ports/drawing_ports.h"
+#include "platform/render/object_flash.h"
 #include "platform/services/links.h"
 #include "shell/document/scribble_doc.h"
 

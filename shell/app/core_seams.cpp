@@ -18,6 +18,7 @@
 #include "core/services/deadlines.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/arrow_nudge.h"
 #include "core/tools/commands/key_entry.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/textlayer/text_layer.h"
@@ -99,6 +100,13 @@ void InstallCoreSeams() {
   Done.lowMemory = true;
   CFGTView::SetSpecialKeyEntry(HandleSpecialKey);
   CFGTView::SetCharacterKeyEntry(HandleCharacterKey);
+  CFGTView::SetKeyReleaseEntry([](std::int32_t code) {
+    if (code == 0) {
+      ReleaseArrowKeys();
+    } else {
+      ArrowKeyReleased(code);
+    }
+  });
   // The text layer finds a sketch's view port here, for the caption editor and the caret.
   SetSketchPortLookup(RegisteredSketchPort);
   Done.sketchPorts = true;
@@ -116,6 +124,7 @@ void RemoveCoreSeams() {
   SetLowMemoryHook(nullptr);
   CFGTView::SetSpecialKeyEntry(nullptr);
   CFGTView::SetCharacterKeyEntry(nullptr);
+  CFGTView::SetKeyReleaseEntry(nullptr);
   InstallButtonServices(false);
   InstallLinkOpeners(false);
   InstallShellDialogs(false);

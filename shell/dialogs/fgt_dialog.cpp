@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 
 #include "core/tools/interaction/object_picking.h"
 #include "shell/dialogs/dialog_values.h"
@@ -21,8 +22,8 @@ constexpr const char* kControlIdProperty = "controlId";
 
 RememberedDialogPosition SharedPosition;
 
-// Pick-through dialogs shown and not yet hidden.
-int PickingThroughCount = 0;
+// Pick-through dialogs shown and not yet hidden, the newest last: only that one holds input.
+std::vector<const CFGTDialog*> PickingThrough;
 
 bool IsInputEvent(QEvent::Type type) {
   switch (type) {
@@ -67,7 +68,7 @@ bool IsUnder(const QObject* object, const QObject* ancestor) {
 }  // namespace
 
 bool CFGTDialog::AnyDialogHoldsInput() {
-  return QApplication::activeModalWidget() != nullptr || PickingThroughCount > 0;
+  return QApplication::activeModalWidget() != nullptr || !PickingThrough.empty();
 }
 
 QWidget* ShellMainWindow() {
@@ -156,7 +157,8 @@ int CFGTDialog::DoModal() {
   if (main == nullptr || !main->isVisible()) return 1;
   Open();
   idle_.Start();
-  const int result = pickThrough_ ? ExecPickingThrough() : exec();
+  // Over a modal dialog the views take no input anyway: a pick-through dialog is then modal too.
+  const int result = pickThrough_ && QApplication::activeModalWidget() == nullptr ? ExecPickingThrough() : exec();
   idle_.Stop();
   return result == QDialog::Accepted ? 1 : 0;
 }
@@ -168,21 +170,21 @@ int CFGTDialog::ExecPickingThrough() {
   setWindowModality(Qt::NonModal);
   QEventLoop loop;
   const QMetaObject::Connection ended = connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
-  ++PickingThroughCount;
+  PickingThrough.push_back(this);
   pickingThrough_ = true;
   show();
   raise();
   activateWindow();
   if (isVisible()) loop.exec(QEventLoop::DialogExec);
   pickingThrough_ = false;
-  --PickingThroughCount;
+  PickingThrough.erase(std::find(PickingThrough.begin(), PickingThrough.end(), this));
   disconnect(ended);
   hide();
   return result();
 }
 
 bool CFGTDialog::KeepsInputFrom(QObject* watched, QEvent* event) const {
-  if (!pickingThrough_ || !IsInputEvent(event->type())) return false;
+  if (!pickingThrough_ || PickingThrough.back() != this || !IsInputEvent(event->type())) return false;
   // A modal window over this one (an alert, a dialog it opened) holds input itself, and so does
   // an open popup menu (a popup button's, the colour menu).
   if (QApplication::activeModalWidget() != nullptr || QApplication::activePopupWidget() != nullptr) return false;
@@ -264,7 +266,8 @@ bool CFGTDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) QTimer::singleShot(0, this, [this] { activateWindow(); });
     return true;
   }
-  if (pickingThrough_ && event->type() == QEvent::MouseButtonPress && !IsUnder(watched, this) &&
+  if (pickingThrough_ && PickingThrough.back() == this && event->type() == QEvent::MouseButtonPress &&
+      !IsUnder(watched, this) &&
       dynamic_cast<CFGTView*>(watched) != nullptr) {
     // The click went to the picking; the dialog keeps the keyboard.
     QTimer::singleShot(0, this, [this] { activateWindow(); });

@@ -36,6 +36,7 @@ namespace {
 CFGTView::ToolboxVisibleQuery ToolboxVisible = nullptr;
 CFGTView::SpecialKeyEntry SpecialKey = nullptr;
 CFGTView::CharacterKeyEntry CharacterKey = nullptr;
+CFGTView::KeyReleaseEntry KeyRelease = nullptr;
 
 // Selection marks reach this far beyond an object's bounds.
 constexpr std::int16_t kMarkMargin = 7;
@@ -61,6 +62,7 @@ std::uint32_t ModifiersOf(Qt::KeyboardModifiers keys, bool rightButton) {
 void CFGTView::SetToolboxVisibleQuery(ToolboxVisibleQuery query) { ToolboxVisible = query; }
 void CFGTView::SetSpecialKeyEntry(SpecialKeyEntry entry) { SpecialKey = entry; }
 void CFGTView::SetCharacterKeyEntry(CharacterKeyEntry entry) { CharacterKey = entry; }
+void CFGTView::SetKeyReleaseEntry(KeyReleaseEntry entry) { KeyRelease = entry; }
 
 CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), document_(document) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -148,6 +150,11 @@ void CFGTView::StoreVisibleSketchRect() {
 void CFGTView::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   if (document_ != nullptr) document_->SetActiveView(this);
+}
+
+void CFGTView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  if (KeyRelease != nullptr) KeyRelease(0);
 }
 
 void CFGTView::MakeActiveView() {
@@ -451,6 +458,19 @@ void CFGTView::keyPressEvent(QKeyEvent* event) {
   event->accept();
   RunIdleStep(0);
   SetToolCursor();
+}
+
+void CFGTView::keyReleaseEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers keys = event->modifiers();
+  const std::int32_t code =
+      SpecialKeyCode(event->key(), (keys & Qt::ControlModifier) != 0, (keys & Qt::AltModifier) != 0);
+  if (code == 0 || event->isAutoRepeat() || KeyRelease == nullptr) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  KeyRelease(code);
+  event->accept();
+  RunIdleStep(0);
 }
 
 void CFGTView::enterEvent(QEnterEvent* event) {

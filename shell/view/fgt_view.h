@@ -73,6 +73,10 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   // Typed characters (Windows-1252 bytes) go here; answers whether it used the key.
   using CharacterKeyEntry = bool (*)(char character);
   static void SetCharacterKeyEntry(CharacterKeyEntry entry);
+  // A special key came up (held keys' repeats are not releases); code 0: every key counts as up,
+  // the view lost the keyboard.
+  using KeyReleaseEntry = void (*)(std::int32_t code);
+  static void SetKeyReleaseEntry(KeyReleaseEntry entry);
 
   // Printing (view_printing.cpp): the page is printed in tiles at the scale of its print
   // settings. Whether the page shows anything that prints; the print command, with the print
@@ -104,6 +108,8 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
 

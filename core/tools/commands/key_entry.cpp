@@ -3,10 +3,9 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
-#include "core/foundation/memory.h"
-#include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/core_messages.h"
@@ -14,21 +13,20 @@
 #include "core/model/sketch/front_sketch_scope.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/model/sketch/sketch_tick.h"
-#include "core/model/sketch/status_prompt.h"
+#include "core/services/alerts.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/text/objects/table_object.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/interaction/delete_selection.h"
+#include "core/tools/commands/arrow_nudge.h"
 #include "core/tools/commands/escape_key.h"
 #include "core/tools/commands/parameter_keys.h"
+#include "core/tools/commands/text_stacking.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/toolbox.h"
-#include "core/tools/motion/animation_engine.h"
 
 namespace {
-
-bool IsArrow(std::int32_t code) { return code >= kKeyLeft && code <= kKeyDown; }
 
 // The custom tool entry can be chosen only with a custom tool to put in use, and documents
 // carry none yet.
@@ -55,6 +53,23 @@ void ScaleSelectedCurves(bool up) {
        each = each->selectionLink) {
     if (each->objectClass == kCurveClass) ScaleCurveSampleCount(each, up);
   }
+}
+
+// "+" gives every selected value table an entry more, "-" takes its last entry away, or beeps
+// for a table that has none it may lose. Answers whether a table was selected.
+bool StepSelectedTables(bool up) {
+  bool any = false;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
+       each = each->selectionLink) {
+    if (each->constructionIndex != ValueTableConstruction) continue;
+    any = true;
+    if (up) {
+      AddTableEntry(each);
+    } else if (!TableHasRemovableEntry(each) || !RemoveTableEntry(each)) {
+      SystemBeep();
+    }
+  }
+  return any;
 }
 
 // Whether "+" and "-" act on anything selected: parameters step, curves change their samples.
@@ -89,27 +104,6 @@ bool CycleToolboxEntry(bool forward, bool withinGroup) {
   return ChooseToolboxEntry(owner, next);
 }
 
-bool NudgeSelection(std::int32_t arrow) {
-  if (!IsArrow(arrow) || RestoreMemoryCushion()) return false;
-  if (CurrentSketch == nullptr || CurrentSketch != FrontSketch || CurrentSketch->selectionHead == nullptr) return false;
-  MoveRecord* moves = nullptr;
-  UpdatePlanEntry* plan = nullptr;
-  if (AnalyzeMotionDependencies(ChainSelection(), kDragTranslate, &moves, &plan) == 0) {
-    AlertByCode(kMessageCannotDrag, false);
-    return true;
-  }
-  if (!BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate)) return true;
-  ClearStatusPrompt(0);
-  // Left, Right, Up, Down.
-  constexpr double kStepH[] = {-1, 1, 0, 0};
-  constexpr double kStepV[] = {0, 0, -1, 1};
-  UpdateDragTarget(RealPoint{kStepH[arrow - kKeyLeft], kStepV[arrow - kKeyLeft]});
-  // One tick applies the step; ending the drag leaves it as one undoable move.
-  RunSketchTickNow(true);
-  EndDragMotion();
-  return true;
-}
-
 bool HandleSpecialKey(std::int32_t code, bool shift) {
   FrontSketchScope scope;
   if (code == kKeyEscape) {
@@ -136,8 +130,10 @@ bool HandleSpecialKey(std::int32_t code, bool shift) {
     case kKeyDown:
       if (shift) return CycleToolboxEntry(code == kKeyDown, false);
       return NudgeSelection(code);
+    case kKeyEnter:
+      return shift && PrepareKeyCommand() && StackTextObjects();
     default:
-      // Home, End, the Alt arrows and Shift+Enter's stacking of captions do nothing here.
+      // The other codes (Home, End, Alt with an arrow) only move an editor's caret.
       return false;
   }
 }
@@ -157,7 +153,8 @@ bool HandleCharacterKey(char character) {
     const bool up = character == '+';
     // The selected iterations go one level deeper or shallower, never below one.
     const bool iterated = AdjustSelectedIterations(kIterationDepthProperty, up ? 1 : -1);
-    if (!SelectionTakesSteps()) return iterated;
+    const bool tables = StepSelectedTables(up);
+    if (!SelectionTakesSteps()) return iterated || tables;
     StepSelectedParameters(up);
     ScaleSelectedCurves(up);
   } else {

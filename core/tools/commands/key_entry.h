@@ -31,6 +31,3 @@ bool PrepareKeyCommand();
 // the top-level entries (Up and Down), skipping the custom tool entry while no custom tool can
 // be chosen. False when nothing changed.
 bool CycleToolboxEntry(bool forward, bool withinGroup);
-// Moves the selection one pixel for an arrow key as one undoable translation; false when there
-// is nothing to move.
-bool NudgeSelection(std::int32_t arrow);

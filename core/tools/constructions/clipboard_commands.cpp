@@ -16,6 +16,7 @@
 #include "core/services/views.h"
 #include "core/text/editor/text_editor.h"
 #include "core/text/objects/captions.h"
+#include "core/text/objects/table_text.h"
 #include "core/tools/constructions/clipboard_formats.h"
 #include "core/tools/constructions/construction_copy.h"
 #include "core/tools/constructions/construction_paste.h"
@@ -72,17 +73,22 @@ int CopyOrCut(bool cut) {
   if (copy.bytes != nullptr || picture != nullptr || withPicture) {
     std::uint8_t header[kConstructionHeaderLength];
     PutConstructionHeader(copy.extent, header);
+    // A table copied by itself also goes as text that a spreadsheet can take.
+    std::uint32_t textLength = 0;
+    ObjectRecord* only = sketch->selectionHead->selectionLink == nullptr ? sketch->selectionHead : nullptr;
+    char* text = only != nullptr && only->objectClass == kTableClass ? TableToText(only, &textLength) : nullptr;
     const ClipboardOffer offer{copy.bytes != nullptr ? header : nullptr,
                                copy.bytes != nullptr ? kConstructionHeaderLength : 0,
                                copy.bytes,
                                copy.size,
-                               nullptr,
-                               0,
+                               text,
+                               textLength,
                                nullptr,
                                0,
                                withPicture ? &pictureArea : nullptr,
                                picture};
     offered = CopyToClipboard(offer);
+    FreeCoreMemory(text);
   }
   FreeCopiedConstruction(&copy);
   if (!cut) return offered ? 1 : 0;

@@ -27,6 +27,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/captions.h"
+#include "core/tools/interaction/point_slide.h"
 #include "core/tools/motion/motion_drivers.h"
 
 namespace {
@@ -720,8 +721,7 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
   return kResultSuccess;
 }
 
-ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
-  StopMotionOfObject(merged, true, true);
+ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto) {
   std::vector<Replacement> table{Replacement{merged, onto}};
   std::vector<Relink> relinks;
   if (const ResultCode planned = PlanMerge(&table, &relinks); planned != kResultSuccess) return planned;
@@ -755,6 +755,17 @@ ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
   return PlayAndCommit(record);
 }
 
+// The merged point slides onto the other first, and is put back where it was after: the undo
+// step brings it back there.
+ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
+  StopMotionOfObject(merged, true, true);
+  const RealPoint start = PointPosition(merged);
+  SlidePointTo(merged, PointPosition(onto));
+  const ResultCode result = MergePointsInPlace(merged, onto);
+  PutPointBack(merged, start);
+  return result;
+}
+
 // Loci among the point's dependents whose path the point will hang on: they would depend on
 // their own driving path.
 std::uint32_t CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRecord** first) {
@@ -775,9 +786,22 @@ std::uint32_t CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path,
   return count;
 }
 
+// The point where the free point lands on the path.
+RealPoint FootOnPath(ObjectRecord* path, const PathInterfaceRow* row, RealPoint from) {
+  std::vector<PoolWord> scratch(row->parameterWords > 0 ? row->parameterWords : 1);
+  RealPoint foot = from;
+  double parameter = 0;
+  row->slots.nearestParameter(path, from, &foot, &parameter, scratch.data());
+  return foot;
+}
+
 ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
-  if (PathRowOfObject(path) == nullptr) return kResultParentsDoNotFit;
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  if (row == nullptr) return kResultParentsDoNotFit;
   StopMotionOfObject(point, true, true);
+  // The record keeps the free position from before the slide, for undo to put the point back.
+  const RealPoint free = PointPosition(point);
+  SlidePointTo(point, FootOnPath(path, row, free));
   ObjectRecord* loci = nullptr;
   const std::uint32_t lociCount = CollectLociOnTheirOwnPath(point, path, &loci);
   const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
@@ -786,14 +810,17 @@ ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
   UndoRecord* record = NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kMergeToSize, &cursor);
   if (record == nullptr) {
     RestoreDeletionChain(loci);
+    PutPointBack(point, free);
     return kResultOutOfMemory;
   }
   if (lociCount != 0) cursor = PutUndoObjectList(cursor, lociCount, loci, kUndoDeleted);
   cursor = PutUndoChunkHeader(cursor, kUndoMergeToPath, kMergeToSize);
   SetWord(cursor, 0, ToWord(point));
   SetWord(cursor, 1, ToWord(path));
-  SetPosition(cursor + 2 * kWord, PointPosition(point));
-  return PlayAndCommit(record);
+  SetPosition(cursor + 2 * kWord, free);
+  const ResultCode result = PlayAndCommit(record);
+  if (result != kResultSuccess) PutPointBack(point, free);
+  return result;
 }
 
 bool IsExactlyParents(const ObjectRecord* point, const std::vector<ObjectRecord*>& others) {

@@ -67,23 +67,16 @@ bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, std::vector<SubC
 
 }  // namespace
 
-[[nodiscard]] ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** made) {
-  if (made != nullptr) *made = nullptr;
-  PlanAnimationRecompute(true);
-  std::vector<ObjectRecord*> listed;
-  std::vector<ObjectRecord*> constrained;
+namespace {
+
+// One move record: the listed objects' present states, the constrained objects' data blocks and
+// the objects to reselect; null when out of memory.
+UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRecord*>& listed,
+                            const std::vector<ObjectRecord*>& constrained, ObjectRecord* reselect) {
   std::size_t stateBytes = 0;
+  for (ObjectRecord* object : listed) stateBytes += ClassDataSize(object);
   std::size_t dataBytes = 0;
-  for (ObjectRecord* object = CurrentSketch->tick.motion.plannedList; object != nullptr;
-       object = object->motionPlanLink) {
-    if (SavedByState(object->animationState)) {
-      listed.push_back(object);
-      stateBytes += ClassDataSize(object);
-    } else if (object->animationState == kRoleMovedConstrained) {
-      constrained.push_back(object);
-      dataBytes += kChunkHeaderSize + sizeof(ObjectRecord*) + DataBlockBytes(object);
-    }
-  }
+  for (ObjectRecord* object : constrained) dataBytes += kChunkHeaderSize + sizeof(ObjectRecord*) + DataBlockBytes(object);
   std::vector<ObjectRecord*> reselected;
   for (ObjectRecord* object = reselect; object != nullptr; object = object->chainLink) {
     if (Reselectable(object)) reselected.push_back(object);
@@ -93,10 +86,7 @@ bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, std::vector<SubC
   const std::size_t payload = moveBytes + reselected.size() * sizeof(ObjectRecord*);
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
-  if (record == nullptr) {
-    InvalidateAnimationPlan();
-    return kResultOutOfMemory;
-  }
+  if (record == nullptr) return nullptr;
   cursor = PutUndoChunkHeader(cursor, kUndoMove, static_cast<std::uint32_t>(moveBytes));
   for (ObjectRecord* object : listed) cursor = PutPointer(cursor, object);
   cursor = PutPointer(cursor, nullptr);
@@ -121,10 +111,37 @@ bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, std::vector<SubC
                                 static_cast<std::uint32_t>(reselected.size() * sizeof(ObjectRecord*)));
     for (ObjectRecord* object : reselected) cursor = PutPointer(cursor, object);
   }
+  return record;
+}
+
+}  // namespace
+
+[[nodiscard]] ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** made) {
+  if (made != nullptr) *made = nullptr;
+  PlanAnimationRecompute(true);
+  std::vector<ObjectRecord*> listed;
+  std::vector<ObjectRecord*> constrained;
+  for (ObjectRecord* object = CurrentSketch->tick.motion.plannedList; object != nullptr;
+       object = object->motionPlanLink) {
+    if (SavedByState(object->animationState)) {
+      listed.push_back(object);
+    } else if (object->animationState == kRoleMovedConstrained) {
+      constrained.push_back(object);
+    }
+  }
+  UndoRecord* record = WriteMoveRecord(name, listed, constrained, reselect);
+  if (record == nullptr) {
+    InvalidateAnimationPlan();
+    return kResultOutOfMemory;
+  }
   CommitUndoRecord(record);
   InvalidateAnimationPlan();
   if (made != nullptr) *made = record;
   return kResultSuccess;
+}
+
+UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRecord*>& objects, ObjectRecord* reselect) {
+  return WriteMoveRecord(name, objects, {}, reselect);
 }
 
 [[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/foundation/result_code.h"
 #include "core/model/graph/undo_log.h"
@@ -23,5 +24,8 @@ inline constexpr std::uint8_t kUndoObjectData = 23;
 // reselect is a chain of objects to select in both directions. 100 when out of memory. record,
 // when given, receives the committed record.
 [[nodiscard]] ResultCode RecordMotionUndo(const UndoNameSpec& name, ObjectRecord* reselect, UndoRecord** record);
+// A move record holding the objects' present states, before the caller moves them in some way of
+// its own and commits the record (CommitUndoRecord); reselect as above. Null when out of memory.
+UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRecord*>& objects, ObjectRecord* reselect);
 [[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data);
 void RegisterMoveUndoChunk();

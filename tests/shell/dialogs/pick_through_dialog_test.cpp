@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
@@ -123,6 +124,57 @@ TEST(PickThroughDialog, TheViewsMouseGoesToThePickingAndNowhereElseWhileTheDialo
   // Afterwards the tool takes the view's clicks again.
   SystemClick(t.view, QPoint(150, 90));
   EXPECT_EQ(t.PageObjects().size(), 2u);
+}
+
+// Counts the key presses that reach a widget past the application's filters.
+class KeyWitness : public QObject {
+ public:
+  int seen = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++seen;
+    return false;
+  }
+};
+
+TEST(PickThroughDialog, ADialogOpenedOverAnotherTakesTheInputAndOverAModalOneIsModalItself) {
+  ViewUnderTest t;
+  KeyWitness witness;
+  bool innerRan = false;
+  // A pick-through dialog over another: the newer one takes the keys, the older one not.
+  RunPickThroughDialog([&](CFGTDialog*) {
+    int record = 0;
+    CFGTDialog inner(&record, nullptr, true);
+    inner.installEventFilter(&witness);
+    QTimer::singleShot(0, [&] {
+      innerRan = true;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      QApplication::sendEvent(&inner, &press);
+      EXPECT_EQ(witness.seen, 1) << "the newer dialog takes the keys";
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      inner.accept();
+    });
+    EXPECT_EQ(inner.DoModal(), 1);
+  });
+  EXPECT_TRUE(innerRan);
+
+  // Over a modal dialog it is modal as well, since the views take nothing while that is up.
+  int record = 0;
+  CFGTDialog modal(&record, nullptr, false);
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    CFGTDialog over(&record, nullptr, true);
+    QTimer::singleShot(0, [&] {
+      checked = true;
+      EXPECT_EQ(QApplication::activeModalWidget(), &over);
+      over.accept();
+    });
+    EXPECT_EQ(over.DoModal(), 1);
+    modal.accept();
+  });
+  EXPECT_EQ(modal.DoModal(), 1);
+  EXPECT_TRUE(checked);
 }
 
 }  // namespace

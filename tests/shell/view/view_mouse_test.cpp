@@ -240,9 +240,12 @@ TEST(SketchViewKeys, WindowKeysBecomeTheCoresSpecialKeyCodes) {
 }
 
 struct KeyedView : ViewUnderTest {
+  // Pressed and let go.
   void Key(int key, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, keys);
     QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, keys);
+    QApplication::sendEvent(view, &release);
   }
   ObjectRecord* SelectedPoint(QPoint at) {
     ChooseTool(kToolPoint);

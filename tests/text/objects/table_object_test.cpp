@@ -27,6 +27,7 @@
 #include "core/model/transfer/class_data_records.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/objects/table_text.h"
 #include "core/text/objects/text_object_markup.h"
 #include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
@@ -124,6 +125,24 @@ TEST_F(Tables, AValueTableTakesEntriesAndGivesThemBack) {
   EXPECT_TRUE(RemoveTableEntry(table));
   EXPECT_EQ(TableData(table)->rows, 3);
   EXPECT_FALSE(RemoveTableEntry(table));
+}
+
+TEST_F(Tables, AsTextTheCellsOfARowAreTabSeparatedAndEachRowEndsWithCarriageReturnAndLineFeed) {
+  ObjectRecord* table = ValueTable();
+  ASSERT_NE(table, nullptr);
+  AddTableEntry(table);
+  ASSERT_EQ(TableData(table)->rows, 4);
+  ASSERT_EQ(TableData(table)->columns, 2);
+  // Column 0 and the heading row stay empty here: the distance has no label.
+  const char* const values[] = {"5 cm", "", "x y"};
+  for (std::int32_t row = 1; row < 4; ++row) SetTableCell(table, row, 1, Text(values[row - 1]));
+  std::uint32_t length = 0;
+  char* text = TableToText(table, &length);
+  ASSERT_NE(text, nullptr);
+  const std::string expected = "\t\r\n\t5 cm\r\n\t\r\n\tx y\r\n";
+  EXPECT_EQ(std::string(text, length), expected);
+  EXPECT_EQ(text[length], '\0');
+  FreeCoreMemory(text);
 }
 
 TEST_F(Tables, AutomaticEntriesComeAtMostOncePerIntervalAndOnlyAfterAChange) {

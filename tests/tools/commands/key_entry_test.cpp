@@ -4,6 +4,8 @@
 // its dependents, and keys that find nothing to act on reported as unused.
 #include "core/tools/commands/key_entry.h"
 
+#include "core/tools/commands/arrow_nudge.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -11,6 +13,7 @@
 
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/tables.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -18,6 +21,8 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/iteration_classes.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -95,12 +100,57 @@ TEST(KeyEntry, AnArrowNudgesTheSelectionByOnePixelAsOneUndoableMove) {
   for (const Nudge& nudge : nudges) {
     SCOPED_TRACE(nudge.key);
     EXPECT_TRUE(Key(nudge.key, false));
+    ArrowKeyReleased(nudge.key);
     EXPECT_DOUBLE_EQ(view.PositionOf(a).h, nudge.h);
     EXPECT_DOUBLE_EQ(view.PositionOf(a).v, nudge.v);
   }
   EXPECT_DOUBLE_EQ(view.PositionOf(m).v, 100.5);  // the dependents follow
   EXPECT_EQ(view.UndoSteps(), steps + 5);
   EXPECT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
+}
+
+TEST(KeyEntry, AnArrowHeldMovesAPixelAtOnceThenAfter300And600MsThenOnEveryTickAsOneStep) {
+  SketchHarness view;
+  const auto [a, b, ab, m] = SegmentWithMidpoint(view);
+  view.Click(100, 100);
+  const std::int32_t steps = view.UndoSteps();
+  EXPECT_TRUE(Key(kKeyLeft, false));
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 99) << "the first pixel at once";
+  // Idle passes are 16 ms apart: times since the press, and where the point is by then.
+  struct Moment {
+    int passes;
+    int ms;
+    double h;
+  };
+  const Moment moments[] = {{18, 288, 99}, {3, 336, 98}, {15, 576, 98}, {2, 608, 97}};
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.ms);
+    view.Idle(moment.passes);
+    EXPECT_DOUBLE_EQ(view.PositionOf(a).h, moment.h);
+  }
+  EXPECT_TRUE(Key(kKeyLeft, false)) << "a repeat of the held key";
+  view.Idle(10);
+  EXPECT_GE(view.PositionOf(a).h, 86);
+  EXPECT_LE(view.PositionOf(a).h, 88) << "then a pixel on every tick";
+  // Up joins Left: the point moves up and left together.
+  EXPECT_TRUE(Key(kKeyUp, false));
+  const RealPoint before = view.PositionOf(a);
+  view.Idle(3);
+  EXPECT_LT(view.PositionOf(a).v, before.v);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h - before.h, view.PositionOf(a).v - before.v);
+  ArrowKeyReleased(kKeyLeft);
+  const RealPoint upOnly = view.PositionOf(a);
+  view.Idle(3);
+  EXPECT_LT(view.PositionOf(a).v, upOnly.v) << "Up is still held";
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, upOnly.h);
+  ArrowKeyReleased(kKeyUp);
+  EXPECT_EQ(view.UndoSteps(), steps + 1) << "the whole move is one step";
+  const RealPoint moved = view.PositionOf(a);
+  view.Idle(5);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, moved.h) << "nothing moves after the release";
+  EXPECT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
   EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
 }
 
@@ -149,6 +199,33 @@ TEST(KeyEntry, EscapeReachesTheCoreAndUnusedKeysSaySo) {
   for (std::int32_t key : {kKeyEnter, kKeyHome, kKeyEnd, kKeyAltLeft, kKeyAltDown}) EXPECT_FALSE(Key(key, false));
   EXPECT_FALSE(HandleCharacterKey('+')) << "nothing selected that steps";
   EXPECT_FALSE(HandleCharacterKey('x'));
+}
+
+TEST(KeyEntry, PlusAndMinusOnASelectedTableAddAnEntryOrTakeOneAwayAndBeepWithNoneToTake) {
+  SketchHarness view;
+  IterationClasses classes;
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(130, 140);
+  ObjectRecord* distance = view.Build(MeasureDistanceConstruction, {a, b});
+  ObjectRecord* table = view.Build(ValueTableConstruction, {distance});
+  ASSERT_NE(table, nullptr);
+  SelectObject(table);
+  const std::int32_t rows = TableData(table)->rows;
+  struct Press {
+    char key;
+    std::int32_t rows;
+    std::int32_t beeps;
+  };
+  const Press presses[] = {
+      {'+', rows + 1, 0}, {'+', rows + 2, 0}, {'-', rows + 1, 0}, {'-', rows, 0}, {'-', rows, 1},
+  };
+  ResetBeepCount();
+  for (const Press& press : presses) {
+    SCOPED_TRACE(testing::Message() << press.key << " to " << press.rows);
+    EXPECT_TRUE(HandleCharacterKey(press.key));
+    EXPECT_EQ(TableData(table)->rows, press.rows);
+    EXPECT_EQ(BeepCount(), press.beeps);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/split_merge.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/abort_key_double.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
@@ -345,6 +346,32 @@ TEST_F(SplitMerge, MergingAFreePointOntoAPathPutsItOnThePathAtItsProjection) {
   EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameMergeTo);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_EQ(view.PositionOf(p).v, 160);
+}
+
+TEST_F(SplitMerge, AMergeSlidesThePointThereOverHalfASecondUnlessAKeyCutsItShort) {
+  // The abort key's double lets 10 ms pass at each poll: a slide of 24 waits of 20 ms polls
+  // about 48 times, and a key at the third poll ends it there.
+  struct Case {
+    std::int32_t escapeAtPoll;
+    std::int32_t fewestPolls;
+    std::int32_t mostPolls;
+  };
+  const Case cases[] = {{-1, 40, 60}, {3, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escapeAtPoll);
+    ObjectRecord* a = view.Point(100, 100);
+    ObjectRecord* b = view.Point(300, 300);
+    ObjectRecord* user = Segment(a, view.Point(100, 200));
+    SelectInOrder({b, a});
+    AbortKey = AbortKeyDouble{};
+    AbortKey.escapeAtPoll = c.escapeAtPoll;
+    EXPECT_EQ(MergeCommand(0), kResultSuccess);
+    EXPECT_GE(AbortKey.polls, c.fewestPolls);
+    EXPECT_LE(AbortKey.polls, c.mostPolls);
+    EXPECT_EQ(ObjectParent(user, 0), b) << "merged all the same";
+    EXPECT_EQ(PointPosition(a).h, 100) << "the merged point keeps its place for undo";
+  }
+  AbortKey = AbortKeyDouble{};
 }
 
 TEST_F(SplitMerge, MergingOntoTheDrivingPathOfALocusTakesTheLocusAway) {

@@ -1,0 +1,113 @@
+// Shift+Enter's stacking of the selected texts: a column under the oldest selected text in
+// selection order, 2 pixels apart after a slide; on a column already, one pixel more at once;
+// Escape skips to the end; one undoable step that puts the texts and the selection back.
+#include "core/tools/commands/text_stacking.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/foundation/text_style.h"
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/motion/animation_engine.h"
+#include "core/tools/undo/undo_command.h"
+#include "tests/support/abort_key_double.h"
+#include "tests/support/caption_sketch.h"
+#include "tests/support/settable_clock.h"
+
+namespace {
+
+class TextStacking : public CaptionSketchTest {
+ protected:
+  void SetUp() override {
+    CaptionSketchTest::SetUp();
+    InstallMotionEngine();  // the undo step is a move record
+  }
+  ObjectRecord* At(std::int16_t h, std::int16_t v) {
+    TextStyle style{};
+    TextStyleInit(&style, 0);
+    return NewTestCaption("<T2xhi>", style, h, v);
+  }
+  static void SelectInOrder(const std::vector<ObjectRecord*>& objects) {
+    DeselectAll();
+    for (ObjectRecord* object : objects) SelectObject(object);
+  }
+  static std::vector<ObjectRecord*> SelectionOldestFirst() {
+    std::vector<ObjectRecord*> objects;
+    for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
+      objects.insert(objects.begin(), each);
+    }
+    return objects;
+  }
+  SettableClock clock_;
+  // Each text's left edge, and the gaps between one's bottom and the next one's top.
+  static void ExpectColumn(const std::vector<ObjectRecord*>& texts, std::int16_t left, std::int32_t gap) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(texts[i]->bounds.left, left);
+      if (i > 0) {
+        EXPECT_EQ(texts[i]->bounds.top - texts[i - 1]->bounds.bottom, gap);
+      }
+    }
+  }
+};
+
+TEST_F(TextStacking, TheSelectedTextsSlideIntoAColumnAndAgainWidenItsGapsAtOnce) {
+  ObjectRecord* first = At(40, 30);
+  ObjectRecord* second = At(300, 250);
+  ObjectRecord* third = At(150, 100);
+  ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
+  const ShortRect firstAt = first->bounds;
+  const ShortRect secondAt = second->bounds;
+  // Selected first, third, second: that is the order of the column.
+  SelectInOrder({first, third, second});
+
+  AbortKey = AbortKeyDouble{};
+  ASSERT_TRUE(StackTextObjects());
+  EXPECT_GT(AbortKey.polls, 0) << "the slide waited between its steps";
+  EXPECT_TRUE(first->bounds == firstAt) << "the top stays where it was";
+  ExpectColumn({first, third, second}, firstAt.left, 2);
+  EXPECT_EQ(SelectionOldestFirst(), (std::vector<ObjectRecord*>{first, third, second}));
+
+  AbortKey = AbortKeyDouble{};
+  ASSERT_TRUE(StackTextObjects());
+  EXPECT_EQ(AbortKey.polls, 0) << "widening is one step without waiting";
+  ExpectColumn({first, third, second}, firstAt.left, 3);
+
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  ExpectColumn({first, third, second}, firstAt.left, 2);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_TRUE(second->bounds == secondAt);
+  ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
+  ExpectColumn({first, third, second}, firstAt.left, 2);
+}
+
+TEST_F(TextStacking, EscapeEndsTheSlideWhereItWouldHaveEnded) {
+  ObjectRecord* first = At(40, 30);
+  ObjectRecord* second = At(300, 250);
+  SelectInOrder({first, second});
+  AbortKey = AbortKeyDouble{};
+  AbortKey.escapeAtPoll = 1;
+  ASSERT_TRUE(StackTextObjects());
+  EXPECT_EQ(AbortKey.polls, 1);
+  ExpectColumn({first, second}, first->bounds.left, 2);
+  AbortKey = AbortKeyDouble{};
+}
+
+TEST_F(TextStacking, FewerThanTwoFreeTextsStackNothing) {
+  ObjectRecord* only = At(40, 30);
+  ObjectRecord* point = Point(200, 200);
+  const ShortRect before = only->bounds;
+  for (const std::vector<ObjectRecord*>& selection :
+       {std::vector<ObjectRecord*>{}, std::vector<ObjectRecord*>{only}, std::vector<ObjectRecord*>{point, only}}) {
+    SCOPED_TRACE(selection.size());
+    SelectInOrder(selection);
+    EXPECT_FALSE(StackTextObjects());
+    EXPECT_TRUE(only->bounds == before);
+  }
+}
+
+}  // namespace
