@@ -61,9 +61,11 @@
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/construction_recipes.h"
+#include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
+#include "core/tools/commands/transform_dialog_driver.h"
 #include "core/tools/constructions/paste_placement.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -154,6 +156,8 @@ void ResetFileState() {
 }
 
 void ResetToolState() {
+  ResetTransformDialogDriver();
+  ResetIterateCommand();
   ResetButtonMotionServices();
   SetButtonActionServices(nullptr);
   ResetButtonLabelSources();

@@ -5,11 +5,25 @@
 
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
+#include "core/tools/commands/iterate_command.h"
+#include "shell/dialogs/dilate_dialog.h"
+#include "shell/dialogs/iterate_dialog.h"
+#include "shell/dialogs/rotate_dialog.h"
 #include "shell/dialogs/text_style_dialog.h"
+#include "shell/dialogs/translate_dialog.h"
 
 namespace {
 
 using DialogMaker = std::unique_ptr<CFGTDialog> (*)(void* record, DialogApplyCallback apply, bool pickThrough);
+
+template <typename Dialog>
+std::unique_ptr<CFGTDialog> MakeTransformDialog(void* record, DialogApplyCallback apply, bool pickThrough) {
+  return std::make_unique<Dialog>(static_cast<TransformDialogSettings*>(record), apply, pickThrough);
+}
+
+std::unique_ptr<CFGTDialog> MakeIterateDialog(void* record, DialogApplyCallback apply, bool) {
+  return std::make_unique<IterateDialog>(static_cast<IterateDialogRecord*>(record), apply);
+}
 
 std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallback, bool) {
   return std::make_unique<TextStyleDialog>(static_cast<TextStyle*>(record));
@@ -22,9 +36,9 @@ struct DialogKindRow {
   bool setsHelpTopic;
 };
 constexpr DialogKindRow kDialogKinds[] = {
-    /*  0 */ {nullptr, true},              // translate
-    /*  1 */ {nullptr, true},              // rotate
-    /*  2 */ {nullptr, true},              // dilate
+    /*  0 */ {MakeTransformDialog<TranslateDialog>, true},  // translate
+    /*  1 */ {MakeTransformDialog<RotateDialog>, true},     // rotate
+    /*  2 */ {MakeTransformDialog<DilateDialog>, true},     // dilate
     /*  3 */ {nullptr, false},             // none
     /*  4 */ {nullptr, false},             // object properties
     /*  5 */ {nullptr, false},             // preferences
@@ -35,7 +49,7 @@ constexpr DialogKindRow kDialogKinds[] = {
     /* 10 */ {nullptr, true},              // parametric colour, one parameter
     /* 11 */ {nullptr, true},              // parametric colour, three parameters
     /* 12 */ {nullptr, true},              // document options
-    /* 13 */ {nullptr, true},              // iterate
+    /* 13 */ {MakeIterateDialog, true},    // iterate
     /* 14 */ {nullptr, true},              // add table data
     /* 15 */ {nullptr, true},              // remove table data
     /* 16 */ {nullptr, true},              // plot table data

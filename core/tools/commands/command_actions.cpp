@@ -20,6 +20,7 @@
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/interaction/split_merge.h"
 #include "core/tools/commands/function_commands.h"
+#include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/shell_command_actions.h"

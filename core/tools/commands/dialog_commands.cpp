@@ -18,6 +18,8 @@
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/construct_commands.h"
+#include "core/tools/commands/transform_dialog_driver.h"
+#include "core/model/sketch/core_messages.h"
 
 namespace {
 
@@ -40,11 +42,14 @@ ObjectRecord* OnlySelected() {
 
 int TransformCommand(std::uint32_t type) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  if (type == kReflect) return ReflectSelection();
+  if (type == kReflect) {
+    // The menu shows no result, so the refusals are told here.
+    const ResultCode result = ReflectSelection();
+    if (result != kResultSuccess) (void)AlertByCode(result, false);  // a notice: only OK to press
+    return result;
+  }
   if (type > kDilateDialog) return kResultSuccess;
-  // The dialog edits the sketch's kept settings; their images are built by the transform dialogs.
-  (void)Run(static_cast<std::int32_t>(type), &CurrentSketch->transformSettings, 0);  // the settings stay either way
-  return kResultSuccess;
+  return RunTransformDialog(static_cast<std::int32_t>(type), static_cast<std::int32_t>(type));
 }
 
 int PropertiesCommand(std::uint32_t page) {
@@ -89,12 +94,6 @@ int PlotPointsCommand(std::uint32_t param) {
 int ParametricColorCommand(std::uint32_t three) {
   std::uint32_t measurements = three != 0 ? 3 : 1;
   (void)Run(three != 0 ? kParametricColoursDialog : kParametricColourDialog, &measurements, three != 0 ? 39 : 38);
-  return kResultSuccess;
-}
-
-int RunIterateCommand(std::uint32_t toDepth) {
-  std::uint32_t depth = toDepth;
-  (void)Run(kIterateDialog, &depth, 41);  // the iteration is built by the Iterate dialog's driver
   return kResultSuccess;
 }
 
