@@ -70,6 +70,7 @@
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
@@ -168,6 +169,7 @@ void ResetToolState() {
   ResetHitTesting();
   ResetInteractionState();
   ResetMouseInteraction();
+  ResetObjectPicking();
   ResetTextToolPress();
   ResetToolEngine();
   ForgetToolboxLayout();
