@@ -63,6 +63,7 @@
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/open_dialog_refresh.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/commands/transform_dialog_driver.h"
@@ -159,6 +160,7 @@ void ResetFileState() {
 void ResetToolState() {
   ResetTransformDialogDriver();
   ResetIterateCommand();
+  ResetOpenDialogRefresh();
   ResetButtonMotionServices();
   SetButtonActionServices(nullptr);
   ResetButtonLabelSources();

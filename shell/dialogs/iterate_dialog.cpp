@@ -8,6 +8,7 @@
 
 #include "core/model/sketch/dialog_value.h"
 #include "core/tools/commands/iterate_command.h"
+#include "core/tools/commands/open_dialog_refresh.h"
 #include "shell/dialogs/dialog_values.h"
 
 namespace {
@@ -83,7 +84,11 @@ IterateDialog::IterateDialog(IterateDialogRecord* record, DialogApplyCallback ap
   row->addStretch();
   row->addWidget(buttons);
   layout->addLayout(row);
+  // A pick in the sketch fills a cell and moves the current one on.
+  SetOpenDialogRefresh([](void* dialog) { (void)static_cast<IterateDialog*>(dialog)->UpdateAndApply(false); }, this);
 }
+
+IterateDialog::~IterateDialog() { SetOpenDialogRefresh(nullptr, nullptr); }
 
 RememberedDialogPosition& IterateDialog::RememberedPosition() { return IteratePosition; }
 

@@ -1,6 +1,6 @@
-// The Iterate dialog: the mapping table the person fills by clicking objects in the sketch (the
-// dialog is always pick-through) and cells of the table, the prompt under it, and the Structure
-// and Display menus; every change goes to the core at once, which rebuilds the preview.
+// Dialog of the Iterate command: a grid of pre-images and their images, filled from clicks in the
+// sketch (which stays clickable while it is up) and on grid cells, a prompt line, and two menu
+// buttons; each change is handed to the core straight away so that the preview follows.
 #pragma once
 
 #include <QLabel>
@@ -22,6 +22,7 @@ inline constexpr int kIterateActionCommandBase = 1000;
 class IterateDialog : public CFGTDialog {
  public:
   IterateDialog(IterateDialogRecord* record, DialogApplyCallback apply);
+  ~IterateDialog() override;
 
   // The two menus as they stand now; each action's data is its command (1000 + action).
   std::unique_ptr<QMenu> StructureMenu() const;

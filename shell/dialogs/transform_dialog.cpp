@@ -13,6 +13,7 @@
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/marked_object_texts.h"
 #include "platform/winapi/qt_text.h"
+#include "core/tools/commands/open_dialog_refresh.h"
 #include "shell/dialogs/dialog_values.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr int kUnitsGroup = 7;
 constexpr int kCentreRole = 0;
 
-// One position for the three dialogs, so each opens where the last of them was closed.
+// Shared by Translate, Rotate and Dilate: whichever opens next appears where the previous one was.
 RememberedDialogPosition TransformDialogPosition;
 
 QString PlainTextOf(const MarkupNode* root) {
@@ -38,7 +39,11 @@ TransformDialog::TransformDialog(TransformDialogSettings* settings, DialogApplyC
                                  const char* title)
     : CFGTDialog(settings, apply, pickThrough), settings_(settings) {
   setWindowTitle(title);
+  // A pick in the sketch changes the marks and so the choices the dialog offers.
+  SetOpenDialogRefresh([](void* dialog) { (void)static_cast<TransformDialog*>(dialog)->UpdateAndApply(false); }, this);
 }
+
+TransformDialog::~TransformDialog() { SetOpenDialogRefresh(nullptr, nullptr); }
 
 RememberedDialogPosition& TransformDialog::RememberedPosition() { return TransformDialogPosition; }
 

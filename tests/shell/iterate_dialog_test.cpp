@@ -70,7 +70,11 @@ struct MidpointProgram {
   void Run(const std::function<void()>& command, const std::function<void(IterateDialog*)>& work) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<IterateDialog*>(QApplication::activeModalWidget());
+      IterateDialog* dialog = nullptr;
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* candidate = dynamic_cast<IterateDialog*>(widget);
+        if (candidate != nullptr && candidate->isVisible()) dialog = candidate;
+      }
       ASSERT_NE(dialog, nullptr);
       ran = true;
       work(dialog);
@@ -81,8 +85,11 @@ struct MidpointProgram {
   }
 };
 
-std::int64_t Depth() { return OpenIterateDialog()->values[kIterateDepthValue].value.integer; }
-std::string Prompt() { return static_cast<const char*>(OpenIterateDialog()->values[kIteratePromptValue].value.pointer); }
+IterateDialogRecord* RecordOf(IterateDialog* dialog) { return static_cast<IterateDialogRecord*>(dialog->Record()); }
+std::int64_t Depth(IterateDialog* dialog) { return RecordOf(dialog)->values[kIterateDepthValue].value.integer; }
+std::string Prompt(IterateDialog* dialog) {
+  return static_cast<const char*>(RecordOf(dialog)->values[kIteratePromptValue].value.pointer);
+}
 
 TEST(IterateDialog, MapsAPointToItsMidpointAndTheKeysChangeTheDepth) {
   MidpointProgram running;
@@ -97,22 +104,23 @@ TEST(IterateDialog, MapsAPointToItsMidpointAndTheKeysChangeTheDepth) {
         (void)ExecuteMenuBinding(binding);  // the dialog's outcome is checked below
       },
       [&](IterateDialog* dialog) {
-        IterateDialogRecord* record = OpenIterateDialog();
+        IterateDialogRecord* record = RecordOf(dialog);
         ASSERT_NE(record, nullptr);
         // Nothing named yet: no preview, Iterate disabled, the prompt for points.
         EXPECT_EQ(IterateDataOf(record)->preview, nullptr);
         EXPECT_FALSE(dialog->Control(kOkButtonId)->isEnabled());
-        EXPECT_EQ(Prompt(), "Click points in your sketch to map pre-images to destination images.");
+        EXPECT_EQ(Prompt(dialog), "Click points in your sketch to map pre-images to destination images.");
         // The pre-image itself cannot be its image; the midpoint can.
         EXPECT_FALSE(IterateAcceptPick(record, running.p));
         ASSERT_TRUE(IterateAcceptPick(record, running.midpoint));
-        IteratePicked(record, running.midpoint);
-        dialog->UpdateAndApply(false);
+        // The person clicks the midpoint in the sketch.
+        running.view->Move({200, 200});
+        running.view->Click({200, 200});
         ObjectRecord* preview = IterateDataOf(record)->preview;
         ASSERT_NE(preview, nullptr);
         EXPECT_EQ(IterationData(preview)->depth, 3);
         EXPECT_TRUE(dialog->Control(kOkButtonId)->isEnabled());
-        EXPECT_EQ(Prompt(), "Number of iterations: 3.");
+        EXPECT_EQ(Prompt(dialog), "Number of iterations: 3.");
         const struct {
           int key;
           const char* text;
@@ -120,11 +128,11 @@ TEST(IterateDialog, MapsAPointToItsMidpointAndTheKeysChangeTheDepth) {
         } steps[] = {{Qt::Key_Plus, "+", 4}, {Qt::Key_Plus, "+", 5}, {Qt::Key_Minus, "-", 4}, {Qt::Key_Plus, "+", 5}};
         for (const auto& step : steps) {
           Type(dialog, step.key, step.text);
-          EXPECT_EQ(Depth(), step.depth);
+          EXPECT_EQ(Depth(dialog), step.depth);
           ASSERT_NE(IterateDataOf(record)->preview, nullptr);
           EXPECT_EQ(IterationData(IterateDataOf(record)->preview)->depth, step.depth);
         }
-        EXPECT_EQ(Prompt(), "Number of iterations: 5.");
+        EXPECT_EQ(Prompt(dialog), "Number of iterations: 5.");
         dialog->accept();
       });
   FreeMenuBindings();
@@ -158,7 +166,7 @@ TEST(IterateDialog, CancelLeavesNoRuleAndTheDepthOfAParameterIsFixed) {
   running.Select({running.p});
   running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
               [&](IterateDialog* dialog) {
-                IteratePicked(OpenIterateDialog(), running.midpoint);
+                running.view->Click({200, 200});
                 EXPECT_GT(running.ObjectCount(), before);
                 dialog->reject();
               });
@@ -169,12 +177,12 @@ TEST(IterateDialog, CancelLeavesNoRuleAndTheDepthOfAParameterIsFixed) {
   running.Select({depth, running.p});
   running.Run([] { (void)RunCommandAction(kActionIterate, kToDepth); },  // answers success always
               [&](IterateDialog* dialog) {
-                IteratePicked(OpenIterateDialog(), running.midpoint);
-                ASSERT_NE(IterateDataOf(OpenIterateDialog())->preview, nullptr);
-                EXPECT_EQ(IterationData(IterateDataOf(OpenIterateDialog())->preview)->depth, 7);
+                running.view->Click({200, 200});
+                ASSERT_NE(IterateDataOf(RecordOf(dialog))->preview, nullptr);
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->depth, 7);
                 Type(dialog, Qt::Key_Plus, "+");
-                EXPECT_EQ(Prompt(), "The number of iterations of this rule is fixed by its depth.");
-                EXPECT_EQ(IterationData(IterateDataOf(OpenIterateDialog())->preview)->depth, 7);
+                EXPECT_EQ(Prompt(dialog), "The number of iterations of this rule is fixed by its depth.");
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->depth, 7);
                 dialog->accept();
               });
   ObjectRecord* rule = running.Rule();

@@ -49,6 +49,16 @@ std::vector<ObjectRecord*> PreviewImages(const SketchRecord* sketch) {
   return images;
 }
 
+// The dialog that is up (the transform dialogs let the sketch take clicks, so are not modal).
+template <typename Dialog>
+Dialog* OpenDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<Dialog*>(widget);
+    if (dialog != nullptr && dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
+
 // The program over a triangle ABC with its three sides, angles in degrees, a centre point O and
 // a menu binding for each command.
 struct TriangleProgram {
@@ -111,7 +121,7 @@ struct TriangleProgram {
   void RunDialog(int row, const std::function<void(Dialog*)>& work) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+      auto* dialog = OpenDialog<Dialog>();
       ASSERT_NE(dialog, nullptr);
       ran = true;
       work(dialog);
@@ -267,6 +277,55 @@ TEST(TransformDialogs, ThePreviewInksTheSamePixelsAsTheImagesBuiltOnOk) {
     running.Select(running.triangle);
     EXPECT_FALSE(InkOf(ViewPicture(running)) == InkOf(built));
   }
+}
+
+TEST(TransformDialogs, ClicksInTheSketchMarkTheCentreAndTheVectorWhileTheDialogIsUp) {
+  TriangleProgram running;
+  ObjectRecord* q = nullptr;
+  ObjectRecord* from = nullptr;
+  ObjectRecord* to = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    q = ProgramPoint(100, 350);
+    from = ProgramPoint(450, 100);
+    to = ProgramPoint(480, 60);
+  }
+  ASSERT_TRUE(running.Mark({running.centre}));
+  running.Select(running.triangle);
+  running.RunDialog<RotateDialog>(kRotateRow, [&](RotateDialog* dialog) {
+    Type(dialog, kRotateAngleField, "30");
+    running.view->Move({100, 350});
+    running.view->Click({100, 350});
+    EXPECT_EQ(running.view->sketch->marks.roles[0].object, q);
+    // The preview turned about the new centre at once.
+    ASSERT_EQ(PreviewImages(running.view->sketch).size(), 6u);
+    ExpectNear(At(PreviewImages(running.view->sketch)[0]), Rotated(At(running.a), At(q), 30));
+    dialog->accept();
+  });
+  ASSERT_EQ(running.Selected().size(), 6u);
+  ExpectNear(At(running.Selected()[0]), Rotated(At(running.a), At(q), 30));
+
+  running.Select(running.triangle);
+  running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
+    EXPECT_FALSE(dialog->Control(kTranslateMarkedRadio)->isEnabled());
+    for (ShortPoint at : {ShortPoint{450, 100}, ShortPoint{480, 60}}) {
+      running.view->Move(at);
+      running.view->Click(at);
+    }
+    // Both ends marked: the dialog offers and takes the marked vector.
+    EXPECT_EQ(running.view->sketch->marks.roles[4].object, from);
+    EXPECT_EQ(running.view->sketch->marks.roles[3].object, to);
+    auto* marked = dynamic_cast<QRadioButton*>(dialog->Control(kTranslateMarkedRadio));
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->isEnabled());
+    EXPECT_TRUE(marked->isChecked());
+    dialog->accept();
+  });
+  const std::vector<ObjectRecord*> images = running.Selected();
+  ASSERT_EQ(images.size(), 6u);
+  EXPECT_EQ(images[0]->constructionIndex, TranslateByVectorConstruction);
+  ExpectNear(At(images[0]), RealPoint{At(running.a).h + 30, At(running.a).v - 40});
+  EXPECT_TRUE(running.program.alerts.Alerts().empty());
 }
 
 TEST(TransformDialogs, RotateByAMarkedAngleMeasurement) {

@@ -24,6 +24,9 @@
 #include "core/services/views.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/iteration_building.h"
+#include "core/tools/commands/transform_dialog_driver.h"
+#include "core/tools/commands/open_dialog_refresh.h"
+#include "core/tools/interaction/object_picking.h"
 
 namespace {
 
@@ -49,8 +52,7 @@ constexpr std::int32_t kNoNewImagesText = 58;
 constexpr std::int32_t kFixedDepthText = 59;
 
 struct IterateCommandState {
-  IterateDialogRecord* open;  // the record of the dialog that is up
-  std::int64_t tabulate;      // kept from the last accepted Iterate
+  std::int64_t tabulate;  // kept from the last accepted Iterate
 };
 IterateCommandState State{};
 
@@ -336,6 +338,21 @@ void StepMap(IterateDialogData* data, std::int32_t step) {
   data->currentMap = map;
 }
 
+bool AcceptIteratePick(ObjectRecord* object, PickAcceptReason reason, void* record) {
+  return reason == kPickOffered && (object->drawFlags & kDrawFlagPreview) == 0 &&
+         IterateAcceptPick(static_cast<IterateDialogRecord*>(record), object);
+}
+
+void IteratePickedInSketch(ObjectRecord* object, void* record) {
+  IteratePicked(static_cast<IterateDialogRecord*>(record), object);
+  RefreshOpenDialog();
+}
+
+void IterateRefusedInSketch(ObjectRecord* object, void* record) {
+  IterateRefusedPick(static_cast<IterateDialogRecord*>(record), object);
+  RefreshOpenDialog();
+}
+
 }  // namespace
 
 IterateDialogData* IterateDataOf(IterateDialogRecord* record) {
@@ -356,9 +373,9 @@ int RunIterateCommand(std::uint32_t toDepth) {
   if (ScanIterateCandidates(&data)) {
     RefreshEnableStates(&record);
     SelectCurrentPreImage(&data);
-    State.open = &record;
+    BeginObjectPicking(AcceptIteratePick, IteratePickedInSketch, IterateRefusedInSketch, &record);
     accepted = RunDialogByKind(kIterateDialog, &record, IterateDialogCallback, kIterateHelpTopic, 1) == 1;
-    State.open = nullptr;
+    EndObjectPicking();
   }
   UnmarkRole(kCandidateRole);
   DeselectAll();
@@ -609,7 +626,5 @@ void IterateRefusedPick(IterateDialogRecord* record, const ObjectRecord* candida
     SetPrompt(data);
   }
 }
-
-IterateDialogRecord* OpenIterateDialog() { return State.open; }
 
 void ResetIterateCommand() { State = IterateCommandState{}; }

@@ -1,7 +1,7 @@
-// The Iterate command ("Iterate..." and, with a parameter selected first, "Iterate To Depth..."):
-// the selected objects are the pre-images; in the dialog the person names the first image of
-// each pre-image under each map by clicking objects in the sketch, while a ghost rule previews the
-// result; OK builds the rule as one undoable step, Cancel deletes the preview.
+// Iterate, and Iterate To Depth when a parameter was selected first: what is selected gets
+// iterated. For every selected object the dialog collects, map by map, the object it goes to
+// next, taken from clicks in the sketch, and a dimmed rule shows the outcome meanwhile; accepting
+// keeps the rule as a single undo step, cancelling throws the dimmed one away.
 //
 // The dialog's record is an array of DialogValues (kIterateValueCount); value 0 points at the
 // IterateDialogData. The mapping table has a row of pre-images, a row of arrows and a row per map
@@ -104,8 +104,5 @@ bool IterateDialogClickCell(IterateDialogRecord* record, std::int32_t row, std::
 bool IterateAcceptPick(const IterateDialogRecord* record, const ObjectRecord* candidate);
 void IteratePicked(IterateDialogRecord* record, ObjectRecord* candidate);
 void IterateRefusedPick(IterateDialogRecord* record, const ObjectRecord* candidate);
-// The record of the open Iterate dialog, or null.
-IterateDialogRecord* OpenIterateDialog();
-
 // The Tabulate choice, kept from one accepted Iterate to the next.
 void ResetIterateCommand();

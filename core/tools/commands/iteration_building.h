@@ -34,5 +34,5 @@ struct IterationRequest {
 ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t count, ObjectRecord** conflict);
 // The rule, or null when nothing could be made (no chain, no image, or memory ran out).
 ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents* contents);
-// Deletes a rule and everything that depends on it, without an undo step.
+// Removes the rule with its dependents for good (a preview going away): no step to undo.
 void DeleteIteration(ObjectRecord* rule);

@@ -12,6 +12,7 @@
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_values.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/transformations.h"
@@ -24,6 +25,8 @@
 #include "core/services/dialogs.h"
 #include "core/services/views.h"
 #include "core/tools/commands/construct_commands.h"
+#include "core/tools/commands/open_dialog_refresh.h"
+#include "core/tools/interaction/object_picking.h"
 
 namespace {
 
@@ -245,6 +248,66 @@ void RemovePreview() {
 }
 
 
+// Picking in the sketch while a dialog is open: what a click on an object marks.
+constexpr std::int32_t kVectorStartRole = 3;
+constexpr std::int32_t kVectorEndRole = 4;
+constexpr std::int32_t kFirstSegmentRole = 12;
+constexpr std::int32_t kSecondSegmentRole = 13;
+constexpr std::int32_t kFirstDistanceRole = 18;
+constexpr std::int32_t kSecondDistanceRole = 19;
+constexpr std::int32_t kDistanceCategory = 43;
+constexpr std::int32_t kAngleMeasureCategory = 44;
+constexpr std::int32_t kRatioCategory = 46;
+
+bool Is(const ObjectRecord* object, std::int32_t category) { return CategoryIsA(object->category, category); }
+
+bool AcceptTransformPick(ObjectRecord* object, PickAcceptReason reason, void* data) {
+  if (reason != kPickOffered || object == nullptr || (object->drawFlags & kDrawFlagPreview) != 0) return false;
+  const auto* settings = static_cast<const TransformDialogSettings*>(data);
+  switch (settings->values[kTransformKind].value.integer) {
+    case kTranslateTransform:
+      return object->objectClass == kPointClass || Is(object, kDistanceCategory) || Is(object, kAngleMeasureCategory);
+    case kRotateTransform:
+      if (object->objectClass == kPointClass) {
+        return object != MarkedObject(kCentreRole) && object != OnlySelectedObject();
+      }
+      return Is(object, kAngleMeasureCategory);
+    case kDilateTransform:
+      return object->objectClass == kPointClass || Is(object, kRatioCategory) || Is(object, kStraightObjectCategory);
+    default:
+      return false;
+  }
+}
+
+void TransformPicked(ObjectRecord* object, void* data) {
+  auto* settings = static_cast<TransformDialogSettings*>(data);
+  DialogValue* values = settings->values;
+  const std::int64_t kind = values[kTransformKind].value.integer;
+  // The marks tell the settings which choices they offer now; a mark a role refuses changes nothing.
+  if (object->objectClass == kPointClass && kind == kTranslateTransform) {
+    ObjectRecord* before = MarkedObject(kVectorStartRole);
+    (void)SetMarkedRole(kVectorStartRole, object, true);
+    if (before != nullptr && before != object) (void)SetMarkedRole(kVectorEndRole, before, true);
+  } else if (object->objectClass == kPointClass) {
+    (void)SetMarkedRole(kCentreRole, object, true);
+  } else if (Is(object, kDistanceCategory)) {
+    const bool rectangular = values[kTranslateForm].value.integer == 1;
+    (void)SetMarkedRole(rectangular ? kSecondDistanceRole : kFirstDistanceRole, object, true);
+    if (values[kTranslateForm].value.integer == 2) values[kTranslateForm].value.integer = 0;
+  } else if (Is(object, kAngleMeasureCategory)) {
+    (void)SetMarkedRole(kAngleMeasurementRole, object, true);
+    if (kind == kTranslateTransform) values[kTranslateForm].value.integer = 0;
+  } else if (Is(object, kRatioCategory)) {
+    (void)SetMarkedRole(kRatioMeasurementRole, object, true);
+  } else if (Is(object, kStraightObjectCategory)) {
+    ObjectRecord* before = MarkedObject(kFirstSegmentRole);
+    (void)SetMarkedRole(kFirstSegmentRole, object, true);
+    if (before != nullptr && before != object) (void)SetMarkedRole(kSecondSegmentRole, before, true);
+  }
+  (void)TransformPreview(settings);
+  RefreshOpenDialog();
+}
+
 }  // namespace
 
 std::int32_t TransformConstructionFor(const TransformDialogSettings* settings) {
@@ -392,7 +455,9 @@ ResultCode RunTransformDialog(std::int32_t dialogKind, std::int32_t transformati
   ConvertTransformSettings(transformation, settings, true);
   Preview.previewing = true;
   (void)TransformPreview(settings);
+  BeginObjectPicking(AcceptTransformPick, TransformPicked, nullptr, settings);
   const bool accepted = RunDialogByKind(dialogKind, settings, TransformPreview, kHelpTopics[transformation], 1) == 1;
+  EndObjectPicking();
   Preview.previewing = false;
   (void)TransformPreview(settings);
   // The selection may have been emptied in the sketch while the dialog was up.
