@@ -1,13 +1,13 @@
 #include "core/tools/commands/coordinate_system_command.h"
 
-#include <cstring>
 #include <initializer_list>
 
-#include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/construction_batch.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/parented_construction.h"
+#include "core/foundation/pointer_list.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
@@ -42,22 +42,7 @@ struct SystemPlan {
 
 ObjectRecord* Construct(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
                         std::uint32_t words, void* attributes, CreationStatus* status) {
-  PointerList list = 0;
-  for (ObjectRecord* parent : parents) {
-    if (!PointerListAppend(&list, parent)) {
-      PointerListFree(&list);
-      return nullptr;
-    }
-  }
-  PointerList data = 0;
-  if (words != 0) {
-    if (!PointerListNew(words, words, &data)) {
-      PointerListFree(&list);
-      return nullptr;
-    }
-    std::memset(PointerListData(data), 0, words * sizeof(PoolWord));
-  }
-  const CreatedObject made = ConstructObject(construction, attributes, list, data, CreationOptions{});
+  const CreatedObject made = ConstructFromParents(construction, attributes, parents, words);
   if (made.object != nullptr) *status = made.status;
   return made.object;
 }
