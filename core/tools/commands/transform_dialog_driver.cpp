@@ -233,9 +233,34 @@ ObjectRecord* MakeImage(std::int32_t index, void* data, CreationStatus* status) 
   return image;
 }
 
+bool IsNewPreviewImage(const ObjectRecord* object) {
+  return (object->drawFlags & kDrawFlagPreview) != 0 && object->toolPreview != 0;
+}
+
+// Every new image of a preview hangs from the same transformation parents. Taking them off those
+// parents' lists in one pass keeps the removal linear in the number of images.
+void DetachPreviewFromSharedParents() {
+  const PreviewItem* first = nullptr;
+  for (std::int32_t j = 0; j < Preview.count && first == nullptr; ++j) {
+    if (Preview.items[j].status == kCreatedNew && IsNewPreviewImage(Preview.items[j].object)) first = &Preview.items[j];
+  }
+  if (first == nullptr) return;
+  for (std::uint32_t i = 1; i < PointerListLength(first->object->parents); ++i) {
+    PointerList children = ObjectParent(first->object, i)->children;
+    std::uint16_t count = 0;
+    void** entries = PointerListItems(children, &count);
+    std::uint32_t kept = 0;
+    for (std::uint16_t k = 0; k < count; ++k) {
+      if (!IsNewPreviewImage(static_cast<ObjectRecord*>(entries[k]))) entries[kept++] = entries[k];
+    }
+    if (kept != count) PointerListSetCount(children, kept);
+  }
+}
+
 void RemovePreview() {
   if (Preview.items == nullptr) return;
   if (Preview.sketch == CurrentSketch) {
+    DetachPreviewFromSharedParents();
     for (std::int32_t j = Preview.count; j-- > 0;) {
       UndoBatchItem(j, nullptr, Preview.items[j].object, Preview.items[j].status);
     }
