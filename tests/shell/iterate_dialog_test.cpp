@@ -15,6 +15,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -190,6 +191,69 @@ TEST(IterateDialog, CancelLeavesNoRuleAndTheDepthOfAParameterIsFixed) {
   EXPECT_EQ(rule->constructionIndex, IterationRuleToDepthConstruction);
   EXPECT_EQ(IterationData(rule)->depth, 7);
   EXPECT_TRUE(running.program.alerts.Alerts().empty());
+}
+
+// The action of a menu's item with the text, or null.
+QAction* MenuItem(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions()) {
+    if (action->text() == text) return action;
+  }
+  return nullptr;
+}
+
+TEST(IterateDialog, ASecondMapLimitsTheDepthAndTheMenusFollowTheRecord) {
+  MidpointProgram running;
+  ObjectRecord* other = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ObjectRecord* b = ProgramPoint(300, 300);
+    other = ProgramObject(MidpointConstruction, {ProgramObject(SegmentThroughTwoPointsConstruction, {running.p, b})});
+  }
+  running.Select({running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                running.view->Move({200, 200});
+                running.view->Click({200, 200});
+                // A first map: the depth goes up to the iteration sample maximum.
+                for (int i = 0; i < 4; ++i) Type(dialog, Qt::Key_Plus, "+");
+                EXPECT_EQ(Depth(dialog), 7);
+                std::unique_ptr<QMenu> structure = dialog->StructureMenu();
+                QAction* add = MenuItem(structure.get(), "&Add New Map\tCtrl+A");
+                ASSERT_NE(add, nullptr);
+                EXPECT_TRUE(add->isEnabled());
+                EXPECT_FALSE(MenuItem(structure.get(), "Remove This &Map")->isEnabled());
+
+                QKeyEvent control(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01");
+                QApplication::sendEvent(dialog, &control);
+                EXPECT_EQ(IterateDataOf(RecordOf(dialog))->mapCount, 2);
+                EXPECT_EQ(Depth(dialog), 3);
+                EXPECT_EQ(RecordOf(dialog)->values[kIterateDepthValue].limit, 20);
+                // The second map takes P to the other midpoint.
+                const RealPoint at = ObjectClassData<PointData>(other)->position;
+                const ShortPoint click{static_cast<std::int16_t>(at.h), static_cast<std::int16_t>(at.v)};
+                running.view->Move(click);
+                running.view->Click(click);
+                ASSERT_NE(IterateDataOf(RecordOf(dialog))->preview, nullptr);
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->mapCount, 2);
+                structure = dialog->StructureMenu();
+                EXPECT_TRUE(MenuItem(structure.get(), "Remove This &Map")->isEnabled());
+
+                // Two maps double the images at every level: past what the samples allow, "+"
+                // leaves the depth where the rule could be built and says why.
+                for (int i = 0; i < 20; ++i) Type(dialog, Qt::Key_Plus, "+");
+                const std::int64_t most = Depth(dialog);
+                EXPECT_LT(most, 20);
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->depth, most);
+                EXPECT_EQ(Prompt(dialog), "There's not enough memory for more iterations.");
+                std::unique_ptr<QMenu> display = dialog->DisplayMenu();
+                EXPECT_TRUE(MenuItem(display.get(), "&Decrease Iterations\t-")->isEnabled());
+                EXPECT_FALSE(MenuItem(display.get(), "-- Iterations --")->isEnabled());
+                dialog->RunAction(kIterateRemoveMap);
+                EXPECT_EQ(IterateDataOf(RecordOf(dialog))->mapCount, 1);
+                EXPECT_GT(RecordOf(dialog)->values[kIterateDepthValue].limit, 20);
+                dialog->reject();
+              });
+  EXPECT_EQ(running.Rule(), nullptr);
 }
 
 TEST(IterateDialog, APointWithNothingDependingOnItIsRefusedWithItsMessage) {
