@@ -29,7 +29,7 @@ DilateDialog::DilateDialog(TransformDialogSettings* settings, DialogApplyCallbac
   grid->addWidget(marked_, 3, 0);
   grid->addWidget(markedRatio_, 3, 1);
   layout->addLayout(grid);
-  layout->addWidget(AddLabel("About Center:", 0));
+  // The centre's text names it: "About Center" and the point.
   layout->addWidget(centre_);
   AddButtons(layout, "&Dilate");
 }

@@ -29,7 +29,7 @@ RotateDialog::RotateDialog(TransformDialogSettings* settings, DialogApplyCallbac
   grid->addWidget(marked_, 1, 0);
   grid->addWidget(markedAngle_, 1, 1, 1, 2);
   layout->addLayout(grid);
-  layout->addWidget(AddLabel("About Center:", 0));
+  // The centre's text names it: "About Center" and the point.
   layout->addWidget(centre_);
   AddButtons(layout, "&Rotate");
 }
