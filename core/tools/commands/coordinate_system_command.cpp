@@ -132,7 +132,8 @@ ObjectRecord* BuildCoordinateSystem(std::uint32_t flags) {
 }
 
 int DefineCoordinateSystemCommand(std::uint32_t flags) {
-  if (CurrentSketch == nullptr) return kResultSuccess;
+  // Better nothing than a system that ignores the unit the person chose.
+  if (CurrentSketch == nullptr || (flags & kSystemFromUnitObjects) != 0) return kResultAbandoned;
   if (ObjectRecord* existing = CurrentCoordinateSystem()) {
     const bool hidden = existing->hidden != kShown;
     if (AskByCode(hidden ? kAnotherSystemOrShowHidden : kAnotherSystem, false, false) != 1) {

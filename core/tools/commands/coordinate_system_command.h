@@ -8,8 +8,10 @@
 
 struct ObjectRecord;
 
-// Flags of the command: bit 0 takes the first selected point as the origin.
+// Flags of the command: bit 0 takes the first selected point as the origin. Units given by
+// selected objects (bits 1 and 2) and axes on a unit circle (bit 3) are not built.
 inline constexpr std::uint32_t kSystemAtSelectedPoint = 0x1;
+inline constexpr std::uint32_t kSystemFromUnitObjects = 0x2 | 0x4 | 0x8;
 
 int DefineCoordinateSystemCommand(std::uint32_t flags);
 // The new system's grid, or null when it could not be made (memory ran out).
