@@ -62,10 +62,13 @@
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/arrow_nudge.h"
 #include "core/tools/commands/construction_recipes.h"
+#include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/open_dialog_refresh.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/constructions/clipboard_formats.h"
+#include "core/tools/commands/transform_dialog_driver.h"
 #include "core/tools/constructions/paste_placement.h"
 #include "core/tools/dialogs/preferences_dialog.h"
 #include "core/tools/dialogs/properties_dialog.h"
@@ -159,6 +162,9 @@ void ResetFileState() {
 }
 
 void ResetToolState() {
+  ResetTransformDialogDriver();
+  ResetIterateCommand();
+  ResetOpenDialogRefresh();
   ResetButtonMotionServices();
   SetButtonActionServices(nullptr);
   ResetButtonLabelSources();

@@ -7,7 +7,12 @@
 #include "platform/services/dialogs_by_kind.h"
 #include "shell/dialogs/preferences_sheet.h"
 #include "shell/dialogs/properties_sheet.h"
+#include "core/tools/commands/iterate_command.h"
+#include "shell/dialogs/dilate_dialog.h"
+#include "shell/dialogs/iterate_dialog.h"
+#include "shell/dialogs/rotate_dialog.h"
 #include "shell/dialogs/text_style_dialog.h"
+#include "shell/dialogs/translate_dialog.h"
 
 namespace {
 
@@ -15,6 +20,15 @@ using DialogMaker = std::unique_ptr<CFGTDialog> (*)(void* record, DialogApplyCal
 
 std::unique_ptr<CFGTDialog> MakePreferencesSheet(void* record, DialogApplyCallback apply, bool) {
   return std::make_unique<PreferencesSheet>(static_cast<PreferencesSheetRecord*>(record), apply);
+}
+
+template <typename Dialog>
+std::unique_ptr<CFGTDialog> MakeTransformDialog(void* record, DialogApplyCallback apply, bool pickThrough) {
+  return std::make_unique<Dialog>(static_cast<TransformDialogSettings*>(record), apply, pickThrough);
+}
+
+std::unique_ptr<CFGTDialog> MakeIterateDialog(void* record, DialogApplyCallback apply, bool) {
+  return std::make_unique<IterateDialog>(static_cast<IterateDialogRecord*>(record), apply);
 }
 
 std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallback, bool) {
@@ -28,9 +42,9 @@ struct DialogKindRow {
   bool setsHelpTopic;
 };
 constexpr DialogKindRow kDialogKinds[] = {
-    /*  0 */ {nullptr, true},              // translate
-    /*  1 */ {nullptr, true},              // rotate
-    /*  2 */ {nullptr, true},              // dilate
+    /*  0 */ {MakeTransformDialog<TranslateDialog>, true},  // translate
+    /*  1 */ {MakeTransformDialog<RotateDialog>, true},     // rotate
+    /*  2 */ {MakeTransformDialog<DilateDialog>, true},     // dilate
     /*  3 */ {nullptr, false},             // none
     /*  4 */ {MakePropertiesDialog, false},  // object properties
     /*  5 */ {MakePreferencesSheet, true},   // preferences
@@ -41,7 +55,7 @@ constexpr DialogKindRow kDialogKinds[] = {
     /* 10 */ {nullptr, true},              // parametric colour, one parameter
     /* 11 */ {nullptr, true},              // parametric colour, three parameters
     /* 12 */ {nullptr, true},              // document options
-    /* 13 */ {nullptr, true},              // iterate
+    /* 13 */ {MakeIterateDialog, true},    // iterate
     /* 14 */ {nullptr, true},              // add table data
     /* 15 */ {nullptr, true},              // remove table data
     /* 16 */ {nullptr, true},              // plot table data

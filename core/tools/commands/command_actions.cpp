@@ -9,17 +9,20 @@
 #include "core/expr/loci.h"
 #include "core/model/graph/grid_form_change.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
 #include "core/model/documents/documents.h"
 #include "core/text/objects/merged_texts.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/construction_recipes.h"
+#include "core/tools/commands/coordinate_system_command.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/display_commands.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/interaction/split_merge.h"
 #include "core/tools/commands/function_commands.h"
+#include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/shell_command_actions.h"
@@ -88,9 +91,11 @@ int SnapPointsAction(std::uint32_t) {
 }
 
 int GridAction(std::uint32_t param) {
-  ObjectRecord* system = CurrentCoordinateSystem();
-  if (system == nullptr) return kResultAbandoned;
   const bool hide = (param & 1) != 0;
+  ObjectRecord* system = CurrentCoordinateSystem();
+  // Showing the grid of a sketch without a system builds one.
+  if (system == nullptr && !hide && (system = BuildCoordinateSystem(0)) != nullptr) DeselectAll();
+  if (system == nullptr) return kResultAbandoned;
   if (hide != (system->hidden != kShown)) SetObjectHidden(system, hide ? kHiddenByUser : kShown, true);
   MarkCommandGroupDirty(kGroupGrid);
   return kResultSuccess;
@@ -135,7 +140,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 23 select all         */ SelectAllCommand,
     /* 24 select relatives   */ SelectRelativesCommand,
     /* 25 action button      */ ActionButtonCommand,
-    /* 26 define coordinates */ NotAvailable,
+    /* 26 define coordinates */ DefineCoordinateSystemCommand,
     /* 27 grid               */ GridAction,
     /* 28 snap points        */ SnapPointsAction,
     /* 29 plot points        */ PlotPointsCommand,

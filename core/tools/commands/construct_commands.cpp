@@ -100,19 +100,6 @@ ObjectRecord* MakePlanned(std::int32_t index, void* context, CreationStatus* sta
   return kResultSuccess;
 }
 
-// The selection, oldest first, in a new array of at least extra more slots; null without memory.
-ObjectRecord** SelectionOldestFirst(std::uint32_t* count) {
-  std::uint32_t n = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) ++n;
-  auto** objects = AllocCoreRecords<ObjectRecord*>(n + 1, 0);
-  if (objects == nullptr) return nullptr;
-  std::uint32_t at = n;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-    objects[--at] = object;
-  }
-  *count = n;
-  return objects;
-}
 
 bool IsStraight(const ObjectRecord* object) {
   return object->objectClass == kStraightObjectClass || object->objectClass == kAxisClass;
@@ -139,6 +126,19 @@ bool CrossingExists(ObjectRecord* first, ObjectRecord* second, int choice) {
 }
 
 }  // namespace
+
+ObjectRecord** SelectionOldestFirst(std::uint32_t* count) {
+  std::uint32_t n = 0;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) ++n;
+  auto** objects = AllocCoreRecords<ObjectRecord*>(n + 1, 0);
+  if (objects == nullptr) return nullptr;
+  std::uint32_t at = n;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    objects[--at] = object;
+  }
+  *count = n;
+  return objects;
+}
 
 int SegmentsCommand(std::uint32_t construction) {
   if (CurrentSketch == nullptr) return kResultSuccess;
@@ -261,6 +261,10 @@ int ReflectSelection() {
   std::uint32_t count = 0;
   ObjectRecord** objects = SelectionOldestFirst(&count);
   if (objects == nullptr) return kResultOutOfMemory;
+  if (count == 1 && objects[0] == mirror) {
+    FreeCoreMemory(objects);
+    return kMessageMirrorOnly;
+  }
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
   if (items != nullptr) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct ObjectRecord;
+
 // Construction between consecutive selected points (oldest first): one for two points, a closed
 // polygon's worth for more.
 int SegmentsCommand(std::uint32_t construction);
@@ -16,6 +18,10 @@ int EquationCommand(std::uint32_t param);
 // Marks the selected objects in the role and its group's following roles; role 20 marks the
 // coordinate system of the newest selected object.
 int MarkCommand(std::uint32_t role);
-// The reflections of the selected objects in the marked mirror, as one step; 105 without a mirror.
+// The reflections of the selected objects in the marked mirror, as one step; 105 without a mirror,
+// 121 when the mirror is all that is selected.
 int ReflectSelection();
 inline constexpr int kMessageNoMirror = 105;
+inline constexpr int kMessageMirrorOnly = 121;
+// The selection, oldest first, in a new core array with a spare slot; null without memory.
+ObjectRecord** SelectionOldestFirst(std::uint32_t* count);

@@ -20,6 +20,8 @@
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/dialogs/preferences_dialog.h"
 #include "core/tools/dialogs/properties_dialog.h"
+#include "core/tools/commands/transform_dialog_driver.h"
+#include "core/model/sketch/core_messages.h"
 
 namespace {
 
@@ -42,11 +44,14 @@ ObjectRecord* OnlySelected() {
 
 int TransformCommand(std::uint32_t type) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  if (type == kReflect) return ReflectSelection();
+  if (type == kReflect) {
+    // The menu shows no result, so the refusals are told here.
+    const ResultCode result = ReflectSelection();
+    if (result != kResultSuccess) (void)AlertByCode(result, false);  // a notice: only OK to press
+    return result;
+  }
   if (type > kDilateDialog) return kResultSuccess;
-  // The dialog edits the sketch's kept settings; their images are built by the transform dialogs.
-  (void)Run(static_cast<std::int32_t>(type), &CurrentSketch->transformSettings, 0);  // the settings stay either way
-  return kResultSuccess;
+  return RunTransformDialog(static_cast<std::int32_t>(type), static_cast<std::int32_t>(type));
 }
 
 // A page of 0 opens the sheet where it was left last.
@@ -93,12 +98,6 @@ int PlotPointsCommand(std::uint32_t param) {
 int ParametricColorCommand(std::uint32_t three) {
   std::uint32_t measurements = three != 0 ? 3 : 1;
   (void)Run(three != 0 ? kParametricColoursDialog : kParametricColourDialog, &measurements, three != 0 ? 39 : 38);
-  return kResultSuccess;
-}
-
-int RunIterateCommand(std::uint32_t toDepth) {
-  std::uint32_t depth = toDepth;
-  (void)Run(kIterateDialog, &depth, 41);  // the iteration is built by the Iterate dialog's driver
   return kResultSuccess;
 }
 

@@ -27,7 +27,6 @@ int TextStyleCommand(std::uint32_t param);
 int DocumentOptionsCommand(std::uint32_t param);
 int PlotPointsCommand(std::uint32_t param);
 int ParametricColorCommand(std::uint32_t three);
-int RunIterateCommand(std::uint32_t toDepth);
 int AddTableDataCommand(std::uint32_t param);
 int RemoveTableDataCommand(std::uint32_t param);
 int PlotTableDataCommand(std::uint32_t param);

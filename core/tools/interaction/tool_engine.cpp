@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/distinct_parents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/parented_construction.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
@@ -100,22 +100,7 @@ void DeleteToolObject(ObjectRecord* object) {
 
 ObjectRecord* Build(std::int32_t construction, std::initializer_list<ObjectRecord*> parents, std::uint32_t dataWords,
                     CreationStatus* status) {
-  PointerList list = 0;
-  for (ObjectRecord* parent : parents) {
-    if (!PointerListAppend(&list, parent)) {
-      PointerListFree(&list);
-      return nullptr;
-    }
-  }
-  PointerList data = 0;
-  if (dataWords != 0) {
-    if (!PointerListNew(dataWords, dataWords, &data)) {
-      PointerListFree(&list);
-      return nullptr;
-    }
-    std::memset(PointerListData(data), 0, dataWords * sizeof(PoolWord));
-  }
-  const CreatedObject created = ConstructObject(construction, nullptr, list, data, CreationOptions{});
+  const CreatedObject created = ConstructFromParents(construction, nullptr, parents, dataWords);
   *status = created.status;
   LastCreationResult = created.result;
   return created.object;

@@ -1,0 +1,276 @@
+// The Iterate command in the running program: a point mapped to the midpoint towards an anchor,
+// previewed while the dialog is open, "+" and "-" changing the depth, the rule built on Iterate
+// as one undoable step; with a parameter selected first the depth follows the parameter.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "core/expr/parameters.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/iterations.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_actions.h"
+#include "core/tools/commands/iterate_command.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/undo/undo_command.h"
+#include "shell/dialogs/iterate_dialog.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/program_objects.h"
+
+namespace {
+
+constexpr int kIterateRow = 104;
+constexpr std::uint32_t kToDepth = 0x100;
+
+void Type(QWidget* dialog, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(dialog, &press);
+}
+
+// The program over P, an anchor A, the segment PA and its midpoint M.
+struct MidpointProgram {
+  RunningProgram program;
+  std::unique_ptr<SketchViewDriver> view;
+  ObjectRecord* p = nullptr;
+  ObjectRecord* midpoint = nullptr;
+
+  MidpointProgram() {
+    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    view = std::make_unique<SketchViewDriver>(program);
+    CurrentSketchScope scope(view->sketch);
+    p = ProgramPoint(300, 100);
+    ObjectRecord* a = ProgramPoint(100, 300);
+    midpoint = ProgramObject(MidpointConstruction, {ProgramObject(SegmentThroughTwoPointsConstruction, {p, a})});
+  }
+
+  std::size_t ObjectCount() const { return view->PageObjects().size(); }
+  void Select(std::initializer_list<ObjectRecord*> objects) {
+    CurrentSketchScope scope(view->sketch);
+    DeselectAll();
+    for (ObjectRecord* object : objects) (void)SelectObject(object);  // the layer does not matter here
+  }
+  // The one rule of the sketch, or null.
+  ObjectRecord* Rule() const {
+    for (ObjectRecord* object : view->PageObjects()) {
+      if (object->objectClass == kIterationRuleClass) return object;
+    }
+    return nullptr;
+  }
+  // Runs the command; while the dialog is up, work runs on it.
+  void Run(const std::function<void()>& command, const std::function<void(IterateDialog*)>& work) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      IterateDialog* dialog = nullptr;
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* candidate = dynamic_cast<IterateDialog*>(widget);
+        if (candidate != nullptr && candidate->isVisible()) dialog = candidate;
+      }
+      ASSERT_NE(dialog, nullptr);
+      ran = true;
+      work(dialog);
+    });
+    CurrentSketchScope scope(view->sketch);
+    command();
+    EXPECT_TRUE(ran);
+  }
+};
+
+IterateDialogRecord* RecordOf(IterateDialog* dialog) { return static_cast<IterateDialogRecord*>(dialog->Record()); }
+std::int64_t Depth(IterateDialog* dialog) { return RecordOf(dialog)->values[kIterateDepthValue].value.integer; }
+std::string Prompt(IterateDialog* dialog) {
+  return static_cast<const char*>(RecordOf(dialog)->values[kIteratePromptValue].value.pointer);
+}
+
+TEST(IterateDialog, MapsAPointToItsMidpointAndTheKeysChangeTheDepth) {
+  MidpointProgram running;
+  running.Select({running.p});
+  ASSERT_TRUE(ReserveMenuBindings(1));
+  const int binding = AddMenuBinding(MenuItemRef{0, 0, kIterateRow}, kIterateRow);
+  const std::size_t before = running.ObjectCount();
+  running.Run(
+      [&] {
+        FlushCommandStates();
+        ASSERT_NE(GetMenuBindingState(binding).enable, 0);
+        (void)ExecuteMenuBinding(binding);  // the dialog's outcome is checked below
+      },
+      [&](IterateDialog* dialog) {
+        IterateDialogRecord* record = RecordOf(dialog);
+        ASSERT_NE(record, nullptr);
+        // Nothing named yet: no preview, Iterate disabled, the prompt for points.
+        EXPECT_EQ(IterateDataOf(record)->preview, nullptr);
+        EXPECT_FALSE(dialog->Control(kOkButtonId)->isEnabled());
+        EXPECT_EQ(Prompt(dialog), "Click points in your sketch to map pre-images to destination images.");
+        // The pre-image itself cannot be its image; the midpoint can.
+        EXPECT_FALSE(IterateAcceptPick(record, running.p));
+        ASSERT_TRUE(IterateAcceptPick(record, running.midpoint));
+        // The person clicks the midpoint in the sketch.
+        running.view->Move({200, 200});
+        running.view->Click({200, 200});
+        ObjectRecord* preview = IterateDataOf(record)->preview;
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(IterationData(preview)->depth, 3);
+        EXPECT_TRUE(dialog->Control(kOkButtonId)->isEnabled());
+        EXPECT_EQ(Prompt(dialog), "Number of iterations: 3.");
+        const struct {
+          int key;
+          const char* text;
+          std::int64_t depth;
+        } steps[] = {{Qt::Key_Plus, "+", 4}, {Qt::Key_Plus, "+", 5}, {Qt::Key_Minus, "-", 4}, {Qt::Key_Plus, "+", 5}};
+        for (const auto& step : steps) {
+          Type(dialog, step.key, step.text);
+          EXPECT_EQ(Depth(dialog), step.depth);
+          ASSERT_NE(IterateDataOf(record)->preview, nullptr);
+          EXPECT_EQ(IterationData(IterateDataOf(record)->preview)->depth, step.depth);
+        }
+        EXPECT_EQ(Prompt(dialog), "Number of iterations: 5.");
+        dialog->accept();
+      });
+  FreeMenuBindings();
+  ObjectRecord* rule = running.Rule();
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(IterationData(rule)->depth, 5);
+  EXPECT_EQ(rule->drawFlags & 0x04, 0);
+  EXPECT_GT(running.ObjectCount(), before);
+  // The rule's images are selected; the whole rule is one step.
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ASSERT_NE(running.view->sketch->selectionHead, nullptr);
+    EXPECT_EQ(ObjectParent(running.view->sketch->selectionHead, 1), rule);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(running.ObjectCount(), before);
+  EXPECT_TRUE(running.program.alerts.Alerts().empty());
+}
+
+TEST(IterateDialog, CancelLeavesNoRuleAndTheDepthOfAParameterIsFixed) {
+  MidpointProgram running;
+  ObjectRecord* depth = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    depth = CreateParameter(0, 62, 7);
+    ASSERT_NE(depth, nullptr);
+    UpdateObject(depth, nullptr, true);
+  }
+  const std::size_t before = running.ObjectCount();
+  // Cancel first: nothing stays.
+  running.Select({running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                running.view->Click({200, 200});
+                EXPECT_GT(running.ObjectCount(), before);
+                dialog->reject();
+              });
+  EXPECT_EQ(running.ObjectCount(), before);
+  EXPECT_EQ(running.Rule(), nullptr);
+
+  // To the parameter's depth: the keys only say that the depth is fixed.
+  running.Select({depth, running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, kToDepth); },  // answers success always
+              [&](IterateDialog* dialog) {
+                running.view->Click({200, 200});
+                ASSERT_NE(IterateDataOf(RecordOf(dialog))->preview, nullptr);
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->depth, 7);
+                Type(dialog, Qt::Key_Plus, "+");
+                EXPECT_EQ(Prompt(dialog), "The number of iterations of this rule is fixed by its depth.");
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->depth, 7);
+                dialog->accept();
+              });
+  ObjectRecord* rule = running.Rule();
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->constructionIndex, IterationRuleToDepthConstruction);
+  EXPECT_EQ(IterationData(rule)->depth, 7);
+  EXPECT_TRUE(running.program.alerts.Alerts().empty());
+}
+
+// The action of a menu's item with the text, or null.
+QAction* MenuItem(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions()) {
+    if (action->text() == text) return action;
+  }
+  return nullptr;
+}
+
+TEST(IterateDialog, ASecondMapLimitsTheDepthAndTheMenusFollowTheRecord) {
+  MidpointProgram running;
+  ObjectRecord* other = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ObjectRecord* b = ProgramPoint(300, 300);
+    other = ProgramObject(MidpointConstruction, {ProgramObject(SegmentThroughTwoPointsConstruction, {running.p, b})});
+  }
+  running.Select({running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                running.view->Move({200, 200});
+                running.view->Click({200, 200});
+                // A first map: the depth goes up to the iteration sample maximum.
+                for (int i = 0; i < 4; ++i) Type(dialog, Qt::Key_Plus, "+");
+                EXPECT_EQ(Depth(dialog), 7);
+                std::unique_ptr<QMenu> structure = dialog->StructureMenu();
+                QAction* add = MenuItem(structure.get(), "&Add New Map\tCtrl+A");
+                ASSERT_NE(add, nullptr);
+                EXPECT_TRUE(add->isEnabled());
+                EXPECT_FALSE(MenuItem(structure.get(), "Remove This &Map")->isEnabled());
+
+                QKeyEvent control(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "\x01");
+                QApplication::sendEvent(dialog, &control);
+                EXPECT_EQ(IterateDataOf(RecordOf(dialog))->mapCount, 2);
+                EXPECT_EQ(Depth(dialog), 3);
+                EXPECT_EQ(RecordOf(dialog)->values[kIterateDepthValue].limit, 20);
+                // The second map takes P to the other midpoint.
+                const RealPoint at = ObjectClassData<PointData>(other)->position;
+                const ShortPoint click{static_cast<std::int16_t>(at.h), static_cast<std::int16_t>(at.v)};
+                running.view->Move(click);
+                running.view->Click(click);
+                ASSERT_NE(IterateDataOf(RecordOf(dialog))->preview, nullptr);
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->mapCount, 2);
+                structure = dialog->StructureMenu();
+                EXPECT_TRUE(MenuItem(structure.get(), "Remove This &Map")->isEnabled());
+
+                // Two maps double the images at every level: past what the samples allow, "+"
+                // leaves the depth where the rule could be built and says why.
+                for (int i = 0; i < 20; ++i) Type(dialog, Qt::Key_Plus, "+");
+                const std::int64_t most = Depth(dialog);
+                EXPECT_LT(most, 20);
+                EXPECT_EQ(IterationData(IterateDataOf(RecordOf(dialog))->preview)->depth, most);
+                EXPECT_EQ(Prompt(dialog), "There's not enough memory for more iterations.");
+                std::unique_ptr<QMenu> display = dialog->DisplayMenu();
+                EXPECT_TRUE(MenuItem(display.get(), "&Decrease Iterations\t-")->isEnabled());
+                EXPECT_FALSE(MenuItem(display.get(), "-- Iterations --")->isEnabled());
+                dialog->RunAction(kIterateRemoveMap);
+                EXPECT_EQ(IterateDataOf(RecordOf(dialog))->mapCount, 1);
+                EXPECT_GT(RecordOf(dialog)->values[kIterateDepthValue].limit, 20);
+                dialog->reject();
+              });
+  EXPECT_EQ(running.Rule(), nullptr);
+}
+
+TEST(IterateDialog, APointWithNothingDependingOnItIsRefusedWithItsMessage) {
+  MidpointProgram running;
+  ObjectRecord* alone = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    alone = ProgramPoint(50, 50);
+  }
+  running.Select({alone});
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    (void)RunCommandAction(kActionIterate, 0);  // answers success always
+  }
+  ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Missing Destination Images");
+  EXPECT_EQ(running.Rule(), nullptr);
+}
+
+}  // namespace

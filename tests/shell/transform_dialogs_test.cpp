@@ -1,0 +1,480 @@
+// Translate, Rotate, Dilate and Reflect chosen from the running program's menu bindings over a
+// triangle: the dialogs preview the images while they are open, OK builds them as one undoable
+// step that follows the pre-images when they are dragged, Cancel leaves nothing, and values that
+// make no image are refused with their message.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QRadioButton>
+#include <QTimer>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "core/model/graph/marks.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/units.h"
+#include "core/services/views.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/transform_dialog_driver.h"
+#include "core/tools/undo/undo_command.h"
+#include "shell/dialogs/dialog_values.h"
+#include "shell/dialogs/dilate_dialog.h"
+#include "shell/dialogs/rotate_dialog.h"
+#include "shell/dialogs/translate_dialog.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/program_objects.h"
+
+namespace {
+
+constexpr int kTranslateRow = 10, kRotateRow = 11, kDilateRow = 12, kReflectRow = 13, kMarkRow = 14;
+constexpr double kPi = 3.14159265358979323846;
+
+RealPoint At(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }
+
+// The images of the sketch drawn as a preview, oldest first.
+std::vector<ObjectRecord*> PreviewImages(const SketchRecord* sketch) {
+  std::vector<ObjectRecord*> images;
+  for (ObjectRecord* o = sketch->firstObject; o != nullptr; o = o->next) {
+    if ((o->drawFlags & kDrawFlagPreview) != 0) images.push_back(o);
+  }
+  return images;
+}
+
+// The dialog that is up (the transform dialogs let the sketch take clicks, so are not modal).
+template <typename Dialog>
+Dialog* OpenDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<Dialog*>(widget);
+    if (dialog != nullptr && dialog->isVisible()) return dialog;
+  }
+  return nullptr;
+}
+
+// The program over a triangle ABC with its three sides, angles in degrees, a centre point O and
+// a menu binding for each command.
+struct TriangleProgram {
+  RunningProgram program;
+  std::unique_ptr<SketchViewDriver> view;
+  ObjectRecord* a = nullptr;
+  ObjectRecord* b = nullptr;
+  ObjectRecord* c = nullptr;
+  ObjectRecord* centre = nullptr;
+  std::vector<ObjectRecord*> triangle;
+
+  TriangleProgram() {
+    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    view = std::make_unique<SketchViewDriver>(program);
+    CurrentSketchScope scope(view->sketch);
+    view->sketch->preferences.angleUnit = kAngleDegrees;
+    view->sketch->preferences.autoLabelPoints = 0;
+    a = ProgramPoint(300, 200);
+    b = ProgramPoint(360, 260);
+    c = ProgramPoint(280, 300);
+    centre = ProgramPoint(200, 200);
+    triangle = {a, b, c, ProgramObject(SegmentThroughTwoPointsConstruction, {a, b}),
+                ProgramObject(SegmentThroughTwoPointsConstruction, {b, c}),
+                ProgramObject(SegmentThroughTwoPointsConstruction, {c, a})};
+    EXPECT_TRUE(ReserveMenuBindings(5));
+    for (int row : {kTranslateRow, kRotateRow, kDilateRow, kReflectRow, kMarkRow}) {
+      bindings.push_back(AddMenuBinding(MenuItemRef{0, 0, static_cast<std::uint32_t>(row)}, row));
+    }
+  }
+  ~TriangleProgram() { FreeMenuBindings(); }
+
+  // Chooses the command of the row as the menu does; false when it is disabled.
+  bool Choose(int row) {
+    CurrentSketchScope scope(view->sketch);
+    const int binding = bindings[static_cast<std::size_t>(row == kMarkRow ? 4 : row - kTranslateRow)];
+    FlushCommandStates();
+    if (GetMenuBindingState(binding).enable == 0) return false;
+    (void)ExecuteMenuBinding(binding);  // refusals are told through the alerts, which are recorded
+    return true;
+  }
+  // Selects the objects and marks them with the Mark command.
+  bool Mark(const std::vector<ObjectRecord*>& objects) {
+    Select(objects);
+    return Choose(kMarkRow);
+  }
+  void Select(const std::vector<ObjectRecord*>& objects) {
+    CurrentSketchScope scope(view->sketch);
+    DeselectAll();
+    for (ObjectRecord* object : objects) (void)SelectObject(object);  // the layer does not matter here
+  }
+  std::vector<ObjectRecord*> Selected() const {
+    std::vector<ObjectRecord*> objects;
+    for (ObjectRecord* o = view->sketch->selectionHead; o != nullptr; o = o->selectionLink) objects.insert(objects.begin(), o);
+    return objects;
+  }
+  std::size_t ObjectCount() const { return view->PageObjects().size(); }
+
+  // Runs the command of the row; while its dialog is up, work runs on it.
+  template <typename Dialog>
+  void RunDialog(int row, const std::function<void(Dialog*)>& work) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = OpenDialog<Dialog>();
+      ASSERT_NE(dialog, nullptr);
+      ran = true;
+      work(dialog);
+    });
+    EXPECT_TRUE(Choose(row));
+    EXPECT_TRUE(ran);
+  }
+
+  std::vector<int> bindings;
+};
+
+// Where rotating the point about the centre by the angle (counter-clockwise on the screen) takes it.
+RealPoint Rotated(RealPoint point, RealPoint centre, double degrees) {
+  const double angle = degrees * kPi / 180;
+  const double dh = point.h - centre.h;
+  const double dv = point.v - centre.v;
+  return RealPoint{centre.h + dh * std::cos(angle) + dv * std::sin(angle),
+                   centre.v - dh * std::sin(angle) + dv * std::cos(angle)};
+}
+
+void ExpectNear(RealPoint actual, RealPoint expected) {
+  EXPECT_NEAR(actual.h, expected.h, 1e-6);
+  EXPECT_NEAR(actual.v, expected.v, 1e-6);
+}
+
+void Type(QWidget* dialog, int field, const char* text) {
+  auto* edit = dynamic_cast<SmartEdit*>(FindDialogControl(dialog, field));
+  ASSERT_NE(edit, nullptr);
+  edit->selectAll();
+  edit->insert(text);
+}
+
+// Where the picture has ink: every pixel that is not the background white, as black on white.
+// A preview is drawn dimmed, so the two are compared by where they draw, not by colour.
+QImage InkOf(const QImage& picture) {
+  QImage ink(picture.size(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      ink.setPixel(x, y, (picture.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFF : 0xFF000000);
+    }
+  }
+  return ink;
+}
+
+QImage ViewPicture(TriangleProgram& running) {
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    InvalidateFrontSketchViews(0);
+  }
+  PumpEvents(50);
+  return running.view->view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(TransformDialogs, RotateByATypedAnglePreviewsAndBuildsImagesThatFollowADrag) {
+  TriangleProgram running;
+  ASSERT_TRUE(running.Mark({running.centre}));
+  running.Select(running.triangle);
+  const std::size_t before = running.ObjectCount();
+  const UndoRecord* undoBefore = running.view->sketch->undoHead;
+  running.RunDialog<RotateDialog>(kRotateRow, [&](RotateDialog* dialog) {
+    // The dialog opens on the kept right angle, previewing six images at once.
+    EXPECT_EQ(PreviewImages(running.view->sketch).size(), 6u);
+    Type(dialog, kRotateAngleField, "30");
+    ASSERT_EQ(PreviewImages(running.view->sketch).size(), 6u);
+    ExpectNear(At(PreviewImages(running.view->sketch)[0]), Rotated(At(running.a), At(running.centre), 30));
+    EXPECT_EQ(running.ObjectCount(), before + 6);
+    EXPECT_EQ(running.view->sketch->undoHead, undoBefore);  // a preview is no step
+    dialog->accept();
+  });
+  EXPECT_TRUE(running.program.alerts.Alerts().empty());
+  EXPECT_EQ(PreviewImages(running.view->sketch).size(), 0u);
+  ASSERT_EQ(running.ObjectCount(), before + 6);
+  const std::vector<ObjectRecord*> images = running.Selected();
+  ASSERT_EQ(images.size(), 6u);
+  for (ObjectRecord* image : images) {
+    EXPECT_EQ(image->constructionIndex, RotateByFixedAngleConstruction);
+    EXPECT_EQ(image->drawFlags & kDrawFlagPreview, 0);
+  }
+  ExpectNear(At(images[0]), Rotated(At(running.a), At(running.centre), 30));
+  // The kept angle is back in radians for the next time.
+  EXPECT_NEAR(running.view->sketch->transformSettings.values[9].value.real, kPi / 6, 1e-12);
+
+  // Dragging A moves its image with it.
+  running.Select({});
+  running.view->Drag({300, 200}, {320, 180});
+  ASSERT_NEAR(At(running.a).h, 320, 1);
+  ExpectNear(At(images[0]), Rotated(At(running.a), At(running.centre), 30));
+  ExpectNear(At(images[1]), Rotated(At(running.b), At(running.centre), 30));
+
+  // Undoing the drag, then the images, which were one step.
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+    EXPECT_EQ(running.ObjectCount(), before + 6);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(running.ObjectCount(), before);
+}
+
+TEST(TransformDialogs, CancelLeavesTheSketchAndItsUndoListAsTheyWere) {
+  TriangleProgram running;
+  ASSERT_TRUE(running.Mark({running.centre}));
+  running.Select(running.triangle);
+  const std::size_t before = running.ObjectCount();
+  const UndoRecord* undoBefore = running.view->sketch->undoHead;
+  running.RunDialog<RotateDialog>(kRotateRow, [&](RotateDialog* dialog) {
+    Type(dialog, kRotateAngleField, "45");
+    EXPECT_EQ(running.ObjectCount(), before + 6);
+    dialog->reject();
+  });
+  EXPECT_EQ(running.ObjectCount(), before);
+  EXPECT_EQ(running.view->sketch->undoHead, undoBefore);
+  EXPECT_EQ(running.Selected(), running.triangle);
+}
+
+TEST(TransformDialogs, ThePreviewInksTheSamePixelsAsTheImagesBuiltOnOk) {
+  TriangleProgram running;
+  ASSERT_TRUE(running.Mark({running.centre}));
+  struct Case {
+    int row;
+    int field;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kRotateRow, kRotateAngleField, "30"},
+      {kDilateRow, kDilateNumeratorField, "3"},
+      {kTranslateRow, kTranslateFirstField, "2"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.row);
+    running.Select(running.triangle);
+    QImage preview;
+    running.RunDialog<TransformDialog>(test.row, [&](TransformDialog* dialog) {
+      Type(dialog, test.field, test.text);
+      EXPECT_EQ(PreviewImages(running.view->sketch).size(), 6u);
+      preview = ViewPicture(running);
+      dialog->accept();
+    });
+    // The same selection as while the dialog was up.
+    running.Select(running.triangle);
+    const QImage built = ViewPicture(running);
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_TRUE(InkOf(preview) == InkOf(built));
+    if (!(InkOf(preview) == InkOf(built))) {
+      InkOf(preview).save(QString("/tmp/transform_preview_%1.png").arg(test.row));
+      InkOf(built).save(QString("/tmp/transform_built_%1.png").arg(test.row));
+    }
+    // And the images really are there: the picture differs from the sketch without them.
+    {
+      CurrentSketchScope scope(running.view->sketch);
+      ASSERT_EQ(UndoCommand(0), kResultSuccess);
+    }
+    running.Select(running.triangle);
+    EXPECT_FALSE(InkOf(ViewPicture(running)) == InkOf(built));
+  }
+}
+
+TEST(TransformDialogs, ClicksInTheSketchMarkTheCentreAndTheVectorWhileTheDialogIsUp) {
+  TriangleProgram running;
+  ObjectRecord* q = nullptr;
+  ObjectRecord* from = nullptr;
+  ObjectRecord* to = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    q = ProgramPoint(100, 350);
+    from = ProgramPoint(450, 100);
+    to = ProgramPoint(480, 60);
+  }
+  ASSERT_TRUE(running.Mark({running.centre}));
+  running.Select(running.triangle);
+  running.RunDialog<RotateDialog>(kRotateRow, [&](RotateDialog* dialog) {
+    Type(dialog, kRotateAngleField, "30");
+    running.view->Move({100, 350});
+    running.view->Click({100, 350});
+    EXPECT_EQ(running.view->sketch->marks.roles[0].object, q);
+    // The preview turned about the new centre at once.
+    ASSERT_EQ(PreviewImages(running.view->sketch).size(), 6u);
+    ExpectNear(At(PreviewImages(running.view->sketch)[0]), Rotated(At(running.a), At(q), 30));
+    dialog->accept();
+  });
+  ASSERT_EQ(running.Selected().size(), 6u);
+  ExpectNear(At(running.Selected()[0]), Rotated(At(running.a), At(q), 30));
+
+  running.Select(running.triangle);
+  running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
+    EXPECT_FALSE(dialog->Control(kTranslateMarkedRadio)->isEnabled());
+    for (ShortPoint at : {ShortPoint{450, 100}, ShortPoint{480, 60}}) {
+      running.view->Move(at);
+      running.view->Click(at);
+    }
+    // Both ends marked: the dialog offers and takes the marked vector.
+    EXPECT_EQ(running.view->sketch->marks.roles[4].object, from);
+    EXPECT_EQ(running.view->sketch->marks.roles[3].object, to);
+    auto* marked = dynamic_cast<QRadioButton*>(dialog->Control(kTranslateMarkedRadio));
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->isEnabled());
+    EXPECT_TRUE(marked->isChecked());
+    dialog->accept();
+  });
+  const std::vector<ObjectRecord*> images = running.Selected();
+  ASSERT_EQ(images.size(), 6u);
+  EXPECT_EQ(images[0]->constructionIndex, TranslateByVectorConstruction);
+  ExpectNear(At(images[0]), RealPoint{At(running.a).h + 30, At(running.a).v - 40});
+  EXPECT_TRUE(running.program.alerts.Alerts().empty());
+}
+
+TEST(TransformDialogs, RotateByAMarkedAngleMeasurement) {
+  TriangleProgram running;
+  ObjectRecord* p = nullptr;
+  ObjectRecord* angle = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    p = ProgramPoint(100, 100);
+    ObjectRecord* vertex = ProgramPoint(50, 100);
+    ObjectRecord* q = ProgramPoint(50, 50);
+    angle = ProgramObject(MeasureAngleConstruction, {p, vertex, q});  // 90 degrees
+  }
+  ASSERT_TRUE(running.Mark({running.centre}));
+  ASSERT_TRUE(running.Mark({angle}));
+  running.Select(running.triangle);
+  running.RunDialog<RotateDialog>(kRotateRow, [&](RotateDialog* dialog) {
+    auto* marked = dynamic_cast<QRadioButton*>(dialog->Control(kRotateMarkedAngleRadio));
+    ASSERT_NE(marked, nullptr);
+    // Marking the measurement chose rotation by it.
+    EXPECT_TRUE(marked->isEnabled());
+    EXPECT_TRUE(marked->isChecked());
+    EXPECT_TRUE(dialog->Control(kRotateAngleField)->isHidden());
+    dialog->accept();
+  });
+  const std::vector<ObjectRecord*> images = running.Selected();
+  ASSERT_EQ(images.size(), 6u);
+  EXPECT_EQ(images[0]->constructionIndex, RotateByMeasuredAngleConstruction);
+  ExpectNear(At(images[0]), Rotated(At(running.a), At(running.centre), 90));
+}
+
+TEST(TransformDialogs, TranslateByAMarkedVector) {
+  TriangleProgram running;
+  ObjectRecord* from = nullptr;
+  ObjectRecord* to = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    from = ProgramPoint(50, 50);
+    to = ProgramPoint(90, 20);
+  }
+  // Selected tail first, head second, as a person marks a vector.
+  ASSERT_TRUE(running.Mark({from, to}));
+  running.Select(running.triangle);
+  running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
+    auto* marked = dynamic_cast<QRadioButton*>(dialog->Control(kTranslateMarkedRadio));
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->isEnabled());
+    EXPECT_TRUE(marked->isChecked());
+    EXPECT_FALSE(dialog->Control(kTranslateTailSample)->isHidden());
+    EXPECT_TRUE(dialog->Control(kTranslateFirstField)->isHidden());
+    dialog->accept();
+  });
+  const std::vector<ObjectRecord*> images = running.Selected();
+  ASSERT_EQ(images.size(), 6u);
+  EXPECT_EQ(images[0]->constructionIndex, TranslateByVectorConstruction);
+  ExpectNear(At(images[0]), RealPoint{At(running.a).h + 40, At(running.a).v - 30});
+}
+
+TEST(TransformDialogs, DilateByAMarkedRatio) {
+  TriangleProgram running;
+  ObjectRecord* ratio = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ObjectRecord* p = ProgramPoint(20, 400);
+    ObjectRecord* q = ProgramPoint(50, 400);
+    ObjectRecord* r = ProgramPoint(20, 420);
+    ObjectRecord* s = ProgramPoint(80, 420);
+    ObjectRecord* short_ = ProgramObject(SegmentThroughTwoPointsConstruction, {p, q});  // 30
+    ObjectRecord* long_ = ProgramObject(SegmentThroughTwoPointsConstruction, {r, s});   // 60
+    ratio = ProgramObject(MeasureRatioConstruction, {short_, long_});
+  }
+  ASSERT_TRUE(running.Mark({running.centre}));
+  ASSERT_TRUE(running.Mark({ratio}));
+  running.Select(running.triangle);
+  running.RunDialog<DilateDialog>(kDilateRow, [&](DilateDialog* dialog) {
+    auto* marked = dynamic_cast<QRadioButton*>(dialog->Control(kDilateMarkedRatioRadio));
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->isChecked());
+    dialog->accept();
+  });
+  const std::vector<ObjectRecord*> images = running.Selected();
+  ASSERT_EQ(images.size(), 6u);
+  EXPECT_EQ(images[0]->constructionIndex, DilateByMeasuredFactorConstruction);
+  const RealPoint o = At(running.centre);
+  ExpectNear(At(images[0]), RealPoint{o.h + (At(running.a).h - o.h) / 2, o.v + (At(running.a).v - o.v) / 2});
+}
+
+TEST(TransformDialogs, ReflectInTheMarkedMirrorAtOnce) {
+  TriangleProgram running;
+  ObjectRecord* mirror = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    mirror = ProgramObject(LineThroughTwoPointsConstruction, {ProgramPoint(100, 0), ProgramPoint(100, 50)});
+  }
+  ASSERT_TRUE(running.Mark({mirror}));
+  // The mirror alone is refused with its message.
+  running.Select({mirror});
+  EXPECT_TRUE(running.Choose(kReflectRow));
+  ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Reflecting Mirror Only");
+  running.Select(running.triangle);
+  EXPECT_TRUE(running.Choose(kReflectRow));
+  const std::vector<ObjectRecord*> images = running.Selected();
+  ASSERT_EQ(images.size(), 6u);
+  EXPECT_EQ(images[0]->constructionIndex, ReflectInMirrorConstruction);
+  ExpectNear(At(images[0]), RealPoint{200 - At(running.a).h, At(running.a).v});
+}
+
+TEST(TransformDialogs, ValuesThatMakeNoImageAreRefusedWithTheirMessage) {
+  TriangleProgram running;
+  ASSERT_TRUE(running.Mark({running.centre}));
+  struct Case {
+    int row;
+    int field;
+    const char* text;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {kDilateRow, kDilateNumeratorField, "0", "Cannot Dilate"},   // a zero ratio
+      {kDilateRow, kDilateDenominatorField, "0", "Cannot Dilate"},  // an infinite one
+      {kRotateRow, kRotateAngleField, "0", "Cannot Rotate"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.text);
+    running.program.alerts.Clear();
+    running.Select(running.triangle);
+    const std::size_t before = running.ObjectCount();
+    running.RunDialog<TransformDialog>(test.row, [&](TransformDialog* dialog) {
+      if (test.row == kDilateRow) {
+        Type(dialog, kDilateNumeratorField, "1");
+        Type(dialog, kDilateDenominatorField, "2");
+      }
+      Type(dialog, test.field, test.text);
+      // The preview shows nothing and tells nothing.
+      EXPECT_EQ(PreviewImages(running.view->sketch).size(), 0u);
+      EXPECT_EQ(running.ObjectCount(), before);
+      EXPECT_TRUE(running.program.alerts.Alerts().empty());
+      dialog->accept();
+    });
+    ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
+    EXPECT_EQ(running.program.alerts.Alerts()[0].caption, test.caption) << running.program.alerts.Alerts()[0].text;
+    EXPECT_EQ(running.ObjectCount(), before);
+  }
+  // Rotating the marked centre alone is refused too.
+  running.program.alerts.Clear();
+  running.Select({running.centre});
+  running.RunDialog<RotateDialog>(kRotateRow, [](RotateDialog* dialog) { dialog->accept(); });
+  ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Transforming Center Only");
+}
+
+}  // namespace
