@@ -69,6 +69,8 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/text_tool.h"
+#include "core/tools/calculator/calculation_command.h"
+#include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/animation_engine.h"
@@ -170,6 +172,8 @@ void ResetToolState() {
   ResetDragMotion();
   ResetMotionDrivers();
   ResetPictureResize();
+  ResetCalculatorEditor();
+  ResetCalculationCommand();
 }
 
 }  // namespace

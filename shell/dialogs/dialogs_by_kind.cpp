@@ -5,6 +5,7 @@
 
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
+#include "shell/dialogs/calculator_dialog.h"
 #include "shell/dialogs/text_style_dialog.h"
 
 namespace {
@@ -13,6 +14,10 @@ using DialogMaker = std::unique_ptr<CFGTDialog> (*)(void* record, DialogApplyCal
 
 std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallback, bool) {
   return std::make_unique<TextStyleDialog>(static_cast<TextStyle*>(record));
+}
+
+std::unique_ptr<CFGTDialog> MakeCalculatorDialog(void* record, DialogApplyCallback, bool pickThrough) {
+  return std::make_unique<CCalcDialog>(static_cast<CalculatorDialogRecord*>(record), pickThrough);
 }
 
 // DialogKinds, one row per kind the core asks for; a row without a maker has no dialog yet.
@@ -40,8 +45,9 @@ constexpr DialogKindRow kDialogKinds[] = {
     /* 15 */ {nullptr, true},              // remove table data
     /* 16 */ {nullptr, true},              // plot table data
     /* 17 */ {nullptr, true},              // label multiple
+    /* 18 */ {MakeCalculatorDialog, true}, // calculator
 };
-static_assert(std::size(kDialogKinds) == 18);
+static_assert(std::size(kDialogKinds) == 19);
 
 }  // namespace
 

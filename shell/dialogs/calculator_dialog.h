@@ -1,0 +1,82 @@
+// The Calculator dialog in front of the core's calculator editor: a keypad, the keyboard, four
+// popup menus and clicks on sketch objects become editor calls, after which the dialog asks the
+// editor which keys may be used and what to preview. It holds no expression itself.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <array>
+
+#include "shell/dialogs/markup_surface.h"
+#include "shell/dialogs/fgt_dialog.h"
+#include "shell/dialogs/popup_menu_button.h"
+
+struct CalculatorDialogRecord;
+struct MarkupNode;
+
+// Control ids.
+inline constexpr int kCalcPreviewFrame = 1358;
+inline constexpr int kCalcPreview = 1352;
+inline constexpr int kCalcHint = 1363;
+inline constexpr int kCalcDisplayFrame = 1360;
+inline constexpr int kCalcDisplay = 1155;
+inline constexpr int kCalcDigitZero = 1080;
+inline constexpr int kCalcDecimalPoint = 1090;
+inline constexpr int kCalcOpenParenthesis = 1091;
+inline constexpr int kCalcCloseParenthesis = 1092;
+inline constexpr int kCalcPlus = 1093;
+inline constexpr int kCalcMinus = 1094;
+inline constexpr int kCalcPower = 1097;
+inline constexpr int kCalcDeleteLeft = 1098;
+inline constexpr int kCalcVariable = 1099;
+inline constexpr int kCalcValuesButton = 4;
+inline constexpr int kCalcFunctionsButton = 5;
+inline constexpr int kCalcUnitsButton = 6;
+inline constexpr int kCalcEquationButton = 7;
+
+class CCalcDialog : public CFGTDialog {
+ public:
+  CCalcDialog(CalculatorDialogRecord* record, bool pickThrough);
+  ~CCalcDialog() override;
+
+  // The open calculator, null when none is (the pick callback's way in).
+  static CCalcDialog* Open();
+
+  void SendKey(int code);
+  void SendSpecialKey(int code);
+  // A character typed; true when it was taken.
+  bool TypeCharacter(QChar character);
+  void OnCommand(int command) override;
+  void accept() override;
+
+  MarkupSurface* Display() const { return display_; }
+  MarkupSurface* PreviewSurface() const { return preview_; }
+
+ protected:
+  bool DoDataExchange(bool save) override;
+  RememberedDialogPosition& RememberedPosition() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void OnKeypadButton(int id);
+  void UpdateKeypadEnabling();
+  void UpdateResultDisplay();
+  void Refresh();
+  void ShowVariableKey();
+  void Tick();
+  void DrawPreview(TextDrawContext* context);
+  bool DisplayKey(QKeyEvent* event);
+
+  MarkupSurface* preview_ = nullptr;
+  QLabel* hint_ = nullptr;
+  MarkupSurface* display_ = nullptr;
+  std::array<QPushButton*, 20> keypad_{};
+  std::array<PopupMenuButton*, 4> popups_{};
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  MarkupNode* previewNode_ = nullptr;
+  QTimer caretTimer_;
+  bool popupOpen_ = false;
+};
