@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/foundation/short_geometry.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/services/alerts.h"
 #include "core/services/numbers.h"
 #include "core/services/strings.h"
@@ -56,7 +57,7 @@ QPushButton* Key(const std::array<QPushButton*, 20>& keypad, int id) {
 CCalcDialog* CCalcDialog::Open() { return OpenCalculator; }
 
 CCalcDialog::CCalcDialog(CalculatorDialogRecord* record, bool pickThrough)
-    : CFGTDialog(record, nullptr, pickThrough) {
+    : CFGTDialog(record, nullptr, pickThrough), sketch_(CurrentSketch) {
   char caption[128];
   GetIndexedString(kDialogTextGroup, record->captionIndex, caption, sizeof caption);
   SetCaption(CoreText(caption));
@@ -67,7 +68,10 @@ CCalcDialog::CCalcDialog(CalculatorDialogRecord* record, bool pickThrough)
   preview_ = new MarkupSurface(previewFrame);
   preview_->setMinimumSize(260, kMinimumPane);
   SetControlId(preview_, kCalcPreview);
-  preview_->SetDrawing([this](TextDrawContext* context) { DrawPreview(context); });
+  preview_->SetDrawing([this](TextDrawContext* context) {
+    CurrentSketchScope scope(sketch_);
+    DrawPreview(context);
+  });
   hint_ = new QLabel(previewFrame);
   hint_->setAlignment(Qt::AlignCenter);
   SetControlId(hint_, kCalcHint);
@@ -83,9 +87,9 @@ CCalcDialog::CCalcDialog(CalculatorDialogRecord* record, bool pickThrough)
   display_->setCursor(Qt::IBeamCursor);
   SetControlId(display_, kCalcDisplay);
   display_->installEventFilter(this);
-  display_->SetDrawing([](TextDrawContext* context) {
-    const ShortRect rect{0, 0, static_cast<std::int16_t>(OpenCalculator != nullptr ? OpenCalculator->display_->width() : 0),
-                         static_cast<std::int16_t>(OpenCalculator != nullptr ? OpenCalculator->display_->height() : 0)};
+  display_->SetDrawing([this](TextDrawContext* context) {
+    CurrentSketchScope scope(sketch_);
+    const ShortRect rect{0, 0, static_cast<std::int16_t>(display_->width()), static_cast<std::int16_t>(display_->height())};
     CalcEditorDraw(context, &rect);
   });
   auto* displayLayout = new QVBoxLayout(displayFrame);
@@ -235,6 +239,7 @@ void CCalcDialog::UpdateResultDisplay() {
 }
 
 void CCalcDialog::Refresh() {
+  CurrentSketchScope scope(sketch_);
   UpdateKeypadEnabling();
   UpdateResultDisplay();
   display_->Redraw();
@@ -242,11 +247,13 @@ void CCalcDialog::Refresh() {
 }
 
 void CCalcDialog::SendKey(int code) {
+  CurrentSketchScope scope(sketch_);
   CalcEditorInsertToken(static_cast<ExpressionToken>(code), display_->Context());
   Refresh();
 }
 
 void CCalcDialog::SendSpecialKey(int code) {
+  CurrentSketchScope scope(sketch_);
   const bool shift = (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
   CalcEditorSpecialKey(code, shift, display_->Context());
   Refresh();
@@ -263,6 +270,7 @@ void CCalcDialog::OnKeypadButton(int id) {
 }
 
 bool CCalcDialog::TypeCharacter(QChar character) {
+  CurrentSketchScope scope(sketch_);
   char typed = character.toLatin1();
   if (typed == DecimalSeparator()) typed = '.';
   bool pending = false;
@@ -274,6 +282,7 @@ bool CCalcDialog::TypeCharacter(QChar character) {
 }
 
 void CCalcDialog::OnCommand(int command) {
+  CurrentSketchScope scope(sketch_);
   const int button = command - kPopupButtonCommandBase;
   if (button < kCalcValuesButton || button > kCalcEquationButton) return;
   QMenu menu;
@@ -297,6 +306,7 @@ void CCalcDialog::OnCommand(int command) {
 }
 
 void CCalcDialog::accept() {
+  CurrentSketchScope scope(sketch_);
   if (!CalcEditorAcceptable()) {
     SystemBeep();
     Refresh();
@@ -306,6 +316,7 @@ void CCalcDialog::accept() {
 }
 
 void CCalcDialog::Tick() {
+  CurrentSketchScope scope(sketch_);
   if (CalcEditorTick(display_->Context())) UpdateResultDisplay();
   display_->update();
 }
@@ -346,6 +357,7 @@ bool CCalcDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
       if (DisplayKey(static_cast<QKeyEvent*>(event))) return true;
     } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+      CurrentSketchScope scope(sketch_);
       auto* mouse = static_cast<QMouseEvent*>(event);
       const ShortPoint point{static_cast<std::int16_t>(mouse->position().x()), static_cast<std::int16_t>(mouse->position().y())};
       CalcEditorMouseDown(point, (mouse->modifiers() & Qt::ShiftModifier) != 0, display_->Context());
@@ -354,6 +366,7 @@ bool CCalcDialog::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseMove) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if ((mouse->buttons() & Qt::LeftButton) != 0) {
+        CurrentSketchScope scope(sketch_);
         const ShortPoint point{static_cast<std::int16_t>(mouse->position().x()),
                                static_cast<std::int16_t>(mouse->position().y())};
         CalcEditorMouseDrag(point, display_->Context());

@@ -14,6 +14,7 @@
 
 struct CalculatorDialogRecord;
 struct MarkupNode;
+struct SketchRecord;
 
 // Control ids.
 inline constexpr int kCalcPreviewFrame = 1358;
@@ -79,4 +80,6 @@ class CCalcDialog : public CFGTDialog {
   MarkupNode* previewNode_ = nullptr;
   QTimer caretTimer_;
   bool popupOpen_ = false;
+  // The sketch the calculation belongs to: current around every call into the editor.
+  SketchRecord* sketch_ = nullptr;
 };

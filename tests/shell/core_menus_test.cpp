@@ -214,6 +214,9 @@ TEST(CoreMenusInTheProgram, PlotFunctionWithoutAFunctionAsksForANewOne) {
   EXPECT_EQ(t.TextOf(kPlotFunctionRow), "Plot New &Function...\tCtrl+G");
   EXPECT_TRUE(t.EnabledOf(kPlotFunctionRow));
   // The function's dialog is cancelled: nothing is made.
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  });
   t.Key(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory}));
   EXPECT_TRUE(t.program.alerts.Alerts().empty());
