@@ -19,6 +19,7 @@
 #include "core/tools/calculator/calculation_command.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "platform/menus/menu_manager_state.h"
+#include "platform/services/calculator_dialog.h"
 #include "shell/dialogs/dialog_values.h"
 
 namespace {
@@ -56,10 +57,22 @@ QPushButton* Key(const std::array<QPushButton*, 20>& keypad, int id) {
 
 CCalcDialog* CCalcDialog::Open() { return OpenCalculator; }
 
-CCalcDialog::CCalcDialog(CalculatorDialogRecord* record, bool pickThrough)
-    : CFGTDialog(record, nullptr, pickThrough), sketch_(CurrentSketch) {
+namespace {
+
+std::int32_t RunShellCalculator(std::int32_t helpTopic, std::int32_t captionIndex) {
+  CCalcDialog dialog(captionIndex, helpTopic);
+  return dialog.DoModal();
+}
+
+}  // namespace
+
+void InstallShellCalculator(bool install) { (void)SetCalculatorDialogRunner(install ? RunShellCalculator : nullptr); }
+
+CCalcDialog::CCalcDialog(int captionIndex, int helpTopic)
+    : CFGTDialog(&captionIndex_, nullptr, true), sketch_(CurrentSketch), captionIndex_(captionIndex) {
+  SetHelpTopic(helpTopic);
   char caption[128];
-  GetIndexedString(kDialogTextGroup, record->captionIndex, caption, sizeof caption);
+  GetIndexedString(kDialogTextGroup, captionIndex, caption, sizeof caption);
   SetCaption(CoreText(caption));
   setWindowTitle(CoreText(caption));
 

@@ -1,6 +1,7 @@
-// The Calculator dialog in front of the core's calculator editor: a keypad, the keyboard, four
-// popup menus and clicks on sketch objects become editor calls, after which the dialog asks the
-// editor which keys may be used and what to preview. It holds no expression itself.
+// The Calculator window. Every press of its keypad, every key typed, every choice from its Values,
+// Functions, Units and Equation menus is handed to the core's editor, and afterwards the window
+// enables the keys the editor allows and shows the editor's preview. The expression lives in the
+// editor only.
 #pragma once
 
 #include <QLabel>
@@ -12,7 +13,6 @@
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/dialogs/popup_menu_button.h"
 
-struct CalculatorDialogRecord;
 struct MarkupNode;
 struct SketchRecord;
 
@@ -36,9 +36,13 @@ inline constexpr int kCalcFunctionsButton = 5;
 inline constexpr int kCalcUnitsButton = 6;
 inline constexpr int kCalcEquationButton = 7;
 
+// The routine that runs the calculator for the core, installed at start-up (false: removed).
+void InstallShellCalculator(bool install);
+
 class CCalcDialog : public CFGTDialog {
  public:
-  CCalcDialog(CalculatorDialogRecord* record, bool pickThrough);
+  // captionIndex: the caption's item of the dialog text group.
+  CCalcDialog(int captionIndex, int helpTopic);
   ~CCalcDialog() override;
 
   // The open calculator, null when none is (the pick callback's way in).
@@ -82,4 +86,5 @@ class CCalcDialog : public CFGTDialog {
   bool popupOpen_ = false;
   // The sketch the calculation belongs to: current around every call into the editor.
   SketchRecord* sketch_ = nullptr;
+  int captionIndex_ = 0;
 };

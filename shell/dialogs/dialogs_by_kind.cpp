@@ -5,7 +5,8 @@
 
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
-#include "shell/dialogs/calculator_dialog.h"
+#include "core/expr/parameter_dialog.h"
+#include "shell/dialogs/parameter_dialog.h"
 #include "shell/dialogs/text_style_dialog.h"
 
 namespace {
@@ -16,8 +17,8 @@ std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallbac
   return std::make_unique<TextStyleDialog>(static_cast<TextStyle*>(record));
 }
 
-std::unique_ptr<CFGTDialog> MakeCalculatorDialog(void* record, DialogApplyCallback, bool pickThrough) {
-  return std::make_unique<CCalcDialog>(static_cast<CalculatorDialogRecord*>(record), pickThrough);
+std::unique_ptr<CFGTDialog> MakeParameterDialog(void* record, DialogApplyCallback, bool) {
+  return std::make_unique<ParameterDialog>(static_cast<ParameterDialogRecord*>(record));
 }
 
 // DialogKinds, one row per kind the core asks for; a row without a maker has no dialog yet.
@@ -36,7 +37,7 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  6 */ {MakeTextStyleDialog, true},  // text style
     /*  7 */ {nullptr, true},              // plot points
     /*  8 */ {nullptr, false},             // none
-    /*  9 */ {nullptr, true},              // parameter
+    /*  9 */ {MakeParameterDialog, true},  // parameter
     /* 10 */ {nullptr, true},              // parametric colour, one parameter
     /* 11 */ {nullptr, true},              // parametric colour, three parameters
     /* 12 */ {nullptr, true},              // document options
@@ -45,9 +46,8 @@ constexpr DialogKindRow kDialogKinds[] = {
     /* 15 */ {nullptr, true},              // remove table data
     /* 16 */ {nullptr, true},              // plot table data
     /* 17 */ {nullptr, true},              // label multiple
-    /* 18 */ {MakeCalculatorDialog, true}, // calculator
 };
-static_assert(std::size(kDialogKinds) == 19);
+static_assert(std::size(kDialogKinds) == 18);
 
 }  // namespace
 

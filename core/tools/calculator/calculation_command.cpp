@@ -31,7 +31,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/drawing/sketch_extents.h"
-#include "core/services/dialogs.h"
+#include "core/services/calculator_dialog.h"
 #include "core/services/views.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/commands/menu_predicates.h"
@@ -44,6 +44,7 @@ constexpr std::int32_t kCaptionEditParameterDefinition = 39;
 constexpr std::int32_t kHelpNewCalculation = 31;
 constexpr std::int32_t kHelpEditParameterDefinition = 35;
 constexpr std::int32_t kPickableRole = 22;
+constexpr std::int32_t kMadeInCalculatorRole = 24;
 constexpr std::int32_t kFunctionLabelCategory = 11;
 constexpr std::int32_t kParameterLabelCategory = 0;
 constexpr std::int32_t kTokenRoom = 256;
@@ -57,6 +58,8 @@ constexpr std::int32_t kRadians = 0;
 bool TrigQuestionDeclined = false;
 
 struct CalculationBatch {
+  ObjectRecord** madeInCalculator;  // parameters made from the Values menu, built before the rest
+  std::int32_t madeCount;
   CalculationSettings settings;
   PointerList parents;
   const char* name;
@@ -68,6 +71,11 @@ struct CalculationBatch {
 
 ObjectRecord* MakeCalculationItem(std::int32_t index, void* context, CreationStatus* status) {
   auto* batch = static_cast<CalculationBatch*>(context);
+  if (index < batch->madeCount) {
+    *status = kCreatedNew;
+    return batch->madeInCalculator[index];
+  }
+  index -= batch->madeCount;
   CreatedObject created{};
   if (index == 0) {
     const bool function = IsFunctionForm(batch->settings.form);
@@ -284,6 +292,71 @@ void ClearPickableMarks() {
 
 PointerList* OpenCalculatorParents = nullptr;
 
+// The Values menu's New Parameter: a parameter made at once, outside any undo step, marked as made
+// here so that the command keeps or deletes it with the rest of its work.
+ExpressionToken CreateParameterForCalculator(PointerList* parents) {
+  AutoLabelCounter saved[kAutoLabelCategoryCount];
+  CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
+  char name[kParameterNameSize];
+  NextAutoLabel(CurrentSketch, kParameterLabelCategory, name, sizeof name);
+  CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
+  CalculationSettings settings{};
+  if (!InitCalculationDefinition(&settings, kFormCalculation)) return 0;
+  FreeCoreMemory(settings.tokens);
+  settings.tokenCount = 0;
+  settings.tokens = AllocCoreRecords<ExpressionToken>(kParameterTokenRoom, kMemoryZeroFill);
+  ExpressionDefinition definition{kFormCalculation, 0, settings.tokens};
+  if (settings.tokens == nullptr || RunParameterDialog(nullptr, &definition, name, kParameterTokenRoom) != 1) {
+    FreeCalculationSettings(&settings);
+    return 0;
+  }
+  settings.tokens = definition.tokens;
+  settings.tokenCount = definition.tokenCount;
+  ObjectTemplate free{};
+  free.constructionIndex = IndependentObjectConstruction;
+  free.objectClass = kCalculationClass;
+  free.category = kParameterCategory;
+  free.style = 1;
+  ObjectRecord* parameter = ConstructObjectFromTemplate(&free, &settings, 0, 0, nullptr, false).object;
+  FreeCalculationSettings(&settings);
+  if (parameter == nullptr) return 0;
+  UpdateParameterKind(parameter, true, true);
+  UpdateObject(parameter, nullptr, true);
+  if (std::strcmp(name, LabelText(&parameter->label)) != 0) {
+    (void)SetLabelText(parameter, name, false);  // the automatic label stays when the typed one cannot be set
+  }
+  (void)SelectObject(parameter);  // shown as chosen, like a value clicked in the sketch
+  (void)SetMarkedRole(kMadeInCalculatorRole, parameter, false);  // flag roles always take the object
+  (void)SetMarkedRole(kPickableRole, parameter, false);
+  if (!PointerListAppend(parents, parameter)) return 0;
+  return static_cast<ExpressionToken>(kClassParentValue | (PointerListLength(*parents) - 1));
+}
+
+// The objects made inside the calculator, in the order of the object list; their mark is cleared.
+std::int32_t TakeMadeInCalculator(ObjectRecord*** made) {
+  std::int32_t count = 0;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (HasMarkFlag(kMadeInCalculatorRole, object)) ++count;
+  }
+  *made = count > 0 ? AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0) : nullptr;
+  std::int32_t at = 0;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (!HasMarkFlag(kMadeInCalculatorRole, object)) continue;
+    ClearMarkedRole(&CurrentSketch->marks, kMadeInCalculatorRole, object);
+    if (*made != nullptr) (*made)[at++] = object;
+  }
+  return *made != nullptr ? count : 0;
+}
+
+void DeleteMadeInCalculator(ObjectRecord** made, std::int32_t count) {
+  for (std::int32_t i = count - 1; i >= 0; --i) UndoBatchItem(i, nullptr, made[i], kCreatedNew);
+}
+
+ObjectRecord* ReturnMadeItem(std::int32_t index, void* context, CreationStatus* status) {
+  *status = kCreatedNew;
+  return static_cast<ObjectRecord**>(context)[index];
+}
+
 int NewParameter() {
   AutoLabelCounter saved[kAutoLabelCategoryCount];
   CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
@@ -373,18 +446,21 @@ int CalculationCommand(std::uint32_t param) {
     if (definition.tokens == nullptr) return kResultOutOfMemory;
   }
   PointerList parents = 0;
-  CalculatorDialogRecord record{CaptionIndexOf(flags | (function ? kCalculateFunction : 0))};
+  const std::int32_t caption = CaptionIndexOf(flags | (function ? kCalculateFunction : 0));
+  SetCalcEditorParameterMaker(CreateParameterForCalculator);
   bool accepted = CollectCalculatorParents(&parents, &definition, edited) &&
                   CalcEditorBegin(&definition, &parents, name, nullptr);
   if (accepted) {
     OpenCalculatorParents = &parents;
-    accepted = RunDialogByKind(kCalculatorDialogKind, &record, nullptr, HelpTopicOf(flags), 1) == 1;
+    accepted = RunCalculatorDialog(HelpTopicOf(flags), caption) == 1;
     OpenCalculatorParents = nullptr;
     accepted = CalcEditorEnd(accepted ? &definition : nullptr) && accepted;
   } else {
     CalcEditorClose();
   }
   ClearPickableMarks();
+  ObjectRecord** made = nullptr;
+  std::int32_t madeCount = TakeMadeInCalculator(&made);
   ResultCode result = accepted ? kResultSuccess : kResultAbandoned;
   CompiledExpression code{};
   PointerList compiled = 0;
@@ -400,6 +476,13 @@ int CalculationCommand(std::uint32_t param) {
     system = SystemForForm(definition.form);
     if (system == nullptr) result = kResultAbandoned;
     else CheckTrigUnits(definition);
+  }
+  if (result == kResultSuccess && edited != nullptr && madeCount > 0) {
+    // The parameters made for the edit are a step of their own, before it.
+    if (ConstructObjectBatch(false, false, madeCount, ReturnMadeItem, UndoBatchItem, made, kBatchNameFromSelection) == nullptr) {
+      result = kResultOutOfMemory;
+    }
+    madeCount = 0;  // kept by the step, or taken back by it
   }
   if (result == kResultSuccess && edited != nullptr) {
     const std::int32_t category = function ? kFunctionCategory
@@ -422,12 +505,15 @@ int CalculationCommand(std::uint32_t param) {
       definition.tokens = nullptr;
       batch.parents = compiled;
       compiled = 0;
+      batch.madeInCalculator = made;
+      batch.madeCount = madeCount;
+      madeCount = 0;  // the batch keeps them, or takes them back when it fails
       batch.name = function ? name : nullptr;
       batch.system = system;
       batch.plot = plot;
-      ObjectRecord* made = ConstructObjectBatch(true, false, plot ? 2 : 1, MakeCalculationItem, UndoBatchItem, &batch,
-                                                kBatchNameFromSelection);
-      if (made == nullptr) result = batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+      ObjectRecord* last = ConstructObjectBatch(true, false, batch.madeCount + (plot ? 2 : 1), MakeCalculationItem,
+                                                UndoBatchItem, &batch, kBatchNameFromSelection);
+      if (last == nullptr) result = batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
       PointerListFree(&batch.parents);
       FreeCalculationSettings(&batch.settings);
     }
@@ -435,6 +521,9 @@ int CalculationCommand(std::uint32_t param) {
   if (result != kResultSuccess && function && edited == nullptr) {
     CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
   }
+  // Parameters made in a calculator that was cancelled, or whose work failed, go again.
+  DeleteMadeInCalculator(made, madeCount);
+  FreeCoreMemory(made);
   FreeCompiledExpression(&code);
   PointerListFree(&compiled);
   PointerListFree(&parents);

@@ -1,6 +1,6 @@
-// The commands that make and edit calculations, functions and parameters through the calculator:
-// New Calculation, New Function, Plot New Function, New Parameter and the Edit entries, and Plot
-// Function for functions already made.
+// Commands behind the Calculate, New Function, Plot New Function, New Parameter and Edit menu
+// entries, which run the Calculator (or the Parameter window) and then build or change the object,
+// and Plot Function, which plots functions that exist already.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +15,6 @@ inline constexpr std::uint32_t kCalculateFunction = 1;
 inline constexpr std::uint32_t kCalculateEdit = 2;
 inline constexpr std::uint32_t kCalculatePlot = 4;
 inline constexpr std::uint32_t kCalculateParameter = 8;
-
-// The dialog kind of the calculator and the record it is run on.
-inline constexpr std::int32_t kCalculatorDialogKind = 18;
-struct CalculatorDialogRecord {
-  std::int32_t captionIndex;  // item of the dialog text group
-};
 
 int CalculationCommand(std::uint32_t flags);
 int PlotFunctionsCommand(std::uint32_t param);

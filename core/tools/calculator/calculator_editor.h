@@ -1,8 +1,8 @@
-// The calculator's editor: the expression being built as a row of token cells with a selection
-// and a blinking caret, laid out as formatted text in wrapped lines. After every change it
-// test-compiles the row to decide which groups of keys may come next, and it builds the live
-// preview (the formula with its value and unit). One editor is open at a time, between
-// CalcEditorBegin and CalcEditorEnd; the calculator dialog drives it.
+// Editing an expression in the calculator: its tokens sit in cells, each drawn as a piece of
+// markup, wrapped into lines, with a caret that blinks or a selected range. Each change compiles
+// the tokens in front of the caret with a probe after them, which tells what kinds of key may
+// follow; the preview is the formula written out with its value and unit. Only one is open at a
+// time (CalcEditorBegin to CalcEditorEnd), driven by the Calculator window.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +73,7 @@ void CalcEditorClose();
 
 // Caret blink and the check of the referenced values; true when the preview must be rebuilt.
 bool CalcEditorTick(TextDrawContext* context);
-// Lays out and draws the cells; a given rectangle becomes the editor's.
+// Places the cells in lines and paints them; with a rectangle, that is where the row lives from now on.
 void CalcEditorDraw(TextDrawContext* context, const ShortRect* rect);
 // Copies the flags; answers and clears whether they changed since the last call.
 bool CalcEditorGetKeyStates(bool keys[kCalculatorKeyGroupCount], bool* objectsAllowed);

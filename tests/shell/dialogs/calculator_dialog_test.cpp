@@ -4,6 +4,7 @@
 // Curves first: a field of theirs has a name that Qt makes a keyword.
 #include "core/model/objects/curves.h"
 #include "shell/dialogs/calculator_dialog.h"
+#include "shell/dialogs/parameter_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -19,6 +22,8 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_evaluator.h"
 #include "core/model/graph/selection.h"
+#include "core/model/sketch/label_record.h"
+#include "core/expr/parameters.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -42,6 +47,7 @@ constexpr int kPlotFunctionRow = 59;
 constexpr int kNewFunctionRow = 92;
 constexpr int kDerivativeRow = 103;
 constexpr int kEditDefinitionRow = 105;
+constexpr int kNewParameterRow = 108;
 
 const QPoint kA(100, 100);
 const QPoint kB(300, 100);
@@ -135,6 +141,22 @@ void ClickOk(CCalcDialog* dialog) {
   ASSERT_NE(ok, nullptr);
   ASSERT_TRUE(ok->isEnabled());
   ok->click();
+}
+
+// When the Parameter dialog comes up, the value (and name, when given) are typed and OK pressed.
+void AnswerParameterDialog(const QString& value, const QString& name = QString(), int unit = -1) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, value, name, unit] {
+    auto* dialog = dynamic_cast<ParameterDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    qobject_cast<QLineEdit*>(dialog->Control(kParameterValueField))->setText(value);
+    if (!name.isEmpty()) qobject_cast<QLineEdit*>(dialog->Control(kParameterNameField))->setText(name);
+    if (unit >= 0) qobject_cast<QRadioButton*>(dialog->Control(kParameterNoUnit + unit))->click();
+    qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
+  });
+  poll->start(5);
 }
 
 double Value(const ObjectRecord* object) { return Calculation(object)->measurement.value; }
@@ -275,6 +297,53 @@ TEST(CalculatorDialog, ANewFunctionIsPlottedDifferentiatedAndEditedWithItsFollow
   ASSERT_TRUE(t.Choose(kRedoRow));
   EXPECT_NEAR(At(f, 3), 9, 1e-9);
   EXPECT_NEAR(At(derivative, 3), 6, 1e-6);
+}
+
+TEST(CalculatorDialog, NewParameterAsksForItsValueNameAndUnit) {
+  CalculatorProgram t;
+  AnswerParameterDialog("5", "t", 1);
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_TRUE(t.Choose(kNewParameterRow));
+  }
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* parameter = nullptr;
+  for (ObjectRecord* object : t.PageObjects()) parameter = object;
+  ASSERT_NE(parameter, nullptr);
+  EXPECT_TRUE(IsParameter(parameter));
+  EXPECT_EQ(parameter->category, kAngleParameterCategory);
+  EXPECT_STREQ(LabelText(&parameter->label), "t");
+  EXPECT_NEAR(GetParameterValue(parameter), 5, 1e-9);
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_TRUE(t.PageObjects().empty());
+}
+
+TEST(CalculatorDialog, AParameterMadeFromTheValuesMenuGoesWithACancelAndStaysWithOk) {
+  CalculatorProgram t;
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    ASSERT_TRUE(t.Calculate(kCalculateRow, [ok](CCalcDialog* dialog) {
+      AnswerParameterDialog("4");
+      ChooseFromPopup(dialog, kCalcValuesButton, 1);  // New Parameter..., the first item with nothing measured
+      PumpEvents(5);
+      ASSERT_EQ(CalcEditorTokenCount(), 1);
+      EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+      Type(dialog, "*2");
+      if (ok) ClickOk(dialog);
+      else PressKey(dialog, Qt::Key_Escape);
+    }));
+    CurrentSketchScope scope(t.sketch);
+    if (!ok) {
+      EXPECT_TRUE(t.PageObjects().empty());
+      continue;
+    }
+    ObjectRecord* calculation = t.Newest(CalculationOfValuesConstruction);
+    ASSERT_NE(calculation, nullptr);
+    EXPECT_NEAR(Value(calculation), 8, 1e-9);
+    EXPECT_EQ(t.PageObjects().size(), 2u);
+    ASSERT_TRUE(t.Choose(kUndoRow));  // the parameter and the calculation are one step
+    EXPECT_TRUE(t.PageObjects().empty());
+  }
 }
 
 }  // namespace
