@@ -6,7 +6,10 @@
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
 #include "core/expr/parameter_dialog.h"
+#include "core/text/objects/marked_object_texts.h"
+#include "shell/dialogs/label_multiple_dialog.h"
 #include "shell/dialogs/parameter_dialog.h"
+#include "shell/dialogs/table_data_dialogs.h"
 #include "shell/dialogs/text_style_dialog.h"
 
 namespace {
@@ -19,6 +22,20 @@ std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallbac
 
 std::unique_ptr<CFGTDialog> MakeParameterDialog(void* record, DialogApplyCallback, bool) {
   return std::make_unique<ParameterDialog>(static_cast<ParameterDialogRecord*>(record));
+}
+
+std::unique_ptr<CFGTDialog> MakeAddTableDataDialog(void* record, DialogApplyCallback, bool) {
+  return std::make_unique<TableChoiceDialog>(static_cast<std::int32_t*>(record), "Add Table Data", kAddOneEntryNow,
+                                             "Add One Entry Now", "Add Entries as Values Change");
+}
+
+std::unique_ptr<CFGTDialog> MakeRemoveTableDataDialog(void* record, DialogApplyCallback, bool) {
+  return std::make_unique<TableChoiceDialog>(static_cast<std::int32_t*>(record), "Remove Table Data", kRemoveLastEntry,
+                                             "Remove Last Entry", "Remove All Table Entries");
+}
+
+std::unique_ptr<CFGTDialog> MakeLabelMultipleDialog(void* record, DialogApplyCallback apply, bool) {
+  return std::make_unique<LabelMultipleDialog>(static_cast<LabelSequenceRecord*>(record), apply);
 }
 
 // DialogKinds, one row per kind the core asks for; a row without a maker has no dialog yet.
@@ -42,10 +59,10 @@ constexpr DialogKindRow kDialogKinds[] = {
     /* 11 */ {nullptr, true},              // parametric colour, three parameters
     /* 12 */ {nullptr, true},              // document options
     /* 13 */ {nullptr, true},              // iterate
-    /* 14 */ {nullptr, true},              // add table data
-    /* 15 */ {nullptr, true},              // remove table data
+    /* 14 */ {MakeAddTableDataDialog, true},     // add table data
+    /* 15 */ {MakeRemoveTableDataDialog, true},  // remove table data
     /* 16 */ {nullptr, true},              // plot table data
-    /* 17 */ {nullptr, true},              // label multiple
+    /* 17 */ {MakeLabelMultipleDialog, true},    // label multiple
 };
 static_assert(std::size(kDialogKinds) == 18);
 

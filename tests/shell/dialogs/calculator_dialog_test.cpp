@@ -145,7 +145,7 @@ void ClickOk(CCalcDialog* dialog) {
 
 // When the Parameter dialog comes up, the value (and name, when given) are typed and OK pressed.
 void AnswerParameterDialog(const QString& value, const QString& name = QString(), int unit = -1) {
-  auto* poll = new QTimer;
+  auto* poll = new QTimer(QApplication::instance());
   QObject::connect(poll, &QTimer::timeout, [poll, value, name, unit] {
     auto* dialog = dynamic_cast<ParameterDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
