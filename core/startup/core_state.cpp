@@ -68,6 +68,7 @@
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/calculator/calculation_command.h"
 #include "core/tools/calculator/calculator_editor.h"
@@ -166,6 +167,7 @@ void ResetToolState() {
   ResetHitTesting();
   ResetInteractionState();
   ResetMouseInteraction();
+  ResetObjectPicking();
   ResetTextToolPress();
   ResetToolEngine();
   ForgetToolboxLayout();

@@ -9,9 +9,13 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/drawing/print_scaling.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/ports/smoothing_surfaces.h"
+
+// The renderers draw the core's highlighted objects as tool targets.
+static_assert(kDrawToolTarget == kObjectHighlightBit);
 
 RendererState Renderer;
 

@@ -17,6 +17,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/app/single_instance.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/dialogs/fgt_dialog.h"
 #include "shell/document/document_kinds.h"
 #include "shell/document/fgt_doc_manager.h"
 #include "shell/document/scribble_doc.h"
@@ -184,7 +185,7 @@ void CFGTApp::ScheduleQueuedFiles(int delay) {
 
 void CFGTApp::OpenQueuedFiles() {
   if (openingForwarded_ || mainFrame_ == nullptr) return;
-  if (QApplication::activeModalWidget() != nullptr || IsAlertInProgress()) {
+  if (CFGTDialog::AnyDialogHoldsInput() || IsAlertInProgress()) {
     ScheduleQueuedFiles(kForwardedRetryInterval);
     return;
   }

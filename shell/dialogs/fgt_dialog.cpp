@@ -1,13 +1,18 @@
 #include "shell/dialogs/fgt_dialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
+#include "core/tools/interaction/object_picking.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/framework/frames.h"
+#include "shell/view/fgt_view.h"
 
 namespace {
 
@@ -15,7 +20,54 @@ constexpr const char* kControlIdProperty = "controlId";
 
 RememberedDialogPosition SharedPosition;
 
+// Pick-through dialogs shown and not yet hidden.
+int PickingThroughCount = 0;
+
+bool IsInputEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Close:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsMouseEvent(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+}
+
+bool IsUnder(const QObject* object, const QObject* ancestor) {
+  for (; object != nullptr; object = object->parent()) {
+    if (object == ancestor) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool CFGTDialog::AnyDialogHoldsInput() {
+  return QApplication::activeModalWidget() != nullptr || PickingThroughCount > 0;
+}
 
 QWidget* ShellMainWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -101,9 +153,44 @@ int CFGTDialog::DoModal() {
   if (main == nullptr || !main->isVisible()) return 1;
   Open();
   idle_.Start();
-  const int result = exec();
+  const int result = pickThrough_ ? ExecPickingThrough() : exec();
   idle_.Stop();
   return result == QDialog::Accepted ? 1 : 0;
+}
+
+int CFGTDialog::ExecPickingThrough() {
+  // Qt's modality would keep every mouse event from the sketch views, so the dialog is shown
+  // without it and its event filter keeps input from the rest of the program instead.
+  setResult(0);
+  setWindowModality(Qt::NonModal);
+  QEventLoop loop;
+  const QMetaObject::Connection ended = connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  ++PickingThroughCount;
+  pickingThrough_ = true;
+  show();
+  raise();
+  activateWindow();
+  if (isVisible()) loop.exec(QEventLoop::DialogExec);
+  pickingThrough_ = false;
+  --PickingThroughCount;
+  disconnect(ended);
+  hide();
+  return result();
+}
+
+bool CFGTDialog::KeepsInputFrom(QObject* watched, QEvent* event) const {
+  if (!pickingThrough_ || !IsInputEvent(event->type())) return false;
+  // A modal window over this one (an alert, a dialog it opened) holds input itself.
+  if (QApplication::activeModalWidget() != nullptr) return false;
+  if (IsUnder(watched, this)) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr) {
+    // Window objects pass events on to their widgets, where they are looked at; a menu command's
+    // key goes to its action.
+    return qobject_cast<QAction*>(watched) != nullptr;
+  }
+  if (IsMouseEvent(event->type()) && dynamic_cast<CFGTView*>(widget) != nullptr) return !ObjectPickingActive();
+  return true;
 }
 
 bool CFGTDialog::UpdateAndApply(bool save) {
@@ -164,6 +251,16 @@ void CFGTDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CFGTDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (KeepsInputFrom(watched, event)) {
+    event->ignore();
+    if (event->type() == QEvent::MouseButtonPress) QTimer::singleShot(0, this, [this] { activateWindow(); });
+    return true;
+  }
+  if (pickingThrough_ && event->type() == QEvent::MouseButtonPress && !IsUnder(watched, this) &&
+      dynamic_cast<CFGTView*>(watched) != nullptr) {
+    // The click went to the picking; the dialog keeps the keyboard.
+    QTimer::singleShot(0, this, [this] { activateWindow(); });
+  }
   // A press on Cancel, Help or a listed control is seen before the field it takes the focus from
   // checks its entry.
   if (event->type() == QEvent::MouseButtonPress) {

@@ -46,7 +46,9 @@ class CFGTDialog : public QDialog {
   QWidget* Control(int id) const;
 
   // Shows the dialog modally; 1 for OK, 0 for Cancel. Without a visible main window it answers
-  // 1 at once and shows nothing.
+  // 1 at once and shows nothing. A pick-through dialog keeps the rest of the program from input
+  // as a modal one does, except the mouse over the sketch views while the core is picking
+  // objects for it, which the views hand to the picking.
   int DoModal();
   // Saves (or loads) the controls; after a save the callback applies the record, and a nonzero
   // answer loads the controls again. False when a control refused its value.
@@ -59,6 +61,9 @@ class CFGTDialog : public QDialog {
   bool Busy() const { return busy_; }
   void* Record() const { return record_; }
   bool PickThrough() const { return pickThrough_; }
+
+  // Whether a dialog of the program holds input: a modal one, or a pick-through one.
+  static bool AnyDialogHoldsInput();
 
   // Where the dialog opens: centred over the main window at a third of its height, on the desktop.
   static QPoint CenterOverMainWindow(const QRect& main, QSize dialog);
@@ -85,6 +90,9 @@ class CFGTDialog : public QDialog {
  private:
   void Open();
   void RememberPosition();
+  int ExecPickingThrough();
+  // Whether the event is input that the open pick-through dialog keeps from its target.
+  bool KeepsInputFrom(QObject* watched, QEvent* event) const;
 
   int helpTopic_ = 0;
   QString caption_;
@@ -97,5 +105,6 @@ class CFGTDialog : public QDialog {
   bool skipValidation_ = false;
   std::vector<int> noValidate_;
   bool pickThrough_;
+  bool pickingThrough_ = false;  // shown by ExecPickingThrough, not hidden yet
   IdleStepTimer idle_;
 };

@@ -21,6 +21,7 @@
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/object_picking.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/services/idle_step.h"
 #include "shell/document/scribble_doc.h"
@@ -327,7 +328,25 @@ void CFGTView::TrackMouseMove(ShortPoint point, std::uint32_t modifiers) {
   SetToolCursor();
 }
 
+void CFGTView::PickAt(const QPoint& at, bool click) {
+  SketchRecord* sketch = GetSketch();
+  if (sketch == nullptr) return;
+  CurrentSketchScope scope(sketch);
+  const ShortPoint point = ClientPointToSketch(at);
+  if (click) {
+    (void)PickObjectClick(point, nullptr);  // the dialog heard of the click, if anyone did
+  } else {
+    (void)PickObjectAt(point);  // the highlight shows the candidate
+  }
+  UpdateSketchViews(true);
+}
+
 void CFGTView::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (ObjectPickingActive()) {
+    if (event->button() == Qt::LeftButton) PickAt(event->position().toPoint(), true);
+    return;
+  }
   const ShortPoint point = ClientPointToSketch(event->position().toPoint());
   if (event->button() == Qt::LeftButton) {
     grabMouse();
@@ -340,7 +359,6 @@ void CFGTView::mousePressEvent(QMouseEvent* event) {
     // The middle button steps to the next tool of the group, as Shift+Right does.
     if (SpecialKey != nullptr && SpecialKey(kSpecialKeyRight, true)) SetToolCursor();
   }
-  event->accept();
 }
 
 void CFGTView::OpenContextMenu(ShortPoint point, bool shift) {
@@ -360,12 +378,21 @@ void CFGTView::OpenContextMenu(ShortPoint point, bool shift) {
 }
 
 void CFGTView::mouseMoveEvent(QMouseEvent* event) {
+  if (ObjectPickingActive()) {
+    PickAt(event->position().toPoint(), false);
+    event->accept();
+    return;
+  }
   TrackMouseMove(ClientPointToSketch(event->position().toPoint()), ModifiersOf(event->modifiers(), false));
   event->accept();
 }
 
 void CFGTView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (ObjectPickingActive()) {
+    releaseMouse();
+    return;
+  }
   SketchRecord* sketch = GetSketch();
   const ShortPoint point = ClientPointToSketch(event->position().toPoint());
   releaseMouse();
@@ -381,7 +408,7 @@ void CFGTView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CFGTView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton || ObjectPickingActive()) return;
   if (SketchRecord* sketch = GetSketch()) {
     CurrentSketchScope scope(sketch);
     SketchDoubleClick((event->modifiers() & Qt::ShiftModifier) != 0 ? kViewShiftBits : 0,
@@ -395,7 +422,7 @@ void CFGTView::wheelEvent(QWheelEvent* event) {
   // The wheel steps through the tools; with the toolbox hidden it does nothing at all, so that
   // the tool cannot change unseen.
   event->accept();
-  if (ToolboxVisible == nullptr || !ToolboxVisible()) return;
+  if (ToolboxVisible == nullptr || !ToolboxVisible() || ObjectPickingActive()) return;
   const std::int32_t steps = WheelSteps(event->angleDelta().y());
   for (std::int32_t i = 0; i < std::abs(steps); ++i) {
     if (SpecialKey != nullptr) SpecialKey(steps > 0 ? kSpecialKeyUp : kSpecialKeyDown, true);
@@ -425,6 +452,14 @@ void CFGTView::keyPressEvent(QKeyEvent* event) {
 void CFGTView::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
   SetToolCursor();
+}
+
+void CFGTView::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  if (!ObjectPickingActive() || GetSketch() == nullptr) return;
+  CurrentSketchScope scope(GetSketch());
+  ClearPickCandidate();
+  UpdateSketchViews(true);
 }
 
 void CFGTView::SetToolCursor() {

@@ -105,12 +105,16 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   // The window surface's pixels without a copy, valid until the surface changes.
   QImage SurfaceView() const;
   void TrackMouseDown(ShortPoint point, std::uint32_t modifiers);
   void TrackMouseMove(ShortPoint point, std::uint32_t modifiers);
+  // While the core picks objects for a dialog, the mouse goes to the picking: a move offers the
+  // object under it, a click picks it (click false: a move).
+  void PickAt(const QPoint& at, bool click);
   // A secondary press: the core settles the selection, then the context menu opens.
   void OpenContextMenu(ShortPoint point, bool shift);
   void SetScrollPosition(bool horizontalBar, std::int32_t position);

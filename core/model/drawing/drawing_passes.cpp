@@ -8,6 +8,7 @@
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -40,7 +41,6 @@ static_assert(std::size(kLayerHighlightModes) == kDrawLayerCount);
 constexpr int kSelectionLookedThrough = 32;
 
 // Objects drawn as highlighted (tool targets and the like) go on top of their layer.
-constexpr std::uint8_t kDrawFlagOnTop = 0x01;
 constexpr int kMostHeldBack = 2;
 
 bool LabelIsDrawn(ObjectRecord* object, const ClassRow& row) {
@@ -169,7 +169,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
         const bool selected = IsSelected(object);
         if (selected && mode == kHighlightInstead) {
           DrawOnScreen(port, object, row, false);
-        } else if ((object->drawFlags & kDrawFlagOnTop) != 0 && heldCount < kMostHeldBack) {
+        } else if ((object->drawFlags & kObjectHighlightBit) != 0 && heldCount < kMostHeldBack) {
           heldBack[heldCount++] = object;
         } else {
           DrawOnScreen(port, object, row, true);

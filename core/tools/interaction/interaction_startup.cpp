@@ -3,6 +3,7 @@
 #include "core/model/graph/object_visibility.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/motion/animation_engine.h"
 
@@ -11,6 +12,7 @@ namespace {
 void ObjectLeaving(ObjectRecord* object) {
   ToolObjectLeaving(object);
   MouseObjectLeaving(object);
+  PickingObjectLeaving(object);
   StopMotionActivityOfObject(object);
   // A button leaving the sketch leaves the presentation queue: it must not run from there.
   ForgetButtonRun(object);

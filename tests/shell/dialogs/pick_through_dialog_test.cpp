@@ -1,0 +1,128 @@
+// A pick-through dialog of the running program: while it is up the sketch view takes no tool
+// clicks, but once the core picks objects for the dialog, moves and clicks over the view (sent
+// through the window system, where Qt's modality would drop them) reach the picking. The main
+// window does not close under the dialog, and after it the view works as before.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
+#include "core/model/sketch/object_record.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/object_picking.h"
+#include "shell/dialogs/fgt_dialog.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/view_under_test.h"
+
+QT_BEGIN_NAMESPACE
+// Qt's own entry for mouse input as a window system delivers it, with modality applied.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
+
+namespace {
+
+struct PickLog {
+  std::vector<std::string> told;
+  std::vector<ObjectRecord*> picked;
+
+  static bool Accept(ObjectRecord* object, PickAcceptReason reason, void* user) {
+    if (reason == kPickEnded) static_cast<PickLog*>(user)->told.emplace_back("ended");
+    return object != nullptr && object->objectClass == kPointClass;
+  }
+  static void Picked(ObjectRecord* object, void* user) { static_cast<PickLog*>(user)->picked.push_back(object); }
+};
+
+// Mouse input at a client point of the view, as the window system hands it to the program.
+void SystemMouse(CFGTView* view, QEvent::Type type, QPoint at) {
+  QWidget* top = view->window();
+  QWindow* window = top->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPointF local = view->mapTo(top, at);
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+  static int timestamp = 0;
+  timestamp += 500;  // never a double click
+  qt_handleMouseEvent(window, local, view->mapToGlobal(at), held, button, type, Qt::NoModifier, timestamp);
+  QApplication::processEvents();
+}
+
+void SystemClick(CFGTView* view, QPoint at) {
+  SystemMouse(view, QEvent::MouseMove, at);
+  SystemMouse(view, QEvent::MouseButtonPress, at);
+  SystemMouse(view, QEvent::MouseButtonRelease, at);
+}
+
+CFGTDialog* OpenPickThroughDialog() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = dynamic_cast<CFGTDialog*>(widget);
+    if (dialog != nullptr && dialog->isVisible() && dialog->PickThrough()) return dialog;
+  }
+  return nullptr;
+}
+
+// Runs a pick-through dialog of the program; work runs while it is up and then closes it.
+int RunPickThroughDialog(const std::function<void(CFGTDialog*)>& work) {
+  int record = 0;
+  CFGTDialog dialog(&record, nullptr, true);
+  QTimer::singleShot(0, [&] {
+    CFGTDialog* open = OpenPickThroughDialog();
+    EXPECT_EQ(open, &dialog);
+    if (open != nullptr) work(open);
+    dialog.accept();
+  });
+  return dialog.DoModal();
+}
+
+TEST(PickThroughDialog, TheViewsMouseGoesToThePickingAndNowhereElseWhileTheDialogIsUp) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  SystemClick(t.view, QPoint(60, 60));
+  ASSERT_EQ(t.PageObjects().size(), 1u) << "the window system's clicks reach the view";
+  ObjectRecord* a = t.PageObjects()[0];
+  PickLog log;
+
+  const int answer = RunPickThroughDialog([&](CFGTDialog*) {
+    EXPECT_TRUE(CFGTDialog::AnyDialogHoldsInput());
+    // Before the core picks, the point tool gets nothing.
+    SystemClick(t.view, QPoint(150, 90));
+    EXPECT_EQ(t.PageObjects().size(), 1u);
+    // The main window stays while the dialog is up.
+    t.view->window()->close();
+    EXPECT_TRUE(t.view->window()->isVisible());
+
+    {
+      CurrentSketchScope scope(t.sketch);
+      BeginObjectPicking(PickLog::Accept, PickLog::Picked, nullptr, &log);
+    }
+    SystemMouse(t.view, QEvent::MouseMove, QPoint(60, 60));
+    EXPECT_EQ(PickCandidate(), a);
+    EXPECT_NE(a->drawFlags & kObjectHighlightBit, 0);
+    SystemMouse(t.view, QEvent::MouseMove, QPoint(150, 90));
+    EXPECT_EQ(PickCandidate(), nullptr);
+    EXPECT_EQ(a->drawFlags & kObjectHighlightBit, 0);
+    SystemClick(t.view, QPoint(60, 60));
+    EXPECT_EQ(log.picked, std::vector<ObjectRecord*>{a});
+    EXPECT_EQ(t.PageObjects().size(), 1u) << "a click picks, it builds nothing";
+    EndObjectPicking();
+  });
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(log.told, std::vector<std::string>{"ended"});
+  EXPECT_FALSE(CFGTDialog::AnyDialogHoldsInput());
+  EXPECT_EQ(a->drawFlags & kObjectHighlightBit, 0);
+
+  // Afterwards the tool takes the view's clicks again.
+  SystemClick(t.view, QPoint(150, 90));
+  EXPECT_EQ(t.PageObjects().size(), 2u);
+}
+
+}  // namespace
