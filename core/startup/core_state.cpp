@@ -70,7 +70,7 @@
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/text_tool.h"
-#include "core/tools/calculator/calculation_command.h"
+#include "core/tools/commands/calculation_command.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"

@@ -16,8 +16,9 @@
 #include "core/services/strings.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
-#include "core/tools/calculator/calculation_command.h"
+#include "core/tools/commands/calculation_command.h"
 #include "core/tools/calculator/calculator_editor.h"
+#include "core/tools/interaction/object_picking.h"
 #include "platform/menus/menu_manager_state.h"
 #include "platform/services/calculator_dialog.h"
 #include "shell/dialogs/dialog_values.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int kDialogTextGroup = 17;
 constexpr int kCaretMilliseconds = 500;
+constexpr int kOutsideChangeMilliseconds = 30;
 constexpr int kMinimumPane = 36;
 constexpr int kKeypadFirst = 1080;
 constexpr int kKeypadLast = 1099;
@@ -177,11 +179,14 @@ CCalcDialog::CCalcDialog(int captionIndex, int helpTopic)
   Refresh();
   connect(&caretTimer_, &QTimer::timeout, this, [this] { Tick(); });
   caretTimer_.start(kCaretMilliseconds);
+  connect(&outsideTimer_, &QTimer::timeout, this, [this] { FollowOutsideChanges(); });
+  outsideTimer_.start(kOutsideChangeMilliseconds);
   display_->setFocus();
 }
 
 CCalcDialog::~CCalcDialog() {
   caretTimer_.stop();
+  outsideTimer_.stop();
   if (OpenCalculator == this) OpenCalculator = nullptr;
   if (previewNode_ != nullptr) MarkupNodeFree(previewNode_);
 }
@@ -238,13 +243,13 @@ void CCalcDialog::DrawPreview(TextDrawContext* context) {
 void CCalcDialog::UpdateResultDisplay() {
   CompileResult status = 0;
   CalcEditorGetStatus(&status);
+  if (previewNode_ != nullptr) MarkupNodeFree(previewNode_);
+  previewNode_ = CalcEditorBuildPreview();
   if (status == kCompileEmpty || status == kCompileTooDeep) {
     preview_->hide();
     hint_->setText(status == kCompileEmpty ? kEmptyHint : kTooComplexHint);
     hint_->show();
   } else {
-    if (previewNode_ != nullptr) MarkupNodeFree(previewNode_);
-    previewNode_ = CalcEditorBuildPreview();
     hint_->hide();
     preview_->show();
     preview_->Redraw();
@@ -298,7 +303,7 @@ void CCalcDialog::OnCommand(int command) {
   CurrentSketchScope scope(sketch_);
   const int button = command - kPopupButtonCommandBase;
   if (button < kCalcValuesButton || button > kCalcEquationButton) return;
-  QMenu menu;
+  QMenu menu(this);  // under the dialog, which keeps input from other windows while it is up
   KnowMenu(&menu);
   QAction* title = menu.addAction(popups_[static_cast<std::size_t>(button - kCalcValuesButton)]->text().remove('&'));
   title->setEnabled(false);
@@ -308,9 +313,13 @@ void CCalcDialog::OnCommand(int command) {
     SystemBeep();
     return;
   }
-  popupOpen_ = true;
+  // The object an item stands for shows in the sketch while the item is hovered.
+  connect(&menu, &QMenu::hovered, this, [this](QAction* item) {
+    CurrentSketchScope scope(sketch_);
+    SetPickedObject(CalcEditorMenuItemObject(item->data().toInt()));
+  });
   QAction* chosen = menu.exec(popups_[static_cast<std::size_t>(button - kCalcValuesButton)]->mapToGlobal(QPoint(0, 0)));
-  popupOpen_ = false;
+  SetPickedObject(nullptr);
   if (chosen != nullptr && chosen->data().toInt() > 0 && CalcEditorMenuCommand(chosen->data().toInt(), display_->Context())) {
     if (button == kCalcEquationButton) ShowVariableKey();
   }
@@ -332,6 +341,12 @@ void CCalcDialog::Tick() {
   CurrentSketchScope scope(sketch_);
   if (CalcEditorTick(display_->Context())) UpdateResultDisplay();
   display_->update();
+}
+
+void CCalcDialog::FollowOutsideChanges() {
+  // A value picked in the sketch goes into the editor from the core; the keys and preview follow.
+  CompileResult status = 0;
+  if (CalcEditorGetStatus(&status)) Refresh();
 }
 
 bool CCalcDialog::DisplayKey(QKeyEvent* event) {

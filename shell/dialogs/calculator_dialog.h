@@ -71,6 +71,7 @@ class CCalcDialog : public CFGTDialog {
   void Refresh();
   void ShowVariableKey();
   void Tick();
+  void FollowOutsideChanges();
   void DrawPreview(TextDrawContext* context);
   bool DisplayKey(QKeyEvent* event);
 
@@ -83,7 +84,7 @@ class CCalcDialog : public CFGTDialog {
   QPushButton* cancel_ = nullptr;
   MarkupNode* previewNode_ = nullptr;
   QTimer caretTimer_;
-  bool popupOpen_ = false;
+  QTimer outsideTimer_;
   // The sketch the calculation belongs to: current around every call into the editor.
   SketchRecord* sketch_ = nullptr;
   int captionIndex_ = 0;

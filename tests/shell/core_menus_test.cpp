@@ -28,6 +28,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
 #include "shell/app/main_frame.h"
+#include "shell/dialogs/calculator_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/context_menu_choice.h"
@@ -215,7 +216,7 @@ TEST(CoreMenusInTheProgram, PlotFunctionWithoutAFunctionAsksForANewOne) {
   EXPECT_TRUE(t.EnabledOf(kPlotFunctionRow));
   // The function's dialog is cancelled: nothing is made.
   QTimer::singleShot(0, [] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    if (CCalcDialog* calculator = CCalcDialog::Open()) calculator->reject();
   });
   t.Key(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory}));

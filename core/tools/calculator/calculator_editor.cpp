@@ -233,7 +233,7 @@ bool CalcEditorEnd(ExpressionDefinition* definition) {
   return written;
 }
 
-bool CalcEditorIsOpen() { return Editor().open; }
+bool CalcEditorObjectsAllowed() { return Editor().open && Editor().objectsAllowed; }
 
 void CalcEditorClose() { CloseEditor(true); }
 

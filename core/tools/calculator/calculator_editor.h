@@ -67,7 +67,6 @@ bool CalcEditorBegin(const ExpressionDefinition* definition, PointerList* parent
 // With a definition the tokens are written back (its old tokens freed) with open parentheses
 // closed; without, they are discarded. False when the tokens could not be written back.
 bool CalcEditorEnd(ExpressionDefinition* definition);
-bool CalcEditorIsOpen();
 // Discards the editor without writing anything back.
 void CalcEditorClose();
 
@@ -77,6 +76,8 @@ bool CalcEditorTick(TextDrawContext* context);
 void CalcEditorDraw(TextDrawContext* context, const ShortRect* rect);
 // Copies the flags; answers and clears whether they changed since the last call.
 bool CalcEditorGetKeyStates(bool keys[kCalculatorKeyGroupCount], bool* objectsAllowed);
+// Whether a value or function may go in at the caret.
+bool CalcEditorObjectsAllowed();
 // The last compile result of the whole row; answers whether a redraw is pending.
 bool CalcEditorGetStatus(CompileResult* result);
 // The preview of the row (owned by the caller), null when there is nothing to show.
@@ -102,7 +103,6 @@ ObjectRecord* CalcEditorMenuItemObject(std::int32_t menuKey);
 // Performs an item; false when it did nothing.
 bool CalcEditorMenuCommand(std::int32_t menuKey, TextDrawContext* context);
 void CalcEditorFreeMenu();
-MarkupNode* CalcEditorMenuItemNode(std::int32_t menuKey);
 
 // Who makes a parameter for the Values menu's New Parameter (the calculation command).
 void SetCalcEditorParameterMaker(CalcEditorParameterMaker maker);

@@ -181,11 +181,6 @@ ObjectRecord* CalcEditorMenuItemObject(std::int32_t menuKey) {
   return ParentAt(IndexOf(item->token));
 }
 
-MarkupNode* CalcEditorMenuItemNode(std::int32_t menuKey) {
-  const CalculatorMenuItem* item = ItemOf(menuKey);
-  return item != nullptr ? item->node : nullptr;
-}
-
 bool CalcEditorMenuCommand(std::int32_t menuKey, TextDrawContext* context) {
   CalculatorEditorState& e = Editor();
   const CalculatorMenuItem* item = ItemOf(menuKey);

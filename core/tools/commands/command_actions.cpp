@@ -12,7 +12,7 @@
 #include "core/model/documents/documents.h"
 #include "core/text/objects/merged_texts.h"
 #include "core/text/editor/text_editor.h"
-#include "core/tools/calculator/calculation_command.h"
+#include "core/tools/commands/calculation_command.h"
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/interaction/delete_selection.h"

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <functional>
 
@@ -34,8 +35,16 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
+#include "shell/view/view_geometry.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/program_constructions.h"
+
+QT_BEGIN_NAMESPACE
+// Qt's own entry for mouse input as a window system delivers it, with modality applied.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
 
 namespace {
 
@@ -157,6 +166,29 @@ void AnswerParameterDialog(const QString& value, const QString& name = QString()
     qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
   });
   poll->start(5);
+}
+
+// A click at a client point of the view as the window system hands it over: the way it reaches
+// the sketch past the open calculator.
+void SystemClick(CFGTView* view, QPoint at) {
+  QWidget* top = view->window();
+  QWindow* window = top->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPointF local = view->mapTo(top, at);
+  static int timestamp = 0;
+  for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+    timestamp += 500;  // never a double click
+    qt_handleMouseEvent(window, local, view->mapToGlobal(at), held, button, type, Qt::NoModifier, timestamp);
+    QApplication::processEvents();
+  }
+}
+
+// The middle of an object as the view shows it.
+QPoint ClientCentre(CFGTView* view, const ObjectRecord* object) {
+  const ClientRect rect = SketchRectToClient(view->Mapping(), object->bounds);
+  return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
 
 double Value(const ObjectRecord* object) { return Calculation(object)->measurement.value; }
@@ -344,6 +376,37 @@ TEST(CalculatorDialog, AParameterMadeFromTheValuesMenuGoesWithACancelAndStaysWit
     ASSERT_TRUE(t.Choose(kUndoRow));  // the parameter and the calculation are one step
     EXPECT_TRUE(t.PageObjects().empty());
   }
+}
+
+TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
+  CalculatorProgram t;
+  t.ChooseTool(kToolPoint);
+  t.Click(kA);
+  t.Click(kB);
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(kA, Qt::ShiftModifier);
+  t.Click(kB, Qt::ShiftModifier);
+  ASSERT_TRUE(t.Choose(kDistanceRow));
+  ObjectRecord* distance = t.Newest(MeasureDistanceConstruction);
+  ASSERT_NE(distance, nullptr);
+  t.Click(QPoint(5, 5));  // nothing selected: the calculator starts with no values of its own
+  const QPoint at = ClientCentre(t.view, distance);
+  ASSERT_TRUE(t.Calculate(kCalculateRow, [&t, at](CCalcDialog* dialog) {
+    SystemClick(t.view, at);
+    EXPECT_TRUE(PumpUntil([] { return CalcEditorTokenCount() == 1; }, 1000));
+    EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    // Where no value may go, a click inserts nothing.
+    SystemClick(t.view, at);
+    PumpEvents(50);
+    EXPECT_EQ(CalcEditorTokenCount(), 1);
+    Type(dialog, "*2+1");
+    ClickOk(dialog);
+  }));
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* calculation = t.Newest(CalculationOfValuesConstruction);
+  ASSERT_NE(calculation, nullptr);
+  EXPECT_NEAR(Value(calculation), 2 * Value(distance) + 1, 1e-9);
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(CalculatorEditor, EndingWritesTheTokensBackWithTheirParenthesesClosed) {
   EXPECT_EQ(std::vector<ExpressionToken>(definition.tokens, definition.tokens + definition.tokenCount),
             TokenWords("2 * ( 3 + sin( ) )"));
   FreeCoreMemory(definition.tokens);
-  EXPECT_FALSE(CalcEditorIsOpen());
+  EXPECT_FALSE(CalcEditorObjectsAllowed());  // nothing is open
 }
 
 TEST_F(CalculatorEditor, ThePreviewShowsTheFormulaWithItsValueOrTheIncompleteMark) {

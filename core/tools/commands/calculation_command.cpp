@@ -1,4 +1,4 @@
-#include "core/tools/calculator/calculation_command.h"
+#include "core/tools/commands/calculation_command.h"
 
 #include <cstring>
 
@@ -31,9 +31,11 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/drawing/sketch_extents.h"
+#include "core/services/alerts.h"
 #include "core/services/calculator_dialog.h"
 #include "core/services/views.h"
 #include "core/tools/calculator/calculator_editor.h"
+#include "core/tools/interaction/object_picking.h"
 #include "core/tools/commands/menu_predicates.h"
 
 namespace {
@@ -292,6 +294,18 @@ void ClearPickableMarks() {
 
 PointerList* OpenCalculatorParents = nullptr;
 
+// Picking for the open calculator: a value or function it may use, where the editor takes one.
+bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void*) {
+  return reason == kPickOffered && CalcEditorObjectsAllowed() && CalculatorPickTest(object);
+}
+
+void InsertPicked(ObjectRecord* object, void*) {
+  const ExpressionToken token = CalculatorPicked(object);
+  if (token != 0) CalcEditorInsertToken(token, nullptr);
+}
+
+void RefusePick(ObjectRecord*, void*) { SystemBeep(); }
+
 // The Values menu's New Parameter: a parameter made at once, outside any undo step, marked as made
 // here so that the command keeps or deletes it with the rest of its work.
 ExpressionToken CreateParameterForCalculator(PointerList* parents) {
@@ -452,7 +466,9 @@ int CalculationCommand(std::uint32_t param) {
                   CalcEditorBegin(&definition, &parents, name, nullptr);
   if (accepted) {
     OpenCalculatorParents = &parents;
+    BeginObjectPicking(AcceptPick, InsertPicked, RefusePick, nullptr);
     accepted = RunCalculatorDialog(HelpTopicOf(flags), caption) == 1;
+    EndObjectPicking();
     OpenCalculatorParents = nullptr;
     accepted = CalcEditorEnd(accepted ? &definition : nullptr) && accepted;
   } else {
