@@ -1,4 +1,4 @@
-// A key typed into the calculator over an expression of 200 tokens: the token inserted, the key
+// A key typed into the calculator over an expression of 201 tokens: the token inserted, the key
 // groups found again by test-compiling, the row laid out and drawn in its wrapped lines, and the
 // preview of formula and value built, as the Calculator dialog does after every key. The key is
 // taken back again outside the timing, so every run types into the same row.
@@ -27,7 +27,7 @@ std::vector<ExpressionToken> LongRow() {
   }
   row.push_back(kTokenPlus);
   row.push_back(3);
-  return row;  // 200 tokens
+  return row;  // 201 tokens
 }
 
 void BM_CalculatorKeyWithPreview(benchmark::State& state) {

@@ -264,12 +264,6 @@ ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition
   return result;
 }
 
-ObjectRecord* SystemForForm(ExpressionForm form) {
-  ObjectRecord* system = CurrentCoordinateSystem();
-  (void)form;  // any defined system takes either kind of plot
-  return system;
-}
-
 std::int32_t CaptionIndexOf(std::uint32_t flags) {
   if ((flags & kCalculateEdit) != 0 && (flags & kCalculateParameter) != 0) return kCaptionEditParameterDefinition;
   return kCaptionNewCalculation + static_cast<std::int32_t>(flags & (kCalculateFunction | kCalculateEdit));
@@ -407,8 +401,6 @@ int NewParameter() {
 
 ExpressionForm FormForGridForm(std::int32_t gridForm) { return gridForm == kPolarGrid ? kFormROfTheta : kFormYOfX; }
 
-bool FormIsRectangular(ExpressionForm form) { return form != kFormROfTheta && form != kFormThetaOfR; }
-
 bool CalculatorPickTest(const ObjectRecord* object) {
   return OpenCalculatorParents != nullptr && object != nullptr && HasMarkFlag(kPickableRole, object);
 }
@@ -489,7 +481,7 @@ int CalculationCommand(std::uint32_t param) {
   ObjectRecord* system = nullptr;
   const bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
   if (plot) {
-    system = SystemForForm(definition.form);
+    system = CurrentCoordinateSystem();  // any defined system takes either kind of plot
     if (system == nullptr) result = kResultAbandoned;
     else CheckTrigUnits(definition);
   }

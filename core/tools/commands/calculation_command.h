@@ -23,7 +23,6 @@ int NewParameterCommand(std::uint32_t param);
 
 // Form of a function for a coordinate system's grid: r = f(theta) for a polar grid, else y = f(x).
 ExpressionForm FormForGridForm(std::int32_t gridForm);
-bool FormIsRectangular(ExpressionForm form);
 
 // The token a click on the object would insert into the open calculator (appending the object to
 // its parents), 0 when the object is not one it may use.
