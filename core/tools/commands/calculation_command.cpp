@@ -30,10 +30,12 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/services/alerts.h"
 #include "core/services/calculator_dialog.h"
 #include "core/services/views.h"
+#include "core/text/descriptions/fixed_prompts.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/commands/menu_predicates.h"
@@ -58,6 +60,12 @@ constexpr std::int32_t kFunctionMeasureType = 15;
 constexpr std::int32_t kRadians = 0;
 
 bool TrigQuestionDeclined = false;
+// Whether a value or function the calculator may use is shown in the sketch.
+bool AnyPickableShown = false;
+constexpr std::int32_t kToolHintGroup = 16;
+constexpr std::int32_t kClickValuesPrompt = 27;
+constexpr std::int32_t kClickMeasurementPrompt = 28;
+constexpr std::int32_t kClickFunctionPrompt = 29;
 
 struct CalculationBatch {
   ObjectRecord** madeInCalculator;  // parameters made from the Values menu, built before the rest
@@ -140,6 +148,7 @@ bool CollectCalculatorParents(PointerList* list, ExpressionDefinition* definitio
     if (PointerListIndexOf(dependents, object) >= 0) continue;
     if (CategoryIsA(object->category, kMeasurementCategory) || CategoryIsA(object->category, kFunctionCategory)) {
       (void)SetMarkedRole(kPickableRole, object, false);  // a flag role always takes the object
+      if (object->hidden == kShown) AnyPickableShown = true;
     }
   }
   PointerListFree(&dependents);
@@ -290,7 +299,18 @@ PointerList* OpenCalculatorParents = nullptr;
 
 // Picking for the open calculator: a value or function it may use, where the editor takes one.
 bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void*) {
-  return reason == kPickOffered && CalcEditorObjectsAllowed() && CalculatorPickTest(object);
+  if (reason == kPickEnded) return false;
+  const bool accepted = reason == kPickOffered && CalcEditorObjectsAllowed() && CalculatorPickTest(object);
+  // The status line says what a click would do.
+  if (accepted) {
+    ShowPromptText(kToolHintGroup,
+                   CategoryIsA(object->category, kFunctionCategory) ? kClickFunctionPrompt : kClickMeasurementPrompt);
+  } else if (AnyPickableShown) {
+    ShowPromptText(kToolHintGroup, kClickValuesPrompt);
+  } else {
+    ClearStatusPrompt(0);
+  }
+  return accepted;
 }
 
 void InsertPicked(ObjectRecord* object, void*) {
@@ -452,6 +472,7 @@ int CalculationCommand(std::uint32_t param) {
     if (definition.tokens == nullptr) return kResultOutOfMemory;
   }
   PointerList parents = 0;
+  AnyPickableShown = false;
   const std::int32_t caption = CaptionIndexOf(flags | (function ? kCalculateFunction : 0));
   SetCalcEditorParameterMaker(CreateParameterForCalculator);
   bool accepted = CollectCalculatorParents(&parents, &definition, edited) &&
@@ -461,6 +482,7 @@ int CalculationCommand(std::uint32_t param) {
     BeginObjectPicking(AcceptPick, InsertPicked, RefusePick, nullptr);
     accepted = RunCalculatorDialog(HelpTopicOf(flags), caption) == 1;
     EndObjectPicking();
+    ClearStatusPrompt(0);
     OpenCalculatorParents = nullptr;
     accepted = CalcEditorEnd(accepted ? &definition : nullptr) && accepted;
   } else {
@@ -595,5 +617,6 @@ int NewParameterCommand(std::uint32_t) { return CalculationCommand(kCalculatePar
 
 void ResetCalculationCommand() {
   TrigQuestionDeclined = false;
+  AnyPickableShown = false;
   OpenCalculatorParents = nullptr;
 }

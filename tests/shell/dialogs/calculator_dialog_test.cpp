@@ -31,6 +31,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
@@ -396,6 +397,10 @@ TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
     SystemClick(t.view, at);
     EXPECT_TRUE(PumpUntil([] { return CalcEditorTokenCount() == 1; }, 1000));
     EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    const char* prompt = nullptr;
+    (void)GetStatusPromptText(&prompt);  // the status line may have shown it already
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_STREQ(prompt, "Click to include this measurement's value in the expression");
     // Where no value may go, a click inserts nothing.
     SystemClick(t.view, at);
     PumpEvents(50);
@@ -407,6 +412,9 @@ TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
   ObjectRecord* calculation = t.Newest(CalculationOfValuesConstruction);
   ASSERT_NE(calculation, nullptr);
   EXPECT_NEAR(Value(calculation), 2 * Value(distance) + 1, 1e-9);
+  const char* prompt = nullptr;
+  (void)GetStatusPromptText(&prompt);  // changed or not, the prompt is what it holds now
+  EXPECT_TRUE(prompt == nullptr || prompt[0] == '\0') << "the prompt goes with the calculator";
 }
 
 }  // namespace
