@@ -16,6 +16,7 @@
 #include "core/text/markup/markup_text.h"
 #include "tests/expr/token_words.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/recording_core_menus.h"
 #include "tests/support/settable_clock.h"
@@ -271,6 +272,23 @@ TEST_F(CalculatorEditor, AClickPutsTheCaretAtTheNearerEdgeAndShiftExtends) {
   CalcEditorSelection(&start, &end);
   EXPECT_EQ(start, 2);
   EXPECT_EQ(end, 4);
+}
+
+TEST_F(CalculatorEditor, WhenTheRowCannotGrowItStaysAsItIsAndNoKeyIsOffered) {
+  Begin("1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1");  // 19 tokens: room for 39
+  Run({Typed{"+1+1+1+1+1+1+1+1+1"}});
+  ASSERT_EQ(CalcEditorTokenCount(), 37);
+  FailingAllocator allocator;
+  allocator.FailFromRequest(1);
+  Run({Token{kTokenPlus}, Token{1}});  // the row is full after these, and cannot grow
+  ASSERT_EQ(CalcEditorTokenCount(), 39);
+  EXPECT_EQ(Keys(), "000000000");
+  Run({Token{kTokenPlus}});
+  EXPECT_EQ(CalcEditorTokenCount(), 39);
+  allocator.Heal();
+  Run({Token{kTokenPlus}, Token{2}});
+  EXPECT_EQ(CalcEditorTokenCount(), 41);
+  EXPECT_EQ(Keys(), "111101111");
 }
 
 TEST_F(CalculatorEditor, MenusOfferTheirItemsAndInsertTheChosenToken) {
