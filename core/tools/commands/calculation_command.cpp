@@ -55,6 +55,7 @@ constexpr std::int32_t kTokenRoom = 256;
 constexpr std::int32_t kNameRoom = 64;
 constexpr ResultCode kEditingDerivativeMessage = 135;
 constexpr ResultCode kTrigUnitsQuestion = 143;
+constexpr ResultCode kDimensionChangeWarning = 126;
 constexpr std::int32_t kCalculationMeasureType = 12;
 constexpr std::int32_t kFunctionMeasureType = 15;
 constexpr std::int32_t kRadians = 0;
@@ -223,6 +224,18 @@ void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {
   }
 }
 
+// Whether an object built on the calculation takes its value with its dimension (a circle by
+// radius, a dilation by a marked ratio, another calculation), so that a new dimension matters.
+bool DimensionReachesDependents(const ObjectRecord* calculation) {
+  std::uint16_t count = 0;
+  void** children = PointerListItems(calculation->children, &count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const auto* child = static_cast<const ObjectRecord*>(children[i]);
+    if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) return true;
+  }
+  return false;
+}
+
 // The edit of the object and, for a function, every derivative that follows it reset to its
 // approximate form, as one step; the derivatives are then differentiated exactly again.
 ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
@@ -239,6 +252,8 @@ ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition
     PointerListFree(&derivatives);
     return kResultOutOfMemory;
   }
+  const UnitPowers oldUnits = Calculation(object)->code.units;
+  const bool dimensionChanges = !function && !(oldUnits == code->units) && DimensionReachesDependents(object);
   parts[0] = CalculationEditPart{object, *definition, *code, parents, category};
   ResultCode result = kResultSuccess;
   for (std::uint32_t i = 1; i < count && result == kResultSuccess; ++i) {
@@ -266,6 +281,11 @@ ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition
     *code = CompiledExpression{};
   }
   FreeCoreMemory(parts);
+  if (result == kResultSuccess && dimensionChanges) {
+    // Said once, as the edit is made; undoing and redoing it say nothing.
+    UpdateSketchViews(false);
+    AlertByCode(kDimensionChangeWarning, false);
+  }
   if (result == kResultSuccess && PointerListLength(derivatives) > 0) {
     (void)DifferentiateFunctionList(&derivatives, true);  // failures leave approximate derivatives and were shown
   }
@@ -521,6 +541,10 @@ int CalculationCommand(std::uint32_t param) {
     if (result == kResultSuccess) {
       compiled = 0;
       if (!function && IsPlainNumberCalculation(edited)) UpdateParameterKind(edited, false, false);
+      // The edited object stays the one selected, as it was when the command began.
+      if (edited->defined != 0 && edited->hidden == kShown && edited->selectionLink == kNotLinked) {
+        (void)SelectObject(edited);  // an object that cannot be selected is simply left as it is
+      }
     }
   } else if (result == kResultSuccess) {
     FreeCompiledExpression(&code);

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::int32_t kEditCalculationCaption = 37;
 constexpr ResultCode kEditingDerivativeMessage = 135;
+constexpr ResultCode kDimensionChangeWarning = 126;
 
 class CalculationCommandTest : public ::testing::Test {
  protected:
@@ -76,6 +77,22 @@ TEST_F(CalculationCommandTest, AnEditRecomputesItsDependentsAtOnceAndUndoesAsOne
   ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(CalculationSketch::Value(twice_), 4);
   EXPECT_EQ(CalculationSketch::Value(plusOne_), 5);
+}
+
+TEST_F(CalculationCommandTest, ANewDimensionWarnsOnceAsTheEditIsMadeAndNotOnUndoOrRedo) {
+  Select(twice_);
+  calculator_.Answer(1, Retype("p0 * 3"));  // the same dimension: nothing to say
+  ASSERT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+  EXPECT_TRUE(alerts_.Calls().empty());
+  EXPECT_EQ(sketch_.sketch()->selectionHead, twice_) << "the edited calculation stays selected";
+  calculator_.Answer(1, Retype("p0 * 3 cm"));  // now a length, and plusOne takes it
+  ASSERT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+  EXPECT_EQ(Calculation(twice_)->code.units.lengthPower, 1);
+  ASSERT_EQ(alerts_.Calls().size(), 1u);
+  EXPECT_EQ(alerts_.Calls()[0].code, kDimensionChangeWarning);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(alerts_.Calls().size(), 1u);
 }
 
 TEST_F(CalculationCommandTest, CancelAndARowThatDoesNotCompileLeaveTheSketchAsItWas) {
