@@ -521,11 +521,13 @@ int CalculationCommand(std::uint32_t param) {
     }
   }
   ObjectRecord* system = nullptr;
-  const bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
+  bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
   if (plot) {
-    system = CurrentCoordinateSystem();  // any defined system takes either kind of plot
-    if (system == nullptr) result = kResultAbandoned;
-    else CheckTrigUnits(definition);
+    // Any defined system takes either kind of plot. Without one the function typed is still
+    // made, unplotted, rather than lost.
+    system = CurrentCoordinateSystem();
+    plot = system != nullptr;
+    if (plot) CheckTrigUnits(definition);
   }
   if (result == kResultSuccess && edited != nullptr && madeCount > 0) {
     // The parameters made for the edit are a step of their own, before it.

@@ -11,6 +11,8 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/commands/function_commands.h"
@@ -138,6 +140,18 @@ TEST_F(CalculationCommandTest, ANewCalculationOfAPickedValueIsBuiltOnIt) {
   EXPECT_EQ(CalculationSketch::Value(made), 25);
   sketch_.Recompute(p_);
   EXPECT_EQ(CalculationSketch::Value(made), 25);
+}
+
+TEST_F(CalculationCommandTest, PlotNewFunctionWithoutACoordinateSystemKeepsTheFunctionUnplotted) {
+  calculator_.Answer(1, [] {
+    EXPECT_EQ(CalcEditorGetForm(), kFormYOfX);
+    for (ExpressionToken token : TokenWords("x ^ 2")) CalcEditorInsertToken(token, nullptr);
+  });
+  EXPECT_EQ(CalculationCommand(kCalculateFunction | kCalculatePlot), kResultSuccess);
+  ObjectRecord* made = Last();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->category, kFunctionCategory);
+  EXPECT_STREQ(LabelText(&made->label), "f");
 }
 
 TEST_F(CalculationCommandTest, ADerivativeIsNotEditedDirectly) {
