@@ -34,6 +34,7 @@
 #include "core/model/sketch/status_prompt.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/object_picking.h"
 #include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_geometry.h"
@@ -221,7 +222,21 @@ TEST(CalculatorDialog, TwiceAMeasuredDistancePlusOneFollowsADragAndUndoes) {
     EXPECT_TRUE(dialog->Control(kCalcVariable)->isHidden());
     EXPECT_TRUE(dialog->Control(kCalcEquationButton)->isHidden());
     EXPECT_FALSE(dialog->Control(kOkButtonId)->isEnabled()) << "an empty row cannot be accepted";
-    // The measured distance is the Values menu's first item.
+    // Hovering the measured distance, the Values menu's first item, shows it in the sketch; the
+    // menu closed, it shows as before.
+    QTimer::singleShot(0, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == 1) menu->setActiveAction(action);
+      }
+      EXPECT_NE(PickedObject(), nullptr);
+      menu->close();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(dialog->Control(kCalcValuesButton), &press);
+    EXPECT_EQ(PickedObject(), nullptr);
     ChooseFromPopup(dialog, kCalcValuesButton, 1);
     PumpEvents(5);
     Type(dialog, "*2+1");
