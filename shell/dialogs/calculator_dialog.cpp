@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "core/foundation/short_geometry.h"
@@ -154,9 +155,17 @@ CCalcDialog::CCalcDialog(int captionIndex, int helpTopic)
   buttonRow->addWidget(cancel_);
   buttonRow->addWidget(ok_);
 
+  // The band between the panes moves their border; neither pane gets below its minimum, and a
+  // taller window gives its height to the preview.
+  auto* panes = new QSplitter(Qt::Vertical, this);
+  panes->setObjectName("calculator panes");
+  panes->addWidget(previewFrame);
+  panes->addWidget(displayFrame);
+  panes->setChildrenCollapsible(false);
+  panes->setStretchFactor(0, 1);
+  panes->setStretchFactor(1, 0);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(previewFrame, 1);
-  layout->addWidget(displayFrame, 1);
+  layout->addWidget(panes, 1);
   layout->addLayout(keyRow);
   layout->addLayout(buttonRow);
 

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
@@ -218,6 +219,13 @@ TEST(CalculatorDialog, TwiceAMeasuredDistancePlusOneFollowsADragAndUndoes) {
   ASSERT_NE(distance, nullptr);
 
   ASSERT_TRUE(t.Calculate(kCalculateRow, [](CCalcDialog* dialog) {
+    // The band between the panes stops where either pane would get below 36 pixels.
+    auto* panes = dialog->findChild<QSplitter*>("calculator panes");
+    ASSERT_NE(panes, nullptr);
+    panes->setSizes({0, 1000});
+    EXPECT_GE(dialog->PreviewSurface()->height(), 36);
+    panes->setSizes({1000, 0});
+    EXPECT_GE(dialog->Display()->height(), 36);
     // A calculation has no variable key and no Equation menu.
     EXPECT_TRUE(dialog->Control(kCalcVariable)->isHidden());
     EXPECT_TRUE(dialog->Control(kCalcEquationButton)->isHidden());
