@@ -130,11 +130,23 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
 
 [[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
                                 PointerList parents, std::int32_t category) {
-  const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * category - 2), false, nullptr};
-  const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + sizeof(EditEntry));
+  CalculationEditPart part{object, *definition, *code, parents, category};
+  const ResultCode result = ApplyCalculationEdits(&part, 1);
+  if (result == kResultSuccess) {
+    *definition = ExpressionDefinition{};
+    *code = CompiledExpression{};
+  }
+  return result;
+}
+
+[[nodiscard]] ResultCode ApplyCalculationEdits(CalculationEditPart* parts, std::uint32_t count) {
+  if (count == 0) return kResultSuccess;
+  ObjectRecord* object = parts[0].object;
+  const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * parts[0].category - 2), false, nullptr};
+  const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + count * sizeof(EditEntry));
   // A function whose form changes takes its plots along: each plot gets a chunk before the edit's
   // own that gives it the default domain of the new form (and its old domain back on undo).
-  const std::int32_t newForm = definition->form;
+  const std::int32_t newForm = parts[0].definition.form;
   const bool formChanges = newForm != Calculation(object)->definition.form;
   std::uint32_t plotBytes = 0;
   const std::int32_t plots = formChanges ? PrepareFunctionPlotDomains(object, nullptr, newForm, &plotBytes) : 0;
@@ -143,11 +155,12 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   if (record == nullptr) return kResultOutOfMemory;
   if (plots > 0) PrepareFunctionPlotDomains(object, &cursor, newForm, nullptr);
   std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
-  const std::uint32_t count = 1;
   std::memcpy(chunk, &count, kCountSize);
-  PutEntry(chunk, 0, EditEntry{object, *definition, *code, parents, category});
-  *definition = ExpressionDefinition{};
-  *code = CompiledExpression{};
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const CalculationEditPart& part = parts[index];
+    PutEntry(chunk, index, EditEntry{part.object, part.definition, part.code, part.parents, part.category});
+    parts[index] = CalculationEditPart{};
+  }
   // Committing plays the record forwards, which swaps the new state in.
   return CommitAndPerformUndoRecord(record);
 }

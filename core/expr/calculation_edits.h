@@ -21,6 +21,19 @@ inline constexpr std::uint16_t kUndoNameAnimate = 21;
 [[nodiscard]] ResultCode ApplyCalculationEdit(ObjectRecord* object, ExpressionDefinition* definition,
                                               CompiledExpression* code, PointerList parents, std::int32_t category);
 
+// One object's new state in an edit of several objects.
+struct CalculationEditPart {
+  ObjectRecord* object;
+  ExpressionDefinition definition;
+  CompiledExpression code;
+  PointerList parents;
+  std::int32_t category;
+};
+// The edits of several objects as one undoable step named after the first; the record takes what
+// the parts own (they are emptied once it is made); when it cannot be made (100) the caller still
+// owns it all.
+[[nodiscard]] ResultCode ApplyCalculationEdits(CalculationEditPart* parts, std::uint32_t count);
+
 // Records the definitions of a chain of calculations (linked through their chain links) as one
 // undoable step named by nameId and the chain's category, so that changes made to them in place
 // afterwards are undone together. 0, or 100 with nothing recorded.

@@ -77,6 +77,8 @@
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/text_tool.h"
+#include "core/tools/commands/calculation_command.h"
+#include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/animation_engine.h"
@@ -186,6 +188,8 @@ void ResetToolState() {
   ResetPreferencesDialog();
   ResetPropertiesDialog();
   ResetClipboardFormats();
+  ResetCalculatorEditor();
+  ResetCalculationCommand();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/textlayer/text_layer.h"
 #include "shell/app/button_services.h"
 #include "shell/app/link_openers.h"
+#include "shell/dialogs/calculator_dialog.h"
 #include "shell/dialogs/dialogs_by_kind.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
@@ -115,6 +116,7 @@ void InstallCoreSeams() {
   InstallLinkOpeners(true);
   Done.linkOpeners = true;
   InstallShellDialogs(true);
+  InstallShellCalculator(true);
 }
 
 void RemoveCoreSeams() {
@@ -128,6 +130,7 @@ void RemoveCoreSeams() {
   InstallButtonServices(false);
   InstallLinkOpeners(false);
   InstallShellDialogs(false);
+  InstallShellCalculator(false);
   SetSketchPortLookup(nullptr);
   Done = Installed{};
 }

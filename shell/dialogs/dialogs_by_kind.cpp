@@ -11,6 +11,11 @@
 #include "shell/dialogs/dilate_dialog.h"
 #include "shell/dialogs/iterate_dialog.h"
 #include "shell/dialogs/rotate_dialog.h"
+#include "core/expr/parameter_dialog.h"
+#include "core/text/objects/marked_object_texts.h"
+#include "shell/dialogs/label_multiple_dialog.h"
+#include "shell/dialogs/parameter_dialog.h"
+#include "shell/dialogs/table_data_dialogs.h"
 #include "shell/dialogs/text_style_dialog.h"
 #include "shell/dialogs/translate_dialog.h"
 
@@ -35,6 +40,24 @@ std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallbac
   return std::make_unique<TextStyleDialog>(static_cast<TextStyle*>(record));
 }
 
+std::unique_ptr<CFGTDialog> MakeParameterDialog(void* record, DialogApplyCallback, bool) {
+  return std::make_unique<ParameterDialog>(static_cast<ParameterDialogRecord*>(record));
+}
+
+std::unique_ptr<CFGTDialog> MakeAddTableDataDialog(void* record, DialogApplyCallback, bool) {
+  return std::make_unique<TableChoiceDialog>(static_cast<std::int32_t*>(record), "Add Table Data", kAddOneEntryNow,
+                                             "Add One Entry Now", "Add Entries as Values Change");
+}
+
+std::unique_ptr<CFGTDialog> MakeRemoveTableDataDialog(void* record, DialogApplyCallback, bool) {
+  return std::make_unique<TableChoiceDialog>(static_cast<std::int32_t*>(record), "Remove Table Data", kRemoveLastEntry,
+                                             "Remove Last Entry", "Remove All Table Entries");
+}
+
+std::unique_ptr<CFGTDialog> MakeLabelMultipleDialog(void* record, DialogApplyCallback apply, bool) {
+  return std::make_unique<LabelMultipleDialog>(static_cast<LabelSequenceRecord*>(record), apply);
+}
+
 // DialogKinds, one row per kind the core asks for; a row without a maker has no dialog yet.
 //                       maker                help topic set
 struct DialogKindRow {
@@ -51,15 +74,15 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  6 */ {MakeTextStyleDialog, true},  // text style
     /*  7 */ {nullptr, true},              // plot points
     /*  8 */ {nullptr, false},             // none
-    /*  9 */ {nullptr, true},              // parameter
+    /*  9 */ {MakeParameterDialog, true},  // parameter
     /* 10 */ {nullptr, true},              // parametric colour, one parameter
     /* 11 */ {nullptr, true},              // parametric colour, three parameters
     /* 12 */ {nullptr, true},              // document options
     /* 13 */ {MakeIterateDialog, true},    // iterate
-    /* 14 */ {nullptr, true},              // add table data
-    /* 15 */ {nullptr, true},              // remove table data
+    /* 14 */ {MakeAddTableDataDialog, true},     // add table data
+    /* 15 */ {MakeRemoveTableDataDialog, true},  // remove table data
     /* 16 */ {nullptr, true},              // plot table data
-    /* 17 */ {nullptr, true},              // label multiple
+    /* 17 */ {MakeLabelMultipleDialog, true},    // label multiple
 };
 static_assert(std::size(kDialogKinds) == 18);
 

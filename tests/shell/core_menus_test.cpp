@@ -28,6 +28,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
 #include "shell/app/main_frame.h"
+#include "shell/dialogs/calculator_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/context_menu_choice.h"
@@ -214,6 +215,9 @@ TEST(CoreMenusInTheProgram, PlotFunctionWithoutAFunctionAsksForANewOne) {
   EXPECT_EQ(t.TextOf(kPlotFunctionRow), "Plot New &Function...\tCtrl+G");
   EXPECT_TRUE(t.EnabledOf(kPlotFunctionRow));
   // The function's dialog is cancelled: nothing is made.
+  QTimer::singleShot(0, [] {
+    if (CCalcDialog* calculator = CCalcDialog::Open()) calculator->reject();
+  });
   t.Key(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(t.Categories(), (std::vector<int>{kPointCategory}));
   EXPECT_TRUE(t.program.alerts.Alerts().empty());

@@ -13,6 +13,7 @@
 #include "core/model/documents/documents.h"
 #include "core/text/objects/merged_texts.h"
 #include "core/text/editor/text_editor.h"
+#include "core/tools/commands/calculation_command.h"
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/coordinate_system_command.h"
@@ -163,7 +164,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 46 parametric colour  */ ParametricColorCommand,
     /* 47 colour             */ ColorCommand,
     /* 48 motion controller  */ MotionControllerCommand,
-    /* 49 plot function      */ NotAvailable,
+    /* 49 plot function      */ PlotFunctionsCommand,
     /* 50 derivative         */ DerivativeCommand,
     /* 51 arc interior       */ ConstructArcInteriorCommand,
     /* 52 cut                */ CutCommand,

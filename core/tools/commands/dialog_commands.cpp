@@ -68,10 +68,6 @@ int PreferencesCommand(std::uint32_t advanced) {
   return RunPreferencesDialog(advanced != 0 ? kPreferencesAdvanced : kPreferencesNormal);
 }
 
-int CalculationCommand(std::uint32_t) { return kResultAbandoned; }
-
-int NewParameterCommand(std::uint32_t) { return kResultAbandoned; }
-
 // The default text styles are the preferences' to keep; the dialog changes what is selected.
 int TextStyleCommand(std::uint32_t) {
   TextStyle style{};

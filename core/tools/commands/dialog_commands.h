@@ -21,8 +21,6 @@ inline constexpr std::int32_t kRemoveTableDataDialog = 15;
 int TransformCommand(std::uint32_t type);
 int PropertiesCommand(std::uint32_t page);
 int PreferencesCommand(std::uint32_t advanced);
-int CalculationCommand(std::uint32_t flags);
-int NewParameterCommand(std::uint32_t param);
 int TextStyleCommand(std::uint32_t param);
 int DocumentOptionsCommand(std::uint32_t param);
 int PlotPointsCommand(std::uint32_t param);

@@ -135,7 +135,7 @@ TEST(TextStyleDialog, ReopensWhereItWasLeft) {
 
 TEST(DialogsByKind, AKindWithoutADialogAnswersCancelAndLeavesItsRecordAlone) {
   Program running;
-  for (const std::int32_t kind : {-1, 3, 9, 17, 18, 400}) {
+  for (const std::int32_t kind : {-1, 3, 8, 18, 400}) {
     char record[16] = "untouched";
     EXPECT_EQ(RunDialogByKind(kind, record, nullptr, 0, 0), 0) << kind;
     EXPECT_STREQ(record, "untouched") << kind;

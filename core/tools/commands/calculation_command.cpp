@@ -1,0 +1,648 @@
+#include "core/tools/commands/calculation_command.h"
+
+#include <cstring>
+
+#include "core/expr/calculation_edits.h"
+#include "core/expr/calculation_objects.h"
+#include "core/expr/derivatives.h"
+#include "core/expr/expression_compiler.h"
+#include "core/expr/expression_units.h"
+#include "core/expr/formula_text.h"
+#include "core/expr/number_tokens.h"
+#include "core/expr/parameter_dialog.h"
+#include "core/expr/parameters.h"
+#include "core/foundation/memory.h"
+#include "core/foundation/result_code.h"
+#include "core/model/graph/construction_batch.h"
+#include "core/model/graph/marks.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/measurements.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/auto_label_counters.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/model/drawing/sketch_extents.h"
+#include "core/services/alerts.h"
+#include "core/services/calculator_dialog.h"
+#include "core/services/views.h"
+#include "core/text/descriptions/fixed_prompts.h"
+#include "core/tools/calculator/calculator_editor.h"
+#include "core/tools/interaction/object_picking.h"
+#include "core/tools/commands/menu_predicates.h"
+
+namespace {
+
+constexpr std::uint32_t kFlagMask = 0xF;
+constexpr std::int32_t kCaptionNewCalculation = 35;
+constexpr std::int32_t kCaptionEditParameterDefinition = 39;
+constexpr std::int32_t kHelpNewCalculation = 31;
+constexpr std::int32_t kHelpEditParameterDefinition = 35;
+constexpr std::int32_t kPickableRole = 22;
+constexpr std::int32_t kMadeInCalculatorRole = 24;
+constexpr std::int32_t kFunctionLabelCategory = 11;
+constexpr std::int32_t kParameterLabelCategory = 0;
+constexpr std::int32_t kTokenRoom = 256;
+constexpr std::int32_t kNameRoom = 64;
+constexpr ResultCode kEditingDerivativeMessage = 135;
+constexpr ResultCode kTrigUnitsQuestion = 143;
+constexpr ResultCode kDimensionChangeWarning = 126;
+constexpr std::int32_t kCalculationMeasureType = 12;
+constexpr std::int32_t kFunctionMeasureType = 15;
+constexpr std::int32_t kRadians = 0;
+
+bool TrigQuestionDeclined = false;
+// Whether a value or function the calculator may use is shown in the sketch.
+bool AnyPickableShown = false;
+constexpr std::int32_t kToolHintGroup = 16;
+constexpr std::int32_t kClickValuesPrompt = 27;
+constexpr std::int32_t kClickMeasurementPrompt = 28;
+constexpr std::int32_t kClickFunctionPrompt = 29;
+
+struct CalculationBatch {
+  ObjectRecord** madeInCalculator;  // parameters made from the Values menu, built before the rest
+  std::int32_t madeCount;
+  CalculationSettings settings;
+  PointerList parents;
+  const char* name;
+  ObjectRecord* system;
+  bool plot;
+  ObjectRecord* main;
+  ResultCode failure;
+};
+
+ObjectRecord* MakeCalculationItem(std::int32_t index, void* context, CreationStatus* status) {
+  auto* batch = static_cast<CalculationBatch*>(context);
+  if (index < batch->madeCount) {
+    *status = kCreatedNew;
+    return batch->madeInCalculator[index];
+  }
+  index -= batch->madeCount;
+  CreatedObject created{};
+  if (index == 0) {
+    const bool function = IsFunctionForm(batch->settings.form);
+    if (batch->parents == 0) {
+      ObjectTemplate free{};
+      free.constructionIndex = IndependentObjectConstruction;
+      free.objectClass = kCalculationClass;
+      free.category = function ? kFunctionCategory : kPlainMeasurementCategory;
+      free.style = 1;
+      created = CreateConstructedObject(&free, &batch->settings, 0, 0, nullptr, CreationOptions{});
+    } else {
+      const std::int32_t construction = function ? FunctionDefinitionConstruction : CalculationOfValuesConstruction;
+      created = ConstructObject(construction, &batch->settings, batch->parents, 0, CreationOptions{});
+      batch->parents = 0;  // the object took them, or the failed creation freed them
+    }
+    batch->main = created.object;
+    if (created.object != nullptr && function && batch->name != nullptr) {
+      (void)SetLabelText(created.object, batch->name, false);  // a label that cannot be set keeps the automatic one
+    }
+    if (created.object != nullptr && !function && IsPlainNumberCalculation(created.object)) {
+      UpdateParameterKind(created.object, true, true);
+    }
+  } else {
+    PointerList parents = 0;
+    if (!PointerListAppend(&parents, batch->main) || !PointerListAppend(&parents, batch->system)) {
+      PointerListFree(&parents);
+      batch->failure = kResultOutOfMemory;
+      return nullptr;
+    }
+    created = ConstructObject(FunctionPlotConstruction, nullptr, parents, 0, CreationOptions{});
+  }
+  if (created.object == nullptr) {
+    batch->failure = created.result != kResultSuccess ? created.result : kResultOutOfMemory;
+    return nullptr;
+  }
+  *status = created.status;
+  return created.object;
+}
+
+// The selected calculations and functions that may be used, oldest selected first, and the
+// edited object's parents after them; the edited object and what depends on it are left out.
+bool CollectCalculatorParents(PointerList* list, ExpressionDefinition* definition, ObjectRecord* edited) {
+  PointerList old = edited != nullptr ? edited->parents : 0;
+  // What depends on the edited object cannot be used in it.
+  PointerList dependents = 0;
+  if (edited != nullptr) {
+    for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+      object->chainLink = nullptr;
+    }
+    ObjectRecord* chain = edited;
+    CollectDescendants(&chain, true);
+    for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+      if (!PointerListAppend(&dependents, each)) {
+        PointerListFree(&dependents);
+        return false;
+      }
+    }
+  }
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (PointerListIndexOf(dependents, object) >= 0) continue;
+    if (CategoryIsA(object->category, kMeasurementCategory) || CategoryIsA(object->category, kFunctionCategory)) {
+      (void)SetMarkedRole(kPickableRole, object, false);  // a flag role always takes the object
+      if (object->hidden == kShown) AnyPickableShown = true;
+    }
+  }
+  PointerListFree(&dependents);
+  // Selected values first, oldest first.
+  std::int32_t selected = 0;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) ++selected;
+  auto** order = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(selected) + 1, 0);
+  if (order == nullptr) return false;
+  std::int32_t at = selected;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    order[--at] = object;
+  }
+  bool ok = true;
+  for (std::int32_t i = 0; i < selected && ok; ++i) {
+    if (HasMarkFlag(kPickableRole, order[i])) ok = PointerListAppend(list, order[i]);
+  }
+  FreeCoreMemory(order);
+  std::uint16_t count = 0;
+  void** items = PointerListItems(old, &count);
+  for (std::uint16_t i = 0; i < count && ok; ++i) {
+    if (PointerListIndexOf(*list, items[i]) < 0) ok = PointerListAppend(list, items[i]);
+  }
+  // The definition's references index the edited object's parents: renumber them to the list.
+  for (std::int32_t i = 0; ok && definition != nullptr && i < definition->tokenCount; ++i) {
+    const ExpressionToken token = definition->tokens[i];
+    const ExpressionToken tokenClass = ClassOf(token);
+    if (tokenClass != kClassParentValue && tokenClass != kClassFunctionCall) continue;
+    const int index = PointerListIndexOf(*list, PointerListAt(old, IndexOf(token)));
+    if (index >= 0) definition->tokens[i] = static_cast<ExpressionToken>(tokenClass | index);
+  }
+  return ok;
+}
+
+bool UsesTrigonometry(const ExpressionDefinition& definition) {
+  for (std::int32_t i = 0; i < definition.tokenCount; ++i) {
+    const ExpressionToken token = definition.tokens[i];
+    if (ClassOf(token) == kClassFunction && IndexOf(token) <= kFunctionArctan) return true;
+  }
+  return false;
+}
+
+void CheckTrigUnits(const ExpressionDefinition& definition) {
+  if (TrigQuestionDeclined || CurrentSketch == nullptr || CurrentSketch->preferences.angleUnit == kRadians) return;
+  if (!UsesTrigonometry(definition)) return;
+  UpdateSketchViews(false);
+  if (AskByCode(kTrigUnitsQuestion, false, false) == 1) {
+    CurrentSketch->preferences.angleUnit = kRadians;
+    RecomputeAllObjects(false);
+    UpdateSketchViews(false);
+  } else {
+    TrigQuestionDeclined = true;
+  }
+}
+
+// The derivatives that follow the function, each after the one it differentiates.
+bool CollectDependentDerivatives(ObjectRecord* function, PointerList* list) {
+  std::uint16_t count = 0;
+  void** children = PointerListItems(function->children, &count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    auto* child = static_cast<ObjectRecord*>(children[i]);
+    if (child->constructionIndex != DerivativeConstruction || PointerListIndexOf(*list, child) >= 0) continue;
+    if (!PointerListAppend(list, child) || !CollectDependentDerivatives(child, list)) return false;
+  }
+  return true;
+}
+
+void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    FreeCoreMemory(parts[i].definition.tokens);
+    FreeCompiledExpression(&parts[i].code);
+    PointerListFree(&parts[i].parents);
+  }
+}
+
+// Whether an object built on the calculation takes its value with its dimension (a circle by
+// radius, a dilation by a marked ratio, another calculation), so that a new dimension matters.
+bool DimensionReachesDependents(const ObjectRecord* calculation) {
+  std::uint16_t count = 0;
+  void** children = PointerListItems(calculation->children, &count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const auto* child = static_cast<const ObjectRecord*>(children[i]);
+    if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) return true;
+  }
+  return false;
+}
+
+// The edit of the object and, for a function, every derivative that follows it reset to its
+// approximate form, as one step; the derivatives are then differentiated exactly again.
+ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
+                          PointerList parents, std::int32_t category) {
+  PointerList derivatives = 0;
+  const bool function = CategoryIsA(object->category, kFunctionCategory);
+  if (function && !CollectDependentDerivatives(object, &derivatives)) {
+    PointerListFree(&derivatives);
+    return kResultOutOfMemory;
+  }
+  const std::uint32_t count = 1 + PointerListLength(derivatives);
+  auto* parts = AllocCoreRecords<CalculationEditPart>(count, kMemoryZeroFill);
+  if (parts == nullptr) {
+    PointerListFree(&derivatives);
+    return kResultOutOfMemory;
+  }
+  const UnitPowers oldUnits = Calculation(object)->code.units;
+  const bool dimensionChanges = !function && !(oldUnits == code->units) && DimensionReachesDependents(object);
+  parts[0] = CalculationEditPart{object, *definition, *code, parents, category};
+  ResultCode result = kResultSuccess;
+  for (std::uint32_t i = 1; i < count && result == kResultSuccess; ++i) {
+    auto* derivative = static_cast<ObjectRecord*>(PointerListAt(derivatives, i - 1));
+    auto* source = static_cast<ObjectRecord*>(PointerListAt(derivative->parents, 0));
+    CalculationEditPart& part = parts[i];
+    part.object = derivative;
+    part.category = kCategoryApproximateDerivative;
+    PointerList tokenParents = 0;
+    result = CalculationToInfixTokens(&part.definition, &tokenParents, source, false, nullptr);
+    if (result != kResultSuccess) break;
+    if (source == object) part.definition.form = definition->form;
+    if (CompileExpression(&part.definition, tokenParents, source, &part.code, &part.parents, nullptr) != kCompileSuccess) {
+      result = kResultOutOfMemory;
+    }
+    PointerListFree(&tokenParents);
+  }
+  if (result == kResultSuccess) result = ApplyCalculationEdits(parts, count);
+  if (result != kResultSuccess) {
+    // The first part still belongs to the caller.
+    parts[0] = CalculationEditPart{};
+    FreeEditParts(parts, count);
+  } else {
+    *definition = ExpressionDefinition{};
+    *code = CompiledExpression{};
+  }
+  FreeCoreMemory(parts);
+  if (result == kResultSuccess && dimensionChanges) {
+    // Said once, as the edit is made; undoing and redoing it say nothing.
+    UpdateSketchViews(false);
+    AlertByCode(kDimensionChangeWarning, false);
+  }
+  if (result == kResultSuccess && PointerListLength(derivatives) > 0) {
+    (void)DifferentiateFunctionList(&derivatives, true);  // failures leave approximate derivatives and were shown
+  }
+  PointerListFree(&derivatives);
+  return result;
+}
+
+std::int32_t CaptionIndexOf(std::uint32_t flags) {
+  if ((flags & kCalculateEdit) != 0 && (flags & kCalculateParameter) != 0) return kCaptionEditParameterDefinition;
+  return kCaptionNewCalculation + static_cast<std::int32_t>(flags & (kCalculateFunction | kCalculateEdit));
+}
+
+std::int32_t HelpTopicOf(std::uint32_t flags) {
+  if ((flags & kCalculateEdit) != 0 && (flags & kCalculateParameter) != 0) return kHelpEditParameterDefinition;
+  switch (flags & (kCalculateFunction | kCalculateEdit)) {
+    case 0: return kHelpNewCalculation;
+    case kCalculateFunction: return kHelpNewCalculation + 2;
+    case kCalculateEdit: return kHelpNewCalculation + 1;
+    default: return kHelpNewCalculation + 3;
+  }
+}
+
+void ClearPickableMarks() {
+  if (CurrentSketch == nullptr) return;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (HasMarkFlag(kPickableRole, object)) ClearMarkedRole(&CurrentSketch->marks, kPickableRole, object);
+  }
+}
+
+PointerList* OpenCalculatorParents = nullptr;
+
+// Picking for the open calculator: a value or function it may use, where the editor takes one.
+bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void*) {
+  if (reason == kPickEnded) return false;
+  const bool accepted = reason == kPickOffered && CalcEditorObjectsAllowed() && CalculatorPickTest(object);
+  // The status line says what a click would do.
+  if (accepted) {
+    ShowPromptText(kToolHintGroup,
+                   CategoryIsA(object->category, kFunctionCategory) ? kClickFunctionPrompt : kClickMeasurementPrompt);
+  } else if (AnyPickableShown) {
+    ShowPromptText(kToolHintGroup, kClickValuesPrompt);
+  } else {
+    ClearStatusPrompt(0);
+  }
+  return accepted;
+}
+
+void InsertPicked(ObjectRecord* object, void*) {
+  const ExpressionToken token = CalculatorPicked(object);
+  if (token != 0) CalcEditorInsertToken(token, nullptr);
+}
+
+void RefusePick(ObjectRecord*, void*) { SystemBeep(); }
+
+// The Values menu's New Parameter: a parameter made at once, outside any undo step, marked as made
+// here so that the command keeps or deletes it with the rest of its work.
+ExpressionToken CreateParameterForCalculator(PointerList* parents) {
+  AutoLabelCounter saved[kAutoLabelCategoryCount];
+  CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
+  char name[kParameterNameSize];
+  NextAutoLabel(CurrentSketch, kParameterLabelCategory, name, sizeof name);
+  CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
+  CalculationSettings settings{};
+  if (!InitCalculationDefinition(&settings, kFormCalculation)) return 0;
+  FreeCoreMemory(settings.tokens);
+  settings.tokenCount = 0;
+  settings.tokens = AllocCoreRecords<ExpressionToken>(kParameterTokenRoom, kMemoryZeroFill);
+  ExpressionDefinition definition{kFormCalculation, 0, settings.tokens};
+  if (settings.tokens == nullptr || RunParameterDialog(nullptr, &definition, name, kParameterTokenRoom) != 1) {
+    FreeCalculationSettings(&settings);
+    return 0;
+  }
+  settings.tokens = definition.tokens;
+  settings.tokenCount = definition.tokenCount;
+  ObjectTemplate free{};
+  free.constructionIndex = IndependentObjectConstruction;
+  free.objectClass = kCalculationClass;
+  free.category = kParameterCategory;
+  free.style = 1;
+  ObjectRecord* parameter = ConstructObjectFromTemplate(&free, &settings, 0, 0, nullptr, false).object;
+  FreeCalculationSettings(&settings);
+  if (parameter == nullptr) return 0;
+  UpdateParameterKind(parameter, true, true);
+  UpdateObject(parameter, nullptr, true);
+  if (std::strcmp(name, LabelText(&parameter->label)) != 0) {
+    (void)SetLabelText(parameter, name, false);  // the automatic label stays when the typed one cannot be set
+  }
+  (void)SelectObject(parameter);  // shown as chosen, like a value clicked in the sketch
+  (void)SetMarkedRole(kMadeInCalculatorRole, parameter, false);  // flag roles always take the object
+  (void)SetMarkedRole(kPickableRole, parameter, false);
+  if (!PointerListAppend(parents, parameter)) return 0;
+  return static_cast<ExpressionToken>(kClassParentValue | (PointerListLength(*parents) - 1));
+}
+
+// The objects made inside the calculator, in the order of the object list; their mark is cleared.
+std::int32_t TakeMadeInCalculator(ObjectRecord*** made) {
+  std::int32_t count = 0;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (HasMarkFlag(kMadeInCalculatorRole, object)) ++count;
+  }
+  *made = count > 0 ? AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0) : nullptr;
+  std::int32_t at = 0;
+  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+    if (!HasMarkFlag(kMadeInCalculatorRole, object)) continue;
+    ClearMarkedRole(&CurrentSketch->marks, kMadeInCalculatorRole, object);
+    if (*made != nullptr) (*made)[at++] = object;
+  }
+  return *made != nullptr ? count : 0;
+}
+
+void DeleteMadeInCalculator(ObjectRecord** made, std::int32_t count) {
+  for (std::int32_t i = count - 1; i >= 0; --i) UndoBatchItem(i, nullptr, made[i], kCreatedNew);
+}
+
+ObjectRecord* ReturnMadeItem(std::int32_t index, void* context, CreationStatus* status) {
+  *status = kCreatedNew;
+  return static_cast<ObjectRecord**>(context)[index];
+}
+
+int NewParameter() {
+  AutoLabelCounter saved[kAutoLabelCategoryCount];
+  CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
+  char name[kParameterNameSize];
+  NextAutoLabel(CurrentSketch, kParameterLabelCategory, name, sizeof name);
+  CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
+  CalculationBatch batch{};
+  if (!InitCalculationDefinition(&batch.settings, kFormCalculation)) return kResultOutOfMemory;
+  FreeCoreMemory(batch.settings.tokens);
+  batch.settings.tokenCount = 0;
+  batch.settings.tokens = AllocCoreRecords<ExpressionToken>(kParameterTokenRoom, kMemoryZeroFill);
+  if (batch.settings.tokens == nullptr) {
+    FreeCalculationSettings(&batch.settings);
+    return kResultOutOfMemory;
+  }
+  ExpressionDefinition definition{kFormCalculation, 0, batch.settings.tokens};
+  if (RunParameterDialog(nullptr, &definition, name, kParameterTokenRoom) != 1) {
+    FreeCalculationSettings(&batch.settings);
+    return kResultAbandoned;
+  }
+  batch.settings.tokens = definition.tokens;
+  batch.settings.tokenCount = definition.tokenCount;
+  ObjectRecord* made = ConstructObjectBatch(true, false, 1, MakeCalculationItem, UndoBatchItem, &batch, kBatchNameFromSelection);
+  FreeCalculationSettings(&batch.settings);
+  if (made == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+  if (std::strcmp(name, LabelText(&made->label)) != 0) {
+    (void)SetLabelText(made, name, false);  // the automatic label stays when the typed one cannot be set
+  }
+  UpdateSketchViews(false);
+  return kResultSuccess;
+}
+
+}  // namespace
+
+ExpressionForm FormForGridForm(std::int32_t gridForm) { return gridForm == kPolarGrid ? kFormROfTheta : kFormYOfX; }
+
+bool CalculatorPickTest(const ObjectRecord* object) {
+  return OpenCalculatorParents != nullptr && object != nullptr && HasMarkFlag(kPickableRole, object);
+}
+
+ExpressionToken CalculatorPicked(ObjectRecord* object) {
+  if (!CalculatorPickTest(object)) return 0;
+  int index = PointerListIndexOf(*OpenCalculatorParents, object);
+  if (index < 0) {
+    if (!PointerListAppend(OpenCalculatorParents, object)) return 0;
+    index = static_cast<int>(PointerListLength(*OpenCalculatorParents)) - 1;
+  }
+  if (object->defined != 0 && object->hidden == kShown && object->selectionLink == kNotLinked) (void)SelectObject(object);
+  const ExpressionToken tokenClass = CategoryIsA(object->category, kFunctionCategory) ? kClassFunctionCall : kClassParentValue;
+  return static_cast<ExpressionToken>(tokenClass | index);
+}
+
+int CalculationCommand(std::uint32_t param) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  const std::uint32_t flags = param & kFlagMask;
+  const bool edit = (flags & kCalculateEdit) != 0;
+  if ((flags & kCalculateParameter) != 0 && !edit) return NewParameter();
+  ObjectRecord* edited = edit ? CurrentSketch->selectionHead : nullptr;
+  if (edit && (edited == nullptr || !IsCalculationObject(edited))) return kResultSuccess;
+  if (edited != nullptr && CategoryIsA(edited->category, kDerivativeFamilyCategory)) {
+    AlertByCode(kEditingDerivativeMessage, false);
+    return kResultAbandoned;
+  }
+  const bool function = edited != nullptr ? IsFunctionForm(Calculation(edited)->definition.form)
+                                          : (flags & kCalculateFunction) != 0;
+  AutoLabelCounter saved[kAutoLabelCategoryCount];
+  CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
+  char name[kNameRoom] = {};
+  ExpressionDefinition definition{kFormCalculation, 0, nullptr};
+  if (edited != nullptr) {
+    std::strncpy(name, LabelText(&edited->label), 40);
+    const ExpressionDefinition& old = Calculation(edited)->definition;
+    definition.form = old.form;
+    definition.tokenCount = old.tokenCount;
+    definition.tokens = AllocCoreRecords<ExpressionToken>(static_cast<std::size_t>(old.tokenCount) + 1, 0);
+    if (definition.tokens == nullptr) return kResultOutOfMemory;
+    std::memcpy(definition.tokens, old.tokens, sizeof(ExpressionToken) * static_cast<std::size_t>(old.tokenCount));
+  } else {
+    if (function) {
+      NextAutoLabel(CurrentSketch, kFunctionLabelCategory, name, sizeof name);
+      const ObjectRecord* system = CurrentCoordinateSystem();
+      definition.form = system != nullptr ? FormForGridForm(CoordinateSystemOf(system)->gridForm) : kFormYOfX;
+    }
+    definition.tokens = AllocCoreRecords<ExpressionToken>(kTokenRoom, 0);
+    if (definition.tokens == nullptr) return kResultOutOfMemory;
+  }
+  PointerList parents = 0;
+  AnyPickableShown = false;
+  const std::int32_t caption = CaptionIndexOf(flags | (function ? kCalculateFunction : 0));
+  SetCalcEditorParameterMaker(CreateParameterForCalculator);
+  bool accepted = CollectCalculatorParents(&parents, &definition, edited) &&
+                  CalcEditorBegin(&definition, &parents, name, nullptr);
+  if (accepted) {
+    OpenCalculatorParents = &parents;
+    BeginObjectPicking(AcceptPick, InsertPicked, RefusePick, nullptr);
+    accepted = RunCalculatorDialog(HelpTopicOf(flags), caption) == 1;
+    EndObjectPicking();
+    ClearStatusPrompt(0);
+    OpenCalculatorParents = nullptr;
+    accepted = CalcEditorEnd(accepted ? &definition : nullptr) && accepted;
+  } else {
+    CalcEditorClose();
+  }
+  ClearPickableMarks();
+  ObjectRecord** made = nullptr;
+  std::int32_t madeCount = TakeMadeInCalculator(&made);
+  ResultCode result = accepted ? kResultSuccess : kResultAbandoned;
+  CompiledExpression code{};
+  PointerList compiled = 0;
+  if (result == kResultSuccess) {
+    InsertImplicitMultiplication(&definition);
+    if (CompileExpression(&definition, parents, nullptr, &code, &compiled, nullptr) != kCompileSuccess) {
+      result = kResultAbandoned;
+    }
+  }
+  ObjectRecord* system = nullptr;
+  bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
+  if (plot) {
+    // Any defined system takes either kind of plot. Without one the function typed is still
+    // made, unplotted, rather than lost.
+    system = CurrentCoordinateSystem();
+    plot = system != nullptr;
+    if (plot) CheckTrigUnits(definition);
+  }
+  if (result == kResultSuccess && edited != nullptr && madeCount > 0) {
+    // The parameters made for the edit are a step of their own, before it.
+    if (ConstructObjectBatch(false, false, madeCount, ReturnMadeItem, UndoBatchItem, made, kBatchNameFromSelection) == nullptr) {
+      result = kResultOutOfMemory;
+    }
+    madeCount = 0;  // kept by the step, or taken back by it
+  }
+  if (result == kResultSuccess && edited != nullptr) {
+    const std::int32_t category = function ? kFunctionCategory
+                                           : CalculationCategoryForUnits(code.units, false);
+    result = EditDefinition(edited, &definition, &code, compiled, category);
+    if (result == kResultSuccess) {
+      compiled = 0;
+      if (!function && IsPlainNumberCalculation(edited)) UpdateParameterKind(edited, false, false);
+      // The edited object stays the one selected, as it was when the command began.
+      if (edited->defined != 0 && edited->hidden == kShown && edited->selectionLink == kNotLinked) {
+        (void)SelectObject(edited);  // an object that cannot be selected is simply left as it is
+      }
+    }
+  } else if (result == kResultSuccess) {
+    FreeCompiledExpression(&code);
+    CalculationBatch batch{};
+    if (!InitCalculationDefinition(&batch.settings, definition.form)) {
+      result = kResultOutOfMemory;
+    } else {
+      InitMeasurementSettings(&batch.settings.measurement, function ? kFunctionMeasureType : kCalculationMeasureType);
+      FreeCoreMemory(batch.settings.tokens);
+      batch.settings.tokens = definition.tokens;
+      batch.settings.tokenCount = definition.tokenCount;
+      definition.tokens = nullptr;
+      batch.parents = compiled;
+      compiled = 0;
+      batch.madeInCalculator = made;
+      batch.madeCount = madeCount;
+      madeCount = 0;  // the batch keeps them, or takes them back when it fails
+      batch.name = function ? name : nullptr;
+      batch.system = system;
+      batch.plot = plot;
+      ObjectRecord* last = ConstructObjectBatch(true, false, batch.madeCount + (plot ? 2 : 1), MakeCalculationItem,
+                                                UndoBatchItem, &batch, kBatchNameFromSelection);
+      if (last == nullptr) result = batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+      PointerListFree(&batch.parents);
+      FreeCalculationSettings(&batch.settings);
+    }
+  }
+  if (result != kResultSuccess && function && edited == nullptr) {
+    CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
+  }
+  // Parameters made in a calculator that was cancelled, or whose work failed, go again.
+  DeleteMadeInCalculator(made, madeCount);
+  FreeCoreMemory(made);
+  FreeCompiledExpression(&code);
+  PointerListFree(&compiled);
+  PointerListFree(&parents);
+  FreeCoreMemory(definition.tokens);
+  UpdateSketchViews(false);
+  return result;
+}
+
+namespace {
+
+struct PlotBatch {
+  ObjectRecord** functions;
+  ObjectRecord* system;
+  ResultCode failure;
+};
+
+ObjectRecord* MakePlot(std::int32_t index, void* context, CreationStatus* status) {
+  auto* batch = static_cast<PlotBatch*>(context);
+  PointerList parents = 0;
+  if (!PointerListAppend(&parents, batch->functions[index]) || !PointerListAppend(&parents, batch->system)) {
+    PointerListFree(&parents);
+    batch->failure = kResultOutOfMemory;
+    return nullptr;
+  }
+  const CreatedObject created = ConstructObject(FunctionPlotConstruction, nullptr, parents, 0, CreationOptions{});
+  if (created.object == nullptr) {
+    batch->failure = created.result != kResultSuccess ? created.result : kResultOutOfMemory;
+    return nullptr;
+  }
+  *status = created.status;
+  return created.object;
+}
+
+}  // namespace
+
+int PlotFunctionsCommand(std::uint32_t) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  ObjectRecord* system = CurrentCoordinateSystem();
+  std::int32_t count = 0;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    if (CategoryIsA(object->category, kFunctionCategory)) ++count;
+  }
+  if (count == 0 || system == nullptr) return kResultAbandoned;
+  auto** functions = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0);
+  if (functions == nullptr) return kResultOutOfMemory;
+  std::int32_t at = count;
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    if (!CategoryIsA(object->category, kFunctionCategory)) continue;
+    CheckTrigUnits(Calculation(object)->definition);
+    functions[--at] = object;  // oldest first
+  }
+  PlotBatch batch{functions, system, kResultSuccess};
+  ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlot, UndoBatchItem, &batch, kBatchNameFromSelection);
+  FreeCoreMemory(functions);
+  UpdateSketchViews(false);
+  if (last == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+  return kResultSuccess;
+}
+
+int NewParameterCommand(std::uint32_t) { return CalculationCommand(kCalculateParameter); }
+
+void ResetCalculationCommand() {
+  TrigQuestionDeclined = false;
+  AnyPickableShown = false;
+  OpenCalculatorParents = nullptr;
+}

@@ -1,0 +1,33 @@
+// Commands behind the Calculate, New Function, Plot New Function, New Parameter and Edit menu
+// entries, which run the Calculator (or the Parameter window) and then build or change the object,
+// and Plot Function, which plots functions that exist already.
+#pragma once
+
+#include <cstdint>
+
+#include "core/expr/expression_tokens.h"
+#include "core/foundation/pointer_list.h"
+
+struct ObjectRecord;
+
+// Command flags (the low bits of the command's parameter).
+inline constexpr std::uint32_t kCalculateFunction = 1;
+inline constexpr std::uint32_t kCalculateEdit = 2;
+inline constexpr std::uint32_t kCalculatePlot = 4;
+inline constexpr std::uint32_t kCalculateParameter = 8;
+
+int CalculationCommand(std::uint32_t flags);
+int PlotFunctionsCommand(std::uint32_t param);
+// New Parameter: the parameter dialog, then a free parameter of its value.
+int NewParameterCommand(std::uint32_t param);
+
+// Form of a function for a coordinate system's grid: r = f(theta) for a polar grid, else y = f(x).
+ExpressionForm FormForGridForm(std::int32_t gridForm);
+
+// The token a click on the object would insert into the open calculator (appending the object to
+// its parents), 0 when the object is not one it may use.
+ExpressionToken CalculatorPicked(ObjectRecord* object);
+bool CalculatorPickTest(const ObjectRecord* object);
+
+// Forgets the refused question about radians (the core's reset).
+void ResetCalculationCommand();

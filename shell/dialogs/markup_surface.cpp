@@ -1,0 +1,68 @@
+#include "shell/dialogs/markup_surface.h"
+
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "core/services/default_text_style.h"
+#include "platform/ports/drawing_ports.h"
+#include "platform/winapi/gdi.h"
+
+MarkupSurface::MarkupSurface(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  surface_ = CreateWindowSurface(std::max(1, width()), std::max(1, height()));
+  if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
+  InitDefaultTextStyle(0, &context_.style);
+  context_.port = port_;
+}
+
+MarkupSurface::~MarkupSurface() {
+  if (port_ != nullptr) DeleteDrawingPort(port_);
+  if (surface_ != nullptr) DestroyWindowSurface(surface_);
+}
+
+TextDrawContext* MarkupSurface::Context() {
+  if (port_ == nullptr) return nullptr;
+  context_.port = port_;
+  context_.penH = 0;
+  context_.baselineV = 0;
+  return &context_;
+}
+
+void MarkupSurface::Redraw() {
+  TextDrawContext* context = Context();
+  if (context != nullptr && draw_) draw_(context);
+  update();
+}
+
+QImage MarkupSurface::Picture() const {
+  int surfaceWidth = 0;
+  int surfaceHeight = 0;
+  std::ptrdiff_t rowStep = 0;
+  const std::uint32_t* pixels =
+      surface_ != nullptr ? WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
+  if (pixels == nullptr) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
+                static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
+                QImage::Format_RGB32)
+      .copy();
+}
+
+void MarkupSurface::paintEvent(QPaintEvent* event) {
+  TextDrawContext* context = Context();
+  if (context != nullptr && draw_) draw_(context);
+  QPainter painter(this);
+  const QImage picture = Picture();
+  if (picture.isNull()) {
+    painter.fillRect(event->rect(), palette().base());
+    return;
+  }
+  painter.drawImage(QPoint(0, 0), picture);
+}
+
+void MarkupSurface::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (surface_ != nullptr) ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
+  update();
+}

@@ -1,0 +1,443 @@
+// The calculator in the running program: Calculate over a measured distance, New Function with
+// Plot Function and Derivative, editing the function, and Undo and Redo through all of it, each
+// driven through the menus, the dialog's keypad, popup menu and keyboard as a person drives them.
+// Curves first: a field of theirs has a name that Qt makes a keyword.
+#include "core/model/objects/curves.h"
+#include "shell/dialogs/calculator_dialog.h"
+#include "shell/dialogs/parameter_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+#include <functional>
+
+#include "core/expr/calculation_objects.h"
+#include "core/expr/expression_evaluator.h"
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/label_record.h"
+#include "core/expr/parameters.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/tools/calculator/calculator_editor.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/object_picking.h"
+#include "shell/app/main_frame.h"
+#include "shell/view/fgt_view.h"
+#include "shell/view/view_geometry.h"
+#include "tests/shell/view_under_test.h"
+#include "tests/support/program_constructions.h"
+
+QT_BEGIN_NAMESPACE
+// Qt's own entry for mouse input as a window system delivers it, with modality applied.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+QT_END_NAMESPACE
+
+namespace {
+
+constexpr int kUndoRow = 23;
+constexpr int kRedoRow = 24;
+constexpr int kDistanceRow = 33;
+constexpr int kCalculateRow = 43;
+constexpr int kPlotFunctionRow = 59;
+constexpr int kNewFunctionRow = 92;
+constexpr int kDerivativeRow = 103;
+constexpr int kEditDefinitionRow = 105;
+constexpr int kNewParameterRow = 108;
+
+const QPoint kA(100, 100);
+const QPoint kB(300, 100);
+
+struct CalculatorProgram : ViewUnderTest {
+  CMainFrame* frame = program.app.MainFrame();
+
+  bool Choose(int row) {
+    QAction* item = frame->CoreItemOfRow(row);
+    EXPECT_NE(item, nullptr) << row;
+    if (item == nullptr) return false;
+    // The menu that holds it is opened first, so that its items are brought up to date.
+    for (QAction* topLevel : frame->menuBar()->actions()) {
+      if (topLevel->menu() == nullptr) continue;
+      topLevel->menu()->popup(QPoint(0, 0));
+      topLevel->menu()->hide();
+    }
+    EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    if (!item->isEnabled()) return false;
+    item->trigger();
+    PumpEvents(5);
+    return true;
+  }
+  // Chooses the row; while its calculator is up, work runs on it. False when no calculator came.
+  bool Calculate(int row, const std::function<void(CCalcDialog*)>& work) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = CCalcDialog::Open();
+      if (dialog == nullptr) return;
+      seen = true;
+      work(dialog);
+    });
+    CurrentSketchScope scope(sketch);
+    const bool chosen = Choose(row);
+    EXPECT_TRUE(chosen) << row;
+    return chosen && seen;
+  }
+  ObjectRecord* Newest(std::int32_t construction) const {
+    ObjectRecord* found = nullptr;
+    for (ObjectRecord* object : PageObjects()) {
+      if (object->constructionIndex == construction) found = object;
+    }
+    return found;
+  }
+  void Drag(QPoint from, QPoint to) {
+    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
+    Send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, Qt::NoModifier);
+    Send(QEvent::MouseMove, to, Qt::LeftButton, Qt::NoModifier);
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoModifier);
+    PumpEvents(5);
+  }
+};
+
+// Keys typed into the calculator's display.
+void Type(CCalcDialog* dialog, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(dialog->Display(), &press);
+  }
+}
+
+void PressKey(CCalcDialog* dialog, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(dialog->Display(), &press);
+}
+
+// Opens the dialog's popup button and chooses the item with the id the editor gave it.
+void ChooseFromPopup(CCalcDialog* dialog, int buttonId, int itemId) {
+  QTimer::singleShot(0, [itemId] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+      if (action->data().toInt() == itemId && action->isEnabled()) {
+        menu->setActiveAction(action);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+        return;
+      }
+    }
+    menu->close();
+  });
+  auto* button = dialog->Control(buttonId);
+  ASSERT_NE(button, nullptr);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+}
+
+void ClickOk(CCalcDialog* dialog) {
+  auto* ok = qobject_cast<QPushButton*>(dialog->Control(kOkButtonId));
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ok->isEnabled());
+  ok->click();
+}
+
+// When the Parameter dialog comes up, the value (and name, when given) are typed and OK pressed.
+void AnswerParameterDialog(const QString& value, const QString& name = QString(), int unit = -1) {
+  auto* poll = new QTimer(QApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [poll, value, name, unit] {
+    auto* dialog = dynamic_cast<ParameterDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    qobject_cast<QLineEdit*>(dialog->Control(kParameterValueField))->setText(value);
+    if (!name.isEmpty()) qobject_cast<QLineEdit*>(dialog->Control(kParameterNameField))->setText(name);
+    if (unit >= 0) qobject_cast<QRadioButton*>(dialog->Control(kParameterNoUnit + unit))->click();
+    qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
+  });
+  poll->start(5);
+}
+
+// A click at a client point of the view as the window system hands it over: the way it reaches
+// the sketch past the open calculator.
+void SystemClick(CFGTView* view, QPoint at) {
+  QWidget* top = view->window();
+  QWindow* window = top->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPointF local = view->mapTo(top, at);
+  static int timestamp = 0;
+  for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+    timestamp += 500;  // never a double click
+    qt_handleMouseEvent(window, local, view->mapToGlobal(at), held, button, type, Qt::NoModifier, timestamp);
+    QApplication::processEvents();
+  }
+}
+
+// The middle of an object as the view shows it.
+QPoint ClientCentre(CFGTView* view, const ObjectRecord* object) {
+  const ClientRect rect = SketchRectToClient(view->Mapping(), object->bounds);
+  return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+double Value(const ObjectRecord* object) { return Calculation(object)->measurement.value; }
+
+// A function's value at x.
+double At(ObjectRecord* function, double x) {
+  CompiledExpression* code = &Calculation(function)->code;
+  code->literals[0] = x;
+  double y = 0;
+  EXPECT_TRUE(EvaluateExpression(code, reinterpret_cast<ObjectRecord* const*>(PointerListData(function->parents)), &y));
+  return y;
+}
+
+TEST(CalculatorDialog, TwiceAMeasuredDistancePlusOneFollowsADragAndUndoes) {
+  CalculatorProgram t;
+  t.ChooseTool(kToolPoint);
+  t.Click(kA);
+  t.Click(kB);
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(kA, Qt::ShiftModifier);
+  t.Click(kB, Qt::ShiftModifier);
+  ASSERT_TRUE(t.Choose(kDistanceRow));
+  ObjectRecord* distance = t.Newest(MeasureDistanceConstruction);
+  ASSERT_NE(distance, nullptr);
+
+  ASSERT_TRUE(t.Calculate(kCalculateRow, [](CCalcDialog* dialog) {
+    // The band between the panes stops where either pane would get below 36 pixels.
+    auto* panes = dialog->findChild<QSplitter*>("calculator panes");
+    ASSERT_NE(panes, nullptr);
+    panes->setSizes({0, 1000});
+    EXPECT_GE(dialog->PreviewSurface()->height(), 36);
+    panes->setSizes({1000, 0});
+    EXPECT_GE(dialog->Display()->height(), 36);
+    // A calculation has no variable key and no Equation menu.
+    EXPECT_TRUE(dialog->Control(kCalcVariable)->isHidden());
+    EXPECT_TRUE(dialog->Control(kCalcEquationButton)->isHidden());
+    EXPECT_FALSE(dialog->Control(kOkButtonId)->isEnabled()) << "an empty row cannot be accepted";
+    // Hovering the measured distance, the Values menu's first item, shows it in the sketch; the
+    // menu closed, it shows as before.
+    QTimer::singleShot(0, [] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == 1) menu->setActiveAction(action);
+      }
+      EXPECT_NE(PickedObject(), nullptr);
+      menu->close();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(dialog->Control(kCalcValuesButton), &press);
+    EXPECT_EQ(PickedObject(), nullptr);
+    ChooseFromPopup(dialog, kCalcValuesButton, 1);
+    PumpEvents(5);
+    Type(dialog, "*2+1");
+    ASSERT_EQ(CalcEditorTokenCount(), 5);
+    EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    ClickOk(dialog);
+  }));
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* calculation = t.Newest(CalculationOfValuesConstruction);
+  ASSERT_NE(calculation, nullptr);
+  EXPECT_EQ(ObjectParent(calculation, 0), distance);
+  EXPECT_NEAR(Value(calculation), 2 * Value(distance) + 1, 1e-9);
+  EXPECT_EQ(Calculation(calculation)->code.units.lengthPower, 1) << "in the distance's unit";
+  EXPECT_TRUE(CategoryIsA(calculation->category, kMeasurementCategory));
+
+  const double before = Value(distance);
+  t.Drag(kB, QPoint(340, 130));
+  EXPECT_GT(Value(distance), before);
+  EXPECT_NEAR(Value(calculation), 2 * Value(distance) + 1, 1e-9);
+
+  ASSERT_TRUE(t.Choose(kUndoRow));  // the drag
+  ASSERT_TRUE(t.Choose(kUndoRow));  // the calculation
+  EXPECT_EQ(t.Newest(CalculationOfValuesConstruction), nullptr);
+  ASSERT_TRUE(t.Choose(kRedoRow));
+  calculation = t.Newest(CalculationOfValuesConstruction);
+  ASSERT_NE(calculation, nullptr);
+  EXPECT_NEAR(Value(calculation), 2 * Value(distance) + 1, 1e-9);
+}
+
+TEST(CalculatorDialog, AnExpressionTheCompilerRefusesKeepsTheDialogOpenAndCancelChangesNothing) {
+  CalculatorProgram t;
+  const std::size_t objects = t.PageObjects().size();
+  ASSERT_TRUE(t.Calculate(kCalculateRow, [](CCalcDialog* dialog) {
+    Type(dialog, "2+");
+    PressKey(dialog, Qt::Key_Return);  // Enter goes through OK even while OK is disabled
+    EXPECT_TRUE(dialog->isVisible()) << "2+ is incomplete";
+    std::int32_t start = -1;
+    std::int32_t end = -1;
+    CalcEditorSelection(&start, &end);
+    EXPECT_EQ(start, 2);
+    PressKey(dialog, Qt::Key_Escape);
+  }));
+  EXPECT_EQ(t.PageObjects().size(), objects);
+}
+
+TEST(CalculatorDialog, ANewFunctionIsPlottedDifferentiatedAndEditedWithItsFollowersAndUndone) {
+  CalculatorProgram t;
+  ObjectRecord* system = nullptr;
+  {
+    CurrentSketchScope scope(t.sketch);
+    t.sketch->preferences.angleUnit = 0;  // radians: no question about trigonometry
+    system = ProgramSquareGrid(300, 200, 20).system;
+  }
+  ASSERT_NE(system, nullptr);
+
+  ASSERT_TRUE(t.Calculate(kNewFunctionRow, [](CCalcDialog* dialog) {
+    EXPECT_EQ(CalcEditorGetForm(), kFormYOfX);
+    EXPECT_FALSE(dialog->Control(kCalcVariable)->isHidden());
+    Type(dialog, "six");  // "si" is sin with its parentheses; x goes between them
+    ClickOk(dialog);
+  }));
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* f = nullptr;  // without parents a function is a free object
+  for (ObjectRecord* object : t.PageObjects()) {
+    if (object->category == kFunctionCategory) f = object;
+  }
+  ASSERT_NE(f, nullptr);
+  EXPECT_NEAR(At(f, 1), std::sin(1.0), 1e-9);
+
+  DeselectAll();
+  (void)SelectObject(f);
+  ASSERT_TRUE(t.Choose(kPlotFunctionRow));
+  ObjectRecord* plot = t.Newest(FunctionPlotConstruction);
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(plot->defined, 1);
+  EXPECT_GT(CurveData(plot)->domain.sampleCount, 0);
+  const std::int32_t middle = CurveData(plot)->domain.sampleCount / 2;
+  const PointSample sample = *CurvePointSample(plot, middle);
+  EXPECT_NEAR(200 - sample.y, 20 * std::sin(sample.parameter), 0.6);
+
+  DeselectAll();
+  (void)SelectObject(f);
+  ASSERT_TRUE(t.Choose(kDerivativeRow));
+  ObjectRecord* derivative = t.Newest(DerivativeConstruction);
+  ASSERT_NE(derivative, nullptr);
+  EXPECT_NEAR(At(derivative, 0.5), std::cos(0.5), 1e-6);
+
+  DeselectAll();
+  (void)SelectObject(f);
+  ASSERT_TRUE(t.Calculate(kEditDefinitionRow, [](CCalcDialog* dialog) {
+    PressKey(dialog, Qt::Key_A, Qt::ControlModifier);
+    Type(dialog, "x^2");
+    ClickOk(dialog);
+  }));
+  EXPECT_NEAR(At(f, 3), 9, 1e-9);
+  EXPECT_NEAR(At(derivative, 3), 6, 1e-6);
+  const PointSample edited = *CurvePointSample(plot, middle);
+  EXPECT_NEAR(200 - edited.y, 20 * edited.parameter * edited.parameter, 0.6);
+
+  // The edit is two steps: the function with its derivative made approximate, then the exact one.
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_NEAR(At(f, 1), std::sin(1.0), 1e-9);
+  EXPECT_NEAR(At(derivative, 0.5), std::cos(0.5), 1e-6);
+  ASSERT_TRUE(t.Choose(kRedoRow));
+  ASSERT_TRUE(t.Choose(kRedoRow));
+  EXPECT_NEAR(At(f, 3), 9, 1e-9);
+  EXPECT_NEAR(At(derivative, 3), 6, 1e-6);
+}
+
+TEST(CalculatorDialog, NewParameterAsksForItsValueNameAndUnit) {
+  CalculatorProgram t;
+  AnswerParameterDialog("5", "t", 1);
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_TRUE(t.Choose(kNewParameterRow));
+  }
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* parameter = nullptr;
+  for (ObjectRecord* object : t.PageObjects()) parameter = object;
+  ASSERT_NE(parameter, nullptr);
+  EXPECT_TRUE(IsParameter(parameter));
+  EXPECT_EQ(parameter->category, kAngleParameterCategory);
+  EXPECT_STREQ(LabelText(&parameter->label), "t");
+  EXPECT_NEAR(GetParameterValue(parameter), 5, 1e-9);
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_TRUE(t.PageObjects().empty());
+}
+
+TEST(CalculatorDialog, AParameterMadeFromTheValuesMenuGoesWithACancelAndStaysWithOk) {
+  CalculatorProgram t;
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    ASSERT_TRUE(t.Calculate(kCalculateRow, [ok](CCalcDialog* dialog) {
+      AnswerParameterDialog("4");
+      ChooseFromPopup(dialog, kCalcValuesButton, 1);  // New Parameter..., the first item with nothing measured
+      PumpEvents(5);
+      ASSERT_EQ(CalcEditorTokenCount(), 1);
+      EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+      Type(dialog, "*2");
+      if (ok) ClickOk(dialog);
+      else PressKey(dialog, Qt::Key_Escape);
+    }));
+    CurrentSketchScope scope(t.sketch);
+    if (!ok) {
+      EXPECT_TRUE(t.PageObjects().empty());
+      continue;
+    }
+    ObjectRecord* calculation = t.Newest(CalculationOfValuesConstruction);
+    ASSERT_NE(calculation, nullptr);
+    EXPECT_NEAR(Value(calculation), 8, 1e-9);
+    EXPECT_EQ(t.PageObjects().size(), 2u);
+    ASSERT_TRUE(t.Choose(kUndoRow));  // the parameter and the calculation are one step
+    EXPECT_TRUE(t.PageObjects().empty());
+  }
+}
+
+TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
+  CalculatorProgram t;
+  t.ChooseTool(kToolPoint);
+  t.Click(kA);
+  t.Click(kB);
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(kA, Qt::ShiftModifier);
+  t.Click(kB, Qt::ShiftModifier);
+  ASSERT_TRUE(t.Choose(kDistanceRow));
+  ObjectRecord* distance = t.Newest(MeasureDistanceConstruction);
+  ASSERT_NE(distance, nullptr);
+  t.Click(QPoint(5, 5));  // nothing selected: the calculator starts with no values of its own
+  const QPoint at = ClientCentre(t.view, distance);
+  ASSERT_TRUE(t.Calculate(kCalculateRow, [&t, at](CCalcDialog* dialog) {
+    SystemClick(t.view, at);
+    EXPECT_TRUE(PumpUntil([] { return CalcEditorTokenCount() == 1; }, 1000));
+    EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    const char* prompt = nullptr;
+    (void)GetStatusPromptText(&prompt);  // the status line may have shown it already
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_STREQ(prompt, "Click to include this measurement's value in the expression");
+    // Where no value may go, a click inserts nothing.
+    SystemClick(t.view, at);
+    PumpEvents(50);
+    EXPECT_EQ(CalcEditorTokenCount(), 1);
+    Type(dialog, "*2+1");
+    ClickOk(dialog);
+  }));
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* calculation = t.Newest(CalculationOfValuesConstruction);
+  ASSERT_NE(calculation, nullptr);
+  EXPECT_NEAR(Value(calculation), 2 * Value(distance) + 1, 1e-9);
+  const char* prompt = nullptr;
+  (void)GetStatusPromptText(&prompt);  // changed or not, the prompt is what it holds now
+  EXPECT_TRUE(prompt == nullptr || prompt[0] == '\0') << "the prompt goes with the calculator";
+}
+
+}  // namespace

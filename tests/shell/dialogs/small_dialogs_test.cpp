@@ -1,0 +1,125 @@
+// The small dialogs of the running program, opened by their commands: Label on several objects
+// with its example following each key, and the table-data choices.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/services/dialogs.h"
+#include "core/text/markup/markup_text.h"
+#include "core/tools/commands/dialog_commands.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "shell/app/main_frame.h"
+#include "shell/dialogs/label_multiple_dialog.h"
+#include "shell/dialogs/table_data_dialogs.h"
+#include "tests/shell/view_under_test.h"
+
+namespace {
+
+constexpr int kLabelRow = 109;
+
+std::string PlainText(const MarkupNode* node) {
+  if (node == nullptr) return "";
+  const MarkupWriteOptions plain{nullptr, nullptr, kMarkupWritePlainText | kMarkupWriteOneLine};
+  std::string text(static_cast<std::size_t>(MarkupSerialize(node, nullptr, &plain)), '\0');
+  MarkupSerialize(node, text.data(), &plain);
+  return text;
+}
+
+// Runs work on the modal dialog of the type once it is up.
+template <typename Dialog>
+void WhenUp(std::function<void(Dialog*)> work) {
+  auto* poll = new QTimer(QApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [poll, work] {
+    auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    poll->stop();
+    poll->deleteLater();
+    work(dialog);
+  });
+  poll->start(5);
+}
+
+TEST(SmallDialogs, LabelOnTwoPointsNumbersThemFromTheTypedLabelWithTheExampleFollowingEachKey) {
+  ViewUnderTest t;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));
+  t.Click(QPoint(200, 100));
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(QPoint(100, 100), Qt::ShiftModifier);
+  t.Click(QPoint(200, 100), Qt::ShiftModifier);
+  bool seen = false;
+  WhenUp<LabelMultipleDialog>([&seen](LabelMultipleDialog* dialog) {
+    seen = true;
+    auto* field = qobject_cast<QLineEdit*>(dialog->Control(kLabelFirstField));
+    auto* ok = qobject_cast<QPushButton*>(dialog->Control(kOkButtonId));
+    field->setText("");
+    EXPECT_FALSE(ok->isEnabled()) << "a blank label names nothing";
+    field->setText("Q");
+    field->insert("7");
+    const std::string example = PlainText(dialog->ExampleNode());
+    EXPECT_NE(example.find("Q7"), std::string::npos) << example;
+    EXPECT_NE(example.find("Q8"), std::string::npos) << example;
+    EXPECT_TRUE(ok->isEnabled());
+    ok->click();
+  });
+  CMainFrame* frame = t.program.app.MainFrame();
+  QAction* label = frame->CoreItemOfRow(kLabelRow);
+  ASSERT_NE(label, nullptr);
+  {
+    CurrentSketchScope scope(t.sketch);
+    // Its menu is opened first, which brings the item up to date.
+    for (QAction* topLevel : frame->menuBar()->actions()) {
+      if (topLevel->menu() == nullptr) continue;
+      topLevel->menu()->popup(QPoint(0, 0));
+      topLevel->menu()->hide();
+    }
+    ASSERT_TRUE(label->isEnabled()) << label->text().toStdString();
+    label->trigger();
+  }
+  PumpEvents(5);
+  ASSERT_TRUE(seen);
+  CurrentSketchScope scope(t.sketch);
+  std::vector<std::string> labels;
+  for (ObjectRecord* object : t.PageObjects()) labels.push_back(LabelText(&object->label));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Q7", "Q8"}));
+}
+
+TEST(SmallDialogs, TheTableDataChoicesShowAndKeepTheCoresChoice) {
+  ViewUnderTest t;
+  struct ChoiceCase {
+    std::int32_t kind;
+    int firstId;
+  };
+  for (const ChoiceCase& test : {ChoiceCase{kAddTableDataDialog, kAddOneEntryNow}, ChoiceCase{kRemoveTableDataDialog, kRemoveLastEntry}}) {
+    SCOPED_TRACE(test.kind);
+    std::int32_t choice = 0;
+    WhenUp<TableChoiceDialog>([&test](TableChoiceDialog* dialog) {
+      auto* first = qobject_cast<QRadioButton*>(dialog->Control(test.firstId));
+      auto* second = qobject_cast<QRadioButton*>(dialog->Control(test.firstId + 1));
+      EXPECT_TRUE(first->isChecked());
+      second->click();
+      qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
+    });
+    EXPECT_EQ(RunDialogByKind(test.kind, &choice, nullptr, 44, 0), 1);
+    EXPECT_EQ(choice, 1);
+    WhenUp<TableChoiceDialog>([](TableChoiceDialog* dialog) {
+      qobject_cast<QPushButton*>(dialog->Control(kCancelButtonId))->click();
+    });
+    EXPECT_EQ(RunDialogByKind(test.kind, &choice, nullptr, 44, 0), 0);
+  }
+}
+
+}  // namespace

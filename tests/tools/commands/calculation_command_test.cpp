@@ -1,0 +1,172 @@
+// The calculation command over the program's tables with a scripted calculator: an edit reaches
+// the calculations that depend on the edited one at once and is one undo step, Cancel and an
+// expression that does not compile change nothing, a derivative is not edited, and the sketch's
+// values and functions are what the calculator may use.
+#include "core/tools/commands/calculation_command.h"
+
+#include <gtest/gtest.h>
+
+#include "core/expr/calculation_objects.h"
+#include "core/expr/derivatives.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/calculator/calculator_editor.h"
+#include "core/tools/commands/function_commands.h"
+#include "tests/expr/token_words.h"
+#include "tests/support/calculation_sketch.h"
+#include "tests/support/recording_alerts.h"
+#include "tests/support/scripted_calculator.h"
+
+namespace {
+
+constexpr std::int32_t kEditCalculationCaption = 37;
+constexpr ResultCode kEditingDerivativeMessage = 135;
+constexpr ResultCode kDimensionChangeWarning = 126;
+
+class CalculationCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p_ = sketch_.Parameter(2);
+    twice_ = sketch_.Calculation({kClassParentValue, kTokenTimes, 2}, {p_});
+    plusOne_ = sketch_.Calculation({kClassParentValue, kTokenPlus, 1}, {twice_});
+    ASSERT_NE(plusOne_, nullptr);
+  }
+  int UndoSteps() const {
+    int steps = 0;
+    for (UndoRecord* each = sketch_.sketch()->undoHead; each != nullptr; each = UndoRecordOlder(each)) ++steps;
+    return steps;
+  }
+  ObjectRecord* Last() const {
+    ObjectRecord* last = nullptr;
+    for (ObjectRecord* object = sketch_.sketch()->firstObject; object != nullptr; object = object->next) last = object;
+    return last;
+  }
+  void Select(ObjectRecord* object) {
+    DeselectAll();
+    (void)SelectObject(object);
+  }
+  // The calculator's row replaced by the words (parent tokens index what the calculator offers).
+  static std::function<void()> Retype(const std::string& words) {
+    return [words] {
+      CalcEditorSpecialKey(kCalcKeySelectAll, false, nullptr);
+      CalcEditorSpecialKey(kCalcKeyBackspace, false, nullptr);
+      for (ExpressionToken token : TokenWords(words)) CalcEditorInsertToken(token, nullptr);
+    };
+  }
+
+  CalculationSketch sketch_;
+  RecordingAlerts alerts_;
+  ScriptedCalculator calculator_;
+  ObjectRecord* p_ = nullptr;
+  ObjectRecord* twice_ = nullptr;
+  ObjectRecord* plusOne_ = nullptr;
+};
+
+TEST_F(CalculationCommandTest, AnEditRecomputesItsDependentsAtOnceAndUndoesAsOneStep) {
+  Select(twice_);
+  const int before = UndoSteps();
+  calculator_.Answer(1, Retype("p0 * 5"));
+  EXPECT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+  ASSERT_EQ(calculator_.captions.size(), 1u);
+  EXPECT_EQ(calculator_.captions[0], kEditCalculationCaption);
+  EXPECT_EQ(CalculationSketch::Value(twice_), 10);
+  EXPECT_EQ(CalculationSketch::Value(plusOne_), 11);
+  EXPECT_EQ(UndoSteps(), before + 1);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(CalculationSketch::Value(twice_), 4);
+  EXPECT_EQ(CalculationSketch::Value(plusOne_), 5);
+}
+
+TEST_F(CalculationCommandTest, ANewDimensionWarnsOnceAsTheEditIsMadeAndNotOnUndoOrRedo) {
+  Select(twice_);
+  calculator_.Answer(1, Retype("p0 * 3"));  // the same dimension: nothing to say
+  ASSERT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+  EXPECT_TRUE(alerts_.Calls().empty());
+  EXPECT_EQ(sketch_.sketch()->selectionHead, twice_) << "the edited calculation stays selected";
+  calculator_.Answer(1, Retype("p0 * 3 cm"));  // now a length, and plusOne takes it
+  ASSERT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+  EXPECT_EQ(Calculation(twice_)->code.units.lengthPower, 1);
+  ASSERT_EQ(alerts_.Calls().size(), 1u);
+  EXPECT_EQ(alerts_.Calls()[0].code, kDimensionChangeWarning);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(alerts_.Calls().size(), 1u);
+}
+
+TEST_F(CalculationCommandTest, CancelAndARowThatDoesNotCompileLeaveTheSketchAsItWas) {
+  Select(twice_);
+  const int before = UndoSteps();
+  calculator_.Answer(0, Retype("p0 * 9"));
+  EXPECT_EQ(CalculationCommand(kCalculateEdit), kResultAbandoned);
+  calculator_.Answer(1, Retype("p0 * ) 9"));
+  EXPECT_EQ(CalculationCommand(kCalculateEdit), kResultAbandoned);
+  EXPECT_EQ(CalculationSketch::Value(twice_), 4);
+  EXPECT_EQ(CalculationSketch::Value(plusOne_), 5);
+  EXPECT_EQ(UndoSteps(), before);
+  EXPECT_FALSE(CalcEditorObjectsAllowed()) << "the editor is closed";
+}
+
+TEST_F(CalculationCommandTest, TheCalculatorOffersTheSelectedValuesButNothingThatDependsOnTheEditedOne) {
+  // Editing twice, the newest selected: plusOne, selected too, depends on it; p is its parent.
+  Select(plusOne_);
+  (void)SelectObject(twice_);
+  calculator_.Answer(0, [this] {
+    EXPECT_EQ(CalcEditorTokenCount(), 3);
+    EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    EXPECT_TRUE(CalculatorPickTest(p_));
+    EXPECT_FALSE(CalculatorPickTest(plusOne_));
+    EXPECT_FALSE(CalculatorPickTest(twice_));
+  });
+  EXPECT_EQ(CalculationCommand(kCalculateEdit), kResultAbandoned);
+  EXPECT_FALSE(CalculatorPickTest(p_)) << "nothing is pickable once the calculator is closed";
+}
+
+TEST_F(CalculationCommandTest, ANewCalculationOfAPickedValueIsBuiltOnIt) {
+  DeselectAll();
+  calculator_.Answer(1, [this] {
+    const ExpressionToken picked = CalculatorPicked(plusOne_);
+    ASSERT_NE(picked, 0);
+    CalcEditorInsertToken(picked, nullptr);
+    for (ExpressionToken token : TokenWords("^ 2")) CalcEditorInsertToken(token, nullptr);
+  });
+  EXPECT_EQ(CalculationCommand(0), kResultSuccess);
+  ObjectRecord* made = Last();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->constructionIndex, CalculationOfValuesConstruction);
+  EXPECT_EQ(CalculationSketch::Value(made), 25);
+  sketch_.Recompute(p_);
+  EXPECT_EQ(CalculationSketch::Value(made), 25);
+}
+
+TEST_F(CalculationCommandTest, PlotNewFunctionWithoutACoordinateSystemKeepsTheFunctionUnplotted) {
+  calculator_.Answer(1, [] {
+    EXPECT_EQ(CalcEditorGetForm(), kFormYOfX);
+    for (ExpressionToken token : TokenWords("x ^ 2")) CalcEditorInsertToken(token, nullptr);
+  });
+  EXPECT_EQ(CalculationCommand(kCalculateFunction | kCalculatePlot), kResultSuccess);
+  ObjectRecord* made = Last();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->category, kFunctionCategory);
+  EXPECT_STREQ(LabelText(&made->label), "f");
+}
+
+TEST_F(CalculationCommandTest, ADerivativeIsNotEditedDirectly) {
+  ObjectRecord* f = sketch_.Calculation(TokenWords("x ^ 3"), {}, kFormYOfX);
+  ASSERT_NE(f, nullptr);
+  Select(f);
+  ASSERT_EQ(DerivativeCommand(0), kResultSuccess);
+  ObjectRecord* derivative = Last();
+  ASSERT_NE(derivative, nullptr);
+  ASSERT_EQ(derivative->constructionIndex, DerivativeConstruction);
+  Select(derivative);
+  EXPECT_EQ(CalculationCommand(kCalculateEdit | kCalculateFunction), kResultAbandoned);
+  EXPECT_TRUE(calculator_.captions.empty()) << "no calculator opens";
+  ASSERT_FALSE(alerts_.Calls().empty());
+  EXPECT_EQ(alerts_.Calls().back().code, kEditingDerivativeMessage);
+}
+
+}  // namespace
