@@ -62,9 +62,14 @@
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/parametric_colour_command.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/constructions/paste_placement.h"
+#include "core/tools/custom_tools/custom_tool_commands.h"
+#include "core/tools/custom_tools/custom_tools_menu.h"
+#include "core/tools/custom_tools/script_view.h"
+#include "core/tools/custom_tools/tool_folder.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
@@ -84,6 +89,8 @@ void FreeOwnedState() {
   ResetCurveHandleDrag();
   ResetPageWorkingList();
   ResetToolWorkingList();
+  FreeToolFolderList();
+  ResetScriptView();
   FreeMenuBindings();
   StreamsShutdown();
 }
@@ -170,6 +177,9 @@ void ResetToolState() {
   ResetDragMotion();
   ResetMotionDrivers();
   ResetPictureResize();
+  ResetCustomToolCommands();
+  ResetCustomToolsMenu();
+  ResetParametricColourSettings();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "core/foundation/text_style.h"
 #include "platform/services/dialogs_by_kind.h"
+#include "shell/dialogs/document_options_dialog.h"
+#include "shell/dialogs/parametric_colour_dialog.h"
 #include "shell/dialogs/text_style_dialog.h"
 
 namespace {
@@ -13,6 +15,20 @@ using DialogMaker = std::unique_ptr<CFGTDialog> (*)(void* record, DialogApplyCal
 
 std::unique_ptr<CFGTDialog> MakeTextStyleDialog(void* record, DialogApplyCallback, bool) {
   return std::make_unique<TextStyleDialog>(static_cast<TextStyle*>(record));
+}
+
+std::unique_ptr<CFGTDialog> MakeParametricColourDialog(void* record, DialogApplyCallback apply, bool pickThrough) {
+  return std::make_unique<ParametricColorDialog>(static_cast<ParametricColourSettings*>(record), apply, pickThrough,
+                                                 false);
+}
+
+std::unique_ptr<CFGTDialog> MakeParametricColoursDialog(void* record, DialogApplyCallback apply, bool pickThrough) {
+  return std::make_unique<ParametricColorDialog>(static_cast<ParametricColourSettings*>(record), apply, pickThrough,
+                                                 true);
+}
+
+std::unique_ptr<CFGTDialog> MakeDocumentOptionsDialog(void* record, DialogApplyCallback, bool pickThrough) {
+  return std::make_unique<DocumentOptionsDialog>(static_cast<DocumentOptionsRecord*>(record), pickThrough);
 }
 
 // DialogKinds, one row per kind the core asks for; a row without a maker has no dialog yet.
@@ -32,9 +48,9 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  7 */ {nullptr, true},              // plot points
     /*  8 */ {nullptr, false},             // none
     /*  9 */ {nullptr, true},              // parameter
-    /* 10 */ {nullptr, true},              // parametric colour, one parameter
-    /* 11 */ {nullptr, true},              // parametric colour, three parameters
-    /* 12 */ {nullptr, true},              // document options
+    /* 10 */ {MakeParametricColourDialog, true},   // parametric colour, one parameter
+    /* 11 */ {MakeParametricColoursDialog, true},  // parametric colour, three parameters
+    /* 12 */ {MakeDocumentOptionsDialog, true},    // document options
     /* 13 */ {nullptr, true},              // iterate
     /* 14 */ {nullptr, true},              // add table data
     /* 15 */ {nullptr, true},              // remove table data

@@ -1,6 +1,7 @@
 #include "shell/dialogs/fgt_dialog.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -55,6 +56,15 @@ void CFGTDialog::EnableControl(int id, bool enable) {
 bool CFGTDialog::DoDataExchange(bool) { return true; }
 
 void CFGTDialog::OnCommand(int) {}
+
+QDialogButtonBox* CFGTDialog::MakeOkCancelButtons() {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  return buttons;
+}
 
 RememberedDialogPosition& CFGTDialog::RememberedPosition() { return SharedPosition; }
 

@@ -29,11 +29,7 @@ CFGTPropSheet::CFGTPropSheet(const QString& caption, void* record, DialogApplyCa
     : CFGTDialog(record, apply, pickThrough) {
   setWindowTitle(caption);
   tabs_ = new QTabWidget(this);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = MakeOkCancelButtons();
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);

@@ -14,6 +14,14 @@
 #include "core/model/sketch/sketch_tick.h"
 #include "core/model/sketch/transform_dialogs.h"
 
+namespace {
+
+void (*SketchFreeing)(SketchRecord* sketch) = nullptr;
+
+}  // namespace
+
+void SetSketchFreeingHook(void (*hook)(SketchRecord* sketch)) { SketchFreeing = hook; }
+
 SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
   auto* sketch = static_cast<SketchRecord*>(AllocCoreMemory(sizeof(SketchRecord), kMemoryZeroFill | kMemoryNoCushion));
   if (sketch == nullptr) return nullptr;
@@ -38,6 +46,7 @@ SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
 
 void FreeSketch(SketchRecord* sketch) {
   if (sketch == nullptr) return;
+  if (SketchFreeing != nullptr) SketchFreeing(sketch);
   const bool wasFront = sketch == FrontSketch;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);

@@ -12,6 +12,8 @@ struct ObjectRecord;
 // A new sketch with its own pool (0 words: the default size), or null when out of memory.
 SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document);
 void FreeSketch(SketchRecord* sketch);
+// Told of every sketch about to be freed, so that a holder of it (the Script View) lets it go.
+void SetSketchFreeingHook(void (*hook)(SketchRecord* sketch));
 [[nodiscard]] ResultCode SetSketchName(SketchRecord* sketch, const char* name);
 // Adds a defined, shown object's bounds and shown label to the current sketch's update rectangle.
 void InvalidateObject(const ObjectRecord* object);

@@ -86,12 +86,6 @@ int PlotPointsCommand(std::uint32_t param) {
   return kResultSuccess;
 }
 
-int ParametricColorCommand(std::uint32_t three) {
-  std::uint32_t measurements = three != 0 ? 3 : 1;
-  (void)Run(three != 0 ? kParametricColoursDialog : kParametricColourDialog, &measurements, three != 0 ? 39 : 38);
-  return kResultSuccess;
-}
-
 int RunIterateCommand(std::uint32_t toDepth) {
   std::uint32_t depth = toDepth;
   (void)Run(kIterateDialog, &depth, 41);  // the iteration is built by the Iterate dialog's driver

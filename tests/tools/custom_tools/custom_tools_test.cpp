@@ -1,0 +1,362 @@
+// Custom tools in the core: a tool defined from a selection, shown in the Script View, matched to
+// the selection of another page and applied there step by step or at once, undone whole; and the
+// tool folder's documents read at idle.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/foundation/idle_task.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/custom_tools/custom_tool_commands.h"
+#include "core/tools/custom_tools/script_view.h"
+#include "core/tools/custom_tools/tool_definition.h"
+#include "core/tools/custom_tools/tool_folder.h"
+#include "tests/support/sample_documents.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+struct Bisector {
+  ObjectRecord* a;
+  ObjectRecord* b;
+  ObjectRecord* segment;
+  ObjectRecord* midpoint;
+  ObjectRecord* perpendicular;
+};
+
+Bisector BuildBisector(SampleDocument& sample, double h, double v) {
+  Bisector figure{};
+  figure.a = sample.Point(h, v);
+  figure.b = sample.Point(h + 120, v + 40);
+  figure.segment = sample.Make(SegmentThroughTwoPointsConstruction, {figure.a, figure.b});
+  figure.midpoint = sample.Make(MidpointConstruction, {figure.segment});
+  figure.perpendicular = sample.Make(PerpendicularLineConstruction, {figure.midpoint, figure.segment});
+  return figure;
+}
+
+void Select(const std::vector<ObjectRecord*>& objects) {
+  DeselectAll();
+  for (ObjectRecord* object : objects) (void)SelectObject(object);
+}
+
+// The page's objects after the first count, as (construction, parent numbers in the page).
+struct Built {
+  std::int32_t construction;
+  std::vector<std::size_t> parents;
+  std::int16_t hidden;
+  bool operator==(const Built&) const = default;
+};
+void PrintTo(const Built& built, std::ostream* out) {
+  *out << "{construction " << built.construction << ", parents";
+  for (const std::size_t parent : built.parents) *out << " " << parent;
+  *out << ", hidden " << built.hidden << "}";
+}
+std::vector<Built> BuiltAfter(SketchRecord* page, std::size_t count) {
+  const std::vector<ObjectRecord*> objects = PageObjects(page);
+  CurrentSketchScope scope(page);
+  std::vector<Built> built;
+  for (std::size_t i = count; i < objects.size(); ++i) {
+    Built each{objects[i]->constructionIndex, {}, objects[i]->hidden};
+    for (std::uint32_t p = 0; p < PointerListLength(objects[i]->parents); ++p) {
+      const ObjectRecord* parent = ObjectParent(objects[i], p);
+      for (std::size_t k = 0; k < objects.size(); ++k) {
+        if (objects[k] == parent) each.parents.push_back(k);
+      }
+    }
+    built.push_back(each);
+  }
+  return built;
+}
+
+// The states of the step rows: done, current or neither (while matching none is done).
+std::vector<std::int32_t> StepStates() {
+  std::vector<std::int32_t> states;
+  bool steps = false;
+  for (std::int32_t row = 1; row <= ScriptViewRowCount(); ++row) {
+    ScriptViewRow described;
+    EXPECT_TRUE(DescribeScriptViewRow(row, &described));
+    if (steps) states.push_back(described.state);
+    steps = steps || described.text == "Steps:";
+  }
+  return states;
+}
+using States = std::vector<std::int32_t>;
+
+class CustomTools : public ::testing::Test {
+ protected:
+  // A tool made from the selection of the first page, shown in the Script View; the second page
+  // is front and holds two free points, selected in order.
+  SketchRecord* MakeToolAndTarget(std::vector<ObjectRecord*> (*selection)(const Bisector&)) {
+    source = sample.page;
+    figure = BuildBisector(sample, 40, 40);
+    Select(selection(figure));
+    EXPECT_TRUE(NewToolFromSelection());
+    target = sample.AddPage();
+    FrontSketch = target;
+    c = sample.Point(300, 100);
+    d = sample.Point(340, 220);
+    Select({c, d});
+    return target;
+  }
+
+  SampleDocument sample;
+  SketchRecord* source = nullptr;
+  SketchRecord* target = nullptr;
+  Bisector figure{};
+  ObjectRecord* c = nullptr;
+  ObjectRecord* d = nullptr;
+};
+
+std::vector<ObjectRecord*> Everything(const Bisector& f) {
+  return {f.a, f.b, f.segment, f.midpoint, f.perpendicular};
+}
+
+std::vector<ObjectRecord*> EndsAndBisector(const Bisector& f) { return {f.a, f.b, f.perpendicular}; }
+
+TEST_F(CustomTools, ASelectionMakesAToolOfTheDocumentWithItsGivensInTheOrderSelected) {
+  MakeToolAndTarget(EndsAndBisector);
+  ToolList* tools = DocumentToolList(sample.document);
+  ASSERT_EQ(ToolListCount(tools), 1);
+  EXPECT_EQ(CurrentTool.list, tools);
+  DocumentRecord* owner = nullptr;
+  SketchRecord* tool = GetScriptViewTool(&owner);
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(owner, sample.document);
+  EXPECT_STREQ(tool->name, "New Tool");
+  ASSERT_EQ(tool->givenCount, 2);
+  {
+    CurrentSketchScope scope(source);
+    EXPECT_EQ(PointPosition(tool->givens[0].object).h, 40);
+    EXPECT_EQ(PointPosition(tool->givens[1].object).h, 160);
+  }
+  EXPECT_TRUE(DocumentNeedsSave(sample.document));
+  // The segment and the midpoint were not selected: they are hidden steps. The tool keeps its
+  // givens newest first.
+  const std::vector<Built> steps = BuiltAfter(tool, 2);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0], (Built{SegmentThroughTwoPointsConstruction, {1, 0}, kHiddenByUser}));
+  EXPECT_EQ(steps[1], (Built{MidpointConstruction, {2}, kHiddenByUser}));
+  EXPECT_EQ(steps[2], (Built{PerpendicularLineConstruction, {3, 2}, kShown}));
+}
+
+TEST_F(CustomTools, ASelectionThatBuildsNothingOrOnNothingDefinesNoTool) {
+  const Bisector f = BuildBisector(sample, 10, 10);
+  SketchRecord* tool = nullptr;
+  Select({f.a, f.b});
+  EXPECT_EQ(DefineToolFromSelection(&tool), kResultNoTool);
+  Select({f.midpoint});
+  EXPECT_EQ(DefineToolFromSelection(&tool), kResultNoTool);
+  DeselectAll();
+  EXPECT_EQ(DefineToolFromSelection(&tool), kResultNoTool);
+  EXPECT_EQ(tool, nullptr);
+}
+
+TEST_F(CustomTools, TheRowsListTheGivensAndTheStepsUnderTheirHeaders) {
+  MakeToolAndTarget(Everything);
+  ASSERT_EQ(ScriptViewRowCount(), 2 + 3 + 3);
+  std::vector<std::string> texts;
+  for (std::int32_t row = 1; row <= ScriptViewRowCount(); ++row) {
+    ScriptViewRow described;
+    ASSERT_TRUE(DescribeScriptViewRow(row, &described));
+    texts.push_back(described.text);
+  }
+  EXPECT_EQ(texts[0], "Given:");
+  EXPECT_NE(texts[1].find("Point"), std::string::npos) << texts[1];
+  EXPECT_EQ(texts[3], "");
+  EXPECT_EQ(texts[4], "Steps:");
+  EXPECT_NE(texts[5].find("Segment between"), std::string::npos) << texts[5];
+  EXPECT_NE(texts[6].find("Midpoint of"), std::string::npos) << texts[6];
+  EXPECT_NE(texts[7].find("Perpendicular to"), std::string::npos) << texts[7];
+  ScriptViewRow outside;
+  EXPECT_FALSE(DescribeScriptViewRow(9, &outside));
+  EXPECT_FALSE(DescribeScriptViewRow(0, &outside));
+  EXPECT_EQ(ScriptViewTitle(), "New Tool Script");
+}
+
+TEST_F(CustomTools, MatchingTellsWhatToSelectAndAllowsApplyingOnlyOnAnExactMatch) {
+  MakeToolAndTarget(Everything);
+  std::string prompt;
+  struct Case {
+    std::vector<ObjectRecord*> selected;
+    std::int32_t current;
+    bool canApply;
+    const char* promptStart;
+  };
+  ObjectRecord* e = sample.Point(500, 500);
+  ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {c, e});
+  const Case cases[] = {
+      {{}, 0, false, "To apply to selections, first select"},
+      {{c}, 1, false, "To apply to selections, next select"},
+      {{c, d}, 2, true, ""},
+      {{c, d, e}, -1, false, ""},
+      {{segment}, -1, false, ""},
+  };
+  for (const Case& each : cases) {
+    DeselectAll();
+    for (ObjectRecord* object : each.selected) (void)SelectObject(object);
+    EXPECT_EQ(UpdateScriptViewMatching(), each.current) << each.selected.size();
+    EXPECT_EQ(ScriptViewPromptText(&prompt), each.canApply);
+    EXPECT_EQ(prompt.rfind(each.promptStart, 0), 0u) << prompt;
+  }
+}
+
+TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {
+  MakeToolAndTarget(Everything);
+  CurrentSketchScope scope(target);
+  ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
+  EXPECT_EQ(StepStates(), (States{kRowPlain, kRowPlain, kRowPlain})) << "matching again";
+  const std::vector<Built> built = BuiltAfter(target, 2);
+  const std::vector<Built> expected = {
+      {SegmentThroughTwoPointsConstruction, {0, 1}, kShown},
+      {MidpointConstruction, {2}, kShown},
+      {PerpendicularLineConstruction, {3, 2}, kShown},
+  };
+  EXPECT_EQ(built, expected);
+  const std::vector<ObjectRecord*> objects = PageObjects(target);
+  EXPECT_DOUBLE_EQ(PointPosition(objects[3]).h, 320);
+  EXPECT_DOUBLE_EQ(PointPosition(objects[3]).v, 160);
+  EXPECT_EQ(SelectionCount(), 3u) << "the results are selected";
+
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(PageObjects(target).size(), 2u);
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(PageObjects(target).size(), 5u);
+}
+
+TEST_F(CustomTools, StepByStepBuildsWhatAllStepsBuildOneObjectAtATime) {
+  MakeToolAndTarget(EndsAndBisector);
+  CurrentSketchScope scope(target);
+  (void)UpdateScriptViewMatching();  // the answer shows in the rows
+  EXPECT_EQ(StepStates(), (States{kRowCurrent, kRowPlain, kRowPlain})) << "the givens match";
+  const States stepping[] = {{kRowDone, kRowCurrent, kRowPlain}, {kRowDone, kRowDone, kRowCurrent}};
+  for (std::int32_t step = 1; step <= 2; ++step) {
+    ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
+    EXPECT_EQ(StepStates(), stepping[step - 1]);
+    EXPECT_EQ(PageObjects(target).size(), 2u + static_cast<std::size_t>(step));
+  }
+  ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
+  EXPECT_EQ(StepStates(), (States{kRowPlain, kRowPlain, kRowPlain}));
+  const std::vector<Built> stepped = BuiltAfter(target, 2);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_EQ(PageObjects(target).size(), 2u) << "one undo takes the whole application back";
+
+  Select({c, d});
+  ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
+  EXPECT_EQ(BuiltAfter(target, 2), stepped);
+  EXPECT_EQ(stepped[0].hidden, kHiddenByUser);
+  EXPECT_EQ(stepped[2].hidden, kShown);
+}
+
+TEST_F(CustomTools, ExistingObjectsAreReusedAndAStoppedApplicationKeepsWhatItMade) {
+  MakeToolAndTarget(Everything);
+  CurrentSketchScope scope(target);
+  ObjectRecord* existing = sample.Make(SegmentThroughTwoPointsConstruction, {c, d});
+  Select({c, d});
+  ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
+  EXPECT_EQ(PageObjects(target).size(), 3u) << "the segment was there already";
+  ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
+  StopToolStepping();
+  EXPECT_EQ(StepStates(), (States{kRowPlain, kRowPlain, kRowPlain}));
+  ASSERT_EQ(PageObjects(target).size(), 4u);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  const std::vector<ObjectRecord*> left = PageObjects(target);
+  ASSERT_EQ(left.size(), 3u) << "only the midpoint was made, and only it goes";
+  EXPECT_EQ(left[2], existing);
+}
+
+TEST_F(CustomTools, AToolOrASteppedPageThatGoesAwayIsLetGo) {
+  MakeToolAndTarget(Everything);
+  {
+    CurrentSketchScope scope(target);
+    ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
+  }
+  ASSERT_EQ(StepStates(), (States{kRowDone, kRowCurrent, kRowPlain}));
+  ASSERT_TRUE(DocumentRemoveEntry(sample.document, 1, kEntryPages, true));
+  EXPECT_EQ(StepStates(), (States{kRowPlain, kRowPlain, kRowPlain})) << "stepping ended with its page";
+  bool released = false;
+  ReleaseToolOfList(DocumentToolList(sample.document), &released);
+  RemoveToolListEntry(DocumentToolList(sample.document), 0, true);
+  EXPECT_EQ(GetScriptViewTool(nullptr), nullptr);
+  EXPECT_EQ(ScriptViewRowCount(), 0);
+}
+
+// Tool folder documents: one with a tool, one without, one damaged, and a file of another kind.
+class ToolFolderScanning : public ::testing::Test {
+ protected:
+  // The program frees the folder's tools when its window goes; here the test does.
+  void TearDown() override { FreeToolFolderList(); }
+
+  static void Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::vector<std::uint8_t> DocumentWithTool() {
+    SampleDocument withTool;
+    const Bisector f = BuildBisector(withTool, 10, 10);
+    Select({f.a, f.b, f.perpendicular});
+    EXPECT_TRUE(NewToolFromSelection());
+    ResultCode result = -1;
+    std::vector<std::uint8_t> bytes = DocumentBytes(withTool.document, false, &result);
+    EXPECT_EQ(result, kResultSuccess);
+    ShowToolInScriptView(nullptr, nullptr);
+    return bytes;
+  }
+
+  static void RunScan() {
+    ScheduleToolFolderScan();
+    for (int pass = 0; pass < 100 && ToolFolderScanRunning(); ++pass) RunIdleTasks();
+    EXPECT_FALSE(ToolFolderScanRunning());
+  }
+
+  static void Reported(const char* name, ResultCode) { reports.emplace_back(name); }
+  static inline std::vector<std::string> reports;
+
+  TemporaryFolder folder;
+};
+
+TEST_F(ToolFolderScanning, DocumentsWithToolsAreListedByNameAndADamagedOneIsNamedOnce) {
+  reports.clear();
+  const std::vector<std::uint8_t> bytes = DocumentWithTool();
+  SampleDocument empty;
+  ResultCode result = -1;
+  Write(folder.PathOf("Bisectors.fgt"), bytes);
+  Write(folder.PathOf("Empty.fgt"), DocumentBytes(empty.document, false, &result));
+  Write(folder.PathOf("Broken.fgt"), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+  Write(folder.PathOf("notes.txt"), {'h', 'i'});
+  SetDamagedToolFileReport(Reported);
+  SetToolFolderPath(folder.Path().c_str());
+  RunScan();
+  ASSERT_EQ(ToolFolderFiles().size(), 1u);
+  EXPECT_EQ(ToolFolderFiles()[0].name, "Bisectors");
+  EXPECT_EQ(ToolListCount(ToolFolderFiles()[0].tools), 1);
+  EXPECT_EQ(reports, std::vector<std::string>{"Broken.fgt"});
+
+  // A later scan adds what came meanwhile, through a link too, and names nothing again.
+  Write(folder.PathOf("more.bin"), bytes);
+  std::filesystem::create_symlink(folder.PathOf("more.bin"), folder.PathOf("Linked Tools With A Rather Long Name.FGT"));
+  RunScan();
+  ASSERT_EQ(ToolFolderFiles().size(), 2u);
+  EXPECT_EQ(ToolFolderFiles()[1].name, "Linked Tools With A Rather Long Nam");
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(ToolFolderScanning, AMissingFolderEndsTheScanQuietly) {
+  SetToolFolderPath(folder.PathOf("nowhere").c_str());
+  RunScan();
+  EXPECT_TRUE(ToolFolderFiles().empty());
+}
+
+}  // namespace
