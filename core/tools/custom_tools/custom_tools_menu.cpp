@@ -100,7 +100,8 @@ class MenuBuilder {
   bool Submenu(const std::string& title, ToolList* list) {
     if (!OpenSection()) return false;
     std::uintptr_t popup = 0;
-    return AppendCoreSubmenu(menu_, &popup, title.c_str()) && Tools(popup, list, true);
+    // Only the tools menu marks the tool in use.
+    return AppendCoreSubmenu(menu_, &popup, title.c_str()) && Tools(popup, list, record_->mode == kToolsMenu);
   }
 
   bool NoTools() {

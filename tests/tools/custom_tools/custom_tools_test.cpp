@@ -20,9 +20,11 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/custom_tools/custom_tool_commands.h"
+#include "core/tools/custom_tools/custom_tools_menu.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_definition.h"
 #include "core/tools/custom_tools/tool_folder.h"
+#include "tests/support/built_menu_double.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
@@ -357,6 +359,85 @@ TEST_F(ToolFolderScanning, AMissingFolderEndsTheScanQuietly) {
   SetToolFolderPath(folder.PathOf("nowhere").c_str());
   RunScan();
   EXPECT_TRUE(ToolFolderFiles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The tools menu and the copy menu, built into the recording double.
+class CustomToolsMenus : public ::testing::Test {
+ protected:
+  void TearDown() override { FreeToolFolderList(); }
+  std::vector<std::string> Build(std::int32_t mode, CustomToolsMenu* record) {
+    BuiltMenuRecorder recorder;
+    record->mode = mode;
+    EXPECT_TRUE(BuildCustomToolsMenu(BuiltMenuRecorder::kTopMenu, record, 1280));
+    return recorder.Lines();
+  }
+  SampleDocument sample;
+};
+
+TEST_F(CustomToolsMenus, WithoutToolsTheToolsMenuHasItsFixedItemsAndTheCopyMenuSaysSo) {
+  FrontSketch = sample.page;
+  FrontDocument = sample.document;
+  CustomToolsMenu tools;
+  EXPECT_EQ(Build(kToolsMenu, &tools),
+            (std::vector<std::string>{"[Create New Tool...]", "[Tool Options...]", "[Show Script View]"}));
+  CustomToolsMenu copy;
+  EXPECT_EQ(Build(kCopyToolMenu, &copy), (std::vector<std::string>{"[No Tools Available]"}));
+  EXPECT_FALSE(AnyCustomToolsAvailable(false));
+}
+
+TEST_F(CustomToolsMenus, ListTheFrontDocumentsToolsThenTheToolFolderAndRunTheChoice) {
+  const Bisector f = BuildBisector(sample, 10, 10);
+  FrontSketch = sample.page;
+  FrontDocument = sample.document;
+  Select({f.a, f.b, f.perpendicular});
+  ASSERT_TRUE(NewToolFromSelection());
+  ShowToolInScriptView(nullptr, nullptr);
+  // The same document, read into the tool folder under a name that ends in ".fgt".
+  TemporaryFolder folder;
+  ResultCode written = -1;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &written);
+  ASSERT_EQ(written, kResultSuccess);
+  const std::string path = folder.PathOf("Bisectors.fgt");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  ASSERT_EQ(AddToolFolderFile(path.c_str(), "Bisectors.fgt"), kResultSuccess);
+
+  CustomToolsMenu tools;
+  const std::vector<std::string> lines = Build(kToolsMenu, &tools);
+  const std::vector<std::string> expected = {
+      "Create New Tool...", "Tool Options...", "Show Script View", "-", "[-- This Document --]", "New Tool *",
+      "-", "[-- Tool Folder --]", "Bisectors/", "Bisectors/New Tool"};
+  EXPECT_EQ(lines, expected);
+
+  // Choosing the folder's tool makes it current and shows it in the Script View.
+  ASSERT_TRUE(ChooseCustomToolsMenuItem(tools.items.back().id, tools, false, sample.document));
+  DocumentRecord* owner = sample.document;
+  EXPECT_NE(GetScriptViewTool(&owner), nullptr);
+  EXPECT_EQ(owner, nullptr) << "a tool folder tool has no document";
+  EXPECT_EQ(CurrentTool.list, ToolFolderFiles()[0].tools);
+
+  // The copy menu copies it into the document, marked as changed there.
+  CustomToolsMenu copy;
+  const std::vector<std::string> copyLines = Build(kCopyToolMenu, &copy);
+  EXPECT_EQ(copyLines, (std::vector<std::string>{"-", "[-- From Tool Folder --]", "Bisectors/", "Bisectors/New Tool"}));
+  ASSERT_TRUE(ChooseCustomToolsMenuItem(copy.items.back().id, copy, false, sample.document));
+  ToolList* own = DocumentToolList(sample.document);
+  ASSERT_EQ(ToolListCount(own), 2);
+  EXPECT_TRUE(TestToolListEntryFlags(own, 1, kToolChanged));
+}
+
+TEST_F(CustomToolsMenus, AMenuThatCannotBeBuiltWholeOffersNothing) {
+  FrontSketch = sample.page;
+  FrontDocument = sample.document;
+  BuiltMenuRecorder recorder;
+  recorder.failFrom = 3;
+  CustomToolsMenu tools;
+  EXPECT_FALSE(BuildCustomToolsMenu(BuiltMenuRecorder::kTopMenu, &tools, 1280));
+  EXPECT_TRUE(tools.items.empty());
 }
 
 }  // namespace
