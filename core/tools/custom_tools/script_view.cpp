@@ -391,6 +391,12 @@ void FinishToolStepping(bool select) {
 
 void StopToolStepping() { FinishToolStepping(false); }
 
+void ScriptViewObjectLeaving(ObjectRecord* object) {
+  if (View.state != kScriptViewStepping) return;
+  std::replace(View.context.mapped.begin(), View.context.mapped.end(), object, static_cast<ObjectRecord*>(nullptr));
+  View.made.erase(std::remove(View.made.begin(), View.made.end(), object), View.made.end());
+}
+
 void ResetScriptView() {
   SetSketchFreeingHook(nullptr);
   View = ScriptViewRecord{};

@@ -69,5 +69,7 @@ bool ScriptViewPromptText(std::string* text);
 // results that are shown.
 void FinishToolStepping(bool select);
 void StopToolStepping();
+// Before an object leaves a sketch: stepping forgets it (a step built on it then fails).
+void ScriptViewObjectLeaving(ObjectRecord* object);
 
 void ResetScriptView();

@@ -2,6 +2,7 @@
 
 #include "core/model/graph/object_visibility.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/custom_tools/script_view.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/motion/animation_engine.h"
@@ -10,6 +11,7 @@ namespace {
 
 void ObjectLeaving(ObjectRecord* object) {
   ToolObjectLeaving(object);
+  ScriptViewObjectLeaving(object);
   MouseObjectLeaving(object);
   StopMotionActivityOfObject(object);
   // A button leaving the sketch leaves the presentation queue: it must not run from there.

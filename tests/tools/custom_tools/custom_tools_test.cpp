@@ -24,7 +24,10 @@
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_definition.h"
 #include "core/tools/custom_tools/tool_folder.h"
+#include "core/tools/interaction/delete_selection.h"
+#include "core/tools/interaction/interaction_startup.h"
 #include "tests/support/built_menu_double.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
 
@@ -292,6 +295,26 @@ TEST_F(CustomTools, AToolOrASteppedPageThatGoesAwayIsLetGo) {
   RemoveToolListEntry(DocumentToolList(sample.document), 0, true);
   EXPECT_EQ(GetScriptViewTool(nullptr), nullptr);
   EXPECT_EQ(ScriptViewRowCount(), 0);
+}
+
+TEST_F(CustomTools, DeletingWhatAStepIsBuiltOnEndsTheApplicationAtThatStepWithAnAlert) {
+  InstallInteraction();
+  MakeToolAndTarget(Everything);
+  CurrentSketchScope scope(target);
+  ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
+  ObjectRecord* segment = PageObjects(target).back();
+  Select({segment});
+  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  ASSERT_EQ(PageObjects(target).size(), 2u);
+  Select({c, d});
+  RecordingAlerts alerts;
+  EXPECT_EQ(ApplyToolSteps(false), kResultParentsDoNotFit) << "the midpoint's segment is gone";
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].code, kResultParentsDoNotFit);
+  EXPECT_EQ(PageObjects(target).size(), 2u);
+  EXPECT_EQ(StepStates(), (States{kRowPlain, kRowPlain, kRowPlain})) << "stepping ended";
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(PageObjects(target).size(), 3u) << "the deletion comes back, the application made nothing";
 }
 
 // Tool folder documents: one with a tool, one without, one damaged, and a file of another kind.
