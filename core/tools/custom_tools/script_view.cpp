@@ -38,12 +38,14 @@ constexpr std::int32_t kNextSelectItem = 123;
 constexpr std::int32_t kGivenWordItem = 124;
 constexpr std::int32_t kPromptSize = 256;
 constexpr std::int32_t kCommentLimit = 499;
+constexpr ResultCode kResultFolderToolEdited = 150;
 
 struct ScriptViewRecord {
   SketchRecord* tool = nullptr;
   DocumentRecord* owner = nullptr;
   std::int32_t state = kScriptViewMatching;
   std::int32_t currentGiven = -1;
+  bool warnedFolderEdit = false;  // a tool folder tool's edits are not kept: told once per tool
   // Stepping.
   SketchRecord* stepped = nullptr;
   ToolInstantiation context;
@@ -219,6 +221,7 @@ void ShowToolInScriptView(SketchRecord* tool, DocumentRecord* owner) {
   SetSketchFreeingHook(LetGoOfSketch);
   View.tool = tool;
   View.owner = owner;
+  View.warnedFolderEdit = false;
   View.state = kScriptViewMatching;
   View.currentGiven = -1;
   if (tool != nullptr) (void)UpdateScriptViewMatching();  // the bar reads the result back
@@ -294,7 +297,12 @@ void SetScriptViewComment(const char* text) {
   }
   FreeCoreMemory(View.tool->toolComment);
   View.tool->toolComment = stored;
-  if (View.owner != nullptr) SetDocumentModified(View.owner, 1);
+  if (View.owner != nullptr) {
+    SetDocumentModified(View.owner, 1);
+  } else if (!View.warnedFolderEdit) {
+    View.warnedFolderEdit = true;
+    (void)AlertByCode(kResultFolderToolEdited, false);  // the alert only tells
+  }
 }
 
 std::int32_t UpdateScriptViewMatching() {

@@ -53,7 +53,8 @@ struct ScriptViewRow {
 bool DescribeScriptViewRow(std::int32_t row, ScriptViewRow* out);
 std::string ScriptViewTitle();
 std::string ScriptViewComment();
-// The bar's comment text; the default text is not stored.
+// The bar's comment text; the default text is not stored. A document's tool marks the document
+// changed; a tool folder tool's change is not saved, which the user is told once per tool.
 void SetScriptViewComment(const char* text);
 
 // Matches the front sketch's selection to the givens; answers the current given (-1 when

@@ -317,6 +317,27 @@ TEST_F(CustomTools, DeletingWhatAStepIsBuiltOnEndsTheApplicationAtThatStepWithAn
   EXPECT_EQ(PageObjects(target).size(), 3u) << "the deletion comes back, the application made nothing";
 }
 
+TEST_F(CustomTools, ACommentIsKeptByTheToolAndAToolFolderToolsEditIsToldOnce) {
+  MakeToolAndTarget(Everything);
+  DocumentRecord* owner = nullptr;
+  SketchRecord* tool = GetScriptViewTool(&owner);
+  EXPECT_EQ(ScriptViewComment(), "Type your comments here.");
+  SetScriptViewComment("Halves a segment at right angles.");
+  EXPECT_STREQ(tool->toolComment, "Halves a segment at right angles.");
+  SetScriptViewComment("Type your comments here.");
+  EXPECT_EQ(tool->toolComment, nullptr) << "the default text is not stored";
+
+  RecordingAlerts alerts;
+  ShowToolInScriptView(nullptr, nullptr);
+  ShowToolInScriptView(tool, nullptr);  // as a tool of the tool folder
+  EXPECT_EQ(ScriptViewComment(), "(This tool is stored in the Tools Folder.)");
+  SetScriptViewComment("One");
+  SetScriptViewComment("Two");
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].code, 150);
+  ShowToolInScriptView(tool, owner);
+}
+
 // Tool folder documents: one with a tool, one without, one damaged, and a file of another kind.
 class ToolFolderScanning : public ::testing::Test {
  protected:
