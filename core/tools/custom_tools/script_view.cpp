@@ -15,6 +15,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/alerts.h"
 #include "core/services/strings.h"
 #include "core/text/descriptions/text_templates.h"
 #include "core/text/markup/markup_node.h"
@@ -39,6 +40,9 @@ constexpr std::int32_t kGivenWordItem = 124;
 constexpr std::int32_t kPromptSize = 256;
 constexpr std::int32_t kCommentLimit = 499;
 constexpr ResultCode kResultFolderToolEdited = 150;
+constexpr std::int32_t kAlertGroup = 9;
+constexpr std::int32_t kStepWarningCaptionItem = 124;
+constexpr std::int32_t kDeleteWhileSteppingItem = 125;
 
 struct ScriptViewRecord {
   SketchRecord* tool = nullptr;
@@ -398,6 +402,15 @@ void FinishToolStepping(bool select) {
 }
 
 void StopToolStepping() { FinishToolStepping(false); }
+
+bool ConfirmDeleteWhileStepping() {
+  if (View.state != kScriptViewStepping || CurrentSketch != View.stepped) return true;
+  char text[kPromptSize];
+  GetIndexedString256(kAlertGroup, kDeleteWhileSteppingItem, text);
+  if (!AskCoreQuestionIndexed(kAlertGroup, kStepWarningCaptionItem, text, kQuestionYesNo, false)) return false;
+  FinishToolStepping(false);
+  return true;
+}
 
 void ScriptViewObjectLeaving(ObjectRecord* object) {
   if (View.state != kScriptViewStepping) return;

@@ -70,6 +70,9 @@ bool ScriptViewPromptText(std::string* text);
 // results that are shown.
 void FinishToolStepping(bool select);
 void StopToolStepping();
+// Before the selection of the stepped page is deleted: the user is asked, and Yes ends stepping
+// (what was made stays, as one step). False when the user keeps the stepping.
+bool ConfirmDeleteWhileStepping();
 // Before an object leaves a sketch: stepping forgets it (a step built on it then fails).
 void ScriptViewObjectLeaving(ObjectRecord* object);
 

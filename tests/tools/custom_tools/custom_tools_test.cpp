@@ -13,6 +13,7 @@
 #include "core/model/documents/tool_list.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
@@ -26,6 +27,7 @@
 #include "core/tools/custom_tools/tool_folder.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/interaction/interaction_startup.h"
+#include "core/services/alerts.h"
 #include "tests/support/built_menu_double.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sample_documents.h"
@@ -297,14 +299,38 @@ TEST_F(CustomTools, AToolOrASteppedPageThatGoesAwayIsLetGo) {
   EXPECT_EQ(ScriptViewRowCount(), 0);
 }
 
+TEST_F(CustomTools, DeletingWhileSteppingAsksFirstAndNoKeepsTheSelectionAndTheStepping) {
+  InstallInteraction();
+  MakeToolAndTarget(Everything);
+  CurrentSketchScope scope(target);
+  ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
+  RecordingAlerts alerts;
+  alerts.Press(kAlertButtonNo);
+  Select({c});
+  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].caption, "Step-By-Step Warning");
+  EXPECT_EQ(PageObjects(target).size(), 3u);
+  EXPECT_TRUE(IsSelected(c));
+  EXPECT_EQ(StepStates(), (States{kRowDone, kRowCurrent, kRowPlain})) << "still stepping";
+
+  alerts.Press(kAlertButtonYes);
+  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  EXPECT_EQ(PageObjects(target).size(), 1u) << "the point and the segment on it";
+  EXPECT_EQ(StepStates(), (States{kRowPlain, kRowPlain, kRowPlain}));
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(PageObjects(target).size(), 3u) << "the deletion comes back";
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(PageObjects(target).size(), 2u) << "then the step made before it";
+}
+
 TEST_F(CustomTools, DeletingWhatAStepIsBuiltOnEndsTheApplicationAtThatStepWithAnAlert) {
   InstallInteraction();
   MakeToolAndTarget(Everything);
   CurrentSketchScope scope(target);
   ASSERT_EQ(ApplyToolSteps(false), kResultSuccess);
-  ObjectRecord* segment = PageObjects(target).back();
-  Select({segment});
-  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  // Taken out by a path that asks nothing (as an undo or a failed read takes objects out).
+  DeleteSketchObject(PageObjects(target).back(), true, true);
   ASSERT_EQ(PageObjects(target).size(), 2u);
   Select({c, d});
   RecordingAlerts alerts;
@@ -313,8 +339,7 @@ TEST_F(CustomTools, DeletingWhatAStepIsBuiltOnEndsTheApplicationAtThatStepWithAn
   EXPECT_EQ(alerts.Calls()[0].code, kResultParentsDoNotFit);
   EXPECT_EQ(PageObjects(target).size(), 2u);
   EXPECT_EQ(StepStates(), (States{kRowPlain, kRowPlain, kRowPlain})) << "stepping ended";
-  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
-  EXPECT_EQ(PageObjects(target).size(), 3u) << "the deletion comes back, the application made nothing";
+  EXPECT_EQ(target->undoHead, nullptr) << "nothing was recorded";
 }
 
 TEST_F(CustomTools, ACommentIsKeptByTheToolAndAToolFolderToolsEditIsToldOnce) {
