@@ -7,6 +7,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
@@ -188,6 +189,40 @@ void ClearStepping() {
   return kResultSuccess;
 }
 
+// Records what stepping made as one step and returns to matching. When the step cannot be
+// recorded the objects are taken out again, so that none is left that Undo would not know, and
+// the failure is alerted and answered.
+[[nodiscard]] ResultCode EndStepping(bool select) {
+  if (View.state != kScriptViewStepping) return kResultSuccess;
+  SketchRecord* stepped = View.stepped;
+  ResultCode recorded = kResultSuccess;
+  {
+    CurrentSketchScope scope(stepped);
+    recorded = RecordApplication();
+    if (recorded != kResultSuccess) {
+      const std::vector<ObjectRecord*> made = std::move(View.made);
+      View.made.clear();
+      for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        InvalidateObject(*it);
+        DeleteSketchObject(*it, true, true);
+      }
+    } else if (select) {
+      DeselectAll();
+      for (auto it = View.made.rbegin(); it != View.made.rend(); ++it) {
+        ObjectRecord* object = *it;
+        if (object->defined != 0 && object->hidden == kShown && object->selectable != 0) (void)SelectObject(object);
+      }
+    }
+    if (recorded != kResultSuccess) (void)AlertByCode(recorded, false);  // the alert only tells
+  }
+  ClearStepping();
+  View.state = kScriptViewMatching;
+  View.currentGiven = -1;
+  if (stepped == FrontSketch) (void)UpdateScriptViewMatching();  // the bar reads the result back
+  NotifyBar();
+  return recorded;
+}
+
 // A tool or a stepped page that goes away takes what the Script View holds of it along; nothing
 // is recorded in a page that is being freed.
 void LetGoOfSketch(SketchRecord* sketch) {
@@ -364,12 +399,12 @@ bool ScriptViewPromptText(std::string* text) {
     result = ApplyOneStep();
   } while (all && result == kResultSuccess && View.nextStep < View.context.stepEntries.size());
   if (result != kResultSuccess) {
-    FinishToolStepping(true);
-    (void)AlertByCode(result, false);  // the alert only tells; stepping has ended either way
+    // What the earlier steps made stays, as one step, unless that step cannot be recorded.
+    if (EndStepping(true) == kResultSuccess) (void)AlertByCode(result, false);  // the alert only tells
     return result;
   }
   if (View.nextStep >= View.context.stepEntries.size()) {
-    FinishToolStepping(true);
+    return EndStepping(true);
   } else {
     DeselectAll();
     ObjectRecord* last = View.context.mapped[View.context.stepEntries[View.nextStep - 1]];
@@ -379,27 +414,7 @@ bool ScriptViewPromptText(std::string* text) {
   return kResultSuccess;
 }
 
-void FinishToolStepping(bool select) {
-  if (View.state != kScriptViewStepping) return;
-  SketchRecord* stepped = View.stepped;
-  {
-    CurrentSketchScope scope(stepped);
-    const ResultCode recorded = RecordApplication();
-    if (select) {
-      DeselectAll();
-      for (auto it = View.made.rbegin(); it != View.made.rend(); ++it) {
-        ObjectRecord* object = *it;
-        if (object->defined != 0 && object->hidden == kShown && object->selectable != 0) (void)SelectObject(object);
-      }
-    }
-    if (recorded != kResultSuccess) (void)AlertByCode(recorded, false);  // the objects stay, unrecorded
-  }
-  ClearStepping();
-  View.state = kScriptViewMatching;
-  View.currentGiven = -1;
-  if (stepped == FrontSketch) (void)UpdateScriptViewMatching();  // the bar reads the result back
-  NotifyBar();
-}
+void FinishToolStepping(bool select) { (void)EndStepping(select); }  // a failure was alerted
 
 void StopToolStepping() { FinishToolStepping(false); }
 

@@ -3,6 +3,7 @@
 // tool folder's documents read at idle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/services/alerts.h"
 #include "tests/support/built_menu_double.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/temporary_folder.h"
@@ -361,6 +363,59 @@ TEST_F(CustomTools, ACommentIsKeptByTheToolAndAToolFolderToolsEditIsToldOnce) {
   ASSERT_EQ(alerts.Calls().size(), 1u);
   EXPECT_EQ(alerts.Calls()[0].code, 150);
   ShowToolInScriptView(tool, owner);
+}
+
+TEST_F(CustomTools, MemoryRunningOutWhileDefiningOrApplyingIsToldAndLosesNothing) {
+  MakeToolAndTarget(EndsAndBisector);
+  ASSERT_EQ(ToolListCount(DocumentToolList(sample.document)), 1);
+  bool defined = false;
+  int refused = 0;
+  for (int request = 1; request < 400 && !defined; ++request) {
+    CurrentSketchScope scope(source);
+    Select({figure.a, figure.b, figure.perpendicular});
+    RecordingAlerts alerts;
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(request);
+    defined = NewToolFromSelection();
+    const bool failed = allocator.Failures() > 0;
+    allocator.Heal();
+    if (defined) continue;
+    ++refused;
+    ASSERT_TRUE(failed) << request;
+    ASSERT_EQ(alerts.Calls().size(), 1u) << request;
+    EXPECT_EQ(alerts.Calls()[0].code, kResultOutOfMemory) << request;
+    EXPECT_EQ(ToolListCount(DocumentToolList(sample.document)), 1) << "no half-made tool is kept";
+  }
+  EXPECT_TRUE(defined);
+  EXPECT_GT(refused, 3) << "memory ran out at several places";
+  ASSERT_EQ(ToolListCount(DocumentToolList(sample.document)), 2);
+
+  bool applied = false;
+  refused = 0;
+  CurrentSketchScope scope(target);
+  for (int request = 1; request < 400 && !applied; ++request) {
+    Select({c, d});
+    (void)UpdateScriptViewMatching();  // the rows show it
+    RecordingAlerts alerts;
+    FailingAllocator allocator;
+    allocator.FailOnlyRequest(request);
+    const ResultCode result = ApplyToolSteps(true);
+    allocator.Heal();
+    applied = result == kResultSuccess && PageObjects(target).size() == 5;
+    if (applied) continue;
+    ++refused;
+    ASSERT_EQ(result, kResultOutOfMemory) << request;
+    EXPECT_EQ(alerts.Calls().size(), 1u) << request;
+    const States states = StepStates();
+    EXPECT_EQ(std::count(states.begin(), states.end(), kRowDone), 0) << "stepping ended";
+    // What was made before memory ran out is one step, taken back whole.
+    if (PageObjects(target).size() > 2) {
+      ASSERT_EQ(UndoOrRedo(true), kResultSuccess) << request;
+    }
+    ASSERT_EQ(PageObjects(target).size(), 2u) << request;
+  }
+  EXPECT_TRUE(applied);
+  EXPECT_GT(refused, 0) << "memory ran out on the way";
 }
 
 // Tool folder documents: one with a tool, one without, one damaged, and a file of another kind.
