@@ -33,7 +33,10 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   comment_ = new QPlainTextEdit(body);
   comment_->setMaximumHeight(kCommentHeight);
   list_ = new QListWidget(body);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Givens are dragged to another place among the givens; the other rows stay.
+  list_->setDragDropMode(QAbstractItemView::InternalMove);
+  list_->setDefaultDropAction(Qt::MoveAction);
   prompt_ = new QLabel(body);
   prompt_->setWordWrap(true);
   auto* buttons = new QHBoxLayout();
@@ -51,6 +54,10 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   layout->addLayout(buttons);
   layout->addWidget(hint_);
   setWidget(body);
+  QObject::connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
+                   [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                     GivenDropped(start, row > start ? row - 1 : row);
+                   });
   QObject::connect(nextStep_, &QPushButton::clicked, this, [this] { Apply(false); });
   QObject::connect(allSteps_, &QPushButton::clicked, this, [this] { Apply(true); });
   QObject::connect(comment_, &QPlainTextEdit::textChanged, this, [this] { CommentEdited(); });
@@ -87,6 +94,9 @@ void ToolStepBar::Refresh() {
     ScriptViewRow described;
     (void)DescribeScriptViewRow(row, &described);  // rows in range always describe
     auto* item = new QListWidgetItem(FromCore(described.text), list_);
+    const bool given = ScriptViewGivenOfRow(row) >= 0;
+    item->setFlags(given && ScriptViewGivenCount() > 1 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                                                       : Qt::ItemIsEnabled);
     if (described.state == kRowDone) item->setBackground(kDoneShade);
     if (described.state == kRowCurrent) {
       item->setForeground(kCurrentMark.darker(160));
@@ -117,6 +127,18 @@ void ToolStepBar::Apply(bool all) {
     (void)ApplyToolSteps(all);  // a failed step was alerted by the core
   }
   Refresh();
+}
+
+void ToolStepBar::GivenDropped(int fromRow, int toRow) {
+  // The list moved the row itself; the core decides, and the rows are read again either way.
+  const std::int32_t from = ScriptViewGivenOfRow(fromRow + 1);
+  std::int32_t to = ScriptViewGivenOfRow(toRow + 1);
+  if (to < 0 && from >= 0) to = toRow + 1 < ScriptViewRowOfGiven(0) ? 0 : ScriptViewGivenCount() - 1;
+  if (from >= 0) {
+    CurrentSketchScope scope(FrontSketch);
+    (void)MoveScriptViewGiven(from, to);  // refused moves leave the order as it was
+  }
+  QTimer::singleShot(0, this, [this] { Refresh(); });
 }
 
 void ToolStepBar::CommentEdited() {

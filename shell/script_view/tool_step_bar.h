@@ -34,6 +34,7 @@ class ToolStepBar : public QDockWidget {
  private:
   void Apply(bool all);
   void CommentEdited();
+  void GivenDropped(int fromRow, int toRow);
 
   QPlainTextEdit* comment_ = nullptr;
   QListWidget* list_ = nullptr;

@@ -65,6 +65,17 @@ void NotifyBar() {
   if (Bar != nullptr && Bar->changed != nullptr) Bar->changed();
 }
 
+// A document's tool marks its document changed; a tool folder tool's change is not saved, which
+// the user is told once per tool shown.
+void NoteToolEdited() {
+  if (View.owner != nullptr) {
+    SetDocumentModified(View.owner, 1);
+  } else if (!View.warnedFolderEdit) {
+    View.warnedFolderEdit = true;
+    (void)AlertByCode(kResultFolderToolEdited, false);  // the alert only tells
+  }
+}
+
 std::int32_t GivenCount() { return View.tool != nullptr ? View.tool->givenCount : 0; }
 
 std::int32_t StepCount() {
@@ -323,6 +334,32 @@ std::string ScriptViewComment() {
   return IndexedString(kScriptGroup, View.owner != nullptr ? kDocumentCommentItem : kFolderCommentItem);
 }
 
+std::int32_t ScriptViewRowOfGiven(std::int32_t given) { return given + 2; }
+
+std::int32_t ScriptViewGivenCount() { return GivenCount(); }
+
+std::int32_t ScriptViewGivenOfRow(std::int32_t row) {
+  const std::int32_t given = row - 2;
+  return given >= 0 && given < GivenCount() ? given : -1;
+}
+
+bool MoveScriptViewGiven(std::int32_t from, std::int32_t to) {
+  const std::int32_t count = GivenCount();
+  if (View.tool == nullptr || View.state == kScriptViewStepping || from < 0 || to < 0 || from >= count || to >= count)
+    return false;
+  if (from == to) return true;
+  ToolGiven* givens = View.tool->givens;
+  if (from < to) {
+    std::rotate(givens + from, givens + from + 1, givens + to + 1);
+  } else {
+    std::rotate(givens + to, givens + from, givens + from + 1);
+  }
+  NoteToolEdited();
+  (void)UpdateScriptViewMatching();  // the bar reads the result back
+  NotifyBar();
+  return true;
+}
+
 void SetScriptViewComment(const char* text) {
   if (View.tool == nullptr || text == nullptr) return;
   const std::string comment(text, std::min<std::size_t>(std::strlen(text), kCommentLimit));
@@ -336,12 +373,7 @@ void SetScriptViewComment(const char* text) {
   }
   FreeCoreMemory(View.tool->toolComment);
   View.tool->toolComment = stored;
-  if (View.owner != nullptr) {
-    SetDocumentModified(View.owner, 1);
-  } else if (!View.warnedFolderEdit) {
-    View.warnedFolderEdit = true;
-    (void)AlertByCode(kResultFolderToolEdited, false);  // the alert only tells
-  }
+  NoteToolEdited();
 }
 
 std::int32_t UpdateScriptViewMatching() {

@@ -57,6 +57,14 @@ std::string ScriptViewComment();
 // changed; a tool folder tool's change is not saved, which the user is told once per tool.
 void SetScriptViewComment(const char* text);
 
+// Moves a given to another place among the givens (indexes from 0); the tool counts as edited.
+// False when either index is not a given's or the tool is being stepped.
+bool MoveScriptViewGiven(std::int32_t from, std::int32_t to);
+// The row of a given (from 1), and the given of a row (-1 for another row).
+std::int32_t ScriptViewRowOfGiven(std::int32_t given);
+std::int32_t ScriptViewGivenCount();
+std::int32_t ScriptViewGivenOfRow(std::int32_t row);
+
 // Matches the front sketch's selection to the givens; answers the current given (-1 when
 // selected objects are left over, the given count when every given matched).
 std::int32_t UpdateScriptViewMatching();

@@ -152,6 +152,14 @@ TEST(CustomToolsProgram, ABisectorBecomesAToolAppliedStepByStepAndAllAtOnceAndCo
     ASSERT_EQ(bar->StepList()->count(), 8);
     EXPECT_EQ(bar->StepList()->item(0)->text(), "Given:");
     EXPECT_EQ(bar->StepList()->item(4)->text(), "Steps:");
+    // The second given dragged above the first, and back: the rows follow the givens.
+    const QString firstGiven = bar->StepList()->item(1)->text();
+    ASSERT_TRUE(bar->StepList()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 1));
+    ASSERT_TRUE(PumpUntil([&] { return bar->StepList()->item(2)->text() != firstGiven; }));
+    EXPECT_EQ(bar->StepList()->item(2)->text().mid(3), firstGiven.mid(3)) << "renumbered in its new place";
+    EXPECT_FALSE(bar->StepList()->item(4)->flags() & Qt::ItemIsDragEnabled) << "headers and steps stay";
+    ASSERT_TRUE(bar->StepList()->model()->moveRow(QModelIndex(), 1, QModelIndex(), 3));
+    ASSERT_TRUE(PumpUntil([&] { return bar->StepList()->item(1)->text() == firstGiven; }));
 
     // Another sketch with two new points: the bar prompts until both are selected.
     ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);

@@ -221,6 +221,30 @@ TEST_F(CustomTools, MatchingTellsWhatToSelectAndAllowsApplyingOnlyOnAnExactMatch
   }
 }
 
+TEST_F(CustomTools, AGivenMovedToAnotherPlaceIsMatchedInItsNewPlace) {
+  MakeToolAndTarget(Everything);
+  SketchRecord* tool = GetScriptViewTool(nullptr);
+  ObjectRecord* first = tool->givens[0].object;
+  SetDocumentModified(sample.document, 0);
+  ASSERT_TRUE(MoveScriptViewGiven(0, 1));
+  EXPECT_EQ(tool->givens[1].object, first);
+  EXPECT_TRUE(DocumentNeedsSave(sample.document)) << "the tool was edited";
+  ScriptViewRow row;
+  ASSERT_TRUE(DescribeScriptViewRow(ScriptViewRowOfGiven(1), &row));
+  EXPECT_EQ(row.object, first);
+  EXPECT_EQ(ScriptViewGivenOfRow(1), -1) << "the header is no given";
+  EXPECT_FALSE(MoveScriptViewGiven(0, 2));
+
+  // Applied now, the first selected point takes the given that was second.
+  CurrentSketchScope scope(target);
+  Select({d, c});
+  ASSERT_EQ(UpdateScriptViewMatching(), 2);
+  ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
+  const std::vector<Built> built = BuiltAfter(target, 2);
+  ASSERT_FALSE(built.empty());
+  EXPECT_EQ(built[0].parents, (std::vector<std::size_t>{0, 1})) << "the segment runs from the same end as before";
+}
+
 TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {
   MakeToolAndTarget(Everything);
   CurrentSketchScope scope(target);
