@@ -192,9 +192,10 @@ void ClearStepping() {
 [[nodiscard]] ResultCode ApplyOneStep() {
   const std::size_t entry = View.context.stepEntries[View.nextStep];
   const ResultCode result = InstantiateToolStep(&View.context, entry);
-  if (result != kResultSuccess) return result;
   ObjectRecord* object = View.context.mapped[entry];
-  if (!View.context.reused[entry]) View.made.push_back(object);
+  // An object made before its label failed is still one of the application's.
+  if (object != nullptr && !View.context.reused[entry]) View.made.push_back(object);
+  if (result != kResultSuccess) return result;
   InvalidateObject(object);
   ++View.nextStep;
   return kResultSuccess;

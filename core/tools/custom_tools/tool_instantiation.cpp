@@ -1,9 +1,12 @@
 #include "core/tools/custom_tools/tool_instantiation.h"
 
+#include <string>
+
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/distinct_parents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
@@ -18,6 +21,7 @@ struct StepSource {
   std::vector<std::size_t> parentEntries;
   std::vector<void*> dataWords;
   bool known = true;
+  std::string label;  // the tool object's label text
 };
 
 StepSource ReadStepSource(const ToolInstantiation& context, ObjectRecord* toolObject) {
@@ -37,7 +41,44 @@ StepSource ReadStepSource(const ToolInstantiation& context, ObjectRecord* toolOb
   for (std::uint32_t i = 0; i < PointerListLength(toolObject->data); ++i) {
     source.dataWords.push_back(PointerListAt(toolObject->data, i));
   }
+  const char* label = LabelText(&toolObject->label);
+  if (label != nullptr) source.label = label;
   return source;
+}
+
+constexpr std::size_t kLabelLimit = 255;
+
+// The object that entry reference k (from 1: the givens in order, then the steps) names now; null
+// when it names nothing made yet.
+ObjectRecord* ReferencedObject(const ToolInstantiation& context, std::size_t k) {
+  const std::size_t givens = context.givenEntries.size();
+  if (k <= givens) return context.mapped[context.givenEntries[k - 1]];
+  return context.mapped[context.stepEntries[k - givens - 1]];
+}
+
+// A tool object labelled "=text" labels what it makes with the text, each reference "{k}" to an
+// entry of the tool replaced by the label of the object made or matched for it ("?" when there is
+// none yet); a number beyond the tool's entries stays as it is written.
+std::string ExpandedLabel(const ToolInstantiation& context, const std::string& text) {
+  std::string expanded;
+  const std::size_t entries = context.entries.size();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t close = text[at] == '{' ? text.find('}', at) : std::string::npos;
+    if (close != std::string::npos && close > at + 1 &&
+        text.find_first_not_of("0123456789", at + 1) == close) {
+      const std::size_t k = std::stoul(text.substr(at + 1, close - at - 1));
+      if (k >= 1 && k <= entries) {
+        ObjectRecord* object = ReferencedObject(context, k);
+        const char* label = object != nullptr ? GetLabelText(object, 0, nullptr) : nullptr;
+        expanded += label != nullptr && label[0] != '\0' ? label : "?";
+        at = close + 1;
+        continue;
+      }
+    }
+    expanded += text[at++];
+  }
+  if (expanded.size() > kLabelLimit) expanded.resize(kLabelLimit);
+  return expanded;
 }
 
 [[nodiscard]] bool NewListOf(const std::vector<void*>& items, PointerList* list) {
@@ -101,6 +142,10 @@ bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool) {
   if (made.object == nullptr) return made.result != kResultSuccess ? made.result : kResultOutOfMemory;
   context->mapped[entry] = made.object;
   context->reused[entry] = made.status != kCreatedNew;
-  if (!context->reused[entry]) (void)UpdateObject(made.object, nullptr, true);  // changed or not, it is new
+  if (context->reused[entry]) return kResultSuccess;
+  (void)UpdateObject(made.object, nullptr, true);  // changed or not, it is new
+  if (source.label.size() > 1 && source.label[0] == '=') {
+    return SetLabelText(made.object, ExpandedLabel(*context, source.label.substr(1)).c_str(), false);
+  }
   return kResultSuccess;
 }

@@ -1,7 +1,8 @@
 // Building a tool's objects on new givens: the tool sketch's objects are numbered in their order
 // (its entries), each given is mapped to an object of the current sketch, and each step is made
 // there from its tool object with its parents taken through the mapping. An equivalent object that
-// exists already is reused.
+// exists already is reused. A tool object labelled "=text" labels what it makes with that text,
+// "{k}" in it naming the label of entry k (the givens in order, then the steps).
 #pragma once
 
 #include <cstdint>

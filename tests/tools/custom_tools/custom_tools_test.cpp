@@ -19,6 +19,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/custom_tools/custom_tool_commands.h"
@@ -243,6 +244,28 @@ TEST_F(CustomTools, AGivenMovedToAnotherPlaceIsMatchedInItsNewPlace) {
   const std::vector<Built> built = BuiltAfter(target, 2);
   ASSERT_FALSE(built.empty());
   EXPECT_EQ(built[0].parents, (std::vector<std::size_t>{0, 1})) << "the segment runs from the same end as before";
+}
+
+TEST_F(CustomTools, AResultLabelledWithAnEqualsSignTakesTheLabelsOfWhatItIsAppliedTo) {
+  source = sample.page;
+  figure = BuildBisector(sample, 40, 40);
+  SampleDocument::Label(figure.midpoint, "=M{1}{2} of {9}{0}");
+  SampleDocument::Label(figure.perpendicular, "=");
+  Select(Everything(figure));
+  ASSERT_TRUE(NewToolFromSelection());
+  target = sample.AddPage();
+  FrontSketch = target;
+  c = sample.Point(300, 100);
+  d = sample.Point(340, 220);
+  SampleDocument::Label(c, "P");
+  SampleDocument::Label(d, "Q");
+  Select({c, d});
+  ASSERT_EQ(UpdateScriptViewMatching(), 2);
+  ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
+  const std::vector<ObjectRecord*> made = PageObjects(target);
+  ASSERT_EQ(made.size(), 5u);
+  EXPECT_STREQ(LabelText(&made[3]->label), "MPQ of {9}{0}") << "beyond the tool's five entries and 0 stay";
+  EXPECT_STRNE(LabelText(&made[4]->label), "=") << "a lone equals sign is an ordinary label";
 }
 
 TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {
