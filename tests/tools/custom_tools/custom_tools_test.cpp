@@ -108,9 +108,12 @@ class CustomTools : public ::testing::Test {
  protected:
   // A tool made from the selection of the first page, shown in the Script View; the second page
   // is front and holds two free points, selected in order.
-  SketchRecord* MakeToolAndTarget(std::vector<ObjectRecord*> (*selection)(const Bisector&)) {
+  // label, when given, labels the figure before the tool is made.
+  SketchRecord* MakeToolAndTarget(std::vector<ObjectRecord*> (*selection)(const Bisector&),
+                                  void (*label)(const Bisector&) = nullptr) {
     source = sample.page;
     figure = BuildBisector(sample, 40, 40);
+    if (label != nullptr) label(figure);
     Select(selection(figure));
     EXPECT_TRUE(NewToolFromSelection());
     target = sample.AddPage();
@@ -247,16 +250,10 @@ TEST_F(CustomTools, AGivenMovedToAnotherPlaceIsMatchedInItsNewPlace) {
 }
 
 TEST_F(CustomTools, AResultLabelledWithAnEqualsSignTakesTheLabelsOfWhatItIsAppliedTo) {
-  source = sample.page;
-  figure = BuildBisector(sample, 40, 40);
-  SampleDocument::Label(figure.midpoint, "=M{1}{2} of {9}{0}");
-  SampleDocument::Label(figure.perpendicular, "=");
-  Select(Everything(figure));
-  ASSERT_TRUE(NewToolFromSelection());
-  target = sample.AddPage();
-  FrontSketch = target;
-  c = sample.Point(300, 100);
-  d = sample.Point(340, 220);
+  MakeToolAndTarget(Everything, [](const Bisector& f) {
+    SampleDocument::Label(f.midpoint, "=M{1}{2} of {9}{0}");
+    SampleDocument::Label(f.perpendicular, "=");
+  });
   SampleDocument::Label(c, "P");
   SampleDocument::Label(d, "Q");
   Select({c, d});
