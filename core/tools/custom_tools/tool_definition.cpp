@@ -7,6 +7,7 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/streams.h"
 #include "core/foundation/pointer_list.h"
+#include "core/model/graph/construction_parents.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -111,6 +112,34 @@ std::vector<ToolStreamEntry> ToolTable(SketchRecord* sketch, const ToolMarks& ma
   return result;
 }
 
+// The narrower of two requirements when one includes the other; kNoCategory when neither does.
+std::int32_t JoinRequirements(std::int32_t a, std::int32_t b) {
+  if (a == kObjectCategory || CategoryIsA(b, a)) return b;
+  if (CategoryIsA(a, b)) return a;
+  return kNoCategory;
+}
+
+// Each given asks only for what the steps built on it need: the join of the categories of the
+// parent slots it fills. A point given takes any point at least, however it was made; a given whose
+// uses agree on nothing, or would refuse the given itself, keeps its own category.
+void GeneraliseGivens(SketchRecord* tool) {
+  CurrentSketchScope scope(tool);
+  for (std::int32_t i = 0; i < tool->givenCount; ++i) {
+    ToolGiven& given = tool->givens[i];
+    const std::int32_t own = given.object->objectClass == kPointClass ? kPointCategory : given.category;
+    std::int32_t wanted = kObjectCategory;
+    for (const ObjectRecord* step = tool->firstObject; step != nullptr && wanted != kNoCategory; step = step->next) {
+      const std::uint32_t count = PointerListLength(step->parents);
+      for (std::uint32_t slot = 0; slot < count && wanted != kNoCategory; ++slot) {
+        if (ParentAt(step, slot) != given.object) continue;
+        wanted = JoinRequirements(wanted, ParentSlotCategory(step->constructionIndex, count, slot, own));
+      }
+    }
+    const bool usable = wanted != kNoCategory && wanted != kObjectCategory && CategoryIsA(own, wanted);
+    given.category = usable ? wanted : own;
+  }
+}
+
 }  // namespace
 
 [[nodiscard]] ResultCode DefineToolFromSelection(SketchRecord** tool) {
@@ -129,11 +158,7 @@ std::vector<ToolStreamEntry> ToolTable(SketchRecord* sketch, const ToolMarks& ma
   if (!IsFatalResult(result)) result = ReadBackTool(stream, tool);
   (void)StreamFree(stream);  // a memory stream only gives up its memory
   if (IsFatalResult(result)) return result;
-  // A point given takes any point, however it was made.
-  for (std::int32_t i = 0; i < (*tool)->givenCount; ++i) {
-    ToolGiven& given = (*tool)->givens[i];
-    if (given.object->objectClass == kPointClass) given.category = kPointCategory;
-  }
+  GeneraliseGivens(*tool);
   char name[256];
   GetIndexedString256(kMiscellaneousGroup, kNewToolNameItem, name);
   const ResultCode named = SetSketchName(*tool, name);

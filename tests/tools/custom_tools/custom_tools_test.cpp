@@ -17,6 +17,7 @@
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
@@ -263,6 +264,30 @@ TEST_F(CustomTools, AResultLabelledWithAnEqualsSignTakesTheLabelsOfWhatItIsAppli
   ASSERT_EQ(made.size(), 5u);
   EXPECT_STREQ(LabelText(&made[3]->label), "MPQ of {9}{0}") << "beyond the tool's five entries and 0 stay";
   EXPECT_STRNE(LabelText(&made[4]->label), "=") << "a lone equals sign is an ordinary label";
+}
+
+TEST_F(CustomTools, AGivenAsksOnlyForWhatItsStepsNeed) {
+  ObjectRecord* a = sample.Point(10, 10);
+  ObjectRecord* b = sample.Point(90, 30);
+  ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* through = sample.Point(40, 80);
+  ObjectRecord* perpendicular = sample.Make(PerpendicularLineConstruction, {through, segment});
+  Select({segment, through, perpendicular});
+  ASSERT_TRUE(NewToolFromSelection());
+  SketchRecord* tool = GetScriptViewTool(nullptr);
+  ASSERT_EQ(tool->givenCount, 2);
+  EXPECT_EQ(tool->givens[0].category, kStraightObjectCategory) << "a perpendicular needs any straight object";
+  EXPECT_EQ(tool->givens[1].category, kPointCategory) << "and any point";
+
+  target = sample.AddPage();
+  FrontSketch = target;
+  ObjectRecord* line = sample.Make(LineThroughTwoPointsConstruction, {sample.Point(100, 100), sample.Point(200, 150)});
+  ObjectRecord* onIt = sample.Point(150, 40);
+  Select({line, onIt});
+  ASSERT_EQ(UpdateScriptViewMatching(), 2) << "a line takes the segment's place";
+  ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
+  const std::vector<Built> built = BuiltAfter(target, 4);
+  EXPECT_EQ(built, (std::vector<Built>{{PerpendicularLineConstruction, {3, 2}, kShown}}));
 }
 
 TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {
