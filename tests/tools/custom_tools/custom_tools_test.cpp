@@ -548,6 +548,16 @@ TEST_F(ToolFolderScanning, DocumentsWithToolsAreListedByNameAndADamagedOneIsName
   EXPECT_EQ(reports.size(), 1u);
 }
 
+TEST_F(ToolFolderScanning, AFolderThatIsALinkToAnotherIsFollowed) {
+  std::filesystem::create_directory(folder.PathOf("real"));
+  Write(folder.PathOf("real/Bisectors.fgt"), DocumentWithTool());
+  std::filesystem::create_directory_symlink(folder.PathOf("real"), folder.PathOf("Tool Folder"));
+  SetToolFolderPath(folder.PathOf("Tool Folder/").c_str());
+  RunScan();
+  ASSERT_EQ(ToolFolderFiles().size(), 1u);
+  EXPECT_EQ(ToolFolderFiles()[0].name, "Bisectors");
+}
+
 TEST_F(ToolFolderScanning, AMissingFolderEndsTheScanQuietly) {
   SetToolFolderPath(folder.PathOf("nowhere").c_str());
   RunScan();
