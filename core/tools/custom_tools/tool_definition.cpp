@@ -12,6 +12,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::uint32_t kFirstBlockSize = 4096;
 constexpr std::int32_t kMiscellaneousGroup = 3;
 constexpr std::int32_t kNewToolNameItem = 20;
+constexpr ResultCode kResultIncludeMissing = 201;
 
 enum class ToolMark : std::uint8_t { kNone, kSelected, kDerivable, kGiven, kNeeded, kChosen };
 
@@ -44,7 +46,7 @@ class ToolMarks {
     }
     for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
       if (!Complete(object)) continue;
-      if (Of(object) == ToolMark::kSelected) {
+      if (Of(object) == ToolMark::kSelected || (MissingButShown(object) && IncludeMissing())) {
         Choose(object);
       } else {
         marks_[object] = ToolMark::kDerivable;
@@ -53,6 +55,18 @@ class ToolMarks {
   }
 
  private:
+  // A shown object built on the selection that does not exist at present is left out unless the
+  // user wants it in; the question is put once per tool.
+  static bool MissingButShown(const ObjectRecord* object) {
+    return object->hidden == kShown && object->defined == 0 &&
+           (ConstructionDescriptorTable[object->constructionIndex].flags & kIterationRule) == 0;
+  }
+
+  bool IncludeMissing() {
+    if (includeMissing_ < 0) includeMissing_ = AskByCode(kResultIncludeMissing, false, false) != 0 ? 1 : 0;
+    return includeMissing_ == 1;
+  }
+
   bool Complete(const ObjectRecord* object) const {
     const std::uint32_t count = PointerListLength(object->parents);
     if (count == 0) return false;
@@ -83,6 +97,7 @@ class ToolMarks {
   }
 
   std::unordered_map<const ObjectRecord*, ToolMark> marks_;
+  std::int32_t includeMissing_ = -1;  // not asked yet
 };
 
 // The givens newest selected first (the stream lists them oldest first), then the steps in

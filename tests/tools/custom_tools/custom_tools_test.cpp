@@ -177,6 +177,29 @@ TEST_F(CustomTools, ASelectionThatBuildsNothingOrOnNothingDefinesNoTool) {
   EXPECT_EQ(tool, nullptr);
 }
 
+TEST_F(CustomTools, AnObjectThatDoesNotExistIsInTheToolOnlyWhenTheUserSaysSo) {
+  // Two parallel lines built on four points; their intersection does not exist.
+  const std::vector<ObjectRecord*> points = {sample.Point(0, 0), sample.Point(100, 0), sample.Point(0, 50),
+                                             sample.Point(100, 50)};
+  ObjectRecord* first = sample.Make(LineThroughTwoPointsConstruction, {points[0], points[1]});
+  ObjectRecord* second = sample.Make(LineThroughTwoPointsConstruction, {points[2], points[3]});
+  ObjectRecord* crossing = sample.Make(StraightIntersectionConstruction, {first, second});
+  ASSERT_EQ(crossing->defined, 0);
+  for (const bool include : {false, true}) {
+    std::vector<ObjectRecord*> selection = points;
+    selection.push_back(first);
+    selection.push_back(second);
+    Select(selection);
+    RecordingAlerts alerts;
+    alerts.Press(include ? kAlertButtonYes : kAlertButtonNo);
+    SketchRecord* tool = nullptr;
+    ASSERT_EQ(DefineToolFromSelection(&tool), kResultSuccess);
+    EXPECT_EQ(alerts.Calls().size(), 1u) << "asked once";
+    EXPECT_EQ(BuiltAfter(tool, 4).size(), include ? 3u : 2u);
+    FreeSketch(tool);
+  }
+}
+
 TEST_F(CustomTools, TheRowsListTheGivensAndTheStepsUnderTheirHeaders) {
   MakeToolAndTarget(Everything);
   ASSERT_EQ(ScriptViewRowCount(), 2 + 3 + 3);
