@@ -65,6 +65,7 @@
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/open_dialog_refresh.h"
+#include "core/tools/commands/parametric_colour_command.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/constructions/clipboard_formats.h"
@@ -72,6 +73,10 @@
 #include "core/tools/constructions/paste_placement.h"
 #include "core/tools/dialogs/preferences_dialog.h"
 #include "core/tools/dialogs/properties_dialog.h"
+#include "core/tools/custom_tools/custom_tool_commands.h"
+#include "core/tools/custom_tools/custom_tools_menu.h"
+#include "core/tools/custom_tools/script_view.h"
+#include "core/tools/custom_tools/tool_folder.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
@@ -94,6 +99,8 @@ void FreeOwnedState() {
   ResetCurveHandleDrag();
   ResetPageWorkingList();
   ResetToolWorkingList();
+  FreeToolFolderList();
+  ResetScriptView();
   FreeMenuBindings();
   StreamsShutdown();
 }
@@ -190,6 +197,9 @@ void ResetToolState() {
   ResetClipboardFormats();
   ResetCalculatorEditor();
   ResetCalculationCommand();
+  ResetCustomToolCommands();
+  ResetCustomToolsMenu();
+  ResetParametricColourSettings();
 }
 
 }  // namespace

@@ -42,12 +42,16 @@ std::int32_t ShowCustomToolDropDown(QPoint at, const CustomToolMenuSource& sourc
   std::int32_t chosenId = 0;
   if (source.build(MenuHandle(&popup))) {
     const bool shiftBefore = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
-    QObject::connect(&popup, &QMenu::triggered, &popup, [&chosenId](const QAction* item) { chosenId = item->data().toInt(); });
+    const auto choose = [&chosenId](const QAction* item) { chosenId = item->data().toInt(); };
+    QObject::connect(&popup, &QMenu::triggered, &popup, choose);
+    // A submenu's item tells its own menu, whether or not the menus above it hear of it.
+    for (QMenu* submenu : popup.findChildren<QMenu*>()) QObject::connect(submenu, &QMenu::triggered, &popup, choose);
     popup.exec(at);
     const bool shiftAfter = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
     if (chosenId != 0) source.choose(chosenId, shiftBefore || shiftAfter);
   }
   source.release();
+  for (QMenu* submenu : popup.findChildren<QMenu*>()) Menus().knownMenus.erase(MenuHandle(submenu));
   Menus().knownMenus.erase(MenuHandle(&popup));
   return chosenId;
 }

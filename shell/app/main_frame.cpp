@@ -29,6 +29,7 @@
 #include "shell/bars/toolbox_bar.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
+#include "shell/script_view/custom_tool_seams.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ bool CMainFrame::Create() {
   }
   toolbox_ = new ToolboxBar(this);
   addToolBar(Qt::LeftToolBarArea, toolbox_);
+  InstallCustomToolSeams(this, CFGTApp::Instance() != nullptr ? CFGTApp::Instance()->ToolFolderPath() : std::string());
   statusBar()->showMessage(QString());
   timerId_ = startTimer(kFrameTimerInterval);
   BuildMenus();
@@ -135,6 +137,7 @@ void CMainFrame::Destroy() {
     SetMenuManagerFrame(nullptr, {}, nullptr);
     menuManagerStarted_ = false;
   }
+  InstallCustomToolSeams(nullptr, {});
   // The toolbox gives its layout back to the core while the core is still there.
   delete toolbox_;
   toolbox_ = nullptr;

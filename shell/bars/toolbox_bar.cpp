@@ -13,6 +13,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/bars/tool_glyphs.h"
 #include "shell/bars/tool_variant_popup.h"
+#include "shell/script_view/custom_tool_seams.h"
 #include "shell/view/fgt_view.h"
 
 namespace {
@@ -172,6 +173,13 @@ void ToolboxBar::SyncButtons() {
 }
 
 void ToolboxBar::Choose(int entry) {
+  const std::int32_t toolId = EntryState(entry).toolId;
+  if (toolId == kToolCustomEntry || toolId == kToolCustomInUse) {
+    QToolButton* button = ButtonOf(entry);
+    SyncButtons();
+    OpenCustomToolDropDown(button->mapToGlobal(QPoint(button->width(), 0)));
+    return;
+  }
   {
     CurrentSketchScope scope(FrontSketch);
     ChooseToolboxEntry(0, entry);

@@ -16,6 +16,8 @@
 #include "shell/dialogs/label_multiple_dialog.h"
 #include "shell/dialogs/parameter_dialog.h"
 #include "shell/dialogs/table_data_dialogs.h"
+#include "shell/dialogs/document_options_dialog.h"
+#include "shell/dialogs/parametric_colour_dialog.h"
 #include "shell/dialogs/text_style_dialog.h"
 #include "shell/dialogs/translate_dialog.h"
 
@@ -58,6 +60,20 @@ std::unique_ptr<CFGTDialog> MakeLabelMultipleDialog(void* record, DialogApplyCal
   return std::make_unique<LabelMultipleDialog>(static_cast<LabelSequenceRecord*>(record), apply);
 }
 
+std::unique_ptr<CFGTDialog> MakeParametricColourDialog(void* record, DialogApplyCallback apply, bool pickThrough) {
+  return std::make_unique<ParametricColorDialog>(static_cast<ParametricColourSettings*>(record), apply, pickThrough,
+                                                 false);
+}
+
+std::unique_ptr<CFGTDialog> MakeParametricColoursDialog(void* record, DialogApplyCallback apply, bool pickThrough) {
+  return std::make_unique<ParametricColorDialog>(static_cast<ParametricColourSettings*>(record), apply, pickThrough,
+                                                 true);
+}
+
+std::unique_ptr<CFGTDialog> MakeDocumentOptionsDialog(void* record, DialogApplyCallback, bool pickThrough) {
+  return std::make_unique<DocumentOptionsDialog>(static_cast<DocumentOptionsRecord*>(record), pickThrough);
+}
+
 // DialogKinds, one row per kind the core asks for; a row without a maker has no dialog yet.
 //                       maker                help topic set
 struct DialogKindRow {
@@ -75,9 +91,9 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  7 */ {nullptr, true},              // plot points
     /*  8 */ {nullptr, false},             // none
     /*  9 */ {MakeParameterDialog, true},  // parameter
-    /* 10 */ {nullptr, true},              // parametric colour, one parameter
-    /* 11 */ {nullptr, true},              // parametric colour, three parameters
-    /* 12 */ {nullptr, true},              // document options
+    /* 10 */ {MakeParametricColourDialog, true},   // parametric colour, one parameter
+    /* 11 */ {MakeParametricColoursDialog, true},  // parametric colour, three parameters
+    /* 12 */ {MakeDocumentOptionsDialog, true},    // document options
     /* 13 */ {MakeIterateDialog, true},    // iterate
     /* 14 */ {MakeAddTableDataDialog, true},     // add table data
     /* 15 */ {MakeRemoveTableDataDialog, true},  // remove table data

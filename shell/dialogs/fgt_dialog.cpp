@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -111,6 +112,15 @@ bool CFGTDialog::DoDataExchange(bool) { return true; }
 void CFGTDialog::OnCommand(int) {}
 
 void CFGTDialog::ShowHelp() { ShowHelpTopic(helpTopic_); }
+
+QDialogButtonBox* CFGTDialog::MakeOkCancelButtons() {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
+  SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  return buttons;
+}
 
 RememberedDialogPosition& CFGTDialog::RememberedPosition() { return SharedPosition; }
 

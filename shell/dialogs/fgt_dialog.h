@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QPoint>
 #include <QSize>
 #include <vector>
@@ -73,6 +74,8 @@ class CFGTDialog : public QDialog {
   virtual void ShowHelp();
   // A command from one of the dialog's controls (a popup button's menu); the base has none.
   virtual void OnCommand(int command);
+  // OK and Cancel with the dialogs' ids, ending the dialog as OK and Cancel do.
+  QDialogButtonBox* MakeOkCancelButtons();
 
   // OK saves and applies, and closes only when every control took its value; Cancel closes.
   void accept() override;

@@ -32,13 +32,8 @@ CFGTPropSheet::CFGTPropSheet(const QString& caption, void* record, DialogApplyCa
   tabs_ = new QTabWidget(this);
   // The sheet is as wide as all its tabs: none hides behind scroll arrows.
   tabs_->setUsesScrollButtons(false);
-  auto* buttons =
-      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
-  SetControlId(buttons->button(QDialogButtonBox::Help), kHelpButtonId);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = MakeOkCancelButtons();
+  SetControlId(buttons->addButton(QDialogButtonBox::Help), kHelpButtonId);
   connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelp(); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);

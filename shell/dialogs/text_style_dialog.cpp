@@ -89,11 +89,7 @@ TextStyleDialog::TextStyleDialog(TextStyle* style) : CFGTDialog(style, nullptr, 
   sample_->setMinimumSize(160, 48);
   sample_->setAutoFillBackground(true);
   SetControlId(sample_, kTextStyleSample);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
-  SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = MakeOkCancelButtons();
 
   auto* form = new QFormLayout;
   form->addRow("&Font:", fonts_);

@@ -175,31 +175,49 @@ std::size_t ElementEnd(std::size_t position) {
   return ParentSignatureTable[position] == kSignatureEitherOr ? position + 3 : position + 1;
 }
 
-// Walks the signature from start over the parents' slots. A signature has no end of its own: the
-// parent count, checked before, tells how far it is read.
-bool SignatureFits(std::size_t start, ObjectRecord* const* parents, std::uint32_t count) {
-  std::size_t position = start;
-  bool repeating = false;
-  for (std::uint32_t slot = 0; slot < count; ++slot) {
-    while (!repeating && position < kParentSignatureEntries) {
-      const std::uint32_t entry = ParentSignatureTable[position];
+// Walks a signature slot by slot. A signature has no end of its own: the parent count, checked
+// before, tells how far it is read.
+class SignatureWalk {
+ public:
+  static constexpr std::size_t kNotJudged = ~std::size_t{0};
+  SignatureWalk(std::size_t start, std::uint32_t count) : position_(start), count_(count) {}
+
+  // The element of the next slot, or kNotJudged when that slot and the later ones are not judged.
+  std::size_t Next() {
+    if (!first_ && !repeating_) position_ = ElementEnd(position_);
+    first_ = false;
+    while (!repeating_ && position_ < kParentSignatureEntries) {
+      const std::uint32_t entry = ParentSignatureTable[position_];
       if (entry == kSignatureByParentCount) {
-        if (position + 2 >= kParentSignatureEntries) return true;
-        const bool firstList = count == ParentSignatureTable[position + 1];
-        position += 3 + (firstList ? 0 : ParentSignatureTable[position + 2]);
+        if (position_ + 2 >= kParentSignatureEntries) return kNotJudged;
+        const bool firstList = count_ == ParentSignatureTable[position_ + 1];
+        position_ += 3 + (firstList ? 0 : ParentSignatureTable[position_ + 2]);
       } else if (entry == kSignatureRepeatRest) {
-        repeating = true;
-        ++position;
+        repeating_ = true;
+        ++position_;
       } else if (entry == kSignatureDerivativeMarker) {
         // What stands behind a derivative's function is not settled; those slots are not judged.
-        return true;
+        return kNotJudged;
       } else {
         break;
       }
     }
-    if (position >= kParentSignatureEntries) return true;
+    return position_ < kParentSignatureEntries ? position_ : kNotJudged;
+  }
+
+ private:
+  std::size_t position_;
+  std::uint32_t count_;
+  bool repeating_ = false;
+  bool first_ = true;
+};
+
+bool SignatureFits(std::size_t start, ObjectRecord* const* parents, std::uint32_t count) {
+  SignatureWalk walk(start, count);
+  for (std::uint32_t slot = 0; slot < count; ++slot) {
+    const std::size_t position = walk.Next();
+    if (position == SignatureWalk::kNotJudged) return true;
     if (!ElementFits(position, parents[slot]->category)) return false;
-    if (!repeating) position = ElementEnd(position);
   }
   return true;
 }
@@ -218,6 +236,26 @@ bool SignatureFits(std::size_t start, ObjectRecord* const* parents, std::uint32_
   const std::uint16_t signature = ConstructionDescriptorTable[constructionIndex].signature;
   if (signature == kSignatureByRule) return kResultSuccess;
   return SignatureFits(signature, objects, count) ? kResultSuccess : kResultParentsDoNotFit;
+}
+
+std::int32_t ParentSlotCategory(std::int32_t constructionIndex, std::uint32_t count, std::uint32_t slot,
+                                std::int32_t parentCategory) {
+  if (!IsConstructionIndex(constructionIndex) || slot >= count) return parentCategory;
+  const std::uint16_t signature = ConstructionDescriptorTable[constructionIndex].signature;
+  if (signature == kSignatureByRule) return parentCategory;
+  SignatureWalk walk(signature, count);
+  std::size_t position = SignatureWalk::kNotJudged;
+  for (std::uint32_t each = 0; each <= slot; ++each) {
+    position = walk.Next();
+    if (position == SignatureWalk::kNotJudged) return parentCategory;
+  }
+  const std::uint32_t entry = ParentSignatureTable[position];
+  if (entry == kSignatureEitherOr) {
+    if (position + 2 >= kParentSignatureEntries) return parentCategory;
+    const auto first = static_cast<std::int32_t>(ParentSignatureTable[position + 1]);
+    return CategoryFits(parentCategory, first) ? first : static_cast<std::int32_t>(ParentSignatureTable[position + 2]);
+  }
+  return IsCategory(static_cast<std::int32_t>(entry)) ? static_cast<std::int32_t>(entry) : parentCategory;
 }
 
 [[nodiscard]] ResultCode CheckParentsByRule(const ObjectRecord* object) {

@@ -29,6 +29,12 @@ bool ParentCountFits(std::int32_t constructionIndex, std::uint32_t count);
 // CheckParentsByRule, once the object exists.
 [[nodiscard]] ResultCode CheckConstructionParents(std::int32_t constructionIndex, PointerList parents);
 
+// The category a parent in the slot is asked to have: the slot's category (for a slot that takes
+// either of two, the one the parent fits, else the second). Slots that take the parent's own kind,
+// slots of constructions named by a rule and slots not judged answer parentCategory.
+std::int32_t ParentSlotCategory(std::int32_t constructionIndex, std::uint32_t count, std::uint32_t slot,
+                                std::int32_t parentCategory);
+
 // The per-slot check of a built object whose construction names its slots by a rule; success
 // when the construction has no such rule or its routine is absent.
 [[nodiscard]] ResultCode CheckParentsByRule(const ObjectRecord* object);

@@ -17,10 +17,13 @@
 namespace {
 
 std::uint32_t SketchStamps = 0;
+void (*SketchFreeing)(SketchRecord* sketch) = nullptr;
 
 }  // namespace
 
 std::uint32_t NewSketchStamp() { return ++SketchStamps; }
+
+void SetSketchFreeingHook(void (*hook)(SketchRecord* sketch)) { SketchFreeing = hook; }
 
 SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
   auto* sketch = static_cast<SketchRecord*>(AllocCoreMemory(sizeof(SketchRecord), kMemoryZeroFill | kMemoryNoCushion));
@@ -51,6 +54,7 @@ void FreeSketch(SketchRecord* sketch) {
   // An editor open on the page closes while the page and its caption are still whole; left
   // open, the editing mode would later end on freed records.
   if (sketch->editor != nullptr) EndModeInSketch(kModeTextEditing, sketch);
+  if (SketchFreeing != nullptr) SketchFreeing(sketch);
   const bool wasFront = sketch == FrontSketch;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);

@@ -15,6 +15,8 @@ SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document);
 // never reset: a stamp handed out once is never handed out again.
 std::uint32_t NewSketchStamp();
 void FreeSketch(SketchRecord* sketch);
+// Told of every sketch about to be freed, so that a holder of it (the Script View) lets it go.
+void SetSketchFreeingHook(void (*hook)(SketchRecord* sketch));
 [[nodiscard]] ResultCode SetSketchName(SketchRecord* sketch, const char* name);
 // Adds a defined, shown object's bounds and shown label to the current sketch's update rectangle.
 void InvalidateObject(const ObjectRecord* object);

@@ -91,12 +91,6 @@ int PlotPointsCommand(std::uint32_t param) {
   return kResultSuccess;
 }
 
-int ParametricColorCommand(std::uint32_t three) {
-  std::uint32_t measurements = three != 0 ? 3 : 1;
-  (void)Run(three != 0 ? kParametricColoursDialog : kParametricColourDialog, &measurements, three != 0 ? 39 : 38);
-  return kResultSuccess;
-}
-
 int AddTableDataCommand(std::uint32_t) {
   ObjectRecord* table = OnlySelected();
   if (table == nullptr || table->objectClass != kTableClass) return kResultSuccess;

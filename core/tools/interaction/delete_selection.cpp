@@ -9,9 +9,11 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
+#include "core/tools/custom_tools/script_view.h"
 
 [[nodiscard]] ResultCode DeleteSelection() {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
+  if (!ConfirmDeleteWhileStepping()) return kResultSuccess;
   // The selection is copied first: deleting an object takes it out of the selection.
   std::uint32_t count = 0;
   PointerList selected = 0;

@@ -2,6 +2,7 @@
 
 #include "core/model/graph/object_visibility.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/custom_tools/script_view.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/tool_engine.h"
@@ -11,6 +12,7 @@ namespace {
 
 void ObjectLeaving(ObjectRecord* object) {
   ToolObjectLeaving(object);
+  ScriptViewObjectLeaving(object);
   MouseObjectLeaving(object);
   PickingObjectLeaving(object);
   StopMotionActivityOfObject(object);

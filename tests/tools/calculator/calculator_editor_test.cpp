@@ -18,7 +18,7 @@
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/fixed_text_layer.h"
-#include "tests/support/recording_core_menus.h"
+#include "tests/support/built_menu_double.h"
 #include "tests/support/settable_clock.h"
 
 namespace {
@@ -293,35 +293,35 @@ TEST_F(CalculatorEditor, WhenTheRowCannotGrowItStaysAsItIsAndNoKeyIsOffered) {
 
 TEST_F(CalculatorEditor, MenusOfferTheirItemsAndInsertTheChosenToken) {
   Begin("2 *", kFormYOfX);
-  ClearRecordedCoreMenuItems();
+  BuiltMenuRecorder menus;
   ASSERT_TRUE(CalcEditorBuildMenu(1, kCalcMenuValues));
   // The variable, the parameter's definition, New Parameter, pi and e.
   std::vector<std::string> commands;
-  for (const RecordedCoreMenuItem& item : RecordedCoreMenuItems()) {
+  for (const BuiltMenuItem& item : menus.Items()) {
     if (item.kind == kCoreMenuCommand) commands.push_back(item.text);
   }
   ASSERT_EQ(commands.size(), 5u);
   EXPECT_EQ(commands[0], "x");
   EXPECT_EQ(commands[2], "New Parameter...");
   EXPECT_EQ(commands[4], "e");
-  const std::int32_t parameterItem = RecordedCoreMenuItems()[2].id;
+  const std::int32_t parameterItem = menus.Items()[2].id;
   EXPECT_EQ(CalcEditorMenuItemObject(parameterItem), parameter_);
-  EXPECT_EQ(CalcEditorMenuItemObject(RecordedCoreMenuId("x")), nullptr);
-  EXPECT_FALSE(CalcEditorMenuCommand(RecordedCoreMenuId("New Parameter..."), nullptr));  // nobody makes one here
+  EXPECT_EQ(CalcEditorMenuItemObject(menus.CommandIdOf("x")), nullptr);
+  EXPECT_FALSE(CalcEditorMenuCommand(menus.CommandIdOf("New Parameter..."), nullptr));  // nobody makes one here
   EXPECT_TRUE(CalcEditorMenuCommand(parameterItem, nullptr));
   CalcEditorFreeMenu();
   EXPECT_EQ(Row(), TokenWords("2 * p0"));
 
-  ClearRecordedCoreMenuItems();
+  menus.Clear();
   ASSERT_TRUE(CalcEditorBuildMenu(1, kCalcMenuForms));
-  ASSERT_TRUE(CalcEditorMenuCommand(RecordedCoreMenuId("x = f(y)"), nullptr));
+  ASSERT_TRUE(CalcEditorMenuCommand(menus.CommandIdOf("x = f(y)"), nullptr));
   CalcEditorFreeMenu();
   EXPECT_EQ(CalcEditorGetForm(), kFormXOfY);
 
   Run({Special{kCalcKeySelectAll}, Special{kCalcKeyBackspace}, Typed{"4"}});
-  ClearRecordedCoreMenuItems();
+  menus.Clear();
   ASSERT_TRUE(CalcEditorBuildMenu(1, kCalcMenuUnits));
-  ASSERT_TRUE(CalcEditorMenuCommand(RecordedCoreMenuId("inches"), nullptr));
+  ASSERT_TRUE(CalcEditorMenuCommand(menus.CommandIdOf("inches"), nullptr));
   CalcEditorFreeMenu();
   EXPECT_EQ(Row(), TokenWords("4 in"));
 }

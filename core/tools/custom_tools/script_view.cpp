@@ -1,0 +1,473 @@
+#include "core/tools/custom_tools/script_view.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/foundation/memory.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/alerts.h"
+#include "core/services/strings.h"
+#include "core/text/descriptions/text_templates.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/objects/script_markup.h"
+#include "core/tools/custom_tools/tool_instantiation.h"
+
+namespace {
+
+constexpr std::int32_t kScriptGroup = 13;
+constexpr std::int32_t kGivenHeaderItem = 108;
+constexpr std::int32_t kStepsHeaderItem = 109;
+constexpr std::int32_t kGivenRowItem = 110;
+constexpr std::int32_t kDocumentCommentItem = 115;
+constexpr std::int32_t kFolderCommentItem = 116;
+constexpr std::int32_t kUntitledItem = 117;
+constexpr std::int32_t kTitleItem = 118;
+constexpr std::int32_t kFirstSelectItem = 121;
+constexpr std::int32_t kNothingMatchesItem = 122;
+constexpr std::int32_t kNextSelectItem = 123;
+constexpr std::int32_t kGivenWordItem = 124;
+constexpr std::int32_t kPromptSize = 256;
+constexpr std::int32_t kCommentLimit = 499;
+constexpr ResultCode kResultFolderToolEdited = 150;
+constexpr std::int32_t kAlertGroup = 9;
+constexpr std::int32_t kStepWarningCaptionItem = 124;
+constexpr std::int32_t kDeleteWhileSteppingItem = 125;
+
+struct ScriptViewRecord {
+  SketchRecord* tool = nullptr;
+  DocumentRecord* owner = nullptr;
+  std::int32_t state = kScriptViewMatching;
+  std::int32_t currentGiven = -1;
+  bool warnedFolderEdit = false;  // a tool folder tool's edits are not kept: told once per tool
+  // Stepping.
+  SketchRecord* stepped = nullptr;
+  ToolInstantiation context;
+  std::size_t nextStep = 0;  // index into the context's steps
+  std::vector<ObjectRecord*> made;
+};
+
+ScriptViewRecord View;
+const ScriptViewBarHooks* Bar = nullptr;
+
+void NotifyBar() {
+  if (Bar != nullptr && Bar->changed != nullptr) Bar->changed();
+}
+
+// A document's tool marks its document changed; a tool folder tool's change is not saved, which
+// the user is told once per tool shown.
+void NoteToolEdited() {
+  if (View.owner != nullptr) {
+    SetDocumentModified(View.owner, 1);
+  } else if (!View.warnedFolderEdit) {
+    View.warnedFolderEdit = true;
+    (void)AlertByCode(kResultFolderToolEdited, false);  // the alert only tells
+  }
+}
+
+std::int32_t GivenCount() { return View.tool != nullptr ? View.tool->givenCount : 0; }
+
+std::int32_t StepCount() {
+  if (View.tool == nullptr) return 0;
+  std::int32_t count = 0;
+  for (const ObjectRecord* object = View.tool->firstObject; object != nullptr; object = object->next) ++count;
+  return count - GivenCount();
+}
+
+// The first step row: a header, the givens, a blank row, then the steps' header.
+std::int32_t FirstStepRow() { return GivenCount() + 3; }
+
+std::string IndexedString(std::int32_t group, std::int32_t item) {
+  char text[256];
+  GetIndexedString256(group, item, text);
+  return text;
+}
+
+std::string PlainTextOf(MarkupNode* root) {
+  if (root == nullptr) return {};
+  const MarkupWriteOptions options{nullptr, nullptr, kMarkupWritePlainText};
+  const std::int32_t count = MarkupSerialize(root, nullptr, &options);
+  std::string text;
+  if (count > 0) {
+    text.resize(static_cast<std::size_t>(count));
+    (void)MarkupSerialize(root, text.data(), &options);  // the same count as measured
+  }
+  MarkupNodeFree(root);
+  return text;
+}
+
+std::string HeaderText(std::int32_t item) {
+  MarkupNode* root = nullptr;
+  const std::string markup = IndexedString(kScriptGroup, item);
+  if (MarkupParse(&root, markup.c_str(), nullptr) > kMarkupParseWarning) return {};
+  return PlainTextOf(root);
+}
+
+// The steps' tool objects, in order.
+std::vector<ObjectRecord*> StepObjects() {
+  std::vector<ObjectRecord*> steps;
+  if (View.tool == nullptr) return steps;
+  for (ObjectRecord* object = View.tool->firstObject; object != nullptr; object = object->next) {
+    bool given = false;
+    for (std::int32_t i = 0; i < View.tool->givenCount && !given; ++i) given = View.tool->givens[i].object == object;
+    if (!given) steps.push_back(object);
+  }
+  return steps;
+}
+
+std::int32_t RowStateOfGiven(std::int32_t given) {
+  if (View.state == kScriptViewStepping) return kRowDone;
+  const std::int32_t current = View.currentGiven < 0 ? 0 : View.currentGiven;
+  if (given < current) return kRowDone;
+  return given == current ? kRowCurrent : kRowPlain;
+}
+
+std::int32_t RowStateOfStep(std::int32_t step) {
+  if (View.state == kScriptViewStepping) {
+    const auto next = static_cast<std::int32_t>(View.nextStep);
+    if (step < next) return kRowDone;
+    return step == next ? kRowCurrent : kRowPlain;
+  }
+  return step == 0 && View.currentGiven == GivenCount() ? kRowCurrent : kRowPlain;
+}
+
+std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
+  std::vector<ObjectRecord*> selected;
+  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink)
+    selected.push_back(each);
+  std::reverse(selected.begin(), selected.end());
+  return selected;
+}
+
+void ClearStepping() {
+  View.stepped = nullptr;
+  View.context = ToolInstantiation{};
+  View.nextStep = 0;
+  View.made.clear();
+}
+
+[[nodiscard]] ResultCode RecordApplication() {
+  ObjectRecord* chain = nullptr;
+  for (auto it = View.made.rbegin(); it != View.made.rend(); ++it) {
+    (*it)->chainLink = chain;
+    chain = *it;
+  }
+  if (chain == nullptr) return kResultSuccess;
+  const UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false, View.tool != nullptr ? View.tool->name : nullptr};
+  const ResultCode recorded = RecordObjectsUndo(&name, chain, kUndoCreated, false);
+  for (ObjectRecord* object : View.made) object->chainLink = nullptr;
+  return recorded;
+}
+
+[[nodiscard]] ResultCode StartStepping() {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr || sketch != FrontSketch) return kResultSuccess;
+  if (UpdateScriptViewMatching() != GivenCount() || StepCount() == 0) return kResultSuccess;
+  ToolInstantiation context;
+  if (!BeginToolInstantiation(&context, View.tool)) return kDocumentDamaged;
+  const std::vector<ObjectRecord*> selected = SelectionOldestFirst(sketch);
+  for (std::size_t i = 0; i < context.givenEntries.size(); ++i) {
+    context.mapped[context.givenEntries[i]] = selected[i];
+    context.reused[context.givenEntries[i]] = true;
+  }
+  View.context = std::move(context);
+  View.stepped = sketch;
+  View.nextStep = 0;
+  View.made.clear();
+  View.state = kScriptViewStepping;
+  return kResultSuccess;
+}
+
+[[nodiscard]] ResultCode ApplyOneStep() {
+  const std::size_t entry = View.context.stepEntries[View.nextStep];
+  const ResultCode result = InstantiateToolStep(&View.context, entry);
+  ObjectRecord* object = View.context.mapped[entry];
+  // An object made before its label failed is still one of the application's.
+  if (object != nullptr && !View.context.reused[entry]) View.made.push_back(object);
+  if (result != kResultSuccess) return result;
+  InvalidateObject(object);
+  ++View.nextStep;
+  return kResultSuccess;
+}
+
+// Records what stepping made as one step and returns to matching. When the step cannot be
+// recorded the objects are taken out again, so that none is left that Undo would not know, and
+// the failure is alerted and answered.
+[[nodiscard]] ResultCode EndStepping(bool select) {
+  if (View.state != kScriptViewStepping) return kResultSuccess;
+  SketchRecord* stepped = View.stepped;
+  ResultCode recorded = kResultSuccess;
+  {
+    CurrentSketchScope scope(stepped);
+    recorded = RecordApplication();
+    if (recorded != kResultSuccess) {
+      const std::vector<ObjectRecord*> made = std::move(View.made);
+      View.made.clear();
+      for (auto it = made.rbegin(); it != made.rend(); ++it) {
+        InvalidateObject(*it);
+        DeleteSketchObject(*it, true, true);
+      }
+    } else if (select) {
+      DeselectAll();
+      for (auto it = View.made.rbegin(); it != View.made.rend(); ++it) {
+        ObjectRecord* object = *it;
+        if (object->defined != 0 && object->hidden == kShown && object->selectable != 0) (void)SelectObject(object);
+      }
+    }
+    if (recorded != kResultSuccess) (void)AlertByCode(recorded, false);  // the alert only tells
+  }
+  ClearStepping();
+  View.state = kScriptViewMatching;
+  View.currentGiven = -1;
+  if (stepped == FrontSketch) (void)UpdateScriptViewMatching();  // the bar reads the result back
+  NotifyBar();
+  return recorded;
+}
+
+// A tool or a stepped page that goes away takes what the Script View holds of it along; nothing
+// is recorded in a page that is being freed.
+void LetGoOfSketch(SketchRecord* sketch) {
+  if (sketch == View.stepped) {
+    ClearStepping();
+    View.state = kScriptViewMatching;
+    View.currentGiven = -1;
+    NotifyBar();
+  }
+  if (sketch == View.tool) {
+    View.tool = nullptr;
+    View.owner = nullptr;
+    View.currentGiven = -1;
+    NotifyBar();
+  }
+}
+
+}  // namespace
+
+void SetScriptViewBarHooks(const ScriptViewBarHooks* hooks) { Bar = hooks; }
+
+bool IsScriptViewVisible() { return Bar != nullptr && Bar->visible != nullptr && Bar->visible(); }
+
+void ShowScriptView(bool visible) {
+  if (!visible) StopToolStepping();
+  if (Bar != nullptr && Bar->show != nullptr) Bar->show(visible);
+}
+
+void ShowToolInScriptView(SketchRecord* tool, DocumentRecord* owner) {
+  if (tool == View.tool && tool != nullptr) {
+    if (View.state == kScriptViewStepping && View.stepped != FrontSketch) StopToolStepping();
+    return;
+  }
+  StopToolStepping();
+  SetSketchFreeingHook(LetGoOfSketch);
+  View.tool = tool;
+  View.owner = owner;
+  View.warnedFolderEdit = false;
+  View.state = kScriptViewMatching;
+  View.currentGiven = -1;
+  if (tool != nullptr) (void)UpdateScriptViewMatching();  // the bar reads the result back
+  NotifyBar();
+}
+
+SketchRecord* GetScriptViewTool(DocumentRecord** owner) {
+  if (owner != nullptr) *owner = View.owner;
+  return View.tool;
+}
+
+void UpdateScriptViewTitle() {
+  if (View.tool != nullptr) NotifyBar();
+}
+
+std::int32_t ScriptViewRowCount() { return View.tool != nullptr ? FirstStepRow() + StepCount() : 0; }
+
+bool DescribeScriptViewRow(std::int32_t row, ScriptViewRow* out) {
+  *out = ScriptViewRow{};
+  if (View.tool == nullptr || row < 1 || row > ScriptViewRowCount()) return false;
+  const std::int32_t given = row - 2;
+  const std::int32_t firstStep = FirstStepRow();
+  if (row == 1 || row == firstStep) {
+    out->kind = kRowText;
+    out->text = HeaderText(row == 1 ? kGivenHeaderItem : kStepsHeaderItem);
+    return true;
+  }
+  CurrentSketchScope scope(View.tool);
+  if (given >= 0 && given < GivenCount()) {
+    out->kind = kRowText;
+    out->object = View.tool->givens[given].object;
+    out->state = RowStateOfGiven(given);
+    out->text = PlainTextOf(ExpandScriptTemplate(given + 1, out->object,
+                                                 IndexedString(kScriptGroup, kGivenRowItem).c_str()));
+    return true;
+  }
+  if (row > firstStep) {
+    const std::int32_t step = row - firstStep - 1;
+    const std::vector<ObjectRecord*> steps = StepObjects();
+    out->kind = kRowText;
+    out->object = steps[static_cast<std::size_t>(step)];
+    out->state = RowStateOfStep(step);
+    out->text = PlainTextOf(StepDescriptionMarkup(step + 1, out->object));
+  }
+  return true;
+}
+
+std::string ScriptViewTitle() {
+  if (View.tool == nullptr || View.tool->name == nullptr || View.tool->name[0] == '\0')
+    return IndexedString(kScriptGroup, kUntitledItem);
+  const ObjectTemplateArgument name{kArgumentText, reinterpret_cast<std::intptr_t>(View.tool->name), 0};
+  char title[kPromptSize];
+  ExpandObjectTemplate(IndexedString(kScriptGroup, kTitleItem).c_str(), title, &name, 1, kPromptSize);
+  return title;
+}
+
+std::string ScriptViewComment() {
+  if (View.tool == nullptr) return {};
+  if (View.tool->toolComment != nullptr) return View.tool->toolComment;
+  return IndexedString(kScriptGroup, View.owner != nullptr ? kDocumentCommentItem : kFolderCommentItem);
+}
+
+std::int32_t ScriptViewRowOfGiven(std::int32_t given) { return given + 2; }
+
+std::int32_t ScriptViewGivenCount() { return GivenCount(); }
+
+std::int32_t ScriptViewGivenOfRow(std::int32_t row) {
+  const std::int32_t given = row - 2;
+  return given >= 0 && given < GivenCount() ? given : -1;
+}
+
+bool MoveScriptViewGiven(std::int32_t from, std::int32_t to) {
+  const std::int32_t count = GivenCount();
+  if (View.tool == nullptr || View.state == kScriptViewStepping || from < 0 || to < 0 || from >= count || to >= count)
+    return false;
+  if (from == to) return true;
+  ToolGiven* givens = View.tool->givens;
+  if (from < to) {
+    std::rotate(givens + from, givens + from + 1, givens + to + 1);
+  } else {
+    std::rotate(givens + to, givens + from, givens + from + 1);
+  }
+  NoteToolEdited();
+  (void)UpdateScriptViewMatching();  // the bar reads the result back
+  NotifyBar();
+  return true;
+}
+
+void SetScriptViewComment(const char* text) {
+  if (View.tool == nullptr || text == nullptr) return;
+  const std::string comment(text, std::min<std::size_t>(std::strlen(text), kCommentLimit));
+  const std::string previous = ScriptViewComment();
+  if (comment == previous) return;
+  char* stored = nullptr;
+  if (comment != IndexedString(kScriptGroup, View.owner != nullptr ? kDocumentCommentItem : kFolderCommentItem)) {
+    stored = static_cast<char*>(AllocCoreMemory(static_cast<std::uint32_t>(comment.size() + 1), 0));
+    if (stored == nullptr) return;  // the old comment stays
+    std::memcpy(stored, comment.c_str(), comment.size() + 1);
+  }
+  FreeCoreMemory(View.tool->toolComment);
+  View.tool->toolComment = stored;
+  NoteToolEdited();
+}
+
+std::int32_t UpdateScriptViewMatching() {
+  if (View.state == kScriptViewStepping) {
+    if (View.stepped != FrontSketch) StopToolStepping();
+    return View.currentGiven;
+  }
+  std::int32_t current = View.tool != nullptr ? 0 : -1;
+  if (View.tool != nullptr && FrontSketch != nullptr) {
+    const std::vector<ObjectRecord*> selected = SelectionOldestFirst(FrontSketch);
+    std::size_t taken = 0;
+    while (current < GivenCount() && taken < selected.size() &&
+           CategoryIsA(selected[taken]->category, View.tool->givens[current].category)) {
+      ++current;
+      ++taken;
+    }
+    if (taken < selected.size()) current = -1;
+  }
+  if (current != View.currentGiven) {
+    View.currentGiven = current;
+    NotifyBar();
+  }
+  return current;
+}
+
+bool ScriptViewPromptText(std::string* text) {
+  text->clear();
+  if (FrontSketch == nullptr || View.tool == nullptr) return false;
+  if (View.state == kScriptViewStepping) return true;
+  if (View.currentGiven == GivenCount()) return StepCount() > 0;
+  const std::int32_t given = View.currentGiven < 0 ? 0 : View.currentGiven;
+  const std::int32_t item = View.currentGiven < 0 ? kNothingMatchesItem : given == 0 ? kFirstSelectItem : kNextSelectItem;
+  CurrentSketchScope scope(View.tool);
+  const ToolGiven& wanted = View.tool->givens[given];
+  const ObjectTemplateArgument arguments[3] = {
+      {kArgumentCategory, wanted.category, 0},
+      {kArgumentString, kScriptGroup, kGivenWordItem},
+      {kArgumentLabel, reinterpret_cast<std::intptr_t>(wanted.object), 0},
+  };
+  char prompt[kPromptSize];
+  ExpandObjectTemplate(IndexedString(kScriptGroup, item).c_str(), prompt, arguments, 3, kPromptSize);
+  *text = prompt;
+  return false;
+}
+
+[[nodiscard]] ResultCode ApplyToolSteps(bool all) {
+  if (View.tool == nullptr) return kResultSuccess;
+  if (View.state == kScriptViewMatching) {
+    const ResultCode started = StartStepping();
+    if (started != kResultSuccess || View.state != kScriptViewStepping) return started;
+  }
+  if (CurrentSketch != View.stepped) return kResultSuccess;
+  ResultCode result = kResultSuccess;
+  do {
+    result = ApplyOneStep();
+  } while (all && result == kResultSuccess && View.nextStep < View.context.stepEntries.size());
+  if (result != kResultSuccess) {
+    // What the earlier steps made stays, as one step, unless that step cannot be recorded.
+    if (EndStepping(true) == kResultSuccess) (void)AlertByCode(result, false);  // the alert only tells
+    return result;
+  }
+  if (View.nextStep >= View.context.stepEntries.size()) {
+    return EndStepping(true);
+  } else {
+    DeselectAll();
+    ObjectRecord* last = View.context.mapped[View.context.stepEntries[View.nextStep - 1]];
+    if (last->defined != 0 && last->hidden == kShown) (void)SelectObject(last);  // the count is not needed
+    NotifyBar();
+  }
+  return kResultSuccess;
+}
+
+void FinishToolStepping(bool select) { (void)EndStepping(select); }  // a failure was alerted
+
+void StopToolStepping() { FinishToolStepping(false); }
+
+bool ConfirmDeleteWhileStepping() {
+  if (View.state != kScriptViewStepping || CurrentSketch != View.stepped) return true;
+  char text[kPromptSize];
+  GetIndexedString256(kAlertGroup, kDeleteWhileSteppingItem, text);
+  if (!AskCoreQuestionIndexed(kAlertGroup, kStepWarningCaptionItem, text, kQuestionYesNo, false)) return false;
+  FinishToolStepping(false);
+  return true;
+}
+
+void ScriptViewObjectLeaving(ObjectRecord* object) {
+  if (View.state != kScriptViewStepping) return;
+  std::replace(View.context.mapped.begin(), View.context.mapped.end(), object, static_cast<ObjectRecord*>(nullptr));
+  View.made.erase(std::remove(View.made.begin(), View.made.end(), object), View.made.end());
+}
+
+void ResetScriptView() {
+  SetSketchFreeingHook(nullptr);
+  View = ScriptViewRecord{};
+  Bar = nullptr;
+}

@@ -1,0 +1,151 @@
+#include "core/tools/custom_tools/tool_instantiation.h"
+
+#include <string>
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/graph/distinct_parents.h"
+#include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+
+namespace {
+
+// What a step needs of its tool object, read while the tool sketch's pool is current.
+struct StepSource {
+  ObjectTemplate objectTemplate{};
+  std::vector<std::size_t> parentEntries;
+  std::vector<void*> dataWords;
+  bool known = true;
+  std::string label;  // the tool object's label text
+};
+
+StepSource ReadStepSource(const ToolInstantiation& context, ObjectRecord* toolObject) {
+  CurrentSketchScope scope(context.tool);
+  StepSource source;
+  source.objectTemplate = ObjectTemplate{toolObject->constructionIndex, toolObject->traceFlag, toolObject->hidden,
+                                         toolObject->objectClass,       toolObject->style,      toolObject->category,
+                                         toolObject->colour};
+  for (std::uint32_t i = 0; i < PointerListLength(toolObject->parents); ++i) {
+    const auto found = context.entryOf.find(ObjectParent(toolObject, i));
+    if (found == context.entryOf.end()) {
+      source.known = false;
+      break;
+    }
+    source.parentEntries.push_back(found->second);
+  }
+  for (std::uint32_t i = 0; i < PointerListLength(toolObject->data); ++i) {
+    source.dataWords.push_back(PointerListAt(toolObject->data, i));
+  }
+  const char* label = LabelText(&toolObject->label);
+  if (label != nullptr) source.label = label;
+  return source;
+}
+
+constexpr std::size_t kLabelLimit = 255;
+
+// The object that entry reference k (from 1: the givens in order, then the steps) names now; null
+// when it names nothing made yet.
+ObjectRecord* ReferencedObject(const ToolInstantiation& context, std::size_t k) {
+  const std::size_t givens = context.givenEntries.size();
+  if (k <= givens) return context.mapped[context.givenEntries[k - 1]];
+  return context.mapped[context.stepEntries[k - givens - 1]];
+}
+
+// A tool object labelled "=text" labels what it makes with the text, each reference "{k}" to an
+// entry of the tool replaced by the label of the object made or matched for it ("?" when there is
+// none yet); a number beyond the tool's entries stays as it is written.
+std::string ExpandedLabel(const ToolInstantiation& context, const std::string& text) {
+  std::string expanded;
+  const std::size_t entries = context.entries.size();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t close = text[at] == '{' ? text.find('}', at) : std::string::npos;
+    if (close != std::string::npos && close > at + 1 &&
+        text.find_first_not_of("0123456789", at + 1) == close) {
+      const std::size_t k = std::stoul(text.substr(at + 1, close - at - 1));
+      if (k >= 1 && k <= entries) {
+        ObjectRecord* object = ReferencedObject(context, k);
+        const char* label = object != nullptr ? GetLabelText(object, 0, nullptr) : nullptr;
+        expanded += label != nullptr && label[0] != '\0' ? label : "?";
+        at = close + 1;
+        continue;
+      }
+    }
+    expanded += text[at++];
+  }
+  if (expanded.size() > kLabelLimit) expanded.resize(kLabelLimit);
+  return expanded;
+}
+
+[[nodiscard]] bool NewListOf(const std::vector<void*>& items, PointerList* list) {
+  *list = 0;
+  if (items.empty()) return true;
+  const auto count = static_cast<std::uint32_t>(items.size());
+  if (!PointerListNew(count, count, list)) return false;
+  void** at = PointerListData(*list);
+  for (std::uint32_t i = 0; i < count; ++i) at[i] = items[i];
+  return true;
+}
+
+}  // namespace
+
+bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool) {
+  *context = ToolInstantiation{};
+  context->tool = tool;
+  for (ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
+    context->entryOf[object] = context->entries.size();
+    context->entries.push_back(object);
+  }
+  std::vector<bool> isGiven(context->entries.size(), false);
+  for (std::int32_t i = 0; i < tool->givenCount; ++i) {
+    const auto found = context->entryOf.find(tool->givens[i].object);
+    if (found == context->entryOf.end()) return false;
+    context->givenEntries.push_back(found->second);
+    isGiven[found->second] = true;
+  }
+  for (std::size_t entry = 0; entry < context->entries.size(); ++entry) {
+    if (!isGiven[entry]) context->stepEntries.push_back(entry);
+  }
+  context->mapped.assign(context->entries.size(), nullptr);
+  context->reused.assign(context->entries.size(), false);
+  return true;
+}
+
+[[nodiscard]] ResultCode InstantiateToolStep(ToolInstantiation* context, std::size_t entry) {
+  ObjectRecord* toolObject = context->entries[entry];
+  // Objects whose class keeps a definition of its own (values, texts) are not rebuilt here.
+  if (ObjectClassTable[toolObject->objectClass].streamTransfer != nullptr) return kObjectsNotRecognised;
+  const StepSource source = ReadStepSource(*context, toolObject);
+  if (!source.known) return kObjectsNotRecognised;
+  std::vector<void*> parents;
+  for (const std::size_t parentEntry : source.parentEntries) {
+    if (context->mapped[parentEntry] == nullptr) return kResultParentsDoNotFit;
+    parents.push_back(context->mapped[parentEntry]);
+  }
+  if (!parents.empty() &&
+      !CheckDistinctParents(source.objectTemplate.constructionIndex, reinterpret_cast<ObjectRecord* const*>(parents.data()),
+                            static_cast<std::int32_t>(parents.size()))) {
+    return kResultParentsNotDistinct;
+  }
+  PointerList parentList = 0;
+  PointerList dataList = 0;
+  if (!NewListOf(parents, &parentList)) return kResultOutOfMemory;
+  if (!NewListOf(source.dataWords, &dataList)) {
+    PointerListFree(&parentList);
+    return kResultOutOfMemory;
+  }
+  const CreatedObject made = ConstructObjectFromTemplate(&source.objectTemplate, nullptr, parentList, dataList, nullptr, true);
+  if (made.object == nullptr) return made.result != kResultSuccess ? made.result : kResultOutOfMemory;
+  context->mapped[entry] = made.object;
+  context->reused[entry] = made.status != kCreatedNew;
+  if (context->reused[entry]) return kResultSuccess;
+  (void)UpdateObject(made.object, nullptr, true);  // changed or not, it is new
+  if (source.label.size() > 1 && source.label[0] == '=') {
+    return SetLabelText(made.object, ExpandedLabel(*context, source.label.substr(1)).c_str(), false);
+  }
+  return kResultSuccess;
+}

@@ -1,0 +1,122 @@
+#include "shell/script_view/custom_tool_seams.h"
+
+#include <QInputDialog>
+#include <QMainWindow>
+#include <cstring>
+
+#include "core/model/sketch/current_sketch.h"
+#include "core/services/alerts.h"
+#include "core/tools/custom_tools/custom_tool_commands.h"
+#include "core/tools/custom_tools/custom_tools_menu.h"
+#include "core/tools/custom_tools/script_view.h"
+#include "core/tools/custom_tools/tool_folder.h"
+#include "platform/menus/core_built_menus.h"
+#include "platform/winapi/qt_text.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/documents.h"
+#include "shell/script_view/tool_step_bar.h"
+
+namespace {
+
+constexpr std::int32_t kFirstCustomToolId = 1280;
+constexpr char kDamagedToolFileCaption[] = "Custom Tools";
+
+QMainWindow* Frame = nullptr;
+ToolStepBar* Bar = nullptr;
+CustomToolsMenu DropDown;
+
+void BarChanged() {
+  if (Bar != nullptr) Bar->Refresh();
+}
+
+void ShowBar(bool visible) {
+  if (Bar == nullptr && visible && Frame != nullptr) {
+    Bar = new ToolStepBar(Frame);
+    Frame->addDockWidget(Qt::RightDockWidgetArea, Bar);
+  }
+  if (Bar != nullptr) Bar->setVisible(visible);
+}
+
+bool BarVisible() { return Bar != nullptr && Bar->isVisible(); }
+
+constexpr ScriptViewBarHooks kBarHooks{
+    BarChanged,
+    ShowBar,
+    BarVisible,
+};
+
+bool AskToolName(char* name, std::int32_t size) {
+  bool accepted = false;
+  const QString answer = QInputDialog::getText(Frame, QStringLiteral("New Tool"),
+                                               QStringLiteral("Tool name:"), QLineEdit::Normal,
+                                               QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name))),
+                                               &accepted);
+  if (!accepted) return false;
+  const QByteArray bytes = Cp1252FromQString(answer.trimmed());
+  const auto length = std::min<qsizetype>(bytes.size(), size - 1);
+  std::memcpy(name, bytes.constData(), static_cast<std::size_t>(length));
+  name[length] = '\0';
+  return true;
+}
+
+std::vector<OpenDocumentEntry> OpenDocuments() {
+  std::vector<OpenDocumentEntry> entries;
+  DocManager* manager = TheDocManager();
+  if (manager == nullptr) return entries;
+  for (Document* document : manager->AllDocuments()) {
+    auto* scribble = dynamic_cast<CScribbleDoc*>(document);
+    if (scribble == nullptr || scribble->Record() == nullptr) continue;
+    entries.push_back({scribble->Record(), Cp1252FromQString(document->Title()).toStdString()});
+  }
+  return entries;
+}
+
+void ReportDamagedToolFile(const char* fileName, ResultCode code) {
+  const std::string text = std::string("The document \"") + fileName +
+                           "\" in the tool folder cannot be read, so its tools are not available.";
+  (void)ShowCoreAlert(kDamagedToolFileCaption, text.c_str(), code, 0, false, true);  // only tells
+}
+
+bool BuildDropDown(std::uintptr_t menu) {
+  DropDown = CustomToolsMenu{};
+  return BuildCustomToolsMenu(menu, &DropDown, kFirstCustomToolId);
+}
+
+void ChooseFromDropDown(std::int32_t id, bool) {
+  CurrentSketchScope scope(FrontSketch);
+  (void)ChooseCustomToolsMenuItem(id, DropDown, true, FrontDocument);  // failures were alerted
+}
+
+void ReleaseDropDown() { DropDown = CustomToolsMenu{}; }
+
+}  // namespace
+
+void InstallCustomToolSeams(QMainWindow* frame, const std::string& toolFolderPath) {
+  if (frame == nullptr) {
+    SetNewToolNameAsker(nullptr);
+    SetOpenDocumentsSource(nullptr);
+    SetDamagedToolFileReport(nullptr);
+    // The folder's tools last as long as the program's window.
+    FreeToolFolderList();
+    SetScriptViewBarHooks(nullptr);
+    delete Bar;
+    Bar = nullptr;
+    Frame = nullptr;
+    return;
+  }
+  Frame = frame;
+  SetScriptViewBarHooks(&kBarHooks);
+  SetNewToolNameAsker(AskToolName);
+  SetOpenDocumentsSource(OpenDocuments);
+  SetDamagedToolFileReport(ReportDamagedToolFile);
+  SetToolFolderPath(toolFolderPath.c_str());
+  ScheduleToolFolderScan();
+}
+
+void OpenCustomToolDropDown(QPoint at) {
+  // The menu lists the whole folder, even when idle time has not come for all of it yet.
+  if (ToolFolderScanRunning()) FinishToolFolderScan();
+  (void)ShowCustomToolDropDown(at, CustomToolMenuSource{BuildDropDown, ChooseFromDropDown, ReleaseDropDown});
+  // Documents put in the folder meanwhile show up the next time.
+  ScheduleToolFolderScan();
+}

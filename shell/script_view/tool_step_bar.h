@@ -1,0 +1,49 @@
+// The Script View bar: a dock window that shows the custom tool the core's Script View holds,
+// with its comment, its rows (the current row marked, finished rows shaded), the prompt of what
+// to select, and Next Step and All Steps while the selection matches the givens. It only shows
+// and forwards: the core's Script View decides. The main window makes it when it is first shown.
+#pragma once
+
+#include <QDockWidget>
+#include <QTimer>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+struct SketchRecord;
+
+class ToolStepBar : public QDockWidget {
+ public:
+  explicit ToolStepBar(QWidget* parent);
+  ~ToolStepBar() override;
+
+  // Reads the rows, the comment, the title and the prompt again.
+  void Refresh();
+  QListWidget* StepList() const { return list_; }
+  QPushButton* NextStepButton() const { return nextStep_; }
+  QPushButton* AllStepsButton() const { return allSteps_; }
+  QLabel* PromptLine() const { return prompt_; }
+  QPlainTextEdit* CommentEdit() const { return comment_; }
+
+  static ToolStepBar* Instance();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void Apply(bool all);
+  void CommentEdited();
+  void GivenDropped(int fromRow, int toRow);
+
+  QPlainTextEdit* comment_ = nullptr;
+  QListWidget* list_ = nullptr;
+  QLabel* prompt_ = nullptr;
+  QLabel* applyLabel_ = nullptr;
+  QPushButton* nextStep_ = nullptr;
+  QPushButton* allSteps_ = nullptr;
+  QLabel* hint_ = nullptr;
+  QTimer matching_;
+  const SketchRecord* shownFront_ = nullptr;
+  bool refreshing_ = false;
+};

@@ -1,0 +1,155 @@
+// The Document Options dialog in the running program: pages added, renamed and removed at once,
+// the tools page with and without tools, a tool copied from another open document and renamed,
+// and Cancel taking the tool changes back.
+#include "shell/dialogs/document_options_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <functional>
+
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/documents/page_working_list.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/tools/custom_tools/tool_definition.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/frames.h"
+#include "shell/view/fgt_view.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "shell/dialogs/popup_menu_button.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "tests/shell/core_command_choice.h"
+#include "tests/shell/popup_menu_choice.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
+
+namespace {
+
+constexpr int kDocumentOptionsRow = 93, kNewSketchRow = 22, kSegmentRow = 3;
+constexpr int kAddCommand = kPopupButtonCommandBase + kDocumentOptionsAddButton;
+
+// Runs Document Options through its menu command; while it is up, work runs on it.
+void RunDocumentOptions(const std::function<void(DocumentOptionsDialog*)>& work) {
+  ModalDialogWork modal([&](QWidget* dialog) {
+    auto* options = dynamic_cast<DocumentOptionsDialog*>(dialog);
+    ASSERT_NE(options, nullptr);
+    work(options);
+  });
+  ASSERT_EQ(ChooseCoreCommand(kDocumentOptionsRow), 0);
+  EXPECT_TRUE(modal.done) << "the dialog opened";
+}
+
+// Runs the Add button's command, choosing the item at path from its popup.
+QStringList AddFromPopup(DocumentOptionsDialog* dialog, const QString& path) {
+  PopupMenuChoice choice(path);
+  dialog->OnCommand(kAddCommand);
+  EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
+  return choice.offered;
+}
+
+template <typename Control>
+Control* Find(DocumentOptionsDialog* dialog, int id) {
+  return dynamic_cast<Control*>(dialog->Control(id));
+}
+
+void Click(DocumentOptionsDialog* dialog, int id) { Find<QAbstractButton>(dialog, id)->click(); }
+
+TEST(DocumentOptions, PagesAreAddedRenamedAndRemovedAndOneLastPageStays) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  DocumentRecord* document = view.document->Record();
+  RunDocumentOptions([&](DocumentOptionsDialog* dialog) {
+    EXPECT_TRUE(dialog->PagesMode());
+    EXPECT_EQ(dialog->Rows(), QStringList{"1"});
+    EXPECT_FALSE(Find<QPushButton>(dialog, kDocumentOptionsRemoveButton)->isEnabled()) << "one page stays";
+    EXPECT_FALSE(Find<QCheckBox>(dialog, kDocumentOptionsCheckBox)->isEnabled());
+    (void)AddFromPopup(dialog, "&Blank Page");
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "2"}));
+    auto* name = Find<QLineEdit>(dialog, kDocumentOptionsNameEdit);
+    name->setText("Proof");
+    emit name->editingFinished();
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Proof"}));
+    EXPECT_TRUE(Find<QPushButton>(dialog, kDocumentOptionsRemoveButton)->isEnabled());
+    (void)AddFromPopup(dialog, "&Duplicate/Proof");
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Proof", "Proof"})) << "a duplicate keeps the name";
+    Click(dialog, kDocumentOptionsRemoveButton);
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Proof"}));
+    Click(dialog, kOkButtonId);
+  });
+  ASSERT_EQ(DocumentPageCount(document), 2u);
+  char title[81];
+  EXPECT_TRUE(GetPageTitle(document, 1, title));
+  EXPECT_STREQ(title, "Proof");
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+TEST(DocumentOptions, AToolOfAnotherDocumentIsCopiedAndRenamedAndCancelTakesItBack) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  DocumentRecord* target = view.document->Record();
+  // A second document with a tool made from a segment on two points.
+  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
+  CScribbleDoc* other = OpenScribbleDocs().back();
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch == other->GetSketch(); }));
+  SketchViewDriver otherView = view;
+  otherView.document = other;
+  otherView.view = dynamic_cast<CFGTView*>(other->Views().front());
+  otherView.sketch = other->GetSketch();
+  otherView.ChooseTool(kToolPoint);
+  otherView.Click({50, 50});
+  otherView.Click({150, 90});
+  {
+    CurrentSketchScope scope(otherView.sketch);
+    for (ObjectRecord* each : otherView.PageObjects()) (void)SelectObject(each);
+    ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+    for (ObjectRecord* each : otherView.PageObjects()) (void)SelectObject(each);
+    SketchRecord* tool = nullptr;
+    ASSERT_EQ(DefineToolFromSelection(&tool), kResultSuccess);
+    ToolListEntry entry{tool, 0, 0, 0};
+    ASSERT_EQ(DocumentAddEntry(other->Record(), &entry, kEntryTools, nullptr), kResultSuccess);
+  }
+  view.document->Frames().front()->ActivateFrame();
+  ASSERT_TRUE(PumpUntil([&] { return FrontDocument == target; }));
+
+  for (const bool accept : {false, true}) {
+    RunDocumentOptions([&](DocumentOptionsDialog* dialog) {
+      Click(dialog, kDocumentOptionsToolsRadio);
+      EXPECT_FALSE(dialog->PagesMode());
+      EXPECT_TRUE(Find<QLabel>(dialog, kDocumentOptionsNoToolsText)->isVisible());
+      EXPECT_FALSE(Find<QListWidget>(dialog, kDocumentOptionsList)->isVisible());
+      ASSERT_TRUE(Find<QPushButton>(dialog, kDocumentOptionsAddButton)->isEnabled());
+      const QStringList offered = AddFromPopup(dialog, "Untitled 2/New Tool");
+      EXPECT_EQ(offered.front(), "-- From Other Document --");
+      EXPECT_EQ(dialog->Rows(), QStringList{"New Tool"});
+      EXPECT_FALSE(Find<QLabel>(dialog, kDocumentOptionsNoToolsText)->isVisible());
+      auto* name = Find<QLineEdit>(dialog, kDocumentOptionsNameEdit);
+      name->setText("Segment Maker");
+      emit name->textEdited(name->text());
+      EXPECT_EQ(dialog->Rows(), QStringList{"Segment Maker"});
+      Click(dialog, accept ? kOkButtonId : kCancelButtonId);
+    });
+    ToolList* tools = DocumentToolList(target);
+    if (!accept) {
+      EXPECT_EQ(ToolListCount(tools), 0) << "Cancel drops the copy";
+      continue;
+    }
+    ASSERT_EQ(ToolListCount(tools), 1);
+    char name[81];
+    ASSERT_TRUE(ToolListEntryName(tools, 0, name, sizeof name));
+    EXPECT_STREQ(name, "Segment Maker");
+  }
+  char source[81];
+  ASSERT_TRUE(ToolListEntryName(DocumentToolList(other->Record()), 0, source, sizeof source));
+  EXPECT_STREQ(source, "New Tool") << "the source keeps its own";
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Custom tools in the running program: a perpendicular bisector built through the menus becomes
+// a tool through the toolbox's custom tool drop-down, the Script View applies it to two new points
+// in another sketch step by step and all at once, and a saved document in the tool folder brings
+// its tool to the drop-down of the next start, with a damaged document there named once.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/files/document_file.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/custom_tools/script_view.h"
+#include "core/tools/custom_tools/tool_folder.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/toolbox.h"
+#include "shell/app/main_frame.h"
+#include "shell/bars/toolbox_bar.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/script_view/tool_step_bar.h"
+#include "shell/view/fgt_view.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "tests/shell/core_command_choice.h"
+#include "tests/shell/popup_menu_choice.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
+#include "tests/support/temporary_folder.h"
+
+namespace {
+
+constexpr int kMidpointRow = 1, kSegmentRow = 3, kPerpendicularRow = 5, kNewSketchRow = 22;
+
+void SelectOnly(SketchRecord* sketch, const std::vector<ObjectRecord*>& objects) {
+  CurrentSketchScope scope(sketch);
+  DeselectAll();
+  for (ObjectRecord* object : objects) (void)SelectObject(object);
+}
+
+// Two points clicked with the point tool, returned in the order made.
+std::vector<ObjectRecord*> ClickTwoPoints(SketchViewDriver& view, ShortPoint first, ShortPoint second) {
+  const std::size_t before = view.PageObjects().size();
+  view.ChooseTool(kToolPoint);
+  view.Click(first);
+  view.Click(second);
+  view.ChooseTool(kToolTranslateArrow);
+  std::vector<ObjectRecord*> objects = view.PageObjects();
+  EXPECT_EQ(objects.size(), before + 2);
+  return {objects[before], objects[before + 1]};
+}
+
+// Opens the toolbox's custom tool drop-down with a click on its entry and chooses the item at
+// path from it (none: it is closed); answers what it offered.
+QStringList UseDropDown(CMainFrame* frame, const QString& path) {
+  std::int32_t group = 0;
+  std::int32_t entry = 0;
+  EXPECT_TRUE(FindToolboxEntryOfTool(kToolCustomEntry, &group, &entry));
+  QToolButton* button = frame->Toolbox()->ButtonOf(entry);
+  EXPECT_NE(button, nullptr);
+  PopupMenuChoice choice(path);
+  button->click();
+  EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
+  return choice.offered;
+}
+
+// Answers the new tool's name question with the name.
+void AnswerToolName(const QString& name) {
+  QTimer::singleShot(100, [name] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setTextValue(name);
+    dialog->accept();
+  });
+}
+
+struct Made {
+  std::int32_t construction;
+  std::int16_t hidden;
+  bool operator==(const Made&) const = default;
+};
+std::vector<Made> MadeAfter(const std::vector<ObjectRecord*>& objects, std::size_t count) {
+  std::vector<Made> made;
+  for (std::size_t i = count; i < objects.size(); ++i) made.push_back({objects[i]->constructionIndex, objects[i]->hidden});
+  return made;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+TEST(CustomToolsProgram, ABisectorBecomesAToolAppliedStepByStepAndAllAtOnceAndComesBackFromTheToolFolder) {
+  TemporaryFolder tools;
+  WriteBytes(tools.PathOf("Broken.fgt"), "FGT4 this is no document");
+  std::string savedPath;
+  {
+    RunningProgram program;
+    ASSERT_EQ(program.Start({"-t", tools.Path().string()}), CFGTApp::StartResult::kStarted);
+    CMainFrame* frame = program.app.MainFrame();
+    SketchViewDriver first(program);
+
+    // The perpendicular bisector of a segment, through the Construct menu.
+    const std::vector<ObjectRecord*> ends = ClickTwoPoints(first, {100, 100}, {220, 160});
+    // The clicks gave idle time: the tool folder was read meanwhile.
+    ASSERT_TRUE(PumpUntil([] { return !ToolFolderScanRunning(); }));
+    ASSERT_EQ(program.alerts.Alerts().size(), 1u);
+    EXPECT_NE(program.alerts.Alerts()[0].text.find("Broken.fgt"), std::string::npos);
+    SelectOnly(first.sketch, ends);
+    ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+    ObjectRecord* segment = first.PageObjects().back();
+    SelectOnly(first.sketch, {segment});
+    ASSERT_EQ(ChooseCoreCommand(kMidpointRow), 0);
+    ObjectRecord* midpoint = first.PageObjects().back();
+    SelectOnly(first.sketch, {segment, midpoint});
+    ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
+    ASSERT_EQ(first.PageObjects().size(), 5u);
+    ASSERT_EQ(first.PageObjects().back()->constructionIndex, PerpendicularLineConstruction);
+
+    // Nothing to choose yet but Create New Tool, with everything selected.
+    SelectOnly(first.sketch, first.PageObjects());
+    AnswerToolName("Bisector");
+    const QStringList offered = UseDropDown(frame, "Create New Tool...");
+    EXPECT_EQ(offered, (QStringList{"Create New Tool...", "Tool Options...", "Show Script View"}));
+    ToolList* list = DocumentToolList(first.document->Record());
+    ASSERT_EQ(ToolListCount(list), 1);
+    char name[81];
+    ASSERT_TRUE(ToolListEntryName(list, 0, name, sizeof name));
+    EXPECT_STREQ(name, "Bisector");
+
+    // The Script View is shown from the drop-down and lists the tool's rows.
+    const QStringList withTool = UseDropDown(frame, "Show Script View");
+    EXPECT_TRUE(withTool.contains("Bisector"));
+    ToolStepBar* bar = ToolStepBar::Instance();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->windowTitle(), "Bisector Script");
+    ASSERT_EQ(bar->StepList()->count(), 8);
+    EXPECT_EQ(bar->StepList()->item(0)->text(), "Given:");
+    EXPECT_EQ(bar->StepList()->item(4)->text(), "Steps:");
+    // The second given dragged above the first, and back: the rows follow the givens.
+    const QString firstGiven = bar->StepList()->item(1)->text();
+    ASSERT_TRUE(bar->StepList()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 1));
+    ASSERT_TRUE(PumpUntil([&] { return bar->StepList()->item(2)->text() != firstGiven; }));
+    EXPECT_EQ(bar->StepList()->item(2)->text().mid(3), firstGiven.mid(3)) << "renumbered in its new place";
+    EXPECT_FALSE(bar->StepList()->item(4)->flags() & Qt::ItemIsDragEnabled) << "headers and steps stay";
+    ASSERT_TRUE(bar->StepList()->model()->moveRow(QModelIndex(), 1, QModelIndex(), 3));
+    ASSERT_TRUE(PumpUntil([&] { return bar->StepList()->item(1)->text() == firstGiven; }));
+
+    // Another sketch with two new points: the bar prompts until both are selected.
+    ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
+    ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
+    ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first.sketch; }));
+    SketchViewDriver second = first;
+    second.document = OpenScribbleDocs().back();
+    second.view = dynamic_cast<CFGTView*>(second.document->Views().front());
+    second.sketch = second.document->GetSketch();
+    ASSERT_EQ(FrontSketch, second.sketch);
+    EXPECT_TRUE(PumpUntil([&] {
+      return bar->PromptLine()->isVisible() &&
+             bar->PromptLine()->text().startsWith("To apply to selections, first select");
+    })) << bar->PromptLine()->text().toStdString();
+    EXPECT_FALSE(bar->NextStepButton()->isVisible());
+    const std::vector<ObjectRecord*> givens = ClickTwoPoints(second, {300, 100}, {340, 220});
+    SelectOnly(second.sketch, givens);
+    ASSERT_TRUE(PumpUntil([&] { return bar->NextStepButton()->isVisible(); }));
+    EXPECT_FALSE(bar->PromptLine()->isVisible());
+
+    // Step by step: one object a click, the row of the next step marked.
+    for (std::size_t step = 1; step <= 3; ++step) {
+      bar->NextStepButton()->click();
+      EXPECT_EQ(second.PageObjects().size(), 2 + step);
+    }
+    const std::vector<Made> expected = {{SegmentThroughTwoPointsConstruction, kShown},
+                                        {MidpointConstruction, kShown},
+                                        {PerpendicularLineConstruction, kShown}};
+    EXPECT_EQ(MadeAfter(second.PageObjects(), 2), expected);
+    const RealPoint middle = PointPosition(second.PageObjects()[3]);
+    EXPECT_DOUBLE_EQ(middle.h, 320);
+    EXPECT_DOUBLE_EQ(middle.v, 160);
+    {
+      CurrentSketchScope scope(second.sketch);
+      ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    }
+    EXPECT_EQ(second.PageObjects().size(), 2u) << "one undo takes the application back";
+
+    // All at once gives the same objects.
+    SelectOnly(second.sketch, givens);
+    ASSERT_TRUE(PumpUntil([&] { return bar->AllStepsButton()->isVisible(); }));
+    bar->AllStepsButton()->click();
+    EXPECT_EQ(MadeAfter(second.PageObjects(), 2), expected);
+
+    savedPath = tools.PathOf("Bisectors.fgt");
+    ASSERT_EQ(SaveDocumentFile(savedPath.c_str(), first.document->Record(), false), kResultSuccess);
+  }
+
+  // The next start finds the saved document in the tool folder, and names the damaged one again
+  // (once for this run).
+  RunningProgram program;
+  ASSERT_EQ(program.Start({"-t", tools.Path().string()}), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  view.Move({10, 10});
+  ASSERT_TRUE(PumpUntil([] { return !ToolFolderScanRunning(); }));
+  EXPECT_EQ(program.alerts.Alerts().size(), 1u);
+  const QStringList offered =
+      UseDropDown(program.app.MainFrame(), "Bisectors/Bisector");
+  EXPECT_TRUE(offered.contains("-- Tool Folder --")) << offered.join(", ").toStdString();
+  EXPECT_TRUE(offered.contains("Bisectors/Bisector")) << offered.join(", ").toStdString();
+  DocumentRecord* owner = reinterpret_cast<DocumentRecord*>(1);
+  SketchRecord* chosen = GetScriptViewTool(&owner);
+  ASSERT_NE(chosen, nullptr) << "the folder's tool is the one shown";
+  EXPECT_EQ(owner, nullptr);
+  EXPECT_STREQ(chosen->name, "Bisector");
+  EXPECT_TRUE(PumpUntil([] { return ToolStepBar::Instance() != nullptr && ToolStepBar::Instance()->isVisible(); }));
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+}  // namespace
