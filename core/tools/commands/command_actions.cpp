@@ -23,6 +23,7 @@
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/shell_command_actions.h"
+#include "core/tools/motion/animate_command.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
 
@@ -57,6 +58,13 @@ int DeleteAction(std::uint32_t) {
   }
   EndModesExcept(kModeMotionRunning | kModeMotionPaused | kModeTextEditing);
   return DeleteSelection();
+}
+
+int AnimateAction(std::uint32_t) {
+  // Nothing to animate is no error a person is told about: the command simply does nothing.
+  const ResultCode result = AnimateSelection();
+  MarkCommandGroupDirty(kGroupMotion);
+  return result == kResultNothingToMove ? kResultSuccess : result;
 }
 
 int StopMotionAction(std::uint32_t flags) {
@@ -127,7 +135,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 15 merge points       */ MergeCommand,
     /* 16 split merged text  */ SplitMergedTextAction,
     /* 17 merge text         */ MergeTextAction,
-    /* 18 animate            */ NotAvailable,
+    /* 18 animate            */ AnimateAction,
     /* 19 trace              */ TraceCommand,
     /* 20 change speed       */ ChangeSpeedAction,
     /* 21 delete             */ DeleteAction,

@@ -340,6 +340,14 @@ void SetMotionSpeed(double value, bool selectionOnly, bool relative) {
   }
 }
 
+void ReverseMotion(bool selectionOnly) {
+  for (MotionDriver* driver = CollectTargetDrivers(selectionOnly); driver != nullptr && driver != kDriverNotLinked;
+       driver = driver->workLink) {
+    const MotionDriverClass* routines = ClassOf(driver);
+    if (IsLive(driver) && routines != nullptr && routines->reverse != nullptr) routines->reverse(driver);
+  }
+}
+
 void ResetMotionDrivers() {
   RunningDriverCount = 0;
   ButtonEnded = nullptr;

@@ -93,6 +93,8 @@ MotionDriver* CollectTargetDrivers(bool selectionOnly);
 // Gives the collected drivers a speed through their class: a factor of their own speed when
 // relative, else value units of the motion speed.
 void SetMotionSpeed(double value, bool selectionOnly, bool relative);
+// Turns the collected drivers round (those whose class can travel the other way).
+void ReverseMotion(bool selectionOnly);
 
 // The class routines as the engine calls them: the n-th object the driver moves (null past the
 // end), and one step (0 when the motion is finished).
