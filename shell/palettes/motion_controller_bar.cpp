@@ -90,6 +90,11 @@ MotionControllerBar::MotionControllerBar(QWidget* parent) : QToolBar(parent) {
   connect(refresh_, &QTimer::timeout, this, [this] { Refresh(); });
 }
 
+MotionControllerBar::~MotionControllerBar() {
+  // Losing the focus while going would otherwise commit into a bar that is half gone.
+  speed_->disconnect(this);
+}
+
 QAction* MotionControllerBar::ActionOf(int button) const {
   switch (button) {
     case kControllerAnimate: return animate_;

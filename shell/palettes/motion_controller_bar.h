@@ -14,6 +14,7 @@ class QToolButton;
 class MotionControllerBar : public QToolBar {
  public:
   explicit MotionControllerBar(QWidget* parent);
+  ~MotionControllerBar() override;
 
   // Reads every control's state and the speed from the core again.
   void Refresh();

@@ -19,6 +19,7 @@
 #include "core/services/shell_commands.h"
 #include "core/services/views.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/text_style_step.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/palettes/floating_palettes.h"
@@ -129,6 +130,12 @@ TextPaletteBar::TextPaletteBar(QWidget* parent) : QToolBar(parent) {
   connect(refresh_, &QTimer::timeout, this, [this] { SyncWithTextStyle(); });
 }
 
+TextPaletteBar::~TextPaletteBar() {
+  // Losing the focus while going would otherwise commit into a palette that is half gone.
+  font_->lineEdit()->disconnect(this);
+  size_->lineEdit()->disconnect(this);
+}
+
 QAction* TextPaletteBar::FieldAction(int field) const {
   switch (field) {
     case kStyleBold: return bold_;
@@ -150,7 +157,7 @@ void TextPaletteBar::Apply(const TextStyle& change) {
   if (FrontSketch == nullptr) return;
   {
     CurrentSketchScope scope(FrontSketch);
-    ApplyTextStyle(&change, 0, Shifted());
+    if (ApplyTextStyleAsStep(&change, 0, Shifted()) != kResultSuccess) SystemBeep();
   }
   UpdateSketchViews(true);
   SyncWithTextStyle();

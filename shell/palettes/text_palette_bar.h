@@ -13,6 +13,7 @@ class QToolButton;
 class TextPaletteBar : public QToolBar {
  public:
   explicit TextPaletteBar(QWidget* parent);
+  ~TextPaletteBar() override;
 
   // Shows the current style of the front sketch (or greys the controls without one).
   void SyncWithTextStyle();
