@@ -87,6 +87,13 @@ int ChangeSpeedAction(std::uint32_t param) {
   return kResultSuccess;
 }
 
+int StopAllSketchesAction(std::uint32_t) {
+  StopMotionInAllSketches();
+  MarkCommandGroupDirty(kGroupMotion);
+  MarkCommandGroupDirty(kGroupMotionShift);
+  return kResultSuccess;
+}
+
 int SnapPointsAction(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   CurrentSketch->snapPoints = CurrentSketch->snapPoints != 0 ? 0 : 1;
@@ -161,7 +168,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 41 document options   */ DocumentOptionsCommand,
     /* 42 text style         */ TextStyleCommand,
     /* 43 text palette       */ TextPaletteCommand,
-    /* 44 stop all documents */ NotAvailable,
+    /* 44 stop all documents */ StopAllSketchesAction,
     /* 45 close              */ CloseCommand,
     /* 46 parametric colour  */ ParametricColorCommand,
     /* 47 colour             */ ColorCommand,

@@ -16,6 +16,3 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain);
 // Animates the selection of the current sketch; records one undo step when some object was not
 // animated before, and shows the Motion Controller. 107 when nothing could move.
 [[nodiscard]] ResultCode AnimateSelection();
-
-// Stops every motion of every sketch, each made current in turn.
-void StopMotionInAllDocuments();

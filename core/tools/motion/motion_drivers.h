@@ -83,6 +83,8 @@ void FlushDeferredStops();
 inline constexpr std::int32_t kStopSelectMoved = 1;
 inline constexpr std::int32_t kStopSelectionOnly = 2;
 void StopAllMotion(std::int32_t flags);
+// Stops every motion of every sketch that has any, each made current in turn.
+void StopMotionInAllSketches();
 void StopDriversOfButton(ObjectRecord* button);
 void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterDrivers);
 // The live driver that moves the object directly, or null.

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/tools/commands/command_actions.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
@@ -228,6 +231,31 @@ TEST_F(AnimateSelection, ARandomJumpOnAPathLandsOnItOnceASecondAndOnceOnlyJumpsO
   ASSERT_EQ(StartMotionDriver(once, nullptr, nullptr), kResultSuccess);
   view.Idle(2);
   EXPECT_EQ(DriverCount(), 0) << "one jump, then the driver stops";
+}
+
+TEST_F(AnimateSelection, StopAllSketchesStopsTheMotionsOfEverySketchAndLeavesItsCurrentOne) {
+  ObjectRecord* here = OnPath(view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(260, 200)}));
+  Select({here});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  SketchRecord* other = CreateSketch(0, nullptr);
+  ASSERT_NE(other, nullptr);
+  other->visibleArea = view.sketch()->visibleArea;
+  {
+    CurrentSketchScope scope(other);
+    ObjectRecord* there = view.Point(100, 100);
+    ASSERT_EQ(StartMotionDriver(NewMotionDriver(there, nullptr, kDriveRandomWander, kTravelLoop, 1, 1.0), nullptr, nullptr),
+              kResultSuccess);
+    ASSERT_NE(other->tick.motion.driverList, nullptr);
+  }
+  EXPECT_EQ(RunningDriverCount, 2);
+  EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
+  EXPECT_EQ(RunningDriverCount, 0);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+  EXPECT_EQ(other->tick.motion.driverList, nullptr);
+  EXPECT_EQ(CurrentSketch, view.sketch());
+  FreeSketch(other);
+  // A freed sketch is no longer among those stopped.
+  EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
 }
 
 TEST_F(AnimateSelection, RandomJumpsNeedADefinedPath) {
