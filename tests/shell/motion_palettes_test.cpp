@@ -34,6 +34,7 @@
 #include "core/text/editor/text_editor.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/command_actions.h"
 #include "core/tools/commands/motion_controller.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
@@ -41,7 +42,9 @@
 #include "core/tools/motion/point_drivers.h"
 #include "core/tools/undo/undo_command.h"
 #include "platform/services/shell_command_hooks.h"
+#include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
 #include "shell/palettes/floating_palettes.h"
 #include "shell/palettes/motion_controller_bar.h"
 #include "shell/palettes/symbol_palette_bar.h"
@@ -207,6 +210,22 @@ TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) 
   controller->ActionOf(kControllerStop)->trigger();
   EXPECT_EQ(t.SpeedOf(point), 0) << "stopped";
   EXPECT_FALSE(controller->ActionOf(kControllerStop)->isEnabled());
+}
+
+TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
+  MotionProgram t;
+  ObjectRecord* point = t.PointOnCircle();
+  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ASSERT_GT(t.SpeedOf(point), 0);
+  ASSERT_EQ(RunningDriverCount, 1);
+  // The question about the untitled document's changes is answered No.
+  t.program.saveAnswers.push_back(SaveAnswer::kNo);
+  ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().empty(); }));
+  EXPECT_EQ(RunningDriverCount, 0);
+  PumpEvents(50);
+  // Stopping every sketch's motion afterwards meets no freed sketch.
+  EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
 }
 
 // A document with a Move button taking A (100, 80) to B (400, 300), and an Animate button of a
