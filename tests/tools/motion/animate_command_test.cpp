@@ -23,6 +23,7 @@
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/point_drivers.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/program_constructions.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -256,6 +257,36 @@ TEST_F(AnimateSelection, StopAllSketchesStopsTheMotionsOfEverySketchAndLeavesIts
   FreeSketch(other);
   // A freed sketch is no longer among those stopped.
   EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
+}
+
+TEST_F(AnimateSelection, AnimatingAUnitPointSwingsTheUnitWithinItsBandAndASpeedChangeKeepsItsWay) {
+  const ProgramGrid grid = ProgramSquareGrid(200, 200, 50);
+  Select({grid.unitH});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  MotionDriver* driver = FindDriverOfObject(grid.unitH);
+  ASSERT_NE(driver, nullptr);
+  ASSERT_EQ(driver->driverClass, kDriveBounce);
+  // The band runs from the least distance 1 (50 - 75 is below it) to 151.
+  double least = 1e9;
+  double most = -1e9;
+  for (int tick = 0; tick < 200; ++tick) {
+    view.Idle();
+    const double unit = view.PositionOf(grid.unitH).h - 200;
+    least = std::fmin(least, unit);
+    most = std::fmax(most, unit);
+    ASSERT_NEAR(view.PositionOf(grid.unitV).v, 200 - unit, 1e-6) << "the other axis follows";
+  }
+  EXPECT_GE(least, 1);
+  EXPECT_LE(most, 151);
+  EXPECT_GT(most, 145) << "it turned at the top of the band";
+  // Caught on the way down, a faster speed keeps it going down.
+  for (int tick = 0; tick < 400 && driver->speed > 0; ++tick) view.Idle();
+  ASSERT_LT(driver->speed, 0);
+  const double before = view.PositionOf(grid.unitH).h;
+  RunMotionControllerButton(kControllerFaster);
+  EXPECT_LT(driver->speed, 0);
+  view.Idle();
+  EXPECT_LT(view.PositionOf(grid.unitH).h, before);
 }
 
 TEST_F(AnimateSelection, RandomJumpsNeedADefinedPath) {
