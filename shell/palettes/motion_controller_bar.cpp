@@ -15,7 +15,9 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
+#include "core/model/sketch/command_groups.h"
 #include "core/tools/commands/motion_controller.h"
+#include "core/tools/commands/selection_summary.h"
 #include "resources/string_groups.h"
 
 namespace {
@@ -220,8 +222,19 @@ void MotionControllerBar::ShowTargetMenu() {
   Refresh();
 }
 
+namespace {
+
+// The Display menu's item says whether the controller is shown.
+void MenuFollows() {
+  InvalidateSelectionSummary();
+  MarkCommandGroupDirty(kGroupMotion);
+}
+
+}  // namespace
+
 void MotionControllerBar::showEvent(QShowEvent* event) {
   QToolBar::showEvent(event);
+  MenuFollows();
   Refresh();
   refresh_->start();
 }
@@ -229,4 +242,5 @@ void MotionControllerBar::showEvent(QShowEvent* event) {
 void MotionControllerBar::hideEvent(QHideEvent* event) {
   refresh_->stop();
   QToolBar::hideEvent(event);
+  MenuFollows();
 }

@@ -19,6 +19,7 @@
 #include "core/services/shell_commands.h"
 #include "core/services/views.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/selection_summary.h"
 #include "core/tools/commands/text_style_step.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
@@ -267,11 +268,14 @@ void TextPaletteBar::showEvent(QShowEvent* event) {
   if (font_->count() == 0) FillFonts();
   SyncWithTextStyle();
   refresh_->start();
+  InvalidateSelectionSummary();
+  MarkCommandGroupDirty(kGroupTextPalette);
 }
 
 void TextPaletteBar::hideEvent(QHideEvent* event) {
   refresh_->stop();
   QToolBar::hideEvent(event);
   // Closed from its title bar, the menu item follows.
+  InvalidateSelectionSummary();
   MarkCommandGroupDirty(kGroupTextPalette);
 }

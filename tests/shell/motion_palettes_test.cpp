@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <cmath>
@@ -210,6 +212,36 @@ TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) 
   controller->ActionOf(kControllerStop)->trigger();
   EXPECT_EQ(t.SpeedOf(point), 0) << "stopped";
   EXPECT_FALSE(controller->ActionOf(kControllerStop)->isEnabled());
+}
+
+// Opens the menu of the menu bar that holds the row's item, as a click on its title does, and
+// answers the item.
+QAction* OpenedItem(CMainFrame* frame, int row) {
+  QAction* item = frame->CoreItemOfRow(row);
+  for (QAction* title : frame->menuBar()->actions()) {
+    QMenu* menu = title->menu();
+    if (menu == nullptr || !menu->actions().contains(item)) continue;
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+  }
+  return item;
+}
+
+TEST(PalettesInTheProgram, TheDisplayMenuShowsAndHidesTheMotionController) {
+  MotionProgram t;
+  constexpr int kMotionControllerRow = 91;
+  CMainFrame* frame = t.program.app.MainFrame();
+  QAction* item = OpenedItem(frame, kMotionControllerRow);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().remove(QChar('&')).toStdString(), "Show Motion Controller");
+  item->trigger();
+  PumpEvents(5);
+  EXPECT_TRUE(IsMotionControllerVisible());
+  item = OpenedItem(frame, kMotionControllerRow);
+  EXPECT_EQ(item->text().remove(QChar('&')).toStdString(), "Hide Motion Controller");
+  item->trigger();
+  PumpEvents(5);
+  EXPECT_FALSE(IsMotionControllerVisible());
 }
 
 TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
