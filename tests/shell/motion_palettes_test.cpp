@@ -372,6 +372,17 @@ TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAnd
   EXPECT_EQ(palette->SizeCombo()->currentText().toStdString(), "24");
   EXPECT_EQ(undoSteps(), steps + 2) << "each change is a step of its own";
 
+  // A font named by the start of its name is the first one it begins.
+  ASSERT_GT(palette->FontCombo()->count(), 0);
+  const QString face = palette->FontCombo()->itemText(0);
+  ASSERT_TRUE(palette->ApplyChosenFont(face.left(3)));
+  EXPECT_EQ(style().fields[kStyleFont], palette->FontCombo()->findText(face.left(3), Qt::MatchStartsWith) + 2);
+  EXPECT_FALSE(palette->ApplyChosenFont("No such font at all")) << "nothing is applied";
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+
   // A size out of range is refused with a message and changes nothing.
   EXPECT_FALSE(palette->ApplyTypedSize("2000"));
   ASSERT_FALSE(t.program.alerts.Alerts().empty());
@@ -399,7 +410,18 @@ TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAnd
 
 TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaptionBeingEdited) {
   MotionProgram t;
-  ASSERT_FALSE(ShowFloatingPalette(kPaletteSymbolicNotation, true));
+  // Reached from the Text palette's switch.
+  t.Key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, QString());
+  auto* palette = dynamic_cast<TextPaletteBar*>(FloatingPalette(kPaletteText, false));
+  ASSERT_NE(palette, nullptr);
+  QAction* toggle = nullptr;
+  for (QAction* action : palette->actions()) {
+    if (action->text() == "Symbolic Notation") toggle = action;
+  }
+  ASSERT_NE(toggle, nullptr);
+  toggle->trigger();
+  EXPECT_TRUE(FloatingPaletteVisible(kPaletteSymbolicNotation));
+  EXPECT_TRUE(toggle->isChecked());
   auto* symbols = dynamic_cast<SymbolPaletteBar*>(FloatingPalette(kPaletteSymbolicNotation, false));
   ASSERT_NE(symbols, nullptr);
   EXPECT_FALSE(symbols->Insert(kEditorKeyFraction)) << "no caption is being edited";
