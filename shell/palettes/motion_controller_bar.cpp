@@ -89,7 +89,10 @@ MotionControllerBar::MotionControllerBar(QWidget* parent) : QToolBar(parent) {
 
   refresh_ = new QTimer(this);
   refresh_->setInterval(kRefreshMilliseconds);
-  connect(refresh_, &QTimer::timeout, this, [this] { Refresh(); });
+  connect(refresh_, &QTimer::timeout, this, [this] {
+    // An alert or a menu up in the middle of a command leaves the core's state to that command.
+    if (QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr) Refresh();
+  });
 }
 
 MotionControllerBar::~MotionControllerBar() {
