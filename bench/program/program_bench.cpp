@@ -1,16 +1,21 @@
 // The program itself, offscreen: from the start of the application to its first painted
 // document window, opening a document of 10,000 objects until its window is painted, and a
-// scripted drag of a free point that 10,000 objects follow, in frames painted per second. Also
+// scripted drag of a free point that 10,000 objects follow, in frames painted per second, and
+// 100 points animated at once in a sketch of 10,000 objects, in frames painted per second. Also
 // the enhanced metafile that a copy of those 10,000 objects makes (target under 200 ms), and the
 // whole Copy of them with its pictures (target under 100 ms).
 
 #include <benchmark/benchmark.h>
+
+// Before Qt, whose keyword macros would clash with the path slots.
+#include "core/model/objects/path_interface.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -24,10 +29,12 @@
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/motion_drivers.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
@@ -199,6 +206,22 @@ void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
 }
 // Argument 0: the enhanced metafile alone; 1: the whole Copy command.
 BENCHMARK(BM_EnhancedMetafileOfTenThousandObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+// Starts the program, opens the document and lets its window fill a main window of 1024 by 800;
+// answers the document's view (null when it did not open).
+CFGTView* OpenFillingTheWindow(CFGTApp& app, const std::string& path, int serial) {
+  Start(app, {}, serial);
+  UntilPainted(app);
+  app.OpenDocumentFile(QString::fromStdString(path));
+  UntilPainted(app);
+  CFGTView* view = ActiveView(app);
+  if (view == nullptr) return nullptr;
+  app.MainFrame()->resize(1024, 800);
+  if (QMdiSubWindow* frame = app.MainFrame()->MdiArea()->activeSubWindow()) frame->showMaximized();
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return view;
+}
 
 // Notes when paint events reach the view, so that a frame can tell how long its paint took.
 class PaintClock : public QObject {
@@ -230,22 +253,12 @@ void SendMouse(CFGTView* view, QEvent::Type type, QPoint at, Qt::MouseButtons he
 void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
   const std::string path = DragDocument();
   CFGTApp app;
-  Start(app, {}, 2000);
-  UntilPainted(app);
-  app.OpenDocumentFile(QString::fromStdString(path));
-  UntilPainted(app);
-  CFGTView* view = ActiveView(app);
+  CFGTView* view = OpenFillingTheWindow(app, path, 2000);
   if (view == nullptr || ToolId != kToolTranslateArrow) {
     state.SkipWithError("the document did not open with the arrow tool");
     app.ExitInstance();
     return;
   }
-  // The document window fills a main window of 1024 by 800.
-  app.MainFrame()->resize(1024, 800);
-  if (QMdiSubWindow* frame = app.MainFrame()->MdiArea()->activeSubWindow()) frame->showMaximized();
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   // The dragged point where the view shows it now.
   const QPoint press = kDraggedPoint - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
   SendMouse(view, QEvent::MouseButtonPress, press, Qt::LeftButton);
@@ -293,5 +306,84 @@ void BM_DragTenThousandObjectsFrames(benchmark::State& state) {
   app.ExitInstance();
 }
 BENCHMARK(BM_DragTenThousandObjectsFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// 100 circles, each with a point on it that 32 segments join to fixed points, and the midpoint
+// of each segment: animating the 100 points moves 10,000 objects (with the circles' points).
+constexpr int kAnimatedPoints = 100;
+constexpr int kSegmentsPerPoint = 32;
+
+std::string AnimationDocument() {
+  static const std::string path = WrittenDocument("animation.fgt", [](SampleDocument& sample) {
+    for (int i = 0; i < kAnimatedPoints; ++i) {
+      const double h = 40 + i % 10 * 90.0;
+      const double v = 40 + i / 10 * 70.0;
+      ObjectRecord* circle =
+          sample.Make(CircleByCentreAndPointConstruction, {sample.Point(h, v), sample.Point(h + 25, v)});
+      ObjectRecord* moving =
+          sample.Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+      for (int j = 0; j < kSegmentsPerPoint; ++j) {
+        ObjectRecord* end = sample.Point(h + (j % 8) * 8.0 - 28, v + (j / 8) * 8.0 + 30);
+        sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {moving, end})});
+      }
+    }
+  });
+  return path;
+}
+
+// One iteration is one painted frame while 100 points travel round their circles; the tick paces
+// the motions as it does a drag, so about 62 frames per second is what they can reach.
+void BM_HundredAnimationsInTenThousandObjectsFrames(benchmark::State& state) {
+  const std::string path = AnimationDocument();
+  CFGTApp app;
+  CFGTView* view = OpenFillingTheWindow(app, path, 3000);
+  if (view == nullptr) {
+    state.SkipWithError("the document did not open");
+    app.ExitInstance();
+    return;
+  }
+  SketchRecord* sketch = view->GetSketch();
+  std::int32_t objects = 0;
+  {
+    CurrentSketchScope scope(sketch);
+    DeselectAll();
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      ++objects;
+      if (object->constructionIndex == PointOnObjectConstruction) (void)SelectObject(object);  // the layer is of no use here
+    }
+  }
+  // Alt+` animates the selection, as a person starts it.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_QuoteLeft, Qt::AltModifier, QStringLiteral("`"));
+  QApplication::sendEvent(view, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_QuoteLeft, Qt::AltModifier, QStringLiteral("`"));
+  QApplication::sendEvent(view, &release);
+  if (sketch->tick.motion.driverList == nullptr) {
+    state.SkipWithError("Alt+` animated nothing");
+    app.ExitInstance();
+    return;
+  }
+  std::int32_t drivers = 0;
+  for (MotionDriver* driver = sketch->tick.motion.driverList; driver != nullptr; driver = driver->next) ++drivers;
+  std::int64_t missed = 0;
+  for (auto _ : state) {
+    const int painted = view->PaintCount();
+    QElapsedTimer waited;
+    waited.start();
+    while (view->PaintCount() == painted && waited.elapsed() < 1000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    if (view->PaintCount() == painted) ++missed;
+  }
+  state.counters["frames per second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
+  state.counters["frames not painted"] = static_cast<double>(missed);
+  state.counters["animations"] = drivers;
+  state.counters["objects"] = objects;
+  {
+    CurrentSketchScope scope(sketch);
+    StopAllMotion(0);
+  }
+  app.ExitInstance();
+}
+BENCHMARK(BM_HundredAnimationsInTenThousandObjectsFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
+#include "shell/palettes/floating_palettes.h"
 
 namespace {
 
@@ -57,11 +58,15 @@ bool CanSaveInPlace() {
   return document != nullptr && document->SavesInPlace();
 }
 
-// The toolbox is the one palette the program has.
-bool PaletteVisible(std::int32_t palette) { return palette == kPaletteToolbox && ToolboxBar::IsToolboxVisible(); }
+// The toolbox is docked; the other palettes float.
+bool PaletteVisible(std::int32_t palette) {
+  if (palette != kPaletteToolbox) return FloatingPaletteVisible(palette);
+  return ToolboxBar::IsToolboxVisible();
+}
 
 bool ShowPalette(std::int32_t palette, bool show) {
-  if (Frame.isNull() || palette != kPaletteToolbox || Frame->Toolbox() == nullptr) return false;
+  if (palette != kPaletteToolbox) return ShowFloatingPalette(palette, show);
+  if (Frame.isNull() || Frame->Toolbox() == nullptr) return false;
   const bool before = Frame->Toolbox()->isVisible();
   Frame->Toolbox()->setVisible(show);
   return before;
@@ -79,6 +84,7 @@ const ShellCommandHooks kHooks = {PostCommand, CanSaveInPlace, PaletteVisible, S
 
 void InstallCoreCommandHooks(CMainFrame* frame) {
   Frame = frame;
+  SetFloatingPaletteOwner(frame);
   // The hooks replaced are none or this program's own.
   (void)SetShellCommandHooks(frame != nullptr ? &kHooks : nullptr);
 }

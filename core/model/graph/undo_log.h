@@ -32,6 +32,7 @@ inline constexpr std::uint16_t kUndoNameConstruct = 1;
 inline constexpr std::uint16_t kUndoNameDelete = 2;
 inline constexpr std::uint16_t kUndoNameHide = 9;
 inline constexpr std::uint16_t kUndoNameShow = 10;
+inline constexpr std::uint16_t kUndoNameChange = 28;
 inline constexpr std::uint16_t kUndoNameAlternate = 0x8000;  // the " Hidden" form
 
 inline constexpr std::int16_t kUndoVariantNone = -2;

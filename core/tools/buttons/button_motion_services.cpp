@@ -2,6 +2,7 @@
 
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/motion/button_motions.h"
+#include "core/tools/motion/jump_and_swing_drivers.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/parameter_driver.h"
 #include "core/tools/motion/point_drivers.h"
@@ -39,6 +40,7 @@ void InstallButtonMotions(bool install) {
   Publish();
   SetButtonMotionEnded(install ? ButtonLeaveRunning : nullptr);
   InstallPointDrivers(install);
+  InstallJumpAndSwingDrivers(install);
   InstallParameterDriver(install);
 }
 

@@ -27,13 +27,12 @@
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/shell_command_actions.h"
+#include "core/tools/motion/animate_command.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
 
 namespace {
 
-// Actions whose operation is not in the core: they answer that nothing was done.
-int NotAvailable(std::uint32_t) { return kResultAbandoned; }
 int DoNothing(std::uint32_t) { return kResultSuccess; }
 
 int UndoAction(std::uint32_t param) { return UndoCommand(static_cast<std::int32_t>(param)); }
@@ -63,6 +62,13 @@ int DeleteAction(std::uint32_t) {
   return DeleteSelection();
 }
 
+int AnimateAction(std::uint32_t) {
+  // Nothing to animate is no error a person is told about: the command simply does nothing.
+  const ResultCode result = AnimateSelection();
+  MarkCommandGroupDirty(kGroupMotion);
+  return result == kResultNothingToMove ? kResultSuccess : result;
+}
+
 int StopMotionAction(std::uint32_t flags) {
   StopAllMotion(static_cast<std::int32_t>(flags));
   MarkCommandGroupDirty(kGroupMotion);
@@ -80,6 +86,13 @@ int ChangeSpeedAction(std::uint32_t param) {
   constexpr double kSlower = 0.7937005259841;
   SetMotionSpeed((param & kSpeedFaster) != 0 ? kFaster : kSlower, (param & kSpeedSelectionOnly) != 0, true);
   MarkCommandGroupDirty(kGroupMotion);
+  return kResultSuccess;
+}
+
+int StopAllSketchesAction(std::uint32_t) {
+  StopMotionInAllSketches();
+  MarkCommandGroupDirty(kGroupMotion);
+  MarkCommandGroupDirty(kGroupMotionShift);
   return kResultSuccess;
 }
 
@@ -133,7 +146,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 15 merge points       */ MergeCommand,
     /* 16 split merged text  */ SplitMergedTextAction,
     /* 17 merge text         */ MergeTextAction,
-    /* 18 animate            */ NotAvailable,
+    /* 18 animate            */ AnimateAction,
     /* 19 trace              */ TraceCommand,
     /* 20 change speed       */ ChangeSpeedAction,
     /* 21 delete             */ DeleteAction,
@@ -159,7 +172,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 41 document options   */ DocumentOptionsCommand,
     /* 42 text style         */ TextStyleCommand,
     /* 43 text palette       */ TextPaletteCommand,
-    /* 44 stop all documents */ NotAvailable,
+    /* 44 stop all documents */ StopAllSketchesAction,
     /* 45 close              */ CloseCommand,
     /* 46 parametric colour  */ ParametricColorCommand,
     /* 47 colour             */ ColorCommand,

@@ -21,7 +21,6 @@ void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, b
 void ApplyTextStyleChange(ObjectRecord* object, const TextStyle* change, std::int32_t sizeStep);
 // The selected objects' colour change is one undoable step of this chunk type.
 inline constexpr std::uint8_t kUndoColourChange = 17;
-inline constexpr std::uint16_t kUndoNameChange = 28;
 // With remember, the colour also becomes the sketch's colour for new objects of each selected
 // object's colour group.
 void SetSelectionColor(PackedColor colour, bool remember);

@@ -65,6 +65,10 @@ MotionDriver* BuildAnimationDriver(ObjectRecord* target, const AnimationSettings
   const PathInterfaceRow* row = PathRowOfObject(path);
   if (row == nullptr) return nullptr;
   const bool closed = row->slots.endKind != nullptr && row->slots.endKind(path) == kPathClosed;
+  // At random, the point jumps to places along its path (once only: a single jump).
+  if (direction == kAnimateRandom) {
+    return NewMotionDriver(target, path, kDriveRandomOnPath, once ? kTravelOnce : kTravelLoop, 1, speed);
+  }
   std::int32_t mode = closed ? kTravelLoop : kTravelBackAndForth;
   if (direction == kAnimateForward || direction == kAnimateBackward) mode = once ? kTravelOnce : kTravelLoop;
   if (direction == kAnimateBidirectional) mode = kTravelBackAndForth;

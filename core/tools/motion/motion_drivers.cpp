@@ -1,5 +1,6 @@
 #include "core/tools/motion/motion_drivers.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/foundation/memory.h"
@@ -21,6 +22,8 @@ namespace {
 
 // MotionDriverClassTable: the routines of each class, installed by the classes' code.
 const MotionDriverClass* DriverClasses[kMotionDriverClassCount] = {};
+// The sketches that have drivers, so that every motion of the program can be stopped at once.
+std::vector<SketchRecord*> DrivingSketches;
 
 const MotionDriverClass* ClassOf(const MotionDriver* driver) { return DriverClasses[driver->driverClass]; }
 
@@ -77,7 +80,10 @@ void StopNow(MotionDriver* driver) {
   FreeMotionDriver(driver);
   // The button that started it runs until its last driver stops.
   if (button != nullptr && ButtonEnded != nullptr && !ButtonStillDriving(button)) ButtonEnded(button);
-  if (motion.driverList == nullptr) NoteMotionStopped();
+  if (motion.driverList == nullptr) {
+    std::erase(DrivingSketches, CurrentSketch);
+    NoteMotionStopped();
+  }
 }
 
 void StopUnderLoop(MotionDriver* driver) {
@@ -170,6 +176,9 @@ void LeaveDriverLoop() {
   if (CurrentSketch == FrontSketch && motion.driverList == nullptr) ActiveModes |= kModeMotionRunning;
   driver->next = motion.driverList;
   motion.driverList = driver;
+  if (std::find(DrivingSketches.begin(), DrivingSketches.end(), CurrentSketch) == DrivingSketches.end()) {
+    DrivingSketches.push_back(CurrentSketch);
+  }
   if (Drag.active) HoldDriversForDrag(Drag.moves);
   StartSketchTick(CurrentSketch);
   if (RunningDriverCount++ == 0) MarkCommandGroupDirty(kGroupMotionShift);
@@ -340,7 +349,25 @@ void SetMotionSpeed(double value, bool selectionOnly, bool relative) {
   }
 }
 
+void ReverseMotion(bool selectionOnly) {
+  for (MotionDriver* driver = CollectTargetDrivers(selectionOnly); driver != nullptr && driver != kDriverNotLinked;
+       driver = driver->workLink) {
+    const MotionDriverClass* routines = ClassOf(driver);
+    if (IsLive(driver) && routines != nullptr && routines->reverse != nullptr) routines->reverse(driver);
+  }
+}
+
+void StopMotionInAllSketches() {
+  // Stopping a sketch's last driver takes it off the list, so the walk goes over a copy.
+  const std::vector<SketchRecord*> sketches = DrivingSketches;
+  for (SketchRecord* sketch : sketches) {
+    CurrentSketchScope scope(sketch);
+    StopAllMotion(0);
+  }
+}
+
 void ResetMotionDrivers() {
+  DrivingSketches.clear();
   RunningDriverCount = 0;
   ButtonEnded = nullptr;
   for (const MotionDriverClass*& each : DriverClasses) each = nullptr;

@@ -83,6 +83,8 @@ void FlushDeferredStops();
 inline constexpr std::int32_t kStopSelectMoved = 1;
 inline constexpr std::int32_t kStopSelectionOnly = 2;
 void StopAllMotion(std::int32_t flags);
+// Stops every motion of every sketch that has any, each made current in turn.
+void StopMotionInAllSketches();
 void StopDriversOfButton(ObjectRecord* button);
 void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterDrivers);
 // The live driver that moves the object directly, or null.
@@ -93,6 +95,8 @@ MotionDriver* CollectTargetDrivers(bool selectionOnly);
 // Gives the collected drivers a speed through their class: a factor of their own speed when
 // relative, else value units of the motion speed.
 void SetMotionSpeed(double value, bool selectionOnly, bool relative);
+// Turns the collected drivers round (those whose class can travel the other way).
+void ReverseMotion(bool selectionOnly);
 
 // The class routines as the engine calls them: the n-th object the driver moves (null past the
 // end), and one step (0 when the motion is finished).

@@ -12,6 +12,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/motion/driver_fields.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/range_travel.h"
 
@@ -28,21 +29,13 @@ double RandomFraction() { return CoreRandom() / kRandomTop; }
 
 double ClampSpeed(double speed) { return ClampMotionSpeed(speed); }
 
-// Each class keeps its own fields in the driver's class words.
 template <typename Fields>
 Fields* FieldsOf(MotionDriver* driver) {
-  static_assert(sizeof(Fields) <= sizeof driver->classData);
-  return reinterpret_cast<Fields*>(driver->classData);
+  return DriverFieldsOf<Fields>(driver);
 }
 
-std::int32_t ListMovedObject(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter) {
-  if (n != 0) return 0;
-  *object = driver->movedObject;
-  *isParameter = 0;
-  return 1;
-}
-
-bool InvolvesMovedObject(MotionDriver* driver, ObjectRecord* object) { return driver->movedObject == object; }
+constexpr auto ListMovedObject = ListTheMovedObject;
+constexpr auto InvolvesMovedObject = InvolvesTheMovedObject;
 
 // ---- Wander: a point that turns a little at random on every tick and keeps away from the
 // window's edges.
@@ -293,6 +286,15 @@ constexpr MotionDriverClass kToDestination{DestinationInit, DestinationStart, De
                                            nullptr,         DestinationStep,  ListMovedObject,  DestinationInvolves};
 
 }  // namespace
+
+std::int32_t ListTheMovedObject(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter) {
+  if (n != 0) return 0;
+  *object = driver->movedObject;
+  *isParameter = 0;
+  return 1;
+}
+
+bool InvolvesTheMovedObject(MotionDriver* driver, ObjectRecord* object) { return driver->movedObject == object; }
 
 double MotionSpeedUnit() { return 3 * Preferences.normalSpeed; }
 

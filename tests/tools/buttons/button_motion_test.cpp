@@ -152,6 +152,20 @@ TEST_F(ButtonMotion, AnAnimateButtonRunsUntilPressedAgain) {
   EXPECT_DOUBLE_EQ(view.PositionOf(onCircle).h, stopped.h);
 }
 
+TEST_F(ButtonMotion, AnAnimateButtonAtRandomOnceJumpsItsPointAlongItsPathOnceAndEnds) {
+  ObjectRecord* a = view.Point(100, 400);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, view.Point(300, 400)});
+  ObjectRecord* onSegment = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {onSegment});
+  AnimationSettingsOf(animate, 0)->flags = kAnimateOnceOnly | kAnimateRandom << kAnimateDirectionShift;
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  ASSERT_NE(view.sketch()->tick.motion.driverList, nullptr);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList->driverClass, kDriveRandomOnPath);
+  view.Idle(2);
+  EXPECT_DOUBLE_EQ(view.PositionOf(onSegment).v, 400) << "it lands on its path";
+  EXPECT_FALSE(IsButtonRunning(animate)) << "one jump, then the run ends";
+}
+
 TEST_F(ButtonMotion, AnAnimateButtonWithNothingToAnimateSaysSo) {
   ObjectRecord* a = view.Point(100, 100);
   ObjectRecord* b = view.Point(200, 100);

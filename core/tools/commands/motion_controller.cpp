@@ -1,0 +1,127 @@
+#include "core/tools/commands/motion_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/motion_state.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_actions.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/motion/point_drivers.h"
+
+namespace {
+
+bool HasSelection() { return CurrentSketch->selectionHead != nullptr; }
+bool Running() { return (ActiveModes & kModeMotionRunning) != 0; }
+bool Paused() { return (ActiveModes & kModeMotionPaused) != 0; }
+
+// Runs on the front sketch, made current for the moment.
+template <typename Body>
+void OnFrontSketch(Body body) {
+  if (FrontSketch == nullptr) return;
+  CurrentSketchScope scope(FrontSketch);
+  body();
+}
+
+}  // namespace
+
+void RunMotionControllerButton(std::int32_t button) {
+  OnFrontSketch([button] {
+    switch (button) {
+      case kControllerAnimate:
+        if (Paused()) TogglePauseMotion();
+        (void)RunCommandAction(kActionAnimate, 0);  // nothing to animate is no error here
+        break;
+      case kControllerStop:
+        (void)RunCommandAction(kActionStopMotion, HasSelection() ? kStopSelectionOnly : kStopSelectMoved);  // stopping cannot fail
+        break;
+      case kControllerPause:
+        (void)RunCommandAction(kActionPauseMotion, 0);  // pausing cannot fail
+        break;
+      case kControllerFaster:
+      case kControllerSlower: {
+        const std::uint32_t param = (HasSelection() ? kSpeedSelectionOnly : 0) | (button == kControllerFaster ? kSpeedFaster : 0);
+        (void)RunCommandAction(kActionChangeSpeed, param);  // a speed change cannot fail
+        break;
+      }
+      case kControllerReverse:
+        ReverseMotion(HasSelection());
+        MarkCommandGroupDirty(kGroupMotion);
+        break;
+      default: break;
+    }
+  });
+}
+
+std::int32_t MotionControllerControlState(std::int32_t control) {
+  std::int32_t state = kControlDisabled;
+  OnFrontSketch([&] {
+    const bool running = Running();
+    const bool paused = Paused();
+    switch (control) {
+      case kControllerAnimate: state = HasSelection() || paused ? kControlEnabled : kControlDisabled; break;
+      case kControllerStop: state = running ? kControlEnabled : kControlDisabled; break;
+      case kControllerPause: state = !running ? kControlDisabled : paused ? kControlPressed : kControlEnabled; break;
+      case kControllerFaster:
+      case kControllerSlower:
+      case kControllerSpeed:
+      case kControllerReverse: state = running && !paused ? kControlEnabled : kControlDisabled; break;
+      case kControllerTarget: state = running ? kControlEnabled : kControlDisabled; break;
+      default: break;
+    }
+  });
+  return state;
+}
+
+void MotionSpeedRange(char* text, std::size_t size) {
+  if (size == 0) return;
+  text[0] = '\0';
+  OnFrontSketch([&] {
+    double lowest = 0;
+    double highest = 0;
+    bool any = false;
+    for (MotionDriver* driver = CollectTargetDrivers(HasSelection()); driver != nullptr && driver != kDriverNotLinked;
+         driver = driver->workLink) {
+      const double speed = std::abs(driver->speed) / MotionSpeedUnit();
+      lowest = any ? std::min(lowest, speed) : speed;
+      highest = any ? std::max(highest, speed) : speed;
+      any = true;
+    }
+    if (!any) return;
+    if (highest - lowest <= highest * 1e-9) {
+      std::snprintf(text, size, "%.3g", lowest);
+    } else {
+      std::snprintf(text, size, "%.3g-%.3g", lowest, highest);
+    }
+  });
+}
+
+void ApplyTypedMotionSpeed(double speed) {
+  if (!(speed > 0)) return;
+  OnFrontSketch([speed] {
+    SetMotionSpeed(speed, HasSelection(), false);
+    MarkCommandGroupDirty(kGroupMotion);
+  });
+}
+
+std::vector<ObjectRecord*> ListAnimatedObjects() {
+  std::vector<ObjectRecord*> objects;
+  OnFrontSketch([&] {
+    for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
+      std::int32_t parameter = 0;
+      for (std::int32_t n = 0;; ++n) {
+        ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
+        if (object == nullptr) break;
+        const bool listed = std::find(objects.begin(), objects.end(), object) != objects.end();
+        if (!listed && object->defined != 0 && object->hidden == kShown) objects.push_back(object);
+      }
+    }
+  });
+  return objects;
+}

@@ -1,0 +1,111 @@
+#include "core/tools/commands/text_style_step.h"
+
+#include <cstring>
+
+#include "core/foundation/text_style.h"
+#include "core/model/graph/object_text_layout.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/objects/caption_editing.h"
+
+namespace {
+
+// One entry per selected object.
+struct StyleEntry {
+  ObjectRecord* object;
+  TextStyleBlock block;
+  std::uint32_t colour;
+  MarkupNode* markup;  // a caption's own styled text, or null
+};
+
+bool HasOwnStyledText(const ObjectRecord* object) {
+  return IsObjectClass(object->objectClass) && ObjectClassTable[object->objectClass].textKind == kTextKindTextObject &&
+         HasTextPart(object);
+}
+
+StyleEntry ReadEntry(const std::uint8_t* at) {
+  StyleEntry entry{};
+  std::memcpy(&entry, at, sizeof entry);
+  return entry;
+}
+
+void Swap(std::uint8_t* at) {
+  StyleEntry kept = ReadEntry(at);
+  ObjectRecord* object = kept.object;
+  StyleEntry present{object, object->textStyle, object->colour, nullptr};
+  InvalidateObject(object);
+  object->textStyle = kept.block;
+  object->colour = kept.colour;
+  if (kept.markup != nullptr && HasOwnStyledText(object)) {
+    TextObjectPart* part = TextData(object);
+    present.markup = part->markup;
+    part->markup = kept.markup;
+    SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
+    if (TextMarkup().markDirty != nullptr) TextMarkup().markDirty(part->markup);
+  }
+  RelayoutObjectText(object, false);
+  InvalidateObject(object);
+  std::memcpy(at, &present, sizeof present);
+}
+
+[[nodiscard]] ResultCode ReplayTextStyle(bool, std::uint32_t length, std::uint8_t* data) {
+  if (length % sizeof(StyleEntry) != 0) return kResultDamagedUndoRecord;
+  for (std::uint32_t offset = 0; offset < length; offset += sizeof(StyleEntry)) Swap(data + offset);
+  return kResultSuccess;
+}
+
+void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
+  for (std::uint32_t offset = 0; offset + sizeof(StyleEntry) <= length; offset += sizeof(StyleEntry)) {
+    const StyleEntry entry = ReadEntry(data + offset);
+    if (entry.markup != nullptr) MarkupNodeFree(entry.markup);
+  }
+}
+
+}  // namespace
+
+[[nodiscard]] ResultCode ApplyTextStyleAsStep(const TextStyle* change, std::int32_t sizeStep, bool objectsOnly) {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr || sketch->editor != nullptr || sketch->selectionHead == nullptr) {
+    ApplyTextStyle(change, sizeStep, objectsOnly);
+    return kResultSuccess;
+  }
+  std::uint32_t count = 0;
+  for (ObjectRecord* o = sketch->selectionHead; o != nullptr && o != kNotLinked; o = o->selectionLink) ++count;
+  const UndoNameSpec name{kUndoNameChange, kUndoVariantDerived, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  const std::uint32_t length = count * static_cast<std::uint32_t>(sizeof(StyleEntry));
+  // The selection comes back with the styles, so that the palette and the menus show them.
+  UndoRecord* record = NewUndoRecord(&name, 2, length + UndoObjectListSize(kUndoReselectBoth, count), &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  std::uint8_t* entries = PutUndoChunkHeader(cursor, kUndoTextStyle, length);
+  std::memset(entries, 0, length);
+  std::uint8_t* at = entries;
+  for (ObjectRecord* o = sketch->selectionHead; o != nullptr && o != kNotLinked; o = o->selectionLink) {
+    StyleEntry entry{o, o->textStyle, o->colour, nullptr};
+    if (HasOwnStyledText(o) && TextData(o)->markup != nullptr) {
+      entry.markup = MarkupCopyTree(TextData(o)->markup);
+      if (entry.markup == nullptr) {
+        // Without the copy the step could not give the text back: nothing changes.
+        ReleaseTextStyle(length, entries, false);
+        std::memset(entries, 0, length);
+        FreeUndoRecord(record, false, nullptr);
+        return kResultOutOfMemory;
+      }
+    }
+    std::memcpy(at, &entry, sizeof entry);
+    at += sizeof entry;
+  }
+  (void)PutUndoObjectList(at, count, ChainSelection(), kUndoReselectBoth);  // the last chunk: the cursor after it is not needed
+  ApplyTextStyle(change, sizeStep, objectsOnly);
+  CommitUndoRecord(record);
+  return kResultSuccess;
+}
+
+void RegisterTextStyleUndo() { RegisterUndoChunkType(kUndoTextStyle, ReplayTextStyle, ReleaseTextStyle); }

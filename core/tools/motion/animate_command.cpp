@@ -1,0 +1,149 @@
+#include "core/tools/motion/animate_command.h"
+
+#include "core/expr/parameters.h"
+#include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/motion_analysis.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/object_record.h"
+#include "core/services/shell_commands.h"
+#include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/motion/motion_undo.h"
+#include "core/tools/motion/point_drivers.h"
+
+namespace {
+
+bool IsPointOnPath(const ObjectRecord* object) {
+  return object->objectClass == kPointClass && object->constructionIndex == PointOnObjectConstruction &&
+         ObjectParent(object, 0) != nullptr;
+}
+
+bool IsUnitPoint(const ObjectRecord* object) {
+  const std::int32_t c = object->constructionIndex;
+  return c == HorizontalUnitPointConstruction || c == VerticalUnitPointConstruction ||
+         c == VerticalUnitPointAlongPointsConstruction;
+}
+
+// The drivers built so far, newest first.
+struct DriverChain {
+  MotionDriver* head = nullptr;
+  void Add(MotionDriver* driver) {
+    if (driver == nullptr) return;
+    driver->workLink = head;
+    head = driver;
+  }
+};
+
+// A point on a path loops round a closed path and goes back and forth along one with ends.
+MotionDriver* AlongItsPath(ObjectRecord* point) {
+  ObjectRecord* path = ObjectParent(point, 0);
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  if (row == nullptr) return nullptr;
+  const bool closed = row->slots.endKind != nullptr && row->slots.endKind(path) == kPathClosed;
+  return NewMotionDriver(point, path, kDriveAlongPath, closed ? kTravelLoop : kTravelBackAndForth, 1,
+                         MotionSpeedUnit());
+}
+
+// The driver of a point the drag plan moves directly; null for a point no driver moves.
+MotionDriver* DriverOfMovedPoint(ObjectRecord* point) {
+  if (point->objectClass != kPointClass) return nullptr;
+  if (point->constructionIndex == IndependentObjectConstruction) {
+    return NewMotionDriver(point, nullptr, kDriveRandomWander, kTravelLoop, 1, MotionSpeedUnit());
+  }
+  if (IsPointOnPath(point)) return AlongItsPath(point);
+  if (IsUnitPoint(point)) return NewMotionDriver(point, ObjectParent(point, 0), kDriveBounce, 0, 1, MotionSpeedUnit());
+  return nullptr;
+}
+
+}  // namespace
+
+MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
+  // Split the chain: points on paths and value objects are kept apart, the rest is planned as a
+  // drag of those objects.
+  PointerList onPaths{};
+  PointerList values{};
+  ObjectRecord* rest = nullptr;
+  ObjectRecord** restTail = &rest;
+  bool fine = true;
+  for (ObjectRecord* object = chain; object != nullptr;) {
+    ObjectRecord* next = object->chainLink;
+    object->chainLink = nullptr;
+    if (IsPointOnPath(object)) {
+      fine = fine && PointerListAppend(&onPaths, object);
+    } else if (object->objectClass == kCalculationClass) {
+      fine = fine && PointerListAppend(&values, object);
+    } else {
+      *restTail = object;
+      restTail = &object->chainLink;
+    }
+    object = next;
+  }
+  DriverChain drivers;
+  PointerList handled{};
+  if (fine && rest != nullptr) {
+    MoveRecord* moves = nullptr;
+    UpdatePlanEntry* plan = nullptr;
+    if (AnalyzeMotionDependencies(rest, kDragTranslate, &moves, &plan) == 0) {
+      fine = false;
+    } else {
+      for (MoveRecord* entry = moves; entry->object != nullptr; ++entry) {
+        if ((entry->flags & kMotionDirect) == 0) continue;
+        MotionDriver* driver = DriverOfMovedPoint(entry->object);
+        if (driver != nullptr && IsPointOnPath(entry->object)) fine = fine && PointerListAppend(&handled, entry->object);
+        drivers.Add(driver);
+      }
+    }
+    FreeCoreMemory(moves);
+    FreeCoreMemory(plan);
+  }
+  for (std::uint32_t i = 0; fine && i < PointerListLength(onPaths); ++i) {
+    auto* point = static_cast<ObjectRecord*>(PointerListAt(onPaths, i));
+    if (PointerListIndexOf(handled, point) < 0) drivers.Add(AlongItsPath(point));
+  }
+  for (std::uint32_t i = 0; fine && i < PointerListLength(values); ++i) {
+    drivers.Add(NewMotionDriver(static_cast<ObjectRecord*>(PointerListAt(values, i)), nullptr, kDriveParameter, 0, 1,
+                                MotionSpeedUnit()));
+  }
+  PointerListFree(&onPaths);
+  PointerListFree(&values);
+  PointerListFree(&handled);
+  if (!fine) {
+    for (MotionDriver* driver = drivers.head; driver != nullptr;) {
+      MotionDriver* next = driver->workLink;
+      FreeMotionDriver(driver);
+      driver = next;
+    }
+    return nullptr;
+  }
+  return drivers.head;
+}
+
+[[nodiscard]] ResultCode AnimateSelection() {
+  MotionDriver* driver = BuildAnimationDrivers(ChainSelection());
+  if (driver == nullptr) return kResultNothingToMove;
+  bool newlyAnimated = false;
+  while (driver != nullptr) {
+    MotionDriver* next = driver->workLink;
+    driver->workLink = kDriverNotLinked;
+    bool newly = false;
+    // A driver that cannot start (its object not defined) is freed by the start and left out.
+    if (StartMotionDriver(driver, nullptr, &newly) == kResultSuccess) newlyAnimated = newlyAnimated || newly;
+    driver = next;
+  }
+  ResultCode result = kResultSuccess;
+  if (newlyAnimated) {
+    const UndoNameSpec name{kUndoNameAnimate, kUndoVariantNone, false, nullptr};
+    result = RecordMotionUndo(name, ChainSelection(), nullptr);
+  }
+  if (!IsMotionControllerVisible()) {
+    SetMotionControllerHidden(false);
+    MarkCommandGroupDirty(kGroupMotion);
+  }
+  return result;
+}

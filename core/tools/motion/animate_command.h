@@ -1,0 +1,18 @@
+// The Animate command and the drivers that animating a set of objects needs: free points wander,
+// points on paths travel along them, unit points swing their axis's unit and parameters step
+// through their domains. Objects built from others move as a drag of those objects would.
+#pragma once
+
+#include "core/foundation/result_code.h"
+
+struct MotionDriver;
+struct ObjectRecord;
+
+// The drivers for the objects of a chain (linked through their chain links, which this uses as
+// scratch), built but not started, chained through their work links newest first; null when
+// nothing can move or memory ran out.
+MotionDriver* BuildAnimationDrivers(ObjectRecord* chain);
+
+// Animates the selection of the current sketch; records one undo step when some object was not
+// animated before, and shows the Motion Controller. 107 when nothing could move.
+[[nodiscard]] ResultCode AnimateSelection();

@@ -1,0 +1,18 @@
+// The main window's floating palettes (the Motion Controller, the Text palette and the Symbolic
+// Notation palette), each made the first time it is shown and owned by the main window.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+class QToolBar;
+
+inline constexpr std::int32_t kPaletteSymbolicNotation = 3;
+
+// The palette, made now when asked and not yet there (null without a main window).
+QToolBar* FloatingPalette(std::int32_t palette, bool make);
+// The main window the palettes belong to; null forgets them (they go with the window).
+void SetFloatingPaletteOwner(QWidget* frame);
+bool FloatingPaletteVisible(std::int32_t palette);
+// Shows or hides the palette; answers whether it was shown before. False for a palette unknown here.
+bool ShowFloatingPalette(std::int32_t palette, bool show);

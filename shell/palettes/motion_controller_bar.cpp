@@ -1,0 +1,249 @@
+#include "shell/palettes/motion_controller_bar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/category_names.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/views.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/tools/commands/motion_controller.h"
+#include "core/tools/commands/selection_summary.h"
+#include "resources/string_groups.h"
+
+namespace {
+
+constexpr std::uint16_t kSetTargetText = 1200;
+constexpr std::uint16_t kAllMotionsText = 1201;
+constexpr std::uint16_t kTargetPrefixText = 1203;
+constexpr std::uint16_t kSpeedLabelText = 1374;
+constexpr int kRefreshMilliseconds = 100;
+constexpr int kMenuLabelLength = 40;
+
+QString Resource(std::uint16_t id) {
+  const char* text = FindResourceString(id);
+  return QString::fromUtf8(text != nullptr ? text : "");
+}
+
+QString CategoryAndLabel(ObjectRecord* object, int size) {
+  std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
+  CategoryAndLabelText(object, 0, 0, buffer.data(), size + 1, true);
+  return QString::fromUtf8(buffer.data());
+}
+
+// The controls' enabled and pressed states from the core's state of a control.
+void ApplyState(QAction* action, int state) {
+  action->setEnabled(state != kControlDisabled);
+  if (action->isCheckable()) action->setChecked(state == kControlPressed);
+}
+
+}  // namespace
+
+MotionControllerBar::MotionControllerBar(QWidget* parent) : QToolBar(parent) {
+  setWindowTitle("Motion Controller");
+  setObjectName("MotionController");
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFloatable(true);
+
+  target_ = new QToolButton(this);
+  target_->setMinimumWidth(169);
+  target_->setPopupMode(QToolButton::InstantPopup);
+  connect(target_, &QToolButton::clicked, this, [this] { ShowTargetMenu(); });
+  addWidget(target_);
+  addSeparator();
+  animate_ = addAction("Animate", this, [this] { Press(kControllerAnimate); });
+  stop_ = addAction("Stop", this, [this] { Press(kControllerStop); });
+  addSeparator();
+  reverse_ = addAction("Reverse", this, [this] { Press(kControllerReverse); });
+  pause_ = addAction("Pause", this, [this] { Press(kControllerPause); });
+  pause_->setCheckable(true);
+  addSeparator();
+  label_ = new QLabel(Resource(kSpeedLabelText), this);
+  addWidget(label_);
+  speed_ = new QLineEdit(this);
+  speed_->setAlignment(Qt::AlignCenter);
+  speed_->setMaximumWidth(90);
+  connect(speed_, &QLineEdit::textEdited, this, [this](const QString& text) { TypeSpeed(text); });
+  connect(speed_, &QLineEdit::editingFinished, this, [this] { CommitSpeed(); });
+  addWidget(speed_);
+  // Holding an arrow changes the speed in steps, as often as the key would repeat.
+  faster_ = new QToolButton(this);
+  faster_->setArrowType(Qt::UpArrow);
+  faster_->setAutoRepeat(true);
+  connect(faster_, &QToolButton::clicked, this, [this] { Press(kControllerFaster); });
+  slower_ = new QToolButton(this);
+  slower_->setArrowType(Qt::DownArrow);
+  slower_->setAutoRepeat(true);
+  connect(slower_, &QToolButton::clicked, this, [this] { Press(kControllerSlower); });
+  addWidget(faster_);
+  addWidget(slower_);
+
+  refresh_ = new QTimer(this);
+  refresh_->setInterval(kRefreshMilliseconds);
+  connect(refresh_, &QTimer::timeout, this, [this] {
+    // An alert or a menu up in the middle of a command leaves the core's state to that command.
+    if (QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr) Refresh();
+  });
+}
+
+MotionControllerBar::~MotionControllerBar() {
+  // Losing the focus while going would otherwise commit into a bar that is half gone.
+  speed_->disconnect(this);
+}
+
+QAction* MotionControllerBar::ActionOf(int button) const {
+  switch (button) {
+    case kControllerAnimate: return animate_;
+    case kControllerStop: return stop_;
+    case kControllerReverse: return reverse_;
+    case kControllerPause: return pause_;
+    default: return nullptr;
+  }
+}
+
+void MotionControllerBar::Press(int button) {
+  const int control = button == kControllerSlower ? kControllerFaster : button;
+  // A disabled control does nothing.
+  if (MotionControllerControlState(control) == kControlDisabled) return;
+  RunMotionControllerButton(button);
+  editing_ = false;
+  UpdateSketchViews(false);
+  Refresh();
+}
+
+void MotionControllerBar::TypeSpeed(const QString& text) {
+  if (speed_->text() != text) {
+    settingText_ = true;
+    speed_->setText(text);
+    settingText_ = false;
+  }
+  editing_ = true;
+  bool ok = false;
+  double value = QLocale().toDouble(text, &ok);
+  if (!ok) value = text.toDouble(&ok);
+  if (ok && value > 0) ApplyTypedMotionSpeed(value);
+}
+
+void MotionControllerBar::CommitSpeed() {
+  if (settingText_) return;
+  editing_ = false;
+  bool ok = false;
+  double value = QLocale().toDouble(speed_->text(), &ok);
+  if (!ok) value = speed_->text().toDouble(&ok);
+  if (ok && value > 0) {
+    ApplyTypedMotionSpeed(value);
+  } else {
+    QApplication::beep();
+  }
+  Refresh();
+}
+
+QString MotionControllerBar::TargetText() const { return target_->text(); }
+QString MotionControllerBar::SpeedText() const { return speed_->text(); }
+
+void MotionControllerBar::UpdateTarget() {
+  QString text;
+  if (FrontSketch != nullptr) {
+    CurrentSketchScope scope(FrontSketch);
+    const std::uint32_t count = SelectionCount();
+    if (MotionControllerControlState(kControllerTarget) == kControlDisabled) {
+      text.clear();
+    } else if (count == 0) {
+      text = Resource(kAllMotionsText);
+    } else {
+      const int width = target_->width() - 28;
+      QString name;
+      if (count == 1) name = CategoryAndLabel(FrontSketch->selectionHead, 255);
+      if (name.isEmpty() || target_->fontMetrics().horizontalAdvance(Resource(kTargetPrefixText) + name) > width) {
+        char category[64];
+        CategoryNameField(EffectiveObjectCategory(FrontSketch->selectionHead), count > 1 ? 1 : 0, 0, category,
+                          sizeof category);
+        name = QString::fromUtf8(category);
+      }
+      const QString full = Resource(kTargetPrefixText) + name;
+      text = target_->fontMetrics().horizontalAdvance(full) <= width ? full : name;
+    }
+  }
+  if (target_->text() != text) target_->setText(text);
+}
+
+void MotionControllerBar::Refresh() {
+  for (QAction* action : {animate_, stop_, reverse_, pause_}) {
+    int button = kControllerAnimate;
+    for (int b = 0; b < kControllerControlCount; ++b) {
+      if (ActionOf(b) == action) button = b;
+    }
+    ApplyState(action, MotionControllerControlState(button));
+  }
+  const bool speedEnabled = MotionControllerControlState(kControllerSpeed) != kControlDisabled;
+  faster_->setEnabled(speedEnabled);
+  slower_->setEnabled(speedEnabled);
+  speed_->setEnabled(speedEnabled);
+  target_->setEnabled(MotionControllerControlState(kControllerTarget) != kControlDisabled);
+  if (!editing_ && !speed_->hasFocus()) {
+    char text[64];
+    MotionSpeedRange(text, sizeof text);
+    settingText_ = true;
+    speed_->setText(speedEnabled ? QString::fromUtf8(text) : QString());
+    settingText_ = false;
+  }
+  UpdateTarget();
+}
+
+void MotionControllerBar::ShowTargetMenu() {
+  if (FrontSketch == nullptr || !target_->isEnabled()) return;
+  SketchRecord* sketch = FrontSketch;
+  const std::vector<ObjectRecord*> objects = ListAnimatedObjects();
+  if (objects.empty()) return;
+  QMenu menu(this);
+  QAction* title = menu.addAction(Resource(kSetTargetText));
+  title->setEnabled(false);
+  menu.addSeparator();
+  std::vector<QAction*> items;
+  {
+    CurrentSketchScope scope(sketch);
+    for (ObjectRecord* object : objects) items.push_back(menu.addAction(CategoryAndLabel(object, kMenuLabelLength)));
+  }
+  QAction* chosen = menu.exec(target_->mapToGlobal(QPoint(0, target_->height())));
+  if (chosen == nullptr || FrontSketch != sketch) return;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i] != chosen) continue;
+    CurrentSketchScope scope(sketch);
+    DeselectAll();
+    (void)SelectObject(objects[i]);  // the layer it joins is of no use here
+    UpdateSketchViews(false);
+  }
+  Refresh();
+}
+
+namespace {
+
+// The Display menu's item says whether the controller is shown.
+void MenuFollows() {
+  InvalidateSelectionSummary();
+  MarkCommandGroupDirty(kGroupMotion);
+}
+
+}  // namespace
+
+void MotionControllerBar::showEvent(QShowEvent* event) {
+  QToolBar::showEvent(event);
+  MenuFollows();
+  Refresh();
+  refresh_->start();
+}
+
+void MotionControllerBar::hideEvent(QHideEvent* event) {
+  refresh_->stop();
+  QToolBar::hideEvent(event);
+  MenuFollows();
+}

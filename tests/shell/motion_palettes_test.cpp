@@ -1,0 +1,446 @@
+// Motion and the palettes in the running program: Alt+` animates the selected point on a circle
+// at the speed its ticks give, the Motion Controller pauses, reverses and re-speeds it, Move and
+// Animate buttons of a document run when their faces are clicked, the Text palette styles a
+// selected caption as one undoable step, and the Symbolic Notation palette puts a fraction into
+// the caption being edited.
+#include <gtest/gtest.h>
+
+// Before Qt, whose keyword macros would clash with the path slots.
+#include "core/model/objects/path_interface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <cmath>
+#include <string>
+
+#include "core/foundation/text_style.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/shell_commands.h"
+#include "core/model/objects/text_objects.h"
+#include "core/text/editor/text_editor.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/command_actions.h"
+#include "core/tools/commands/motion_controller.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/toolbox.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/motion/point_drivers.h"
+#include "core/tools/undo/undo_command.h"
+#include "platform/services/shell_command_hooks.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/framework/command_ids.h"
+#include "shell/palettes/floating_palettes.h"
+#include "shell/palettes/motion_controller_bar.h"
+#include "shell/palettes/symbol_palette_bar.h"
+#include "shell/palettes/text_palette_bar.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/sample_files.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view_under_test.h"
+#include "tests/support/program_constructions.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+const MarkupNode* FindKind(const MarkupNode* node, std::int32_t kind) {
+  if (node == nullptr) return nullptr;
+  if (node->kind == kind) return node;
+  for (const MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    if (const MarkupNode* found = FindKind(child, kind)) return found;
+  }
+  return nullptr;
+}
+
+QPoint At(RealPoint p) { return QPoint(static_cast<int>(std::lround(p.h)), static_cast<int>(std::lround(p.v))); }
+QPoint Middle(const ShortRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+// The angle of p about the centre, unwrapped against the previous one.
+double Unwrapped(double previous, RealPoint p, RealPoint centre) {
+  double angle = std::atan2(p.v - centre.v, p.h - centre.h);
+  while (angle - previous > kPi) angle -= 2 * kPi;
+  while (angle - previous < -kPi) angle += 2 * kPi;
+  return angle;
+}
+
+struct MotionProgram : ViewUnderTest {
+  void Key(int key, Qt::KeyboardModifiers keys, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, keys, text);
+    QApplication::sendEvent(view, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, keys, text);
+    QApplication::sendEvent(view, &release);
+    PumpEvents(5);
+  }
+  void Type(const std::string& text) {
+    for (const char c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+      QApplication::sendEvent(view, &press);
+    }
+    PumpEvents(5);
+  }
+  // A point on a circle about (300, 250) of radius 60, selected with the arrow.
+  ObjectRecord* PointOnCircle() {
+    ObjectRecord* point = nullptr;
+    {
+      CurrentSketchScope scope(sketch);
+      ObjectRecord* circle = ProgramConstruct(CircleByCentreAndPointConstruction,
+                                              {ProgramFreePoint(300, 250), ProgramFreePoint(360, 250)});
+      point = ProgramConstruct(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+    }
+    ChooseTool(kToolTranslateArrow);
+    Click(QPoint(5, 5));
+    Click(At(PointPosition(point)));
+    return point;
+  }
+  MotionControllerBar* Controller() const {
+    return dynamic_cast<MotionControllerBar*>(FloatingPalette(kPaletteMotionController, false));
+  }
+  double SpeedOf(ObjectRecord* object) {
+    CurrentSketchScope scope(sketch);
+    MotionDriver* driver = FindDriverOfObject(object);
+    return driver != nullptr ? driver->speed / MotionSpeedUnit() : 0;
+  }
+};
+
+TEST(MotionInTheProgram, AltBacktickSendsAPointRoundItsCircleInTheTicksItsSpeedGives) {
+  MotionProgram t;
+  ObjectRecord* point = t.PointOnCircle();
+  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{point});
+  EXPECT_FALSE(IsMotionControllerVisible());
+  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ASSERT_GT(t.SpeedOf(point), 0) << "Alt+` animated the selected point";
+  EXPECT_TRUE(IsMotionControllerVisible()) << "the Motion Controller comes up with the motion";
+
+  // At one speed unit a point moves three normal speeds of pixels per tick: once round a circle
+  // of radius 60 takes 120 pi / (3 x normal speed) ticks of 16 ms.
+  const double ticks = 2 * kPi * 60 / (3 * Preferences.normalSpeed);
+  const RealPoint centre{300, 250};
+  const std::uint32_t firstTick = t.sketch->tick.tickCount;
+  double angle = Unwrapped(0, PointPosition(point), centre);
+  const double start = angle;
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        angle = Unwrapped(angle, PointPosition(point), centre);
+        const RealPoint p = PointPosition(point);
+        EXPECT_NEAR(std::hypot(p.h - 300, p.v - 250), 60, 1e-6);
+        return std::fabs(angle - start) >= 2 * kPi;
+      },
+      30000));
+  const double taken = t.sketch->tick.tickCount - firstTick;
+  EXPECT_NEAR(taken, ticks, 3) << "once round in the ticks the speed gives";
+  EXPECT_GE(clock.elapsed(), static_cast<qint64>(ticks * 16 * 0.9)) << "ticks come no faster than every 16 ms";
+
+  // Stopping leaves the point where it is.
+  {
+    CurrentSketchScope scope(t.sketch);
+    StopAllMotion(0);
+  }
+  const RealPoint stopped = PointPosition(point);
+  PumpEvents(100);
+  EXPECT_DOUBLE_EQ(PointPosition(point).h, stopped.h);
+}
+
+TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) {
+  MotionProgram t;
+  ObjectRecord* point = t.PointOnCircle();
+  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  MotionControllerBar* controller = t.Controller();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_TRUE(controller->isVisible());
+  EXPECT_EQ(controller->windowTitle().toStdString(), "Motion Controller");
+  const RealPoint centre{300, 250};
+
+  // Pause: the point stands, and the pause button shows pressed.
+  controller->ActionOf(kControllerPause)->trigger();
+  EXPECT_TRUE(controller->ActionOf(kControllerPause)->isChecked());
+  const RealPoint held = PointPosition(point);
+  PumpEvents(150);
+  EXPECT_DOUBLE_EQ(PointPosition(point).h, held.h);
+  EXPECT_DOUBLE_EQ(PointPosition(point).v, held.v);
+  controller->ActionOf(kControllerPause)->trigger();
+  EXPECT_FALSE(controller->ActionOf(kControllerPause)->isChecked());
+
+  // The way round before and after Reverse.
+  const auto turning = [&] {
+    double angle = Unwrapped(0, PointPosition(point), centre);
+    const double from = angle;
+    EXPECT_TRUE(PumpUntil([&] {
+      angle = Unwrapped(angle, PointPosition(point), centre);
+      return std::fabs(angle - from) > 0.2;
+    }));
+    return angle - from;
+  };
+  const double before = turning();
+  controller->ActionOf(kControllerReverse)->trigger();
+  const double after = turning();
+  EXPECT_LT(before * after, 0) << "reversed";
+
+  // Speed: a typed value applies at once, the arrows step it, and the field shows it.
+  controller->TypeSpeed("2");
+  EXPECT_DOUBLE_EQ(t.SpeedOf(point), 2);
+  controller->Press(kControllerFaster);
+  EXPECT_NEAR(t.SpeedOf(point), 2 * std::cbrt(2.0), 1e-9);
+  controller->Press(kControllerSlower);
+  EXPECT_NEAR(t.SpeedOf(point), 2, 1e-9);
+  controller->Refresh();
+  EXPECT_EQ(controller->SpeedText().toStdString(), "2");
+  // A typed speed that is not positive changes nothing.
+  controller->TypeSpeed("0");
+  EXPECT_NEAR(t.SpeedOf(point), 2, 1e-9);
+
+  controller->ActionOf(kControllerStop)->trigger();
+  EXPECT_EQ(t.SpeedOf(point), 0) << "stopped";
+  EXPECT_FALSE(controller->ActionOf(kControllerStop)->isEnabled());
+}
+
+// Opens the menu of the menu bar that holds the row's item, as a click on its title does, and
+// answers the item.
+QAction* OpenedItem(CMainFrame* frame, int row) {
+  QAction* item = frame->CoreItemOfRow(row);
+  for (QAction* title : frame->menuBar()->actions()) {
+    QMenu* menu = title->menu();
+    if (menu == nullptr || !menu->actions().contains(item)) continue;
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+  }
+  return item;
+}
+
+TEST(PalettesInTheProgram, TheDisplayMenuShowsAndHidesTheMotionController) {
+  MotionProgram t;
+  constexpr int kMotionControllerRow = 91;
+  CMainFrame* frame = t.program.app.MainFrame();
+  QAction* item = OpenedItem(frame, kMotionControllerRow);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text().remove(QChar('&')).toStdString(), "Show Motion Controller");
+  item->trigger();
+  PumpEvents(5);
+  EXPECT_TRUE(IsMotionControllerVisible());
+  item = OpenedItem(frame, kMotionControllerRow);
+  EXPECT_EQ(item->text().remove(QChar('&')).toStdString(), "Hide Motion Controller");
+  item->trigger();
+  PumpEvents(5);
+  EXPECT_FALSE(IsMotionControllerVisible());
+}
+
+TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
+  MotionProgram t;
+  ObjectRecord* point = t.PointOnCircle();
+  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ASSERT_GT(t.SpeedOf(point), 0);
+  ASSERT_EQ(RunningDriverCount, 1);
+  // The question about the untitled document's changes is answered No.
+  t.program.saveAnswers.push_back(SaveAnswer::kNo);
+  ASSERT_TRUE(t.program.app.MainFrame()->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().empty(); }));
+  EXPECT_EQ(RunningDriverCount, 0);
+  PumpEvents(50);
+  // Stopping every sketch's motion afterwards meets no freed sketch.
+  EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
+}
+
+// A document with a Move button taking A (100, 80) to B (400, 300), and an Animate button of a
+// point on a circle about (300, 250).
+void WriteMotionButtonsFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  ObjectRecord* a = sample.Point(100, 80);
+  ObjectRecord* b = sample.Point(400, 300);
+  ButtonAttributes move{kButtonMove, 0, 1, 1, nullptr, 40, 400, 0};
+  sample.Make(ActionButtonConstruction, {a, b}, 0, &move);
+  ObjectRecord* circle = sample.Make(CircleByCentreAndPointConstruction, {sample.Point(300, 250), sample.Point(360, 250)});
+  ObjectRecord* onCircle = sample.Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+  ButtonAttributes animate{kButtonAnimate, 0, 0, 0, nullptr, 200, 400, 0};
+  sample.Make(ActionButtonConstruction, {onCircle}, 0, &animate);
+  sample.page->windowRect = ShortRect{0, 0, 640, 480};
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}
+
+TEST(MotionInTheProgram, MoveAndAnimateButtonsOfADocumentRunWhenClicked) {
+  RunningProgram program;
+  const std::string path = program.folder.PathOf("buttons.fgt");
+  WriteMotionButtonsFile(path);
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  CScribbleDoc* document = OpenScribbleDocs().front();
+  auto* view = dynamic_cast<CFGTView*>(document->Views().front());
+  SketchRecord* sketch = document->GetSketch();
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch == sketch; }));
+  ObjectRecord* moved = nullptr;
+  ObjectRecord* onCircle = nullptr;
+  std::vector<ObjectRecord*> buttons;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    if (IsActionButton(object)) buttons.push_back(object);
+    if (object->objectClass == kPointClass && moved == nullptr) moved = object;
+    if (object->constructionIndex == PointOnObjectConstruction) onCircle = object;
+  }
+  ASSERT_EQ(buttons.size(), 2u);
+  ASSERT_NE(onCircle, nullptr);
+  const auto click = [&](QPoint at) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &event);
+    }
+  };
+  {
+    CurrentSketchScope scope(sketch);
+    std::int32_t group = 0;
+    std::int32_t entry = 0;
+    ASSERT_TRUE(FindToolboxEntryOfTool(kToolTranslateArrow, &group, &entry));
+    ChooseToolboxEntry(group, entry);
+  }
+
+  click(Middle(buttons[0]->bounds));
+  ASSERT_TRUE(PumpUntil([&] { return PointPosition(moved).h == 400 && sketch->tick.motion.driverList == nullptr; }, 10000))
+      << "the point arrives and its motion ends; it is at " << PointPosition(moved).h;
+  EXPECT_DOUBLE_EQ(PointPosition(moved).v, 300);
+  PumpEvents(100);
+  EXPECT_DOUBLE_EQ(PointPosition(moved).h, 400) << "and stays";
+
+  const RealPoint start = PointPosition(onCircle);
+  click(Middle(buttons[1]->bounds));
+  ASSERT_TRUE(PumpUntil([&] { return std::fabs(PointPosition(onCircle).v - start.v) > 5; }));
+  click(Middle(buttons[1]->bounds));
+  PumpEvents(20);
+  EXPECT_EQ(sketch->tick.motion.driverList, nullptr) << "a second click stops it";
+}
+
+TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAndUndoRestoresIt) {
+  MotionProgram t;
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  t.Type("abc");
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  ObjectRecord* caption = t.PageObjects()[0];
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(Middle(caption->bounds));
+  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{caption});
+  const auto style = [&] {
+    TextStyle current{};
+    CurrentSketchScope scope(t.sketch);
+    EXPECT_TRUE(CurrentTextStyle(&current));
+    return current;
+  };
+  const TextStyle before = style();
+
+  EXPECT_FALSE(IsTextPaletteVisible());
+  t.Key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, QString());
+  auto* palette = dynamic_cast<TextPaletteBar*>(FloatingPalette(kPaletteText, false));
+  ASSERT_NE(palette, nullptr) << "Shift+Ctrl+T shows the Text palette";
+  ASSERT_TRUE(palette->isVisible());
+  EXPECT_EQ(palette->windowTitle().toStdString(), "Text Palette");
+  EXPECT_TRUE(palette->FontCombo()->isEnabled());
+  EXPECT_EQ(palette->FieldAction(kStyleBold)->isChecked(), before.fields[kStyleBold] == kStyleOn);
+
+  const auto undoSteps = [&] {
+    std::int32_t n = 0;
+    for (UndoRecord* r = t.sketch->undoHead; r != nullptr; r = UndoRecordOlder(r)) ++n;
+    return n;
+  };
+  const std::int32_t steps = undoSteps();
+  palette->FieldAction(kStyleBold)->trigger();
+  palette->SizeCombo()->setEditText("24");
+  ASSERT_TRUE(palette->ApplyTypedSize(palette->SizeCombo()->currentText()));
+  EXPECT_EQ(style().fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+  palette->SyncWithTextStyle();
+  EXPECT_TRUE(palette->FieldAction(kStyleBold)->isChecked()) << "the palette follows the caption";
+  EXPECT_EQ(palette->SizeCombo()->currentText().toStdString(), "24");
+  EXPECT_EQ(undoSteps(), steps + 2) << "each change is a step of its own";
+
+  // A font named by the start of its name is the first one it begins.
+  ASSERT_GT(palette->FontCombo()->count(), 0);
+  const QString face = palette->FontCombo()->itemText(0);
+  ASSERT_TRUE(palette->ApplyChosenFont(face.left(3)));
+  EXPECT_EQ(style().fields[kStyleFont], palette->FontCombo()->findText(face.left(3), Qt::MatchStartsWith) + 2);
+  EXPECT_FALSE(palette->ApplyChosenFont("No such font at all")) << "nothing is applied";
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+
+  // A size out of range is refused with a message and changes nothing.
+  EXPECT_FALSE(palette->ApplyTypedSize("2000"));
+  ASSERT_FALSE(t.program.alerts.Alerts().empty());
+  EXPECT_EQ(t.program.alerts.Alerts().back().text, "The number must be between 1 and 1638.");
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  EXPECT_EQ(style().fields[kStyleBold], before.fields[kStyleBold]);
+  EXPECT_EQ(style().fields[kStyleSize], before.fields[kStyleSize]);
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
+  }
+  EXPECT_EQ(style().fields[kStyleBold], kStyleOn) << "Redo gives the change back";
+
+  // Deselected, nothing can be styled: the palette greys its controls.
+  t.Click(QPoint(500, 400));
+  palette->SyncWithTextStyle();
+  EXPECT_FALSE(palette->FontCombo()->isEnabled());
+}
+
+TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaptionBeingEdited) {
+  MotionProgram t;
+  // Reached from the Text palette's switch.
+  t.Key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, QString());
+  auto* palette = dynamic_cast<TextPaletteBar*>(FloatingPalette(kPaletteText, false));
+  ASSERT_NE(palette, nullptr);
+  QAction* toggle = nullptr;
+  for (QAction* action : palette->actions()) {
+    if (action->text() == "Symbolic Notation") toggle = action;
+  }
+  ASSERT_NE(toggle, nullptr);
+  toggle->trigger();
+  EXPECT_TRUE(FloatingPaletteVisible(kPaletteSymbolicNotation));
+  EXPECT_TRUE(toggle->isChecked());
+  auto* symbols = dynamic_cast<SymbolPaletteBar*>(FloatingPalette(kPaletteSymbolicNotation, false));
+  ASSERT_NE(symbols, nullptr);
+  EXPECT_FALSE(symbols->Insert(kEditorKeyFraction)) << "no caption is being edited";
+  symbols->Refresh();
+  EXPECT_FALSE(symbols->actions().front()->isEnabled());
+
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  t.Type("x");
+  symbols->Refresh();
+  ASSERT_TRUE(symbols->actions().front()->isEnabled());
+  symbols->actions().front()->trigger();  // the fraction
+  t.Type("1");
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  ObjectRecord* caption = t.PageObjects()[0];
+  const MarkupNode* fraction = FindKind(TextData(caption)->markup, kMarkupFraction);
+  ASSERT_NE(fraction, nullptr) << "the caption holds a fraction";
+  EXPECT_NE(FindKind(fraction, kMarkupRun), nullptr) << "with the digit typed into it";
+}
+
+}  // namespace

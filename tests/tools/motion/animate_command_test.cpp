@@ -1,0 +1,304 @@
+// Animating the selection: free points wander, points on paths loop round closed paths and go
+// back and forth along open ones, objects built from free points move those points, parameters
+// step; one undo step; the Motion Controller's buttons stop, pause, reverse and re-speed what
+// runs, the selection's motions alone when there is one; a point jumps at random along its path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/tools/commands/command_actions.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/motion/animate_command.h"
+#include "core/tools/commands/motion_controller.h"
+#include "core/tools/motion/motion_drivers.h"
+#include "core/tools/motion/point_drivers.h"
+#include "core/tools/undo/undo_command.h"
+#include "tests/support/program_constructions.h"
+#include "tests/support/sketch_harness.h"
+
+namespace {
+
+class AnimateSelection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallButtonMotions(true);
+    savedSpeed_ = Preferences.normalSpeed;
+    Preferences.normalSpeed = 0.6;
+  }
+  void TearDown() override {
+    Preferences.normalSpeed = savedSpeed_;
+    InstallButtonMotions(false);
+  }
+
+  void Select(std::initializer_list<ObjectRecord*> objects) {
+    DeselectAll();
+    for (ObjectRecord* object : objects) (void)SelectObject(object);
+  }
+  ObjectRecord* OnPath(ObjectRecord* path) {
+    return view.Build(PointOnObjectConstruction, {path}, PathRowOfObject(path)->parameterWords);
+  }
+  std::int32_t DriverCount() const {
+    std::int32_t count = 0;
+    for (MotionDriver* d = view.sketch()->tick.motion.driverList; d != nullptr; d = d->next) ++count;
+    return count;
+  }
+  // The angle of the point about the circle's centre, unwrapped against the previous one.
+  static double Turned(double previous, RealPoint p, RealPoint centre) {
+    double angle = std::atan2(p.v - centre.v, p.h - centre.h);
+    while (angle - previous > M_PI) angle -= 2 * M_PI;
+    while (angle - previous < -M_PI) angle += 2 * M_PI;
+    return angle;
+  }
+
+  SketchHarness view;
+  double savedSpeed_ = 0;
+};
+
+TEST_F(AnimateSelection, EachKindOfPointGetsItsMotionAndTheWholeStartIsOneUndoStep) {
+  ObjectRecord* centre = view.Point(200, 200);
+  ObjectRecord* rim = view.Point(260, 200);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, rim});
+  ObjectRecord* onCircle = OnPath(circle);
+  ObjectRecord* a = view.Point(100, 400);
+  ObjectRecord* b = view.Point(300, 400);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* onSegment = OnPath(ab);
+  ObjectRecord* c = view.Point(400, 100);
+  ObjectRecord* d = view.Point(450, 150);
+  ObjectRecord* cd = view.Build(SegmentThroughTwoPointsConstruction, {c, d});
+  Select({onCircle, onSegment, cd});
+  const std::int32_t steps = view.UndoSteps();
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  EXPECT_EQ(DriverCount(), 4) << "the two points on paths and both ends of the segment";
+  ASSERT_NE(FindDriverOfObject(c), nullptr);
+  EXPECT_EQ(FindDriverOfObject(c)->driverClass, kDriveRandomWander);
+  EXPECT_EQ(FindDriverOfObject(d)->driverClass, kDriveRandomWander);
+  EXPECT_EQ(FindDriverOfObject(onCircle)->driverClass, kDriveAlongPath);
+  EXPECT_EQ(view.UndoSteps(), steps + 1);
+  EXPECT_TRUE((ActiveModes & kModeMotionRunning) != 0);
+
+  const RealPoint cStart = view.PositionOf(c);
+  double leastH = 1e9;
+  double mostH = -1e9;
+  for (int tick = 0; tick < 500; ++tick) {
+    view.Idle();
+    const RealPoint s = view.PositionOf(onSegment);
+    leastH = std::fmin(leastH, s.h);
+    mostH = std::fmax(mostH, s.h);
+    const RealPoint p = view.PositionOf(onCircle);
+    ASSERT_NEAR(std::hypot(p.h - 200, p.v - 200), 60, 1e-6);
+  }
+  EXPECT_GE(leastH, 100);
+  EXPECT_LE(mostH, 300);
+  EXPECT_LT(leastH, 110) << "back and forth between both ends";
+  EXPECT_GT(mostH, 290);
+  EXPECT_NE(view.PositionOf(c).h, cStart.h);
+
+  StopAllMotion(0);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(c).h, cStart.h);
+}
+
+TEST_F(AnimateSelection, APointOnACircleGoesRoundInTheTimeItsSpeedGives) {
+  ObjectRecord* centre = view.Point(200, 200);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, view.Point(260, 200)});
+  ObjectRecord* onCircle = OnPath(circle);
+  Select({onCircle});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  // One motion speed unit is 1.8 pixels per tick: a circumference of 120 pi pixels takes about
+  // 209 ticks, across the seam of the parameter range without a jump.
+  const RealPoint middle{200, 200};
+  double angle = Turned(0, view.PositionOf(onCircle), middle);
+  const double start = angle;
+  for (int tick = 0; tick < 209; ++tick) {
+    view.Idle();
+    const double next = Turned(angle, view.PositionOf(onCircle), middle);
+    ASSERT_LT(std::fabs(next - angle), 0.04) << "no jump at tick " << tick;
+    angle = next;
+  }
+  EXPECT_NEAR(std::fabs(angle - start), 2 * M_PI, 0.05);
+}
+
+TEST_F(AnimateSelection, NothingThatCanMoveStartsNothingAndRecordsNothing) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* mid = view.Build(MidpointConstruction, {ab});
+  DeselectAll();
+  const std::int32_t steps = view.UndoSteps();
+  EXPECT_EQ(::AnimateSelection(), kResultNothingToMove);
+  EXPECT_EQ(DriverCount(), 0);
+  EXPECT_EQ(view.UndoSteps(), steps);
+  // A midpoint moves the free points it is built from, as dragging it would.
+  Select({mid});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  EXPECT_NE(FindDriverOfObject(a), nullptr);
+  EXPECT_NE(FindDriverOfObject(b), nullptr);
+}
+
+TEST_F(AnimateSelection, TheControllerPausesReversesAndRespeedsTheSelectionsMotionsOnly) {
+  ObjectRecord* centre = view.Point(200, 200);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, view.Point(260, 200)});
+  ObjectRecord* first = OnPath(circle);
+  ObjectRecord* second = OnPath(view.Build(CircleByCentreAndPointConstruction, {view.Point(400, 300), view.Point(450, 300)}));
+  Select({first, second});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  char speed[32];
+  MotionSpeedRange(speed, sizeof speed);
+  EXPECT_STREQ(speed, "1");
+
+  // Faster for the first point only: the readout of all motions shows the range.
+  Select({first});
+  RunMotionControllerButton(kControllerFaster);
+  RunMotionControllerButton(kControllerFaster);
+  RunMotionControllerButton(kControllerFaster);
+  MotionSpeedRange(speed, sizeof speed);
+  EXPECT_STREQ(speed, "2") << "three steps double the speed";
+  DeselectAll();
+  MotionSpeedRange(speed, sizeof speed);
+  EXPECT_STREQ(speed, "1-2");
+  ApplyTypedMotionSpeed(0.5);
+  MotionSpeedRange(speed, sizeof speed);
+  EXPECT_STREQ(speed, "0.5");
+
+  // Pause: nothing moves, and the pause button shows pressed.
+  RunMotionControllerButton(kControllerPause);
+  EXPECT_EQ(MotionControllerControlState(kControllerPause), kControlPressed);
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlDisabled);
+  const RealPoint held = view.PositionOf(first);
+  view.Idle(5);
+  EXPECT_DOUBLE_EQ(view.PositionOf(first).h, held.h);
+  RunMotionControllerButton(kControllerPause);
+  EXPECT_EQ(MotionControllerControlState(kControllerPause), kControlEnabled);
+
+  // Reverse the first: its angle now runs the other way, the second's the same way.
+  const RealPoint middle{200, 200};
+  view.Idle();
+  double before = Turned(0, view.PositionOf(first), middle);
+  view.Idle();
+  double after = Turned(before, view.PositionOf(first), middle);
+  const double way = after - before;
+  Select({first});
+  RunMotionControllerButton(kControllerReverse);
+  before = after;
+  view.Idle();
+  after = Turned(before, view.PositionOf(first), middle);
+  EXPECT_LT((after - before) * way, 0);
+
+  // Stop with a selection stops only its motions.
+  RunMotionControllerButton(kControllerStop);
+  EXPECT_EQ(FindDriverOfObject(first), nullptr);
+  EXPECT_NE(FindDriverOfObject(second), nullptr);
+  DeselectAll();
+  RunMotionControllerButton(kControllerStop);
+  EXPECT_EQ(DriverCount(), 0);
+  EXPECT_EQ(MotionControllerControlState(kControllerStop), kControlDisabled);
+  EXPECT_EQ(view.Selection().size(), 1u) << "stopping everything selects what moved";
+}
+
+TEST_F(AnimateSelection, ARandomJumpOnAPathLandsOnItOnceASecondAndOnceOnlyJumpsOnce) {
+  ObjectRecord* a = view.Point(100, 300);
+  ObjectRecord* b = view.Point(300, 300);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* point = OnPath(ab);
+  MotionDriver* driver = NewMotionDriver(point, ab, kDriveRandomOnPath, kTravelLoop, 1, MotionSpeedUnit());
+  ASSERT_NE(driver, nullptr);
+  ASSERT_EQ(StartMotionDriver(driver, nullptr, nullptr), kResultSuccess);
+  int jumps = 0;
+  RealPoint last = view.PositionOf(point);
+  for (int tick = 0; tick < 200; ++tick) {  // a little over three seconds of 16 ms ticks
+    view.Idle();
+    const RealPoint p = view.PositionOf(point);
+    ASSERT_DOUBLE_EQ(p.v, 300);
+    ASSERT_GE(p.h, 100);
+    ASSERT_LE(p.h, 300);
+    if (p.h != last.h) ++jumps;
+    last = p;
+  }
+  EXPECT_EQ(jumps, 4) << "at once, then once a second";
+  StopAllMotion(0);
+
+  MotionDriver* once = NewMotionDriver(point, ab, kDriveRandomOnPath, kTravelOnce, 1, MotionSpeedUnit());
+  ASSERT_EQ(StartMotionDriver(once, nullptr, nullptr), kResultSuccess);
+  view.Idle(2);
+  EXPECT_EQ(DriverCount(), 0) << "one jump, then the driver stops";
+}
+
+TEST_F(AnimateSelection, StopAllSketchesStopsTheMotionsOfEverySketchAndLeavesItsCurrentOne) {
+  ObjectRecord* here = OnPath(view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(260, 200)}));
+  Select({here});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  SketchRecord* other = CreateSketch(0, nullptr);
+  ASSERT_NE(other, nullptr);
+  other->visibleArea = view.sketch()->visibleArea;
+  {
+    CurrentSketchScope scope(other);
+    ObjectRecord* there = view.Point(100, 100);
+    ASSERT_EQ(StartMotionDriver(NewMotionDriver(there, nullptr, kDriveRandomWander, kTravelLoop, 1, 1.0), nullptr, nullptr),
+              kResultSuccess);
+    ASSERT_NE(other->tick.motion.driverList, nullptr);
+  }
+  EXPECT_EQ(RunningDriverCount, 2);
+  EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
+  EXPECT_EQ(RunningDriverCount, 0);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+  EXPECT_EQ(other->tick.motion.driverList, nullptr);
+  EXPECT_EQ(CurrentSketch, view.sketch());
+  FreeSketch(other);
+  // A freed sketch is no longer among those stopped.
+  EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
+}
+
+TEST_F(AnimateSelection, AnimatingAUnitPointSwingsTheUnitWithinItsBandAndASpeedChangeKeepsItsWay) {
+  const ProgramGrid grid = ProgramSquareGrid(200, 200, 50);
+  Select({grid.unitH});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  MotionDriver* driver = FindDriverOfObject(grid.unitH);
+  ASSERT_NE(driver, nullptr);
+  ASSERT_EQ(driver->driverClass, kDriveBounce);
+  // The band runs from the least distance 1 (50 - 75 is below it) to 151.
+  double least = 1e9;
+  double most = -1e9;
+  for (int tick = 0; tick < 200; ++tick) {
+    view.Idle();
+    const double unit = view.PositionOf(grid.unitH).h - 200;
+    least = std::fmin(least, unit);
+    most = std::fmax(most, unit);
+    ASSERT_NEAR(view.PositionOf(grid.unitV).v, 200 - unit, 1e-6) << "the other axis follows";
+  }
+  EXPECT_GE(least, 1);
+  EXPECT_LE(most, 151);
+  EXPECT_GT(most, 145) << "it turned at the top of the band";
+  // Caught on the way down, a faster speed keeps it going down.
+  for (int tick = 0; tick < 400 && driver->speed > 0; ++tick) view.Idle();
+  ASSERT_LT(driver->speed, 0);
+  const double before = view.PositionOf(grid.unitH).h;
+  RunMotionControllerButton(kControllerFaster);
+  EXPECT_LT(driver->speed, 0);
+  view.Idle();
+  EXPECT_LT(view.PositionOf(grid.unitH).h, before);
+}
+
+TEST_F(AnimateSelection, RandomJumpsNeedADefinedPath) {
+  ObjectRecord* a = view.Point(100, 300);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, view.Point(300, 300)});
+  ObjectRecord* point = OnPath(ab);
+  ab->defined = 0;
+  MotionDriver* driver = NewMotionDriver(point, ab, kDriveRandomOnPath, kTravelLoop, 1, MotionSpeedUnit());
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(StartMotionDriver(driver, nullptr, nullptr), kResultDrivenObjectUndefined);
+  EXPECT_EQ(DriverCount(), 0);
+  ab->defined = 1;
+}
+
+}  // namespace
