@@ -260,14 +260,10 @@ constexpr DialogValue kValueTemplate[] = {
     /* 3 */ Row(kDialogRadioRun, 2),                // unit kind of that value
 };
 
+// The unit a parameter's value is given in: 1 an angle, 2 a length, 0 none.
 std::int32_t ParameterUnitKind(const ObjectRecord* object) {
-  const ExpressionDefinition& definition = Calculation(object)->definition;
-  if (definition.tokenCount <= 0 || definition.tokens == nullptr) return 0;
-  switch (definition.tokens[0] & 0xF000) {
-    case 0x4000: return 1;
-    case 0x5000: return 2;
-    default: return 0;
-  }
+  if (object->category == kAngleParameterCategory) return 1;
+  return object->category == kDistanceParameterCategory ? 2 : 0;
 }
 
 void ExchangeValuePage(PageOperation operation, void* subject, DialogValue* page) {

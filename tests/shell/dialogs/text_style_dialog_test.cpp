@@ -5,12 +5,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
 
 #include "core/model/sketch/current_sketch.h"
+#include "core/services/colours.h"
 #include "core/services/dialogs.h"
+#include "platform/menus/menu_manager.h"
+#include "platform/strings_fonts_colours/colours.h"
+#include "shell/dialogs/popup_menu_button.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -110,6 +116,36 @@ TEST(TextStyleDialog, AnEmptySizeKeepsTheStylesSizeAndAnUnreadableOneKeepsTheDia
   });
   EXPECT_EQ(answer, 1);
   EXPECT_EQ(style.fields[kStyleSize], 11);
+}
+
+TEST(TextStyleDialog, TheColourMenuMarksNoColourForAStyleWithoutOneAndSetsTheChosenOne) {
+  Program running;
+  TextStyle style = MixedStyle();  // no colour
+  int marked = -1;
+  const std::int32_t answer = RunTextStyle(&style, [&](TextStyleDialog* dialog) {
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr);
+      marked = 0;
+      QAction* fifth = nullptr;
+      for (QAction* item : menu->actions()) {
+        if (item->isChecked()) ++marked;
+        if (item->data().toInt() == kIdFirstColorSwatch + 5) fifth = item;
+      }
+      ASSERT_NE(fifth, nullptr);
+      menu->setActiveAction(fifth);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    dialog->OnCommand(kPopupButtonCommandBase + kTextStyleColourArrow);  // the arrow was pressed
+    dialog->accept();
+  });
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(marked, 0);
+  PackedColor colour = 0;
+  RgbTripletToColor(&style, &colour);
+  EXPECT_TRUE(SameRgb(colour, ActiveMenuColors()[5]));
+  EXPECT_EQ(style.fields[kStyleSize], 11) << "only the colour changed";
 }
 
 TEST(TextStyleDialog, ReopensWhereItWasLeft) {

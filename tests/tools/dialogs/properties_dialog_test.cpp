@@ -249,6 +249,23 @@ TEST(PropertiesDialog, AParametersValueAndSettingsAreKeptAndUndoneAndWhatDepends
   EXPECT_NE(GetParameterSettings(parameter, false).maximum, 40);
 }
 
+TEST(PropertiesDialog, AParametersValuePageNamesTheUnitOfItsKind) {
+  CalculationSketch sketch;
+  const struct {
+    std::int32_t category;
+    std::int64_t unit;
+  } cases[] = {{kParameterCategory, 0}, {kAngleParameterCategory, 1}, {kDistanceParameterCategory, 2}};
+  for (const auto& c : cases) {
+    ObjectRecord* parameter = sketch.Parameter(1, c.category);
+    ASSERT_NE(parameter, nullptr);
+    ScriptedDialogs dialogs;
+    std::int64_t unit = -1;
+    dialogs.Answer(0, [&](void* record) { unit = Sheet(record)->pages[kValuePage][kValuePageUnit].value.integer; });
+    (void)RunPropertiesDialog(parameter, kValuePage, nullptr);  // cancelled
+    EXPECT_EQ(unit, c.unit) << "category " << c.category;
+  }
+}
+
 TEST(PropertiesDialog, MemoryRunningOutOpensNoSheetOrKeepsTheChangeWithoutAStep) {
   CommandSketch sketch;
   ObjectRecord* a = sketch.Point(100, 100);
