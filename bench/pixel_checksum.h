@@ -10,9 +10,9 @@
 #include "platform/winapi/gdi.h"
 
 // FNV-1a over the bitmap's bytes, as "pixels" and eight hex digits.
-inline std::string PixelChecksumLabel(HBITMAP bitmap, int width, int height) {
+inline std::string PixelChecksumLabel(winapi::HBITMAP bitmap, int width, int height) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  GetBitmapBits(bitmap, static_cast<long>(bytes.size()), bytes.data());
+  winapi::GetBitmapBits(bitmap, static_cast<long>(bytes.size()), bytes.data());
   std::uint32_t hash = 2166136261u;
   for (const std::uint8_t b : bytes) hash = (hash ^ b) * 16777619u;
   char label[24];

@@ -53,52 +53,52 @@ const Scene& TheScene() {
 enum Parts { kFill = 1, kSegments = 2, kCircles = 4, kWholeFrame = 7 };
 
 void DrawFrame(benchmark::State& state, int rop2, int parts) {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP buffer = CreateCompatibleBitmap(nullptr, kWidth, kHeight);
-  HBITMAP previous = SelectObject(dc, buffer);
-  HBRUSH background = CreateSolidBrush(RGB(255, 255, 255));
-  HPEN segmentPen = CreatePen(PS_SOLID, 0, RGB(0, 0, 128));
+  winapi::HDC dc = winapi::CreateCompatibleDC(nullptr);
+  winapi::HBITMAP buffer = winapi::CreateCompatibleBitmap(nullptr, kWidth, kHeight);
+  winapi::HBITMAP previous = winapi::SelectObject(dc, buffer);
+  winapi::HBRUSH background = winapi::CreateSolidBrush(winapi::RGB(255, 255, 255));
+  winapi::HPEN segmentPen = winapi::CreatePen(winapi::PS_SOLID, 0, winapi::RGB(0, 0, 128));
   DrawingPort port{};
   port.targetDc = dc;
-  port.lineClip = RECT{0, 0, kWidth, kHeight};
+  port.lineClip = winapi::RECT{0, 0, kWidth, kHeight};
   const Scene& scene = TheScene();
   for (auto _ : state) {
     if (parts & kFill) {
-      SelectObject(dc, background);
-      PatBlt(dc, 0, 0, kWidth, kHeight, PATCOPY);
+      winapi::SelectObject(dc, background);
+      winapi::PatBlt(dc, 0, 0, kWidth, kHeight, winapi::PATCOPY);
     }
-    SetROP2(dc, rop2);
+    winapi::SetROP2(dc, rop2);
     if (parts & kSegments) {
-      HPEN old = SelectObject(dc, segmentPen);
+      winapi::HPEN old = winapi::SelectObject(dc, segmentPen);
       for (const ShortRect& s : scene.segments) DrawClippedLine(&port, s.left, s.top, s.right, s.bottom);
-      SelectObject(dc, old);
+      winapi::SelectObject(dc, old);
     }
     if (parts & kCircles) {
       for (const Scene::Circle& c : scene.circles) DrawWholeCircle(&port, c.cx, c.cy, c.r, 0x0000FF, 0, kLineThin, false);
     }
-    SetROP2(dc, R2_COPYPEN);
-    benchmark::DoNotOptimize(GetPixel(dc, 640, 512));
+    winapi::SetROP2(dc, winapi::R2_COPYPEN);
+    benchmark::DoNotOptimize(winapi::GetPixel(dc, 640, 512));
   }
   state.counters["segments"] = (parts & kSegments) ? kSegmentCount : 0;
   state.counters["circles"] = (parts & kCircles) ? kCircleCount : 0;
   // Without the fill, XOR frames undo each other: their pixels depend on the number of runs.
-  if ((parts & kFill) || rop2 == R2_COPYPEN) state.SetLabel(PixelChecksumLabel(buffer, kWidth, kHeight));
-  SelectObject(dc, previous);
-  DeleteObject(buffer);
-  DeleteObject(background);
-  DeleteObject(segmentPen);
-  DeleteDC(dc);
+  if ((parts & kFill) || rop2 == winapi::R2_COPYPEN) state.SetLabel(PixelChecksumLabel(buffer, kWidth, kHeight));
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteObject(buffer);
+  winapi::DeleteObject(background);
+  winapi::DeleteObject(segmentPen);
+  winapi::DeleteDC(dc);
 }
 
 // The floor the circles are measured against: the same circles drawn by a textbook integer
 // midpoint walk, eight pixels a step, straight into the back buffer's memory.
 void DrawPlainMidpointCircles(benchmark::State& state) {
-  const bool xorMode = state.range(0) == R2_XORPEN;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP buffer = CreateCompatibleBitmap(nullptr, kWidth, kHeight);
-  HBITMAP previous = SelectObject(dc, buffer);
-  DcPixels pixels{};
-  if (!GetDcPixels(dc, &pixels)) state.SkipWithError("no pixels");
+  const bool xorMode = state.range(0) == winapi::R2_XORPEN;
+  winapi::HDC dc = winapi::CreateCompatibleDC(nullptr);
+  winapi::HBITMAP buffer = winapi::CreateCompatibleBitmap(nullptr, kWidth, kHeight);
+  winapi::HBITMAP previous = winapi::SelectObject(dc, buffer);
+  winapi::DcPixels pixels{};
+  if (!winapi::GetDcPixels(dc, &pixels)) state.SkipWithError("no pixels");
   const std::uint32_t colour = 0xFFFF0000;
   auto plot = [&](int x, int y) {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(kWidth) || static_cast<unsigned>(y) >= static_cast<unsigned>(kHeight)) return;
@@ -124,23 +124,27 @@ void DrawPlainMidpointCircles(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.firstRow[0]);
   }
   state.counters["circles"] = kCircleCount;
-  SelectObject(dc, previous);
-  DeleteObject(buffer);
-  DeleteDC(dc);
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteObject(buffer);
+  winapi::DeleteDC(dc);
 }
 
-void BM_FrameWithCopy(benchmark::State& state) { DrawFrame(state, R2_COPYPEN, kWholeFrame); }
-void BM_FrameWithXor(benchmark::State& state) { DrawFrame(state, R2_XORPEN, kWholeFrame); }
+void BM_FrameWithCopy(benchmark::State& state) { DrawFrame(state, winapi::R2_COPYPEN, kWholeFrame); }
+void BM_FrameWithXor(benchmark::State& state) { DrawFrame(state, winapi::R2_XORPEN, kWholeFrame); }
 // The parts of a frame on their own, to see where its time goes.
-void BM_FillOnly(benchmark::State& state) { DrawFrame(state, R2_COPYPEN, kFill); }
+void BM_FillOnly(benchmark::State& state) { DrawFrame(state, winapi::R2_COPYPEN, kFill); }
 void BM_SegmentsOnly(benchmark::State& state) { DrawFrame(state, static_cast<int>(state.range(0)), kSegments); }
 void BM_CirclesOnly(benchmark::State& state) { DrawFrame(state, static_cast<int>(state.range(0)), kCircles); }
 
 BENCHMARK(BM_FrameWithCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameWithXor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SegmentsOnly)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CirclesOnly)->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
-BENCHMARK(DrawPlainMidpointCircles)->Name("BM_PlainMidpointCircles")->Arg(R2_COPYPEN)->Arg(R2_XORPEN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentsOnly)->Arg(winapi::R2_COPYPEN)->Arg(winapi::R2_XORPEN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CirclesOnly)->Arg(winapi::R2_COPYPEN)->Arg(winapi::R2_XORPEN)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawPlainMidpointCircles)
+    ->Name("BM_PlainMidpointCircles")
+    ->Arg(winapi::R2_COPYPEN)
+    ->Arg(winapi::R2_XORPEN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

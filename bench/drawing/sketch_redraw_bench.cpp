@@ -30,7 +30,7 @@ constexpr int kTriangles = 1000;
 struct BusySketch {
   DrawnSketch sketch{kWidth, kHeight};
   std::vector<ObjectRecord*> points;
-  HBRUSH background = CreateSolidBrush(RGB(255, 255, 255));
+  winapi::HBRUSH background = winapi::CreateSolidBrush(winapi::RGB(255, 255, 255));
 
   // Points in groups of four within 40 pixels of each other, and segments, circles and
   // triangles over the points of one group; from a fixed seed so that runs compare.
@@ -60,7 +60,7 @@ struct BusySketch {
     }
     objects = kPoints + made;
   }
-  ~BusySketch() { DeleteObject(background); }
+  ~BusySketch() { winapi::DeleteObject(background); }
 
   static int Styled(ObjectRecord* object) {
     if (object == nullptr) return 0;
@@ -69,9 +69,9 @@ struct BusySketch {
   }
 
   void Erase(const ShortRect& area) {
-    HDC dc = sketch.port.targetDc;
-    SelectObject(dc, background);
-    PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, PATCOPY);
+    winapi::HDC dc = sketch.port.targetDc;
+    winapi::SelectObject(dc, background);
+    winapi::PatBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, winapi::PATCOPY);
   }
 
   int objects = 0;
@@ -89,7 +89,7 @@ void BM_FullRedraw(benchmark::State& state) {
   for (auto _ : state) {
     busy.Erase(all);
     busy.sketch.DrawArea(all);
-    benchmark::DoNotOptimize(GetPixel(busy.sketch.port.targetDc, 640, 512));
+    benchmark::DoNotOptimize(winapi::GetPixel(busy.sketch.port.targetDc, 640, 512));
   }
   state.counters["objects"] = busy.objects;
   state.SetLabel(PixelChecksumLabel(busy.sketch.canvas.bitmap, kWidth, kHeight));
@@ -103,7 +103,7 @@ void BM_UpdateRectangleRedraw(benchmark::State& state) {
   SetCurrentSketch(busy.sketch.sketch, nullptr);
   ObjectRecord* point = busy.points[17];
   static const RealPoint home = PointPosition(point);  // every repetition starts from the same place
-  HDC dc = busy.sketch.port.targetDc;
+  winapi::HDC dc = busy.sketch.port.targetDc;
   std::int64_t area = 0;
   int step = 0;
   for (auto _ : state) {
@@ -114,11 +114,11 @@ void BM_UpdateRectangleRedraw(benchmark::State& state) {
     ShortRect update = sketch->updateRect;
     ShortRectIntersect(&busy.sketch.sketch->visibleArea, &update);
     area += static_cast<std::int64_t>(update.right - update.left) * (update.bottom - update.top);
-    const int level = SaveDC(dc);
-    IntersectClipRect(dc, update.left, update.top, update.right, update.bottom);
+    const int level = winapi::SaveDC(dc);
+    winapi::IntersectClipRect(dc, update.left, update.top, update.right, update.bottom);
     busy.Erase(update);
     busy.sketch.DrawArea(update);
-    RestoreDC(dc, level);
+    winapi::RestoreDC(dc, level);
     sketch->updateRect = kEmptyShortRect;
   }
   busy.sketch.MovePoint(point, home.h, home.v);

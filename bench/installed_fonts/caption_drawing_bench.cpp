@@ -84,19 +84,19 @@ void BM_LayOutAndDrawCaptionOnInstalledFonts(benchmark::State& state) {
   UseInstalledFonts();
   const std::string text = CaptionOfThousandRuns();
   // A memory DC over a 32-bit bitmap, as a view's back buffer is.
-  const HDC dc = CreateCompatibleDC(nullptr);
-  const HBITMAP bitmap = CreateBitmap(1100, 900, 1, 32, nullptr);
-  const HBITMAP previous = SelectObject(dc, bitmap);
-  const RECT all{0, 0, 1100, 900};
-  const HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-  FillRect(dc, &all, white);
+  const winapi::HDC dc = winapi::CreateCompatibleDC(nullptr);
+  const winapi::HBITMAP bitmap = winapi::CreateBitmap(1100, 900, 1, 32, nullptr);
+  const winapi::HBITMAP previous = winapi::SelectObject(dc, bitmap);
+  const winapi::RECT all{0, 0, 1100, 900};
+  const winapi::HBRUSH white = winapi::CreateSolidBrush(winapi::RGB(255, 255, 255));
+  winapi::FillRect(dc, &all, white);
   DrawingPort port{};
   port.targetDc = dc;
   TextDrawContext context{&port, CaptionStyle(), 10, 20};
   for (auto _ : state) {
     state.PauseTiming();
     MarkupNode* root = NewCaption(text);
-    FillRect(dc, &all, white);  // each caption drawn on a clean image
+    winapi::FillRect(dc, &all, white);  // each caption drawn on a clean image
     state.ResumeTiming();
     MarkupLayout(root, &context);
     MarkupDraw(root, &context);
@@ -105,10 +105,10 @@ void BM_LayOutAndDrawCaptionOnInstalledFonts(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetLabel(PixelChecksumLabel(bitmap, 1100, 900));
-  SelectObject(dc, previous);
-  DeleteObject(white);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteObject(white);
+  winapi::DeleteObject(bitmap);
+  winapi::DeleteDC(dc);
 }
 BENCHMARK(BM_LayOutAndDrawCaptionOnInstalledFonts)->Unit(benchmark::kMillisecond);
 

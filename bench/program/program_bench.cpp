@@ -189,9 +189,9 @@ void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
     const ShortRect area{0, 0, 640, 440};
     if (state.range(0) == 0) {
       for (auto _ : state) {
-        const HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
-        bytes = GetEnhMetaFileBits(metafile, 0, nullptr);
-        DeleteEnhMetaFile(metafile);
+        const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
+        bytes = winapi::GetEnhMetaFileBits(metafile, 0, nullptr);
+        winapi::DeleteEnhMetaFile(metafile);
       }
     } else {
       // The whole Copy: the construction, the two metafiles and the PNG onto the clipboard.

@@ -54,7 +54,7 @@ bool CopyToClipboard(const ClipboardOffer& offer) {
     any = true;
   }
   if (offer.text != nullptr) {
-    data->setText(QStringFromCp1252(offer.text, static_cast<qsizetype>(offer.textLength)));
+    data->setText(winapi::QStringFromCp1252(offer.text, static_cast<qsizetype>(offer.textLength)));
     any = true;
   }
   if (offer.markup != nullptr) {
@@ -103,5 +103,5 @@ char* ClipboardText(bool markup, std::uint32_t* length) {
   const QMimeData* data = ClipboardData();
   if (data == nullptr) return nullptr;
   if (markup) return data->hasFormat(kMarkupType) ? CoreCopy(data->data(kMarkupType), length) : nullptr;
-  return data->hasText() ? CoreCopy(Cp1252FromQString(data->text()), length) : nullptr;
+  return data->hasText() ? CoreCopy(winapi::Cp1252FromQString(data->text()), length) : nullptr;
 }

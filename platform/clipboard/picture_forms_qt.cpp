@@ -30,11 +30,12 @@ QByteArray PngOf(const QImage& image) {
 }
 
 QByteArray EnhancedMetafileOf(const ShortRect& area) {
-  const HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
+  const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
   if (metafile == nullptr) return QByteArray();
-  QByteArray bytes(static_cast<qsizetype>(GetEnhMetaFileBits(metafile, 0, nullptr)), '\0');
-  GetEnhMetaFileBits(metafile, static_cast<unsigned>(bytes.size()), reinterpret_cast<std::uint8_t*>(bytes.data()));
-  DeleteEnhMetaFile(metafile);
+  QByteArray bytes(static_cast<qsizetype>(winapi::GetEnhMetaFileBits(metafile, 0, nullptr)), '\0');
+  winapi::GetEnhMetaFileBits(metafile, static_cast<unsigned>(bytes.size()),
+                             reinterpret_cast<std::uint8_t*>(bytes.data()));
+  winapi::DeleteEnhMetaFile(metafile);
   return bytes;
 }
 
@@ -42,33 +43,33 @@ QByteArray EnhancedMetafileOf(const ShortRect& area) {
 QByteArray PlaceableMetafileOf(const ShortRect& area) {
   SketchPictureFrame frame{};
   if (!PrepareSketchMetafileFrame(area, nullptr, &frame)) return QByteArray();
-  const HMETAFILE metafile = SketchToWindowsMetafile(area, nullptr);
+  const winapi::HMETAFILE metafile = SketchToWindowsMetafile(area, nullptr);
   if (metafile == nullptr) return QByteArray();
-  const auto size = static_cast<qsizetype>(GetMetaFileBitsEx(metafile, 0, nullptr));
+  const auto size = static_cast<qsizetype>(winapi::GetMetaFileBitsEx(metafile, 0, nullptr));
   QByteArray bytes(kPlaceableHeaderSize + size, '\0');
   auto* at = reinterpret_cast<std::uint8_t*>(bytes.data());
-  PutPlaceableHeader(frame.size.cx, frame.size.cy, GetDeviceCaps(nullptr, LOGPIXELSX), at);
-  GetMetaFileBitsEx(metafile, static_cast<unsigned>(size), at + kPlaceableHeaderSize);
-  DeleteMetaFile(metafile);
+  PutPlaceableHeader(frame.size.cx, frame.size.cy, winapi::GetDeviceCaps(nullptr, winapi::LOGPIXELSX), at);
+  winapi::GetMetaFileBitsEx(metafile, static_cast<unsigned>(size), at + kPlaceableHeaderSize);
+  winapi::DeleteMetaFile(metafile);
   return bytes;
 }
 
 QImage ImageOf(const ShortRect& area) {
-  const HBITMAP bitmap = SketchToBitmap(area);
+  const winapi::HBITMAP bitmap = SketchToBitmap(area);
   if (!bitmap) return QImage();
-  BITMAP info{};
-  GetObject(bitmap, sizeof info, &info);
+  winapi::BITMAP info{};
+  winapi::GetObject(bitmap, sizeof info, &info);
   QImage image(info.bmWidth, info.bmHeight, QImage::Format_RGB32);
   if (!image.isNull()) {
     // The bitmap's rows are 0xFFRRGGBB pixels, top row first, as the image keeps them.
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * static_cast<std::size_t>(info.bmHeight));
-    GetBitmapBits(bitmap, static_cast<long>(pixels.size() * 4), pixels.data());
+    winapi::GetBitmapBits(bitmap, static_cast<long>(pixels.size() * 4), pixels.data());
     for (int y = 0; y < info.bmHeight; ++y) {
       std::memcpy(image.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * info.bmWidth,
                   static_cast<std::size_t>(info.bmWidth) * 4);
     }
   }
-  DeleteObject(bitmap);
+  winapi::DeleteObject(bitmap);
   return image;
 }
 

@@ -14,9 +14,9 @@
 struct SketchPictureFrame {
   std::int32_t scale;       // the picture scale, 1 to kMostPictureScale
   std::int32_t resolution;  // the preferences' screen resolution, pixels per inch
-  SIZE size;                // area width and height times the scale
-  RECT frame;
-  SIZE viewportExtent;
+  winapi::SIZE size;        // area width and height times the scale
+  winapi::RECT frame;
+  winapi::SIZE viewportExtent;
 };
 inline constexpr std::int32_t kMostPictureScale = 8;
 // Pictures stop at this many units a side, so that a copy of a huge area cannot exhaust memory.
@@ -25,14 +25,14 @@ inline constexpr std::int32_t kLargestPictureSide = 16000;
 inline constexpr std::int64_t kMostBitmapPixels = 32 * 1024 * 1024;
 
 // False for an empty area or one too large to picture.
-bool PrepareSketchMetafileFrame(const ShortRect& area, HDC reference, SketchPictureFrame* frame);
+bool PrepareSketchMetafileFrame(const ShortRect& area, winapi::HDC reference, SketchPictureFrame* frame);
 
 // The current sketch's picture; null (or no bitmap) when there is no current sketch, the area
 // cannot be pictured or the metafile cannot be made. A file name writes the enhanced metafile
 // there as well.
-HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName);
-HMETAFILE SketchToWindowsMetafile(const ShortRect& area, RECT* frame);
+winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName);
+winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frame);
 // A 32-bit bitmap of the picture's size on white; null beyond kMostBitmapPixels.
-HBITMAP SketchToBitmap(const ShortRect& area);
+winapi::HBITMAP SketchToBitmap(const ShortRect& area);
 // 100 when the metafile or its memory cannot be made; else the file's result.
 [[nodiscard]] ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path);

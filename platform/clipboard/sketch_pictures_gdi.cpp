@@ -27,7 +27,7 @@ std::int64_t MulDiv64(std::int64_t value, std::int64_t numerator, std::int64_t d
 
 // Draws the selected objects of the current sketch's area into the DC at the frame's scale,
 // over the page background, interior bases and traces, as on a printed page.
-void DrawSketchIntoMetafile(HDC dc, const ShortRect& area, const SketchPictureFrame& frame) {
+void DrawSketchIntoMetafile(winapi::HDC dc, const ShortRect& area, const SketchPictureFrame& frame) {
   SketchRecord* sketch = CurrentSketch;
   DrawingPort port{};
   if (DrawingPort* view = RegisteredSketchPort(sketch)) port = *view;
@@ -53,20 +53,20 @@ void DrawSketchIntoMetafile(HDC dc, const ShortRect& area, const SketchPictureFr
   EndPrintScaling(sketch);
 }
 
-HMETAFILE WindowsMetafileOf(const ShortRect& area, SketchPictureFrame* frame) {
+winapi::HMETAFILE WindowsMetafileOf(const ShortRect& area, SketchPictureFrame* frame) {
   if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, frame)) return nullptr;
-  const HDC dc = CreateMetaFile(nullptr);
+  const winapi::HDC dc = winapi::CreateMetaFile(nullptr);
   if (!dc) return nullptr;
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  SetWindowExtEx(dc, frame->size.cx, frame->size.cy, nullptr);
+  winapi::SetMapMode(dc, winapi::MM_ANISOTROPIC);
+  winapi::SetWindowOrgEx(dc, 0, 0, nullptr);
+  winapi::SetWindowExtEx(dc, frame->size.cx, frame->size.cy, nullptr);
   DrawSketchIntoMetafile(dc, area, *frame);
-  return CloseMetaFile(dc);
+  return winapi::CloseMetaFile(dc);
 }
 
 }  // namespace
 
-bool PrepareSketchMetafileFrame(const ShortRect& area, HDC reference, SketchPictureFrame* frame) {
+bool PrepareSketchMetafileFrame(const ShortRect& area, winapi::HDC reference, SketchPictureFrame* frame) {
   const std::int32_t width = std::int32_t{area.right} - area.left;
   const std::int32_t height = std::int32_t{area.bottom} - area.top;
   if (width <= 0 || height <= 0) return false;
@@ -75,75 +75,75 @@ bool PrepareSketchMetafileFrame(const ShortRect& area, HDC reference, SketchPict
   if (std::int64_t{width} * scale > kLargestPictureSide || std::int64_t{height} * scale > kLargestPictureSide) return false;
   frame->scale = scale;
   frame->resolution = resolution;
-  frame->size = SIZE{width * scale, height * scale};
+  frame->size = winapi::SIZE{width * scale, height * scale};
   std::int64_t frameWidth = std::int64_t{frame->size.cx} * 2540 / resolution;
   std::int64_t frameHeight = std::int64_t{frame->size.cy} * 2540 / resolution;
   // The reference device's pixels need not be square: the longer side of a pixel stretches the
   // frame that way.
-  const MetafileDeviceSize device = ReferenceDeviceSize(reference);
+  const winapi::MetafileDeviceSize device = winapi::ReferenceDeviceSize(reference);
   const std::int64_t a = std::int64_t{device.horizontalMillimetres} * device.verticalPixels;
   const std::int64_t b = std::int64_t{device.verticalMillimetres} * device.horizontalPixels;
   if (b < a) frameWidth = MulDiv64(frameWidth, a, b);
   if (a < b) frameHeight = MulDiv64(frameHeight, b, a);
-  frame->frame = RECT{0, 0, static_cast<std::int32_t>(frameWidth), static_cast<std::int32_t>(frameHeight)};
+  frame->frame = winapi::RECT{0, 0, static_cast<std::int32_t>(frameWidth), static_cast<std::int32_t>(frameHeight)};
   const auto viewport = [resolution](std::int32_t length, int pixels, int millimetres) {
     return static_cast<std::int32_t>(std::max<double>(1.0, length * pixels * 25.4 / (resolution * millimetres) + 0.5));
   };
-  frame->viewportExtent = SIZE{viewport(frame->size.cx, device.horizontalPixels, device.horizontalMillimetres),
+  frame->viewportExtent = winapi::SIZE{viewport(frame->size.cx, device.horizontalPixels, device.horizontalMillimetres),
                                viewport(frame->size.cy, device.verticalPixels, device.verticalMillimetres)};
   return true;
 }
 
-HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName) {
+winapi::HENHMETAFILE CreateSketchEnhMetafile(const ShortRect& area, const char* fileName) {
   SketchPictureFrame frame{};
   if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, &frame)) return nullptr;
-  const HDC dc = CreateEnhMetaFile(nullptr, fileName, &frame.frame, kDescription);
+  const winapi::HDC dc = winapi::CreateEnhMetaFile(nullptr, fileName, &frame.frame, kDescription);
   if (!dc) return nullptr;
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, frame.size.cx, frame.size.cy, nullptr);
-  SetViewportExtEx(dc, frame.viewportExtent.cx, frame.viewportExtent.cy, nullptr);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  SetViewportOrgEx(dc, 0, 0, nullptr);
+  winapi::SetMapMode(dc, winapi::MM_ANISOTROPIC);
+  winapi::SetWindowExtEx(dc, frame.size.cx, frame.size.cy, nullptr);
+  winapi::SetViewportExtEx(dc, frame.viewportExtent.cx, frame.viewportExtent.cy, nullptr);
+  winapi::SetWindowOrgEx(dc, 0, 0, nullptr);
+  winapi::SetViewportOrgEx(dc, 0, 0, nullptr);
   DrawSketchIntoMetafile(dc, area, frame);
-  return CloseEnhMetaFile(dc);
+  return winapi::CloseEnhMetaFile(dc);
 }
 
-HMETAFILE SketchToWindowsMetafile(const ShortRect& area, RECT* frameOut) {
+winapi::HMETAFILE SketchToWindowsMetafile(const ShortRect& area, winapi::RECT* frameOut) {
   SketchPictureFrame frame{};
-  const HMETAFILE metafile = WindowsMetafileOf(area, &frame);
+  const winapi::HMETAFILE metafile = WindowsMetafileOf(area, &frame);
   if (metafile != nullptr && frameOut != nullptr) *frameOut = frame.frame;
   return metafile;
 }
 
-HBITMAP SketchToBitmap(const ShortRect& area) {
+winapi::HBITMAP SketchToBitmap(const ShortRect& area) {
   SketchPictureFrame frame{};
   if (CurrentSketch == nullptr || !PrepareSketchMetafileFrame(area, nullptr, &frame)) return nullptr;
   if (std::int64_t{frame.size.cx} * frame.size.cy > kMostBitmapPixels) return nullptr;
-  const HBITMAP bitmap = CreateBitmap(frame.size.cx, frame.size.cy, 1, 32, nullptr);
+  const winapi::HBITMAP bitmap = winapi::CreateBitmap(frame.size.cx, frame.size.cy, 1, 32, nullptr);
   if (!bitmap) return nullptr;
-  const HDC dc = CreateCompatibleDC(nullptr);
+  const winapi::HDC dc = winapi::CreateCompatibleDC(nullptr);
   if (!dc) {
-    DeleteObject(bitmap);
+    winapi::DeleteObject(bitmap);
     return nullptr;
   }
-  const HBITMAP own = SelectObject(dc, bitmap);
-  const RECT whole{0, 0, frame.size.cx, frame.size.cy};
-  FillRect(dc, &whole, GetStockObject(WHITE_BRUSH).As<GdiObjectKind::kBrush>());
+  const winapi::HBITMAP own = winapi::SelectObject(dc, bitmap);
+  const winapi::RECT whole{0, 0, frame.size.cx, frame.size.cy};
+  winapi::FillRect(dc, &whole, winapi::GetStockObject(winapi::WHITE_BRUSH).As<winapi::GdiObjectKind::kBrush>());
   DrawSketchIntoMetafile(dc, area, frame);
-  SelectObject(dc, own);
-  DeleteDC(dc);
+  winapi::SelectObject(dc, own);
+  winapi::DeleteDC(dc);
   return bitmap;
 }
 
 ResultCode WritePlaceableMetafile(const ShortRect& area, const char* path) {
   SketchPictureFrame frame{};
-  const HMETAFILE metafile = WindowsMetafileOf(area, &frame);
+  const winapi::HMETAFILE metafile = WindowsMetafileOf(area, &frame);
   if (metafile == nullptr) return kResultOutOfMemory;
-  std::vector<std::uint8_t> bits(GetMetaFileBitsEx(metafile, 0, nullptr));
-  GetMetaFileBitsEx(metafile, static_cast<unsigned>(bits.size()), bits.data());
-  DeleteMetaFile(metafile);
+  std::vector<std::uint8_t> bits(winapi::GetMetaFileBitsEx(metafile, 0, nullptr));
+  winapi::GetMetaFileBitsEx(metafile, static_cast<unsigned>(bits.size()), bits.data());
+  winapi::DeleteMetaFile(metafile);
   std::uint8_t header[kPlaceableHeaderSize];
-  PutPlaceableHeader(frame.size.cx, frame.size.cy, GetDeviceCaps(nullptr, LOGPIXELSX), header);
+  PutPlaceableHeader(frame.size.cx, frame.size.cy, winapi::GetDeviceCaps(nullptr, winapi::LOGPIXELSX), header);
   StreamHandle stream{};
   ResultCode result = StreamOpenWrite(path, &stream);
   if (result != kResultSuccess) return result;

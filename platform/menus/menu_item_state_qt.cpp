@@ -136,9 +136,9 @@ QMenu* ArcInteriorPopup(bool plural) {
   GetIndexedString256(kMenuTextGroup, kArcSectorText + (plural ? 1 : 0), text);
   std::string sector = text;
   if (state.arcBinding >= 0) AppendCommandKeyText(kCoreMenuIdFirst + state.arcBinding, &sector);
-  items[0]->setText(QStringFromCp1252(sector.data(), static_cast<qsizetype>(sector.size())));
+  items[0]->setText(winapi::QStringFromCp1252(sector.data(), static_cast<qsizetype>(sector.size())));
   GetIndexedString256(kMenuTextGroup, kArcSegmentText + (plural ? 1 : 0), text);
-  items[1]->setText(QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))));
+  items[1]->setText(winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))));
   for (QAction* item : items) item->setEnabled(true);
   return state.arcPopup;
 }
@@ -196,7 +196,7 @@ void SetMenuItemFromBinding(std::int32_t binding, std::int32_t textIndex, int te
       std::string shown = text;
       if (!shown.empty()) {
         if (textKind != kArcInterior) AppendCommandKeyText(kCoreMenuIdFirst + binding, &shown);
-        item->setText(QStringFromCp1252(shown.data(), static_cast<qsizetype>(shown.size())));
+        item->setText(winapi::QStringFromCp1252(shown.data(), static_cast<qsizetype>(shown.size())));
       }
     }
     const bool checked = textKind == kSelectionCategoryChecked || textKind == kChecked;

@@ -32,10 +32,12 @@ constexpr std::uint32_t kOwnerMenuItem = 0;
 constexpr std::uint32_t kOwnerTextPalette = 1;
 constexpr std::uint32_t kOwnerTextSubmenu = 2;
 
-QString Text(const std::string& bytes) { return QStringFromCp1252(bytes.data(), static_cast<qsizetype>(bytes.size())); }
+QString Text(const std::string& bytes) {
+  return winapi::QStringFromCp1252(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 QString ResourceText(std::uint16_t id) {
   const char* text = FindResourceString(id);
-  return text != nullptr ? QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString();
+  return text != nullptr ? winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString();
 }
 
 struct BuildState {
@@ -253,7 +255,7 @@ void LoadBaseMenu(QMenuBar* bar) {
   window->addAction(NewMenuItem(window, kIdWindowTileItem, QStringLiteral("&Tile")));
   char help[256];
   GetIndexedString256(23, 0, help);
-  QMenu* helpMenu = bar->addMenu(QStringFromCp1252(help, static_cast<qsizetype>(std::strlen(help))));
+  QMenu* helpMenu = bar->addMenu(winapi::QStringFromCp1252(help, static_cast<qsizetype>(std::strlen(help))));
   helpMenu->addSeparator();
   helpMenu->addAction(NewMenuItem(helpMenu, kIdAboutItem, QStringLiteral("&About Figurette...")));
 }

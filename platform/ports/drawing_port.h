@@ -13,17 +13,17 @@ struct GdiplusSurface;
 struct SketchRecord;
 
 struct DrawingPort {
-  HDC targetDc;
-  HDC windowDc;
-  HDC backBufferDc;
-  HDC traceDc;
-  HBITMAP backBufferBitmap;
-  HBITMAP traceBitmap;
-  RECT lineClip;          // the visible area in sketch coordinates, for the straight renderers
-  RECT bufferRect;        // the client rectangle the back buffer was made for
-  ShortRect traceRect;    // traces still fading; empty when none
-  ShortRect passRect;     // the trace rectangle grown by one, at the start of a banded pass
-  HWND window;
+  winapi::HDC targetDc;
+  winapi::HDC windowDc;
+  winapi::HDC backBufferDc;
+  winapi::HDC traceDc;
+  winapi::HBITMAP backBufferBitmap;
+  winapi::HBITMAP traceBitmap;
+  winapi::RECT lineClip;    // the visible area in sketch coordinates, for the straight renderers
+  winapi::RECT bufferRect;  // the client rectangle the back buffer was made for
+  ShortRect traceRect;      // traces still fading; empty when none
+  ShortRect passRect;       // the trace rectangle grown by one, at the start of a banded pass
+  winapi::HWND window;
   std::int32_t fadeCount;      // fading passes still to do
   std::int32_t fadeStepIndex;  // band 0-3 (true colour) or dissolve pattern 0-31 (palette)
   std::int32_t fillRop2;       // what the interior renderers fill with

@@ -14,7 +14,7 @@ struct PrintLayout;
 struct SketchRecord;
 
 // A zero-filled port on the window (its DC taken at once); DeleteDrawingPort frees everything.
-DrawingPort* NewDrawingPort(HWND window);
+DrawingPort* NewDrawingPort(winapi::HWND window);
 void DeleteDrawingPort(DrawingPort* port);
 
 // Who frees other views' buffers when memory runs short: the shell installs it (levels 1 and 2
@@ -29,15 +29,15 @@ void PreparePortBuffers(DrawingPort* port);
 // Whether the back buffer and the trace layer exist at the window's client size, so that a redraw
 // of part of the window can draw into the buffer as it stands.
 bool PortBuffersFitWindow(const DrawingPort* port);
-void ReleaseBackBuffer(DrawingPort* port, HDC* traceDc, HBITMAP* traceBitmap);
+void ReleaseBackBuffer(DrawingPort* port, winapi::HDC* traceDc, winapi::HBITMAP* traceBitmap);
 bool ReleasePortBuffers(DrawingPort* port, bool keepBackBuffer);
 bool ReclaimOtherViewBuffers(DrawingPort* port);
-void CopyDcMapping(HDC destination, HDC source, bool withOrigins);
+void CopyDcMapping(winapi::HDC destination, winapi::HDC source, bool withOrigins);
 std::int32_t TrueColorDepth(DrawingPort* port, bool refresh);
 void GetPortClientShortRect(DrawingPort* port, ShortRect* rect);
 
-void ErasePortArea(DrawingPort* port, const ShortRect* area, HRGN clip);
-void BeginPortUpdate(DrawingPort* port, const ShortRect* area, HRGN clip);
+void ErasePortArea(DrawingPort* port, const ShortRect* area, winapi::HRGN clip);
+void BeginPortUpdate(DrawingPort* port, const ShortRect* area, winapi::HRGN clip);
 void EndPortUpdate(DrawingPort* port, const ShortRect* area);
 void PaintInteriorBases(DrawingPort* port, const ShortRect* area, bool dark, PrintLayout* printContext);
 std::int32_t ScrollPortContents(SketchRecord* sketch, DrawingPort* port, std::int32_t dx, std::int32_t dy);
@@ -55,7 +55,7 @@ void ClearTraceLayer(DrawingPort* port);
 std::int32_t FadeTraceLayerStep(DrawingPort* port);
 // Fades a rectangle of the trace layer through a DIB section; 0 (and nothing changed) when the
 // section, its DC or a copy failed.
-std::int32_t FadeRectThroughDib(DrawingPort* port, const RECT* rect);
+std::int32_t FadeRectThroughDib(DrawingPort* port, const winapi::RECT* rect);
 
 // The mark flash: frames and pulse counts by mark index.
 struct MarkFlashFrames {

@@ -7,38 +7,38 @@ constexpr int kHandleSize = 5;
 }  // namespace
 
 void DrawMarqueeRect(const ShortRect* rect, const ShortRect*, DrawingPort* port) {
-  HDC dc = port->targetDc;
-  HPEN pen = CreatePen(PS_DASH, 0, port->contrastColor);
+  winapi::HDC dc = port->targetDc;
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_DASH, 0, port->contrastColor);
   if (!pen) return;
-  const int level = SaveDC(dc);
-  SelectObject(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  SetBkColor(dc, SketchBackgroundColor(CurrentSketch));
-  SetROP2(dc, (port->contrastColor & 0xFFFFFF) == 0xFFFFFF ? R2_MERGEPEN : R2_MASKPEN);
-  Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
-  RestoreDC(dc, level);
-  DeleteObject(pen);
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+  winapi::SetBkColor(dc, SketchBackgroundColor(CurrentSketch));
+  winapi::SetROP2(dc, (port->contrastColor & 0xFFFFFF) == 0xFFFFFF ? winapi::R2_MERGEPEN : winapi::R2_MASKPEN);
+  winapi::Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(pen);
 }
 
 void DrawTextBoxFrame(const ShortRect* rect, const ShortRect*, DrawingPort* port, bool withHandle) {
-  HDC dc = port->targetDc;
-  HPEN pen = CreatePen(PS_DOT, 0, port->contrastColor);
-  HBRUSH brush = CreateSolidBrush(SketchBackgroundColor(CurrentSketch));
+  winapi::HDC dc = port->targetDc;
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_DOT, 0, port->contrastColor);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(SketchBackgroundColor(CurrentSketch));
   if (pen && brush) {
-    const int level = SaveDC(dc);
-    SelectObject(dc, pen);
-    SelectObject(dc, brush);
-    SetROP2(dc, R2_COPYPEN);
-    Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
-    RestoreDC(dc, level);
+    const int level = winapi::SaveDC(dc);
+    winapi::SelectObject(dc, pen);
+    winapi::SelectObject(dc, brush);
+    winapi::SetROP2(dc, winapi::R2_COPYPEN);
+    winapi::Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+    winapi::RestoreDC(dc, level);
     if (withHandle) {
-      if (HBRUSH handle = CreateSolidBrush(port->contrastColor)) {
-        const RECT square{rect->right - kHandleSize, rect->bottom - kHandleSize, rect->right, rect->bottom};
-        FillRect(dc, &square, handle);
-        DeleteObject(handle);
+      if (winapi::HBRUSH handle = winapi::CreateSolidBrush(port->contrastColor)) {
+        const winapi::RECT square{rect->right - kHandleSize, rect->bottom - kHandleSize, rect->right, rect->bottom};
+        winapi::FillRect(dc, &square, handle);
+        winapi::DeleteObject(handle);
       }
     }
   }
-  if (pen) DeleteObject(pen);
-  if (brush) DeleteObject(brush);
+  if (pen) winapi::DeleteObject(pen);
+  if (brush) winapi::DeleteObject(brush);
 }

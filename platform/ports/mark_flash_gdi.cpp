@@ -57,16 +57,16 @@ void StrokeRange(const FlashFrame& f, int* first, int* last) {
   }
 }
 
-void Stroke(HDC dc, FlashPoint a, FlashPoint b) {
-  MoveToEx(dc, static_cast<int>(a.h), static_cast<int>(a.v), nullptr);
-  LineTo(dc, static_cast<int>(b.h), static_cast<int>(b.v));
+void Stroke(winapi::HDC dc, FlashPoint a, FlashPoint b) {
+  winapi::MoveToEx(dc, static_cast<int>(a.h), static_cast<int>(a.v), nullptr);
+  winapi::LineTo(dc, static_cast<int>(b.h), static_cast<int>(b.v));
 }
 
 FlashPoint Toward(FlashPoint from, FlashPoint to, double t) {
   return {from.h + (to.h - from.h) * t, from.v + (to.v - from.v) * t};
 }
 
-void DrawStrokes(HDC dc, const FlashFrame& f, FlashPoint a1, FlashPoint a2, FlashPoint b1, FlashPoint b2) {
+void DrawStrokes(winapi::HDC dc, const FlashFrame& f, FlashPoint a1, FlashPoint a2, FlashPoint b1, FlashPoint b2) {
   int first, last;
   StrokeRange(f, &first, &last);
   for (int j = first; j <= last; ++j) {
@@ -77,25 +77,25 @@ void DrawStrokes(HDC dc, const FlashFrame& f, FlashPoint a1, FlashPoint a2, Flas
 
 void DrawFrame(DrawingPort* port, const FlashFrame& f) {
   if (!f.drawable) return;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SetROP2(dc, R2_NOT);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  HPEN wide = CreatePen(PS_SOLID, kStrokeWidth, 0);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SetROP2(dc, winapi::R2_NOT);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+  winapi::HPEN wide = winapi::CreatePen(winapi::PS_SOLID, kStrokeWidth, 0);
   const int pulses = MarkFlashPulseCount(f.frame, f.frames);
   switch (f.role) {
     case 4: {  // a vector: a stroke one step long travels from its head to its tail
       const FlashPoint p = CentreOf(f.objects[0]), q = CentreOf(f.objects.back());
       const int steps = 2 * f.frames.frames - 1;
       const FlashPoint e{std::trunc((q.h - p.h) / steps), std::trunc((q.v - p.v) / steps)};
-      SelectObject(dc, wide);
+      winapi::SelectObject(dc, wide);
       DrawStrokes(dc, f, q, {q.h + e.h, q.v + e.v}, {p.h - e.h, p.v - e.v}, p);
       break;
     }
     case 13: {  // two straight objects: from the first to the second
       const ShortRect& a = f.objects[0]->bounds;
       const ShortRect& b = f.objects.back()->bounds;
-      SelectObject(dc, wide);
+      winapi::SelectObject(dc, wide);
       DrawStrokes(dc, f, {static_cast<double>(a.left), static_cast<double>(a.top)},
                   {static_cast<double>(a.right), static_cast<double>(a.bottom)},
                   {static_cast<double>(b.left), static_cast<double>(b.top)},
@@ -105,7 +105,7 @@ void DrawFrame(DrawingPort* port, const FlashFrame& f) {
     case 17: {  // three points: the stroke turns about the third
       if (f.objects.size() < 3) break;
       const FlashPoint p1 = CentreOf(f.objects[0]), p2 = CentreOf(f.objects[1]), p3 = CentreOf(f.objects[2]);
-      SelectObject(dc, wide);
+      winapi::SelectObject(dc, wide);
       DrawStrokes(dc, f, p2, p3, p1, p3);
       break;
     }
@@ -120,7 +120,7 @@ void DrawFrame(DrawingPort* port, const FlashFrame& f) {
       double sweep = std::atan2(c.v - vertex.v, c.h - vertex.h) - from;
       if (sweep > M_PI) sweep -= 2 * M_PI;
       if (sweep < -M_PI) sweep += 2 * M_PI;
-      SelectObject(dc, wide);
+      winapi::SelectObject(dc, wide);
       int first, last;
       StrokeRange(f, &first, &last);
       for (int j = first; j <= last; ++j) {
@@ -132,19 +132,19 @@ void DrawFrame(DrawingPort* port, const FlashFrame& f) {
       break;
     }
     default: {  // outlines around each object's box, the k-th grown by 4k pixels
-      SelectObject(dc, GetStockObject(BLACK_PEN));
+      winapi::SelectObject(dc, winapi::GetStockObject(winapi::BLACK_PEN));
       for (const ObjectRecord* object : f.objects) {
         for (int k = 1; k <= pulses; ++k) {
           const ShortRect& b = object->bounds;
           const int g = kOutlineStep * k;
-          if (f.role == 0) Ellipse(dc, b.left - g, b.top - g, b.right + g + 1, b.bottom + g + 1);
-          else Rectangle(dc, b.left - g, b.top - g, b.right + g + 1, b.bottom + g + 1);
+          if (f.role == 0) winapi::Ellipse(dc, b.left - g, b.top - g, b.right + g + 1, b.bottom + g + 1);
+          else winapi::Rectangle(dc, b.left - g, b.top - g, b.right + g + 1, b.bottom + g + 1);
         }
       }
     }
   }
-  RestoreDC(dc, level);
-  if (wide) DeleteObject(wide);
+  winapi::RestoreDC(dc, level);
+  if (wide) winapi::DeleteObject(wide);
 }
 
 void DrawMarkFrame(ChangeListener* node, ShortRect, DrawingPort* port) {

@@ -15,9 +15,9 @@ void Warn() {
 }
 
 // The DC and the bitmap made for it are deleted together; the DC's own bitmap goes back first.
-void DeleteDcAndBitmap(HDC dc, HBITMAP bitmap) {
-  if (dc) DeleteDC(dc);  // a deleted DC lets go of its bitmap
-  if (bitmap) DeleteObject(bitmap);
+void DeleteDcAndBitmap(winapi::HDC dc, winapi::HBITMAP bitmap) {
+  if (dc) winapi::DeleteDC(dc);  // a deleted DC lets go of its bitmap
+  if (bitmap) winapi::DeleteObject(bitmap);
 }
 
 template <class Make>
@@ -27,13 +27,13 @@ auto MakeWithReclaim(DrawingPort* port, Make make) {
   return made;
 }
 
-RECT ClientRect(const DrawingPort* port) {
-  RECT client{0, 0, 0, 0};
-  GetClientRect(port->window, &client);
+winapi::RECT ClientRect(const DrawingPort* port) {
+  winapi::RECT client{0, 0, 0, 0};
+  winapi::GetClientRect(port->window, &client);
   return client;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
+bool SameRect(const winapi::RECT& a, const winapi::RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -42,15 +42,15 @@ bool SameRect(const RECT& a, const RECT& b) {
 void SetBufferReclaimHook(BufferReclaimHook hook) { ReclaimHook = hook; }
 void SetLowMemoryHook(LowMemoryHook hook) { WarnLowMemory = hook; }
 
-DrawingPort* NewDrawingPort(HWND window) {
+DrawingPort* NewDrawingPort(winapi::HWND window) {
   auto* port = new (std::nothrow) DrawingPort{};
   if (port == nullptr) return nullptr;
   port->window = window;
-  port->windowDc = GetDC(window);
+  port->windowDc = winapi::GetDC(window);
   port->targetDc = port->windowDc;
   port->traceRect = kEmptyShortRect;
   port->passRect = kEmptyShortRect;
-  port->fillRop2 = R2_MASKPEN;
+  port->fillRop2 = winapi::R2_MASKPEN;
   return port;
 }
 
@@ -60,7 +60,7 @@ void DeleteDrawingPort(DrawingPort* port) {
   GdiplusSurfaceFree(port->backBufferSurface);
   GdiplusSurfaceFree(port->traceSurface);
   ReleasePortBuffers(port, false);
-  ReleaseDC(port->window, port->windowDc);
+  winapi::ReleaseDC(port->window, port->windowDc);
   delete port;
 }
 
@@ -69,7 +69,7 @@ bool ReclaimOtherViewBuffers(DrawingPort* port) {
   return ReclaimHook(port, 1) || ReclaimHook(port, 2);
 }
 
-void ReleaseBackBuffer(DrawingPort* port, HDC* traceDc, HBITMAP* traceBitmap) {
+void ReleaseBackBuffer(DrawingPort* port, winapi::HDC* traceDc, winapi::HBITMAP* traceBitmap) {
   DeleteDcAndBitmap(port->backBufferDc, port->backBufferBitmap);
   port->backBufferDc = nullptr;
   port->backBufferBitmap = nullptr;
@@ -103,34 +103,34 @@ bool ReleasePortBuffers(DrawingPort* port, bool keepBackBuffer) {
   return freed;
 }
 
-void CopyDcMapping(HDC destination, HDC source, bool withOrigins) {
-  SetMapMode(destination, GetMapMode(source));
-  SIZE extent{};
-  GetWindowExtEx(source, &extent);
-  SetWindowExtEx(destination, extent.cx, extent.cy, nullptr);
-  GetViewportExtEx(source, &extent);
-  SetViewportExtEx(destination, extent.cx, extent.cy, nullptr);
+void CopyDcMapping(winapi::HDC destination, winapi::HDC source, bool withOrigins) {
+  winapi::SetMapMode(destination, winapi::GetMapMode(source));
+  winapi::SIZE extent{};
+  winapi::GetWindowExtEx(source, &extent);
+  winapi::SetWindowExtEx(destination, extent.cx, extent.cy, nullptr);
+  winapi::GetViewportExtEx(source, &extent);
+  winapi::SetViewportExtEx(destination, extent.cx, extent.cy, nullptr);
   if (withOrigins) {
-    POINT origin{};
-    GetWindowOrgEx(source, &origin);
-    SetWindowOrgEx(destination, origin.x, origin.y, nullptr);
-    GetViewportOrgEx(source, &origin);
-    SetViewportOrgEx(destination, origin.x, origin.y, nullptr);
+    winapi::POINT origin{};
+    winapi::GetWindowOrgEx(source, &origin);
+    winapi::SetWindowOrgEx(destination, origin.x, origin.y, nullptr);
+    winapi::GetViewportOrgEx(source, &origin);
+    winapi::SetViewportOrgEx(destination, origin.x, origin.y, nullptr);
   }
 }
 
 std::int32_t TrueColorDepth(DrawingPort* port, bool refresh) {
   if (refresh) {
-    const int bits = port->traceDc ? GetDeviceCaps(port->traceDc, BITSPIXEL) : 0;
+    const int bits = port->traceDc ? winapi::GetDeviceCaps(port->traceDc, winapi::BITSPIXEL) : 0;
     port->trueColorDepth = bits > 15 ? bits : 0;
   }
   return port->trueColorDepth;
 }
 
 void GetPortClientShortRect(DrawingPort* port, ShortRect* rect) {
-  const RECT client = ClientRect(port);
-  POINT corners[] = {{client.left, client.top}, {client.right, client.bottom}};
-  DPtoLP(port->targetDc ? port->targetDc : port->windowDc, corners, 2);
+  const winapi::RECT client = ClientRect(port);
+  winapi::POINT corners[] = {{client.left, client.top}, {client.right, client.bottom}};
+  winapi::DPtoLP(port->targetDc ? port->targetDc : port->windowDc, corners, 2);
   auto clamp = [](std::int32_t v) { return static_cast<std::int16_t>(std::clamp(v, -32768, 32767)); };
   *rect = ShortRect{clamp(corners[0].x), clamp(corners[0].y), clamp(corners[1].x), clamp(corners[1].y)};
 }
@@ -143,46 +143,47 @@ bool PortBuffersFitWindow(const DrawingPort* port) {
 void PreparePortBuffers(DrawingPort* port) {
   const bool fading = port->fadeCount > 0;
   const ShortRect oldTraceRect = port->traceRect;
-  const RECT oldBuffer = port->bufferRect;
-  const RECT client = ClientRect(port);
+  const winapi::RECT oldBuffer = port->bufferRect;
+  const winapi::RECT client = ClientRect(port);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
-  HDC oldTraceDc = nullptr;
-  HBITMAP oldTraceBitmap = nullptr;
+  winapi::HDC oldTraceDc = nullptr;
+  winapi::HBITMAP oldTraceBitmap = nullptr;
   if (port->backBufferDc && !SameRect(client, port->bufferRect)) {
     if (fading) ReleaseBackBuffer(port, &oldTraceDc, &oldTraceBitmap);
     else ReleaseBackBuffer(port, nullptr, nullptr);
   }
-  if (!port->backBufferDc) port->backBufferDc = MakeWithReclaim(port, [&] { return CreateCompatibleDC(port->windowDc); });
+  if (!port->backBufferDc)
+    port->backBufferDc = MakeWithReclaim(port, [&] { return winapi::CreateCompatibleDC(port->windowDc); });
   if (port->backBufferDc) {
     CopyDcMapping(port->backBufferDc, port->windowDc, true);
     if (!port->backBufferBitmap) {
       port->backBufferBitmap =
-          MakeWithReclaim(port, [&] { return CreateCompatibleBitmap(port->windowDc, width, height); });
+          MakeWithReclaim(port, [&] { return winapi::CreateCompatibleBitmap(port->windowDc, width, height); });
       if (port->backBufferBitmap) {
-        SelectObject(port->backBufferDc, port->backBufferBitmap);
+        winapi::SelectObject(port->backBufferDc, port->backBufferBitmap);
         port->bufferRect = client;
       } else {
-        DeleteDC(port->backBufferDc);
+        winapi::DeleteDC(port->backBufferDc);
         port->backBufferDc = nullptr;
         Warn();
       }
     }
   }
   if (port->backBufferDc && !port->traceDc) {
-    port->traceDc = MakeWithReclaim(port, [&] { return CreateCompatibleDC(port->windowDc); });
+    port->traceDc = MakeWithReclaim(port, [&] { return winapi::CreateCompatibleDC(port->windowDc); });
     if (port->traceDc) {
       CopyDcMapping(port->traceDc, port->windowDc, true);
       if (!port->traceBitmap) {
         const int bufferWidth = port->bufferRect.right - port->bufferRect.left;
         const int bufferHeight = port->bufferRect.bottom - port->bufferRect.top;
-        port->traceBitmap =
-            MakeWithReclaim(port, [&] { return CreateCompatibleBitmap(port->windowDc, bufferWidth, bufferHeight); });
+        port->traceBitmap = MakeWithReclaim(
+            port, [&] { return winapi::CreateCompatibleBitmap(port->windowDc, bufferWidth, bufferHeight); });
         if (port->traceBitmap) {
-          SelectObject(port->traceDc, port->traceBitmap);
+          winapi::SelectObject(port->traceDc, port->traceBitmap);
           ClearTraceLayer(port);
         } else {
-          DeleteDC(port->traceDc);
+          winapi::DeleteDC(port->traceDc);
           port->traceDc = nullptr;
           Warn();
         }
@@ -195,11 +196,12 @@ void PreparePortBuffers(DrawingPort* port) {
   if (oldTraceDc) {
     if (fading && port->traceDc) {
       // Keep the traces of the part both sizes share, and fade them again from the start.
-      POINT origin{oldBuffer.left, oldBuffer.top};
-      DPtoLP(port->backBufferDc, &origin, 1);
+      winapi::POINT origin{oldBuffer.left, oldBuffer.top};
+      winapi::DPtoLP(port->backBufferDc, &origin, 1);
       const int keepWidth = std::min(oldBuffer.right - oldBuffer.left, width);
       const int keepHeight = std::min(oldBuffer.bottom - oldBuffer.top, height);
-      BitBlt(port->traceDc, origin.x, origin.y, keepWidth, keepHeight, oldTraceDc, origin.x, origin.y, SRCCOPY);
+      winapi::BitBlt(port->traceDc, origin.x, origin.y, keepWidth, keepHeight, oldTraceDc, origin.x, origin.y,
+                     winapi::SRCCOPY);
       port->traceRect = oldTraceRect;
       port->fadeCount = port->trueColorDepth ? kTrueColorFadePasses : kPaletteFadePasses;
     }

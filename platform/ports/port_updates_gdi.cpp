@@ -22,16 +22,16 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 
-void FillWithColor(HDC dc, int left, int top, int width, int height, std::uint32_t color) {
-  HBRUSH brush = CreateSolidBrush(color);
+void FillWithColor(winapi::HDC dc, int left, int top, int width, int height, std::uint32_t color) {
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(color);
   if (!brush) return;
-  HBRUSH previous = SelectObject(dc, brush);
-  PatBlt(dc, left, top, width, height, PATCOPY);
-  SelectObject(dc, previous);
-  DeleteObject(brush);
+  winapi::HBRUSH previous = winapi::SelectObject(dc, brush);
+  winapi::PatBlt(dc, left, top, width, height, winapi::PATCOPY);
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteObject(brush);
 }
 
-void FillShortRect(HDC dc, const ShortRect& r, std::uint32_t color) {
+void FillShortRect(winapi::HDC dc, const ShortRect& r, std::uint32_t color) {
   FillWithColor(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, color);
 }
 
@@ -93,19 +93,19 @@ void PaintInteriorBases(DrawingPort* port, const ShortRect* area, bool dark, Pri
   if (sketch == nullptr || (port->backBufferDc == nullptr && printContext == nullptr)) return;
   ObjectRecord* head = sketch->layerRings[kInteriorLayer];
   if (head == nullptr || head == kNotLinked) return;
-  HDC dc = port->targetDc;
+  winapi::HDC dc = port->targetDc;
   const std::uint32_t base = dark ? kBlack : kWhite;
-  HBRUSH brush = CreateSolidBrush(base);
-  HPEN pen = CreatePen(PS_SOLID, 0, base);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(base);
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 0, base);
   if (!brush || !pen) {
-    if (brush) DeleteObject(brush);
-    if (pen) DeleteObject(pen);
+    if (brush) winapi::DeleteObject(brush);
+    if (pen) winapi::DeleteObject(pen);
     return;
   }
-  const int level = SaveDC(dc);
-  SelectObject(dc, brush);
-  SelectObject(dc, pen);
-  port->fillRop2 = R2_COPYPEN;
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, brush);
+  winapi::SelectObject(dc, pen);
+  port->fillRop2 = winapi::R2_COPYPEN;
   const bool pictureOnly = ScaledDrawing.scaledDrawing && !ScaledDrawing.printer;
   ShortRect covered = kEmptyShortRect;
   ObjectRecord* object = head;
@@ -120,38 +120,38 @@ void PaintInteriorBases(DrawingPort* port, const ShortRect* area, bool dark, Pri
       ShortRectUnion(&object->bounds, &covered);
     }
   } while (object != head && object != nullptr && object != kNotLinked);
-  RestoreDC(dc, level);
-  DeleteObject(brush);
-  DeleteObject(pen);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(brush);
+  winapi::DeleteObject(pen);
 }
 
-void ErasePortArea(DrawingPort* port, const ShortRect* area, HRGN clip) {
+void ErasePortArea(DrawingPort* port, const ShortRect* area, winapi::HRGN clip) {
   const std::uint32_t background = SketchBackgroundColor(CurrentSketch);
   if (port->backBufferDc) {
     port->targetDc = port->backBufferDc;
-    if (clip) SelectClipRgn(port->targetDc, clip);
+    if (clip) winapi::SelectClipRgn(port->targetDc, clip);
     const bool traces = CurrentSketch != nullptr && !ShortRectIsEmpty(&CurrentSketch->traceArea) && port->fadeCount > 0;
     if (traces && port->traceDc) {
-      BitBlt(port->targetDc, area->left, area->top, area->right - area->left, area->bottom - area->top, port->traceDc,
-             area->left, area->top, SRCCOPY);
+      winapi::BitBlt(port->targetDc, area->left, area->top, area->right - area->left, area->bottom - area->top,
+                     port->traceDc, area->left, area->top, winapi::SRCCOPY);
     } else {
       FillShortRect(port->targetDc, *area, background);
     }
     const bool dark = IsDarkBackground(background);
     if (background != kWhite && background != kBlack) PaintInteriorBases(port, area, dark, nullptr);
-    port->fillRop2 = dark ? R2_MERGEPEN : R2_MASKPEN;
+    port->fillRop2 = dark ? winapi::R2_MERGEPEN : winapi::R2_MASKPEN;
   } else {
     port->targetDc = port->windowDc;
-    if (clip) SelectClipRgn(port->targetDc, clip);
+    if (clip) winapi::SelectClipRgn(port->targetDc, clip);
     FillShortRect(port->targetDc, *area, background);
   }
   if (clip) {
-    SelectClipRgn(port->targetDc, nullptr);
-    DeleteObject(clip);
+    winapi::SelectClipRgn(port->targetDc, nullptr);
+    winapi::DeleteObject(clip);
   }
 }
 
-void BeginPortUpdate(DrawingPort* port, const ShortRect* area, HRGN clip) {
+void BeginPortUpdate(DrawingPort* port, const ShortRect* area, winapi::HRGN clip) {
   ErasePortArea(port, area, clip);
   const std::int32_t preference = SmoothingPreference();
   if (!port->backBufferDc || !GdiplusAvailable || preference == 0) return;

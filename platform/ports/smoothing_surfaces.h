@@ -28,7 +28,7 @@ inline constexpr std::int32_t kSmoothingAntiAlias = 4;
 inline constexpr std::int32_t kSmoothingNone = 3;
 
 // Null when smoothing is not available or the DC has no pixels to paint on.
-GdiplusSurface* GdiplusSurfaceNew(HDC dc);
+GdiplusSurface* GdiplusSurfaceNew(winapi::HDC dc);
 void GdiplusSurfaceFree(GdiplusSurface* surface);
 // The last nonzero status of a drawing call on the surface (0: none failed).
 std::int32_t GdiplusSurfaceStatus(const GdiplusSurface* surface);

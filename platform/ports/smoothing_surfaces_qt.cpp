@@ -15,7 +15,7 @@ std::int32_t GdiplusAvailable = 0;
 std::int32_t SmoothingPreference() { return std::clamp(Preferences.antiAliasingMode, 0, 2); }
 
 struct GdiplusSurface {
-  HDC dc;
+  winapi::HDC dc;
   QImage image;  // over the DC's own pixels
   std::unique_ptr<QPainter> painter;
   std::int32_t lastStatus = 0;
@@ -87,10 +87,10 @@ std::int32_t GdiplusSmoothingMode(float threshold) {
   return SmoothingLevel >= threshold ? kSmoothingAntiAlias : kSmoothingNone;
 }
 
-GdiplusSurface* GdiplusSurfaceNew(HDC dc) {
+GdiplusSurface* GdiplusSurfaceNew(winapi::HDC dc) {
   if (!GdiplusAvailable) return nullptr;
-  DcPixels pixels{};
-  if (!GetDcPixels(dc, &pixels) || pixels.rowStep <= 0) return nullptr;
+  winapi::DcPixels pixels{};
+  if (!winapi::GetDcPixels(dc, &pixels) || pixels.rowStep <= 0) return nullptr;
   auto surface = std::make_unique<GdiplusSurface>();
   surface->dc = dc;
   surface->image = QImage(reinterpret_cast<uchar*>(pixels.firstRow), pixels.width, pixels.height,

@@ -17,13 +17,13 @@ FadeTables Tables;
 DissolvePatterns Patterns;
 bool PatternsBuilt = false;
 
-RECT ToRect(const ShortRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+winapi::RECT ToRect(const ShortRect& r) { return winapi::RECT{r.left, r.top, r.right, r.bottom}; }
 
-void FillRectWith(HDC dc, const RECT& r, std::uint32_t color) {
-  HBRUSH brush = CreateSolidBrush(color);
+void FillRectWith(winapi::HDC dc, const winapi::RECT& r, std::uint32_t color) {
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(color);
   if (!brush) return;
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  winapi::FillRect(dc, &r, brush);
+  winapi::DeleteObject(brush);
 }
 
 void RestartFading(DrawingPort* port) {
@@ -32,40 +32,40 @@ void RestartFading(DrawingPort* port) {
 
 // One dissolve step with pattern k over the rectangle: its two clear pixels of every 8x8 cell
 // turn black, then take the background.
-void DissolveStep(DrawingPort* port, const RECT& r, std::int32_t k) {
-  HDC dc = port->traceDc;
-  HBITMAP mono = CreateBitmap(8, 8, 1, 1, &Patterns.blocks[k / 2][k % 2]);
-  HBRUSH monoBrush = mono ? CreatePatternBrush(mono) : HBRUSH();
-  HDC cellDc = CreateCompatibleDC(dc);
-  HBITMAP cell = CreateCompatibleBitmap(dc, 8, 8);
+void DissolveStep(DrawingPort* port, const winapi::RECT& r, std::int32_t k) {
+  winapi::HDC dc = port->traceDc;
+  winapi::HBITMAP mono = winapi::CreateBitmap(8, 8, 1, 1, &Patterns.blocks[k / 2][k % 2]);
+  winapi::HBRUSH monoBrush = mono ? winapi::CreatePatternBrush(mono) : winapi::HBRUSH();
+  winapi::HDC cellDc = winapi::CreateCompatibleDC(dc);
+  winapi::HBITMAP cell = winapi::CreateCompatibleBitmap(dc, 8, 8);
   if (monoBrush && cellDc && cell) {
-    const int level = SaveDC(dc);
-    SetTextColor(dc, 0x000000);
-    SetBkColor(dc, 0xFFFFFF);
-    SelectObject(dc, monoBrush);
-    PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0xA000C9);  // destination AND pattern
-    HBITMAP previous = SelectObject(cellDc, cell);
-    SetTextColor(cellDc, 0x000000);
-    SetBkColor(cellDc, 0xFFFFFF);
-    const RECT whole{0, 0, 8, 8};
+    const int level = winapi::SaveDC(dc);
+    winapi::SetTextColor(dc, 0x000000);
+    winapi::SetBkColor(dc, 0xFFFFFF);
+    winapi::SelectObject(dc, monoBrush);
+    winapi::PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0xA000C9);  // destination AND pattern
+    winapi::HBITMAP previous = winapi::SelectObject(cellDc, cell);
+    winapi::SetTextColor(cellDc, 0x000000);
+    winapi::SetBkColor(cellDc, 0xFFFFFF);
+    const winapi::RECT whole{0, 0, 8, 8};
     FillRectWith(cellDc, whole, SketchBackgroundColor(CurrentSketch));
-    HBRUSH cellPrevious = SelectObject(cellDc, monoBrush);
-    PatBlt(cellDc, 0, 0, 8, 8, 0x0A0329);  // destination AND NOT pattern
-    SelectObject(cellDc, cellPrevious);
-    SelectObject(cellDc, previous);
-    if (HBRUSH colorBrush = CreatePatternBrush(cell)) {
-      SelectObject(dc, colorBrush);
-      PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0xFA0089);  // destination OR pattern
-      RestoreDC(dc, level);
-      DeleteObject(colorBrush);
+    winapi::HBRUSH cellPrevious = winapi::SelectObject(cellDc, monoBrush);
+    winapi::PatBlt(cellDc, 0, 0, 8, 8, 0x0A0329);  // destination AND NOT pattern
+    winapi::SelectObject(cellDc, cellPrevious);
+    winapi::SelectObject(cellDc, previous);
+    if (winapi::HBRUSH colorBrush = winapi::CreatePatternBrush(cell)) {
+      winapi::SelectObject(dc, colorBrush);
+      winapi::PatBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0xFA0089);  // destination OR pattern
+      winapi::RestoreDC(dc, level);
+      winapi::DeleteObject(colorBrush);
     } else {
-      RestoreDC(dc, level);
+      winapi::RestoreDC(dc, level);
     }
   }
-  if (cellDc) DeleteDC(cellDc);
-  if (cell) DeleteObject(cell);
-  if (monoBrush) DeleteObject(monoBrush);
-  if (mono) DeleteObject(mono);
+  if (cellDc) winapi::DeleteDC(cellDc);
+  if (cell) winapi::DeleteObject(cell);
+  if (monoBrush) winapi::DeleteObject(monoBrush);
+  if (mono) winapi::DeleteObject(mono);
 }
 
 }  // namespace
@@ -74,18 +74,18 @@ void DrawObjectTrace(DrawingPort* port, ObjectRecord* object) {
   if (!port->traceDc) return;
   ShortRect bounds = object->bounds;
   ShortRect client;
-  const HDC savedTarget = port->targetDc;
+  const winapi::HDC savedTarget = port->targetDc;
   port->targetDc = port->traceDc;
   GetPortClientShortRect(port, &client);
   if (!ShortRectIntersect(&client, &bounds)) bounds = kEmptyShortRect;
-  const int savedRop = SetROP2(port->traceDc, R2_COPYPEN);
+  const int savedRop = winapi::SetROP2(port->traceDc, winapi::R2_COPYPEN);
   const std::uint8_t savedFlags = object->drawFlags;
   const std::uint32_t savedColour = object->colour;
   object->drawFlags = kDrawTraceCopy;
   if (const DrawRoutine draw = ActiveRules->objectClass(object->objectClass).draw) draw(port, object);
   object->drawFlags = savedFlags;
   object->colour = savedColour;
-  if (savedRop) SetROP2(port->traceDc, savedRop);
+  if (savedRop) winapi::SetROP2(port->traceDc, savedRop);
   port->targetDc = savedTarget;
   if (!ShortRectIsEmpty(&bounds)) ShortRectUnion(&bounds, &port->traceRect);
   RestartFading(port);
@@ -93,11 +93,11 @@ void DrawObjectTrace(DrawingPort* port, ObjectRecord* object) {
 
 void ClearTraceLayer(DrawingPort* port) {
   if (!port->traceDc) return;
-  RECT client{};
-  GetClientRect(port->window, &client);
-  POINT corners[] = {{client.left, client.top}, {client.right, client.bottom}};
-  DPtoLP(port->traceDc, corners, 2);
-  FillRectWith(port->traceDc, RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y},
+  winapi::RECT client{};
+  winapi::GetClientRect(port->window, &client);
+  winapi::POINT corners[] = {{client.left, client.top}, {client.right, client.bottom}};
+  winapi::DPtoLP(port->traceDc, corners, 2);
+  FillRectWith(port->traceDc, winapi::RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y},
                SketchBackgroundColor(CurrentSketch));
   port->fadeCount = 0;
   port->fadeStepIndex = 0;
@@ -107,37 +107,37 @@ void ClearTraceLayer(DrawingPort* port) {
   port->traceRect = kEmptyShortRect;
 }
 
-std::int32_t FadeRectThroughDib(DrawingPort* port, const RECT* r) {
+std::int32_t FadeRectThroughDib(DrawingPort* port, const winapi::RECT* r) {
   const int width = r->right - r->left;
   const int height = r->bottom - r->top;
   if (width <= 0 || height <= 0) return 1;
-  const int bits = GetDeviceCaps(port->traceDc, BITSPIXEL);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  const int bits = winapi::GetDeviceCaps(port->traceDc, winapi::BITSPIXEL);
+  winapi::BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(winapi::BITMAPINFOHEADER);
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = static_cast<std::uint16_t>(bits);
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader.biCompression = winapi::BI_RGB;
   void* pixels = nullptr;
-  HBITMAP section = CreateDIBSection(port->traceDc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  winapi::HBITMAP section = winapi::CreateDIBSection(port->traceDc, &info, winapi::DIB_RGB_COLORS, &pixels, nullptr, 0);
   if (!section) return 0;
-  HDC dc = CreateCompatibleDC(port->traceDc);
+  winapi::HDC dc = winapi::CreateCompatibleDC(port->traceDc);
   if (!dc) {
-    DeleteObject(section);
+    winapi::DeleteObject(section);
     return 0;
   }
   CopyDcMapping(dc, port->traceDc, false);
-  HBITMAP previous = SelectObject(dc, section);
+  winapi::HBITMAP previous = winapi::SelectObject(dc, section);
   std::int32_t result = 0;
-  if (BitBlt(dc, 0, 0, width, height, port->traceDc, r->left, r->top, SRCCOPY)) {
-    GdiFlush();
+  if (winapi::BitBlt(dc, 0, 0, width, height, port->traceDc, r->left, r->top, winapi::SRCCOPY)) {
+    winapi::GdiFlush();
     ApplyFadeTables(Tables, static_cast<std::uint8_t*>(pixels), width, height, bits);
-    result = BitBlt(port->traceDc, r->left, r->top, width, height, dc, 0, 0, SRCCOPY) ? 1 : 0;
+    result = winapi::BitBlt(port->traceDc, r->left, r->top, width, height, dc, 0, 0, winapi::SRCCOPY) ? 1 : 0;
   }
-  SelectObject(dc, previous);
-  DeleteDC(dc);
-  DeleteObject(section);
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteDC(dc);
+  winapi::DeleteObject(section);
   return result;
 }
 
@@ -156,12 +156,12 @@ std::int32_t FadeTraceLayerStep(DrawingPort* port) {
     const ShortRect& pass = port->passRect;
     const int bandHeight = (pass.bottom - pass.top) / kFadeBands;
     if (bandHeight != 0) {
-      RECT band = ToRect(pass);
+      winapi::RECT band = ToRect(pass);
       band.top = pass.top + port->fadeStepIndex * bandHeight;
       band.bottom = port->fadeStepIndex == kFadeBands - 1 ? pass.bottom : band.top + bandHeight;
       FadeRectThroughDib(port, &band);
     } else if (port->fadeStepIndex == 0) {
-      const RECT whole = ToRect(pass);
+      const winapi::RECT whole = ToRect(pass);
       FadeRectThroughDib(port, &whole);
     }
     port->fadeStepIndex = (port->fadeStepIndex + 1) % kFadeBands;

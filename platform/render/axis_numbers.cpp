@@ -29,20 +29,21 @@ void TrimFraction(char* text) {
 constexpr double kLargerFontPixels = 11;
 constexpr double kSmallerFontPixels = 8;
 
-HFONT CreateAxisFont(double pixels) {
-  LOGFONT font{};
+winapi::HFONT CreateAxisFont(double pixels) {
+  winapi::LOGFONT font{};
   const double scale = ScaledDrawing.scaledDrawing ? ScaledDrawing.scale : 1.0;
   font.lfHeight = -static_cast<std::int32_t>(std::lround(pixels * scale));
   font.lfWeight = 400;
   font.lfPitchAndFamily = 34;  // variable pitch, sans-serif
-  return CreateFontIndirect(&font);
+  return winapi::CreateFontIndirect(&font);
 }
 
-void MeasureIn(HDC dc, HFONT font, const char* text, std::int32_t* width, std::int32_t* height) {
-  RECT box{0, 0, 1, 1};
-  HFONT previous = font ? SelectObject(dc, font) : nullptr;
-  DrawText(dc, text, static_cast<int>(std::strlen(text)), &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  if (previous) SelectObject(dc, previous);
+void MeasureIn(winapi::HDC dc, winapi::HFONT font, const char* text, std::int32_t* width, std::int32_t* height) {
+  winapi::RECT box{0, 0, 1, 1};
+  winapi::HFONT previous = font ? winapi::SelectObject(dc, font) : nullptr;
+  winapi::DrawText(dc, text, static_cast<int>(std::strlen(text)), &box,
+                   winapi::DT_CALCRECT | winapi::DT_SINGLELINE | winapi::DT_NOPREFIX);
+  if (previous) winapi::SelectObject(dc, previous);
   *width = box.right - box.left;
   if (height) *height = box.bottom - box.top;
 }
@@ -79,11 +80,11 @@ void FormatAxisNumber(char text[kAxisTextSize], char exponent[kAxisExponentSize]
 AxisLabelFonts CreateAxisLabelFonts() { return AxisLabelFonts{CreateAxisFont(kLargerFontPixels), CreateAxisFont(kSmallerFontPixels)}; }
 
 void DeleteAxisLabelFonts(const AxisLabelFonts& fonts) {
-  if (fonts.larger) DeleteObject(fonts.larger);
-  if (fonts.smaller) DeleteObject(fonts.smaller);
+  if (fonts.larger) winapi::DeleteObject(fonts.larger);
+  if (fonts.smaller) winapi::DeleteObject(fonts.smaller);
 }
 
-AxisLabelSize MeasureAxisLabel(HDC dc, const AxisLabelFonts& fonts, const char* text, const char* exponent) {
+AxisLabelSize MeasureAxisLabel(winapi::HDC dc, const AxisLabelFonts& fonts, const char* text, const char* exponent) {
   AxisLabelSize size{0, 0, 0};
   MeasureIn(dc, fonts.larger, text, &size.width, &size.height);
   if (exponent[0] != '\0') MeasureIn(dc, fonts.smaller, exponent, &size.exponentWidth, nullptr);

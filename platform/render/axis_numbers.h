@@ -13,8 +13,8 @@ void FormatAxisNumber(char text[kAxisTextSize], char exponent[kAxisExponentSize]
 
 // The fonts axis numbers are drawn in: the larger for the number, the smaller for an exponent.
 struct AxisLabelFonts {
-  HFONT larger;
-  HFONT smaller;
+  winapi::HFONT larger;
+  winapi::HFONT smaller;
 };
 AxisLabelFonts CreateAxisLabelFonts();
 void DeleteAxisLabelFonts(const AxisLabelFonts& fonts);
@@ -24,4 +24,4 @@ struct AxisLabelSize {
   std::int32_t height;
   std::int32_t exponentWidth;
 };
-AxisLabelSize MeasureAxisLabel(HDC dc, const AxisLabelFonts& fonts, const char* text, const char* exponent);
+AxisLabelSize MeasureAxisLabel(winapi::HDC dc, const AxisLabelFonts& fonts, const char* text, const char* exponent);

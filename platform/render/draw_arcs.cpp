@@ -39,30 +39,29 @@ void StraightPieceEnds(const ObjectRecord* arc, float ends[4]) {
 }
 
 void DrawStraightPiece(DrawingPort* port, ObjectRecord* arc) {
-  HPEN pen = CreateObjectPen(port, ObjectDrawColor(arc), arc->drawFlags, arc->style,
-                             BlendsTraceCopies(arc));
+  winapi::HPEN pen = CreateObjectPen(port, ObjectDrawColor(arc), arc->drawFlags, arc->style, BlendsTraceCopies(arc));
   if (!pen) return;
   float ends[4];
   StraightPieceEnds(arc, ends);
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SelectObject(dc, pen);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
   if (SmoothDrawingActive(port)) {
     DrawSmoothLine(port, ends[0], ends[1], ends[2], ends[3]);
   } else {
     DrawClippedLine(port, ToShortCoordinate(ends[0]), ToShortCoordinate(ends[1]), ToShortCoordinate(ends[2]),
                     ToShortCoordinate(ends[3]));
   }
-  RestoreDC(dc, level);
-  DeleteObject(pen);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(pen);
 }
 
 // The sector or segment with the selected brush and pen, outlined when the target outline is asked.
 void FillArcInteriorShape(DrawingPort* port, const ObjectRecord* interior, bool targetOutline) {
   ArcStepper stepper = ArcRecordFromObject(interior, 0);
   const bool sector = interior->category == kArcSectorCategory;
-  RECT box;
-  POINT start, end;
+  winapi::RECT box;
+  winapi::POINT start, end;
   if (ArcBoundsAndEnds(&stepper, &box, &start, &end)) {
     FillSectorOrSegment(port->targetDc, port->toolTargetColor, &box, start, end, sector, targetOutline);
   } else {
@@ -112,7 +111,7 @@ void HighlightArcObject(DrawingPort* port, ObjectRecord* arc) {
 
 void DrawArcInteriorObject(DrawingPort* port, ObjectRecord* interior) {
   FloatExceptionGuard guard;
-  if (port->fillRop2 == R2_COPYPEN) {
+  if (port->fillRop2 == winapi::R2_COPYPEN) {
     FillArcInteriorShape(port, interior, false);
     return;
   }
@@ -122,13 +121,14 @@ void DrawArcInteriorObject(DrawingPort* port, ObjectRecord* interior) {
 void HighlightArcInteriorObject(DrawingPort* port, ObjectRecord* interior) {
   FloatExceptionGuard guard;
   const ArcData& d = *ArcOf(interior);
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  HBRUSH brush = SelectHatchFixedTo(port, ObjectDrawColor(interior), RoundToDevice(d.centre.h), RoundToDevice(d.centre.v));
-  SelectObject(dc, GetStockObject(NULL_PEN));
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::HBRUSH brush =
+      SelectHatchFixedTo(port, ObjectDrawColor(interior), RoundToDevice(d.centre.h), RoundToDevice(d.centre.v));
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_PEN));
   interior->drawFlags |= kDrawHighlighting;
   FillArcInteriorWithTarget(port, interior);
   interior->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
-  RestoreDC(dc, level);
-  if (brush) DeleteObject(brush);
+  winapi::RestoreDC(dc, level);
+  if (brush) winapi::DeleteObject(brush);
 }

@@ -33,25 +33,26 @@ bool LooksPressed(const ObjectRecord* button) {
   return running != held;
 }
 
-void DrawFrameAround(HDC dc, const ShortRect& b, std::int32_t width, std::uint32_t colour, std::int32_t growRight) {
-  HPEN pen = CreatePen(PS_SOLID, width, colour);
+void DrawFrameAround(winapi::HDC dc, const ShortRect& b, std::int32_t width, std::uint32_t colour,
+                     std::int32_t growRight) {
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, width, colour);
   if (pen == nullptr) return;
-  const int level = SaveDC(dc);
-  SelectObject(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Rectangle(dc, b.left - 2, b.top - 2, b.right + 2 + growRight, b.bottom + 2 + growRight);
-  RestoreDC(dc, level);
-  DeleteObject(pen);
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+  winapi::Rectangle(dc, b.left - 2, b.top - 2, b.right + 2 + growRight, b.bottom + 2 + growRight);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(pen);
 }
 
 }  // namespace
 
 void DrawButtonFace(DrawingPort* port, ObjectRecord* button) {
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  LOGFONT logFont{};
-  HFONT font = CreateStyleFont(&button->textStyle.style, &logFont);
-  if (font != nullptr) SelectObject(dc, font);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::LOGFONT logFont{};
+  winapi::HFONT font = CreateStyleFont(&button->textStyle.style, &logFont);
+  if (font != nullptr) winapi::SelectObject(dc, font);
 
   const bool pressed = LooksPressed(button);
   const bool dimmed = (button->drawFlags & (kDrawGhost | kDrawFlashing)) != 0;
@@ -66,45 +67,46 @@ void DrawButtonFace(DrawingPort* port, ObjectRecord* button) {
   if (dimmed) {
     for (std::uint32_t* colour : {&face, &black, &white, &frame, &text}) DimColor(colour);
   }
-  HPEN framePen = CreatePen(PS_SOLID, 1, frame);
-  HBRUSH faceBrush = CreateSolidBrush(face);
-  HBRUSH handleBrush = CreateSolidBrush(handle);
-  HPEN blackPen = CreatePen(PS_SOLID, 1, black);
-  HPEN whitePen = CreatePen(PS_SOLID, 1, white);
+  winapi::HPEN framePen = winapi::CreatePen(winapi::PS_SOLID, 1, frame);
+  winapi::HBRUSH faceBrush = winapi::CreateSolidBrush(face);
+  winapi::HBRUSH handleBrush = winapi::CreateSolidBrush(handle);
+  winapi::HPEN blackPen = winapi::CreatePen(winapi::PS_SOLID, 1, black);
+  winapi::HPEN whitePen = winapi::CreatePen(winapi::PS_SOLID, 1, white);
 
   const ShortRect& b = button->bounds;
   const std::int32_t h = DisplayMetrics.buttonFaceMetrics[0];
-  if (framePen != nullptr) SelectObject(dc, framePen);
-  if (faceBrush != nullptr) SelectObject(dc, faceBrush);
-  Rectangle(dc, b.left + h + 2, b.top, b.right, b.bottom);
-  if (handleBrush != nullptr) SelectObject(dc, handleBrush);
-  Rectangle(dc, b.left, b.top, b.left + h + 2, b.bottom);
+  if (framePen != nullptr) winapi::SelectObject(dc, framePen);
+  if (faceBrush != nullptr) winapi::SelectObject(dc, faceBrush);
+  winapi::Rectangle(dc, b.left + h + 2, b.top, b.right, b.bottom);
+  if (handleBrush != nullptr) winapi::SelectObject(dc, handleBrush);
+  winapi::Rectangle(dc, b.left, b.top, b.left + h + 2, b.bottom);
 
-  const POINT lit[3] = {{b.left + h + 2, b.bottom - 2}, {b.left + h + 2, b.top + 1}, {b.right - 2, b.top + 1}};
-  const POINT shaded[3] = {{b.left + h + 2, b.bottom - 2}, {b.right - 2, b.bottom - 2}, {b.right - 2, b.top}};
-  if (HPEN pen = pressed ? blackPen : whitePen) SelectObject(dc, pen);
-  Polyline(dc, lit, 3);
-  if (HPEN pen = pressed ? whitePen : blackPen) SelectObject(dc, pen);
-  Polyline(dc, shaded, 3);
+  const winapi::POINT lit[3] = {{b.left + h + 2, b.bottom - 2}, {b.left + h + 2, b.top + 1}, {b.right - 2, b.top + 1}};
+  const winapi::POINT shaded[3] = {{b.left + h + 2, b.bottom - 2}, {b.right - 2, b.bottom - 2}, {b.right - 2, b.top}};
+  if (winapi::HPEN pen = pressed ? blackPen : whitePen) winapi::SelectObject(dc, pen);
+  winapi::Polyline(dc, lit, 3);
+  if (winapi::HPEN pen = pressed ? whitePen : blackPen) winapi::SelectObject(dc, pen);
+  winapi::Polyline(dc, shaded, 3);
 
   const std::int32_t inset = DisplayMetrics.buttonFaceMetrics[4];
   const std::int32_t top1 = DisplayMetrics.buttonFaceMetrics[1];
   const std::int32_t top2 = DisplayMetrics.buttonFaceMetrics[5];
   const std::int32_t shift = pressed ? 1 : 0;
-  RECT textRect{b.left + h + inset + 1 + shift, b.top + top1 + top2 - 1 + shift, b.right, b.bottom};
-  SetTextColor(dc, text);
-  SetBkMode(dc, TRANSPARENT);
+  winapi::RECT textRect{b.left + h + inset + 1 + shift, b.top + top1 + top2 - 1 + shift, b.right, b.bottom};
+  winapi::SetTextColor(dc, text);
+  winapi::SetBkMode(dc, winapi::TRANSPARENT);
   const std::int32_t length = LabelTextLength(&button->label);
-  if (length > 0) DrawText(dc, LabelText(&button->label), length, &textRect, DT_NOPREFIX | DT_SINGLELINE);
+  if (length > 0)
+    winapi::DrawText(dc, LabelText(&button->label), length, &textRect, winapi::DT_NOPREFIX | winapi::DT_SINGLELINE);
 
   if (button->drawFlags & kDrawToolTarget) DrawFrameAround(dc, b, kTargetFrame, port->toolTargetColor, 0);
   if (button->drawFlags & kDrawHighlighting) {
     DrawFrameAround(dc, b, kHighlightFrame, SketchSelectionColor(CurrentSketch), 1);
   }
-  RestoreDC(dc, level);
-  for (HGDIOBJ object : {HGDIOBJ(font), HGDIOBJ(framePen), HGDIOBJ(faceBrush), HGDIOBJ(handleBrush), HGDIOBJ(blackPen),
-                         HGDIOBJ(whitePen)}) {
-    if (object) DeleteObject(object);
+  winapi::RestoreDC(dc, level);
+  for (winapi::HGDIOBJ object : {winapi::HGDIOBJ(font), winapi::HGDIOBJ(framePen), winapi::HGDIOBJ(faceBrush),
+                                 winapi::HGDIOBJ(handleBrush), winapi::HGDIOBJ(blackPen), winapi::HGDIOBJ(whitePen)}) {
+    if (object) winapi::DeleteObject(object);
   }
 }
 
@@ -114,8 +116,8 @@ void DrawButtonObject(DrawingPort* port, ObjectRecord* button) {
     LayoutButtonFace(button, nullptr);
     InvalidateObject(button);
   }
-  HDC dc = port->targetDc;
-  const int mode = SetBkMode(dc, TRANSPARENT);
+  winapi::HDC dc = port->targetDc;
+  const int mode = winapi::SetBkMode(dc, winapi::TRANSPARENT);
   const std::int32_t level = GetDimLevel();
   const ObjectRecord* dimmed = Renderer.dimmedObject;
   if (button->drawFlags & kDrawGhost) {
@@ -125,7 +127,7 @@ void DrawButtonObject(DrawingPort* port, ObjectRecord* button) {
   DrawButtonFace(port, button);
   Renderer.dimmedObject = dimmed;
   SetDimLevel(level);
-  SetBkMode(dc, mode);
+  winapi::SetBkMode(dc, mode);
 }
 
 void HighlightButtonObject(DrawingPort* port, ObjectRecord* button) {

@@ -58,7 +58,7 @@ class SampleFrame {
   SampleFrame(DrawingPort* port, ObjectRecord* curve, bool dimGhosts)
       : port_(port), dc_(port->targetDc), dimLevel_(GetDimLevel()) {
     colour_ = ObjectDrawColor(curve);
-    level_ = SaveDC(dc_);
+    level_ = winapi::SaveDC(dc_);
     InitSampleColorsFlag(curve, CurveData(curve)->perSampleColour != 0);
     if (GetSampleColorsFlag() && (curve->drawFlags & kDrawFlashing)) Renderer.dimmedObject = curve;
     if (dimGhosts && (curve->drawFlags & kDrawGhost)) {
@@ -66,12 +66,12 @@ class SampleFrame {
       SetDimLevel(kGhostDimLevel);
     }
     pen_ = CreateObjectPen(port, colour_, curve->drawFlags, curve->style, BlendsTraceCopies(curve));
-    if (pen_ != nullptr) SelectObject(dc_, pen_);
-    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    if (pen_ != nullptr) winapi::SelectObject(dc_, pen_);
+    winapi::SelectObject(dc_, winapi::GetStockObject(winapi::NULL_BRUSH));
   }
   ~SampleFrame() {
-    RestoreDC(dc_, level_);
-    if (pen_ != nullptr) DeleteObject(pen_);
+    winapi::RestoreDC(dc_, level_);
+    if (pen_ != nullptr) winapi::DeleteObject(pen_);
     Renderer.dimmedObject = nullptr;
     SetDimLevel(dimLevel_);
     SetSampleColorsFlag(false);
@@ -79,15 +79,15 @@ class SampleFrame {
   SampleFrame(const SampleFrame&) = delete;
   SampleFrame& operator=(const SampleFrame&) = delete;
   std::uint32_t colour() const { return colour_; }
-  HDC dc() const { return dc_; }
+  winapi::HDC dc() const { return dc_; }
 
  private:
   DrawingPort* port_;
-  HDC dc_;
+  winapi::HDC dc_;
   std::int32_t dimLevel_;
   std::uint32_t colour_ = 0;
   int level_ = 0;
-  HPEN pen_ = nullptr;
+  winapi::HPEN pen_ = nullptr;
 };
 
 // The frame of filled samples (interiors, polygons): the interior base pass fills with what the
@@ -96,30 +96,31 @@ class FilledSampleFrame {
  public:
   FilledSampleFrame(DrawingPort* port, ObjectRecord* curve, bool noPen)
       : dc_(port->targetDc), dimLevel_(GetDimLevel()) {
-    level_ = SaveDC(dc_);
+    level_ = winapi::SaveDC(dc_);
     InitSampleColorsFlag(curve, CurveData(curve)->perSampleColour != 0);
     if (GetSampleColorsFlag() && (curve->drawFlags & kDrawFlashing)) Renderer.dimmedObject = curve;
-    if (port->fillRop2 == R2_COPYPEN) {
+    if (port->fillRop2 == winapi::R2_COPYPEN) {
       SetSampleColorsFlag(false);
       return;
     }
     std::uint32_t colour = ObjectDrawColor(curve);
     std::int32_t rop2 = port->fillRop2;
     FillColorAndRop(&colour, !BlendsTraceCopies(curve), curve->drawFlags, &rop2);
-    SetROP2(dc_, rop2);
-    brush_ = CreateSolidBrush(colour);
+    winapi::SetROP2(dc_, rop2);
+    brush_ = winapi::CreateSolidBrush(colour);
     if (curve->drawFlags & kDrawToolTarget) {
-      pen_ = CreatePen(PS_SOLID, 2, port->toolTargetColor);
+      pen_ = winapi::CreatePen(winapi::PS_SOLID, 2, port->toolTargetColor);
     } else if (!noPen) {
-      pen_ = CreatePen(PS_SOLID, 0, colour);
+      pen_ = winapi::CreatePen(winapi::PS_SOLID, 0, colour);
     }
-    if (brush_ != nullptr) SelectObject(dc_, brush_);
-    SelectObject(dc_, pen_ != nullptr ? static_cast<HGDIOBJ>(pen_) : GetStockObject(NULL_PEN));
+    if (brush_ != nullptr) winapi::SelectObject(dc_, brush_);
+    winapi::SelectObject(
+        dc_, pen_ != nullptr ? static_cast<winapi::HGDIOBJ>(pen_) : winapi::GetStockObject(winapi::NULL_PEN));
   }
   ~FilledSampleFrame() {
-    RestoreDC(dc_, level_);
-    if (pen_ != nullptr) DeleteObject(pen_);
-    if (brush_ != nullptr) DeleteObject(brush_);
+    winapi::RestoreDC(dc_, level_);
+    if (pen_ != nullptr) winapi::DeleteObject(pen_);
+    if (brush_ != nullptr) winapi::DeleteObject(brush_);
     Renderer.dimmedObject = nullptr;
     SetDimLevel(dimLevel_);
     SetSampleColorsFlag(false);
@@ -128,68 +129,69 @@ class FilledSampleFrame {
   FilledSampleFrame& operator=(const FilledSampleFrame&) = delete;
 
  private:
-  HDC dc_;
+  winapi::HDC dc_;
   std::int32_t dimLevel_;
   int level_ = 0;
-  HBRUSH brush_ = nullptr;
-  HPEN pen_ = nullptr;
+  winapi::HBRUSH brush_ = nullptr;
+  winapi::HPEN pen_ = nullptr;
 };
 
 // A sample's own fill while samples carry colours.
 class SampleBrush {
  public:
-  SampleBrush(HDC dc, const std::uint8_t* record, std::int32_t colourOffset, bool active, bool withPen) : dc_(dc) {
+  SampleBrush(winapi::HDC dc, const std::uint8_t* record, std::int32_t colourOffset, bool active, bool withPen)
+      : dc_(dc) {
     if (!active) return;
     std::uint32_t colour = ReadField<std::uint32_t>(record, colourOffset) & 0xFFFFFF;
     if (Renderer.dimmedObject != nullptr) DimColor(&colour);
-    level_ = SaveDC(dc);
-    brush_ = CreateSolidBrush(colour);
-    if (brush_ != nullptr) SelectObject(dc, brush_);
-    if (withPen) pen_ = CreatePen(PS_SOLID, 0, colour);
-    if (pen_ != nullptr) SelectObject(dc, pen_);
+    level_ = winapi::SaveDC(dc);
+    brush_ = winapi::CreateSolidBrush(colour);
+    if (brush_ != nullptr) winapi::SelectObject(dc, brush_);
+    if (withPen) pen_ = winapi::CreatePen(winapi::PS_SOLID, 0, colour);
+    if (pen_ != nullptr) winapi::SelectObject(dc, pen_);
   }
   ~SampleBrush() {
     if (level_ == 0) return;
-    RestoreDC(dc_, level_);
-    if (pen_ != nullptr) DeleteObject(pen_);
-    if (brush_ != nullptr) DeleteObject(brush_);
+    winapi::RestoreDC(dc_, level_);
+    if (pen_ != nullptr) winapi::DeleteObject(pen_);
+    if (brush_ != nullptr) winapi::DeleteObject(brush_);
   }
   SampleBrush(const SampleBrush&) = delete;
   SampleBrush& operator=(const SampleBrush&) = delete;
 
  private:
-  HDC dc_;
+  winapi::HDC dc_;
   int level_ = 0;
-  HBRUSH brush_ = nullptr;
-  HPEN pen_ = nullptr;
+  winapi::HBRUSH brush_ = nullptr;
+  winapi::HPEN pen_ = nullptr;
 };
 
 // A sample's own pen while samples carry colours; restored by the returned guard's destructor.
 class SamplePen {
  public:
-  SamplePen(HDC dc, const std::uint8_t* record, std::int32_t colourOffset, bool active) : dc_(dc) {
+  SamplePen(winapi::HDC dc, const std::uint8_t* record, std::int32_t colourOffset, bool active) : dc_(dc) {
     if (!active) return;
     std::uint32_t colour = ReadField<std::uint32_t>(record, colourOffset) & 0xFFFFFF;
     if (Renderer.dimmedObject != nullptr) DimColor(&colour);
     colour_ = colour;
     Renderer.smoothPenColor = colour;
-    level_ = SaveDC(dc);
-    pen_ = CreatePen(GetSamplePenStyle(), GetPenWidthForGdiplus(), colour);
-    if (pen_ != nullptr) SelectObject(dc, pen_);
+    level_ = winapi::SaveDC(dc);
+    pen_ = winapi::CreatePen(GetSamplePenStyle(), GetPenWidthForGdiplus(), colour);
+    if (pen_ != nullptr) winapi::SelectObject(dc, pen_);
   }
   ~SamplePen() {
     if (level_ == 0) return;
-    RestoreDC(dc_, level_);
-    if (pen_ != nullptr) DeleteObject(pen_);
+    winapi::RestoreDC(dc_, level_);
+    if (pen_ != nullptr) winapi::DeleteObject(pen_);
   }
   SamplePen(const SamplePen&) = delete;
   SamplePen& operator=(const SamplePen&) = delete;
 
  private:
-  HDC dc_;
+  winapi::HDC dc_;
   std::uint32_t colour_ = 0;
   int level_ = 0;
-  HPEN pen_ = nullptr;
+  winapi::HPEN pen_ = nullptr;
 };
 
 // The highlight counter: about one sample in step is highlighted, every one with step 0.
@@ -247,7 +249,7 @@ bool HighlightPointSample(const std::uint8_t* record, void* raw) {
   } else {
     const std::int32_t h = RoundToDevice(x);
     const std::int32_t v = RoundToDevice(y);
-    Rectangle(context->port->targetDc, h - 1, v - 1, h + 2, v + 2);
+    winapi::Rectangle(context->port->targetDc, h - 1, v - 1, h + 2, v + 2);
   }
   return false;
 }
@@ -255,14 +257,14 @@ bool HighlightPointSample(const std::uint8_t* record, void* raw) {
 void HighlightPointSamples(DrawingPort* port, ObjectRecord* curve) {
   const CurveRecord* data = CurveData(curve);
   if (data->domain.discrete == 0) {
-    HDC dc = port->targetDc;
-    const int level = SaveDC(dc);
+    winapi::HDC dc = port->targetDc;
+    const int level = winapi::SaveDC(dc);
     SetSampleColorsFlag(false);
-    HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
-    if (pen != nullptr) SelectObject(dc, pen);
+    winapi::HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
+    if (pen != nullptr) winapi::SelectObject(dc, pen);
     DrawPointSampleList(port, CurveSampleList(curve, true));
-    RestoreDC(dc, level);
-    if (pen != nullptr) DeleteObject(pen);
+    winapi::RestoreDC(dc, level);
+    if (pen != nullptr) winapi::DeleteObject(pen);
     return;
   }
   SampleWalkContext context{port, curve, 0, false, SmoothDrawingActive(port), false, HighlightCounter(PointHighlightStep(curve))};
@@ -311,7 +313,7 @@ bool DrawCircleSample(const std::uint8_t* record, void* raw) {
   auto* context = static_cast<SampleWalkContext*>(raw);
   if (ReadField<std::int32_t>(record, kCircleExists) == 0) return false;
   const bool ownColour = context->sampleColours;
-  HDC dc = context->port->targetDc;
+  winapi::HDC dc = context->port->targetDc;
   if (!context->interior && context->smooth) {
     SamplePen pen(dc, record, context->colourOffset, ownColour);
     const float r = ReadField<float>(record, 8);
@@ -357,20 +359,20 @@ SampleWalkContext WalkContext(DrawingPort* port, ObjectRecord* curve, double hig
 
 // Filled samples highlighted: every sample under the selection hatch (origin 0, 0), no outline.
 void WalkUnderSelectionHatch(DrawingPort* port, ObjectRecord* curve, SampleVisitor visit) {
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
   SetSampleColorsFlag(false);
-  HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
-  SelectObject(dc, GetStockObject(NULL_PEN));
+  winapi::HBRUSH hatch = SelectHatchFixedTo(port, ObjectDrawColor(curve), 0, 0);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_PEN));
   SampleWalkContext context = WalkContext(port, curve, 0);
   ForEachCurveSample(curve, visit, &context);
-  RestoreDC(dc, level);
-  if (hatch != nullptr) DeleteObject(hatch);
+  winapi::RestoreDC(dc, level);
+  if (hatch != nullptr) winapi::DeleteObject(hatch);
 }
 
 void RenderStraightSamples(DrawingPort* port, ObjectRecord* curve) {
   SampleFrame frame(port, curve, false);
-  SetSamplePenStyle(curve->style == kLineDashed ? PS_DOT : PS_SOLID);
+  SetSamplePenStyle(curve->style == kLineDashed ? winapi::PS_DOT : winapi::PS_SOLID);
   SampleWalkContext context = WalkContext(port, curve, 0);
   ForEachCurveSample(curve, DrawStraightSample, &context);
 }
@@ -383,7 +385,7 @@ void HighlightStraightSamples(DrawingPort* port, ObjectRecord* curve) {
 void RenderCircleSamples(DrawingPort* port, ObjectRecord* curve) {
   if (!SampledInteriors(curve)) {
     SampleFrame frame(port, curve, false);
-    SetSamplePenStyle(curve->style == kLineDashed ? PS_DOT : PS_SOLID);
+    SetSamplePenStyle(curve->style == kLineDashed ? winapi::PS_DOT : winapi::PS_SOLID);
     SampleWalkContext context = WalkContext(port, curve, 0);
     ForEachCurveSample(curve, DrawCircleSample, &context);
     return;
@@ -478,11 +480,11 @@ void StrokeArcSample(DrawingPort* port, const std::uint8_t* record, bool smooth)
                    Renderer.smoothPenWidth, Renderer.smoothPenColor, Renderer.smoothPenDashed != 0);
     return;
   }
-  RECT box;
-  POINT from, to;
+  winapi::RECT box;
+  winapi::POINT from, to;
   if (ArcBoundsAndEnds(&arc, &box, &from, &to)) {
     // The device draws counter-clockwise on the screen: from the end point back to the start.
-    Arc(port->targetDc, box.left, box.top, box.right + 1, box.bottom + 1, to.x, to.y, from.x, from.y);
+    winapi::Arc(port->targetDc, box.left, box.top, box.right + 1, box.bottom + 1, to.x, to.y, from.x, from.y);
     return;
   }
   PolylineAlongArc(port->targetDc, &arc, false);
@@ -491,8 +493,8 @@ void StrokeArcSample(DrawingPort* port, const std::uint8_t* record, bool smooth)
 void FillArcSample(DrawingPort* port, const std::uint8_t* record, bool sector) {
   if (record[kArcKind] == 0) return;  // a piece with no area
   ArcStepper arc = SampleArc(record);
-  RECT box;
-  POINT start, end;
+  winapi::RECT box;
+  winapi::POINT start, end;
   if (ArcBoundsAndEnds(&arc, &box, &start, &end)) {
     FillSectorOrSegment(port->targetDc, 0, &box, start, end, sector, false);
   } else {
@@ -517,7 +519,7 @@ bool DrawArcSample(const std::uint8_t* record, void* raw) {
 void RenderArcSamples(DrawingPort* port, ObjectRecord* curve) {
   if (SampledCategory(curve) == kPlainArcCategory) {
     SampleFrame frame(port, curve, true);
-    SetSamplePenStyle(curve->style == kLineDashed ? PS_DOT : PS_SOLID);
+    SetSamplePenStyle(curve->style == kLineDashed ? winapi::PS_DOT : winapi::PS_SOLID);
     SampleWalkContext context = WalkContext(port, curve, 0);
     ForEachCurveSample(curve, DrawArcSample, &context);
     return;

@@ -14,12 +14,12 @@ const CircleData& Disk(const ObjectRecord* interior) { return *ObjectClassData<C
 
 }  // namespace
 
-HBRUSH SelectHatchFixedTo(DrawingPort* port, std::uint32_t fill, std::int32_t originH, std::int32_t originV) {
-  HDC dc = port->targetDc;
-  HBRUSH brush = nullptr;
+winapi::HBRUSH SelectHatchFixedTo(DrawingPort* port, std::uint32_t fill, std::int32_t originH, std::int32_t originV) {
+  winapi::HDC dc = port->targetDc;
+  winapi::HBRUSH brush = nullptr;
   MakeSelectionHatchBrush(dc, fill, &brush);
-  SetBrushOrgEx(dc, originH - port->scrollOrigin.h, originV - port->scrollOrigin.v, nullptr);
-  if (brush) SelectObject(dc, brush);
+  winapi::SetBrushOrgEx(dc, originH - port->scrollOrigin.h, originV - port->scrollOrigin.v, nullptr);
+  if (brush) winapi::SelectObject(dc, brush);
   return brush;
 }
 
@@ -27,39 +27,39 @@ void DrawDiskShape(DrawingPort* port, ObjectRecord* interior) {
   const CircleData& disk = Disk(interior);
   FillDiskShape(port, disk.centre.h, disk.centre.v, disk.radius);
   if (!(interior->drawFlags & kDrawToolTarget)) return;
-  HPEN pen = CreatePen(PS_SOLID, kDiskTargetOutline, port->toolTargetColor);
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, kDiskTargetOutline, port->toolTargetColor);
   if (!pen) return;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SetROP2(dc, R2_COPYPEN);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  SelectObject(dc, pen);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SetROP2(dc, winapi::R2_COPYPEN);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+  winapi::SelectObject(dc, pen);
   FillDiskShape(port, disk.centre.h, disk.centre.v, disk.radius);
-  RestoreDC(dc, level);
-  DeleteObject(pen);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(pen);
 }
 
 void FillInteriorInOwnColour(DrawingPort* port, ObjectRecord* interior, void (*shape)(DrawingPort*, ObjectRecord*)) {
   std::uint32_t color = ObjectDrawColor(interior);
   std::int32_t rop2 = port->fillRop2;
   FillColorAndRop(&color, interior->constructionIndex == kParametricColorConstruction, interior->drawFlags, &rop2);
-  HBRUSH brush = CreateSolidBrush(color);
-  HPEN pen = CreatePen(PS_SOLID, 0, color);
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  if (brush) SelectObject(dc, brush);
-  if (pen) SelectObject(dc, pen);
-  SetROP2(dc, rop2);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(color);
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 0, color);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  if (brush) winapi::SelectObject(dc, brush);
+  if (pen) winapi::SelectObject(dc, pen);
+  winapi::SetROP2(dc, rop2);
   shape(port, interior);
-  RestoreDC(dc, level);
-  if (pen) DeleteObject(pen);
-  if (brush) DeleteObject(brush);
+  winapi::RestoreDC(dc, level);
+  if (pen) winapi::DeleteObject(pen);
+  if (brush) winapi::DeleteObject(brush);
 }
 
 void DrawCircleInteriorObject(DrawingPort* port, ObjectRecord* interior) {
   FloatExceptionGuard guard;
   // The base pass paints with its own brush and pen.
-  if (port->fillRop2 == R2_COPYPEN) {
+  if (port->fillRop2 == winapi::R2_COPYPEN) {
     DrawDiskShape(port, interior);
     return;
   }
@@ -69,16 +69,16 @@ void DrawCircleInteriorObject(DrawingPort* port, ObjectRecord* interior) {
 void HighlightCircleInteriorObject(DrawingPort* port, ObjectRecord* interior) {
   FloatExceptionGuard guard;
   const CircleData& disk = Disk(interior);
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
   const std::uint32_t fill = ObjectDrawColor(interior);
-  HBRUSH brush = SelectHatchFixedTo(port, fill, RoundToDevice(disk.centre.h), RoundToDevice(disk.centre.v));
-  HPEN pen = CreatePen(PS_SOLID, 0, fill);
-  if (pen) SelectObject(dc, pen);
+  winapi::HBRUSH brush = SelectHatchFixedTo(port, fill, RoundToDevice(disk.centre.h), RoundToDevice(disk.centre.v));
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 0, fill);
+  if (pen) winapi::SelectObject(dc, pen);
   interior->drawFlags |= kDrawHighlighting;
   DrawDiskShape(port, interior);
   interior->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
-  RestoreDC(dc, level);
-  if (pen) DeleteObject(pen);
-  if (brush) DeleteObject(brush);
+  winapi::RestoreDC(dc, level);
+  if (pen) winapi::DeleteObject(pen);
+  if (brush) winapi::DeleteObject(brush);
 }

@@ -32,7 +32,7 @@ constexpr std::int32_t kSectorCategory = 26;
 // One pass over an image's records.
 struct ImagePass {
   DrawingPort* port;
-  HDC dc;
+  winapi::HDC dc;
   ObjectRecord* image;
   const IteratedImageRecord* data;
   GdiplusSurface* smooth;  // null: GDI
@@ -64,13 +64,14 @@ void InRecordColour(const ImagePass& pass, const std::uint8_t* record, bool brus
     return;
   }
   const std::uint32_t colour = RecordColour(pass, record);
-  HGDIOBJ own = brush ? HGDIOBJ(CreateSolidBrush(colour))
-                      : HGDIOBJ(CreatePen(GetSamplePenStyle(), GetPenWidthForGdiplus(), colour));
-  const int saved = SaveDC(pass.dc);
-  if (own) SelectObject(pass.dc, own);
+  winapi::HGDIOBJ own = brush
+                            ? winapi::HGDIOBJ(winapi::CreateSolidBrush(colour))
+                            : winapi::HGDIOBJ(winapi::CreatePen(GetSamplePenStyle(), GetPenWidthForGdiplus(), colour));
+  const int saved = winapi::SaveDC(pass.dc);
+  if (own) winapi::SelectObject(pass.dc, own);
   draw(colour);
-  RestoreDC(pass.dc, saved);
-  if (own) DeleteObject(own);
+  winapi::RestoreDC(pass.dc, saved);
+  if (own) winapi::DeleteObject(own);
 }
 
 // Point records are drawn as squares by the shared point-sample code; here they are only marked
@@ -85,7 +86,7 @@ bool VisitPoint(void* user, const std::uint8_t* record, std::uint32_t) {
   } else {
     const std::int32_t x = RoundToDevice(fx);
     const std::int32_t y = RoundToDevice(fy);
-    Rectangle(pass.dc, x - 1, y - 1, x + 2, y + 2);
+    winapi::Rectangle(pass.dc, x - 1, y - 1, x + 2, y + 2);
   }
   return true;
 }
@@ -174,9 +175,9 @@ bool VisitArc(void* user, const std::uint8_t* record, std::uint32_t) {
   arc.startAngle = ReadField<float>(record, 68);
   arc.endAngle = ReadField<float>(record, 72);
   if (arc.endAngle < arc.startAngle) arc.endAngle += kArcFullTurn;
-  RECT rect{};
-  POINT start{};
-  POINT end{};
+  winapi::RECT rect{};
+  winapi::POINT start{};
+  winapi::POINT end{};
   const bool device = ArcBoundsAndEnds(&arc, &rect, &start, &end) != 0;
   InRecordColour(pass, record, interior, [&](std::uint32_t colour) {
     if (interior) {
@@ -194,7 +195,7 @@ bool VisitArc(void* user, const std::uint8_t* record, std::uint32_t) {
       GdiplusDrawArc(pass.smooth, corner[0], corner[1], size[0], size[1], from, sweep, Renderer.smoothPenWidth,
                      pass.highlight ? Renderer.smoothPenColor : colour, Renderer.smoothPenDashed != 0);
     } else if (device) {
-      Arc(pass.dc, rect.left, rect.top, rect.right + 1, rect.bottom + 1, end.x, end.y, start.x, start.y);
+      winapi::Arc(pass.dc, rect.left, rect.top, rect.right + 1, rect.bottom + 1, end.x, end.y, start.x, start.y);
     } else {
       PolylineAlongArc(pass.dc, &arc, false);
     }
@@ -262,8 +263,8 @@ void DrawIteratedImage(DrawingPort* port, ObjectRecord* image) {
     SetDimLevel(kGhostDimLevel);
   }
   const bool blend = !IsParametricImage(image);
-  const int saved = SaveDC(pass.dc);
-  HGDIOBJ made[2] = {};
+  const int saved = winapi::SaveDC(pass.dc);
+  winapi::HGDIOBJ made[2] = {};
   if (row == kSamplePoint) {
     // Separate squares, drawn by the point-sample code that loci share, over this image's walk.
     made[0] = CreateObjectPen(port, pass.colour, image->drawFlags, image->style, blend);
@@ -276,7 +277,7 @@ void DrawIteratedImage(DrawingPort* port, ObjectRecord* image) {
     DrawPointSampleList(port, list);
     SetSampleColorsFlag(false);
   } else if (row == kSamplePolygon || pass.filled) {
-    if (port->fillRop2 == R2_COPYPEN) {
+    if (port->fillRop2 == winapi::R2_COPYPEN) {
       // The interior base pass paints with its own brush and pen, in no record's colour.
       pass.colours = false;
       ForEachIterationRecord(image, visit, &pass);
@@ -288,14 +289,14 @@ void DrawIteratedImage(DrawingPort* port, ObjectRecord* image) {
   } else {
     made[0] = CreateObjectPen(port, pass.colour, image->drawFlags, image->style, blend);
     if (made[0]) {
-      SelectObject(pass.dc, made[0]);
-      SelectObject(pass.dc, GetStockObject(NULL_BRUSH));
+      winapi::SelectObject(pass.dc, made[0]);
+      winapi::SelectObject(pass.dc, winapi::GetStockObject(winapi::NULL_BRUSH));
       ForEachIterationRecord(image, visit, &pass);
     }
   }
-  RestoreDC(pass.dc, saved);
-  for (HGDIOBJ object : made) {
-    if (object) DeleteObject(object);
+  winapi::RestoreDC(pass.dc, saved);
+  for (winapi::HGDIOBJ object : made) {
+    if (object) winapi::DeleteObject(object);
   }
   Renderer.dimmedObject = nullptr;
   SetDimLevel(level);
@@ -309,15 +310,15 @@ void HighlightIteratedImage(DrawingPort* port, ObjectRecord* image) {
   if (visit == nullptr) return;
   ImagePass pass = NewPass(port, image, true);
   pass.colours = false;
-  const int saved = SaveDC(pass.dc);
-  HBRUSH hatch = nullptr;
+  const int saved = winapi::SaveDC(pass.dc);
+  winapi::HBRUSH hatch = nullptr;
   if (row == kSamplePolygon || pass.filled) {
     hatch = SelectHatchFixedTo(port, ObjectDrawColor(image), port->scrollOrigin.h, port->scrollOrigin.v);
-    SelectObject(pass.dc, GetStockObject(NULL_PEN));
+    winapi::SelectObject(pass.dc, winapi::GetStockObject(winapi::NULL_PEN));
     pass.smooth = nullptr;
   }
   // Points, lines and circles use the pen and brush the highlight pass selected.
   ForEachIterationRecord(image, visit, &pass);
-  RestoreDC(pass.dc, saved);
-  if (hatch) DeleteObject(hatch);
+  winapi::RestoreDC(pass.dc, saved);
+  if (hatch) winapi::DeleteObject(hatch);
 }

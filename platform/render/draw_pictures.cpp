@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::int32_t kSelectionFrame = 5;
 constexpr std::int32_t kTargetFrame = 7;
-constexpr DWORD kAndWherePatternClear = 0x00A803A9;  // destination AND (source OR pattern)
+constexpr winapi::DWORD kAndWherePatternClear = 0x00A803A9;  // destination AND (source OR pattern)
 constexpr std::int32_t kDissolveModulus = 67;
 constexpr std::int32_t kDissolveGenerator = 12;
 constexpr std::int32_t kDissolveCells = 64;
@@ -100,59 +100,59 @@ bool DecodeDib(const PictureBits* bits, std::int32_t* width, std::int32_t* heigh
 }
 
 // The bitmap of a picture as a 32-bit bitmap; null when it has none that can be drawn.
-HBITMAP DibSection(const ObjectRecord* picture, std::int32_t* width, std::int32_t* height) {
+winapi::HBITMAP DibSection(const ObjectRecord* picture, std::int32_t* width, std::int32_t* height) {
   std::vector<std::uint32_t> pixels;
   if (!DecodeDib(PictureDib(picture), width, height, &pixels)) return nullptr;
-  BITMAPINFO info{};
+  winapi::BITMAPINFO info{};
   info.bmiHeader.biSize = 40;
   info.bmiHeader.biWidth = *width;
   info.bmiHeader.biHeight = -*height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader.biCompression = winapi::BI_RGB;
   void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  winapi::HBITMAP section = winapi::CreateDIBSection(nullptr, &info, winapi::DIB_RGB_COLORS, &bits, nullptr, 0);
   if (section == nullptr || bits == nullptr) {
-    if (section != nullptr) DeleteObject(section);
+    if (section != nullptr) winapi::DeleteObject(section);
     return nullptr;
   }
   std::memcpy(bits, pixels.data(), pixels.size() * sizeof(std::uint32_t));
   return section;
 }
 
-void DrawPlaceholder(DrawingPort* port, HDC dc, const RECT& rect) {
-  const int level = SaveDC(dc);
-  if (HBRUSH background = CreateSolidBrush(SketchBackgroundColor(CurrentSketch))) {
-    FillRect(dc, &rect, background);
-    DeleteObject(background);
+void DrawPlaceholder(DrawingPort* port, winapi::HDC dc, const winapi::RECT& rect) {
+  const int level = winapi::SaveDC(dc);
+  if (winapi::HBRUSH background = winapi::CreateSolidBrush(SketchBackgroundColor(CurrentSketch))) {
+    winapi::FillRect(dc, &rect, background);
+    winapi::DeleteObject(background);
   }
-  if (HBRUSH frame = CreateSolidBrush(port->toolTargetColor)) {
-    FrameRect(dc, &rect, frame);
-    DeleteObject(frame);
+  if (winapi::HBRUSH frame = winapi::CreateSolidBrush(port->toolTargetColor)) {
+    winapi::FrameRect(dc, &rect, frame);
+    winapi::DeleteObject(frame);
   }
-  if (HPEN pen = CreatePen(PS_SOLID, 1, port->toolTargetColor)) {
-    SelectObject(dc, pen);
-    MoveToEx(dc, rect.left, rect.top, nullptr);
-    LineTo(dc, rect.right - 1, rect.bottom - 1);
-    MoveToEx(dc, rect.right - 1, rect.top, nullptr);
-    LineTo(dc, rect.left, rect.bottom - 1);
-    RestoreDC(dc, level);
-    DeleteObject(pen);
+  if (winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 1, port->toolTargetColor)) {
+    winapi::SelectObject(dc, pen);
+    winapi::MoveToEx(dc, rect.left, rect.top, nullptr);
+    winapi::LineTo(dc, rect.right - 1, rect.bottom - 1);
+    winapi::MoveToEx(dc, rect.right - 1, rect.top, nullptr);
+    winapi::LineTo(dc, rect.left, rect.bottom - 1);
+    winapi::RestoreDC(dc, level);
+    winapi::DeleteObject(pen);
     return;
   }
-  RestoreDC(dc, level);
+  winapi::RestoreDC(dc, level);
 }
 
-void FillRectWith(HDC dc, const RECT& rect, std::uint32_t colour) {
-  if (HBRUSH brush = CreateSolidBrush(colour)) {
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+void FillRectWith(winapi::HDC dc, const winapi::RECT& rect, std::uint32_t colour) {
+  if (winapi::HBRUSH brush = winapi::CreateSolidBrush(colour)) {
+    winapi::FillRect(dc, &rect, brush);
+    winapi::DeleteObject(brush);
   }
 }
 
 }  // namespace
 
-HBITMAP MakeDissolvePattern(std::int32_t level) {
+winapi::HBITMAP MakeDissolvePattern(std::int32_t level) {
   std::uint8_t rows[16] = {};  // eight rows of 16 bits
   std::int32_t p = 1;
   for (std::int32_t k = 0;; ++k) {
@@ -161,63 +161,64 @@ HBITMAP MakeDissolvePattern(std::int32_t level) {
     p = p * kDissolveGenerator % kDissolveModulus;
     if (p == 1) break;
   }
-  return CreateBitmap(8, 8, 1, 1, rows);
+  return winapi::CreateBitmap(8, 8, 1, 1, rows);
 }
 
-void BlitWithDissolve(HDC target, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                      std::int32_t sourceX, std::int32_t sourceY, std::int32_t level) {
+void BlitWithDissolve(winapi::HDC target, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                      winapi::HDC source, std::int32_t sourceX, std::int32_t sourceY, std::int32_t level) {
   if (level <= 0) {
-    BitBlt(target, x, y, width, height, source, sourceX, sourceY, SRCAND);
+    winapi::BitBlt(target, x, y, width, height, source, sourceX, sourceY, winapi::SRCAND);
     return;
   }
   if (level >= kMostDimLevel) return;
-  HBITMAP pattern = MakeDissolvePattern(level);
-  HBRUSH brush = pattern != nullptr ? CreatePatternBrush(pattern) : nullptr;
+  winapi::HBITMAP pattern = MakeDissolvePattern(level);
+  winapi::HBRUSH brush = pattern != nullptr ? winapi::CreatePatternBrush(pattern) : nullptr;
   if (brush == nullptr) {
-    if (pattern != nullptr) DeleteObject(pattern);
+    if (pattern != nullptr) winapi::DeleteObject(pattern);
     return;
   }
-  const int saved = SaveDC(target);
-  SelectObject(target, brush);
+  const int saved = winapi::SaveDC(target);
+  winapi::SelectObject(target, brush);
   // Set pattern bits take the background colour: white keeps the destination there.
-  SetTextColor(target, RGB(0, 0, 0));
-  SetBkColor(target, RGB(255, 255, 255));
-  BitBlt(target, x, y, width, height, source, sourceX, sourceY, kAndWherePatternClear);
-  RestoreDC(target, saved);
-  DeleteObject(brush);
-  DeleteObject(pattern);
+  winapi::SetTextColor(target, winapi::RGB(0, 0, 0));
+  winapi::SetBkColor(target, winapi::RGB(255, 255, 255));
+  winapi::BitBlt(target, x, y, width, height, source, sourceX, sourceY, kAndWherePatternClear);
+  winapi::RestoreDC(target, saved);
+  winapi::DeleteObject(brush);
+  winapi::DeleteObject(pattern);
 }
 
-std::int32_t RenderPictureData(DrawingPort* port, ObjectRecord* picture, HDC dc, const RECT& rect, HDC second,
-                               const RECT* secondRect) {
+std::int32_t RenderPictureData(DrawingPort* port, ObjectRecord* picture, winapi::HDC dc, const winapi::RECT& rect,
+                               winapi::HDC second, const winapi::RECT* secondRect) {
   if (const PictureBits* metafile = PictureMetafile(picture)) {
-    if (PlayEnhMetaFileBits(dc, PictureBitsData(metafile), metafile->size, &rect)) return 1;
+    if (winapi::PlayEnhMetaFileBits(dc, PictureBitsData(metafile), metafile->size, &rect)) return 1;
     if (second != nullptr && secondRect != nullptr) {
-      (void)PlayEnhMetaFileBits(second, PictureBitsData(metafile), metafile->size, secondRect);  // drawn as far as it goes
+      (void)winapi::PlayEnhMetaFileBits(second, PictureBitsData(metafile), metafile->size,
+                                        secondRect);  // drawn as far as it goes
     }
     return 0;
   }
   std::int32_t width = 0;
   std::int32_t height = 0;
-  HBITMAP section = DibSection(picture, &width, &height);
+  winapi::HBITMAP section = DibSection(picture, &width, &height);
   if (section == nullptr) {
     // No bitmap that can be drawn: the crossed box stands in.
     DrawPlaceholder(port, dc, rect);
     return 1;
   }
-  HDC memory = CreateCompatibleDC(dc);
+  winapi::HDC memory = winapi::CreateCompatibleDC(dc);
   bool drawn = false;
   if (memory != nullptr) {
-    SelectObject(memory, section);
-    drawn = StretchBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, 0, 0, width,
-                       height, SRCCOPY) != 0;
+    winapi::SelectObject(memory, section);
+    drawn = winapi::StretchBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, 0, 0,
+                               width, height, winapi::SRCCOPY) != 0;
     if (!drawn && second != nullptr && secondRect != nullptr) {
-      StretchBlt(second, secondRect->left, secondRect->top, secondRect->right - secondRect->left,
-                 secondRect->bottom - secondRect->top, memory, 0, 0, width, height, SRCCOPY);
+      winapi::StretchBlt(second, secondRect->left, secondRect->top, secondRect->right - secondRect->left,
+                         secondRect->bottom - secondRect->top, memory, 0, 0, width, height, winapi::SRCCOPY);
     }
-    DeleteDC(memory);
+    winapi::DeleteDC(memory);
   }
-  DeleteObject(section);
+  winapi::DeleteObject(section);
   return drawn ? 1 : 0;
 }
 
@@ -226,21 +227,21 @@ void DrawPictureContent(DrawingPort* port, ObjectRecord* picture) {
   const std::int32_t w = b.right - b.left;
   const std::int32_t h = b.bottom - b.top;
   if (w <= 0 || h <= 0) return;
-  HDC dc = port->targetDc;
-  const RECT bounds{b.left, b.top, b.right, b.bottom};
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = memory != nullptr ? CreateCompatibleBitmap(dc, w, h) : nullptr;
+  winapi::HDC dc = port->targetDc;
+  const winapi::RECT bounds{b.left, b.top, b.right, b.bottom};
+  winapi::HDC memory = winapi::CreateCompatibleDC(dc);
+  winapi::HBITMAP bitmap = memory != nullptr ? winapi::CreateCompatibleBitmap(dc, w, h) : nullptr;
   if (bitmap == nullptr) {
-    if (memory != nullptr) DeleteDC(memory);
+    if (memory != nullptr) winapi::DeleteDC(memory);
     RenderPictureData(port, picture, dc, bounds, nullptr, nullptr);
     return;
   }
-  SelectObject(memory, bitmap);
-  const RECT whole{0, 0, w, h};
+  winapi::SelectObject(memory, bitmap);
+  const winapi::RECT whole{0, 0, w, h};
   FillRectWith(memory, whole, SketchBackgroundColor(CurrentSketch));
   if (RenderPictureData(port, picture, memory, whole, dc, &bounds) == 1) {
     if (ScaledDrawing.scaledDrawing != 0 && ScaledDrawing.printer != 0) {
-      BitBlt(dc, b.left, b.top, w, h, memory, 0, 0, SRCCOPY);
+      winapi::BitBlt(dc, b.left, b.top, w, h, memory, 0, 0, winapi::SRCCOPY);
     } else {
       std::int32_t level = 0;
       if (picture->drawFlags & kDrawFlashing) level = GetDimLevel();
@@ -248,35 +249,37 @@ void DrawPictureContent(DrawingPort* port, ObjectRecord* picture) {
       BlitWithDissolve(dc, b.left, b.top, w, h, memory, 0, 0, level);
     }
   }
-  DeleteDC(memory);
-  DeleteObject(bitmap);
+  winapi::DeleteDC(memory);
+  winapi::DeleteObject(bitmap);
 }
 
 void DrawPictureFrame(DrawingPort* port, ObjectRecord* picture, bool always) {
   const bool target = (picture->drawFlags & kDrawToolTarget) != 0;
   if (!always && !target) return;
   const std::int32_t width = target ? kTargetFrame : kSelectionFrame;
-  HPEN pen = CreatePen(PS_SOLID, width, target ? port->toolTargetColor : SketchSelectionColor(CurrentSketch));
+  winapi::HPEN pen =
+      winapi::CreatePen(winapi::PS_SOLID, width, target ? port->toolTargetColor : SketchSelectionColor(CurrentSketch));
   if (pen == nullptr) return;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SelectObject(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
   // A wide pen is centred on the outline: moved in by half its width, the frame lies wholly
   // inside the bounds.
   const ShortRect& b = picture->bounds;
   const std::int32_t in = width / 2;
-  Rectangle(dc, b.left + in, b.top + in, b.right - in, b.bottom - in);
-  RestoreDC(dc, level);
-  DeleteObject(pen);
+  winapi::Rectangle(dc, b.left + in, b.top + in, b.right - in, b.bottom - in);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(pen);
 }
 
 void DrawPictureHandles(DrawingPort* port, ObjectRecord* picture) {
-  HDC dc = port->targetDc;
+  winapi::HDC dc = port->targetDc;
   for (bool (*handle)(const ObjectRecord*, ShortRect*) : {PictureTopLeftHandle, PictureBottomRightHandle}) {
     ShortRect square{};
     if (!handle(picture, &square)) continue;
-    FillRectWith(dc, RECT{square.left, square.top, square.right, square.bottom}, SketchBackgroundColor(CurrentSketch));
+    FillRectWith(dc, winapi::RECT{square.left, square.top, square.right, square.bottom},
+                 SketchBackgroundColor(CurrentSketch));
   }
 }
 

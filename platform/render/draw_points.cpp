@@ -45,28 +45,28 @@ std::int32_t ScaledPointHalfSize() {
 
 void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
   FloatExceptionGuard guard;
-  HDC dc = port->targetDc;
+  winapi::HDC dc = port->targetDc;
   const std::uint32_t fill = ObjectDrawColor(point);
   const PointLook look = ChoosePointLook(port, point->drawFlags);
   const RealPoint position = PointPosition(point);
   const std::int32_t x = RoundToDevice(position.h);
   const std::int32_t y = RoundToDevice(position.v);
 
-  HBRUSH brush = CreateSolidBrush(fill);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(fill);
   // The usual outline, a black hairline, is the stock black pen: the same pixels without a pen
   // made and deleted for every point of the page.
   const bool stockPen = look.outlined && look.outlineWidth == 0 && (look.outlineColor & 0xFFFFFF) == 0;
-  HPEN pen = !look.outlined ? nullptr
-             : stockPen     ? GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>()
-                            : CreatePen(PS_SOLID, look.outlineWidth, look.outlineColor);
-  const int level = SaveDC(dc);
-  SetROP2(dc, R2_COPYPEN);
-  if (brush) SelectObject(dc, brush);
-  SelectObject(dc, pen ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));
+  winapi::HPEN pen = !look.outlined ? nullptr
+                     : stockPen     ? winapi::GetStockObject(winapi::BLACK_PEN).As<winapi::GdiObjectKind::kPen>()
+                                    : winapi::CreatePen(winapi::PS_SOLID, look.outlineWidth, look.outlineColor);
+  const int level = winapi::SaveDC(dc);
+  winapi::SetROP2(dc, winapi::R2_COPYPEN);
+  if (brush) winapi::SelectObject(dc, brush);
+  winapi::SelectObject(dc, pen ? static_cast<winapi::HGDIOBJ>(pen) : winapi::GetStockObject(winapi::NULL_PEN));
 
   if (ScaledDrawing.scaledDrawing) {
     const std::int32_t d = ScaledPointHalfSize();
-    Ellipse(dc, x - d, y - d, x + d + 1, y + d + 1);
+    winapi::Ellipse(dc, x - d, y - d, x + d + 1, y + d + 1);
   } else if (SmoothDrawingActive(port)) {
     GdiplusSurface* surface = GdiplusSurfaceForPort(port);
     const float r = static_cast<float>(look.radius);
@@ -78,12 +78,12 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
     }
   } else {
     const std::int32_t r = look.radius;
-    Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
+    winapi::Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
   }
 
-  RestoreDC(dc, level);
-  if (pen && !stockPen) DeleteObject(pen);
-  if (brush) DeleteObject(brush);
+  winapi::RestoreDC(dc, level);
+  if (pen && !stockPen) winapi::DeleteObject(pen);
+  if (brush) winapi::DeleteObject(brush);
 }
 
 void HighlightPointObject(DrawingPort* port, ObjectRecord* point) {

@@ -20,7 +20,7 @@ void FillVertices(DrawingPort* port, const ObjectRecord* polygon, bool targetOut
 
 void DrawPolygonInteriorObject(DrawingPort* port, ObjectRecord* polygon) {
   FloatExceptionGuard guard;
-  if (port->fillRop2 == R2_COPYPEN) {
+  if (port->fillRop2 == winapi::R2_COPYPEN) {
     FillVertices(port, polygon, false);
     return;
   }
@@ -33,13 +33,14 @@ void HighlightPolygonInteriorObject(DrawingPort* port, ObjectRecord* polygon) {
   FloatExceptionGuard guard;
   const PolygonData& data = PolygonOf(polygon);
   if (data.vertexCount == 0 || data.screenVertices == nullptr) return;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  HBRUSH brush = SelectHatchFixedTo(port, ObjectDrawColor(polygon), data.screenVertices[0].h, data.screenVertices[0].v);
-  SelectObject(dc, GetStockObject(NULL_PEN));
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::HBRUSH brush =
+      SelectHatchFixedTo(port, ObjectDrawColor(polygon), data.screenVertices[0].h, data.screenVertices[0].v);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_PEN));
   polygon->drawFlags |= kDrawHighlighting;
   FillVertices(port, polygon, (polygon->drawFlags & kDrawToolTarget) != 0);
   polygon->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
-  RestoreDC(dc, level);
-  if (brush) DeleteObject(brush);
+  winapi::RestoreDC(dc, level);
+  if (brush) winapi::DeleteObject(brush);
 }

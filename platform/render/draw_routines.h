@@ -43,7 +43,7 @@ void FillInteriorInOwnColour(DrawingPort* port, ObjectRecord* interior, void (*s
 // Selects a selection hatch over the fill colour with its origin fixed to a sketch point, so
 // the hatch moves with the object, not with the view's scrolling; the brush is the caller's to
 // delete after the context is restored.
-HBRUSH SelectHatchFixedTo(DrawingPort* port, std::uint32_t fill, std::int32_t originH, std::int32_t originV);
+winapi::HBRUSH SelectHatchFixedTo(DrawingPort* port, std::uint32_t fill, std::int32_t originH, std::int32_t originV);
 
 // Captions, measurements and calculations.
 void DrawTextObject(DrawingPort* port, ObjectRecord* text);
@@ -85,10 +85,10 @@ void DrawPictureFrame(DrawingPort* port, ObjectRecord* picture, bool always);
 void DrawPictureHandles(DrawingPort* port, ObjectRecord* picture);
 // Draws the image into the rectangle of dc; when that fails, into the second one (answering 0).
 // A picture without a bitmap that can be drawn gets the crossed placeholder box.
-std::int32_t RenderPictureData(DrawingPort* port, ObjectRecord* picture, HDC dc, const RECT& rect, HDC second,
-                               const RECT* secondRect);
+std::int32_t RenderPictureData(DrawingPort* port, ObjectRecord* picture, winapi::HDC dc, const winapi::RECT& rect,
+                               winapi::HDC second, const winapi::RECT* secondRect);
 // An 8 x 8 monochrome pattern with about level twentieths of its cells set.
-HBITMAP MakeDissolvePattern(std::int32_t level);
+winapi::HBITMAP MakeDissolvePattern(std::int32_t level);
 // Level 0 ANDs the source in; levels 1 to 19 keep the destination where the pattern is set.
-void BlitWithDissolve(HDC target, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                      std::int32_t sourceX, std::int32_t sourceY, std::int32_t level);
+void BlitWithDissolve(winapi::HDC target, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                      winapi::HDC source, std::int32_t sourceX, std::int32_t sourceY, std::int32_t level);

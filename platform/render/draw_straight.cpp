@@ -37,11 +37,11 @@ ShortRect LineClipAsShort(const DrawingPort* port) {
 // a line. A dashed object's arrowheads are solid.
 void DrawArrowheads(DrawingPort* port, const ObjectRecord* object, StraightKind kind) {
   if (kind != kStraightRay && kind != kStraightLine) return;
-  HDC dc = port->targetDc;
-  HPEN solid = nullptr;
+  winapi::HDC dc = port->targetDc;
+  winapi::HPEN solid = nullptr;
   if (object->style == kLineDashed) {
     solid = CreateObjectPen(port, ObjectDrawColor(object), object->drawFlags, kLineThin, BlendsTraceCopies(object));
-    if (solid) SelectObject(dc, solid);
+    if (solid) winapi::SelectObject(dc, solid);
   }
   const StraightGeometry& g = Straight(object).geometry;
   const RealPoint first{g.h1, g.v1}, second{g.h2, g.v2};
@@ -51,8 +51,8 @@ void DrawArrowheads(DrawingPort* port, const ObjectRecord* object, StraightKind 
   if (RayExitPoint(first, second, g.slope, &clip, &exit)) DrawArrowhead(port, exit, angle);
   if (kind == kStraightLine && RayExitPoint(second, first, g.slope, &clip, &exit)) DrawArrowhead(port, exit, angle + kPi);
   if (solid) {
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    DeleteObject(solid);
+    winapi::SelectObject(dc, winapi::GetStockObject(winapi::BLACK_PEN));
+    winapi::DeleteObject(solid);
   }
 }
 
@@ -79,11 +79,12 @@ void StraightObjectEndpoints(const ObjectRecord* object, float ends[4]) {
 
 void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
   FloatExceptionGuard guard;
-  HPEN pen = CreateObjectPen(port, ObjectDrawColor(object), object->drawFlags, object->style, BlendsTraceCopies(object));
+  winapi::HPEN pen =
+      CreateObjectPen(port, ObjectDrawColor(object), object->drawFlags, object->style, BlendsTraceCopies(object));
   if (!pen) return;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SelectObject(dc, pen);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
   if (SmoothDrawingActive(port)) {
     float ends[4];
     StraightObjectEndpoints(object, ends);
@@ -95,29 +96,29 @@ void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
   if (ScaledDrawing.scaledDrawing && Preferences.printArrowheads && object->objectClass == kStraightObjectClass) {
     DrawArrowheads(port, object, StraightKindOf(object));
   }
-  RestoreDC(dc, level);
-  DeleteObject(pen);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(pen);
 }
 
 void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                            std::int16_t y2) {
-  HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
+  winapi::HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
   if (!pen) return;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SelectObject(dc, pen);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
   const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
   for (const std::int32_t shift : {d, -d}) {
     const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
     DrawClippedLine(port, ToShortCoordinate(x1 + dx), ToShortCoordinate(y1 + dy), ToShortCoordinate(x2 + dx),
                     ToShortCoordinate(y2 + dy));
   }
-  RestoreDC(dc, level);
-  DeleteObject(pen);
+  winapi::RestoreDC(dc, level);
+  winapi::DeleteObject(pen);
 }
 
 void HighlightStraightLineSmooth(DrawingPort* port, float d, float x1, float y1, float x2, float y2) {
-  HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
+  winapi::HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
   if (!pen) return;
   const float dx = x2 - x1, dy = y2 - y1;
   const float length = std::sqrt(dx * dx + dy * dy);
@@ -126,7 +127,7 @@ void HighlightStraightLineSmooth(DrawingPort* port, float d, float x1, float y1,
     DrawSmoothLine(port, x1 + nx, y1 + ny, x2 + nx, y2 + ny);
     DrawSmoothLine(port, x1 - nx, y1 - ny, x2 - nx, y2 - ny);
   }
-  DeleteObject(pen);
+  winapi::DeleteObject(pen);
 }
 
 void HighlightStraightObject(DrawingPort* port, ObjectRecord* object) {

@@ -43,9 +43,9 @@ void DimStyleColour(TextStyle* style) {
   ColorToRgbTriplet(Halfway(colour, SketchBackgroundColor(CurrentSketch)), style);
 }
 
-void Line(HDC dc, std::int32_t h1, std::int32_t v1, std::int32_t h2, std::int32_t v2) {
-  MoveToEx(dc, h1, v1, nullptr);
-  LineTo(dc, h2, v2);
+void Line(winapi::HDC dc, std::int32_t h1, std::int32_t v1, std::int32_t h2, std::int32_t v2) {
+  winapi::MoveToEx(dc, h1, v1, nullptr);
+  winapi::LineTo(dc, h2, v2);
 }
 
 }  // namespace
@@ -94,22 +94,23 @@ void DrawTable(DrawingPort* port, ObjectRecord* table, std::int32_t stopLine) {
   }
   EndTextDrawing(&context);
 
-  HDC dc = port->targetDc;
-  const int saved = SaveDC(dc);
+  winapi::HDC dc = port->targetDc;
+  const int saved = winapi::SaveDC(dc);
   const std::uint32_t colour = ObjectDrawColor(table);
-  if (HPEN frame = CreatePen(PS_SOLID, g, colour)) {
-    SelectObject(dc, frame);
+  if (winapi::HPEN frame = winapi::CreatePen(winapi::PS_SOLID, g, colour)) {
+    winapi::SelectObject(dc, frame);
     Line(dc, bounds.left, bounds.top, bounds.right - g, bounds.top);
-    LineTo(dc, bounds.right - g, bounds.bottom - g);
-    LineTo(dc, bounds.left, bounds.bottom - g);
-    LineTo(dc, bounds.left, bounds.top);
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    DeleteObject(frame);
+    winapi::LineTo(dc, bounds.right - g, bounds.bottom - g);
+    winapi::LineTo(dc, bounds.left, bounds.bottom - g);
+    winapi::LineTo(dc, bounds.left, bounds.top);
+    winapi::SelectObject(dc, winapi::GetStockObject(winapi::BLACK_PEN));
+    winapi::DeleteObject(frame);
   }
-  if (HPEN dimmed = CreatePen(PS_SOLID, 1, Halfway(colour, SketchBackgroundColor(CurrentSketch)))) {
-    SelectObject(dc, dimmed);
+  if (winapi::HPEN dimmed =
+          winapi::CreatePen(winapi::PS_SOLID, 1, Halfway(colour, SketchBackgroundColor(CurrentSketch)))) {
+    winapi::SelectObject(dc, dimmed);
     Line(dc, bounds.right, bounds.top + 1, bounds.right, bounds.bottom);
-    LineTo(dc, bounds.left + g, bounds.bottom);
+    winapi::LineTo(dc, bounds.left + g, bounds.bottom);
     if (usable) {
       std::int32_t left = bounds.left + 2 * g;
       for (std::int32_t c = 1; c + 1 < data->columns; ++c) {
@@ -125,10 +126,10 @@ void DrawTable(DrawingPort* port, ObjectRecord* table, std::int32_t stopLine) {
         top += g;
       }
     }
-    SelectObject(dc, GetStockObject(BLACK_PEN));
-    DeleteObject(dimmed);
+    winapi::SelectObject(dc, winapi::GetStockObject(winapi::BLACK_PEN));
+    winapi::DeleteObject(dimmed);
   }
-  RestoreDC(dc, saved);
+  winapi::RestoreDC(dc, saved);
 }
 
 void DrawTableObject(DrawingPort* port, ObjectRecord* table) {
@@ -150,15 +151,15 @@ void DrawTableObject(DrawingPort* port, ObjectRecord* table) {
 
 void HighlightTableObject(DrawingPort* port, ObjectRecord* table) {
   DrawTableObject(port, table);
-  HDC dc = port->targetDc;
-  HPEN pen = CreatePen(PS_SOLID, 1, SketchSelectionColor(CurrentSketch));
+  winapi::HDC dc = port->targetDc;
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 1, SketchSelectionColor(CurrentSketch));
   if (!pen) return;
-  const int saved = SaveDC(dc);
-  SelectObject(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const int saved = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
   const ShortRect& b = table->bounds;
-  Rectangle(dc, b.left - 2, b.top - 2, b.right + 3, b.bottom + 3);
-  Rectangle(dc, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2);
-  RestoreDC(dc, saved);
-  DeleteObject(pen);
+  winapi::Rectangle(dc, b.left - 2, b.top - 2, b.right + 3, b.bottom + 3);
+  winapi::Rectangle(dc, b.left + 2, b.top + 2, b.right - 2, b.bottom - 2);
+  winapi::RestoreDC(dc, saved);
+  winapi::DeleteObject(pen);
 }

@@ -51,15 +51,15 @@ void DrawTextObjectBody(DrawingPort* port, ObjectRecord* text) {
   }
   DrawTextObjectMarkup(port, text);
   if (text->drawFlags & kDrawToolTarget) {
-    if (HPEN pen = CreatePen(PS_SOLID, kTargetFrame, port->toolTargetColor)) {
-      HDC dc = port->targetDc;
-      const int saved = SaveDC(dc);
-      SelectObject(dc, pen);
-      SelectObject(dc, GetStockObject(NULL_BRUSH));
+    if (winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, kTargetFrame, port->toolTargetColor)) {
+      winapi::HDC dc = port->targetDc;
+      const int saved = winapi::SaveDC(dc);
+      winapi::SelectObject(dc, pen);
+      winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
       const ShortRect& b = text->bounds;
-      Rectangle(dc, b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
-      RestoreDC(dc, saved);
-      DeleteObject(pen);
+      winapi::Rectangle(dc, b.left - 2, b.top - 2, b.right + 2, b.bottom + 2);
+      winapi::RestoreDC(dc, saved);
+      winapi::DeleteObject(pen);
     }
   }
   Renderer.dimmedObject = nullptr;
@@ -70,40 +70,41 @@ void DrawTextObjectBody(DrawingPort* port, ObjectRecord* text) {
 
 void DrawTextObject(DrawingPort* port, ObjectRecord* text) {
   FloatExceptionGuard guard;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SetBkMode(dc, TRANSPARENT);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SetBkMode(dc, winapi::TRANSPARENT);
   DrawTextObjectBody(port, text);
-  RestoreDC(dc, level);
+  winapi::RestoreDC(dc, level);
 }
 
 void HighlightTextObject(DrawingPort* port, ObjectRecord* text) {
   FloatExceptionGuard guard;
-  HDC dc = port->targetDc;
-  HPEN contrast = CreatePen(PS_SOLID, 0, port->contrastColor);
-  HPEN background = CreatePen(PS_SOLID, 0, SketchBackgroundColor(CurrentSketch));
-  HBRUSH halfway = CreateSolidBrush(HalfwayColor());
-  HBRUSH handle = CreateSolidBrush(port->contrastColor);
-  const int level = SaveDC(dc);
+  winapi::HDC dc = port->targetDc;
+  winapi::HPEN contrast = winapi::CreatePen(winapi::PS_SOLID, 0, port->contrastColor);
+  winapi::HPEN background = winapi::CreatePen(winapi::PS_SOLID, 0, SketchBackgroundColor(CurrentSketch));
+  winapi::HBRUSH halfway = winapi::CreateSolidBrush(HalfwayColor());
+  winapi::HBRUSH handle = winapi::CreateSolidBrush(port->contrastColor);
+  const int level = winapi::SaveDC(dc);
   const ShortRect& b = text->bounds;
-  if (contrast) SelectObject(dc, contrast);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Rectangle(dc, b.left - 1, b.top - 1, b.right + 1, b.bottom + 1);
-  if (background) SelectObject(dc, background);
-  if (halfway) SelectObject(dc, halfway);
-  Rectangle(dc, b.left, b.top, b.right, b.bottom);
+  if (contrast) winapi::SelectObject(dc, contrast);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+  winapi::Rectangle(dc, b.left - 1, b.top - 1, b.right + 1, b.bottom + 1);
+  if (background) winapi::SelectObject(dc, background);
+  if (halfway) winapi::SelectObject(dc, halfway);
+  winapi::Rectangle(dc, b.left, b.top, b.right, b.bottom);
   if (CaptionHasResizeHandle(text)) {
-    if (contrast) SelectObject(dc, contrast);
-    if (handle) SelectObject(dc, handle);
-    Rectangle(dc, b.right - (kResizeHandle - 1), b.bottom - (kResizeHandle - 1), b.right + 1, b.bottom + 1);
+    if (contrast) winapi::SelectObject(dc, contrast);
+    if (handle) winapi::SelectObject(dc, handle);
+    winapi::Rectangle(dc, b.right - (kResizeHandle - 1), b.bottom - (kResizeHandle - 1), b.right + 1, b.bottom + 1);
   }
-  SetTextColor(dc, ObjectDrawColor(text));
-  SetBkMode(dc, TRANSPARENT);
+  winapi::SetTextColor(dc, ObjectDrawColor(text));
+  winapi::SetBkMode(dc, winapi::TRANSPARENT);
   text->drawFlags |= kDrawHighlighting;
   DrawTextObjectBody(port, text);
   text->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
-  RestoreDC(dc, level);
-  for (HGDIOBJ object : {HGDIOBJ(contrast), HGDIOBJ(background), HGDIOBJ(halfway), HGDIOBJ(handle)}) {
-    if (object) DeleteObject(object);
+  winapi::RestoreDC(dc, level);
+  for (winapi::HGDIOBJ object :
+       {winapi::HGDIOBJ(contrast), winapi::HGDIOBJ(background), winapi::HGDIOBJ(halfway), winapi::HGDIOBJ(handle)}) {
+    if (object) winapi::DeleteObject(object);
   }
 }

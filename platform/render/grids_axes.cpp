@@ -37,10 +37,10 @@ const CoordinateSystemData& Grid(const ObjectRecord* grid) { return *ObjectClass
 const AxisData& Axis(const ObjectRecord* axis) { return *ObjectClassData<AxisData>(axis); }
 
 // The area being redrawn, in sketch coordinates: the DC's clip within the visible area.
-RECT RedrawnArea(const DrawingPort* port) {
-  RECT area = port->lineClip;
-  RECT clip;
-  if (GetClipBox(port->targetDc, &clip) != 0) {
+winapi::RECT RedrawnArea(const DrawingPort* port) {
+  winapi::RECT area = port->lineClip;
+  winapi::RECT clip;
+  if (winapi::GetClipBox(port->targetDc, &clip) != 0) {
     area.left = std::max(area.left, clip.left);
     area.top = std::max(area.top, clip.top);
     area.right = std::min(area.right, clip.right);
@@ -49,9 +49,9 @@ RECT RedrawnArea(const DrawingPort* port) {
   return area;
 }
 
-void TwoPointLine(HDC dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
-  const POINT points[] = {{x1, y1}, {x2, y2}};
-  Polyline(dc, points, 2);
+void TwoPointLine(winapi::HDC dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  const winapi::POINT points[] = {{x1, y1}, {x2, y2}};
+  winapi::Polyline(dc, points, 2);
 }
 
 struct GridRange {
@@ -74,15 +74,15 @@ void DrawGridDots(DrawingPort* port, double ox, double oy, double dx, double dy,
     }
     const std::int32_t x = RoundToDevice(centres[k][0]), y = RoundToDevice(centres[k][1]);
     const std::int32_t half = static_cast<std::int32_t>(h);
-    Ellipse(port->targetDc, x - half, y - half, x + half, y + half);
+    winapi::Ellipse(port->targetDc, x - half, y - half, x + half, y + half);
   }
 }
 
-void DrawRectangularGrid(DrawingPort* port, const CoordinateSystemData& g, const GridRange& r, const RECT& area,
-                         HBRUSH brush, bool lines, bool dots) {
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SelectObject(dc, brush);
+void DrawRectangularGrid(DrawingPort* port, const CoordinateSystemData& g, const GridRange& r, const winapi::RECT& area,
+                         winapi::HBRUSH brush, bool lines, bool dots) {
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, brush);
   const double ux = g.gridStepH, uy = g.gridStepV;
   const std::int32_t d = DisplayMetrics.gridMarkSizes[1];
   if (lines) {
@@ -98,10 +98,10 @@ void DrawRectangularGrid(DrawingPort* port, const CoordinateSystemData& g, const
     if (!dots) continue;
     for (std::int32_t i = r.i0; i <= r.i1; ++i) {
       const std::int32_t x = RoundToDevice(g.origin.h + i * ux);
-      Ellipse(dc, x - d / 2, y - d / 2, x - d / 2 + d, y - d / 2 + d);
+      winapi::Ellipse(dc, x - d / 2, y - d / 2, x - d / 2 + d, y - d / 2 + d);
     }
   }
-  RestoreDC(dc, level);
+  winapi::RestoreDC(dc, level);
 }
 
 std::int32_t InnermostRing(const GridRange& r) {
@@ -117,7 +117,7 @@ std::int32_t InnermostRing(const GridRange& r) {
 }
 
 void DrawRadialLines(DrawingPort* port, const CoordinateSystemData& g) {
-  const RECT& clip = port->lineClip;
+  const winapi::RECT& clip = port->lineClip;
   const double ox = g.origin.h, oy = g.origin.v, ratio = g.gridStepV / g.gridStepH;
   const bool smooth = SmoothDrawingActive(port);
   for (std::int32_t degrees = -30; degrees <= 135; degrees += 15) {
@@ -146,16 +146,16 @@ void DrawRadialLines(DrawingPort* port, const CoordinateSystemData& g) {
   }
 }
 
-void DrawPolarGrid(DrawingPort* port, const CoordinateSystemData& g, const GridRange& r, HBRUSH brush, bool lines,
-                   bool dots) {
-  HDC dc = port->targetDc;
+void DrawPolarGrid(DrawingPort* port, const CoordinateSystemData& g, const GridRange& r, winapi::HBRUSH brush,
+                   bool lines, bool dots) {
+  winapi::HDC dc = port->targetDc;
   const double ux = g.gridStepH, uy = g.gridStepV, ox = g.origin.h, oy = g.origin.v;
   const double maxX = std::max(std::abs(r.i0), std::abs(r.i1)), maxY = std::max(std::abs(r.j0), std::abs(r.j1));
   const std::int32_t outermost = static_cast<std::int32_t>(std::floor(std::sqrt(maxX * maxX + maxY * maxY))) + 1;
   const std::int32_t innermost = InnermostRing(r);
   const double half = DisplayMetrics.gridMarkSizes[1] / 2;
   const bool smooth = SmoothDrawingActive(port);
-  const int level = SaveDC(dc);
+  const int level = winapi::SaveDC(dc);
   for (std::int32_t k = 1; k <= outermost; ++k) {
     if (lines && k >= innermost) {
       if (smooth) {
@@ -163,14 +163,14 @@ void DrawPolarGrid(DrawingPort* port, const CoordinateSystemData& g, const GridR
                            static_cast<float>(2 * k * ux), static_cast<float>(2 * k * uy), Renderer.smoothPenWidth,
                            Renderer.smoothPenColor, false);
       } else {
-        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
         const ShortRect box{ToShortCoordinate(ox - k * ux), ToShortCoordinate(oy - k * uy), ToShortCoordinate(ox + k * ux),
                             ToShortCoordinate(oy + k * uy)};
         DrawEllipseOrBigCircle(dc, &box, false);
       }
     }
     if (dots) {
-      SelectObject(dc, brush);
+      winapi::SelectObject(dc, brush);
       for (std::int32_t degrees = 0; degrees <= 90; degrees += 15) {
         const double a = degrees * kDegree;
         // Exact zeros on the axes keep the mirrored copies from doubling up.
@@ -179,14 +179,14 @@ void DrawPolarGrid(DrawingPort* port, const CoordinateSystemData& g, const GridR
       }
     }
   }
-  RestoreDC(dc, level);
+  winapi::RestoreDC(dc, level);
   if (lines) DrawRadialLines(port, g);
 }
 
-void DrawGridLines(DrawingPort* port, ObjectRecord* grid, HBRUSH brush) {
+void DrawGridLines(DrawingPort* port, ObjectRecord* grid, winapi::HBRUSH brush) {
   const CoordinateSystemData& g = Grid(grid);
   if (!(g.gridStepH >= kFinestGridStep && g.gridStepV >= kFinestGridStep)) return;
-  const RECT area = RedrawnArea(port);
+  const winapi::RECT area = RedrawnArea(port);
   const GridRange range{RoundToDevice((area.left - g.origin.h) / g.gridStepH),
                         RoundToDevice((area.right - g.origin.h) / g.gridStepH),
                         -RoundToDevice((area.top - g.origin.v) / g.gridStepV),
@@ -206,15 +206,16 @@ bool PrintsGrey(std::uint32_t color) {
          color == (CurrentSketch->preferences.colours[kGridColourGroup] & 0xFFFFFF);
 }
 
-void DrawGridWith(DrawingPort* port, ObjectRecord* grid, HPEN pen, HBRUSH brush, float smoothWidth, std::uint32_t smoothColor) {
+void DrawGridWith(DrawingPort* port, ObjectRecord* grid, winapi::HPEN pen, winapi::HBRUSH brush, float smoothWidth,
+                  std::uint32_t smoothColor) {
   if (!pen) return;
   Renderer.smoothPenWidth = smoothWidth;
   Renderer.smoothPenColor = smoothColor;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  SelectObject(dc, pen);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::SelectObject(dc, pen);
   DrawGridLines(port, grid, brush);
-  RestoreDC(dc, level);
+  winapi::RestoreDC(dc, level);
 }
 
 // --- Axes ---
@@ -287,11 +288,11 @@ void DrawAxisLabel(DrawingPort* port, const AxisData& a, const AxisTickLayout& l
   if (layout.polar) value = std::fabs(value);
   char text[kAxisTextSize], exponent[kAxisExponentSize];
   FormatAxisNumber(text, exponent, value);
-  HDC dc = port->targetDc;
+  winapi::HDC dc = port->targetDc;
   const AxisLabelSize size = MeasureAxisLabel(dc, fonts, text, exponent);
   const std::int32_t gap = DisplayMetrics.axisLabelOffset;
   const std::int32_t exponentRoom = exponent[0] != '\0' ? kExponentGap + size.exponentWidth : 0;
-  RECT box;
+  winapi::RECT box;
   if (horizontal) {
     box.left = tick - (size.width + exponentRoom) / 2;
     box.top = layout.tickEnd + gap;
@@ -301,24 +302,26 @@ void DrawAxisLabel(DrawingPort* port, const AxisData& a, const AxisTickLayout& l
   }
   box.right = box.left + size.width;
   box.bottom = box.top + size.height;
-  DrawText(dc, text, static_cast<int>(std::strlen(text)), &box, DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+  winapi::DrawText(dc, text, static_cast<int>(std::strlen(text)), &box,
+                   winapi::DT_NOPREFIX | winapi::DT_SINGLELINE | winapi::DT_NOCLIP);
   if (exponent[0] == '\0') return;
-  HFONT previous = fonts.smaller ? SelectObject(dc, fonts.smaller) : nullptr;
-  RECT raised{box.right + kExponentGap, box.top, box.right + kExponentGap + size.exponentWidth, box.bottom};
-  DrawText(dc, exponent, static_cast<int>(std::strlen(exponent)), &raised, DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
-  if (previous) SelectObject(dc, previous);
+  winapi::HFONT previous = fonts.smaller ? winapi::SelectObject(dc, fonts.smaller) : nullptr;
+  winapi::RECT raised{box.right + kExponentGap, box.top, box.right + kExponentGap + size.exponentWidth, box.bottom};
+  winapi::DrawText(dc, exponent, static_cast<int>(std::strlen(exponent)), &raised,
+                   winapi::DT_NOPREFIX | winapi::DT_SINGLELINE | winapi::DT_NOCLIP);
+  if (previous) winapi::SelectObject(dc, previous);
 }
 
-void DrawAxisTicks(DrawingPort* port, ObjectRecord* axis, HPEN axisPen, HPEN tickPen) {
+void DrawAxisTicks(DrawingPort* port, ObjectRecord* axis, winapi::HPEN axisPen, winapi::HPEN tickPen) {
   const AxisData& a = Axis(axis);
   const bool horizontal = a.horizontal != 0;
-  const RECT area = RedrawnArea(port);
+  const winapi::RECT area = RedrawnArea(port);
   AxisTickLayout layout;
   const bool laidOut = horizontal ? LayOutAxisTicks(&layout, axis, area.left, area.right)
                                   : LayOutAxisTicks(&layout, axis, area.top, area.bottom);
-  HDC dc = port->targetDc;
-  const RECT& clip = port->lineClip;
-  SelectObject(dc, axisPen);
+  winapi::HDC dc = port->targetDc;
+  const winapi::RECT& clip = port->lineClip;
+  winapi::SelectObject(dc, axisPen);
   const std::int32_t across = RoundToDevice(horizontal ? a.origin.v : a.origin.h);
   if (horizontal) {
     DrawClippedLine(port, static_cast<std::int16_t>(clip.left), ToShortCoordinate(across),
@@ -330,9 +333,9 @@ void DrawAxisTicks(DrawingPort* port, ObjectRecord* axis, HPEN axisPen, HPEN tic
   if (!laidOut) return;
 
   const AxisLabelFonts fonts = CreateAxisLabelFonts();
-  const int level = SaveDC(dc);
-  if (fonts.larger) SelectObject(dc, fonts.larger);
-  SelectObject(dc, tickPen);
+  const int level = winapi::SaveDC(dc);
+  if (fonts.larger) winapi::SelectObject(dc, fonts.larger);
+  winapi::SelectObject(dc, tickPen);
   const std::int32_t farEnd = horizontal ? area.right : area.bottom;
   double coordinate = (horizontal ? a.origin.h : a.origin.v) - layout.firstIndex * a.tickStep;
   std::int32_t index = layout.firstIndex;
@@ -351,7 +354,7 @@ void DrawAxisTicks(DrawingPort* port, ObjectRecord* axis, HPEN axisPen, HPEN tic
     coordinate += a.tickStep;
     --index;
   }
-  RestoreDC(dc, level);
+  winapi::RestoreDC(dc, level);
   DeleteAxisLabelFonts(fonts);
 }
 
@@ -361,31 +364,33 @@ void DrawGridObject(DrawingPort* port, ObjectRecord* grid) {
   FloatExceptionGuard guard;
   std::uint32_t color = ObjectDrawColor(grid);
   if (grid->drawFlags & kDrawToolTarget) color = port->toolTargetColor;
-  int penStyle = PS_SOLID;
+  int penStyle = winapi::PS_SOLID;
   std::uint32_t penColor = color;
   if (PrintsGrey(color)) {
     // Every target of the device-context layer draws dotted lines, so the dotted grey is the one.
-    penStyle = PS_DOT;
+    penStyle = winapi::PS_DOT;
     penColor = kPrintedGridDotted;
   }
-  HPEN pen = CreatePen(penStyle, 0, penColor);
-  HBRUSH brush = CreateSolidBrush(color);
+  winapi::HPEN pen = winapi::CreatePen(penStyle, 0, penColor);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(color);
   if (brush) DrawGridWith(port, grid, pen, brush, 1.0f, penColor);
-  if (pen) DeleteObject(pen);
-  if (brush) DeleteObject(brush);
+  if (pen) winapi::DeleteObject(pen);
+  if (brush) winapi::DeleteObject(brush);
 }
 
 void HighlightGridObject(DrawingPort* port, ObjectRecord* grid) {
   FloatExceptionGuard guard;
   const std::uint32_t selection = SketchSelectionColor(CurrentSketch);
-  HPEN wide = CreatePen(PS_SOLID, 3, selection);
-  HBRUSH brush = CreateSolidBrush(selection);
+  winapi::HPEN wide = winapi::CreatePen(winapi::PS_SOLID, 3, selection);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(selection);
   if (brush) DrawGridWith(port, grid, wide, brush, 3.0f, selection);
   const std::uint32_t color = ObjectDrawColor(grid);
-  HPEN thin = CreatePen(PS_SOLID, 0, color);
-  DrawGridWith(port, grid, thin, GetStockObject(NULL_BRUSH).As<GdiObjectKind::kBrush>(), 1.0f, color);
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(wide), static_cast<HGDIOBJ>(thin), static_cast<HGDIOBJ>(brush)}) {
-    if (object) DeleteObject(object);
+  winapi::HPEN thin = winapi::CreatePen(winapi::PS_SOLID, 0, color);
+  DrawGridWith(port, grid, thin, winapi::GetStockObject(winapi::NULL_BRUSH).As<winapi::GdiObjectKind::kBrush>(), 1.0f,
+               color);
+  for (winapi::HGDIOBJ object :
+       {static_cast<winapi::HGDIOBJ>(wide), static_cast<winapi::HGDIOBJ>(thin), static_cast<winapi::HGDIOBJ>(brush)}) {
+    if (object) winapi::DeleteObject(object);
   }
 }
 
@@ -398,16 +403,16 @@ void DrawAxisObject(DrawingPort* port, ObjectRecord* axis) {
   FloatExceptionGuard guard;
   const bool blend = BlendsTraceCopies(axis);
   const std::uint32_t color = ObjectDrawColor(axis);
-  HPEN axisPen = CreateObjectPen(port, color, axis->drawFlags, axis->style, blend);
-  HPEN tickPen = CreateObjectPen(port, color, 0, kLineThin, blend);
+  winapi::HPEN axisPen = CreateObjectPen(port, color, axis->drawFlags, axis->style, blend);
+  winapi::HPEN tickPen = CreateObjectPen(port, color, 0, kLineThin, blend);
   if (axisPen && tickPen) {
-    HDC dc = port->targetDc;
-    const int level = SaveDC(dc);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, color);
+    winapi::HDC dc = port->targetDc;
+    const int level = winapi::SaveDC(dc);
+    winapi::SetBkMode(dc, winapi::TRANSPARENT);
+    winapi::SetTextColor(dc, color);
     DrawAxisTicks(port, axis, axisPen, tickPen);
-    RestoreDC(dc, level);
+    winapi::RestoreDC(dc, level);
   }
-  if (axisPen) DeleteObject(axisPen);
-  if (tickPen) DeleteObject(tickPen);
+  if (axisPen) winapi::DeleteObject(axisPen);
+  if (tickPen) winapi::DeleteObject(tickPen);
 }

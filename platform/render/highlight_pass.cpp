@@ -17,17 +17,17 @@ struct HighlightRow {
 };
 constexpr HighlightRow kHighlightRows[] = {
     /*  0 */ {0, -1, 0},
-    /*  1 */ {0, -1, 0},                   // pictures
-    /*  2 */ {1, -1, 0},                   // interiors
-    /*  3 */ {3, NULL_BRUSH, 3.0f},        // loci of straight objects, circles and arcs
-    /*  4 */ {0, -1, 0},                   // grids
-    /*  5 */ {7, NULL_BRUSH, 7.0f},        // axes
-    /*  6 */ {7, NULL_BRUSH, 7.0f},        // straight objects, circles, arcs, curve loci
-    /*  7 */ {0, -1, 0},                   // tables
-    /*  8 */ {0, -1, 0},                   // texts
-    /*  9 */ {3, NULL_BRUSH, 3.0f},        // action buttons
-    /* 10 */ {7, WHITE_BRUSH, 0},          // point loci as points, iterated point images
-    /* 11 */ {7, WHITE_BRUSH, 0},          // points
+    /*  1 */ {0, -1, 0},                     // pictures
+    /*  2 */ {1, -1, 0},                     // interiors
+    /*  3 */ {3, winapi::NULL_BRUSH, 3.0f},  // loci of straight objects, circles and arcs
+    /*  4 */ {0, -1, 0},                     // grids
+    /*  5 */ {7, winapi::NULL_BRUSH, 7.0f},  // axes
+    /*  6 */ {7, winapi::NULL_BRUSH, 7.0f},  // straight objects, circles, arcs, curve loci
+    /*  7 */ {0, -1, 0},                     // tables
+    /*  8 */ {0, -1, 0},                     // texts
+    /*  9 */ {3, winapi::NULL_BRUSH, 3.0f},  // action buttons
+    /* 10 */ {7, winapi::WHITE_BRUSH, 0},    // point loci as points, iterated point images
+    /* 11 */ {7, winapi::WHITE_BRUSH, 0},    // points
 };
 
 int SavedLevel = 0;
@@ -35,24 +35,24 @@ int SavedLevel = 0;
 }  // namespace
 
 void SetupHighlightPass(DrawingPort* port, std::int32_t layer, bool begin) {
-  HDC dc = port->targetDc;
+  winapi::HDC dc = port->targetDc;
   if (!begin) {
-    if (SavedLevel) RestoreDC(dc, SavedLevel);
+    if (SavedLevel) winapi::RestoreDC(dc, SavedLevel);
     SavedLevel = 0;
-    if (Renderer.highlightPen) DeleteObject(Renderer.highlightPen);
+    if (Renderer.highlightPen) winapi::DeleteObject(Renderer.highlightPen);
     Renderer.highlightPen = nullptr;
     return;
   }
-  SavedLevel = SaveDC(dc);
+  SavedLevel = winapi::SaveDC(dc);
   const std::uint32_t selection = SketchSelectionColor(CurrentSketch);
   Renderer.smoothPenColor = selection;
   Renderer.smoothPenDashed = 0;
   if (layer < 0 || layer >= static_cast<std::int32_t>(std::size(kHighlightRows))) return;
   const HighlightRow& row = kHighlightRows[layer];
   if (row.penWidth > 0) {
-    Renderer.highlightPen = CreatePen(PS_SOLID, row.penWidth, selection);
-    if (Renderer.highlightPen) SelectObject(dc, Renderer.highlightPen);
+    Renderer.highlightPen = winapi::CreatePen(winapi::PS_SOLID, row.penWidth, selection);
+    if (Renderer.highlightPen) winapi::SelectObject(dc, Renderer.highlightPen);
   }
-  if (row.brush >= 0) SelectObject(dc, GetStockObject(row.brush));
+  if (row.brush >= 0) winapi::SelectObject(dc, winapi::GetStockObject(row.brush));
   if (row.smoothWidth > 0) Renderer.smoothPenWidth = row.smoothWidth;
 }

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-PointBatcher::PointBatcher(HDC dc, bool asPolygon, std::int32_t batchSize)
+PointBatcher::PointBatcher(winapi::HDC dc, bool asPolygon, std::int32_t batchSize)
     : dc_(dc), asPolygon_(asPolygon), batchSize_(static_cast<std::size_t>(std::max(2, batchSize))) {
   points_.reserve(batchSize_);
 }
 
-void PointBatcher::Add(POINT p) {
+void PointBatcher::Add(winapi::POINT p) {
   points_.push_back(p);
   if (points_.size() == batchSize_) {
     Flush();
-    const POINT last = points_.back();
+    const winapi::POINT last = points_.back();
     points_.clear();
     points_.push_back(last);
   }
@@ -23,6 +23,6 @@ void PointBatcher::Finish() {
 }
 
 void PointBatcher::Flush() {
-  if (asPolygon_) Polygon(dc_, points_.data(), static_cast<int>(points_.size()));
-  else Polyline(dc_, points_.data(), static_cast<int>(points_.size()));
+  if (asPolygon_) winapi::Polygon(dc_, points_.data(), static_cast<int>(points_.size()));
+  else winapi::Polyline(dc_, points_.data(), static_cast<int>(points_.size()));
 }

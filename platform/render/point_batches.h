@@ -10,15 +10,15 @@
 
 class PointBatcher {
  public:
-  PointBatcher(HDC dc, bool asPolygon, std::int32_t batchSize);
-  void Add(POINT p);
+  PointBatcher(winapi::HDC dc, bool asPolygon, std::int32_t batchSize);
+  void Add(winapi::POINT p);
   // Draws what is left when it is 2 points or more.
   void Finish();
 
  private:
   void Flush();
-  HDC dc_;
+  winapi::HDC dc_;
   bool asPolygon_;
   std::size_t batchSize_;
-  std::vector<POINT> points_;
+  std::vector<winapi::POINT> points_;
 };

@@ -20,7 +20,7 @@ struct Segment {
 
 // Clips to the line-clip rectangle grown by 2 on every side: ordered by x, dropped when wholly
 // left or right, ends moved onto the sides along the segment; then the same in y.
-bool ClipSegment(const RECT& clip, Segment* s) {
+bool ClipSegment(const winapi::RECT& clip, Segment* s) {
   double left = clip.left - 2.0, right = clip.right + 2.0;
   double top = clip.top - 2.0, bottom = clip.bottom + 2.0;
   if (top > bottom) std::swap(top, bottom);
@@ -64,24 +64,26 @@ bool ClipSegment(const RECT& clip, Segment* s) {
   return true;
 }
 
-POINT ArcPoint(const ArcStepper& arc) { return POINT{RoundToDevice(arc.x), RoundToDevice(arc.y)}; }
+winapi::POINT ArcPoint(const ArcStepper& arc) { return winapi::POINT{RoundToDevice(arc.x), RoundToDevice(arc.y)}; }
 
 bool IsFullTurn(const ArcStepper& arc) { return arc.endAngle - arc.startAngle == kArcFullTurn; }
 
 // A saved context with a pen selected, restored and the pen deleted on the way out.
 class SelectedPen {
  public:
-  SelectedPen(HDC dc, HPEN pen) : dc_(dc), pen_(pen), level_(SaveDC(dc)) { SelectObject(dc, pen); }
+  SelectedPen(winapi::HDC dc, winapi::HPEN pen) : dc_(dc), pen_(pen), level_(winapi::SaveDC(dc)) {
+    winapi::SelectObject(dc, pen);
+  }
   ~SelectedPen() {
-    RestoreDC(dc_, level_);
-    DeleteObject(pen_);
+    winapi::RestoreDC(dc_, level_);
+    winapi::DeleteObject(pen_);
   }
   SelectedPen(const SelectedPen&) = delete;
   SelectedPen& operator=(const SelectedPen&) = delete;
 
  private:
-  HDC dc_;
-  HPEN pen_;
+  winapi::HDC dc_;
+  winapi::HPEN pen_;
   int level_;
 };
 
@@ -90,9 +92,9 @@ class SelectedPen {
 void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   Segment s{static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2)};
   if (!ClipSegment(port->lineClip, &s)) return;
-  const POINT points[] = {{static_cast<std::int32_t>(s.x1), static_cast<std::int32_t>(s.y1)},
+  const winapi::POINT points[] = {{static_cast<std::int32_t>(s.x1), static_cast<std::int32_t>(s.y1)},
                           {static_cast<std::int32_t>(s.x2), static_cast<std::int32_t>(s.y2)}};
-  Polyline(port->targetDc, points, 2);
+  winapi::Polyline(port->targetDc, points, 2);
 }
 
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2) {
@@ -116,18 +118,18 @@ void DrawArrowhead(DrawingPort* port, ShortPoint tip, double angle) {
   const double a = DisplayMetrics.arrowSize;
   const double c = a * std::cos(angle) / 2;
   const double s = a * std::sin(angle) / 2;
-  const POINT end{tip.h, tip.v};
-  const POINT first[] = {{RoundToDevice(tip.h - 2 * c + s), RoundToDevice(tip.v - 2 * s - c)}, end};
-  const POINT second[] = {{RoundToDevice(tip.h - 2 * c - s), RoundToDevice(tip.v - 2 * s + c)}, end};
-  Polyline(port->targetDc, first, 2);
-  Polyline(port->targetDc, second, 2);
+  const winapi::POINT end{tip.h, tip.v};
+  const winapi::POINT first[] = {{RoundToDevice(tip.h - 2 * c + s), RoundToDevice(tip.v - 2 * s - c)}, end};
+  const winapi::POINT second[] = {{RoundToDevice(tip.h - 2 * c - s), RoundToDevice(tip.v - 2 * s + c)}, end};
+  winapi::Polyline(port->targetDc, first, 2);
+  winapi::Polyline(port->targetDc, second, 2);
 }
 
-void DrawEllipseOrBigCircle(HDC dc, const ShortRect* rect, bool filled) {
+void DrawEllipseOrBigCircle(winapi::HDC dc, const ShortRect* rect, bool filled) {
   const double halfWidth = (rect->right - rect->left) / 2.0;
   const double halfHeight = (rect->bottom - rect->top) / 2.0;
   if (halfWidth < kBigRadius && halfHeight < kBigRadius) {
-    Ellipse(dc, rect->left, rect->top, rect->right + 1, rect->bottom + 1);
+    winapi::Ellipse(dc, rect->left, rect->top, rect->right + 1, rect->bottom + 1);
     return;
   }
   ArcStepper arc{};
@@ -140,21 +142,21 @@ void DrawEllipseOrBigCircle(HDC dc, const ShortRect* rect, bool filled) {
   PolylineAlongArc(dc, &arc, filled);
 }
 
-void PolylineAlongArc(HDC dc, ArcStepper* arc, bool asPolygon) {
+void PolylineAlongArc(winapi::HDC dc, ArcStepper* arc, bool asPolygon) {
   PointBatcher batch(dc, asPolygon, kPointBatch);
   for (ArcStepperBegin(arc); !ArcStepperDone(arc); ArcStepperNext(arc)) batch.Add(ArcPoint(*arc));
   batch.Finish();
 }
 
-std::int32_t ArcBoundsAndEnds(const ArcStepper* arc, RECT* rect, POINT* start, POINT* end) {
+std::int32_t ArcBoundsAndEnds(const ArcStepper* arc, winapi::RECT* rect, winapi::POINT* start, winapi::POINT* end) {
   if (arc->rx >= kBigRadius || arc->ry >= kBigRadius) return 0;
   const double limit = kDeviceCoordinateLimit;
   const double left = arc->cx - arc->rx, top = arc->cy - arc->ry, right = arc->cx + arc->rx, bottom = arc->cy + arc->ry;
   if (!(left > -limit && top > -limit && right < limit && bottom < limit)) return 0;
-  *rect = RECT{RoundToDevice(left), RoundToDevice(top), RoundToDevice(right), RoundToDevice(bottom)};
-  *start = POINT{RoundToDevice(arc->cx + arc->rx * std::cos(arc->startAngle)),
+  *rect = winapi::RECT{RoundToDevice(left), RoundToDevice(top), RoundToDevice(right), RoundToDevice(bottom)};
+  *start = winapi::POINT{RoundToDevice(arc->cx + arc->rx * std::cos(arc->startAngle)),
                  RoundToDevice(arc->cy + arc->ry * std::sin(arc->startAngle))};
-  *end = POINT{RoundToDevice(arc->cx + arc->rx * std::cos(arc->endAngle)),
+  *end = winapi::POINT{RoundToDevice(arc->cx + arc->rx * std::cos(arc->endAngle)),
                RoundToDevice(arc->cy + arc->ry * std::sin(arc->endAngle))};
   if (start->x == end->x && start->y == end->y && !IsFullTurn(*arc)) return 0;
   return 1;
@@ -179,11 +181,11 @@ void ArcToGdiplusGeometry(const ArcStepper* arc, float corner[2], float size[2],
 void DrawCircleOrArc(DrawingPort* port, const ArcStepper* arc, std::uint32_t color, std::uint8_t drawFlags,
                      std::int32_t lineStyle, bool blendTraceCopies) {
   FloatExceptionGuard guard;
-  HPEN pen = CreateObjectPen(port, color, drawFlags, lineStyle, blendTraceCopies);
+  winapi::HPEN pen = CreateObjectPen(port, color, drawFlags, lineStyle, blendTraceCopies);
   if (!pen) return;
-  HDC dc = port->targetDc;
+  winapi::HDC dc = port->targetDc;
   SelectedPen selected(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
   if (SmoothDrawingActive(port)) {
     float corner[2], size[2], start, sweep;
     ArcToGdiplusGeometry(arc, corner, size, &start, &sweep);
@@ -197,14 +199,14 @@ void DrawCircleOrArc(DrawingPort* port, const ArcStepper* arc, std::uint32_t col
     }
     return;
   }
-  RECT box;
-  POINT from, to;
+  winapi::RECT box;
+  winapi::POINT from, to;
   if (ArcBoundsAndEnds(arc, &box, &from, &to)) {
     if (IsFullTurn(*arc)) {
-      Ellipse(dc, box.left, box.top, box.right + 1, box.bottom + 1);
+      winapi::Ellipse(dc, box.left, box.top, box.right + 1, box.bottom + 1);
     } else {
       // The device draws counter-clockwise on the screen: from the end point back to the start.
-      Arc(dc, box.left, box.top, box.right + 1, box.bottom + 1, to.x, to.y, from.x, from.y);
+      winapi::Arc(dc, box.left, box.top, box.right + 1, box.bottom + 1, to.x, to.y, from.x, from.y);
     }
     return;
   }
@@ -226,8 +228,8 @@ void DrawWholeCircle(DrawingPort* port, double cx, double cy, double radius, std
 void FillDiskShape(DrawingPort* port, double cx, double cy, double r) {
   const double limit = kDeviceCoordinateLimit;
   if (r < kBigRadius && cx - r > -limit && cy - r > -limit && cx + r < limit && cy + r < limit) {
-    Ellipse(port->targetDc, RoundToDevice(cx - r), RoundToDevice(cy - r), RoundToDevice(cx + r) + 1,
-            RoundToDevice(cy + r) + 1);
+    winapi::Ellipse(port->targetDc, RoundToDevice(cx - r), RoundToDevice(cy - r), RoundToDevice(cx + r) + 1,
+                    RoundToDevice(cy + r) + 1);
     return;
   }
   ArcStepper arc{};
@@ -239,16 +241,17 @@ void FillDiskShape(DrawingPort* port, double cx, double cy, double r) {
   FillArcShape(port->targetDc, 0, &arc, false, false);
 }
 
-void FillArcShape(HDC dc, std::uint32_t outlineColor, const ArcStepper* source, bool sector, bool targetOutline) {
+void FillArcShape(winapi::HDC dc, std::uint32_t outlineColor, const ArcStepper* source, bool sector,
+                  bool targetOutline) {
   ArcStepper arc = *source;
-  std::vector<POINT> batch;
+  std::vector<winapi::POINT> batch;
   batch.reserve(kPointBatch + 1);
-  const POINT centre{RoundToDevice(arc.cx), RoundToDevice(arc.cy)};
+  const winapi::POINT centre{RoundToDevice(arc.cx), RoundToDevice(arc.cy)};
   bool first = true;
-  POINT batchStart{};
+  winapi::POINT batchStart{};
   auto flush = [&](bool closing) {
     if (batch.size() >= 2) {
-      Polygon(dc, batch.data(), static_cast<int>(batch.size()));
+      winapi::Polygon(dc, batch.data(), static_cast<int>(batch.size()));
       if (targetOutline) DrawTargetPolyline(dc, outlineColor, batch.data(), static_cast<std::int32_t>(batch.size()), first, closing);
     }
     first = false;
@@ -260,7 +263,7 @@ void FillArcShape(HDC dc, std::uint32_t outlineColor, const ArcStepper* source, 
     batch.push_back(ArcPoint(arc));
     if (static_cast<std::int32_t>(batch.size()) == kPointBatch) {
       flush(false);
-      const POINT last = batch.back();
+      const winapi::POINT last = batch.back();
       batch.clear();
       // A new batch restarts from the region's first point (the centre for a sector).
       batch.push_back(batchStart);
@@ -270,47 +273,49 @@ void FillArcShape(HDC dc, std::uint32_t outlineColor, const ArcStepper* source, 
   flush(true);
 }
 
-void DrawTargetPolyline(HDC dc, std::uint32_t color, const POINT* points, std::int32_t count, bool firstBatch, bool closing) {
-  HPEN pen = CreatePen(PS_SOLID, 7, color);
+void DrawTargetPolyline(winapi::HDC dc, std::uint32_t color, const winapi::POINT* points, std::int32_t count,
+                        bool firstBatch, bool closing) {
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 7, color);
   if (!pen) return;
   SelectedPen selected(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  SetROP2(dc, R2_COPYPEN);
-  std::vector<POINT> path(points + (firstBatch ? 0 : 1), points + count);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+  winapi::SetROP2(dc, winapi::R2_COPYPEN);
+  std::vector<winapi::POINT> path(points + (firstBatch ? 0 : 1), points + count);
   if (closing && count > 0) path.push_back(points[0]);
-  if (path.size() >= 2) Polyline(dc, path.data(), static_cast<int>(path.size()));
+  if (path.size() >= 2) winapi::Polyline(dc, path.data(), static_cast<int>(path.size()));
 }
 
-void FillSectorOrSegment(HDC dc, std::uint32_t outlineColor, const RECT* r, POINT start, POINT end, bool sector,
-                         bool targetOutline) {
-  auto shape = sector ? Pie : Chord;
+void FillSectorOrSegment(winapi::HDC dc, std::uint32_t outlineColor, const winapi::RECT* r, winapi::POINT start,
+                         winapi::POINT end, bool sector, bool targetOutline) {
+  auto shape = sector ? winapi::Pie : winapi::Chord;
   shape(dc, r->left, r->top, r->right + 1, r->bottom + 1, end.x, end.y, start.x, start.y);
   if (!targetOutline) return;
-  HPEN pen = CreatePen(PS_SOLID, 7, outlineColor);
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 7, outlineColor);
   if (!pen) return;
   SelectedPen selected(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  SetROP2(dc, R2_COPYPEN);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+  winapi::SetROP2(dc, winapi::R2_COPYPEN);
   shape(dc, r->left, r->top, r->right + 1, r->bottom + 1, end.x, end.y, start.x, start.y);
 }
 
 void FillPolygonPoints(DrawingPort* port, std::int32_t count, const ShortPoint* vertices, bool targetOutline) {
   if (count < 2 || vertices == nullptr) return;
-  HDC dc = port->targetDc;
-  std::vector<POINT> points(static_cast<std::size_t>(count));
-  for (std::int32_t i = 0; i < count; ++i) points[static_cast<std::size_t>(i)] = POINT{vertices[i].h, vertices[i].v};
-  const int level = SaveDC(dc);
-  SetPolyFillMode(dc, ALTERNATE);
-  Polygon(dc, points.data(), count);
+  winapi::HDC dc = port->targetDc;
+  std::vector<winapi::POINT> points(static_cast<std::size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i)
+    points[static_cast<std::size_t>(i)] = winapi::POINT{vertices[i].h, vertices[i].v};
+  const int level = winapi::SaveDC(dc);
+  winapi::SetPolyFillMode(dc, winapi::ALTERNATE);
+  winapi::Polygon(dc, points.data(), count);
   if (targetOutline) {
-    if (HPEN pen = CreatePen(PS_SOLID, 3, port->toolTargetColor)) {
+    if (winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 3, port->toolTargetColor)) {
       SelectedPen selected(dc, pen);
-      SelectObject(dc, GetStockObject(NULL_BRUSH));
-      SetROP2(dc, R2_COPYPEN);
-      Polygon(dc, points.data(), count);
+      winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
+      winapi::SetROP2(dc, winapi::R2_COPYPEN);
+      winapi::Polygon(dc, points.data(), count);
     }
   }
-  RestoreDC(dc, level);
+  winapi::RestoreDC(dc, level);
 }
 
 void WriteObjectBeginComment(DrawingPort* port, ObjectRecord*, const ShortRect* rect) {
@@ -323,12 +328,12 @@ void WriteObjectBeginComment(DrawingPort* port, ObjectRecord*, const ShortRect* 
                                  static_cast<std::uint32_t>(static_cast<std::int32_t>(rect->bottom)),
                                  0};
   for (std::size_t i = 0; i < 7; ++i) PutLittleU32(bytes + 4 * i, words[i]);
-  GdiComment(port->targetDc, sizeof bytes, bytes);
+  winapi::GdiComment(port->targetDc, sizeof bytes, bytes);
 }
 
 void WriteObjectEndComment(DrawingPort* port, ObjectRecord*) {
   std::uint8_t bytes[8];
   PutLittleU32(bytes, kPictureCommentTag);
   PutLittleU32(bytes + 4, kObjectEndComment);
-  GdiComment(port->targetDc, sizeof bytes, bytes);
+  winapi::GdiComment(port->targetDc, sizeof bytes, bytes);
 }

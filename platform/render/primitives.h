@@ -23,20 +23,21 @@ void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::i
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2);
 GdiplusSurface* GdiplusSurfaceForPort(DrawingPort* port);
 void DrawArrowhead(DrawingPort* port, ShortPoint tip, double angle);
-void DrawEllipseOrBigCircle(HDC dc, const ShortRect* rect, bool filled);
-void PolylineAlongArc(HDC dc, ArcStepper* arc, bool asPolygon);
+void DrawEllipseOrBigCircle(winapi::HDC dc, const ShortRect* rect, bool filled);
+void PolylineAlongArc(winapi::HDC dc, ArcStepper* arc, bool asPolygon);
 // 1 when the device can draw the arc itself, with its rounded box and end points.
-std::int32_t ArcBoundsAndEnds(const ArcStepper* arc, RECT* rect, POINT* start, POINT* end);
+std::int32_t ArcBoundsAndEnds(const ArcStepper* arc, winapi::RECT* rect, winapi::POINT* start, winapi::POINT* end);
 void ArcToGdiplusGeometry(const ArcStepper* arc, float corner[2], float size[2], float* start, float* sweep);
 void DrawCircleOrArc(DrawingPort* port, const ArcStepper* arc, std::uint32_t color, std::uint8_t drawFlags,
                      std::int32_t lineStyle, bool blendTraceCopies);
 void DrawWholeCircle(DrawingPort* port, double cx, double cy, double radius, std::uint32_t color, std::uint8_t drawFlags,
                      std::int32_t lineStyle, bool blendTraceCopies);
 void FillDiskShape(DrawingPort* port, double cx, double cy, double radius);
-void FillArcShape(HDC dc, std::uint32_t outlineColor, const ArcStepper* arc, bool sector, bool targetOutline);
-void DrawTargetPolyline(HDC dc, std::uint32_t color, const POINT* points, std::int32_t count, bool firstBatch, bool closing);
-void FillSectorOrSegment(HDC dc, std::uint32_t outlineColor, const RECT* rect, POINT start, POINT end, bool sector,
-                         bool targetOutline);
+void FillArcShape(winapi::HDC dc, std::uint32_t outlineColor, const ArcStepper* arc, bool sector, bool targetOutline);
+void DrawTargetPolyline(winapi::HDC dc, std::uint32_t color, const winapi::POINT* points, std::int32_t count,
+                        bool firstBatch, bool closing);
+void FillSectorOrSegment(winapi::HDC dc, std::uint32_t outlineColor, const winapi::RECT* rect, winapi::POINT start,
+                         winapi::POINT end, bool sector, bool targetOutline);
 void FillPolygonPoints(DrawingPort* port, std::int32_t count, const ShortPoint* vertices, bool targetOutline);
 
 // The picture comments: "GDIC" kind 2 with the drawn area before an object, kind 3 after it.

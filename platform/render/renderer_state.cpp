@@ -106,7 +106,7 @@ void FillColorAndRop(std::uint32_t* color, bool isParametricColor, std::uint8_t 
   if (drawFlags & kDrawFlashing) DimColor(color);
   else if (drawFlags & kDrawGhost) DimColorAtLevel(color, kGhostDimLevel);
   if (drawFlags & kDrawTraceCopy) {
-    *rop2 = R2_COPYPEN;
+    *rop2 = winapi::R2_COPYPEN;
     const bool fading = CurrentSketch != nullptr && CurrentSketch->preferences.traceFading != 0;
     if (!isParametricColor && !fading) DimColorAtLevel(color, kTraceCopyDimLevel);
   }
@@ -134,35 +134,35 @@ SelectionHatch ChooseSelectionHatch(std::uint32_t f, std::uint32_t s) {
     e += std::abs(255 - sc - fc);
     sum += fc;
   }
-  if (d > 128 && e < 128) return {0x000000, R2_NOTXORPEN};
-  if (a > 112) return {s & 0xFFFFFF, R2_MASKPEN};
-  if (c > 128 && b >= 192) return {(s ^ 0xFFFFFF) & 0xFFFFFF, R2_MERGENOTPEN};
-  return {0x000000, sum <= 384 ? R2_MERGENOTPEN : R2_MASKPEN};
+  if (d > 128 && e < 128) return {0x000000, winapi::R2_NOTXORPEN};
+  if (a > 112) return {s & 0xFFFFFF, winapi::R2_MASKPEN};
+  if (c > 128 && b >= 192) return {(s ^ 0xFFFFFF) & 0xFFFFFF, winapi::R2_MERGENOTPEN};
+  return {0x000000, sum <= 384 ? winapi::R2_MERGENOTPEN : winapi::R2_MASKPEN};
 }
 
-void MakeSelectionHatchBrush(HDC dc, std::uint32_t fill, HBRUSH* brush) {
+void MakeSelectionHatchBrush(winapi::HDC dc, std::uint32_t fill, winapi::HBRUSH* brush) {
   const SelectionHatch hatch = ChooseSelectionHatch(fill, SketchSelectionColor(CurrentSketch));
-  *brush = CreateHatchBrush(HS_DIAGCROSS, hatch.color);
-  SetROP2(dc, hatch.rop2);
+  *brush = winapi::CreateHatchBrush(winapi::HS_DIAGCROSS, hatch.color);
+  winapi::SetROP2(dc, hatch.rop2);
 }
 
-HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, std::int32_t lineStyle,
-                     bool blendTraceCopies) {
+winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
+                             std::int32_t lineStyle, bool blendTraceCopies) {
   color = ObjectPenColor(port, color, drawFlags, blendTraceCopies);
   std::int32_t width = 0;
   if (ScaledDrawing.scaledDrawing && !ScaledDrawing.printer) width = static_cast<std::int32_t>(ScaledDrawing.scale / 3 + 1);
   if (lineStyle == kLineThick) width = ScaledDrawing.scaledDrawing ? DisplayMetrics.thickLineWidth : 3;
-  int style = PS_SOLID;
+  int style = winapi::PS_SOLID;
   if (drawFlags & kDrawToolTarget) {
     width += 2;
   } else if (lineStyle == kLineDashed) {
-    style = PS_DOT;
+    style = winapi::PS_DOT;
     width = 0;  // dashed objects are hairlines, also in scaled passes
   }
   Renderer.smoothPenColor = color;
   SetPenWidthForGdiplus(width);
   Renderer.smoothPenDashed = lineStyle == kLineDashed ? 1 : 0;
-  return CreatePen(style, width, color);
+  return winapi::CreatePen(style, width, color);
 }
 
 void SetPenWidthForGdiplus(std::int32_t width) {

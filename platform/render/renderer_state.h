@@ -19,9 +19,9 @@ struct RendererState {
   float smoothPenWidth = 1.0f;
   std::int32_t smoothPenDashed = 0;
   std::int32_t penWidth = 0;
-  std::int32_t samplePenStyle = PS_SOLID;
+  std::int32_t samplePenStyle = winapi::PS_SOLID;
   std::int32_t sampleColors = 0;
-  HPEN highlightPen;
+  winapi::HPEN highlightPen;
   std::int32_t lastCurveOutcode = 0;
 };
 extern RendererState Renderer;
@@ -70,11 +70,11 @@ struct SelectionHatch {
 };
 SelectionHatch ChooseSelectionHatch(std::uint32_t fill, std::uint32_t selection);
 // A diagonal-cross hatch brush in the chosen colour; the operation is set on the context.
-void MakeSelectionHatchBrush(HDC dc, std::uint32_t fill, HBRUSH* brush);
+void MakeSelectionHatchBrush(winapi::HDC dc, std::uint32_t fill, winapi::HBRUSH* brush);
 
 // Pens.
-HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, std::int32_t lineStyle,
-                     bool blendTraceCopies);
+winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
+                             std::int32_t lineStyle, bool blendTraceCopies);
 void SetPenWidthForGdiplus(std::int32_t width);
 std::int32_t GetPenWidthForGdiplus();
 void SetSamplePenStyle(std::int32_t style);

@@ -97,15 +97,15 @@ bool DrawPointSampleSquare(const std::uint8_t* record, void* raw) {
                          static_cast<float>(s), colour);
     return false;
   }
-  HDC dc = pass->port->targetDc;
+  winapi::HDC dc = pass->port->targetDc;
   const std::int32_t left = RoundToDevice(ReadField<float>(record, 0)) - s / 2;
   const std::int32_t top = RoundToDevice(ReadField<float>(record, 4)) - s / 2;
-  HBRUSH brush = pass->sampleColours ? CreateSolidBrush(colour) : nullptr;
-  HGDIOBJ previous = brush != nullptr ? SelectObject(dc, brush) : nullptr;
-  Rectangle(dc, left, top, left + s + 1, top + s + 1);
+  winapi::HBRUSH brush = pass->sampleColours ? winapi::CreateSolidBrush(colour) : nullptr;
+  winapi::HGDIOBJ previous = brush != nullptr ? winapi::SelectObject(dc, brush) : nullptr;
+  winapi::Rectangle(dc, left, top, left + s + 1, top + s + 1);
   if (brush != nullptr) {
-    SelectObject(dc, previous);
-    DeleteObject(brush);
+    winapi::SelectObject(dc, previous);
+    winapi::DeleteObject(brush);
   }
   return false;
 }
@@ -113,24 +113,26 @@ bool DrawPointSampleSquare(const std::uint8_t* record, void* raw) {
 void DrawSquares(DrawingPort* port, const PointSampleList& list, std::int32_t size, bool smooth,
                  std::uint32_t smoothColour) {
   ObjectRecord* object = list.object;
-  HDC dc = port->targetDc;
+  winapi::HDC dc = port->targetDc;
   const std::uint32_t fill = ObjectPenColor(port, ObjectDrawColor(object), object->drawFlags,
                                             BlendsTraceCopies(object));
-  const int level = SaveDC(dc);
-  HBRUSH brush = CreateSolidBrush(fill);
-  HPEN pen = (object->drawFlags & kDrawToolTarget) ? CreatePen(PS_SOLID, 0, port->toolTargetColor) : nullptr;
-  if (brush != nullptr) SelectObject(dc, brush);
-  SelectObject(dc, pen != nullptr ? static_cast<HGDIOBJ>(pen) : GetStockObject(NULL_PEN));
+  const int level = winapi::SaveDC(dc);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(fill);
+  winapi::HPEN pen =
+      (object->drawFlags & kDrawToolTarget) ? winapi::CreatePen(winapi::PS_SOLID, 0, port->toolTargetColor) : nullptr;
+  if (brush != nullptr) winapi::SelectObject(dc, brush);
+  winapi::SelectObject(dc,
+                       pen != nullptr ? static_cast<winapi::HGDIOBJ>(pen) : winapi::GetStockObject(winapi::NULL_PEN));
   SquarePass pass{port, list.layout, size, smooth, GetSampleColorsFlag(), smooth ? smoothColour : fill};
   list.walk(list.datum, DrawPointSampleSquare, &pass);
-  RestoreDC(dc, level);
-  if (pen != nullptr) DeleteObject(pen);
-  if (brush != nullptr) DeleteObject(brush);
+  winapi::RestoreDC(dc, level);
+  if (pen != nullptr) winapi::DeleteObject(pen);
+  if (brush != nullptr) winapi::DeleteObject(brush);
 }
 
 // Shifts of a segment for the two sides of a highlight band: across its nearer axis, the sign
 // following the direction of travel.
-void SegmentShift(POINT from, POINT to, std::int32_t amount, std::int32_t* dx, std::int32_t* dy) {
+void SegmentShift(winapi::POINT from, winapi::POINT to, std::int32_t amount, std::int32_t* dx, std::int32_t* dy) {
   const std::int32_t h = to.x - from.x;
   const std::int32_t v = to.y - from.y;
   *dx = *dy = 0;
@@ -149,16 +151,16 @@ void DrawEndSquare(DrawingPort* port, ShortPoint at, std::int32_t q, std::uint32
                          static_cast<float>(q), static_cast<float>(q), colour);
     return;
   }
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  HBRUSH brush = CreateSolidBrush(colour);
-  HPEN pen = CreatePen(PS_SOLID, 0, colour);
-  if (brush != nullptr) SelectObject(dc, brush);
-  if (pen != nullptr) SelectObject(dc, pen);
-  Rectangle(dc, left, top, left + q, top + q);
-  RestoreDC(dc, level);
-  if (pen != nullptr) DeleteObject(pen);
-  if (brush != nullptr) DeleteObject(brush);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(colour);
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 0, colour);
+  if (brush != nullptr) winapi::SelectObject(dc, brush);
+  if (pen != nullptr) winapi::SelectObject(dc, pen);
+  winapi::Rectangle(dc, left, top, left + q, top + q);
+  winapi::RestoreDC(dc, level);
+  if (pen != nullptr) winapi::DeleteObject(pen);
+  if (brush != nullptr) winapi::DeleteObject(brush);
 }
 
 void DrawEndArrow(DrawingPort* port, float x, float y, double angle, std::uint32_t colour, bool thick, bool smooth) {
@@ -200,14 +202,14 @@ bool BeginCurveRun(CurveRun* run, DrawingPort* port) {
   run->port = port;
   run->smooth = SmoothDrawingActive(port);
   // One buffer for the pass; GDI and smoothed points share it.
-  void* buffer = AllocCoreMemory(kCurveRunPoints * std::max(sizeof(POINT), sizeof(GdiplusPointF)), 0);
+  void* buffer = AllocCoreMemory(kCurveRunPoints * std::max(sizeof(winapi::POINT), sizeof(GdiplusPointF)), 0);
   if (buffer == nullptr) return false;
-  run->points = static_cast<POINT*>(buffer);
+  run->points = static_cast<winapi::POINT*>(buffer);
   run->smoothPoints = static_cast<GdiplusPointF*>(buffer);
   run->width = 1.0f;
   run->offset = 2;
   run->firstRun = true;
-  const RECT& clip = port->lineClip;
+  const winapi::RECT& clip = port->lineClip;
   run->area = ShortRect{static_cast<std::int16_t>(std::clamp<long>(clip.left - kAreaMargin, -32768, 32767)),
                         static_cast<std::int16_t>(std::clamp<long>(clip.top - kAreaMargin, -32768, 32767)),
                         static_cast<std::int16_t>(std::clamp<long>(clip.right + kAreaMargin, -32768, 32767)),
@@ -225,7 +227,7 @@ void AppendCurvePoint(CurveRun* run, float x, float y, const std::uint8_t* recor
   if (run->smooth) {
     run->smoothPoints[run->count++] = GdiplusPointF{x, y};
   } else {
-    const POINT p{ToShort(x), ToShort(y)};
+    const winapi::POINT p{ToShort(x), ToShort(y)};
     if (run->count > 0 && run->points[run->count - 1].x == p.x && run->points[run->count - 1].y == p.y) return;
     run->points[run->count++] = p;
   }
@@ -236,13 +238,13 @@ void AppendCurvePoint(CurveRun* run, float x, float y, const std::uint8_t* recor
     GdiplusDrawLines(GdiplusSurfaceForPort(run->port), run->smoothPoints, 2, run->width, colour, run->dashed);
     run->smoothPoints[0] = run->smoothPoints[1];
   } else {
-    HDC dc = run->port->targetDc;
-    HPEN pen = CreatePen(GetSamplePenStyle(), GetPenWidthForGdiplus(), colour);
-    HGDIOBJ previous = pen != nullptr ? SelectObject(dc, pen) : nullptr;
+    winapi::HDC dc = run->port->targetDc;
+    winapi::HPEN pen = winapi::CreatePen(GetSamplePenStyle(), GetPenWidthForGdiplus(), colour);
+    winapi::HGDIOBJ previous = pen != nullptr ? winapi::SelectObject(dc, pen) : nullptr;
     PolylineOrSpan(dc, run->points, 2);
     if (pen != nullptr) {
-      SelectObject(dc, previous);
-      DeleteObject(pen);
+      winapi::SelectObject(dc, previous);
+      winapi::DeleteObject(pen);
     }
     run->points[0] = run->points[1];
   }
@@ -272,7 +274,7 @@ void FlushSampleRun(CurveRun* run) {
   run->count = 0;
 }
 
-void PolylineOrSpan(HDC dc, const POINT* points, std::int32_t count) {
+void PolylineOrSpan(winapi::HDC dc, const winapi::POINT* points, std::int32_t count) {
   if (count < 2) return;
   bool sameX = true;
   bool sameY = true;
@@ -290,40 +292,40 @@ void PolylineOrSpan(HDC dc, const POINT* points, std::int32_t count) {
       high = std::max(high, c);
     }
     if (sameX) {
-      MoveToEx(dc, points[0].x, low, nullptr);
-      LineTo(dc, points[0].x, high + 1);
+      winapi::MoveToEx(dc, points[0].x, low, nullptr);
+      winapi::LineTo(dc, points[0].x, high + 1);
     } else {
-      MoveToEx(dc, low, points[0].y, nullptr);
-      LineTo(dc, high + 1, points[0].y);
+      winapi::MoveToEx(dc, low, points[0].y, nullptr);
+      winapi::LineTo(dc, high + 1, points[0].y);
     }
     return;
   }
-  Polyline(dc, points, count);
+  winapi::Polyline(dc, points, count);
 }
 
 void HighlightSampleRun(CurveRun* run) {
   const std::int32_t n = run->count;
   if (n < 2) return;
-  POINT* copy = static_cast<POINT*>(AllocCoreMemory(sizeof(POINT) * kCurveRunPoints * 2, 0));
+  winapi::POINT* copy = static_cast<winapi::POINT*>(AllocCoreMemory(sizeof(winapi::POINT) * kCurveRunPoints * 2, 0));
   if (copy == nullptr) return;
-  POINT* near = copy;
-  POINT* far = copy + kCurveRunPoints;
+  winapi::POINT* near = copy;
+  winapi::POINT* far = copy + kCurveRunPoints;
   const std::int32_t d = run->offset;
   const std::int32_t nearAmount = d >> 1;
   const std::int32_t farAmount = d - (d >> 1);
-  const POINT* p = run->points;
+  const winapi::POINT* p = run->points;
   for (std::int32_t i = 0; i < n; ++i) {
     // Each point moves with the segment that reaches it; the first with the one leaving it.
-    const POINT from = i > 0 ? p[i - 1] : p[0];
-    const POINT to = i > 0 ? p[i] : p[1];
+    const winapi::POINT from = i > 0 ? p[i - 1] : p[0];
+    const winapi::POINT to = i > 0 ? p[i] : p[1];
     std::int32_t dx = 0;
     std::int32_t dy = 0;
     SegmentShift(from, to, 1, &dx, &dy);
-    near[i] = POINT{p[i].x + dx * nearAmount, p[i].y + dy * nearAmount};
-    far[i] = POINT{p[i].x - dx * farAmount, p[i].y - dy * farAmount};
+    near[i] = winapi::POINT{p[i].x + dx * nearAmount, p[i].y + dy * nearAmount};
+    far[i] = winapi::POINT{p[i].x - dx * farAmount, p[i].y - dy * farAmount};
   }
-  Polyline(run->port->targetDc, near, n);
-  Polyline(run->port->targetDc, far, n);
+  winapi::Polyline(run->port->targetDc, near, n);
+  winapi::Polyline(run->port->targetDc, far, n);
   FreeCoreMemory(copy);
 }
 
@@ -356,7 +358,7 @@ void DrawPointSampleList(DrawingPort* port, const PointSampleList& list) {
   const bool toolTarget = (object->drawFlags & kDrawToolTarget) != 0;
   const bool smooth = SmoothDrawingActive(port);
   std::int32_t sizeIndex = object->style == kLineDashed ? 0 : object->style == kLineThick ? 2 : 1;
-  SetSamplePenStyle(sizeIndex == 0 ? PS_DOT : PS_SOLID);
+  SetSamplePenStyle(sizeIndex == 0 ? winapi::PS_DOT : winapi::PS_SOLID);
   std::int32_t size = DisplayMetrics.pointSampleSizes[sizeIndex];
   float width = sizeIndex == 2 ? 3.0f : 1.0f;
   bool dashed = sizeIndex == 0 && !toolTarget;
@@ -388,16 +390,17 @@ void DrawPointSampleList(DrawingPort* port, const PointSampleList& list) {
   }
   const bool anyMark = list.startMark != 1 || list.endMark != 1;
   if (list.highlight || (object->drawFlags & kDrawTraceCopy) || !list.isLocus || !anyMark) return;
-  HDC dc = port->targetDc;
-  const int level = SaveDC(dc);
-  HPEN pen = CreateObjectPen(port, markColour, object->drawFlags, object->style == kLineDashed ? kLineThin : object->style,
-                             BlendsTraceCopies(object));
-  if (pen != nullptr) SelectObject(dc, pen);
+  winapi::HDC dc = port->targetDc;
+  const int level = winapi::SaveDC(dc);
+  winapi::HPEN pen =
+      CreateObjectPen(port, markColour, object->drawFlags, object->style == kLineDashed ? kLineThin : object->style,
+                      BlendsTraceCopies(object));
+  if (pen != nullptr) winapi::SelectObject(dc, pen);
   const std::uint32_t shownColour =
       list.asCurve ? markColour
                    : ObjectPenColor(port, markColour, object->drawFlags,
                                     BlendsTraceCopies(object));
   DrawLocusEndMarks(port, list, shownColour, sizeIndex == 2);
-  RestoreDC(dc, level);
-  if (pen != nullptr) DeleteObject(pen);
+  winapi::RestoreDC(dc, level);
+  if (pen != nullptr) winapi::DeleteObject(pen);
 }

@@ -60,8 +60,8 @@ void DrawPointSampleList(DrawingPort* port, const PointSampleList& list);
 struct CurveRun {
   DrawingPort* port;
   bool smooth;
-  POINT* points;               // kCurveRunPoints, GDI
-  GdiplusPointF* smoothPoints; // kCurveRunPoints, smoothed drawing
+  winapi::POINT* points;        // kCurveRunPoints, GDI
+  GdiplusPointF* smoothPoints;  // kCurveRunPoints, smoothed drawing
   std::int32_t count;
   std::uint32_t colour;        // smoothed drawing's pen colour
   float width;
@@ -74,14 +74,14 @@ struct CurveRun {
   std::int32_t previousOutcode;
   ShortRect area;              // the redrawn area grown by 5 pixels
   bool firstRun;
-  HPEN selectedPen;            // thin selection pen of a GDI highlight
+  winapi::HPEN selectedPen;            // thin selection pen of a GDI highlight
 };
 bool BeginCurveRun(CurveRun* run, DrawingPort* port);
 void EndCurveRun(CurveRun* run);
 void AppendCurvePoint(CurveRun* run, float x, float y, const std::uint8_t* record);
 void FlushSampleRun(CurveRun* run);
 // A polyline, or one line when all points share an x or a y (its far end one pixel longer).
-void PolylineOrSpan(HDC dc, const POINT* points, std::int32_t count);
+void PolylineOrSpan(winapi::HDC dc, const winapi::POINT* points, std::int32_t count);
 // The GDI selection band: two copies of the run shifted to either side of it.
 void HighlightSampleRun(CurveRun* run);
 // End marks of a locus at its first and last samples.

@@ -25,7 +25,9 @@ QWidget* OwnerWindow() {
   return owner;
 }
 
-QString Text(const char* bytes) { return bytes != nullptr ? QStringFromCp1252(bytes, static_cast<qsizetype>(std::strlen(bytes))) : QString(); }
+QString Text(const char* bytes) {
+  return bytes != nullptr ? winapi::QStringFromCp1252(bytes, static_cast<qsizetype>(std::strlen(bytes))) : QString();
+}
 
 std::int32_t ShowMessageBox(const AlertRequest& request) {
   QMessageBox box(OwnerWindow());

@@ -93,7 +93,8 @@ void SetStatusLine(StatusLine line) { TheStatusLine = line; }
 
 void ShowStatusBarText(const char* text) {
   if (TheStatusLine == nullptr) return;
-  TheStatusLine(text != nullptr ? QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString());
+  TheStatusLine(text != nullptr ? winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)))
+                                : QString());
 }
 
 void RequestStatusText(std::int32_t when) {
@@ -127,9 +128,10 @@ bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
   if (record->dialog == nullptr && elapsed >= kDialogAfter && QApplication::instance() != nullptr) {
     char caption[256];
     GetIndexedString(kProgressTextGroup, record->message, caption, sizeof caption);
-    record->dialog = new (std::nothrow) QProgressDialog(QStringFromCp1252(caption, static_cast<qsizetype>(std::strlen(caption))),
-                                                        record->cancelAllowed ? QObject::tr("Cancel") : QString(), 0,
-                                                        record->range > 0 ? record->range : 0, MainWindow());
+    record->dialog = new (std::nothrow)
+        QProgressDialog(winapi::QStringFromCp1252(caption, static_cast<qsizetype>(std::strlen(caption))),
+                        record->cancelAllowed ? QObject::tr("Cancel") : QString(), 0,
+                        record->range > 0 ? record->range : 0, MainWindow());
     if (record->dialog != nullptr) {
       record->dialog->setWindowModality(Qt::ApplicationModal);
       record->dialog->setMinimumDuration(0);

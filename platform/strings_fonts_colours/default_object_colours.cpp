@@ -3,4 +3,6 @@
 #include "platform/strings_fonts_colours/colours.h"
 #include "platform/winapi/system_colours.h"
 
-void SetDefaultObjectColors(std::uint32_t* colours) { DefaultObjectColorsFor(GetSysColor(COLOR_WINDOW), colours); }
+void SetDefaultObjectColors(std::uint32_t* colours) {
+  DefaultObjectColorsFor(winapi::GetSysColor(winapi::COLOR_WINDOW), colours);
+}

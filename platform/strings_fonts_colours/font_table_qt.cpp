@@ -82,7 +82,7 @@ bool EntryForFamily(const QString& family, FontEntry* entry) {
   if (QFontDatabase::isPrivateFamily(family)) return false;
   const QString face = WithoutFoundry(family);
   if (WithoutFoundry(QFontInfo(QFont(family)).family()) != face) return false;
-  const QByteArray faceBytes = Cp1252FromQString(face);
+  const QByteArray faceBytes = winapi::Cp1252FromQString(face);
   const QByteArray familyBytes = face.toUtf8();
   if (faceBytes.isEmpty() || faceBytes.size() >= kFaceNameSize || faceBytes.contains('?') ||
       familyBytes.size() >= kPlatformFamilySize) {
@@ -146,7 +146,7 @@ QString FamilyOfFace(const char* faceName) {
 bool BuildFontTable() {
   if (!ResetFontTable(kAnsiCharSet)) return false;
   const QString systemFace = WithoutFoundry(QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
-  SetSystemFaceName(Cp1252FromQString(systemFace).constData());
+  SetSystemFaceName(winapi::Cp1252FromQString(systemFace).constData());
   // Text families first and symbol families after, as the passes by character set would list them.
   std::vector<FontEntry> symbolFamilies;
   for (const QString& family : QFontDatabase::families()) {
@@ -162,7 +162,7 @@ bool BuildFontTable() {
     if (!AddFontFamily(entry)) return false;
   }
   if (!AddFaceSubstitutes()) return false;
-  SetFaceFamilyResolver(FamilyOfFace);
+  winapi::SetFaceFamilyResolver(FamilyOfFace);
   return true;
 }
 

@@ -18,4 +18,4 @@ void StoreScreenResolution(ApplicationPreferences* preferences) {
   preferences->screenResolution = screen != nullptr ? static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5) : 96;
 }
 
-std::uint32_t GetSysColor(int index) { return index == COLOR_WINDOW ? SystemWindowColor() : 0; }
+std::uint32_t winapi::GetSysColor(int index) { return index == winapi::COLOR_WINDOW ? SystemWindowColor() : 0; }

@@ -6,9 +6,9 @@
 #include "core/foundation/text_style.h"
 #include "platform/winapi/gdi.h"
 
-void StyleToLogFont(const TextStyle* style, LOGFONT* font);
+void StyleToLogFont(const TextStyle* style, winapi::LOGFONT* font);
 // The LOGFONT is filled when asked; a null font when it cannot be made.
-HFONT CreateStyleFont(const TextStyle* style, LOGFONT* font);
-HFONT CreateSymbolStyleFont(const TextStyle* style, LOGFONT* font);
+winapi::HFONT CreateStyleFont(const TextStyle* style, winapi::LOGFONT* font);
+winapi::HFONT CreateSymbolStyleFont(const TextStyle* style, winapi::LOGFONT* font);
 // The style's LOGFONT in the math symbol face, with the symbol character set.
-void SymbolStyleLogFont(const TextStyle* style, LOGFONT* font);
+void SymbolStyleLogFont(const TextStyle* style, winapi::LOGFONT* font);

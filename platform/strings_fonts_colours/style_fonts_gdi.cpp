@@ -7,30 +7,30 @@
 
 namespace {
 
-void CopyFaceName(LOGFONT* font, const char* name) {
-  const std::size_t length = strnlen(name, LF_FACESIZE - 1);
+void CopyFaceName(winapi::LOGFONT* font, const char* name) {
+  const std::size_t length = strnlen(name, winapi::LF_FACESIZE - 1);
   std::memcpy(font->lfFaceName, name, length);
   font->lfFaceName[length] = '\0';
 }
 
 // The average character width of a font, measured on a memory DC.
-std::int32_t AverageCharWidth(const LOGFONT& font) {
-  const HDC dc = CreateCompatibleDC(nullptr);
-  const HFONT made = CreateFontIndirect(&font);
-  TEXTMETRIC metrics{};
+std::int32_t AverageCharWidth(const winapi::LOGFONT& font) {
+  const winapi::HDC dc = winapi::CreateCompatibleDC(nullptr);
+  const winapi::HFONT made = winapi::CreateFontIndirect(&font);
+  winapi::TEXTMETRIC metrics{};
   if (dc && made) {
-    const HFONT previous = SelectObject(dc, made);
-    GetTextMetrics(dc, &metrics);
-    SelectObject(dc, previous);
+    const winapi::HFONT previous = winapi::SelectObject(dc, made);
+    winapi::GetTextMetrics(dc, &metrics);
+    winapi::SelectObject(dc, previous);
   }
-  if (made) DeleteObject(made);
-  if (dc) DeleteDC(dc);
+  if (made) winapi::DeleteObject(made);
+  if (dc) winapi::DeleteDC(dc);
   return metrics.tmAveCharWidth;
 }
 
 // A style's LOGFONT in a face and character set.
-void FillLogFont(const TextStyle* style, const char* faceName, std::uint8_t charSet, LOGFONT* font) {
-  *font = LOGFONT{};
+void FillLogFont(const TextStyle* style, const char* faceName, std::uint8_t charSet, winapi::LOGFONT* font) {
+  *font = winapi::LOGFONT{};
   const std::int32_t size = ScriptLevelFontSize(style);
   font->lfHeight = size > 1 ? -size : -1;
   font->lfWeight = style->fields[kStyleBold] == kStyleOn ? 700 : 400;
@@ -48,25 +48,25 @@ void FillLogFont(const TextStyle* style, const char* faceName, std::uint8_t char
 
 }  // namespace
 
-void StyleToLogFont(const TextStyle* style, LOGFONT* font) {
+void StyleToLogFont(const TextStyle* style, winapi::LOGFONT* font) {
   const FontEntry* entry = FontEntryForNumber(style->fields[kStyleFont]);
   FillLogFont(style, entry != nullptr ? entry->faceName : "", entry != nullptr ? entry->charSet : kAnsiCharSet, font);
 }
 
-void SymbolStyleLogFont(const TextStyle* style, LOGFONT* font) {
+void SymbolStyleLogFont(const TextStyle* style, winapi::LOGFONT* font) {
   FillLogFont(style, SymbolFaceName(), kSymbolCharSet, font);
 }
 
-HFONT CreateStyleFont(const TextStyle* style, LOGFONT* font) {
-  LOGFONT made;
+winapi::HFONT CreateStyleFont(const TextStyle* style, winapi::LOGFONT* font) {
+  winapi::LOGFONT made;
   StyleToLogFont(style, &made);
   if (font != nullptr) *font = made;
-  return CreateFontIndirect(&made);
+  return winapi::CreateFontIndirect(&made);
 }
 
-HFONT CreateSymbolStyleFont(const TextStyle* style, LOGFONT* font) {
-  LOGFONT made;
+winapi::HFONT CreateSymbolStyleFont(const TextStyle* style, winapi::LOGFONT* font) {
+  winapi::LOGFONT made;
   SymbolStyleLogFont(style, &made);
   if (font != nullptr) *font = made;
-  return CreateFontIndirect(&made);
+  return winapi::CreateFontIndirect(&made);
 }

@@ -33,7 +33,7 @@ DrawingPort* AcquireScreenDC(SketchRecord* sketch, DrawingPort* port) {
   if (gScreenPort == nullptr) {
     gScreenPort = new (std::nothrow) DrawingPort{};
     if (gScreenPort == nullptr) return nullptr;
-    gScreenPort->targetDc = CreateCompatibleDC(nullptr);
+    gScreenPort->targetDc = winapi::CreateCompatibleDC(nullptr);
   }
   ++gScreenLoans;
   return gScreenPort;
@@ -42,7 +42,7 @@ DrawingPort* AcquireScreenDC(SketchRecord* sketch, DrawingPort* port) {
 void ReleaseScreenDC(SketchRecord*, DrawingPort* port) {
   if (gScreenPort == nullptr || port != gScreenPort) return;
   if (--gScreenLoans > 0) return;
-  if (gScreenPort->targetDc) DeleteDC(gScreenPort->targetDc);
+  if (gScreenPort->targetDc) winapi::DeleteDC(gScreenPort->targetDc);
   delete gScreenPort;
   gScreenPort = nullptr;
   gScreenLoans = 0;
@@ -56,13 +56,14 @@ void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, 
   }
   if (port == nullptr || !port->targetDc) return;
   // An inverting line: drawn again at the same place it takes itself away.
-  const HDC dc = port->targetDc;
-  const int rop2 = SetROP2(dc, R2_NOT);
-  const HPEN previous = SelectObject(dc, GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>());
-  MoveToEx(dc, top.h, top.v, nullptr);
-  LineTo(dc, bottom.h, bottom.v);
-  SelectObject(dc, previous);
-  SetROP2(dc, rop2);
+  const winapi::HDC dc = port->targetDc;
+  const int rop2 = winapi::SetROP2(dc, winapi::R2_NOT);
+  const winapi::HPEN previous =
+      winapi::SelectObject(dc, winapi::GetStockObject(winapi::BLACK_PEN).As<winapi::GdiObjectKind::kPen>());
+  winapi::MoveToEx(dc, top.h, top.v, nullptr);
+  winapi::LineTo(dc, bottom.h, bottom.v);
+  winapi::SelectObject(dc, previous);
+  winapi::SetROP2(dc, rop2);
 }
 
 [[nodiscard]] ResultCode BeginEditorPort(DrawingPort** port) {
@@ -77,15 +78,15 @@ void EndEditorPort() { gCaretPort = nullptr; }
 
 void SetEditorCaretPort(DrawingPort* port) { gCaretPort = port; }
 
-void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, HDC dc, bool bold) {
+void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, winapi::HDC dc, bool bold) {
   *context = TextDrawContext{};
   *port = DrawingPort{};
   port->targetDc = dc;
   context->port = port;
-  char face[LF_FACESIZE] = {};
-  GetTextFace(dc, LF_FACESIZE, face);
-  TEXTMETRIC metrics{};
-  GetTextMetrics(dc, &metrics);
+  char face[winapi::LF_FACESIZE] = {};
+  winapi::GetTextFace(dc, winapi::LF_FACESIZE, face);
+  winapi::TEXTMETRIC metrics{};
+  winapi::GetTextMetrics(dc, &metrics);
   TextStyleInit(&context->style, kStyleOff);
   context->style.fields[kStyleFont] = static_cast<std::int16_t>(FindFontEntry(face) + 1);
   context->style.fields[kStyleSize] = static_cast<std::int16_t>(metrics.tmHeight - metrics.tmInternalLeading);

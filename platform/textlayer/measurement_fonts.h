@@ -8,8 +8,8 @@
 #include "platform/winapi/gdi.h"
 
 struct MeasurementFontPair {
-  HFONT first;
-  HFONT second;
+  winapi::HFONT first;
+  winapi::HFONT second;
 };
 
 // A new pair for a resolution in pixels per inch; false (and nothing made) when the first font

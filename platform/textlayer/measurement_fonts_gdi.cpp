@@ -12,19 +12,19 @@ MeasurementFontPair ScreenFonts{};
 MeasurementFontPair DeviceFonts{};
 bool DeviceFontsSelected = false;
 
-HFONT CreateMeasurementFont(std::int32_t height) {
+winapi::HFONT CreateMeasurementFont(std::int32_t height) {
   if (height == 0) return nullptr;
   // Normal weight, a variable-pitch sans-serif in the default face.
-  LOGFONT font{};
+  winapi::LOGFONT font{};
   font.lfHeight = height;
   font.lfWeight = 400;
   font.lfPitchAndFamily = 34;
-  return CreateFontIndirect(&font);
+  return winapi::CreateFontIndirect(&font);
 }
 
 void DeletePair(MeasurementFontPair* pair) {
-  if (pair->first) DeleteObject(pair->first);
-  if (pair->second) DeleteObject(pair->second);
+  if (pair->first) winapi::DeleteObject(pair->first);
+  if (pair->second) winapi::DeleteObject(pair->second);
   *pair = MeasurementFontPair{};
 }
 
@@ -32,7 +32,7 @@ void DeletePair(MeasurementFontPair* pair) {
 
 bool CreateMeasurementFonts(std::int32_t resolution, MeasurementFontPair* pair) {
   // 10 and 8 pixels at 96 pixels per inch; the division truncates toward zero.
-  const HFONT first = CreateMeasurementFont(resolution * 10 / -96);
+  const winapi::HFONT first = CreateMeasurementFont(resolution * 10 / -96);
   if (!first) return false;
   *pair = MeasurementFontPair{first, CreateMeasurementFont(resolution / -12)};
   return true;
@@ -60,13 +60,14 @@ bool MeasureSampleValueWidth(std::int32_t* height, std::int32_t* width) {
   const std::int32_t resolution =
       screen != nullptr ? static_cast<std::int32_t>(screen->logicalDotsPerInchX() + 0.5) : 96;
   if (!ScreenFonts.first && !CreateMeasurementFonts(resolution, &ScreenFonts)) return false;
-  const HDC dc = CreateCompatibleDC(nullptr);
-  const HFONT previous = SelectObject(dc, ScreenFonts.first);
+  const winapi::HDC dc = winapi::CreateCompatibleDC(nullptr);
+  const winapi::HFONT previous = winapi::SelectObject(dc, ScreenFonts.first);
   static constexpr char kSample[] = "-0.123456";
-  RECT box{0, 0, 1, 1};
-  DrawText(dc, kSample, sizeof kSample - 1, &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, previous);
-  DeleteDC(dc);
+  winapi::RECT box{0, 0, 1, 1};
+  winapi::DrawText(dc, kSample, sizeof kSample - 1, &box,
+                   winapi::DT_CALCRECT | winapi::DT_SINGLELINE | winapi::DT_NOPREFIX);
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteDC(dc);
   *height = box.bottom - box.top;
   *width = box.right - box.left;
   return true;

@@ -11,7 +11,7 @@ namespace {
 
 // One object of the stack, alive until its level is popped.
 struct StackEntry {
-  HGDIOBJ object;
+  winapi::HGDIOBJ object;
   std::int32_t level;
   TextStyle style;  // of a font: the fields it was made from
 };
@@ -20,14 +20,14 @@ struct DrawState {
   PagedArray* stack = nullptr;
   std::int32_t count = 0;  // entries in use
   std::int32_t level = 0;
-  HDC stackDc;
-  HFONT cachedFont;
+  winapi::HDC stackDc;
+  winapi::HFONT cachedFont;
   TextStyle cachedStyle{};
-  HPEN cachedPen;
-  COLORREF cachedPenColor = 0;
+  winapi::HPEN cachedPen;
+  winapi::COLORREF cachedPenColor = 0;
   std::int32_t cachedPenWidth = 0;
-  HDC cachedPenDc;
-  HPEN rememberedPen;  // at the outermost BeginTextDrawing
+  winapi::HDC cachedPenDc;
+  winapi::HPEN rememberedPen;  // at the outermost BeginTextDrawing
 };
 
 DrawState gState;
@@ -40,7 +40,7 @@ bool EnsureStack() {
 }
 
 // Appends an object at the current level; false (the object unrecorded) without memory.
-bool AppendObject(HGDIOBJ object, const TextStyle* style) {
+bool AppendObject(winapi::HGDIOBJ object, const TextStyle* style) {
   if (!EnsureStack()) return false;
   StackEntry* entry = EntryAt(gState.count);
   if (entry == nullptr) return false;
@@ -50,12 +50,12 @@ bool AppendObject(HGDIOBJ object, const TextStyle* style) {
 }
 
 void DeleteEntry(const StackEntry& entry) {
-  if (entry.object == HGDIOBJ(gState.cachedPen)) {
+  if (entry.object == winapi::HGDIOBJ(gState.cachedPen)) {
     gState.cachedPen = nullptr;
     gState.cachedPenDc = nullptr;
   }
-  if (entry.object == HGDIOBJ(gState.cachedFont)) gState.cachedFont = nullptr;
-  DeleteObject(entry.object);
+  if (entry.object == winapi::HGDIOBJ(gState.cachedFont)) gState.cachedFont = nullptr;
+  winapi::DeleteObject(entry.object);
 }
 
 // Font-defining fields: everything but the colour.
@@ -66,29 +66,29 @@ bool SameFontFields(const TextStyle* a, const TextStyle* b) {
   return a->fields[kStyleScriptLevel] == b->fields[kStyleScriptLevel];
 }
 
-void PushDrawState(HDC dc) {
+void PushDrawState(winapi::HDC dc) {
   if (!dc || !EnsureStack()) return;
-  SaveDC(dc);
+  winapi::SaveDC(dc);
   if (gState.level == 0) {
     // Objects made outside any level (a style selected before the first push) go now.
     for (std::int32_t i = gState.count - 1; i > 0; --i) DeleteEntry(*EntryAt(i));
     gState.count = 0;
-    AppendObject(GetCurrentObject(dc, GdiObjectKind::kFont), nullptr);
+    AppendObject(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), nullptr);
     gState.cachedFont = nullptr;
     gState.stackDc = dc;
   }
   ++gState.level;
 }
 
-void PopDrawState(HDC dc) {
+void PopDrawState(winapi::HDC dc) {
   if (!dc || gState.level == 0) return;
-  RestoreDC(dc, -1);
+  winapi::RestoreDC(dc, -1);
   std::int32_t keep = gState.count;
   while (keep > 1 && EntryAt(keep - 1)->level >= gState.level) --keep;
   bool fontDeleted = false;
   for (std::int32_t i = gState.count - 1; i >= keep; --i) {
     const StackEntry entry = *EntryAt(i);
-    if (entry.object == HGDIOBJ(gState.cachedFont)) fontDeleted = true;
+    if (entry.object == winapi::HGDIOBJ(gState.cachedFont)) fontDeleted = true;
     DeleteEntry(entry);
   }
   gState.count = keep;
@@ -96,8 +96,8 @@ void PopDrawState(HDC dc) {
     // The newest font still on the stack is the one the DC has again; it becomes the cached one.
     for (std::int32_t i = keep - 1; i > 0; --i) {
       const StackEntry* entry = EntryAt(i);
-      if (entry->object.kind == GdiObjectKind::kFont) {
-        gState.cachedFont = entry->object.As<GdiObjectKind::kFont>();
+      if (entry->object.kind == winapi::GdiObjectKind::kFont) {
+        gState.cachedFont = entry->object.As<winapi::GdiObjectKind::kFont>();
         gState.cachedStyle = entry->style;
         break;
       }
@@ -132,62 +132,65 @@ void TextContextPushState(TextDrawContext* context) { PushDrawState(ContextDc(co
 void TextContextPopState(TextDrawContext* context) { PopDrawState(ContextDc(context)); }
 
 void BeginTextDrawing(TextDrawContext* context) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc) return;
-  if (gState.level == 0) gState.rememberedPen = GetCurrentObject(dc, GdiObjectKind::kPen).As<GdiObjectKind::kPen>();
+  if (gState.level == 0)
+    gState.rememberedPen = winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kPen).As<winapi::GdiObjectKind::kPen>();
   PushDrawState(dc);
 }
 
 void EndTextDrawing(TextDrawContext* context) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc) return;
   PopDrawState(dc);
   if (gState.level == 0) {
-    const HPEN current = GetCurrentObject(dc, GdiObjectKind::kPen).As<GdiObjectKind::kPen>();
+    const winapi::HPEN current =
+        winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kPen).As<winapi::GdiObjectKind::kPen>();
     if (!(current == gState.rememberedPen) && gState.rememberedPen) {
-      SelectObject(dc, gState.rememberedPen);
+      winapi::SelectObject(dc, gState.rememberedPen);
       if (current == gState.cachedPen) {
         gState.cachedPen = nullptr;
         gState.cachedPenDc = nullptr;
       }
-      DeleteObject(current);
+      winapi::DeleteObject(current);
     }
   }
 }
 
 void SelectTextStyle(TextDrawContext* context) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc) return;
-  SetTextColor(dc, ColorRefOf(TextStyleColor(&context->style)));
+  winapi::SetTextColor(dc, ColorRefOf(TextStyleColor(&context->style)));
   if (gState.count > 1 && gState.cachedFont &&
-      GetCurrentObject(dc, GdiObjectKind::kFont) == HGDIOBJ(gState.cachedFont) &&
+      winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont) == winapi::HGDIOBJ(gState.cachedFont) &&
       SameFontFields(&context->style, &gState.cachedStyle)) {
     return;
   }
-  const HFONT font = CreateStyleFont(&context->style, nullptr);
+  const winapi::HFONT font = CreateStyleFont(&context->style, nullptr);
   if (!font) return;  // the DC keeps its font
   if (!AppendObject(font, &context->style)) {
-    DeleteObject(font);
+    winapi::DeleteObject(font);
     return;
   }
-  SelectObject(dc, font);
+  winapi::SelectObject(dc, font);
   gState.cachedFont = font;
   gState.cachedStyle = context->style;
 }
 
-HPEN SelectSolidPen(HDC dc, COLORREF color, std::int32_t width) {
-  const HPEN current = GetCurrentObject(dc, GdiObjectKind::kPen).As<GdiObjectKind::kPen>();
+winapi::HPEN SelectSolidPen(winapi::HDC dc, winapi::COLORREF color, std::int32_t width) {
+  const winapi::HPEN current =
+      winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kPen).As<winapi::GdiObjectKind::kPen>();
   if (gState.cachedPen && current == gState.cachedPen && gState.cachedPenDc == dc && gState.cachedPenColor == color &&
       gState.cachedPenWidth == width) {
     return current;
   }
-  const HPEN pen = CreatePen(PS_SOLID, width, color);
+  const winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, width, color);
   if (!pen) return current;
   if (!AppendObject(pen, nullptr)) {
-    DeleteObject(pen);
+    winapi::DeleteObject(pen);
     return current;
   }
-  SelectObject(dc, pen);
+  winapi::SelectObject(dc, pen);
   gState.cachedPen = pen;
   gState.cachedPenColor = color;
   gState.cachedPenWidth = width;
@@ -196,27 +199,27 @@ HPEN SelectSolidPen(HDC dc, COLORREF color, std::int32_t width) {
 }
 
 void SelectTextStylePen(TextDrawContext* context, std::int32_t width, std::int32_t minimumWidth) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc) return;
   SelectSolidPen(dc, ColorRefOf(TextStyleColor(&context->style)), width > minimumWidth ? width : minimumWidth);
 }
 
 void TextContextMoveTo(TextDrawContext* context, std::int32_t h, std::int32_t v) {
-  const HDC dc = ContextDc(context);
-  if (dc) MoveToEx(dc, h, v, nullptr);
+  const winapi::HDC dc = ContextDc(context);
+  if (dc) winapi::MoveToEx(dc, h, v, nullptr);
 }
 
 void TextContextLineTo(TextDrawContext* context, std::int32_t h, std::int32_t v) {
-  const HDC dc = ContextDc(context);
-  if (dc) LineTo(dc, h, v);
+  const winapi::HDC dc = ContextDc(context);
+  if (dc) winapi::LineTo(dc, h, v);
 }
 
 void GetTextAscentDescent(TextDrawContext* context, std::int32_t* ascent, std::int32_t* descent,
                           std::int32_t* internalLeading) {
-  TEXTMETRIC metrics{};
-  const HDC dc = ContextDc(context);
-  if (!dc || !GetTextMetrics(dc, &metrics)) {
-    const FontFace* face = DefaultFace();
+  winapi::TEXTMETRIC metrics{};
+  const winapi::HDC dc = ContextDc(context);
+  if (!dc || !winapi::GetTextMetrics(dc, &metrics)) {
+    const winapi::FontFace* face = winapi::DefaultFace();
     metrics.tmAscent = face->ascent;
     metrics.tmDescent = face->descent;
     metrics.tmInternalLeading = face->internalLeading;
@@ -237,5 +240,5 @@ void ShutdownTextDrawingLayer() {
     FreePagedArray(gState.stack);
   }
   gState = DrawState{};
-  FreeFontFaces();
+  winapi::FreeFontFaces();
 }

@@ -41,7 +41,7 @@ void SetEditorCaretPort(DrawingPort* port);
 // explicitly plain and black, the DC's font face (its font number), its size less the internal
 // leading (two larger and bold with the bold flag); with a front sketch, the port gets that
 // sketch's contrast and tool-target colours.
-void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, HDC dc, bool bold);
+void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, winapi::HDC dc, bool bold);
 
 // A shade darker than the window colour: 25 off each channel, channels of 25 or less become 1.
 void DarkenedWindowColor(PackedColor* color);

@@ -8,12 +8,14 @@
 #include "platform/winapi/gdi.h"
 
 // The target DC of a context's port; null when there is no port.
-inline HDC ContextDc(const TextDrawContext* context) {
-  return context != nullptr && context->port != nullptr ? context->port->targetDc : HDC{};
+inline winapi::HDC ContextDc(const TextDrawContext* context) {
+  return context != nullptr && context->port != nullptr ? context->port->targetDc : winapi::HDC{};
 }
 // A PackedColor as a COLORREF (black for no colour).
-inline COLORREF ColorRefOf(PackedColor color) { return color == kNoColor ? 0 : static_cast<COLORREF>(color & 0xFFFFFF); }
+inline winapi::COLORREF ColorRefOf(PackedColor color) {
+  return color == kNoColor ? 0 : static_cast<winapi::COLORREF>(color & 0xFFFFFF);
+}
 
 // Selects a solid pen of a colour and width, made at the current level (or the cached one when
 // the DC has it already); answers the pen the DC had.
-HPEN SelectSolidPen(HDC dc, COLORREF color, std::int32_t width);
+winapi::HPEN SelectSolidPen(winapi::HDC dc, winapi::COLORREF color, std::int32_t width);

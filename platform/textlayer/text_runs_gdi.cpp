@@ -9,29 +9,29 @@ namespace {
 
 // The outline states: each keeps what to go back to.
 struct OutlineState {
-  HDC dc;
-  HPEN pen;
+  winapi::HDC dc;
+  winapi::HPEN pen;
   int savedLevel;
-  COLORREF previousColor;
+  winapi::COLORREF previousColor;
 };
 
 std::vector<OutlineState> gOutlines;
-COLORREF gOutlineColor = 0;
+winapi::COLORREF gOutlineColor = 0;
 
 bool IsEmpty(const ShortRect* rect) { return rect->right <= rect->left || rect->bottom <= rect->top; }
 
 }  // namespace
 
 void MeasureTextRun(TextDrawContext* context, const char* bytes, std::int32_t count, std::int32_t* width) {
-  SIZE size{0, 0};
-  const HDC dc = ContextDc(context);
-  if (count > 0 && dc) GetTextExtentPoint32(dc, bytes, count, &size);
+  winapi::SIZE size{0, 0};
+  const winapi::HDC dc = ContextDc(context);
+  if (count > 0 && dc) winapi::GetTextExtentPoint32(dc, bytes, count, &size);
   *width = size.cx;
 }
 
 void CountFittingChars(const char* bytes, std::int32_t count, TextDrawContext* context, std::int32_t offset,
                        std::int32_t* characters, std::int32_t* cut) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc || count <= 0) {
     *characters = 0;
     *cut = 0;
@@ -47,14 +47,14 @@ void CountFittingChars(const char* bytes, std::int32_t count, TextDrawContext* c
     widths = heapWidths.data();
   }
   int fitting = 0;
-  GetTextExtentExPoint(dc, bytes, count, offset, &fitting, widths, nullptr);
+  winapi::GetTextExtentExPoint(dc, bytes, count, offset, &fitting, widths, nullptr);
   if (fitting >= count) {
     *characters = count;
     *cut = 0;
     return;
   }
-  SIZE next{0, 0};
-  GetTextExtentPoint32(dc, bytes + fitting, 1, &next);
+  winapi::SIZE next{0, 0};
+  winapi::GetTextExtentPoint32(dc, bytes + fitting, 1, &next);
   const std::int32_t remaining = fitting == 0 ? offset : offset - widths[fitting - 1];
   if (next.cx / 2 < remaining) {
     *characters = fitting + 1;
@@ -72,24 +72,24 @@ void HitTestTextRun(const char* bytes, std::int32_t count, TextDrawContext* cont
 
 void DrawTextRun(TextDrawContext* context, const char* bytes, std::int32_t count, std::int32_t ascent,
                  std::int32_t descent) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc || count <= 0) return;
   // The run's box from its top (the baseline less the ascent), widened to the right by the
   // ascent and down by the descent so that an italic overhang is not cut off.
   const std::int32_t top = context->baselineV - ascent;
-  RECT box{context->penH, top, context->penH, top};
-  DrawText(dc, bytes, count, &box, DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
+  winapi::RECT box{context->penH, top, context->penH, top};
+  winapi::DrawText(dc, bytes, count, &box, winapi::DT_NOPREFIX | winapi::DT_CALCRECT | winapi::DT_SINGLELINE);
   box.right += ascent;
   box.bottom += descent;
-  const int mode = SetBkMode(dc, TRANSPARENT);
-  DrawText(dc, bytes, count, &box, DT_NOPREFIX | DT_SINGLELINE);
-  SetBkMode(dc, mode);
+  const int mode = winapi::SetBkMode(dc, winapi::TRANSPARENT);
+  winapi::DrawText(dc, bytes, count, &box, winapi::DT_NOPREFIX | winapi::DT_SINGLELINE);
+  winapi::SetBkMode(dc, mode);
 }
 
 void InvertTextRect(TextDrawContext* context, const ShortRect* rect) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc || IsEmpty(rect)) return;
-  PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, DSTINVERT);
+  winapi::PatBlt(dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, winapi::DSTINVERT);
 }
 
 void DarkenedWindowColor(PackedColor* color) {
@@ -103,42 +103,42 @@ void DarkenedWindowColor(PackedColor* color) {
 }
 
 void EraseRectToWindowColor(TextDrawContext* context, const ShortRect* rect) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc || IsEmpty(rect)) return;
-  const HBRUSH brush = CreateSolidBrush(ColorRefOf(SystemWindowColor()));
+  const winapi::HBRUSH brush = winapi::CreateSolidBrush(ColorRefOf(SystemWindowColor()));
   if (!brush) return;
-  const RECT area{rect->left, rect->top, rect->right, rect->bottom};
-  FillRect(dc, &area, brush);
-  DeleteObject(brush);
+  const winapi::RECT area{rect->left, rect->top, rect->right, rect->bottom};
+  winapi::FillRect(dc, &area, brush);
+  winapi::DeleteObject(brush);
 }
 
 void BeginOutlineDrawing(TextDrawContext* context) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc) return;
-  const COLORREF color = ColorRefOf(TextStyleColor(&context->style));
-  const HPEN pen = CreatePen(PS_SOLID, 1, color);
-  gOutlines.push_back({dc, pen, SaveDC(dc), gOutlineColor});
+  const winapi::COLORREF color = ColorRefOf(TextStyleColor(&context->style));
+  const winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 1, color);
+  gOutlines.push_back({dc, pen, winapi::SaveDC(dc), gOutlineColor});
   gOutlineColor = color;
-  if (pen) SelectObject(dc, pen);
-  SelectObject(dc, GetStockObject(NULL_BRUSH).As<GdiObjectKind::kBrush>());
+  if (pen) winapi::SelectObject(dc, pen);
+  winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH).As<winapi::GdiObjectKind::kBrush>());
 }
 
 void EndOutlineDrawing(TextDrawContext* context) {
   if (gOutlines.empty() || !ContextDc(context)) return;
   const OutlineState outline = gOutlines.back();
   gOutlines.pop_back();
-  RestoreDC(outline.dc, outline.savedLevel);
-  if (outline.pen) DeleteObject(outline.pen);
+  winapi::RestoreDC(outline.dc, outline.savedLevel);
+  if (outline.pen) winapi::DeleteObject(outline.pen);
   gOutlineColor = outline.previousColor;
 }
 
 void FillRectWithOutlineColor(TextDrawContext* context, const ShortRect* rect) {
-  const HDC dc = ContextDc(context);
+  const winapi::HDC dc = ContextDc(context);
   if (!dc || IsEmpty(rect)) return;
-  const HBRUSH brush = CreateSolidBrush(gOutlineColor);
+  const winapi::HBRUSH brush = winapi::CreateSolidBrush(gOutlineColor);
   if (!brush) return;
-  const HBRUSH previous = SelectObject(dc, brush);
-  Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
-  SelectObject(dc, previous);
-  DeleteObject(brush);
+  const winapi::HBRUSH previous = winapi::SelectObject(dc, brush);
+  winapi::Rectangle(dc, rect->left, rect->top, rect->right, rect->bottom);
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteObject(brush);
 }

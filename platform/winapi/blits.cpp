@@ -9,6 +9,8 @@
 #include "platform/winapi/metafile_recorder.h"
 #include "platform/winapi/raster_operations.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 namespace {
@@ -298,3 +300,5 @@ COLORREF GetPixel(HDC handle, int x, int y) {
   if (p.x < 0 || p.y < 0 || p.x >= bitmap->width || p.y >= bitmap->height) return CLR_INVALID;
   return ColorFromPixel(bitmap->Row(p.y)[p.x]);
 }
+
+}  // namespace winapi

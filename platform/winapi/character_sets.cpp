@@ -3,6 +3,8 @@
 #include <array>
 #include <iterator>
 
+namespace winapi {
+
 namespace {
 
 // Windows-1252 bytes 0x80 to 0x9F, the only ones that differ from Latin-1; the unassigned five
@@ -101,3 +103,5 @@ std::int32_t UnicodeToCp1252(char32_t codePoint) {
 }
 
 char16_t SymbolCodeToUnicode(std::uint8_t code) { return code < 0x20 ? 0 : kSymbolFace[code - 0x20]; }
+
+}  // namespace winapi

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace winapi {
+
 // The Unicode code point of a Windows-1252 byte. The five bytes that Windows-1252 leaves
 // unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their C1 control code points, so that every
 // byte survives a trip to Unicode and back.
@@ -15,3 +17,5 @@ std::int32_t UnicodeToCp1252(char32_t codePoint);
 
 // The Unicode code point of a symbol-face code, 0 for codes the face leaves empty.
 char16_t SymbolCodeToUnicode(std::uint8_t code);
+
+}  // namespace winapi

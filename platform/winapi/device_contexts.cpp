@@ -9,6 +9,8 @@
 #include "platform/winapi/gdi_internal.h"
 #include "platform/winapi/metafile_recorder.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 namespace gdi_internal {
@@ -516,3 +518,5 @@ BOOL GetDcPixels(HDC handle, DcPixels* pixels) {
   *pixels = DcPixels{bitmap->firstRow, bitmap->width, bitmap->height, bitmap->rowStep, origin};
   return TRUE;
 }
+
+}  // namespace winapi

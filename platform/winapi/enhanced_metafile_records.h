@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace winapi {
+
 namespace gdi_internal {
 
 enum : std::uint32_t {
@@ -46,3 +48,5 @@ enum : std::uint32_t {
 };
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

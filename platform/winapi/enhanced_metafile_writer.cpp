@@ -7,6 +7,8 @@
 #include "platform/winapi/enhanced_metafile_records.h"
 #include "platform/winapi/metafile_bytes.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 namespace {
 
@@ -310,3 +312,5 @@ std::unique_ptr<MetafileSink> NewEnhancedMetafileWriter(const RECT& frame, const
 }
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

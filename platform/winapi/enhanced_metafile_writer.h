@@ -6,6 +6,8 @@
 
 #include "platform/winapi/metafile_sink.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 // The device the picture is measured against: its size in pixels and in millimetres.
@@ -21,3 +23,5 @@ std::unique_ptr<MetafileSink> NewEnhancedMetafileWriter(const RECT& frame, const
                                                         const char* description);
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

@@ -19,6 +19,8 @@
 #include "platform/winapi/character_sets.h"
 #include "platform/winapi/qt_text.h"
 
+namespace winapi {
+
 namespace {
 
 // What makes two faces the same: the fields of the description that shape the glyphs.
@@ -355,3 +357,5 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
     }
   }
 }
+
+}  // namespace winapi

@@ -15,6 +15,8 @@
 #include "platform/winapi/gdi_types.h"
 #include "platform/winapi/span_set.h"
 
+namespace winapi {
+
 struct FontFace {
   QFont font;
   QRawFont raw;
@@ -76,3 +78,5 @@ void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int c
 // (device pixels, wide: a run may start near the end of the range and reach past it).
 void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int64_t h,
                   std::int64_t v, std::uint32_t color, const GlyphTarget& target);
+
+}  // namespace winapi

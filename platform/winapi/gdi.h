@@ -1,7 +1,7 @@
-// The device-context stand-in: pens, brushes, fonts, bitmaps, regions and device contexts over
-// 32-bit pixel buffers, with the calls the drawing code is written against. Raster operations
-// are exact per pixel; shapes follow one rule for which pixels they cover, so an XOR drawing
-// repeated takes itself away:
+// The device-context stand-in, in namespace winapi: pens, brushes, fonts, bitmaps, regions and
+// device contexts over 32-bit pixel buffers, with the calls the drawing code is written against.
+// Raster operations are exact per pixel; shapes follow one rule for which pixels they cover, so
+// an XOR drawing repeated takes itself away:
 // - a line covers its first pixel and not its last; a polyline covers each pixel once;
 // - Rectangle and Ellipse cover [left, right) x [top, bottom) with a pen, one pixel less to the
 //   right and below without one; the outline and the interior never share a pixel;
@@ -13,6 +13,8 @@
 
 #include "platform/winapi/gdi_handles.h"
 #include "platform/winapi/gdi_types.h"
+
+namespace winapi {
 
 // Objects.
 HPEN CreatePen(int style, int width, COLORREF color);
@@ -150,3 +152,5 @@ struct DcPixels {
   POINT deviceOffset;  // device minus logical coordinates of the DC's text-mode mapping
 };
 BOOL GetDcPixels(HDC dc, DcPixels* pixels);
+
+}  // namespace winapi

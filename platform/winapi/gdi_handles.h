@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace winapi {
+
 enum class GdiObjectKind : std::uint8_t { kNone, kPen, kBrush, kFont, kBitmap, kRegion, kDeviceContext, kWindow };
 
 template <GdiObjectKind Kind>
@@ -109,3 +111,5 @@ class HandleTable {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
 };
+
+}  // namespace winapi

@@ -13,6 +13,8 @@
 #include "platform/winapi/gdi_types.h"
 #include "platform/winapi/span_set.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 // Pixels are 0xFFRRGGBB, the byte order of a 32-bit DIB with the fourth byte kept at 0xFF, so
@@ -187,3 +189,5 @@ void PaintSpan(DcObject& dc, BitmapObject& bitmap, const Ink& ink, int y, int x0
 void PaintSpans(DcObject& dc, const SpanSet& spans, const Ink& ink);
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

@@ -12,6 +12,8 @@
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 namespace gdi_internal {
@@ -459,3 +461,5 @@ std::size_t LiveGdiObjectCount() {
   return Pens().LiveCount() + Brushes().LiveCount() + Fonts().LiveCount() + Bitmaps().LiveCount() +
          Regions().LiveCount() + DeviceContexts().LiveCount();
 }
+
+}  // namespace winapi

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace winapi {
+
 using BOOL = int;
 using COLORREF = std::uint32_t;  // 0x00BBGGRR
 
@@ -203,3 +205,5 @@ struct BITMAP {
   std::uint16_t bmBitsPixel;
   void* bmBits;
 };
+
+}  // namespace winapi

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+namespace winapi {
+
 namespace gdi_internal {
 
 void MetafileBytes::F32(float value) { U32(std::bit_cast<std::uint32_t>(value)); }
@@ -39,3 +41,5 @@ void AppendPackedBitmap(MetafileBytes* out, int width, int height, const std::ui
 }
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

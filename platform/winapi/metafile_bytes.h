@@ -10,6 +10,8 @@
 #include "core/foundation/little_endian.h"
 #include "platform/winapi/gdi_types.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 class MetafileBytes {
@@ -56,3 +58,5 @@ void AppendPackedBitmap(MetafileBytes* out, int width, int height, const std::ui
 inline constexpr std::uint32_t kPackedBitmapHeaderSize = 40;
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

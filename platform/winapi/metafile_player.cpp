@@ -17,6 +17,8 @@
 #include "platform/winapi/metafiles.h"
 #include "platform/winapi/text_out.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 namespace {
@@ -323,3 +325,5 @@ BOOL PlayEnhMetaFileBits(HDC dc, const std::uint8_t* bits, unsigned size, const 
   Player player(dc, bits, size, *rect);
   return player.Play() ? TRUE : FALSE;
 }
+
+}  // namespace winapi

@@ -15,6 +15,8 @@
 #include "platform/winapi/raster_operations.h"
 #include "platform/winapi/text_out.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 bool operator==(const MetafileObject& a, const MetafileObject& b) {
@@ -384,3 +386,5 @@ BOOL RecordComment(MetafileRecorder& recorder, DcObject&, const std::uint8_t* da
 }
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

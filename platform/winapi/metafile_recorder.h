@@ -8,6 +8,8 @@
 
 #include "platform/winapi/metafile_sink.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 class MetafileRecorder;
@@ -33,3 +35,5 @@ BOOL RecordText(MetafileRecorder& recorder, HDC handle, DcObject& dc, int x, int
 BOOL RecordComment(MetafileRecorder& recorder, DcObject& dc, const std::uint8_t* data, unsigned size);
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

@@ -9,6 +9,8 @@
 
 #include "platform/winapi/gdi_internal.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 // A pen, brush or font as a metafile object table holds it.
@@ -81,3 +83,5 @@ class MetafileSink {
 };
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

@@ -11,6 +11,8 @@
 #include "platform/winapi/metafile_recorder.h"
 #include "platform/winapi/windows_metafile_writer.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 struct EnhancedMetafileBits {
@@ -117,3 +119,5 @@ BOOL DeleteMetaFile(HMETAFILE metafile) {
   delete metafile;
   return TRUE;
 }
+
+}  // namespace winapi

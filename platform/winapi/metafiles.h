@@ -8,6 +8,8 @@
 
 #include "platform/winapi/gdi.h"
 
+namespace winapi {
+
 struct EnhancedMetafileBits;
 struct WindowsMetafileBits;
 using HENHMETAFILE = EnhancedMetafileBits*;
@@ -42,3 +44,5 @@ struct MetafileDeviceSize {
   int verticalMillimetres;
 };
 MetafileDeviceSize ReferenceDeviceSize(HDC reference);
+
+}  // namespace winapi

@@ -6,6 +6,8 @@
 #include "platform/winapi/gdi_internal.h"
 #include "platform/winapi/raster_operations.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 namespace {
@@ -174,3 +176,5 @@ void PaintSpans(DcObject& dc, const SpanSet& spans, const Ink& ink) {
 }
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

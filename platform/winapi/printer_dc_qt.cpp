@@ -9,6 +9,8 @@
 #include "platform/winapi/gdi_internal.h"
 #include "platform/winapi/printing.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 struct gdi_internal::PrinterJob {
@@ -159,3 +161,5 @@ int AbortDoc(HDC handle) {
   job->painter.reset();
   return 1;
 }
+
+}  // namespace winapi

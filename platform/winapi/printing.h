@@ -9,6 +9,8 @@
 class QImage;
 class QPagedPaintDevice;
 
+namespace winapi {
+
 inline constexpr int kPrinterRasterResolution = 300;
 // The page size in pixels at the DC's resolution for a device's printable area in its own pixels.
 struct PrinterPageSize {
@@ -39,3 +41,5 @@ int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
+
+}  // namespace winapi

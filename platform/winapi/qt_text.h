@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+namespace winapi {
+
 QString QStringFromCp1252(const char* bytes, qsizetype count);
 // Characters Windows-1252 lacks become "?".
 QByteArray Cp1252FromQString(const QString& text);
@@ -14,3 +16,5 @@ QByteArray Cp1252FromQString(const QString& text);
 // the font carries the symbol encoding itself (it then has no Unicode mapping of its glyphs and
 // takes the codes as they are). Codes the face leaves empty become "?".
 QString SymbolCodesForFont(const QFont& font, const unsigned char* codes, qsizetype count);
+
+}  // namespace winapi

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace winapi {
+
 // rop2 in 1..16 (R2_BLACK to R2_WHITE).
 constexpr std::uint32_t ApplyRop2(int rop2, std::uint32_t pen, std::uint32_t destination) {
   const unsigned table = static_cast<unsigned>(rop2 - 1) & 0xF;
@@ -53,3 +55,5 @@ void WithRop2(int rop2, Draw&& draw) {
     default: draw([rop2](std::uint32_t p, std::uint32_t d) { return ApplyRop2(rop2, p, d); });
   }
 }
+
+}  // namespace winapi

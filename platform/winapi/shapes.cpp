@@ -17,6 +17,8 @@
 #include "platform/winapi/metafile_recorder.h"
 #include "platform/winapi/raster_operations.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 namespace {
@@ -1346,3 +1348,5 @@ BOOL Pie(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
 BOOL Chord(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
   return DrawArcShape(dc, l, t, r, b, xs, ys, xe, ye, ArcShape::kChord);
 }
+
+}  // namespace winapi

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace winapi {
+
 namespace {
 
 bool Before(const Span& a, const Span& b) { return a.top != b.top ? a.top < b.top : a.x0 < b.x0; }
@@ -244,3 +246,5 @@ bool operator==(const SpanSet& a, const SpanSet& b) {
   }
   return true;
 }
+
+}  // namespace winapi

@@ -10,6 +10,8 @@
 
 #include "platform/winapi/gdi_types.h"
 
+namespace winapi {
+
 // Columns [x0, x1) of the rows [top, bottom).
 struct Span {
   std::int32_t top;
@@ -91,3 +93,5 @@ class SpanSet {
   bool joined_ = true;      // no two bands that meet may be alike
   bool singleRows_ = true;  // every span one row high
 };
+
+}  // namespace winapi

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace winapi {
+
 inline constexpr int COLOR_WINDOW = 5;
 
 std::uint32_t GetSysColor(int index);
+
+}  // namespace winapi

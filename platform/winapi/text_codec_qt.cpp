@@ -4,6 +4,8 @@
 #include "platform/winapi/character_sets.h"
 #include "platform/winapi/qt_text.h"
 
+namespace winapi {
+
 QString QStringFromCp1252(const char* bytes, qsizetype count) {
   QString text(count, Qt::Uninitialized);
   QChar* out = text.data();
@@ -57,3 +59,5 @@ QString SymbolCodesForFont(const QFont& font, const unsigned char* codes, qsizet
   }
   return text;
 }
+
+}  // namespace winapi

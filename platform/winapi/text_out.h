@@ -9,6 +9,8 @@
 
 #include "platform/winapi/gdi.h"
 
+namespace winapi {
+
 struct TEXTMETRIC {
   std::int32_t tmHeight;
   std::int32_t tmAscent;
@@ -46,3 +48,5 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 int DrawText(HDC dc, const char* text, int count, RECT* rect, unsigned format);
 // The face name of the selected font; answers its length.
 int GetTextFace(HDC dc, int size, char* faceName);
+
+}  // namespace winapi

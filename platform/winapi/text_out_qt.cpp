@@ -7,6 +7,8 @@
 #include "platform/winapi/metafile_recorder.h"
 #include "platform/winapi/text_out.h"
 
+namespace winapi {
+
 using namespace gdi_internal;
 
 namespace {
@@ -155,3 +157,5 @@ int GetTextFace(HDC handle, int size, char* faceName) {
   faceName[length] = '\0';
   return length;
 }
+
+}  // namespace winapi

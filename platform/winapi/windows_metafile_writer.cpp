@@ -5,6 +5,8 @@
 
 #include "platform/winapi/metafile_bytes.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 namespace {
 
@@ -235,3 +237,5 @@ class WindowsMetafileWriter final : public MetafileSink {
 std::unique_ptr<MetafileSink> NewWindowsMetafileWriter() { return std::make_unique<WindowsMetafileWriter>(); }
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

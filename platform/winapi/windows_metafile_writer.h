@@ -6,8 +6,12 @@
 
 #include "platform/winapi/metafile_sink.h"
 
+namespace winapi {
+
 namespace gdi_internal {
 
 std::unique_ptr<MetafileSink> NewWindowsMetafileWriter();
 
 }  // namespace gdi_internal
+
+}  // namespace winapi

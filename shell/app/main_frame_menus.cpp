@@ -54,7 +54,7 @@ void RouteMenuCommand(std::int32_t id) {
 QString IndexedText(std::int32_t group, std::int32_t index) {
   char text[256];
   GetIndexedString256(group, index, text);
-  return QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+  return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
 }
 
 // The status line's prompt of a menu item: a core command's prompt by its row, the Help items'

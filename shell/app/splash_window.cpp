@@ -198,10 +198,10 @@ void SplashWnd::ScrollStep() {
 QImage SplashWnd::CreditsLayer() {
   QImage layer;
   if (credits_ == nullptr) return layer;
-  const HWND surface = CreateWindowSurface(width(), height());
+  const winapi::HWND surface = winapi::CreateWindowSurface(width(), height());
   DrawingPort* port = surface ? NewDrawingPort(surface) : nullptr;
   if (port != nullptr) {
-    PatBlt(port->windowDc, 0, 0, width(), height(), WHITENESS);
+    winapi::PatBlt(port->windowDc, 0, 0, width(), height(), winapi::WHITENESS);
     TextStyle style;
     TextStyleInit(&style, 0);
     style.fields[kStyleSize] = kCreditsTextSize;
@@ -218,7 +218,7 @@ QImage SplashWnd::CreditsLayer() {
     int surfaceWidth = 0;
     int surfaceHeight = 0;
     std::ptrdiff_t rowStep = 0;
-    if (const std::uint32_t* pixels = WindowSurfacePixels(surface, &surfaceWidth, &surfaceHeight, &rowStep)) {
+    if (const std::uint32_t* pixels = winapi::WindowSurfacePixels(surface, &surfaceWidth, &surfaceHeight, &rowStep)) {
       layer = QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
                      static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
                      QImage::Format_RGB32)
@@ -226,7 +226,7 @@ QImage SplashWnd::CreditsLayer() {
     }
     DeleteDrawingPort(port);
   }
-  if (surface) DestroyWindowSurface(surface);
+  if (surface) winapi::DestroyWindowSurface(surface);
   if (baseline_ + height_ < kCreditsTop) {
     BuildPage((page_ + 1) % kCreditsPages);
     baseline_ = kCreditsBottom + 1;

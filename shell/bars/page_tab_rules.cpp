@@ -28,7 +28,7 @@ QString DecodeTabName(const QString& text, std::uint32_t mask) {
 
 QString PageTabText(const char* name, int index) {
   if (name == nullptr || name[0] == '\0') return QString::number(index + 1);
-  return QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name)));
+  return winapi::QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name)));
 }
 
 int ShownStripWidth(bool show, int lastTabRight, int firstColumnWidth) {

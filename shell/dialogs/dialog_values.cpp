@@ -109,7 +109,7 @@ void ExchangeTextBuffer(QWidget* control, DialogValue* value, bool load) {
   if (load) {
     SetTextOf(control, CoreText(buffer));
   } else if (qobject_cast<QLabel*>(control) == nullptr) {
-    const QByteArray text = Cp1252FromQString(TextOf(control));
+    const QByteArray text = winapi::Cp1252FromQString(TextOf(control));
     const auto length = std::min<std::size_t>(static_cast<std::size_t>(text.size()),
                                               static_cast<std::size_t>(value->limit) - 1);
     std::memcpy(buffer, text.constData(), length);
@@ -146,7 +146,7 @@ bool ExchangeInteger(QWidget* dialog, QWidget* control, DialogValue* value, bool
   if (!isNumber || number < value->minimum || number > value->limit) {
     const QByteArray message =
         QStringLiteral("Please type a value between %1 and %2.").arg(value->minimum).arg(value->limit).toLatin1();
-    TellProblem(Cp1252FromQString(dialog->windowTitle()).constData(), message.constData());
+    TellProblem(winapi::Cp1252FromQString(dialog->windowTitle()).constData(), message.constData());
     if (isNumber) {
       edit->setText(QString::number(number < value->minimum ? value->minimum : value->limit));
     } else {
@@ -178,7 +178,7 @@ bool ExchangeReal(QWidget* control, DialogValue* value, bool load, bool reportEm
     edit->setText(CoreText(buffer));
     return true;
   }
-  const QByteArray text = Cp1252FromQString(edit->text().left(kNumberTextSize));
+  const QByteArray text = winapi::Cp1252FromQString(edit->text().left(kNumberTextSize));
   double read = 0;
   if (EvaluateNumberText(text.constData(), &read) != 0) {
     value->value.real = read;
@@ -199,7 +199,7 @@ bool ExchangeAllocatedText(QWidget* control, DialogValue* value, bool load) {
     SetTextOf(control, stored != nullptr ? CoreText(stored) : QString());
     return true;
   }
-  const QByteArray text = Cp1252FromQString(TextOf(control));
+  const QByteArray text = winapi::Cp1252FromQString(TextOf(control));
   if (text == QByteArray(stored != nullptr ? stored : "")) return true;
   auto* copy = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(text.size()) + 1, 0));
   if (copy == nullptr) return false;
@@ -211,7 +211,9 @@ bool ExchangeAllocatedText(QWidget* control, DialogValue* value, bool load) {
 
 }  // namespace
 
-QString CoreText(const char* text) { return QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))); }
+QString CoreText(const char* text) {
+  return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+}
 
 QWidget* FindDialogControl(const QWidget* dialog, int id) {
   if (dialog == nullptr || id == 0) return nullptr;

@@ -208,14 +208,14 @@ void DocumentOptionsDialog::RowChosen(int row) {
 void DocumentOptionsDialog::NameEdited() {
   const int row = list_->currentRow();
   if (pages_ || row < 0) return;
-  if (RenameToolWorking(row, Cp1252FromQString(name_->text()).constData()) != kResultSuccess) return;
+  if (RenameToolWorking(row, winapi::Cp1252FromQString(name_->text()).constData()) != kResultSuccess) return;
   list_->item(row)->setText(RowText(row));
 }
 
 void DocumentOptionsDialog::CommitName() {
   const int row = list_->currentRow();
   if (row < 0 || filling_) return;
-  const QByteArray text = Cp1252FromQString(name_->text().left(kToolNameLimit));
+  const QByteArray text = winapi::Cp1252FromQString(name_->text().left(kToolNameLimit));
   if (pages_) {
     if (FrontDocument == nullptr) return;
     if (RenamePage(FrontDocument, row, text.constData()) != kResultSuccess) {

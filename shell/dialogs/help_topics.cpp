@@ -24,7 +24,7 @@ constexpr std::int32_t kHelpLinkSize = 2056;
 QString HelpFolderPath() {
   char text[256];
   GetIndexedString256(kHelpTextsGroup, kHelpFolderNameItem, text);
-  QString name = QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+  QString name = winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
   while (name.endsWith(QLatin1Char('/'))) name.chop(1);
   return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }

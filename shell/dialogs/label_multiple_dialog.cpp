@@ -75,7 +75,7 @@ void LabelMultipleDialog::DrawExample(TextDrawContext* context) {
 
 bool LabelMultipleDialog::DoDataExchange(bool save) {
   if (save) {
-    const QByteArray text = Cp1252FromQString(label_->text());
+    const QByteArray text = winapi::Cp1252FromQString(label_->text());
     const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(text.size()), kLabelRoom - 1);
     std::memcpy(record_->text, text.constData(), length);
     record_->text[length] = '\0';

@@ -9,43 +9,43 @@
 
 namespace {
 
-COLORREF ColourRefOf(QColor colour) {
-  return RGB(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-             static_cast<std::uint8_t>(colour.blue()));
+winapi::COLORREF ColourRefOf(QColor colour) {
+  return winapi::RGB(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                     static_cast<std::uint8_t>(colour.blue()));
 }
 
 }  // namespace
 
 MarkupCanvas::MarkupCanvas(QSize size, QColor background, QColor text)
     : size_(size.expandedTo(QSize(1, 1))), text_(text) {
-  dc_ = CreateCompatibleDC(nullptr);
+  dc_ = winapi::CreateCompatibleDC(nullptr);
   if (dc_ == nullptr) return;
   // Pixels of 32 bits, top row first: a bitmap compatible with a new memory DC would be monochrome.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  winapi::BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(winapi::BITMAPINFOHEADER);
   info.bmiHeader.biWidth = size_.width();
   info.bmiHeader.biHeight = -size_.height();
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader.biCompression = winapi::BI_RGB;
   void* bits = nullptr;
-  bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bitmap_ = winapi::CreateDIBSection(dc_, &info, winapi::DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap_ == nullptr) return;
-  previous_ = SelectObject(dc_, bitmap_);
-  const RECT all{0, 0, size_.width(), size_.height()};
-  if (HBRUSH brush = CreateSolidBrush(ColourRefOf(background))) {
-    FillRect(dc_, &all, brush);
-    DeleteObject(brush);
+  previous_ = winapi::SelectObject(dc_, bitmap_);
+  const winapi::RECT all{0, 0, size_.width(), size_.height()};
+  if (winapi::HBRUSH brush = winapi::CreateSolidBrush(ColourRefOf(background))) {
+    winapi::FillRect(dc_, &all, brush);
+    winapi::DeleteObject(brush);
   }
-  SetBkMode(dc_, TRANSPARENT);
+  winapi::SetBkMode(dc_, winapi::TRANSPARENT);
   port_.targetDc = dc_;
   port_.windowDc = dc_;
 }
 
 MarkupCanvas::~MarkupCanvas() {
-  if (dc_ != nullptr && previous_ != nullptr) SelectObject(dc_, previous_);
-  if (bitmap_ != nullptr) DeleteObject(bitmap_);
-  if (dc_ != nullptr) DeleteDC(dc_);
+  if (dc_ != nullptr && previous_ != nullptr) winapi::SelectObject(dc_, previous_);
+  if (bitmap_ != nullptr) winapi::DeleteObject(bitmap_);
+  if (dc_ != nullptr) winapi::DeleteDC(dc_);
 }
 
 void MarkupCanvas::LayOut(MarkupNode* tree, const TextStyle& style) {
@@ -67,8 +67,8 @@ void MarkupCanvas::Draw(MarkupNode* tree, const TextStyle& style, int left, int 
 }
 
 QImage MarkupCanvas::Image() const {
-  DcPixels pixels{};
-  if (!Ready() || !GetDcPixels(dc_, &pixels) || pixels.firstRow == nullptr) return QImage();
+  winapi::DcPixels pixels{};
+  if (!Ready() || !winapi::GetDcPixels(dc_, &pixels) || pixels.firstRow == nullptr) return QImage();
   QImage image(pixels.width, pixels.height, QImage::Format_RGB32);
   for (int y = 0; y < pixels.height; ++y) {
     const std::uint32_t* row = pixels.firstRow + pixels.rowStep * y;

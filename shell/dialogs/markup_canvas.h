@@ -29,8 +29,8 @@ class MarkupCanvas {
  private:
   QSize size_;
   QColor text_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HBITMAP previous_ = nullptr;
+  winapi::HDC dc_ = nullptr;
+  winapi::HBITMAP bitmap_ = nullptr;
+  winapi::HBITMAP previous_ = nullptr;
   DrawingPort port_{};
 };

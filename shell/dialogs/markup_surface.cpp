@@ -11,7 +11,7 @@
 
 MarkupSurface::MarkupSurface(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  surface_ = CreateWindowSurface(std::max(1, width()), std::max(1, height()));
+  surface_ = winapi::CreateWindowSurface(std::max(1, width()), std::max(1, height()));
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
   InitDefaultTextStyle(0, &context_.style);
   context_.port = port_;
@@ -19,7 +19,7 @@ MarkupSurface::MarkupSurface(QWidget* parent) : QWidget(parent) {
 
 MarkupSurface::~MarkupSurface() {
   if (port_ != nullptr) DeleteDrawingPort(port_);
-  if (surface_ != nullptr) DestroyWindowSurface(surface_);
+  if (surface_ != nullptr) winapi::DestroyWindowSurface(surface_);
 }
 
 TextDrawContext* MarkupSurface::Context() {
@@ -41,7 +41,7 @@ QImage MarkupSurface::Picture() const {
   int surfaceHeight = 0;
   std::ptrdiff_t rowStep = 0;
   const std::uint32_t* pixels =
-      surface_ != nullptr ? WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
+      surface_ != nullptr ? winapi::WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
   if (pixels == nullptr) return QImage();
   return QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
                 static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
@@ -63,6 +63,6 @@ void MarkupSurface::paintEvent(QPaintEvent* event) {
 
 void MarkupSurface::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (surface_ != nullptr) ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
+  if (surface_ != nullptr) winapi::ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
   update();
 }

@@ -31,7 +31,7 @@ class MarkupSurface : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  HWND surface_{};
+  winapi::HWND surface_{};
   DrawingPort* port_ = nullptr;
   TextDrawContext context_{};
   std::function<void(TextDrawContext*)> draw_;

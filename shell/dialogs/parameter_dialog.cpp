@@ -105,7 +105,7 @@ bool ParameterDialog::DoDataExchange(bool save) {
   }
   if (!value_->GetValue(&value, true)) return false;
   record_->value = value;
-  const QByteArray name = Cp1252FromQString(name_->text());
+  const QByteArray name = winapi::Cp1252FromQString(name_->text());
   std::strncpy(record_->name, name.constData(), kParameterNameSize - 1);
   record_->name[kParameterNameSize - 1] = '\0';
   for (int i = 0; i < 3; ++i) {

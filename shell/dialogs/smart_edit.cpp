@@ -88,7 +88,7 @@ QString SmartEdit::TextForReading() const {
 bool SmartEdit::GetValue(double* value, bool report) {
   *value = value_;
   if (!changed_) return true;
-  const QByteArray bytes = Cp1252FromQString(TextForReading());
+  const QByteArray bytes = winapi::Cp1252FromQString(TextForReading());
   double read = 0;
   int ok = 0;
   if (CurrentSketch == nullptr) {

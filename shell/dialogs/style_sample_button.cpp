@@ -18,7 +18,7 @@ constexpr int kShrinkAttempts = 5;
 TextStyle StyleOfFont(const QFont& font, const QFontMetrics& metrics) {
   TextStyle style{};
   TextStyleInit(&style, 1);
-  const std::int32_t row = FindFontEntry(Cp1252FromQString(font.family()).constData());
+  const std::int32_t row = FindFontEntry(winapi::Cp1252FromQString(font.family()).constData());
   style.fields[kStyleFont] = static_cast<std::int16_t>(row > 0 ? row + 1 : 1);
   style.fields[kStyleSize] = static_cast<std::int16_t>(metrics.height());
   style.fields[kStyleScriptLevel] = 0;

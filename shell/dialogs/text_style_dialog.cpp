@@ -154,7 +154,7 @@ void TextStyleDialog::LoadStyle() {
 
 bool TextStyleDialog::SaveStyle(TextStyle* style, bool report) {
   if (fonts_->currentIndex() >= 0) {
-    const QByteArray name = Cp1252FromQString(fonts_->currentText());
+    const QByteArray name = winapi::Cp1252FromQString(fonts_->currentText());
     const std::int32_t row = FindFontEntry(name.constData());
     if (row > 0) style->fields[kStyleFont] = static_cast<std::int16_t>(row + 1);
   }
@@ -165,11 +165,11 @@ bool TextStyleDialog::SaveStyle(TextStyle* style, bool report) {
   }
   const QString sizeText = sizes_->currentText().trimmed();
   if (sizeText.isEmpty()) return true;
-  const QByteArray bytes = Cp1252FromQString(sizeText.left(kNumberTextSize));
+  const QByteArray bytes = winapi::Cp1252FromQString(sizeText.left(kNumberTextSize));
   double size = 0;
   if (EvaluateNumberText(bytes.constData(), &size) == 0 || size < 1 || size > 0x7FFF) {
     if (!report) return true;
-    (void)ShowCoreAlert(Cp1252FromQString(windowTitle()).constData(), "You must enter a valid number.",
+    (void)ShowCoreAlert(winapi::Cp1252FromQString(windowTitle()).constData(), "You must enter a valid number.",
                         kResultSuccess, 0, false, true);  // one button: the answer tells nothing
     sizes_->setFocus();
     return false;

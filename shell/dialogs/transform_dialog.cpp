@@ -117,7 +117,7 @@ bool TransformDialog::CentreIsMarked() {
 
 bool TransformDialog::RequireCentre() {
   if (CentreIsMarked()) return true;
-  const QByteArray caption = Cp1252FromQString(windowTitle());
+  const QByteArray caption = winapi::Cp1252FromQString(windowTitle());
   (void)ShowCoreAlert(caption.constData(), "You must mark a center before clicking OK.", kResultSuccess, 0, false,
                       true);  // one button: the answer tells nothing
   return false;

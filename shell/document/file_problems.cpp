@@ -39,7 +39,7 @@ static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::
 QString CoreString(std::int32_t item) {
   char text[kTextSize];
   GetIndexedString(kCoreMessageStringGroup, item, text, kTextSize);
-  return QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+  return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
 }
 
 QString WithPath(const QString& message, const QString& path) {
@@ -47,8 +47,8 @@ QString WithPath(const QString& message, const QString& path) {
 }
 
 void Show(const QString& caption, const QString& text, ResultCode code) {
-  const QByteArray captionBytes = Cp1252FromQString(caption);
-  const QByteArray textBytes = Cp1252FromQString(text);
+  const QByteArray captionBytes = winapi::Cp1252FromQString(caption);
+  const QByteArray textBytes = winapi::Cp1252FromQString(text);
   (void)ShowCoreAlert(captionBytes.constData(), textBytes.constData(), code, 0, false, true);  // OK is the only answer
 }
 

@@ -19,9 +19,9 @@ constexpr std::size_t kTempPathSize = 260;
 
 ResultCode WritePicture(const ShortRect& area, const char* path, PictureFileKind kind) {
   if (kind == PictureFileKind::kPlaceableMetafile) return WritePlaceableMetafile(area, path);
-  const HENHMETAFILE metafile = CreateSketchEnhMetafile(area, path);
+  const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, path);
   if (metafile == nullptr) return kCannotWrite;
-  DeleteEnhMetaFile(metafile);
+  winapi::DeleteEnhMetaFile(metafile);
   return kResultSuccess;
 }
 

@@ -115,7 +115,7 @@ bool CScribbleDoc::OnOpenDocument(const QString& path) {
   if (noticeText != nullptr) FreeCoreMemory(noticeText);
   if (lastResult_ < kFirstFatalResult && record != nullptr && !openAsCopy) {
     // A file open already, by its path or by its title, opens again as a copy of its own.
-    const QByteArray title = Cp1252FromQString(QFileInfo(path).fileName());
+    const QByteArray title = winapi::Cp1252FromQString(QFileInfo(path).fileName());
     if (!IsPathNotOpen(local.constData()) || !IsPathNotOpen(title.constData())) {
       openAsCopy = true;
       lastResult_ = std::max(lastResult_, kAlreadyOpenNotice);

@@ -86,7 +86,7 @@ void ClearViewTraces(ShellDocument* shell) {
 bool IsPathNotOpen(const char* name) {
   if (name == nullptr || name[0] == '\0') return true;
   // Titles are the core's text; paths are the file system's bytes.
-  const QString title = QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name)));
+  const QString title = winapi::QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name)));
   const QString path = QFile::decodeName(name);
   for (CScribbleDoc* document : OpenScribbleDocs()) {
     if (document->Title().compare(title, Qt::CaseInsensitive) == 0) return false;

@@ -112,37 +112,38 @@ PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
 namespace {
 
 // The page loop over a printer DC, which it deletes.
-int RunPagesOn(HDC dc, PrintingView* view, const QString& title, CPrintInfo* info) {
+int RunPagesOn(winapi::HDC dc, PrintingView* view, const QString& title, CPrintInfo* info) {
   const QByteArray name = title.toUtf8();
-  const DOCINFO document{name.constData()};
+  const winapi::DOCINFO document{name.constData()};
   view->OnBeginPrinting(dc, info);
   int printed = 0;
-  bool failed = StartDoc(dc, &document) <= 0;
+  bool failed = winapi::StartDoc(dc, &document) <= 0;
   if (!failed) {
-    info->drawRect = RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+    info->drawRect =
+        winapi::RECT{0, 0, winapi::GetDeviceCaps(dc, winapi::HORZRES), winapi::GetDeviceCaps(dc, winapi::VERTRES)};
     const int last = std::min(info->toPage, info->maxPage);
     for (info->curPage = std::max(info->fromPage, info->minPage); info->curPage <= last; ++info->curPage) {
       view->OnPrepareDC(dc, info);
       if (!info->continuePrinting) break;
-      if (StartPage(dc) <= 0) {
+      if (winapi::StartPage(dc) <= 0) {
         failed = true;
         break;
       }
       view->OnPrint(dc, info);
-      if (EndPage(dc) <= 0) {
+      if (winapi::EndPage(dc) <= 0) {
         failed = true;
         break;
       }
       ++printed;
     }
     if (failed) {
-      AbortDoc(dc);
-    } else if (EndDoc(dc) <= 0) {
+      winapi::AbortDoc(dc);
+    } else if (winapi::EndDoc(dc) <= 0) {
       failed = true;
     }
   }
   view->OnEndPrinting(dc, info);
-  DeleteDC(dc);
+  winapi::DeleteDC(dc);
   return failed ? -1 : printed;
 }
 
@@ -151,14 +152,15 @@ void KeepPage(void* user, const QImage& page) { static_cast<std::vector<QImage>*
 }  // namespace
 
 int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& title, CPrintInfo* info) {
-  const HDC dc = CreatePrinterDC(device);
+  const winapi::HDC dc = winapi::CreatePrinterDC(device);
   if (!dc) return -1;
   return RunPagesOn(dc, view, title, info);
 }
 
-int RunPrintPreview(PrintingView* view, const PrinterPageSize& page, std::vector<QImage>* pages, CPrintInfo* info) {
+int RunPrintPreview(PrintingView* view, const winapi::PrinterPageSize& page, std::vector<QImage>* pages,
+                    CPrintInfo* info) {
   pages->clear();
-  const HDC dc = CreatePagePreviewDC(page.width, page.height, page.resolution, KeepPage, pages);
+  const winapi::HDC dc = winapi::CreatePagePreviewDC(page.width, page.height, page.resolution, KeepPage, pages);
   if (!dc) return -1;
   return RunPagesOn(dc, view, QString(), info);
 }

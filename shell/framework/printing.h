@@ -28,7 +28,7 @@ struct CPrintInfo {
   int toPage = 0xFFFF;
   int curPage = 1;
   bool continuePrinting = true;
-  RECT drawRect{0, 0, 0, 0};  // the page's printable area in printer pixels
+  winapi::RECT drawRect{0, 0, 0, 0};  // the page's printable area in printer pixels
   int previewPages = 1;
 };
 
@@ -36,10 +36,10 @@ class PrintingView {
  public:
   virtual ~PrintingView() = default;
   virtual bool OnPreparePrinting(CPrintInfo* info) = 0;
-  virtual void OnBeginPrinting(HDC dc, CPrintInfo* info) = 0;
-  virtual void OnPrepareDC(HDC dc, CPrintInfo* info) = 0;
-  virtual void OnPrint(HDC dc, CPrintInfo* info) = 0;
-  virtual void OnEndPrinting(HDC dc, CPrintInfo* info) = 0;
+  virtual void OnBeginPrinting(winapi::HDC dc, CPrintInfo* info) = 0;
+  virtual void OnPrepareDC(winapi::HDC dc, CPrintInfo* info) = 0;
+  virtual void OnPrint(winapi::HDC dc, CPrintInfo* info) = 0;
+  virtual void OnEndPrinting(winapi::HDC dc, CPrintInfo* info) = 0;
 };
 
 // Prints the view onto the device, from info's fromPage on; the pages printed, or -1 when the
@@ -48,7 +48,8 @@ int RunPrintJob(PrintingView* view, QPagedPaintDevice* device, const QString& ti
 
 // The same job onto pages of the size given, kept as images (for the print preview): what
 // printing would send to a device, pixel for pixel. The pages made, or -1.
-int RunPrintPreview(PrintingView* view, const PrinterPageSize& page, std::vector<QImage>* pages, CPrintInfo* info);
+int RunPrintPreview(PrintingView* view, const winapi::PrinterPageSize& page, std::vector<QImage>* pages,
+                    CPrintInfo* info);
 
 // The page the program prints on: what Page Setup last chose, else the printer's default page.
 QPageLayout ProgramPageLayout();

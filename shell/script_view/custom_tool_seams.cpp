@@ -47,12 +47,11 @@ constexpr ScriptViewBarHooks kBarHooks{
 
 bool AskToolName(char* name, std::int32_t size) {
   bool accepted = false;
-  const QString answer = QInputDialog::getText(Frame, QStringLiteral("New Tool"),
-                                               QStringLiteral("Tool name:"), QLineEdit::Normal,
-                                               QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name))),
-                                               &accepted);
+  const QString answer =
+      QInputDialog::getText(Frame, QStringLiteral("New Tool"), QStringLiteral("Tool name:"), QLineEdit::Normal,
+                            winapi::QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name))), &accepted);
   if (!accepted) return false;
-  const QByteArray bytes = Cp1252FromQString(answer.trimmed());
+  const QByteArray bytes = winapi::Cp1252FromQString(answer.trimmed());
   const auto length = std::min<qsizetype>(bytes.size(), size - 1);
   std::memcpy(name, bytes.constData(), static_cast<std::size_t>(length));
   name[length] = '\0';
@@ -66,7 +65,7 @@ std::vector<OpenDocumentEntry> OpenDocuments() {
   for (Document* document : manager->AllDocuments()) {
     auto* scribble = dynamic_cast<CScribbleDoc*>(document);
     if (scribble == nullptr || scribble->Record() == nullptr) continue;
-    entries.push_back({scribble->Record(), Cp1252FromQString(document->Title()).toStdString()});
+    entries.push_back({scribble->Record(), winapi::Cp1252FromQString(document->Title()).toStdString()});
   }
   return entries;
 }

@@ -20,7 +20,9 @@ const QColor kCurrentMark(255, 128, 128);
 
 ToolStepBar* Bar = nullptr;
 
-QString FromCore(const std::string& text) { return QStringFromCp1252(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromCore(const std::string& text) {
+  return winapi::QStringFromCp1252(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
@@ -143,7 +145,7 @@ void ToolStepBar::GivenDropped(int fromRow, int toRow) {
 
 void ToolStepBar::CommentEdited() {
   if (refreshing_) return;
-  SetScriptViewComment(Cp1252FromQString(comment_->toPlainText()).constData());
+  SetScriptViewComment(winapi::Cp1252FromQString(comment_->toPlainText()).constData());
 }
 
 void ToolStepBar::hideEvent(QHideEvent* event) {

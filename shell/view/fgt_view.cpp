@@ -69,7 +69,7 @@ CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), d
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   InstallCtrlTabGuard();
-  surface_ = CreateWindowSurface(std::max(1, width()), std::max(1, height()));
+  surface_ = winapi::CreateWindowSurface(std::max(1, width()), std::max(1, height()));
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
   UpdateZoomFactor();
   OnCommand(
@@ -86,7 +86,7 @@ CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), d
 CFGTView::~CFGTView() {
   if (document_ != nullptr) document_->RemoveView(this);
   if (port_ != nullptr) DeleteDrawingPort(port_);
-  if (surface_ != nullptr) DestroyWindowSurface(surface_);
+  if (surface_ != nullptr) winapi::DestroyWindowSurface(surface_);
 }
 
 CommandTarget* CFGTView::NextCommandTarget() {
@@ -113,7 +113,7 @@ ShortRect CFGTView::VisibleSketchArea() const { return ClientRectToSketch(Mappin
 
 void CFGTView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (surface_ != nullptr) ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
+  if (surface_ != nullptr) winapi::ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
   UpdateScrollBars();
   update();
 }
@@ -188,8 +188,8 @@ void CFGTView::ClearTraces() {
 void CFGTView::ApplyScrollOrigin() {
   if (port_ == nullptr) return;
   port_->scrollOrigin = ShortPoint{RoundHalfUpClamped(horizontal_.position), RoundHalfUpClamped(vertical_.position)};
-  for (HDC dc : {port_->windowDc, port_->backBufferDc, port_->traceDc}) {
-    if (dc != nullptr) SetViewportOrgEx(dc, -horizontal_.position, -vertical_.position, nullptr);
+  for (winapi::HDC dc : {port_->windowDc, port_->backBufferDc, port_->traceDc}) {
+    if (dc != nullptr) winapi::SetViewportOrgEx(dc, -horizontal_.position, -vertical_.position, nullptr);
   }
 }
 
@@ -199,7 +199,7 @@ void CFGTView::RedrawArea(const QRect& area) {
   CurrentSketchScope scope(sketch);
   sketch->visibleArea = VisibleSketchArea();
   // The straight renderers clip lines to what the view shows.
-  port_->lineClip = RECT{0, 0, width(), height()};
+  port_->lineClip = winapi::RECT{0, 0, width(), height()};
   // The back buffer keeps the page as drawn; it is made (and erased whole) only when it is
   // missing or the window changed size, and otherwise only the area is drawn again.
   if (!PortBuffersFitWindow(port_)) PreparePortBuffers(port_);
@@ -211,8 +211,9 @@ void CFGTView::RedrawArea(const QRect& area) {
   EndPortUpdate(port_, &sketchArea);
   if (port_->backBufferDc) {
     // Both contexts carry the scroll origin, so the copy is addressed in sketch pixels.
-    BitBlt(port_->windowDc, sketchArea.left, sketchArea.top, sketchArea.right - sketchArea.left,
-           sketchArea.bottom - sketchArea.top, port_->backBufferDc, sketchArea.left, sketchArea.top, SRCCOPY);
+    winapi::BitBlt(port_->windowDc, sketchArea.left, sketchArea.top, sketchArea.right - sketchArea.left,
+                   sketchArea.bottom - sketchArea.top, port_->backBufferDc, sketchArea.left, sketchArea.top,
+                   winapi::SRCCOPY);
   }
 }
 
@@ -221,7 +222,7 @@ QImage CFGTView::SurfaceView() const {
   int surfaceHeight = 0;
   std::ptrdiff_t rowStep = 0;
   const std::uint32_t* pixels =
-      surface_ != nullptr ? WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
+      surface_ != nullptr ? winapi::WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
   if (pixels == nullptr) return QImage();
   return QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
                 static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
@@ -275,13 +276,13 @@ void CFGTView::SetScrollPosition(bool horizontalBar, std::int32_t position) {
   ScrollContents(horizontalBar ? moved : 0, horizontalBar ? 0 : moved);
 }
 
-void CFGTView::ShiftPixels(HDC dc, std::int32_t dx, std::int32_t dy) {
+void CFGTView::ShiftPixels(winapi::HDC dc, std::int32_t dx, std::int32_t dy) {
   if (dc == nullptr) return;
   // The shift is in device pixels: the scroll origin is taken off for the copy.
-  POINT origin{0, 0};
-  SetViewportOrgEx(dc, 0, 0, &origin);
-  BitBlt(dc, dx, dy, width(), height(), dc, 0, 0, SRCCOPY);
-  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+  winapi::POINT origin{0, 0};
+  winapi::SetViewportOrgEx(dc, 0, 0, &origin);
+  winapi::BitBlt(dc, dx, dy, width(), height(), dc, 0, 0, winapi::SRCCOPY);
+  winapi::SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
 }
 
 void CFGTView::ScrollContents(std::int32_t dx, std::int32_t dy) {
@@ -291,7 +292,7 @@ void CFGTView::ScrollContents(std::int32_t dx, std::int32_t dy) {
   if (shifts) {
     // What stays in view moves with the page, traces included; only the uncovered strips are
     // drawn, and the screen moves its own pixels.
-    for (HDC dc : {port_->windowDc, port_->backBufferDc, port_->traceDc}) ShiftPixels(dc, dx, dy);
+    for (winapi::HDC dc : {port_->windowDc, port_->backBufferDc, port_->traceDc}) ShiftPixels(dc, dx, dy);
     scroll(dx, dy);
   }
   UpdateScrollBars();

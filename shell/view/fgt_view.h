@@ -86,10 +86,10 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   int PrintTo(QPagedPaintDevice* device);
   const PrintLayout& Layout() const { return printLayout_; }
   bool OnPreparePrinting(CPrintInfo* info) override;
-  void OnBeginPrinting(HDC dc, CPrintInfo* info) override;
-  void OnPrepareDC(HDC dc, CPrintInfo* info) override;
-  void OnPrint(HDC dc, CPrintInfo* info) override;
-  void OnEndPrinting(HDC dc, CPrintInfo* info) override;
+  void OnBeginPrinting(winapi::HDC dc, CPrintInfo* info) override;
+  void OnPrepareDC(winapi::HDC dc, CPrintInfo* info) override;
+  void OnPrint(winapi::HDC dc, CPrintInfo* info) override;
+  void OnEndPrinting(winapi::HDC dc, CPrintInfo* info) override;
 
   // The scale comes from the zoom of the container the page is edited in; 1/1 (the program
   // edits in no container). The window context's mapping follows the scale.
@@ -127,7 +127,7 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   // Moves the contents by (dx, dy) pixels on the screen and in the buffers; only what that
   // uncovers is drawn again.
   void ScrollContents(std::int32_t dx, std::int32_t dy);
-  void ShiftPixels(HDC dc, std::int32_t dx, std::int32_t dy);
+  void ShiftPixels(winapi::HDC dc, std::int32_t dx, std::int32_t dy);
   void ApplyScrollOrigin();
   void MakeActiveView();
   // Scrolls so that the page's window, as it was saved, starts at the top-left corner.
@@ -137,7 +137,7 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   void StoreVisibleSketchRect();
 
   CScribbleDoc* document_;
-  HWND surface_ = nullptr;
+  winapi::HWND surface_ = nullptr;
   DrawingPort* port_ = nullptr;
   double horizontalScale_ = 1.0;
   double verticalScale_ = 1.0;

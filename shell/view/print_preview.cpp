@@ -186,7 +186,8 @@ void CFgtPreview::RenderShownPages() {
   if (!missing) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageLayout(ProgramPageLayout());
-  const PrinterPageSize size = PrinterPageSizeFor(printer.width(), printer.height(), printer.logicalDpiX());
+  const winapi::PrinterPageSize size =
+      winapi::PrinterPageSizeFor(printer.width(), printer.height(), printer.logicalDpiX());
   CPrintInfo info;
   if (!view_->OnPreparePrinting(&info)) return;
   info.fromPage = firstPage_ + 1;

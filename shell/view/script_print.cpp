@@ -28,22 +28,22 @@ constexpr char kTitleFace[] = "Arial";
 
 int PointsToDots(int points, int resolution) { return points * resolution / 72; }
 
-HFONT NewFont(const char* face, int height, int weight) {
-  LOGFONT font{};
+winapi::HFONT NewFont(const char* face, int height, int weight) {
+  winapi::LOGFONT font{};
   font.lfHeight = -height;
   font.lfWeight = weight;
-  const std::size_t length = std::min(std::strlen(face), static_cast<std::size_t>(LF_FACESIZE - 1));
+  const std::size_t length = std::min(std::strlen(face), static_cast<std::size_t>(winapi::LF_FACESIZE - 1));
   std::memcpy(font.lfFaceName, face, length);
-  return CreateFontIndirect(&font);
+  return winapi::CreateFontIndirect(&font);
 }
 
 // The text broken into lines that fit the width, at spaces where it can.
-std::vector<std::string> WrapLines(HDC dc, const std::string& text, int width) {
+std::vector<std::string> WrapLines(winapi::HDC dc, const std::string& text, int width) {
   std::vector<std::string> lines;
   std::string line;
   auto fits = [&](const std::string& candidate) {
-    SIZE size{};
-    GetTextExtentPoint32(dc, candidate.c_str(), static_cast<int>(candidate.size()), &size);
+    winapi::SIZE size{};
+    winapi::GetTextExtentPoint32(dc, candidate.c_str(), static_cast<int>(candidate.size()), &size);
     return size.cx <= width;
   };
   std::size_t at = 0;
@@ -83,17 +83,17 @@ bool ScriptPrint::OnPreparePrinting(CPrintInfo* info) {
   return true;
 }
 
-void ScriptPrint::OnBeginPrinting(HDC, CPrintInfo*) {}
+void ScriptPrint::OnBeginPrinting(winapi::HDC, CPrintInfo*) {}
 
-void ScriptPrint::OnPrepareDC(HDC, CPrintInfo* info) { info->continuePrinting = morePages_; }
+void ScriptPrint::OnPrepareDC(winapi::HDC, CPrintInfo* info) { info->continuePrinting = morePages_; }
 
-void ScriptPrint::OnPrint(HDC dc, CPrintInfo* info) {
+void ScriptPrint::OnPrint(winapi::HDC dc, CPrintInfo* info) {
   InitPrintLayout(&layout_);
   layout_.percent = 100.0;
   layout_.fitToPage = 0;
-  layout_.resolution = GetDeviceCaps(dc, LOGPIXELSX);
-  layout_.pageWidth = static_cast<std::int16_t>(GetDeviceCaps(dc, HORZRES));
-  layout_.pageHeight = static_cast<std::int16_t>(GetDeviceCaps(dc, VERTRES));
+  layout_.resolution = winapi::GetDeviceCaps(dc, winapi::LOGPIXELSX);
+  layout_.pageWidth = static_cast<std::int16_t>(winapi::GetDeviceCaps(dc, winapi::HORZRES));
+  layout_.pageHeight = static_cast<std::int16_t>(winapi::GetDeviceCaps(dc, winapi::VERTRES));
   (void)ApplyPrintScale(&layout_);  // the text is drawn at the printer's resolution either way
   printingPage_ = info->curPage;
   if (printingPage_ != nextPage_) {
@@ -105,49 +105,51 @@ void ScriptPrint::OnPrint(HDC dc, CPrintInfo* info) {
   ++pagesPrinted_;
 }
 
-void ScriptPrint::OnEndPrinting(HDC, CPrintInfo*) {}
+void ScriptPrint::OnEndPrinting(winapi::HDC, CPrintInfo*) {}
 
-void ScriptPrint::OnDraw(HDC dc) {
+void ScriptPrint::OnDraw(winapi::HDC dc) {
   const int r = std::max(1, layout_.resolution);
   const int columnLeft = r;
   const int columnRight = layout_.pageWidth - r;
   const int bottom = layout_.pageHeight - r;
-  char defaultFace[LF_FACESIZE] = {};
-  GetTextFace(dc, LF_FACESIZE, defaultFace);
+  char defaultFace[winapi::LF_FACESIZE] = {};
+  winapi::GetTextFace(dc, winapi::LF_FACESIZE, defaultFace);
   const std::int32_t fontNumber = FindFontEntry(defaultFace) + 1;
   DrawingPort port{};
   port.targetDc = dc;
   port.windowDc = dc;
-  const int saved = SaveDC(dc);
-  SetBkMode(dc, TRANSPARENT);
+  const int saved = winapi::SaveDC(dc);
+  winapi::SetBkMode(dc, winapi::TRANSPARENT);
   std::int32_t step = firstStep_;
   for (int page = nextPage_; page <= printingPage_; ++page) {
     const bool drawing = page == printingPage_;
     int c = r;
     if (!title_.isEmpty()) {
-      const HFONT font = NewFont(kTitleFace, PointsToDots(page == 1 ? kTitlePointsFirstPage : kTitlePointsLaterPages, r),
-                                 kBoldWeight);
-      const HFONT old = SelectObject(dc, font);
-      const QByteArray title = Cp1252FromQString(title_);
-      RECT box{columnLeft, c, columnRight, c + r};
-      const int height = DrawText(dc, title.constData(), static_cast<int>(title.size()), &box,
-                                  DT_SINGLELINE | DT_NOPREFIX | (drawing ? 0u : DT_CALCRECT));
+      const winapi::HFONT font =
+          NewFont(kTitleFace, PointsToDots(page == 1 ? kTitlePointsFirstPage : kTitlePointsLaterPages, r), kBoldWeight);
+      const winapi::HFONT old = winapi::SelectObject(dc, font);
+      const QByteArray title = winapi::Cp1252FromQString(title_);
+      winapi::RECT box{columnLeft, c, columnRight, c + r};
+      const int height =
+          winapi::DrawText(dc, title.constData(), static_cast<int>(title.size()), &box,
+                           winapi::DT_SINGLELINE | winapi::DT_NOPREFIX | (drawing ? 0u : winapi::DT_CALCRECT));
       c += height;
-      SelectObject(dc, old);
-      DeleteObject(font);
+      winapi::SelectObject(dc, old);
+      winapi::DeleteObject(font);
     }
     if (page == 1 && !comment_.isEmpty()) {
       c += r * 10 / 72;
-      const HFONT font = NewFont(defaultFace, PointsToDots(kCommentPoints, r), 400);
-      const HFONT old = SelectObject(dc, font);
-      TEXTMETRIC metrics{};
-      GetTextMetrics(dc, &metrics);
-      for (const std::string& line : WrapLines(dc, Cp1252FromQString(comment_).toStdString(), columnRight - columnLeft)) {
-        if (drawing) TextOut(dc, columnLeft, c, line.c_str(), static_cast<int>(line.size()));
+      const winapi::HFONT font = NewFont(defaultFace, PointsToDots(kCommentPoints, r), 400);
+      const winapi::HFONT old = winapi::SelectObject(dc, font);
+      winapi::TEXTMETRIC metrics{};
+      winapi::GetTextMetrics(dc, &metrics);
+      for (const std::string& line :
+           WrapLines(dc, winapi::Cp1252FromQString(comment_).toStdString(), columnRight - columnLeft)) {
+        if (drawing) winapi::TextOut(dc, columnLeft, c, line.c_str(), static_cast<int>(line.size()));
         c += metrics.tmHeight;
       }
-      SelectObject(dc, old);
-      DeleteObject(font);
+      winapi::SelectObject(dc, old);
+      winapi::DeleteObject(font);
     }
     c += r * 12 / 72;
     for (; step <= stepCount_; ++step) {
@@ -171,7 +173,7 @@ void ScriptPrint::OnDraw(HDC dc) {
       c = next;
     }
   }
-  RestoreDC(dc, saved);
+  winapi::RestoreDC(dc, saved);
   firstStep_ = step;
   morePages_ = step <= stepCount_;
   if (morePages_) nextPage_ = printingPage_ + 1;

@@ -21,16 +21,16 @@ class ScriptPrint : public PrintingView {
   ScriptPrint(QString title, QString comment, std::int32_t stepCount, ScriptRowText rowText, void* user);
 
   bool OnPreparePrinting(CPrintInfo* info) override;
-  void OnBeginPrinting(HDC dc, CPrintInfo* info) override;
-  void OnPrepareDC(HDC dc, CPrintInfo* info) override;
-  void OnPrint(HDC dc, CPrintInfo* info) override;
-  void OnEndPrinting(HDC dc, CPrintInfo* info) override;
+  void OnBeginPrinting(winapi::HDC dc, CPrintInfo* info) override;
+  void OnPrepareDC(winapi::HDC dc, CPrintInfo* info) override;
+  void OnPrint(winapi::HDC dc, CPrintInfo* info) override;
+  void OnEndPrinting(winapi::HDC dc, CPrintInfo* info) override;
 
   // The pages the last job printed.
   int PagesPrinted() const { return pagesPrinted_; }
 
  private:
-  void OnDraw(HDC dc);
+  void OnDraw(winapi::HDC dc);
 
   QString title_;
   QString comment_;

@@ -47,5 +47,5 @@ std::int32_t TypedCharacterByte(const QString& text, bool control) {
   if (control || text.isEmpty()) return -1;
   const char32_t first = text.toUcs4().value(0);
   if (first < kFirstPrintable || first == kDelete) return -1;
-  return UnicodeToCp1252(first);
+  return winapi::UnicodeToCp1252(first);
 }

@@ -19,11 +19,11 @@ constexpr ResultCode kNothingToPrint = 415;
 constexpr ResultCode kPrintJobFailed = kFirstFatalResult;
 
 // The layout for a printer DC's page at the print settings given.
-void LayoutForPrinter(HDC dc, PrintLayout* layout, double percent, std::int32_t fitToPage) {
+void LayoutForPrinter(winapi::HDC dc, PrintLayout* layout, double percent, std::int32_t fitToPage) {
   InitPrintLayout(layout);
-  layout->resolution = GetDeviceCaps(dc, LOGPIXELSX);
-  layout->pageWidth = static_cast<std::int16_t>(GetDeviceCaps(dc, HORZRES));
-  layout->pageHeight = static_cast<std::int16_t>(GetDeviceCaps(dc, VERTRES));
+  layout->resolution = winapi::GetDeviceCaps(dc, winapi::LOGPIXELSX);
+  layout->pageWidth = static_cast<std::int16_t>(winapi::GetDeviceCaps(dc, winapi::HORZRES));
+  layout->pageHeight = static_cast<std::int16_t>(winapi::GetDeviceCaps(dc, winapi::VERTRES));
   layout->percent = percent;
   layout->fitToPage = fitToPage;
 }
@@ -62,7 +62,7 @@ bool CFGTView::OnPreparePrinting(CPrintInfo* info) {
   return GetSketch() != nullptr;
 }
 
-void CFGTView::OnBeginPrinting(HDC dc, CPrintInfo* info) {
+void CFGTView::OnBeginPrinting(winapi::HDC dc, CPrintInfo* info) {
   SketchRecord* sketch = GetSketch();
   if (sketch == nullptr) return;
   CurrentSketchScope scope(sketch);
@@ -75,7 +75,7 @@ void CFGTView::OnBeginPrinting(HDC dc, CPrintInfo* info) {
   SelectPictureMeasurementFonts(printLayout_.resolution);
 }
 
-void CFGTView::OnPrepareDC(HDC dc, CPrintInfo* info) {
+void CFGTView::OnPrepareDC(winapi::HDC dc, CPrintInfo* info) {
   SketchRecord* sketch = GetSketch();
   if (sketch == nullptr) {
     info->continuePrinting = false;
@@ -89,10 +89,10 @@ void CFGTView::OnPrepareDC(HDC dc, CPrintInfo* info) {
   if (info->curPage > CountPrintPages(sketch, &printLayout_)) info->continuePrinting = false;
 }
 
-void CFGTView::OnPrint(HDC dc, CPrintInfo* info) {
+void CFGTView::OnPrint(winapi::HDC dc, CPrintInfo* info) {
   SketchRecord* sketch = GetSketch();
   if (sketch == nullptr || port_ == nullptr) return;
-  SetViewportOrgEx(dc, info->drawRect.left, info->drawRect.top, nullptr);
+  winapi::SetViewportOrgEx(dc, info->drawRect.left, info->drawRect.top, nullptr);
   printLayout_.pageNumber = info->curPage;
   CurrentSketchScope scope(sketch);
   if (printLayout_.pageNumber > CountPrintPages(sketch, &printLayout_)) return;
@@ -105,7 +105,7 @@ void CFGTView::OnPrint(HDC dc, CPrintInfo* info) {
   DrawPrintPage(sketch, &printer, &printLayout_);
 }
 
-void CFGTView::OnEndPrinting(HDC, CPrintInfo*) {
+void CFGTView::OnEndPrinting(winapi::HDC, CPrintInfo*) {
   RestoreScreenMeasurementFonts();
   if (SketchRecord* sketch = GetSketch()) EndPrintScaling(sketch);
   update();
@@ -121,10 +121,10 @@ void CFGTView::SetPrintMapping() {
   if (port_ == nullptr || port_->windowDc == nullptr) return;
   const WindowMapping mapping = WindowMappingFor(horizontalScale_, verticalScale_);
   if (mapping.textMode) {
-    SetMapMode(port_->windowDc, MM_TEXT);
+    winapi::SetMapMode(port_->windowDc, winapi::MM_TEXT);
   } else {
-    SetMapMode(port_->windowDc, MM_ANISOTROPIC);
-    SetWindowExtEx(port_->windowDc, kMappingWindowExtent, kMappingWindowExtent, nullptr);
-    SetViewportExtEx(port_->windowDc, mapping.viewportX, mapping.viewportY, nullptr);
+    winapi::SetMapMode(port_->windowDc, winapi::MM_ANISOTROPIC);
+    winapi::SetWindowExtEx(port_->windowDc, kMappingWindowExtent, kMappingWindowExtent, nullptr);
+    winapi::SetViewportExtEx(port_->windowDc, mapping.viewportX, mapping.viewportY, nullptr);
   }
 }

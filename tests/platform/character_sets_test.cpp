@@ -8,8 +8,8 @@ namespace {
 
 TEST(Cp1252, EveryByteSurvivesATripThroughUnicode) {
   for (int byte = 0; byte < 256; ++byte) {
-    const char16_t unicode = Cp1252ToUnicode(static_cast<std::uint8_t>(byte));
-    EXPECT_EQ(UnicodeToCp1252(unicode), byte) << "byte " << byte;
+    const char16_t unicode = winapi::Cp1252ToUnicode(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(winapi::UnicodeToCp1252(unicode), byte) << "byte " << byte;
   }
 }
 
@@ -28,12 +28,12 @@ TEST(Cp1252, TheTwentySevenBytesThatDifferFromLatin1) {
   static_assert(std::size(kDiffering) == 27);
   int differing = 0;
   for (int byte = 0; byte < 256; ++byte) {
-    if (Cp1252ToUnicode(static_cast<std::uint8_t>(byte)) != byte) ++differing;
+    if (winapi::Cp1252ToUnicode(static_cast<std::uint8_t>(byte)) != byte) ++differing;
   }
   EXPECT_EQ(differing, 27);
   for (const Row& row : kDiffering) {
-    EXPECT_EQ(Cp1252ToUnicode(row.byte), row.unicode) << std::hex << int{row.byte};
-    EXPECT_EQ(UnicodeToCp1252(row.unicode), row.byte);
+    EXPECT_EQ(winapi::Cp1252ToUnicode(row.byte), row.unicode) << std::hex << int{row.byte};
+    EXPECT_EQ(winapi::UnicodeToCp1252(row.unicode), row.byte);
   }
 }
 
@@ -41,7 +41,7 @@ TEST(Cp1252, CodePointsOutsideTheSetHaveNoByte) {
   // Latin-1's C1 points of assigned bytes, Greek, CJK and a point past the basic plane.
   for (const char32_t codePoint : {char32_t{0x80}, char32_t{0x9F}, char32_t{0x03C0}, char32_t{0x4E00},
                                    char32_t{0x1F600}, char32_t{0xFFFF}}) {
-    EXPECT_EQ(UnicodeToCp1252(codePoint), -1) << std::hex << static_cast<std::uint32_t>(codePoint);
+    EXPECT_EQ(winapi::UnicodeToCp1252(codePoint), -1) << std::hex << static_cast<std::uint32_t>(codePoint);
   }
 }
 
@@ -57,12 +57,12 @@ TEST(SymbolFace, MathematicalCodesReachTheirUnicodeCharacters) {
       {0xD6, 0x221A, "radical"},   {0x28, 0x0028, "paren"},   {0xB9, 0x2260, "not equal"},
       {0xE6, 0x239B, "paren top"}, {0xF2, 0x222B, "integral"}, {0x2D, 0x2212, "minus"},
   };
-  for (const Row& row : kRows) EXPECT_EQ(SymbolCodeToUnicode(row.code), row.unicode) << row.name;
+  for (const Row& row : kRows) EXPECT_EQ(winapi::SymbolCodeToUnicode(row.code), row.unicode) << row.name;
 }
 
 TEST(SymbolFace, CodesTheFaceLeavesEmptyHaveNoCharacter) {
   for (const std::uint8_t code : {0x00, 0x1F, 0x7F, 0x80, 0x9F, 0xF0, 0xFF}) {
-    EXPECT_EQ(SymbolCodeToUnicode(code), 0) << int{code};
+    EXPECT_EQ(winapi::SymbolCodeToUnicode(code), 0) << int{code};
   }
 }
 

@@ -97,7 +97,7 @@ TEST_F(InstalledFontTable, StyleFontsUseTheEntrysFaceAndTheEffectiveSize) {
   style.fields[kStyleItalic] = kStyleOn;
   style.fields[kStyleUnderline] = kStyleOn;
   style.fields[kStyleScriptLevel] = 1;
-  LOGFONT font{};
+  winapi::LOGFONT font{};
   StyleToLogFont(&style, &font);
   EXPECT_STREQ(font.lfFaceName, "DejaVu Serif");
   EXPECT_EQ(font.lfHeight, -14);  // one script level down the standard sizes from 24
@@ -106,17 +106,17 @@ TEST_F(InstalledFontTable, StyleFontsUseTheEntrysFaceAndTheEffectiveSize) {
   EXPECT_EQ(font.lfUnderline, 1);
   EXPECT_EQ(font.lfWidth, 0);
   EXPECT_EQ(font.lfCharSet, kAnsiCharSet);
-  LOGFONT symbol{};
+  winapi::LOGFONT symbol{};
   SymbolStyleLogFont(&style, &symbol);
   EXPECT_STREQ(symbol.lfFaceName, "Symbol");
   EXPECT_EQ(symbol.lfCharSet, kSymbolCharSet);
   // Narrow and wide: four fifths and five fourths of the average character width.
   style.fields[kStyleWidth] = 1;
   StyleToLogFont(&style, &font);
-  const FontFace* face = FaceForLogFont(font);
+  const winapi::FontFace* face = winapi::FaceForLogFont(font);
   for (const auto& [mode, numerator, denominator] : {std::tuple{2, 8, 10}, std::tuple{3, 5, 4}}) {
     style.fields[kStyleWidth] = static_cast<std::int16_t>(mode);
-    LOGFONT narrowOrWide{};
+    winapi::LOGFONT narrowOrWide{};
     StyleToLogFont(&style, &narrowOrWide);
     EXPECT_NEAR(narrowOrWide.lfWidth, face->averageWidth * numerator / denominator, 1) << mode;
   }

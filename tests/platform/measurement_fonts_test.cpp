@@ -9,9 +9,9 @@
 
 namespace {
 
-std::int32_t HeightOf(HFONT font) {
-  LOGFONT logical{};
-  EXPECT_EQ(GetObject(font, sizeof logical, &logical), static_cast<int>(sizeof logical));
+std::int32_t HeightOf(winapi::HFONT font) {
+  winapi::LOGFONT logical{};
+  EXPECT_EQ(winapi::GetObject(font, sizeof logical, &logical), static_cast<int>(sizeof logical));
   return logical.lfHeight;
 }
 
@@ -31,8 +31,8 @@ TEST(MeasurementFonts, HeightsFollowTheResolution) {
     ASSERT_TRUE(CreateMeasurementFonts(c.resolution, &pair)) << c.resolution;
     EXPECT_EQ(HeightOf(pair.first), c.first) << c.resolution;
     EXPECT_EQ(HeightOf(pair.second), c.second) << c.resolution;
-    DeleteObject(pair.first);
-    DeleteObject(pair.second);
+    winapi::DeleteObject(pair.first);
+    winapi::DeleteObject(pair.second);
   }
   MeasurementFontPair none{};
   EXPECT_FALSE(CreateMeasurementFonts(5, &none));  // a first font of no height
@@ -47,7 +47,7 @@ TEST(MeasurementFonts, APrinterPairTakesTheScreensPlaceUntilItIsRestored) {
   EXPECT_GT(width, height);
   const MeasurementFontPair screen = CurrentMeasurementFonts();
   ASSERT_TRUE(screen.first);
-  const std::size_t live = LiveGdiObjectCount();
+  const std::size_t live = winapi::LiveGdiObjectCount();
 
   ASSERT_TRUE(SelectPictureMeasurementFonts(600));
   const MeasurementFontPair printer = CurrentMeasurementFonts();
@@ -56,13 +56,13 @@ TEST(MeasurementFonts, APrinterPairTakesTheScreensPlaceUntilItIsRestored) {
   RestoreScreenMeasurementFonts();
   EXPECT_EQ(CurrentMeasurementFonts().first, screen.first);
   EXPECT_EQ(CurrentMeasurementFonts().second, screen.second);
-  EXPECT_EQ(LiveGdiObjectCount(), live);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), live);
 
   // A restore without a selection, and a selection that cannot be made, leave the screen's.
   RestoreScreenMeasurementFonts();
   EXPECT_FALSE(SelectPictureMeasurementFonts(5));
   EXPECT_EQ(CurrentMeasurementFonts().first, screen.first);
-  EXPECT_EQ(LiveGdiObjectCount(), live);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), live);
 }
 
 }  // namespace

@@ -18,17 +18,17 @@ namespace {
 TEST(QtTextBoundary, AllWindows1252BytesRoundTripThroughQString) {
   QByteArray bytes;
   for (int byte = 0; byte < 256; ++byte) bytes.append(static_cast<char>(byte));
-  const QString text = QStringFromCp1252(bytes.constData(), bytes.size());
+  const QString text = winapi::QStringFromCp1252(bytes.constData(), bytes.size());
   ASSERT_EQ(text.size(), 256);
   EXPECT_EQ(text[0x80], QChar(0x20AC));
   EXPECT_EQ(text[0x99], QChar(0x2122));
   EXPECT_EQ(text[0xE9], QChar(0x00E9));
-  EXPECT_EQ(Cp1252FromQString(text), bytes);
+  EXPECT_EQ(winapi::Cp1252FromQString(text), bytes);
 }
 
 TEST(QtTextBoundary, CharactersOutsideWindows1252BecomeQuestionMarks) {
   const QString text = QString::fromUtf8("a\u03C0\u20AC\U0001F600b");
-  EXPECT_EQ(Cp1252FromQString(text), QByteArray("a?\x80?b"));
+  EXPECT_EQ(winapi::Cp1252FromQString(text), QByteArray("a?\x80?b"));
 }
 
 // Symbol-face codes reach the glyphs of their Unicode characters. The symbol face may take the
@@ -37,9 +37,9 @@ TEST(QtTextBoundary, CharactersOutsideWindows1252BecomeQuestionMarks) {
 TEST(QtTextBoundary, SymbolCodesDrawTheGlyphsOfTheirUnicodeCharacters) {
   UseInstalledFonts();
   TextStyle style = InstalledStyle("DejaVu Sans", 24);
-  LOGFONT symbol{};
+  winapi::LOGFONT symbol{};
   SymbolStyleLogFont(&style, &symbol);
-  const FontFace* face = FaceForLogFont(symbol);
+  const winapi::FontFace* face = winapi::FaceForLogFont(symbol);
   ASSERT_TRUE(face->symbolFace);
   QFont unicodeForm(QStringLiteral("Standard Symbols PS [urw]"));
   unicodeForm.setPixelSize(24);
@@ -76,14 +76,14 @@ TEST(QtTextBoundary, AFontWithTheSymbolEncodingTakesTheCodesAsTheyAre) {
   QFont outline(QStringLiteral("DejaVu Sans"));
   outline.setPixelSize(20);
   const unsigned char pi = 0x70;
-  const QString forOutline = SymbolCodesForFont(outline, &pi, 1);
+  const QString forOutline = winapi::SymbolCodesForFont(outline, &pi, 1);
   EXPECT_EQ(forOutline, QString(QChar(0x03C0)));
   if (QFontInfo(type1).family() == QStringLiteral("Standard Symbols PS [URW ]") &&
       !QFontMetricsF(type1).inFont(QChar(0x03C0))) {
-    EXPECT_EQ(SymbolCodesForFont(type1, &pi, 1), QStringLiteral("p"));
+    EXPECT_EQ(winapi::SymbolCodesForFont(type1, &pi, 1), QStringLiteral("p"));
   }
   const unsigned char empty = 0xFF;
-  EXPECT_EQ(SymbolCodesForFont(outline, &empty, 1), QStringLiteral("?"));
+  EXPECT_EQ(winapi::SymbolCodesForFont(outline, &empty, 1), QStringLiteral("?"));
 }
 
 }  // namespace

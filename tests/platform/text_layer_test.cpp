@@ -166,7 +166,7 @@ TEST_F(TextLayerTest, ACaretDrawnTwiceLeavesTheImageUnchanged) {
   SelectTextStyle(context);
   DrawTextRun(context, "Caret", 5, 15, 5);
   EndTextDrawing(context);
-  const std::vector<COLORREF> before = canvas.canvas.Pixels();
+  const std::vector<winapi::COLORREF> before = canvas.canvas.Pixels();
   SetEditorCaretPort(context->port);
   ShortPoint top{12, 30};
   ShortPoint bottom{12, 55};
@@ -192,28 +192,28 @@ TEST_F(TextLayerTest, RunsInOneStyleDifferingInColourShareTheirFont) {
   ColorToRgbTriplet(0xFF0000, &blue);
   TextCanvas canvas(red);
   TextDrawContext* context = &canvas.context;
-  const HDC dc = canvas.canvas.dc;
-  const std::size_t objectsBefore = LiveGdiObjectCount();
+  const winapi::HDC dc = canvas.canvas.dc;
+  const std::size_t objectsBefore = winapi::LiveGdiObjectCount();
   BeginTextDrawing(context);
   SelectTextStyle(context);
-  const HGDIOBJ font = GetCurrentObject(dc, GdiObjectKind::kFont);
-  EXPECT_EQ(GetTextColor(dc), 0x0000FFu);
+  const winapi::HGDIOBJ font = winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont);
+  EXPECT_EQ(winapi::GetTextColor(dc), 0x0000FFu);
   context->style = blue;
   SelectTextStyle(context);
-  EXPECT_EQ(GetCurrentObject(dc, GdiObjectKind::kFont), font);
-  EXPECT_EQ(GetTextColor(dc), 0xFF0000u);
-  EXPECT_EQ(LiveGdiObjectCount(), objectsBefore + 1);  // one font for both
+  EXPECT_EQ(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), font);
+  EXPECT_EQ(winapi::GetTextColor(dc), 0xFF0000u);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore + 1);  // one font for both
   EndTextDrawing(context);
-  EXPECT_EQ(LiveGdiObjectCount(), objectsBefore);  // and gone with its level
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore);  // and gone with its level
 }
 
 TEST_F(TextLayerTest, PoppingALevelGivesBackTheFontOfTheLevelBelow) {
   TextCanvas canvas(InstalledStyle("DejaVu Sans", 12));
   TextDrawContext* context = &canvas.context;
-  const HDC dc = canvas.canvas.dc;
+  const winapi::HDC dc = canvas.canvas.dc;
   BeginTextDrawing(context);
   SelectTextStyle(context);
-  const HGDIOBJ outer = GetCurrentObject(dc, GdiObjectKind::kFont);
+  const winapi::HGDIOBJ outer = winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont);
   std::int32_t outerAscent = 0;
   std::int32_t descent = 0;
   GetTextAscentDescent(context, &outerAscent, &descent, nullptr);
@@ -224,15 +224,15 @@ TEST_F(TextLayerTest, PoppingALevelGivesBackTheFontOfTheLevelBelow) {
   GetTextAscentDescent(context, &innerAscent, &descent, nullptr);
   EXPECT_GT(innerAscent, outerAscent);
   TextContextPopState(context);
-  EXPECT_EQ(GetCurrentObject(dc, GdiObjectKind::kFont), outer);
+  EXPECT_EQ(winapi::GetCurrentObject(dc, winapi::GdiObjectKind::kFont), outer);
   std::int32_t ascent = 0;
   GetTextAscentDescent(context, &ascent, &descent, nullptr);
   EXPECT_EQ(ascent, outerAscent);
   // The outer font is the cached one again: selecting its style makes no new font.
-  const std::size_t objects = LiveGdiObjectCount();
+  const std::size_t objects = winapi::LiveGdiObjectCount();
   context->style = InstalledStyle("DejaVu Sans", 12);
   SelectTextStyle(context);
-  EXPECT_EQ(LiveGdiObjectCount(), objects);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objects);
   EndTextDrawing(context);
 }
 
@@ -254,7 +254,7 @@ TEST_F(TextLayerTest, RunsDrawAtThePenOnTheBaseline) {
   EXPECT_LE(ink.right(), 10 + width);
   EXPECT_GE(ink.top(), 50 - ascent);
   // Transparent: the background stays white between the strokes.
-  EXPECT_EQ(canvas.canvas.At(ink.left() + width / 6, ink.top() + 3), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.canvas.At(ink.left() + width / 6, ink.top() + 3), winapi::RGB(255, 255, 255));
 }
 
 TEST_F(TextLayerTest, NarrowAndWideWidths) {
@@ -280,7 +280,7 @@ TEST_F(TextLayerTest, InvertedSelectionsAndOutlineFills) {
   TextDrawContext* context = &canvas.context;
   ColorToRgbTriplet(0x00FF00, &context->style);
   const ShortRect bar{20, 10, 30, 14};
-  const std::size_t objects = LiveGdiObjectCount();
+  const std::size_t objects = winapi::LiveGdiObjectCount();
   BeginTextDrawing(context);
   BeginOutlineDrawing(context);
   FillRectWithOutlineColor(context, &bar);
@@ -288,13 +288,13 @@ TEST_F(TextLayerTest, InvertedSelectionsAndOutlineFills) {
   const ShortRect selection{0, 0, 5, 5};
   InvertTextRect(context, &selection);
   EndTextDrawing(context);
-  EXPECT_EQ(LiveGdiObjectCount(), objects);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), objects);
   EXPECT_EQ(InkBounds(canvas.canvas), QRect(0, 0, 30, 14));
   EXPECT_EQ(canvas.canvas.At(25, 12), 0x00FF00u);
   EXPECT_EQ(canvas.canvas.At(29, 13), 0x00FF00u);
-  EXPECT_EQ(canvas.canvas.At(30, 13), RGB(255, 255, 255));
-  EXPECT_EQ(canvas.canvas.At(4, 4), RGB(0, 0, 0));
-  EXPECT_EQ(canvas.canvas.At(5, 5), RGB(255, 255, 255));
+  EXPECT_EQ(canvas.canvas.At(30, 13), winapi::RGB(255, 255, 255));
+  EXPECT_EQ(canvas.canvas.At(4, 4), winapi::RGB(0, 0, 0));
+  EXPECT_EQ(canvas.canvas.At(5, 5), winapi::RGB(255, 255, 255));
 }
 
 TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
@@ -323,9 +323,9 @@ TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
 
 TEST_F(TextLayerTest, TextStaysInsideTheClipOfTheDc) {
   TextCanvas canvas(InstalledStyle("DejaVu Sans", 20), 200, 60, 5, 40);
-  const HRGN clip = CreateRectRgn(0, 0, 40, 60);
-  SelectClipRgn(canvas.canvas.dc, clip);
-  DeleteObject(clip);
+  const winapi::HRGN clip = winapi::CreateRectRgn(0, 0, 40, 60);
+  winapi::SelectClipRgn(canvas.canvas.dc, clip);
+  winapi::DeleteObject(clip);
   BeginTextDrawing(&canvas.context);
   SelectTextStyle(&canvas.context);
   DrawTextRun(&canvas.context, "WWWWWWWW", 8, 15, 5);
@@ -338,25 +338,25 @@ TEST_F(TextLayerTest, TextStaysInsideTheClipOfTheDc) {
 
 TEST_F(TextLayerTest, OpaqueTextFillsItsCell) {
   TextCanvas canvas(InstalledStyle("DejaVu Sans", 20), 100, 40);
-  const HDC dc = canvas.canvas.dc;
-  LOGFONT description{};
+  const winapi::HDC dc = canvas.canvas.dc;
+  winapi::LOGFONT description{};
   description.lfHeight = -20;
   std::memcpy(description.lfFaceName, "DejaVu Sans", 12);
-  const HFONT font = CreateFontIndirect(&description);
-  const HFONT previous = SelectObject(dc, font);
-  SetBkColor(dc, RGB(0, 0, 255));
-  TEXTMETRIC metrics{};
-  ASSERT_TRUE(GetTextMetrics(dc, &metrics));
-  SIZE size{};
-  ASSERT_TRUE(GetTextExtentPoint32(dc, "ab", 2, &size));
-  TextOut(dc, 3, 4, "ab", 2);
-  char face[LF_FACESIZE] = {};
-  EXPECT_EQ(GetTextFace(dc, LF_FACESIZE, face), 11);
+  const winapi::HFONT font = winapi::CreateFontIndirect(&description);
+  const winapi::HFONT previous = winapi::SelectObject(dc, font);
+  winapi::SetBkColor(dc, winapi::RGB(0, 0, 255));
+  winapi::TEXTMETRIC metrics{};
+  ASSERT_TRUE(winapi::GetTextMetrics(dc, &metrics));
+  winapi::SIZE size{};
+  ASSERT_TRUE(winapi::GetTextExtentPoint32(dc, "ab", 2, &size));
+  winapi::TextOut(dc, 3, 4, "ab", 2);
+  char face[winapi::LF_FACESIZE] = {};
+  EXPECT_EQ(winapi::GetTextFace(dc, winapi::LF_FACESIZE, face), 11);
   EXPECT_STREQ(face, "DejaVu Sans");
-  SelectObject(dc, previous);
-  DeleteObject(font);
+  winapi::SelectObject(dc, previous);
+  winapi::DeleteObject(font);
   EXPECT_EQ(InkBounds(canvas.canvas), QRect(3, 4, size.cx, metrics.tmHeight));
-  EXPECT_EQ(canvas.canvas.At(3, 4), RGB(0, 0, 255));
+  EXPECT_EQ(canvas.canvas.At(3, 4), winapi::RGB(0, 0, 255));
 }
 
 }  // namespace
@@ -365,13 +365,13 @@ namespace {
 
 TEST_F(TextLayerTest, AContextForAShellControlTakesTheFontOfItsDc) {
   PixelCanvas canvas(60, 30);
-  LOGFONT description{};
+  winapi::LOGFONT description{};
   description.lfHeight = -16;
   std::memcpy(description.lfFaceName, "DejaVu Serif", 13);
-  const HFONT font = CreateFontIndirect(&description);
-  const HFONT previous = SelectObject(canvas.dc, font);
-  TEXTMETRIC metrics{};
-  GetTextMetrics(canvas.dc, &metrics);
+  const winapi::HFONT font = winapi::CreateFontIndirect(&description);
+  const winapi::HFONT previous = winapi::SelectObject(canvas.dc, font);
+  winapi::TEXTMETRIC metrics{};
+  winapi::GetTextMetrics(canvas.dc, &metrics);
   for (const bool bold : {false, true}) {
     TextDrawContext context{};
     DrawingPort port{};
@@ -384,8 +384,8 @@ TEST_F(TextLayerTest, AContextForAShellControlTakesTheFontOfItsDc) {
     EXPECT_EQ(context.style.fields[kStyleRed], kStyleOff);  // explicitly black
     EXPECT_EQ(context.style.fields[kStyleScriptLevel], 0);
   }
-  SelectObject(canvas.dc, previous);
-  DeleteObject(font);
+  winapi::SelectObject(canvas.dc, previous);
+  winapi::DeleteObject(font);
 }
 
 // The glyphs blended into the DC's pixels are those Qt draws for the same glyphs and positions.
@@ -394,7 +394,7 @@ TEST_F(TextLayerTest, BlendedGlyphsMatchQtsOwnDrawing) {
   ColorToRgbTriplet(0x2060C0, &style);
   const std::string text = "Quartz glyphs: 0.5 \xB0 \xE9t\xE9";
   TextCanvas canvas(style, 260, 60, 5, 40);
-  canvas.canvas.Fill(RGB(250, 240, 200));
+  canvas.canvas.Fill(winapi::RGB(250, 240, 200));
   BeginTextDrawing(&canvas.context);
   SelectTextStyle(&canvas.context);
   std::int32_t ascent = 0;
@@ -405,9 +405,9 @@ TEST_F(TextLayerTest, BlendedGlyphsMatchQtsOwnDrawing) {
 
   QImage theirs(260, 60, QImage::Format_RGB32);
   theirs.fill(QColor(250, 240, 200));
-  LOGFONT description{};
+  winapi::LOGFONT description{};
   StyleToLogFont(&style, &description);
-  const FontFace* face = FaceForLogFont(description);
+  const winapi::FontFace* face = winapi::FaceForLogFont(description);
   {
     QPainter painter(&theirs);
     painter.setPen(QColor(0xC0, 0x60, 0x20));
@@ -428,10 +428,11 @@ TEST_F(TextLayerTest, BlendedGlyphsMatchQtsOwnDrawing) {
   int largest = 0;
   for (int y = 0; y < 60; ++y) {
     for (int x = 0; x < 260; ++x) {
-      const COLORREF ours = canvas.canvas.At(x, y);
+      const winapi::COLORREF ours = canvas.canvas.At(x, y);
       const QRgb qt = theirs.pixel(x, y);
-      largest = std::max({largest, std::abs(GetRValue(ours) - qRed(qt)), std::abs(GetGValue(ours) - qGreen(qt)),
-                          std::abs(GetBValue(ours) - qBlue(qt))});
+      largest =
+          std::max({largest, std::abs(winapi::GetRValue(ours) - qRed(qt)),
+                    std::abs(winapi::GetGValue(ours) - qGreen(qt)), std::abs(winapi::GetBValue(ours) - qBlue(qt))});
     }
   }
   EXPECT_FALSE(InkBounds(canvas.canvas).isEmpty());

@@ -170,7 +170,7 @@ TEST(PictureClipboard, ACopyOffersWellFormedMetafilesAndAPngOfWhatTheViewShows) 
   int viewWidth = 0;
   int viewHeight = 0;
   std::ptrdiff_t rowStep = 0;
-  const std::uint32_t* view = WindowSurfacePixels(port->window, &viewWidth, &viewHeight, &rowStep);
+  const std::uint32_t* view = winapi::WindowSurfacePixels(port->window, &viewWidth, &viewHeight, &rowStep);
   ASSERT_NE(view, nullptr);
   const auto viewAt = [&](int x, int y) {
     const int vx = x - port->scrollOrigin.h;
@@ -363,7 +363,7 @@ TEST(PictureClipboard, AnImageFromAnotherProgramBecomesAPictureThatCopiesAsItsOw
   ASSERT_NE(port, nullptr);
   int viewWidth = 0, viewHeight = 0;
   std::ptrdiff_t rowStep = 0;
-  const std::uint32_t* view = WindowSurfacePixels(port->window, &viewWidth, &viewHeight, &rowStep);
+  const std::uint32_t* view = winapi::WindowSurfacePixels(port->window, &viewWidth, &viewHeight, &rowStep);
   ASSERT_NE(view, nullptr);
   int yellow = 0;
   for (int y = shown->bounds.top; y < shown->bounds.bottom; ++y) {

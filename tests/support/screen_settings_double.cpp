@@ -10,4 +10,4 @@ void StoreScreenResolution(ApplicationPreferences* preferences) {
   preferences->screenResolution = ScreenSettings.resolution;
 }
 
-std::uint32_t GetSysColor(int index) { return index == COLOR_WINDOW ? ScreenSettings.windowColour : 0; }
+std::uint32_t winapi::GetSysColor(int index) { return index == winapi::COLOR_WINDOW ? ScreenSettings.windowColour : 0; }

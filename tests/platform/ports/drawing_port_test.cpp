@@ -16,43 +16,43 @@
 
 namespace {
 
-constexpr std::uint32_t kBackground = 0x336699;  // PackedColor
-constexpr COLORREF kBackgroundPixel = 0x336699;  // the same bytes as a COLORREF
+constexpr std::uint32_t kBackground = 0x336699;          // PackedColor
+constexpr winapi::COLORREF kBackgroundPixel = 0x336699;  // the same bytes as a COLORREF
 
 struct PortFixture : ::testing::Test {
   PortFixture() : sketch(kBackground, 0x0000FF) {
     ViewsDouble().Reset();
-    window = CreateWindowSurface(64, 48);
+    window = winapi::CreateWindowSurface(64, 48);
     port = NewDrawingPort(window);
     PreparePortBuffers(port);
   }
   ~PortFixture() override {
     DeleteDrawingPort(port);
-    DestroyWindowSurface(window);
+    winapi::DestroyWindowSurface(window);
     SetBufferReclaimHook(nullptr);
     SetLowMemoryHook(nullptr);
   }
 
-  void FillTraces(const RECT& r, std::uint32_t seed) {
+  void FillTraces(const winapi::RECT& r, std::uint32_t seed) {
     std::mt19937 random(seed);
     for (int y = r.top; y < r.bottom; ++y) {
-      for (int x = r.left; x < r.right; ++x) SetPixel(port->traceDc, x, y, random() & 0xFFFFFF);
+      for (int x = r.left; x < r.right; ++x) winapi::SetPixel(port->traceDc, x, y, random() & 0xFFFFFF);
     }
     port->traceRect = ShortRect{static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
                                 static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
     sketch->traceArea = port->traceRect;
   }
 
-  int PixelsNotBackground(const RECT& r) {
+  int PixelsNotBackground(const winapi::RECT& r) {
     int count = 0;
     for (int y = r.top; y < r.bottom; ++y) {
-      for (int x = r.left; x < r.right; ++x) count += GetPixel(port->traceDc, x, y) != kBackgroundPixel ? 1 : 0;
+      for (int x = r.left; x < r.right; ++x) count += winapi::GetPixel(port->traceDc, x, y) != kBackgroundPixel ? 1 : 0;
     }
     return count;
   }
 
   CurrentSketchWithColours sketch;
-  HWND window;
+  winapi::HWND window;
   DrawingPort* port;
 };
 
@@ -62,16 +62,16 @@ TEST_F(PortFixture, BuffersAreMadeAtTheClientSizeAndErasedToTheBackground) {
   EXPECT_EQ(port->targetDc, port->backBufferDc);
   EXPECT_EQ(port->bufferRect.right, 64);
   EXPECT_EQ(port->bufferRect.bottom, 48);
-  EXPECT_EQ(GetPixel(port->backBufferDc, 63, 47), kBackgroundPixel);
-  EXPECT_EQ(GetPixel(port->traceDc, 0, 0), kBackgroundPixel);
+  EXPECT_EQ(winapi::GetPixel(port->backBufferDc, 63, 47), kBackgroundPixel);
+  EXPECT_EQ(winapi::GetPixel(port->traceDc, 0, 0), kBackgroundPixel);
   EXPECT_EQ(TrueColorDepth(port, false), 32);
   // A coloured, light background: interiors fill with the mask operation.
-  EXPECT_EQ(port->fillRop2, R2_MASKPEN);
+  EXPECT_EQ(port->fillRop2, winapi::R2_MASKPEN);
 }
 
 TEST_F(PortFixture, AfterThirtyTwoDissolveStepsEveryTracedPixelIsBackground) {
   port->trueColorDepth = 0;  // a palette display
-  const RECT traced{5, 3, 45, 37};
+  const winapi::RECT traced{5, 3, 45, 37};
   FillTraces(traced, 3);
   port->fadeCount = kPaletteFadePasses;
   const int before = PixelsNotBackground(traced);
@@ -83,46 +83,47 @@ TEST_F(PortFixture, AfterThirtyTwoDissolveStepsEveryTracedPixelIsBackground) {
   EXPECT_EQ(PixelsNotBackground(traced), 0);
   EXPECT_TRUE(ShortRectIsEmpty(&port->traceRect));
   EXPECT_EQ(port->fadeCount, 0);
-  EXPECT_EQ(PixelsNotBackground(RECT{0, 0, 64, 48}), 0);
+  EXPECT_EQ(PixelsNotBackground(winapi::RECT{0, 0, 64, 48}), 0);
 }
 
 TEST_F(PortFixture, TrueColourTracesReachTheBackgroundAfterFortyPassesOfFourBands) {
-  const RECT traced{10, 10, 40, 30};
+  const winapi::RECT traced{10, 10, 40, 30};
   FillTraces(traced, 9);
   port->fadeCount = kTrueColorFadePasses;
   for (int step = 0; step < 4; ++step) FadeTraceLayerStep(port);
   EXPECT_EQ(port->fadeCount, 39);  // one pass is four steps
   EXPECT_EQ(port->fadeStepIndex, 0);
   for (int step = 4; step < 4 * kTrueColorFadePasses; ++step) FadeTraceLayerStep(port);
-  EXPECT_EQ(PixelsNotBackground(RECT{0, 0, 64, 48}), 0);
+  EXPECT_EQ(PixelsNotBackground(winapi::RECT{0, 0, 64, 48}), 0);
   EXPECT_TRUE(ShortRectIsEmpty(&port->traceRect));
 }
 
 TEST_F(PortFixture, AThinTraceFadesWholeAtBandZeroOnly) {
-  const RECT traced{10, 10, 40, 11};  // grown by one: 3 rows, under 4
+  const winapi::RECT traced{10, 10, 40, 11};  // grown by one: 3 rows, under 4
   FillTraces(traced, 4);
   port->fadeCount = kTrueColorFadePasses;
   const int before = PixelsNotBackground(traced);
   FadeTraceLayerStep(port);
   const int afterBand0 = PixelsNotBackground(traced);
   EXPECT_LE(afterBand0, before);
-  std::vector<COLORREF> row;
-  for (int x = 10; x < 40; ++x) row.push_back(GetPixel(port->traceDc, x, 10));
+  std::vector<winapi::COLORREF> row;
+  for (int x = 10; x < 40; ++x) row.push_back(winapi::GetPixel(port->traceDc, x, 10));
   FadeTraceLayerStep(port);
   FadeTraceLayerStep(port);
   FadeTraceLayerStep(port);
-  for (int x = 10; x < 40; ++x) EXPECT_EQ(GetPixel(port->traceDc, x, 10), row[static_cast<std::size_t>(x - 10)]);
+  for (int x = 10; x < 40; ++x)
+    EXPECT_EQ(winapi::GetPixel(port->traceDc, x, 10), row[static_cast<std::size_t>(x - 10)]);
   EXPECT_EQ(port->fadeCount, kTrueColorFadePasses - 1);
 }
 
 TEST_F(PortFixture, ResizingWhileTracesFadeKeepsThemAndRestartsTheFading) {
-  SetPixel(port->traceDc, 20, 20, RGB(1, 2, 3));
+  winapi::SetPixel(port->traceDc, 20, 20, winapi::RGB(1, 2, 3));
   port->traceRect = ShortRect{20, 20, 21, 21};
   port->fadeCount = 7;
-  ResizeWindowSurface(window, 80, 40);
+  winapi::ResizeWindowSurface(window, 80, 40);
   PreparePortBuffers(port);
   EXPECT_EQ(port->bufferRect.right, 80);
-  EXPECT_EQ(GetPixel(port->traceDc, 20, 20), RGB(1, 2, 3));
+  EXPECT_EQ(winapi::GetPixel(port->traceDc, 20, 20), winapi::RGB(1, 2, 3));
   EXPECT_EQ(port->fadeCount, kTrueColorFadePasses);
   EXPECT_EQ(port->traceRect, (ShortRect{20, 20, 21, 21}));
 }
@@ -133,8 +134,8 @@ TEST_F(PortFixture, AFreedTraceLayerComesBackAtTheBackBuffersSize) {
   ASSERT_TRUE(port->backBufferDc);
   PreparePortBuffers(port);
   ASSERT_TRUE(port->traceBitmap);
-  BITMAP info{};
-  GetObject(port->traceBitmap, sizeof info, &info);
+  winapi::BITMAP info{};
+  winapi::GetObject(port->traceBitmap, sizeof info, &info);
   EXPECT_EQ(info.bmWidth, 64);
   EXPECT_EQ(info.bmHeight, 48);
 }
@@ -148,46 +149,46 @@ TEST_F(PortFixture, BuffersAreRetriedAfterReclaimingAndWithoutMemoryDrawingGoesT
   SetBufferReclaimHook([](DrawingPort*, std::int32_t level) { return level == 1 && ++Reclaims == 1; });
   SetLowMemoryHook([] { ++Warnings; });
   ReleasePortBuffers(port, false);
-  FailBitmapCreations(1);
+  winapi::FailBitmapCreations(1);
   PreparePortBuffers(port);
   EXPECT_EQ(Reclaims, 1);
   EXPECT_TRUE(port->backBufferBitmap);
   EXPECT_EQ(Warnings, 0);
 
   ReleasePortBuffers(port, false);
-  FailBitmapCreations(100);
+  winapi::FailBitmapCreations(100);
   PreparePortBuffers(port);
-  FailBitmapCreations(0);
+  winapi::FailBitmapCreations(0);
   EXPECT_FALSE(port->backBufferDc);
   EXPECT_EQ(port->targetDc, port->windowDc);
   EXPECT_GE(Warnings, 1);
   // Erasing without a back buffer paints the window.
   const ShortRect all{0, 0, 64, 48};
   ErasePortArea(port, &all, nullptr);
-  EXPECT_EQ(GetPixel(port->windowDc, 5, 5), kBackgroundPixel);
+  EXPECT_EQ(winapi::GetPixel(port->windowDc, 5, 5), kBackgroundPixel);
 }
 
 TEST_F(PortFixture, ErasingShowsFadingTracesUnderTheObjects) {
-  const RECT traced{0, 0, 10, 10};
+  const winapi::RECT traced{0, 0, 10, 10};
   FillTraces(traced, 2);
   port->fadeCount = 5;
-  const COLORREF trace = GetPixel(port->traceDc, 3, 3);
+  const winapi::COLORREF trace = winapi::GetPixel(port->traceDc, 3, 3);
   const ShortRect area{0, 0, 20, 20};
   ErasePortArea(port, &area, nullptr);
-  EXPECT_EQ(GetPixel(port->backBufferDc, 3, 3), trace);
-  EXPECT_EQ(GetPixel(port->backBufferDc, 15, 15), kBackgroundPixel);
+  EXPECT_EQ(winapi::GetPixel(port->backBufferDc, 3, 3), trace);
+  EXPECT_EQ(winapi::GetPixel(port->backBufferDc, 15, 15), kBackgroundPixel);
   port->fadeCount = 0;
   ErasePortArea(port, &area, nullptr);
-  EXPECT_EQ(GetPixel(port->backBufferDc, 3, 3), kBackgroundPixel);
+  EXPECT_EQ(winapi::GetPixel(port->backBufferDc, 3, 3), kBackgroundPixel);
 }
 
 TEST_F(PortFixture, ClearingTheTraceLayerStopsFading) {
-  FillTraces(RECT{0, 0, 30, 30}, 1);
+  FillTraces(winapi::RECT{0, 0, 30, 30}, 1);
   port->fadeCount = 9;
   ClearTraceLayer(port);
   EXPECT_EQ(port->fadeCount, 0);
   EXPECT_TRUE(ShortRectIsEmpty(&port->traceRect));
-  EXPECT_EQ(PixelsNotBackground(RECT{0, 0, 64, 48}), 0);
+  EXPECT_EQ(PixelsNotBackground(winapi::RECT{0, 0, 64, 48}), 0);
 }
 
 TEST_F(PortFixture, DrawingATraceRestoresTheObjectAndRestartsFading) {
@@ -207,9 +208,9 @@ TEST_F(PortFixture, DrawingATraceRestoresTheObjectAndRestartsFading) {
 TEST_F(PortFixture, ScrollingFillsTheUncoveredStripsAndAsksForThem) {
   sketch->updateRect = kEmptyShortRect;
   EXPECT_EQ(ScrollPortContents(sketch.get(), port, 0, 0), 0);
-  SetPixel(port->backBufferDc, 62, 10, RGB(1, 1, 1));
+  winapi::SetPixel(port->backBufferDc, 62, 10, winapi::RGB(1, 1, 1));
   EXPECT_EQ(ScrollPortContents(sketch.get(), port, -4, 0), 1);
-  EXPECT_EQ(GetPixel(port->backBufferDc, 62, 10), kBackgroundPixel);
+  EXPECT_EQ(winapi::GetPixel(port->backBufferDc, 62, 10), kBackgroundPixel);
   EXPECT_EQ(sketch->updateRect, (ShortRect{60, 0, 64, 48}));
   EXPECT_EQ(ViewsDouble().updates, 1);
   // A small diagonal scroll flushes each strip at once.
@@ -222,14 +223,14 @@ TEST_F(PortFixture, TheMarqueeIsDashedAndTheTextBoxFrameDottedWithAHandle) {
   const ShortRect rect{4, 4, 40, 30};
   DrawMarqueeRect(&rect, nullptr, port);
   int dark = 0;
-  for (int x = 4; x < 40; ++x) dark += GetPixel(port->backBufferDc, x, 4) == RGB(0, 0, 0) ? 1 : 0;
+  for (int x = 4; x < 40; ++x) dark += winapi::GetPixel(port->backBufferDc, x, 4) == winapi::RGB(0, 0, 0) ? 1 : 0;
   EXPECT_GT(dark, 10);
-  EXPECT_LT(dark, 36);  // dashed
-  EXPECT_EQ(GetROP2(port->backBufferDc), R2_COPYPEN);  // modes restored
+  EXPECT_LT(dark, 36);                                                 // dashed
+  EXPECT_EQ(winapi::GetROP2(port->backBufferDc), winapi::R2_COPYPEN);  // modes restored
   const ShortRect box{10, 10, 50, 40};
   DrawTextBoxFrame(&box, nullptr, port, true);
-  EXPECT_EQ(GetPixel(port->backBufferDc, 47, 37), RGB(0, 0, 0));  // the handle
-  EXPECT_EQ(GetPixel(port->backBufferDc, 30, 25), kBackgroundPixel);
+  EXPECT_EQ(winapi::GetPixel(port->backBufferDc, 47, 37), winapi::RGB(0, 0, 0));  // the handle
+  EXPECT_EQ(winapi::GetPixel(port->backBufferDc, 30, 25), kBackgroundPixel);
 }
 
 TEST(MarkFlash, FramesAndPulseCountsByMarkIndex) {

@@ -17,7 +17,8 @@ const SystemVersion kCurrentSystem{10, 0, 2, ""};
 // Pixels that are neither the background nor the pen colour: the blended edge of a smooth line.
 int BlendedPixels(const PixelCanvas& canvas) {
   int count = 0;
-  for (COLORREF c : canvas.Pixels()) count += (c != RGB(255, 255, 255) && c != RGB(0, 0, 0)) ? 1 : 0;
+  for (winapi::COLORREF c : canvas.Pixels())
+    count += (c != winapi::RGB(255, 255, 255) && c != winapi::RGB(0, 0, 0)) ? 1 : 0;
   return count;
 }
 
@@ -34,7 +35,7 @@ TEST(SmoothingSurfaces, DrawAntiAliasedIntoTheDcsOwnPixelsAndNothingWithoutSmoot
   EXPECT_EQ(GdiplusSurfaceStatus(nullptr), 0);
 
   // Below the threshold the same line has hard edges.
-  canvas.Fill(RGB(255, 255, 255));
+  canvas.Fill(winapi::RGB(255, 255, 255));
   surface = GdiplusSurfaceNew(canvas.dc);
   EXPECT_EQ(SetSmoothingLevel(0.2f), 1.0f);
   EXPECT_EQ(GdiplusSmoothingMode(0.5f), kSmoothingNone);
@@ -55,20 +56,20 @@ TEST(SmoothingSurfaces, AnOldSystemRunsWithoutThem) {
 struct SmoothPortFixture : ::testing::Test {
   SmoothPortFixture() : sketch(0xFFFFFF, 0x0000FF) {
     StartGdiplus(kCurrentSystem);
-    window = CreateWindowSurface(60, 40);
+    window = winapi::CreateWindowSurface(60, 40);
     port = NewDrawingPort(window);
     PreparePortBuffers(port);
-    port->lineClip = RECT{0, 0, 60, 40};
+    port->lineClip = winapi::RECT{0, 0, 60, 40};
     saved = Preferences.antiAliasingMode;
   }
   ~SmoothPortFixture() override {
     Preferences.antiAliasingMode = saved;
     DeleteDrawingPort(port);
-    DestroyWindowSurface(window);
+    winapi::DestroyWindowSurface(window);
     StopGdiplus();
   }
   CurrentSketchWithColours sketch;
-  HWND window;
+  winapi::HWND window;
   DrawingPort* port;
   std::int32_t saved;
 };
@@ -87,7 +88,8 @@ TEST_F(SmoothPortFixture, AlwaysSmoothingOpensASurfaceForTheUpdateAndNeverAsksTh
   EndPortUpdate(port, &area);
   EXPECT_EQ(port->backBufferSurface, nullptr);
   EXPECT_EQ(SmoothingGovernor.state, 2);
-  EXPECT_NE(GetPixel(port->backBufferDc, 30, 19), RGB(255, 255, 255));  // the line went into the back buffer
+  EXPECT_NE(winapi::GetPixel(port->backBufferDc, 30, 19),
+            winapi::RGB(255, 255, 255));  // the line went into the back buffer
 }
 
 TEST_F(SmoothPortFixture, NeverSmoothingMakesNoSurfaceAndScaledPassesNeverSmooth) {

@@ -23,11 +23,11 @@ struct HatchCase {
 
 TEST(SelectionHatch, EachRuleDecidesInTurn) {
   const HatchCase cases[] = {
-      {"red over cyan: contrast by NOT-XOR", kCyan, kRed, 0x000000, R2_NOTXORPEN},
-      {"red over white: mask in the selection colour", kWhite, kRed, kRed, R2_MASKPEN},
-      {"yellow over black: merge the inverse", 0x000000, 0x00FFFF, 0xFF0000, R2_MERGENOTPEN},
-      {"grey over grey, dark enough: white lines", 0x808080, 0x808080, 0x000000, R2_MERGENOTPEN},
-      {"light grey over light grey: black lines", 0xC0C0C0, 0xC0C0C0, 0x000000, R2_MASKPEN},
+      {"red over cyan: contrast by NOT-XOR", kCyan, kRed, 0x000000, winapi::R2_NOTXORPEN},
+      {"red over white: mask in the selection colour", kWhite, kRed, kRed, winapi::R2_MASKPEN},
+      {"yellow over black: merge the inverse", 0x000000, 0x00FFFF, 0xFF0000, winapi::R2_MERGENOTPEN},
+      {"grey over grey, dark enough: white lines", 0x808080, 0x808080, 0x000000, winapi::R2_MERGENOTPEN},
+      {"light grey over light grey: black lines", 0xC0C0C0, 0xC0C0C0, 0x000000, winapi::R2_MASKPEN},
   };
   for (const HatchCase& c : cases) {
     const SelectionHatch hatch = ChooseSelectionHatch(c.fill, c.selection);
@@ -39,14 +39,14 @@ TEST(SelectionHatch, EachRuleDecidesInTurn) {
 TEST(SelectionHatch, TheBrushIsADiagonalCrossAndTheOperationIsSetOnTheContext) {
   CurrentSketchWithColours sketch(kWhite, kRed);
   PixelCanvas canvas(16, 16);
-  HBRUSH brush;
+  winapi::HBRUSH brush;
   MakeSelectionHatchBrush(canvas.dc, kCyan, &brush);
-  EXPECT_EQ(GetROP2(canvas.dc), R2_NOTXORPEN);
-  LOGBRUSH logical{};
-  ASSERT_TRUE(GetObject(brush, sizeof logical, &logical));
-  EXPECT_EQ(logical.lbStyle, static_cast<unsigned>(BS_HATCHED));
-  EXPECT_EQ(logical.lbHatch, static_cast<std::uintptr_t>(HS_DIAGCROSS));
-  DeleteObject(brush);
+  EXPECT_EQ(winapi::GetROP2(canvas.dc), winapi::R2_NOTXORPEN);
+  winapi::LOGBRUSH logical{};
+  ASSERT_TRUE(winapi::GetObject(brush, sizeof logical, &logical));
+  EXPECT_EQ(logical.lbStyle, static_cast<unsigned>(winapi::BS_HATCHED));
+  EXPECT_EQ(logical.lbHatch, static_cast<std::uintptr_t>(winapi::HS_DIAGCROSS));
+  winapi::DeleteObject(brush);
 }
 
 TEST(DimColor, TheLevelWeighsTheBackgroundAgainstTheColour) {
@@ -86,38 +86,38 @@ TEST(ObjectPenColor, AppliesFlashGhostTargetAndTraceRulesInOrder) {
 TEST(FillColorAndRop, TraceCopiesCopyAndDimUnlessParametricOrFading) {
   CurrentSketchWithColours sketch(kWhite, kRed);
   std::uint32_t color = 0x000000;
-  std::int32_t rop2 = R2_MASKPEN;
+  std::int32_t rop2 = winapi::R2_MASKPEN;
   FillColorAndRop(&color, false, kDrawTraceCopy, &rop2);
-  EXPECT_EQ(rop2, R2_COPYPEN);
+  EXPECT_EQ(rop2, winapi::R2_COPYPEN);
   EXPECT_EQ(color, 0x7F7F7F);
   color = 0x000000;
   FillColorAndRop(&color, true, kDrawTraceCopy, &rop2);
   EXPECT_EQ(color, 0x000000);
-  rop2 = R2_MERGEPEN;
+  rop2 = winapi::R2_MERGEPEN;
   FillColorAndRop(&color, false, 0, &rop2);
-  EXPECT_EQ(rop2, R2_MERGEPEN);
+  EXPECT_EQ(rop2, winapi::R2_MERGEPEN);
 }
 
 TEST(CreateObjectPen, ADashedToolTargetIsSolidAndTwoWideWhileItsSmoothLineStaysDashed) {
   CurrentSketchWithColours sketch(kWhite, kRed);
   DrawingPort port{};
-  HPEN pen = CreateObjectPen(&port, kRed, kDrawToolTarget, kLineDashed, false);
-  LOGPEN logical{};
-  ASSERT_TRUE(GetObject(pen, sizeof logical, &logical));
-  EXPECT_EQ(logical.lopnStyle, static_cast<unsigned>(PS_SOLID));
+  winapi::HPEN pen = CreateObjectPen(&port, kRed, kDrawToolTarget, kLineDashed, false);
+  winapi::LOGPEN logical{};
+  ASSERT_TRUE(winapi::GetObject(pen, sizeof logical, &logical));
+  EXPECT_EQ(logical.lopnStyle, static_cast<unsigned>(winapi::PS_SOLID));
   EXPECT_EQ(logical.lopnWidth.x, 2);
   EXPECT_EQ(Renderer.smoothPenDashed, 1);
-  DeleteObject(pen);
+  winapi::DeleteObject(pen);
   pen = CreateObjectPen(&port, kRed, 0, kLineDashed, false);
-  GetObject(pen, sizeof logical, &logical);
-  EXPECT_EQ(logical.lopnStyle, static_cast<unsigned>(PS_DOT));
+  winapi::GetObject(pen, sizeof logical, &logical);
+  EXPECT_EQ(logical.lopnStyle, static_cast<unsigned>(winapi::PS_DOT));
   EXPECT_EQ(logical.lopnWidth.x, 0);
-  DeleteObject(pen);
+  winapi::DeleteObject(pen);
   pen = CreateObjectPen(&port, kRed, 0, kLineThick, false);
-  GetObject(pen, sizeof logical, &logical);
+  winapi::GetObject(pen, sizeof logical, &logical);
   EXPECT_EQ(logical.lopnWidth.x, 3);
   EXPECT_EQ(Renderer.smoothPenWidth, 3.0f);
-  DeleteObject(pen);
+  winapi::DeleteObject(pen);
 }
 
 TEST(HalfwayColor, AveragesBackgroundAndSelection) {

@@ -23,11 +23,11 @@
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kRaised = RGB(0xC0, 0xC0, 0xC0);
-constexpr COLORREF kPressed = RGB(0x80, 0x80, 0x80);
-constexpr COLORREF kStrip = RGB(0, 0, 255);
+constexpr winapi::COLORREF kBlack = winapi::RGB(0, 0, 0);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
+constexpr winapi::COLORREF kRaised = winapi::RGB(0xC0, 0xC0, 0xC0);
+constexpr winapi::COLORREF kPressed = winapi::RGB(0x80, 0x80, 0x80);
+constexpr winapi::COLORREF kStrip = winapi::RGB(0, 0, 255);
 
 class ButtonFace : public ::testing::Test {
  protected:
@@ -50,7 +50,7 @@ class ButtonFace : public ::testing::Test {
   void TearDown() override { InstallButtonDefaultLabels(false); }
 
   // The face's inside, clear of the label, the bevel and the frame.
-  COLORREF FaceColour() { return sketch.canvas.At(button->bounds.right - 4, button->bounds.top + 3); }
+  winapi::COLORREF FaceColour() { return sketch.canvas.At(button->bounds.right - 4, button->bounds.top + 3); }
 
   InstalledFontsFirst fonts;
   DrawnSketch sketch{300, 120};
@@ -90,8 +90,8 @@ TEST_F(ButtonFace, RaisedOrPressedByRunningCountAndPressedFlag) {
   struct Case {
     std::int32_t running;
     bool held;
-    COLORREF face;
-    COLORREF topBevel;
+    winapi::COLORREF face;
+    winapi::COLORREF topBevel;
   } const cases[] = {
       {0, false, kRaised, kWhite},
       {1, false, kPressed, kBlack},

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
+constexpr winapi::COLORREF kBlue = winapi::RGB(0, 0, 255);
+constexpr winapi::COLORREF kRed = winapi::RGB(255, 0, 0);
 
 // The midpoint of a spoke from a driver on the segment (20, 50)-(180, 50) to (100, 150) traces
 // the horizontal segment from (60, 100) to (140, 100).
@@ -110,13 +110,13 @@ TEST_F(DrawCurves, SamplesThatCarryColoursDrawEachSegmentInItsEndSamplesColour) 
   ASSERT_TRUE(SetCurveSampleCount(locus, 50));
   UpdateObject(locus, nullptr, true);
   s.Draw(locus);
-  EXPECT_EQ(s.canvas.At(100, 100), RGB(128, 128, 128));
-  EXPECT_EQ(s.canvas.At(80, 100), RGB(128, 128, 128));
+  EXPECT_EQ(s.canvas.At(100, 100), winapi::RGB(128, 128, 128));
+  EXPECT_EQ(s.canvas.At(80, 100), winapi::RGB(128, 128, 128));
   // A tool target is drawn in the target colour, not in its samples' colours.
   s.canvas.Fill(kWhite);
   locus->drawFlags = kDrawToolTarget;
   s.Draw(locus);
-  EXPECT_EQ(s.canvas.At(100, 100), RGB(0, 255, 0));
+  EXPECT_EQ(s.canvas.At(100, 100), winapi::RGB(0, 255, 0));
 }
 
 TEST_F(DrawCurves, TheSelectionBandRunsOnBothSidesOfTheCurve) {
@@ -154,7 +154,7 @@ TEST_F(DrawCurves, ADiscreteLocusHighlightsASubsetOfItsSamples) {
     UpdateObject(locus, nullptr, true);
     s.Highlight(locus);  // 3 x 3 squares outlined in the context's pen, black here
     int black = 0;
-    for (COLORREF p : s.canvas.Pixels()) black += p == RGB(0, 0, 0);
+    for (winapi::COLORREF p : s.canvas.Pixels()) black += p == winapi::RGB(0, 0, 0);
     EXPECT_GE(black, 8 * c.least) << c.radius;
     EXPECT_LE(black, 8 * c.most + 8) << c.radius;
   }
@@ -179,14 +179,14 @@ TEST_F(DrawCurves, ALocusOfArcsDrawsItsArcs) {
   ASSERT_EQ(locus->defined, 1);
   s.Draw(locus);
   int blue = 0;
-  for (COLORREF p : s.canvas.Pixels()) blue += p == kBlue;
+  for (winapi::COLORREF p : s.canvas.Pixels()) blue += p == kBlue;
   EXPECT_GT(blue, 200);
   // Every arc passes through the fixed top point.
   EXPECT_EQ(s.canvas.At(100, 60), kBlue);
   s.canvas.Fill(kWhite);
   s.Highlight(locus);
   int black = 0;
-  for (COLORREF p : s.canvas.Pixels()) black += p == RGB(0, 0, 0);
+  for (winapi::COLORREF p : s.canvas.Pixels()) black += p == winapi::RGB(0, 0, 0);
   EXPECT_GT(black, 50);
 }
 
@@ -214,15 +214,15 @@ TEST_F(DrawCurves, RunsAreCutWhereTheCurveLeavesTheArea) {
     sample->state = i == 0 ? kSamplePieceStart : kSampleJoined;
   }
   struct Case {
-    RECT clip;
+    winapi::RECT clip;
     bool beyondDrawn;  // whether the stretch beyond x = 110 is drawn
   };
-  const Case cases[] = {{RECT{0, 0, 200, 200}, true}, {RECT{0, 0, 100, 200}, false}};
+  const Case cases[] = {{winapi::RECT{0, 0, 200, 200}, true}, {winapi::RECT{0, 0, 100, 200}, false}};
   for (const Case& c : cases) {
     s.canvas.Fill(kWhite);
     s.port.lineClip = c.clip;
     s.Draw(locus);
-    const COLORREF beyond = c.beyondDrawn ? kBlue : kWhite;
+    const winapi::COLORREF beyond = c.beyondDrawn ? kBlue : kWhite;
     for (std::int32_t y : {100, 110}) {
       for (std::int32_t x = 64; x <= 104; x += 4) EXPECT_EQ(s.canvas.At(x, y), kBlue) << x << "," << y;
       for (std::int32_t x = 112; x <= 136; x += 4) EXPECT_EQ(s.canvas.At(x, y), beyond) << x << "," << y;
@@ -233,12 +233,12 @@ TEST_F(DrawCurves, RunsAreCutWhereTheCurveLeavesTheArea) {
 
 TEST_F(DrawCurves, CollinearRunsBecomeOneLineWithBothEnds) {
   DrawnSketch s(50, 50);
-  const POINT flat[] = {{10, 20}, {30, 20}, {15, 20}};
+  const winapi::POINT flat[] = {{10, 20}, {30, 20}, {15, 20}};
   PolylineOrSpan(s.canvas.dc, flat, 3);
-  EXPECT_EQ(s.canvas.At(10, 20), RGB(0, 0, 0));
-  EXPECT_EQ(s.canvas.At(30, 20), RGB(0, 0, 0));  // the far end pixel too
+  EXPECT_EQ(s.canvas.At(10, 20), winapi::RGB(0, 0, 0));
+  EXPECT_EQ(s.canvas.At(30, 20), winapi::RGB(0, 0, 0));  // the far end pixel too
   EXPECT_EQ(s.canvas.At(31, 20), kWhite);
-  const POINT one[] = {{5, 5}};
+  const winapi::POINT one[] = {{5, 5}};
   PolylineOrSpan(s.canvas.dc, one, 1);
   EXPECT_EQ(s.canvas.At(5, 5), kWhite);
 }

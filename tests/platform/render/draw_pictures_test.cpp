@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kUnder = RGB(200, 40, 40);
+constexpr winapi::COLORREF kBlack = winapi::RGB(0, 0, 0);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
+constexpr winapi::COLORREF kUnder = winapi::RGB(200, 40, 40);
 
 // A 24-bit bitmap of width x height whose left half is black and right half white.
 std::vector<std::uint8_t> HalfBlackDib(std::int32_t width, std::int32_t height) {
@@ -41,7 +41,7 @@ class PictureDrawing : public ::testing::Test {
     picture->bounds.bottom = static_cast<std::int16_t>(20 + size);
     return picture;
   }
-  int CountIn(int left, int top, int right, int bottom, COLORREF colour) {
+  int CountIn(int left, int top, int right, int bottom, winapi::COLORREF colour) {
     int count = 0;
     for (int x = left; x < right; ++x) {
       for (int y = top; y < bottom; ++y) count += sketch.canvas.At(x, y) == colour ? 1 : 0;
@@ -79,15 +79,15 @@ TEST_F(PictureDrawing, DissolvePatternsSetAboutLevelTwentiethsOfTheirCells) {
     int most;
   } const cases[] = {{1, 1, 6}, {10, 28, 40}, {19, 56, 64}};
   for (const Case& c : cases) {
-    HBITMAP pattern = MakeDissolvePattern(c.level);
+    winapi::HBITMAP pattern = MakeDissolvePattern(c.level);
     ASSERT_NE(pattern, nullptr);
     std::uint8_t rows[16] = {};
-    ASSERT_EQ(GetBitmapBits(pattern, sizeof rows, rows), 16);
+    ASSERT_EQ(winapi::GetBitmapBits(pattern, sizeof rows, rows), 16);
     int set = 0;
     for (int row = 0; row < 8; ++row) set += __builtin_popcount(rows[2 * row]);
     EXPECT_GE(set, c.least) << c.level;
     EXPECT_LE(set, c.most) << c.level;
-    DeleteObject(pattern);
+    winapi::DeleteObject(pattern);
   }
 }
 

@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
+constexpr winapi::COLORREF kBlack = winapi::RGB(0, 0, 0);
+constexpr winapi::COLORREF kBlue = winapi::RGB(0, 0, 255);
 
-int CountColour(const PixelCanvas& canvas, COLORREF colour) {
+int CountColour(const PixelCanvas& canvas, winapi::COLORREF colour) {
   int count = 0;
-  for (COLORREF p : canvas.Pixels()) count += p == colour;
+  for (winapi::COLORREF p : canvas.Pixels()) count += p == colour;
   return count;
 }
 
@@ -74,8 +74,8 @@ TEST_F(DrawPoint, RadiusAndOutlineFollowTheDrawFlags) {
   s.canvas.Fill(kWhite);
   s.Highlight(point);  // radius 4, outlined in the selection colour
   EXPECT_EQ(s.canvas.At(50, 50), kBlue);
-  EXPECT_EQ(s.canvas.At(54, 50), RGB(255, 0, 0));
-  EXPECT_EQ(s.canvas.At(46, 50), RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(54, 50), winapi::RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(46, 50), winapi::RGB(255, 0, 0));
   EXPECT_EQ(s.canvas.At(55, 50), kWhite);
   EXPECT_EQ(point->drawFlags & kDrawHighlighting, 0);
 
@@ -89,8 +89,8 @@ TEST_F(DrawPoint, RadiusAndOutlineFollowTheDrawFlags) {
   point->drawFlags = kDrawToolTarget;  // radius 4 with a 3-pixel outline in the target colour
   s.Draw(point);
   EXPECT_EQ(s.canvas.At(50, 50), kBlue);
-  EXPECT_EQ(s.canvas.At(54, 50), RGB(0, 255, 0));
-  EXPECT_EQ(s.canvas.At(50, 46), RGB(0, 255, 0));
+  EXPECT_EQ(s.canvas.At(54, 50), winapi::RGB(0, 255, 0));
+  EXPECT_EQ(s.canvas.At(50, 46), winapi::RGB(0, 255, 0));
   EXPECT_EQ(s.canvas.At(57, 50), kWhite);
 }
 
@@ -110,7 +110,7 @@ TEST_F(DrawStraight, ArrowheadsOnlyForPrintedRaysAndLines) {
   for (const Case& c : cases) {
     for (const bool scaled : {false, true}) {
       DrawnSketch s(120, 100);
-      s.port.lineClip = RECT{0, 0, 100, 100};
+      s.port.lineClip = winapi::RECT{0, 0, 100, 100};
       ObjectRecord* a = s.Free(30, 50);
       ObjectRecord* b = s.Free(70, 50);
       ObjectRecord* straight = s.Make(c.construction, {a, b});
@@ -132,19 +132,19 @@ TEST_F(DrawStraight, ArrowheadsOnlyForPrintedRaysAndLines) {
 TEST_F(DrawStraight, DashedRayGetsSolidArrowhead) {
   auto barbOf = [](std::int32_t style) {
     DrawnSketch s(120, 100);
-    s.port.lineClip = RECT{0, 0, 100, 100};
+    s.port.lineClip = winapi::RECT{0, 0, 100, 100};
     ObjectRecord* ray = s.Make(RayThroughTwoPointsConstruction, {s.Free(30, 50), s.Free(70, 50)});
     ray->style = style;
     PicturePass pass;
     s.Draw(ray);
-    std::vector<COLORREF> barb;
+    std::vector<winapi::COLORREF> barb;
     for (int y = 44; y < 49; ++y) {
       for (int x = 88; x <= 100; ++x) barb.push_back(s.canvas.At(x, y));
     }
     return barb;
   };
-  const std::vector<COLORREF> solid = barbOf(1);
-  EXPECT_GE(std::count_if(solid.begin(), solid.end(), [](COLORREF c) { return c != kWhite; }), 4);
+  const std::vector<winapi::COLORREF> solid = barbOf(1);
+  EXPECT_GE(std::count_if(solid.begin(), solid.end(), [](winapi::COLORREF c) { return c != kWhite; }), 4);
   EXPECT_EQ(barbOf(0), solid);
 }
 
@@ -155,7 +155,7 @@ TEST_F(HighlightCircle, ThickAtThreeThinAtTwo) {
     circle->style = style;
     s.Highlight(circle);
     const int d = style == 2 ? 3 : 2;
-    const COLORREF red = RGB(255, 0, 0);
+    const winapi::COLORREF red = winapi::RGB(255, 0, 0);
     EXPECT_EQ(s.canvas.At(80 + d, 60), red) << style;
     EXPECT_EQ(s.canvas.At(80 - d, 60), red) << style;
     EXPECT_EQ(s.canvas.At(60, 40 - d), red) << style;
@@ -169,8 +169,8 @@ TEST_F(HighlightCircle, ArcCopiesAtTwoEitherSideAndShortArcsShowNothing) {
   ObjectRecord* arc = s.Make(ArcThroughThreePointsConstruction, {s.Free(40, 60), s.Free(60, 40), s.Free(80, 60)});
   ASSERT_TRUE(arc && arc->defined);
   s.Highlight(arc);
-  EXPECT_EQ(s.canvas.At(60, 38), RGB(255, 0, 0));
-  EXPECT_EQ(s.canvas.At(60, 42), RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(60, 38), winapi::RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(60, 42), winapi::RGB(255, 0, 0));
   EXPECT_EQ(s.canvas.At(60, 40), kWhite);
   EXPECT_EQ(s.canvas.At(60, 82), kWhite);  // the part of the circle the arc leaves out
 
@@ -179,8 +179,8 @@ TEST_F(HighlightCircle, ArcCopiesAtTwoEitherSideAndShortArcsShowNothing) {
   ASSERT_TRUE(dot && dot->defined);
   tiny.Draw(dot);
   tiny.Highlight(dot);
-  const std::vector<COLORREF> pixels = tiny.canvas.Pixels();
-  EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](COLORREF c) { return c != kWhite; }), 0);
+  const std::vector<winapi::COLORREF> pixels = tiny.canvas.Pixels();
+  EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](winapi::COLORREF c) { return c != kWhite; }), 0);
 }
 
 // Each case: the segment, then a pixel of each copy and the pixel between them.
@@ -202,7 +202,7 @@ TEST_F(HighlightStraight, CopiesShiftAcrossTheNearerAxis) {
     ObjectRecord* segment = s.Make(SegmentThroughTwoPointsConstruction, {s.Free(c.h1, c.v1), s.Free(c.h2, c.v2)});
     segment->style = c.style;
     s.Highlight(segment);
-    for (const auto& copy : c.copies) EXPECT_EQ(s.canvas.At(copy[0], copy[1]), RGB(255, 0, 0)) << c.what;
+    for (const auto& copy : c.copies) EXPECT_EQ(s.canvas.At(copy[0], copy[1]), winapi::RGB(255, 0, 0)) << c.what;
     EXPECT_EQ(s.canvas.At(c.between[0], c.between[1]), kWhite) << c.what;
   }
 }
@@ -211,23 +211,23 @@ TEST_F(HighlightStraight, CopiesShiftAcrossTheNearerAxis) {
 TEST_F(HighlightInterior, HatchStaysWithTheObjectWhenScrolling) {
   auto hatchOf = [](bool polygon, int scrollH, int scrollV) {
     DrawnSketch s(120, 120);
-    SetWindowOrgEx(s.canvas.dc, scrollH, scrollV, nullptr);
+    winapi::SetWindowOrgEx(s.canvas.dc, scrollH, scrollV, nullptr);
     s.port.scrollOrigin = ShortPoint{static_cast<std::int16_t>(scrollH), static_cast<std::int16_t>(scrollV)};
-    s.port.lineClip = RECT{scrollH, scrollV, scrollH + 120, scrollV + 120};
+    s.port.lineClip = winapi::RECT{scrollH, scrollV, scrollH + 120, scrollV + 120};
     ObjectRecord* interior =
         polygon ? s.Make(PolygonInteriorConstruction, {s.Free(33, 31), s.Free(91, 37), s.Free(61, 95)})
                 : s.Make(CircleInteriorConstruction, {s.Make(CircleByCentreAndPointConstruction, {s.Free(61, 59), s.Free(91, 59)})});
     interior->colour = 0xFF0000;  // blue: the hatch is red over white
     s.Highlight(interior);
-    std::vector<COLORREF> window;  // the object's neighbourhood, in sketch coordinates
+    std::vector<winapi::COLORREF> window;  // the object's neighbourhood, in sketch coordinates
     for (int y = 25; y < 100; ++y) {
       for (int x = 25; x < 100; ++x) window.push_back(s.canvas.At(x, y));  // logical: sketch
     }
     return window;
   };
   for (const bool polygon : {false, true}) {
-    const std::vector<COLORREF> still = hatchOf(polygon, 0, 0);
-    EXPECT_GT(std::count(still.begin(), still.end(), RGB(255, 0, 0)), 50) << polygon;
+    const std::vector<winapi::COLORREF> still = hatchOf(polygon, 0, 0);
+    EXPECT_GT(std::count(still.begin(), still.end(), winapi::RGB(255, 0, 0)), 50) << polygon;
     EXPECT_EQ(hatchOf(polygon, 3, 5), still) << polygon;
     EXPECT_EQ(hatchOf(polygon, 13, 2), still) << polygon;
   }
@@ -237,7 +237,7 @@ TEST_F(HighlightInterior, HatchStaysWithTheObjectWhenScrolling) {
 TEST_F(DrawPolygon, ManyVerticesDrawTheWholePolygon) {
   constexpr int kVertices = 450;
   DrawnSketch s(220, 220);
-  std::vector<POINT> reference;
+  std::vector<winapi::POINT> reference;
   PointerList parents = 0;
   for (int i = 0; i < kVertices; ++i) {
     // A star, so that every vertex matters to the outline.
@@ -245,7 +245,7 @@ TEST_F(DrawPolygon, ManyVerticesDrawTheWholePolygon) {
     const double radius = (i % 2 == 0) ? 100 : 70;
     const double h = std::round(110 + radius * std::cos(angle)), v = std::round(110 + radius * std::sin(angle));
     PointerListAppend(&parents, s.Free(h, v));
-    reference.push_back(POINT{static_cast<int>(h), static_cast<int>(v)});
+    reference.push_back(winapi::POINT{static_cast<int>(h), static_cast<int>(v)});
   }
   const CreatedObject made = ConstructObject(PolygonInteriorConstruction, nullptr, parents, 0, {.insert = true});
   ASSERT_NE(made.object, nullptr);
@@ -255,17 +255,17 @@ TEST_F(DrawPolygon, ManyVerticesDrawTheWholePolygon) {
 
   PixelCanvas expected(220, 220);
   const std::uint32_t colour = made.object->colour & 0xFFFFFF;
-  HBRUSH brush = CreateSolidBrush(colour);
-  HPEN pen = CreatePen(PS_SOLID, 0, colour);
-  SelectObject(expected.dc, brush);
-  SelectObject(expected.dc, pen);
-  SetROP2(expected.dc, R2_MASKPEN);
-  Polygon(expected.dc, reference.data(), kVertices);
+  winapi::HBRUSH brush = winapi::CreateSolidBrush(colour);
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 0, colour);
+  winapi::SelectObject(expected.dc, brush);
+  winapi::SelectObject(expected.dc, pen);
+  winapi::SetROP2(expected.dc, winapi::R2_MASKPEN);
+  winapi::Polygon(expected.dc, reference.data(), kVertices);
   EXPECT_EQ(s.canvas.Pixels(), expected.Pixels());
-  SelectObject(expected.dc, GetStockObject(BLACK_PEN));
-  SelectObject(expected.dc, GetStockObject(WHITE_BRUSH));
-  DeleteObject(pen);
-  DeleteObject(brush);
+  winapi::SelectObject(expected.dc, winapi::GetStockObject(winapi::BLACK_PEN));
+  winapi::SelectObject(expected.dc, winapi::GetStockObject(winapi::WHITE_BRUSH));
+  winapi::DeleteObject(pen);
+  winapi::DeleteObject(brush);
 }
 
 }  // namespace

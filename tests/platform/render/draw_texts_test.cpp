@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr winapi::COLORREF kBlack = winapi::RGB(0, 0, 0);
 
 // A text record without markup: its box and handle are what is drawn.
 struct TextRecord {
@@ -76,10 +76,10 @@ TEST_F(HighlightText, HandleOnlyOnSelectedCaptionsOfTheirOwn) {
     if (!c.selected) text.object->selectionLink = kNotLinked;
     HighlightTextObject(&s.port, text.object);
     // Halfway between white and red inside the box, a contrast frame around it.
-    EXPECT_EQ(s.canvas.At(30, 30), RGB(255, 127, 127)) << c.what;
+    EXPECT_EQ(s.canvas.At(30, 30), winapi::RGB(255, 127, 127)) << c.what;
     EXPECT_EQ(s.canvas.At(19, 30), kBlack) << c.what;
     EXPECT_EQ(s.canvas.At(78, 38) == kBlack, c.handle) << c.what;
-    EXPECT_EQ(s.canvas.At(75, 35), RGB(255, 127, 127)) << c.what;
+    EXPECT_EQ(s.canvas.At(75, 35), winapi::RGB(255, 127, 127)) << c.what;
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(DrawnTexts, ACalculationsValueTextIsDrawnInsideItsBounds) {
 // The darkest channel of any pixel: black ink gives 0, ink dimmed toward white stays lighter.
 int DarkestChannel(const PixelCanvas& canvas) {
   int darkest = 255;
-  for (COLORREF c : canvas.Pixels()) {
+  for (winapi::COLORREF c : canvas.Pixels()) {
     for (int shift : {0, 8, 16}) darkest = std::min(darkest, static_cast<int>((c >> shift) & 0xFF));
   }
   return darkest;
@@ -194,7 +194,7 @@ TEST_F(DrawnTexts, ASelectedCaptionShowsItsTextOverTheHalfwayBoxWithTheHandle) {
   s.Highlight(caption);
   const ShortRect b = caption->bounds;
   // The margin strip below the text is box colour; the handle sits at the corner.
-  EXPECT_EQ(s.canvas.At(b.left + 2, b.bottom - 2), RGB(255, 127, 127));
+  EXPECT_EQ(s.canvas.At(b.left + 2, b.bottom - 2), winapi::RGB(255, 127, 127));
   EXPECT_EQ(s.canvas.At(b.right - 1, b.bottom - 1), kBlack);
   EXPECT_EQ(s.canvas.At(b.left - 1, b.top + 3), kBlack);
   int dark = 0;
@@ -209,7 +209,7 @@ TEST_F(DrawnTexts, APrintedCaptionIsDrawnTwiceAsLargeInItsScaledBounds) {
   ObjectRecord* caption = Caption("<T5xHello>");
   s.Draw(caption);
   const QRect screen = InkBounds(s.canvas);
-  s.canvas.Fill(RGB(255, 255, 255));
+  s.canvas.Fill(winapi::RGB(255, 255, 255));
   const ScaledDrawState saved = ScaledDrawing;
   ScaledDrawing = ScaledDrawState{1, 0, 2.0, ShortPoint{10, 0}};
   ObjectClassTable[kTextObjectClass].scaledDraw(&s.port, caption);
@@ -239,7 +239,7 @@ TEST_F(DrawnTexts, AShownLabelIsDrawnInItsBoxAndPrintedAtItsScaledCorner) {
   EXPECT_TRUE(ink.left() >= box.left && ink.right() <= box.right + 2 && ink.top() >= box.top &&
               ink.bottom() <= box.bottom)
       << ink.left() << "," << ink.top() << " " << ink.right() << "," << ink.bottom();
-  s.canvas.Fill(RGB(255, 255, 255));
+  s.canvas.Fill(winapi::RGB(255, 255, 255));
   const ScaledDrawState saved = ScaledDrawing;
   ScaledDrawing = ScaledDrawState{1, 0, 2.0, ShortPoint{0, 0}};
   DrawLabel(&s.port, a);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
 
 TEST(FormatAxisNumber, PlainWhileOrdinaryElseAPowerOfTen) {
   struct Case {
@@ -131,8 +131,8 @@ TEST_F(AxesAndGrids, DefaultColouredGridPrintsGrey) {
     s.Draw(grid);
     ScaledDrawing = saved;
     int grey = 0, own = 0;
-    for (COLORREF p : s.canvas.Pixels()) {
-      grey += p == RGB(0x60, 0x60, 0x60);
+    for (winapi::COLORREF p : s.canvas.Pixels()) {
+      grey += p == winapi::RGB(0x60, 0x60, 0x60);
       own += p == (grid->colour & 0xFFFFFF);
     }
     EXPECT_EQ(grey > 0, !recoloured);

@@ -18,40 +18,48 @@ struct LayerCase {
 TEST(SetupHighlightPass, SelectsEachLayersPenAndBrushAndTakesThemBackAtTheEnd) {
   CurrentSketchWithColours sketch(0xFFFFFF, 0x00FF00);
   const LayerCase cases[] = {
-      {2, 1, -1, 1.5f}, {3, 3, NULL_BRUSH, 3.0f}, {5, 7, NULL_BRUSH, 7.0f}, {6, 7, NULL_BRUSH, 7.0f},
-      {9, 3, NULL_BRUSH, 3.0f}, {10, 7, WHITE_BRUSH, 1.5f}, {11, 7, WHITE_BRUSH, 1.5f}, {8, 0, -1, 1.5f},
+      {2, 1, -1, 1.5f},
+      {3, 3, winapi::NULL_BRUSH, 3.0f},
+      {5, 7, winapi::NULL_BRUSH, 7.0f},
+      {6, 7, winapi::NULL_BRUSH, 7.0f},
+      {9, 3, winapi::NULL_BRUSH, 3.0f},
+      {10, 7, winapi::WHITE_BRUSH, 1.5f},
+      {11, 7, winapi::WHITE_BRUSH, 1.5f},
+      {8, 0, -1, 1.5f},
   };
   for (const LayerCase& c : cases) {
     PixelCanvas canvas(8, 8);
     DrawingPort port{};
     port.targetDc = canvas.dc;
-    HBRUSH mine = CreateSolidBrush(RGB(1, 2, 3));
-    SelectObject(canvas.dc, mine);
-    const HGDIOBJ penBefore = GetCurrentObject(canvas.dc, GdiObjectKind::kPen);
-    const std::size_t objectsBefore = LiveGdiObjectCount();
+    winapi::HBRUSH mine = winapi::CreateSolidBrush(winapi::RGB(1, 2, 3));
+    winapi::SelectObject(canvas.dc, mine);
+    const winapi::HGDIOBJ penBefore = winapi::GetCurrentObject(canvas.dc, winapi::GdiObjectKind::kPen);
+    const std::size_t objectsBefore = winapi::LiveGdiObjectCount();
     Renderer.smoothPenWidth = 1.5f;
     Renderer.smoothPenDashed = 1;
     SetupHighlightPass(&port, c.layer, true);
     EXPECT_EQ(Renderer.smoothPenColor, 0x00FF00u) << c.layer;
     EXPECT_EQ(Renderer.smoothPenDashed, 0) << c.layer;
     EXPECT_EQ(Renderer.smoothPenWidth, c.smoothWidth) << c.layer;
-    LOGPEN pen{};
-    GetObject(GetCurrentObject(canvas.dc, GdiObjectKind::kPen).As<GdiObjectKind::kPen>(), sizeof pen, &pen);
+    winapi::LOGPEN pen{};
+    winapi::GetObject(
+        winapi::GetCurrentObject(canvas.dc, winapi::GdiObjectKind::kPen).As<winapi::GdiObjectKind::kPen>(), sizeof pen,
+        &pen);
     if (c.penWidth > 0) {
       EXPECT_EQ(pen.lopnWidth.x, c.penWidth) << c.layer;
-      EXPECT_EQ(pen.lopnColor, RGB(0, 255, 0)) << c.layer;
+      EXPECT_EQ(pen.lopnColor, winapi::RGB(0, 255, 0)) << c.layer;
     } else {
-      EXPECT_EQ(GetCurrentObject(canvas.dc, GdiObjectKind::kPen), penBefore) << c.layer;
+      EXPECT_EQ(winapi::GetCurrentObject(canvas.dc, winapi::GdiObjectKind::kPen), penBefore) << c.layer;
     }
-    const HGDIOBJ brush = GetCurrentObject(canvas.dc, GdiObjectKind::kBrush);
-    EXPECT_EQ(brush, c.brush < 0 ? HGDIOBJ(mine) : GetStockObject(c.brush)) << c.layer;
+    const winapi::HGDIOBJ brush = winapi::GetCurrentObject(canvas.dc, winapi::GdiObjectKind::kBrush);
+    EXPECT_EQ(brush, c.brush < 0 ? winapi::HGDIOBJ(mine) : winapi::GetStockObject(c.brush)) << c.layer;
     SetupHighlightPass(&port, c.layer, false);
-    EXPECT_EQ(GetCurrentObject(canvas.dc, GdiObjectKind::kPen), penBefore) << c.layer;
-    EXPECT_EQ(GetCurrentObject(canvas.dc, GdiObjectKind::kBrush), HGDIOBJ(mine)) << c.layer;
-    EXPECT_EQ(LiveGdiObjectCount(), objectsBefore) << c.layer;  // the highlight pen is deleted
+    EXPECT_EQ(winapi::GetCurrentObject(canvas.dc, winapi::GdiObjectKind::kPen), penBefore) << c.layer;
+    EXPECT_EQ(winapi::GetCurrentObject(canvas.dc, winapi::GdiObjectKind::kBrush), winapi::HGDIOBJ(mine)) << c.layer;
+    EXPECT_EQ(winapi::LiveGdiObjectCount(), objectsBefore) << c.layer;  // the highlight pen is deleted
     EXPECT_FALSE(Renderer.highlightPen);
-    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
-    DeleteObject(mine);
+    winapi::SelectObject(canvas.dc, winapi::GetStockObject(winapi::WHITE_BRUSH));
+    winapi::DeleteObject(mine);
   }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
 
 class DrawnIterations : public ::testing::Test {
  protected:
@@ -62,13 +62,13 @@ TEST_F(DrawnIterations, AHighlightedPointImageMarksEveryRecord) {
   DrawnSketch s(160, 100);
   Halving figure(s, 3, false);
   ASSERT_NE(figure.image, nullptr);
-  HPEN pen = CreatePen(PS_SOLID, 1, kSketchSelection);
-  SelectObject(s.port.targetDc, pen);
-  SelectObject(s.port.targetDc, GetStockObject(NULL_BRUSH));
+  winapi::HPEN pen = winapi::CreatePen(winapi::PS_SOLID, 1, kSketchSelection);
+  winapi::SelectObject(s.port.targetDc, pen);
+  winapi::SelectObject(s.port.targetDc, winapi::GetStockObject(winapi::NULL_BRUSH));
   s.Highlight(figure.image);
-  SelectObject(s.port.targetDc, GetStockObject(BLACK_PEN));
-  DeleteObject(pen);
-  for (int x : {42, 26, 18}) EXPECT_EQ(s.canvas.At(x - 1, 49), RGB(255, 0, 0)) << x;
+  winapi::SelectObject(s.port.targetDc, winapi::GetStockObject(winapi::BLACK_PEN));
+  winapi::DeleteObject(pen);
+  for (int x : {42, 26, 18}) EXPECT_EQ(s.canvas.At(x - 1, 49), winapi::RGB(255, 0, 0)) << x;
   EXPECT_EQ(s.canvas.At(34, 50), kWhite);
 }
 
@@ -109,9 +109,9 @@ TEST_F(DrawnIterations, ATableDrawsItsCellsInsideItsFrame) {
   ASSERT_LT(b0.right, 200);
   ASSERT_LT(b0.bottom, 120);
   s.Draw(table);
-  EXPECT_EQ(s.canvas.At(b0.left, b0.top), RGB(0, 0, 0));                    // the frame's corner
-  EXPECT_EQ(s.canvas.At(b0.right - 1, b0.bottom - 1), RGB(0, 0, 0));
-  EXPECT_EQ(s.canvas.At(b0.right, b0.bottom - 1), RGB(127, 127, 127));      // the shadow
+  EXPECT_EQ(s.canvas.At(b0.left, b0.top), winapi::RGB(0, 0, 0));                    // the frame's corner
+  EXPECT_EQ(s.canvas.At(b0.right - 1, b0.bottom - 1), winapi::RGB(0, 0, 0));
+  EXPECT_EQ(s.canvas.At(b0.right, b0.bottom - 1), winapi::RGB(127, 127, 127));      // the shadow
   bool inked = false;
   for (int x = b0.left + 3; x < b0.right - 3 && !inked; ++x) {
     for (int y = b0.top + 3; y < b0.bottom - 3 && !inked; ++y) inked = s.canvas.At(x, y) != kWhite;
@@ -119,8 +119,8 @@ TEST_F(DrawnIterations, ATableDrawsItsCellsInsideItsFrame) {
   EXPECT_TRUE(inked);  // the heading and the entry
 
   s.Highlight(table);
-  EXPECT_EQ(s.canvas.At(b0.left - 2, b0.top - 2), RGB(255, 0, 0));
-  EXPECT_EQ(s.canvas.At(b0.left + 2, b0.top + 2), RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(b0.left - 2, b0.top - 2), winapi::RGB(255, 0, 0));
+  EXPECT_EQ(s.canvas.At(b0.left + 2, b0.top + 2), winapi::RGB(255, 0, 0));
 }
 
 }  // namespace

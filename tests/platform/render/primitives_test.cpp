@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
+constexpr winapi::COLORREF kBlack = winapi::RGB(0, 0, 0);
 
 int CountNonWhite(const PixelCanvas& canvas) {
   int count = 0;
@@ -37,7 +37,7 @@ TEST(DrawClippedLine, DropsSegmentsOutsideTheGrownClipAndKeepsTheEdge) {
   PixelCanvas canvas(40, 40);
   DrawingPort port{};
   port.targetDc = canvas.dc;
-  port.lineClip = RECT{10, 10, 30, 30};
+  port.lineClip = winapi::RECT{10, 10, 30, 30};
   DrawClippedLine(&port, 0, 0, 5, 39);  // wholly left of 8
   EXPECT_EQ(CountNonWhite(canvas), 0);
   DrawClippedLine(&port, 8, 0, 8, 39);  // vertical at left - 2: kept, cut to 8..32
@@ -58,7 +58,7 @@ TEST(DrawClippedLine, DropsSegmentsOutsideTheGrownClipAndKeepsTheEdge) {
 TEST(DrawEllipseOrBigCircle, Radius999IsAnEllipseAnd1000IsStepped) {
   for (int radius : {999, 1000}) {
     PixelCanvas canvas(2 * radius + 3, 2 * radius + 3);
-    SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+    winapi::SelectObject(canvas.dc, winapi::GetStockObject(winapi::BLACK_BRUSH));
     const std::int16_t c = static_cast<std::int16_t>(radius + 1);
     const ShortRect rect{static_cast<std::int16_t>(c - radius), static_cast<std::int16_t>(c - radius),
                          static_cast<std::int16_t>(c + radius), static_cast<std::int16_t>(c + radius)};
@@ -66,13 +66,13 @@ TEST(DrawEllipseOrBigCircle, Radius999IsAnEllipseAnd1000IsStepped) {
     EXPECT_EQ(canvas.At(c, c) == kBlack, radius == 999) << "radius " << radius;
     EXPECT_EQ(canvas.At(c, c - radius), kBlack) << "radius " << radius;  // the top of the outline
     EXPECT_EQ(canvas.At(c + radius, c), kBlack) << "radius " << radius;
-    SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+    winapi::SelectObject(canvas.dc, winapi::GetStockObject(winapi::WHITE_BRUSH));
   }
 }
 
 TEST(ArcBoundsAndEnds, RefusesBigArcsAndArcsWhoseEndsMeet) {
-  RECT rect;
-  POINT start, end;
+  winapi::RECT rect;
+  winapi::POINT start, end;
   ArcStepper arc{};
   arc.cx = 100;
   arc.cy = 100;
@@ -139,18 +139,18 @@ TEST(ArcStepper, WalksFromStartToEndInStepCountPlusOnePoints) {
 
 // Batched polylines draw what one polyline draws, whatever the batch size.
 TEST(PointBatcher, DrawsAPathOfAnyLengthInFixedBatches) {
-  std::vector<POINT> path;
+  std::vector<winapi::POINT> path;
   for (int i = 0; i < 500; ++i) {
     const double a = i * 0.05;
-    path.push_back(POINT{50 + static_cast<int>(40 * std::cos(a) * (1 - i / 700.0)),
+    path.push_back(winapi::POINT{50 + static_cast<int>(40 * std::cos(a) * (1 - i / 700.0)),
                          50 + static_cast<int>(40 * std::sin(a) * (1 - i / 700.0))});
   }
   PixelCanvas whole(100, 100);
-  Polyline(whole.dc, path.data(), static_cast<int>(path.size()));
+  winapi::Polyline(whole.dc, path.data(), static_cast<int>(path.size()));
   for (int batchSize : {2, 7, 1360}) {
     PixelCanvas batched(100, 100);
     PointBatcher batcher(batched.dc, false, batchSize);
-    for (const POINT& p : path) batcher.Add(p);
+    for (const winapi::POINT& p : path) batcher.Add(p);
     batcher.Finish();
     EXPECT_EQ(batched.NonWhite(), whole.NonWhite()) << "batches of " << batchSize;
   }
@@ -169,18 +169,18 @@ TEST(FillPolygonPoints, TakesAnyNumberOfVertices) {
     vertices.push_back(ShortPoint{static_cast<std::int16_t>(60 + std::lround(50 * std::cos(a))),
                                   static_cast<std::int16_t>(60 + std::lround(50 * std::sin(a)))});
   }
-  SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+  winapi::SelectObject(canvas.dc, winapi::GetStockObject(winapi::BLACK_BRUSH));
   FillPolygonPoints(&port, static_cast<std::int32_t>(vertices.size()), vertices.data(), true);
   EXPECT_EQ(canvas.At(60, 60), kBlack);
-  EXPECT_EQ(canvas.At(110, 60), RGB(0, 255, 0));  // the tool-target outline
+  EXPECT_EQ(canvas.At(110, 60), winapi::RGB(0, 255, 0));  // the tool-target outline
   EXPECT_EQ(canvas.At(5, 5), kWhite);
-  EXPECT_EQ(GetPolyFillMode(canvas.dc), ALTERNATE);
-  SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(winapi::GetPolyFillMode(canvas.dc), winapi::ALTERNATE);
+  winapi::SelectObject(canvas.dc, winapi::GetStockObject(winapi::WHITE_BRUSH));
 }
 
 TEST(FillArcShape, FillsASectorFromItsCentre) {
   PixelCanvas canvas(100, 100);
-  SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+  winapi::SelectObject(canvas.dc, winapi::GetStockObject(winapi::BLACK_BRUSH));
   ArcStepper arc{};
   arc.cx = 50;
   arc.cy = 50;
@@ -191,7 +191,7 @@ TEST(FillArcShape, FillsASectorFromItsCentre) {
   EXPECT_EQ(canvas.At(65, 65), kBlack);
   EXPECT_EQ(canvas.At(35, 35), kWhite);
   EXPECT_EQ(canvas.At(50, 20), kWhite);
-  SelectObject(canvas.dc, GetStockObject(WHITE_BRUSH));
+  winapi::SelectObject(canvas.dc, winapi::GetStockObject(winapi::WHITE_BRUSH));
 }
 
 TEST(DrawArrowhead, DrawsTwoStrokesEndingAtTheTip) {
@@ -238,8 +238,8 @@ TEST(Primitives, DrawnTwiceWithNotGiveTheImageBack) {
     const auto original = canvas.Pixels();
     DrawingPort port{};
     port.targetDc = canvas.dc;
-    port.lineClip = RECT{0, 0, 200, 200};
-    SetROP2(canvas.dc, R2_NOT);
+    port.lineClip = winapi::RECT{0, 0, 200, 200};
+    winapi::SetROP2(canvas.dc, winapi::R2_NOT);
     c.draw(&port);
     EXPECT_NE(canvas.Pixels(), original) << c.name;
     c.draw(&port);

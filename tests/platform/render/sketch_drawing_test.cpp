@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr winapi::COLORREF kWhite = winapi::RGB(255, 255, 255);
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
@@ -108,22 +108,22 @@ TEST_F(SketchDrawing, EachObjectDrawsWithinItsBounds) {
 }
 
 TEST_F(SketchDrawing, TheScreenPassDrawsEveryObjectAndTheSamePixelsEachTime) {
-  std::vector<COLORREF> first;
+  std::vector<winapi::COLORREF> first;
   for (int run = 0; run < 2; ++run) {
     DrawnSketch s(kWidth, kHeight);
     const Figure figure = BuildFigure(s);
     s.Select(figure.objects[7]);  // the segment, highlighted under the straight objects
     s.DrawArea(ShortRect{0, 0, kWidth, kHeight});
-    const std::vector<COLORREF> pixels = s.canvas.Pixels();
+    const std::vector<winapi::COLORREF> pixels = s.canvas.Pixels();
     if (run == 0) {
       first = pixels;
       // Every object's own pixels are in the full drawing, except where a later layer covers them.
       for (ObjectRecord* object : figure.objects) {
         PixelCanvas alone(kWidth, kHeight);
-        std::swap(s.port.targetDc, const_cast<HDC&>(alone.dc));
+        std::swap(s.port.targetDc, const_cast<winapi::HDC&>(alone.dc));
         s.Draw(object);
-        std::swap(s.port.targetDc, const_cast<HDC&>(alone.dc));
-        const std::vector<COLORREF> own = alone.Pixels();
+        std::swap(s.port.targetDc, const_cast<winapi::HDC&>(alone.dc));
+        const std::vector<winapi::COLORREF> own = alone.Pixels();
         int shared = 0, drawn = 0;
         for (std::size_t i = 0; i < pixels.size(); ++i) {
           if (own[i] == kWhite) continue;

@@ -8,6 +8,8 @@
 #include "platform/winapi/gdi.h"
 #include "tests/support/platform/pixel_canvas.h"
 
+using namespace winapi;
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);

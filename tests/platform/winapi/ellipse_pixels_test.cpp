@@ -15,6 +15,8 @@
 #include "platform/winapi/gdi.h"
 #include "tests/support/platform/pixel_canvas.h"
 
+using namespace winapi;
+
 namespace {
 
 constexpr int kWidth = 64;

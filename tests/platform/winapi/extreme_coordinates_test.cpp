@@ -13,6 +13,8 @@
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/platform/pixel_canvas.h"
 
+using namespace winapi;
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);

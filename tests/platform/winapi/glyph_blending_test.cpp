@@ -8,6 +8,8 @@
 
 #include "platform/winapi/font_faces_qt.h"
 
+using namespace winapi;
+
 namespace {
 
 // source * a / 255 + destination * (255 - a) / 255 per byte, rounded as Qt's raster blending.

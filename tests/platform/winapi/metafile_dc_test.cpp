@@ -13,6 +13,8 @@
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/metafile_reader.h"
 
+using namespace winapi;
+
 namespace {
 
 using Drawing = std::function<void(HDC)>;

@@ -12,6 +12,8 @@
 #include "tests/support/platform/pdf_pages.h"
 #include "tests/support/temporary_folder.h"
 
+using namespace winapi;
+
 namespace {
 
 struct PdfFile {

@@ -5,6 +5,8 @@
 #include "platform/winapi/gdi_types.h"
 #include "platform/winapi/raster_operations.h"
 
+using namespace winapi;
+
 namespace {
 
 // With the pattern, source and destination bytes 0xF0, 0xCC and 0xAA every bit position holds

@@ -9,6 +9,8 @@
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/span_set.h"
 
+using namespace winapi;
+
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;  // (y, x)

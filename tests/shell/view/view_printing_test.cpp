@@ -104,7 +104,7 @@ TEST(SketchViewPrinting, ThePrintCommandPrintsThePageWithInkWhereTheObjectsAre) 
   }
   // What the view's drawing of the new objects makes stays out of the count.
   PumpEvents(20);
-  const std::size_t live = LiveGdiObjectCount();
+  const std::size_t live = winapi::LiveGdiObjectCount();
   const MeasurementFontPair screenFonts = CurrentMeasurementFonts();
   ASSERT_TRUE(t.Print());
   EXPECT_EQ(DialogsShown, 1);
@@ -139,7 +139,7 @@ TEST(SketchViewPrinting, ThePrintCommandPrintsThePageWithInkWhereTheObjectsAre) 
   }
   // Printing gave back the screen's measurement fonts and everything it made.
   EXPECT_EQ(CurrentMeasurementFonts().first, screenFonts.first);
-  EXPECT_EQ(LiveGdiObjectCount(), live);
+  EXPECT_EQ(winapi::LiveGdiObjectCount(), live);
 }
 
 TEST(SketchViewPrinting, APrinterPageWithoutMemoryIsReportedAndChangesNothing) {
@@ -149,9 +149,9 @@ TEST(SketchViewPrinting, APrinterPageWithoutMemoryIsReportedAndChangesNothing) {
     ProgramPoint(100, 100);
   }
   const MeasurementFontPair screenFonts = CurrentMeasurementFonts();
-  FailBitmapCreations(1);
+  winapi::FailBitmapCreations(1);
   ASSERT_TRUE(t.Print());
-  FailBitmapCreations(0);
+  winapi::FailBitmapCreations(0);
   EXPECT_EQ(DialogsShown, 1);
   ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(t.program.alerts.Alerts()[0].text, "That operation could not complete because an error occurred.");

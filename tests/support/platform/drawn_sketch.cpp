@@ -22,10 +22,10 @@ DrawnSketch::DrawnSketch(int width, int height) : canvas(width, height) {
   sketch->preferences.colours[kSelectionColourGroup] = kSketchSelection;
   sketch->visibleArea = ShortRect{0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
   port.targetDc = canvas.dc;
-  port.lineClip = RECT{0, 0, width, height};
+  port.lineClip = winapi::RECT{0, 0, width, height};
   port.contrastColor = 0x000000;
   port.toolTargetColor = kSketchToolTarget;
-  port.fillRop2 = R2_MASKPEN;
+  port.fillRop2 = winapi::R2_MASKPEN;
   InstallRendererRoutines();
 }
 

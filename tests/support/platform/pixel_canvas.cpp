@@ -2,34 +2,34 @@
 
 #include <random>
 
-PixelCanvas::PixelCanvas(int w, int h, COLORREF fill) : width(w), height(h) {
-  dc = CreateCompatibleDC(nullptr);
-  bitmap = CreateBitmap(w, h, 1, 32, nullptr);
-  previous_ = SelectObject(dc, bitmap);
+PixelCanvas::PixelCanvas(int w, int h, winapi::COLORREF fill) : width(w), height(h) {
+  dc = winapi::CreateCompatibleDC(nullptr);
+  bitmap = winapi::CreateBitmap(w, h, 1, 32, nullptr);
+  previous_ = winapi::SelectObject(dc, bitmap);
   Fill(fill);
 }
 
 PixelCanvas::~PixelCanvas() {
-  SelectObject(dc, previous_);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  winapi::SelectObject(dc, previous_);
+  winapi::DeleteObject(bitmap);
+  winapi::DeleteDC(dc);
 }
 
-void PixelCanvas::Fill(COLORREF color) {
+void PixelCanvas::Fill(winapi::COLORREF color) {
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) SetPixel(dc, x, y, color);
+    for (int x = 0; x < width; ++x) winapi::SetPixel(dc, x, y, color);
   }
 }
 
 void PixelCanvas::FillRandom(std::uint32_t seed) {
   std::mt19937 random(seed);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) SetPixel(dc, x, y, random() & 0xFFFFFF);
+    for (int x = 0; x < width; ++x) winapi::SetPixel(dc, x, y, random() & 0xFFFFFF);
   }
 }
 
-std::vector<COLORREF> PixelCanvas::Pixels() const {
-  std::vector<COLORREF> pixels;
+std::vector<winapi::COLORREF> PixelCanvas::Pixels() const {
+  std::vector<winapi::COLORREF> pixels;
   pixels.reserve(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) pixels.push_back(At(x, y));
@@ -39,6 +39,6 @@ std::vector<COLORREF> PixelCanvas::Pixels() const {
 
 std::vector<std::uint8_t> PixelCanvas::NonWhite() const {
   std::vector<std::uint8_t> map;
-  for (COLORREF c : Pixels()) map.push_back(c != RGB(255, 255, 255) ? 1 : 0);
+  for (winapi::COLORREF c : Pixels()) map.push_back(c != winapi::RGB(255, 255, 255) ? 1 : 0);
   return map;
 }

@@ -13,24 +13,24 @@
 
 class PixelCanvas {
  public:
-  PixelCanvas(int width, int height, COLORREF fill = RGB(255, 255, 255));
+  PixelCanvas(int width, int height, winapi::COLORREF fill = winapi::RGB(255, 255, 255));
   ~PixelCanvas();
   PixelCanvas(const PixelCanvas&) = delete;
   PixelCanvas& operator=(const PixelCanvas&) = delete;
 
-  void Fill(COLORREF color);
+  void Fill(winapi::COLORREF color);
   void FillRandom(std::uint32_t seed);
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+  winapi::COLORREF At(int x, int y) const { return winapi::GetPixel(dc, x, y); }
   // Every pixel, row by row, as colours.
-  std::vector<COLORREF> Pixels() const;
+  std::vector<winapi::COLORREF> Pixels() const;
   // The pixels that differ from white, as a row-major 0/1 map.
   std::vector<std::uint8_t> NonWhite() const;
 
   const int width;
   const int height;
-  HDC dc;
-  HBITMAP bitmap;
+  winapi::HDC dc;
+  winapi::HBITMAP bitmap;
 
  private:
-  HBITMAP previous_;
+  winapi::HBITMAP previous_;
 };
