@@ -10,6 +10,8 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/model/objects/construction_tables.h"
@@ -93,6 +95,45 @@ TEST_F(PrintPreview, ATwoPageWideSketchShowsThePagesPrintSends) {
   EXPECT_EQ(preview.ZoomState(), 0);
   preview.OnZoomOut();
   EXPECT_EQ(preview.ZoomState(), 0);
+}
+
+// Shown as a person opens it: the pages fill the window, the segment's thin line is unbroken at
+// that size, and a click zooms in on the spot clicked.
+TEST_F(PrintPreview, TheShownPagesFillTheWindowKeepThinLinesAndZoomOnTheSpotClicked) {
+  TwoPagesWide();
+  CFgtPreview preview(view_);
+  preview.show();
+  QApplication::processEvents();
+  auto* area = preview.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  QWidget* pages = area->widget();
+  const QSize room = area->viewport()->size();
+  EXPECT_GT(pages->height(), room.height() * 3 / 4);
+  EXPECT_LE(pages->height(), room.height());
+  EXPECT_LE(pages->width(), room.width());
+
+  // The first page's columns under the segment each hold some of its line.
+  const QImage shown = pages->grab().toImage();
+  const int pageWidth = (pages->width() - 3 * 16) / 2;
+  int broken = 0;
+  for (int x = 16 + pageWidth / 4; x < 16 + pageWidth * 3 / 4; ++x) {
+    bool inked = false;
+    for (int y = 20; y < pages->height() - 20 && !inked; ++y) inked = qGray(shown.pixel(x, y)) < 250;
+    broken += inked ? 0 : 1;
+  }
+  EXPECT_EQ(broken, 0);
+
+  // A click low on the second page: once zoomed, that spot is in the middle of the window.
+  const QPoint spot(pages->width() - 16 - pageWidth / 4, pages->height() * 3 / 4);
+  preview.ClickPage(spot);
+  ASSERT_EQ(preview.ZoomState(), 1);
+  EXPECT_EQ(preview.FirstShownPage(), 1);
+  QApplication::processEvents();
+  EXPECT_GT(area->verticalScrollBar()->value(), 0);
+  const QPoint origin = pages->mapTo(area->viewport(), QPoint(0, 0));
+  const double ratio = static_cast<double>(pages->height() - 32) / (shown.height() - 32);
+  EXPECT_NEAR(origin.x() + (pageWidth * 3 / 4 + 16) * ratio, room.width() / 2.0, room.width() / 4.0);
+  EXPECT_NEAR(origin.y() + spot.y() * ratio, room.height() / 2.0, room.height() / 4.0);
 }
 
 TEST_F(PrintPreview, TheScaleFieldAndFitToPageSetTheSketchsPrintSettings) {
