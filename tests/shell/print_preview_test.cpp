@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
@@ -213,6 +216,48 @@ TEST_F(PrintPreview, PageSetupsPageIsThePagePreviewAndPrintUse) {
   EXPECT_EQ(preview.PageCount(), 1);
   EXPECT_GT(preview.Page(0).width(), preview.Page(0).height());
   EXPECT_EQ(PrintedPages(), 1);
+}
+
+// Margins that leave no paper between them cannot be chosen: OK waits until some paper remains.
+TEST_F(PrintPreview, PageSetupRefusesMarginsThatLeaveNoPaper) {
+  bool checked = false;
+  QTimer::singleShot(50, [&] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (modal == nullptr) return;
+    const QList<QComboBox*> combos = modal->findChildren<QComboBox*>();
+    const QList<QDoubleSpinBox*> edges = modal->findChildren<QDoubleSpinBox*>();
+    QPushButton* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    if (combos.size() != 2 || edges.size() != 4) {
+      modal->reject();
+      return;
+    }
+    combos[0]->setCurrentIndex(combos[0]->findText(QPageSize::name(QPageSize::A5)));  // 148 x 210 mm
+    const struct {
+      double left, top, right, bottom;
+      int orientation;
+      bool offered;
+    } cases[] = {
+        {10, 10, 10, 10, 0, true},
+        {80, 10, 80, 10, 0, false},   // nothing left across
+        {80, 10, 80, 10, 1, true},    // landscape: 210 mm across
+        {10, 100, 10, 100, 1, false}, // landscape: nothing left down
+        {10, 100, 10, 100, 0, true},
+    };
+    checked = true;
+    for (const auto& c : cases) {
+      combos[1]->setCurrentIndex(c.orientation);
+      edges[0]->setValue(c.left);
+      edges[1]->setValue(c.top);
+      edges[2]->setValue(c.right);
+      edges[3]->setValue(c.bottom);
+      checked = checked && ok->isEnabled() == c.offered;
+    }
+    modal->accept();
+  });
+  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePageSetup));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(ProgramPageLayout().pageSize().id(), QPageSize::A5);
+  EXPECT_EQ(ProgramPageLayout().margins(QPageLayout::Millimeter).top(), 100);
 }
 
 }  // namespace
