@@ -190,7 +190,8 @@ std::string SplashWnd::CreditsText() const {
 void SplashWnd::ScrollStep() {
   if (baseline_ == kUnsetBaseline) return;
   --baseline_;
-  update(QRect(300, 0, width() - 300, height()));
+  // A credits line can reach well into the picture's left half.
+  update();
 }
 
 // The credits drawn through the text layer, black on white, the size of the window; the page

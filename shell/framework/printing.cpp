@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QPageSize>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <algorithm>
 #include <optional>
 #include <QPrinter>
@@ -83,6 +84,17 @@ bool RunPageSetup(QWidget* parent) {
     edges[i]->setValue(values[i]);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  // Margins that leave no paper between them would be refused by the printer without a word.
+  const auto offerOk = [=] {
+    QSizeF paper = QPageSize(static_cast<QPageSize::PageSizeId>(size->currentData().toInt())).size(QPageSize::Millimeter);
+    if (orientation->currentData().toInt() == static_cast<int>(QPageLayout::Landscape)) paper.transpose();
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(edges[0]->value() + edges[2]->value() < paper.width() &&
+                                                      edges[1]->value() + edges[3]->value() < paper.height());
+  };
+  for (QDoubleSpinBox* edge : edges) QObject::connect(edge, &QDoubleSpinBox::valueChanged, &dialog, offerOk);
+  QObject::connect(size, &QComboBox::currentIndexChanged, &dialog, offerOk);
+  QObject::connect(orientation, &QComboBox::currentIndexChanged, &dialog, offerOk);
+  offerOk();
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* form = new QFormLayout(&dialog);

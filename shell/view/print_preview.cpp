@@ -36,7 +36,9 @@ constexpr int kMostPreviewPages = 0xFFFF;
 
 }  // namespace
 
-// Paints the shown pages, side by side, at the zoom; a click reports where it fell.
+// Paints the shown pages, side by side, at the zoom; a click reports where it fell. Each page is
+// shrunk once per scale with area averaging, since sampling a page many times the screen's size
+// drops its thin lines.
 class PreviewPages : public QWidget {
  public:
   explicit PreviewPages(CFgtPreview* preview) : preview_(preview) { setBackgroundRole(QPalette::Dark); }
@@ -46,6 +48,7 @@ class PreviewPages : public QWidget {
     resize(sizeHint());
     update();
   }
+  double Scale() const { return scale_; }
   QSize sizeHint() const override {
     int width = kPageGap;
     int height = 0;
@@ -62,13 +65,12 @@ class PreviewPages : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), palette().dark());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     int left = kPageGap;
     for (int i = 0; i < preview_->ShownPages(); ++i) {
       const QImage& page = preview_->Page(preview_->FirstShownPage() + i);
       if (page.isNull()) continue;
       const QRect target(left, kPageGap, static_cast<int>(page.width() * scale_), static_cast<int>(page.height() * scale_));
-      painter.drawImage(target, page);
+      painter.drawImage(target.topLeft(), Shrunk(i, page, target.size()));
       painter.setPen(Qt::black);
       painter.drawRect(target.adjusted(0, 0, -1, -1));
       left += target.width() + kPageGap;
@@ -79,8 +81,22 @@ class PreviewPages : public QWidget {
   }
 
  private:
+  struct ShrunkPage {
+    qint64 source = 0;
+    QImage image;
+  };
+  const QImage& Shrunk(int slot, const QImage& page, QSize size) {
+    ShrunkPage& kept = shrunk_[static_cast<std::size_t>(slot)];
+    if (kept.source != page.cacheKey() || kept.image.size() != size) {
+      kept.source = page.cacheKey();
+      kept.image = page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return kept.image;
+  }
+
   CFgtPreview* preview_;
   double scale_ = 0.1;
+  ShrunkPage shrunk_[2];
 };
 
 CFgtPreview::CFgtPreview(CFGTView* view, QWidget* parent) : QDialog(parent), view_(view) {
@@ -114,6 +130,7 @@ CFgtPreview::CFgtPreview(CFGTView* view, QWidget* parent) : QDialog(parent), vie
   area_->setWidget(canvas_);
   area_->setAlignment(Qt::AlignCenter);
   area_->setBackgroundRole(QPalette::Dark);
+  area_->viewport()->installEventFilter(this);
   pageBar_ = new QScrollBar(Qt::Vertical, this);
   auto* pagesRow = new QHBoxLayout;
   pagesRow->addWidget(area_, 1);
@@ -218,6 +235,12 @@ void CFgtPreview::UpdateControls() {
     pageBar_->setPageStep(1);
     pageBar_->setValue(firstPage_);
   }
+  FitCanvas();
+}
+
+// The pages at the zoom, the whole pages fitting the window at the first zoom.
+void CFgtPreview::FitCanvas() {
+  const int shown = ShownPages();
   double fit = 0.1;
   if (shown > 0 && !Page(firstPage_).isNull()) {
     const QImage& page = Page(firstPage_);
@@ -281,9 +304,26 @@ void CFgtPreview::SetZoomState(int zoom) {
 void CFgtPreview::OnZoomIn() { SetZoomState(zoom_ + 1); }
 void CFgtPreview::OnZoomOut() { SetZoomState(zoom_ - 1); }
 
+bool CFgtPreview::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == area_->viewport() && event->type() == QEvent::Resize) FitCanvas();
+  return QDialog::eventFilter(watched, event);
+}
+
+// The spot clicked stays in the middle of the window, at the new zoom; a click on the second of
+// two pages zooms in on that page.
 void CFgtPreview::ClickPage(QPoint at) {
+  const double before = canvas_->Scale();
+  if (ShownPages() == 2 && !Page(firstPage_).isNull()) {
+    const int secondLeft = kPageGap + static_cast<int>(Page(firstPage_).width() * before) + kPageGap;
+    if (at.x() >= secondLeft) {
+      ++firstPage_;
+      at.rx() -= secondLeft - kPageGap;
+    }
+  }
   SetZoomState((zoom_ + 1) % kZoomStates);
-  area_->ensureVisible(at.x(), at.y());
+  const double ratio = canvas_->Scale() / before;
+  area_->ensureVisible(static_cast<int>(at.x() * ratio), static_cast<int>(at.y() * ratio),
+                       area_->viewport()->width() / 2, area_->viewport()->height() / 2);
 }
 
 void CFgtPreview::NextPage() {

@@ -45,6 +45,9 @@ class CFgtPreview : public QDialog {
   bool LargePlotsOffered() const;
   bool LargePlotsPrinted() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   SketchRecord* Sketch() const;
   void OnChangeScale();
@@ -53,6 +56,7 @@ class CFgtPreview : public QDialog {
   void RenderShownPages();
   void SetZoomState(int zoom);
   void UpdateControls();
+  void FitCanvas();
 
   CFGTView* view_;
   std::vector<QImage> pages_;  // by page index; a null image is not made yet

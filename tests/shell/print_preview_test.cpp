@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/model/objects/construction_tables.h"
@@ -95,6 +100,45 @@ TEST_F(PrintPreview, ATwoPageWideSketchShowsThePagesPrintSends) {
   EXPECT_EQ(preview.ZoomState(), 0);
 }
 
+// Shown as a person opens it: the pages fill the window, the segment's thin line is unbroken at
+// that size, and a click zooms in on the spot clicked.
+TEST_F(PrintPreview, TheShownPagesFillTheWindowKeepThinLinesAndZoomOnTheSpotClicked) {
+  TwoPagesWide();
+  CFgtPreview preview(view_);
+  preview.show();
+  QApplication::processEvents();
+  auto* area = preview.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  QWidget* pages = area->widget();
+  const QSize room = area->viewport()->size();
+  EXPECT_GT(pages->height(), room.height() * 3 / 4);
+  EXPECT_LE(pages->height(), room.height());
+  EXPECT_LE(pages->width(), room.width());
+
+  // The first page's columns under the segment each hold some of its line.
+  const QImage shown = pages->grab().toImage();
+  const int pageWidth = (pages->width() - 3 * 16) / 2;
+  int broken = 0;
+  for (int x = 16 + pageWidth / 4; x < 16 + pageWidth * 3 / 4; ++x) {
+    bool inked = false;
+    for (int y = 20; y < pages->height() - 20 && !inked; ++y) inked = qGray(shown.pixel(x, y)) < 250;
+    broken += inked ? 0 : 1;
+  }
+  EXPECT_EQ(broken, 0);
+
+  // A click low on the second page: once zoomed, that spot is in the middle of the window.
+  const QPoint spot(pages->width() - 16 - pageWidth / 4, pages->height() * 3 / 4);
+  preview.ClickPage(spot);
+  ASSERT_EQ(preview.ZoomState(), 1);
+  EXPECT_EQ(preview.FirstShownPage(), 1);
+  QApplication::processEvents();
+  EXPECT_GT(area->verticalScrollBar()->value(), 0);
+  const QPoint origin = pages->mapTo(area->viewport(), QPoint(0, 0));
+  const double ratio = static_cast<double>(pages->height() - 32) / (shown.height() - 32);
+  EXPECT_NEAR(origin.x() + (pageWidth * 3 / 4 + 16) * ratio, room.width() / 2.0, room.width() / 4.0);
+  EXPECT_NEAR(origin.y() + spot.y() * ratio, room.height() / 2.0, room.height() / 4.0);
+}
+
 TEST_F(PrintPreview, TheScaleFieldAndFitToPageSetTheSketchsPrintSettings) {
   TwoPagesWide();
   SketchRecord* sketch = document_->GetSketch();
@@ -172,6 +216,48 @@ TEST_F(PrintPreview, PageSetupsPageIsThePagePreviewAndPrintUse) {
   EXPECT_EQ(preview.PageCount(), 1);
   EXPECT_GT(preview.Page(0).width(), preview.Page(0).height());
   EXPECT_EQ(PrintedPages(), 1);
+}
+
+// Margins that leave no paper between them cannot be chosen: OK waits until some paper remains.
+TEST_F(PrintPreview, PageSetupRefusesMarginsThatLeaveNoPaper) {
+  bool checked = false;
+  QTimer::singleShot(50, [&] {
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (modal == nullptr) return;
+    const QList<QComboBox*> combos = modal->findChildren<QComboBox*>();
+    const QList<QDoubleSpinBox*> edges = modal->findChildren<QDoubleSpinBox*>();
+    QPushButton* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    if (combos.size() != 2 || edges.size() != 4) {
+      modal->reject();
+      return;
+    }
+    combos[0]->setCurrentIndex(combos[0]->findText(QPageSize::name(QPageSize::A5)));  // 148 x 210 mm
+    const struct {
+      double left, top, right, bottom;
+      int orientation;
+      bool offered;
+    } cases[] = {
+        {10, 10, 10, 10, 0, true},
+        {80, 10, 80, 10, 0, false},   // nothing left across
+        {80, 10, 80, 10, 1, true},    // landscape: 210 mm across
+        {10, 100, 10, 100, 1, false}, // landscape: nothing left down
+        {10, 100, 10, 100, 0, true},
+    };
+    checked = true;
+    for (const auto& c : cases) {
+      combos[1]->setCurrentIndex(c.orientation);
+      edges[0]->setValue(c.left);
+      edges[1]->setValue(c.top);
+      edges[2]->setValue(c.right);
+      edges[3]->setValue(c.bottom);
+      checked = checked && ok->isEnabled() == c.offered;
+    }
+    modal->accept();
+  });
+  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePageSetup));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(ProgramPageLayout().pageSize().id(), QPageSize::A5);
+  EXPECT_EQ(ProgramPageLayout().margins(QPageLayout::Millimeter).top(), 100);
 }
 
 }  // namespace
