@@ -5,10 +5,16 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <vector>
 
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/core_messages.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_text.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "platform/winapi/qt_text.h"
+#include "shell/framework/printing.h"
+#include "shell/view/script_print.h"
 
 namespace {
 
@@ -48,6 +54,9 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   buttons->addWidget(applyLabel_);
   buttons->addWidget(nextStep_);
   buttons->addWidget(allSteps_);
+  buttons->addStretch();
+  print_ = new QPushButton(QStringLiteral("Print..."), body);
+  buttons->addWidget(print_);
   hint_ = new QLabel(QStringLiteral("Choose or create a custom tool to see its script here."), body);
   hint_->setWordWrap(true);
   layout->addWidget(comment_);
@@ -62,6 +71,7 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
                    });
   QObject::connect(nextStep_, &QPushButton::clicked, this, [this] { Apply(false); });
   QObject::connect(allSteps_, &QPushButton::clicked, this, [this] { Apply(true); });
+  QObject::connect(print_, &QPushButton::clicked, this, [this] { PrintScript(); });
   QObject::connect(comment_, &QPlainTextEdit::textChanged, this, [this] { CommentEdited(); });
   QObject::connect(&matching_, &QTimer::timeout, this, [this] {
     if (FrontSketch == nullptr || !isVisible()) return;
@@ -116,6 +126,7 @@ void ToolStepBar::Refresh() {
   applyLabel_->setVisible(shown && canApply);
   nextStep_->setVisible(shown && canApply);
   allSteps_->setVisible(shown && canApply);
+  print_->setVisible(shown);
   comment_->setVisible(shown);
   list_->setVisible(shown);
   hint_->setVisible(!shown);
@@ -129,6 +140,46 @@ void ToolStepBar::Apply(bool all) {
     (void)ApplyToolSteps(all);  // a failed step was alerted by the core
   }
   Refresh();
+}
+
+namespace {
+
+// The rows of the shown script as markup, for the script printer.
+struct PrintedRows {
+  std::vector<MarkupNode*> rows;
+  ~PrintedRows() {
+    for (MarkupNode* row : rows) {
+      if (row != nullptr) MarkupNodeFree(row);
+    }
+  }
+  static MarkupNode* Row(void* user, std::int32_t step) {
+    const auto& rows = static_cast<PrintedRows*>(user)->rows;
+    return step >= 1 && step <= static_cast<std::int32_t>(rows.size()) ? rows[static_cast<std::size_t>(step - 1)]
+                                                                         : nullptr;
+  }
+};
+
+}  // namespace
+
+void ToolStepBar::PrintScript() {
+  PrintedRows printed;
+  QString title;
+  QString comment;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    title = FromCore(ScriptViewTitle());
+    comment = FromCore(ScriptViewComment());
+    for (std::int32_t row = 1; row <= ScriptViewRowCount(); ++row) {
+      ScriptViewRow described;
+      (void)DescribeScriptViewRow(row, &described);  // rows in range always describe
+      printed.rows.push_back(described.text.empty() ? nullptr
+                                                    : MarkupFromPlainText(described.text.c_str(),
+                                                                          static_cast<std::int32_t>(described.text.size()),
+                                                                          false));
+    }
+  }
+  ScriptPrint script(title, comment, static_cast<std::int32_t>(printed.rows.size()), &PrintedRows::Row, &printed);
+  if (DoFilePrint(&script, title) == PrintOutcome::kFailed) (void)AlertByCode(kFirstFatalResult, false);  // one button
 }
 
 void ToolStepBar::GivenDropped(int fromRow, int toRow) {

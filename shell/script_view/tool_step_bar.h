@@ -23,6 +23,7 @@ class ToolStepBar : public QDockWidget {
   QListWidget* StepList() const { return list_; }
   QPushButton* NextStepButton() const { return nextStep_; }
   QPushButton* AllStepsButton() const { return allSteps_; }
+  QPushButton* PrintButton() const { return print_; }
   QLabel* PromptLine() const { return prompt_; }
   QPlainTextEdit* CommentEdit() const { return comment_; }
 
@@ -33,6 +34,8 @@ class ToolStepBar : public QDockWidget {
 
  private:
   void Apply(bool all);
+  // Prints the script: its title, comment and rows.
+  void PrintScript();
   void CommentEdited();
   void GivenDropped(int fromRow, int toRow);
 
@@ -42,6 +45,7 @@ class ToolStepBar : public QDockWidget {
   QLabel* applyLabel_ = nullptr;
   QPushButton* nextStep_ = nullptr;
   QPushButton* allSteps_ = nullptr;
+  QPushButton* print_ = nullptr;
   QLabel* hint_ = nullptr;
   QTimer matching_;
   const SketchRecord* shownFront_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_folder.h"
+#include "shell/framework/printing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
@@ -160,6 +162,22 @@ TEST(CustomToolsProgram, ABisectorBecomesAToolAppliedStepByStepAndAllAtOnceAndCo
     EXPECT_FALSE(bar->StepList()->item(4)->flags() & Qt::ItemIsDragEnabled) << "headers and steps stay";
     ASSERT_TRUE(bar->StepList()->model()->moveRow(QModelIndex(), 1, QModelIndex(), 3));
     ASSERT_TRUE(PumpUntil([&] { return bar->StepList()->item(1)->text() == firstGiven; }));
+
+    // Print... prints the script, here to a PDF file in place of a printer.
+    ASSERT_TRUE(bar->PrintButton()->isVisible());
+    const std::string pdf = program.folder.PathOf("script.pdf");
+    static std::string PrintTarget;
+    PrintTarget = pdf;
+    const PrintDialogRunner previousRunner = SetPrintDialogRunner([](QPrinter* printer, CPrintInfo*) {
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(QString::fromStdString(PrintTarget));
+      return true;
+    });
+    bar->PrintButton()->click();
+    (void)SetPrintDialogRunner(previousRunner);
+    std::ifstream printed(pdf, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(printed), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u) << "the script was printed";
 
     // Another sketch with two new points: the bar prompts until both are selected.
     ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
