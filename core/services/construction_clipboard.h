@@ -30,7 +30,6 @@ bool CopyToClipboard(const ClipboardOffer& offer);
 // into the buffer and the script answered in core memory that the caller frees. Null otherwise.
 std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength);
 bool ClipboardHasScript();
-bool ClipboardHasText();
 // The plain text, or with markup set the styled text, in core memory the caller frees; null when
 // the clipboard holds none.
 char* ClipboardText(bool markup, std::uint32_t* length);

@@ -94,11 +94,6 @@ bool ClipboardHasScript() {
   return data != nullptr && data->hasFormat(kConstructionType);
 }
 
-bool ClipboardHasText() {
-  const QMimeData* data = ClipboardData();
-  return data != nullptr && (data->hasText() || data->hasFormat(kMarkupType));
-}
-
 char* ClipboardText(bool markup, std::uint32_t* length) {
   const QMimeData* data = ClipboardData();
   if (data == nullptr) return nullptr;

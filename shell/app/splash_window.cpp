@@ -121,6 +121,8 @@ SplashWnd::SplashWnd(QWidget* parent, Mode mode)
   if (const QWidget* screenOf = parent != nullptr ? parent : this; screenOf->screen() != nullptr) {
     move(screenOf->screen()->geometry().center() - rect().center());
   }
+  surface_ = winapi::CreateWindowSurface(width(), height());
+  if (surface_) port_ = NewDrawingPort(surface_);
   BuildPage(0);
   closeTimer_ = startTimer(mode == kSplash ? kSplashMilliseconds : kAboutPauseMilliseconds);
   qApp->installEventFilter(this);
@@ -129,6 +131,8 @@ SplashWnd::SplashWnd(QWidget* parent, Mode mode)
 SplashWnd::~SplashWnd() {
   qApp->removeEventFilter(this);
   if (credits_ != nullptr) MarkupNodeFree(credits_);
+  if (port_ != nullptr) DeleteDrawingPort(port_);
+  if (surface_) winapi::DestroyWindowSurface(surface_);
   if (TheSplash == this) TheSplash = nullptr;
 }
 
@@ -199,8 +203,7 @@ void SplashWnd::ScrollStep() {
 QImage SplashWnd::CreditsLayer() {
   QImage layer;
   if (credits_ == nullptr) return layer;
-  const winapi::HWND surface = winapi::CreateWindowSurface(width(), height());
-  DrawingPort* port = surface ? NewDrawingPort(surface) : nullptr;
+  DrawingPort* port = port_;
   if (port != nullptr) {
     winapi::PatBlt(port->windowDc, 0, 0, width(), height(), winapi::WHITENESS);
     TextStyle style;
@@ -219,15 +222,13 @@ QImage SplashWnd::CreditsLayer() {
     int surfaceWidth = 0;
     int surfaceHeight = 0;
     std::ptrdiff_t rowStep = 0;
-    if (const std::uint32_t* pixels = winapi::WindowSurfacePixels(surface, &surfaceWidth, &surfaceHeight, &rowStep)) {
+    if (const std::uint32_t* pixels = winapi::WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep)) {
       layer = QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
                      static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
                      QImage::Format_RGB32)
                   .copy();
     }
-    DeleteDrawingPort(port);
   }
-  if (surface) winapi::DestroyWindowSurface(surface);
   if (baseline_ + height_ < kCreditsTop) {
     BuildPage((page_ + 1) % kCreditsPages);
     baseline_ = kCreditsBottom + 1;

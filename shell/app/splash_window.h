@@ -9,6 +9,9 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/winapi/gdi_handles.h"
+
+struct DrawingPort;
 struct MarkupNode;
 
 class SplashWnd : public QWidget {
@@ -47,6 +50,9 @@ class SplashWnd : public QWidget {
 
   Mode mode_;
   QImage picture_;
+  // What the credits are drawn on, kept for the window's life: it repaints every 30 ms.
+  winapi::HWND surface_{};
+  DrawingPort* port_ = nullptr;
   MarkupNode* credits_ = nullptr;
   int page_ = -1;
   int baseline_ = kUnsetBaseline;

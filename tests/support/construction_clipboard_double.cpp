@@ -55,8 +55,6 @@ std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* head
 
 bool ClipboardHasScript() { return ClipboardDouble().hasScript; }
 
-bool ClipboardHasText() { return ClipboardDouble().hasText; }
-
 char* ClipboardText(bool markup, std::uint32_t* length) {
   const ClipboardDoubleContents& contents = ClipboardDouble();
   *length = 0;
