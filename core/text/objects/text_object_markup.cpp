@@ -6,10 +6,12 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/text_drawing.h"
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/markup/stack.h"
 #include "core/text/objects/measurement_record.h"
 #include "core/text/objects/measurement_text.h"
 #include "core/text/objects/table_object.h"
@@ -47,7 +49,13 @@ void MeasureText(MarkupNode* root, const TextStyle* style, DrawingPort* port, st
                  std::int32_t* height) {
   DrawingPort* measuring = AcquireScreenDC(CurrentSketch, port);
   TextDrawContext context{measuring, *style, 0, 0};
+  // A scaled drawing (a printed page, a picture) keeps the lines the screen broke: the wrap width
+  // is in screen pixels, so text measured at another scale would break elsewhere, and a word
+  // wider than the width would widen the caption for good.
+  const bool scaled = ScaledDrawing.scaledDrawing != 0;
+  const bool wrapping = scaled && SetMarkupWrapEnabled(false);
   if (root->dirty != kMarkupClean) MarkupLayout(root, &context);
+  if (scaled) SetMarkupWrapEnabled(wrapping);
   if (measuring != port) ReleaseScreenDC(CurrentSketch, measuring);
   *width = root->metrics.width;
   *height = root->metrics.ascent + root->metrics.descent;

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPageSize>
 #include <QPrinter>
 
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/markup/stack.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "platform/textlayer/measurement_fonts.h"
 #include "platform/winapi/gdi.h"
 #include "shell/app/main_frame.h"
@@ -21,6 +26,7 @@
 #include "shell/framework/printing.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
 #include "tests/support/platform/pdf_pages.h"
 #include "tests/support/program_objects.h"
 
@@ -36,6 +42,19 @@ bool AnswerWithPdfFile(QPrinter* printer, CPrintInfo*) {
   printer->setPageSize(QPageSize(QPageSize::Letter));
   printer->setPageMargins(QMarginsF(0, 0, 0, 0));
   return true;
+}
+
+// The bands of rows holding ink, top to bottom: a printed text's lines.
+int InkBands(const QImage& page) {
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < page.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < page.width() && !ink; ++x) ink = qGray(page.pixel(x, y)) < 128;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  return bands;
 }
 
 struct PrintedView {
@@ -182,3 +201,33 @@ TEST(SketchViewPrinting, APageWiderThanThePaperPrintsInTiles) {
 }
 
 }  // namespace
+
+TEST(SketchViewPrinting, AWrappedCaptionPrintsTheScreensLinesAndKeepsItsWidth) {
+  PrintedView t;
+  SketchViewDriver driver(t.program);
+  driver.ChooseTool(kToolText);
+  driver.Drag({100, 100}, {190, 140});
+  for (const char* c = "one two three four five six seven"; *c != '\0'; ++c) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
+    QApplication::sendEvent(driver.view, &press);
+  }
+  driver.Click({400, 300});
+  ASSERT_EQ(driver.PageObjects().size(), 1u);
+  ObjectRecord* caption = driver.PageObjects()[0];
+  MarkupNode* markup = TextData(caption)->markup;
+  ASSERT_TRUE(markup != nullptr && markup->kind == kMarkupStack);
+  const std::int32_t width = MarkupWrapWidth(markup, nullptr);
+  const ShortRect box = caption->bounds;
+  const std::int32_t lines = MarkupChildCount(markup);
+  ASSERT_GE(lines, 3) << "the words wrap on the screen";
+
+  ASSERT_TRUE(t.Print());
+  const PdfPages pdf = ReadPdfPages(PdfPath);
+  ASSERT_EQ(pdf.images.size(), 1u);
+  // The printer's text is three times the screen's size; the words break where they broke on
+  // the screen, not one to a line.
+  EXPECT_EQ(InkBands(pdf.images[0]), lines);
+  EXPECT_EQ(MarkupWrapWidth(TextData(caption)->markup, nullptr), width) << "printing leaves the caption's width";
+  EXPECT_EQ(caption->bounds.right - caption->bounds.left, box.right - box.left);
+  EXPECT_EQ(caption->bounds.bottom - caption->bounds.top, box.bottom - box.top);
+}
