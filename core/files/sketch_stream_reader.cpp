@@ -522,6 +522,12 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
     RaiseResult(&result, CheckStoredCalculation(reinterpret_cast<const CalculationSettings*>(attributes),
                                                 construction, parents));
   }
+  if ((result == kResultSuccess || result == kNewerDataIgnored) &&
+      ClassOfNewObject(&objectTemplate, parents) != objectTemplate.objectClass) {
+    // The stored class must be the one the construction builds; the attributes were read as the
+    // stored class's and would be taken for another's.
+    RaiseResult(&result, kObjectsNotRecognised);
+  }
   if (hasAttributes && result != kResultSuccess && result != kNewerDataIgnored) {
     // The attributes may own memory (a calculation's tokens); an init without an object frees it.
     ObjectClassTable[objectTemplate.objectClass].init(nullptr, attributes);

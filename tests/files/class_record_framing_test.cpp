@@ -12,6 +12,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/expr/loci.h"
 #include "core/expr/parameters.h"
+#include "core/files/object_header_record.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
@@ -400,3 +401,87 @@ TEST_F(ClassRecordFraming, AMissingOrUncompilableRecordIsDamage) {
 }
 
 }  // namespace
+
+// Damage of every class's records: any object header given another object's construction or
+// class, and bytes overwritten at random. Each read gives a code, never a crash or a leak; what a
+// read keeps survives saving.
+class EveryClassDamage : public ClassRecordFraming {
+ protected:
+  void SetUp() override {
+    ClassRecordFraming::SetUp();
+    BuildEveryWrittenClass();
+    ASSERT_FALSE(HasFailure());
+    ResultCode result = -1;
+    bytes = DocumentBytes(sample.document, false, &result);
+    ASSERT_EQ(result, kResultSuccess);
+    // Object header chunks: their length, then their tag, then the record.
+    for (std::size_t at = 0; at + 8 + kObjectHeaderSize <= bytes.size(); at += 2) {
+      if (GetU32(at) == kObjectHeaderSize && GetU32(at + 4) == kTagObjectHeader) headers.push_back(at + 8);
+    }
+    ASSERT_GT(headers.size(), 40u);
+  }
+  std::uint32_t GetU32(std::size_t at) const {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  }
+  static void ExpectConsistent(const Bytes& damaged, const std::string& what) {
+    LoadedDocument loaded(damaged);
+    if (IsFatalResult(loaded.result)) {
+      EXPECT_EQ(loaded.document, nullptr) << what;
+    } else if (loaded.document == nullptr) {
+      ADD_FAILURE() << what << ": no document, code " << loaded.result;
+    } else {
+      ExpectKeptBySaving(loaded.document, what);
+    }
+  }
+  // Every header given, in turn, each other header's two bytes at offset.
+  void SwapFieldsBetweenHeaders(std::size_t offset) {
+    for (std::size_t to : headers) {
+      std::vector<std::uint16_t> tried;
+      for (std::size_t from : headers) {
+        const std::uint16_t code = static_cast<std::uint16_t>(bytes[from + offset] | bytes[from + offset + 1] << 8);
+        if (std::find(tried.begin(), tried.end(), code) != tried.end()) continue;
+        tried.push_back(code);
+        Bytes damaged = bytes;
+        damaged[to + offset] = static_cast<std::uint8_t>(code);
+        damaged[to + offset + 1] = static_cast<std::uint8_t>(code >> 8);
+        ExpectConsistent(damaged, "header at " + std::to_string(to) + " given code " + std::to_string(code));
+        if (HasFailure()) return;
+      }
+    }
+  }
+
+  Bytes bytes;
+  std::vector<std::size_t> headers;
+};
+
+// A measurement stored with a segment's construction, say: its value record was read as a
+// measurement's and must not be handed to the segment.
+TEST_F(EveryClassDamage, AHeaderWithAnotherObjectsConstruction) { SwapFieldsBetweenHeaders(0); }
+
+TEST_F(EveryClassDamage, AHeaderWithAnotherObjectsClass) { SwapFieldsBetweenHeaders(6); }
+
+TEST_F(EveryClassDamage, BytesOverwrittenAtRandom) {
+  std::uint32_t state = 1219;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  constexpr std::uint32_t kWords[] = {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x10000u, 0xFFFFu};
+  for (int i = 0; i < 2000 && !HasFailure(); ++i) {
+    Bytes damaged = bytes;
+    std::string what = "case " + std::to_string(i) + ":";
+    for (std::uint32_t n = 1 + next() % 4; n > 0; --n) {
+      const std::size_t at = next() % (damaged.size() - 4);
+      if (next() % 4 == 0) {
+        // A whole word: lengths, counts and references at their extremes.
+        const std::uint32_t word = kWords[next() % std::size(kWords)];
+        for (int k = 0; k < 4; ++k) damaged[at + k] = static_cast<std::uint8_t>(word >> (8 * k));
+        what += " " + std::to_string(at) + ":=" + std::to_string(word);
+      } else {
+        damaged[at] = static_cast<std::uint8_t>(next());
+        what += " " + std::to_string(at) + "=" + std::to_string(damaged[at]);
+      }
+    }
+    ExpectConsistent(damaged, what);
+  }
+}

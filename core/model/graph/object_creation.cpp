@@ -120,12 +120,17 @@ CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, 
                                  CreationOptions{.insert = true, .record = false, .allowReuse = allowReuse});
 }
 
+std::int32_t ClassOfNewObject(const ObjectTemplate* objectTemplate, PointerList parents) {
+  const std::int32_t constructionIndex = objectTemplate->constructionIndex;
+  if (constructionIndex == kIndependentConstruction) return ResolveClass(objectTemplate->objectClass, parents);
+  return ResolveClass(ActiveRules->construction(constructionIndex).objectClass, parents);
+}
+
 CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes, PointerList parents,
                                       PointerList data, LabelRecord* label, CreationOptions options) {
   std::int32_t constructionIndex = objectTemplate->constructionIndex;
   const ConstructionRow row = ActiveRules->construction(constructionIndex);
-  const std::int32_t objectClass =
-      ResolveClass(constructionIndex == kIndependentConstruction ? objectTemplate->objectClass : row.objectClass, parents);
+  const std::int32_t objectClass = ClassOfNewObject(objectTemplate, parents);
   CreatedObject made;
   // Parents that do not fit the construction are refused before an equivalent object is looked
   // for or anything is built: no update handler may read them.

@@ -44,6 +44,9 @@ CreatedObject ConstructObjectFromTemplate(const ObjectTemplate* objectTemplate, 
                                           bool allowReuse);
 CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void* attributes, PointerList parents,
                                       PointerList data, LabelRecord* label, CreationOptions options);
+// The class a creation from the template on these parents builds: the construction's class, the
+// template's own for an independent object, a parent's image class for a transformed image.
+std::int32_t ClassOfNewObject(const ObjectTemplate* objectTemplate, PointerList parents);
 bool AttachParents(ObjectRecord* object, PointerList parents);
 // Records the undo step of a creation, knowing the hidden value a reused object had before it was
 // shown again.
