@@ -17,6 +17,10 @@ struct SketchRecord;
 // The label record itself, TransferLabelRecord and ReadLabelStreamRecord, is the model's
 // (label_stream_record.h there); this file frames it and the counters in the sketch stream.
 
+// Labels up to this level (none, numbered, made from the parents) are made again from the object:
+// they are not stored, and a stored one is read as a label the object makes for itself.
+inline constexpr std::int32_t kLabelWrittenAbove = kLabelFromParents;
+
 [[nodiscard]] ResultCode WriteLabelCounters(StreamHandle stream, const SketchRecord* sketch, bool handheld);
 // One counter chunk, by its tag (1200, 2399 or 2400 and above).
 [[nodiscard]] ResultCode ReadLabelCounterChunk(StreamHandle stream, SketchRecord* sketch, const StreamContext& context);

@@ -514,7 +514,8 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
     std::uint8_t* stored = nullptr;
     const ResultCode read = ReadChunk(reader.stream, &tag, &length, &stored);
     RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(&label, stored, length) : read);
-    labelRead = true;
+    labelRead = label.level > kLabelWrittenAbove;
+    if (!labelRead) ClearLabelRecord(&label);
   }
   if (hasAttributes && objectTemplate.objectClass == kCalculationClass &&
       (result == kResultSuccess || result == kNewerDataIgnored)) {

@@ -24,7 +24,6 @@ constexpr std::uint32_t kSharedBufferSize = 1024;
 constexpr std::uint32_t kSketchHeaderSize = 36;
 constexpr std::int32_t kLastUnit = 2;
 constexpr std::int32_t kMarkedSystemRole = 20;
-constexpr std::int32_t kLabelWrittenAbove = kLabelFromParents;
 
 struct SketchWriter {
   StreamHandle stream;

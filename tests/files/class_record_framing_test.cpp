@@ -13,6 +13,7 @@
 #include "core/expr/loci.h"
 #include "core/expr/parameters.h"
 #include "core/files/object_header_record.h"
+#include "core/files/label_stream_record.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
@@ -459,6 +460,24 @@ class EveryClassDamage : public ClassRecordFraming {
 TEST_F(EveryClassDamage, AHeaderWithAnotherObjectsConstruction) { SwapFieldsBetweenHeaders(0); }
 
 TEST_F(EveryClassDamage, AHeaderWithAnotherObjectsClass) { SwapFieldsBetweenHeaders(6); }
+
+// Labels the writer never stores (none, numbered, from the parents) are read as the label the
+// object makes for itself, as when the record is missing, so saving again writes the same.
+TEST_F(EveryClassDamage, StoredLabelsOfLevelsThatAreNeverStored) {
+  std::vector<std::size_t> labels;
+  for (std::size_t at = 0; at + 8 + kLabelStreamFixedSize <= bytes.size(); at += 2) {
+    if (GetU32(at + 4) == kTagLabel && GetU32(at) >= kLabelStreamFixedSize && GetU32(at) < 64) labels.push_back(at + 8);
+  }
+  ASSERT_GT(labels.size(), 10u);
+  for (std::size_t label : labels) {
+    for (std::uint8_t level : {kLabelNone, kLabelNumbered, kLabelFromParents}) {
+      Bytes damaged = bytes;
+      damaged[label] = level;
+      damaged[label + 1] = 0;
+      ExpectConsistent(damaged, "label at " + std::to_string(label) + " of level " + std::to_string(level));
+    }
+  }
+}
 
 TEST_F(EveryClassDamage, BytesOverwrittenAtRandom) {
   std::uint32_t state = 1219;

@@ -112,9 +112,18 @@ bool StoredSize(const ObjectRecord* table, std::int32_t* rows, std::int32_t* col
 
 // The cells of rows × columns from the variable part; what is left over beyond 3 bytes is 4.
 [[nodiscard]] ResultCode ReadTableCells(const std::uint8_t* variable, std::uint32_t length, TableSettings* settings) {
-  if (settings->rows == 0 || settings->columns == 0) return length > 0 ? kStoredRecordLonger : kResultSuccess;
+  if (settings->rows == 0 || settings->columns == 0) {
+    // A table without cells has neither rows nor columns: a count left standing would be taken
+    // for rows to fill once the table tracks its values again.
+    settings->rows = 0;
+    settings->columns = 0;
+    return length > 0 ? kStoredRecordLonger : kResultSuccess;
+  }
   std::size_t count = 0;
   if (!TableCellRoom(settings->rows, settings->columns, &count)) return kStoredRecordDamaged;
+  // Every cell takes at least a byte of the text, so counts beyond it are damage, found before
+  // any room is asked for them.
+  if (count > length) return kStoredRecordDamaged;
   auto* cells = static_cast<TableCell*>(AllocCoreMemory(count * sizeof(TableCell), kMemoryZeroFill));
   if (cells == nullptr && settings->rows > 2) {
     settings->rows = 2;

@@ -308,6 +308,21 @@ TEST_F(Tables, DamagedRecordsGiveTheirCodesWithoutReadingPastTheEnd) {
   EXPECT_EQ(Read(fewCells, &settings), kStoredRecordDamaged);
   EXPECT_EQ(settings.cells, nullptr);
 
+  // Counts far beyond the texts are damage before any room is asked for their cells.
+  std::vector<std::uint8_t> hugeCounts = good;
+  for (int at : {16, 17, 18, 19}) hugeCounts[at] = 0xFF;
+  EXPECT_EQ(Read(hugeCounts, &settings), kStoredRecordDamaged);
+  EXPECT_EQ(settings.cells, nullptr);
+
+  // Rows without columns are no cells: neither count stands.
+  std::vector<std::uint8_t> noColumns = good;
+  noColumns[16] = noColumns[17] = 0xFF;
+  noColumns[18] = noColumns[19] = 0;
+  EXPECT_EQ(Read(noColumns, &settings), kStoredRecordLonger);
+  EXPECT_EQ(settings.rows, 0);
+  EXPECT_EQ(settings.columns, 0);
+  EXPECT_EQ(settings.cells, nullptr);
+
   // A cell that does not parse.
   std::vector<std::uint8_t> badCell = good;
   badCell[28] = '<';
