@@ -5,6 +5,7 @@
 // ends the playing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ class Player {
     const double perMmX = static_cast<double>(i32(72)) / std::max(1, i32(80));
     const double perMmY = static_cast<double>(i32(76)) / std::max(1, i32(84));
     const double left = i32(24) * perMmX / 100, top = i32(28) * perMmY / 100;
-    const double right = (i32(32) + 1) * perMmX / 100, bottom = (i32(36) + 1) * perMmY / 100;
+    const double right = (i32(32) + 1.0) * perMmX / 100, bottom = (i32(36) + 1.0) * perMmY / 100;
     scaleX_ = (rect.right - rect.left) / std::max(1e-9, right - left);
     scaleY_ = (rect.bottom - rect.top) / std::max(1e-9, bottom - top);
     offsetX_ = rect.left - left * scaleX_;
@@ -79,9 +80,10 @@ class Player {
   }
 
   // Logical units of the metafile to pixels of the target.
-  POINT Map(std::int32_t x, std::int32_t y) const {
+  // Coordinates come from outside: the arithmetic is done in doubles, never in 32 bits.
+  POINT Map(std::int64_t x, std::int64_t y) const {
     const Mapping& m = mapping_;
-    double dx = x - m.windowOrigin.x, dy = y - m.windowOrigin.y;
+    double dx = static_cast<double>(x) - m.windowOrigin.x, dy = static_cast<double>(y) - m.windowOrigin.y;
     if (m.mode == MM_ANISOTROPIC || m.mode == MM_ISOTROPIC) {
       dx = dx * m.viewportExtent.cx / (m.windowExtent.cx != 0 ? m.windowExtent.cx : 1);
       dy = dy * m.viewportExtent.cy / (m.windowExtent.cy != 0 ? m.windowExtent.cy : 1);
@@ -126,10 +128,10 @@ class Player {
 
   void StretchBits() {
     const std::uint32_t bmiAt = U32(48), bmiSize = U32(52), bitsAt = U32(56), bitsSize = U32(60);
-    if (bmiSize < 40 || bmiAt + 40 > length_ || std::uint64_t{bitsAt} + bitsSize > length_) return;
+    if (bmiSize < 40 || std::uint64_t{bmiAt} + 40 > length_ || std::uint64_t{bitsAt} + bitsSize > length_) return;
     const std::int32_t width = I32(bmiAt + 4), height = I32(bmiAt + 8);
     const int depth = GetLittleU16(record_ + bmiAt + 14);
-    if (width <= 0 || height == 0 || width > 30000 || std::abs(height) > 30000 || (depth != 32 && depth != 24) ||
+    if (width <= 0 || height == 0 || width > 30000 || height > 30000 || height < -30000 || (depth != 32 && depth != 24) ||
         U32(bmiAt + 16) != BI_RGB) {
       return;
     }
@@ -160,7 +162,7 @@ class Player {
     if (memory) {
       const HBITMAP old = SelectObject(memory, section);
       const POINT a = Map(I32(24), I32(28));
-      const POINT b = Map(I32(24) + I32(72), I32(28) + I32(76));
+      const POINT b = Map(std::int64_t{I32(24)} + I32(72), std::int64_t{I32(28)} + I32(76));
       StretchBlt(dc_, a.x, a.y, b.x - a.x, b.y - a.y, memory, I32(32), I32(36), I32(40), I32(44), U32(68));
       SelectObject(memory, old);
       DeleteDC(memory);
@@ -217,7 +219,9 @@ class Player {
       case kEmrExtCreateFontIndirectW: {
         if (length_ < kFontRecordSize) break;
         LOGFONT font{};
-        font.lfHeight = I32(12) < 0 ? -MapLength(-I32(12)) : MapLength(I32(12));
+        // A height of the least int has no negative: it is taken as the largest.
+        const std::int32_t height = I32(12);
+        font.lfHeight = height < 0 ? -MapLength(height == INT32_MIN ? INT32_MAX : -height) : MapLength(height);
         font.lfWeight = I32(28);
         font.lfItalic = record_[32];
         font.lfUnderline = record_[33];
@@ -294,7 +298,7 @@ class Player {
       case kEmrBitBlt:
         if (U32(88) == 0) {  // no source bitmap
           const POINT a = Map(I32(24), I32(28));
-          const POINT b = Map(I32(24) + I32(32), I32(28) + I32(36));
+          const POINT b = Map(std::int64_t{I32(24)} + I32(32), std::int64_t{I32(28)} + I32(36));
           PatBlt(dc_, a.x, a.y, b.x - a.x, b.y - a.y, U32(40));
         }
         break;

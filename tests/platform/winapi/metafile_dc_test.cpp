@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/clipboard/metafile_checks.h"
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/metafiles.h"
 #include "platform/winapi/text_out.h"
@@ -331,6 +332,44 @@ TEST(MetafilePlaying, DamagedBytesAreReadNoFurtherThanTheyGo) {
     const std::vector<std::uint8_t> exact(shrunk.begin(), shrunk.end());
     EXPECT_TRUE(PlayEnhMetaFileBits(dc, exact.data(), static_cast<unsigned>(exact.size()), &into)) << i;
     at += reading.records[i].bytes.size();
+  }
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+}
+
+}  // namespace
+namespace {
+
+// Bytes from another program overwritten at random, single bytes and whole words at the extremes
+// of lengths, offsets and coordinates: each plays as far as it goes, reads nothing past its
+// records and does no arithmetic that overflows.
+TEST(MetafilePlaying, BytesOverwrittenAtRandomPlayWithinTheirRecords) {
+  UseInstalledFonts();
+  const std::vector<std::uint8_t> whole = EnhancedBytes(Figure);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(64, 64, 1, 32, nullptr);
+  SelectObject(dc, bitmap);
+  const RECT into{0, 0, 64, 64};
+  std::uint32_t state = 1;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  constexpr std::uint32_t kWords[] = {0u, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x10000u, 0xFFFFu, 8u, 12u, 16u};
+  for (int i = 0; i < 4000; ++i) {
+    std::vector<std::uint8_t> damaged = whole;
+    for (std::uint32_t n = 1 + next() % 4; n > 0; --n) {
+      const std::size_t at = next() % (damaged.size() - 4);
+      if (next() % 3 == 0) {
+        const std::uint32_t word = kWords[next() % std::size(kWords)];
+        for (int k = 0; k < 4; ++k) damaged[at + k] = static_cast<std::uint8_t>(word >> (8 * k));
+      } else {
+        damaged[at] = static_cast<std::uint8_t>(next());
+      }
+    }
+    (void)PlayEnhMetaFileBits(dc, damaged.data(), static_cast<unsigned>(damaged.size()), &into);
+    MetafileFrameSize frame{};
+    (void)CheckEnhancedMetafile(damaged.data(), damaged.size(), &frame);
   }
   DeleteDC(dc);
   DeleteObject(bitmap);
