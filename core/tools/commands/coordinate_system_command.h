@@ -14,5 +14,6 @@ inline constexpr std::uint32_t kSystemAtSelectedPoint = 0x1;
 inline constexpr std::uint32_t kSystemFromUnitObjects = 0x2 | 0x4 | 0x8;
 
 int DefineCoordinateSystemCommand(std::uint32_t flags);
-// The new system's grid, or null when it could not be made (memory ran out).
-ObjectRecord* BuildCoordinateSystem(std::uint32_t flags);
+// The new system's grid, or null when it could not be made (memory ran out). Given the largest
+// x and y to show (both above 0), the unit shrinks so that they fit in the window.
+ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, double fitX = 0, double fitY = 0);
