@@ -38,6 +38,7 @@ enum SystemPiece : std::int32_t { kOrigin, kUnitH, kAxisX, kUnitV, kAxisY, kGrid
 struct SystemPlan {
   ObjectRecord* given;  // the selected point that is the origin, or null
   double scale;         // pixels per unit
+  std::int32_t form;    // of the grid
   RealPoint centre;
   ObjectRecord* made[kPieceCount];
 };
@@ -53,7 +54,7 @@ ObjectRecord* MakePiece(std::int32_t index, void* context, CreationStatus* statu
   auto* plan = static_cast<SystemPlan*>(context);
   ObjectRecord** made = plan->made;
   std::int32_t horizontal = index == kAxisX ? 1 : 0;
-  std::int32_t form = kSquareGrid;
+  std::int32_t form = plan->form;
   ObjectRecord* object = nullptr;
   switch (index) {
     case kOrigin:
@@ -136,11 +137,12 @@ void ShowSystem(ObjectRecord* system) {
 
 }  // namespace
 
-ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, double fitX, double fitY) {
+ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, double fitX, double fitY, std::int32_t gridForm) {
   const ShortRect& window = CurrentSketch->visibleArea;
   SystemPlan plan{};
   plan.given = (flags & kSystemAtSelectedPoint) != 0 ? FirstSelectedPoint() : nullptr;
-  plan.scale = FittedScale(UnitScale(), window, fitX, fitY);
+  plan.scale = gridForm == kPolarGrid ? UnitScale() : FittedScale(UnitScale(), window, fitX, fitY);
+  plan.form = gridForm;
   plan.centre = RealPoint{(window.left + window.right) / 2.0, (window.top + window.bottom) / 2.0};
   ObjectRecord* grid = ConstructObjectBatch(true, false, kPieceCount, MakePiece, UndoBatchItem, &plan,
                                             kBatchNameFromSelection);

@@ -191,12 +191,11 @@ ObjectRecord* PlotPointsOnSystem(const PlottedPair* pairs, std::int32_t count, b
   if (system == nullptr) {
     double fitX = 0;
     double fitY = 0;
-    for (std::int32_t i = 0; i < count; ++i) {
-      const double a = std::fabs(pairs[i].first);
-      fitX = std::fmax(fitX, a);
-      fitY = std::fmax(fitY, polar ? a : std::fabs(pairs[i].second));
+    for (std::int32_t i = 0; i < count && !polar; ++i) {
+      fitX = std::fmax(fitX, std::fabs(pairs[i].first));
+      fitY = std::fmax(fitY, std::fabs(pairs[i].second));
     }
-    system = BuildCoordinateSystem(0, fitX, fitY);
+    system = BuildCoordinateSystem(0, fitX, fitY, polar ? kPolarGrid : kSquareGrid);
     if (system == nullptr) return nullptr;
   }
   DeselectAll();

@@ -178,6 +178,17 @@ TEST(PlotPoints, PointsArePlottedOneAfterAnotherOnASystemBuiltToShowThem) {
   ExpectAt(sketch, PlottedPoints(sketch)[1], OnSystem(std::cos(kPi / 4), std::sin(kPi / 4)));
 }
 
+TEST(PlotPoints, APolarPointWithoutASystemBuildsAPolarGrid) {
+  CommandSketch sketch;
+  PlotPointsRecord polar{0, 2, 30, 0, 0, nullptr};
+  sketch.view().sketch()->preferences.angleUnit = kAngleDegrees;
+  ASSERT_EQ(PlotPointsFromValues(&polar), kResultSuccess);
+  ASSERT_NE(CurrentCoordinateSystem(), nullptr);
+  EXPECT_EQ(CoordinateSystemOf(CurrentCoordinateSystem())->gridForm, kPolarGrid);
+  ASSERT_EQ(PlottedPoints(sketch).size(), 1u);
+  ExpectAt(sketch, PlottedPoints(sketch)[0], OnSystem(2 * std::cos(kPi / 6), 2 * std::sin(kPi / 6)));
+}
+
 TEST(PlotPoints, APlottedPointIsEditedAsOneStepAndFollowsItsSystem) {
   CommandSketch sketch;
   RegisterPlotPointsUndo();
