@@ -70,7 +70,9 @@ bool AskToolName(char* name, std::int32_t size) {
     NewToolDialog dialog(Frame, BarVisible(), ShowBar);
     dialog.SetName(proposal);
     if (dialog.exec() != QDialog::Accepted) return false;
-    const QByteArray bytes = winapi::Cp1252FromQString(dialog.Name().trimmed());
+    // A blank name names nothing: the proposal stands.
+    const QString typed = dialog.Name().trimmed();
+    const QByteArray bytes = winapi::Cp1252FromQString(typed.isEmpty() ? proposal : typed);
     if (list != nullptr && !IsToolNameUnique(list, bytes.constData())) {
       (void)AlertByCode(kDuplicateToolName, false);  // a notice: the name is asked again
       proposal = dialog.Name();

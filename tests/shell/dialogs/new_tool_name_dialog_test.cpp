@@ -1,6 +1,6 @@
 // Naming a new tool in the running program: Create New Tool proposes the first free "Tool #n",
-// a name another tool has is told and asked again, the check box shows the Script View, and
-// Cancel makes no tool.
+// a name another tool has is told and asked again, a blank name takes the proposal, the check
+// box shows the Script View, and Cancel makes no tool.
 #include "shell/dialogs/new_tool_name_dialog.h"
 
 #include <gtest/gtest.h>
@@ -108,10 +108,21 @@ TEST(NewToolDialog, ANewToolIsNamedUniquelyWithTheFirstFreeNumberProposed) {
   ASSERT_EQ(ToolListCount(tools), 2);
   EXPECT_EQ(ToolName(tools, 1), "Bisector");
 
+  // A blank name takes the proposal.
+  selectAll();
+  CreateNewTool([](NewToolDialog* dialog) {
+    EXPECT_EQ(dialog->Name(), "Tool #2");
+    dialog->SetName("  ");
+    dialog->accept();
+  });
+  tools = DocumentToolList(view.document->Record());
+  ASSERT_EQ(ToolListCount(tools), 3);
+  EXPECT_EQ(ToolName(tools, 2), "Tool #2");
+
   // Cancel: no tool.
   selectAll();
   CreateNewTool([](NewToolDialog* dialog) { dialog->reject(); });
-  EXPECT_EQ(ToolListCount(DocumentToolList(view.document->Record())), 2);
+  EXPECT_EQ(ToolListCount(DocumentToolList(view.document->Record())), 3);
 }
 
 }  // namespace
