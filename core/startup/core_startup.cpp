@@ -31,6 +31,7 @@
 #include "core/text/descriptions/label_template_texts.h"
 #include "core/text/objects/text_object_markup.h"
 #include "core/text/objects/table_object.h"
+#include "core/tools/commands/plot_points.h"
 #include "core/tools/commands/text_style_step.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
@@ -123,6 +124,7 @@ bool CoreStartup() {
   RegisterPictureResizeUndo();
   RegisterSplitMergeUndo();
   RegisterTextStyleUndo();
+  RegisterPlotPointsUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();

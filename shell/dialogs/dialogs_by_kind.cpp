@@ -13,8 +13,12 @@
 #include "shell/dialogs/rotate_dialog.h"
 #include "core/expr/parameter_dialog.h"
 #include "core/text/objects/marked_object_texts.h"
+#include "core/tools/commands/plot_points.h"
+#include "core/tools/commands/plot_table_data.h"
 #include "shell/dialogs/label_multiple_dialog.h"
 #include "shell/dialogs/parameter_dialog.h"
+#include "shell/dialogs/plot_points_dialog.h"
+#include "shell/dialogs/plot_table_data_dialog.h"
 #include "shell/dialogs/table_data_dialogs.h"
 #include "shell/dialogs/document_options_dialog.h"
 #include "shell/dialogs/parametric_colour_dialog.h"
@@ -47,13 +51,20 @@ std::unique_ptr<CFGTDialog> MakeParameterDialog(void* record, DialogApplyCallbac
 }
 
 std::unique_ptr<CFGTDialog> MakeAddTableDataDialog(void* record, DialogApplyCallback, bool) {
-  return std::make_unique<TableChoiceDialog>(static_cast<std::int32_t*>(record), "Add Table Data", kAddOneEntryNow,
-                                             "Add One Entry Now", "Add Entries as Values Change");
+  return std::make_unique<AddTableDataDialog>(static_cast<DialogValue*>(record));
 }
 
 std::unique_ptr<CFGTDialog> MakeRemoveTableDataDialog(void* record, DialogApplyCallback, bool) {
   return std::make_unique<TableChoiceDialog>(static_cast<std::int32_t*>(record), "Remove Table Data", kRemoveLastEntry,
                                              "Remove Last Entry", "Remove All Table Entries");
+}
+
+std::unique_ptr<CFGTDialog> MakePlotPointsDialog(void* record, DialogApplyCallback apply, bool) {
+  return std::make_unique<PlotPointsDialog>(static_cast<PlotPointsRecord*>(record), apply);
+}
+
+std::unique_ptr<CFGTDialog> MakePlotTableDataDialog(void* record, DialogApplyCallback, bool) {
+  return std::make_unique<PlotTableDataDialog>(static_cast<PlotTableDataRecord*>(record));
 }
 
 std::unique_ptr<CFGTDialog> MakeLabelMultipleDialog(void* record, DialogApplyCallback apply, bool) {
@@ -88,7 +99,7 @@ constexpr DialogKindRow kDialogKinds[] = {
     /*  4 */ {MakePropertiesDialog, false},  // object properties
     /*  5 */ {MakePreferencesSheet, true},   // preferences
     /*  6 */ {MakeTextStyleDialog, true},  // text style
-    /*  7 */ {nullptr, true},              // plot points
+    /*  7 */ {MakePlotPointsDialog, true},  // plot points
     /*  8 */ {nullptr, false},             // none
     /*  9 */ {MakeParameterDialog, true},  // parameter
     /* 10 */ {MakeParametricColourDialog, true},   // parametric colour, one parameter
@@ -97,7 +108,7 @@ constexpr DialogKindRow kDialogKinds[] = {
     /* 13 */ {MakeIterateDialog, true},    // iterate
     /* 14 */ {MakeAddTableDataDialog, true},     // add table data
     /* 15 */ {MakeRemoveTableDataDialog, true},  // remove table data
-    /* 16 */ {nullptr, true},              // plot table data
+    /* 16 */ {MakePlotTableDataDialog, true},  // plot table data
     /* 17 */ {MakeLabelMultipleDialog, true},    // label multiple
 };
 static_assert(std::size(kDialogKinds) == 18);

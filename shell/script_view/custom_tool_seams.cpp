@@ -1,9 +1,11 @@
 #include "shell/script_view/custom_tool_seams.h"
 
-#include <QInputDialog>
 #include <QMainWindow>
 #include <cstring>
 
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/alerts.h"
 #include "core/tools/custom_tools/custom_tool_commands.h"
@@ -12,6 +14,8 @@
 #include "core/tools/custom_tools/tool_folder.h"
 #include "platform/menus/core_built_menus.h"
 #include "platform/winapi/qt_text.h"
+#include "resources/string_groups.h"
+#include "shell/dialogs/new_tool_name_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/documents.h"
 #include "shell/script_view/tool_step_bar.h"
@@ -20,6 +24,8 @@ namespace {
 
 constexpr std::int32_t kFirstCustomToolId = 1280;
 constexpr char kDamagedToolFileCaption[] = "Custom Tools";
+constexpr std::uint16_t kToolNumberText = 1390;
+constexpr ResultCode kDuplicateToolName = 205;
 
 QMainWindow* Frame = nullptr;
 ToolStepBar* Bar = nullptr;
@@ -45,17 +51,38 @@ constexpr ScriptViewBarHooks kBarHooks{
     BarVisible,
 };
 
+// The first "Tool #n" that no tool of the document is called yet.
+QString ProposedToolName(const ToolList* list) {
+  const char* pattern = FindResourceString(kToolNumberText);
+  const QString form = pattern != nullptr ? QString::fromLatin1(pattern) : QStringLiteral("Tool #%i");
+  for (int n = 1;; ++n) {
+    QString proposal = form;
+    proposal.replace(QStringLiteral("%i"), QString::number(n));
+    if (list == nullptr || IsToolNameUnique(list, winapi::Cp1252FromQString(proposal).constData())) return proposal;
+  }
+}
+
+// The name of a new tool, asked until it is one no other tool of the document has.
 bool AskToolName(char* name, std::int32_t size) {
-  bool accepted = false;
-  const QString answer =
-      QInputDialog::getText(Frame, QStringLiteral("New Tool"), QStringLiteral("Tool name:"), QLineEdit::Normal,
-                            winapi::QStringFromCp1252(name, static_cast<qsizetype>(std::strlen(name))), &accepted);
-  if (!accepted) return false;
-  const QByteArray bytes = winapi::Cp1252FromQString(answer.trimmed());
-  const auto length = std::min<qsizetype>(bytes.size(), size - 1);
-  std::memcpy(name, bytes.constData(), static_cast<std::size_t>(length));
-  name[length] = '\0';
-  return true;
+  const ToolList* list = CurrentDocument != nullptr ? DocumentToolList(CurrentDocument) : nullptr;
+  QString proposal = ProposedToolName(list);
+  for (;;) {
+    NewToolDialog dialog(Frame, BarVisible(), ShowBar);
+    dialog.SetName(proposal);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    // A blank name names nothing: the proposal stands.
+    const QString typed = dialog.Name().trimmed();
+    const QByteArray bytes = winapi::Cp1252FromQString(typed.isEmpty() ? proposal : typed);
+    if (list != nullptr && !IsToolNameUnique(list, bytes.constData())) {
+      (void)AlertByCode(kDuplicateToolName, false);  // a notice: the name is asked again
+      proposal = dialog.Name();
+      continue;
+    }
+    const auto length = std::min<qsizetype>(bytes.size(), size - 1);
+    std::memcpy(name, bytes.constData(), static_cast<std::size_t>(length));
+    name[length] = '\0';
+    return true;
+  }
 }
 
 std::vector<OpenDocumentEntry> OpenDocuments() {

@@ -25,6 +25,8 @@
 #include "core/tools/commands/function_commands.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/plot_points.h"
+#include "core/tools/commands/plot_table_data.h"
 #include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/shell_command_actions.h"
 #include "core/tools/motion/animate_command.h"

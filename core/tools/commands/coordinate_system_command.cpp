@@ -1,5 +1,7 @@
 #include "core/tools/commands/coordinate_system_command.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "core/foundation/result_code.h"
@@ -36,6 +38,7 @@ enum SystemPiece : std::int32_t { kOrigin, kUnitH, kAxisX, kUnitV, kAxisY, kGrid
 struct SystemPlan {
   ObjectRecord* given;  // the selected point that is the origin, or null
   double scale;         // pixels per unit
+  std::int32_t form;    // of the grid
   RealPoint centre;
   ObjectRecord* made[kPieceCount];
 };
@@ -51,7 +54,7 @@ ObjectRecord* MakePiece(std::int32_t index, void* context, CreationStatus* statu
   auto* plan = static_cast<SystemPlan*>(context);
   ObjectRecord** made = plan->made;
   std::int32_t horizontal = index == kAxisX ? 1 : 0;
-  std::int32_t form = kSquareGrid;
+  std::int32_t form = plan->form;
   ObjectRecord* object = nullptr;
   switch (index) {
     case kOrigin:
@@ -100,6 +103,22 @@ double UnitScale() {
   return scale;
 }
 
+// The scale at which x and y, with a tenth to spare, show inside the window's half extents; the
+// axes share the smaller one, so the grid stays square.
+double FittedScale(double scale, const ShortRect& window, double fitX, double fitY) {
+  constexpr double kMargin = 1.1;
+  double fitted = scale;
+  const double halves[2] = {(window.right - window.left) / 2.0, (window.bottom - window.top) / 2.0};
+  const double wanted[2] = {fitX, fitY};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (halves[axis] <= 0 || wanted[axis] <= 0 || !std::isfinite(wanted[axis])) continue;
+    const double shown = halves[axis] / scale;
+    if (shown >= wanted[axis]) continue;
+    fitted = std::min(fitted, halves[axis] / std::max(shown, kMargin * wanted[axis]));
+  }
+  return fitted;
+}
+
 ObjectRecord* FirstSelectedPoint() {
   ObjectRecord* oldest = nullptr;
   for (ObjectRecord* o = CurrentSketch->selectionHead; o != nullptr; o = o->selectionLink) {
@@ -118,11 +137,12 @@ void ShowSystem(ObjectRecord* system) {
 
 }  // namespace
 
-ObjectRecord* BuildCoordinateSystem(std::uint32_t flags) {
+ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, double fitX, double fitY, std::int32_t gridForm) {
   const ShortRect& window = CurrentSketch->visibleArea;
   SystemPlan plan{};
   plan.given = (flags & kSystemAtSelectedPoint) != 0 ? FirstSelectedPoint() : nullptr;
-  plan.scale = UnitScale();
+  plan.scale = gridForm == kPolarGrid ? UnitScale() : FittedScale(UnitScale(), window, fitX, fitY);
+  plan.form = gridForm;
   plan.centre = RealPoint{(window.left + window.right) / 2.0, (window.top + window.bottom) / 2.0};
   ObjectRecord* grid = ConstructObjectBatch(true, false, kPieceCount, MakePiece, UndoBatchItem, &plan,
                                             kBatchNameFromSelection);

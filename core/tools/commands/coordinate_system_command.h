@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/model/objects/coordinate_systems.h"
+
 struct ObjectRecord;
 
 // Flags of the command: bit 0 takes the first selected point as the origin. Units given by
@@ -14,5 +16,8 @@ inline constexpr std::uint32_t kSystemAtSelectedPoint = 0x1;
 inline constexpr std::uint32_t kSystemFromUnitObjects = 0x2 | 0x4 | 0x8;
 
 int DefineCoordinateSystemCommand(std::uint32_t flags);
-// The new system's grid, or null when it could not be made (memory ran out).
-ObjectRecord* BuildCoordinateSystem(std::uint32_t flags);
+// The new system's grid, or null when it could not be made (memory ran out). Given the largest
+// x and y to show (above 0), the unit of a grid other than a polar one shrinks so that they fit
+// in the window.
+ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, double fitX = 0, double fitY = 0,
+                                    std::int32_t gridForm = kSquareGrid);

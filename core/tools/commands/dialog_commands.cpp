@@ -1,5 +1,8 @@
 #include "core/tools/commands/dialog_commands.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
 #include "core/foundation/text_style.h"
@@ -9,6 +12,8 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/dialog_value.h"
+#include "core/model/objects/tables.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/dialogs.h"
@@ -85,17 +90,29 @@ int DocumentOptionsCommand(std::uint32_t) {
   return RunDocumentOptions(FrontDocument, true) ? kResultSuccess : kResultOutOfMemory;
 }
 
-int PlotPointsCommand(std::uint32_t param) {
-  std::uint32_t edit = param;
-  (void)Run(kPlotPointsDialog, &edit, 29);  // plotting follows in the plot dialog's own command
-  return kResultSuccess;
-}
-
 int AddTableDataCommand(std::uint32_t) {
   ObjectRecord* table = OnlySelected();
   if (table == nullptr || table->objectClass != kTableClass) return kResultSuccess;
-  std::int32_t choice = 0;
-  if (Run(kAddTableDataDialog, &choice, 44) && choice == 0) AddTableEntry(table);
+  const TableRecord* data = TableData(table);
+  DialogValue values[kAddTableDataValues]{};
+  values[kAddTableMode] = {kDialogRadioRun, kDialogValueEnabled | kDialogValueShown, {}, 1, 0};
+  values[kAddTableMode].value.integer = 0;
+  values[kAddTableCount] = {kDialogInteger, kDialogValueEnabled | kDialogValueShown, {}, kMostAutomaticEntries,
+                            kFewestAutomaticEntries};
+  values[kAddTableCount].value.integer = data->autoCount > 0 ? data->autoCount : kDefaultAutomaticEntries;
+  values[kAddTableSeconds] = {kDialogReal, kDialogValueEnabled | kDialogValueShown, {}, 0, 0};
+  values[kAddTableSeconds].value.real = data->autoInterval / 1000.0;
+  if (!Run(kAddTableDataDialog, values, 44)) return kResultSuccess;
+  if (values[kAddTableMode].value.integer == 0) {
+    AddTableEntry(table);
+    return kResultSuccess;
+  }
+  const auto count = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(values[kAddTableCount].value.integer, kFewestAutomaticEntries, kMostAutomaticEntries));
+  // No wait at all is the shortest wait the table keeps; a huge one is the longest.
+  const double milliseconds = std::trunc(values[kAddTableSeconds].value.real * 1000.0);
+  const double kept = std::isfinite(milliseconds) ? std::clamp(milliseconds, 1.0, 2147483647.0) : 1.0;
+  StartAutomaticTableEntries(table, count, static_cast<std::int32_t>(kept));
   return kResultSuccess;
 }
 
@@ -109,8 +126,6 @@ int RemoveTableDataCommand(std::uint32_t) {
   } while (choice != 0 && TableHasRemovableEntry(table));
   return kResultSuccess;
 }
-
-int PlotTableDataCommand(std::uint32_t) { return kResultAbandoned; }
 
 int ActionButtonCommand(std::uint32_t type) {
   if (CurrentSketch == nullptr) return kResultSuccess;

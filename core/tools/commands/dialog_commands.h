@@ -17,17 +17,22 @@ inline constexpr std::int32_t kParametricColoursDialog = 11;
 inline constexpr std::int32_t kIterateDialog = 13;
 inline constexpr std::int32_t kAddTableDataDialog = 14;
 inline constexpr std::int32_t kRemoveTableDataDialog = 15;
+inline constexpr std::int32_t kPlotTableDataDialog = 16;
 
 int TransformCommand(std::uint32_t type);
 int PropertiesCommand(std::uint32_t page);
 int PreferencesCommand(std::uint32_t advanced);
 int TextStyleCommand(std::uint32_t param);
 int DocumentOptionsCommand(std::uint32_t param);
-int PlotPointsCommand(std::uint32_t param);
 int ParametricColorCommand(std::uint32_t three);
+// Add Table Data's record: three dialog values, the mode (0 one entry now, 1 entries as the
+// values change), how many entries and the seconds between them.
+enum AddTableDataValue : std::int32_t { kAddTableMode, kAddTableCount, kAddTableSeconds, kAddTableDataValues };
+inline constexpr std::int32_t kFewestAutomaticEntries = 2;
+inline constexpr std::int32_t kMostAutomaticEntries = 25;
+inline constexpr std::int32_t kDefaultAutomaticEntries = 10;
 int AddTableDataCommand(std::uint32_t param);
 int RemoveTableDataCommand(std::uint32_t param);
-int PlotTableDataCommand(std::uint32_t param);
 int ActionButtonCommand(std::uint32_t type);
 // Several selected objects are relabelled in sequence; one gets its label shown and its
 // Properties on the label page.

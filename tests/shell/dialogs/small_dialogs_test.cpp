@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/dialog_value.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/dialogs.h"
@@ -99,26 +100,39 @@ TEST(SmallDialogs, LabelOnTwoPointsNumbersThemFromTheTypedLabelWithTheExampleFol
 
 TEST(SmallDialogs, TheTableDataChoicesShowAndKeepTheCoresChoice) {
   ViewUnderTest t;
+  // Add Table Data keeps its mode among three values; Remove Table Data keeps one choice.
+  DialogValue values[kAddTableDataValues]{};
+  values[kAddTableMode] = {kDialogRadioRun, kDialogValueEnabled | kDialogValueShown, {}, 1, 0};
+  values[kAddTableCount] = {kDialogInteger, kDialogValueEnabled | kDialogValueShown, {}, 25, 2};
+  values[kAddTableCount].value.integer = 10;
+  values[kAddTableSeconds] = {kDialogReal, kDialogValueEnabled | kDialogValueShown, {}, 0, 0};
+  values[kAddTableSeconds].value.real = 1;
+  std::int32_t choice = 0;
   struct ChoiceCase {
     std::int32_t kind;
     int firstId;
+    void* record;
+    std::function<std::int64_t()> chosen;
   };
-  for (const ChoiceCase& test : {ChoiceCase{kAddTableDataDialog, kAddOneEntryNow}, ChoiceCase{kRemoveTableDataDialog, kRemoveLastEntry}}) {
+  const ChoiceCase cases[] = {
+      {kAddTableDataDialog, kAddOneEntryNow, values, [&values] { return values[kAddTableMode].value.integer; }},
+      {kRemoveTableDataDialog, kRemoveLastEntry, &choice, [&choice] { return std::int64_t{choice}; }},
+  };
+  for (const ChoiceCase& test : cases) {
     SCOPED_TRACE(test.kind);
-    std::int32_t choice = 0;
-    WhenUp<TableChoiceDialog>([&test](TableChoiceDialog* dialog) {
+    WhenUp<CFGTDialog>([&test](CFGTDialog* dialog) {
       auto* first = qobject_cast<QRadioButton*>(dialog->Control(test.firstId));
       auto* second = qobject_cast<QRadioButton*>(dialog->Control(test.firstId + 1));
       EXPECT_TRUE(first->isChecked());
       second->click();
       qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
     });
-    EXPECT_EQ(RunDialogByKind(test.kind, &choice, nullptr, 44, 0), 1);
-    EXPECT_EQ(choice, 1);
-    WhenUp<TableChoiceDialog>([](TableChoiceDialog* dialog) {
+    EXPECT_EQ(RunDialogByKind(test.kind, test.record, nullptr, 44, 0), 1);
+    EXPECT_EQ(test.chosen(), 1);
+    WhenUp<CFGTDialog>([](CFGTDialog* dialog) {
       qobject_cast<QPushButton*>(dialog->Control(kCancelButtonId))->click();
     });
-    EXPECT_EQ(RunDialogByKind(test.kind, &choice, nullptr, 44, 0), 0);
+    EXPECT_EQ(RunDialogByKind(test.kind, test.record, nullptr, 44, 0), 0);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +33,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/dialogs/new_tool_name_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/script_view/tool_step_bar.h"
 #include "shell/view/fgt_view.h"
@@ -83,9 +83,9 @@ QStringList UseDropDown(CMainFrame* frame, const QString& path) {
 // Answers the new tool's name question with the name.
 void AnswerToolName(const QString& name) {
   QTimer::singleShot(100, [name] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
-    dialog->setTextValue(name);
+    dialog->SetName(name);
     dialog->accept();
   });
 }
