@@ -8,6 +8,7 @@
 #include "core/model/drawing/sample_records.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/sketch/object_record.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/class_draw_routines.h"
 #include "core/model/objects/construction_tables.h"
@@ -193,7 +194,7 @@ void ForEachPathImage(const IterationPass& pass, Visit visit) {
   }
 }
 
-// Mode 0 sizes the buffer (a pool word for each word of the points' data), 1 saves the parameters
+// Mode 0 sizes the buffer (the points' data, counted in 4-byte units), 1 saves the parameters
 // into it, 2 draws new random ones, 3 puts the saved ones back; modes 2 and 3 update each point.
 std::uint32_t IteratePathParameters(IterationPass& pass, std::int32_t mode) {
   std::uint32_t offset = 0;
@@ -201,7 +202,7 @@ std::uint32_t IteratePathParameters(IterationPass& pass, std::int32_t mode) {
   const std::uint32_t size = pass.data->pathParametersSize;
   ForEachPathImage(pass, [&](ObjectRecord* point, ObjectRecord* path, const PathInterfaceRow* row, void* stored,
                              std::uint32_t words) {
-    const auto bytes = static_cast<std::uint32_t>(words * sizeof(PoolWord));
+    const auto bytes = static_cast<std::uint32_t>(words * kObjectDataUnit);
     switch (mode) {
       case 1:
         if (buffer != nullptr && offset + bytes <= size) std::memcpy(buffer + offset, stored, bytes);

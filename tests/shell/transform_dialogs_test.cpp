@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
 
+#include "core/model/documents/documents.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
@@ -26,12 +28,14 @@
 #include "core/tools/undo/undo_command.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/dilate_dialog.h"
+#include "shell/document/scribble_doc.h"
 #include "shell/dialogs/rotate_dialog.h"
 #include "shell/dialogs/translate_dialog.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 #include "tests/support/program_objects.h"
+#include "tests/support/sample_documents.h"
 
 namespace {
 
@@ -475,6 +479,71 @@ TEST(TransformDialogs, ValuesThatMakeNoImageAreRefusedWithTheirMessage) {
   running.RunDialog<RotateDialog>(kRotateRow, [](RotateDialog* dialog) { dialog->accept(); });
   ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Transforming Center Only");
+}
+
+}  // namespace
+
+namespace {
+
+// The images the dialogs build with typed values keep those values through saving: the document
+// read back puts each image where it was.
+TEST(TransformDialogs, ImagesByTypedValuesComeBackFromTheirDocumentInPlace) {
+  struct Case {
+    const char* what;
+    int row;
+    std::function<void(TriangleProgram&)> run;
+  };
+  const Case cases[] = {
+      {"rotate by 30 degrees", kRotateRow,
+       [](TriangleProgram& t) {
+         t.RunDialog<RotateDialog>(kRotateRow, [](RotateDialog* d) {
+           Type(d, kRotateAngleField, "30");
+           d->accept();
+         });
+       }},
+      {"translate by the typed offsets", kTranslateRow,
+       [](TriangleProgram& t) { t.RunDialog<TranslateDialog>(kTranslateRow, [](TranslateDialog* d) { d->accept(); }); }},
+      {"dilate by 1 to 3", kDilateRow,
+       [](TriangleProgram& t) {
+         t.RunDialog<DilateDialog>(kDilateRow, [](DilateDialog* d) {
+           Type(d, kDilateNumeratorField, "1");
+           Type(d, kDilateDenominatorField, "3");
+           d->accept();
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TriangleProgram running;
+    ASSERT_TRUE(running.Mark({running.centre}));
+    running.Select(running.triangle);
+    c.run(running);
+    const std::vector<ObjectRecord*> images = running.Selected();
+    ASSERT_EQ(images.size(), 6u);
+    const std::vector<ObjectRecord*> objects = running.view->PageObjects();
+    const auto index = static_cast<std::size_t>(std::find(objects.begin(), objects.end(), images[0]) - objects.begin());
+    ASSERT_LT(index, objects.size());
+    const RealPoint built = At(images[0]);
+    std::uint32_t dataLength = 0;
+    {
+      CurrentSketchScope scope(running.view->sketch);
+      dataLength = PointerListLength(images[0]->data);
+    }
+    EXPECT_GT(std::abs(built.h - At(running.a).h) + std::abs(built.v - At(running.a).v), 1.0) << "the image moved";
+
+    ResultCode result = -1;
+    const std::vector<std::uint8_t> bytes = DocumentBytes(running.view->document->Record(), false, &result);
+    ASSERT_EQ(result, kResultSuccess);
+    const LoadedDocument loaded(bytes);
+    ASSERT_EQ(loaded.result, kResultSuccess);
+    SketchRecord* page = DocumentPageAt(loaded.document, 0);
+    CurrentSketchScope scope(page);
+    const std::vector<ObjectRecord*> read = PageObjects(page);
+    ASSERT_EQ(read.size(), objects.size());
+    EXPECT_EQ(read[index]->constructionIndex, images[0]->constructionIndex);
+    EXPECT_EQ(PointerListLength(read[index]->data), dataLength);
+    ExpectNear(At(read[index]), built);
+  }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ ObjectRecord* ProgramObject(std::int32_t construction, const std::vector<ObjectR
   for (ObjectRecord* parent : parents) PointerListAppend(&list, parent);
   PointerList data = 0;
   if (!stored.empty()) {
-    const auto words = static_cast<std::uint32_t>(stored.size() * sizeof(double) / sizeof(PoolWord));
+    const auto words = static_cast<std::uint32_t>(stored.size() * sizeof(double) / kObjectDataUnit);
     if (!PointerListNew(words, words, &data)) return nullptr;
     std::memcpy(PointerListData(data), stored.data(), stored.size() * sizeof(double));
   }

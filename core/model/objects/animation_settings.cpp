@@ -16,7 +16,6 @@ constexpr double kSpeedOfIndex[] = {1, 3, 5};
 constexpr std::uint32_t kCompactFlagMask = 0xF0000000u;
 constexpr std::uint32_t kCompactSpeedMask = 0x3u;
 constexpr std::int32_t kCompactFormLastVersion = 3;
-constexpr std::uint32_t kDataUnit = 4;
 
 std::uint32_t TargetCount(const ObjectRecord* button) { return PointerListLength(button->parents); }
 
@@ -76,7 +75,7 @@ bool UsesCompactForm(const TransferBlock* block) {
   for (std::uint32_t i = 0; i < targets; ++i) {
     if (ObjectParent(button, i) == nullptr || ObjectParent(button, i)->objectClass != kPointClass) return kObjectsLeftOut;
   }
-  const std::uint32_t length = kDataUnit * targets;
+  const std::uint32_t length = kObjectDataUnit * targets;
   if (block->operation == kTransferSizeQuery) {
     block->destination.length = static_cast<std::int32_t>(length + kObjectDataPrefixSize);
     return kResultSuccess;
@@ -86,7 +85,7 @@ bool UsesCompactForm(const TransferBlock* block) {
   for (std::uint32_t i = 0; i < targets; ++i) {
     const AnimationSettingsRecord* record = AnimationSettingsOf(button, i);
     const std::uint32_t word = record != nullptr ? CompactAnimationSettings(*record) : 1;
-    std::memcpy(DataBytes(compact) + kDataUnit * i, &word, sizeof word);
+    std::memcpy(DataBytes(compact) + kObjectDataUnit * i, &word, sizeof word);
   }
   const PointerList own = button->data;
   button->data = compact;
@@ -155,7 +154,7 @@ bool InitAnimationSettings(ObjectRecord* button) {
     AnimationSettingsRecord record = FirstSettings(ObjectParent(button, i));
     if (compact) {
       std::uint32_t word;
-      std::memcpy(&word, DataBytes(button->data) + kDataUnit * i, sizeof word);
+      std::memcpy(&word, DataBytes(button->data) + kObjectDataUnit * i, sizeof word);
       record = ExpandCompactAnimationSettings(word);
     } else if (units >= kAnimationSettingsWords * (i + 1)) {
       std::memcpy(&record, DataBytes(button->data) + kAnimationSettingsBytes * i, sizeof record);

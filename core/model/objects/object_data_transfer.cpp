@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDataUnit = 4;
 constexpr std::uint32_t kLongestHandheldLength = 255;
 
 struct ObjectDataPrefix {
@@ -99,7 +98,7 @@ std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32
       if (parentMode == kPrefixWithParentCategory) prefix.category = static_cast<std::int32_t>(CategoryStoredCode(prefix.category));
     }
     data = reinterpret_cast<const std::uint8_t*>(PointerListData(object->data));
-    offered = kDataUnit * PointerListLength(object->data);
+    offered = kObjectDataUnit * PointerListLength(object->data);
   } else {
     const bool lengthKnown = fromStream || source.length >= 0;
     if (lengthKnown && StreamSourceRemaining(&source) < kObjectDataPrefixSize) return kStoredRecordDamaged;
@@ -127,7 +126,7 @@ std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32
   }
   std::uint8_t* target = nullptr;
   if (destination.kind == kTransferSideObject) {
-    const std::uint32_t units = (memoryLength + kDataUnit - 1) / kDataUnit;
+    const std::uint32_t units = (memoryLength + kObjectDataUnit - 1) / kObjectDataUnit;
     PointerList handle = 0;
     if (!PointerListNew(units, units, &handle)) return kResultOutOfMemory;
     target = reinterpret_cast<std::uint8_t*>(PointerListData(handle));
@@ -155,7 +154,7 @@ std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32
 std::uint16_t ObjectDataLength(const TransferBlock* block) {
   const TransferSide& source = block->source;
   if (source.kind == kTransferSideObject) {
-    return source.object != nullptr ? static_cast<std::uint16_t>(kDataUnit * PointerListLength(source.object->data)) : 0;
+    return source.object != nullptr ? static_cast<std::uint16_t>(kObjectDataUnit * PointerListLength(source.object->data)) : 0;
   }
   return static_cast<std::uint16_t>(OfferedBytes(source, 0));
 }

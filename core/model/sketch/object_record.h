@@ -16,6 +16,10 @@
 
 struct MotionAnalysisRecord;
 
+// An object's parameter numbers (its data list) are counted in 4-byte units, as their stored
+// records count them; the list holds a pool word for each unit, so it always has room.
+inline constexpr std::uint32_t kObjectDataUnit = 4;
+
 // Text style, the platform font picked for it, and the label's box, measured from the top-left
 // of the object's bounds (a negative width: not measured yet).
 struct TextStyleBlock {

@@ -28,9 +28,7 @@ namespace {
 
 constexpr std::int32_t kNewPointsHelp = 29;
 constexpr std::int32_t kEditPointHelp = 30;
-// Object data is counted in 4-byte units, as the stored records count it.
-constexpr std::uint32_t kDataUnit = 4;
-constexpr std::uint32_t kPairWords = sizeof(PlottedPair) / kDataUnit;
+constexpr std::uint32_t kPairWords = sizeof(PlottedPair) / kObjectDataUnit;
 constexpr double kPi = 3.1415926535898;
 constexpr double kTwoPi = 6.2831853071796;
 
