@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "core/files/chunks.h"
@@ -75,8 +76,9 @@ VersionRecord MakeVersionRecord(std::int32_t kind, std::int32_t version, const s
   const std::int32_t active = DocumentActivePageIndex(document);
   PutLittleU16(header + 16, static_cast<std::uint16_t>(pages != 0 && active > 0 ? active : 0));
   if (!handheld) {
-    PutLittleU16(header + 18, static_cast<std::uint16_t>(document->settings.windowWidth));
-    PutLittleU16(header + 20, static_cast<std::uint16_t>(document->settings.windowHeight));
+    // Written as it will be read: a document that never had a window gets the least one.
+    PutLittleU16(header + 18, static_cast<std::uint16_t>(std::max(document->settings.windowWidth, kLeastWindowSize)));
+    PutLittleU16(header + 20, static_cast<std::uint16_t>(std::max(document->settings.windowHeight, kLeastWindowSize)));
   }
   PutLittleU16(header + 22, kWriterPlatform);
   return WriteChunk(stream, kDocumentHeaderSize, kTagDocumentHeader, header);
