@@ -116,7 +116,9 @@ bool HandleSpecialKey(std::int32_t code, bool shift) {
   switch (code) {
     case kKeyBackspace:
     case kKeyDelete:
+      // The keys do what the Delete or Clear item would, and only when one of them could.
       if (!PrepareKeyCommand() || CurrentSketch->selectionHead == nullptr) return false;
+      if (!IsCommandRowAvailable(kDeleteRow) && !IsCommandRowAvailable(kClearRow)) return false;
       if (const ResultCode result = DeleteSelection(); result != kResultSuccess) AlertByCode(result, false);
       return true;
     case kKeyLeft:
