@@ -38,6 +38,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_hooks.h"
@@ -114,6 +115,7 @@ void ResetSketchState() {
   ResetScaledDrawing();
   ResetActiveModes();
   ResetCommandGroups();
+  ResetCoreMessagesShown();
   LabelHooks = ObjectLabelHooks{};
   ActivityHooks = SketchActivityHooks{};
   TickPacing = BackgroundPacing{0, 0};
