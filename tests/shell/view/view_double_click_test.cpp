@@ -2,7 +2,8 @@
 // marked centre and a segment the marked mirror, a caption opens for editing, a calculation opens
 // in the calculator, a parameter in its own dialog and a value table gains or loses an entry; with
 // the point tool a double click on a point marks it, on empty space it only makes a point; with
-// the arrow or the text tool a label opens the Properties sheet on its Label page.
+// the arrow or the text tool a label opens the Properties sheet on its Label page. A first click
+// that dragged, or a construction changed between the clicks, makes the second a plain press.
 // Curves first: a field of theirs has a name that Qt makes a keyword.
 #include "core/model/objects/curves.h"
 #include "shell/dialogs/calculator_dialog.h"
@@ -32,6 +33,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_values.h"
+#include "core/model/objects/points.h"
 #include "core/model/objects/tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
@@ -43,6 +45,7 @@
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/program_constructions.h"
 
 namespace {
 
@@ -134,6 +137,46 @@ TEST(SketchViewDoubleClick, TheArrowMarksAPointAsTheCentreAndAStraightObjectAsTh
     EXPECT_NE(object->markBits, 0u) << "the object shows its mark";
     EXPECT_TRUE(t.Selection().empty()) << "the double click takes back the selection its first click made";
     EXPECT_EQ(t.PageObjects().size(), 3u);
+  }
+}
+
+TEST(SketchViewDoubleClick, AFirstClickThatDraggedOrAConstructionChangedSinceMakesItAPlainPress) {
+  const QPoint dropped(150, 160);
+  struct Case {
+    const char* what;
+    bool drag;    // the first press drags a from its place to dropped
+    bool change;  // a point is made elsewhere between the clicks
+  };
+  const Case cases[] = {
+      {"the first press dragged the point", true, false},
+      {"a point was made between the clicks", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoubleClickView t;
+    t.Segment();
+    {
+      CurrentSketchScope scope(t.sketch);
+      DeselectAll();
+    }
+    const QPoint at = c.drag ? dropped : kA;
+    if (c.drag) {
+      t.Send(QEvent::MouseButtonPress, kA, Qt::LeftButton, Qt::NoModifier);
+      t.Send(QEvent::MouseMove, (kA + dropped) / 2, Qt::LeftButton, Qt::NoModifier);
+      t.Send(QEvent::MouseMove, dropped, Qt::LeftButton, Qt::NoModifier);
+      t.Send(QEvent::MouseButtonRelease, dropped, Qt::LeftButton, Qt::NoModifier);
+      ASSERT_NEAR(PointPosition(t.PageObjects()[0]).h, dropped.x(), 1) << "the point was dragged";
+    } else {
+      t.Click(kA);
+    }
+    if (c.change) {
+      CurrentSketchScope scope(t.sketch);
+      ASSERT_NE(t.Placed(ProgramFreePoint(400, 300)), nullptr);
+    }
+    t.Send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::NoModifier);
+    t.Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier);
+    PumpEvents(5);
+    EXPECT_EQ(t.Marked(kCentreMark), nullptr);
   }
 }
 
