@@ -2,7 +2,8 @@
 // marked centre and a segment the marked mirror, a caption opens for editing, a calculation opens
 // in the calculator, a parameter in its own dialog and a value table gains or loses an entry; with
 // the point tool a double click on a point marks it, on empty space it only makes a point; with
-// the arrow or the text tool a label opens the Properties sheet on its Label page. A first click
+// the arrow or the text tool a label, and with the text tool a point, opens the Properties sheet
+// on the Label page. A first click
 // that dragged, or a construction changed between the clicks, makes the second a plain press.
 // Curves first: a field of theirs has a name that Qt makes a keyword.
 #include "core/model/objects/curves.h"
@@ -292,28 +293,38 @@ TEST(SketchViewDoubleClick, AValueTableGainsAnEntryAndWithShiftLosesOne) {
   }
 }
 
-TEST(SketchViewDoubleClick, ALabelOpensThePropertiesSheetOnItsLabelPage) {
-  for (std::int32_t tool : {kToolTranslateArrow, kToolText}) {
-    SCOPED_TRACE(tool);
+TEST(SketchViewDoubleClick, ALabelOrWithTheTextToolAPointOpensThePropertiesSheetOnTheLabelPage) {
+  struct Case {
+    const char* what;
+    std::int32_t tool;
+    bool onLabel;  // else on the point, whose label is hidden before
+  };
+  const Case cases[] = {
+      {"the arrow on the label", kToolTranslateArrow, true},
+      {"the text tool on the label", kToolText, true},
+      {"the text tool on the point", kToolText, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     DoubleClickView t;
     t.ChooseTool(kToolPoint);
     t.Click(kA);
     ObjectRecord* point = t.PageObjects()[0];
-    QPoint label;
+    QPoint at = kA;
     {
       CurrentSketchScope scope(t.sketch);
-      ASSERT_EQ(SetLabelShown(point, true, true), kResultSuccess);
+      ASSERT_EQ(SetLabelShown(point, c.onLabel, true), kResultSuccess);
       // A point of the label's box clear of the point itself.
-      for (int dv = -30; dv <= 30 && label.isNull(); ++dv) {
-        for (int dh = -30; dh <= 30 && label.isNull(); ++dh) {
-          const ShortPoint at{static_cast<std::int16_t>(kA.x() + dh), static_cast<std::int16_t>(kA.y() + dv)};
-          if ((std::abs(dh) > 6 || std::abs(dv) > 6) && HitObjectLabel(at, point)) label = QPoint(at.h, at.v);
+      for (int dv = -30; dv <= 30 && c.onLabel && at == kA; ++dv) {
+        for (int dh = -30; dh <= 30 && at == kA; ++dh) {
+          const ShortPoint inBox{static_cast<std::int16_t>(kA.x() + dh), static_cast<std::int16_t>(kA.y() + dv)};
+          if ((std::abs(dh) > 6 || std::abs(dv) > 6) && HitObjectLabel(inBox, point)) at = QPoint(inBox.h, inBox.v);
         }
       }
       DeselectAll();
     }
-    ASSERT_FALSE(label.isNull());
-    t.ChooseTool(tool);
+    ASSERT_TRUE(!c.onLabel || at != kA);
+    t.ChooseTool(c.tool);
     PumpEvents(5);
     QString page;
     QTimer::singleShot(0, [&] {
@@ -325,8 +336,9 @@ TEST(SketchViewDoubleClick, ALabelOpensThePropertiesSheetOnItsLabelPage) {
         sheet->reject();
       }
     });
-    t.DoubleClick(label);
+    t.DoubleClick(at);
     EXPECT_EQ(page, "Label");
+    EXPECT_TRUE(IsLabelShown(point));
     EXPECT_EQ(t.PageObjects().size(), 1u) << "no caption was made";
   }
 }
