@@ -3,8 +3,8 @@
 // in the calculator, a parameter in its own dialog and a value table gains or loses an entry; with
 // the point tool a double click on a point marks it, on empty space it only makes a point; with
 // the arrow or the text tool a label, and with the text tool a point, opens the Properties sheet
-// on the Label page. A first click
-// that dragged, or a construction changed between the clicks, makes the second a plain press.
+// on the Label page. A first click that dragged, or a construction changed between the clicks,
+// makes the second a plain press.
 // Curves first: a field of theirs has a name that Qt makes a keyword.
 #include "core/model/objects/curves.h"
 #include "shell/dialogs/calculator_dialog.h"
