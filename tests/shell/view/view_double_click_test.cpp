@@ -135,7 +135,7 @@ TEST(SketchViewDoubleClick, TheArrowMarksAPointAsTheCentreAndAStraightObjectAsTh
     }
     t.DoubleClick(c.at);
     EXPECT_EQ(t.Marked(c.role), object);
-    EXPECT_NE(object->markBits, 0u) << "the object shows its mark";
+    EXPECT_NE(object->markBits, 0u) << "the object carries the mark";
     EXPECT_TRUE(t.Selection().empty()) << "the double click takes back the selection its first click made";
     EXPECT_EQ(t.PageObjects().size(), 3u);
   }
