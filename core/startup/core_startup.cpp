@@ -36,9 +36,12 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/tools/commands/calculation_command.h"
 #include "core/tools/commands/custom_colors.h"
 #include "core/tools/commands/locus_item_state.h"
 #include "core/tools/commands/selection_text_style.h"
+#include "core/tools/dialogs/properties_dialog.h"
+#include "core/tools/interaction/double_click_editors.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/interaction/split_merge.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -60,6 +63,15 @@ constexpr std::int32_t kStartupTextItems[] = {29, 30, 31};
 constexpr std::size_t kStartupTextSize = 40;
 
 char StartupTexts[kStartupTextSize];
+
+int EditCalculationInCalculator(bool function) {
+  return CalculationCommand(kCalculateEdit | (function ? kCalculateFunction : 0));
+}
+
+void OpenPropertiesSheet(ObjectRecord* object, bool labelPage) {
+  // The sheet keeps its own changes; whether OK was pressed asks nothing more of the click.
+  (void)RunPropertiesDialog(object, labelPage ? kLabelPage : LastPropertiesPage(), nullptr);
+}
 
 }  // namespace
 
@@ -138,6 +150,7 @@ bool CoreStartup() {
   InstallLocusItemState();
   InstallCaptionEditing();
   InstallInteraction();
+  SetDoubleClickEditors({EditCalculationInCalculator, OpenPropertiesSheet});
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

@@ -38,6 +38,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/label_hooks.h"
@@ -77,6 +78,7 @@
 #include "core/tools/custom_tools/custom_tools_menu.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_folder.h"
+#include "core/tools/interaction/double_click_editors.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
@@ -113,6 +115,7 @@ void ResetSketchState() {
   ResetScaledDrawing();
   ResetActiveModes();
   ResetCommandGroups();
+  ResetCoreMessagesShown();
   LabelHooks = ObjectLabelHooks{};
   ActivityHooks = SketchActivityHooks{};
   TickPacing = BackgroundPacing{0, 0};
@@ -185,6 +188,7 @@ void ResetToolState() {
   ResetHitTesting();
   ResetInteractionState();
   ResetMouseInteraction();
+  ResetDoubleClickEditors();
   ResetObjectPicking();
   ResetTextToolPress();
   ResetToolEngine();

@@ -2,6 +2,7 @@
 
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/views.h"
 #include "core/tools/commands/menu_bindings.h"
@@ -26,8 +27,10 @@ void DispatchCoreMenuCommand(std::int32_t binding) {
   EndModesExcept(kModesKeptByCommands);
   // Ending a tool may change what the command may do.
   if (BindingEnabled(binding)) {
-    // The actions show their own alerts; their result only says whether they ran.
-    (void)ExecuteMenuBinding(binding);
+    // A refusal or failure that the command did not tell itself is told here, once.
+    const std::uint32_t shown = CoreMessagesShown();
+    const int result = ExecuteMenuBinding(binding);
+    if (result != kResultSuccess && CoreMessagesShown() == shown) (void)AlertByCode(result, false);  // OK only
   }
   if (FrontSketch == nullptr) return;
   // The next mouse move works out the hover state afresh.

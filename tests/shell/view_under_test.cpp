@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -9,6 +10,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/toolbox.h"
+#include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 
@@ -37,6 +39,14 @@ void ViewUnderTest::Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Q
 void ViewUnderTest::Click(QPoint at, Qt::KeyboardModifiers keys, Qt::MouseButton button) {
   Send(QEvent::MouseButtonPress, at, button, keys);
   Send(QEvent::MouseButtonRelease, at, button, keys);
+}
+
+void ViewUnderTest::Command(int row) {
+  QAction* action = program.app.MainFrame()->CoreItemOfRow(row);
+  ASSERT_NE(action, nullptr);
+  program.app.MainFrame()->OnInitMenu(nullptr);
+  ASSERT_TRUE(action->isEnabled()) << row << " " << action->text().toStdString();
+  action->trigger();
 }
 
 ViewUnderTest::Objects ViewUnderTest::PageObjects() const {

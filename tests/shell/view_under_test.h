@@ -21,6 +21,8 @@ struct ViewUnderTest {
   void ChooseTool(std::int32_t toolId);
   void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers keys);
   void Click(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton);
+  // A core menu command, its item brought up to date and clicked as a person clicks it.
+  void Command(int row);
   Objects PageObjects() const;
   Objects Selection() const;
 

@@ -104,6 +104,8 @@ constexpr std::int32_t kTextBufferSize = 256;
 
 bool IsSilent(ResultCode code) { return code == kResultSuccess || code == kResultAbandoned; }
 
+std::uint32_t MessagesShown = 0;
+
 struct MessageTexts {
   char title[kTextBufferSize];
   char text[kTextBufferSize];
@@ -128,6 +130,7 @@ std::int32_t AlertByCode(ResultCode code, bool nested) {
   const CoreMessage& message = FindCoreMessage(code);
   MessageTexts texts;
   LoadMessageTexts(message, &texts);
+  ++MessagesShown;
   return ShowCoreAlert(texts.title, texts.text, code, message.helpTopic, nested, message.notice != 0);
 }
 
@@ -136,9 +139,14 @@ std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested) {
   if (code == kResultAbandoned) return 0;
   MessageTexts texts;
   LoadMessageTexts(FindCoreMessage(code), &texts);
+  ++MessagesShown;
   const std::uint32_t buttons = offerCancel ? kQuestionOkCancel : kQuestionYesNo;
   return AskCoreQuestion(texts.title, texts.text, buttons, code, nested) ? 1 : 0;
 }
+
+std::uint32_t CoreMessagesShown() { return MessagesShown; }
+
+void ResetCoreMessagesShown() { MessagesShown = 0; }
 
 bool WarnIfMemoryLow() {
   const bool low = RestoreMemoryCushion();

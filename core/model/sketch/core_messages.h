@@ -32,3 +32,7 @@ std::int32_t AlertByCode(ResultCode code, bool nested);
 // Puts a code's question to the person, as OK/Cancel (offerCancel) or Yes/No; 1 means OK or Yes.
 // Codes 0 and 104 answer 1 and 0 at once, with nothing shown.
 std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested);
+// How many alerts and questions have been put to the person: whoever reports the result of some
+// work can tell whether the work already spoke for itself.
+std::uint32_t CoreMessagesShown();
+void ResetCoreMessagesShown();

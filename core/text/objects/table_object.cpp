@@ -22,6 +22,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/alerts.h"
 #include "core/services/deadlines.h"
 #include "core/services/strings.h"
 #include "core/services/text_drawing.h"
@@ -528,6 +529,16 @@ void AddTableEntry(ObjectRecord* table) {
 }
 
 bool TableHasRemovableEntry(const ObjectRecord* table) { return TableData(table)->rows > 3; }
+
+void StepTableEntries(ObjectRecord* table, bool add) {
+  if (table->constructionIndex != ValueTableConstruction) {
+    SystemBeep();
+  } else if (add) {
+    AddTableEntry(table);
+  } else if (!TableHasRemovableEntry(table) || !RemoveTableEntry(table)) {
+    SystemBeep();
+  }
+}
 
 namespace {
 

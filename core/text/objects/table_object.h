@@ -37,6 +37,9 @@ bool AddTableRow(ObjectRecord* table);
 void AddTableEntry(ObjectRecord* table);
 bool RemoveTableEntry(ObjectRecord* table);
 bool TableHasRemovableEntry(const ObjectRecord* table);
+// A value table gains an entry (add) or loses its last one; a table with none it may lose, or a
+// table that takes no entries, beeps.
+void StepTableEntries(ObjectRecord* table, bool add);
 void SetTableTracksLastRow(ObjectRecord* table, bool on);
 // Starts count automatic entries, one at most every interval milliseconds.
 void StartAutomaticTableEntries(ObjectRecord* table, std::int32_t count, std::int32_t interval);

@@ -64,6 +64,14 @@ int DeleteAction(std::uint32_t) {
   return DeleteSelection();
 }
 
+// The clipboard commands tell their own failures; their answer says only whether anything
+// went to or came from the clipboard.
+template <int (*Command)(std::uint32_t)>
+int ClipboardAction(std::uint32_t param) {
+  (void)Command(param);
+  return kResultSuccess;
+}
+
 int AnimateAction(std::uint32_t) {
   // Nothing to animate is no error a person is told about: the command simply does nothing.
   const ResultCode result = AnimateSelection();
@@ -182,10 +190,10 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 49 plot function      */ PlotFunctionsCommand,
     /* 50 derivative         */ DerivativeCommand,
     /* 51 arc interior       */ ConstructArcInteriorCommand,
-    /* 52 cut                */ CutCommand,
-    /* 53 copy               */ CopyCommand,
-    /* 54 paste              */ PasteCommand,
-    /* 55 clear              */ ClearCommand,
+    /* 52 cut                */ ClipboardAction<CutCommand>,
+    /* 53 copy               */ ClipboardAction<CopyCommand>,
+    /* 54 paste              */ ClipboardAction<PasteCommand>,
+    /* 55 clear              */ ClipboardAction<ClearCommand>,
     /* 56 print              */ PrintCommand,
     /* 57 print preview      */ PrintPreviewCommand,
     /* 58 print setup        */ PrintSetupCommand,

@@ -179,6 +179,8 @@ inline constexpr CommandRow kCommandTable[] = {
 static_assert(std::size(kCommandTable) == kCommandRowCount, "CommandTable has one row per command");
 
 inline constexpr int kMotionControllerRow = 91;
+inline constexpr int kDeleteRow = 30;
+inline constexpr int kClearRow = 100;
 inline constexpr int kNoCommandRow = kCommandRowCount;
 
 // CommandNumberMap: menu description command numbers to rows (kNoCommandRow: none).

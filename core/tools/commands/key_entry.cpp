@@ -13,13 +13,14 @@
 #include "core/model/sketch/front_sketch_scope.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/services/alerts.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/text/objects/table_object.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/commands/arrow_nudge.h"
+#include "core/tools/commands/command_table.h"
 #include "core/tools/commands/escape_key.h"
+#include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/parameter_keys.h"
 #include "core/tools/commands/text_stacking.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -63,11 +64,7 @@ bool StepSelectedTables(bool up) {
        each = each->selectionLink) {
     if (each->constructionIndex != ValueTableConstruction) continue;
     any = true;
-    if (up) {
-      AddTableEntry(each);
-    } else if (!TableHasRemovableEntry(each) || !RemoveTableEntry(each)) {
-      SystemBeep();
-    }
+    StepTableEntries(each, up);
   }
   return any;
 }
@@ -119,7 +116,9 @@ bool HandleSpecialKey(std::int32_t code, bool shift) {
   switch (code) {
     case kKeyBackspace:
     case kKeyDelete:
+      // The keys do what the Delete or Clear item would, and only when one of them could.
       if (!PrepareKeyCommand() || CurrentSketch->selectionHead == nullptr) return false;
+      if (!IsCommandRowAvailable(kDeleteRow) && !IsCommandRowAvailable(kClearRow)) return false;
       if (const ResultCode result = DeleteSelection(); result != kResultSuccess) AlertByCode(result, false);
       return true;
     case kKeyLeft:

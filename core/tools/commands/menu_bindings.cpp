@@ -208,6 +208,12 @@ bool IsCommandRowAllowed(int row) {
   return (flags & kRowWhileDragging) != 0 || GetDragState(nullptr) == kDragStateNone;
 }
 
+bool IsCommandRowAvailable(int row) {
+  FlushCommandStates();
+  int index = 0;
+  return FindMenuBindingOfRow(row, &index) && Pool.bindings[index].enable != 0 && IsCommandRowAllowed(row);
+}
+
 int ExecuteMenuBinding(int index) {
   if (!Valid(index)) return kResultSuccess;
   const MenuItemBinding& binding = Pool.bindings[index];

@@ -44,3 +44,6 @@ int CommandRowGroup(int row);
 // Whether the row may run now: memory is not low unless the row allows it, and no drag is under
 // way unless the row allows that.
 bool IsCommandRowAllowed(int row);
+// Whether a key may run the row's command: after the pending refresh, a binding of the row is
+// enabled and the row allowed.
+bool IsCommandRowAvailable(int row);

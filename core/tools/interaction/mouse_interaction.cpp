@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/expr/curve_handles.h"
+#include "core/expr/parameter_dialog.h"
+#include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/drawing/change_listener.h"
 #include "core/model/graph/label_drag.h"
+#include "core/model/graph/marks.h"
 #include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_labels.h"
@@ -15,10 +19,13 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/action_buttons.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
@@ -27,7 +34,9 @@
 #include "core/services/drawing.h"
 #include "core/services/views.h"
 #include "core/text/descriptions/fixed_prompts.h"
+#include "core/text/objects/table_object.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/interaction/double_click_editors.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/text_tool.h"
@@ -78,6 +87,24 @@ ToolMoveGate Gate = kOpenGate;
 bool DoubleClickDeselect = false;
 // The press being handled is the second of a double click.
 bool DoublePress = false;
+
+// What the last press clicked, so that a double click can tell whether it lands on the same
+// object in an unchanged construction.
+struct LastClickRecord {
+  SketchRecord* sketch;
+  std::int32_t tool;
+  std::uint32_t changeCount;  // the sketch's structure counter after the press
+  ObjectRecord* object;
+  ObjectRecord* second;  // the object the press selected over the one it remembers
+  bool label;
+};
+LastClickRecord LastClick{};
+
+void RememberClick(ObjectRecord* object, ObjectRecord* second, bool label) {
+  LastClick.object = object;
+  LastClick.second = second;
+  LastClick.label = label;
+}
 
 bool Shift(std::uint32_t flags) { return (flags & kMouseShift) != 0; }
 
@@ -188,6 +215,7 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     Press.pressed = hit;
     SetDragState(kDragStateLabel);
     BeginLabelDrag(hit, point);
+    RememberClick(hit, nullptr, true);
     return;
   } else if (part == kHitAxisLabels) {
     // Axis scales are not dragged yet; such a press selects nothing.
@@ -201,6 +229,11 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     // A plain click selects the object alone; Shift adds it to the selection.
     if (!Press.shiftAtPress) DeselectAll();
     SelectObject(hit);
+  }
+  if (under != nullptr && under != hit) {
+    RememberClick(under, hit, false);
+  } else {
+    RememberClick(hit, nullptr, false);
   }
   DeadlineStart(&Press.pressDeadline, kPressDelay);
 }
@@ -333,6 +366,88 @@ void DragHandler(std::uint32_t flags, ShortPoint point) {
   }
 }
 
+// The marks a double click gives: a point becomes the centre, a straight object the mirror.
+constexpr std::int32_t kCentreMark = 0;
+constexpr std::int32_t kMirrorMark = 1;
+
+// The second click of a double click, taken as the text tool's press whatever the tool.
+void DoubleTextPress(std::uint32_t flags, ShortPoint point) {
+  DoublePress = true;
+  SketchMouseDown(flags, point);
+  DoublePress = false;
+}
+
+bool StillClicked(const LastClickRecord& last, ShortPoint point) {
+  if (last.object == nullptr) return false;
+  return last.label ? HitObjectLabel(point, last.object) : ObjectHitAt(last.object, point, false);
+}
+
+// A double click takes back what its first click did to the selection: the object that click
+// selected is deselected now, and the object under it on the release.
+void UndoFirstClickSelection(const LastClickRecord& last) {
+  if (last.second != nullptr && IsSelected(last.second)) DeselectObject(last.second);
+  DoubleClickDeselect = true;
+}
+
+void MarkOnDoubleClick(const LastClickRecord& last, std::int32_t role) {
+  UndoFirstClickSelection(last);
+  (void)SetMarkedRole(role, last.object, true);  // an object the role refuses stays unmarked
+  MarkCommandGroupDirty(kGroupSelection);
+}
+
+// A calculation opens in the calculator, a parameter in its own dialog, as the newest selection.
+void EditCalculationObject(const LastClickRecord& last) {
+  UndoFirstClickSelection(last);
+  ObjectRecord* object = last.object;
+  if (CurrentSketch->selectionHead != object) {
+    if (IsSelected(object)) DeselectObject(object);
+    SelectObject(object);
+  }
+  if (IsParameter(object)) {
+    // The dialog keeps a new value as its own step; a new name becomes the label.
+    char name[kParameterNameSize] = {};
+    if (RunParameterDialog(object, nullptr, name, 0) == 1 && std::strcmp(name, LabelText(&object->label)) != 0) {
+      (void)SetLabelText(object, name, true);  // out of memory keeps the old label
+    }
+  } else {
+    EditCalculationOnDoubleClick(CategoryIsA(object->category, kFunctionCategory));
+  }
+}
+
+// What a double click does to the object its first click remembered; false when it goes on as
+// a press.
+bool DoubleClickOn(const LastClickRecord& last, std::uint32_t flags, ShortPoint point) {
+  ObjectRecord* object = last.object;
+  if (ToolId == kToolPoint) {
+    if (object->objectClass == kPointClass) MarkOnDoubleClick(last, kCentreMark);
+    return false;
+  }
+  if (ToolId < kToolTranslateArrow || ToolId > kToolDilateArrow || GetDragState(nullptr) != kDragStateNone) {
+    return false;
+  }
+  if (last.label) {
+    DoubleTextPress(flags, point);
+    return true;
+  }
+  switch (object->objectClass) {
+    case kTextObjectClass:
+      if (object->constructionIndex != 0) return false;
+      // The first press opens the caption's editor, the second goes into it.
+      DoubleTextPress(flags, point);
+      if (CurrentSketch->editor != nullptr) DoubleTextPress(flags, point);
+      return true;
+    case kPointClass: MarkOnDoubleClick(last, kCentreMark); return false;
+    case kStraightObjectClass:
+    case kAxisClass: MarkOnDoubleClick(last, kMirrorMark); return false;
+    case kCalculationClass: EditCalculationObject(last); return true;
+    case kTableClass:
+      UndoFirstClickSelection(last);
+      StepTableEntries(object, !Shift(flags));
+      return false;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
@@ -341,6 +456,7 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
   if (down) SketchMouseUp(flags, point);
   if (CurrentSketch == nullptr) return;
   SetButtonDown(true);
+  LastClick = LastClickRecord{};
   if (WarnIfMemoryLow()) return;
   Press.press = point;
   Press.current = point;
@@ -358,14 +474,25 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     SetButtonDown(false);
   } else if (EditorSketchMouseDown(flags, point)) {
     // The open editor took the press, or the press ended the editing.
+  } else if (DoublePress) {
+    TextToolMouseDown(flags, point, true);
   } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
+    // The tool's own preview point is no object the click found: the click makes it.
+    ObjectRecord* hit = HitTestObjects(point, nullptr, false, nullptr);
+    RememberClick(hit != nullptr && hit->toolPreview == 0 ? hit : nullptr, nullptr, false);
     ToolMouseDown(flags, point);
   } else if (ToolId == kToolText) {
-    TextToolMouseDown(flags, point, DoublePress);
+    TextToolMouseDown(flags, point, false);
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
     ArrowMouseDown(flags, point);
   } else if (IsCustomToolId(ToolId)) {
     ShowNoCustomToolPrompt();
+  }
+  // Stamped after the press, so that what the press itself made or put in use counts as before.
+  if (CurrentSketch != nullptr) {
+    LastClick.sketch = CurrentSketch;
+    LastClick.tool = ToolId;
+    LastClick.changeCount = CurrentSketch->structureCounter;
   }
   UpdateSketchViews(false);
 }
@@ -433,6 +560,12 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
       break;
     default: break;
   }
+  // After a drag the next click starts afresh; a click, a label press or a tool's click may
+  // still be the first of a double click.
+  if (state != kDragStateNone && state != kDragStatePressed && state != kDragStateLabel &&
+      state != kDragStateTextPressed) {
+    LastClick = LastClickRecord{};
+  }
   Press.pressed = nullptr;
   Press.selectedUnder = nullptr;
   SetDragState(kDragStateNone);
@@ -442,10 +575,18 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
 }
 
 void SketchDoubleClick(std::uint32_t flags, ShortPoint point) {
-  DoublePress = ToolId == kToolText;
-  SketchMouseDown(flags, point);
-  DoublePress = false;
+  const LastClickRecord last = LastClick;
+  LastClick = LastClickRecord{};
   ShownHoverHint = 0;
+  if (CurrentSketch == nullptr) return;
+  const bool sameClick = last.sketch == CurrentSketch && last.tool == ToolId;
+  if (sameClick && ToolId == kToolText) {
+    DoubleTextPress(flags, point);
+  } else if (!sameClick || last.changeCount != CurrentSketch->structureCounter || !StillClicked(last, point) ||
+             !DoubleClickOn(last, flags, point)) {
+    SketchMouseDown(flags, point);
+  }
+  LastClick = LastClickRecord{};
 }
 
 void SketchMouseHover(std::uint32_t flags) {
@@ -487,6 +628,7 @@ void MouseObjectLeaving(ObjectRecord* object) {
     Press.pressed = nullptr;
     Press.selectedUnder = nullptr;
   }
+  if (LastClick.object == object || LastClick.second == object) LastClick = LastClickRecord{};
   if (Press.savedSelection != 0) PointerListRemove(Press.savedSelection, object, true);
   if (GetDragState(nullptr) == kDragStatePictureCorner && PictureBeingResized() == object) {
     EndPictureResize();
@@ -500,4 +642,5 @@ void ResetMouseInteraction() {
   Gate = kOpenGate;
   DoubleClickDeselect = false;
   DoublePress = false;
+  LastClick = LastClickRecord{};
 }

@@ -23,6 +23,7 @@
 #include "core/text/objects/captions.h"
 #include "core/text/objects/merged_texts.h"
 #include "core/text/editor/text_editor.h"
+#include "core/tools/interaction/double_click_editors.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
@@ -116,6 +117,31 @@ void PressTextObject(ObjectRecord* object, ShortPoint point, std::uint8_t part, 
   EditorSketchMouseDown(extend ? kMouseShift : 0, point);
 }
 
+// The Properties sheet is modal: the press it came from is over once it closes.
+void OpenProperties(ObjectRecord* object, bool labelPage) {
+  OpenPropertiesOnDoubleClick(object, labelPage);
+  SetButtonDown(false);
+}
+
+// A double click on an object that is no caption: its label, value or button in the Properties
+// sheet; a value the measured object decides is refused.
+void DoublePressObject(ObjectRecord* object, std::int32_t kind) {
+  if (kind == kTextKindLabel) {
+    if (!LabelsAllowed(object)) return;
+    (void)SetLabelShown(object, true, true);  // without memory for its text the label shows what it has
+    MarkCommandGroupDirty(kGroupSelection);
+    OpenProperties(object, true);
+  } else if (kind == kTextKindValueBox) {
+    if (CategoryIsA(object->category, kMeasurementCategory) || CategoryIsA(object->category, kFunctionCategory)) {
+      OpenProperties(object, false);
+    } else {
+      AlertByCode(kMessageTextNotEditable, false);
+    }
+  } else if (kind == kTextKindButtonFace) {
+    OpenProperties(object, false);
+  }
+}
+
 }  // namespace
 
 bool EditorSketchMouseDown(std::uint32_t flags, ShortPoint point) {
@@ -148,8 +174,11 @@ void TextToolMouseDown(std::uint32_t flags, ShortPoint point, bool isDouble) {
   const bool extend = (flags & kMouseShift) != 0;
   if (EditorSketchMouseDown(flags, point)) return;
   if (ObjectRecord* labelled = LabelUnder(point); labelled != nullptr) {
-    // Editing a label's text waits for the properties dialog; a single press drags it.
-    if (isDouble) return;
+    // A double click edits the label in the Properties sheet; a single press drags it.
+    if (isDouble) {
+      OpenProperties(labelled, true);
+      return;
+    }
     Press.label = labelled;
     SetDragState(kDragStateLabel);
     BeginLabelDrag(labelled, point);
@@ -188,6 +217,7 @@ void TextToolMouseDown(std::uint32_t flags, ShortPoint point, bool isDouble) {
       MarkCommandGroupDirty(kGroupTextStyle);
     }
   }
+  if (isDouble) DoublePressObject(hit, kind);
 }
 
 void TextToolDrag(ShortPoint point) {

@@ -56,14 +56,6 @@ struct KeyView : ViewUnderTest {
     const Objects objects = PageObjects();
     return objects.empty() ? nullptr : objects.back();
   }
-  // A menu command of the Edit, Construct, Measure or Display menu, as a click on it runs it.
-  void Command(int row) {
-    QAction* action = program.app.MainFrame()->CoreItemOfRow(row);
-    ASSERT_NE(action, nullptr);
-    program.app.MainFrame()->OnInitMenu(nullptr);
-    ASSERT_TRUE(action->isEnabled()) << row;
-    action->trigger();
-  }
   void SelectInOrder(const std::vector<ObjectRecord*>& objects) {
     CurrentSketchScope scope(sketch);
     DeselectAll();

@@ -18,11 +18,15 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/tools/commands/command_table.h"
+#include "core/tools/commands/menu_bindings.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/iteration_classes.h"
 #include "tests/support/recording_alerts.h"
+#include "tests/support/recording_menus.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -154,10 +158,22 @@ TEST(KeyEntry, AnArrowHeldMovesAPixelAtOnceThenAfter300And600MsThenOnEveryTickAs
   EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
 }
 
+// The Edit menu's Delete and Clear items, which the keys ask before they delete.
+struct EditItemsBound {
+  EditItemsBound() {
+    EXPECT_TRUE(ReserveMenuBindings(2));
+    EXPECT_GE(AddMenuBinding(MenuItemRef{0, 0, 0}, kDeleteRow), 0);
+    EXPECT_GE(AddMenuBinding(MenuItemRef{0, 0, 1}, kClearRow), 0);
+  }
+  ~EditItemsBound() { FreeMenuBindings(); }
+  RecordingMenus menus;
+};
+
 TEST(KeyEntry, DeleteAndBackspaceDeleteTheSelectionWithItsDependentsInOneUndoableStep) {
   for (std::int32_t key : {kKeyDelete, kKeyBackspace}) {
     SCOPED_TRACE(key);
     SketchHarness view;
+    EditItemsBound items;
     const auto [a, b, ab, m] = SegmentWithMidpoint(view);
     EXPECT_FALSE(Key(key, false)) << "nothing selected";
     view.Click(100, 100);
@@ -171,10 +187,23 @@ TEST(KeyEntry, DeleteAndBackspaceDeleteTheSelectionWithItsDependentsInOneUndoabl
   }
 }
 
+TEST(KeyEntry, DeleteAndBackspaceAreUnusedWithoutADeleteOrClearItemThatCouldRun) {
+  for (std::int32_t key : {kKeyDelete, kKeyBackspace}) {
+    SCOPED_TRACE(key);
+    SketchHarness view;
+    const auto [a, b, ab, m] = SegmentWithMidpoint(view);
+    view.Click(100, 100);
+    EXPECT_FALSE(Key(key, false)) << "no menu offers Delete or Clear";
+    EXPECT_EQ(view.Objects(), (Objects{a, b, ab, m}));
+  }
+}
+
 TEST(KeyEntry, ADeletionThatCannotBeRecordedPutsEverythingBack) {
   SketchHarness view;
+  EditItemsBound items;
   const auto [a, b, ab, m] = SegmentWithMidpoint(view);
   view.Click(100, 100);
+  FlushCommandStates();  // the items are brought up to date before memory runs out
   const std::int32_t steps = view.UndoSteps();
   {
     FailingAllocator allocator;

@@ -1,0 +1,62 @@
+// What a menu command's result tells the person in the running program: a refusal the command
+// leaves unsaid is shown once as the alert of its code, and a command that tells its own refusal
+// is not told twice.
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "shell/app/main_frame.h"
+#include "tests/shell/view_under_test.h"
+
+namespace {
+
+constexpr int kReflectRow = 13;
+constexpr int kEquationRow = 45;
+constexpr ResultCode kMirrorOnlyMessage = 121;
+constexpr ResultCode kParentsDoNotFit = 101;
+
+TEST(MenuCommandResults, EachRefusalIsShownOnceWhetherTheCommandToldItOrNot) {
+  struct Case {
+    const char* what;
+    std::int32_t tool;     // the tool that joins the two points
+    int row;
+    std::size_t selected;  // in the page's order: a, b, what the tool made
+    ResultCode shown;
+  };
+  const Case cases[] = {
+      {"Reflect of the mirror alone tells it itself", kToolSegment, kReflectRow, 2, kMirrorOnlyMessage},
+      {"Equation without a coordinate system answers a code it does not show", kToolCompass, kEquationRow, 2,
+       kParentsDoNotFit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewUnderTest t;
+    t.ChooseTool(kToolPoint);
+    t.Click(QPoint(100, 100));
+    t.Click(QPoint(300, 100));
+    t.ChooseTool(c.tool);
+    t.Click(QPoint(100, 100));
+    t.Click(QPoint(300, 100));
+    t.ChooseTool(kToolTranslateArrow);
+    const ViewUnderTest::Objects objects = t.PageObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    {
+      CurrentSketchScope scope(t.sketch);
+      DeselectAll();
+      (void)SelectObject(objects[c.selected]);  // the layer is not needed
+    }
+    t.program.alerts.Clear();
+    t.Command(c.row);
+    PumpEvents(5);
+    ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+    EXPECT_EQ(t.program.alerts.Alerts()[0].code, c.shown);
+    EXPECT_EQ(t.PageObjects().size(), objects.size()) << "nothing was made";
+  }
+}
+
+}  // namespace
