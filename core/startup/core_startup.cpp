@@ -38,6 +38,8 @@
 #include "core/tools/commands/custom_colors.h"
 #include "core/tools/commands/locus_item_state.h"
 #include "core/tools/commands/selection_text_style.h"
+#include "core/tools/commands/tool_coordinate_system.h"
+#include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/interaction/split_merge.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -136,6 +138,7 @@ bool CoreStartup() {
   InstallLocusItemState();
   InstallCaptionEditing();
   InstallInteraction();
+  SetSketchSystemSource(SketchSystemForTool);
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

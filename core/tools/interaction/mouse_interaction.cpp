@@ -358,14 +358,12 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     SetButtonDown(false);
   } else if (EditorSketchMouseDown(flags, point)) {
     // The open editor took the press, or the press ended the editing.
-  } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
+  } else if ((ToolId >= kToolPoint && ToolId <= kToolLine) || IsCustomToolId(ToolId)) {
     ToolMouseDown(flags, point);
   } else if (ToolId == kToolText) {
     TextToolMouseDown(flags, point, DoublePress);
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
     ArrowMouseDown(flags, point);
-  } else if (IsCustomToolId(ToolId)) {
-    ShowNoCustomToolPrompt();
   }
   UpdateSketchViews(false);
 }
@@ -467,11 +465,9 @@ void SketchMouseHover(std::uint32_t flags) {
       CursorKind = (part & kHitButtonFace) != 0 ? kCursorActionButton : kCursorOverObject;
     }
     ShowArrowHoverHint(hit, part);
-  } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
-    ToolMouseMove(flags, point);
-  } else if (IsCustomToolId(ToolId)) {
+  } else if ((ToolId >= kToolPoint && ToolId <= kToolLine) || IsCustomToolId(ToolId)) {
     CursorKind = kCursorToolTarget;
-    ShowNoCustomToolPrompt();
+    ToolMouseMove(flags, point);
   }
 }
 

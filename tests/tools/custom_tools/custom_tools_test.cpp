@@ -18,6 +18,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
@@ -32,6 +33,7 @@
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/services/alerts.h"
 #include "tests/support/built_menu_double.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sample_documents.h"
@@ -311,6 +313,35 @@ TEST_F(CustomTools, AGivenAsksOnlyForWhatItsStepsNeed) {
   ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
   const std::vector<Built> built = BuiltAfter(target, 4);
   EXPECT_EQ(built, (std::vector<Built>{{PerpendicularLineConstruction, {3, 2}, kShown}}));
+}
+
+// The value texts, as start-up installs them, for the whole life of the pages.
+struct ValueTexts {
+  InstalledCalculationClass installed;
+};
+class CustomToolsWithValues : public ValueTexts, public CustomTools {};
+
+TEST_F(CustomToolsWithValues, AMeasurementStepIsBuiltOnTheNewGivensAndMeasuresThem) {
+  ObjectRecord* a = sample.Point(10, 10);
+  ObjectRecord* b = sample.Point(40, 50);
+  ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {a, b});
+  Select({a, b, distance});
+  ASSERT_TRUE(NewToolFromSelection());
+  double measured = 0;
+  ASSERT_TRUE(MeasurementValue(distance, &measured));
+
+  target = sample.AddPage();
+  FrontSketch = target;
+  c = sample.Point(100, 100);
+  d = sample.Point(160, 180);
+  Select({c, d});
+  ASSERT_EQ(UpdateScriptViewMatching(), 2);
+  ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
+  const std::vector<Built> built = BuiltAfter(target, 2);
+  EXPECT_EQ(built, (std::vector<Built>{{MeasureDistanceConstruction, {0, 1}, kShown}}));
+  double applied = 0;
+  ASSERT_TRUE(MeasurementValue(PageObjects(target).back(), &applied));
+  EXPECT_NEAR(applied, 2 * measured, 1e-9) << "twice as far apart";
 }
 
 TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {
