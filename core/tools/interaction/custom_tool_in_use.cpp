@@ -172,10 +172,6 @@ void CustomPromptText(char** slot, const PromptProvider*) {
   return MatchAssumedGivens();
 }
 
-bool CustomToolActive() { return Use.active; }
-
-SketchRecord* CustomToolInUse() { return Use.active ? Use.context.tool : nullptr; }
-
 [[nodiscard]] ResultCode NextCustomGiven(std::int32_t* category) {
   Use.current = -1;
   Use.promptCode = kNoPrompt;  // the engine cleared the status line

@@ -26,8 +26,6 @@ struct ToolSlot {
 // Starts the tool: maps what the sketch supplies for its assumed givens and builds what they
 // complete. 100 when memory is low, 9 when the tool sketch is damaged, or the first step's error.
 [[nodiscard]] ResultCode BeginCustomToolUse(SketchRecord* tool);
-bool CustomToolActive();
-SketchRecord* CustomToolInUse();
 // The first given without an object and its required category; 203 when every given has one.
 [[nodiscard]] ResultCode NextCustomGiven(std::int32_t* category);
 // The current given's object in the tool sketch; null when none is being matched.

@@ -283,7 +283,8 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   second.sketch = second.document->GetSketch();
 
   // The tool is chosen from the toolbox's drop-down; its givens are then clicked in the sketch.
-  (void)UseDropDown(frame, "Bisector");
+  // The new sketch is a document of its own: the tool is offered among the other documents' tools.
+  (void)UseDropDown(frame, "Untitled 1/Bisector");
   EXPECT_EQ(ToolId, kToolCustomInUse);
   ToolStepBar* bar = ToolStepBar::Instance();
   ASSERT_NE(bar, nullptr);

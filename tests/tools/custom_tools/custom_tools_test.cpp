@@ -315,6 +315,32 @@ TEST_F(CustomTools, AGivenAsksOnlyForWhatItsStepsNeed) {
   EXPECT_EQ(built, (std::vector<Built>{{PerpendicularLineConstruction, {3, 2}, kShown}}));
 }
 
+TEST_F(CustomTools, AGivenUsedThroughItsImageAsksForWhatTheImageMustBe) {
+  ObjectRecord* a = sample.Point(10, 10);
+  ObjectRecord* b = sample.Point(90, 30);
+  ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* image = sample.Make(TranslateFixedRectangularConstruction, {segment}, 2);
+  ObjectRecord* midpoint = sample.Make(MidpointConstruction, {image});
+  struct Case {
+    const char* name;
+    std::vector<ObjectRecord*> selection;
+    std::int32_t category;
+  };
+  const Case cases[] = {
+      {"a translated image takes points and paths", {segment, image}, kPreImageCategory},
+      {"the midpoint of the image needs a segment", {segment, image, midpoint}, kSegmentCategory},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Select(k.selection);
+    SketchRecord* tool = nullptr;
+    ASSERT_EQ(DefineToolFromSelection(&tool), kResultSuccess);
+    ASSERT_EQ(tool->givenCount, 1);
+    EXPECT_EQ(tool->givens[0].category, k.category);
+    FreeSketch(tool);
+  }
+}
+
 // The value texts, as start-up installs them, for the whole life of the pages.
 struct ValueTexts {
   InstalledCalculationClass installed;
