@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/foundation/idle_task.h"
+#include "core/expr/calculation_objects.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
@@ -347,11 +348,15 @@ struct ValueTexts {
 };
 class CustomToolsWithValues : public ValueTexts, public CustomTools {};
 
-TEST_F(CustomToolsWithValues, AMeasurementStepIsBuiltOnTheNewGivensAndMeasuresThem) {
+TEST_F(CustomToolsWithValues, MeasurementAndCalculationStepsAreBuiltOnTheNewGivensAndComputeFromThem) {
   ObjectRecord* a = sample.Point(10, 10);
   ObjectRecord* b = sample.Point(40, 50);
   ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {a, b});
-  Select({a, b, distance});
+  CalculationSettings twice = CalculationSettingsOf({0x6000, 0x1002, 2});  // its parent times 2
+  ObjectRecord* doubled = sample.Make(CalculationOfValuesConstruction, {distance}, 0, &twice);
+  FreeCalculationSettings(&twice);
+  ASSERT_NE(doubled, nullptr);
+  Select({a, b, distance, doubled});
   ASSERT_TRUE(NewToolFromSelection());
   double measured = 0;
   ASSERT_TRUE(MeasurementValue(distance, &measured));
@@ -364,10 +369,12 @@ TEST_F(CustomToolsWithValues, AMeasurementStepIsBuiltOnTheNewGivensAndMeasuresTh
   ASSERT_EQ(UpdateScriptViewMatching(), 2);
   ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
   const std::vector<Built> built = BuiltAfter(target, 2);
-  EXPECT_EQ(built, (std::vector<Built>{{MeasureDistanceConstruction, {0, 1}, kShown}}));
+  EXPECT_EQ(built, (std::vector<Built>{{MeasureDistanceConstruction, {0, 1}, kShown},
+                                       {CalculationOfValuesConstruction, {2}, kShown}}));
   double applied = 0;
-  ASSERT_TRUE(MeasurementValue(PageObjects(target).back(), &applied));
+  ASSERT_TRUE(MeasurementValue(PageObjects(target)[2], &applied));
   EXPECT_NEAR(applied, 2 * measured, 1e-9) << "twice as far apart";
+  EXPECT_NEAR(Calculation(PageObjects(target)[3])->measurement.value, 2 * applied, 1e-9);
 }
 
 TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {
