@@ -24,6 +24,7 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
@@ -339,8 +340,16 @@ void CommitToolResults(bool discard) {
                               UndoObjectListSize(kUndoShown, static_cast<std::uint32_t>(shown.size()));
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
-  // Without memory for the record the construction stands without undo.
-  if (record == nullptr) return;
+  if (record == nullptr) {
+    // Without memory for the record a built-in tool's one object stands without undo. A custom
+    // tool's many objects would be left where undo cannot reach them: they are taken back and
+    // the person is told.
+    if (!CustomTool()) return;
+    for (auto it = created.rbegin(); it != created.rend(); ++it) DeleteToolObject(*it);
+    for (ObjectRecord* object : shown) SetObjectHidden(object, kHiddenByUser, false);
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
+    return;
+  }
   if (!created.empty()) {
     cursor = PutUndoObjectList(cursor, static_cast<std::uint32_t>(created.size()), chain(created), kUndoCreated);
   }

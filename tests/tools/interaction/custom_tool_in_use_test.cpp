@@ -28,6 +28,8 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/failing_allocator.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -330,6 +332,35 @@ TEST_F(CustomToolInUse, ACoordinateSystemGivenTakesTheSketchsSystemAndIsListedAs
   EXPECT_EQ(ObjectParent(made[1], 0), made[0]);
   EXPECT_EQ(ObjectParent(made[1], 1), system);
   EXPECT_EQ(made[1]->defined, 1);
+}
+
+TEST_F(CustomToolInUse, MemoryRunningOutAtTheLastGivenLeavesNoPreviewAndWhatStaysIsUndoable) {
+  bool completed = false;
+  int failures = 0;
+  for (int request = 1; request < 300 && !completed; ++request) {
+    SketchHarness view;
+    RecordingAlerts alerts;
+    BisectorTool bisector(view);
+    const std::size_t before = Kept(view).size();
+    const std::int32_t undoBefore = view.UndoSteps();
+    view.Click(300, 100);
+    {
+      // The engine itself, as the mouse passes it the moves and clicks: the mouse layer refuses
+      // presses while memory is low.
+      FailingAllocator allocator;
+      allocator.FailOnlyRequest(request);
+      ToolHover({340, 220}, false);
+      (void)ToolClick({340, 220}, false, false);  // goes on or not: either is checked below
+      if (allocator.Failures() > 0) ++failures;
+    }
+    view.Escape();
+    completed = Kept(view).size() == before + 5 && view.UndoSteps() == undoBefore + 1;
+    for (ObjectRecord* object : view.Objects()) ASSERT_EQ(object->toolPreview, 0) << request;
+    while (view.UndoSteps() > undoBefore) ASSERT_EQ(UndoCommand(0), kResultSuccess) << request;
+    EXPECT_EQ(Kept(view).size(), before) << "undo takes back all the tool made, at request " << request;
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(failures, 0) << "memory ran out on the way";
 }
 
 }  // namespace
