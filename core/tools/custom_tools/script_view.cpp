@@ -278,9 +278,11 @@ void ClearStepping() {
   return recorded;
 }
 
-// A tool or a stepped page that goes away takes what the Script View holds of it along; nothing
-// is recorded in a page that is being freed.
+// A tool or a stepped page that goes away takes what the Script View and the tool in use hold of
+// it along; nothing is recorded in a page that is being freed.
 void LetGoOfSketch(SketchRecord* sketch) {
+  // A tool being used by clicks ends before its tool sketch goes.
+  if (sketch->givenCount > 0) EndMode(kModeToolInUse);
   if (sketch == View.stepped) {
     ClearStepping();
     View.state = kScriptViewMatching;

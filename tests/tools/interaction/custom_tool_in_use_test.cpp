@@ -334,6 +334,22 @@ TEST_F(CustomToolInUse, ACoordinateSystemGivenTakesTheSketchsSystemAndIsListedAs
   EXPECT_EQ(made[1]->defined, 1);
 }
 
+TEST_F(CustomToolInUse, AToolThatGoesAwayWhileInUseEndsAndKeepsWhatWasClicked) {
+  SketchHarness view;
+  BisectorTool bisector(view);
+  const std::size_t before = Kept(view).size();
+  view.Click(300, 100);
+  ToolList* list = DocumentToolList(CurrentDocument);
+  RemoveToolListEntry(list, ToolListCount(list) - 1, true);
+  EXPECT_FALSE(ToolEngineInUse());
+  view.Move({340, 220});
+  view.Click(340, 220);
+  EXPECT_FALSE(ToolEngineInUse());
+  EXPECT_EQ(After(Kept(view), before).size(), 1u) << "the clicked point stays, nothing more is built";
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(Kept(view).size(), before);
+}
+
 TEST_F(CustomToolInUse, MemoryRunningOutAtTheLastGivenLeavesNoPreviewAndWhatStaysIsUndoable) {
   bool completed = false;
   int failures = 0;
