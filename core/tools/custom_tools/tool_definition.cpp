@@ -8,13 +8,16 @@
 #include "core/files/streams.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_parents.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/parent_signatures.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
@@ -223,6 +226,35 @@ void GeneraliseGivens(SketchRecord* tool) {
   }
 }
 
+// Givens without a label of their own making are lettered afresh in the tool (A, B, ... by their
+// kind), so that the tool names them and what it makes for them; letters that labels kept from the
+// sketch already use are passed over.
+[[nodiscard]] ResultCode LetterGivens(SketchRecord* tool) {
+  CurrentSketchScope scope(tool);
+  ResetAutoLabelCounters(tool);
+  const auto taken = [tool](const char* text, std::int32_t length) {
+    for (std::int32_t i = 0; i < tool->givenCount; ++i) {
+      const LabelRecord& label = tool->givens[i].object->label;
+      if (label.level > kLabelComposite && LabelTextEquals(&label, text, length)) return true;
+    }
+    return false;
+  };
+  for (std::int32_t i = 0; i < tool->givenCount; ++i) {
+    ObjectRecord* object = tool->givens[i].object;
+    if (object->label.level > kLabelComposite) continue;
+    char letters[kAlphabetLimit + 16];
+    std::int32_t length = 0;
+    do {
+      length = NextAutoLabel(tool, LabelCategory(object), letters, static_cast<std::int32_t>(sizeof letters));
+    } while (length > 0 && taken(letters, length));
+    if (length <= 0) continue;
+    const ResultCode set = SetLabelRecordText(&object->label, letters, length);
+    if (set != kResultSuccess) return set;
+    object->label.level = kLabelFromAlphabet;
+  }
+  return kResultSuccess;
+}
+
 // The last coordinate system among the givens is taken from the sketch the tool is used in, as
 // are givens whose labels are marked for use in tools; such givens come first, in their order.
 void MarkAssumedGivens(SketchRecord* tool) {
@@ -257,6 +289,12 @@ void MarkAssumedGivens(SketchRecord* tool) {
   if (IsFatalResult(result)) return result;
   GeneraliseGivens(*tool);
   MarkAssumedGivens(*tool);
+  const ResultCode lettered = LetterGivens(*tool);
+  if (lettered != kResultSuccess) {
+    FreeSketch(*tool);
+    *tool = nullptr;
+    return lettered;
+  }
   char name[256];
   GetIndexedString256(kMiscellaneousGroup, kNewToolNameItem, name);
   const ResultCode named = SetSketchName(*tool, name);

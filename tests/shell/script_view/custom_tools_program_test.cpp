@@ -26,6 +26,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/custom_tools/script_view.h"
@@ -310,6 +311,12 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   const RealPoint middle = PointPosition(made[3]);
   EXPECT_DOUBLE_EQ(middle.h, 320);
   EXPECT_DOUBLE_EQ(middle.v, 160);
+  // The new points take the letters the tool gave its givens, and show them.
+  const std::string firstLabel = LabelText(&made[0]->label);
+  const std::string secondLabel = LabelText(&made[1]->label);
+  EXPECT_EQ(made[0]->label.shown, 1);
+  EXPECT_TRUE((firstLabel == "A" && secondLabel == "B") || (firstLabel == "B" && secondLabel == "A"))
+      << firstLabel << " " << secondLabel;
   {
     CurrentSketchScope scope(second.sketch);
     ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
