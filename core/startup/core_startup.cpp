@@ -42,6 +42,8 @@
 #include "core/tools/commands/selection_text_style.h"
 #include "core/tools/dialogs/properties_dialog.h"
 #include "core/tools/interaction/double_click_editors.h"
+#include "core/tools/commands/tool_coordinate_system.h"
+#include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/tools/interaction/split_merge.h"
 #include "core/tools/pictures/picture_resize.h"
@@ -151,6 +153,7 @@ bool CoreStartup() {
   InstallCaptionEditing();
   InstallInteraction();
   SetDoubleClickEditors({EditCalculationInCalculator, OpenPropertiesSheet});
+  SetSketchSystemSource(SketchSystemForTool);
   PendingCommand.raised = 0;
   PendingCommand.code = 0;
   FitPrintScale(nullptr, nullptr);

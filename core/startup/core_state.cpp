@@ -79,6 +79,7 @@
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_folder.h"
 #include "core/tools/interaction/double_click_editors.h"
+#include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
@@ -202,6 +203,7 @@ void ResetToolState() {
   ResetCalculatorEditor();
   ResetCalculationCommand();
   ResetCustomToolCommands();
+  ResetToolInstantiation();
   ResetCustomToolsMenu();
   ResetParametricColourSettings();
 }

@@ -19,6 +19,7 @@
 namespace {
 
 NewToolNameAsker Asker = nullptr;
+CustomToolStarter Starter = nullptr;
 
 void ReleaseCurrentTool() {
   if (CurrentTool.list != nullptr) ReleaseToolListEntry(CurrentTool.list, CurrentTool.index);
@@ -39,6 +40,8 @@ bool NameTool(SketchRecord* tool) {
 }  // namespace
 
 void SetNewToolNameAsker(NewToolNameAsker asker) { Asker = asker; }
+
+void SetCustomToolStarter(CustomToolStarter starter) { Starter = starter; }
 
 bool NewToolFromSelection() {
   DocumentRecord* document = CurrentDocument;
@@ -80,7 +83,10 @@ bool SelectToolFromList(ToolList* list, std::int32_t index) {
   }
   CurrentTool = CurrentCustomTool{list, index};
   ShowToolInScriptView(tool, reinterpret_cast<DocumentRecord*>(ToolListOwner(list)));
-  return true;
+  return Starter == nullptr || Starter();
 }
 
-void ResetCustomToolCommands() { Asker = nullptr; }
+void ResetCustomToolCommands() {
+  Asker = nullptr;
+  Starter = nullptr;
+}

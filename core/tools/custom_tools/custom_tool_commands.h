@@ -11,9 +11,14 @@ struct ToolList;
 using NewToolNameAsker = bool (*)(char* name, std::int32_t size);
 void SetNewToolNameAsker(NewToolNameAsker asker);
 
+// Makes the chosen tool the current tool and starts it; installed with the mouse interaction.
+using CustomToolStarter = bool (*)();
+void SetCustomToolStarter(CustomToolStarter starter);
+
 // True when a tool was made; every failure is alerted.
 bool NewToolFromSelection();
-// True when the tool became current; a missing tool is alerted.
+// True when the tool became the current tool, ready for its givens to be clicked; a missing tool
+// or one that cannot start is alerted.
 bool SelectToolFromList(ToolList* list, std::int32_t index);
 
 void ResetCustomToolCommands();

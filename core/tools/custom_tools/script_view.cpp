@@ -12,6 +12,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -27,13 +28,17 @@
 namespace {
 
 constexpr std::int32_t kScriptGroup = 13;
+constexpr std::int32_t kAssumingHeaderItem = 107;
 constexpr std::int32_t kGivenHeaderItem = 108;
 constexpr std::int32_t kStepsHeaderItem = 109;
 constexpr std::int32_t kGivenRowItem = 110;
+constexpr std::int32_t kMarkedSystemRowItem = 111;
 constexpr std::int32_t kDocumentCommentItem = 115;
 constexpr std::int32_t kFolderCommentItem = 116;
 constexpr std::int32_t kUntitledItem = 117;
 constexpr std::int32_t kTitleItem = 118;
+constexpr std::int32_t kClickItem = 119;
+constexpr std::int32_t kClickOrConstructItem = 120;
 constexpr std::int32_t kFirstSelectItem = 121;
 constexpr std::int32_t kNothingMatchesItem = 122;
 constexpr std::int32_t kNextSelectItem = 123;
@@ -50,6 +55,7 @@ struct ScriptViewRecord {
   DocumentRecord* owner = nullptr;
   std::int32_t state = kScriptViewMatching;
   std::int32_t currentGiven = -1;
+  bool clickOrConstruct = false;  // the tool in use: its given can be clicked or constructed
   bool warnedFolderEdit = false;  // a tool folder tool's edits are not kept: told once per tool
   // Stepping.
   SketchRecord* stepped = nullptr;
@@ -85,8 +91,21 @@ std::int32_t StepCount() {
   return count - GivenCount();
 }
 
-// The first step row: a header, the givens, a blank row, then the steps' header.
-std::int32_t FirstStepRow() { return GivenCount() + 3; }
+// The givens taken from the sketch come first; they are listed under a header of their own.
+std::int32_t AssumedCount() {
+  std::int32_t count = 0;
+  while (count < GivenCount() && View.tool->givens[count].object->label.useInTools != 0) ++count;
+  return count;
+}
+
+bool MixedGivens() {
+  const std::int32_t assumed = AssumedCount();
+  return assumed > 0 && assumed < GivenCount();
+}
+
+// The first step row: a header and the givens (for mixed givens, the assumed ones, a blank row,
+// a header and the others), a blank row, then the steps' header.
+std::int32_t FirstStepRow() { return GivenCount() + (MixedGivens() ? 5 : 3); }
 
 std::string IndexedString(std::int32_t group, std::int32_t item) {
   char text[256];
@@ -128,6 +147,11 @@ std::vector<ObjectRecord*> StepObjects() {
 
 std::int32_t RowStateOfGiven(std::int32_t given) {
   if (View.state == kScriptViewStepping) return kRowDone;
+  if (View.state == kScriptViewToolInUse) {
+    // The engine matches the givens in their order.
+    if (given == View.currentGiven) return kRowCurrent;
+    return given < View.currentGiven ? kRowDone : kRowPlain;
+  }
   const std::int32_t current = View.currentGiven < 0 ? 0 : View.currentGiven;
   if (given < current) return kRowDone;
   return given == current ? kRowCurrent : kRowPlain;
@@ -148,6 +172,15 @@ std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
     selected.push_back(each);
   std::reverse(selected.begin(), selected.end());
   return selected;
+}
+
+// How a given is filled when a selection is applied: by the next selected object when it is of
+// the given's kind; an assumed coordinate system given otherwise by the sketch's own system.
+enum class TakenBy { kNothing, kSelected, kSketchSystem };
+TakenBy TakeGiven(const ToolGiven& given, const ObjectRecord* next) {
+  if (next != nullptr && CategoryIsA(next->category, given.category)) return TakenBy::kSelected;
+  const bool assumed = given.object->label.useInTools != 0;
+  return assumed && IsCoordinateSystemGiven(given) ? TakenBy::kSketchSystem : TakenBy::kNothing;
 }
 
 void ClearStepping() {
@@ -177,8 +210,18 @@ void ClearStepping() {
   ToolInstantiation context;
   if (!BeginToolInstantiation(&context, View.tool)) return kDocumentDamaged;
   const std::vector<ObjectRecord*> selected = SelectionOldestFirst(sketch);
+  std::size_t taken = 0;
   for (std::size_t i = 0; i < context.givenEntries.size(); ++i) {
-    context.mapped[context.givenEntries[i]] = selected[i];
+    ObjectRecord* next = taken < selected.size() ? selected[taken] : nullptr;
+    ObjectRecord* object = next;
+    if (TakeGiven(View.tool->givens[i], next) == TakenBy::kSelected) {
+      ++taken;
+    } else {
+      bool shownAgain = false;
+      object = TakeSketchCoordinateSystem(&shownAgain);
+      if (object == nullptr) return kResultOutOfMemory;
+    }
+    context.mapped[context.givenEntries[i]] = object;
     context.reused[context.givenEntries[i]] = true;
   }
   View.context = std::move(context);
@@ -235,9 +278,11 @@ void ClearStepping() {
   return recorded;
 }
 
-// A tool or a stepped page that goes away takes what the Script View holds of it along; nothing
-// is recorded in a page that is being freed.
+// A tool or a stepped page that goes away takes what the Script View and the tool in use hold of
+// it along; nothing is recorded in a page that is being freed.
 void LetGoOfSketch(SketchRecord* sketch) {
+  // A tool being used by clicks ends before its tool sketch goes.
+  if (sketch->givenCount > 0) EndMode(kModeToolInUse);
   if (sketch == View.stepped) {
     ClearStepping();
     View.state = kScriptViewMatching;
@@ -293,20 +338,26 @@ std::int32_t ScriptViewRowCount() { return View.tool != nullptr ? FirstStepRow()
 bool DescribeScriptViewRow(std::int32_t row, ScriptViewRow* out) {
   *out = ScriptViewRow{};
   if (View.tool == nullptr || row < 1 || row > ScriptViewRowCount()) return false;
-  const std::int32_t given = row - 2;
+  const std::int32_t given = ScriptViewGivenOfRow(row);
   const std::int32_t firstStep = FirstStepRow();
-  if (row == 1 || row == firstStep) {
+  const std::int32_t assumed = AssumedCount();
+  const bool mixed = MixedGivens();
+  if (row == 1 || row == firstStep || (mixed && row == assumed + 3)) {
     out->kind = kRowText;
-    out->text = HeaderText(row == 1 ? kGivenHeaderItem : kStepsHeaderItem);
+    const bool assuming = row == 1 && assumed > 0;
+    out->text = HeaderText(row == firstStep ? kStepsHeaderItem : assuming ? kAssumingHeaderItem : kGivenHeaderItem);
     return true;
   }
   CurrentSketchScope scope(View.tool);
-  if (given >= 0 && given < GivenCount()) {
+  if (given >= 0) {
+    const ToolGiven& wanted = View.tool->givens[given];
+    const bool system = given < assumed && IsCoordinateSystemGiven(wanted);
     out->kind = kRowText;
-    out->object = View.tool->givens[given].object;
+    out->object = wanted.object;
     out->state = RowStateOfGiven(given);
-    out->text = PlainTextOf(ExpandScriptTemplate(given + 1, out->object,
-                                                 IndexedString(kScriptGroup, kGivenRowItem).c_str()));
+    const std::int32_t number = given < assumed ? given + 1 : given - assumed + 1;
+    out->text = PlainTextOf(ExpandScriptTemplate(
+        number, out->object, IndexedString(kScriptGroup, system ? kMarkedSystemRowItem : kGivenRowItem).c_str()));
     return true;
   }
   if (row > firstStep) {
@@ -335,12 +386,17 @@ std::string ScriptViewComment() {
   return IndexedString(kScriptGroup, View.owner != nullptr ? kDocumentCommentItem : kFolderCommentItem);
 }
 
-std::int32_t ScriptViewRowOfGiven(std::int32_t given) { return given + 2; }
+std::int32_t ScriptViewRowOfGiven(std::int32_t given) {
+  return given + 2 + (MixedGivens() && given >= AssumedCount() ? 2 : 0);
+}
 
 std::int32_t ScriptViewGivenCount() { return GivenCount(); }
 
 std::int32_t ScriptViewGivenOfRow(std::int32_t row) {
-  const std::int32_t given = row - 2;
+  if (View.tool == nullptr) return -1;
+  const std::int32_t assumed = AssumedCount();
+  std::int32_t given = row - 2;
+  if (MixedGivens() && given >= assumed) given = given < assumed + 2 ? -1 : given - 2;
   return given >= 0 && given < GivenCount() ? given : -1;
 }
 
@@ -349,7 +405,11 @@ bool MoveScriptViewGiven(std::int32_t from, std::int32_t to) {
   if (View.tool == nullptr || View.state == kScriptViewStepping || from < 0 || to < 0 || from >= count || to >= count)
     return false;
   if (from == to) return true;
+  // The tool in use holds the givens in their old order.
+  EndMode(kModeToolInUse);
   ToolGiven* givens = View.tool->givens;
+  // A given moved among the other group's givens joins that group.
+  givens[from].object->label.useInTools = givens[to].object->label.useInTools;
   if (from < to) {
     std::rotate(givens + from, givens + from + 1, givens + to + 1);
   } else {
@@ -382,14 +442,16 @@ std::int32_t UpdateScriptViewMatching() {
     if (View.stepped != FrontSketch) StopToolStepping();
     return View.currentGiven;
   }
+  if (View.state == kScriptViewToolInUse) return View.currentGiven;
   std::int32_t current = View.tool != nullptr ? 0 : -1;
   if (View.tool != nullptr && FrontSketch != nullptr) {
     const std::vector<ObjectRecord*> selected = SelectionOldestFirst(FrontSketch);
     std::size_t taken = 0;
-    while (current < GivenCount() && taken < selected.size() &&
-           CategoryIsA(selected[taken]->category, View.tool->givens[current].category)) {
+    while (current < GivenCount()) {
+      const TakenBy by = TakeGiven(View.tool->givens[current], taken < selected.size() ? selected[taken] : nullptr);
+      if (by == TakenBy::kNothing) break;
+      if (by == TakenBy::kSelected) ++taken;
       ++current;
-      ++taken;
     }
     if (taken < selected.size()) current = -1;
   }
@@ -404,9 +466,10 @@ bool ScriptViewPromptText(std::string* text) {
   text->clear();
   if (FrontSketch == nullptr || View.tool == nullptr) return false;
   if (View.state == kScriptViewStepping) return true;
-  if (View.currentGiven == GivenCount()) return StepCount() > 0;
-  const std::int32_t given = View.currentGiven < 0 ? 0 : View.currentGiven;
-  const std::int32_t item = View.currentGiven < 0 ? kNothingMatchesItem : given == 0 ? kFirstSelectItem : kNextSelectItem;
+  if (View.state != kScriptViewToolInUse && View.currentGiven == GivenCount()) return StepCount() > 0;
+  const std::int32_t given = View.currentGiven < 0 || View.currentGiven >= GivenCount() ? 0 : View.currentGiven;
+  std::int32_t item = View.currentGiven < 0 ? kNothingMatchesItem : given == 0 ? kFirstSelectItem : kNextSelectItem;
+  if (View.state == kScriptViewToolInUse) item = View.clickOrConstruct ? kClickOrConstructItem : kClickItem;
   CurrentSketchScope scope(View.tool);
   const ToolGiven& wanted = View.tool->givens[given];
   const ObjectTemplateArgument arguments[3] = {
@@ -445,6 +508,21 @@ bool ScriptViewPromptText(std::string* text) {
     NotifyBar();
   }
   return kResultSuccess;
+}
+
+void SetScriptViewStep(const SketchRecord* tool, std::int32_t given, bool clickOrConstruct) {
+  if (tool == nullptr || tool != View.tool) return;
+  StopToolStepping();
+  if (given < 0) {
+    View.state = kScriptViewMatching;
+    View.currentGiven = -1;
+    (void)UpdateScriptViewMatching();  // the bar reads the result back
+  } else {
+    View.state = kScriptViewToolInUse;
+    View.currentGiven = given;
+    View.clickOrConstruct = clickOrConstruct;
+  }
+  NotifyBar();
 }
 
 void FinishToolStepping(bool select) { (void)EndStepping(select); }  // a failure was alerted

@@ -16,6 +16,7 @@ struct ObjectRecord;
 struct SketchRecord;
 
 // ScriptViewState values.
+inline constexpr std::int32_t kScriptViewToolInUse = 0;
 inline constexpr std::int32_t kScriptViewStepping = 1;
 inline constexpr std::int32_t kScriptViewMatching = 2;
 
@@ -64,6 +65,10 @@ bool MoveScriptViewGiven(std::int32_t from, std::int32_t to);
 std::int32_t ScriptViewRowOfGiven(std::int32_t given);
 std::int32_t ScriptViewGivenCount();
 std::int32_t ScriptViewGivenOfRow(std::int32_t row);
+
+// The tool is in use in the sketch and the given (from 0) is the one to click; -1 returns to
+// matching the selection. With clickOrConstruct the prompt asks to click or construct it.
+void SetScriptViewStep(const SketchRecord* tool, std::int32_t given, bool clickOrConstruct);
 
 // Matches the front sketch's selection to the givens; answers the current given (-1 when
 // selected objects are left over, the given count when every given matched).

@@ -8,12 +8,16 @@
 #include "core/files/streams.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_parents.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/parent_signatures.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/strings.h"
@@ -127,32 +131,142 @@ std::vector<ToolStreamEntry> ToolTable(SketchRecord* sketch, const ToolMarks& ma
   return result;
 }
 
-// The narrower of two requirements when one includes the other; kNoCategory when neither does.
-std::int32_t JoinRequirements(std::int32_t a, std::int32_t b) {
-  if (a == kObjectCategory || CategoryIsA(b, a)) return b;
-  if (CategoryIsA(a, b)) return a;
-  return kNoCategory;
+// The answer of JoinCategories when two requirements have nothing in common.
+constexpr std::int32_t kNoCommonRequirement = -1;
+
+bool IsUnionCategory(std::int32_t category) { return category >= kFirstUnionCategory && IsCategory(category); }
+
+// The two categories a union joins.
+std::int32_t UnionMember(std::int32_t category, int which) {
+  const ObjectCategoryRow& row = ObjectCategoryTable[category];
+  return which == 0 ? row.parent : row.canonical;
 }
 
-// Each given asks only for what the steps built on it need: the join of the categories of the
-// parent slots it fills. A point given takes any point at least, however it was made; a given whose
-// uses agree on nothing, or would refuse the given itself, keeps its own category.
+bool UnionInside(std::int32_t inner, std::int32_t outer) {
+  return CategoryIsA(UnionMember(inner, 0), outer) && CategoryIsA(UnionMember(inner, 1), outer);
+}
+
+// What an object must be to meet two requirements: the narrower of two related categories; a
+// category inside a union; the union's member, or the union, that a wider category takes in; the
+// union inside the other.
+std::int32_t JoinCategories(std::int32_t a, std::int32_t b) {
+  if (a == b || b == kObjectCategory) return a;
+  if (a == kObjectCategory) return b;
+  if (!IsCategory(a) || !IsCategory(b)) return kNoCommonRequirement;
+  const bool unionA = IsUnionCategory(a);
+  const bool unionB = IsUnionCategory(b);
+  if (!unionA && !unionB) {
+    if (CategoryIsA(a, b)) return a;
+    return CategoryIsA(b, a) ? b : kNoCommonRequirement;
+  }
+  if (unionA && unionB) {
+    if (UnionInside(a, b)) return a;
+    return UnionInside(b, a) ? b : kNoCommonRequirement;
+  }
+  const std::int32_t plain = unionA ? b : a;
+  const std::int32_t joined = unionA ? a : b;
+  if (CategoryIsA(plain, joined)) return plain;
+  const bool first = CategoryIsA(UnionMember(joined, 0), plain);
+  const bool second = CategoryIsA(UnionMember(joined, 1), plain);
+  if (first && second) return joined;
+  if (first || second) return UnionMember(joined, first ? 0 : 1);
+  return kNoCommonRequirement;
+}
+
+std::int32_t CanonicalCategory(const ObjectRecord* object) {
+  return IsCategory(object->category) ? ObjectCategoryTable[object->category].canonical : kObjectCategory;
+}
+
+// The category the step asks of the parent in the slot.
+std::int32_t SlotRequirement(const ObjectRecord* step, std::uint32_t count, std::uint32_t slot) {
+  const ObjectRecord* parent = ParentAt(step, slot);
+  if (ConstructionDescriptorTable[step->constructionIndex].signature == kSignatureByRule) {
+    const ParentCategoryRoutine rule = ParentCategoryRule(step);
+    if (rule != nullptr) return rule(step, static_cast<std::int32_t>(slot));
+    return CanonicalCategory(parent);
+  }
+  return ParentSlotCategory(step->constructionIndex, count, slot, CanonicalCategory(parent));
+}
+
+// Each given asks only for what the steps need of it. Every object starts as any object; the
+// steps, last first, join what they are into their own requirement and what each parent slot takes
+// into the parent's; an image passes its requirement on to its pre-image. A given whose
+// requirements have nothing in common asks for its own kind.
 void GeneraliseGivens(SketchRecord* tool) {
   CurrentSketchScope scope(tool);
+  std::unordered_map<const ObjectRecord*, std::int32_t> required;
+  std::vector<const ObjectRecord*> steps;
+  for (const ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
+    required[object] = kObjectCategory;
+    steps.push_back(object);
+  }
+  const auto join = [&](const ObjectRecord* object, std::int32_t category) {
+    const auto found = required.find(object);
+    if (found == required.end() || found->second == kNoCommonRequirement) return;
+    found->second = JoinCategories(found->second, category);
+  };
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    const ObjectRecord* step = *it;
+    const std::uint32_t count = PointerListLength(step->parents);
+    if (count == 0) continue;
+    const std::int32_t made = ConstructionDescriptorTable[step->constructionIndex].category;
+    if (made == kCategoryOfParentImage) {
+      join(step, kPreImageCategory);
+    } else if (made < kFirstUnionCategory) {
+      join(step, made);
+    }
+    for (std::uint32_t slot = 0; slot < count; ++slot) join(ParentAt(step, slot), SlotRequirement(step, count, slot));
+    if (made == kCategoryOfParentImage && required[step] != kNoCommonRequirement) join(ParentAt(step, 0), required[step]);
+  }
   for (std::int32_t i = 0; i < tool->givenCount; ++i) {
     ToolGiven& given = tool->givens[i];
-    const std::int32_t own = given.object->objectClass == kPointClass ? kPointCategory : given.category;
-    std::int32_t wanted = kObjectCategory;
-    for (const ObjectRecord* step = tool->firstObject; step != nullptr && wanted != kNoCategory; step = step->next) {
-      const std::uint32_t count = PointerListLength(step->parents);
-      for (std::uint32_t slot = 0; slot < count && wanted != kNoCategory; ++slot) {
-        if (ParentAt(step, slot) != given.object) continue;
-        wanted = JoinRequirements(wanted, ParentSlotCategory(step->constructionIndex, count, slot, own));
-      }
-    }
-    const bool usable = wanted != kNoCategory && wanted != kObjectCategory && CategoryIsA(own, wanted);
-    given.category = usable ? wanted : own;
+    const std::int32_t wanted = required[given.object];
+    const bool fits = wanted != kNoCommonRequirement && CategoryIsA(given.object->category, wanted);
+    given.category = fits ? wanted : CanonicalCategory(given.object);
   }
+}
+
+// Givens without a label of their own making are lettered afresh in the tool (A, B, ... by their
+// kind), so that the tool names them and what it makes for them; letters that labels kept from the
+// sketch already use are passed over.
+[[nodiscard]] ResultCode LetterGivens(SketchRecord* tool) {
+  CurrentSketchScope scope(tool);
+  ResetAutoLabelCounters(tool);
+  const auto taken = [tool](const char* text, std::int32_t length) {
+    for (std::int32_t i = 0; i < tool->givenCount; ++i) {
+      const LabelRecord& label = tool->givens[i].object->label;
+      if (label.level > kLabelComposite && LabelTextEquals(&label, text, length)) return true;
+    }
+    return false;
+  };
+  for (std::int32_t i = 0; i < tool->givenCount; ++i) {
+    ObjectRecord* object = tool->givens[i].object;
+    if (object->label.level > kLabelComposite) continue;
+    char letters[kAlphabetLimit + 16];
+    std::int32_t length = 0;
+    do {
+      length = NextAutoLabel(tool, LabelCategory(object), letters, static_cast<std::int32_t>(sizeof letters));
+    } while (length > 0 && taken(letters, length));
+    if (length <= 0) continue;
+    const ResultCode set = SetLabelRecordText(&object->label, letters, length);
+    if (set != kResultSuccess) return set;
+    object->label.level = kLabelFromAlphabet;
+  }
+  return kResultSuccess;
+}
+
+// The last coordinate system among the givens is taken from the sketch the tool is used in, as
+// are givens whose labels are marked for use in tools; such givens come first, in their order.
+void MarkAssumedGivens(SketchRecord* tool) {
+  for (std::int32_t i = tool->givenCount - 1; i >= 0; --i) {
+    ObjectRecord* object = tool->givens[i].object;
+    if (object->objectClass != kCoordinateSystemClass) continue;
+    object->label.useInTools = 1;
+    break;
+  }
+  const auto assumed = [](const ToolGiven& given) { return given.object->label.useInTools != 0; };
+  ToolGiven* end = std::stable_partition(tool->givens, tool->givens + tool->givenCount, assumed);
+  tool->assumedGivenCount = static_cast<std::int32_t>(end - tool->givens);
 }
 
 }  // namespace
@@ -174,6 +288,13 @@ void GeneraliseGivens(SketchRecord* tool) {
   (void)StreamFree(stream);  // a memory stream only gives up its memory
   if (IsFatalResult(result)) return result;
   GeneraliseGivens(*tool);
+  MarkAssumedGivens(*tool);
+  const ResultCode lettered = LetterGivens(*tool);
+  if (lettered != kResultSuccess) {
+    FreeSketch(*tool);
+    *tool = nullptr;
+    return lettered;
+  }
   char name[256];
   GetIndexedString256(kMiscellaneousGroup, kNewToolNameItem, name);
   const ResultCode named = SetSketchName(*tool, name);

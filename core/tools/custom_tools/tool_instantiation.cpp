@@ -1,19 +1,27 @@
 #include "core/tools/custom_tools/tool_instantiation.h"
 
+#include <cstddef>
 #include <string>
 
+#include "core/expr/calculation_objects.h"
+#include "core/files/sketch_stream_tags.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/distinct_parents.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/transfer/class_data_transfer.h"
 
 namespace {
+
+SketchSystemSource SystemSource = nullptr;
 
 // What a step needs of its tool object, read while the tool sketch's pool is current.
 struct StepSource {
@@ -81,6 +89,34 @@ std::string ExpandedLabel(const ToolInstantiation& context, const std::string& t
   return expanded;
 }
 
+// The bytes a class's init takes its attributes in, as the document reader gives them.
+constexpr std::int32_t kClassAttributesSize = 128;
+
+// A value or a text keeps its definition in its class record: the tool object's record is written
+// in its stored form and read back as the attributes the new object is made with.
+[[nodiscard]] ResultCode ReadClassAttributes(const ToolInstantiation& context, ObjectRecord* toolObject,
+                                             std::uint8_t* attributes) {
+  const ClassTransferRoutine transfer = ObjectClassTable[toolObject->objectClass].streamTransfer;
+  const StreamContext form{kSectionTool, kNativeVersion, kNativeVersion};
+  std::vector<std::uint8_t> stored;
+  {
+    CurrentSketchScope scope(context.tool);
+    TransferBlock query{kTransferSizeQuery, 0, ObjectTransferSide(toolObject), StreamSideIn(form, nullptr, -1)};
+    ResultCode result = transfer(&query);
+    if (IsFatalResult(result)) return result;
+    stored.assign(static_cast<std::size_t>(query.destination.length > 0 ? query.destination.length : 0), 0);
+    TransferBlock copy{kTransferCopy, 0, ObjectTransferSide(toolObject),
+                       StreamSideIn(form, stored.data(), static_cast<std::int32_t>(stored.size()))};
+    result = transfer(&copy);
+    if (IsFatalResult(result)) return result;
+    if (result == kObjectsLeftOut) return kObjectsNotRecognised;
+  }
+  TransferBlock read{kTransferCopy, 0, StreamSideIn(form, stored.data(), static_cast<std::int32_t>(stored.size())),
+                     AttributesTransferSide(attributes, kClassAttributesSize)};
+  const ResultCode result = transfer(&read);
+  return IsFatalResult(result) ? result : kResultSuccess;
+}
+
 [[nodiscard]] bool NewListOf(const std::vector<void*>& items, PointerList* list) {
   *list = 0;
   if (items.empty()) return true;
@@ -115,10 +151,30 @@ bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool) {
   return true;
 }
 
+bool IsCoordinateSystemGiven(const ToolGiven& given) {
+  return given.category == kCoordinateSystemCategory || given.object->objectClass == kCoordinateSystemClass;
+}
+
+void SetSketchSystemSource(SketchSystemSource source) { SystemSource = source; }
+
+ObjectRecord* TakeSketchCoordinateSystem(bool* shownAgain) {
+  *shownAgain = false;
+  return SystemSource != nullptr ? SystemSource(shownAgain) : nullptr;
+}
+
+void ResetToolInstantiation() { SystemSource = nullptr; }
+
+bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
+  const StepSource source = ReadStepSource(context, context.entries[entry]);
+  if (!source.known) return false;
+  for (const std::size_t parentEntry : source.parentEntries) {
+    if (context.mapped[parentEntry] == nullptr) return false;
+  }
+  return true;
+}
+
 [[nodiscard]] ResultCode InstantiateToolStep(ToolInstantiation* context, std::size_t entry) {
   ObjectRecord* toolObject = context->entries[entry];
-  // Objects whose class keeps a definition of its own (values, texts) are not rebuilt here.
-  if (ObjectClassTable[toolObject->objectClass].streamTransfer != nullptr) return kObjectsNotRecognised;
   const StepSource source = ReadStepSource(*context, toolObject);
   if (!source.known) return kObjectsNotRecognised;
   std::vector<void*> parents;
@@ -131,14 +187,31 @@ bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool) {
                             static_cast<std::int32_t>(parents.size()))) {
     return kResultParentsNotDistinct;
   }
+  const ClassInitRoutine init = ObjectClassTable[toolObject->objectClass].init;
+  const bool defined = ObjectClassTable[toolObject->objectClass].streamTransfer != nullptr;
+  alignas(std::max_align_t) std::uint8_t attributes[kClassAttributesSize] = {};
+  if (defined) {
+    const ResultCode read = ReadClassAttributes(*context, toolObject, attributes);
+    if (read != kResultSuccess) return read;
+  }
   PointerList parentList = 0;
   PointerList dataList = 0;
-  if (!NewListOf(parents, &parentList)) return kResultOutOfMemory;
-  if (!NewListOf(source.dataWords, &dataList)) {
-    PointerListFree(&parentList);
-    return kResultOutOfMemory;
+  ResultCode listed = NewListOf(parents, &parentList) ? kResultSuccess : kResultOutOfMemory;
+  if (listed == kResultSuccess && !NewListOf(source.dataWords, &dataList)) listed = kResultOutOfMemory;
+  if (listed == kResultSuccess && defined && toolObject->objectClass == kCalculationClass) {
+    // A definition that does not compile on these parents cannot be built.
+    listed = CheckStoredCalculation(reinterpret_cast<const CalculationSettings*>(attributes),
+                                    source.objectTemplate.constructionIndex, parentList);
   }
-  const CreatedObject made = ConstructObjectFromTemplate(&source.objectTemplate, nullptr, parentList, dataList, nullptr, true);
+  if (listed != kResultSuccess) {
+    PointerListFree(&parentList);
+    PointerListFree(&dataList);
+    // The attributes may own memory (a calculation's tokens); an init without an object frees it.
+    if (defined && init != nullptr) init(nullptr, attributes);
+    return listed;
+  }
+  const CreatedObject made = ConstructObjectFromTemplate(&source.objectTemplate, defined ? attributes : nullptr,
+                                                         parentList, dataList, nullptr, true);
   if (made.object == nullptr) return made.result != kResultSuccess ? made.result : kResultOutOfMemory;
   context->mapped[entry] = made.object;
   context->reused[entry] = made.status != kCreatedNew;

@@ -13,6 +13,7 @@
 
 struct ObjectRecord;
 struct SketchRecord;
+struct ToolGiven;
 
 inline constexpr ResultCode kResultParentsNotDistinct = 202;
 
@@ -28,7 +29,21 @@ struct ToolInstantiation {
 
 // Numbers the tool's objects; false when its givens name objects it does not hold.
 bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool);
+// A given the sketch's coordinate system fills.
+bool IsCoordinateSystemGiven(const ToolGiven& given);
+// Where such a given finds the current sketch's system: the system, shown and marked, or a new one
+// made as a step of its own; null when none can be had. shownAgain tells that it was hidden. The
+// commands install it at start-up.
+using SketchSystemSource = ObjectRecord* (*)(bool* shownAgain);
+void SetSketchSystemSource(SketchSystemSource source);
+ObjectRecord* TakeSketchCoordinateSystem(bool* shownAgain);
+void ResetToolInstantiation();
+
+// Whether every parent of the step's tool object is mapped to an object.
+bool ToolStepReady(const ToolInstantiation& context, std::size_t entry);
 // Makes the step's object in the current sketch from the tool object of the entry; the object is
-// recomputed. 202 when the parents it would get are not distinct, 101 when they do not fit its
-// construction, 9 for a kind of object that cannot be rebuilt from a tool, 100 out of memory.
+// recomputed; a value or text takes the tool object's definition. 202 when the parents it would
+// get are not distinct, 101 when they do not fit its construction, 35 when a calculation's
+// definition does not compile on them, 9 for a tool object whose parents are not in the tool, 100 out of
+// memory.
 [[nodiscard]] ResultCode InstantiateToolStep(ToolInstantiation* context, std::size_t entry);

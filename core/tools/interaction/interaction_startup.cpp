@@ -2,10 +2,12 @@
 
 #include "core/model/graph/object_visibility.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/custom_tools/custom_tool_commands.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/interaction/tool_engine.h"
+#include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/animation_engine.h"
 
 namespace {
@@ -25,5 +27,6 @@ void ObjectLeaving(ObjectRecord* object) {
 void InstallInteraction() {
   InstallMotionEngine();
   InstallToolEngine();
+  SetCustomToolStarter(SelectCustomTool);
   SetObjectActivityStopper(ObjectLeaving);
 }

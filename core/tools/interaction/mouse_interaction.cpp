@@ -476,7 +476,7 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     // The open editor took the press, or the press ended the editing.
   } else if (DoublePress) {
     TextToolMouseDown(flags, point, true);
-  } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
+  } else if ((ToolId >= kToolPoint && ToolId <= kToolLine) || IsCustomToolId(ToolId)) {
     // The tool's own preview point is no object the click found: the click makes it.
     ObjectRecord* hit = HitTestObjects(point, nullptr, false, nullptr);
     RememberClick(hit != nullptr && hit->toolPreview == 0 ? hit : nullptr, nullptr, false);
@@ -485,8 +485,6 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     TextToolMouseDown(flags, point, false);
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
     ArrowMouseDown(flags, point);
-  } else if (IsCustomToolId(ToolId)) {
-    ShowNoCustomToolPrompt();
   }
   // Stamped after the press, so that what the press itself made or put in use counts as before.
   if (CurrentSketch != nullptr) {
@@ -608,11 +606,9 @@ void SketchMouseHover(std::uint32_t flags) {
       CursorKind = (part & kHitButtonFace) != 0 ? kCursorActionButton : kCursorOverObject;
     }
     ShowArrowHoverHint(hit, part);
-  } else if (ToolId >= kToolPoint && ToolId <= kToolLine) {
-    ToolMouseMove(flags, point);
-  } else if (IsCustomToolId(ToolId)) {
+  } else if ((ToolId >= kToolPoint && ToolId <= kToolLine) || IsCustomToolId(ToolId)) {
     CursorKind = kCursorToolTarget;
-    ShowNoCustomToolPrompt();
+    ToolMouseMove(flags, point);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "core/tools/interaction/tool_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -23,10 +24,13 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
+#include "core/tools/interaction/custom_tool_in_use.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
@@ -51,9 +55,16 @@ constexpr BuiltInTool kBuiltInTools[] = {
 };
 static_assert(std::size(kBuiltInTools) == kToolLine - kToolPoint + 1);
 
-// Slot flags: an existing object was matched, and it was hidden and is shown while matched.
-constexpr std::uint16_t kSlotExisting = 1;
-constexpr std::uint16_t kSlotShownAgain = 2;
+// The points that build a path given, the path's construction from them, by the category's
+// ToolMatchKind (segment-like, ray, line, round); other categories are matched whole.
+//                                           construction
+constexpr std::int32_t kPathConstructions[] = {
+    /* 0 */ SegmentThroughTwoPointsConstruction,  // segment, path or straight object
+    /* 1 */ RayThroughTwoPointsConstruction,      // ray
+    /* 2 */ LineThroughTwoPointsConstruction,     // line
+    /* 3 */ CircleByCentreAndPointConstruction,   // circle or curve
+};
+static_assert(std::size(kPathConstructions) == kToolMatchRound + 1);
 
 constexpr std::int32_t kMaximumPathPoints = 2;
 constexpr std::int16_t kForgottenClick = -32768;
@@ -61,15 +72,26 @@ constexpr std::int16_t kForgottenClick = -32768;
 // Why the latest Build answered no object.
 ResultCode LastCreationResult = kResultSuccess;
 
-struct Slot {
-  ObjectRecord* object;
-  std::uint16_t flags;
-};
+using Slot = ToolSlot;
+
+// Status-line prompt codes of the targets.
+constexpr std::int32_t kPromptMatch = 0;
+constexpr std::int32_t kPromptFromPoint = 2;
+constexpr std::int32_t kPromptFromIntersection = 3;
+constexpr std::int32_t kPromptFromPointOn = 4;
+constexpr std::int32_t kPromptToObject = 5;
+constexpr std::int32_t kPromptToIntersection = 6;
+constexpr std::int32_t kPromptToPointOn = 7;
+constexpr std::int32_t kPromptNone = 12;
 
 struct ToolEngineState {
   bool inUse;
-  const BuiltInTool* tool;
+  SketchRecord* sketch;     // where the tool is used
+  const BuiltInTool* tool;  // null for a custom tool
   std::int32_t givenCalls;
+  std::int32_t category;           // the current given's
+  std::int32_t pathConstruction;   // of a path given
+  bool firstGiven;                 // the current given is the first one clicked
   std::int32_t phase;
   std::int32_t remaining;  // points of the path still to place
   std::int32_t target;
@@ -79,8 +101,10 @@ struct ToolEngineState {
   RealPoint targetPosition;
   ObjectRecord* hover;
   Slot given;
-  Slot placed[kMaximumPathPoints];
+  std::vector<Slot> placed;  // the points of path givens
   std::int32_t placedCount;
+  std::int32_t pathStart;    // the current path's first point among them
+  ObjectRecord* highlighted[2];  // the targets drawn highlighted
   ShortPoint lastClick;
   ShortPoint anchor;
   bool firstClick;
@@ -97,6 +121,8 @@ void DeleteToolObject(ObjectRecord* object) {
   DeleteSketchObject(object, IsInSketch(object), true);
   Tool.deleting = false;
 }
+
+bool CustomTool() { return Tool.tool == nullptr; }
 
 ObjectRecord* Build(std::int32_t construction, std::initializer_list<ObjectRecord*> parents, std::uint32_t dataWords,
                     CreationStatus* status) {
@@ -119,10 +145,44 @@ ObjectRecord* NewHoverPoint(RealPoint at, bool defined) {
 RealPoint RealOf(ShortPoint point) { return RealPoint{static_cast<double>(point.h), static_cast<double>(point.v)}; }
 
 void RecomputePreview() {
-  if (Tool.given.object != nullptr && Tool.given.object->toolPreview != 0) UpdateObjectAndRedraw(Tool.given.object);
+  if (Tool.given.object == nullptr || Tool.given.object->toolPreview == 0) return;
+  UpdateObjectAndRedraw(Tool.given.object);
+  RecomputeCustomSteps();
+}
+
+void SetHighlight(ObjectRecord* object, bool on) {
+  if (object == nullptr) return;
+  const std::uint8_t flags = on ? object->drawFlags | kObjectHighlightBit : object->drawFlags & ~kObjectHighlightBit;
+  if (flags == object->drawFlags) return;
+  object->drawFlags = flags;
+  InvalidateObject(object);
+}
+
+// The objects under the mouse that a click would use are drawn highlighted.
+void SetToolTarget(ObjectRecord* object, ObjectRecord* second) {
+  if (Tool.highlighted[0] != object && Tool.highlighted[0] != second) SetHighlight(Tool.highlighted[0], false);
+  if (Tool.highlighted[1] != object && Tool.highlighted[1] != second) SetHighlight(Tool.highlighted[1], false);
+  Tool.highlighted[0] = object;
+  Tool.highlighted[1] = second;
+  SetHighlight(object, true);
+  SetHighlight(second, true);
+}
+
+// The built-in tools show no prompt of their own.
+void ShowPrompt(std::int32_t code) {
+  if (CustomTool()) SetCustomToolPrompt(code);
+}
+
+// Matches the current given to the object; a custom tool builds the steps that follow from it.
+[[nodiscard]] ResultCode MatchGiven(Slot slot, bool preview) {
+  Tool.given = slot;
+  if (!CustomTool()) return kResultSuccess;
+  if ((slot.flags & kSlotExisting) == 0) LabelLikeCurrentGiven(slot.object);
+  return MatchCustomGiven(slot.object, slot.flags, preview);
 }
 
 void DiscardToolPreview() {
+  DiscardCustomSteps(DeleteToolObject);
   ObjectRecord* object = Tool.given.object;
   if (object != nullptr) {
     if ((Tool.given.flags & kSlotExisting) == 0) {
@@ -149,6 +209,12 @@ void Confirm(ObjectRecord* object) {
   InvalidateObject(object);
 }
 
+// The given and what was built from it stay.
+void ConfirmGiven() {
+  Confirm(Tool.given.object);
+  ConfirmCustomSteps();
+}
+
 Slot SlotFor(ObjectRecord* object, CreationStatus status) {
   std::uint16_t flags = 0;
   if (status != kCreatedNew) flags |= kSlotExisting;
@@ -171,15 +237,34 @@ ObjectRecord* CreateToolPoint(CreationStatus* status) {
   return point;
 }
 
+bool PointGiven() { return CategoryIsA(Tool.category, kPointCategory); }
+
 [[nodiscard]] ResultCode NextToolGiven() {
   ClearStatusPrompt(0);
-  if (Tool.givenCalls++ != 0) return kResultToolComplete;
+  if (!CustomTool()) {
+    if (Tool.givenCalls++ != 0) return kResultToolComplete;
+    Tool.category = Tool.tool->category;
+    Tool.pathConstruction = Tool.tool->pathConstruction;
+    Tool.firstGiven = true;
+  } else {
+    const ResultCode next = NextCustomGiven(&Tool.category);
+    if (next != kResultSuccess) return next;
+    const std::int32_t kind = IsCategory(Tool.category) ? ObjectCategoryTable[Tool.category].toolMatchKind : kToolMatchOther;
+    Tool.pathConstruction = kind >= 0 && kind <= kToolMatchRound ? kPathConstructions[kind] : -1;
+    Tool.firstGiven = Tool.givenCalls++ == 0;
+  }
+  const std::int32_t previousPhase = Tool.phase;
   Tool.allowConstraint = false;
-  if (Tool.tool->pathConstruction < 0) {
+  Tool.given = Slot{nullptr, 0};
+  if (PointGiven()) {
     Tool.phase = kPhasePoint;
+    Tool.allowConstraint = !Tool.firstGiven && previousPhase != kPhasePoint;
     Tool.hover = NewHoverPoint(RealPoint{0, 0}, false);
     if (Tool.hover == nullptr) return kResultOutOfMemory;
-    Tool.given = Slot{Tool.hover, 0};
+    return MatchGiven(Slot{Tool.hover, 0}, true);
+  }
+  if (Tool.pathConstruction < 0) {
+    Tool.phase = kPhaseWholeObject;
     return kResultSuccess;
   }
   Tool.phase = kPhaseFirstPathPoint;
@@ -188,6 +273,10 @@ ObjectRecord* CreateToolPoint(CreationStatus* status) {
 }
 
 void SelectToolResults() {
+  if (CustomTool()) {
+    SelectCustomToolResults();
+    return;
+  }
   ObjectRecord* result = Tool.given.object;
   if (result != nullptr && result->defined != 0 && result->hidden == kShown) SelectObject(result);
 }
@@ -203,35 +292,38 @@ void SelectToolResults() {
   return result;
 }
 
+// What the tool keeps, in order: a custom tool's givens and steps, the points placed for paths.
+std::vector<Slot> KeptSlots() {
+  std::vector<Slot> slots = CustomTool() ? CustomToolSlots() : std::vector<Slot>{};
+  slots.insert(slots.end(), Tool.placed.begin(), Tool.placed.end());
+  if (!CustomTool()) slots.push_back(Tool.given);
+  return slots;
+}
+
 // Keeps what the tool made: one undo record of the created objects, then the shown ones.
 void CommitToolResults(bool discard) {
   if (discard) {
+    SetToolTarget(nullptr, nullptr);
     DiscardToolPreview();
     if (Tool.phase != kPhaseWholeObject) DeleteHover();
+    for (Slot& slot : Tool.placed) {
+      if (slot.object != nullptr && (slot.flags & kSlotExisting) == 0 &&
+          PointerListLength(slot.object->children) == 0) {
+        DeleteToolObject(slot.object);
+        slot = Slot{nullptr, 0};
+      }
+    }
   }
   std::vector<ObjectRecord*> created;
   std::vector<ObjectRecord*> shown;
-  const auto keep = [&](const Slot& slot) {
-    if (slot.object == nullptr) return;
+  for (const Slot& slot : KeptSlots()) {
+    if (slot.object == nullptr) continue;
     if ((slot.flags & kSlotShownAgain) != 0) shown.push_back(slot.object);
-    if ((slot.flags & kSlotExisting) == 0) {
-      for (ObjectRecord* each : created) {
-        if (each == slot.object) return;
-      }
+    if ((slot.flags & kSlotExisting) == 0 &&
+        std::find(created.begin(), created.end(), slot.object) == created.end()) {
       created.push_back(slot.object);
     }
-  };
-  for (std::int32_t i = 0; i < Tool.placedCount; ++i) {
-    Slot& slot = Tool.placed[i];
-    if (discard && slot.object != nullptr && (slot.flags & kSlotExisting) == 0 &&
-        PointerListLength(slot.object->children) == 0) {
-      DeleteToolObject(slot.object);
-      slot = Slot{nullptr, 0};
-      continue;
-    }
-    keep(slot);
   }
-  keep(Tool.given);
   // The points the tool made and kept show their labels when the sketch labels new points.
   for (ObjectRecord* object : created) AutoShowNewPointLabel(object);
   if (created.empty() && shown.empty()) return;
@@ -239,15 +331,25 @@ void CommitToolResults(bool discard) {
     for (std::size_t i = 0; i < objects.size(); ++i) objects[i]->chainLink = i + 1 < objects.size() ? objects[i + 1] : nullptr;
     return objects.empty() ? nullptr : objects.front();
   };
-  const UndoNameSpec name{created.empty() ? kUndoNameShow : kUndoNameConstruct,
-                          static_cast<std::int16_t>(2 * (Tool.tool->category - 1)), false, nullptr};
+  const UndoNameSpec name = CustomTool() ? UndoNameSpec{kUndoNameConstruct, kUndoVariantNone, false, CustomToolUndoName()}
+                                         : UndoNameSpec{created.empty() ? kUndoNameShow : kUndoNameConstruct,
+                                                        static_cast<std::int16_t>(2 * (Tool.tool->category - 1)), false,
+                                                        nullptr};
   const int chunks = (created.empty() ? 0 : 1) + (shown.empty() ? 0 : 1);
   const std::size_t payload = UndoObjectListSize(kUndoCreated, static_cast<std::uint32_t>(created.size())) +
                               UndoObjectListSize(kUndoShown, static_cast<std::uint32_t>(shown.size()));
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
-  // Without memory for the record the construction stands without undo.
-  if (record == nullptr) return;
+  if (record == nullptr) {
+    // Without memory for the record a built-in tool's one object stands without undo. A custom
+    // tool's many objects would be left where undo cannot reach them: they are taken back and
+    // the person is told.
+    if (!CustomTool()) return;
+    for (auto it = created.rbegin(); it != created.rend(); ++it) DeleteToolObject(*it);
+    for (ObjectRecord* object : shown) SetObjectHidden(object, kHiddenByUser, false);
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
+    return;
+  }
   if (!created.empty()) {
     cursor = PutUndoObjectList(cursor, static_cast<std::uint32_t>(created.size()), chain(created), kUndoCreated);
   }
@@ -259,19 +361,23 @@ void CommitToolResults(bool discard) {
   Tool.target = kTargetNothing;
   Tool.lastClick = ShortPoint{kForgottenClick, 0};
   Tool.firstClick = true;
+  Tool.placed.clear();
   Tool.placedCount = 0;
   SetDragState(kDragStateToolInUse);
   const ResultCode result = NextToolGiven();
+  // A custom tool whose givens were all found in the sketch is done without a click.
+  if (result == kResultToolComplete) SelectToolResults();
   if (result != kResultSuccess) EndToolUse(result != kResultToolComplete, true, true);
   return result;
 }
 
-// What lies under the mouse for a point: an existing point, a crossing, a path or nothing.
-void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part) {
+// What lies under the mouse for a point: an existing point of the category, a crossing, a path
+// or nothing.
+void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part, std::int32_t category) {
   Tool.targetObject = nullptr;
   Tool.targetPath2 = nullptr;
   Tool.targetPosition = RealOf(point);
-  if (hit != nullptr && hit->objectClass == kPointClass) {
+  if (hit != nullptr && hit->objectClass == kPointClass && CategoryIsA(hit->category, category)) {
     Tool.target = kTargetExisting;
     Tool.targetObject = hit;
     Tool.targetPosition = PointPosition(hit);
@@ -301,24 +407,56 @@ void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part) {
   if (hit != nullptr) MoveHitCursorTo(hit);
 }
 
+// The prompt of a point target: the first point of a path, a later one, or a point given.
+std::int32_t PointTargetPrompt() {
+  switch (Tool.target) {
+    case kTargetExisting:
+      return Tool.phase == kPhaseFirstPathPoint ? kPromptFromPoint : kPromptToObject;
+    case kTargetIntersection:
+      return Tool.phase == kPhaseFirstPathPoint ? kPromptFromIntersection : kPromptToIntersection;
+    case kTargetPointOnPath:
+      return Tool.phase == kPhaseFirstPathPoint ? kPromptFromPointOn : kPromptToPointOn;
+    default:
+      return Tool.phase == kPhaseNextPathPoint ? kPromptNone : kPromptMatch;
+  }
+}
+
+// A custom tool's given matched whole: an object of its category under the mouse is matched as a
+// preview, which goes again when the mouse leaves it. False when nothing usable is there.
+bool HoverWholeGiven(ObjectRecord* hit) {
+  const bool usable = hit != nullptr && hit->objectClass != kPointClass && CategoryIsA(hit->category, Tool.category);
+  if (usable && Tool.target == kTargetExisting && Tool.targetObject == hit) return true;
+  if (Tool.target == kTargetExisting && Tool.targetObject != nullptr) DiscardToolPreview();
+  Tool.targetObject = nullptr;
+  Tool.targetPath2 = nullptr;
+  if (!usable) return false;
+  Tool.target = kTargetExisting;
+  Tool.targetObject = hit;
+  if (MatchGiven(Slot{hit, kSlotExisting}, true) != kResultSuccess) {
+    DiscardToolPreview();
+    Tool.target = kTargetNothing;
+    Tool.targetObject = nullptr;
+  }
+  return true;
+}
+
 // The path's points so far and, while one remains, the hover point: the preview path.
 [[nodiscard]] ResultCode BuildPathGiven(bool last) {
   std::vector<ObjectRecord*> points;
-  for (std::int32_t i = 0; i < Tool.placedCount; ++i) points.push_back(Tool.placed[i].object);
+  for (std::int32_t i = Tool.pathStart; i < Tool.placedCount; ++i) points.push_back(Tool.placed[i].object);
   if (!last) points.push_back(Tool.hover);
-  if (!CheckDistinctParents(Tool.tool->pathConstruction, points.data(), static_cast<std::int32_t>(points.size()))) {
+  if (!CheckDistinctParents(Tool.pathConstruction, points.data(), static_cast<std::int32_t>(points.size()))) {
     return kResultCoincidentPoints;
   }
   CreationStatus status = kCreatedNew;
-  ObjectRecord* path = points.size() == 2 ? Build(Tool.tool->pathConstruction, {points[0], points[1]}, 0, &status)
+  ObjectRecord* path = points.size() == 2 ? Build(Tool.pathConstruction, {points[0], points[1]}, 0, &status)
                                           : nullptr;
   if (path == nullptr) return LastCreationResult != kResultSuccess ? LastCreationResult : kResultOutOfMemory;
-  Tool.given = SlotFor(path, status);
   if (status == kCreatedNew) {
     path->toolPreview = last ? 0 : 1;
     UpdateObjectAndRedraw(path);
   }
-  return kResultSuccess;
+  return MatchGiven(SlotFor(path, status), !last);
 }
 
 [[nodiscard]] ResultCode PlacePathPoint() {
@@ -342,7 +480,8 @@ void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part) {
       point = SlotFor(created, status);
     }
   }
-  Tool.placed[Tool.placedCount++] = point;
+  Tool.placed.push_back(point);
+  ++Tool.placedCount;
   Tool.anchor = ToShortPoint(PointPosition(point.object));
   if (!last) {
     Tool.hover = NewHoverPoint(PointPosition(point.object), true);
@@ -357,16 +496,35 @@ void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part) {
   return kResultSuccess;
 }
 
+[[nodiscard]] ResultCode StartTool(const BuiltInTool* tool) {
+  Tool = ToolEngineState{};
+  Tool.tool = tool;
+  Tool.sketch = CurrentSketch;
+  Tool.inUse = true;
+  ActiveModes |= kModeToolInUse;
+  return StartToolMatching();
+}
+
 }  // namespace
 
 [[nodiscard]] ResultCode PrepareBuiltInTool() {
   if (RestoreMemoryCushion()) return kResultOutOfMemory;
   if (ToolId < kToolPoint || ToolId > kToolLine || CurrentSketch == nullptr) return kResultOutOfMemory;
-  Tool = ToolEngineState{};
-  Tool.tool = &kBuiltInTools[ToolId - kToolPoint];
-  Tool.inUse = true;
-  ActiveModes |= kModeToolInUse;
-  return StartToolMatching();
+  return StartTool(&kBuiltInTools[ToolId - kToolPoint]);
+}
+
+[[nodiscard]] ResultCode BeginCustomTool(SketchRecord* tool) {
+  if (RestoreMemoryCushion() || CurrentSketch == nullptr) return kResultOutOfMemory;
+  const ResultCode assumed = BeginCustomToolUse(tool);
+  if (assumed != kResultSuccess) {
+    // What the assumed givens built before the failure stays, as one step.
+    Tool = ToolEngineState{};
+    Tool.sketch = CurrentSketch;
+    Tool.inUse = true;
+    EndToolUse(true, true, true);
+    return assumed;
+  }
+  return StartTool(nullptr);
 }
 
 bool ToolEngineInUse() { return Tool.inUse; }
@@ -415,7 +573,22 @@ void ToolHover(ShortPoint point, bool shift) {
   std::uint8_t part = 0;
   ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
   if (part == kHitLabel || part == kHitAxisLabels) hit = nullptr;
-  FindPointTarget(point, hit, part);
+  if (CustomTool() && (Tool.phase == kPhaseWholeObject || Tool.phase == kPhaseFirstPathPoint)) {
+    const bool usable = HoverWholeGiven(hit);
+    if (usable || Tool.phase == kPhaseWholeObject) {
+      if (!usable) Tool.target = kTargetNothing;
+      SetToolTarget(Tool.targetObject, nullptr);
+      if (Tool.hover != nullptr && Tool.hover->defined != 0) {
+        InvalidateObject(Tool.hover);
+        Tool.hover->defined = 0;
+      }
+      ShowPrompt(!usable ? kPromptMatch : Tool.target == kTargetExisting ? kPromptToObject : kPromptNone);
+      return;
+    }
+  }
+  FindPointTarget(point, hit, part, Tool.phase == kPhasePoint ? Tool.category : kPointCategory);
+  SetToolTarget(Tool.targetObject, Tool.targetPath2);
+  ShowPrompt(PointTargetPrompt());
   if (Tool.hover == nullptr) return;
   InvalidateObject(Tool.hover);
   // Before a path's first point, only a point that would be made on a path or a crossing shows.
@@ -437,39 +610,60 @@ bool ToolClick(ShortPoint point, bool shift, bool allowConstraint) {
   Tool.lastClick = point;
   Tool.anchor = point;
   ResultCode result = kResultSuccess;
+  const bool wholeMatched = Tool.target == kTargetExisting && Tool.given.object != nullptr &&
+                            Tool.given.object == Tool.targetObject && Tool.phase != kPhasePoint;
+  SetToolTarget(nullptr, nullptr);
   switch (Tool.phase) {
     case kPhasePoint: {
       if (Tool.target == kTargetFreePoint) {
-        Confirm(Tool.hover);
+        ConfirmGiven();
         Tool.anchor = ToShortPoint(PointPosition(Tool.hover));
         Tool.hover = nullptr;
       } else {
+        DiscardToolPreview();
         DeleteHover();
-        if (Tool.target == kTargetExisting) {
-          Tool.given = Slot{Tool.targetObject, kSlotExisting};
-        } else {
+        Slot slot{Tool.targetObject, kSlotExisting};
+        if (Tool.target != kTargetExisting) {
           CreationStatus status = kCreatedNew;
           ObjectRecord* created = CreateToolPoint(&status);
           if (created == nullptr) {
             result = kResultOutOfMemory;
             break;
           }
-          Tool.given = SlotFor(created, status);
+          slot = SlotFor(created, status);
         }
+        result = MatchGiven(slot, false);
+        if (result != kResultSuccess) {
+          // A point made for a match that failed goes again.
+          DiscardToolPreview();
+          break;
+        }
+        Tool.anchor = ToShortPoint(PointPosition(slot.object));
       }
       result = AdvanceToolGiven();
       break;
     }
     case kPhaseFirstPathPoint:
+      if (wholeMatched) {
+        DeleteHover();
+        ConfirmGiven();
+        result = AdvanceToolGiven();
+        break;
+      }
       Tool.phase = kPhaseNextPathPoint;
       Tool.allowConstraint = true;
       Tool.remaining = kMaximumPathPoints;
+      Tool.pathStart = Tool.placedCount;
       result = PlacePathPoint();
       break;
     case kPhaseNextPathPoint:
       result = PlacePathPoint();
       break;
     default:
+      if (wholeMatched) {
+        ConfirmGiven();
+        result = AdvanceToolGiven();
+      }
       break;
   }
   if (result != kResultSuccess) {
@@ -483,31 +677,40 @@ void RefreshToolHover() { ToolHover(Tool.lastClick, false); }
 
 void EndToolUse(bool discard, bool resetState, bool selectDefault) {
   if (!Tool.inUse) return;
-  CommitToolResults(discard);
+  {
+    // The tool may end while another sketch has become current.
+    CurrentSketchScope scope(Tool.sketch);
+    CommitToolResults(discard);
+    SetToolTarget(nullptr, nullptr);
+  }
   if (resetState) SetDragState(kDragStateNone);
   ClearStatusPrompt(0);
   ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~kModeToolInUse);
   Tool = ToolEngineState{};
+  EndCustomToolUse();
   if (selectDefault) SelectDefaultTool();
 }
 
 void ToolObjectLeaving(ObjectRecord* object) {
   if (!Tool.inUse || Tool.deleting) return;
+  if (Tool.highlighted[0] == object) Tool.highlighted[0] = nullptr;
+  if (Tool.highlighted[1] == object) Tool.highlighted[1] = nullptr;
   if (Tool.targetObject == object || Tool.targetPath2 == object) {
     Tool.target = kTargetNothing;
     Tool.targetObject = nullptr;
     Tool.targetPath2 = nullptr;
   }
-  bool held = Tool.hover == object || Tool.given.object == object;
-  for (std::int32_t i = 0; i < Tool.placedCount; ++i) held = held || Tool.placed[i].object == object;
+  bool held = Tool.hover == object || Tool.given.object == object || CustomToolHolds(object);
+  for (const Slot& slot : Tool.placed) held = held || slot.object == object;
   if (!held) return;
   // A given that vanished ends the tool: what is left of it is discarded without a record of the
   // vanished object, and the next move or press starts the tool again.
   if (Tool.hover == object) Tool.hover = nullptr;
   if (Tool.given.object == object) Tool.given = Slot{nullptr, 0};
-  for (std::int32_t i = 0; i < Tool.placedCount; ++i) {
-    if (Tool.placed[i].object == object) Tool.placed[i] = Slot{nullptr, 0};
+  for (Slot& slot : Tool.placed) {
+    if (slot.object == object) slot = Slot{nullptr, 0};
   }
+  ForgetCustomToolObject(object);
   EndToolUse(true, true, false);
 }
 
@@ -522,4 +725,5 @@ void InstallToolEngine() { SetModeEnder(kModeToolInUse, EndToolMode); }
 void ResetToolEngine() {
   Tool = ToolEngineState{};
   LastCreationResult = kResultSuccess;
+  ResetCustomToolInUse();
 }

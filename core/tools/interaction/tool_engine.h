@@ -1,6 +1,7 @@
-// The tool engine: the toolbox's point, compass and straightedges, driven by the clicks the
-// mouse layer passes on. Each builds one object. A circle or a straight object takes two points,
-// clicked in turn: each reuses the point under the mouse or makes one (on the path under it, at
+// The tool engine: the toolbox's point, compass and straightedges, and custom tools, driven by
+// the clicks the mouse layer passes on. A built-in tool builds one object; a custom tool has its
+// givens clicked in turn and builds its steps on them (custom_tool_in_use.h). A circle or a
+// straight object takes two points, clicked in turn: each reuses the point under the mouse or makes one (on the path under it, at
 // the crossing under it, or free), while a rubber-band preview follows the mouse between clicks.
 // The finished object and the points made for it form one undo step; a cancelled tool removes
 // the points it made that nothing else uses.
@@ -15,6 +16,7 @@
 #include "core/foundation/short_geometry.h"
 
 struct ObjectRecord;
+struct SketchRecord;
 
 inline constexpr ResultCode kResultCoincidentPoints = 202;
 inline constexpr ResultCode kResultToolComplete = 203;
@@ -38,6 +40,9 @@ inline constexpr std::int32_t kToolMoveSlop = 7;
 
 // Starts the current toolbox construction tool; 100 when memory is low.
 [[nodiscard]] ResultCode PrepareBuiltInTool();
+// Starts a custom tool: its assumed givens are matched at once, the others by clicks. 100 when
+// memory is low; 203 when the sketch supplied every given and the tool is done.
+[[nodiscard]] ResultCode BeginCustomTool(SketchRecord* tool);
 bool ToolEngineInUse();
 void ToolHover(ShortPoint point, bool shift);
 // True while the tool goes on after the click.

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "core/foundation/memory.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
@@ -318,10 +320,12 @@ bool SetToolMode(std::int32_t toolId) {
   } else if (toolId == kToolText) {
     CursorKind = kCursorTextBox;
   }
-  if (toolId >= kToolPoint && toolId <= kToolLine) return PrepareCurrentTool();
+  if ((toolId >= kToolPoint && toolId <= kToolLine) || toolId == kToolCustomInUse) return PrepareCurrentTool();
   if (IsCustomToolId(toolId)) ShowNoCustomToolPrompt();
   return true;
 }
+
+bool SelectCustomTool() { return SetToolMode(kToolCustomInUse); }
 
 bool IsCustomToolId(std::int32_t toolId) { return toolId == kToolCustomEntry || toolId == kToolCustomInUse; }
 
@@ -329,13 +333,27 @@ void ShowNoCustomToolPrompt() {
   ShowPromptText(kToolHintGroup, kHintNoCustomTools);
 }
 
+// The tool sketch of the custom tool chosen last; null when none is, or it went missing.
+SketchRecord* CurrentCustomToolSketch() {
+  const ToolList* list = CurrentTool.list;
+  if (list == nullptr || CurrentTool.index < 0 || CurrentTool.index >= ToolListCount(list)) return nullptr;
+  return list->entries[CurrentTool.index].tool;
+}
+
 bool PrepareCurrentTool() {
   EndMode(kModeToolInUse);
   if (CurrentSketch == nullptr || CurrentSketch != FrontSketch) return true;
-  // No custom tool can be used yet: the custom tools say so and nothing starts.
   if (IsCustomToolId(ToolId)) {
-    ShowNoCustomToolPrompt();
-    return true;
+    SketchRecord* tool = CurrentCustomToolSketch();
+    if (tool == nullptr) {
+      ShowNoCustomToolPrompt();
+      return true;
+    }
+    // A tool that cannot start has ended itself and selected the default tool.
+    const ResultCode started = BeginCustomTool(tool);
+    if (started == kResultSuccess || started == kResultToolComplete) return true;
+    (void)AlertByCode(started, false);  // the alert only tells
+    return false;
   }
   if (PrepareBuiltInTool() == kResultSuccess) return true;
   SelectDefaultTool();

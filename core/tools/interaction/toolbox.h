@@ -58,9 +58,11 @@ bool SetToolMode(std::int32_t toolId);
 // Starts the current construction tool in the tool engine; false, the default tool selected,
 // when it cannot start.
 bool PrepareCurrentTool();
-// The custom tool entry and a custom tool in use. No custom tool can be used yet: while one of
-// them is current the status line says that there is none, and clicks make nothing.
+// The custom tool entry and a custom tool in use. The custom tool chosen last (CurrentTool) is
+// used by clicks in the sketch; with none chosen the status line says that there is none.
 bool IsCustomToolId(std::int32_t toolId);
+// Makes the custom tool chosen last the current tool and starts it.
+bool SelectCustomTool();
 inline constexpr std::int32_t kToolHintGroup = 16;
 inline constexpr std::int32_t kHintNoCustomTools = 13;
 void ShowNoCustomToolPrompt();

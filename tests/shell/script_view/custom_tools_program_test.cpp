@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/custom_tools/script_view.h"
@@ -64,6 +66,18 @@ std::vector<ObjectRecord*> ClickTwoPoints(SketchViewDriver& view, ShortPoint fir
   std::vector<ObjectRecord*> objects = view.PageObjects();
   EXPECT_EQ(objects.size(), before + 2);
   return {objects[before], objects[before + 1]};
+}
+
+// The segment between the two points, its midpoint and the perpendicular there, through the
+// Construct menu.
+void ConstructBisectorOf(SketchViewDriver& view, const std::vector<ObjectRecord*>& ends) {
+  SelectOnly(view.sketch, ends);
+  ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+  ObjectRecord* segment = view.PageObjects().back();
+  SelectOnly(view.sketch, {segment});
+  ASSERT_EQ(ChooseCoreCommand(kMidpointRow), 0);
+  SelectOnly(view.sketch, {segment, view.PageObjects().back()});
+  ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
 }
 
 // Opens the toolbox's custom tool drop-down with a click on its entry and chooses the item at
@@ -122,14 +136,7 @@ TEST(CustomToolsProgram, ABisectorBecomesAToolAppliedStepByStepAndAllAtOnceAndCo
     ASSERT_TRUE(PumpUntil([] { return !ToolFolderScanRunning(); }));
     ASSERT_EQ(program.alerts.Alerts().size(), 1u);
     EXPECT_NE(program.alerts.Alerts()[0].text.find("Broken.fgt"), std::string::npos);
-    SelectOnly(first.sketch, ends);
-    ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
-    ObjectRecord* segment = first.PageObjects().back();
-    SelectOnly(first.sketch, {segment});
-    ASSERT_EQ(ChooseCoreCommand(kMidpointRow), 0);
-    ObjectRecord* midpoint = first.PageObjects().back();
-    SelectOnly(first.sketch, {segment, midpoint});
-    ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
+    ConstructBisectorOf(first, ends);
     ASSERT_EQ(first.PageObjects().size(), 5u);
     ASSERT_EQ(first.PageObjects().back()->constructionIndex, PerpendicularLineConstruction);
 
@@ -244,6 +251,78 @@ TEST(CustomToolsProgram, ABisectorBecomesAToolAppliedStepByStepAndAllAtOnceAndCo
   EXPECT_EQ(owner, nullptr);
   EXPECT_STREQ(chosen->name, "Bisector");
   EXPECT_TRUE(PumpUntil([] { return ToolStepBar::Instance() != nullptr && ToolStepBar::Instance()->isVisible(); }));
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+// The page's objects that are there to stay: a tool ready for its next use previews its first
+// given with an object of its own.
+std::vector<ObjectRecord*> Kept(const std::vector<ObjectRecord*>& objects) {
+  std::vector<ObjectRecord*> kept;
+  for (ObjectRecord* object : objects) {
+    if (object->toolPreview == 0) kept.push_back(object);
+  }
+  return kept;
+}
+
+TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGivensInAnotherSketch) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  SketchViewDriver first(program);
+  ConstructBisectorOf(first, ClickTwoPoints(first, {100, 100}, {220, 160}));
+  SelectOnly(first.sketch, first.PageObjects());
+  AnswerToolName("Bisector");
+  (void)UseDropDown(frame, "Create New Tool...");
+  first.ChooseTool(kToolTranslateArrow);
+
+  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first.sketch; }));
+  SketchViewDriver second = first;
+  second.document = OpenScribbleDocs().back();
+  second.view = dynamic_cast<CFGTView*>(second.document->Views().front());
+  second.sketch = second.document->GetSketch();
+
+  // The tool is chosen from the toolbox's drop-down; its givens are then clicked in the sketch.
+  // The new sketch is a document of its own: the tool is offered among the other documents' tools.
+  (void)UseDropDown(frame, "Untitled 1/Bisector");
+  EXPECT_EQ(ToolId, kToolCustomInUse);
+  ToolStepBar* bar = ToolStepBar::Instance();
+  ASSERT_NE(bar, nullptr);
+  second.Move({300, 100});
+  EXPECT_TRUE(PumpUntil([&] {
+    return bar->PromptLine()->text().startsWith("To use this tool, click or construct");
+  })) << bar->PromptLine()->text().toStdString();
+  EXPECT_TRUE(PumpUntil([&] { return frame->statusBar()->currentMessage().startsWith("1. Match Point"); }))
+      << frame->statusBar()->currentMessage().toStdString();
+  second.Click({300, 100});
+  second.Move({340, 220});
+  EXPECT_TRUE(PumpUntil([&] { return frame->statusBar()->currentMessage().startsWith("2. Match Point"); }))
+      << frame->statusBar()->currentMessage().toStdString();
+  second.Click({340, 220});
+
+  const std::vector<Made> expected = {{IndependentObjectConstruction, kShown},
+                                      {IndependentObjectConstruction, kShown},
+                                      {SegmentThroughTwoPointsConstruction, kShown},
+                                      {MidpointConstruction, kShown},
+                                      {PerpendicularLineConstruction, kShown}};
+  const std::vector<ObjectRecord*> made = Kept(second.PageObjects());
+  ASSERT_EQ(MadeAfter(made, 0), expected);
+  const RealPoint middle = PointPosition(made[3]);
+  EXPECT_DOUBLE_EQ(middle.h, 320);
+  EXPECT_DOUBLE_EQ(middle.v, 160);
+  // The new points take the letters the tool gave its givens, and show them.
+  const std::string firstLabel = LabelText(&made[0]->label);
+  const std::string secondLabel = LabelText(&made[1]->label);
+  EXPECT_EQ(made[0]->label.shown, 1);
+  EXPECT_TRUE((firstLabel == "A" && secondLabel == "B") || (firstLabel == "B" && secondLabel == "A"))
+      << firstLabel << " " << secondLabel;
+  {
+    CurrentSketchScope scope(second.sketch);
+    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  }
+  EXPECT_TRUE(Kept(second.PageObjects()).empty()) << "one undo takes the whole use back";
+  EXPECT_EQ(Kept(first.PageObjects()).size(), 5u) << "the sketch the tool came from is as it was";
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 

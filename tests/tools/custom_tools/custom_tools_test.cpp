@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/foundation/idle_task.h"
+#include "core/expr/calculation_objects.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
@@ -18,6 +19,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
@@ -32,6 +34,7 @@
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/services/alerts.h"
 #include "tests/support/built_menu_double.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sample_documents.h"
@@ -311,6 +314,67 @@ TEST_F(CustomTools, AGivenAsksOnlyForWhatItsStepsNeed) {
   ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
   const std::vector<Built> built = BuiltAfter(target, 4);
   EXPECT_EQ(built, (std::vector<Built>{{PerpendicularLineConstruction, {3, 2}, kShown}}));
+}
+
+TEST_F(CustomTools, AGivenUsedThroughItsImageAsksForWhatTheImageMustBe) {
+  ObjectRecord* a = sample.Point(10, 10);
+  ObjectRecord* b = sample.Point(90, 30);
+  ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* image = sample.Make(TranslateFixedRectangularConstruction, {segment}, 2);
+  ObjectRecord* midpoint = sample.Make(MidpointConstruction, {image});
+  struct Case {
+    const char* name;
+    std::vector<ObjectRecord*> selection;
+    std::int32_t category;
+  };
+  const Case cases[] = {
+      {"a translated image takes points and paths", {segment, image}, kPreImageCategory},
+      {"the midpoint of the image needs a segment", {segment, image, midpoint}, kSegmentCategory},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Select(k.selection);
+    SketchRecord* tool = nullptr;
+    ASSERT_EQ(DefineToolFromSelection(&tool), kResultSuccess);
+    ASSERT_EQ(tool->givenCount, 1);
+    EXPECT_EQ(tool->givens[0].category, k.category);
+    FreeSketch(tool);
+  }
+}
+
+// The value texts, as start-up installs them, for the whole life of the pages.
+struct ValueTexts {
+  InstalledCalculationClass installed;
+};
+class CustomToolsWithValues : public ValueTexts, public CustomTools {};
+
+TEST_F(CustomToolsWithValues, MeasurementAndCalculationStepsAreBuiltOnTheNewGivensAndComputeFromThem) {
+  ObjectRecord* a = sample.Point(10, 10);
+  ObjectRecord* b = sample.Point(40, 50);
+  ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {a, b});
+  CalculationSettings twice = CalculationSettingsOf({0x6000, 0x1002, 2});  // its parent times 2
+  ObjectRecord* doubled = sample.Make(CalculationOfValuesConstruction, {distance}, 0, &twice);
+  FreeCalculationSettings(&twice);
+  ASSERT_NE(doubled, nullptr);
+  Select({a, b, distance, doubled});
+  ASSERT_TRUE(NewToolFromSelection());
+  double measured = 0;
+  ASSERT_TRUE(MeasurementValue(distance, &measured));
+
+  target = sample.AddPage();
+  FrontSketch = target;
+  c = sample.Point(100, 100);
+  d = sample.Point(160, 180);
+  Select({c, d});
+  ASSERT_EQ(UpdateScriptViewMatching(), 2);
+  ASSERT_EQ(ApplyToolSteps(true), kResultSuccess);
+  const std::vector<Built> built = BuiltAfter(target, 2);
+  EXPECT_EQ(built, (std::vector<Built>{{MeasureDistanceConstruction, {0, 1}, kShown},
+                                       {CalculationOfValuesConstruction, {2}, kShown}}));
+  double applied = 0;
+  ASSERT_TRUE(MeasurementValue(PageObjects(target)[2], &applied));
+  EXPECT_NEAR(applied, 2 * measured, 1e-9) << "twice as far apart";
+  EXPECT_NEAR(Calculation(PageObjects(target)[3])->measurement.value, 2 * applied, 1e-9);
 }
 
 TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {

@@ -1,0 +1,308 @@
+#include "core/tools/interaction/custom_tool_in_use.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/foundation/memory.h"
+#include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
+#include "core/services/strings.h"
+#include "core/text/descriptions/text_templates.h"
+#include "core/tools/custom_tools/script_view.h"
+#include "core/tools/custom_tools/tool_instantiation.h"
+#include "core/tools/interaction/tool_engine.h"
+
+namespace {
+
+constexpr std::int32_t kNotBuilt = -2;
+constexpr std::int32_t kBuiltAtStart = -1;
+constexpr std::int32_t kToolPromptGroup = 15;
+constexpr std::int32_t kNoPrompt = 12;
+constexpr std::int32_t kPromptSize = 512;
+constexpr std::int32_t kMiscellaneousGroup = 3;
+constexpr std::int32_t kConstructionItem = 1;
+
+struct CustomToolUse {
+  bool active = false;
+  ToolInstantiation context;
+  std::vector<std::uint16_t> flags;     // per entry
+  std::vector<std::int32_t> builtFor;   // per entry: the given whose match built it
+  std::vector<std::size_t> order;       // the entries in the order they were mapped
+  std::int32_t current = -1;            // the given being matched
+  std::int32_t firstClicked = 0;        // givens are numbered from the first one not found at once
+  std::int32_t promptCode = kNoPrompt;
+  std::int32_t promptGiven = -1;
+  std::uintptr_t promptSerial = 0;
+  char undoName[256] = {};
+};
+CustomToolUse Use;
+
+std::int32_t GivenCount() { return static_cast<std::int32_t>(Use.context.givenEntries.size()); }
+
+std::size_t GivenEntry(std::int32_t given) { return Use.context.givenEntries[static_cast<std::size_t>(given)]; }
+
+bool IsGivenEntry(std::size_t entry) {
+  const auto& givens = Use.context.givenEntries;
+  return std::find(givens.begin(), givens.end(), entry) != givens.end();
+}
+
+bool IsAssumed(std::int32_t given) {
+  const ObjectRecord* object = Use.context.tool->givens[given].object;
+  return object->label.useInTools != 0;
+}
+
+void Map(std::size_t entry, ObjectRecord* object, std::uint16_t flags, std::int32_t builtFor) {
+  Use.context.mapped[entry] = object;
+  Use.flags[entry] = flags;
+  Use.builtFor[entry] = builtFor;
+  Use.order.push_back(entry);
+}
+
+void Unmap(std::size_t entry) {
+  Use.context.mapped[entry] = nullptr;
+  Use.flags[entry] = 0;
+  Use.builtFor[entry] = kNotBuilt;
+  Use.order.erase(std::remove(Use.order.begin(), Use.order.end(), entry), Use.order.end());
+}
+
+// Builds, in entry order, every step whose parents all have objects now.
+[[nodiscard]] ResultCode BuildCompletedSteps(std::int32_t builtFor, bool preview) {
+  for (const std::size_t entry : Use.context.stepEntries) {
+    if (Use.context.mapped[entry] != nullptr || !ToolStepReady(Use.context, entry)) continue;
+    const ResultCode result = InstantiateToolStep(&Use.context, entry);
+    ObjectRecord* object = Use.context.mapped[entry];
+    if (object == nullptr) return result;
+    const bool reused = Use.context.reused[entry];
+    Use.context.mapped[entry] = nullptr;
+    Map(entry, object, reused ? kSlotExisting : 0, builtFor);
+    if (!reused && preview) object->toolPreview = 1;
+    InvalidateObject(object);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+// The object of the category whose label is the given's: one whose label and self are shown
+// wins at once; else the most visible, the later one on a tie.
+ObjectRecord* FindObjectByLabel(const ObjectRecord* given, std::int32_t category) {
+  if (given->label.level < kLabelOnShow) return nullptr;
+  const char* text = LabelText(&given->label);
+  const std::int32_t length = LabelTextLength(&given->label);
+  ObjectRecord* best = nullptr;
+  std::int32_t bestScore = -1;
+  for (ObjectRecord* object = CurrentSketch->lastObject; object != nullptr; object = object->previous) {
+    if (object->defined == 0 || object->toolPreview != 0 || !CategoryIsA(object->category, category)) continue;
+    if (object->label.level <= kLabelFromParents || !LabelTextEquals(&object->label, text, length)) continue;
+    const std::int32_t score = (object->label.shown != 0 ? 2 : 0) + (object->hidden == kShown ? 1 : 0);
+    if (score == 3) return object;
+    if (score > bestScore) {
+      best = object;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+[[nodiscard]] ResultCode MatchAssumedGivens() {
+  bool found = false;
+  for (std::int32_t given = 0; given < GivenCount() && IsAssumed(given); ++given) {
+    const ToolGiven& wanted = Use.context.tool->givens[given];
+    bool shownAgain = false;
+    ObjectRecord* object = IsCoordinateSystemGiven(wanted) ? TakeSketchCoordinateSystem(&shownAgain)
+                                                           : FindObjectByLabel(wanted.object, wanted.category);
+    if (object == nullptr) continue;
+    const std::uint16_t flags = shownAgain ? kSlotExisting | kSlotShownAgain : kSlotExisting;
+    Map(GivenEntry(given), object, flags, kBuiltAtStart);
+    found = true;
+  }
+  Use.firstClicked = 0;
+  while (Use.firstClicked < GivenCount() && Use.context.mapped[GivenEntry(Use.firstClicked)] != nullptr) ++Use.firstClicked;
+  if (!found) return kResultSuccess;
+  const ResultCode result = BuildCompletedSteps(kBuiltAtStart, false);
+  for (const std::size_t entry : Use.order) {
+    if (Use.builtFor[entry] == kBuiltAtStart && Use.flags[entry] == 0) UpdateObjectAndRedraw(Use.context.mapped[entry]);
+  }
+  return result;
+}
+
+void CustomPromptText(char** slot, const PromptProvider*) {
+  char* text = static_cast<char*>(AllocCoreMemory(kPromptSize, 0));
+  *slot = text;
+  if (text == nullptr) return;
+  text[0] = '\0';
+  if (!Use.active || Use.promptGiven < 0 || Use.promptGiven >= GivenCount()) return;
+  char pattern[256];
+  GetIndexedString256(kToolPromptGroup, Use.promptCode, pattern);
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", Use.promptGiven - Use.firstClicked + 1);
+  CurrentSketchScope scope(Use.context.tool);
+  const ObjectTemplateArgument arguments[2] = {
+      {kArgumentCategoryLabel, reinterpret_cast<std::intptr_t>(Use.context.tool->givens[Use.promptGiven].object), 0},
+      {kArgumentText, reinterpret_cast<std::intptr_t>(number), 0},
+  };
+  ExpandObjectTemplate(pattern, text, arguments, 2, kPromptSize);
+}
+
+}  // namespace
+
+[[nodiscard]] ResultCode BeginCustomToolUse(SketchRecord* tool) {
+  EndCustomToolUse();
+  if (tool == nullptr || CurrentSketch == nullptr) return kResultOutOfMemory;
+  if (RestoreMemoryCushion()) return kResultOutOfMemory;
+  if (!BeginToolInstantiation(&Use.context, tool)) {
+    Use = CustomToolUse{};
+    return kDocumentDamaged;
+  }
+  const std::size_t entries = Use.context.entries.size();
+  Use.flags.assign(entries, 0);
+  Use.builtFor.assign(entries, kNotBuilt);
+  Use.active = true;
+  return MatchAssumedGivens();
+}
+
+[[nodiscard]] ResultCode NextCustomGiven(std::int32_t* category) {
+  Use.current = -1;
+  Use.promptCode = kNoPrompt;  // the engine cleared the status line
+  for (std::int32_t given = 0; given < GivenCount(); ++given) {
+    if (Use.context.mapped[GivenEntry(given)] != nullptr) continue;
+    Use.current = given;
+    *category = Use.context.tool->givens[given].category;
+    SetScriptViewStep(Use.context.tool, given, true);
+    return kResultSuccess;
+  }
+  return kResultToolComplete;
+}
+
+ObjectRecord* CurrentCustomGivenObject() {
+  return Use.active && Use.current >= 0 ? Use.context.tool->givens[Use.current].object : nullptr;
+}
+
+[[nodiscard]] ResultCode MatchCustomGiven(ObjectRecord* object, std::uint16_t flags, bool preview) {
+  if (!Use.active || Use.current < 0) return kResultSuccess;
+  const std::size_t entry = GivenEntry(Use.current);
+  if (Use.context.mapped[entry] != nullptr) Unmap(entry);
+  Map(entry, object, flags, Use.current);
+  return BuildCompletedSteps(Use.current, preview);
+}
+
+void DiscardCustomSteps(void (*remove)(ObjectRecord* object)) {
+  if (!Use.active || Use.current < 0) return;
+  const std::vector<std::size_t> order = Use.order;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    const std::size_t entry = *it;
+    if (Use.builtFor[entry] != Use.current) continue;
+    ObjectRecord* object = Use.context.mapped[entry];
+    const std::uint16_t flags = Use.flags[entry];
+    Unmap(entry);
+    if (IsGivenEntry(entry)) continue;
+    if ((flags & kSlotExisting) == 0) {
+      remove(object);
+    } else if ((flags & kSlotShownAgain) != 0) {
+      SetObjectHidden(object, kHiddenByUser, false);
+    }
+  }
+}
+
+void ConfirmCustomSteps() {
+  if (!Use.active || Use.current < 0) return;
+  for (const std::size_t entry : Use.order) {
+    ObjectRecord* object = Use.context.mapped[entry];
+    if (Use.builtFor[entry] != Use.current || object->toolPreview == 0) continue;
+    object->toolPreview = 0;
+    InvalidateObject(object);
+  }
+}
+
+void RecomputeCustomSteps() {
+  if (!Use.active || Use.current < 0) return;
+  for (const std::size_t entry : Use.order) {
+    if (Use.builtFor[entry] != Use.current || IsGivenEntry(entry) || (Use.flags[entry] & kSlotExisting) != 0) continue;
+    UpdateObjectAndRedraw(Use.context.mapped[entry]);
+  }
+}
+
+void LabelLikeCurrentGiven(ObjectRecord* object) {
+  const ObjectRecord* given = CurrentCustomGivenObject();
+  if (given == nullptr || object == nullptr || LabelTextLength(&given->label) == 0) return;
+  const std::string text = LabelText(&given->label);
+  if (SetLabelText(object, text.c_str(), false) != kResultSuccess) return;  // the point stays unlabelled
+  const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
+  if (text[0] == '.' || (allowed != nullptr && !allowed(object))) return;
+  (void)SetLabelShown(object, true, false);  // the point is drawn anew as it moves
+}
+
+std::vector<ToolSlot> CustomToolSlots() {
+  std::vector<ToolSlot> slots;
+  if (!Use.active) return slots;
+  for (const std::size_t entry : Use.order) slots.push_back(ToolSlot{Use.context.mapped[entry], Use.flags[entry]});
+  return slots;
+}
+
+bool CustomToolHolds(const ObjectRecord* object) {
+  if (!Use.active || object == nullptr) return false;
+  return std::find(Use.context.mapped.begin(), Use.context.mapped.end(), object) != Use.context.mapped.end();
+}
+
+void ForgetCustomToolObject(const ObjectRecord* object) {
+  if (!Use.active) return;
+  for (std::size_t entry = 0; entry < Use.context.mapped.size(); ++entry) {
+    if (Use.context.mapped[entry] == object) Unmap(entry);
+  }
+}
+
+void SelectCustomToolResults() {
+  if (!Use.active) return;
+  std::vector<bool> shownInTool(Use.context.entries.size(), false);
+  {
+    CurrentSketchScope scope(Use.context.tool);
+    for (std::size_t entry = 0; entry < Use.context.entries.size(); ++entry)
+      shownInTool[entry] = Use.context.entries[entry]->hidden == kShown;
+  }
+  for (const std::size_t entry : Use.context.stepEntries) {
+    ObjectRecord* object = Use.context.mapped[entry];
+    if (object == nullptr || !shownInTool[entry]) continue;
+    if (object->defined != 0 && object->hidden == kShown && object->selectable != 0) (void)SelectObject(object);
+  }
+}
+
+const char* CustomToolUndoName() {
+  const SketchRecord* tool = Use.context.tool;
+  if (tool != nullptr && tool->name != nullptr && tool->name[0] != '\0') return tool->name;
+  GetIndexedString256(kMiscellaneousGroup, kConstructionItem, Use.undoName);
+  return Use.undoName;
+}
+
+void SetCustomToolPrompt(std::int32_t code) {
+  if (!Use.active) return;
+  if (code == kNoPrompt || Use.current < 0) {
+    if (Use.promptCode != kNoPrompt) ClearStatusPrompt(0);
+    Use.promptCode = kNoPrompt;
+    return;
+  }
+  if (code == Use.promptCode && Use.current == Use.promptGiven) return;
+  Use.promptCode = code;
+  Use.promptGiven = Use.current;
+  const PromptProvider provider{CustomPromptText, ++Use.promptSerial};
+  SetStatusPrompt(&provider, 0);
+}
+
+void EndCustomToolUse() {
+  if (!Use.active) return;
+  SketchRecord* tool = Use.context.tool;
+  Use = CustomToolUse{};
+  SetScriptViewStep(tool, -1, false);
+}
+
+void ResetCustomToolInUse() { Use = CustomToolUse{}; }
