@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
 #include <functional>
@@ -24,8 +25,11 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/dialogs/iterate_dialog.h"
+#include "shell/dialogs/iterate_mapping_table.h"
+#include "core/model/graph/object_labels.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/shell/view/view_ink.h"
 #include "tests/support/program_objects.h"
 
 namespace {
@@ -271,6 +275,99 @@ TEST(IterateDialog, APointWithNothingDependingOnItIsRefusedWithItsMessage) {
   ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Missing Destination Images");
   EXPECT_EQ(running.Rule(), nullptr);
+}
+
+QImage ViewPicture(MidpointProgram& running) { return SketchViewPicture(*running.view); }
+
+TEST(IterateDialog, ThePreviewInksTheSamePixelsAsTheRuleBuiltOnIterate) {
+  MidpointProgram running;
+  running.Select({running.p});
+  QImage preview;
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                running.view->Move({200, 200});
+                running.view->Click({200, 200});
+                ASSERT_NE(IterateDataOf(RecordOf(dialog))->preview, nullptr);
+                running.view->Move({5, 5});  // no candidate under the mouse
+                running.Select({running.p});
+                preview = ViewPicture(running);
+                dialog->accept();
+              });
+  ASSERT_NE(running.Rule(), nullptr);
+  running.Select({running.p});
+  const QImage built = ViewPicture(running);
+  ASSERT_FALSE(preview.isNull());
+  EXPECT_TRUE(InkOf(preview) == InkOf(built));
+  if (!(InkOf(preview) == InkOf(built))) {
+    preview.save("/tmp/iterate_preview.png");
+    built.save("/tmp/iterate_built.png");
+  }
+  // And the rule's images really are there: the picture differs from the sketch without them.
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  running.Select({running.p});
+  EXPECT_FALSE(InkOf(ViewPicture(running)) == InkOf(built));
+}
+
+// The number of columns of the picture that hold ink.
+int InkedColumns(const QImage& picture, QRgb background) {
+  int columns = 0;
+  for (int x = 0; x < picture.width(); ++x) {
+    for (int y = 0; y < picture.height(); ++y) {
+      if (picture.pixel(x, y) != background) {
+        ++columns;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+TEST(IterateDialog, TheMappingTableLaysOutAndDrawsTheLabelsOfItsCells) {
+  MidpointProgram running;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ASSERT_EQ(SetLabelText(running.p, "P", false), kResultSuccess);
+    ASSERT_EQ(SetLabelText(running.midpoint, "M", false), kResultSuccess);
+  }
+  running.Select({running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                auto* table = dynamic_cast<IterateMappingTable*>(dialog->Control(kIterateMappingTable));
+                ASSERT_NE(table, nullptr);
+                const QRgb background = table->palette().color(QPalette::Window).rgb();
+                // Three rows (pre-image, arrow, first image) and a heading column; the image cell is
+                // the current one and holds the "?" of an empty entry.
+                int row = 0;
+                int column = 0;
+                const QSize size = table->sizeHint();
+                ASSERT_GT(size.width(), 0);
+                const QImage empty = table->Picture();
+                ASSERT_TRUE(table->CellAt(QPoint(size.width() - 4, size.height() - 4), &row, &column));
+                EXPECT_EQ(row, 3);
+                EXPECT_EQ(column, 2);
+                EXPECT_FALSE(table->CellAt(QPoint(size.width() + 20, size.height() / 2), &row, &column));
+
+                // Naming the image draws its label in the cell.
+                running.view->Move({200, 200});
+                running.view->Click({200, 200});
+                PumpEvents(20);
+                EXPECT_FALSE(table->Picture() == empty);
+
+                // A long label widens its column: the text is measured, not cut.
+                {
+                  CurrentSketchScope scope(running.view->sketch);
+                  ASSERT_EQ(SetLabelText(running.p, "Pqr", false), kResultSuccess);
+                }
+                const QSize wider = table->sizeHint();
+                EXPECT_GT(wider.width(), size.width());
+                EXPECT_EQ(wider.height(), size.height());
+                table->resize(wider);
+                EXPECT_GT(InkedColumns(table->Picture(), background), InkedColumns(empty, background));
+                dialog->reject();
+              });
 }
 
 }  // namespace
