@@ -28,6 +28,8 @@
 #include "core/tools/undo/undo_command.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "core/tools/commands/coordinate_system_command.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/kept_by_saving.h"
 #include "tests/support/program_objects.h"
 
@@ -322,6 +324,46 @@ TEST(CoordinateSystemCommand, AGridFormChosenWithoutASystemBuildsOneOfThatForm) 
     ASSERT_EQ(UndoCommand(0), kResultSuccess);
     EXPECT_EQ(running.view->PageObjects().size(), 0u);
   }
+}
+
+TEST(CoordinateSystemCommand, MemoryRunningOutBuildsTheWholeSystemOrNothing) {
+  SystemProgram running;
+  CurrentSketchScope scope(running.view->sketch);
+  ObjectRecord* a = ProgramPoint(50, 50);
+  ObjectRecord* b = ProgramPoint(100, 50);
+  ObjectRecord* ab = ProgramObject(SegmentThroughTwoPointsConstruction, {a, b});
+  const std::size_t objects = running.view->PageObjects().size();
+  const std::size_t steps = running.UndoSteps();
+  int refused = 0;
+  for (int request = 1;; ++request) {
+    SCOPED_TRACE(request);
+    running.Select({ab});
+    running.program.alerts.Clear();
+    int failures = 0;
+    {
+      FailingAllocator allocator;
+      allocator.FailOnlyRequest(request);
+      (void)RunCommandAction(kActionDefineCoordinateSystem, kSystemFirstUnitObject);  // told through the alerts
+      failures = allocator.Failures();
+    }
+    if (running.System() != nullptr) {
+      // Built whole: the grid, both axes, the new origin and the vertical unit, as one step.
+      EXPECT_EQ(running.view->PageObjects().size(), objects + 5);
+      EXPECT_EQ(running.UndoSteps(), steps + 1);
+      ASSERT_EQ(UndoCommand(0), kResultSuccess);
+      EXPECT_EQ(running.view->PageObjects().size(), objects);
+      if (failures == 0) break;
+      continue;
+    }
+    ++refused;
+    // Nothing: no object, no step, and the person is told.
+    EXPECT_EQ(running.view->PageObjects().size(), objects);
+    EXPECT_EQ(running.UndoSteps(), steps);
+    ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
+    EXPECT_EQ(running.program.alerts.Alerts()[0].code, kResultOutOfMemory);
+    ASSERT_LT(request, 200);
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
