@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/expr/parameters.h"
 #include "core/model/graph/object_updates.h"
@@ -366,6 +367,35 @@ TEST(IterateDialog, TheMappingTableLaysOutAndDrawsTheLabelsOfItsCells) {
                 EXPECT_EQ(wider.height(), size.height());
                 table->resize(wider);
                 EXPECT_GT(InkedColumns(table->Picture(), background), InkedColumns(empty, background));
+                dialog->reject();
+              });
+}
+
+TEST(IterateDialog, ATableWiderThanTheDialogGrowsTheDialog) {
+  MidpointProgram running;
+  std::vector<ObjectRecord*> points;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ObjectRecord* anchor = ProgramPoint(400, 400);
+    for (int i = 0; i < 12; ++i) {
+      ObjectRecord* point = ProgramPoint(20 + 30 * i, 40);
+      (void)ProgramObject(MidpointConstruction, {ProgramObject(SegmentThroughTwoPointsConstruction, {point, anchor})});
+      ASSERT_EQ(SetLabelText(point, ("Q" + std::to_string(i + 10)).c_str(), false), kResultSuccess);
+      points.push_back(point);
+    }
+    DeselectAll();
+    for (ObjectRecord* point : points) (void)SelectObject(point);  // the layer does not matter here
+  }
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                PumpEvents(50);
+                auto* table = dynamic_cast<IterateMappingTable*>(dialog->Control(kIterateMappingTable));
+                ASSERT_NE(table, nullptr);
+                const QSize wanted = table->sizeHint();
+                EXPECT_GT(wanted.width(), 12 * 20);  // a column per pre-image
+                EXPECT_GE(table->width(), wanted.width());
+                EXPECT_GE(table->height(), wanted.height());
+                EXPECT_GT(dialog->width(), wanted.width());
                 dialog->reject();
               });
 }
