@@ -367,6 +367,16 @@ TEST(IterateDialog, TheMappingTableLaysOutAndDrawsTheLabelsOfItsCells) {
                 EXPECT_EQ(wider.height(), size.height());
                 table->resize(wider);
                 EXPECT_GT(InkedColumns(table->Picture(), background), InkedColumns(empty, background));
+
+                // A label too long even in the small size is cut at the most a cell takes.
+                const auto widthWithLabel = [&](const char* label) {
+                  CurrentSketchScope scope(running.view->sketch);
+                  EXPECT_EQ(SetLabelText(running.p, label, false), kResultSuccess);
+                  return table->sizeHint().width();
+                };
+                const int longLabel = widthWithLabel("Pqrstuvwxyzabcdefghij");
+                EXPECT_GT(longLabel, wider.width());
+                EXPECT_EQ(widthWithLabel("Pqrstuvwxyzabcdefghijklmnopqrstuvwxyz"), longLabel);
                 dialog->reject();
               });
 }
