@@ -112,11 +112,14 @@ int GridAction(std::uint32_t param) {
   const bool hide = (param & 1) != 0;
   const bool whole = (param & 2) != 0;
   ObjectRecord* system = CurrentCoordinateSystem();
-  // Showing the grid of a sketch without a system builds one, which is shown already.
-  if (system == nullptr && !hide && (system = BuildCoordinateSystem(0)) != nullptr) {
+  if (system == nullptr && hide) return kResultAbandoned;
+  if (system == nullptr) {
+    // Showing the grid of a sketch without a system builds one, which is shown already.
+    if (BuildCoordinateSystem(0) == nullptr) {
+      (void)AlertByCode(kResultOutOfMemory, false);  // a notice: nothing was made
+      return kResultOutOfMemory;
+    }
     DeselectAll();
-  } else if (system == nullptr) {
-    return kResultAbandoned;
   } else if (whole) {
     if (hide || !CoordinateSystemShown(system)) {
       const ResultCode result = SetCoordinateSystemVisible(system, !hide);
@@ -139,7 +142,11 @@ int GridFormAction(std::uint32_t form) {
     CoordinateSystemBuild how;
     how.gridForm = static_cast<std::int32_t>(form);
     changed = BuildCoordinateSystem(0, how) != nullptr;
-    if (changed) DeselectAll();
+    if (!changed) {
+      (void)AlertByCode(kResultOutOfMemory, false);  // a notice: nothing was made
+      return kResultOutOfMemory;
+    }
+    DeselectAll();
   } else {
     changed = ChangeGridForm(system, static_cast<std::int32_t>(form), false);
   }
