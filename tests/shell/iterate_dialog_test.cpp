@@ -410,4 +410,60 @@ TEST(IterateDialog, ATableWiderThanTheDialogGrowsTheDialog) {
               });
 }
 
+TEST(IterateDialog, BeyondFourMapsTheOldestShareOneRowOfTheTable) {
+  MidpointProgram running;
+  // A midpoint of P towards each of six anchors: an image for each map.
+  std::vector<ShortPoint> images;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    for (int k = 0; k < 6; ++k) {
+      ObjectRecord* anchor = ProgramPoint(40 + 60 * k, 420);
+      (void)ProgramObject(MidpointConstruction,
+                          {ProgramObject(SegmentThroughTwoPointsConstruction, {running.p, anchor})});
+      images.push_back(ShortPoint{static_cast<std::int16_t>((300 + 40 + 60 * k) / 2), 260});
+    }
+  }
+  running.Select({running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                const auto name = [&](ShortPoint image) {
+                  running.view->Move(image);
+                  running.view->Click(image);
+                };
+                name(images[0]);
+                auto* table = dynamic_cast<IterateMappingTable*>(dialog->Control(kIterateMappingTable));
+                EXPECT_NE(table, nullptr);
+                // Rows: pre-images, arrows, then one per map up to four maps, and the shared row.
+                const struct {
+                  int maps;
+                  int rows;
+                } steps[] = {{2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 7}};
+                int lastHeight = table != nullptr ? table->sizeHint().height() : 0;
+                for (const auto& step : steps) {
+                  SCOPED_TRACE(step.maps);
+                  if (table == nullptr) break;
+                  dialog->RunAction(kIterateAddMap);
+                  name(images[static_cast<std::size_t>(step.maps - 1)]);
+                  EXPECT_EQ(IterateDataOf(RecordOf(dialog))->mapCount, step.maps);
+                  if (IterateDataOf(RecordOf(dialog))->mapCount != step.maps) break;
+                  const QSize size = table->sizeHint();
+                  int row = 0;
+                  int column = 0;
+                  EXPECT_TRUE(table->CellAt(QPoint(2, size.height() - 3), &row, &column));
+                  EXPECT_EQ(row, step.rows);
+                  EXPECT_EQ(column, 1);
+                  // A row more makes the table taller; a map more in the shared row does not.
+                  if (step.maps == 6) {
+                    EXPECT_EQ(size.height(), lastHeight);
+                  } else {
+                    EXPECT_GT(size.height(), lastHeight);
+                  }
+                  lastHeight = size.height();
+                  table->resize(size);
+                  EXPECT_FALSE(table->Picture().isNull());
+                }
+                dialog->reject();
+              });
+}
+
 }  // namespace
