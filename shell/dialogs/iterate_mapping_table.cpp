@@ -90,7 +90,8 @@ QImage IterateMappingTable::Picture() {
 
 void IterateMappingTable::paintEvent(QPaintEvent*) {
   // A table that grew asks the dialog for room first.
-  if (sizeHint().width() > width() || sizeHint().height() > height()) updateGeometry();
+  const QSize wanted = sizeHint();
+  if (wanted.width() > width() || wanted.height() > height()) updateGeometry();
   QPainter painter(this);
   painter.drawImage(0, 0, Picture());
 }
