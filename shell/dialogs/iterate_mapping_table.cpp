@@ -1,21 +1,61 @@
 #include "shell/dialogs/iterate_mapping_table.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <algorithm>
 
+#include "core/services/colours.h"
+#include "core/services/text_drawing.h"
 #include "core/tools/commands/iterate_command.h"
-#include "shell/dialogs/dialog_values.h"
+#include "core/tools/commands/iterate_mapping_table.h"
+#include "platform/ports/drawing_port.h"
+#include "platform/winapi/gdi.h"
 #include "shell/dialogs/fgt_dialog.h"
+#include "shell/dialogs/markup_canvas.h"
 
 namespace {
 
-constexpr int kColumnGap = 6;
-constexpr int kRowGap = 10;
-constexpr int kCellPadding = 5;
-constexpr int kWidestCell = 60;
-constexpr int kTextSize = 64;
+constexpr IterateTableFont kTableFont{1, 13, 10};
+
+winapi::COLORREF Ref(QColor colour) {
+  return winapi::RGB(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                     static_cast<std::uint8_t>(colour.blue()));
+}
+
+void FillWith(winapi::HDC dc, const winapi::RECT& rect, QColor colour) {
+  if (winapi::HBRUSH brush = winapi::CreateSolidBrush(Ref(colour))) {
+    winapi::FillRect(dc, &rect, brush);
+    winapi::DeleteObject(brush);
+  }
+}
+
+// A raised or sunken edge one pixel wide: top and left in one colour, bottom and right in the other.
+void Edge(winapi::HDC dc, const winapi::RECT& r, QColor topLeft, QColor bottomRight) {
+  FillWith(dc, winapi::RECT{r.left, r.top, r.right, r.top + 1}, topLeft);
+  FillWith(dc, winapi::RECT{r.left, r.top, r.left + 1, r.bottom}, topLeft);
+  FillWith(dc, winapi::RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+  FillWith(dc, winapi::RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+// The cell painter: an image cell is filled (the current one in the window colour) and framed
+// twice; every cell's text is clipped to what is left inside and drawn in the window text colour.
+void PaintCell(TextDrawContext* context, const ShortRect* cell, bool framed, bool current, void* user) {
+  const QPalette& colours = static_cast<const QWidget*>(user)->palette();
+  winapi::HDC dc = context->port->targetDc;
+  winapi::RECT rect{cell->left, cell->top, cell->right, cell->bottom};
+  if (framed) {
+    winapi::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    FillWith(dc, rect, current ? colours.color(QPalette::Base) : colours.color(QPalette::Button));
+    Edge(dc, rect, colours.color(QPalette::ButtonText), colours.color(QPalette::Light));
+    const winapi::RECT inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+    Edge(dc, inner, colours.color(QPalette::Dark), colours.color(QPalette::Midlight));
+    rect = winapi::RECT{inner.left + 2, inner.top + 2, inner.right - 2, inner.bottom - 2};
+  }
+  winapi::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+  const QColor ink = colours.color(QPalette::WindowText);
+  ColorToRgbTriplet(static_cast<PackedColor>(ink.red()) | static_cast<PackedColor>(ink.green()) << 8 |
+                        static_cast<PackedColor>(ink.blue()) << 16,
+                    &context->style);
+}
 
 }  // namespace
 
@@ -24,74 +64,36 @@ IterateMappingTable::IterateMappingTable(IterateDialogRecord* record, QWidget* p
   setMouseTracking(true);
 }
 
-QString IterateMappingTable::CellText(int row, int column) const {
-  char text[kTextSize];
-  IterateCellText(IterateDataOf(record_), row, column, text, sizeof text);
-  if (row == 2 && column >= 2) return QString(QChar(0x2193));  // the arrow down to the images
-  return CoreText(text);
-}
-
-int IterateMappingTable::ColumnWidth(int column) const {
-  const QFontMetrics metrics(font());
-  int widest = 0;
-  for (int row = 1; row <= IterateTableRows(IterateDataOf(record_)); ++row) {
-    widest = std::max(widest, metrics.horizontalAdvance(CellText(row, column)));
-  }
-  return std::min(widest, kWidestCell) + 2 * kCellPadding;
-}
-
-int IterateMappingTable::RowHeight() const { return QFontMetrics(font()).height() + 2 * kCellPadding; }
-
-QRect IterateMappingTable::CellRect(int row, int column) const {
-  int left = 0;
-  for (int c = 1; c < column; ++c) left += ColumnWidth(c) + kColumnGap;
-  return QRect(left, (row - 1) * (RowHeight() + kRowGap), ColumnWidth(column), RowHeight());
-}
-
 QSize IterateMappingTable::sizeHint() const {
-  const IterateDialogData* data = IterateDataOf(record_);
-  const QRect last = CellRect(IterateTableRows(data), data->preImageCount + 1);
-  return QSize(last.right() + 1, last.bottom() + 1);
+  MarkupCanvas measure(QSize(1, 1), Qt::white, Qt::black);
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  if (measure.Port() != nullptr) MeasureIterateMappingTable(record_, measure.Port(), kTableFont, &width, &height);
+  return QSize(width + 1, height + 1);
 }
 
 bool IterateMappingTable::CellAt(QPoint at, int* row, int* column) const {
-  const IterateDialogData* data = IterateDataOf(record_);
-  for (int r = 1; r <= IterateTableRows(data); ++r) {
-    for (int c = 1; c <= data->preImageCount + 1; ++c) {
-      if (CellRect(r, c).adjusted(0, 0, 1, 1).contains(at)) {
-        *row = r;
-        *column = c;
-        return true;
-      }
-    }
-  }
-  return false;
+  std::int32_t r = 0;
+  std::int32_t c = 0;
+  const ShortPoint point{static_cast<std::int16_t>(at.x()), static_cast<std::int16_t>(at.y())};
+  if (!IterateTableCellAt(record_, point, 0, 0, &r, &c)) return false;
+  *row = r;
+  *column = c;
+  return true;
+}
+
+QImage IterateMappingTable::Picture() {
+  MarkupCanvas canvas(size(), palette().color(QPalette::Window), palette().color(QPalette::WindowText));
+  if (canvas.Port() != nullptr) DrawIterateMappingTable(record_, canvas.Port(), kTableFont, 0, 0, PaintCell, this);
+  return canvas.Image();
 }
 
 void IterateMappingTable::paintEvent(QPaintEvent*) {
+  // A table that grew asks the dialog for room first.
+  const QSize wanted = sizeHint();
+  if (wanted.width() > width() || wanted.height() > height()) updateGeometry();
   QPainter painter(this);
-  const IterateDialogData* data = IterateDataOf(record_);
-  const QPalette& colours = palette();
-  for (int row = 1; row <= IterateTableRows(data); ++row) {
-    for (int column = 1; column <= data->preImageCount + 1; ++column) {
-      QRect cell = CellRect(row, column);
-      const bool framed = IsIterateImageCell(data, row, column);
-      const bool current = framed && row == IterateRowOfMap(data, data->currentMap) && column - 2 == data->currentColumn;
-      if (framed) {
-        painter.fillRect(cell, current ? colours.base() : colours.button());
-        painter.setPen(colours.color(QPalette::ButtonText));
-        painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        painter.setPen(colours.color(QPalette::Mid));
-        painter.drawRect(cell.adjusted(1, 1, -2, -2));
-        cell.adjust(2, 2, -2, -2);
-      }
-      painter.setPen(colours.color(QPalette::WindowText));
-      painter.save();
-      painter.setClipRect(cell);
-      painter.drawText(cell, Qt::AlignCenter, CellText(row, column));
-      painter.restore();
-    }
-  }
+  painter.drawImage(0, 0, Picture());
 }
 
 void IterateMappingTable::mousePressEvent(QMouseEvent* event) {

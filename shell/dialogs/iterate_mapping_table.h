@@ -1,6 +1,7 @@
-// The Iterate dialog's mapping table: the pre-images along the top, an arrow row, then a row per
-// map with the images the person has named; image cells are framed, the current one in the
-// window colour. A click on an image cell makes it current.
+// The Iterate dialog's mapping table: the core lays the cells out and draws their markup (the
+// pre-images along the top, an arrow row, then a row per map with the images the person has
+// named) on an off-screen canvas; this control frames the image cells, the current one in the
+// window colour, shows the pixels and takes clicks on the cells.
 #pragma once
 
 #include <QWidget>
@@ -12,9 +13,10 @@ class IterateMappingTable : public QWidget {
   IterateMappingTable(IterateDialogRecord* record, QWidget* parent);
   // Row and column (1-based, as the core counts them) of a point, or false off the cells.
   bool CellAt(QPoint at, int* row, int* column) const;
-  QRect CellRect(int row, int column) const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+  // The table as drawn, for a test to compare.
+  QImage Picture();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -22,9 +24,5 @@ class IterateMappingTable : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  QString CellText(int row, int column) const;
-  int ColumnWidth(int column) const;
-  int RowHeight() const;
-
   IterateDialogRecord* record_;
 };

@@ -25,6 +25,8 @@ class MarkupCanvas {
   void Draw(MarkupNode* tree, const TextStyle& style, int left, int baseline);
   // What has been drawn, top row first.
   QImage Image() const;
+  // The port that core drawing (tables of markup cells) draws on.
+  DrawingPort* Port() { return Ready() ? &port_ : nullptr; }
 
  private:
   QSize size_;

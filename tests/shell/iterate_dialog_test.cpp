@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/expr/parameters.h"
 #include "core/model/graph/object_updates.h"
@@ -24,8 +26,11 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/dialogs/iterate_dialog.h"
+#include "shell/dialogs/iterate_mapping_table.h"
+#include "core/model/graph/object_labels.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/shell/view/view_ink.h"
 #include "tests/support/program_objects.h"
 
 namespace {
@@ -271,6 +276,194 @@ TEST(IterateDialog, APointWithNothingDependingOnItIsRefusedWithItsMessage) {
   ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Missing Destination Images");
   EXPECT_EQ(running.Rule(), nullptr);
+}
+
+QImage ViewPicture(MidpointProgram& running) { return SketchViewPicture(*running.view); }
+
+TEST(IterateDialog, ThePreviewInksTheSamePixelsAsTheRuleBuiltOnIterate) {
+  MidpointProgram running;
+  running.Select({running.p});
+  QImage preview;
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                running.view->Move({200, 200});
+                running.view->Click({200, 200});
+                ASSERT_NE(IterateDataOf(RecordOf(dialog))->preview, nullptr);
+                running.view->Move({5, 5});  // no candidate under the mouse
+                running.Select({running.p});
+                preview = ViewPicture(running);
+                dialog->accept();
+              });
+  ASSERT_NE(running.Rule(), nullptr);
+  running.Select({running.p});
+  const QImage built = ViewPicture(running);
+  ASSERT_FALSE(preview.isNull());
+  EXPECT_TRUE(InkOf(preview) == InkOf(built));
+  if (!(InkOf(preview) == InkOf(built))) {
+    preview.save("/tmp/iterate_preview.png");
+    built.save("/tmp/iterate_built.png");
+  }
+  // And the rule's images really are there: the picture differs from the sketch without them.
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
+  running.Select({running.p});
+  EXPECT_FALSE(InkOf(ViewPicture(running)) == InkOf(built));
+}
+
+// The number of columns of the picture that hold ink.
+int InkedColumns(const QImage& picture, QRgb background) {
+  int columns = 0;
+  for (int x = 0; x < picture.width(); ++x) {
+    for (int y = 0; y < picture.height(); ++y) {
+      if (picture.pixel(x, y) != background) {
+        ++columns;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+TEST(IterateDialog, TheMappingTableLaysOutAndDrawsTheLabelsOfItsCells) {
+  MidpointProgram running;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ASSERT_EQ(SetLabelText(running.p, "P", false), kResultSuccess);
+    ASSERT_EQ(SetLabelText(running.midpoint, "M", false), kResultSuccess);
+  }
+  running.Select({running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                auto* table = dynamic_cast<IterateMappingTable*>(dialog->Control(kIterateMappingTable));
+                ASSERT_NE(table, nullptr);
+                const QRgb background = table->palette().color(QPalette::Window).rgb();
+                // Three rows (pre-image, arrow, first image) and a heading column; the image cell is
+                // the current one and holds the "?" of an empty entry.
+                int row = 0;
+                int column = 0;
+                const QSize size = table->sizeHint();
+                ASSERT_GT(size.width(), 0);
+                const QImage empty = table->Picture();
+                ASSERT_TRUE(table->CellAt(QPoint(size.width() - 4, size.height() - 4), &row, &column));
+                EXPECT_EQ(row, 3);
+                EXPECT_EQ(column, 2);
+                EXPECT_FALSE(table->CellAt(QPoint(size.width() + 20, size.height() / 2), &row, &column));
+
+                // Naming the image draws its label in the cell.
+                running.view->Move({200, 200});
+                running.view->Click({200, 200});
+                PumpEvents(20);
+                EXPECT_FALSE(table->Picture() == empty);
+
+                // A long label widens its column: the text is measured, not cut.
+                {
+                  CurrentSketchScope scope(running.view->sketch);
+                  ASSERT_EQ(SetLabelText(running.p, "Pqr", false), kResultSuccess);
+                }
+                const QSize wider = table->sizeHint();
+                EXPECT_GT(wider.width(), size.width());
+                EXPECT_EQ(wider.height(), size.height());
+                table->resize(wider);
+                EXPECT_GT(InkedColumns(table->Picture(), background), InkedColumns(empty, background));
+
+                // A label too long even in the small size is cut at the most a cell takes.
+                const auto widthWithLabel = [&](const char* label) {
+                  CurrentSketchScope scope(running.view->sketch);
+                  EXPECT_EQ(SetLabelText(running.p, label, false), kResultSuccess);
+                  return table->sizeHint().width();
+                };
+                const int longLabel = widthWithLabel("Pqrstuvwxyzabcdefghij");
+                EXPECT_GT(longLabel, wider.width());
+                EXPECT_EQ(widthWithLabel("Pqrstuvwxyzabcdefghijklmnopqrstuvwxyz"), longLabel);
+                dialog->reject();
+              });
+}
+
+TEST(IterateDialog, ATableWiderThanTheDialogGrowsTheDialog) {
+  MidpointProgram running;
+  std::vector<ObjectRecord*> points;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    ObjectRecord* anchor = ProgramPoint(400, 400);
+    for (int i = 0; i < 12; ++i) {
+      ObjectRecord* point = ProgramPoint(20 + 30 * i, 40);
+      (void)ProgramObject(MidpointConstruction, {ProgramObject(SegmentThroughTwoPointsConstruction, {point, anchor})});
+      ASSERT_EQ(SetLabelText(point, ("Q" + std::to_string(i + 10)).c_str(), false), kResultSuccess);
+      points.push_back(point);
+    }
+    DeselectAll();
+    for (ObjectRecord* point : points) (void)SelectObject(point);  // the layer does not matter here
+  }
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                PumpEvents(50);
+                auto* table = dynamic_cast<IterateMappingTable*>(dialog->Control(kIterateMappingTable));
+                ASSERT_NE(table, nullptr);
+                const QSize wanted = table->sizeHint();
+                EXPECT_GT(wanted.width(), 12 * 20);  // a column per pre-image
+                EXPECT_GE(table->width(), wanted.width());
+                EXPECT_GE(table->height(), wanted.height());
+                EXPECT_GT(dialog->width(), wanted.width());
+                dialog->reject();
+              });
+}
+
+TEST(IterateDialog, BeyondFourMapsTheOldestShareOneRowOfTheTable) {
+  MidpointProgram running;
+  // A midpoint of P towards each of six anchors: an image for each map.
+  std::vector<ShortPoint> images;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    for (int k = 0; k < 6; ++k) {
+      ObjectRecord* anchor = ProgramPoint(40 + 60 * k, 420);
+      (void)ProgramObject(MidpointConstruction,
+                          {ProgramObject(SegmentThroughTwoPointsConstruction, {running.p, anchor})});
+      images.push_back(ShortPoint{static_cast<std::int16_t>((300 + 40 + 60 * k) / 2), 260});
+    }
+  }
+  running.Select({running.p});
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },  // answers success always
+              [&](IterateDialog* dialog) {
+                const auto name = [&](ShortPoint image) {
+                  running.view->Move(image);
+                  running.view->Click(image);
+                };
+                name(images[0]);
+                auto* table = dynamic_cast<IterateMappingTable*>(dialog->Control(kIterateMappingTable));
+                EXPECT_NE(table, nullptr);
+                // Rows: pre-images, arrows, then one per map up to four maps, and the shared row.
+                const struct {
+                  int maps;
+                  int rows;
+                } steps[] = {{2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 7}};
+                int lastHeight = table != nullptr ? table->sizeHint().height() : 0;
+                for (const auto& step : steps) {
+                  SCOPED_TRACE(step.maps);
+                  if (table == nullptr) break;
+                  dialog->RunAction(kIterateAddMap);
+                  name(images[static_cast<std::size_t>(step.maps - 1)]);
+                  EXPECT_EQ(IterateDataOf(RecordOf(dialog))->mapCount, step.maps);
+                  if (IterateDataOf(RecordOf(dialog))->mapCount != step.maps) break;
+                  const QSize size = table->sizeHint();
+                  int row = 0;
+                  int column = 0;
+                  EXPECT_TRUE(table->CellAt(QPoint(2, size.height() - 3), &row, &column));
+                  EXPECT_EQ(row, step.rows);
+                  EXPECT_EQ(column, 1);
+                  // A row more makes the table taller; a map more in the shared row does not.
+                  if (step.maps == 6) {
+                    EXPECT_EQ(size.height(), lastHeight);
+                  } else {
+                    EXPECT_GT(size.height(), lastHeight);
+                  }
+                  lastHeight = size.height();
+                  table->resize(size);
+                  EXPECT_FALSE(table->Picture().isNull());
+                }
+                dialog->reject();
+              });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,10 @@
 #include "shell/dialogs/rotate_dialog.h"
 #include "shell/dialogs/translate_dialog.h"
 #include "shell/view/fgt_view.h"
+#include "shell/app/main_frame.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
+#include "tests/shell/view/view_ink.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/sample_documents.h"
 
@@ -158,26 +161,7 @@ void Type(QWidget* dialog, int field, const char* text) {
   edit->insert(text);
 }
 
-// Where the picture has ink: every pixel that is not the background white, as black on white.
-// A preview is drawn dimmed, so the two are compared by where they draw, not by colour.
-QImage InkOf(const QImage& picture) {
-  QImage ink(picture.size(), QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y) {
-    for (int x = 0; x < picture.width(); ++x) {
-      ink.setPixel(x, y, (picture.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF ? 0xFFFFFFFF : 0xFF000000);
-    }
-  }
-  return ink;
-}
-
-QImage ViewPicture(TriangleProgram& running) {
-  {
-    CurrentSketchScope scope(running.view->sketch);
-    InvalidateFrontSketchViews(0);
-  }
-  PumpEvents(50);
-  return running.view->view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage ViewPicture(TriangleProgram& running) { return SketchViewPicture(*running.view); }
 
 TEST(TransformDialogs, RotateByATypedAnglePreviewsAndBuildsImagesThatFollowADrag) {
   TriangleProgram running;
@@ -479,6 +463,68 @@ TEST(TransformDialogs, ValuesThatMakeNoImageAreRefusedWithTheirMessage) {
   running.RunDialog<RotateDialog>(kRotateRow, [](RotateDialog* dialog) { dialog->accept(); });
   ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Transforming Center Only");
+}
+
+// The middle of what an object covers in the sketch, where a person would point at it.
+ShortPoint MiddleOf(const ObjectRecord* object) {
+  return ShortPoint{static_cast<std::int16_t>((object->bounds.left + object->bounds.right) / 2),
+                    static_cast<std::int16_t>((object->bounds.top + object->bounds.bottom) / 2)};
+}
+
+TEST(TransformDialogs, TheStatusLineSaysWhatAClickInTheSketchWouldMark) {
+  TriangleProgram running;
+  ObjectRecord* distance = nullptr;
+  ObjectRecord* angle = nullptr;
+  ObjectRecord* ratio = nullptr;
+  ObjectRecord* other = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    other = ProgramPoint(480, 120);
+    distance = ProgramObject(MeasureDistanceConstruction, {running.a, running.b});
+    angle = ProgramObject(MeasureAngleConstruction, {running.a, running.b, running.c});
+    ratio = ProgramObject(MeasureRatioConstruction, {running.triangle[3], running.triangle[4]});
+  }
+  ViewPicture(running);  // the measurements take their places when drawn
+  ASSERT_TRUE(running.Mark({running.centre}));
+  struct Case {
+    int row;
+    const ObjectRecord* object;
+    const char* prompt;  // empty: nothing to mark there
+  };
+  const Case cases[] = {
+      {kTranslateRow, other, "Click two points to mark a vector of translation"},
+      {kTranslateRow, angle, "Click to mark this angle measurement as the direction of translation"},
+      {kTranslateRow, distance, "Click to mark this distance measurement as the distance of translation"},
+      {kRotateRow, other, "Click to mark this point as the center of rotation"},
+      {kRotateRow, running.centre, ""},
+      {kRotateRow, angle, "Click to mark this angle measurement as the angle of rotation"},
+      {kRotateRow, distance, ""},
+      {kDilateRow, other, "Click to mark this point as the center of dilation"},
+      {kDilateRow, running.triangle[5], "Click two segments to mark a ratio of lengths for dilation"},
+      {kDilateRow, ratio, "Click to mark this measurement as the scale factor of dilation"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.prompt);
+    running.Select(running.triangle);
+    running.RunDialog<TransformDialog>(test.row, [&](TransformDialog* dialog) {
+      running.view->Move(ShortPoint{5, 5});  // over nothing first
+      running.view->Move(test.object->objectClass == kPointClass ? ShortPoint{static_cast<std::int16_t>(At(test.object).h),
+                                                                             static_cast<std::int16_t>(At(test.object).v)}
+                                                                  : MiddleOf(test.object));
+      for (int i = 0; i < 20; ++i) {
+        running.program.app.OnIdle(i);
+        PumpEvents(10);
+      }
+      EXPECT_EQ(running.program.app.MainFrame()->statusBar()->currentMessage(), QString(test.prompt));
+      dialog->reject();
+    });
+  }
+  // Closing the dialog takes the prompt away.
+  for (int i = 0; i < 20; ++i) {
+    running.program.app.OnIdle(i);
+    PumpEvents(10);
+  }
+  EXPECT_TRUE(running.program.app.MainFrame()->statusBar()->currentMessage().isEmpty());
 }
 
 }  // namespace

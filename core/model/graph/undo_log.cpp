@@ -53,6 +53,7 @@ UndoRecord* UndoRecordNewer(const UndoRecord* record) { return Header(record)->n
 UndoRecord* UndoRecordOlder(const UndoRecord* record) { return Header(record)->older; }
 std::uint16_t UndoRecordNameId(const UndoRecord* record) { return Header(record)->nameId; }
 std::int16_t UndoRecordVariant(const UndoRecord* record) { return Header(record)->variant; }
+void SetUndoRecordVariant(UndoRecord* record, std::int16_t variant) { Header(record)->variant = variant; }
 std::size_t UndoRecordSize(const UndoRecord* record) { return Header(record)->size; }
 
 const char* UndoRecordNameText(const UndoRecord* record) {

@@ -89,6 +89,8 @@ UndoRecord* UndoRecordNewer(const UndoRecord* record);
 UndoRecord* UndoRecordOlder(const UndoRecord* record);
 std::uint16_t UndoRecordNameId(const UndoRecord* record);
 std::int16_t UndoRecordVariant(const UndoRecord* record);
+// Renames a step after the fact, for a caller whose step was named by a routine it called.
+void SetUndoRecordVariant(UndoRecord* record, std::int16_t variant);
 const char* UndoRecordNameText(const UndoRecord* record);
 std::size_t UndoRecordSize(const UndoRecord* record);
 // The first change chunk (after the header and the name).

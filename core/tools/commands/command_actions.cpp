@@ -3,6 +3,7 @@
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/sketch_record.h"
@@ -12,11 +13,13 @@
 #include "core/model/graph/selection.h"
 #include "core/model/documents/documents.h"
 #include "core/text/objects/merged_texts.h"
+#include "core/services/views.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/commands/calculation_command.h"
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/coordinate_system_command.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/display_commands.h"
@@ -114,23 +117,52 @@ int SnapPointsAction(std::uint32_t) {
   return kResultSuccess;
 }
 
+// Bit 0 hides, bit 1 takes the whole system (axes, origin and unit points) along with the grid.
 int GridAction(std::uint32_t param) {
   const bool hide = (param & 1) != 0;
+  const bool whole = (param & 2) != 0;
   ObjectRecord* system = CurrentCoordinateSystem();
-  // Showing the grid of a sketch without a system builds one.
-  if (system == nullptr && !hide && (system = BuildCoordinateSystem(0)) != nullptr) DeselectAll();
-  if (system == nullptr) return kResultAbandoned;
-  if (hide != (system->hidden != kShown)) SetObjectHidden(system, hide ? kHiddenByUser : kShown, true);
+  if (system == nullptr && hide) return kResultAbandoned;
+  if (system == nullptr) {
+    // Showing the grid of a sketch without a system builds one, which is shown already.
+    if (BuildCoordinateSystem(0) == nullptr) {
+      (void)AlertByCode(kResultOutOfMemory, false);  // a notice: nothing was made
+      return kResultOutOfMemory;
+    }
+    DeselectAll();
+  } else if (whole) {
+    if (hide || !CoordinateSystemShown(system)) {
+      const ResultCode result = SetCoordinateSystemVisible(system, !hide);
+      if (result != kResultSuccess) (void)AlertByCode(result, false);  // the change stands without undo
+    }
+  } else if (hide != (system->hidden != kShown)) {
+    if (hide && IsSelected(system)) DeselectObject(system);
+    SetObjectHidden(system, hide ? kHiddenByUser : kShown, true);
+  }
   MarkCommandGroupDirty(kGroupGrid);
+  UpdateSketchViews(false);
   return kResultSuccess;
 }
 
+// A sketch without a system gets one of the form chosen.
 int GridFormAction(std::uint32_t form) {
   ObjectRecord* system = CurrentCoordinateSystem();
-  if (system == nullptr) return kResultAbandoned;
-  const bool changed = ChangeGridForm(system, static_cast<std::int32_t>(form), false);
+  bool changed = false;
+  if (system == nullptr) {
+    CoordinateSystemBuild how;
+    how.gridForm = static_cast<std::int32_t>(form);
+    changed = BuildCoordinateSystem(0, how) != nullptr;
+    if (!changed) {
+      (void)AlertByCode(kResultOutOfMemory, false);  // a notice: nothing was made
+      return kResultOutOfMemory;
+    }
+    DeselectAll();
+  } else {
+    changed = ChangeGridForm(system, static_cast<std::int32_t>(form), false);
+  }
   MarkCommandGroupDirty(kGroupSnapping);
   MarkCommandGroupDirty(kGroupGrid);
+  UpdateSketchViews(false);
   return changed ? kResultSuccess : kResultAbandoned;
 }
 

@@ -4,17 +4,17 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/construction_batch.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
-#include "core/model/graph/parented_construction.h"
-#include "core/foundation/pointer_list.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/graph/parented_construction.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
-#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -25,6 +25,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "core/services/views.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/commands/menu_predicates.h"
 
 namespace {
@@ -32,14 +33,20 @@ namespace {
 constexpr ResultCode kAnotherSystem = 127;
 constexpr ResultCode kAnotherSystemOrShowHidden = 128;
 constexpr std::uint32_t kUnitPointWords = 2;
+constexpr std::int32_t kHorizontal = 1;
+constexpr std::int32_t kVertical = 0;
 
 enum SystemPiece : std::int32_t { kOrigin, kUnitH, kAxisX, kUnitV, kAxisY, kGrid, kPieceCount };
 
 struct SystemPlan {
-  ObjectRecord* given;  // the selected point that is the origin, or null
-  double scale;         // pixels per unit
-  std::int32_t form;    // of the grid
+  ObjectRecord* origin;  // the selected point that is the origin, or null for a new one
+  ObjectRecord* unitObjects[2];  // the selected segments or distance measurements, or null
+  ObjectRecord* circle;  // the selected circle both axes lie on, or null
+  std::int32_t form;
+  double scale;  // pixels per unit where no object gives the unit
   RealPoint centre;
+  SystemPiece steps[kPieceCount];  // the pieces the batch makes, in order
+  std::int32_t stepCount;
   ObjectRecord* made[kPieceCount];
 };
 
@@ -50,48 +57,86 @@ ObjectRecord* Construct(std::int32_t construction, std::initializer_list<ObjectR
   return made.object;
 }
 
+ObjectRecord* NewOrigin(RealPoint at) {
+  ObjectTemplate origin{};
+  origin.objectClass = kPointClass;
+  origin.category = kOriginPointCategory;
+  origin.style = 1;
+  ObjectRecord* point = ConstructObjectFromTemplate(&origin, nullptr, 0, 0, nullptr, false).object;
+  if (point != nullptr) SetPointPosition(point, at, 1, nullptr);
+  return point;
+}
+
+// A unit point kept at a stored distance along its axis: computed once, then put at the distance.
+ObjectRecord* UnitPointAt(std::int32_t construction, ObjectRecord* parent, RealPoint origin, double dh, double dv,
+                          CreationStatus* status) {
+  ObjectRecord* point = Construct(construction, {parent}, kUnitPointWords, nullptr, status);
+  if (point != nullptr) {
+    UpdateObject(point, nullptr, true);
+    SetPointPosition(point, RealPoint{origin.h + dh, origin.v + dv}, 1, nullptr);
+  }
+  return point;
+}
+
+ObjectRecord* MakeAxis(const SystemPlan* plan, std::int32_t horizontal, CreationStatus* status) {
+  ObjectRecord* const* made = plan->made;
+  ObjectRecord* unitObject = plan->unitObjects[horizontal != 0 ? 0 : 1];
+  if (plan->circle != nullptr) return Construct(AxisOfUnitCircleConstruction, {plan->circle}, 0, &horizontal, status);
+  if (unitObject != nullptr) {
+    return Construct(AxisWithUnitObjectConstruction, {made[kOrigin], unitObject}, 0, &horizontal, status);
+  }
+  ObjectRecord* unitPoint = made[horizontal != 0 ? kUnitH : kUnitV];
+  return Construct(AxisThroughOriginConstruction, {made[kOrigin], unitPoint}, 0, &horizontal, status);
+}
+
+// The vertical unit follows the horizontal one (and is not shown), except on a rectangular grid
+// of unit points, where it is a point of its own on the vertical axis.
+ObjectRecord* MakeVerticalUnit(const SystemPlan* plan, CreationStatus* status) {
+  ObjectRecord* const* made = plan->made;
+  if (plan->unitObjects[0] != nullptr) {
+    ObjectRecord* point = Construct(VerticalUnitPointFromAxesConstruction, {made[kAxisX]}, 0, nullptr, status);
+    if (point != nullptr) SetObjectHidden(point, kHiddenReplacedByImage, false);
+    return point;
+  }
+  if (plan->form == kRectangularGrid) {
+    return UnitPointAt(VerticalUnitPointAlongPointsConstruction, made[kUnitH], PointPosition(made[kOrigin]), 0,
+                       -plan->scale, status);
+  }
+  ObjectRecord* point =
+      Construct(VerticalUnitPointFromPointsConstruction, {made[kUnitH]}, kUnitPointWords, nullptr, status);
+  if (point != nullptr) SetObjectHidden(point, kHiddenReplacedByImage, false);
+  return point;
+}
+
 ObjectRecord* MakePiece(std::int32_t index, void* context, CreationStatus* status) {
   auto* plan = static_cast<SystemPlan*>(context);
   ObjectRecord** made = plan->made;
-  std::int32_t horizontal = index == kAxisX ? 1 : 0;
-  std::int32_t form = plan->form;
+  const SystemPiece piece = plan->steps[index];
   ObjectRecord* object = nullptr;
-  switch (index) {
+  switch (piece) {
     case kOrigin:
-      if (plan->given != nullptr) {
+      if (plan->origin != nullptr) {
         *status = kReusedExisting;
-        object = plan->given;
-        break;
-      }
-      {
-        ObjectTemplate origin{};
-        origin.objectClass = kPointClass;
-        origin.category = kOriginPointCategory;
-        origin.style = 1;
-        const CreatedObject created = ConstructObjectFromTemplate(&origin, nullptr, 0, 0, nullptr, false);
-        object = created.object;
-        if (object != nullptr) SetPointPosition(object, plan->centre, 1, nullptr);
+        object = plan->origin;
+      } else {
+        object = NewOrigin(plan->centre);
       }
       break;
     case kUnitH:
-      object = Construct(HorizontalUnitPointConstruction, {made[kOrigin]}, kUnitPointWords, nullptr, status);
-      if (object != nullptr) {
-        UpdateObject(object, nullptr, true);
-        const RealPoint at = PointPosition(made[kOrigin]);
-        SetPointPosition(object, RealPoint{at.h + plan->scale, at.v}, 1, nullptr);
-      }
+      object = UnitPointAt(HorizontalUnitPointConstruction, made[kOrigin], PointPosition(made[kOrigin]), plan->scale, 0,
+                           status);
       break;
-    case kAxisX: object = Construct(AxisThroughOriginConstruction, {made[kOrigin], made[kUnitH]}, 0, &horizontal, status); break;
-    case kUnitV:
-      object = Construct(VerticalUnitPointFromPointsConstruction, {made[kUnitH]}, kUnitPointWords, nullptr, status);
-      // A square grid's vertical unit follows the horizontal one and is not shown.
-      if (object != nullptr) SetObjectHidden(object, kHiddenReplacedByImage, false);
+    case kAxisX: object = MakeAxis(plan, kHorizontal, status); break;
+    case kUnitV: object = MakeVerticalUnit(plan, status); break;
+    case kAxisY: object = MakeAxis(plan, kVertical, status); break;
+    case kGrid: {
+      std::int32_t form = plan->form;
+      object = Construct(CoordinateSystemOfAxesConstruction, {made[kAxisX], made[kAxisY]}, 0, &form, status);
       break;
-    case kAxisY: object = Construct(AxisThroughOriginConstruction, {made[kOrigin], made[kUnitV]}, 0, &horizontal, status); break;
-    case kGrid: object = Construct(CoordinateSystemOfAxesConstruction, {made[kAxisX], made[kAxisY]}, 0, &form, status); break;
+    }
     default: break;
   }
-  made[index] = object;
+  made[piece] = object;
   return object;
 }
 
@@ -119,45 +164,86 @@ double FittedScale(double scale, const ShortRect& window, double fitX, double fi
   return fitted;
 }
 
-ObjectRecord* FirstSelectedPoint() {
-  ObjectRecord* oldest = nullptr;
-  for (ObjectRecord* o = CurrentSketch->selectionHead; o != nullptr; o = o->selectionLink) {
-    if (o->objectClass == kPointClass) oldest = o;
-  }
-  return oldest;
+bool IsUnitObject(const ObjectRecord* object) {
+  return CategoryIsA(object->category, kSegmentCategory) || CategoryIsA(object->category, kDistanceMeasurementCategory);
 }
 
-void ShowSystem(ObjectRecord* system) {
-  if (system->hidden != kShown) SetObjectHidden(system, kShown, true);
-  for (std::uint32_t i = 0; i < PointerListLength(system->parents); ++i) {
-    ObjectRecord* axis = ObjectParent(system, i);
-    if (axis->hidden != kShown) SetObjectHidden(axis, kShown, true);
+// Reads what the flags name from the selection, oldest selected first (the command's forms use
+// at most three objects); false when something named is not there.
+bool PlanFromSelection(std::uint32_t flags, SystemPlan* plan) {
+  if (flags == 0) return true;
+  constexpr int kRead = 3;
+  ObjectRecord* newest[kRead] = {};
+  int seen = 0;
+  for (ObjectRecord* o = CurrentSketch->selectionHead; o != nullptr; o = o->selectionLink) newest[seen++ % kRead] = o;
+  const int kept = seen < kRead ? seen : kRead;
+  int unitCount = 0;
+  for (int i = 0; i < kept; ++i) {
+    ObjectRecord* o = newest[(seen - 1 - i) % kRead];
+    if ((flags & kSystemOnUnitCircle) != 0) {
+      if (plan->circle == nullptr) plan->circle = o;
+    } else if (o->objectClass == kPointClass) {
+      if ((flags & kSystemAtSelectedPoint) != 0 && plan->origin == nullptr) plan->origin = o;
+    } else if ((flags & kSystemFirstUnitObject) != 0 && unitCount < 2 && IsUnitObject(o)) {
+      plan->unitObjects[unitCount++] = o;
+    }
   }
+  if ((flags & kSystemOnUnitCircle) != 0) {
+    return plan->circle != nullptr && CategoryIsA(plan->circle->category, kCircleCategory);
+  }
+  if ((flags & kSystemSecondUnitObject) == 0) plan->unitObjects[1] = nullptr;
+  if ((flags & kSystemAtSelectedPoint) != 0 && plan->origin == nullptr) return false;
+  if ((flags & kSystemFirstUnitObject) != 0 && plan->unitObjects[0] == nullptr) return false;
+  return (flags & kSystemSecondUnitObject) == 0 || plan->unitObjects[1] != nullptr;
+}
+
+void PlanSteps(SystemPlan* plan) {
+  const auto add = [plan](SystemPiece piece) { plan->steps[plan->stepCount++] = piece; };
+  if (plan->circle != nullptr) {
+    for (SystemPiece piece : {kAxisX, kAxisY, kGrid}) add(piece);
+    return;
+  }
+  add(kOrigin);
+  if (plan->unitObjects[0] == nullptr) add(kUnitH);
+  add(kAxisX);
+  if (plan->unitObjects[1] == nullptr) add(kUnitV);
+  add(kAxisY);
+  add(kGrid);
 }
 
 }  // namespace
 
-ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, double fitX, double fitY, std::int32_t gridForm) {
+ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, const CoordinateSystemBuild& how) {
+  if (CurrentSketch == nullptr) return nullptr;
   const ShortRect& window = CurrentSketch->visibleArea;
   SystemPlan plan{};
-  plan.given = (flags & kSystemAtSelectedPoint) != 0 ? FirstSelectedPoint() : nullptr;
-  plan.scale = gridForm == kPolarGrid ? UnitScale() : FittedScale(UnitScale(), window, fitX, fitY);
-  plan.form = gridForm;
+  if (!PlanFromSelection(flags, &plan)) return nullptr;
+  // Two units of their own make a rectangular grid.
+  plan.form = plan.unitObjects[1] != nullptr ? kRectangularGrid : how.gridForm;
+  plan.scale = plan.form == kPolarGrid ? UnitScale() : FittedScale(UnitScale(), window, how.fitX, how.fitY);
   plan.centre = RealPoint{(window.left + window.right) / 2.0, (window.top + window.bottom) / 2.0};
-  ObjectRecord* grid = ConstructObjectBatch(true, false, kPieceCount, MakePiece, UndoBatchItem, &plan,
-                                            kBatchNameFromSelection);
+  PlanSteps(&plan);
+  const UndoRecord* before = CurrentSketch->undoHead;
+  ObjectRecord* grid = ConstructObjectBatch(how.select, false, plan.stepCount, MakePiece, UndoBatchItem, &plan,
+                                            how.undoable ? kBatchNameFromSelection : kBatchNoUndoStep);
   if (grid == nullptr) return nullptr;
+  // The step is named after what it made: the coordinate system.
+  if (how.undoable && CurrentSketch->undoHead != before && CurrentSketch->undoHead != nullptr) {
+    SetUndoRecordVariant(CurrentSketch->undoHead, static_cast<std::int16_t>(2 * (kCoordinateSystemCategory - 1)));
+  }
   (void)SetMarkedRole(kCurrentCoordinateSystemMark, grid, false);  // a grid always takes the role
   return grid;
 }
 
 int DefineCoordinateSystemCommand(std::uint32_t flags) {
-  // Better nothing than a system that ignores the unit the person chose.
-  if (CurrentSketch == nullptr || (flags & kSystemFromUnitObjects) != 0) return kResultAbandoned;
+  SystemPlan named{};
+  // A selection that no longer holds what the menu offered builds nothing.
+  if (CurrentSketch == nullptr || !PlanFromSelection(flags, &named)) return kResultAbandoned;
   if (ObjectRecord* existing = CurrentCoordinateSystem()) {
-    const bool hidden = existing->hidden != kShown;
+    const bool hidden = !CoordinateSystemShown(existing);
     if (AskByCode(hidden ? kAnotherSystemOrShowHidden : kAnotherSystem, false, false) != 1) {
-      if (hidden) ShowSystem(existing);
+      // Showing it is an undo step of its own; without memory for it the system is shown anyway.
+      if (hidden) (void)SetCoordinateSystemVisible(existing, true);
       (void)SetMarkedRole(kCurrentCoordinateSystemMark, existing, false);  // a grid always takes the role
       UpdateSketchViews(false);
       return kResultSuccess;

@@ -1,7 +1,8 @@
 // Define Coordinate System: an origin (the selected point, or a new one in the middle of the
-// window), a unit point along the horizontal axis, the two axes and their square grid, made as
-// one undoable step and marked as the sketch's coordinate system. With a system already there
-// the person is asked first; declining shows the existing one again when it was hidden.
+// window), the units (ten pixels or more of the sketch's length unit, a selected segment or
+// distance measurement for each axis, or the radius of a selected circle), the two axes and their
+// grid, made as one undoable step and marked as the sketch's coordinate system. With a system
+// already there the person is asked first; declining shows the existing one again when hidden.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +11,22 @@
 
 struct ObjectRecord;
 
-// Flags of the command: bit 0 takes the first selected point as the origin. Units given by
-// selected objects (bits 1 and 2) and axes on a unit circle (bit 3) are not built.
-inline constexpr std::uint32_t kSystemAtSelectedPoint = 0x1;
-inline constexpr std::uint32_t kSystemFromUnitObjects = 0x2 | 0x4 | 0x8;
+// Flags of the command, read from the selection (oldest selected first).
+inline constexpr std::uint32_t kSystemAtSelectedPoint = 0x1;  // the first selected point is the origin
+inline constexpr std::uint32_t kSystemFirstUnitObject = 0x2;  // the first other object is the unit
+inline constexpr std::uint32_t kSystemSecondUnitObject = 0x4; // the second one the vertical unit
+inline constexpr std::uint32_t kSystemOnUnitCircle = 0x8;     // both axes on the selected circle
+
+struct CoordinateSystemBuild {
+  bool select = true;    // the new shown objects become the selection
+  bool undoable = true;  // one undo step, or none
+  std::int32_t gridForm = kSquareGrid;
+  // The largest x and y to show (above 0): the unit of a grid other than a polar one shrinks so
+  // that they fit in the window.
+  double fitX = 0;
+  double fitY = 0;
+};
 
 int DefineCoordinateSystemCommand(std::uint32_t flags);
-// The new system's grid, or null when it could not be made (memory ran out). Given the largest
-// x and y to show (above 0), the unit of a grid other than a polar one shrinks so that they fit
-// in the window.
-ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, double fitX = 0, double fitY = 0,
-                                    std::int32_t gridForm = kSquareGrid);
+// The new system's grid, or null when the selection lacks what the flags name or memory ran out.
+ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, const CoordinateSystemBuild& how = {});

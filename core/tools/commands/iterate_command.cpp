@@ -24,6 +24,7 @@
 #include "core/services/views.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/iteration_building.h"
+#include "core/tools/commands/iterate_mapping_table.h"
 #include "core/tools/commands/transform_dialog_driver.h"
 #include "core/tools/commands/open_dialog_refresh.h"
 #include "core/tools/interaction/object_picking.h"
@@ -317,6 +318,7 @@ void InitRecord(IterateDialogRecord* record, IterateDialogData* data) {
 void FreeIterateDialogData(IterateDialogData* data) {
   FreeCoreMemory(data->preImages);
   FreeCoreMemory(data->images);
+  FreeIterateTableLayout(data);
   *data = IterateDialogData{};
 }
 
@@ -554,29 +556,6 @@ ObjectRecord* IterateCellObject(const IterateDialogData* data, std::int32_t row,
   if (row == 1) return data->preImages[column - 2];
   if (!IsIterateImageCell(data, row, column)) return nullptr;
   return EntryOf(data, IterateMapOfRow(data, row), column - 2);
-}
-
-void IterateCellText(const IterateDialogData* data, std::int32_t row, std::int32_t column, char* buffer,
-                     std::int32_t size) {
-  buffer[0] = '\0';
-  const auto put = [&](const char* text) { std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text); };
-  if (column == 1) {
-    if (row == 1) return put("Pre-Image");
-    if (row == 2) return put("To");
-    const std::int32_t map = IterateMapOfRow(data, row);
-    if (map != 0 && data->mapCount == 1) return put("First Image");
-    if (map != 0) return (void)std::snprintf(buffer, static_cast<std::size_t>(size), "Map #%d", map);
-    if (data->mapCount == kMapsWithOwnRow + 1) return put("Map #1");
-    return (void)std::snprintf(buffer, static_cast<std::size_t>(size), "Maps #1-%d", data->mapCount - kMapsWithOwnRow);
-  }
-  if (row == 2) return put("\xAF");  // the arrow, in the symbol face
-  if (row >= 3 && IterateMapOfRow(data, row) == 0) return put("...");
-  ObjectRecord* object = IterateCellObject(data, row, column);
-  if (object == nullptr) return put("?");
-  std::int32_t length = 0;
-  const char* label = GetLabelText(object, 0, &length);
-  if (label == nullptr) return;
-  std::snprintf(buffer, static_cast<std::size_t>(size), "%.*s", static_cast<int>(length), label);
 }
 
 bool IterateDialogClickCell(IterateDialogRecord* record, std::int32_t row, std::int32_t column, bool makeCurrent) {

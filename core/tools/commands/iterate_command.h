@@ -12,6 +12,7 @@
 
 #include "core/model/sketch/dialog_value.h"
 
+struct IterateTableLayout;
 struct ObjectRecord;
 
 // Values of the dialog's record.
@@ -76,6 +77,7 @@ struct IterateDialogData {
   bool previewHasValues;
   bool previewHasPointsOnPaths;
   std::uint32_t seed;
+  IterateTableLayout* table;  // the mapping table as last laid out, or null
 };
 
 int RunIterateCommand(std::uint32_t toDepth);
@@ -92,9 +94,6 @@ std::int32_t IterateRowOfMap(const IterateDialogData* data, std::int32_t map);
 bool IsIterateImageCell(const IterateDialogData* data, std::int32_t row, std::int32_t column);
 // The object a cell shows: the pre-image (row 1) or the image of a map row; null otherwise.
 ObjectRecord* IterateCellObject(const IterateDialogData* data, std::int32_t row, std::int32_t column);
-// The text of a cell (1-based row and column as in the table), NUL-terminated in the buffer.
-void IterateCellText(const IterateDialogData* data, std::int32_t row, std::int32_t column, char* buffer,
-                     std::int32_t size);
 // A click on a cell: an image cell other than the current one becomes current. Without making
 // it current, answers whether the cell can be clicked.
 bool IterateDialogClickCell(IterateDialogRecord* record, std::int32_t row, std::int32_t column, bool makeCurrent);

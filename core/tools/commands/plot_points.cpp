@@ -193,7 +193,7 @@ ObjectRecord* PlotPointsOnSystem(const PlottedPair* pairs, std::int32_t count, b
       fitX = std::fmax(fitX, std::fabs(pairs[i].first));
       fitY = std::fmax(fitY, std::fabs(pairs[i].second));
     }
-    system = BuildCoordinateSystem(0, fitX, fitY, polar ? kPolarGrid : kSquareGrid);
+    system = BuildCoordinateSystem(0, CoordinateSystemBuild{.gridForm = polar ? kPolarGrid : kSquareGrid, .fitX = fitX, .fitY = fitY});
     if (system == nullptr) return nullptr;
   }
   DeselectAll();

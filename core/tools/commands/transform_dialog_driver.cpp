@@ -20,13 +20,16 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/status_prompt.h"
 #include "core/model/sketch/transform_dialogs.h"
 #include "core/model/sketch/units.h"
 #include "core/services/dialogs.h"
 #include "core/services/views.h"
+#include "core/text/descriptions/fixed_prompts.h"
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/open_dialog_refresh.h"
 #include "core/tools/interaction/object_picking.h"
+#include "core/tools/interaction/toolbox.h"
 
 namespace {
 
@@ -286,22 +289,52 @@ constexpr std::int32_t kRatioCategory = 46;
 
 bool Is(const ObjectRecord* object, std::int32_t category) { return CategoryIsA(object->category, category); }
 
-bool AcceptTransformPick(ObjectRecord* object, PickAcceptReason reason, void* data) {
-  if (reason != kPickOffered || object == nullptr || (object->drawFlags & kDrawFlagPreview) != 0) return false;
-  const auto* settings = static_cast<const TransformDialogSettings*>(data);
+// The status-line prompts of the picks, items of the tool-hint group.
+enum TransformPickPrompt : std::int32_t {
+  kNoPick = 0,
+  kVectorPrompt = 30,
+  kTranslateAnglePrompt = 31,
+  kTranslateDistancePrompt = 32,
+  kRotateCentrePrompt = 33,
+  kRotateAnglePrompt = 34,
+  kDilateCentrePrompt = 35,
+  kSegmentRatioPrompt = 36,
+  kScaleFactorPrompt = 37,
+};
+
+// What a click on the object would mark in the open dialog: its prompt, or kNoPick.
+TransformPickPrompt PickPromptFor(const ObjectRecord* object, const TransformDialogSettings* settings) {
+  const bool point = object->objectClass == kPointClass;
   switch (settings->values[kTransformKind].value.integer) {
     case kTranslateTransform:
-      return object->objectClass == kPointClass || Is(object, kDistanceCategory) || Is(object, kAngleMeasureCategory);
+      if (point) return kVectorPrompt;
+      if (Is(object, kDistanceCategory)) return kTranslateDistancePrompt;
+      return Is(object, kAngleMeasureCategory) ? kTranslateAnglePrompt : kNoPick;
     case kRotateTransform:
-      if (object->objectClass == kPointClass) {
-        return object != MarkedObject(kCentreRole) && object != OnlySelectedObject();
+      if (point) {
+        return object != MarkedObject(kCentreRole) && object != OnlySelectedObject() ? kRotateCentrePrompt : kNoPick;
       }
-      return Is(object, kAngleMeasureCategory);
+      return Is(object, kAngleMeasureCategory) ? kRotateAnglePrompt : kNoPick;
     case kDilateTransform:
-      return object->objectClass == kPointClass || Is(object, kRatioCategory) || Is(object, kStraightObjectCategory);
+      if (point) return kDilateCentrePrompt;
+      if (Is(object, kRatioCategory)) return kScaleFactorPrompt;
+      return Is(object, kStraightObjectCategory) ? kSegmentRatioPrompt : kNoPick;
     default:
-      return false;
+      return kNoPick;
   }
+}
+
+bool AcceptTransformPick(ObjectRecord* object, PickAcceptReason reason, void* data) {
+  const bool offered = reason == kPickOffered && object != nullptr && (object->drawFlags & kDrawFlagPreview) == 0;
+  const TransformPickPrompt prompt =
+      offered ? PickPromptFor(object, static_cast<const TransformDialogSettings*>(data)) : kNoPick;
+  // The status line says what a click would do, and nothing over anything else or once picking ends.
+  if (prompt != kNoPick) {
+    ShowPromptText(kToolHintGroup, prompt);
+  } else {
+    ClearStatusPrompt(0);
+  }
+  return prompt != kNoPick;
 }
 
 void TransformPicked(ObjectRecord* object, void* data) {

@@ -1,0 +1,103 @@
+#include "core/tools/commands/coordinate_system_visibility.h"
+
+#include "core/foundation/pointer_list.h"
+#include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+
+namespace {
+
+constexpr int kMostPieces = 6;  // grid, two axes, origin, two unit points
+
+bool IsUnitPoint(const ObjectRecord* object) {
+  return object->constructionIndex >= HorizontalUnitPointConstruction &&
+         object->constructionIndex <= VerticalUnitPointAlongAxesConstruction;
+}
+
+// A unit point that only follows the other axis's unit is never shown on its own.
+bool FollowsOtherUnit(const ObjectRecord* point) {
+  return point->constructionIndex == VerticalUnitPointFromPointsConstruction ||
+         point->constructionIndex == VerticalUnitPointFromAxesConstruction;
+}
+
+// Whether a shown object other than the system's own kind of pieces is built on the point.
+bool UsedElsewhere(const ObjectRecord* point) {
+  for (std::uint32_t i = 0; i < PointerListLength(point->children); ++i) {
+    const auto* child = static_cast<const ObjectRecord*>(PointerListAt(point->children, i));
+    if (child->hidden != kShown) continue;
+    if (child->objectClass == kAxisClass || child->objectClass == kCoordinateSystemClass || IsUnitPoint(child)) continue;
+    return true;
+  }
+  return false;
+}
+
+struct Pieces {
+  ObjectRecord* list[kMostPieces];
+  int count = 0;
+  void Add(ObjectRecord* object) {
+    if (object == nullptr || count == kMostPieces) return;
+    for (int i = 0; i < count; ++i) {
+      if (list[i] == object) return;
+    }
+    list[count++] = object;
+  }
+};
+
+Pieces PiecesOf(ObjectRecord* system) {
+  Pieces pieces;
+  pieces.Add(system);
+  for (std::uint32_t i = 0; i < 2 && i < PointerListLength(system->parents); ++i) {
+    ObjectRecord* axis = ObjectParent(system, i);
+    if (axis == nullptr || axis->objectClass != kAxisClass) continue;
+    pieces.Add(axis);
+    const std::int32_t construction = axis->constructionIndex;
+    if (i == 0 && (construction == AxisThroughOriginConstruction || construction == AxisWithUnitObjectConstruction)) {
+      pieces.Add(ObjectParent(axis, 0));
+    }
+    if (construction == AxisThroughOriginConstruction) {
+      ObjectRecord* unit = ObjectParent(axis, 1);
+      if (unit != nullptr && !FollowsOtherUnit(unit)) pieces.Add(unit);
+    }
+  }
+  return pieces;
+}
+
+}  // namespace
+
+bool CoordinateSystemShown(const ObjectRecord* system) {
+  if (system == nullptr || system->hidden != kShown) return false;
+  for (std::uint32_t i = 0; i < PointerListLength(system->parents); ++i) {
+    const ObjectRecord* axis = ObjectParent(system, i);
+    if (axis != nullptr && axis->hidden != kShown) return false;
+  }
+  return true;
+}
+
+ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show) {
+  const Pieces pieces = PiecesOf(system);
+  ObjectRecord* chain = nullptr;
+  ObjectRecord* tail = nullptr;
+  for (int i = 0; i < pieces.count; ++i) {
+    ObjectRecord* object = pieces.list[i];
+    if ((object->hidden == kShown) == show) continue;
+    if (!show && object->objectClass == kPointClass && UsedElsewhere(object)) continue;
+    object->chainLink = nullptr;
+    if (tail == nullptr) chain = object; else tail->chainLink = object;
+    tail = object;
+  }
+  if (chain == nullptr) return kResultSuccess;
+  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
+    if (IsSelected(object)) DeselectObject(object);
+    SetObjectHidden(object, show ? kShown : kHiddenByUser, false);
+  }
+  MarkCommandGroupDirty(kGroupGrid);
+  const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide,
+                          static_cast<std::int16_t>(2 * (kCoordinateSystemCategory - 1)), false, nullptr};
+  return RecordObjectsUndo(&name, chain, show ? kUndoShown : kUndoHidden, false);
+}
