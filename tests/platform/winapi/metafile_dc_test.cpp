@@ -306,15 +306,28 @@ TEST(MetafilePlaying, TheFrameFillsTheRectangleItIsPlayedInto) {
 
 namespace {
 
+// A 64 by 64 bitmap in a memory DC to play damaged metafiles into.
+struct PlayTarget {
+  PlayTarget() : dc(CreateCompatibleDC(nullptr)), bitmap(CreateBitmap(64, 64, 1, 32, nullptr)) { SelectObject(dc, bitmap); }
+  ~PlayTarget() {
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  PlayTarget(const PlayTarget&) = delete;
+  PlayTarget& operator=(const PlayTarget&) = delete;
+  HDC dc;
+  HBITMAP bitmap;
+  RECT into{0, 0, 64, 64};
+};
+
 // Damaged bytes play as far as they are whole and never read past their end: every cut of a
 // metafile of every record kind, and the same file with each record's length shrunk to its head.
 TEST(MetafilePlaying, DamagedBytesAreReadNoFurtherThanTheyGo) {
   UseInstalledFonts();
   const std::vector<std::uint8_t> whole = EnhancedBytes(Figure);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateBitmap(64, 64, 1, 32, nullptr);
-  SelectObject(dc, bitmap);
-  const RECT into{0, 0, 64, 64};
+  const PlayTarget target;
+  HDC dc = target.dc;
+  const RECT into = target.into;
   for (std::size_t cut = 0; cut < whole.size(); cut += 4) {
     const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
     EXPECT_FALSE(PlayEnhMetaFileBits(dc, part.data(), static_cast<unsigned>(part.size()), &into)) << cut;
@@ -333,12 +346,8 @@ TEST(MetafilePlaying, DamagedBytesAreReadNoFurtherThanTheyGo) {
     EXPECT_TRUE(PlayEnhMetaFileBits(dc, exact.data(), static_cast<unsigned>(exact.size()), &into)) << i;
     at += reading.records[i].bytes.size();
   }
-  DeleteDC(dc);
-  DeleteObject(bitmap);
 }
 
-}  // namespace
-namespace {
 
 // Bytes from another program overwritten at random, single bytes and whole words at the extremes
 // of lengths, offsets and coordinates: each plays as far as it goes, reads nothing past its
@@ -346,10 +355,9 @@ namespace {
 TEST(MetafilePlaying, BytesOverwrittenAtRandomPlayWithinTheirRecords) {
   UseInstalledFonts();
   const std::vector<std::uint8_t> whole = EnhancedBytes(Figure);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateBitmap(64, 64, 1, 32, nullptr);
-  SelectObject(dc, bitmap);
-  const RECT into{0, 0, 64, 64};
+  const PlayTarget target;
+  HDC dc = target.dc;
+  const RECT into = target.into;
   std::uint32_t state = 1;
   auto next = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -371,8 +379,6 @@ TEST(MetafilePlaying, BytesOverwrittenAtRandomPlayWithinTheirRecords) {
     MetafileFrameSize frame{};
     (void)CheckEnhancedMetafile(damaged.data(), damaged.size(), &frame);
   }
-  DeleteDC(dc);
-  DeleteObject(bitmap);
 }
 
 }  // namespace
