@@ -89,6 +89,8 @@ void MotionSpeedRange(char* text, std::size_t size) {
     for (MotionDriver* driver = CollectTargetDrivers(HasSelection()); driver != nullptr && driver != kDriverNotLinked;
          driver = driver->workLink) {
       const double speed = std::abs(driver->speed) / MotionSpeedUnit();
+      // A move at once has no speed to show.
+      if (speed == 0) continue;
       lowest = any ? std::min(lowest, speed) : speed;
       highest = any ? std::max(highest, speed) : speed;
       any = true;
@@ -113,14 +115,12 @@ void ApplyTypedMotionSpeed(double speed) {
 std::vector<ObjectRecord*> ListAnimatedObjects() {
   std::vector<ObjectRecord*> objects;
   OnFrontSketch([&] {
+    // The objects the drivers were started on (a Move button's point, not the points it is built from).
     for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
-      std::int32_t parameter = 0;
-      for (std::int32_t n = 0;; ++n) {
-        ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
-        if (object == nullptr) break;
-        const bool listed = std::find(objects.begin(), objects.end(), object) != objects.end();
-        if (!listed && object->defined != 0 && object->hidden == kShown) objects.push_back(object);
-      }
+      ObjectRecord* object = driver->movedObject;
+      if (driver->stopPending != 0 || object == nullptr) continue;
+      const bool listed = std::find(objects.begin(), objects.end(), object) != objects.end();
+      if (!listed && object->defined != 0 && object->hidden == kShown) objects.push_back(object);
     }
   });
   return objects;

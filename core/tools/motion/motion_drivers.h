@@ -49,7 +49,7 @@ void SetButtonMotionEnded(ButtonMotionEnded ended);
 // Installs (or, with null, removes) the routines of a class; the previous row comes back.
 const MotionDriverClass* SetMotionDriverClass(std::int32_t driverClass, const MotionDriverClass* routines);
 
-inline constexpr std::int32_t kDriverClassDataWords = 32;
+inline constexpr std::int32_t kDriverClassDataWords = 40;
 inline MotionDriver* const kDriverNotLinked = reinterpret_cast<MotionDriver*>(~std::uintptr_t{0});
 
 struct MotionDriver {

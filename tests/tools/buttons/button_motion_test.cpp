@@ -23,6 +23,7 @@
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -167,12 +168,139 @@ TEST_F(ButtonMotion, AnAnimateButtonAtRandomOnceJumpsItsPointAlongItsPathOnceAnd
 }
 
 TEST_F(ButtonMotion, AnAnimateButtonWithNothingToAnimateSaysSo) {
+  // A button is nothing a motion moves.
+  ObjectRecord* hide = Button(kButtonHide, 0, {view.Point(100, 100)});
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {hide});
+  EXPECT_EQ(RunActionButton(animate), kResultNothingToMove);
+  EXPECT_FALSE(IsButtonRunning(animate));
+}
+
+TEST_F(ButtonMotion, AnAnimateButtonOfAConstructedPointAnimatesThePointsItIsBuiltFrom) {
   ObjectRecord* a = view.Point(100, 100);
   ObjectRecord* b = view.Point(200, 100);
   ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
   ObjectRecord* animate = Button(kButtonAnimate, 0, {midpoint});
-  EXPECT_EQ(RunActionButton(animate), kResultNothingToMove);
-  EXPECT_FALSE(IsButtonRunning(animate));
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  EXPECT_TRUE(IsButtonRunning(animate));
+  view.Idle(20);
+  const RealPoint pa = view.PositionOf(a);
+  const RealPoint pb = view.PositionOf(b);
+  EXPECT_FALSE(pa.h == 100 && pa.v == 100) << "its parents wander";
+  EXPECT_FALSE(pb.h == 200 && pb.v == 100);
+  const RealPoint m = view.PositionOf(midpoint);
+  EXPECT_NEAR(m.h, (pa.h + pb.h) / 2, 1e-9) << "and it stays their midpoint";
+  EXPECT_NEAR(m.v, (pa.v + pb.v) / 2, 1e-9);
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+}
+
+TEST_F(ButtonMotion, AMoveCarriesAConstructedPointByThePointsItIsBuiltFrom) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
+  ObjectRecord* to = view.Point(150, 300);
+  ObjectRecord* move = Button(kButtonMove, 1, {midpoint, to});
+  const std::int32_t steps = view.UndoSteps();
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  view.Idle(10);
+  EXPECT_GT(view.PositionOf(midpoint).v, 100) << "on its way";
+  EXPECT_LT(view.PositionOf(midpoint).v, 300);
+  view.Idle(300);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(midpoint).h, 150, 1e-6);
+  EXPECT_NEAR(view.PositionOf(midpoint).v, 300, 1e-6);
+  EXPECT_NEAR(view.PositionOf(a).v, 300, 1e-6) << "the segment went along, unchanged";
+  EXPECT_NEAR(view.PositionOf(b).h - view.PositionOf(a).h, 100, 1e-6);
+  EXPECT_EQ(view.UndoSteps(), steps + 1);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
+  EXPECT_DOUBLE_EQ(view.PositionOf(b).v, 100);
+  EXPECT_DOUBLE_EQ(view.PositionOf(midpoint).v, 100);
+}
+
+// A point on a path slides along it, the shorter way round a closed one, and stops where the
+// path comes nearest to its destination.
+TEST_F(ButtonMotion, AMoveSlidesAPointOnAPathAlongItToTheNearestPlace) {
+  struct Case {
+    const char* what;
+    bool circle;
+    RealPoint destination;
+    RealPoint arrival;
+  };
+  const double angle = 0.5;
+  const RealPoint onRim{200 + 60 * std::cos(angle), 200 - 60 * std::sin(angle)};
+  const Case cases[] = {
+      {"across the seam of the circle's parameters", true, onRim, onRim},
+      {"the other way across it", true, RealPoint{onRim.h, 200 + 60 * std::sin(angle)},
+       RealPoint{onRim.h, 200 + 60 * std::sin(angle)}},
+      {"to the foot of a destination off the segment", false, RealPoint{250, 300}, RealPoint{250, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectRecord* path = c.circle ? view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(260, 200)})
+                                  : view.Build(SegmentThroughTwoPointsConstruction, {view.Point(100, 400), view.Point(300, 400)});
+    ObjectRecord* point = view.Build(PointOnObjectConstruction, {path}, PathRowOfObject(path)->parameterWords);
+    const RealPoint start = view.PositionOf(point);
+    ObjectRecord* move = Button(kButtonMove, 1, {point, view.Point(c.destination.h, c.destination.v)});
+    ASSERT_EQ(RunActionButton(move), kResultSuccess);
+    const double way = std::hypot(c.arrival.h - start.h, c.arrival.v - start.v);
+    for (int tick = 0; tick < 300 && IsButtonRunning(move); ++tick) {
+      view.Idle();
+      const RealPoint p = view.PositionOf(point);
+      if (c.circle) {
+        EXPECT_NEAR(std::hypot(p.h - 200, p.v - 200), 60, 1e-6) << "it keeps to its circle";
+      } else {
+        EXPECT_DOUBLE_EQ(p.v, 400) << "it keeps to its segment";
+      }
+      EXPECT_LE(std::hypot(p.h - start.h, p.v - start.v), way + 1e-6) << "it takes the shorter way";
+    }
+    EXPECT_FALSE(IsButtonRunning(move)) << "it stops when there";
+    EXPECT_NEAR(view.PositionOf(point).h, c.arrival.h, 1e-6);
+    EXPECT_NEAR(view.PositionOf(point).v, c.arrival.v, 1e-6);
+  }
+}
+
+TEST_F(ButtonMotion, AMoveOfPointsBuiltFromEachOtherSaysSoOnceAndMovesTheRest) {
+  RecordingAlerts alerts;
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
+  // The midpoint's motion moves a, so a's own motion takes a over from it.
+  ObjectRecord* move = Button(kButtonMove, 2, {midpoint, view.Point(150, 300), a, view.Point(100, 200)});
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].caption, "Motion");
+  EXPECT_NE(alerts.Calls()[0].text.find("geometrically defined in terms of each other"), std::string::npos);
+  EXPECT_EQ(view.sketch()->tick.motion.paused, 0) << "the motion goes on after the notice";
+  view.Idle(300);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(a).h, 100, 1e-6);
+  EXPECT_NEAR(view.PositionOf(a).v, 200, 1e-6);
+  EXPECT_EQ(alerts.Calls().size(), 1u);
+}
+
+// With a followed destination the move goes where the destination is now, wherever it went.
+TEST_F(ButtonMotion, AMoveFollowingItsDestinationGoesWhereTheDestinationWent) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* to = view.Point(300, 100);
+  ButtonAttributes attributes{};
+  attributes.action = kButtonMove;
+  attributes.parameter = 1;
+  attributes.secondParameter = 0;  // follow the destination
+  PointerList list = 0;
+  PointerListAppend(&list, a);
+  PointerListAppend(&list, to);
+  CreationOptions options;
+  options.allowReuse = false;
+  ObjectRecord* move = ConstructObject(ActionButtonConstruction, &attributes, list, 0, options).object;
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  view.Idle(10);
+  view.Drag({300, 100}, {300, 250});
+  view.Idle(400);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(a).h, view.PositionOf(to).h, 1e-6);
+  EXPECT_NEAR(view.PositionOf(a).v, view.PositionOf(to).v, 1e-6);
+  EXPECT_GT(view.PositionOf(a).v, 200) << "it went where the destination was dragged";
 }
 
 
