@@ -31,7 +31,6 @@
 #include "core/text/descriptions/label_template_texts.h"
 #include "core/text/objects/text_object_markup.h"
 #include "core/text/objects/table_object.h"
-#include "core/tools/commands/text_style_step.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
@@ -122,7 +121,6 @@ bool CoreStartup() {
   SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
   RegisterSplitMergeUndo();
-  RegisterTextStyleUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();
   InstallObjectLabelHooks();

@@ -43,6 +43,7 @@
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/point_drivers.h"
 #include "core/tools/undo/undo_command.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/services/shell_command_hooks.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
@@ -110,6 +111,39 @@ struct MotionProgram : ViewUnderTest {
     Click(QPoint(5, 5));
     Click(At(PointPosition(point)));
     return point;
+  }
+  // A caption "abc" typed with the text tool, then selected alone with the arrow; null when the
+  // tool made none.
+  ObjectRecord* SelectedCaption() {
+    ChooseTool(kToolText);
+    Click(QPoint(100, 100));
+    Type("abc");
+    Click(QPoint(400, 300));
+    if (PageObjects().size() != 1) return nullptr;
+    ObjectRecord* caption = PageObjects()[0];
+    ChooseTool(kToolTranslateArrow);
+    Click(QPoint(5, 5));
+    Click(Middle(caption->bounds));
+    return Selection() == Objects{caption} ? caption : nullptr;
+  }
+  TextStyle Style() {
+    TextStyle current{};
+    CurrentSketchScope scope(sketch);
+    EXPECT_TRUE(CurrentTextStyle(&current));
+    return current;
+  }
+  // Undoes (or redoes) that many steps of the page; false when one fails.
+  bool Undo(int steps, bool redo = false) {
+    CurrentSketchScope scope(sketch);
+    for (int i = 0; i < steps; ++i) {
+      if (UndoCommand(redo ? kUndoCommandRedo : 0) != kResultSuccess) return false;
+    }
+    return true;
+  }
+  std::int32_t UndoSteps() const {
+    std::int32_t n = 0;
+    for (UndoRecord* r = sketch->undoHead; r != nullptr; r = UndoRecordOlder(r)) ++n;
+    return n;
   }
   MotionControllerBar* Controller() const {
     return dynamic_cast<MotionControllerBar*>(FloatingPalette(kPaletteMotionController, false));
@@ -278,41 +312,62 @@ void WriteMotionButtonsFile(const std::string& path) {
   WriteBytes(path, DocumentBytes(sample.document, false, &result));
 }
 
-TEST(MotionInTheProgram, MoveAndAnimateButtonsOfADocumentRunWhenClicked) {
-  RunningProgram program;
-  const std::string path = program.folder.PathOf("buttons.fgt");
-  WriteMotionButtonsFile(path);
-  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
-  CScribbleDoc* document = OpenScribbleDocs().front();
-  auto* view = dynamic_cast<CFGTView*>(document->Views().front());
-  SketchRecord* sketch = document->GetSketch();
-  ASSERT_TRUE(PumpUntil([&] { return FrontSketch == sketch; }));
-  ObjectRecord* moved = nullptr;
-  ObjectRecord* onCircle = nullptr;
-  std::vector<ObjectRecord*> buttons;
-  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-    if (IsActionButton(object)) buttons.push_back(object);
-    if (object->objectClass == kPointClass && moved == nullptr) moved = object;
-    if (object->constructionIndex == PointOnObjectConstruction) onCircle = object;
+// A document written by write, opened in the running program with the arrow tool chosen; its
+// action buttons in object order and clicks on its view.
+struct ButtonsDocument {
+  ButtonsDocument(void (*write)(const std::string&), const char* name) {
+    const std::string path = program.folder.PathOf(name);
+    write(path);
+    started = program.Start({path}) == CFGTApp::StartResult::kStarted;
+    if (!started) return;
+    CScribbleDoc* document = OpenScribbleDocs().front();
+    view = dynamic_cast<CFGTView*>(document->Views().front());
+    sketch = document->GetSketch();
+    started = PumpUntil([&] { return FrontSketch == sketch; });
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      if (IsActionButton(object)) buttons.push_back(object);
+    }
+    CurrentSketchScope scope(sketch);
+    std::int32_t group = 0;
+    std::int32_t entry = 0;
+    if (FindToolboxEntryOfTool(kToolTranslateArrow, &group, &entry)) ChooseToolboxEntry(group, entry);
   }
-  ASSERT_EQ(buttons.size(), 2u);
-  ASSERT_NE(onCircle, nullptr);
-  const auto click = [&](QPoint at) {
+  // The first object of the construction in object order.
+  ObjectRecord* First(std::int32_t construction) const {
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      if (object->constructionIndex == construction) return object;
+    }
+    return nullptr;
+  }
+  void Click(QPoint at) {
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
       QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
       QApplication::sendEvent(view, &event);
     }
-  };
-  {
-    CurrentSketchScope scope(sketch);
-    std::int32_t group = 0;
-    std::int32_t entry = 0;
-    ASSERT_TRUE(FindToolboxEntryOfTool(kToolTranslateArrow, &group, &entry));
-    ChooseToolboxEntry(group, entry);
   }
+  void Press(std::size_t button) { Click(Middle(buttons[button]->bounds)); }
 
-  click(Middle(buttons[0]->bounds));
+  RunningProgram program;
+  bool started = false;
+  CFGTView* view = nullptr;
+  SketchRecord* sketch = nullptr;
+  std::vector<ObjectRecord*> buttons;
+};
+
+TEST(MotionInTheProgram, MoveAndAnimateButtonsOfADocumentRunWhenClicked) {
+  ButtonsDocument t(WriteMotionButtonsFile, "buttons.fgt");
+  ASSERT_TRUE(t.started);
+  SketchRecord* sketch = t.sketch;
+  ObjectRecord* moved = nullptr;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr && moved == nullptr; object = object->next) {
+    if (object->objectClass == kPointClass) moved = object;
+  }
+  ObjectRecord* onCircle = t.First(PointOnObjectConstruction);
+  ASSERT_EQ(t.buttons.size(), 2u);
+  ASSERT_NE(onCircle, nullptr);
+
+  t.Press(0);
   ASSERT_TRUE(PumpUntil([&] { return PointPosition(moved).h == 400 && sketch->tick.motion.driverList == nullptr; }, 10000))
       << "the point arrives and its motion ends; it is at " << PointPosition(moved).h;
   EXPECT_DOUBLE_EQ(PointPosition(moved).v, 300);
@@ -320,31 +375,62 @@ TEST(MotionInTheProgram, MoveAndAnimateButtonsOfADocumentRunWhenClicked) {
   EXPECT_DOUBLE_EQ(PointPosition(moved).h, 400) << "and stays";
 
   const RealPoint start = PointPosition(onCircle);
-  click(Middle(buttons[1]->bounds));
+  t.Press(1);
   ASSERT_TRUE(PumpUntil([&] { return std::fabs(PointPosition(onCircle).v - start.v) > 5; }));
-  click(Middle(buttons[1]->bounds));
+  t.Press(1);
   PumpEvents(20);
   EXPECT_EQ(sketch->tick.motion.driverList, nullptr) << "a second click stops it";
 }
 
+// A document with a Move button taking the midpoint of a segment from (100, 80)-(200, 80) to a
+// point at (150, 300), and one taking a point on a circle about (300, 250) to its far side.
+void WriteBuiltPointMovesFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {sample.Point(100, 80), sample.Point(200, 80)});
+  ObjectRecord* midpoint = sample.Make(MidpointConstruction, {segment});
+  ButtonAttributes move{kButtonMove, 1, 1, 1, nullptr, 40, 400, 0};
+  sample.Make(ActionButtonConstruction, {midpoint, sample.Point(150, 300)}, 0, &move);
+  ObjectRecord* circle = sample.Make(CircleByCentreAndPointConstruction, {sample.Point(300, 250), sample.Point(360, 250)});
+  ObjectRecord* onCircle = sample.Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+  ButtonAttributes slide{kButtonMove, 1, 1, 1, nullptr, 200, 400, 0};
+  sample.Make(ActionButtonConstruction, {onCircle, sample.Point(240, 250)}, 0, &slide);
+  sample.page->windowRect = ShortRect{0, 0, 640, 480};
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}
+
+TEST(MotionInTheProgram, MoveButtonsCarryABuiltPointAndSlideAPointAlongItsCircle) {
+  ButtonsDocument t(WriteBuiltPointMovesFile, "built.fgt");
+  ASSERT_TRUE(t.started);
+  SketchRecord* sketch = t.sketch;
+  ObjectRecord* midpoint = t.First(MidpointConstruction);
+  ObjectRecord* onCircle = t.First(PointOnObjectConstruction);
+  ASSERT_EQ(t.buttons.size(), 2u);
+  ASSERT_NE(midpoint, nullptr);
+  ASSERT_NE(onCircle, nullptr);
+  t.Press(0);
+  ASSERT_TRUE(PumpUntil([&] { return sketch->tick.motion.driverList == nullptr; }, 10000));
+  EXPECT_NEAR(PointPosition(midpoint).h, 150, 1e-6) << "the midpoint arrives with its segment";
+  EXPECT_NEAR(PointPosition(midpoint).v, 300, 1e-6);
+
+  t.Press(1);
+  bool stayedOnCircle = true;
+  ASSERT_TRUE(PumpUntil([&] {
+    const RealPoint p = PointPosition(onCircle);
+    stayedOnCircle = stayedOnCircle && std::fabs(std::hypot(p.h - 300, p.v - 250) - 60) < 1e-6;
+    return sketch->tick.motion.driverList == nullptr;
+  }, 10000));
+  EXPECT_TRUE(stayedOnCircle) << "it slid along its circle";
+  EXPECT_NEAR(PointPosition(onCircle).h, 240, 1e-6) << "to the place nearest its destination";
+  EXPECT_NEAR(PointPosition(onCircle).v, 250, 1e-6);
+}
+
 TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAndUndoRestoresIt) {
   MotionProgram t;
-  t.ChooseTool(kToolText);
-  t.Click(QPoint(100, 100));
-  t.Type("abc");
-  t.Click(QPoint(400, 300));
-  ASSERT_EQ(t.PageObjects().size(), 1u);
-  ObjectRecord* caption = t.PageObjects()[0];
-  t.ChooseTool(kToolTranslateArrow);
-  t.Click(QPoint(5, 5));
-  t.Click(Middle(caption->bounds));
-  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{caption});
-  const auto style = [&] {
-    TextStyle current{};
-    CurrentSketchScope scope(t.sketch);
-    EXPECT_TRUE(CurrentTextStyle(&current));
-    return current;
-  };
+  ObjectRecord* caption = t.SelectedCaption();
+  ASSERT_NE(caption, nullptr);
+  const auto style = [&] { return t.Style(); };
   const TextStyle before = style();
 
   EXPECT_FALSE(IsTextPaletteVisible());
@@ -356,11 +442,7 @@ TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAnd
   EXPECT_TRUE(palette->FontCombo()->isEnabled());
   EXPECT_EQ(palette->FieldAction(kStyleBold)->isChecked(), before.fields[kStyleBold] == kStyleOn);
 
-  const auto undoSteps = [&] {
-    std::int32_t n = 0;
-    for (UndoRecord* r = t.sketch->undoHead; r != nullptr; r = UndoRecordOlder(r)) ++n;
-    return n;
-  };
+  const auto undoSteps = [&] { return t.UndoSteps(); };
   const std::int32_t steps = undoSteps();
   palette->FieldAction(kStyleBold)->trigger();
   palette->SizeCombo()->setEditText("24");
@@ -406,6 +488,42 @@ TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAnd
   t.Click(QPoint(500, 400));
   palette->SyncWithTextStyle();
   EXPECT_FALSE(palette->FontCombo()->isEnabled());
+}
+
+// The Text and colour menus' changes of a selected caption are undo steps, each undone alone.
+TEST(PalettesInTheProgram, TheTextAndColourMenusStyleASelectedCaptionInStepsThatUndoGivesBack) {
+  MotionProgram t;
+  ObjectRecord* caption = t.SelectedCaption();
+  ASSERT_NE(caption, nullptr);
+  const auto style = [&] { return t.Style(); };
+  const auto undoSteps = [&] { return t.UndoSteps(); };
+  const TextStyle before = style();
+  const PackedColor colourBefore = caption->colour;
+  const std::int32_t steps = undoSteps();
+  constexpr int kBoldItem = 32882;
+  constexpr int kTwentyFourPointItem = 32891;
+  constexpr int kSecondSwatch = kIdFirstColorSwatch + 1;
+  CMainFrame* frame = t.program.app.MainFrame();
+  ASSERT_TRUE(frame->DispatchCommand(kBoldItem));
+  ASSERT_TRUE(frame->DispatchCommand(kTwentyFourPointItem));
+  ASSERT_TRUE(frame->DispatchCommand(kSecondSwatch));
+  PumpEvents(5);
+  EXPECT_EQ(style().fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+  const PackedColor coloured = caption->colour;
+  EXPECT_NE(coloured, colourBefore);
+  EXPECT_EQ(undoSteps(), steps + 3) << "one step per menu choice";
+
+  ASSERT_TRUE(t.Undo(1));
+  EXPECT_EQ(caption->colour, colourBefore) << "the colour goes back first";
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+  ASSERT_TRUE(t.Undo(2));
+  EXPECT_EQ(style().fields[kStyleSize], before.fields[kStyleSize]);
+  EXPECT_EQ(style().fields[kStyleBold], before.fields[kStyleBold]);
+  ASSERT_TRUE(t.Undo(3, true));
+  EXPECT_EQ(style().fields[kStyleBold], kStyleOn) << "Redo gives every change back";
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+  EXPECT_EQ(caption->colour, coloured);
 }
 
 TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaptionBeingEdited) {

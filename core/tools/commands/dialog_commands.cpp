@@ -20,6 +20,7 @@
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/dialogs/preferences_dialog.h"
 #include "core/tools/dialogs/properties_dialog.h"
+#include "core/tools/commands/text_style_step.h"
 #include "core/tools/commands/transform_dialog_driver.h"
 #include "core/model/sketch/core_messages.h"
 
@@ -75,9 +76,9 @@ int TextStyleCommand(std::uint32_t) {
   TextStyle edited = style;
   if (!Run(kTextStyleDialog, &edited, 0)) return kResultSuccess;
   if (TextStyleDiff(&edited, &style)) return kResultSuccess;
-  ApplyTextStyle(&edited, 0, false);
+  const ResultCode applied = ApplyTextStyleAsStep(&edited, 0, false);
   MarkCommandGroupDirty(kGroupTextStyle);
-  return kResultSuccess;
+  return applied;
 }
 
 int DocumentOptionsCommand(std::uint32_t) {
