@@ -167,6 +167,62 @@ TEST_F(ButtonMotion, AnAnimateButtonAtRandomOnceJumpsItsPointAlongItsPathOnceAnd
   EXPECT_FALSE(IsButtonRunning(animate)) << "one jump, then the run ends";
 }
 
+// A free point wanders at its speed, turning a little on every tick; in the outer fifth of the
+// window it is pushed back in, at full speed once it is a tenth of the window beyond its edge.
+TEST_F(ButtonMotion, AWanderingPointKeepsItsSpeedAndComesBackIntoTheWindow) {
+  const ShortRect window = view.sketch()->visibleArea;
+  const double width = window.right - window.left;
+  const double height = window.bottom - window.top;
+  ObjectRecord* wanderer = view.Point(window.right + 0.5 * width, window.bottom + 0.5 * height);
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {wanderer});
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  const double speed = 3 * Preferences.normalSpeed;  // the settings' normal speed
+  const auto fraction = [](double at, double low, double extent) { return (at - low) / extent; };
+  bool cameIn = false;
+  RealPoint before = view.PositionOf(wanderer);
+  for (int tick = 0; tick < 3000; ++tick) {
+    view.Idle();
+    const RealPoint after = view.PositionOf(wanderer);
+    const double fh = fraction(before.h, window.left, width);
+    const double fv = fraction(before.v, window.top, height);
+    if (fh > 1.1) {
+      EXPECT_LE(after.h, before.h) << "pushed back at full speed, tick " << tick;
+    }
+    if (fv > 1.1) {
+      EXPECT_LE(after.v, before.v) << "pushed back at full speed, tick " << tick;
+    }
+    EXPECT_LE(std::fabs(after.h - before.h), 2 * speed + 1e-9);
+    EXPECT_LE(std::fabs(after.v - before.v), 2 * speed + 1e-9);
+    if (fh >= 0.2 && fh <= 0.8 && fv >= 0.2 && fv <= 0.8) {
+      EXPECT_NEAR(std::hypot(after.h - before.h, after.v - before.v), speed, 1e-9) << "unsteered, it keeps its speed";
+    }
+    const bool inside = after.h >= window.left && after.h <= window.right && after.v >= window.top && after.v <= window.bottom;
+    if (cameIn) {
+      EXPECT_GE(after.h, window.left - 0.1 * width - speed) << "it stays near the window, tick " << tick;
+      EXPECT_LE(after.h, window.right + 0.1 * width + speed);
+      EXPECT_GE(after.v, window.top - 0.1 * height - speed);
+      EXPECT_LE(after.v, window.bottom + 0.1 * height + speed);
+    }
+    cameIn = cameIn || inside;
+    before = after;
+  }
+  EXPECT_TRUE(cameIn) << "it came back into the window";
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+}
+
+TEST_F(ButtonMotion, AOnceOnlyWanderMakesASingleMove) {
+  ObjectRecord* wanderer = view.Point(400, 300);
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {wanderer});
+  AnimationSettingsOf(animate, 0)->flags = kAnimateOnceOnly | kAnimateRandomOnPlane << kAnimateDirectionShift;
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  view.Idle(3);
+  const RealPoint moved = view.PositionOf(wanderer);
+  EXPECT_NEAR(std::hypot(moved.h - 400, moved.v - 300), 3 * Preferences.normalSpeed, 1e-9) << "one step at its speed";
+  EXPECT_FALSE(IsButtonRunning(animate));
+  view.Idle(3);
+  EXPECT_DOUBLE_EQ(view.PositionOf(wanderer).h, moved.h);
+}
+
 TEST_F(ButtonMotion, AnAnimateButtonWithNothingToAnimateSaysSo) {
   // A button is nothing a motion moves.
   ObjectRecord* hide = Button(kButtonHide, 0, {view.Point(100, 100)});
