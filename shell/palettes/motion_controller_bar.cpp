@@ -2,11 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/selection.h"
@@ -18,6 +21,7 @@
 #include "core/model/sketch/command_groups.h"
 #include "core/tools/commands/motion_controller.h"
 #include "core/tools/commands/selection_summary.h"
+#include "core/tools/interaction/object_picking.h"
 #include "resources/string_groups.h"
 
 namespace {
@@ -28,6 +32,7 @@ constexpr std::uint16_t kTargetPrefixText = 1203;
 constexpr std::uint16_t kSpeedLabelText = 1374;
 constexpr int kRefreshMilliseconds = 100;
 constexpr int kMenuLabelLength = 40;
+constexpr int kMenuPointerReach = 90;
 
 QString Resource(std::uint16_t id) {
   const char* text = FindResourceString(id);
@@ -213,7 +218,24 @@ void MotionControllerBar::ShowTargetMenu() {
     CurrentSketchScope scope(sketch);
     for (ObjectRecord* object : objects) items.push_back(menu.addAction(CategoryAndLabel(object, kMenuLabelLength)));
   }
-  QAction* chosen = menu.exec(target_->mapToGlobal(QPoint(0, target_->height())));
+  // The object of the item under the mouse is shown, even when hidden, and highlighted.
+  const auto highlight = [&](ObjectRecord* object) {
+    if (FrontSketch != sketch) return;
+    CurrentSketchScope scope(sketch);
+    if (PickedObject() == object) return;
+    SetPickedObject(object);
+    UpdateSketchViews(false);
+  };
+  connect(&menu, &QMenu::hovered, &menu, [&](QAction* hovered) {
+    const auto at = std::find(items.begin(), items.end(), hovered);
+    highlight(at != items.end() ? objects[static_cast<std::size_t>(at - items.begin())] : nullptr);
+  });
+  // At the button's left edge, or further right under a pointer well right of it.
+  QPoint place = target_->mapToGlobal(QPoint(0, target_->height()));
+  const int pointer = QCursor::pos().x();
+  if (pointer > place.x() + kMenuPointerReach) place.setX(pointer - kMenuPointerReach);
+  QAction* chosen = menu.exec(place);
+  highlight(nullptr);
   if (chosen == nullptr || FrontSketch != sketch) return;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i] != chosen) continue;

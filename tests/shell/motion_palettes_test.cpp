@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <cmath>
 #include <string>
 
@@ -28,6 +30,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -246,6 +249,44 @@ TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) 
   controller->ActionOf(kControllerStop)->trigger();
   EXPECT_EQ(t.SpeedOf(point), 0) << "stopped";
   EXPECT_FALSE(controller->ActionOf(kControllerStop)->isEnabled());
+}
+
+// The target button's menu lists what moves; the hovered item's object is highlighted while the
+// menu is up, and the chosen one becomes the selection, the motions' target.
+TEST(MotionInTheProgram, TheMotionControllersTargetMenuHighlightsAndSelectsAnAnimatedObject) {
+  MotionProgram t;
+  ObjectRecord* point = t.PointOnCircle();
+  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  MotionControllerBar* controller = t.Controller();
+  ASSERT_NE(controller, nullptr);
+  t.Click(QPoint(5, 5));
+  ASSERT_TRUE(t.Selection().empty());
+  controller->Refresh();
+  EXPECT_EQ(controller->TargetText().toStdString(), "Target: All motions");
+  QToolButton* target = nullptr;
+  for (QToolButton* button : controller->findChildren<QToolButton*>()) {
+    if (button->text() == controller->TargetText()) target = button;
+  }
+  ASSERT_NE(target, nullptr);
+  QStringList items;
+  bool highlighted = false;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) items << action->text();
+    QAction* last = menu->actions().back();
+    menu->setActiveAction(last);
+    highlighted = (point->drawFlags & kObjectHighlightBit) != 0;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+  });
+  target->click();
+  PumpEvents(5);
+  ASSERT_EQ(items.size(), 3) << "a title, a separator and the one animated point";
+  EXPECT_EQ(items[0].toStdString(), "Set Target:");
+  EXPECT_TRUE(highlighted) << "the hovered item's object is highlighted";
+  EXPECT_EQ(point->drawFlags & kObjectHighlightBit, 0) << "and no longer once the menu is closed";
+  EXPECT_EQ(t.Selection(), ViewUnderTest::Objects{point}) << "the chosen object is selected";
 }
 
 // Opens the menu of the menu bar that holds the row's item, as a click on its title does, and
