@@ -148,6 +148,12 @@ struct MotionProgram : ViewUnderTest {
     for (UndoRecord* r = sketch->undoHead; r != nullptr; r = UndoRecordOlder(r)) ++n;
     return n;
   }
+  // The point on a circle, animated with Alt+` as a person starts it.
+  ObjectRecord* AnimatedPointOnCircle() {
+    ObjectRecord* point = PointOnCircle();
+    Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+    return point;
+  }
   MotionControllerBar* Controller() const {
     return dynamic_cast<MotionControllerBar*>(FloatingPalette(kPaletteMotionController, false));
   }
@@ -200,8 +206,7 @@ TEST(MotionInTheProgram, AltBacktickSendsAPointRoundItsCircleInTheTicksItsSpeedG
 
 TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) {
   MotionProgram t;
-  ObjectRecord* point = t.PointOnCircle();
-  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ObjectRecord* point = t.AnimatedPointOnCircle();
   MotionControllerBar* controller = t.Controller();
   ASSERT_NE(controller, nullptr);
   ASSERT_TRUE(controller->isVisible());
@@ -255,8 +260,7 @@ TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) 
 // menu is up, and the chosen one becomes the selection, the motions' target.
 TEST(MotionInTheProgram, TheMotionControllersTargetMenuHighlightsAndSelectsAnAnimatedObject) {
   MotionProgram t;
-  ObjectRecord* point = t.PointOnCircle();
-  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ObjectRecord* point = t.AnimatedPointOnCircle();
   MotionControllerBar* controller = t.Controller();
   ASSERT_NE(controller, nullptr);
   t.Click(QPoint(5, 5));
@@ -321,8 +325,7 @@ TEST(PalettesInTheProgram, TheDisplayMenuShowsAndHidesTheMotionController) {
 
 TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
   MotionProgram t;
-  ObjectRecord* point = t.PointOnCircle();
-  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ObjectRecord* point = t.AnimatedPointOnCircle();
   ASSERT_GT(t.SpeedOf(point), 0);
   ASSERT_EQ(RunningDriverCount, 1);
   // The question about the untitled document's changes is answered No.
