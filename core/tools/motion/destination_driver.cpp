@@ -72,7 +72,10 @@ void DestinationInit(MotionDriver* driver, ObjectRecord* destination, std::int32
 // Takes the target from the destination: once for a captured one, every time for a followed one.
 [[nodiscard]] ResultCode ReadTarget(DestinationFields* f) {
   if (f->kind == kDestinationTaken) return kResultSuccess;
-  if (f->destination == nullptr || f->destination->defined == 0) return kResultNoDestination;
+  // Button targets are points; anything else is no place to go.
+  if (f->destination == nullptr || f->destination->defined == 0 || !IsPointObject(f->destination)) {
+    return kResultNoDestination;
+  }
   f->target = PointPosition(f->destination);
   f->destinationStamp = f->destination->changeStamp;
   if (f->kind == kDestinationCaptured) {
@@ -182,9 +185,10 @@ void FreePlan(DestinationFields* f) {
   if (f->kind != kDestinationFollowed && (f->destination == nullptr || f->destination->defined == 0)) {
     return kResultNoDestination;
   }
+  ObjectRecord* moved = driver->movedObject;
+  if (!IsPointObject(moved)) return kResultNothingToMove;
   f->instantPending = driver->speed == 0 ? 1 : 0;
   f->grace = f->instantPending == 0 ? 1 : 0;
-  ObjectRecord* moved = driver->movedObject;
   if (IsPointOnPath(moved)) {
     f->path = ObjectParent(moved, 0);
     f->reaimCurrent = 1;
