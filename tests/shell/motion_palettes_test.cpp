@@ -101,15 +101,19 @@ struct MotionProgram : ViewUnderTest {
     }
     PumpEvents(5);
   }
+  // Objects made on the page as the program's own constructions make them.
+  ObjectRecord* FreePoint(double h, double v) {
+    CurrentSketchScope scope(sketch);
+    return ProgramFreePoint(h, v);
+  }
+  ObjectRecord* Make(std::int32_t construction, std::initializer_list<ObjectRecord*> parents, std::uint32_t words = 0) {
+    CurrentSketchScope scope(sketch);
+    return ProgramConstruct(construction, parents, words);
+  }
   // A point on a circle about (300, 250) of radius 60, selected with the arrow.
   ObjectRecord* PointOnCircle() {
-    ObjectRecord* point = nullptr;
-    {
-      CurrentSketchScope scope(sketch);
-      ObjectRecord* circle = ProgramConstruct(CircleByCentreAndPointConstruction,
-                                              {ProgramFreePoint(300, 250), ProgramFreePoint(360, 250)});
-      point = ProgramConstruct(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
-    }
+    ObjectRecord* circle = Make(CircleByCentreAndPointConstruction, {FreePoint(300, 250), FreePoint(360, 250)});
+    ObjectRecord* point = Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
     ChooseTool(kToolTranslateArrow);
     Click(QPoint(5, 5));
     Click(At(PointPosition(point)));
@@ -321,6 +325,43 @@ TEST(PalettesInTheProgram, TheDisplayMenuShowsAndHidesTheMotionController) {
   item->trigger();
   PumpEvents(5);
   EXPECT_FALSE(IsMotionControllerVisible());
+}
+
+// Edit's Animation button item makes a button that animates what the selection's motion moves,
+// and a click on its face sets the points going.
+TEST(MotionInTheProgram, ANewAnimateButtonOfASegmentSetsItsEndpointsWandering) {
+  MotionProgram t;
+  ObjectRecord* a = t.FreePoint(100, 200);
+  ObjectRecord* b = t.FreePoint(300, 200);
+  ObjectRecord* segment = t.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(QPoint(200, 200));
+  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{segment});
+  constexpr int kAnimationButtonRow = 50;
+  QAction* item = OpenedItem(t.program.app.MainFrame(), kAnimationButtonRow);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  PumpEvents(5);
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ObjectRecord* button = t.Selection()[0];
+  ASSERT_TRUE(IsActionButton(button));
+  {
+    // The pointer lists are the current sketch's.
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_EQ(PointerListLength(button->parents), 2u);
+    EXPECT_TRUE((ObjectParent(button, 0) == a && ObjectParent(button, 1) == b) ||
+                (ObjectParent(button, 0) == b && ObjectParent(button, 1) == a))
+        << "its targets are the segment's endpoints";
+  }
+
+  t.Click(Middle(button->bounds));
+  ASSERT_TRUE(PumpUntil([&] { return PointPosition(a).h != 100 && PointPosition(b).h != 300; }))
+      << "both endpoints wander";
+  t.Click(Middle(button->bounds));
+  PumpEvents(20);
+  EXPECT_EQ(t.sketch->tick.motion.driverList, nullptr) << "a second click stops them";
 }
 
 TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {

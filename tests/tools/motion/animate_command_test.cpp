@@ -4,11 +4,15 @@
 // runs, the selection's motions alone when there is one; a point jumps at random along its path.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <cstring>
 
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/tools/commands/command_actions.h"
 #include "core/model/objects/construction_tables.h"
@@ -107,6 +111,31 @@ TEST_F(AnimateSelection, EachKindOfPointGetsItsMotionAndTheWholeStartIsOneUndoSt
   StopAllMotion(0);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_DOUBLE_EQ(view.PositionOf(c).h, cStart.h);
+}
+
+// A new Animate button animates what animating the selection moves: a segment's free endpoints,
+// a point on a segment back and forth.
+TEST_F(AnimateSelection, ANewAnimateButtonTakesTheObjectsTheSelectionsMotionMoves) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* cd = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(100, 300), view.Point(300, 300)});
+  ObjectRecord* onSegment = OnPath(cd);
+  Select({ab, onSegment});
+  ASSERT_EQ(RunCommandAction(kActionActionButton, kButtonAnimate), kResultSuccess);
+  ObjectRecord* button = view.sketch()->selectionHead;
+  ASSERT_TRUE(IsActionButton(button));
+  const std::uint32_t count = PointerListLength(button->parents);
+  ASSERT_EQ(count, 3u);
+  std::set<ObjectRecord*> targets;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ObjectRecord* target = ObjectParent(button, i);
+    targets.insert(target);
+    const std::uint32_t direction = (AnimationSettingsOf(button, i)->flags & kAnimateDirectionMask) >> kAnimateDirectionShift;
+    EXPECT_EQ(direction, target == onSegment ? kAnimateBidirectional : kAnimateForward);
+  }
+  EXPECT_EQ(targets, (std::set<ObjectRecord*>{a, b, onSegment}));
+  EXPECT_EQ(DriverCount(), 0) << "making the button starts nothing";
 }
 
 TEST_F(AnimateSelection, APointOnACircleGoesRoundInTheTimeItsSpeedGives) {
