@@ -106,10 +106,12 @@ struct AlongFields {
   double high;
   std::int32_t mode;
   std::int32_t reversed;
+  std::uint32_t pathStamp;  // the path's change stamp when the step was computed
 };
 
 void ComputeAlongStep(MotionDriver* driver, bool reversed) {
   AlongFields* f = FieldsOf<AlongFields>(driver);
+  f->pathStamp = f->path->changeStamp;
   if (f->path->defined == 0 || f->row->slots.spanLength == nullptr) return;
   const PathInterval range{f->low, f->high};
   double length = 0;
@@ -169,6 +171,8 @@ void AlongHold(MotionDriver* driver, std::int32_t hold) {
 
 std::int32_t AlongStep(MotionDriver* driver) {
   AlongFields* f = FieldsOf<AlongFields>(driver);
+  // A path that changed keeps the point going at its speed in pixels.
+  if (f->path->changeStamp != f->pathStamp) ComputeAlongStep(driver, f->step < 0);
   bool finished = false;
   double next = TravelStep(f->current, &f->step, RangeTravel{f->low, f->high, f->target, f->mode}, &finished);
   const std::int32_t goesOn = finished ? 0 : 1;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/model/graph/selection.h"
+#include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
@@ -156,6 +157,29 @@ TEST_F(AnimateSelection, APointOnACircleGoesRoundInTheTimeItsSpeedGives) {
     angle = next;
   }
   EXPECT_NEAR(std::fabs(angle - start), 2 * M_PI, 0.05);
+}
+
+// The circle grows under the moving point; the point keeps its speed along it.
+TEST_F(AnimateSelection, APointOnAPathThatChangesKeepsItsSpeedAlongIt) {
+  ObjectRecord* centre = view.Point(300, 300);
+  ObjectRecord* rim = view.Point(360, 300);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, rim});
+  ObjectRecord* point = OnPath(circle);
+  Select({point});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  view.Idle(3);
+  SetPointPosition(rim, RealPoint{420, 300}, 1, nullptr);
+  UpdateObject(circle, nullptr, true);
+  UpdateObject(point, nullptr, true);
+  view.Idle();
+  RealPoint before = view.PositionOf(point);
+  for (int tick = 0; tick < 20; ++tick) {
+    view.Idle();
+    const RealPoint after = view.PositionOf(point);
+    EXPECT_NEAR(std::hypot(after.h - 300, after.v - 300), 120, 1e-6);
+    EXPECT_NEAR(std::hypot(after.h - before.h, after.v - before.v), MotionSpeedUnit(), 1e-3) << "tick " << tick;
+    before = after;
+  }
 }
 
 TEST_F(AnimateSelection, NothingThatCanMoveStartsNothingAndRecordsNothing) {
