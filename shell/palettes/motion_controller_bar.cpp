@@ -5,7 +5,10 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
 
@@ -37,6 +40,27 @@ constexpr int kMenuPointerReach = 90;
 QString Resource(std::uint16_t id) {
   const char* text = FindResourceString(id);
   return QString::fromUtf8(text != nullptr ? text : "");
+}
+
+// A typed speed: a decimal number, and a p after it (shown as the sign of pi) multiplies it by pi;
+// a p alone is pi.
+constexpr double kPi = 3.14159265358979323846;
+const QChar kPiSign(0x03C0);
+
+double TypedSpeed(QString text, bool* ok) {
+  text = text.trimmed();
+  double factor = 1;
+  if (text.endsWith(kPiSign) || text.endsWith(QChar('p'))) {
+    factor = kPi;
+    text.chop(1);
+    if (text.isEmpty()) {
+      *ok = true;
+      return kPi;
+    }
+  }
+  double value = QLocale().toDouble(text, ok);
+  if (!*ok) value = text.toDouble(ok);
+  return value * factor;
 }
 
 QString CategoryAndLabel(ObjectRecord* object, int size) {
@@ -76,6 +100,11 @@ MotionControllerBar::MotionControllerBar(QWidget* parent) : QToolBar(parent) {
   addWidget(label_);
   speed_ = new QLineEdit(this);
   speed_->setAlignment(Qt::AlignCenter);
+  // Digits, the decimal separators and p for pi; the shown speeds' range dash is the field's own.
+  const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
+  speed_->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QString("[0-9.%1p%2-]*").arg(separator, QString(kPiSign))), speed_));
+  speed_->installEventFilter(this);
   speed_->setMaximumWidth(90);
   connect(speed_, &QLineEdit::textEdited, this, [this](const QString& text) { TypeSpeed(text); });
   connect(speed_, &QLineEdit::editingFinished, this, [this] { CommitSpeed(); });
@@ -125,25 +154,36 @@ void MotionControllerBar::Press(int button) {
   Refresh();
 }
 
-void MotionControllerBar::TypeSpeed(const QString& text) {
+void MotionControllerBar::TypeSpeed(const QString& typed) {
+  QString text = typed;
+  text.replace(QChar('p'), kPiSign);
   if (speed_->text() != text) {
     settingText_ = true;
+    const int cursor = speed_->cursorPosition();
     speed_->setText(text);
+    speed_->setCursorPosition(cursor);
     settingText_ = false;
   }
   editing_ = true;
+  if (FrontSketch != nullptr) editingSelection_ = FrontSketch->selectionCounter;
   bool ok = false;
-  double value = QLocale().toDouble(text, &ok);
-  if (!ok) value = text.toDouble(&ok);
+  const double value = TypedSpeed(text, &ok);
   if (ok && value > 0) ApplyTypedMotionSpeed(value);
+}
+
+bool MotionControllerBar::eventFilter(QObject* watched, QEvent* event) {
+  // Several speeds shown as a range are replaced whole.
+  if (watched == speed_ && event->type() == QEvent::FocusIn && speed_->text().contains(QChar('-'))) {
+    QTimer::singleShot(0, speed_, [this] { speed_->selectAll(); });
+  }
+  return QToolBar::eventFilter(watched, event);
 }
 
 void MotionControllerBar::CommitSpeed() {
   if (settingText_) return;
   editing_ = false;
   bool ok = false;
-  double value = QLocale().toDouble(speed_->text(), &ok);
-  if (!ok) value = speed_->text().toDouble(&ok);
+  const double value = TypedSpeed(speed_->text(), &ok);
   if (ok && value > 0) {
     ApplyTypedMotionSpeed(value);
   } else {
@@ -194,6 +234,8 @@ void MotionControllerBar::Refresh() {
   slower_->setEnabled(speedEnabled);
   speed_->setEnabled(speedEnabled);
   target_->setEnabled(MotionControllerControlState(kControllerTarget) != kControlDisabled);
+  // A new selection is a new target: the field shows its speed again.
+  if (editing_ && FrontSketch != nullptr && FrontSketch->selectionCounter != editingSelection_) editing_ = false;
   if (!editing_ && !speed_->hasFocus()) {
     char text[64];
     MotionSpeedRange(text, sizeof text);

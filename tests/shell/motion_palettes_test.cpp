@@ -260,6 +260,35 @@ TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) 
   EXPECT_FALSE(controller->ActionOf(kControllerStop)->isEnabled());
 }
 
+// The speed field takes digits and p for pi, and once the selection changes it shows the new
+// target's speed instead of what was being typed.
+TEST(MotionInTheProgram, TheMotionControllersSpeedFieldTakesPiAndFollowsANewSelection) {
+  MotionProgram t;
+  ObjectRecord* point = t.AnimatedPointOnCircle();
+  MotionControllerBar* controller = t.Controller();
+  ASSERT_NE(controller, nullptr);
+  const QList<QLineEdit*> fields = controller->findChildren<QLineEdit*>();
+  ASSERT_EQ(fields.size(), 1);
+  QLineEdit* field = fields.front();
+  field->setFocus();
+  field->clear();
+  for (const char c : std::string("2x;p")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(field, &press);
+  }
+  EXPECT_EQ(field->text().toStdString(), "2\u03c0") << "letters are refused, p shows as pi";
+  EXPECT_NEAR(t.SpeedOf(point), 2 * kPi, 1e-9) << "and the speed is applied as it is typed";
+  controller->Refresh();
+  EXPECT_EQ(field->text().toStdString(), "2\u03c0") << "what is typed stays while typing";
+  field->clearFocus();
+  controller->TypeSpeed("0");
+  controller->Refresh();
+  EXPECT_EQ(field->text().toStdString(), "0") << "no speed, nothing applied, and the field keeps it";
+  t.Click(QPoint(5, 5));
+  controller->Refresh();
+  EXPECT_EQ(field->text().toStdString(), "6.28") << "a new selection shows the speed again";
+}
+
 // The target button's menu lists what moves; the hovered item's object is highlighted while the
 // menu is up, and the chosen one becomes the selection, the motions' target.
 TEST(MotionInTheProgram, TheMotionControllersTargetMenuHighlightsAndSelectsAnAnimatedObject) {
