@@ -656,6 +656,9 @@ TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaption
   EXPECT_TRUE(toggle->isChecked());
   auto* symbols = dynamic_cast<SymbolPaletteBar*>(FloatingPalette(kPaletteSymbolicNotation, false));
   ASSERT_NE(symbols, nullptr);
+  EXPECT_TRUE(symbols->Placed());
+  EXPECT_GT(symbols->frameGeometry().left(), palette->frameGeometry().right()) << "it opens beside the Text palette";
+  EXPECT_EQ(symbols->frameGeometry().top(), palette->frameGeometry().top());
   EXPECT_FALSE(symbols->Insert(kEditorKeyFraction)) << "no caption is being edited";
   symbols->Refresh();
   EXPECT_FALSE(symbols->actions().front()->isEnabled());
