@@ -70,8 +70,10 @@ std::int32_t MotionControllerControlState(std::int32_t control) {
       case kControllerPause: state = !running ? kControlDisabled : paused ? kControlPressed : kControlEnabled; break;
       case kControllerFaster:
       case kControllerSlower:
-      case kControllerSpeed:
-      case kControllerReverse: state = running && !paused ? kControlEnabled : kControlDisabled; break;
+      case kControllerSpeed: state = running && !paused ? kControlEnabled : kControlDisabled; break;
+      case kControllerReverse:
+        state = running && !paused && MotionReversible(HasSelection()) ? kControlEnabled : kControlDisabled;
+        break;
       case kControllerTarget: state = running ? kControlEnabled : kControlDisabled; break;
       default: break;
     }

@@ -259,6 +259,22 @@ TEST_F(AnimateSelection, TheControllerPausesReversesAndRespeedsTheSelectionsMoti
   EXPECT_EQ(view.Selection().size(), 1u) << "stopping everything selects what moved";
 }
 
+// Reverse is offered only for motions that have a way to turn: a wandering point has none.
+TEST_F(AnimateSelection, TheControllersReverseIsOfferedOnlyForMotionsThatCanTurnRound) {
+  ObjectRecord* wanderer = view.Point(300, 300);
+  ObjectRecord* onCircle = OnPath(view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(260, 200)}));
+  Select({wanderer});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlDisabled) << "a wander only";
+  Select({onCircle});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlEnabled) << "the point on the circle can";
+  Select({wanderer});
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlDisabled) << "the selection's share cannot";
+  DeselectAll();
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlEnabled) << "all motions: one of them can";
+}
+
 TEST_F(AnimateSelection, ARandomJumpOnAPathLandsOnItOnceASecondAndOnceOnlyJumpsOnce) {
   ObjectRecord* a = view.Point(100, 300);
   ObjectRecord* b = view.Point(300, 300);
