@@ -31,6 +31,7 @@ namespace {
 
 constexpr std::uint16_t kSetTargetText = 1200;
 constexpr std::uint16_t kAllMotionsText = 1201;
+constexpr std::uint16_t kNoTargetText = 1202;
 constexpr std::uint16_t kTargetPrefixText = 1203;
 constexpr std::uint16_t kSpeedLabelText = 1374;
 constexpr int kRefreshMilliseconds = 100;
@@ -200,10 +201,13 @@ void MotionControllerBar::UpdateTarget() {
   if (FrontSketch != nullptr) {
     CurrentSketchScope scope(FrontSketch);
     const std::uint32_t count = SelectionCount();
+    const std::int32_t mode = MotionControllerTargetMode();
     if (MotionControllerControlState(kControllerTarget) == kControlDisabled) {
       text.clear();
-    } else if (count == 0) {
+    } else if (mode == kTargetAllMotions) {
       text = Resource(kAllMotionsText);
+    } else if (mode == kTargetNone) {
+      text = Resource(kNoTargetText);
     } else {
       const int width = target_->width() - 28;
       QString name;

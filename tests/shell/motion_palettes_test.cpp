@@ -300,6 +300,14 @@ TEST(MotionInTheProgram, TheMotionControllersTargetMenuHighlightsAndSelectsAnAni
   ASSERT_TRUE(t.Selection().empty());
   controller->Refresh();
   EXPECT_EQ(controller->TargetText().toStdString(), "Target: All motions");
+  // A selection that nothing moving is built from is no target.
+  ObjectRecord* still = t.FreePoint(500, 400);
+  t.Click(QPoint(500, 400));
+  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{still});
+  controller->Refresh();
+  EXPECT_EQ(controller->TargetText().toStdString(), "Target: None");
+  t.Click(QPoint(5, 5));
+  controller->Refresh();
   QToolButton* target = nullptr;
   for (QToolButton* button : controller->findChildren<QToolButton*>()) {
     if (button->text() == controller->TargetText()) target = button;

@@ -114,6 +114,16 @@ void ApplyTypedMotionSpeed(double speed) {
   });
 }
 
+std::int32_t MotionControllerTargetMode() {
+  std::int32_t mode = kTargetAllMotions;
+  OnFrontSketch([&] {
+    if (!HasSelection()) return;
+    const MotionDriver* drivers = CollectTargetDrivers(true);
+    mode = drivers != nullptr && drivers != kDriverNotLinked ? kTargetSelection : kTargetNone;
+  });
+  return mode;
+}
+
 std::vector<ObjectRecord*> ListAnimatedObjects() {
   std::vector<ObjectRecord*> objects;
   OnFrontSketch([&] {
