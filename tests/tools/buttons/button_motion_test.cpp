@@ -44,11 +44,15 @@ class ButtonMotion : public ::testing::Test {
     InstallButtonMotions(false);
   }
 
-  static ObjectRecord* Button(std::int32_t action, std::uint16_t parameter, std::initializer_list<ObjectRecord*> targets) {
+  // A Move button's second parameter: 1 takes the destinations where they stand, 0 follows them.
+  static constexpr std::uint16_t kTakeDestination = 1;
+  static constexpr std::uint16_t kFollowDestination = 0;
+  static ObjectRecord* Button(std::int32_t action, std::uint16_t parameter, std::initializer_list<ObjectRecord*> targets,
+                              std::uint16_t second = kTakeDestination) {
     ButtonAttributes attributes{};
     attributes.action = action;
     attributes.parameter = parameter;
-    attributes.secondParameter = 1;  // destinations are taken where they stand
+    attributes.secondParameter = second;
     PointerList list = 0;
     for (ObjectRecord* target : targets) PointerListAppend(&list, target);
     CreationOptions options;
@@ -335,20 +339,42 @@ TEST_F(ButtonMotion, AMoveOfPointsBuiltFromEachOtherSaysSoOnceAndMovesTheRest) {
   EXPECT_EQ(alerts.Calls().size(), 1u);
 }
 
+// A followed destination that stops existing is waited for; once back, the move goes on to it.
+TEST_F(ButtonMotion, AMoveFollowingADestinationThatGoesAwayWaitsForItsReturn) {
+  ObjectRecord* line = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(100, 100), view.Point(500, 100)});
+  ObjectRecord* centre = view.Point(300, 100);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, view.Point(300, 150)});
+  ObjectRecord* meeting = view.Build(StraightCircleIntersectionFirstConstruction, {line, circle});
+  ASSERT_NE(meeting->defined, 0);
+  ObjectRecord* a = view.Point(100, 300);
+  ObjectRecord* move = Button(kButtonMove, 1, {a, meeting}, kFollowDestination);
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  view.Idle(10);
+  const auto moveCentre = [&](RealPoint to) {
+    SetPointPosition(centre, to, 1, nullptr);
+    UpdateObject(circle, nullptr, true);
+    UpdateObject(meeting, nullptr, true);
+  };
+  moveCentre(RealPoint{300, -500});
+  ASSERT_EQ(meeting->defined, 0);
+  const RealPoint waiting = view.PositionOf(a);
+  view.Idle(30);
+  EXPECT_TRUE(IsButtonRunning(move)) << "it waits";
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, waiting.h);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, waiting.v);
+  moveCentre(RealPoint{300, 100});
+  ASSERT_NE(meeting->defined, 0);
+  view.Idle(400);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(a).h, view.PositionOf(meeting).h, 1e-6) << "and goes on to it once it is back";
+  EXPECT_NEAR(view.PositionOf(a).v, view.PositionOf(meeting).v, 1e-6);
+}
+
 // With a followed destination the move goes where the destination is now, wherever it went.
 TEST_F(ButtonMotion, AMoveFollowingItsDestinationGoesWhereTheDestinationWent) {
   ObjectRecord* a = view.Point(100, 100);
   ObjectRecord* to = view.Point(300, 100);
-  ButtonAttributes attributes{};
-  attributes.action = kButtonMove;
-  attributes.parameter = 1;
-  attributes.secondParameter = 0;  // follow the destination
-  PointerList list = 0;
-  PointerListAppend(&list, a);
-  PointerListAppend(&list, to);
-  CreationOptions options;
-  options.allowReuse = false;
-  ObjectRecord* move = ConstructObject(ActionButtonConstruction, &attributes, list, 0, options).object;
+  ObjectRecord* move = Button(kButtonMove, 1, {a, to}, kFollowDestination);
   ASSERT_EQ(RunActionButton(move), kResultSuccess);
   view.Idle(10);
   view.Drag({300, 100}, {300, 250});
