@@ -416,6 +416,13 @@ TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
   EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
 }
 
+// The sample written to the path, in a window of 640 by 480.
+void WriteSample(SampleDocument& sample, const std::string& path) {
+  sample.page->windowRect = ShortRect{0, 0, 640, 480};
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}
+
 // A document with a Move button taking A (100, 80) to B (400, 300), and an Animate button of a
 // point on a circle about (300, 250).
 void WriteMotionButtonsFile(const std::string& path) {
@@ -429,9 +436,7 @@ void WriteMotionButtonsFile(const std::string& path) {
   ObjectRecord* onCircle = sample.Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
   ButtonAttributes animate{kButtonAnimate, 0, 0, 0, nullptr, 200, 400, 0};
   sample.Make(ActionButtonConstruction, {onCircle}, 0, &animate);
-  sample.page->windowRect = ShortRect{0, 0, 640, 480};
-  ResultCode result = 0;
-  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+  WriteSample(sample, path);
 }
 
 // A document written by write, opened in the running program with the arrow tool chosen; its
@@ -517,9 +522,7 @@ void WriteBuiltPointMovesFile(const std::string& path) {
   ObjectRecord* onCircle = sample.Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
   ButtonAttributes slide{kButtonMove, 1, 1, 1, nullptr, 200, 400, 0};
   sample.Make(ActionButtonConstruction, {onCircle, sample.Point(240, 250)}, 0, &slide);
-  sample.page->windowRect = ShortRect{0, 0, 640, 480};
-  ResultCode result = 0;
-  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+  WriteSample(sample, path);
 }
 
 TEST(MotionInTheProgram, MoveButtonsCarryABuiltPointAndSlideAPointAlongItsCircle) {
@@ -546,6 +549,38 @@ TEST(MotionInTheProgram, MoveButtonsCarryABuiltPointAndSlideAPointAlongItsCircle
   EXPECT_TRUE(stayedOnCircle) << "it slid along its circle";
   EXPECT_NEAR(PointPosition(onCircle).h, 240, 1e-6) << "to the place nearest its destination";
   EXPECT_NEAR(PointPosition(onCircle).v, 250, 1e-6);
+}
+
+// A document with a Move button taking the midpoint of a segment from (100, 80)-(200, 80) to
+// (150, 300) and the segment's first endpoint to (100, 200).
+void WriteBuiltFromEachOtherFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  ObjectRecord* a = sample.Point(100, 80);
+  ObjectRecord* midpoint = sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {a, sample.Point(200, 80)})});
+  ButtonAttributes move{kButtonMove, 2, 1, 1, nullptr, 40, 400, 0};
+  sample.Make(ActionButtonConstruction, {midpoint, sample.Point(150, 300), a, sample.Point(100, 200)}, 0, &move);
+  WriteSample(sample, path);
+}
+
+TEST(MotionInTheProgram, AMoveOfPointsBuiltFromEachOtherPausesForItsNoticeAndGoesOn) {
+  ButtonsDocument t(WriteBuiltFromEachOtherFile, "each_other.fgt");
+  ASSERT_TRUE(t.started);
+  ASSERT_EQ(t.buttons.size(), 1u);
+  ObjectRecord* a = nullptr;
+  for (ObjectRecord* object = t.sketch->firstObject; object != nullptr && a == nullptr; object = object->next) {
+    if (object->objectClass == kPointClass) a = object;
+  }
+  bool pausedWhileShown = false;
+  t.program.alerts.whileShown = [&] { pausedWhileShown = t.sketch->tick.motion.paused != 0; };
+  t.Press(0);
+  ASSERT_TRUE(PumpUntil([&] { return t.sketch->tick.motion.driverList == nullptr; }, 10000));
+  t.program.alerts.whileShown = nullptr;
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].caption, "Motion");
+  EXPECT_TRUE(pausedWhileShown) << "the motion waits while the notice is up";
+  EXPECT_NEAR(PointPosition(a).h, 100, 1e-6) << "and goes on after it";
+  EXPECT_NEAR(PointPosition(a).v, 200, 1e-6);
 }
 
 TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAndUndoRestoresIt) {
