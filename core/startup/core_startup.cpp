@@ -32,7 +32,6 @@
 #include "core/text/objects/text_object_markup.h"
 #include "core/text/objects/table_object.h"
 #include "core/tools/commands/plot_points.h"
-#include "core/tools/commands/text_style_step.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_creation.h"
 #include "core/tools/buttons/button_motion_services.h"
@@ -137,7 +136,6 @@ bool CoreStartup() {
   SetParameterAnimationSource(InitParameterAnimationSettings);
   RegisterPictureResizeUndo();
   RegisterSplitMergeUndo();
-  RegisterTextStyleUndo();
   RegisterPlotPointsUndo();
   ResetStatusPrompt();
   InitCategoryNameFields();

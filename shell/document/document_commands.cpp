@@ -5,10 +5,12 @@
 
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/services/alerts.h"
 #include "core/services/views.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/menu_bindings.h"
+#include "core/tools/commands/text_style_step.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
@@ -68,7 +70,7 @@ void ApplyStyleCommand(CScribbleDoc* document, int id) {
   TextStyle change{};
   std::int32_t step = 0;
   if (!StyleChange(id, current, &change, &step)) return;
-  ApplyTextStyle(&change, step, GetMenuShiftVariant());
+  if (ApplyTextStyleAsStep(&change, step, GetMenuShiftVariant()) != kResultSuccess) SystemBeep();
   CurrentSketchScope front(FrontSketch);
   UpdateSketchViews(true);
 }
@@ -104,7 +106,7 @@ void ApplyFont(CScribbleDoc* document, int id) {
   TextStyle change{};
   TextStyleInit(&change, 0);
   change.fields[kStyleFont] = FontNumberOfItem(id);
-  ApplyTextStyle(&change, 0, GetMenuShiftVariant());
+  if (ApplyTextStyleAsStep(&change, 0, GetMenuShiftVariant()) != kResultSuccess) SystemBeep();
   CurrentSketchScope front(FrontSketch);
   UpdateSketchViews(true);
 }

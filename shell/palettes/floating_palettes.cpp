@@ -54,6 +54,12 @@ bool ShowFloatingPalette(std::int32_t palette, bool show) {
   QToolBar* bar = FloatingPalette(palette, show);
   if (bar == nullptr) return false;
   const bool before = bar->isVisible();
+  // The Symbolic Notation palette opens beside the Text palette until it has been placed.
+  auto* symbols = dynamic_cast<SymbolPaletteBar*>(bar);
+  QToolBar* text = FloatingPalette(kPaletteText, false);
+  if (show && !before && symbols != nullptr && !symbols->Placed() && text != nullptr && text->isVisible()) {
+    symbols->PlaceBeside(text);
+  }
   bar->setVisible(show);
   return before;
 }

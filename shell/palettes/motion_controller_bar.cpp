@@ -2,11 +2,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/selection.h"
@@ -18,20 +24,44 @@
 #include "core/model/sketch/command_groups.h"
 #include "core/tools/commands/motion_controller.h"
 #include "core/tools/commands/selection_summary.h"
+#include "core/tools/interaction/object_picking.h"
 #include "resources/string_groups.h"
 
 namespace {
 
 constexpr std::uint16_t kSetTargetText = 1200;
 constexpr std::uint16_t kAllMotionsText = 1201;
+constexpr std::uint16_t kNoTargetText = 1202;
 constexpr std::uint16_t kTargetPrefixText = 1203;
 constexpr std::uint16_t kSpeedLabelText = 1374;
 constexpr int kRefreshMilliseconds = 100;
 constexpr int kMenuLabelLength = 40;
+constexpr int kMenuPointerReach = 90;
 
 QString Resource(std::uint16_t id) {
   const char* text = FindResourceString(id);
   return QString::fromUtf8(text != nullptr ? text : "");
+}
+
+// A typed speed: a decimal number, and a p after it (shown as the sign of pi) multiplies it by pi;
+// a p alone is pi.
+constexpr double kPi = 3.14159265358979323846;
+const QChar kPiSign(0x03C0);
+
+double TypedSpeed(QString text, bool* ok) {
+  text = text.trimmed();
+  double factor = 1;
+  if (text.endsWith(kPiSign) || text.endsWith(QChar('p'))) {
+    factor = kPi;
+    text.chop(1);
+    if (text.isEmpty()) {
+      *ok = true;
+      return kPi;
+    }
+  }
+  double value = QLocale().toDouble(text, ok);
+  if (!*ok) value = text.toDouble(ok);
+  return value * factor;
 }
 
 QString CategoryAndLabel(ObjectRecord* object, int size) {
@@ -71,6 +101,11 @@ MotionControllerBar::MotionControllerBar(QWidget* parent) : QToolBar(parent) {
   addWidget(label_);
   speed_ = new QLineEdit(this);
   speed_->setAlignment(Qt::AlignCenter);
+  // Digits, the decimal separators and p for pi; the shown speeds' range dash is the field's own.
+  const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
+  speed_->setValidator(new QRegularExpressionValidator(
+      QRegularExpression(QString("[0-9.%1p%2-]*").arg(separator, QString(kPiSign))), speed_));
+  speed_->installEventFilter(this);
   speed_->setMaximumWidth(90);
   connect(speed_, &QLineEdit::textEdited, this, [this](const QString& text) { TypeSpeed(text); });
   connect(speed_, &QLineEdit::editingFinished, this, [this] { CommitSpeed(); });
@@ -120,25 +155,36 @@ void MotionControllerBar::Press(int button) {
   Refresh();
 }
 
-void MotionControllerBar::TypeSpeed(const QString& text) {
+void MotionControllerBar::TypeSpeed(const QString& typed) {
+  QString text = typed;
+  text.replace(QChar('p'), kPiSign);
   if (speed_->text() != text) {
     settingText_ = true;
+    const int cursor = speed_->cursorPosition();
     speed_->setText(text);
+    speed_->setCursorPosition(cursor);
     settingText_ = false;
   }
   editing_ = true;
+  if (FrontSketch != nullptr) editingSelection_ = FrontSketch->selectionCounter;
   bool ok = false;
-  double value = QLocale().toDouble(text, &ok);
-  if (!ok) value = text.toDouble(&ok);
+  const double value = TypedSpeed(text, &ok);
   if (ok && value > 0) ApplyTypedMotionSpeed(value);
+}
+
+bool MotionControllerBar::eventFilter(QObject* watched, QEvent* event) {
+  // Several speeds shown as a range are replaced whole.
+  if (watched == speed_ && event->type() == QEvent::FocusIn && speed_->text().contains(QChar('-'))) {
+    QTimer::singleShot(0, speed_, [this] { speed_->selectAll(); });
+  }
+  return QToolBar::eventFilter(watched, event);
 }
 
 void MotionControllerBar::CommitSpeed() {
   if (settingText_) return;
   editing_ = false;
   bool ok = false;
-  double value = QLocale().toDouble(speed_->text(), &ok);
-  if (!ok) value = speed_->text().toDouble(&ok);
+  const double value = TypedSpeed(speed_->text(), &ok);
   if (ok && value > 0) {
     ApplyTypedMotionSpeed(value);
   } else {
@@ -155,10 +201,13 @@ void MotionControllerBar::UpdateTarget() {
   if (FrontSketch != nullptr) {
     CurrentSketchScope scope(FrontSketch);
     const std::uint32_t count = SelectionCount();
+    const std::int32_t mode = MotionControllerTargetMode();
     if (MotionControllerControlState(kControllerTarget) == kControlDisabled) {
       text.clear();
-    } else if (count == 0) {
+    } else if (mode == kTargetAllMotions) {
       text = Resource(kAllMotionsText);
+    } else if (mode == kTargetNone) {
+      text = Resource(kNoTargetText);
     } else {
       const int width = target_->width() - 28;
       QString name;
@@ -189,6 +238,8 @@ void MotionControllerBar::Refresh() {
   slower_->setEnabled(speedEnabled);
   speed_->setEnabled(speedEnabled);
   target_->setEnabled(MotionControllerControlState(kControllerTarget) != kControlDisabled);
+  // A new selection is a new target: the field shows its speed again.
+  if (editing_ && FrontSketch != nullptr && FrontSketch->selectionCounter != editingSelection_) editing_ = false;
   if (!editing_ && !speed_->hasFocus()) {
     char text[64];
     MotionSpeedRange(text, sizeof text);
@@ -213,7 +264,24 @@ void MotionControllerBar::ShowTargetMenu() {
     CurrentSketchScope scope(sketch);
     for (ObjectRecord* object : objects) items.push_back(menu.addAction(CategoryAndLabel(object, kMenuLabelLength)));
   }
-  QAction* chosen = menu.exec(target_->mapToGlobal(QPoint(0, target_->height())));
+  // The object of the item under the mouse is shown, even when hidden, and highlighted.
+  const auto highlight = [&](ObjectRecord* object) {
+    if (FrontSketch != sketch) return;
+    CurrentSketchScope scope(sketch);
+    if (PickedObject() == object) return;
+    SetPickedObject(object);
+    UpdateSketchViews(false);
+  };
+  connect(&menu, &QMenu::hovered, &menu, [&](QAction* hovered) {
+    const auto at = std::find(items.begin(), items.end(), hovered);
+    highlight(at != items.end() ? objects[static_cast<std::size_t>(at - items.begin())] : nullptr);
+  });
+  // At the button's left edge, or further right under a pointer well right of it.
+  QPoint place = target_->mapToGlobal(QPoint(0, target_->height()));
+  const int pointer = QCursor::pos().x();
+  if (pointer > place.x() + kMenuPointerReach) place.setX(pointer - kMenuPointerReach);
+  QAction* chosen = menu.exec(place);
+  highlight(nullptr);
   if (chosen == nullptr || FrontSketch != sketch) return;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i] != chosen) continue;

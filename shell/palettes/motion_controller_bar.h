@@ -5,6 +5,8 @@
 
 #include <QToolBar>
 
+#include <cstdint>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -20,8 +22,9 @@ class MotionControllerBar : public QToolBar {
   void Refresh();
   // Runs a button of the core's numbering, as a click on it does.
   void Press(int button);
-  // The speed field's text, as typed; applied at once when it is a positive number.
-  void TypeSpeed(const QString& text);
+  // The speed field's text, as typed; applied at once when it is a positive number (a p after
+  // it multiplies it by pi).
+  void TypeSpeed(const QString& typed);
   QString TargetText() const;
   QString SpeedText() const;
   QAction* ActionOf(int button) const;
@@ -29,6 +32,7 @@ class MotionControllerBar : public QToolBar {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowTargetMenu();
@@ -47,4 +51,5 @@ class MotionControllerBar : public QToolBar {
   QTimer* refresh_ = nullptr;
   bool settingText_ = false;
   bool editing_ = false;
+  std::uint32_t editingSelection_ = 0;  // the front sketch's selection counter when typing began
 };

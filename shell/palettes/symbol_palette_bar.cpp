@@ -1,6 +1,7 @@
 #include "shell/palettes/symbol_palette_bar.h"
 
 #include <QAction>
+#include <QMoveEvent>
 #include <QTimer>
 
 #include "core/model/sketch/current_sketch.h"
@@ -62,6 +63,19 @@ bool SymbolPaletteBar::Insert(int structureKey) {
 void SymbolPaletteBar::Refresh() {
   const bool editing = FrontEditor() != nullptr;
   for (QAction* action : actions()) action->setEnabled(editing);
+}
+
+void SymbolPaletteBar::PlaceBeside(const QWidget* palette) {
+  constexpr int kGap = 4;
+  const QRect frame = palette->frameGeometry();
+  move(frame.right() + 1 + kGap, frame.top());
+  placed_ = true;
+}
+
+void SymbolPaletteBar::moveEvent(QMoveEvent* event) {
+  QToolBar::moveEvent(event);
+  // Moved by the person, it stays where they put it.
+  if (event->spontaneous() && isVisible()) placed_ = true;
 }
 
 void SymbolPaletteBar::showEvent(QShowEvent* event) {

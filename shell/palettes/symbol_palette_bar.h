@@ -15,11 +15,16 @@ class SymbolPaletteBar : public QToolBar {
   // false when no caption is being edited there.
   bool Insert(int structureKey);
   void Refresh();
+  // Until it has been moved once, the palette opens beside the Text palette.
+  bool Placed() const { return placed_; }
+  void PlaceBeside(const QWidget* palette);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   QTimer* refresh_ = nullptr;
+  bool placed_ = false;
 };

@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <cmath>
 #include <string>
 
@@ -28,6 +30,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -43,6 +46,7 @@
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/point_drivers.h"
 #include "core/tools/undo/undo_command.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/services/shell_command_hooks.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
@@ -97,18 +101,61 @@ struct MotionProgram : ViewUnderTest {
     }
     PumpEvents(5);
   }
+  // Objects made on the page as the program's own constructions make them.
+  ObjectRecord* FreePoint(double h, double v) {
+    CurrentSketchScope scope(sketch);
+    return ProgramFreePoint(h, v);
+  }
+  ObjectRecord* Make(std::int32_t construction, std::initializer_list<ObjectRecord*> parents, std::uint32_t words = 0) {
+    CurrentSketchScope scope(sketch);
+    return ProgramConstruct(construction, parents, words);
+  }
   // A point on a circle about (300, 250) of radius 60, selected with the arrow.
   ObjectRecord* PointOnCircle() {
-    ObjectRecord* point = nullptr;
-    {
-      CurrentSketchScope scope(sketch);
-      ObjectRecord* circle = ProgramConstruct(CircleByCentreAndPointConstruction,
-                                              {ProgramFreePoint(300, 250), ProgramFreePoint(360, 250)});
-      point = ProgramConstruct(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
-    }
+    ObjectRecord* circle = Make(CircleByCentreAndPointConstruction, {FreePoint(300, 250), FreePoint(360, 250)});
+    ObjectRecord* point = Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
     ChooseTool(kToolTranslateArrow);
     Click(QPoint(5, 5));
     Click(At(PointPosition(point)));
+    return point;
+  }
+  // A caption "abc" typed with the text tool, then selected alone with the arrow; null when the
+  // tool made none.
+  ObjectRecord* SelectedCaption() {
+    ChooseTool(kToolText);
+    Click(QPoint(100, 100));
+    Type("abc");
+    Click(QPoint(400, 300));
+    if (PageObjects().size() != 1) return nullptr;
+    ObjectRecord* caption = PageObjects()[0];
+    ChooseTool(kToolTranslateArrow);
+    Click(QPoint(5, 5));
+    Click(Middle(caption->bounds));
+    return Selection() == Objects{caption} ? caption : nullptr;
+  }
+  TextStyle Style() {
+    TextStyle current{};
+    CurrentSketchScope scope(sketch);
+    EXPECT_TRUE(CurrentTextStyle(&current));
+    return current;
+  }
+  // Undoes (or redoes) that many steps of the page; false when one fails.
+  bool Undo(int steps, bool redo = false) {
+    CurrentSketchScope scope(sketch);
+    for (int i = 0; i < steps; ++i) {
+      if (UndoCommand(redo ? kUndoCommandRedo : 0) != kResultSuccess) return false;
+    }
+    return true;
+  }
+  std::int32_t UndoSteps() const {
+    std::int32_t n = 0;
+    for (UndoRecord* r = sketch->undoHead; r != nullptr; r = UndoRecordOlder(r)) ++n;
+    return n;
+  }
+  // The point on a circle, animated with Alt+` as a person starts it.
+  ObjectRecord* AnimatedPointOnCircle() {
+    ObjectRecord* point = PointOnCircle();
+    Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
     return point;
   }
   MotionControllerBar* Controller() const {
@@ -163,8 +210,7 @@ TEST(MotionInTheProgram, AltBacktickSendsAPointRoundItsCircleInTheTicksItsSpeedG
 
 TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) {
   MotionProgram t;
-  ObjectRecord* point = t.PointOnCircle();
-  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ObjectRecord* point = t.AnimatedPointOnCircle();
   MotionControllerBar* controller = t.Controller();
   ASSERT_NE(controller, nullptr);
   ASSERT_TRUE(controller->isVisible());
@@ -214,6 +260,80 @@ TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) 
   EXPECT_FALSE(controller->ActionOf(kControllerStop)->isEnabled());
 }
 
+// The speed field takes digits and p for pi, and once the selection changes it shows the new
+// target's speed instead of what was being typed.
+TEST(MotionInTheProgram, TheMotionControllersSpeedFieldTakesPiAndFollowsANewSelection) {
+  MotionProgram t;
+  ObjectRecord* point = t.AnimatedPointOnCircle();
+  MotionControllerBar* controller = t.Controller();
+  ASSERT_NE(controller, nullptr);
+  const QList<QLineEdit*> fields = controller->findChildren<QLineEdit*>();
+  ASSERT_EQ(fields.size(), 1);
+  QLineEdit* field = fields.front();
+  field->setFocus();
+  field->clear();
+  for (const char c : std::string("2x;p")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(field, &press);
+  }
+  EXPECT_EQ(field->text().toStdString(), "2\u03c0") << "letters are refused, p shows as pi";
+  EXPECT_NEAR(t.SpeedOf(point), 2 * kPi, 1e-9) << "and the speed is applied as it is typed";
+  controller->Refresh();
+  EXPECT_EQ(field->text().toStdString(), "2\u03c0") << "what is typed stays while typing";
+  field->clearFocus();
+  controller->TypeSpeed("0");
+  controller->Refresh();
+  EXPECT_EQ(field->text().toStdString(), "0") << "no speed, nothing applied, and the field keeps it";
+  t.Click(QPoint(5, 5));
+  controller->Refresh();
+  EXPECT_EQ(field->text().toStdString(), "6.28") << "a new selection shows the speed again";
+}
+
+// The target button's menu lists what moves; the hovered item's object is highlighted while the
+// menu is up, and the chosen one becomes the selection, the motions' target.
+TEST(MotionInTheProgram, TheMotionControllersTargetMenuHighlightsAndSelectsAnAnimatedObject) {
+  MotionProgram t;
+  ObjectRecord* point = t.AnimatedPointOnCircle();
+  MotionControllerBar* controller = t.Controller();
+  ASSERT_NE(controller, nullptr);
+  t.Click(QPoint(5, 5));
+  ASSERT_TRUE(t.Selection().empty());
+  controller->Refresh();
+  EXPECT_EQ(controller->TargetText().toStdString(), "Target: All motions");
+  // A selection that nothing moving is built from is no target.
+  ObjectRecord* still = t.FreePoint(500, 400);
+  t.Click(QPoint(500, 400));
+  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{still});
+  controller->Refresh();
+  EXPECT_EQ(controller->TargetText().toStdString(), "Target: None");
+  t.Click(QPoint(5, 5));
+  controller->Refresh();
+  QToolButton* target = nullptr;
+  for (QToolButton* button : controller->findChildren<QToolButton*>()) {
+    if (button->text() == controller->TargetText()) target = button;
+  }
+  ASSERT_NE(target, nullptr);
+  QStringList items;
+  bool highlighted = false;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) items << action->text();
+    QAction* last = menu->actions().back();
+    menu->setActiveAction(last);
+    highlighted = (point->drawFlags & kObjectHighlightBit) != 0;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(menu, &enter);
+  });
+  target->click();
+  PumpEvents(5);
+  ASSERT_EQ(items.size(), 3) << "a title, a separator and the one animated point";
+  EXPECT_EQ(items[0].toStdString(), "Set Target:");
+  EXPECT_TRUE(highlighted) << "the hovered item's object is highlighted";
+  EXPECT_EQ(point->drawFlags & kObjectHighlightBit, 0) << "and no longer once the menu is closed";
+  EXPECT_EQ(t.Selection(), ViewUnderTest::Objects{point}) << "the chosen object is selected";
+}
+
 // Opens the menu of the menu bar that holds the row's item, as a click on its title does, and
 // answers the item.
 QAction* OpenedItem(CMainFrame* frame, int row) {
@@ -244,10 +364,46 @@ TEST(PalettesInTheProgram, TheDisplayMenuShowsAndHidesTheMotionController) {
   EXPECT_FALSE(IsMotionControllerVisible());
 }
 
+// Edit's Animation button item makes a button that animates what the selection's motion moves,
+// and a click on its face sets the points going.
+TEST(MotionInTheProgram, ANewAnimateButtonOfASegmentSetsItsEndpointsWandering) {
+  MotionProgram t;
+  ObjectRecord* a = t.FreePoint(100, 200);
+  ObjectRecord* b = t.FreePoint(300, 200);
+  ObjectRecord* segment = t.Make(SegmentThroughTwoPointsConstruction, {a, b});
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(QPoint(200, 200));
+  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{segment});
+  constexpr int kAnimationButtonRow = 50;
+  QAction* item = OpenedItem(t.program.app.MainFrame(), kAnimationButtonRow);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  PumpEvents(5);
+  ASSERT_EQ(t.Selection().size(), 1u);
+  ObjectRecord* button = t.Selection()[0];
+  ASSERT_TRUE(IsActionButton(button));
+  {
+    // The pointer lists are the current sketch's.
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_EQ(PointerListLength(button->parents), 2u);
+    EXPECT_TRUE((ObjectParent(button, 0) == a && ObjectParent(button, 1) == b) ||
+                (ObjectParent(button, 0) == b && ObjectParent(button, 1) == a))
+        << "its targets are the segment's endpoints";
+  }
+
+  t.Click(Middle(button->bounds));
+  ASSERT_TRUE(PumpUntil([&] { return PointPosition(a).h != 100 && PointPosition(b).h != 300; }))
+      << "both endpoints wander";
+  t.Click(Middle(button->bounds));
+  PumpEvents(20);
+  EXPECT_EQ(t.sketch->tick.motion.driverList, nullptr) << "a second click stops them";
+}
+
 TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
   MotionProgram t;
-  ObjectRecord* point = t.PointOnCircle();
-  t.Key(Qt::Key_QuoteLeft, Qt::AltModifier, "`");
+  ObjectRecord* point = t.AnimatedPointOnCircle();
   ASSERT_GT(t.SpeedOf(point), 0);
   ASSERT_EQ(RunningDriverCount, 1);
   // The question about the untitled document's changes is answered No.
@@ -258,6 +414,13 @@ TEST(MotionInTheProgram, ClosingADocumentStopsItsMotions) {
   PumpEvents(50);
   // Stopping every sketch's motion afterwards meets no freed sketch.
   EXPECT_EQ(RunCommandAction(kActionStopAllDocuments, 0), kResultSuccess);
+}
+
+// The sample written to the path, in a window of 640 by 480.
+void WriteSample(SampleDocument& sample, const std::string& path) {
+  sample.page->windowRect = ShortRect{0, 0, 640, 480};
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
 }
 
 // A document with a Move button taking A (100, 80) to B (400, 300), and an Animate button of a
@@ -273,46 +436,65 @@ void WriteMotionButtonsFile(const std::string& path) {
   ObjectRecord* onCircle = sample.Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
   ButtonAttributes animate{kButtonAnimate, 0, 0, 0, nullptr, 200, 400, 0};
   sample.Make(ActionButtonConstruction, {onCircle}, 0, &animate);
-  sample.page->windowRect = ShortRect{0, 0, 640, 480};
-  ResultCode result = 0;
-  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+  WriteSample(sample, path);
 }
 
-TEST(MotionInTheProgram, MoveAndAnimateButtonsOfADocumentRunWhenClicked) {
-  RunningProgram program;
-  const std::string path = program.folder.PathOf("buttons.fgt");
-  WriteMotionButtonsFile(path);
-  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
-  CScribbleDoc* document = OpenScribbleDocs().front();
-  auto* view = dynamic_cast<CFGTView*>(document->Views().front());
-  SketchRecord* sketch = document->GetSketch();
-  ASSERT_TRUE(PumpUntil([&] { return FrontSketch == sketch; }));
-  ObjectRecord* moved = nullptr;
-  ObjectRecord* onCircle = nullptr;
-  std::vector<ObjectRecord*> buttons;
-  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-    if (IsActionButton(object)) buttons.push_back(object);
-    if (object->objectClass == kPointClass && moved == nullptr) moved = object;
-    if (object->constructionIndex == PointOnObjectConstruction) onCircle = object;
+// A document written by write, opened in the running program with the arrow tool chosen; its
+// action buttons in object order and clicks on its view.
+struct ButtonsDocument {
+  ButtonsDocument(void (*write)(const std::string&), const char* name) {
+    const std::string path = program.folder.PathOf(name);
+    write(path);
+    started = program.Start({path}) == CFGTApp::StartResult::kStarted;
+    if (!started) return;
+    CScribbleDoc* document = OpenScribbleDocs().front();
+    view = dynamic_cast<CFGTView*>(document->Views().front());
+    sketch = document->GetSketch();
+    started = PumpUntil([&] { return FrontSketch == sketch; });
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      if (IsActionButton(object)) buttons.push_back(object);
+    }
+    CurrentSketchScope scope(sketch);
+    std::int32_t group = 0;
+    std::int32_t entry = 0;
+    if (FindToolboxEntryOfTool(kToolTranslateArrow, &group, &entry)) ChooseToolboxEntry(group, entry);
   }
-  ASSERT_EQ(buttons.size(), 2u);
-  ASSERT_NE(onCircle, nullptr);
-  const auto click = [&](QPoint at) {
+  // The first object of the construction in object order.
+  ObjectRecord* First(std::int32_t construction) const {
+    for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      if (object->constructionIndex == construction) return object;
+    }
+    return nullptr;
+  }
+  void Click(QPoint at) {
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
       QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
       QApplication::sendEvent(view, &event);
     }
-  };
-  {
-    CurrentSketchScope scope(sketch);
-    std::int32_t group = 0;
-    std::int32_t entry = 0;
-    ASSERT_TRUE(FindToolboxEntryOfTool(kToolTranslateArrow, &group, &entry));
-    ChooseToolboxEntry(group, entry);
   }
+  void Press(std::size_t button) { Click(Middle(buttons[button]->bounds)); }
 
-  click(Middle(buttons[0]->bounds));
+  RunningProgram program;
+  bool started = false;
+  CFGTView* view = nullptr;
+  SketchRecord* sketch = nullptr;
+  std::vector<ObjectRecord*> buttons;
+};
+
+TEST(MotionInTheProgram, MoveAndAnimateButtonsOfADocumentRunWhenClicked) {
+  ButtonsDocument t(WriteMotionButtonsFile, "buttons.fgt");
+  ASSERT_TRUE(t.started);
+  SketchRecord* sketch = t.sketch;
+  ObjectRecord* moved = nullptr;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr && moved == nullptr; object = object->next) {
+    if (object->objectClass == kPointClass) moved = object;
+  }
+  ObjectRecord* onCircle = t.First(PointOnObjectConstruction);
+  ASSERT_EQ(t.buttons.size(), 2u);
+  ASSERT_NE(onCircle, nullptr);
+
+  t.Press(0);
   ASSERT_TRUE(PumpUntil([&] { return PointPosition(moved).h == 400 && sketch->tick.motion.driverList == nullptr; }, 10000))
       << "the point arrives and its motion ends; it is at " << PointPosition(moved).h;
   EXPECT_DOUBLE_EQ(PointPosition(moved).v, 300);
@@ -320,31 +502,92 @@ TEST(MotionInTheProgram, MoveAndAnimateButtonsOfADocumentRunWhenClicked) {
   EXPECT_DOUBLE_EQ(PointPosition(moved).h, 400) << "and stays";
 
   const RealPoint start = PointPosition(onCircle);
-  click(Middle(buttons[1]->bounds));
+  t.Press(1);
   ASSERT_TRUE(PumpUntil([&] { return std::fabs(PointPosition(onCircle).v - start.v) > 5; }));
-  click(Middle(buttons[1]->bounds));
+  t.Press(1);
   PumpEvents(20);
   EXPECT_EQ(sketch->tick.motion.driverList, nullptr) << "a second click stops it";
 }
 
+// A document with a Move button taking the midpoint of a segment from (100, 80)-(200, 80) to a
+// point at (150, 300), and one taking a point on a circle about (300, 250) to its far side.
+void WriteBuiltPointMovesFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {sample.Point(100, 80), sample.Point(200, 80)});
+  ObjectRecord* midpoint = sample.Make(MidpointConstruction, {segment});
+  ButtonAttributes move{kButtonMove, 1, 1, 1, nullptr, 40, 400, 0};
+  sample.Make(ActionButtonConstruction, {midpoint, sample.Point(150, 300)}, 0, &move);
+  ObjectRecord* circle = sample.Make(CircleByCentreAndPointConstruction, {sample.Point(300, 250), sample.Point(360, 250)});
+  ObjectRecord* onCircle = sample.Make(PointOnObjectConstruction, {circle}, PathRowOfObject(circle)->parameterWords);
+  ButtonAttributes slide{kButtonMove, 1, 1, 1, nullptr, 200, 400, 0};
+  sample.Make(ActionButtonConstruction, {onCircle, sample.Point(240, 250)}, 0, &slide);
+  WriteSample(sample, path);
+}
+
+TEST(MotionInTheProgram, MoveButtonsCarryABuiltPointAndSlideAPointAlongItsCircle) {
+  ButtonsDocument t(WriteBuiltPointMovesFile, "built.fgt");
+  ASSERT_TRUE(t.started);
+  SketchRecord* sketch = t.sketch;
+  ObjectRecord* midpoint = t.First(MidpointConstruction);
+  ObjectRecord* onCircle = t.First(PointOnObjectConstruction);
+  ASSERT_EQ(t.buttons.size(), 2u);
+  ASSERT_NE(midpoint, nullptr);
+  ASSERT_NE(onCircle, nullptr);
+  t.Press(0);
+  ASSERT_TRUE(PumpUntil([&] { return sketch->tick.motion.driverList == nullptr; }, 10000));
+  EXPECT_NEAR(PointPosition(midpoint).h, 150, 1e-6) << "the midpoint arrives with its segment";
+  EXPECT_NEAR(PointPosition(midpoint).v, 300, 1e-6);
+
+  t.Press(1);
+  bool stayedOnCircle = true;
+  ASSERT_TRUE(PumpUntil([&] {
+    const RealPoint p = PointPosition(onCircle);
+    stayedOnCircle = stayedOnCircle && std::fabs(std::hypot(p.h - 300, p.v - 250) - 60) < 1e-6;
+    return sketch->tick.motion.driverList == nullptr;
+  }, 10000));
+  EXPECT_TRUE(stayedOnCircle) << "it slid along its circle";
+  EXPECT_NEAR(PointPosition(onCircle).h, 240, 1e-6) << "to the place nearest its destination";
+  EXPECT_NEAR(PointPosition(onCircle).v, 250, 1e-6);
+}
+
+// A document with a Move button taking the midpoint of a segment from (100, 80)-(200, 80) to
+// (150, 300) and the segment's first endpoint to (100, 200).
+void WriteBuiltFromEachOtherFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  ObjectRecord* a = sample.Point(100, 80);
+  ObjectRecord* midpoint = sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {a, sample.Point(200, 80)})});
+  ButtonAttributes move{kButtonMove, 2, 1, 1, nullptr, 40, 400, 0};
+  sample.Make(ActionButtonConstruction, {midpoint, sample.Point(150, 300), a, sample.Point(100, 200)}, 0, &move);
+  WriteSample(sample, path);
+}
+
+TEST(MotionInTheProgram, AMoveOfPointsBuiltFromEachOtherPausesForItsNoticeAndGoesOn) {
+  ButtonsDocument t(WriteBuiltFromEachOtherFile, "each_other.fgt");
+  ASSERT_TRUE(t.started);
+  ASSERT_EQ(t.buttons.size(), 1u);
+  ObjectRecord* a = nullptr;
+  for (ObjectRecord* object = t.sketch->firstObject; object != nullptr && a == nullptr; object = object->next) {
+    if (object->objectClass == kPointClass) a = object;
+  }
+  bool pausedWhileShown = false;
+  t.program.alerts.whileShown = [&] { pausedWhileShown = t.sketch->tick.motion.paused != 0; };
+  t.Press(0);
+  ASSERT_TRUE(PumpUntil([&] { return t.sketch->tick.motion.driverList == nullptr; }, 10000));
+  t.program.alerts.whileShown = nullptr;
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].caption, "Motion");
+  EXPECT_TRUE(pausedWhileShown) << "the motion waits while the notice is up";
+  EXPECT_NEAR(PointPosition(a).h, 100, 1e-6) << "and goes on after it";
+  EXPECT_NEAR(PointPosition(a).v, 200, 1e-6);
+}
+
 TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAndUndoRestoresIt) {
   MotionProgram t;
-  t.ChooseTool(kToolText);
-  t.Click(QPoint(100, 100));
-  t.Type("abc");
-  t.Click(QPoint(400, 300));
-  ASSERT_EQ(t.PageObjects().size(), 1u);
-  ObjectRecord* caption = t.PageObjects()[0];
-  t.ChooseTool(kToolTranslateArrow);
-  t.Click(QPoint(5, 5));
-  t.Click(Middle(caption->bounds));
-  ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{caption});
-  const auto style = [&] {
-    TextStyle current{};
-    CurrentSketchScope scope(t.sketch);
-    EXPECT_TRUE(CurrentTextStyle(&current));
-    return current;
-  };
+  ObjectRecord* caption = t.SelectedCaption();
+  ASSERT_NE(caption, nullptr);
+  const auto style = [&] { return t.Style(); };
   const TextStyle before = style();
 
   EXPECT_FALSE(IsTextPaletteVisible());
@@ -356,11 +599,7 @@ TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAnd
   EXPECT_TRUE(palette->FontCombo()->isEnabled());
   EXPECT_EQ(palette->FieldAction(kStyleBold)->isChecked(), before.fields[kStyleBold] == kStyleOn);
 
-  const auto undoSteps = [&] {
-    std::int32_t n = 0;
-    for (UndoRecord* r = t.sketch->undoHead; r != nullptr; r = UndoRecordOlder(r)) ++n;
-    return n;
-  };
+  const auto undoSteps = [&] { return t.UndoSteps(); };
   const std::int32_t steps = undoSteps();
   palette->FieldAction(kStyleBold)->trigger();
   palette->SizeCombo()->setEditText("24");
@@ -408,6 +647,42 @@ TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAnd
   EXPECT_FALSE(palette->FontCombo()->isEnabled());
 }
 
+// The Text and colour menus' changes of a selected caption are undo steps, each undone alone.
+TEST(PalettesInTheProgram, TheTextAndColourMenusStyleASelectedCaptionInStepsThatUndoGivesBack) {
+  MotionProgram t;
+  ObjectRecord* caption = t.SelectedCaption();
+  ASSERT_NE(caption, nullptr);
+  const auto style = [&] { return t.Style(); };
+  const auto undoSteps = [&] { return t.UndoSteps(); };
+  const TextStyle before = style();
+  const PackedColor colourBefore = caption->colour;
+  const std::int32_t steps = undoSteps();
+  constexpr int kBoldItem = 32882;
+  constexpr int kTwentyFourPointItem = 32891;
+  constexpr int kSecondSwatch = kIdFirstColorSwatch + 1;
+  CMainFrame* frame = t.program.app.MainFrame();
+  ASSERT_TRUE(frame->DispatchCommand(kBoldItem));
+  ASSERT_TRUE(frame->DispatchCommand(kTwentyFourPointItem));
+  ASSERT_TRUE(frame->DispatchCommand(kSecondSwatch));
+  PumpEvents(5);
+  EXPECT_EQ(style().fields[kStyleBold], kStyleOn);
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+  const PackedColor coloured = caption->colour;
+  EXPECT_NE(coloured, colourBefore);
+  EXPECT_EQ(undoSteps(), steps + 3) << "one step per menu choice";
+
+  ASSERT_TRUE(t.Undo(1));
+  EXPECT_EQ(caption->colour, colourBefore) << "the colour goes back first";
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+  ASSERT_TRUE(t.Undo(2));
+  EXPECT_EQ(style().fields[kStyleSize], before.fields[kStyleSize]);
+  EXPECT_EQ(style().fields[kStyleBold], before.fields[kStyleBold]);
+  ASSERT_TRUE(t.Undo(3, true));
+  EXPECT_EQ(style().fields[kStyleBold], kStyleOn) << "Redo gives every change back";
+  EXPECT_EQ(style().fields[kStyleSize], 24);
+  EXPECT_EQ(caption->colour, coloured);
+}
+
 TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaptionBeingEdited) {
   MotionProgram t;
   // Reached from the Text palette's switch.
@@ -424,6 +699,9 @@ TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaption
   EXPECT_TRUE(toggle->isChecked());
   auto* symbols = dynamic_cast<SymbolPaletteBar*>(FloatingPalette(kPaletteSymbolicNotation, false));
   ASSERT_NE(symbols, nullptr);
+  EXPECT_TRUE(symbols->Placed());
+  EXPECT_GT(symbols->frameGeometry().left(), palette->frameGeometry().right()) << "it opens beside the Text palette";
+  EXPECT_EQ(symbols->frameGeometry().top(), palette->frameGeometry().top());
   EXPECT_FALSE(symbols->Insert(kEditorKeyFraction)) << "no caption is being edited";
   symbols->Refresh();
   EXPECT_FALSE(symbols->actions().front()->isEnabled());

@@ -170,17 +170,22 @@ void CommitUndoRecord(UndoRecord* record) {
   return result;
 }
 
-[[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
+std::int16_t ChainUndoVariant(ObjectRecord* chain) {
   std::uint32_t count = 0;
   std::int32_t category = 0;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
     category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
     ++count;
   }
+  if (count == 0) return 0;
+  return static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0));
+}
+
+[[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
+  std::uint32_t count = 0;
+  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) ++count;
   UndoNameSpec derived = *name;
-  if (derived.variant == kUndoVariantDerived) {
-    derived.variant = count == 0 ? 0 : static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0));
-  }
+  if (derived.variant == kUndoVariantDerived) derived.variant = ChainUndoVariant(chain);
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&derived, 1, UndoObjectListSize(type, count), &cursor);
   if (record == nullptr) return kResultOutOfMemory;

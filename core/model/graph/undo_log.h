@@ -48,6 +48,10 @@ struct UndoNameSpec {
 // Entries of hidden and shown chunks: the object and the hidden value it has while hidden.
 inline constexpr std::size_t kUndoHiddenEntrySize = 2 * sizeof(void*);
 
+// The variant naming the common category of a chain of objects (linked through the chain links),
+// plural when there are several; 0 for none.
+std::int16_t ChainUndoVariant(ObjectRecord* chain);
+
 // The record and a write cursor after its name, or null when out of memory.
 UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::size_t payloadBytes,
                           std::uint8_t** cursor);

@@ -2,6 +2,7 @@
 
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/motion/button_motions.h"
+#include "core/tools/motion/destination_driver.h"
 #include "core/tools/motion/jump_and_swing_drivers.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/parameter_driver.h"
@@ -40,6 +41,7 @@ void InstallButtonMotions(bool install) {
   Publish();
   SetButtonMotionEnded(install ? ButtonLeaveRunning : nullptr);
   InstallPointDrivers(install);
+  InstallDestinationDriver(install);
   InstallJumpAndSwingDrivers(install);
   InstallParameterDriver(install);
 }

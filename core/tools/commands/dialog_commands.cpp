@@ -9,6 +9,8 @@
 #include "core/model/documents/document_options.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
@@ -25,6 +27,8 @@
 #include "core/tools/commands/construct_commands.h"
 #include "core/tools/dialogs/preferences_dialog.h"
 #include "core/tools/dialogs/properties_dialog.h"
+#include "core/tools/motion/animate_command.h"
+#include "core/tools/commands/text_style_step.h"
 #include "core/tools/commands/transform_dialog_driver.h"
 #include "core/model/sketch/core_messages.h"
 
@@ -80,9 +84,9 @@ int TextStyleCommand(std::uint32_t) {
   TextStyle edited = style;
   if (!Run(kTextStyleDialog, &edited, 0)) return kResultSuccess;
   if (TextStyleDiff(&edited, &style)) return kResultSuccess;
-  ApplyTextStyle(&edited, 0, false);
+  const ResultCode applied = ApplyTextStyleAsStep(&edited, 0, false);
   MarkCommandGroupDirty(kGroupTextStyle);
-  return kResultSuccess;
+  return applied;
 }
 
 int DocumentOptionsCommand(std::uint32_t) {
@@ -132,12 +136,26 @@ int ActionButtonCommand(std::uint32_t type) {
   const std::int32_t action = type == kLinkRow ? kLinkButton : static_cast<std::int32_t>(type);
   std::uint32_t count = 0;
   PointerList targets = 0;
-  if (action != kLinkButton && !SelectionToPointerList(&count, &targets, 0)) {
+  // An Animate button animates what animating the selection would move.
+  const std::vector<AnimationTarget> animated =
+      action == kButtonAnimate ? DefaultAnimationTargets(ChainSelection()) : std::vector<AnimationTarget>{};
+  bool listed = true;
+  if (action == kButtonAnimate) {
+    for (const AnimationTarget& target : animated) listed = listed && PointerListAppend(&targets, target.object);
+  } else if (action != kLinkButton) {
+    listed = SelectionToPointerList(&count, &targets, 0);
+  }
+  if (!listed) {
     PointerListFree(&targets);
     return kResultOutOfMemory;
   }
   ObjectRecord* button = CreateActionButton(action, targets, 0, true);
   if (button == nullptr) return kResultOutOfMemory;
+  for (std::uint32_t i = 0; i < animated.size(); ++i) {
+    AnimationSettingsRecord* settings = AnimationSettingsOf(button, i);
+    if (settings == nullptr || !animated[i].backAndForth) continue;
+    settings->flags = (settings->flags & ~kAnimateDirectionMask) | (kAnimateBidirectional << kAnimateDirectionShift);
+  }
   DeselectAll();
   (void)SelectObject(button);  // the new button's layer is not needed
   return kResultSuccess;

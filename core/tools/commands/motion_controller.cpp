@@ -70,8 +70,10 @@ std::int32_t MotionControllerControlState(std::int32_t control) {
       case kControllerPause: state = !running ? kControlDisabled : paused ? kControlPressed : kControlEnabled; break;
       case kControllerFaster:
       case kControllerSlower:
-      case kControllerSpeed:
-      case kControllerReverse: state = running && !paused ? kControlEnabled : kControlDisabled; break;
+      case kControllerSpeed: state = running && !paused ? kControlEnabled : kControlDisabled; break;
+      case kControllerReverse:
+        state = running && !paused && MotionReversible(HasSelection()) ? kControlEnabled : kControlDisabled;
+        break;
       case kControllerTarget: state = running ? kControlEnabled : kControlDisabled; break;
       default: break;
     }
@@ -89,6 +91,8 @@ void MotionSpeedRange(char* text, std::size_t size) {
     for (MotionDriver* driver = CollectTargetDrivers(HasSelection()); driver != nullptr && driver != kDriverNotLinked;
          driver = driver->workLink) {
       const double speed = std::abs(driver->speed) / MotionSpeedUnit();
+      // A move at once has no speed to show.
+      if (speed == 0) continue;
       lowest = any ? std::min(lowest, speed) : speed;
       highest = any ? std::max(highest, speed) : speed;
       any = true;
@@ -110,17 +114,25 @@ void ApplyTypedMotionSpeed(double speed) {
   });
 }
 
+std::int32_t MotionControllerTargetMode() {
+  std::int32_t mode = kTargetAllMotions;
+  OnFrontSketch([&] {
+    if (!HasSelection()) return;
+    const MotionDriver* drivers = CollectTargetDrivers(true);
+    mode = drivers != nullptr && drivers != kDriverNotLinked ? kTargetSelection : kTargetNone;
+  });
+  return mode;
+}
+
 std::vector<ObjectRecord*> ListAnimatedObjects() {
   std::vector<ObjectRecord*> objects;
   OnFrontSketch([&] {
+    // The objects the drivers were started on (a Move button's point, not the points it is built from).
     for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
-      std::int32_t parameter = 0;
-      for (std::int32_t n = 0;; ++n) {
-        ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
-        if (object == nullptr) break;
-        const bool listed = std::find(objects.begin(), objects.end(), object) != objects.end();
-        if (!listed && object->defined != 0 && object->hidden == kShown) objects.push_back(object);
-      }
+      ObjectRecord* object = driver->movedObject;
+      if (driver->stopPending != 0 || object == nullptr) continue;
+      const bool listed = std::find(objects.begin(), objects.end(), object) != objects.end();
+      if (!listed && object->defined != 0 && object->hidden == kShown) objects.push_back(object);
     }
   });
   return objects;

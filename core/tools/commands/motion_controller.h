@@ -34,5 +34,11 @@ std::int32_t MotionControllerControlState(std::int32_t control);
 void MotionSpeedRange(char* text, std::size_t size);
 // Gives the motions the controller acts on this multiple of the normal speed.
 void ApplyTypedMotionSpeed(double speed);
+// What the target readout says: the selection, every motion (nothing selected), or none (the
+// selection's objects are built from nothing that moves).
+inline constexpr std::int32_t kTargetSelection = 0;
+inline constexpr std::int32_t kTargetAllMotions = 1;
+inline constexpr std::int32_t kTargetNone = 2;
+std::int32_t MotionControllerTargetMode();
 // The shown, defined objects the front sketch's motions move, newest motion first.
 std::vector<ObjectRecord*> ListAnimatedObjects();

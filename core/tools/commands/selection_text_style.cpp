@@ -1,7 +1,6 @@
 #include "core/tools/commands/selection_text_style.h"
 
 #include <cstring>
-#include <utility>
 
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_labels.h"
@@ -24,6 +23,7 @@
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_positions.h"
 #include "core/tools/commands/selection_summary.h"
+#include "core/tools/commands/text_style_step.h"
 
 namespace {
 
@@ -119,82 +119,31 @@ void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, b
 
 namespace {
 
-// One object of a colour change: the colour and style colour it gets when the step is replayed;
-// replaying puts what it had in their place, so the same chunk serves undo and redo.
-struct ColourEntry {
-  ObjectRecord* object;
-  PackedColor colour;
-  std::int16_t rgb[3];
-};
 constexpr int kStyleColourFields[3] = {kStyleRed, kStyleGreen, kStyleBlue};
 
-void SwapObjectColour(ColourEntry* entry) {
-  ObjectRecord* object = entry->object;
+// The object's colour, and the colour of its style; a caption's text and a value box carry it in
+// their own part too.
+void GiveObjectColour(ObjectRecord* object, PackedColor colour) {
   InvalidateObject(object);
-  std::swap(object->colour, entry->colour);
-  TextStyle& style = object->textStyle.style;
-  TextStyle change{};
-  TextStyleInit(&change, 0);
-  for (int i = 0; i < 3; ++i) {
-    std::swap(style.fields[kStyleColourFields[i]], entry->rgb[i]);
-    change.fields[kStyleColourFields[i]] = style.fields[kStyleColourFields[i]];
-  }
-  // A caption's text and a value box carry the colour in their own part too.
-  if (HasOwnTextPart(TextKindOf(object)) && change.fields[kStyleRed] > 0) ApplyTextStyleChange(object, &change, 0);
-  InvalidateObject(object);
-}
-
-ResultCode ReplayColourChange(bool, std::uint32_t length, std::uint8_t* data) {
-  if (length % sizeof(ColourEntry) != 0) return kResultDamagedUndoRecord;
-  for (std::uint32_t at = 0; at < length; at += sizeof(ColourEntry)) {
-    ColourEntry entry{};
-    std::memcpy(&entry, data + at, sizeof entry);
-    SwapObjectColour(&entry);
-    std::memcpy(data + at, &entry, sizeof entry);
-  }
-  InvalidateSelectionSummary();
-  MarkCommandGroupDirty(kGroupSelection);
-  UpdateSketchViews(false);
-  return kResultSuccess;
-}
-
-ColourEntry NewColourEntry(ObjectRecord* object, PackedColor colour) {
-  ColourEntry entry{object, colour, {}};
-  const TextStyle& style = object->textStyle.style;
-  for (int i = 0; i < 3; ++i) entry.rgb[i] = style.fields[kStyleColourFields[i]];
+  object->colour = colour;
   if (HasOwnTextPart(TextKindOf(object))) {
     TextStyle change{};
     TextStyleInit(&change, 0);
     ColorToRgbTriplet(colour, &change);
-    for (int i = 0; i < 3; ++i) entry.rgb[i] = change.fields[kStyleColourFields[i]];
+    TextStyle& style = object->textStyle.style;
+    for (const int field : kStyleColourFields) style.fields[field] = change.fields[field];
+    if (change.fields[kStyleRed] > 0) ApplyTextStyleChange(object, &change, 0);
   }
-  return entry;
+  InvalidateObject(object);
 }
 
 // The selected objects take the colour as one undoable step; short of memory the change is made
 // without one.
 void ChangeSelectionColour(PackedColor colour) {
-  std::uint32_t count = 0;
-  ForEachSelected(CurrentSketch, [&](ObjectRecord*) { ++count; });
-  if (count == 0) return;
-  const std::size_t bytes = count * sizeof(ColourEntry);
+  if (CurrentSketch->selectionHead == nullptr) return;
+  const auto give = [&] { ForEachSelected(CurrentSketch, [&](ObjectRecord* object) { GiveObjectColour(object, colour); }); };
   const UndoNameSpec name{kUndoNameChange, kUndoVariantNone, false, nullptr};
-  std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1, bytes, &cursor);
-  if (record == nullptr) {
-    ForEachSelected(CurrentSketch, [&](ObjectRecord* object) {
-      ColourEntry entry = NewColourEntry(object, colour);
-      SwapObjectColour(&entry);
-    });
-    return;
-  }
-  cursor = PutUndoChunkHeader(cursor, kUndoColourChange, static_cast<std::uint32_t>(bytes));
-  ForEachSelected(CurrentSketch, [&](ObjectRecord* object) {
-    const ColourEntry entry = NewColourEntry(object, colour);
-    std::memcpy(cursor, &entry, sizeof entry);
-    cursor += sizeof entry;
-  });
-  (void)CommitAndPerformUndoRecord(record);  // swapping colours cannot fail on a whole record
+  if (RecordSelectionStyleStep(name, give) != kResultSuccess) give();
 }
 
 }  // namespace
@@ -239,5 +188,6 @@ constexpr SelectionTextStyleRoutines kSelectionStyles{
 
 void InstallSelectionTextStyles() {
   SetSelectionTextStyleRoutines(&kSelectionStyles);
-  (void)RegisterUndoChunkType(kUndoColourChange, ReplayColourChange, nullptr);  // a free type: always taken
+  // Style and colour changes of the selection are steps of the text style chunk.
+  RegisterTextStyleUndo();
 }

@@ -19,9 +19,7 @@ bool GetSelectionTextStyle(TextStyle* style);
 void ApplyTextStyleToSelection(const TextStyle* change, std::int32_t sizeStep, bool objectsOnly);
 // One object: the change merged into its style, its size stepped (0: kept), its text laid out.
 void ApplyTextStyleChange(ObjectRecord* object, const TextStyle* change, std::int32_t sizeStep);
-// The selected objects' colour change is one undoable step of this chunk type.
-inline constexpr std::uint8_t kUndoColourChange = 17;
-// With remember, the colour also becomes the sketch's colour for new objects of each selected
+// The selected objects' colour change is one undoable step, as a style change is. With remember, the colour also becomes the sketch's colour for new objects of each selected
 // object's colour group.
 void SetSelectionColor(PackedColor colour, bool remember);
 

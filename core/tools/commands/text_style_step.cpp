@@ -1,6 +1,7 @@
 #include "core/tools/commands/text_style_step.h"
 
 #include <cstring>
+#include <functional>
 
 #include "core/foundation/text_style.h"
 #include "core/model/graph/object_text_layout.h"
@@ -9,11 +10,13 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/selection_summary.h"
 
 namespace {
 
@@ -24,6 +27,12 @@ struct StyleEntry {
   std::uint32_t colour;
   MarkupNode* markup;  // a caption's own styled text, or null
 };
+
+bool HasOwnTextPart(const ObjectRecord* object) {
+  if (!IsObjectClass(object->objectClass) || !HasTextPart(object)) return false;
+  const std::int32_t kind = ObjectClassTable[object->objectClass].textKind;
+  return kind == kTextKindTextObject || kind == kTextKindValueBox;
+}
 
 bool HasOwnStyledText(const ObjectRecord* object) {
   return IsObjectClass(object->objectClass) && ObjectClassTable[object->objectClass].textKind == kTextKindTextObject &&
@@ -47,9 +56,10 @@ void Swap(std::uint8_t* at) {
     TextObjectPart* part = TextData(object);
     present.markup = part->markup;
     part->markup = kept.markup;
-    SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
     if (TextMarkup().markDirty != nullptr) TextMarkup().markDirty(part->markup);
   }
+  // Captions and value boxes keep the style in their own text part as well.
+  if (HasOwnTextPart(object)) SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
   RelayoutObjectText(object, false);
   InvalidateObject(object);
   std::memcpy(at, &present, sizeof present);
@@ -58,6 +68,9 @@ void Swap(std::uint8_t* at) {
 [[nodiscard]] ResultCode ReplayTextStyle(bool, std::uint32_t length, std::uint8_t* data) {
   if (length % sizeof(StyleEntry) != 0) return kResultDamagedUndoRecord;
   for (std::uint32_t offset = 0; offset < length; offset += sizeof(StyleEntry)) Swap(data + offset);
+  InvalidateSelectionSummary();
+  MarkCommandGroupDirty(kGroupTextStyle);
+  MarkCommandGroupDirty(kGroupSelection);
   return kResultSuccess;
 }
 
@@ -70,15 +83,10 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
 
 }  // namespace
 
-[[nodiscard]] ResultCode ApplyTextStyleAsStep(const TextStyle* change, std::int32_t sizeStep, bool objectsOnly) {
+[[nodiscard]] ResultCode RecordSelectionStyleStep(const UndoNameSpec& name, const std::function<void()>& change) {
   SketchRecord* sketch = CurrentSketch;
-  if (sketch == nullptr || sketch->editor != nullptr || sketch->selectionHead == nullptr) {
-    ApplyTextStyle(change, sizeStep, objectsOnly);
-    return kResultSuccess;
-  }
   std::uint32_t count = 0;
   for (ObjectRecord* o = sketch->selectionHead; o != nullptr && o != kNotLinked; o = o->selectionLink) ++count;
-  const UndoNameSpec name{kUndoNameChange, kUndoVariantDerived, false, nullptr};
   std::uint8_t* cursor = nullptr;
   const std::uint32_t length = count * static_cast<std::uint32_t>(sizeof(StyleEntry));
   // The selection comes back with the styles, so that the palette and the menus show them.
@@ -103,9 +111,19 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
     at += sizeof entry;
   }
   (void)PutUndoObjectList(at, count, ChainSelection(), kUndoReselectBoth);  // the last chunk: the cursor after it is not needed
-  ApplyTextStyle(change, sizeStep, objectsOnly);
+  change();
   CommitUndoRecord(record);
   return kResultSuccess;
+}
+
+[[nodiscard]] ResultCode ApplyTextStyleAsStep(const TextStyle* change, std::int32_t sizeStep, bool objectsOnly) {
+  SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr || sketch->editor != nullptr || sketch->selectionHead == nullptr) {
+    ApplyTextStyle(change, sizeStep, objectsOnly);
+    return kResultSuccess;
+  }
+  const UndoNameSpec name{kUndoNameChange, kUndoVariantDerived, false, nullptr};
+  return RecordSelectionStyleStep(name, [&] { ApplyTextStyle(change, sizeStep, objectsOnly); });
 }
 
 void RegisterTextStyleUndo() { RegisterUndoChunkType(kUndoTextStyle, ReplayTextStyle, ReleaseTextStyle); }

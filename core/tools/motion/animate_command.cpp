@@ -124,6 +124,24 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
   return drivers.head;
 }
 
+std::vector<AnimationTarget> DefaultAnimationTargets(ObjectRecord* chain) {
+  std::vector<AnimationTarget> targets;
+  for (MotionDriver* driver = BuildAnimationDrivers(chain); driver != nullptr;) {
+    MotionDriver* next = driver->workLink;
+    ObjectRecord* object = driver->movedObject;
+    bool backAndForth = false;
+    if (driver->driverClass == kDriveAlongPath) {
+      ObjectRecord* path = ObjectParent(object, 0);
+      const PathInterfaceRow* row = PathRowOfObject(path);
+      backAndForth = row != nullptr && row->slots.endKind != nullptr && row->slots.endKind(path) != kPathClosed;
+    }
+    targets.push_back(AnimationTarget{object, backAndForth});
+    FreeMotionDriver(driver);
+    driver = next;
+  }
+  return targets;
+}
+
 [[nodiscard]] ResultCode AnimateSelection() {
   MotionDriver* driver = BuildAnimationDrivers(ChainSelection());
   if (driver == nullptr) return kResultNothingToMove;

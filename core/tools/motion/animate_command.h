@@ -3,6 +3,8 @@
 // through their domains. Objects built from others move as a drag of those objects would.
 #pragma once
 
+#include <vector>
+
 #include "core/foundation/result_code.h"
 
 struct MotionDriver;
@@ -12,6 +14,15 @@ struct ObjectRecord;
 // scratch), built but not started, chained through their work links newest first; null when
 // nothing can move or memory ran out.
 MotionDriver* BuildAnimationDrivers(ObjectRecord* chain);
+
+// What a new Animate button made from a chain animates: the objects its drivers move, newest
+// driver first, and whether each goes back and forth (a point on a path with ends); empty when
+// nothing can move or memory ran out.
+struct AnimationTarget {
+  ObjectRecord* object;
+  bool backAndForth;
+};
+std::vector<AnimationTarget> DefaultAnimationTargets(ObjectRecord* chain);
 
 // Animates the selection of the current sketch; records one undo step when some object was not
 // animated before, and shows the Motion Controller. 107 when nothing could move.

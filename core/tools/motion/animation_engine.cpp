@@ -115,32 +115,47 @@ TransformParams* ParametersOf(MoveRecord* move) {
 
 // A record that follows an image from another group moves through the image's transformation
 // taken back.
-void TakeBackThroughImage(const MoveRecord* move, TransformParams* parameters) {
-  ObjectRecord* image = Drag.moves[move->follows].object;
+void TakeBackThroughImage(const MoveRecord* moves, const MoveRecord* move, std::int32_t variant,
+                          TransformParams* parameters) {
+  ObjectRecord* image = moves[move->follows].object;
   if (TransformKindOf(image->constructionIndex) < 0) image = move->object;
   if (TransformKindOf(image->constructionIndex) < 0) return;
   std::uint16_t count = 0;
   auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(image->parents, &count));
-  ApplyInverseTransformation(Drag.variant, image, parents, parameters);
+  ApplyInverseTransformation(variant, image, parents, parameters);
+}
+
+// Moves every directly moved object of a move plan by the carriers' parameters, each from the
+// state saved in the snapshot when there is one, else from where it stands. Answers whether a
+// moved object is a point kept on a path or axis.
+bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& own, std::uint8_t* snapshot,
+                bool snap) {
+  const TransformFunction mapping = TransformFunctionTable[variant];
+  std::uint8_t* cursor = snapshot;
+  bool constrained = false;
+  for (MoveRecord* move = moves; move->object != nullptr; ++move) {
+    TransformParams* parameters = ParametersOf(move);
+    *parameters = move->follows < 0 ? own : *ParametersOf(&moves[move->follows]);
+    if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(moves, move, variant, parameters);
+    if ((move->flags & kMotionDirect) == 0) continue;
+    ObjectRecord* object = move->object;
+    if (snapshot != nullptr) {
+      if (cursor == nullptr) continue;
+      cursor = RestoreClassData(object, cursor);
+    }
+    if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0) constrained = true;
+    const MapPointsRoutine map =
+        object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
+    if (map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
+    if (snap) SnapFreePointToGrid(object, kDragSnapTolerance);
+  }
+  return constrained;
 }
 
 // Moves every directly dragged object from its state at the press by the whole offset.
 void ApplyDragStep() {
-  const TransformParams own = DragParameters();
-  const TransformFunction mapping = TransformFunctionTable[Drag.variant];
-  std::uint8_t* cursor = Drag.snapshot;
-  for (MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
-    TransformParams* parameters = ParametersOf(move);
-    *parameters = move->follows < 0 ? own : *ParametersOf(&Drag.moves[move->follows]);
-    if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(move, parameters);
-    if ((move->flags & kMotionDirect) == 0 || cursor == nullptr) continue;
-    ObjectRecord* object = move->object;
-    cursor = RestoreClassData(object, cursor);
-    const MapPointsRoutine map =
-        object->objectClass < kObjectClassCount ? ObjectClassTable[object->objectClass].mapPoints : nullptr;
-    if (map != nullptr && object->defined != 0) map(object, object, mapping, parameters);
-    if (Drag.snap != 0) SnapFreePointToGrid(object, kDragSnapTolerance);
-  }
+  // The drag restores every point it moves, so whether one is kept on a path does not matter.
+  (void)ApplyMoves(Drag.moves, Drag.variant, DragParameters(), Drag.snapshot, Drag.snap != 0);
 }
 
 void AppendPlanned(ObjectRecord* object, ObjectRecord**& tail, ShortRect* area) {
@@ -406,6 +421,15 @@ void InstallMotionEngine() {
   ActivityHooks.stopAllMotion = StopAllHook;
   SetModeEnder(kModeMotionRunning, EndMotionMode);
   RegisterMoveUndoChunk();
+}
+
+bool TranslateMovePlan(MoveRecord* moves, RealPoint offset) {
+  TransformParams parameters{};
+  parameters.cosine = 1;
+  parameters.ratio = 1;
+  parameters.dx = offset.h;
+  parameters.dy = offset.v;
+  return ApplyMoves(moves, kDragTranslate, parameters, nullptr, false);
 }
 
 void ResetDragMotion() { Drag = DragMotion{}; }

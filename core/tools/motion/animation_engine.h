@@ -65,6 +65,11 @@ void EndDragMotion();
 // Whether the drag plan holds the object (as moved or as recomputed).
 bool DragInvolvesObject(const ObjectRecord* object);
 
+// Moves the directly moved objects of a move plan by a translation, each from where it stands, as
+// a translating drag moves them; true when one of them is a point kept on a path or axis, which
+// may not have followed the whole way.
+bool TranslateMovePlan(MoveRecord* moves, RealPoint offset);
+
 // Before an object leaves its sketch: its drivers stop, and a drag that moves it ends; the
 // drag's undo record, which names the object, goes with it, since the object may be freed.
 void StopMotionActivityOfObject(ObjectRecord* object);

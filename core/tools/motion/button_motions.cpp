@@ -10,9 +10,16 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/alerts.h"
+#include "core/services/strings.h"
+#include "core/tools/motion/animate_command.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/destination_driver.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/motion_undo.h"
 #include "core/tools/motion/parameter_driver.h"
@@ -88,9 +95,46 @@ bool StartForButton(MotionDriver* driver, ObjectRecord* button, bool* newlyAnima
   return true;
 }
 
-[[nodiscard]] ResultCode RecordButtonMotion() {
-  const UndoNameSpec name{kUndoNameAnimate, kUndoVariantDerived, false, nullptr};
+// The undo step of an Animate button names its targets' category.
+[[nodiscard]] ResultCode RecordButtonAnimation(ObjectRecord* button) {
+  ObjectRecord* targets = nullptr;
+  for (std::uint32_t i = TargetCount(button); i > 0; --i) {
+    ObjectRecord* target = ObjectParent(button, i - 1);
+    target->chainLink = targets;
+    targets = target;
+  }
+  const UndoNameSpec name{kUndoNameAnimate, ChainUndoVariant(targets), false, nullptr};
+  for (ObjectRecord* each = targets; each != nullptr;) {
+    ObjectRecord* next = each->chainLink;
+    each->chainLink = nullptr;
+    each = next;
+  }
   return RecordMotionUndo(name, nullptr, nullptr);
+}
+
+double SquaredDistance(const ObjectRecord* object, const ObjectRecord* destination) {
+  // A destination that does not exist counts as some way off, so that its move is started.
+  constexpr double kMissingDestination = 100;
+  if (destination->defined == 0 || !IsPointObject(destination) || !IsPointObject(object)) return kMissingDestination;
+  const RealPoint from = PointPosition(object);
+  const RealPoint to = PointPosition(destination);
+  return (to.h - from.h) * (to.h - from.h) + (to.v - from.v) * (to.v - from.v);
+}
+
+// The objects of one press are built from each other, so not every one reaches its own
+// destination: the person is told so while the motion waits.
+void ShowTakenOverNotice() {
+  constexpr std::int32_t kMessagesGroup = 9;
+  constexpr std::int32_t kMotionCaption = 8;
+  constexpr std::int32_t kTakenOverText = 58;
+  char caption[64];
+  char text[256];
+  GetIndexedString(kMessagesGroup, kMotionCaption, caption, sizeof caption);
+  GetIndexedString(kMessagesGroup, kTakenOverText, text, sizeof text);
+  const bool pause = CurrentSketch->tick.motion.paused == 0;
+  if (pause) TogglePauseMotion();
+  (void)ShowCoreAlert(caption, text, kResultSuccess, 0, false, true);  // a notice: its one button only closes it
+  if (pause) TogglePauseMotion();
 }
 
 }  // namespace
@@ -101,14 +145,31 @@ bool StartForButton(MotionDriver* driver, ObjectRecord* button, bool* newlyAnima
   ResultCode result = kResultSuccess;
   bool built = false;
   bool newlyAnimated = false;
+  // Targets that are neither parameters nor points moved directly (a segment, a point built from
+  // others) move as a drag of them would, through the free points they are built from.
+  ObjectRecord* builtFrom = nullptr;
+  ObjectRecord** tail = &builtFrom;
   for (std::uint32_t i = 0; i < TargetCount(button); ++i) {
-    MotionDriver* driver = BuildAnimationDriver(ObjectParent(button, i), AnimationSettingsOf(button, i));
-    if (driver == nullptr) continue;
+    ObjectRecord* target = ObjectParent(button, i);
+    MotionDriver* driver = BuildAnimationDriver(target, AnimationSettingsOf(button, i));
+    if (driver == nullptr) {
+      target->chainLink = nullptr;
+      *tail = target;
+      tail = &target->chainLink;
+      continue;
+    }
     built = true;
     if (StartForButton(driver, button, &newlyAnimated, &result)) *running = true;
   }
+  for (MotionDriver* driver = builtFrom != nullptr ? BuildAnimationDrivers(builtFrom) : nullptr; driver != nullptr;) {
+    MotionDriver* next = driver->workLink;
+    driver->workLink = kDriverNotLinked;
+    built = true;
+    if (StartForButton(driver, button, &newlyAnimated, &result)) *running = true;
+    driver = next;
+  }
   if (!built) return kResultNothingToMove;
-  if (newlyAnimated) RaiseResult(&result, RecordButtonMotion());
+  if (newlyAnimated) RaiseResult(&result, RecordButtonAnimation(button));
   return result;
 }
 
@@ -120,43 +181,49 @@ bool StartForButton(MotionDriver* driver, ObjectRecord* button, bool* newlyAnima
   double farthest = 0;
   for (std::uint32_t i = 0; i < pairs; ++i) {
     ObjectRecord* object = ObjectParent(button, 2 * i);
-    ObjectRecord* destination = ObjectParent(button, 2 * i + 1);
     if (object->defined == 0) {
       result = kResultNoDestination;
       continue;
     }
-    double squared = 100;
-    if (destination->defined != 0 && object->objectClass == kPointClass && destination->objectClass == kPointClass) {
-      const RealPoint from = PointPosition(object);
-      const RealPoint to = PointPosition(destination);
-      squared = (to.h - from.h) * (to.h - from.h) + (to.v - from.v) * (to.v - from.v);
-    }
-    farthest = std::fmax(farthest, squared);
+    farthest = std::fmax(farthest, SquaredDistance(object, ObjectParent(button, 2 * i + 1)));
   }
   if (farthest == 0) return result != kResultSuccess ? result : kResultNothingToMove;
   // Every object takes as many ticks as the farthest one, so they all arrive together.
   const double ticks = pixels != 0 ? std::sqrt(farthest) / pixels : 0;
   bool newlyAnimated = false;
+  std::int32_t started = 0;
   for (std::uint32_t i = 0; i < pairs; ++i) {
     ObjectRecord* object = ObjectParent(button, 2 * i);
     ObjectRecord* destination = ObjectParent(button, 2 * i + 1);
     if (object->defined == 0) continue;
-    double own = 0;
-    if (ticks != 0 && destination->defined != 0) {
-      const RealPoint from = PointPosition(object);
-      const RealPoint to = PointPosition(destination);
-      own = std::hypot(to.h - from.h, to.v - from.v) / ticks;
-    }
+    const double own = ticks != 0 ? std::sqrt(SquaredDistance(object, destination)) / ticks : 0;
     MotionDriver* driver = NewMotionDriver(object, destination, kDriveToDestination,
                                            follow ? kDestinationFollowed : kDestinationCaptured, 1, own);
     if (driver == nullptr) return kResultOutOfMemory;
-    if (StartForButton(driver, button, &newlyAnimated, &result)) *running = true;
+    driver->arrived = 1;
+    if (StartForButton(driver, button, &newlyAnimated, &result)) ++started;
   }
+  // A driver of this press taken over by a later one (their points are built from each other) is
+  // gone from the list; the ones still there carry the press's objects.
+  ObjectRecord* moved = nullptr;
+  std::int32_t live = 0;
+  for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
+    if (driver->arrived == 0) continue;
+    driver->arrived = 0;
+    ++live;
+    if (driver->stopPending == 0 && driver->button == button) {
+      driver->movedObject->chainLink = moved;
+      moved = driver->movedObject;
+    }
+  }
+  *running = live > 0;
   if (newlyAnimated) {
-    const ResultCode recorded = RecordButtonMotion();
+    const UndoNameSpec name{kUndoNameAnimate, ChainUndoVariant(moved), false, nullptr};
+    const ResultCode recorded = RecordMotionUndo(name, moved, nullptr);
     if (recorded != kResultSuccess) return recorded;
-    if (*running) result = kResultSuccess;
+    result = kResultSuccess;
   }
+  if (started > live && CurrentSketch == FrontSketch) ShowTakenOverNotice();
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/parameter_driver.h"
 #include "core/tools/motion/point_drivers.h"
 
 std::int32_t RunningDriverCount = 0;
@@ -355,6 +356,16 @@ void ReverseMotion(bool selectionOnly) {
     const MotionDriverClass* routines = ClassOf(driver);
     if (IsLive(driver) && routines != nullptr && routines->reverse != nullptr) routines->reverse(driver);
   }
+}
+
+bool MotionReversible(bool selectionOnly) {
+  for (MotionDriver* driver = CollectTargetDrivers(selectionOnly); driver != nullptr && driver != kDriverNotLinked;
+       driver = driver->workLink) {
+    if (!IsLive(driver)) continue;
+    if (driver->driverClass == kDriveAlongPath) return true;
+    if (driver->driverClass == kDriveParameter && !ParameterDriverIsRandom(driver)) return true;
+  }
+  return false;
 }
 
 void StopMotionInAllSketches() {

@@ -49,7 +49,7 @@ void SetButtonMotionEnded(ButtonMotionEnded ended);
 // Installs (or, with null, removes) the routines of a class; the previous row comes back.
 const MotionDriverClass* SetMotionDriverClass(std::int32_t driverClass, const MotionDriverClass* routines);
 
-inline constexpr std::int32_t kDriverClassDataWords = 32;
+inline constexpr std::int32_t kDriverClassDataWords = 40;
 inline MotionDriver* const kDriverNotLinked = reinterpret_cast<MotionDriver*>(~std::uintptr_t{0});
 
 struct MotionDriver {
@@ -97,6 +97,9 @@ MotionDriver* CollectTargetDrivers(bool selectionOnly);
 void SetMotionSpeed(double value, bool selectionOnly, bool relative);
 // Turns the collected drivers round (those whose class can travel the other way).
 void ReverseMotion(bool selectionOnly);
+// Whether a collected driver can turn round: a point along its path, or a parameter that does
+// not jump at random.
+bool MotionReversible(bool selectionOnly);
 
 // The class routines as the engine calls them: the n-th object the driver moves (null past the
 // end), and one step (0 when the motion is finished).

@@ -132,6 +132,8 @@ constexpr MotionDriverClass kParameterStep{ParameterInit, ParameterStart,   Para
 
 }  // namespace
 
+bool ParameterDriverIsRandom(MotionDriver* driver) { return FieldsOf(driver)->random != 0; }
+
 void ConfigureParameterDriver(MotionDriver* driver, const ParameterMotion& motion) {
   ParameterFields* f = FieldsOf(driver);
   const bool random = motion.direction == kRandomDirection;

@@ -19,6 +19,8 @@ struct ParameterMotion {
   std::int32_t direction;  // 0 increasing, 1 decreasing, 2 back and forth, 3 random
 };
 void ConfigureParameterDriver(MotionDriver* driver, const ParameterMotion& motion);
+// Whether the parameter's value jumps at random (such a motion has no way to turn round).
+bool ParameterDriverIsRandom(MotionDriver* driver);
 
 // Installs the class into the driver class table (and, with false, removes it).
 void InstallParameterDriver(bool install);

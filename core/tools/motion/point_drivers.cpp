@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/foundation/random.h"
+#include "core/geometry/point_transforms.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
@@ -79,7 +80,14 @@ std::int32_t WanderStep(MotionDriver* driver) {
     const ShortRect& window = CurrentSketch->visibleArea;
     dh += Steer(at.h, window.left, window.right, driver->speed);
     dv += Steer(at.v, window.top, window.bottom, driver->speed);
-    SetPointPosition(point, RealPoint{at.h + dh, at.v + dv}, 1, nullptr);
+    // The point's own class moves it, as a drag by the displacement would.
+    TransformParams parameters{};
+    parameters.cosine = 1;
+    parameters.ratio = 1;
+    parameters.dx = dh;
+    parameters.dy = dv;
+    const MapPointsRoutine map = ObjectClassTable[point->objectClass].mapPoints;
+    if (map != nullptr) map(point, point, TransformFunctionTable[kTranslateFunction], &parameters);
   }
   return fields->goesOn;
 }
@@ -98,10 +106,12 @@ struct AlongFields {
   double high;
   std::int32_t mode;
   std::int32_t reversed;
+  std::uint32_t pathStamp;  // the path's change stamp when the step was computed
 };
 
 void ComputeAlongStep(MotionDriver* driver, bool reversed) {
   AlongFields* f = FieldsOf<AlongFields>(driver);
+  f->pathStamp = f->path->changeStamp;
   if (f->path->defined == 0 || f->row->slots.spanLength == nullptr) return;
   const PathInterval range{f->low, f->high};
   double length = 0;
@@ -161,6 +171,8 @@ void AlongHold(MotionDriver* driver, std::int32_t hold) {
 
 std::int32_t AlongStep(MotionDriver* driver) {
   AlongFields* f = FieldsOf<AlongFields>(driver);
+  // A path that changed keeps the point going at its speed in pixels.
+  if (f->path->changeStamp != f->pathStamp) ComputeAlongStep(driver, f->step < 0);
   bool finished = false;
   double next = TravelStep(f->current, &f->step, RangeTravel{f->low, f->high, f->target, f->mode}, &finished);
   const std::int32_t goesOn = finished ? 0 : 1;
@@ -183,108 +195,6 @@ bool AlongInvolves(MotionDriver* driver, ObjectRecord* object) {
 constexpr MotionDriverClass kAlongPath{AlongInit, AlongStart, AlongSpeed, AlongReverse, nullptr,
                                        AlongHold, AlongStep,  ListMovedObject, AlongInvolves};
 
-// ---- MoveToDestination: a free point carried in a straight line to where its destination is.
-struct DestinationFields {
-  ObjectRecord* destination;
-  RealPoint target;
-  RealPoint perTick;
-  double progress;
-  double progressPerTick;
-  std::int32_t kind;
-  std::int32_t instantPending;
-  std::int32_t grace;
-};
-
-void DestinationInit(MotionDriver* driver, ObjectRecord* destination, std::int32_t kind, std::int32_t, double speed) {
-  DestinationFields* f = FieldsOf<DestinationFields>(driver);
-  *f = DestinationFields{};
-  f->destination = destination;
-  f->kind = kind;
-  driver->speed = speed;
-}
-
-bool IsFreePoint(const ObjectRecord* object) {
-  return object->objectClass == kPointClass && object->constructionIndex == IndependentObjectConstruction;
-}
-
-[[nodiscard]] ResultCode Aim(MotionDriver* driver) {
-  DestinationFields* f = FieldsOf<DestinationFields>(driver);
-  if (f->kind != 1) {
-    if (f->destination == nullptr || f->destination->defined == 0) return kResultNoDestination;
-    f->target = PointPosition(f->destination);
-    if (f->kind == kDestinationCaptured) {
-      f->kind = 1;
-      f->destination = nullptr;
-    }
-  }
-  ObjectRecord* moved = driver->movedObject;
-  if (moved->defined == 0) return kResultNoDestination;
-  const RealPoint at = PointPosition(moved);
-  const double distance = std::hypot(f->target.h - at.h, f->target.v - at.v);
-  if (distance == 0) {
-    f->progress = 1;
-    return kResultNothingToMove;
-  }
-  f->progress = 0;
-  f->grace = 1;
-  if (driver->speed == 0) {
-    f->progress = 1;
-    return kResultSuccess;
-  }
-  f->progressPerTick = driver->speed / distance;
-  f->perTick = RealPoint{(f->target.h - at.h) * f->progressPerTick, (f->target.v - at.v) * f->progressPerTick};
-  return kResultSuccess;
-}
-
-[[nodiscard]] ResultCode DestinationStart(MotionDriver* driver) {
-  DestinationFields* f = FieldsOf<DestinationFields>(driver);
-  if (f->kind != kDestinationFollowed && (f->destination == nullptr || f->destination->defined == 0)) {
-    return kResultNoDestination;
-  }
-  // Only free points move straight to a destination here.
-  if (!IsFreePoint(driver->movedObject)) return kResultNothingToMove;
-  f->instantPending = driver->speed == 0 ? 1 : 0;
-  f->grace = f->instantPending == 0 ? 1 : 0;
-  const ResultCode aimed = Aim(driver);
-  if (aimed == kResultNoDestination && f->kind == kDestinationFollowed) return kResultSuccess;
-  return aimed;
-}
-
-std::int32_t DestinationStep(MotionDriver* driver) {
-  DestinationFields* f = FieldsOf<DestinationFields>(driver);
-  if (f->kind == kDestinationFollowed) {
-    const ResultCode aimed = Aim(driver);
-    if (aimed == kResultNothingToMove) return 0;
-    if (aimed != kResultSuccess) return 1;
-  }
-  f->progress += f->progressPerTick;
-  ObjectRecord* moved = driver->movedObject;
-  if (f->progress < 1) {
-    const RealPoint at = PointPosition(moved);
-    SetPointPosition(moved, RealPoint{at.h + f->perTick.h, at.v + f->perTick.v}, 1, nullptr);
-    return 1;
-  }
-  if (f->instantPending != 0) {
-    f->instantPending = 0;
-    return 1;
-  }
-  SetPointPosition(moved, f->target, 1, nullptr);
-  if (driver->speed != 0 && f->grace != 0) {
-    f->grace = 0;
-    return 1;
-  }
-  return 0;
-}
-
-bool DestinationInvolves(MotionDriver* driver, ObjectRecord* object) {
-  return driver->movedObject == object || FieldsOf<DestinationFields>(driver)->destination == object;
-}
-
-void DestinationSpeed(MotionDriver* driver, double value, bool relative) { SetSpeed(driver, value, relative); }
-
-constexpr MotionDriverClass kToDestination{DestinationInit, DestinationStart, DestinationSpeed, nullptr, nullptr,
-                                           nullptr,         DestinationStep,  ListMovedObject,  DestinationInvolves};
-
 }  // namespace
 
 std::int32_t ListTheMovedObject(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter) {
@@ -306,5 +216,4 @@ double ClampMotionSpeed(double speed) {
 void InstallPointDrivers(bool install) {
   SetMotionDriverClass(kDriveRandomWander, install ? &kWander : nullptr);
   SetMotionDriverClass(kDriveAlongPath, install ? &kAlongPath : nullptr);
-  SetMotionDriverClass(kDriveToDestination, install ? &kToDestination : nullptr);
 }

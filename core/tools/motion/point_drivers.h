@@ -1,6 +1,5 @@
-// The motion drivers of points: a point wandering over the window, a point travelling along its
-// path (round and round, back and forth, or once around), and an object moving to a destination,
-// which Move buttons use. Speeds are pixels per tick; a motion speed unit is three times the
+// The motion drivers of points: a point wandering over the window and a point travelling along its
+// path (round and round, back and forth, or once around). Speeds are pixels per tick; a motion speed unit is three times the
 // preferences' normal speed.
 #pragma once
 
@@ -11,13 +10,9 @@ inline constexpr std::int32_t kTravelLoop = 0;
 inline constexpr std::int32_t kTravelBackAndForth = 1;
 inline constexpr std::int32_t kTravelOnce = 2;
 
-// Destination kinds: the destination's position taken once, or followed while it moves.
-inline constexpr std::int32_t kDestinationCaptured = 0;
-inline constexpr std::int32_t kDestinationFollowed = 2;
-
 double MotionSpeedUnit();
 // A speed kept within the bounds every driver allows (a range around the normal speed).
 double ClampMotionSpeed(double speed);
 
-// Installs the three classes into the driver class table (and, with false, removes them).
+// Installs the two classes into the driver class table (and, with false, removes them).
 void InstallPointDrivers(bool install);

@@ -23,6 +23,7 @@
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -43,11 +44,15 @@ class ButtonMotion : public ::testing::Test {
     InstallButtonMotions(false);
   }
 
-  static ObjectRecord* Button(std::int32_t action, std::uint16_t parameter, std::initializer_list<ObjectRecord*> targets) {
+  // A Move button's second parameter: 1 takes the destinations where they stand, 0 follows them.
+  static constexpr std::uint16_t kTakeDestination = 1;
+  static constexpr std::uint16_t kFollowDestination = 0;
+  static ObjectRecord* Button(std::int32_t action, std::uint16_t parameter, std::initializer_list<ObjectRecord*> targets,
+                              std::uint16_t second = kTakeDestination) {
     ButtonAttributes attributes{};
     attributes.action = action;
     attributes.parameter = parameter;
-    attributes.secondParameter = 1;  // destinations are taken where they stand
+    attributes.secondParameter = second;
     PointerList list = 0;
     for (ObjectRecord* target : targets) PointerListAppend(&list, target);
     CreationOptions options;
@@ -166,13 +171,218 @@ TEST_F(ButtonMotion, AnAnimateButtonAtRandomOnceJumpsItsPointAlongItsPathOnceAnd
   EXPECT_FALSE(IsButtonRunning(animate)) << "one jump, then the run ends";
 }
 
+// A free point wanders at its speed, turning a little on every tick; in the outer fifth of the
+// window it is pushed back in, at full speed once it is a tenth of the window beyond its edge.
+TEST_F(ButtonMotion, AWanderingPointKeepsItsSpeedAndComesBackIntoTheWindow) {
+  const ShortRect window = view.sketch()->visibleArea;
+  const double width = window.right - window.left;
+  const double height = window.bottom - window.top;
+  ObjectRecord* wanderer = view.Point(window.right + 0.5 * width, window.bottom + 0.5 * height);
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {wanderer});
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  const double speed = 3 * Preferences.normalSpeed;  // the settings' normal speed
+  const auto fraction = [](double at, double low, double extent) { return (at - low) / extent; };
+  bool cameIn = false;
+  RealPoint before = view.PositionOf(wanderer);
+  for (int tick = 0; tick < 3000; ++tick) {
+    view.Idle();
+    const RealPoint after = view.PositionOf(wanderer);
+    const double fh = fraction(before.h, window.left, width);
+    const double fv = fraction(before.v, window.top, height);
+    if (fh > 1.1) {
+      EXPECT_LE(after.h, before.h) << "pushed back at full speed, tick " << tick;
+    }
+    if (fv > 1.1) {
+      EXPECT_LE(after.v, before.v) << "pushed back at full speed, tick " << tick;
+    }
+    EXPECT_LE(std::fabs(after.h - before.h), 2 * speed + 1e-9);
+    EXPECT_LE(std::fabs(after.v - before.v), 2 * speed + 1e-9);
+    if (fh >= 0.2 && fh <= 0.8 && fv >= 0.2 && fv <= 0.8) {
+      EXPECT_NEAR(std::hypot(after.h - before.h, after.v - before.v), speed, 1e-9) << "unsteered, it keeps its speed";
+    }
+    const bool inside = after.h >= window.left && after.h <= window.right && after.v >= window.top && after.v <= window.bottom;
+    if (cameIn) {
+      EXPECT_GE(after.h, window.left - 0.1 * width - speed) << "it stays near the window, tick " << tick;
+      EXPECT_LE(after.h, window.right + 0.1 * width + speed);
+      EXPECT_GE(after.v, window.top - 0.1 * height - speed);
+      EXPECT_LE(after.v, window.bottom + 0.1 * height + speed);
+    }
+    cameIn = cameIn || inside;
+    before = after;
+  }
+  EXPECT_TRUE(cameIn) << "it came back into the window";
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+}
+
+TEST_F(ButtonMotion, AOnceOnlyWanderMakesASingleMove) {
+  ObjectRecord* wanderer = view.Point(400, 300);
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {wanderer});
+  AnimationSettingsOf(animate, 0)->flags = kAnimateOnceOnly | kAnimateRandomOnPlane << kAnimateDirectionShift;
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  view.Idle(3);
+  const RealPoint moved = view.PositionOf(wanderer);
+  EXPECT_NEAR(std::hypot(moved.h - 400, moved.v - 300), 3 * Preferences.normalSpeed, 1e-9) << "one step at its speed";
+  EXPECT_FALSE(IsButtonRunning(animate));
+  view.Idle(3);
+  EXPECT_DOUBLE_EQ(view.PositionOf(wanderer).h, moved.h);
+}
+
 TEST_F(ButtonMotion, AnAnimateButtonWithNothingToAnimateSaysSo) {
+  // A button is nothing a motion moves.
+  ObjectRecord* hide = Button(kButtonHide, 0, {view.Point(100, 100)});
+  ObjectRecord* animate = Button(kButtonAnimate, 0, {hide});
+  EXPECT_EQ(RunActionButton(animate), kResultNothingToMove);
+  EXPECT_FALSE(IsButtonRunning(animate));
+}
+
+TEST_F(ButtonMotion, AnAnimateButtonOfAConstructedPointAnimatesThePointsItIsBuiltFrom) {
   ObjectRecord* a = view.Point(100, 100);
   ObjectRecord* b = view.Point(200, 100);
   ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
   ObjectRecord* animate = Button(kButtonAnimate, 0, {midpoint});
-  EXPECT_EQ(RunActionButton(animate), kResultNothingToMove);
-  EXPECT_FALSE(IsButtonRunning(animate));
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  EXPECT_TRUE(IsButtonRunning(animate));
+  view.Idle(20);
+  const RealPoint pa = view.PositionOf(a);
+  const RealPoint pb = view.PositionOf(b);
+  EXPECT_FALSE(pa.h == 100 && pa.v == 100) << "its parents wander";
+  EXPECT_FALSE(pb.h == 200 && pb.v == 100);
+  const RealPoint m = view.PositionOf(midpoint);
+  EXPECT_NEAR(m.h, (pa.h + pb.h) / 2, 1e-9) << "and it stays their midpoint";
+  EXPECT_NEAR(m.v, (pa.v + pb.v) / 2, 1e-9);
+  ASSERT_EQ(RunActionButton(animate), kResultSuccess);
+  EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+}
+
+TEST_F(ButtonMotion, AMoveCarriesAConstructedPointByThePointsItIsBuiltFrom) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
+  ObjectRecord* to = view.Point(150, 300);
+  ObjectRecord* move = Button(kButtonMove, 1, {midpoint, to});
+  const std::int32_t steps = view.UndoSteps();
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  view.Idle(10);
+  EXPECT_GT(view.PositionOf(midpoint).v, 100) << "on its way";
+  EXPECT_LT(view.PositionOf(midpoint).v, 300);
+  view.Idle(300);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(midpoint).h, 150, 1e-6);
+  EXPECT_NEAR(view.PositionOf(midpoint).v, 300, 1e-6);
+  EXPECT_NEAR(view.PositionOf(a).v, 300, 1e-6) << "the segment went along, unchanged";
+  EXPECT_NEAR(view.PositionOf(b).h - view.PositionOf(a).h, 100, 1e-6);
+  EXPECT_EQ(view.UndoSteps(), steps + 1);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
+  EXPECT_DOUBLE_EQ(view.PositionOf(b).v, 100);
+  EXPECT_DOUBLE_EQ(view.PositionOf(midpoint).v, 100);
+}
+
+// A point on a path slides along it, the shorter way round a closed one, and stops where the
+// path comes nearest to its destination.
+TEST_F(ButtonMotion, AMoveSlidesAPointOnAPathAlongItToTheNearestPlace) {
+  struct Case {
+    const char* what;
+    bool circle;
+    RealPoint destination;
+    RealPoint arrival;
+  };
+  const double angle = 0.5;
+  const RealPoint onRim{200 + 60 * std::cos(angle), 200 - 60 * std::sin(angle)};
+  const Case cases[] = {
+      {"across the seam of the circle's parameters", true, onRim, onRim},
+      {"the other way across it", true, RealPoint{onRim.h, 200 + 60 * std::sin(angle)},
+       RealPoint{onRim.h, 200 + 60 * std::sin(angle)}},
+      {"to the foot of a destination off the segment", false, RealPoint{250, 300}, RealPoint{250, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectRecord* path = c.circle ? view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(260, 200)})
+                                  : view.Build(SegmentThroughTwoPointsConstruction, {view.Point(100, 400), view.Point(300, 400)});
+    ObjectRecord* point = view.Build(PointOnObjectConstruction, {path}, PathRowOfObject(path)->parameterWords);
+    const RealPoint start = view.PositionOf(point);
+    ObjectRecord* move = Button(kButtonMove, 1, {point, view.Point(c.destination.h, c.destination.v)});
+    ASSERT_EQ(RunActionButton(move), kResultSuccess);
+    const double way = std::hypot(c.arrival.h - start.h, c.arrival.v - start.v);
+    for (int tick = 0; tick < 300 && IsButtonRunning(move); ++tick) {
+      view.Idle();
+      const RealPoint p = view.PositionOf(point);
+      if (c.circle) {
+        EXPECT_NEAR(std::hypot(p.h - 200, p.v - 200), 60, 1e-6) << "it keeps to its circle";
+      } else {
+        EXPECT_DOUBLE_EQ(p.v, 400) << "it keeps to its segment";
+      }
+      EXPECT_LE(std::hypot(p.h - start.h, p.v - start.v), way + 1e-6) << "it takes the shorter way";
+    }
+    EXPECT_FALSE(IsButtonRunning(move)) << "it stops when there";
+    EXPECT_NEAR(view.PositionOf(point).h, c.arrival.h, 1e-6);
+    EXPECT_NEAR(view.PositionOf(point).v, c.arrival.v, 1e-6);
+  }
+}
+
+TEST_F(ButtonMotion, AMoveOfPointsBuiltFromEachOtherSaysSoOnceAndMovesTheRest) {
+  RecordingAlerts alerts;
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* midpoint = view.Build(MidpointConstruction, {view.Build(SegmentThroughTwoPointsConstruction, {a, b})});
+  // The midpoint's motion moves a, so a's own motion takes a over from it.
+  ObjectRecord* move = Button(kButtonMove, 2, {midpoint, view.Point(150, 300), a, view.Point(100, 200)});
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  ASSERT_EQ(alerts.Calls().size(), 1u);
+  EXPECT_EQ(alerts.Calls()[0].caption, "Motion");
+  EXPECT_NE(alerts.Calls()[0].text.find("geometrically defined in terms of each other"), std::string::npos);
+  EXPECT_EQ(view.sketch()->tick.motion.paused, 0) << "the motion goes on after the notice";
+  view.Idle(300);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(a).h, 100, 1e-6);
+  EXPECT_NEAR(view.PositionOf(a).v, 200, 1e-6);
+  EXPECT_EQ(alerts.Calls().size(), 1u);
+}
+
+// A followed destination that stops existing is waited for; once back, the move goes on to it.
+TEST_F(ButtonMotion, AMoveFollowingADestinationThatGoesAwayWaitsForItsReturn) {
+  ObjectRecord* line = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(100, 100), view.Point(500, 100)});
+  ObjectRecord* centre = view.Point(300, 100);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, view.Point(300, 150)});
+  ObjectRecord* meeting = view.Build(StraightCircleIntersectionFirstConstruction, {line, circle});
+  ASSERT_NE(meeting->defined, 0);
+  ObjectRecord* a = view.Point(100, 300);
+  ObjectRecord* move = Button(kButtonMove, 1, {a, meeting}, kFollowDestination);
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  view.Idle(10);
+  const auto moveCentre = [&](RealPoint to) {
+    SetPointPosition(centre, to, 1, nullptr);
+    UpdateObject(circle, nullptr, true);
+    UpdateObject(meeting, nullptr, true);
+  };
+  moveCentre(RealPoint{300, -500});
+  ASSERT_EQ(meeting->defined, 0);
+  const RealPoint waiting = view.PositionOf(a);
+  view.Idle(30);
+  EXPECT_TRUE(IsButtonRunning(move)) << "it waits";
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, waiting.h);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, waiting.v);
+  moveCentre(RealPoint{300, 100});
+  ASSERT_NE(meeting->defined, 0);
+  view.Idle(400);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(a).h, view.PositionOf(meeting).h, 1e-6) << "and goes on to it once it is back";
+  EXPECT_NEAR(view.PositionOf(a).v, view.PositionOf(meeting).v, 1e-6);
+}
+
+// With a followed destination the move goes where the destination is now, wherever it went.
+TEST_F(ButtonMotion, AMoveFollowingItsDestinationGoesWhereTheDestinationWent) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* to = view.Point(300, 100);
+  ObjectRecord* move = Button(kButtonMove, 1, {a, to}, kFollowDestination);
+  ASSERT_EQ(RunActionButton(move), kResultSuccess);
+  view.Idle(10);
+  view.Drag({300, 100}, {300, 250});
+  view.Idle(400);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_NEAR(view.PositionOf(a).h, view.PositionOf(to).h, 1e-6);
+  EXPECT_NEAR(view.PositionOf(a).v, view.PositionOf(to).v, 1e-6);
+  EXPECT_GT(view.PositionOf(a).v, 200) << "it went where the destination was dragged";
 }
 
 

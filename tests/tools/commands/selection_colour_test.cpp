@@ -10,6 +10,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/tools/commands/custom_colors.h"
 #include "core/tools/commands/selection_text_style.h"
+#include "core/tools/commands/text_style_step.h"
 #include "platform/services/shell_command_hooks.h"
 #include "tests/support/command_sketch.h"
 #include "tests/support/failing_allocator.h"
@@ -95,7 +96,7 @@ TEST(SelectionColour, ShortOfMemoryTheColourIsGivenWithoutAnUndoStep) {
 TEST(SelectionColour, ADamagedColourChunkIsRefused) {
   PickerSketch t;
   std::uint8_t data[5] = {};
-  EXPECT_EQ(ReplayUndoChunk(true, kUndoColourChange, sizeof data, data), kResultDamagedUndoRecord);
+  EXPECT_EQ(ReplayUndoChunk(true, kUndoTextStyle, sizeof data, data), kResultDamagedUndoRecord);
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 // runs, the selection's motions alone when there is one; a point jumps at random along its path.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <cstring>
 
 #include "core/model/graph/selection.h"
+#include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/tools/commands/command_actions.h"
 #include "core/model/objects/construction_tables.h"
@@ -109,6 +114,31 @@ TEST_F(AnimateSelection, EachKindOfPointGetsItsMotionAndTheWholeStartIsOneUndoSt
   EXPECT_DOUBLE_EQ(view.PositionOf(c).h, cStart.h);
 }
 
+// A new Animate button animates what animating the selection moves: a segment's free endpoints,
+// a point on a segment back and forth.
+TEST_F(AnimateSelection, ANewAnimateButtonTakesTheObjectsTheSelectionsMotionMoves) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* cd = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(100, 300), view.Point(300, 300)});
+  ObjectRecord* onSegment = OnPath(cd);
+  Select({ab, onSegment});
+  ASSERT_EQ(RunCommandAction(kActionActionButton, kButtonAnimate), kResultSuccess);
+  ObjectRecord* button = view.sketch()->selectionHead;
+  ASSERT_TRUE(IsActionButton(button));
+  const std::uint32_t count = PointerListLength(button->parents);
+  ASSERT_EQ(count, 3u);
+  std::set<ObjectRecord*> targets;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ObjectRecord* target = ObjectParent(button, i);
+    targets.insert(target);
+    const std::uint32_t direction = (AnimationSettingsOf(button, i)->flags & kAnimateDirectionMask) >> kAnimateDirectionShift;
+    EXPECT_EQ(direction, target == onSegment ? kAnimateBidirectional : kAnimateForward);
+  }
+  EXPECT_EQ(targets, (std::set<ObjectRecord*>{a, b, onSegment}));
+  EXPECT_EQ(DriverCount(), 0) << "making the button starts nothing";
+}
+
 TEST_F(AnimateSelection, APointOnACircleGoesRoundInTheTimeItsSpeedGives) {
   ObjectRecord* centre = view.Point(200, 200);
   ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, view.Point(260, 200)});
@@ -127,6 +157,29 @@ TEST_F(AnimateSelection, APointOnACircleGoesRoundInTheTimeItsSpeedGives) {
     angle = next;
   }
   EXPECT_NEAR(std::fabs(angle - start), 2 * M_PI, 0.05);
+}
+
+// The circle grows under the moving point; the point keeps its speed along it.
+TEST_F(AnimateSelection, APointOnAPathThatChangesKeepsItsSpeedAlongIt) {
+  ObjectRecord* centre = view.Point(300, 300);
+  ObjectRecord* rim = view.Point(360, 300);
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {centre, rim});
+  ObjectRecord* point = OnPath(circle);
+  Select({point});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  view.Idle(3);
+  SetPointPosition(rim, RealPoint{420, 300}, 1, nullptr);
+  UpdateObject(circle, nullptr, true);
+  UpdateObject(point, nullptr, true);
+  view.Idle();
+  RealPoint before = view.PositionOf(point);
+  for (int tick = 0; tick < 20; ++tick) {
+    view.Idle();
+    const RealPoint after = view.PositionOf(point);
+    EXPECT_NEAR(std::hypot(after.h - 300, after.v - 300), 120, 1e-6);
+    EXPECT_NEAR(std::hypot(after.h - before.h, after.v - before.v), MotionSpeedUnit(), 1e-3) << "tick " << tick;
+    before = after;
+  }
 }
 
 TEST_F(AnimateSelection, NothingThatCanMoveStartsNothingAndRecordsNothing) {
@@ -204,6 +257,22 @@ TEST_F(AnimateSelection, TheControllerPausesReversesAndRespeedsTheSelectionsMoti
   EXPECT_EQ(DriverCount(), 0);
   EXPECT_EQ(MotionControllerControlState(kControllerStop), kControlDisabled);
   EXPECT_EQ(view.Selection().size(), 1u) << "stopping everything selects what moved";
+}
+
+// Reverse is offered only for motions that have a way to turn: a wandering point has none.
+TEST_F(AnimateSelection, TheControllersReverseIsOfferedOnlyForMotionsThatCanTurnRound) {
+  ObjectRecord* wanderer = view.Point(300, 300);
+  ObjectRecord* onCircle = OnPath(view.Build(CircleByCentreAndPointConstruction, {view.Point(200, 200), view.Point(260, 200)}));
+  Select({wanderer});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlDisabled) << "a wander only";
+  Select({onCircle});
+  ASSERT_EQ(::AnimateSelection(), kResultSuccess);
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlEnabled) << "the point on the circle can";
+  Select({wanderer});
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlDisabled) << "the selection's share cannot";
+  DeselectAll();
+  EXPECT_EQ(MotionControllerControlState(kControllerReverse), kControlEnabled) << "all motions: one of them can";
 }
 
 TEST_F(AnimateSelection, ARandomJumpOnAPathLandsOnItOnceASecondAndOnceOnlyJumpsOnce) {

@@ -153,6 +153,26 @@ TEST_F(AnimationEngine, DraggingADrivenPointHoldsItsDriverAndTheReleaseLetsItGoO
   EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 151);
 }
 
+// An animation started while the mouse drags its point waits for the release.
+TEST_F(AnimationEngine, AnAnimationStartedDuringADragOfItsPointIsHeldUntilTheRelease) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* other = view.Point(300, 300);
+  view.Press({100, 100});
+  view.Move({150, 140});
+  ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+  MotionDriver* dragged = Start(a, 100);
+  MotionDriver* free = Start(other, 100);
+  EXPECT_EQ(dragged->held, 1) << "the dragged point's motion waits";
+  EXPECT_EQ(free->held, 0);
+  view.Idle(2);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 150) << "the mouse has the point";
+  EXPECT_DOUBLE_EQ(view.PositionOf(other).h, 302) << "the other one moves meanwhile";
+  view.Release({150, 140});
+  EXPECT_EQ(dragged->held, 0);
+  view.Idle();
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 151) << "and goes on from where the mouse left it";
+}
+
 TEST_F(AnimationEngine, UndoingADragUnderARunningDriverStopsItAndPutsBackTheDrivenPointsPlace) {
   ObjectRecord* a = view.Point(100, 100);
   ObjectRecord* b = view.Point(300, 100);
