@@ -11,7 +11,9 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -107,11 +109,11 @@ std::string PlainTextOf(MarkupNode* root) {
   return text;
 }
 
-std::string HeaderText(std::int32_t item) {
+MarkupNode* HeaderMarkup(std::int32_t item) {
   MarkupNode* root = nullptr;
   const std::string markup = IndexedString(kScriptGroup, item);
-  if (MarkupParse(&root, markup.c_str(), nullptr) > kMarkupParseWarning) return {};
-  return PlainTextOf(root);
+  if (MarkupParse(&root, markup.c_str(), nullptr) > kMarkupParseWarning) return nullptr;
+  return root;
 }
 
 // The steps' tool objects, in order.
@@ -148,6 +150,32 @@ std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
     selected.push_back(each);
   std::reverse(selected.begin(), selected.end());
   return selected;
+}
+
+// The row's text as a new tree (null for the blank row), with its kind, state and object.
+MarkupNode* RowMarkup(std::int32_t row, ScriptViewRow* out) {
+  const std::int32_t given = row - 2;
+  const std::int32_t firstStep = FirstStepRow();
+  if (row == 1 || row == firstStep) {
+    out->kind = kRowText;
+    return HeaderMarkup(row == 1 ? kGivenHeaderItem : kStepsHeaderItem);
+  }
+  CurrentSketchScope scope(View.tool);
+  if (given >= 0 && given < GivenCount()) {
+    out->kind = kRowText;
+    out->object = View.tool->givens[given].object;
+    out->state = RowStateOfGiven(given);
+    return ExpandScriptTemplate(given + 1, out->object, IndexedString(kScriptGroup, kGivenRowItem).c_str());
+  }
+  if (row > firstStep) {
+    const std::int32_t step = row - firstStep - 1;
+    const std::vector<ObjectRecord*> steps = StepObjects();
+    out->kind = kRowText;
+    out->object = steps[static_cast<std::size_t>(step)];
+    out->state = RowStateOfStep(step);
+    return StepDescriptionMarkup(step + 1, out->object);
+  }
+  return nullptr;
 }
 
 void ClearStepping() {
@@ -293,31 +321,14 @@ std::int32_t ScriptViewRowCount() { return View.tool != nullptr ? FirstStepRow()
 bool DescribeScriptViewRow(std::int32_t row, ScriptViewRow* out) {
   *out = ScriptViewRow{};
   if (View.tool == nullptr || row < 1 || row > ScriptViewRowCount()) return false;
-  const std::int32_t given = row - 2;
-  const std::int32_t firstStep = FirstStepRow();
-  if (row == 1 || row == firstStep) {
-    out->kind = kRowText;
-    out->text = HeaderText(row == 1 ? kGivenHeaderItem : kStepsHeaderItem);
-    return true;
-  }
-  CurrentSketchScope scope(View.tool);
-  if (given >= 0 && given < GivenCount()) {
-    out->kind = kRowText;
-    out->object = View.tool->givens[given].object;
-    out->state = RowStateOfGiven(given);
-    out->text = PlainTextOf(ExpandScriptTemplate(given + 1, out->object,
-                                                 IndexedString(kScriptGroup, kGivenRowItem).c_str()));
-    return true;
-  }
-  if (row > firstStep) {
-    const std::int32_t step = row - firstStep - 1;
-    const std::vector<ObjectRecord*> steps = StepObjects();
-    out->kind = kRowText;
-    out->object = steps[static_cast<std::size_t>(step)];
-    out->state = RowStateOfStep(step);
-    out->text = PlainTextOf(StepDescriptionMarkup(step + 1, out->object));
-  }
+  out->text = PlainTextOf(RowMarkup(row, out));
   return true;
+}
+
+MarkupNode* ScriptViewRowMarkup(std::int32_t row, ScriptViewRow* out) {
+  *out = ScriptViewRow{};
+  if (View.tool == nullptr || row < 1 || row > ScriptViewRowCount()) return nullptr;
+  return RowMarkup(row, out);
 }
 
 std::string ScriptViewTitle() {
@@ -464,6 +475,25 @@ void ScriptViewObjectLeaving(ObjectRecord* object) {
   if (View.state != kScriptViewStepping) return;
   std::replace(View.context.mapped.begin(), View.context.mapped.end(), object, static_cast<ObjectRecord*>(nullptr));
   View.made.erase(std::remove(View.made.begin(), View.made.end(), object), View.made.end());
+}
+
+ScriptViewMenuInfo ScriptViewRowMenuInfo(const ObjectRecord* object) {
+  ScriptViewMenuInfo info;
+  if (View.tool == nullptr || object == nullptr) return info;
+  for (std::int32_t i = 0; i < GivenCount(); ++i) {
+    if (View.tool->givens[i].object == object) return info;
+  }
+  // A parametric colour's colour is its parameter's to give.
+  const bool own = object->constructionIndex != ParametricColourConstruction;
+  info.colour = own;
+  info.properties = own;
+  info.lineStyle = own && ObjectClassTable[object->objectClass].usesLineStyle != 0;
+  info.trace = own && ObjectClassTable[object->objectClass].traceable != 0;
+  return info;
+}
+
+void ScriptViewToolEdited() {
+  if (View.tool != nullptr) NoteToolEdited();
 }
 
 void ResetScriptView() {

@@ -1,0 +1,257 @@
+// The Script View's rows in the running program: each row is drawn as the styled text the core
+// gives for it (the current row edged in red, finished rows shaded light blue, the blank row a
+// thin rule), a double click opens the row object's Properties, and a right click its menu,
+// whose line width and trace change the tool and mark its document changed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
+
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/documents/tool_list.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/markup/markup_node.h"
+#include "core/tools/commands/menu_bindings.h"
+#include "core/tools/custom_tools/script_view.h"
+#include "core/tools/custom_tools/tool_definition.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "shell/dialogs/properties_sheet.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/script_view/script_row_delegate.h"
+#include "shell/script_view/tool_step_bar.h"
+#include "tests/shell/core_command_choice.h"
+#include "tests/shell/popup_menu_choice.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
+
+namespace {
+
+constexpr int kSegmentRow = 3;
+// The rows of a segment tool: header, two givens, the blank row, header, the segment's step.
+constexpr int kFirstGivenRow = 1, kBlankRow = 3, kStepsHeaderRow = 4, kStepRow = 5, kRowCount = 6;
+const QColor kCurrentEdge(255, 128, 128);
+const QColor kDoneShade(153, 204, 255);
+
+// A program whose front document has a tool made from a segment on two points, shown in the
+// Script View with nothing selected.
+struct ShownTool {
+  RunningProgram program;
+  std::unique_ptr<SketchViewDriver> view;
+  std::vector<ObjectRecord*> points;
+  SketchRecord* tool = nullptr;
+  ToolStepBar* bar = nullptr;
+
+  ShownTool() {
+    EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    view = std::make_unique<SketchViewDriver>(program);
+    view->ChooseTool(kToolPoint);
+    view->Click({60, 60});
+    view->Click({200, 120});
+    view->ChooseTool(kToolTranslateArrow);
+    points = view->PageObjects();
+    CurrentSketchScope scope(view->sketch);
+    for (ObjectRecord* each : points) (void)SelectObject(each);
+    EXPECT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+    for (ObjectRecord* each : view->PageObjects()) (void)SelectObject(each);
+    EXPECT_EQ(DefineToolFromSelection(&tool), kResultSuccess);
+    ToolListEntry entry{tool, 0, 0, 0};
+    EXPECT_EQ(DocumentAddEntry(view->document->Record(), &entry, kEntryTools, nullptr), kResultSuccess);
+    SetDocumentModified(view->document->Record(), 0);
+    DeselectAll();
+    ShowToolInScriptView(tool, view->document->Record());
+    ShowScriptView(true);
+    bar = ToolStepBar::Instance();
+    EXPECT_NE(bar, nullptr);
+    EXPECT_TRUE(PumpUntil([this] { return bar->isVisible() && bar->StepList()->count() == kRowCount; }));
+  }
+  ~ShownTool() { FreeMenuBindings(); }  // the bindings the commands were chosen through
+
+  QListWidget* List() const { return bar->StepList(); }
+  QRect RowRect(int row) const { return List()->visualItemRect(List()->item(row)); }
+  QImage Picture() const { return List()->viewport()->grab().toImage(); }
+  ObjectRecord* StepObject() const {
+    ScriptViewRow row;
+    (void)DescribeScriptViewRow(kStepRow + 1, &row);  // the row is in range
+    return row.object;
+  }
+  bool Modified() const { return view->document->Record()->modified != 0; }
+
+  void Send(QEvent::Type type, int row, Qt::MouseButton button) const {
+    const QPointF at = RowRect(row).center();
+    QMouseEvent event(type, at, List()->viewport()->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(List()->viewport(), &event);
+  }
+  void DoubleClick(int row) const {
+    Send(QEvent::MouseButtonPress, row, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, row, Qt::LeftButton);
+    Send(QEvent::MouseButtonDblClick, row, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, row, Qt::LeftButton);
+  }
+  // Right-clicks the row and chooses the item at path from its menu; answers what it offered.
+  QStringList Menu(int row, const QString& path) const {
+    PopupMenuChoice choice(path);
+    const QPoint at = RowRect(row).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(List()->viewport(), &event);
+    EXPECT_EQ(choice.chosen, !path.isEmpty()) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
+    return choice.offered;
+  }
+};
+
+// The Properties sheet on the screen (it lets the sketch views' mouse through, so it is not a
+// modal window).
+CPropDlg* OpenSheet() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* sheet = dynamic_cast<CPropDlg*>(widget);
+    if (sheet != nullptr && sheet->isVisible()) return sheet;
+  }
+  return nullptr;
+}
+
+bool HasInkBetween(const QImage& picture, const QRect& row, int left, int right) {
+  for (int y = row.top(); y <= row.bottom(); ++y) {
+    for (int x = left; x < right; ++x) {
+      if (qGray(picture.pixel(x, y)) < 100) return true;
+    }
+  }
+  return false;
+}
+
+QColor AndOf(QColor a, QColor b) { return QColor(a.red() & b.red(), a.green() & b.green(), a.blue() & b.blue()); }
+
+TEST(ScriptViewRows, RowsAreDrawnFromTheirMarkupWithTheirStates) {
+  ShownTool shown;
+  ASSERT_NE(shown.bar, nullptr);
+  QListWidget* list = shown.List();
+  ASSERT_EQ(list->count(), kRowCount);
+  // Text rows are as tall as their text, at least 22 pixels, and as wide as it plus 20; the
+  // blank row is a 4-pixel rule.
+  for (int row = 0; row < kRowCount; ++row) {
+    SCOPED_TRACE(row);
+    const QSize size = shown.RowRect(row).size();
+    if (row == kBlankRow) {
+      EXPECT_EQ(size.height(), 4);
+      continue;
+    }
+    EXPECT_GE(size.height(), 22);
+    ScriptViewRow described;
+    MarkupNode* markup = ScriptViewRowMarkup(row + 1, &described);
+    ASSERT_NE(markup, nullptr) << "every text row has markup";
+    MarkupNodeFree(markup);
+  }
+  EXPECT_GT(shown.bar->RowPainter()->WidestRow(), 0);
+  EXPECT_EQ(list->sizeHintForColumn(0), shown.bar->RowPainter()->WidestRow() + 20);
+
+  const QColor ground = list->palette().color(QPalette::Base);
+  QImage picture = shown.Picture();
+  const QRect header = shown.RowRect(0);
+  const QRect given = shown.RowRect(kFirstGivenRow);
+  const QRect step = shown.RowRect(kStepRow);
+  EXPECT_TRUE(HasInkBetween(picture, header, 10, header.right())) << "the header's text is drawn from x 10";
+  EXPECT_FALSE(HasInkBetween(picture, header, 0, 9)) << "nothing left of the text";
+  EXPECT_TRUE(HasInkBetween(picture, step, 10, step.right()));
+  // Nothing selected: the first given is the current row, edged in red on top, bottom and left.
+  EXPECT_EQ(QColor(picture.pixel(1, given.center().y())), kCurrentEdge);
+  EXPECT_EQ(QColor(picture.pixel(given.center().x(), given.top() + 1)), kCurrentEdge);
+  EXPECT_EQ(QColor(picture.pixel(given.center().x(), given.bottom() - 1)), kCurrentEdge);
+  EXPECT_EQ(QColor(picture.pixel(given.right() - 1, given.center().y())), ground);
+  EXPECT_EQ(QColor(picture.pixel(step.right() - 1, step.center().y())), ground);
+
+  // Both givens selected: they are done (shaded by AND, the text staying dark) and the step is
+  // current.
+  {
+    CurrentSketchScope scope(shown.view->sketch);
+    for (ObjectRecord* point : shown.points) (void)SelectObject(point);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return shown.bar->NextStepButton()->isVisible(); }));
+  PumpEvents(50);
+  picture = shown.Picture();
+  EXPECT_EQ(QColor(picture.pixel(given.right() - 1, given.center().y())), AndOf(ground, kDoneShade));
+  EXPECT_TRUE(HasInkBetween(picture, given, 10, given.right()));
+  EXPECT_EQ(QColor(picture.pixel(1, step.center().y())), kCurrentEdge);
+  EXPECT_EQ(QColor(picture.pixel(step.right() - 1, shown.RowRect(kStepsHeaderRow).center().y())), ground);
+}
+
+TEST(ScriptViewRows, ADoubleClickOpensTheRowObjectsPropertiesInTheTool) {
+  ShownTool shown;
+  ASSERT_NE(shown.bar, nullptr);
+  ObjectRecord* object = shown.StepObject();
+  ASSERT_NE(object, nullptr);
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept);
+    ObjectRecord* sheetObject = nullptr;
+    QTimer::singleShot(0, [&] {
+      CPropDlg* sheet = OpenSheet();
+      if (sheet == nullptr) return;
+      sheetObject = sheet->ShownObject();
+      accept ? sheet->accept() : sheet->reject();
+    });
+    shown.DoubleClick(kStepRow);
+    EXPECT_EQ(sheetObject, object);
+    EXPECT_EQ(shown.Modified(), accept) << "OK edits the tool, Cancel does not";
+    EXPECT_NE(CurrentSketch, shown.tool) << "the tool is current only while its sheet is up";
+  }
+  // The headers and the blank row have no object: nothing opens.
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    if (CPropDlg* sheet = OpenSheet()) {
+      opened = true;
+      sheet->reject();
+    }
+  });
+  shown.DoubleClick(0);
+  shown.DoubleClick(kBlankRow);
+  PumpEvents(20);
+  EXPECT_FALSE(opened);
+}
+
+TEST(ScriptViewRows, ARightClickOffersWhatAppliesAndItsChangesEditTheTool) {
+  ShownTool shown;
+  ASSERT_NE(shown.bar, nullptr);
+  ObjectRecord* segment = shown.StepObject();
+  ASSERT_NE(segment, nullptr);
+  const QStringList offered = shown.Menu(kStepRow, "T&race");
+  ASSERT_FALSE(offered.isEmpty());
+  EXPECT_TRUE(offered.front().startsWith("Segment")) << offered.front().toStdString();
+  for (const char* item : {"Line &Width/&Dashed", "Line &Width/Thi&n", "Line &Width/Thic&k", "&Color/&Other...",
+                           "T&race", "Pr&operties...", "Pa&ge Setup...", "&Print..."}) {
+    EXPECT_TRUE(offered.contains(item)) << item << " in " << offered.join(", ").toStdString();
+  }
+  EXPECT_NE(segment->traceFlag, 0);
+  EXPECT_TRUE(shown.Modified());
+
+  SetDocumentModified(shown.view->document->Record(), 0);
+  (void)shown.Menu(kStepRow, "Line &Width/Thic&k");
+  EXPECT_EQ(segment->style, 2);
+  EXPECT_TRUE(shown.Modified());
+  SetDocumentModified(shown.view->document->Record(), 0);
+  (void)shown.Menu(kStepRow, "Line &Width/Thic&k");
+  EXPECT_FALSE(shown.Modified()) << "choosing the style it has changes nothing";
+  (void)shown.Menu(kStepRow, "");
+  EXPECT_EQ(shown.bar->RowPainter()->HighlightedRow(), -1) << "the row is highlighted only while its menu is up";
+
+  // A given's menu names it and offers only the page and printing.
+  const QStringList givenMenu = shown.Menu(kFirstGivenRow, "");
+  ASSERT_EQ(givenMenu.size(), 3);
+  EXPECT_TRUE(givenMenu[0].startsWith("Point")) << givenMenu[0].toStdString();
+  EXPECT_EQ(givenMenu.mid(1), (QStringList{"Pa&ge Setup...", "&Print..."}));
+  // Headers have no menu.
+  PopupMenuChoice nothing("");
+  const QPoint at = shown.RowRect(0).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, shown.List()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(shown.List()->viewport(), &event);
+  PumpEvents(100);
+  EXPECT_TRUE(nothing.offered.isEmpty());
+}
+
+}  // namespace
