@@ -1,11 +1,14 @@
 // The Document Options dialog in the running program: pages added, renamed and removed at once,
 // the tools page with and without tools, a tool copied from another open document and renamed,
-// and Cancel taking the tool changes back.
+// Cancel taking the tool changes back, pages of other open documents duplicated under their
+// document's name, and the buttons that link to a removed page found and selected.
 #include "shell/dialogs/document_options_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QPushButton>
 #include <functional>
 
@@ -14,8 +17,11 @@
 #include "core/model/documents/page_working_list.h"
 #include "core/model/documents/tool_list.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/tools/custom_tools/tool_definition.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/frames.h"
@@ -25,6 +31,7 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/popup_menu_choice.h"
+#include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 
@@ -127,7 +134,8 @@ TEST(DocumentOptions, AToolOfAnotherDocumentIsCopiedAndRenamedAndCancelTakesItBa
       EXPECT_FALSE(Find<QListWidget>(dialog, kDocumentOptionsList)->isVisible());
       ASSERT_TRUE(Find<QPushButton>(dialog, kDocumentOptionsAddButton)->isEnabled());
       const QStringList offered = AddFromPopup(dialog, "Untitled 2/New Tool");
-      EXPECT_EQ(offered.front(), "-- From Other Document --");
+      ASSERT_GE(offered.size(), 2);
+      EXPECT_EQ(offered.mid(0, 2), (QStringList{"Copy Tool", "-- From Other Document --"}));
       EXPECT_EQ(dialog->Rows(), QStringList{"New Tool"});
       EXPECT_FALSE(Find<QLabel>(dialog, kDocumentOptionsNoToolsText)->isVisible());
       auto* name = Find<QLineEdit>(dialog, kDocumentOptionsNameEdit);
@@ -149,6 +157,85 @@ TEST(DocumentOptions, AToolOfAnotherDocumentIsCopiedAndRenamedAndCancelTakesItBa
   char source[81];
   ASSERT_TRUE(ToolListEntryName(DocumentToolList(other->Record()), 0, source, sizeof source));
   EXPECT_STREQ(source, "New Tool") << "the source keeps its own";
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+CScribbleDoc* OpenInProgram(RunningProgram& program, const std::string& path) {
+  CScribbleDoc* document = program.app.OpenDocumentFile(QString::fromStdString(path));
+  EXPECT_NE(document, nullptr) << path;
+  return document;
+}
+
+TEST(DocumentOptions, PagesOfAnotherOpenDocumentAreDuplicatedUnderThatDocumentsName) {
+  RunningProgram program;
+  const std::string triangles = program.folder.PathOf("Triangles.fgt");
+  const std::string square = program.folder.PathOf("Square.fgt");
+  WritePageLinkSketchFile(triangles);
+  WriteSketchFile(square);
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  DocumentRecord* target = view.document->Record();
+  ASSERT_NE(OpenInProgram(program, triangles), nullptr);
+  ASSERT_NE(OpenInProgram(program, square), nullptr);
+  view.document->Frames().front()->ActivateFrame();
+  ASSERT_TRUE(PumpUntil([&] { return FrontDocument == target; }));
+  const QString trianglesTitle = QFileInfo(QString::fromStdString(triangles)).fileName();
+  const QString squareTitle = QFileInfo(QString::fromStdString(square)).fileName();
+
+  RunDocumentOptions([&](DocumentOptionsDialog* dialog) {
+    const QStringList offered = AddFromPopup(dialog, "&Duplicate/" + trianglesTitle + "/2");
+    EXPECT_TRUE(offered.contains("&Duplicate/-- Other Open Documents --")) << offered.join(", ").toStdString();
+    EXPECT_TRUE(offered.contains("&Duplicate/" + trianglesTitle + "/All Pages"));
+    EXPECT_TRUE(offered.contains("&Duplicate/" + squareTitle)) << "a one-page document is one item";
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Triangles:2"}));
+    (void)AddFromPopup(dialog, "&Duplicate/" + squareTitle);
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Triangles:2", "Square"}));
+    (void)AddFromPopup(dialog, "&Duplicate/" + trianglesTitle + "/All Pages");
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Triangles:2", "Square", "Triangles:1", "Triangles:2"}));
+    // A page of this document keeps its number as its name.
+    (void)AddFromPopup(dialog, "&Duplicate/1");
+    EXPECT_EQ(dialog->Rows().size(), 6);
+    EXPECT_EQ(dialog->Rows().back(), "6");
+    Click(dialog, kOkButtonId);
+  });
+  EXPECT_EQ(DocumentPageCount(target), 6u);
+  EXPECT_TRUE(program.alerts.Alerts().empty());
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+TEST(DocumentOptions, ButtonsLinkingToARemovedPageAreShownAndSelected) {
+  RunningProgram program;
+  const std::string pages = program.folder.PathOf("pages.fgt");
+  WritePageLinkSketchFile(pages);
+  ASSERT_EQ(program.Start({pages}), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  DocumentRecord* document = view.document->Record();
+  RunDocumentOptions([&](DocumentOptionsDialog* dialog) {
+    auto* group = Find<QGroupBox>(dialog, kDocumentOptionsBrokenLinksGroup);
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->isVisible()) << "the link's page is there";
+    const int heightBefore = dialog->height();
+    Find<QListWidget>(dialog, kDocumentOptionsList)->setCurrentRow(1);
+    Click(dialog, kDocumentOptionsRemoveButton);
+    EXPECT_EQ(dialog->Rows(), QStringList{"1"});
+    EXPECT_TRUE(group->isVisible()) << "the first page's button links to the removed page";
+    EXPECT_GT(dialog->height(), heightBefore) << "the dialog grows to hold the group";
+    EXPECT_EQ(Find<QLabel>(dialog, kDocumentOptionsBrokenLinksText)->text(),
+              "This page contains buttons that link to missing pages.");
+    Click(dialog, kDocumentOptionsSelectButtons);
+    SketchRecord* page = DocumentPageAt(document, 0);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->selectionHead, nullptr);
+    EXPECT_TRUE(IsActionButton(page->selectionHead));
+    EXPECT_EQ(page->selectionHead->selectionLink, nullptr) << "only the button";
+    // Tools mode has no broken links.
+    Click(dialog, kDocumentOptionsToolsRadio);
+    EXPECT_FALSE(group->isVisible());
+    Click(dialog, kDocumentOptionsPagesRadio);
+    EXPECT_TRUE(group->isVisible());
+    Click(dialog, kCancelButtonId);
+  });
+  EXPECT_EQ(DocumentPageCount(document), 2u) << "Cancel brings the page back";
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
