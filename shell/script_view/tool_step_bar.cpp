@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <vector>
 
 #include "core/model/graph/selection.h"
@@ -18,11 +19,14 @@
 #include "shell/framework/printing.h"
 #include "shell/script_view/script_row_delegate.h"
 #include "shell/script_view/script_row_menu.h"
+#include "shell/script_view/script_step_list.h"
 #include "shell/view/script_print.h"
 
 namespace {
 
 constexpr int kCommentHeight = 54;
+constexpr int kCommentLeast = 18;
+constexpr int kListLeast = 36;
 // The selection is matched to the givens this often while the bar is shown.
 constexpr int kMatchingInterval = 50;
 
@@ -40,17 +44,17 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   setObjectName(QStringLiteral("ScriptView"));
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
-  comment_ = new QPlainTextEdit(body);
-  comment_->setMaximumHeight(kCommentHeight);
-  list_ = new QListWidget(body);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  // Givens are dragged to another place among the givens; the other rows stay.
-  list_->setDragDropMode(QAbstractItemView::InternalMove);
-  list_->setDefaultDropAction(Qt::MoveAction);
-  list_->setUniformItemSizes(false);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  rows_ = new ScriptRowDelegate(list_);
-  list_->setItemDelegate(rows_);
+  // The band between the comment and the list moves, neither getting smaller than its least.
+  band_ = new QSplitter(Qt::Vertical, body);
+  band_->setChildrenCollapsible(false);
+  comment_ = new QPlainTextEdit(band_);
+  comment_->setMinimumHeight(kCommentLeast);
+  list_ = new ScriptStepList(band_, &rows_);
+  list_->setMinimumHeight(kListLeast);
+  band_->addWidget(comment_);
+  band_->addWidget(list_);
+  band_->setStretchFactor(1, 1);
+  band_->setSizes({kCommentHeight, kCommentHeight * 4});
   prompt_ = new QLabel(body);
   prompt_->setWordWrap(true);
   auto* buttons = new QHBoxLayout();
@@ -65,8 +69,7 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   buttons->addWidget(print_);
   hint_ = new QLabel(QStringLiteral("Choose or create a custom tool to see its script here."), body);
   hint_->setWordWrap(true);
-  layout->addWidget(comment_);
-  layout->addWidget(list_, 1);
+  layout->addWidget(band_, 1);
   layout->addWidget(prompt_);
   layout->addLayout(buttons);
   layout->addWidget(hint_);
@@ -139,8 +142,7 @@ void ToolStepBar::Refresh() {
   nextStep_->setVisible(shown && canApply);
   allSteps_->setVisible(shown && canApply);
   print_->setVisible(shown);
-  comment_->setVisible(shown);
-  list_->setVisible(shown);
+  band_->setVisible(shown);
   hint_->setVisible(!shown);
   refreshing_ = false;
 }

@@ -8,10 +8,13 @@
 #include <QDockWidget>
 #include <QTimer>
 
+#include "shell/script_view/script_step_list.h"
+
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class ScriptRowDelegate;
 struct ObjectRecord;
 struct SketchRecord;
@@ -23,7 +26,9 @@ class ToolStepBar : public QDockWidget {
 
   // Reads the rows, the comment, the title and the prompt again.
   void Refresh();
-  QListWidget* StepList() const { return list_; }
+  ScriptStepList* StepList() const { return list_; }
+  // The band between the comment and the list.
+  QSplitter* Band() const { return band_; }
   QPushButton* NextStepButton() const { return nextStep_; }
   QPushButton* AllStepsButton() const { return allSteps_; }
   QPushButton* PrintButton() const { return print_; }
@@ -50,7 +55,8 @@ class ToolStepBar : public QDockWidget {
   void RowMenu(int row, QPoint at);
 
   QPlainTextEdit* comment_ = nullptr;
-  QListWidget* list_ = nullptr;
+  QSplitter* band_ = nullptr;
+  ScriptStepList* list_ = nullptr;
   ScriptRowDelegate* rows_ = nullptr;
   QLabel* prompt_ = nullptr;
   QLabel* applyLabel_ = nullptr;

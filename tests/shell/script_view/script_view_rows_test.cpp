@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <memory>
 
@@ -76,7 +77,7 @@ struct ShownTool {
   }
   ~ShownTool() { FreeMenuBindings(); }  // the bindings the commands were chosen through
 
-  QListWidget* List() const { return bar->StepList(); }
+  ScriptStepList* List() const { return bar->StepList(); }
   QRect RowRect(int row) const { return List()->visualItemRect(List()->item(row)); }
   QImage Picture() const { return List()->viewport()->grab().toImage(); }
   ObjectRecord* StepObject() const {
@@ -252,6 +253,36 @@ TEST(ScriptViewRows, ARightClickOffersWhatAppliesAndItsChangesEditTheTool) {
   QApplication::sendEvent(shown.List()->viewport(), &event);
   PumpEvents(100);
   EXPECT_TRUE(nothing.offered.isEmpty());
+}
+
+TEST(ScriptViewRows, GivensDropOnlyAmongGivensAndTheBandKeepsBothPanes) {
+  ShownTool shown;
+  ASSERT_NE(shown.bar, nullptr);
+  const struct {
+    int row;
+    bool allowed;
+  } drops[] = {
+      {0, false},                    // the "Given:" header
+      {kFirstGivenRow, true},        // before the first given
+      {kFirstGivenRow + 1, true},    // before the second
+      {kBlankRow, true},             // just below the last given
+      {kStepsHeaderRow, false},      // past the givens
+      {kStepRow, false},
+  };
+  for (const auto& drop : drops) {
+    SCOPED_TRACE(drop.row);
+    EXPECT_EQ(shown.List()->DropAllowedAt(shown.RowRect(drop.row).center()), drop.allowed);
+  }
+  const QRect last = shown.RowRect(kRowCount - 1);
+  EXPECT_FALSE(shown.List()->DropAllowedAt(QPoint(last.center().x(), last.bottom() + 40))) << "below every row";
+
+  QSplitter* band = shown.bar->Band();
+  shown.bar->resize(300, 400);
+  PumpEvents(20);
+  band->setSizes({1, 2000});
+  EXPECT_GE(band->sizes()[0], 18) << "the comment keeps 18 pixels";
+  band->setSizes({2000, 1});
+  EXPECT_GE(band->sizes()[1], 36) << "the list keeps 36 pixels";
 }
 
 }  // namespace
