@@ -239,4 +239,48 @@ TEST(DocumentOptions, ButtonsLinkingToARemovedPageAreShownAndSelected) {
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
+// Pages dragged in the list, as the list's own drag moves a row: onto the row just below itself
+// nothing moves, below the last row it goes to the end, and the document's pages follow.
+TEST(DocumentOptions, DraggedPagesMoveInTheDocument) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  DocumentRecord* document = view.document->Record();
+  RunDocumentOptions([&](DocumentOptionsDialog* dialog) {
+    auto* edit = Find<QLineEdit>(dialog, kDocumentOptionsNameEdit);
+    edit->setText("A");
+    emit edit->editingFinished();
+    for (const char* name : {"B", "C"}) {
+      (void)AddFromPopup(dialog, "&Blank Page");
+      edit->setText(name);
+      emit edit->editingFinished();
+    }
+    auto* list = Find<QListWidget>(dialog, kDocumentOptionsList);
+    ASSERT_EQ(dialog->Rows(), (QStringList{"A", "B", "C"}));
+    const struct {
+      int row;
+      int before;  // the row the page is dropped before; 3 is below the last row
+      QStringList rows;
+    } drops[] = {
+        {0, 1, {"A", "B", "C"}},  // onto the row just below itself
+        {0, 3, {"B", "C", "A"}},  // below the last row
+        {2, 0, {"A", "B", "C"}},  // to the top
+        {1, 1, {"A", "B", "C"}},  // onto itself
+    };
+    for (const auto& drop : drops) {
+      SCOPED_TRACE(drop.before);
+      (void)list->model()->moveRow(QModelIndex(), drop.row, QModelIndex(), drop.before);  // a no-op is refused
+      PumpEvents(10);
+      EXPECT_EQ(dialog->Rows(), drop.rows);
+      for (int i = 0; i < drop.rows.size(); ++i) {
+        char title[81];
+        (void)GetPageTitle(document, i, title);
+        EXPECT_EQ(QString(title), drop.rows[i]) << "page " << i;
+      }
+    }
+    Click(dialog, kOkButtonId);
+  });
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
 }  // namespace
