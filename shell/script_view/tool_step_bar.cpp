@@ -128,9 +128,8 @@ void ToolStepBar::Refresh() {
   for (std::int32_t row = 1; row <= rows; ++row) {
     const ScriptViewRow& each = described[static_cast<std::size_t>(row - 1)];
     auto* item = new QListWidgetItem(FromCore(each.text), list_);
-    const bool given = ScriptViewGivenOfRow(row) >= 0;
-    item->setFlags(given && ScriptViewGivenCount() > 1 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
-                                                       : Qt::ItemIsEnabled);
+    item->setFlags(ScriptStepList::RowMovable(row - 1) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                                                      : Qt::ItemIsEnabled);
     if (each.state == kRowCurrent) current = row - 1;
   }
   if (current >= 0) list_->scrollToItem(list_->item(current));

@@ -16,6 +16,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
@@ -58,6 +59,7 @@ struct ScriptViewRecord {
   ToolInstantiation context;
   std::size_t nextStep = 0;  // index into the context's steps
   std::vector<ObjectRecord*> made;
+  ObjectRecord* highlighted = nullptr;  // in the stepped sketch, for a row pressed in the bar
 };
 
 ScriptViewRecord View;
@@ -178,7 +180,21 @@ MarkupNode* RowMarkup(std::int32_t row, ScriptViewRow* out) {
   return nullptr;
 }
 
+void SetSteppedHighlight(ObjectRecord* object) {
+  if (View.highlighted != nullptr && View.stepped != nullptr) {
+    View.highlighted->drawFlags &= static_cast<std::uint8_t>(~kObjectHighlightBit);
+    CurrentSketchScope scope(View.stepped);
+    InvalidateObject(View.highlighted);
+  }
+  View.highlighted = object;
+  if (object == nullptr) return;
+  object->drawFlags |= kObjectHighlightBit;
+  CurrentSketchScope scope(View.stepped);
+  InvalidateObject(object);
+}
+
 void ClearStepping() {
+  SetSteppedHighlight(nullptr);
   View.stepped = nullptr;
   View.context = ToolInstantiation{};
   View.nextStep = 0;
@@ -473,6 +489,7 @@ bool ConfirmDeleteWhileStepping() {
 
 void ScriptViewObjectLeaving(ObjectRecord* object) {
   if (View.state != kScriptViewStepping) return;
+  if (object == View.highlighted) View.highlighted = nullptr;
   std::replace(View.context.mapped.begin(), View.context.mapped.end(), object, static_cast<ObjectRecord*>(nullptr));
   View.made.erase(std::remove(View.made.begin(), View.made.end(), object), View.made.end());
 }
@@ -490,6 +507,15 @@ ScriptViewMenuInfo ScriptViewRowMenuInfo(const ObjectRecord* object) {
   info.lineStyle = own && ObjectClassTable[object->objectClass].usesLineStyle != 0;
   info.trace = own && ObjectClassTable[object->objectClass].traceable != 0;
   return info;
+}
+
+bool HighlightStepObject(const ObjectRecord* toolObject) {
+  SetSteppedHighlight(nullptr);
+  if (toolObject == nullptr || View.state != kScriptViewStepping) return false;
+  const auto found = View.context.entryOf.find(toolObject);
+  if (found == View.context.entryOf.end() || View.context.mapped[found->second] == nullptr) return false;
+  SetSteppedHighlight(View.context.mapped[found->second]);
+  return true;
 }
 
 void ScriptViewToolEdited() {

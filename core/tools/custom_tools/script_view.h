@@ -96,6 +96,9 @@ struct ScriptViewMenuInfo {
   bool properties = false;
 };
 ScriptViewMenuInfo ScriptViewRowMenuInfo(const ObjectRecord* object);
+// While stepping: the object of the stepped sketch that the tool object stands for is drawn
+// highlighted (null: none is); false when it stands for none yet.
+bool HighlightStepObject(const ObjectRecord* toolObject);
 // An object of the shown tool was changed from the bar: its document is marked changed, or for
 // a tool folder tool the user is told once that the change is not kept.
 void ScriptViewToolEdited();

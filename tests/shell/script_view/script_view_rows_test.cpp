@@ -1,7 +1,8 @@
 // The Script View's rows in the running program: each row is drawn as the styled text the core
 // gives for it (the current row edged in red, finished rows shaded light blue, the blank row a
 // thin rule), a double click opens the row object's Properties, and a right click its menu,
-// whose line width and trace change the tool and mark its document changed.
+// whose line width and trace change the tool and mark its document changed; the pointer shows
+// which rows can be dragged, and drops are taken only among the givens.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_node.h"
@@ -30,6 +32,8 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/script_view/script_row_delegate.h"
 #include "shell/script_view/tool_step_bar.h"
+#include "shell/view/fgt_view.h"
+#include "shell/view/view_cursors.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/popup_menu_choice.h"
 #include "tests/shell/shell_fixture.h"
@@ -37,7 +41,7 @@
 
 namespace {
 
-constexpr int kSegmentRow = 3;
+constexpr int kMidpointRow = 1, kSegmentRow = 3, kNewSketchRow = 22;
 // The rows of a segment tool: header, two givens, the blank row, header, the segment's step.
 constexpr int kFirstGivenRow = 1, kBlankRow = 3, kStepsHeaderRow = 4, kStepRow = 5, kRowCount = 6;
 const QColor kCurrentEdge(255, 128, 128);
@@ -52,7 +56,8 @@ struct ShownTool {
   SketchRecord* tool = nullptr;
   ToolStepBar* bar = nullptr;
 
-  ShownTool() {
+  // With midpoint the tool goes on to the segment's midpoint: one row more.
+  explicit ShownTool(bool midpoint = false) {
     EXPECT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
     view = std::make_unique<SketchViewDriver>(program);
     view->ChooseTool(kToolPoint);
@@ -63,6 +68,11 @@ struct ShownTool {
     CurrentSketchScope scope(view->sketch);
     for (ObjectRecord* each : points) (void)SelectObject(each);
     EXPECT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+    if (midpoint) {
+      DeselectAll();
+      (void)SelectObject(view->PageObjects().back());
+      EXPECT_EQ(ChooseCoreCommand(kMidpointRow), 0);
+    }
     for (ObjectRecord* each : view->PageObjects()) (void)SelectObject(each);
     EXPECT_EQ(DefineToolFromSelection(&tool), kResultSuccess);
     ToolListEntry entry{tool, 0, 0, 0};
@@ -73,7 +83,8 @@ struct ShownTool {
     ShowScriptView(true);
     bar = ToolStepBar::Instance();
     EXPECT_NE(bar, nullptr);
-    EXPECT_TRUE(PumpUntil([this] { return bar->isVisible() && bar->StepList()->count() == kRowCount; }));
+    const int rows = kRowCount + (midpoint ? 1 : 0);
+    EXPECT_TRUE(PumpUntil([this, rows] { return bar->isVisible() && bar->StepList()->count() == rows; }));
   }
   ~ShownTool() { FreeMenuBindings(); }  // the bindings the commands were chosen through
 
@@ -89,7 +100,8 @@ struct ShownTool {
 
   void Send(QEvent::Type type, int row, Qt::MouseButton button) const {
     const QPointF at = RowRect(row).center();
-    QMouseEvent event(type, at, List()->viewport()->mapToGlobal(at), button, button, Qt::NoModifier);
+    QMouseEvent event(type, at, List()->viewport()->mapToGlobal(at), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
     QApplication::sendEvent(List()->viewport(), &event);
   }
   void DoubleClick(int row) const {
@@ -276,6 +288,26 @@ TEST(ScriptViewRows, GivensDropOnlyAmongGivensAndTheBandKeepsBothPanes) {
   const QRect last = shown.RowRect(kRowCount - 1);
   EXPECT_FALSE(shown.List()->DropAllowedAt(QPoint(last.center().x(), last.bottom() + 40))) << "below every row";
 
+  // The pointer over the rows: with an up-and-down arrow over a given that can be dragged, plain
+  // over a step, the arrow of the desktop over a header.
+  const QImage movable = CursorOfResource(187).pixmap().toImage();
+  const QImage fixed = CursorOfResource(162).pixmap().toImage();
+  ASSERT_NE(movable, fixed);
+  const struct {
+    int row;
+    const QImage* cursor;  // null: the desktop's arrow
+  } hovers[] = {{kFirstGivenRow, &movable}, {kStepRow, &fixed}, {0, nullptr}, {kBlankRow, nullptr}};
+  for (const auto& hover : hovers) {
+    SCOPED_TRACE(hover.row);
+    shown.Send(QEvent::MouseMove, hover.row, Qt::NoButton);
+    const QCursor cursor = shown.List()->viewport()->cursor();
+    if (hover.cursor == nullptr) {
+      EXPECT_EQ(cursor.shape(), Qt::ArrowCursor);
+    } else {
+      EXPECT_EQ(cursor.pixmap().toImage(), *hover.cursor);
+    }
+  }
+
   QSplitter* band = shown.bar->Band();
   shown.bar->resize(300, 400);
   PumpEvents(20);
@@ -283,6 +315,67 @@ TEST(ScriptViewRows, GivensDropOnlyAmongGivensAndTheBandKeepsBothPanes) {
   EXPECT_GE(band->sizes()[0], 18) << "the comment keeps 18 pixels";
   band->setSizes({2000, 1});
   EXPECT_GE(band->sizes()[1], 36) << "the list keeps 36 pixels";
+}
+
+bool Highlighted(const ObjectRecord* object) { return (object->drawFlags & kObjectHighlightBit) != 0; }
+
+TEST(ScriptViewRows, PressingARowWhileSteppingHighlightsWhatItsObjectBecame) {
+  ShownTool shown(true);
+  ASSERT_NE(shown.bar, nullptr);
+  const auto highlightedObjects = [&] {
+    std::vector<ObjectRecord*> lit;
+    for (ObjectRecord* object : shown.view->PageObjects()) {
+      if (Highlighted(object)) lit.push_back(object);
+    }
+    return lit;
+  };
+  shown.Send(QEvent::MouseButtonPress, kFirstGivenRow, Qt::LeftButton);
+  EXPECT_TRUE(highlightedObjects().empty()) << "not stepping: nothing to show";
+  shown.Send(QEvent::MouseButtonRelease, kFirstGivenRow, Qt::LeftButton);
+
+  // The other page's two points become the givens; the first step makes their segment.
+  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch == OpenScribbleDocs().back()->GetSketch(); }));
+  SketchViewDriver second = *shown.view;
+  second.document = OpenScribbleDocs().back();
+  second.view = dynamic_cast<CFGTView*>(second.document->Views().front());
+  second.sketch = second.document->GetSketch();
+  second.ChooseTool(kToolPoint);
+  second.Click({40, 40});
+  second.Click({160, 100});
+  second.ChooseTool(kToolTranslateArrow);
+  {
+    CurrentSketchScope scope(second.sketch);
+    DeselectAll();
+    for (ObjectRecord* point : second.PageObjects()) (void)SelectObject(point);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return shown.bar->NextStepButton()->isVisible(); }));
+  shown.bar->NextStepButton()->click();
+  const std::vector<ObjectRecord*> objects = second.PageObjects();
+  ASSERT_EQ(objects.size(), 3u);
+  shown.view = std::make_unique<SketchViewDriver>(second);
+  const struct {
+    int row;
+    ObjectRecord* lit;  // null: nothing
+  } presses[] = {
+      {kFirstGivenRow, objects[0]},
+      {kFirstGivenRow + 1, objects[1]},
+      {kStepRow, objects[2]},
+      {kStepRow + 1, nullptr},  // the midpoint is not made yet
+      {0, nullptr},
+  };
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.row);
+    shown.Send(QEvent::MouseButtonPress, press.row, Qt::LeftButton);
+    EXPECT_EQ(highlightedObjects(), press.lit != nullptr ? std::vector<ObjectRecord*>{press.lit} : std::vector<ObjectRecord*>{});
+    shown.Send(QEvent::MouseButtonRelease, press.row, Qt::LeftButton);
+    EXPECT_TRUE(highlightedObjects().empty()) << "letting go ends the highlight";
+  }
+  shown.Send(QEvent::MouseButtonPress, kFirstGivenRow, Qt::LeftButton);
+  shown.bar->AllStepsButton()->click();
+  EXPECT_TRUE(highlightedObjects().empty()) << "the end of stepping ends the highlight";
+  EXPECT_EQ(second.PageObjects().size(), 4u);
 }
 
 }  // namespace
