@@ -144,6 +144,10 @@ void ToolStepBar::Refresh() {
   band_->setVisible(shown);
   hint_->setVisible(!shown);
   refreshing_ = false;
+  // A bar whose tool went away hides; one opened with no tool shows its hint.
+  const bool lostRows = showedRows_ && !shown;
+  showedRows_ = shown;
+  if (lostRows) hide();
 }
 
 void ToolStepBar::Apply(bool all) {

@@ -66,5 +66,6 @@ class ToolStepBar : public QDockWidget {
   QLabel* hint_ = nullptr;
   QTimer matching_;
   const SketchRecord* shownFront_ = nullptr;
+  bool showedRows_ = false;
   bool refreshing_ = false;
 };

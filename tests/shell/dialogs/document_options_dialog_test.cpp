@@ -87,6 +87,13 @@ TEST(DocumentOptions, PagesAreAddedRenamedAndRemovedAndOneLastPageStays) {
     EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Proof", "Proof"})) << "a duplicate keeps the name";
     Click(dialog, kDocumentOptionsRemoveButton);
     EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Proof"}));
+    // No document has tools: the tools view explains, and Copy Tool has nothing to copy.
+    Click(dialog, kDocumentOptionsToolsRadio);
+    EXPECT_TRUE(Find<QLabel>(dialog, kDocumentOptionsNoToolsText)->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(dialog, kDocumentOptionsAddButton)->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(dialog, kDocumentOptionsRemoveButton)->isEnabled());
+    Click(dialog, kDocumentOptionsPagesRadio);
+    EXPECT_EQ(dialog->Rows(), (QStringList{"1", "Proof"}));
     Click(dialog, kOkButtonId);
   });
   ASSERT_EQ(DocumentPageCount(document), 2u);

@@ -2,12 +2,15 @@
 // gives for it (the current row edged in red, finished rows shaded light blue, the blank row a
 // thin rule), a double click opens the row object's Properties, and a right click its menu,
 // whose line width and trace change the tool and mark its document changed; the pointer shows
-// which rows can be dragged, and drops are taken only among the givens.
+// which rows can be dragged, and drops are taken only among the givens; without a tool the bar
+// shows only its hint, and it hides when its tool goes away.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -376,6 +379,22 @@ TEST(ScriptViewRows, PressingARowWhileSteppingHighlightsWhatItsObjectBecame) {
   shown.bar->AllStepsButton()->click();
   EXPECT_TRUE(highlightedObjects().empty()) << "the end of stepping ends the highlight";
   EXPECT_EQ(second.PageObjects().size(), 4u);
+}
+
+TEST(ScriptViewRows, WithoutAToolOnlyTheHintShowsAndLosingTheToolHidesTheBar) {
+  ShownTool shown;
+  ASSERT_NE(shown.bar, nullptr);
+  ShowToolInScriptView(nullptr, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return !shown.bar->isVisible(); })) << "the bar lost its rows";
+  ShowScriptView(true);
+  ASSERT_TRUE(PumpUntil([&] { return shown.bar->isVisible(); }));
+  EXPECT_EQ(shown.List()->count(), 0);
+  EXPECT_FALSE(shown.List()->isVisibleTo(shown.bar));
+  EXPECT_FALSE(shown.bar->CommentEdit()->isVisibleTo(shown.bar));
+  EXPECT_FALSE(shown.bar->NextStepButton()->isVisibleTo(shown.bar));
+  EXPECT_FALSE(shown.bar->PromptLine()->isVisibleTo(shown.bar));
+  PumpEvents(100);
+  EXPECT_TRUE(shown.bar->isVisible()) << "a bar opened without a tool stays";
 }
 
 }  // namespace
