@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <functional>
 
@@ -247,7 +248,8 @@ TEST(DocumentOptions, ButtonsLinkingToARemovedPageAreShownAndSelected) {
 }
 
 // Pages dragged in the list, as the list's own drag moves a row: onto the row just below itself
-// nothing moves, below the last row it goes to the end, and the document's pages follow.
+// nothing moves, below the last row it goes to the end, and the document's pages follow; a double
+// click on a page ends the dialog, keeping the changes.
 TEST(DocumentOptions, DraggedPagesMoveInTheDocument) {
   RunningProgram program;
   ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
@@ -273,6 +275,7 @@ TEST(DocumentOptions, DraggedPagesMoveInTheDocument) {
         {0, 3, {"B", "C", "A"}},  // below the last row
         {2, 0, {"A", "B", "C"}},  // to the top
         {1, 1, {"A", "B", "C"}},  // onto itself
+        {0, 3, {"B", "C", "A"}},
     };
     for (const auto& drop : drops) {
       SCOPED_TRACE(drop.before);
@@ -285,8 +288,20 @@ TEST(DocumentOptions, DraggedPagesMoveInTheDocument) {
         EXPECT_EQ(QString(title), drop.rows[i]) << "page " << i;
       }
     }
-    Click(dialog, kOkButtonId);
+    // A double click on a page ends the dialog as OK does, on that page.
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(list->viewport(), &event);
+    }
+    EXPECT_FALSE(dialog->isVisible());
   });
+  char title[81];
+  (void)GetPageTitle(document, 0, title);
+  EXPECT_STREQ(title, "B") << "the moves were kept";
+  EXPECT_EQ(DocumentActivePageIndex(document), 1);
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
