@@ -283,6 +283,7 @@ void ClearStepping() {
 // is recorded in a page that is being freed.
 void LetGoOfSketch(SketchRecord* sketch) {
   if (sketch == View.stepped) {
+    View.highlighted = nullptr;  // goes with its page
     ClearStepping();
     View.state = kScriptViewMatching;
     View.currentGiven = -1;
