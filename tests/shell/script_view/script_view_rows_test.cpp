@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -253,6 +254,18 @@ TEST(ScriptViewRows, ARightClickOffersWhatAppliesAndItsChangesEditTheTool) {
   SetDocumentModified(shown.view->document->Record(), 0);
   (void)shown.Menu(kStepRow, "Line &Width/Thic&k");
   EXPECT_FALSE(shown.Modified()) << "choosing the style it has changes nothing";
+  // Other... picks any colour.
+  SetDocumentModified(shown.view->document->Record(), 0);
+  ModalDialogWork picker([](QWidget* dialog) {
+    auto* colours = dynamic_cast<QColorDialog*>(dialog);
+    ASSERT_NE(colours, nullptr);
+    colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
+    colours->accept();
+  });
+  (void)shown.Menu(kStepRow, "&Color/&Other...");
+  EXPECT_TRUE(picker.done);
+  EXPECT_EQ(segment->colour, 0x563412u);
+  EXPECT_TRUE(shown.Modified());
   (void)shown.Menu(kStepRow, "");
   EXPECT_EQ(shown.bar->RowPainter()->HighlightedRow(), -1) << "the row is highlighted only while its menu is up";
 
