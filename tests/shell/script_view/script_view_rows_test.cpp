@@ -1,9 +1,10 @@
 // The Script View's rows in the running program: each row is drawn as the styled text the core
 // gives for it (the current row edged in red, finished rows shaded light blue, the blank row a
 // thin rule), a double click opens the row object's Properties, and a right click its menu,
-// whose line width and trace change the tool and mark its document changed; the pointer shows
-// which rows can be dragged, and drops are taken only among the givens; without a tool the bar
-// shows only its hint, and it hides when its tool goes away.
+// whose line width, colour and trace change the tool and mark its document changed, and which
+// reaches Page Setup and printing. The pointer shows which rows can be dragged, and drops are
+// taken only among the givens; without a tool the bar shows only its hint, and it hides when its
+// tool goes away.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/dialogs/properties_sheet.h"
 #include "shell/document/scribble_doc.h"
+#include "shell/framework/printing.h"
 #include "shell/script_view/script_row_delegate.h"
 #include "shell/script_view/tool_step_bar.h"
 #include "shell/view/fgt_view.h"
@@ -266,6 +268,26 @@ TEST(ScriptViewRows, ARightClickOffersWhatAppliesAndItsChangesEditTheTool) {
   EXPECT_TRUE(picker.done);
   EXPECT_EQ(segment->colour, 0x563412u);
   EXPECT_TRUE(shown.Modified());
+  // Page Setup... and Print... reach the program's page setup and the script's printing.
+  QString setupName;
+  ModalDialogWork setup([&](QWidget* dialog) {
+    setupName = dialog->objectName();
+    dialog->close();
+  });
+  (void)shown.Menu(kStepRow, "Pa&ge Setup...");
+  EXPECT_TRUE(PumpUntil([&] { return setup.done; }));
+  EXPECT_EQ(setupName, "PageSetup");
+  static bool PrintAsked;
+  PrintAsked = false;
+  const PrintDialogRunner previousRunner = SetPrintDialogRunner([](QPrinter*, CPrintInfo*) {
+    PrintAsked = true;
+    return false;  // cancelled
+  });
+  (void)shown.Menu(kStepRow, "&Print...");
+  (void)SetPrintDialogRunner(previousRunner);
+  EXPECT_TRUE(PrintAsked);
+  EXPECT_TRUE(shown.program.alerts.Alerts().empty()) << "a cancelled print is no failure";
+
   (void)shown.Menu(kStepRow, "");
   EXPECT_EQ(shown.bar->RowPainter()->HighlightedRow(), -1) << "the row is highlighted only while its menu is up";
 
