@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "core/files/page_import.h"
 #include "core/model/documents/document_record.h"
@@ -13,20 +14,31 @@
 #include "core/model/documents/tool_working_list.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/services/core_built_menus.h"
 #include "core/services/documents.h"
+#include "core/services/feedback.h"
+#include "core/services/views.h"
 #include "core/tools/custom_tools/custom_tools_menu.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "platform/menus/core_built_menus.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/popup_menu_button.h"
+#include "shell/dialogs/popup_menu_tracking.h"
+#include "shell/document/scribble_doc.h"
 
 namespace {
 
 constexpr int kAddCommand = kPopupButtonCommandBase + kDocumentOptionsAddButton;
 constexpr int kFirstCopyToolId = 1280;
+constexpr std::int32_t kCopyingMessage = 3;
 
 RememberedDialogPosition DocumentOptionsPosition;
+
+SketchRecord* ActivePage() {
+  return FrontDocument != nullptr ? DocumentPageAt(FrontDocument, DocumentActivePageIndex(FrontDocument)) : nullptr;
+}
 
 // Texts of the controls that change with the mode: pages, tools.
 struct ModeTexts {
@@ -42,9 +54,13 @@ constexpr ModeTexts kModeTexts[] = {
 
 CustomToolsMenu CopyMenu;
 
+// The button's text heads the menu, grayed.
 bool BuildCopyMenu(std::uintptr_t menu) {
   CopyMenu = CustomToolsMenu{kCopyToolMenu, {}};
-  return BuildCustomToolsMenu(menu, &CopyMenu, kFirstCopyToolId);
+  std::int32_t unused = kFirstCopyToolId;
+  const QByteArray caption = winapi::Cp1252FromQString(QString(kModeTexts[1].add).remove('&'));
+  return AppendCoreMenuItem(menu, kCoreMenuHeading, caption.constData(), false, false, &unused, nullptr) &&
+         BuildCustomToolsMenu(menu, &CopyMenu, kFirstCopyToolId);
 }
 
 void ChooseCopiedTool(std::int32_t id, bool) {
@@ -85,6 +101,17 @@ DocumentOptionsDialog::DocumentOptionsDialog(DocumentOptionsRecord* record, bool
                         this);
   noTools_->setWordWrap(true);
   SetControlId(noTools_, kDocumentOptionsNoToolsText);
+  brokenLinks_ = new QGroupBox("Broken Links", this);
+  SetControlId(brokenLinks_, kDocumentOptionsBrokenLinksGroup);
+  auto* brokenText = new QLabel("This page contains buttons that link to missing pages.", brokenLinks_);
+  brokenText->setWordWrap(true);
+  SetControlId(brokenText, kDocumentOptionsBrokenLinksText);
+  auto* selectButtons = new QPushButton("Select &Buttons", brokenLinks_);
+  selectButtons->setAutoDefault(false);
+  SetControlId(selectButtons, kDocumentOptionsSelectButtons);
+  auto* brokenLayout = new QHBoxLayout(brokenLinks_);
+  brokenLayout->addWidget(brokenText, 1);
+  brokenLayout->addWidget(selectButtons);
   QDialogButtonBox* buttons = MakeOkCancelButtons();
 
   auto* radios = new QHBoxLayout;
@@ -103,6 +130,7 @@ DocumentOptionsDialog::DocumentOptionsDialog(DocumentOptionsRecord* record, bool
   layout->addWidget(noTools_);
   layout->addLayout(listButtons);
   layout->addWidget(check_);
+  layout->addWidget(brokenLinks_);
   layout->addWidget(buttons);
 
   connect(pagesRadio_, &QRadioButton::clicked, this, [this] { SetMode(true); });
@@ -112,6 +140,7 @@ DocumentOptionsDialog::DocumentOptionsDialog(DocumentOptionsRecord* record, bool
   connect(name_, &QLineEdit::editingFinished, this, [this] { CommitName(); });
   connect(remove_, &QPushButton::clicked, this, [this] { Remove(); });
   connect(check_, &QCheckBox::clicked, this, [this](bool checked) { CheckBoxClicked(checked); });
+  connect(selectButtons, &QPushButton::clicked, this, [this] { SelectBrokenLinkButtons(); });
   connect(list_->model(), &QAbstractItemModel::rowsMoved, this,
           [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
             RowsMoved(start, row > start ? row - 1 : row);
@@ -164,6 +193,7 @@ void DocumentOptionsDialog::SetMode(bool pages) {
 }
 
 void DocumentOptionsDialog::FillList(int row) {
+  if (row < 0) row = list_->currentRow();
   filling_ = true;
   list_->clear();
   const int count = Count();
@@ -196,6 +226,21 @@ void DocumentOptionsDialog::UpdateControls() {
     check_->setChecked(IsScriptViewVisible());
   }
   name_->setEnabled(row >= 0);
+  SketchRecord* page = pages_ ? ActivePage() : nullptr;
+  const bool broken = page != nullptr && FindBrokenPageLinks(FrontDocument, page, false) > 0;
+  if (broken != brokenLinks_->isVisibleTo(this)) {
+    brokenLinks_->setVisible(broken);
+    // The dialog ends below the group when it shows, at its top when it does not.
+    adjustSize();
+  }
+}
+
+void DocumentOptionsDialog::SelectBrokenLinkButtons() {
+  SketchRecord* page = ActivePage();
+  if (page == nullptr) return;
+  (void)FindBrokenPageLinks(FrontDocument, page, true);  // the count was shown before
+  UpdateSketchViews(false);
+  FillList(-1);
 }
 
 void DocumentOptionsDialog::RowChosen(int row) {
@@ -263,9 +308,50 @@ void DocumentOptionsDialog::OnCommand(int command) {
   }
 }
 
+namespace {
+
+// A page offered by the Duplicate menu: one page of a document, or all of its pages.
+struct PageChoice {
+  DocumentRecord* document;
+  int page;  // -1: all pages
+  QString documentName;
+};
+
+QString PageTitle(DocumentRecord* document, int index) {
+  char title[kPageNameLimit + 1] = {};
+  (void)GetPageTitle(document, index, title);  // a page without a name shows its number
+  return CoreText(title).replace('&', "&&");
+}
+
+QAction* AddChoice(QMenu* menu, const QString& text, std::vector<PageChoice>* choices, PageChoice choice) {
+  QAction* action = menu->addAction(text);
+  action->setData(static_cast<int>(choices->size()));
+  choices->push_back(std::move(choice));
+  return action;
+}
+
+// A page copied from another document that has no name of its own is named after that
+// document: its name without the extension, and ":n" for page n of a document of several pages.
+[[nodiscard]] ResultCode NameDuplicatedPage(DocumentRecord* document, std::int32_t index, const PageChoice& choice,
+                                            int sourcePage) {
+  SketchRecord* page = DocumentPageAt(document, index);
+  if (page == nullptr || page->name != nullptr) return kResultSuccess;
+  QString name = choice.documentName;
+  const qsizetype dot = name.lastIndexOf('.');
+  if (dot >= 0 && dot >= name.size() - 4) name.truncate(dot);
+  const QString numbered = name + QString(":%1").arg(sourcePage + 1);
+  if (DocumentPageCount(choice.document) > 1 && numbered.size() <= static_cast<qsizetype>(kPageNameLimit)) {
+    name = numbered;
+  }
+  return RenamePage(document, index, winapi::Cp1252FromQString(name.left(kPageNameLimit)).constData());
+}
+
+}  // namespace
+
 void DocumentOptionsDialog::AddPage() {
   DocumentRecord* document = FrontDocument;
   if (document == nullptr) return;
+  std::vector<PageChoice> choices;
   QMenu menu(this);
   QAction* caption = menu.addAction(add_->text());
   caption->setEnabled(false);
@@ -274,23 +360,51 @@ void DocumentOptionsDialog::AddPage() {
   QMenu* duplicate = menu.addMenu("&Duplicate");
   duplicate->addAction("-- From This Document --")->setEnabled(false);
   const int count = static_cast<int>(DocumentPageCount(document));
-  for (int i = 0; i < count; ++i) {
-    char title[kPageNameLimit + 1] = {};
-    (void)GetPageTitle(document, i, title);  // a page without a name shows its number
-    duplicate->addAction(CoreText(title).replace('&', "&&"))->setData(i);
+  for (int i = 0; i < count; ++i) (void)AddChoice(duplicate, PageTitle(document, i), &choices, {document, i, {}});
+  bool othersHeaded = false;
+  for (CScribbleDoc* open : OpenScribbleDocs()) {
+    DocumentRecord* other = open->Record();
+    if (other == nullptr || other == document || DocumentPageCount(other) == 0) continue;
+    if (!othersHeaded) {
+      duplicate->addSeparator();
+      duplicate->addAction("-- Other Open Documents --")->setEnabled(false);
+      othersHeaded = true;
+    }
+    const QString name = open->Title();
+    const QString shown = QString(name).replace('&', "&&");
+    const int pages = static_cast<int>(DocumentPageCount(other));
+    if (pages == 1) {
+      (void)AddChoice(duplicate, shown, &choices, {other, 0, name});
+      continue;
+    }
+    QMenu* pagesMenu = duplicate->addMenu(shown);
+    for (int i = 0; i < pages; ++i) (void)AddChoice(pagesMenu, PageTitle(other, i), &choices, {other, i, name});
+    pagesMenu->addSeparator();
+    (void)AddChoice(pagesMenu, "All Pages", &choices, {other, -1, name});
   }
-  QAction* chosen = nullptr;
-  const auto take = [&chosen](QAction* action) { chosen = action; };
-  connect(&menu, &QMenu::triggered, this, take);
-  connect(duplicate, &QMenu::triggered, this, take);
-  menu.exec(add_->mapToGlobal(QPoint(0, 0)));
+  QAction* chosen = TrackPopupMenu(menu, add_->mapToGlobal(QPoint(0, 0)));
+  repaint();
   if (chosen == nullptr) return;
   ResultCode result = kResultSuccess;
   if (chosen == blank) {
     SketchRecord* page = nullptr;
     result = DocumentCreateEntry(document, &page, kEntryPages, document->shellDocument);
   } else if (chosen->data().isValid()) {
-    result = ImportDocumentPage(document, DocumentPages(document)[chosen->data().toInt()]);
+    const PageChoice& choice = choices[static_cast<std::size_t>(chosen->data().toInt())];
+    const int first = choice.page < 0 ? 0 : choice.page;
+    const int last = choice.page < 0 ? static_cast<int>(DocumentPageCount(choice.document)) - 1 : choice.page;
+    ProgressRecord* progress = nullptr;
+    (void)BeginProgressFeedback(kCopyingMessage, 0, false, &progress);  // the copy goes on without it
+    for (int i = first; i <= last; ++i) {
+      // A page that cannot be copied is left out; the others are still copied.
+      const ResultCode imported = ImportDocumentPage(document, DocumentPages(choice.document)[i]);
+      if (imported == kResultSuccess && choice.document != document) {
+        RaiseResult(&result, NameDuplicatedPage(document, static_cast<std::int32_t>(DocumentPageCount(document)) - 1,
+                                                choice, i));
+      }
+      RaiseResult(&result, imported);
+    }
+    EndProgressFeedback(progress);
   }
   if (result != kResultSuccess) (void)AlertByCode(result, false);  // only tells
   RebuildPageTabs(document->shellDocument);

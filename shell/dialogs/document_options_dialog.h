@@ -1,11 +1,13 @@
 // The Document Options dialog: the front document's pages or its custom tools in a list that can
 // be reordered by dragging, renamed in the name field, added to (a blank page, a copy of a page,
-// or a tool copied from another document or the tool folder) and removed from. Page changes are
+// or a tool copied from another document or the tool folder) and removed from; the buttons of the
+// active page that link to pages no longer there can be selected. Page changes are
 // made at once, tool changes through the core's working list, which the dialog's answer keeps or
 // drops.
 #pragma once
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +29,9 @@ inline constexpr int kDocumentOptionsAddButton = 1177;
 inline constexpr int kDocumentOptionsRemoveButton = 1178;
 inline constexpr int kDocumentOptionsCheckBox = 1159;
 inline constexpr int kDocumentOptionsNoToolsText = 1278;
+inline constexpr int kDocumentOptionsBrokenLinksGroup = 1202;
+inline constexpr int kDocumentOptionsBrokenLinksText = 1201;
+inline constexpr int kDocumentOptionsSelectButtons = 1200;
 
 class DocumentOptionsDialog : public CFGTDialog {
  public:
@@ -49,6 +54,8 @@ class DocumentOptionsDialog : public CFGTDialog {
   void CommitName();
   void Remove();
   void CheckBoxClicked(bool checked);
+  // The active page's link buttons whose page is gone become the sketch's selection.
+  void SelectBrokenLinkButtons();
   void AddPage();
   void CopyTool();
   void RowsMoved(int from, int to);
@@ -65,6 +72,7 @@ class DocumentOptionsDialog : public CFGTDialog {
   QPushButton* remove_;
   QCheckBox* check_;
   QLabel* noTools_;
+  QGroupBox* brokenLinks_;
   bool pages_ = true;
   int toolsRow_ = 0;
   bool filling_ = false;

@@ -5,6 +5,7 @@
 #include "core/services/colours.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
+#include "platform/textlayer/text_layer.h"
 #include "platform/winapi/gdi.h"
 
 namespace {
@@ -43,9 +44,20 @@ MarkupCanvas::MarkupCanvas(QSize size, QColor background, QColor text)
 }
 
 MarkupCanvas::~MarkupCanvas() {
+  if (dc_ != nullptr && previousFont_ != nullptr) winapi::SelectObject(dc_, previousFont_);
   if (dc_ != nullptr && previous_ != nullptr) winapi::SelectObject(dc_, previous_);
   if (bitmap_ != nullptr) winapi::DeleteObject(bitmap_);
   if (dc_ != nullptr) winapi::DeleteDC(dc_);
+}
+
+TextStyle MarkupCanvas::UseDcFont(winapi::HFONT font) {
+  TextDrawContext context{};
+  if (!Ready()) return context.style;
+  const winapi::HFONT previous = winapi::SelectObject(dc_, font);
+  if (previousFont_ == nullptr) previousFont_ = previous;
+  InitTextContextFromDC(&context, &port_, dc_, false);
+  port_.windowDc = dc_;
+  return context.style;
 }
 
 void MarkupCanvas::LayOut(MarkupNode* tree, const TextStyle& style) {

@@ -20,6 +20,11 @@ class MarkupCanvas {
   MarkupCanvas& operator=(const MarkupCanvas&) = delete;
 
   bool Ready() const { return dc_ != nullptr && bitmap_ != nullptr; }
+  // The surface's device context, for drawing around the text.
+  winapi::HDC Dc() const { return dc_; }
+  // Selects the font (kept by the caller) into the surface and answers the style the text layer
+  // reads from a control's device context with that font: plain, black, the font's face and size.
+  TextStyle UseDcFont(winapi::HFONT font);
   // Lays the tree out (every node again) in the style; its metrics are then current.
   void LayOut(MarkupNode* tree, const TextStyle& style);
   void Draw(MarkupNode* tree, const TextStyle& style, int left, int baseline);
@@ -34,5 +39,6 @@ class MarkupCanvas {
   winapi::HDC dc_ = nullptr;
   winapi::HBITMAP bitmap_ = nullptr;
   winapi::HBITMAP previous_ = nullptr;
+  winapi::HFONT previousFont_ = nullptr;
   DrawingPort port_{};
 };

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -46,14 +47,24 @@ ParametricColorDialog::ParametricColorDialog(ParametricColourSettings* settings,
   for (int i = 0; i < 3; ++i) {
     repeats_[i] = new QRadioButton(repeatTexts[i], repeatBox);
     SetControlId(repeats_[i], kColourRepeatOnceRadio + i);
-    repeatLayout->addWidget(repeats_[i], i, 0);
+    repeatLayout->addWidget(repeats_[i], 2 * i, 0);
     connect(repeats_[i], &QRadioButton::clicked, this, [this] { OnApplyChange(); });
     if (three) continue;
     ramps_[i] = new QWidget(repeatBox);
     ramps_[i]->setFixedSize(kRampWidth, kRampHeight);
     SetControlId(ramps_[i], kColourRampIds[i]);
     ramps_[i]->installEventFilter(this);
-    repeatLayout->addWidget(ramps_[i], i, 1);
+    repeatLayout->addWidget(ramps_[i], 2 * i, 1);
+    // The start's text below the left part of the ramp, the end's below its right part.
+    auto* marks = new QHBoxLayout;
+    rampStarts_[i] = new QLabel("0.0", repeatBox);
+    rampEnds_[i] = new QLabel("1.0", repeatBox);
+    SetControlId(rampStarts_[i], kColourRampStartLabelIds[i]);
+    SetControlId(rampEnds_[i], kColourRampEndLabelIds[i]);
+    marks->addWidget(rampStarts_[i]);
+    marks->addStretch();
+    marks->addWidget(rampEnds_[i]);
+    repeatLayout->addLayout(marks, 2 * i + 1, 1);
   }
   for (int i = 0; i < 2; ++i) {
     SetControlId(modes_[i], kColourModeFirstRadio + i);
@@ -68,8 +79,14 @@ ParametricColorDialog::ParametricColorDialog(ParametricColourSettings* settings,
   to_ = new SmartEdit(nullptr, false, this);
   SetControlId(from_, kColourDomainFrom);
   SetControlId(to_, kColourDomainTo);
-  connect(from_, &QLineEdit::textChanged, this, [this] { OnApplyChange(); });
-  connect(to_, &QLineEdit::textChanged, this, [this] { OnApplyChange(); });
+  connect(from_, &QLineEdit::textChanged, this, [this] {
+    CopyDomainToRampLabels();
+    OnApplyChange();
+  });
+  connect(to_, &QLineEdit::textChanged, this, [this] {
+    CopyDomainToRampLabels();
+    OnApplyChange();
+  });
   auto* domain = new QGridLayout;
   domain->addWidget(new QLabel("From:", this), 0, 0);
   domain->addWidget(from_, 0, 1);
@@ -85,6 +102,15 @@ ParametricColorDialog::ParametricColorDialog(ParametricColourSettings* settings,
   layout->addWidget(repeatBox);
   layout->addWidget(buttons);
   RefreshFromRecord();
+  CopyDomainToRampLabels();
+}
+
+void ParametricColorDialog::CopyDomainToRampLabels() {
+  for (int i = 0; i < 3; ++i) {
+    if (rampStarts_[i] == nullptr) continue;
+    rampStarts_[i]->setText(from_->text());
+    rampEnds_[i]->setText(to_->text());
+  }
 }
 
 RememberedDialogPosition& ParametricColorDialog::RememberedPosition() {

@@ -23,8 +23,11 @@ inline constexpr int kColourRepeatRadio = 1172;
 inline constexpr int kColourBackAndForthRadio = 1173;
 inline constexpr int kColourShowObjectLabel = 1224;
 inline constexpr int kColourShowObjectsLabel = 1223;
-// The ramps of the one-value dialog, by repeat mode.
+// The ramps of the one-value dialog, by repeat mode, and the labels under each ramp's marks of
+// the domain's start and end.
 inline constexpr int kColourRampIds[] = {1218, 1217, 1216};
+inline constexpr int kColourRampStartLabelIds[] = {1225, 1221, 1219};
+inline constexpr int kColourRampEndLabelIds[] = {1226, 1222, 1220};
 
 class ParametricColorDialog : public CFGTDialog {
  public:
@@ -41,6 +44,8 @@ class ParametricColorDialog : public CFGTDialog {
   void RefreshFromRecord();
   void OnApplyChange();
   void PaintRamp(QWidget* ramp, std::int32_t repeatMode);
+  // The domain edits' texts under the ramps' marks.
+  void CopyDomainToRampLabels();
 
   ParametricColourSettings* settings_;
   bool three_;
@@ -51,5 +56,7 @@ class ParametricColorDialog : public CFGTDialog {
   QLabel* showObject_;
   QLabel* showObjects_;
   QWidget* ramps_[3] = {};
+  QLabel* rampStarts_[3] = {};
+  QLabel* rampEnds_[3] = {};
   bool loading_ = false;
 };

@@ -5,24 +5,30 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <vector>
 
+#include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/text/markup/markup_node.h"
-#include "core/text/markup/markup_text.h"
+#include "core/tools/commands/shell_command_actions.h"
 #include "core/tools/custom_tools/script_view.h"
+#include "core/tools/dialogs/properties_dialog.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/framework/printing.h"
+#include "shell/script_view/script_row_delegate.h"
+#include "shell/script_view/script_row_menu.h"
+#include "shell/script_view/script_step_list.h"
 #include "shell/view/script_print.h"
 
 namespace {
 
 constexpr int kCommentHeight = 54;
+constexpr int kCommentLeast = 18;
+constexpr int kListLeast = 36;
 // The selection is matched to the givens this often while the bar is shown.
 constexpr int kMatchingInterval = 50;
-const QColor kDoneShade(153, 204, 255);
-const QColor kCurrentMark(255, 128, 128);
 
 ToolStepBar* Bar = nullptr;
 
@@ -38,13 +44,17 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   setObjectName(QStringLiteral("ScriptView"));
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
-  comment_ = new QPlainTextEdit(body);
-  comment_->setMaximumHeight(kCommentHeight);
-  list_ = new QListWidget(body);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  // Givens are dragged to another place among the givens; the other rows stay.
-  list_->setDragDropMode(QAbstractItemView::InternalMove);
-  list_->setDefaultDropAction(Qt::MoveAction);
+  // The band between the comment and the list moves, neither getting smaller than its least.
+  band_ = new QSplitter(Qt::Vertical, body);
+  band_->setChildrenCollapsible(false);
+  comment_ = new QPlainTextEdit(band_);
+  comment_->setMinimumHeight(kCommentLeast);
+  list_ = new ScriptStepList(band_, &rows_);
+  list_->setMinimumHeight(kListLeast);
+  band_->addWidget(comment_);
+  band_->addWidget(list_);
+  band_->setStretchFactor(1, 1);
+  band_->setSizes({kCommentHeight, kCommentHeight * 4});
   prompt_ = new QLabel(body);
   prompt_->setWordWrap(true);
   auto* buttons = new QHBoxLayout();
@@ -59,8 +69,7 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
   buttons->addWidget(print_);
   hint_ = new QLabel(QStringLiteral("Choose or create a custom tool to see its script here."), body);
   hint_->setWordWrap(true);
-  layout->addWidget(comment_);
-  layout->addWidget(list_, 1);
+  layout->addWidget(band_, 1);
   layout->addWidget(prompt_);
   layout->addLayout(buttons);
   layout->addWidget(hint_);
@@ -69,6 +78,10 @@ ToolStepBar::ToolStepBar(QWidget* parent) : QDockWidget(parent) {
                    [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
                      GivenDropped(start, row > start ? row - 1 : row);
                    });
+  QObject::connect(list_, &QListWidget::itemDoubleClicked, this,
+                   [this](QListWidgetItem* item) { RowProperties(list_->row(item)); });
+  QObject::connect(list_, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { RowMenu(list_->indexAt(at).row(), list_->viewport()->mapToGlobal(at)); });
   QObject::connect(nextStep_, &QPushButton::clicked, this, [this] { Apply(false); });
   QObject::connect(allSteps_, &QPushButton::clicked, this, [this] { Apply(true); });
   QObject::connect(print_, &QPushButton::clicked, this, [this] { PrintScript(); });
@@ -101,22 +114,23 @@ void ToolStepBar::Refresh() {
   const QString comment = FromCore(ScriptViewComment());
   if (comment_->toPlainText() != comment) comment_->setPlainText(comment);
   list_->clear();
+  // The painter measures the rows before the list asks their sizes.
+  std::vector<ScriptRowPicture> pictures;
+  std::vector<ScriptViewRow> described(static_cast<std::size_t>(rows));
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    ScriptViewRow& each = described[static_cast<std::size_t>(row - 1)];
+    (void)DescribeScriptViewRow(row, &each);  // rows in range always describe
+    ScriptViewRow drawn;
+    pictures.push_back({ScriptViewRowMarkup(row, &drawn), each.kind, each.state});
+  }
+  rows_->SetRows(std::move(pictures));
   int current = -1;
   for (std::int32_t row = 1; row <= rows; ++row) {
-    ScriptViewRow described;
-    (void)DescribeScriptViewRow(row, &described);  // rows in range always describe
-    auto* item = new QListWidgetItem(FromCore(described.text), list_);
-    const bool given = ScriptViewGivenOfRow(row) >= 0;
-    item->setFlags(given && ScriptViewGivenCount() > 1 ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
-                                                       : Qt::ItemIsEnabled);
-    if (described.state == kRowDone) item->setBackground(kDoneShade);
-    if (described.state == kRowCurrent) {
-      item->setForeground(kCurrentMark.darker(160));
-      QFont font = item->font();
-      font.setBold(true);
-      item->setFont(font);
-      current = row - 1;
-    }
+    const ScriptViewRow& each = described[static_cast<std::size_t>(row - 1)];
+    auto* item = new QListWidgetItem(FromCore(each.text), list_);
+    item->setFlags(ScriptStepList::RowMovable(row - 1) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                                                      : Qt::ItemIsEnabled);
+    if (each.state == kRowCurrent) current = row - 1;
   }
   if (current >= 0) list_->scrollToItem(list_->item(current));
   std::string prompt;
@@ -127,10 +141,13 @@ void ToolStepBar::Refresh() {
   nextStep_->setVisible(shown && canApply);
   allSteps_->setVisible(shown && canApply);
   print_->setVisible(shown);
-  comment_->setVisible(shown);
-  list_->setVisible(shown);
+  band_->setVisible(shown);
   hint_->setVisible(!shown);
   refreshing_ = false;
+  // A bar whose tool went away hides; one opened with no tool shows its hint.
+  const bool lostRows = showedRows_ && !shown;
+  showedRows_ = shown;
+  if (lostRows) hide();
 }
 
 void ToolStepBar::Apply(bool all) {
@@ -171,11 +188,7 @@ void ToolStepBar::PrintScript() {
     comment = FromCore(ScriptViewComment());
     for (std::int32_t row = 1; row <= ScriptViewRowCount(); ++row) {
       ScriptViewRow described;
-      (void)DescribeScriptViewRow(row, &described);  // rows in range always describe
-      printed.rows.push_back(described.text.empty() ? nullptr
-                                                    : MarkupFromPlainText(described.text.c_str(),
-                                                                          static_cast<std::int32_t>(described.text.size()),
-                                                                          false));
+      printed.rows.push_back(ScriptViewRowMarkup(row, &described));
     }
   }
   ScriptPrint script(title, comment, static_cast<std::int32_t>(printed.rows.size()), &PrintedRows::Row, &printed);
@@ -204,4 +217,50 @@ void ToolStepBar::hideEvent(QHideEvent* event) {
   if (FrontSketch == nullptr) return;
   CurrentSketchScope scope(FrontSketch);
   StopToolStepping();
+}
+
+ObjectRecord* ToolStepBar::RowObject(int row) const {
+  ScriptViewRow described;
+  if (!DescribeScriptViewRow(row + 1, &described)) return nullptr;
+  return described.object;
+}
+
+void ToolStepBar::RowProperties(int row) {
+  ObjectRecord* object = RowObject(row);
+  if (object == nullptr) return;
+  bool changed = false;
+  {
+    // The sheet works in the tool's own sketch; OK there is an edit of the tool.
+    CurrentSketchScope scope(GetScriptViewTool(nullptr));
+    changed = RunPropertiesDialog(object, LastPropertiesPage(), nullptr);
+    DeselectAll();
+  }
+  if (changed) ScriptViewToolEdited();
+  Refresh();
+}
+
+void ToolStepBar::RowMenu(int row, QPoint at) {
+  ObjectRecord* object = row >= 0 ? RowObject(row) : nullptr;
+  if (object == nullptr) return;
+  rows_->SetHighlightedRow(row);
+  list_->viewport()->repaint();
+  const ScriptRowChoice choice = RunScriptRowMenu(object, at);
+  rows_->SetHighlightedRow(-1);
+  list_->viewport()->update();
+  switch (choice) {
+    case ScriptRowChoice::kProperties:
+      RowProperties(row);
+      break;
+    case ScriptRowChoice::kPageSetup:
+      (void)PrintSetupCommand(0);  // the dialog's answer concerns the printer only
+      break;
+    case ScriptRowChoice::kPrint:
+      PrintScript();
+      break;
+    case ScriptRowChoice::kChanged:
+      Refresh();
+      break;
+    case ScriptRowChoice::kNone:
+      break;
+  }
 }

@@ -47,6 +47,8 @@ class CtrlTabGuard : public QObject {
 
 }  // namespace
 
+QCursor CursorOfResource(std::int32_t resource) { return ResourceCursor(resource); }
+
 QCursor CursorOfKind(const ViewCursor& cursor) {
   switch (cursor.shape) {
     case ViewCursorShape::kIBeam:

@@ -8,6 +8,8 @@
 #include "shell/view/view_geometry.h"
 
 QCursor CursorOfKind(const ViewCursor& cursor);
+// One of the program's own cursors by its resource number (the arrow when it has none).
+QCursor CursorOfResource(std::int32_t resource);
 // Installed once for the application; later calls do nothing.
 void InstallCtrlTabGuard();
 // Whether a key event is the window-switching Ctrl+Tab (or Ctrl+Shift+Tab) that the guard eats

@@ -11,10 +11,13 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
@@ -62,6 +65,7 @@ struct ScriptViewRecord {
   ToolInstantiation context;
   std::size_t nextStep = 0;  // index into the context's steps
   std::vector<ObjectRecord*> made;
+  ObjectRecord* highlighted = nullptr;  // in the stepped sketch, for a row pressed in the bar
 };
 
 ScriptViewRecord View;
@@ -126,11 +130,11 @@ std::string PlainTextOf(MarkupNode* root) {
   return text;
 }
 
-std::string HeaderText(std::int32_t item) {
+MarkupNode* HeaderMarkup(std::int32_t item) {
   MarkupNode* root = nullptr;
   const std::string markup = IndexedString(kScriptGroup, item);
-  if (MarkupParse(&root, markup.c_str(), nullptr) > kMarkupParseWarning) return {};
-  return PlainTextOf(root);
+  if (MarkupParse(&root, markup.c_str(), nullptr) > kMarkupParseWarning) return nullptr;
+  return root;
 }
 
 // The steps' tool objects, in order.
@@ -183,7 +187,54 @@ TakenBy TakeGiven(const ToolGiven& given, const ObjectRecord* next) {
   return assumed && IsCoordinateSystemGiven(given) ? TakenBy::kSketchSystem : TakenBy::kNothing;
 }
 
+// The row's text as a new tree (null for the blank row), with its kind, state and object.
+MarkupNode* RowMarkup(std::int32_t row, ScriptViewRow* out) {
+  const std::int32_t given = ScriptViewGivenOfRow(row);
+  const std::int32_t firstStep = FirstStepRow();
+  const std::int32_t assumed = AssumedCount();
+  const bool mixed = MixedGivens();
+  if (row == 1 || row == firstStep || (mixed && row == assumed + 3)) {
+    out->kind = kRowText;
+    const bool assuming = row == 1 && assumed > 0;
+    return HeaderMarkup(row == firstStep ? kStepsHeaderItem : assuming ? kAssumingHeaderItem : kGivenHeaderItem);
+  }
+  CurrentSketchScope scope(View.tool);
+  if (given >= 0) {
+    const ToolGiven& wanted = View.tool->givens[given];
+    const bool system = given < assumed && IsCoordinateSystemGiven(wanted);
+    out->kind = kRowText;
+    out->object = wanted.object;
+    out->state = RowStateOfGiven(given);
+    const std::int32_t number = given < assumed ? given + 1 : given - assumed + 1;
+    return ExpandScriptTemplate(number, out->object,
+                                IndexedString(kScriptGroup, system ? kMarkedSystemRowItem : kGivenRowItem).c_str());
+  }
+  if (row > firstStep) {
+    const std::int32_t step = row - firstStep - 1;
+    const std::vector<ObjectRecord*> steps = StepObjects();
+    out->kind = kRowText;
+    out->object = steps[static_cast<std::size_t>(step)];
+    out->state = RowStateOfStep(step);
+    return StepDescriptionMarkup(step + 1, out->object);
+  }
+  return nullptr;
+}
+
+void SetSteppedHighlight(ObjectRecord* object) {
+  if (View.highlighted != nullptr && View.stepped != nullptr) {
+    View.highlighted->drawFlags &= static_cast<std::uint8_t>(~kObjectHighlightBit);
+    CurrentSketchScope scope(View.stepped);
+    InvalidateObject(View.highlighted);
+  }
+  View.highlighted = object;
+  if (object == nullptr) return;
+  object->drawFlags |= kObjectHighlightBit;
+  CurrentSketchScope scope(View.stepped);
+  InvalidateObject(object);
+}
+
 void ClearStepping() {
+  SetSteppedHighlight(nullptr);
   View.stepped = nullptr;
   View.context = ToolInstantiation{};
   View.nextStep = 0;
@@ -284,6 +335,7 @@ void LetGoOfSketch(SketchRecord* sketch) {
   // A tool being used by clicks ends before its tool sketch goes.
   if (sketch->givenCount > 0) EndMode(kModeToolInUse);
   if (sketch == View.stepped) {
+    View.highlighted = nullptr;  // goes with its page
     ClearStepping();
     View.state = kScriptViewMatching;
     View.currentGiven = -1;
@@ -338,37 +390,14 @@ std::int32_t ScriptViewRowCount() { return View.tool != nullptr ? FirstStepRow()
 bool DescribeScriptViewRow(std::int32_t row, ScriptViewRow* out) {
   *out = ScriptViewRow{};
   if (View.tool == nullptr || row < 1 || row > ScriptViewRowCount()) return false;
-  const std::int32_t given = ScriptViewGivenOfRow(row);
-  const std::int32_t firstStep = FirstStepRow();
-  const std::int32_t assumed = AssumedCount();
-  const bool mixed = MixedGivens();
-  if (row == 1 || row == firstStep || (mixed && row == assumed + 3)) {
-    out->kind = kRowText;
-    const bool assuming = row == 1 && assumed > 0;
-    out->text = HeaderText(row == firstStep ? kStepsHeaderItem : assuming ? kAssumingHeaderItem : kGivenHeaderItem);
-    return true;
-  }
-  CurrentSketchScope scope(View.tool);
-  if (given >= 0) {
-    const ToolGiven& wanted = View.tool->givens[given];
-    const bool system = given < assumed && IsCoordinateSystemGiven(wanted);
-    out->kind = kRowText;
-    out->object = wanted.object;
-    out->state = RowStateOfGiven(given);
-    const std::int32_t number = given < assumed ? given + 1 : given - assumed + 1;
-    out->text = PlainTextOf(ExpandScriptTemplate(
-        number, out->object, IndexedString(kScriptGroup, system ? kMarkedSystemRowItem : kGivenRowItem).c_str()));
-    return true;
-  }
-  if (row > firstStep) {
-    const std::int32_t step = row - firstStep - 1;
-    const std::vector<ObjectRecord*> steps = StepObjects();
-    out->kind = kRowText;
-    out->object = steps[static_cast<std::size_t>(step)];
-    out->state = RowStateOfStep(step);
-    out->text = PlainTextOf(StepDescriptionMarkup(step + 1, out->object));
-  }
+  out->text = PlainTextOf(RowMarkup(row, out));
   return true;
+}
+
+MarkupNode* ScriptViewRowMarkup(std::int32_t row, ScriptViewRow* out) {
+  *out = ScriptViewRow{};
+  if (View.tool == nullptr || row < 1 || row > ScriptViewRowCount()) return nullptr;
+  return RowMarkup(row, out);
 }
 
 std::string ScriptViewTitle() {
@@ -540,8 +569,37 @@ bool ConfirmDeleteWhileStepping() {
 
 void ScriptViewObjectLeaving(ObjectRecord* object) {
   if (View.state != kScriptViewStepping) return;
+  if (object == View.highlighted) View.highlighted = nullptr;
   std::replace(View.context.mapped.begin(), View.context.mapped.end(), object, static_cast<ObjectRecord*>(nullptr));
   View.made.erase(std::remove(View.made.begin(), View.made.end(), object), View.made.end());
+}
+
+ScriptViewMenuInfo ScriptViewRowMenuInfo(const ObjectRecord* object) {
+  ScriptViewMenuInfo info;
+  if (View.tool == nullptr || object == nullptr) return info;
+  for (std::int32_t i = 0; i < GivenCount(); ++i) {
+    if (View.tool->givens[i].object == object) return info;
+  }
+  // A parametric colour's colour is its parameter's to give.
+  const bool own = object->constructionIndex != ParametricColourConstruction;
+  info.colour = own;
+  info.properties = own;
+  info.lineStyle = own && ObjectClassTable[object->objectClass].usesLineStyle != 0;
+  info.trace = own && ObjectClassTable[object->objectClass].traceable != 0;
+  return info;
+}
+
+bool HighlightStepObject(const ObjectRecord* toolObject) {
+  SetSteppedHighlight(nullptr);
+  if (toolObject == nullptr || View.state != kScriptViewStepping) return false;
+  const auto found = View.context.entryOf.find(toolObject);
+  if (found == View.context.entryOf.end() || View.context.mapped[found->second] == nullptr) return false;
+  SetSteppedHighlight(View.context.mapped[found->second]);
+  return true;
+}
+
+void ScriptViewToolEdited() {
+  if (View.tool != nullptr) NoteToolEdited();
 }
 
 void ResetScriptView() {

@@ -12,6 +12,7 @@
 #include "core/foundation/result_code.h"
 
 struct DocumentRecord;
+struct MarkupNode;
 struct ObjectRecord;
 struct SketchRecord;
 
@@ -52,6 +53,9 @@ struct ScriptViewRow {
 };
 // Row from 1.
 bool DescribeScriptViewRow(std::int32_t row, ScriptViewRow* out);
+// The row's text as markup, a new tree the caller frees (null for a blank row or none), with the
+// rest of the row's description (its text left empty).
+MarkupNode* ScriptViewRowMarkup(std::int32_t row, ScriptViewRow* out);
 std::string ScriptViewTitle();
 std::string ScriptViewComment();
 // The bar's comment text; the default text is not stored. A document's tool marks the document
@@ -88,5 +92,20 @@ void StopToolStepping();
 bool ConfirmDeleteWhileStepping();
 // Before an object leaves a sketch: stepping forgets it (a step built on it then fails).
 void ScriptViewObjectLeaving(ObjectRecord* object);
+
+// What a row's context menu may change of its object: only the steps' own objects have any.
+struct ScriptViewMenuInfo {
+  bool colour = false;
+  bool lineStyle = false;
+  bool trace = false;
+  bool properties = false;
+};
+ScriptViewMenuInfo ScriptViewRowMenuInfo(const ObjectRecord* object);
+// While stepping: the object of the stepped sketch that the tool object stands for is drawn
+// highlighted (null: none is); false when it stands for none yet.
+bool HighlightStepObject(const ObjectRecord* toolObject);
+// An object of the shown tool was changed from the bar: its document is marked changed, or for
+// a tool folder tool the user is told once that the change is not kept.
+void ScriptViewToolEdited();
 
 void ResetScriptView();

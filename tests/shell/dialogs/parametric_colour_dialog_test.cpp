@@ -1,11 +1,12 @@
 // Parametric colour in the running program: a point coloured by a distance through the Display
-// menu's command and its dialog follows the distance when a point is dragged; Cancel and an empty
-// domain colour nothing.
+// menu's command and its dialog (its ramps labelled with the domain) follows the distance when a
+// point is dragged; Cancel and an empty domain colour nothing.
 #include "shell/dialogs/parametric_colour_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <functional>
 
@@ -91,6 +92,11 @@ TEST(ParametricColour, APointColouredByADistanceFollowsTheDistance) {
     EXPECT_FALSE(dialog->Control(kColourShowObjectsLabel)->isVisible());
     dynamic_cast<SmartEdit*>(dialog->Control(kColourDomainFrom))->setText("0");
     dynamic_cast<SmartEdit*>(dialog->Control(kColourDomainTo))->setText("5");
+    // Each ramp's marks are labelled with the domain as typed.
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(dynamic_cast<QLabel*>(dialog->Control(kColourRampStartLabelIds[i]))->text(), "0");
+      EXPECT_EQ(dynamic_cast<QLabel*>(dialog->Control(kColourRampEndLabelIds[i]))->text(), "5");
+    }
     dynamic_cast<QAbstractButton*>(dialog->Control(kColourRepeatRadio))->click();
     dynamic_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
   });

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -323,6 +324,34 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   }
   EXPECT_TRUE(Kept(second.PageObjects()).empty()) << "one undo takes the whole use back";
   EXPECT_EQ(Kept(first.PageObjects()).size(), 5u) << "the sketch the tool came from is as it was";
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+// A document put in the tool folder while the program runs: its tools join the drop-down once the
+// folder has been read again, which the drop-down itself asks for each time it closes.
+TEST(CustomToolsProgram, ADocumentPutInTheToolFolderWhileRunningJoinsTheDropDownAfterTheNextScan) {
+  TemporaryFolder tools;
+  RunningProgram program;
+  ASSERT_EQ(program.Start({"-t", tools.Path().string()}), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  SketchViewDriver view(program);
+  const std::vector<ObjectRecord*> ends = ClickTwoPoints(view, {80, 80}, {200, 140});
+  SelectOnly(view.sketch, ends);
+  ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+  SelectOnly(view.sketch, view.PageObjects());
+  AnswerToolName("Joiner");
+  (void)UseDropDown(frame, "Create New Tool...");
+  ASSERT_EQ(ToolListCount(DocumentToolList(view.document->Record())), 1);
+  const std::string outside = program.folder.PathOf("Joiners.fgt");
+  ASSERT_EQ(SaveDocumentFile(outside.c_str(), view.document->Record(), false), kResultSuccess);
+  ASSERT_TRUE(PumpUntil([] { return !ToolFolderScanRunning(); }));
+
+  const QStringList before = UseDropDown(frame, "Joiner");
+  EXPECT_FALSE(before.contains("-- Tool Folder --")) << before.join(", ").toStdString();
+  std::filesystem::copy_file(outside, tools.PathOf("Joiners.fgt"));
+  const QStringList after = UseDropDown(frame, "Joiners/Joiner");
+  EXPECT_TRUE(after.contains("-- Tool Folder --")) << after.join(", ").toStdString();
+  EXPECT_TRUE(program.alerts.Alerts().empty());
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 

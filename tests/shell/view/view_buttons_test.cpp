@@ -3,11 +3,13 @@
 // it, and a selected picture's corner handle resizes the picture.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,8 @@
 #include "core/tools/commands/key_entry.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
+#include "platform/services/links.h"
+#include "shell/framework/frames.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/sample_files.h"
@@ -331,6 +335,70 @@ TEST(LinkButtonsInTheView, HostileLinkTextsAreRefusedAndNothingOpens) {
     EXPECT_TRUE(desktop.Caught().isEmpty());
     EXPECT_EQ(OpenScribbleDocs().size(), 1u);
   }
+}
+
+// Link texts of every kind against what they open: web addresses go to the desktop as written
+// (scheme and host in lower case), the program's own schemes resolve against the document's,
+// the program's and the help folder, relative and absolute file addresses of documents open in
+// the program and those of folders go to the desktop, percent-escaped characters included.
+TEST(LinkButtonsInTheView, EachLinkTextOpensTheAddressItResolvesTo) {
+  ButtonPage page("https://example.org/");
+  ASSERT_NE(page.button, nullptr);
+  const std::filesystem::path folder = page.program.folder.Path();
+  std::filesystem::create_directories(folder / "sub");
+  std::filesystem::create_directories(folder / "help" / "topics");
+  WriteSketchFile((folder / "other sketch.fgt").string());
+  WriteSketchFile((folder / "sub" / "deeper.fgt").string());
+  WriteSketchFile((folder / "caf\xC3\xA9 & cr\xC3\xA8me.fgt").string());
+  WriteBytes((folder / "help" / "topics" / "page one.html").string(), {'<', 'p', '>'});
+  SetHelpFolder((folder / "help").c_str());
+  const QString applicationFolder = QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath() + "/";
+  const auto fileUrl = [](const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); };
+  DesktopCatcher desktop({"https", "http", "file"});
+  const struct {
+    std::string text;
+    QUrl desktopUrl;                // what the desktop is handed, or
+    std::filesystem::path document;  // the document opened in the program
+  } cases[] = {
+      {"https://example.org/a%20b/page.html?x=1&y=two#top", QUrl("https://example.org/a%20b/page.html?x=1&y=two#top"), {}},
+      {"HTTP://Example.ORG/Mixed/Case", QUrl("http://example.org/Mixed/Case"), {}},
+      {"sketchdoc://other%20sketch.fgt", {}, folder / "other sketch.fgt"},
+      {"SketchDoc://sub/deeper.fgt", {}, folder / "sub" / "deeper.fgt"},
+      {"sketchdoc://sub/", fileUrl(folder / "sub"), {}},
+      {"file://" + (folder / "sub" / "deeper.fgt").string(), {}, folder / "sub" / "deeper.fgt"},
+      {"file://" + folder.string() + "/caf%C3%A9%20%26%20cr%C3%A8me.fgt", {}, folder / "caf\xC3\xA9 & cr\xC3\xA8me.fgt"},
+      {"sketchapp://", QUrl::fromLocalFile(applicationFolder), {}},
+      {"help://topics/page%20one.html", fileUrl(folder / "help" / "topics" / "page one.html"), {}},
+  };
+  ActionButtonData* data = ButtonData(page.button);
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.text);
+    {
+      CurrentSketchScope scope(page.view->sketch);
+      FreeCoreMemory(data->linkAddress);
+      data->linkAddress = static_cast<char*>(AllocCoreMemory(test.text.size() + 1, 0));
+      std::memcpy(data->linkAddress, test.text.c_str(), test.text.size() + 1);
+    }
+    const std::size_t documents = OpenScribbleDocs().size();
+    page.view->Click(page.FaceCentre());
+    if (test.document.empty()) {
+      EXPECT_EQ(desktop.Caught().adjusted(QUrl::StripTrailingSlash), test.desktopUrl.adjusted(QUrl::StripTrailingSlash));
+      PumpEvents(20);
+      EXPECT_EQ(OpenScribbleDocs().size(), documents);
+    } else {
+      ASSERT_TRUE(PumpUntil([&] { return OpenScribbleDocs().size() == documents + 1; }));
+      EXPECT_EQ(QFileInfo(OpenScribbleDocs().back()->PathName()),
+                QFileInfo(QString::fromStdString(test.document.string())));
+      // The document opened in front: the next click is on the button's page again.
+      page.view->document->Frames().front()->ActivateFrame();
+      ASSERT_TRUE(PumpUntil([&] { return FrontSketch == page.view->sketch; }));
+      // A document already open is brought forward rather than opened twice: close this one.
+      OpenScribbleDocs().back()->OnCloseDocument();
+      ASSERT_TRUE(PumpUntil([&] { return OpenScribbleDocs().size() == documents; }));
+    }
+    EXPECT_TRUE(page.program.alerts.Alerts().empty());
+  }
+  SetHelpFolder(nullptr);
 }
 
 }  // namespace
