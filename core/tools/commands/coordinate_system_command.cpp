@@ -43,7 +43,8 @@ struct SystemPlan {
   ObjectRecord* unitObjects[2];  // the selected segments or distance measurements, or null
   ObjectRecord* circle;  // the selected circle both axes lie on, or null
   std::int32_t form;
-  double scale;  // pixels per unit where no object gives the unit
+  double scaleH;  // pixels per unit where no object gives the unit
+  double scaleV;  // the vertical one, other than scaleH only on a rectangular grid
   RealPoint centre;
   SystemPiece steps[kPieceCount];  // the pieces the batch makes, in order
   std::int32_t stepCount;
@@ -100,7 +101,7 @@ ObjectRecord* MakeVerticalUnit(const SystemPlan* plan, CreationStatus* status) {
   }
   if (plan->form == kRectangularGrid) {
     return UnitPointAt(VerticalUnitPointAlongPointsConstruction, made[kUnitH], PointPosition(made[kOrigin]), 0,
-                       -plan->scale, status);
+                       -plan->scaleV, status);
   }
   ObjectRecord* point =
       Construct(VerticalUnitPointFromPointsConstruction, {made[kUnitH]}, kUnitPointWords, nullptr, status);
@@ -123,8 +124,8 @@ ObjectRecord* MakePiece(std::int32_t index, void* context, CreationStatus* statu
       }
       break;
     case kUnitH:
-      object = UnitPointAt(HorizontalUnitPointConstruction, made[kOrigin], PointPosition(made[kOrigin]), plan->scale, 0,
-                           status);
+      object = UnitPointAt(HorizontalUnitPointConstruction, made[kOrigin], PointPosition(made[kOrigin]), plan->scaleH,
+                           0, status);
       break;
     case kAxisX: object = MakeAxis(plan, kHorizontal, status); break;
     case kUnitV: object = MakeVerticalUnit(plan, status); break;
@@ -148,20 +149,33 @@ double UnitScale() {
   return scale;
 }
 
-// The scale at which x and y, with a tenth to spare, show inside the window's half extents; the
-// axes share the smaller one, so the grid stays square.
-double FittedScale(double scale, const ShortRect& window, double fitX, double fitY) {
+// Fits the plan's scales so that x and y, with a tenth to spare, show inside the window's half
+// extents. The axes share the smaller scale, keeping the grid square, unless one axis would then
+// show over ten times as many units as the other: such a grid becomes rectangular, each axis
+// keeping its own scale.
+void FitScales(SystemPlan* plan, const ShortRect& window, double fitX, double fitY) {
   constexpr double kMargin = 1.1;
-  double fitted = scale;
+  constexpr double kMostUnitsRatio = 10;
   const double halves[2] = {(window.right - window.left) / 2.0, (window.bottom - window.top) / 2.0};
-  const double wanted[2] = {fitX, fitY};
+  const double fits[2] = {fitX, fitY};
+  if (halves[0] <= 0 || halves[1] <= 0) return;
+  double units[2] = {};
+  bool tooFew = false;
   for (int axis = 0; axis < 2; ++axis) {
-    if (halves[axis] <= 0 || wanted[axis] <= 0 || !std::isfinite(wanted[axis])) continue;
-    const double shown = halves[axis] / scale;
-    if (shown >= wanted[axis]) continue;
-    fitted = std::min(fitted, halves[axis] / std::max(shown, kMargin * wanted[axis]));
+    const double wanted = std::isfinite(fits[axis]) && fits[axis] > 0 ? fits[axis] : 0;
+    const double shown = halves[axis] / plan->scaleH;
+    tooFew = tooFew || shown < wanted;
+    units[axis] = std::max(shown, kMargin * wanted);
   }
-  return fitted;
+  if (!tooFew) return;
+  const double scales[2] = {halves[0] / units[0], halves[1] / units[1]};
+  if (std::max(units[0], units[1]) > kMostUnitsRatio * std::min(units[0], units[1])) {
+    plan->form = kRectangularGrid;
+    plan->scaleH = scales[0];
+    plan->scaleV = scales[1];
+    return;
+  }
+  plan->scaleH = plan->scaleV = std::min(scales[0], scales[1]);
 }
 
 bool IsUnitObject(const ObjectRecord* object) {
@@ -220,7 +234,8 @@ ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, const CoordinateSystemB
   if (!PlanFromSelection(flags, &plan)) return nullptr;
   // Two units of their own make a rectangular grid.
   plan.form = plan.unitObjects[1] != nullptr ? kRectangularGrid : how.gridForm;
-  plan.scale = plan.form == kPolarGrid ? UnitScale() : FittedScale(UnitScale(), window, how.fitX, how.fitY);
+  plan.scaleH = plan.scaleV = UnitScale();
+  if (flags == 0 && plan.form != kPolarGrid) FitScales(&plan, window, how.fitX, how.fitY);
   plan.centre = RealPoint{(window.left + window.right) / 2.0, (window.top + window.bottom) / 2.0};
   PlanSteps(&plan);
   const UndoRecord* before = CurrentSketch->undoHead;

@@ -22,7 +22,8 @@ struct CoordinateSystemBuild {
   bool undoable = true;  // one undo step, or none
   std::int32_t gridForm = kSquareGrid;
   // The largest x and y to show (above 0): the unit of a grid other than a polar one shrinks so
-  // that they fit in the window.
+  // that they fit in the window; a square grid turns rectangular when its axes would show very
+  // different ranges.
   double fitX = 0;
   double fitY = 0;
 };

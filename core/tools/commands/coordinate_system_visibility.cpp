@@ -79,7 +79,7 @@ bool CoordinateSystemShown(const ObjectRecord* system) {
   return true;
 }
 
-ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show) {
+ObjectRecord* ChangeCoordinateSystemVisibility(ObjectRecord* system, bool show) {
   const Pieces pieces = PiecesOf(system);
   ObjectRecord* chain = nullptr;
   ObjectRecord* tail = nullptr;
@@ -91,12 +91,17 @@ ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show) {
     if (tail == nullptr) chain = object; else tail->chainLink = object;
     tail = object;
   }
-  if (chain == nullptr) return kResultSuccess;
   for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
     if (IsSelected(object)) DeselectObject(object);
     SetObjectHidden(object, show ? kShown : kHiddenByUser, false);
   }
-  MarkCommandGroupDirty(kGroupGrid);
+  if (chain != nullptr) MarkCommandGroupDirty(kGroupGrid);
+  return chain;
+}
+
+ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show) {
+  ObjectRecord* chain = ChangeCoordinateSystemVisibility(system, show);
+  if (chain == nullptr) return kResultSuccess;
   const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide,
                           static_cast<std::int16_t>(2 * (kCoordinateSystemCategory - 1)), false, nullptr};
   return RecordObjectsUndo(&name, chain, show ? kUndoShown : kUndoHidden, false);

@@ -12,3 +12,6 @@ bool CoordinateSystemShown(const ObjectRecord* system);
 // The pieces that change leave the selection; the rest of it stays. Without memory for the undo
 // step the change stands without one (kResultOutOfMemory).
 [[nodiscard]] ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show);
+// The same change without an undo step, for a caller that records it within a step of its own:
+// the pieces that changed, linked through their chain links (null when none did).
+ObjectRecord* ChangeCoordinateSystemVisibility(ObjectRecord* system, bool show);

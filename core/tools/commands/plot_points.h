@@ -36,9 +36,10 @@ int PlotPointsCommand(std::uint32_t edit);
 std::int32_t PlotPointsApply(void* record);
 // Plots the record's values as a new point, or gives the edited point these coordinates.
 [[nodiscard]] ResultCode PlotPointsFromValues(PlotPointsRecord* record);
-// One undoable step of new plotted points on the sketch's coordinate system. Without one, a
-// system is built first: polar for polar points, else square with its unit fitted to show the
-// largest values. The points end up selected; the last one, or null when nothing was made.
+// One undoable step of new plotted points on the sketch's coordinate system, which is shown when
+// hidden. Without one, a system is built within the same step: polar for polar points, else with
+// its unit fitted to show the largest values. The points end up selected; the last one, or null
+// when nothing was made.
 ObjectRecord* PlotPointsOnSystem(const PlottedPair* pairs, std::int32_t count, bool polar);
 
 // The edit step's replay: swaps the stored form and coordinates with the point's.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
+#include <functional>
 
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
@@ -22,6 +23,7 @@
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/table_object.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/plot_table_data.h"
@@ -41,6 +43,7 @@ namespace {
 
 constexpr int kDistanceRow = 33;
 constexpr int kUndoRow = 23;
+constexpr int kRedoRow = 24;
 constexpr int kPlotRow = 58;
 constexpr int kEditDefinitionRow = 105;
 constexpr int kTabulateRow = 110;
@@ -148,6 +151,58 @@ TEST(PlotPointsDialog, PointsArePlottedOneAfterAnotherUntilDoneAndEnterFollowsTh
   EXPECT_EQ(points[1]->constructionIndex, PlotPointPolarConstruction);
   ExpectCoordinates(t.view, points[0], 3, 4);
   ExpectCoordinates(t.view, points[1], 0, 2);
+  EXPECT_EQ(t.program.alerts.Alerts().size(), 0u);
+}
+
+// Plots (x, y) through the dialog's Plot button and closes it.
+std::function<void(QWidget*)> PlotOnePoint(const char* x, const char* y) {
+  return [x, y](QWidget* dialog) {
+    ControlOf<SmartEdit>(dialog, kPlotFirstField)->setText(x);
+    ControlOf<SmartEdit>(dialog, kPlotSecondField)->setText(y);
+    ControlOf<QPushButton>(dialog, kPlotButton)->click();
+    ControlOf<QPushButton>(dialog, kCancelButtonId)->click();
+  };
+}
+
+bool SystemShown(const SketchViewDriver& view) {
+  CurrentSketchScope scope(view.sketch);
+  return CoordinateSystemShown(CurrentCoordinateSystem());
+}
+
+TEST(PlotPointsDialog, UndoTakesBackThePointAndTheSystemBuiltOrShownForIt) {
+  PlotProgram t;
+  ASSERT_TRUE(t.started);
+  const std::size_t objects = t.view.PageObjects().size();
+  {
+    ModalDialogWork plotting(PlotOnePoint("3", "4"));
+    ASSERT_EQ(ChooseCoreCommand(kPlotRow), 0);
+    ASSERT_TRUE(plotting.done);
+  }
+  ASSERT_EQ(PlottedPoints(t.view).size(), 1u);
+  EXPECT_TRUE(SystemShown(t.view));
+  ASSERT_EQ(ChooseCoreCommand(kUndoRow), 0);
+  EXPECT_EQ(t.view.PageObjects().size(), objects) << "no system left without its point";
+  ASSERT_EQ(ChooseCoreCommand(kRedoRow), 0);
+  ASSERT_EQ(PlottedPoints(t.view).size(), 1u);
+  ExpectCoordinates(t.view, PlottedPoints(t.view)[0], 3, 4);
+
+  // The system hidden, a new point shows it; one Undo hides it again with the point gone.
+  {
+    CurrentSketchScope scope(t.view.sketch);
+    ASSERT_EQ(SetCoordinateSystemVisible(CurrentCoordinateSystem(), false), kResultSuccess);
+  }
+  ASSERT_FALSE(SystemShown(t.view));
+  {
+    ModalDialogWork plotting(PlotOnePoint("-1", "2"));
+    ASSERT_EQ(ChooseCoreCommand(kPlotRow), 0);
+    ASSERT_TRUE(plotting.done);
+  }
+  ASSERT_EQ(PlottedPoints(t.view).size(), 2u);
+  EXPECT_TRUE(SystemShown(t.view));
+  ExpectCoordinates(t.view, PlottedPoints(t.view)[1], -1, 2);
+  ASSERT_EQ(ChooseCoreCommand(kUndoRow), 0);
+  EXPECT_EQ(PlottedPoints(t.view).size(), 1u);
+  EXPECT_FALSE(SystemShown(t.view));
   EXPECT_EQ(t.program.alerts.Alerts().size(), 0u);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/files/streams.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/documents/document_record.h"
@@ -28,12 +29,15 @@
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/table_object.h"
 #include "core/tools/commands/dialog_commands.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/plot_table_data.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/command_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/iteration_classes.h"
+#include "tests/support/mark_flash_double.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/recording_alerts.h"
@@ -158,8 +162,8 @@ TEST(PlotPoints, PointsArePlottedOneAfterAnotherOnASystemBuiltToShowThem) {
   EXPECT_EQ(sketch.view().Selection(), (std::vector<ObjectRecord*>{points[1]}));
   EXPECT_TRUE(alerts.Calls().empty());
 
-  // Each point is a step of its own, after the system's.
-  EXPECT_EQ(sketch.view().UndoSteps(), 3);
+  // Each point is a step of its own, the first one's holding the system built for it.
+  EXPECT_EQ(sketch.view().UndoSteps(), 2);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_EQ(PlottedPoints(sketch).size(), 1u);
 
@@ -187,6 +191,171 @@ TEST(PlotPoints, APolarPointWithoutASystemBuildsAPolarGrid) {
   EXPECT_EQ(CoordinateSystemOf(CurrentCoordinateSystem())->gridForm, kPolarGrid);
   ASSERT_EQ(PlottedPoints(sketch).size(), 1u);
   ExpectAt(sketch, PlottedPoints(sketch)[0], OnSystem(2 * std::cos(kPi / 6), 2 * std::sin(kPi / 6)));
+}
+
+// The hidden states of a system's grid, axes, origin and horizontal unit point.
+std::vector<std::int32_t> SystemHiddenStates(ObjectRecord* system) {
+  ObjectRecord* axisX = ObjectParent(system, 0);
+  return {system->hidden, axisX->hidden, ObjectParent(system, 1)->hidden, ObjectParent(axisX, 0)->hidden,
+          ObjectParent(axisX, 1)->hidden};
+}
+
+TEST(PlotPoints, WithoutASystemTheSystemAndThePointAreOneStep) {
+  CommandSketch sketch;
+  const std::size_t objectsBefore = sketch.view().Objects().size();
+  PlotPointsRecord made{1, 3, 4, 1, 0, nullptr};
+  ASSERT_EQ(PlotPointsFromValues(&made), kResultSuccess);
+  ASSERT_NE(CurrentCoordinateSystem(), nullptr);
+  ObjectRecord* point = PlottedPoints(sketch).at(0);
+  EXPECT_EQ(sketch.view().UndoSteps(), 1);
+  EXPECT_EQ(UndoRecordNameId(sketch.view().sketch()->undoHead), kUndoNameConstruct);
+  EXPECT_EQ(sketch.view().Selection(), (std::vector<ObjectRecord*>{point}));
+
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(sketch.view().Objects().size(), objectsBefore) << "system and point gone together";
+  EXPECT_EQ(CurrentCoordinateSystem(), nullptr);
+  EXPECT_EQ(sketch.view().UndoSteps(), 0);
+
+  ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
+  ASSERT_NE(CurrentCoordinateSystem(), nullptr);
+  EXPECT_TRUE(CoordinateSystemShown(CurrentCoordinateSystem()));
+  EXPECT_EQ(PlottedPoints(sketch), (std::vector<ObjectRecord*>{point}));
+  ExpectAt(sketch, point, OnSystem(3, 4));
+}
+
+TEST(PlotPoints, OnAHiddenSystemTheSystemIsShownInThePointsStep) {
+  enum Hiding { kWholeSystem, kGridOnly };
+  for (const Hiding hiding : {kWholeSystem, kGridOnly}) {
+    SCOPED_TRACE(hiding == kWholeSystem ? "whole system hidden" : "grid hidden");
+    CommandSketch sketch;
+    PlotPointsRecord first{1, 1, 1, 1, 0, nullptr};
+    ASSERT_EQ(PlotPointsFromValues(&first), kResultSuccess);
+    ObjectRecord* system = CurrentCoordinateSystem();
+    if (hiding == kWholeSystem) {
+      ASSERT_EQ(SetCoordinateSystemVisible(system, false), kResultSuccess);
+    } else {
+      SetObjectHidden(system, kHiddenByUser, true);
+    }
+    const std::vector<std::int32_t> hidden = SystemHiddenStates(system);
+    const std::int32_t steps = sketch.view().UndoSteps();
+    LastMarkFlash = {};
+
+    PlotPointsRecord second{1, -2, 5, 1, 0, nullptr};
+    ASSERT_EQ(PlotPointsFromValues(&second), kResultSuccess);
+    EXPECT_EQ(CurrentCoordinateSystem(), system) << "no second system";
+    EXPECT_TRUE(CoordinateSystemShown(system));
+    EXPECT_EQ(sketch.view().UndoSteps(), steps + 1) << "shown within the point's step";
+    ASSERT_EQ(PlottedPoints(sketch).size(), 2u);
+    ObjectRecord* point = PlottedPoints(sketch)[1];
+    ExpectAt(sketch, point, OnSystem(-2, 5));
+    EXPECT_EQ(sketch.view().Selection(), (std::vector<ObjectRecord*>{point})) << "the system's pieces are not selected";
+    EXPECT_EQ(LastMarkFlash.role, kCurrentCoordinateSystemMark) << "marked with a flash";
+    EXPECT_EQ(LastMarkFlash.objects, (std::vector<ObjectRecord*>{system}));
+
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+    EXPECT_EQ(PlottedPoints(sketch).size(), 1u);
+    EXPECT_EQ(SystemHiddenStates(system), hidden) << "hidden again, as before";
+    ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
+    EXPECT_TRUE(CoordinateSystemShown(system));
+    EXPECT_EQ(PlottedPoints(sketch).size(), 2u);
+  }
+}
+
+TEST(PlotPoints, WithoutMemoryNeitherASystemNorAPointStays) {
+  enum Start { kNoSystem, kHiddenSystem };
+  for (const Start start : {kNoSystem, kHiddenSystem}) {
+    SCOPED_TRACE(start == kNoSystem ? "no system" : "hidden system");
+    CommandSketch sketch;
+    if (start == kHiddenSystem) {
+      PlotPointsRecord first{1, 1, 1, 1, 0, nullptr};
+      ASSERT_EQ(PlotPointsFromValues(&first), kResultSuccess);
+      ASSERT_EQ(SetCoordinateSystemVisible(CurrentCoordinateSystem(), false), kResultSuccess);
+    }
+    const std::vector<ObjectRecord*> objects = sketch.view().Objects();
+    std::vector<std::int32_t> hidden;
+    for (const ObjectRecord* object : objects) hidden.push_back(object->hidden);
+    const std::int32_t steps = sketch.view().UndoSteps();
+    bool plotted = false;
+    int refused = 0;
+    for (int request = 1; request < 400 && !plotted; ++request) {
+      SCOPED_TRACE(request);
+      PlotPointsRecord record{1, 300, 2, 1, 0, nullptr};
+      ResultCode result = kResultSuccess;
+      {
+        FailingAllocator allocator;
+        allocator.FailFromRequest(request);
+        result = PlotPointsFromValues(&record);
+      }
+      plotted = result == kResultSuccess;
+      if (plotted) break;
+      ++refused;
+      EXPECT_EQ(result, kResultOutOfMemory);
+      EXPECT_EQ(sketch.view().Objects(), objects) << "nothing made stays";
+      std::vector<std::int32_t> now;
+      for (const ObjectRecord* object : objects) now.push_back(object->hidden);
+      EXPECT_EQ(now, hidden) << "a system shown for the point is hidden again";
+      EXPECT_EQ(sketch.view().UndoSteps(), steps);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(plotted) << "enough memory plots";
+    EXPECT_EQ(sketch.view().UndoSteps(), steps + 1);
+  }
+}
+
+// How many units each axis of the sketch's system shows in the window.
+RealPoint UnitsShown(CommandSketch& sketch) {
+  const ShortRect& window = sketch.view().sketch()->visibleArea;
+  const CoordinateSystemData* system = CoordinateSystemOf(CurrentCoordinateSystem());
+  return RealPoint{(window.right - window.left) / 2.0 / system->unitH,
+                   (window.bottom - window.top) / 2.0 / system->unitV};
+}
+
+TEST(PlotPoints, TheFittedGridTurnsRectangularWhenOneAxisWouldShowTenTimesTheOther) {
+  CommandSketch sketch;
+  sketch.view().sketch()->preferences.lengthUnit = kUnitPixels;
+  const ShortRect& window = sketch.view().sketch()->visibleArea;
+  const double halfH = (window.right - window.left) / 2.0;
+  const double halfV = (window.bottom - window.top) / 2.0;
+  ASSERT_GT(halfH, 0);
+  ASSERT_GT(halfV, 0);
+  // At ten pixels a unit the window shows halfH / 10 and halfV / 10 units; an axis that must show
+  // more asks for a tenth more than its value.
+  const double shownH = halfH / 10;
+  const double shownV = halfV / 10;
+  const double squareLimitX = 10 * shownV / 1.1;  // x asking for ten times what y shows
+  const double squareLimitY = 10 * shownH / 1.1;
+  struct Fit {
+    const char* what;
+    double x, y;
+    std::int32_t form;
+    double unitH, unitV;  // pixels per unit
+  };
+  const Fit cases[] = {
+      {"inside the window", 2, 3, kSquareGrid, 10, 10},
+      {"x beyond it", 3 * shownH, 1, kSquareGrid, halfH / (3.3 * shownH), halfH / (3.3 * shownH)},
+      {"both beyond it, y more", 2 * shownH, 4 * shownV, kSquareGrid, halfV / (4.4 * shownV), halfV / (4.4 * shownV)},
+      {"x just under ten times y", squareLimitX - 1, 1, kSquareGrid, halfH / (1.1 * (squareLimitX - 1)),
+       halfH / (1.1 * (squareLimitX - 1))},
+      {"x just over ten times y", squareLimitX + 1, 1, kRectangularGrid, halfH / (1.1 * (squareLimitX + 1)), 10},
+      {"y twice over ten times x", 0, 2 * squareLimitY, kRectangularGrid, 10, halfV / (2.2 * squareLimitY)},
+  };
+  for (const Fit& test : cases) {
+    SCOPED_TRACE(test.what);
+    PlotPointsRecord record{1, test.x, test.y, 1, 0, nullptr};
+    ASSERT_EQ(PlotPointsFromValues(&record), kResultSuccess);
+    ASSERT_NE(CurrentCoordinateSystem(), nullptr);
+    const CoordinateSystemData* system = CoordinateSystemOf(CurrentCoordinateSystem());
+    EXPECT_EQ(system->gridForm, test.form);
+    EXPECT_NEAR(system->unitH, test.unitH, 1e-9 * test.unitH);
+    EXPECT_NEAR(system->unitV, test.unitV, 1e-9 * test.unitV);
+    const RealPoint units = UnitsShown(sketch);
+    EXPECT_GE(units.h, test.x);
+    EXPECT_GE(units.v, test.y);
+    ExpectAt(sketch, PlottedPoints(sketch).at(0), OnSystem(test.x, test.y));
+    // The system goes with the point's step, for the next case to build its own.
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+    ASSERT_EQ(CurrentCoordinateSystem(), nullptr);
+  }
 }
 
 TEST(PlotPoints, APlottedPointIsEditedAsOneStepAndFollowsItsSystem) {
@@ -384,6 +553,7 @@ TEST(PlotTableData, TheTablesNumericRowsBecomePointsAsOneStep) {
   const std::int32_t steps = t.sketch.view().UndoSteps();
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_TRUE(PlottedPoints(t.sketch).empty()) << "all in one step";
+  EXPECT_EQ(CurrentCoordinateSystem(), nullptr) << "with the system built for them";
   EXPECT_EQ(t.sketch.view().UndoSteps(), steps - 1);
 
   // Polar: the second column is an angle in the sketch's unit.
