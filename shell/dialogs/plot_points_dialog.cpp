@@ -107,6 +107,11 @@ bool PlotPointsDialog::DoDataExchange(bool save) {
     first_->SetValue(record_->first);
     second_->SetValue(record_->second);
     UpdatePlotButton();
+    // The dialog opens to typing: the first coordinate has the focus, its value selected.
+    if (!second_->hasFocus()) {
+      first_->setFocus();
+      first_->selectAll();
+    }
     return true;
   }
   // A field emptied after a plot keeps the value it showed.

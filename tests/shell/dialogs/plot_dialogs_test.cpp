@@ -115,6 +115,11 @@ TEST(PlotPointsDialog, PointsArePlottedOneAfterAnotherUntilDoneAndEnterFollowsTh
     EXPECT_TRUE(ControlOf<QRadioButton>(dialog, kPlotRectangularRadio)->isChecked());
     EXPECT_EQ(plot->text(), "Plo&t");
     EXPECT_EQ(closing->text(), ")");
+    // It opens to typing: a key replaces the first coordinate's value.
+    EXPECT_EQ(dialog->focusWidget(), first);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+    QApplication::sendEvent(dialog->focusWidget(), &key);
+    EXPECT_EQ(first->text(), "3");
     first->setText("3");
     second->setText("4");
     EXPECT_TRUE(plot->isEnabled() && plot->isDefault());
