@@ -108,7 +108,8 @@ bool PlotPointsDialog::DoDataExchange(bool save) {
     second_->SetValue(record_->second);
     UpdatePlotButton();
     // The dialog opens to typing: the first coordinate has the focus, its value selected.
-    if (!second_->hasFocus()) {
+    if (!opened_) {
+      opened_ = true;
       first_->setFocus();
       first_->selectAll();
     }

@@ -41,6 +41,7 @@ class PlotPointsDialog : public CFGTDialog {
   SmartEdit* first_ = nullptr;
   SmartEdit* second_ = nullptr;
   QLabel* closing_ = nullptr;
+  bool opened_ = false;
   QPushButton* plot_ = nullptr;
   QPushButton* done_ = nullptr;
 };

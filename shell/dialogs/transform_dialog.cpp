@@ -50,6 +50,16 @@ RememberedDialogPosition& TransformDialog::RememberedPosition() { return Transfo
 bool TransformDialog::DoDataExchange(bool save) {
   if (save) return SaveToRecord();
   RefreshFromRecord();
+  if (!opened_) {
+    // The dialog opens to typing: the first number shown has the focus, its value selected.
+    opened_ = true;
+    for (SmartEdit* field : findChildren<SmartEdit*>()) {
+      if (field->isHidden() || !field->isEnabled()) continue;
+      field->setFocus();
+      field->selectAll();
+      break;
+    }
+  }
   return true;
 }
 

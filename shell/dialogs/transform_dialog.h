@@ -58,4 +58,5 @@ class TransformDialog : public CFGTDialog {
 
  private:
   TransformDialogSettings* settings_;
+  bool opened_ = false;
 };

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -590,6 +592,40 @@ TEST(TransformDialogs, ImagesByTypedValuesComeBackFromTheirDocumentInPlace) {
     EXPECT_EQ(PointerListLength(read[index]->data), dataLength);
     ExpectNear(At(read[index]), built);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each dialog opens to typing: its first number has the focus with the value selected, so a key
+// replaces it.
+void ExpectOpenToTyping(QDialog* dialog) {
+  auto* field = dynamic_cast<SmartEdit*>(dialog->focusWidget());
+  ASSERT_NE(field, nullptr) << "the focus is in a number";
+  EXPECT_FALSE(field->text().isEmpty());
+  EXPECT_EQ(field->selectedText(), field->text());
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, "7");
+  QApplication::sendEvent(field, &key);
+  EXPECT_EQ(field->text(), "7");
+}
+
+TEST(TransformDialogs, EachOpensToTypingItsFirstNumber) {
+  TriangleProgram running;
+  ASSERT_TRUE(running.Mark({running.centre}));
+  running.Select(running.triangle);
+  running.RunDialog<TranslateDialog>(kTranslateRow, [](TranslateDialog* d) {
+    ExpectOpenToTyping(d);
+    d->reject();
+  });
+  running.RunDialog<RotateDialog>(kRotateRow, [](RotateDialog* d) {
+    ExpectOpenToTyping(d);
+    d->reject();
+  });
+  running.RunDialog<DilateDialog>(kDilateRow, [](DilateDialog* d) {
+    ExpectOpenToTyping(d);
+    d->reject();
+  });
 }
 
 }  // namespace
