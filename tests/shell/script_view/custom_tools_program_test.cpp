@@ -107,6 +107,21 @@ void AnswerToolName(const QString& name) {
   });
 }
 
+// Makes the selection of the first sketch a tool of that name, then opens a new sketch, a
+// document of its own, which second then drives.
+void MakeToolAndOpenSecondSketch(CMainFrame* frame, SketchViewDriver& first, const QString& name,
+                                 SketchViewDriver* second) {
+  AnswerToolName(name);
+  (void)UseDropDown(frame, "Create New Tool...");
+  first.ChooseTool(kToolTranslateArrow);
+  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first.sketch; }));
+  second->document = OpenScribbleDocs().back();
+  second->view = dynamic_cast<CFGTView*>(second->document->Views().front());
+  second->sketch = second->document->GetSketch();
+}
+
 struct Made {
   std::int32_t construction;
   std::int16_t hidden;
@@ -274,17 +289,8 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   SketchViewDriver first(program);
   ConstructBisectorOf(first, ClickTwoPoints(first, {100, 100}, {220, 160}));
   SelectOnly(first.sketch, first.PageObjects());
-  AnswerToolName("Bisector");
-  (void)UseDropDown(frame, "Create New Tool...");
-  first.ChooseTool(kToolTranslateArrow);
-
-  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
-  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
-  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first.sketch; }));
   SketchViewDriver second = first;
-  second.document = OpenScribbleDocs().back();
-  second.view = dynamic_cast<CFGTView*>(second.document->Views().front());
-  second.sketch = second.document->GetSketch();
+  ASSERT_NO_FATAL_FAILURE(MakeToolAndOpenSecondSketch(frame, first, "Bisector", &second));
 
   // The tool is chosen from the toolbox's drop-down; its givens are then clicked in the sketch.
   // The new sketch is a document of its own: the tool is offered among the other documents' tools.
@@ -345,17 +351,8 @@ TEST(CustomToolsProgram, APointOnASegmentToolPutsItsPointOnTheSegmentClickedWher
   ObjectRecord* onSegment = first.PageObjects().back();
   ASSERT_EQ(onSegment->constructionIndex, PointOnObjectConstruction);
   SelectOnly(first.sketch, {segment, onSegment});
-  AnswerToolName("On Segment");
-  (void)UseDropDown(frame, "Create New Tool...");
-  first.ChooseTool(kToolTranslateArrow);
-
-  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
-  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
-  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first.sketch; }));
   SketchViewDriver second = first;
-  second.document = OpenScribbleDocs().back();
-  second.view = dynamic_cast<CFGTView*>(second.document->Views().front());
-  second.sketch = second.document->GetSketch();
+  ASSERT_NO_FATAL_FAILURE(MakeToolAndOpenSecondSketch(frame, first, "On Segment", &second));
   SelectOnly(second.sketch, ClickTwoPoints(second, {300, 300}, {500, 300}));
   ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
   ObjectRecord* target = second.PageObjects().back();
