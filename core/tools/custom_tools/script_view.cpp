@@ -313,6 +313,8 @@ void ClearStepping() {
         DeleteSketchObject(*it, true, true);
       }
     } else if (select) {
+      // A failure was alerted and leaves the derivatives approximate.
+      (void)DifferentiateToolDerivatives(&View.context, stepped);
       DeselectAll();
       for (auto it = View.made.rbegin(); it != View.made.rend(); ++it) {
         ObjectRecord* object = *it;
@@ -531,6 +533,8 @@ bool ScriptViewPromptText(std::string* text) {
   if (View.nextStep >= View.context.stepEntries.size()) {
     return EndStepping(true);
   } else {
+    // One step at a time, each derivative is made exact as it is shown; a failure was alerted.
+    if (!all) (void)DifferentiateToolDerivatives(&View.context, View.stepped);
     DeselectAll();
     ObjectRecord* last = View.context.mapped[View.context.stepEntries[View.nextStep - 1]];
     if (last->defined != 0 && last->hidden == kShown) (void)SelectObject(last);  // the count is not needed

@@ -1,10 +1,14 @@
 #include "core/tools/custom_tools/tool_instantiation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
 #include "core/expr/calculation_objects.h"
+#include "core/expr/derivatives.h"
+#include "core/expr/formula_text.h"
 #include "core/files/sketch_stream_tags.h"
+#include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/distinct_parents.h"
@@ -14,6 +18,8 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/path_interface.h"
+#include "core/model/objects/points.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -127,6 +133,33 @@ constexpr std::int32_t kClassAttributesSize = 128;
   return true;
 }
 
+// A derivative is the derivative of the function it is now built on, not of the tool's: its
+// definition becomes the central difference of that function, with that function first among its
+// parents, until it is differentiated exactly.
+[[nodiscard]] ResultCode RebuildDerivative(ObjectRecord* function, CalculationSettings* settings, PointerList* parents) {
+  ExpressionDefinition definition{};
+  PointerList tokenParents = 0;
+  const ResultCode result = CalculationToInfixTokens(&definition, &tokenParents, function, false, nullptr);
+  if (result != kResultSuccess) return result;
+  FreeCoreMemory(settings->tokens);
+  settings->form = definition.form;
+  settings->tokenCount = definition.tokenCount;
+  settings->tokens = definition.tokens;
+  PointerListFree(parents);
+  *parents = tokenParents;
+  return kResultSuccess;
+}
+
+// Puts a new point somewhere on its path at random, preferring the part the window shows.
+void PlaceOnPath(ObjectRecord* point) {
+  ObjectRecord* path = ObjectParent(point, 0);
+  const PathInterfaceRow* row = path != nullptr ? PathRowOfObject(path) : nullptr;
+  if (row == nullptr || row->slots.randomPoint == nullptr) return;
+  RealPoint position{};
+  row->slots.randomPoint(path, true, &CurrentSketch->visibleArea, PathStoredParameter(point), &position);
+  SetPointPosition(point, position, 1, nullptr);
+}
+
 }  // namespace
 
 bool BeginToolInstantiation(ToolInstantiation* context, SketchRecord* tool) {
@@ -175,7 +208,7 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
 
 [[nodiscard]] ResultCode InstantiateToolStep(ToolInstantiation* context, std::size_t entry) {
   ObjectRecord* toolObject = context->entries[entry];
-  const StepSource source = ReadStepSource(*context, toolObject);
+  StepSource source = ReadStepSource(*context, toolObject);
   if (!source.known) return kObjectsNotRecognised;
   std::vector<void*> parents;
   for (const std::size_t parentEntry : source.parentEntries) {
@@ -194,10 +227,23 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
     const ResultCode read = ReadClassAttributes(*context, toolObject, attributes);
     if (read != kResultSuccess) return read;
   }
+  const bool onPath = source.objectTemplate.constructionIndex == PointOnObjectConstruction;
+  const bool derivative = source.objectTemplate.constructionIndex == DerivativeConstruction && defined && !parents.empty();
+  std::vector<void*> dataWords = source.dataWords;
+  if (onPath) {
+    // The tool's place on its path means nothing on another path: a fresh parameter is chosen.
+    const PathInterfaceRow* row = parents.empty() ? nullptr : PathRowOfObject(static_cast<ObjectRecord*>(parents[0]));
+    dataWords.assign(row != nullptr ? row->parameterWords : dataWords.size(), nullptr);
+  }
   PointerList parentList = 0;
   PointerList dataList = 0;
   ResultCode listed = NewListOf(parents, &parentList) ? kResultSuccess : kResultOutOfMemory;
-  if (listed == kResultSuccess && !NewListOf(source.dataWords, &dataList)) listed = kResultOutOfMemory;
+  if (listed == kResultSuccess && !NewListOf(dataWords, &dataList)) listed = kResultOutOfMemory;
+  if (listed == kResultSuccess && derivative) {
+    listed = RebuildDerivative(static_cast<ObjectRecord*>(parents[0]), reinterpret_cast<CalculationSettings*>(attributes),
+                               &parentList);
+    source.objectTemplate.category = kCategoryApproximateDerivative;
+  }
   if (listed == kResultSuccess && defined && toolObject->objectClass == kCalculationClass) {
     // A definition that does not compile on these parents cannot be built.
     listed = CheckStoredCalculation(reinterpret_cast<const CalculationSettings*>(attributes),
@@ -216,9 +262,34 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
   context->mapped[entry] = made.object;
   context->reused[entry] = made.status != kCreatedNew;
   if (context->reused[entry]) return kResultSuccess;
+  if (onPath) PlaceOnPath(made.object);
+  if (derivative) context->derivatives.push_back(made.object);
   (void)UpdateObject(made.object, nullptr, true);  // changed or not, it is new
   if (source.label.size() > 1 && source.label[0] == '=') {
     return SetLabelText(made.object, ExpandedLabel(*context, source.label.substr(1)).c_str(), false);
   }
   return kResultSuccess;
+}
+
+[[nodiscard]] ResultCode DifferentiateToolDerivatives(ToolInstantiation* context, SketchRecord* sketch) {
+  std::vector<ObjectRecord*> made;
+  made.swap(context->derivatives);
+  if (made.empty() || sketch == nullptr) return kResultSuccess;
+  // Only those still in the sketch and kept: a preview that went, or an object taken back, is
+  // not among its objects any more.
+  PointerList kept = 0;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    if (object->toolPreview != 0 || std::find(made.begin(), made.end(), object) == made.end()) continue;
+    if (!PointerListAppend(&kept, object)) {
+      PointerListFree(&kept);
+      return kResultOutOfMemory;
+    }
+  }
+  ResultCode result = kResultSuccess;
+  if (PointerListLength(kept) > 0) {
+    CurrentSketchScope scope(sketch);
+    result = DifferentiateFunctionList(&kept, true);
+  }
+  PointerListFree(&kept);
+  return result;
 }

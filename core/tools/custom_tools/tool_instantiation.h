@@ -25,6 +25,7 @@ struct ToolInstantiation {
   std::vector<std::size_t> stepEntries;             // the entries that are not givens, in order
   std::vector<ObjectRecord*> mapped;                // per entry: the object made or matched
   std::vector<bool> reused;                         // per entry: mapped to an object that existed
+  std::vector<ObjectRecord*> derivatives;           // derivatives made, still approximate
 };
 
 // Numbers the tool's objects; false when its givens name objects it does not hold.
@@ -41,9 +42,13 @@ void ResetToolInstantiation();
 
 // Whether every parent of the step's tool object is mapped to an object.
 bool ToolStepReady(const ToolInstantiation& context, std::size_t entry);
-// Makes the step's object in the current sketch from the tool object of the entry; the object is
-// recomputed; a value or text takes the tool object's definition. 202 when the parents it would
-// get are not distinct, 101 when they do not fit its construction, 35 when a calculation's
-// definition does not compile on them, 9 for a tool object whose parents are not in the tool, 100 out of
-// memory.
+// Builds the entry's step in the current sketch, on the mapped parents, and computes it. Values
+// and texts carry over their definitions; a derivative is rebuilt on the function it now follows,
+// approximately until DifferentiateToolDerivatives; a new point on a path gets a random place.
+// 202 when the parents would not be distinct, 101 when they do not fit the construction, 35 when
+// a calculation's definition does not compile on them, 9 for a tool object whose parents are not
+// in the tool, 100 out of memory.
 [[nodiscard]] ResultCode InstantiateToolStep(ToolInstantiation* context, std::size_t entry);
+// Differentiates exactly the derivatives the context made that the sketch still holds and that
+// are no previews; a failure is alerted and leaves the others approximate.
+[[nodiscard]] ResultCode DifferentiateToolDerivatives(ToolInstantiation* context, SketchRecord* sketch);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/foundation/memory.h"
+#include "core/foundation/random.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
@@ -13,6 +14,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
@@ -46,6 +48,11 @@ struct CustomToolUse {
   std::int32_t promptGiven = -1;
   std::uintptr_t promptSerial = 0;
   char undoName[256] = {};
+  // The sketch the tool builds in, and its random seed and label counters as they were before the
+  // current given was sought: a preview that goes takes back what it drew of them.
+  SketchRecord* sketch = nullptr;
+  std::uint32_t savedSeed = 0;
+  AutoLabelCounter savedCounters[kAutoLabelCategoryCount] = {};
 };
 CustomToolUse Use;
 
@@ -165,6 +172,7 @@ void CustomPromptText(char** slot, const PromptProvider*) {
     Use = CustomToolUse{};
     return kDocumentDamaged;
   }
+  Use.sketch = CurrentSketch;
   const std::size_t entries = Use.context.entries.size();
   Use.flags.assign(entries, 0);
   Use.builtFor.assign(entries, kNotBuilt);
@@ -178,6 +186,8 @@ void CustomPromptText(char** slot, const PromptProvider*) {
   for (std::int32_t given = 0; given < GivenCount(); ++given) {
     if (Use.context.mapped[GivenEntry(given)] != nullptr) continue;
     Use.current = given;
+    Use.savedSeed = GetRandomSeed();
+    CopyAutoLabelCounters(Use.savedCounters, Use.sketch->labelCounters);
     *category = Use.context.tool->givens[given].category;
     SetScriptViewStep(Use.context.tool, given, true);
     return kResultSuccess;
@@ -213,6 +223,8 @@ void DiscardCustomSteps(void (*remove)(ObjectRecord* object)) {
       SetObjectHidden(object, kHiddenByUser, false);
     }
   }
+  SetRandomSeed(Use.savedSeed);
+  CopyAutoLabelCounters(Use.sketch->labelCounters, Use.savedCounters);
 }
 
 void ConfirmCustomSteps() {
@@ -301,6 +313,9 @@ void SetCustomToolPrompt(std::int32_t code) {
 void EndCustomToolUse() {
   if (!Use.active) return;
   SketchRecord* tool = Use.context.tool;
+  // What stays of the use has its derivatives made exact; a failure was alerted and leaves them
+  // approximate.
+  (void)DifferentiateToolDerivatives(&Use.context, Use.sketch);
   Use = CustomToolUse{};
   SetScriptViewStep(tool, -1, false);
 }

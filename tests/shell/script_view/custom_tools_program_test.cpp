@@ -1,7 +1,8 @@
 // Custom tools in the running program: a perpendicular bisector built through the menus becomes
 // a tool through the toolbox's custom tool drop-down, the Script View applies it to two new points
 // in another sketch step by step and all at once, and a saved document in the tool folder brings
-// its tool to the drop-down of the next start, with a damaged document there named once.
+// its tool to the drop-down of the next start, with a damaged document there named once; a tool's
+// point on a segment lands where its preview showed it on the segment clicked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,7 +51,7 @@
 
 namespace {
 
-constexpr int kMidpointRow = 1, kSegmentRow = 3, kPerpendicularRow = 5, kNewSketchRow = 22;
+constexpr int kPointOnObjectRow = 0, kMidpointRow = 1, kSegmentRow = 3, kPerpendicularRow = 5, kNewSketchRow = 22;
 
 void SelectOnly(SketchRecord* sketch, const std::vector<ObjectRecord*>& objects) {
   CurrentSketchScope scope(sketch);
@@ -103,6 +105,21 @@ void AnswerToolName(const QString& name) {
     dialog->SetName(name);
     dialog->accept();
   });
+}
+
+// Makes the selection of the first sketch a tool of that name, then opens a new sketch, a
+// document of its own, which second then drives.
+void MakeToolAndOpenSecondSketch(CMainFrame* frame, SketchViewDriver& first, const QString& name,
+                                 SketchViewDriver* second) {
+  AnswerToolName(name);
+  (void)UseDropDown(frame, "Create New Tool...");
+  first.ChooseTool(kToolTranslateArrow);
+  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
+  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
+  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first.sketch; }));
+  second->document = OpenScribbleDocs().back();
+  second->view = dynamic_cast<CFGTView*>(second->document->Views().front());
+  second->sketch = second->document->GetSketch();
 }
 
 struct Made {
@@ -272,17 +289,8 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   SketchViewDriver first(program);
   ConstructBisectorOf(first, ClickTwoPoints(first, {100, 100}, {220, 160}));
   SelectOnly(first.sketch, first.PageObjects());
-  AnswerToolName("Bisector");
-  (void)UseDropDown(frame, "Create New Tool...");
-  first.ChooseTool(kToolTranslateArrow);
-
-  ASSERT_EQ(ChooseCoreCommand(kNewSketchRow), 0);
-  ASSERT_TRUE(PumpUntil([] { return OpenScribbleDocs().size() == 2u; }));
-  ASSERT_TRUE(PumpUntil([&] { return FrontSketch != first.sketch; }));
   SketchViewDriver second = first;
-  second.document = OpenScribbleDocs().back();
-  second.view = dynamic_cast<CFGTView*>(second.document->Views().front());
-  second.sketch = second.document->GetSketch();
+  ASSERT_NO_FATAL_FAILURE(MakeToolAndOpenSecondSketch(frame, first, "Bisector", &second));
 
   // The tool is chosen from the toolbox's drop-down; its givens are then clicked in the sketch.
   // The new sketch is a document of its own: the tool is offered among the other documents' tools.
@@ -324,6 +332,72 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   }
   EXPECT_TRUE(Kept(second.PageObjects()).empty()) << "one undo takes the whole use back";
   EXPECT_EQ(Kept(first.PageObjects()).size(), 5u) << "the sketch the tool came from is as it was";
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+// A tool of a point on a segment, used by hovering over another segment and clicking it: the point
+// takes a place of its own on the new segment, the one the preview showed, however often the mouse
+// left the segment and came back.
+TEST(CustomToolsProgram, APointOnASegmentToolPutsItsPointOnTheSegmentClickedWhereThePreviewShowedIt) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  SketchViewDriver first(program);
+  SelectOnly(first.sketch, ClickTwoPoints(first, {100, 100}, {220, 100}));
+  ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+  ObjectRecord* segment = first.PageObjects().back();
+  SelectOnly(first.sketch, {segment});
+  ASSERT_EQ(ChooseCoreCommand(kPointOnObjectRow), 0);
+  ObjectRecord* onSegment = first.PageObjects().back();
+  ASSERT_EQ(onSegment->constructionIndex, PointOnObjectConstruction);
+  SelectOnly(first.sketch, {segment, onSegment});
+  SketchViewDriver second = first;
+  ASSERT_NO_FATAL_FAILURE(MakeToolAndOpenSecondSketch(frame, first, "On Segment", &second));
+  SelectOnly(second.sketch, ClickTwoPoints(second, {300, 300}, {500, 300}));
+  ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
+  ObjectRecord* target = second.PageObjects().back();
+  ASSERT_EQ(target->constructionIndex, SegmentThroughTwoPointsConstruction);
+
+  (void)UseDropDown(frame, "Untitled 1/On Segment");
+  EXPECT_EQ(ToolId, kToolCustomInUse);
+  // While the tool waits, a point of its own follows the mouse: only what stays is counted.
+  const std::size_t before = Kept(second.PageObjects()).size();
+  const auto preview = [&]() -> ObjectRecord* {
+    const std::vector<ObjectRecord*> objects = second.PageObjects();
+    const auto found = std::find_if(objects.begin(), objects.end(), [](const ObjectRecord* object) {
+      return object->constructionIndex == PointOnObjectConstruction && object->toolPreview != 0;
+    });
+    return found != objects.end() ? *found : nullptr;
+  };
+  const auto previewed = [&]() -> RealPoint {
+    ObjectRecord* point = preview();
+    EXPECT_NE(point, nullptr) << "the point is previewed";
+    if (point == nullptr) return RealPoint{0, 0};
+    CurrentSketchScope scope(second.sketch);
+    EXPECT_EQ(ObjectParent(point, 0), target);
+    return PointPosition(point);
+  };
+  second.Move({300, 500});
+  second.Move({400, 300});
+  const RealPoint shown = previewed();
+  EXPECT_DOUBLE_EQ(shown.v, 300);
+  EXPECT_GT(shown.h, 300);
+  EXPECT_LT(shown.h, 500);
+  second.Move({300, 500});
+  EXPECT_EQ(preview(), nullptr) << "the preview went with the mouse";
+  second.Move({450, 300});
+  EXPECT_EQ(previewed().h, shown.h) << "the same place again";
+  second.Click({450, 300});
+  const std::vector<ObjectRecord*> objects = Kept(second.PageObjects());
+  ASSERT_EQ(objects.size(), before + 1);
+  ObjectRecord* kept = objects.back();
+  EXPECT_EQ(kept->toolPreview, 0);
+  {
+    CurrentSketchScope scope(second.sketch);
+    EXPECT_EQ(ObjectParent(kept, 0), target);
+  }
+  EXPECT_EQ(PointPosition(kept).h, shown.h);
+  EXPECT_DOUBLE_EQ(PointPosition(kept).v, 300);
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/foundation/idle_task.h"
+#include "core/foundation/memory.h"
 #include "core/expr/calculation_objects.h"
+#include "core/expr/derivatives.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
@@ -30,9 +32,11 @@
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_definition.h"
 #include "core/tools/custom_tools/tool_folder.h"
+#include "core/tools/interaction/custom_tool_in_use.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/interaction/interaction_startup.h"
 #include "core/services/alerts.h"
+#include "tests/expr/token_words.h"
 #include "tests/support/built_menu_double.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
@@ -375,6 +379,78 @@ TEST_F(CustomToolsWithValues, MeasurementAndCalculationStepsAreBuiltOnTheNewGive
   ASSERT_TRUE(MeasurementValue(PageObjects(target)[2], &applied));
   EXPECT_NEAR(applied, 2 * measured, 1e-9) << "twice as far apart";
   EXPECT_NEAR(Calculation(PageObjects(target)[3])->measurement.value, 2 * applied, 1e-9);
+}
+
+// A function of x, as the calculator makes it.
+ObjectRecord* MakeFunction(SampleDocument& sample, const char* words) {
+  CalculationSettings settings = CalculationSettingsOf(TokenWords(words), kFormYOfX);
+  ObjectRecord* function = sample.Make(FunctionDefinitionConstruction, {}, 0, &settings);
+  FreeCalculationSettings(&settings);
+  return function;
+}
+
+// The value of the function at x = 3, through a calculation that calls it.
+double ValueAtThree(SampleDocument& sample, ObjectRecord* function) {
+  CalculationSettings call = CalculationSettingsOf({kClassFunctionCall, 3, kTokenCloseParenthesis});
+  ObjectRecord* value = sample.Make(CalculationOfValuesConstruction, {function}, 0, &call);
+  FreeCalculationSettings(&call);
+  EXPECT_NE(value, nullptr);
+  return value != nullptr ? Calculation(value)->measurement.value : 0;
+}
+
+TEST_F(CustomToolsWithValues, ADerivativeStepIsTheDerivativeOfTheFunctionItIsAppliedTo) {
+  // The tool: f(x) = x^3 and its derivative.
+  ObjectRecord* f = MakeFunction(sample, "x ^ 3");
+  ASSERT_NE(f, nullptr);
+  CalculationSettings pending{};
+  ASSERT_TRUE(InitCalculationDefinition(&pending, kFormYOfX));
+  ObjectRecord* derivative = sample.Make(DerivativeConstruction, {f}, 0, &pending);
+  FreeCalculationSettings(&pending);
+  ASSERT_NE(derivative, nullptr);
+  ASSERT_EQ(CreateDerivativeFunction(derivative, true, nullptr), kResultSuccess);
+  Select({f, derivative});
+  ASSERT_TRUE(NewToolFromSelection());
+
+  enum class Use { kAllSteps, kOneStep, kClicked };
+  struct Case {
+    const char* name;
+    const char* function;
+    Use use;
+    double slopeAtThree;
+  };
+  const Case cases[] = {
+      {"x squared, all steps", "x ^ 2", Use::kAllSteps, 6},
+      {"2x plus 1, one step", "2 * x + 1", Use::kOneStep, 2},
+      {"x to the fourth, the tool in use", "x ^ 4", Use::kClicked, 108},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    target = sample.AddPage();
+    FrontSketch = target;
+    ObjectRecord* g = MakeFunction(sample, k.function);
+    ASSERT_NE(g, nullptr);
+    Select({g});
+    if (k.use == Use::kClicked) {
+      // The function given matched as the tool engine matches an object under the mouse.
+      SketchRecord* tool = GetScriptViewTool(nullptr);
+      CreateMemoryCushion();  // held while the program runs
+      ASSERT_EQ(BeginCustomToolUse(tool), kResultSuccess);
+      std::int32_t category = 0;
+      ASSERT_EQ(NextCustomGiven(&category), kResultSuccess);
+      ASSERT_EQ(MatchCustomGiven(g, kSlotExisting, false), kResultSuccess);
+      EndCustomToolUse();
+      (void)FreeMemoryCushion();  // as before the test
+    } else {
+      ASSERT_EQ(UpdateScriptViewMatching(), 1);
+      ASSERT_EQ(ApplyToolSteps(k.use == Use::kAllSteps), kResultSuccess);
+    }
+    ASSERT_EQ(PageObjects(target).size(), 2u);
+    ObjectRecord* made = PageObjects(target)[1];
+    ASSERT_EQ(made->constructionIndex, DerivativeConstruction);
+    EXPECT_EQ(ObjectParent(made, 0), g);
+    EXPECT_EQ(made->category, kDerivativeCategory) << "differentiated exactly";
+    EXPECT_NEAR(ValueAtThree(sample, made), k.slopeAtThree, 1e-9) << "not 27, the slope of x^3";
+  }
 }
 
 TEST_F(CustomTools, AllStepsAtOnceBuildTheSameConstructionOnTheNewGivensAndUndoTakesItBackWhole) {

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "core/files/streams.h"
+#include "core/foundation/random.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/tool_list.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/model/objects/path_interface.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/tools/commands/coordinate_system_command.h"
@@ -28,6 +31,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
@@ -62,6 +66,11 @@ struct BisectorTool {
   }
   SketchRecord* tool = nullptr;
 };
+
+// A segment between two new free points.
+ObjectRecord* Segment(SketchHarness& view, ShortPoint from, ShortPoint to) {
+  return view.Build(SegmentThroughTwoPointsConstruction, {view.Point(from.h, from.v), view.Point(to.h, to.v)});
+}
 
 Objects After(const Objects& objects, std::size_t count) { return Objects(objects.begin() + count, objects.end()); }
 
@@ -205,12 +214,8 @@ TEST_F(CustomToolInUse, AGivenOfAKindOtherThanAPointIsTakenUnderTheMouseOrBuiltF
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     SketchHarness view;
-    ObjectRecord* left = view.Point(300, 300);
-    ObjectRecord* right = view.Point(500, 300);
-    ObjectRecord* target = view.Build(SegmentThroughTwoPointsConstruction, {left, right});
-    ObjectRecord* a = view.Point(40, 40);
-    ObjectRecord* b = view.Point(160, 80);
-    ObjectRecord* segment = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+    ObjectRecord* target = Segment(view, {300, 300}, {500, 300});
+    ObjectRecord* segment = Segment(view, {40, 40}, {160, 80});
     ObjectRecord* midpoint = view.Build(MidpointConstruction, {segment});
     Select({segment, midpoint});
     ASSERT_TRUE(NewToolFromSelection());
@@ -377,6 +382,98 @@ TEST_F(CustomToolInUse, MemoryRunningOutAtTheLastGivenLeavesNoPreviewAndWhatStay
   }
   EXPECT_TRUE(completed);
   EXPECT_GT(failures, 0) << "memory ran out on the way";
+}
+
+TEST_F(CustomToolInUse, APointOnAPathStepTakesARandomPlaceThatAPreviewThatGoesLeavesAsItWas) {
+  SketchHarness view;
+  ObjectRecord* target = Segment(view, {300, 300}, {500, 300});
+  // The tool: a point on a segment, at the segment's first end.
+  ObjectRecord* segment = Segment(view, {40, 40}, {160, 80});
+  ObjectRecord* onSegment = view.Build(PointOnObjectConstruction, {segment}, PathRowOfObject(segment)->parameterWords);
+  Select({segment, onSegment});
+  ASSERT_TRUE(NewToolFromSelection());
+  ASSERT_EQ(GetScriptViewTool(nullptr)->givenCount, 1);
+
+  const auto previewed = [&]() -> RealPoint {
+    ObjectRecord* last = view.Objects().back();
+    EXPECT_EQ(last->constructionIndex, PointOnObjectConstruction);
+    EXPECT_EQ(ObjectParent(last, 0), target);
+    return view.PositionOf(last);
+  };
+  view.Move({300, 600});
+  const std::uint32_t seed = GetRandomSeed();
+  view.Move({400, 300});
+  const RealPoint first = previewed();
+  EXPECT_NE(GetRandomSeed(), seed) << "the place was drawn at random";
+  view.Move({300, 600});
+  EXPECT_EQ(GetRandomSeed(), seed) << "the preview that went took its draw back";
+  view.Move({420, 300});
+  const RealPoint again = previewed();
+  EXPECT_EQ(again.h, first.h);
+  EXPECT_EQ(again.v, first.v);
+  view.Click(420, 300);
+  ObjectRecord* kept = view.Objects().back();
+  ASSERT_EQ(kept->toolPreview, 0);
+  EXPECT_EQ(view.PositionOf(kept).h, first.h) << "the click keeps the place previewed";
+  EXPECT_DOUBLE_EQ(view.PositionOf(kept).v, 300);
+  EXPECT_GT(view.PositionOf(kept).h, 300) << "not the tool's place at the first end";
+  EXPECT_LT(view.PositionOf(kept).h, 500);
+
+  // The next use draws on from there: another place on the same segment.
+  view.Move({300, 600});
+  view.Click(400, 300);
+  ObjectRecord* second = view.Objects().back();
+  ASSERT_NE(second, kept);
+  EXPECT_EQ(ObjectParent(second, 0), target);
+  EXPECT_NE(view.PositionOf(second).h, first.h);
+}
+
+// The sketch's automatic label counters, every field of every category.
+std::vector<std::int32_t> LabelCounters(const SketchRecord* sketch) {
+  std::vector<std::int32_t> counters;
+  for (const AutoLabelCounter& counter : sketch->labelCounters) {
+    counters.insert(counters.end(), {counter.nextLetter, counter.subscriptCounter, counter.numberCounter});
+  }
+  return counters;
+}
+
+TEST_F(CustomToolInUse, AMeasurementPreviewThatGoesGivesBackTheLabelNumberItTook) {
+  struct Case {
+    const char* name;
+    bool finish;  // click the second given, or press Escape
+  };
+  const Case cases[] = {{"escape", false}, {"finish", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    InstalledCalculationClass installed;
+    SketchHarness view;
+    ObjectRecord* a = view.Point(40, 40);
+    ObjectRecord* b = view.Point(160, 80);
+    ObjectRecord* distance = view.Build(MeasureDistanceConstruction, {a, b});
+    Select({a, b, distance});
+    ASSERT_TRUE(NewToolFromSelection());
+    EXPECT_STREQ(LabelText(&distance->label), "#1");
+    view.Move({300, 100});
+    const std::vector<std::int32_t> before = LabelCounters(view.sketch());
+    view.Click(300, 100);
+    ObjectRecord* preview = view.Objects().back();
+    ASSERT_EQ(preview->constructionIndex, MeasureDistanceConstruction);
+    ASSERT_EQ(preview->toolPreview, 1);
+    EXPECT_STREQ(LabelText(&preview->label), "#2");
+    EXPECT_NE(LabelCounters(view.sketch()), before) << "the preview took a number";
+    if (k.finish) {
+      view.Click(340, 220);
+      ObjectRecord* kept = view.Objects().back();
+      ASSERT_EQ(kept->constructionIndex, MeasureDistanceConstruction);
+      EXPECT_EQ(kept->toolPreview, 0);
+      EXPECT_STREQ(LabelText(&kept->label), "#2");
+      EXPECT_NE(LabelCounters(view.sketch()), before) << "the kept measurement keeps its number";
+    } else {
+      view.Escape();
+      EXPECT_EQ(view.Objects().back()->constructionIndex, IndependentObjectConstruction);
+      EXPECT_EQ(LabelCounters(view.sketch()), before) << "the next measurement is #2 again";
+    }
+  }
 }
 
 }  // namespace
