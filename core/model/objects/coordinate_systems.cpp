@@ -280,6 +280,7 @@ bool IsRescalableAxis(const ObjectRecord* object) {
   const ObjectRecord* unit = ObjectParent(object, 1);
   if (unit == nullptr) return false;
   const std::int32_t construction = unit->constructionIndex;
-  return (construction >= HorizontalUnitPointConstruction && construction <= VerticalUnitPointAlongPointsConstruction) ||
-         construction == VerticalUnitPointAlongAxesConstruction;
+  const bool ownUnitPoint =
+      construction >= HorizontalUnitPointConstruction && construction <= VerticalUnitPointAlongPointsConstruction;
+  return ownUnitPoint || construction == VerticalUnitPointAlongAxesConstruction;
 }

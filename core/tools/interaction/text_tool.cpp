@@ -300,7 +300,8 @@ bool TextToolHover(ShortPoint point) {
     if ((part & kHitCaptionHandle) != 0) {
       CursorKind = kCursorPointer;
     } else {
-      const bool refused = CategoryIsA(hit->category, kAnalyticMeasureCategory) || CategoryIsA(hit->category, kMergedTextCategory);
+      const bool refused =
+          CategoryIsA(hit->category, kAnalyticMeasureCategory) || CategoryIsA(hit->category, kMergedTextCategory);
       CursorKind = refused ? kCursorTextBox : kCursorEditText;
     }
   } else {
