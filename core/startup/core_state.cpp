@@ -84,6 +84,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/object_picking.h"
+#include "core/tools/interaction/repeat_press.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/commands/calculation_command.h"
 #include "core/tools/calculator/calculator_editor.h"
@@ -192,6 +193,7 @@ void ResetToolState() {
   ResetDoubleClickEditors();
   ResetObjectPicking();
   ResetTextToolPress();
+  ClearRepeatPress();
   ResetToolEngine();
   ForgetToolboxLayout();
   ResetDragMotion();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <optional>
 
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
@@ -12,13 +13,14 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "tests/shell/view_under_test.h"
+#include "tests/support/failing_allocator.h"
 
 namespace {
 
 constexpr int kReflectRow = 13;
 constexpr int kEquationRow = 45;
 constexpr ResultCode kMirrorOnlyMessage = 121;
-constexpr ResultCode kParentsDoNotFit = 101;
+constexpr ResultCode kOutOfMemory = 100;
 
 TEST(MenuCommandResults, EachRefusalIsShownOnceWhetherTheCommandToldItOrNot) {
   struct Case {
@@ -27,11 +29,11 @@ TEST(MenuCommandResults, EachRefusalIsShownOnceWhetherTheCommandToldItOrNot) {
     int row;
     std::size_t selected;  // in the page's order: a, b, what the tool made
     ResultCode shown;
+    bool memoryRunsOut;  // while the command runs
   };
   const Case cases[] = {
-      {"Reflect of the mirror alone tells it itself", kToolSegment, kReflectRow, 2, kMirrorOnlyMessage},
-      {"Equation without a coordinate system answers a code it does not show", kToolCompass, kEquationRow, 2,
-       kParentsDoNotFit},
+      {"Reflect of the mirror alone tells it itself", kToolSegment, kReflectRow, 2, kMirrorOnlyMessage, false},
+      {"Equation without memory answers a code it does not show", kToolCompass, kEquationRow, 2, kOutOfMemory, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,7 +53,11 @@ TEST(MenuCommandResults, EachRefusalIsShownOnceWhetherTheCommandToldItOrNot) {
       (void)SelectObject(objects[c.selected]);  // the layer is not needed
     }
     t.program.alerts.Clear();
-    t.Command(c.row);
+    {
+      std::optional<FailingAllocator> allocator;
+      if (c.memoryRunsOut) allocator.emplace().FailFromRequest(1);
+      t.Command(c.row);
+    }
     PumpEvents(5);
     ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
     EXPECT_EQ(t.program.alerts.Alerts()[0].code, c.shown);

@@ -274,3 +274,13 @@ bool InitCoordinateSystem(ObjectRecord* object, void* attributes) {
                                      sizeof(std::int32_t), sizeof(std::uint16_t), ConvertGridForm));
   return result;
 }
+
+bool IsRescalableAxis(const ObjectRecord* object) {
+  if (object == nullptr || object->constructionIndex != AxisThroughOriginConstruction) return false;
+  const ObjectRecord* unit = ObjectParent(object, 1);
+  if (unit == nullptr) return false;
+  const std::int32_t construction = unit->constructionIndex;
+  const bool ownUnitPoint =
+      construction >= HorizontalUnitPointConstruction && construction <= VerticalUnitPointAlongPointsConstruction;
+  return ownUnitPoint || construction == VerticalUnitPointAlongAxesConstruction;
+}

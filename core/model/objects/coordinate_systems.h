@@ -53,6 +53,9 @@ void ToCoordinates(RealPoint point, double* x, double* y, const CoordinateSystem
 // The system an object is expressed in: itself, or the one system its parents (systems, and
 // axes through their own parents) lead to; null when none or two different ones.
 ObjectRecord* FindObjectCoordinateSystem(ObjectRecord* object);
+// Whether the object is an axis whose unit a unit point of its own sets, so that dragging the
+// axis's numbers can rescale it; an axis whose unit another object fixes is not.
+bool IsRescalableAxis(const ObjectRecord* object);
 
 // Class slots: the grid form is the init record's first word; the stream record is the form
 // as a u16.

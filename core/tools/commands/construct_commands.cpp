@@ -26,7 +26,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
-#include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/sketch_coordinate_system.h"
 
 namespace {
 
@@ -210,11 +210,14 @@ int PointsOnObjectsCommand(std::uint32_t) {
 
 int EquationCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  ObjectRecord* system = CurrentCoordinateSystem();
-  if (system == nullptr) return kResultParentsDoNotFit;
   std::uint32_t count = 0;
   ObjectRecord** objects = SelectionOldestFirst(&count);
   if (objects == nullptr) return kResultOutOfMemory;
+  ObjectRecord* system = count != 0 ? FindOrBuildSketchSystem() : nullptr;
+  if (system == nullptr) {
+    FreeCoreMemory(objects);
+    return count != 0 ? kResultOutOfMemory : kResultSuccess;
+  }
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
   if (items != nullptr) {

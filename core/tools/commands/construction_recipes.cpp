@@ -11,7 +11,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/sketch_coordinate_system.h"
 
 namespace {
 
@@ -121,8 +121,8 @@ void SplitMatches(RecipeBatch* batch, std::uint8_t op, std::int32_t kind) {
         return Build(batch);
       case kRecipeAppendSystem:
       case kRecipeAppendMeasuredSystem: {
-        ObjectRecord* system = CurrentCoordinateSystem();
-        if (system == nullptr) return kResultParentsDoNotFit;
+        ObjectRecord* system = FindOrBuildSketchSystem();
+        if (system == nullptr) return kResultOutOfMemory;
         batch->parents[batch->count++] = system;
         at += 1;
         break;

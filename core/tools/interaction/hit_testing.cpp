@@ -211,6 +211,25 @@ ObjectRecord* LabelFallback(ShortPoint point) {
   return nullptr;
 }
 
+// The numbers along an axis: the first shown axis with a number under the point.
+ObjectRecord* AxisNumbersFallback(ShortPoint point) {
+  const std::int32_t layer = ObjectClassTable[kAxisClass].drawLayer;
+  if (layer < 0 || layer >= kDrawLayerCount) return nullptr;
+  ObjectRecord* start = RingStart(layer);
+  if (start == nullptr) return nullptr;
+  ObjectRecord* object = start;
+  do {
+    double value = 0;
+    double offset = 0;
+    if (object->objectClass == kAxisClass && object->defined != 0 && object->hidden == kShown &&
+        ShortRectContainsPoint(point, &object->bounds) && HitAxisTickLabel(object, point, &value, &offset)) {
+      return object;
+    }
+    object = object->ringNext;
+  } while (object != start);
+  return nullptr;
+}
+
 }  // namespace
 
 bool ObjectHitAt(ObjectRecord* object, ShortPoint point, bool includeUnselectable) {
@@ -251,6 +270,10 @@ ObjectRecord* HitTestObjects(ShortPoint point, ObjectRecord** selectedUnder, boo
     if (labelled != nullptr) {
       *hitPart = kHitLabel;
       return labelled;
+    }
+    if (ObjectRecord* axis = AxisNumbersFallback(point); axis != nullptr) {
+      *hitPart = kHitAxisLabels;
+      return axis;
     }
   }
   return nullptr;

@@ -19,6 +19,7 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/action_buttons.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/active_modes.h"
@@ -39,6 +40,7 @@
 #include "core/tools/interaction/double_click_editors.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/repeat_press.h"
 #include "core/tools/interaction/text_tool.h"
 #include "core/tools/interaction/tool_engine.h"
 #include "core/tools/interaction/toolbox.h"
@@ -218,7 +220,11 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     RememberClick(hit, nullptr, true);
     return;
   } else if (part == kHitAxisLabels) {
-    // Axis scales are not dragged yet; such a press selects nothing.
+    // A press on an axis's numbers selects nothing; an axis whose unit another object fixes
+    // says so on the second press in a row.
+    if (!IsRescalableAxis(hit) && RepeatPressAgain(kRepeatPressFixedAxis)) {
+      AlertByCode(kMessageFixedUnitLength, false);
+    }
     return;
   }
   SetDragState(kDragStatePressed);
@@ -457,6 +463,7 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
   if (CurrentSketch == nullptr) return;
   SetButtonDown(true);
   LastClick = LastClickRecord{};
+  BeginRepeatPress();
   if (WarnIfMemoryLow()) return;
   Press.press = point;
   Press.current = point;
@@ -576,6 +583,7 @@ void SketchDoubleClick(std::uint32_t flags, ShortPoint point) {
   const LastClickRecord last = LastClick;
   LastClick = LastClickRecord{};
   ShownHoverHint = 0;
+  ClearRepeatPress();
   if (CurrentSketch == nullptr) return;
   const bool sameClick = last.sketch == CurrentSketch && last.tool == ToolId;
   if (sameClick && ToolId == kToolText) {

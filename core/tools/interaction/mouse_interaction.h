@@ -19,6 +19,7 @@ inline constexpr std::uint32_t kPressDelay = 500;  // milliseconds
 inline constexpr std::int32_t kMarqueeMinimum = 8;
 
 inline constexpr std::int32_t kMessageCannotDrag = 136;
+inline constexpr std::int32_t kMessageFixedUnitLength = 142;
 
 void SketchMouseDown(std::uint32_t flags, ShortPoint point);
 void SketchMouseMove(std::uint32_t flags, ShortPoint point);

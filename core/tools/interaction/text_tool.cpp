@@ -27,6 +27,7 @@
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
+#include "core/tools/interaction/repeat_press.h"
 
 namespace {
 
@@ -97,12 +98,13 @@ void StartTextPress(ShortPoint point) {
 
 // A press on a text object: edit it, resize it by its handle, or refuse.
 void PressTextObject(ObjectRecord* object, ShortPoint point, std::uint8_t part, bool extend) {
-  if (object->category == kAnalyticMeasureCategory) {
-    AlertByCode(kMessageTextNotEditable, false);
+  // A text the program keeps up to date answers only a second press in a row.
+  if (CategoryIsA(object->category, kAnalyticMeasureCategory)) {
+    if (RepeatPressAgain(kRepeatPressCoordinateText)) AlertByCode(kMessageTextNotEditable, false);
     return;
   }
-  if (object->category == kMergedTextCategory) {
-    ConfirmSplitMergedText(object);
+  if (CategoryIsA(object->category, kMergedTextCategory)) {
+    if (RepeatPressAgain(kRepeatPressMergedText)) ConfirmSplitMergedText(object);
     return;
   }
   if ((part & kHitCaptionHandle) != 0) {
@@ -298,7 +300,8 @@ bool TextToolHover(ShortPoint point) {
     if ((part & kHitCaptionHandle) != 0) {
       CursorKind = kCursorPointer;
     } else {
-      const bool refused = hit->category == kAnalyticMeasureCategory || hit->category == kMergedTextCategory;
+      const bool refused =
+          CategoryIsA(hit->category, kAnalyticMeasureCategory) || CategoryIsA(hit->category, kMergedTextCategory);
       CursorKind = refused ? kCursorTextBox : kCursorEditText;
     }
   } else {

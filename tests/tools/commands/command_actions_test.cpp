@@ -9,6 +9,7 @@
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
@@ -259,13 +260,20 @@ TEST(CommandActions, ArcInteriorIsASectorOrTheSegmentTheMenuChose) {
   EXPECT_EQ(sketch.view().UndoSteps(), 2);
 }
 
-TEST(CommandActions, CoordinatesWithoutACoordinateSystemBuildNothing) {
+TEST(CommandActions, CoordinatesWithoutACoordinateSystemBuildOneFirstAsAStepOfItsOwn) {
   CommandSketch sketch;
   ObjectRecord* a = sketch.Point(100, 100);
   sketch.Select({a});
-  EXPECT_EQ(sketch.Run(kCoordinatesRow), kResultParentsDoNotFit);
+  ASSERT_EQ(sketch.Run(kCoordinatesRow), kResultSuccess);
+  const Objects made = sketch.view().Objects();
+  ASSERT_GE(made.size(), 3u);
+  EXPECT_EQ(made.back()->constructionIndex, MeasureCoordinatesConstruction);
+  EXPECT_EQ(FindObjectCoordinateSystem(made.back()), made[made.size() - 2]) << "the new system's grid, then the text";
+  EXPECT_EQ(sketch.view().UndoSteps(), 2);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(sketch.view().Objects().size(), made.size() - 1) << "the system stays after the text's undo";
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_EQ(sketch.view().Objects(), Objects{a});
-  EXPECT_EQ(sketch.view().UndoSteps(), 0);
 }
 
 TEST(CommandActions, HideAndShowAllHiddenAreEachOneStep) {

@@ -1,0 +1,23 @@
+#include "core/tools/interaction/repeat_press.h"
+
+namespace {
+
+struct RepeatPress {
+  RepeatPressKind pending;
+  RepeatPressKind previous;
+};
+RepeatPress Presses{kRepeatPressNone, kRepeatPressNone};
+
+}  // namespace
+
+void BeginRepeatPress() {
+  Presses.previous = Presses.pending;
+  Presses.pending = kRepeatPressNone;
+}
+
+bool RepeatPressAgain(RepeatPressKind kind) {
+  Presses.pending = kind;
+  return Presses.previous == kind;
+}
+
+void ClearRepeatPress() { Presses = RepeatPress{kRepeatPressNone, kRepeatPressNone}; }
