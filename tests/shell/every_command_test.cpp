@@ -66,20 +66,20 @@ constexpr int kNotUndoSteps[] = {
     81, 82, 83,      // Dashed, Thin, Thick
 };
 
-// Cases where Undo leaves the document's bytes changed, still to be put right: the selection (by
-// its name below) and the row.
+// Cases where Undo leaves the document's bytes changed: the selection (by its name below), the
+// row and what stays changed.
 struct UndoGap {
   const char* selection;
   int row;
   const char* what;
 };
 constexpr UndoGap kUndoGaps[] = {
-    {"nothing", 62, "Rectangular Grid: the coordinate system differs after Undo"},
-    {"one point", 11, "Rotate cancelled: the document grows by 44 bytes, with no undo step"},
-    {"one point", 77, "Abscissa: the point's record differs after Undo"},
-    {"two points", 77, "Abscissa: the first point's record differs after Undo"},
-    {"a circle", 35, "Circumference: the document grows by 44 bytes after Undo"},
-    {"everything", 26, "Animate: the document grows by 8 bytes after Undo"},
+    {"nothing", 62, "Rectangular Grid: the document differs after Undo, at the same size"},
+    {"one point", 11, "Rotate cancelled: the centre it marks stays marked, with no undo step"},
+    {"one point", 77, "Abscissa: the label it shows on the point stays shown after Undo"},
+    {"two points", 77, "Abscissa: the labels it shows on the points stay shown after Undo"},
+    {"a circle", 35, "Circumference: the label it shows on the centre stays shown after Undo"},
+    {"everything", 26, "Animate: the document keeps 8 more bytes after Undo"},
 };
 
 bool ComparesBytes(const char* selection, int row) {
