@@ -1,7 +1,6 @@
 #include "core/tools/interaction/custom_tool_in_use.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,20 +18,16 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/model/sketch/status_prompt.h"
 #include "core/services/strings.h"
-#include "core/text/descriptions/text_templates.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/tool_engine.h"
+#include "core/tools/interaction/tool_prompt.h"
 
 namespace {
 
 constexpr std::int32_t kNotBuilt = -2;
 constexpr std::int32_t kBuiltAtStart = -1;
-constexpr std::int32_t kToolPromptGroup = 15;
-constexpr std::int32_t kNoPrompt = 12;
-constexpr std::int32_t kPromptSize = 512;
 constexpr std::int32_t kMiscellaneousGroup = 3;
 constexpr std::int32_t kConstructionItem = 1;
 
@@ -44,9 +39,6 @@ struct CustomToolUse {
   std::vector<std::size_t> order;       // the entries in the order they were mapped
   std::int32_t current = -1;            // the given being matched
   std::int32_t firstClicked = 0;        // givens are numbered from the first one not found at once
-  std::int32_t promptCode = kNoPrompt;
-  std::int32_t promptGiven = -1;
-  std::uintptr_t promptSerial = 0;
   char undoName[256] = {};
   // The sketch the tool builds in, and its random seed and label counters as they were before the
   // current given was sought: a preview that goes takes back what it drew of them.
@@ -144,24 +136,6 @@ ObjectRecord* FindObjectByLabel(const ObjectRecord* given, std::int32_t category
   return result;
 }
 
-void CustomPromptText(char** slot, const PromptProvider*) {
-  char* text = static_cast<char*>(AllocCoreMemory(kPromptSize, 0));
-  *slot = text;
-  if (text == nullptr) return;
-  text[0] = '\0';
-  if (!Use.active || Use.promptGiven < 0 || Use.promptGiven >= GivenCount()) return;
-  char pattern[256];
-  GetIndexedString256(kToolPromptGroup, Use.promptCode, pattern);
-  char number[16];
-  std::snprintf(number, sizeof number, "%d", Use.promptGiven - Use.firstClicked + 1);
-  CurrentSketchScope scope(Use.context.tool);
-  const ObjectTemplateArgument arguments[2] = {
-      {kArgumentCategoryLabel, reinterpret_cast<std::intptr_t>(Use.context.tool->givens[Use.promptGiven].object), 0},
-      {kArgumentText, reinterpret_cast<std::intptr_t>(number), 0},
-  };
-  ExpandObjectTemplate(pattern, text, arguments, 2, kPromptSize);
-}
-
 }  // namespace
 
 [[nodiscard]] ResultCode BeginCustomToolUse(SketchRecord* tool) {
@@ -182,7 +156,6 @@ void CustomPromptText(char** slot, const PromptProvider*) {
 
 [[nodiscard]] ResultCode NextCustomGiven(std::int32_t* category) {
   Use.current = -1;
-  Use.promptCode = kNoPrompt;  // the engine cleared the status line
   for (std::int32_t given = 0; given < GivenCount(); ++given) {
     if (Use.context.mapped[GivenEntry(given)] != nullptr) continue;
     Use.current = given;
@@ -297,17 +270,13 @@ const char* CustomToolUndoName() {
 }
 
 void SetCustomToolPrompt(std::int32_t code) {
-  if (!Use.active) return;
-  if (code == kNoPrompt || Use.current < 0) {
-    if (Use.promptCode != kNoPrompt) ClearStatusPrompt(0);
-    Use.promptCode = kNoPrompt;
+  if (!Use.active || Use.current < 0) {
+    SetToolPrompt(nullptr);
     return;
   }
-  if (code == Use.promptCode && Use.current == Use.promptGiven) return;
-  Use.promptCode = code;
-  Use.promptGiven = Use.current;
-  const PromptProvider provider{CustomPromptText, ++Use.promptSerial};
-  SetStatusPrompt(&provider, 0);
+  const ToolPrompt prompt{code, 0, Use.context.tool->givens[Use.current].object, Use.context.tool,
+                          Use.current - Use.firstClicked + 1};
+  SetToolPrompt(&prompt);
 }
 
 void EndCustomToolUse() {

@@ -19,6 +19,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
@@ -29,10 +30,10 @@
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/model/sketch/status_prompt.h"
 #include "core/tools/interaction/custom_tool_in_use.h"
 #include "core/tools/interaction/hit_testing.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "core/tools/interaction/tool_prompt.h"
 #include "core/tools/interaction/toolbox.h"
 
 namespace {
@@ -74,15 +75,8 @@ ResultCode LastCreationResult = kResultSuccess;
 
 using Slot = ToolSlot;
 
-// Status-line prompt codes of the targets.
-constexpr std::int32_t kPromptMatch = 0;
-constexpr std::int32_t kPromptFromPoint = 2;
-constexpr std::int32_t kPromptFromIntersection = 3;
-constexpr std::int32_t kPromptFromPointOn = 4;
-constexpr std::int32_t kPromptToObject = 5;
-constexpr std::int32_t kPromptToIntersection = 6;
-constexpr std::int32_t kPromptToPointOn = 7;
-constexpr std::int32_t kPromptNone = 12;
+// With Snap Points on, the mouse goes to a grid point this close on both axes.
+constexpr std::int32_t kGridSnapReach = 14;
 
 struct ToolEngineState {
   bool inUse;
@@ -168,9 +162,16 @@ void SetToolTarget(ObjectRecord* object, ObjectRecord* second) {
   SetHighlight(second, true);
 }
 
-// The built-in tools show no prompt of their own.
+// A built-in tool names its given's category, or the category of the object under the mouse
+// that the click would use: "...to Point on Circle.".
 void ShowPrompt(std::int32_t code) {
-  if (CustomTool()) SetCustomToolPrompt(code);
+  if (CustomTool()) {
+    SetCustomToolPrompt(code);
+    return;
+  }
+  const std::int32_t category = Tool.targetObject != nullptr ? Tool.targetObject->category : Tool.category;
+  const ToolPrompt prompt{code, category, nullptr, nullptr, 1};
+  SetToolPrompt(&prompt);
 }
 
 // Matches the current given to the object; a custom tool builds the steps that follow from it.
@@ -240,7 +241,7 @@ ObjectRecord* CreateToolPoint(CreationStatus* status) {
 bool PointGiven() { return CategoryIsA(Tool.category, kPointCategory); }
 
 [[nodiscard]] ResultCode NextToolGiven() {
-  ClearStatusPrompt(0);
+  SetToolPrompt(nullptr);
   if (!CustomTool()) {
     if (Tool.givenCalls++ != 0) return kResultToolComplete;
     Tool.category = Tool.tool->category;
@@ -407,18 +408,35 @@ void FindPointTarget(ShortPoint point, ObjectRecord* hit, std::uint8_t part, std
   if (hit != nullptr) MoveHitCursorTo(hit);
 }
 
-// The prompt of a point target: the first point of a path, a later one, or a point given.
+// The prompt of a point target: the first point of a path, a later one, or a point given; the
+// point tool's own words for the point it makes.
 std::int32_t PointTargetPrompt() {
+  const bool first = Tool.phase == kPhaseFirstPathPoint;
+  const bool pointTool = Tool.phase == kPhasePoint && !CustomTool();
   switch (Tool.target) {
     case kTargetExisting:
-      return Tool.phase == kPhaseFirstPathPoint ? kPromptFromPoint : kPromptToObject;
+      return first ? kToolPromptFromPoint : pointTool ? kToolPromptAtPoint : kToolPromptToObject;
     case kTargetIntersection:
-      return Tool.phase == kPhaseFirstPathPoint ? kPromptFromIntersection : kPromptToIntersection;
+      return first ? kToolPromptFromIntersection : pointTool ? kToolPromptOfIntersection : kToolPromptToIntersection;
     case kTargetPointOnPath:
-      return Tool.phase == kPhaseFirstPathPoint ? kPromptFromPointOn : kPromptToPointOn;
+      return first ? kToolPromptFromPointOn : pointTool ? kToolPromptOn : kToolPromptToPointOn;
     default:
-      return Tool.phase == kPhaseNextPathPoint ? kPromptNone : kPromptMatch;
+      return Tool.phase == kPhaseNextPathPoint ? kToolPromptNone : kToolPromptMatch;
   }
+}
+
+// With Snap Points on and the sketch's current coordinate system defined, a point near a grid
+// point moves onto it.
+ShortPoint SnappedToGrid(ShortPoint point) {
+  const SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr || sketch->snapPoints == 0) return point;
+  const MarkSlot& slot = sketch->marks.roles[kCurrentCoordinateSystemMark];
+  if (slot.state != kMarkSet || slot.object == nullptr || slot.object->defined == 0) return point;
+  RealPoint grid = RealOf(point);
+  SnapPointToGrid(&grid, slot.object);
+  const ShortPoint snapped = ToShortPoint(grid);
+  if (std::abs(snapped.h - point.h) > kGridSnapReach || std::abs(snapped.v - point.v) > kGridSnapReach) return point;
+  return snapped;
 }
 
 // A custom tool's given matched whole: an object of its category under the mouse is matched as a
@@ -570,6 +588,7 @@ void ToolHover(ShortPoint point, bool shift) {
     if (Tool.hover != nullptr) Tool.hover->defined = 0;
     return;
   }
+  if (Tool.phase != kPhaseWholeObject) point = SnappedToGrid(point);
   std::uint8_t part = 0;
   ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
   if (part == kHitLabel || part == kHitAxisLabels) hit = nullptr;
@@ -582,7 +601,7 @@ void ToolHover(ShortPoint point, bool shift) {
         InvalidateObject(Tool.hover);
         Tool.hover->defined = 0;
       }
-      ShowPrompt(!usable ? kPromptMatch : Tool.target == kTargetExisting ? kPromptToObject : kPromptNone);
+      ShowPrompt(!usable ? kToolPromptMatch : Tool.target == kTargetExisting ? kToolPromptToObject : kToolPromptNone);
       return;
     }
   }
@@ -684,7 +703,7 @@ void EndToolUse(bool discard, bool resetState, bool selectDefault) {
     SetToolTarget(nullptr, nullptr);
   }
   if (resetState) SetDragState(kDragStateNone);
-  ClearStatusPrompt(0);
+  SetToolPrompt(nullptr);
   ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~kModeToolInUse);
   Tool = ToolEngineState{};
   EndCustomToolUse();
@@ -724,6 +743,7 @@ void InstallToolEngine() { SetModeEnder(kModeToolInUse, EndToolMode); }
 
 void ResetToolEngine() {
   Tool = ToolEngineState{};
+  ResetToolPrompt();
   LastCreationResult = kResultSuccess;
   ResetCustomToolInUse();
 }

@@ -8,6 +8,9 @@
 //
 // A working tool owns the interaction (drag state 9, the tool mode bit on); the release of the
 // button counts as a second click, so a press, drag and release builds a segment in one gesture.
+// While hovering, the status line says what a click would make (tool_prompt.h); with the sketch's
+// Snap Points on, the mouse is taken to a grid point near it, and Shift keeps a path's later
+// points to 15-degree steps from the point placed last.
 #pragma once
 
 #include <cstdint>
