@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -90,8 +91,16 @@ std::int32_t AlertRecorder::Answer(const RecordedAlert& alert) {
   return DefaultAnswer(alert.buttons);
 }
 
+// Qt's own entry for a key event from the window system, the one that sets the application's
+// keyboard state.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString& text = QString(), bool autoRepeat = false, ushort count = 1);
+
 RunningProgram::RunningProgram() {
   TestQtApplication();
+  // Key events leave their modifiers in the application's keyboard state: a test that pressed
+  // Shift last would otherwise hand the next program a Shift still held.
+  qt_handleKeyEvent(nullptr, QEvent::KeyRelease, 0, Qt::NoModifier);
   static std::atomic<int> serial{0};
   instanceName = QStringLiteral("figurette-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial++);
   setenv("XDG_CONFIG_HOME", folder.PathOf("config").c_str(), 1);
