@@ -149,7 +149,7 @@ float RealOfCodes(std::uint16_t high, std::uint16_t low) {
         result = kObjectsNotRecognised;
       }
     } else if (code == kAbscissaOf || code == kOrdinateOf) {
-      // These name a coordinate in the file's coordinate system, which this reader never builds.
+      // These name a coordinate in the file's coordinate system, which is not rewritten yet.
       result = units.coordinateSystemLeftOut ? kObjectsNotRecognised : kDocumentDamaged;
     } else {
       result = kObjectsNotRecognised;

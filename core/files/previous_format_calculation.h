@@ -14,8 +14,8 @@ struct PreviousCalculationUnits {
   std::int32_t angleUnit;   // the sketch's: 0 radians, 1 degrees, 2 directed degrees
   std::int32_t lengthUnit;  // the sketch's: 0 pixels, 1 centimetres, 2 inches
   bool bigEndian;           // the other platform counts 72 pixels an inch, this one 96
-  // The file had a coordinate system that was left out: a coordinate of it leaves the
-  // calculation out (9) rather than being damage (35).
+  // The file has a coordinate system: a coordinate in it, which this program does not rewrite
+  // yet, leaves the calculation out (9) rather than being damage (35).
   bool coordinateSystemLeftOut = false;
 };
 

@@ -86,6 +86,8 @@ PreviousBytes PreviousFile::Bytes() const {
     for (int i = 0; i < 3; ++i) Put16(&h, 312 + 2 * i, precisions[i]);
     h[318] = angleUnit;
     h[319] = lengthUnit;
+    h[320] = snapPoints;
+    h[321] = gridFlag;
     bytes.insert(bytes.end(), h.begin(), h.end());
   } else {
     PreviousBytes h(4 + 356, 0);
@@ -102,6 +104,8 @@ PreviousBytes PreviousFile::Bytes() const {
     for (int i = 0; i < 3; ++i) Put16(&h, 4 + 328 + 2 * i, precisions[i]);
     h[4 + 334] = angleUnit;
     h[4 + 335] = lengthUnit;
+    h[4 + 321] = snapPoints;
+    h[4 + 322] = gridFlag;
     bytes = h;
   }
   for (const PreviousObject& object : objects_) {
@@ -215,10 +219,54 @@ PreviousBytes PreviousFile::CurveBlock(std::uint16_t samples, bool connected) co
   return b;
 }
 
-PreviousBytes PreviousFile::ButtonBlock(std::uint8_t oldKind) const {
-  PreviousBytes b(4 + 10 + 3, 0);
-  Put32(&b, 0, 10 + 3);
+PreviousBytes PreviousFile::ButtonBlock(std::uint8_t oldKind, std::uint8_t speed,
+                                       const std::vector<AnimateTarget>& targets) const {
+  const std::size_t size = 10 + 16 * targets.size() + 3;
+  PreviousBytes b(4 + size, 0);
+  Put32(&b, 0, static_cast<std::uint32_t>(size));
   b[4] = oldKind;
+  // The count of an animate button's targets and a move button's speed share their bytes.
+  if (targets.empty()) {
+    b[4 + (bigEndian_ ? 2 : 3)] = speed;  // where the swap of the count puts it at byte 3
+  } else {
+    Put16(&b, 4 + 2, static_cast<std::uint16_t>(targets.size()));
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::size_t at = 4 + 10 + 16 * i;
+    Put32(&b, at + 4, targets[i].target);
+    // This platform keeps the path as 32 bits, the other as 16 bits and 16 unused.
+    if (bigEndian_) {
+      Put16(&b, at + 8, targets[i].path);
+    } else {
+      Put32(&b, at + 8, targets[i].path);
+    }
+    b[at + 14] = targets[i].speed;
+    b[at + 15] = targets[i].direction;
+  }
+  return b;
+}
+
+PreviousBytes PreviousFile::TableBlock(const std::vector<std::vector<float>>& entries, bool inOrder) const {
+  const std::size_t quantities = entries.empty() ? 1 : entries[0].size();
+  const std::size_t slot = bigEndian_ ? 6 : 5;
+  PreviousBytes slots(slot * quantities * (entries.size() + 1), 0);
+  for (std::size_t q = 0; q < quantities; ++q) Put16(&slots, slot * q, static_cast<std::uint16_t>(inOrder ? q + 1 : q + 2));
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    for (std::size_t q = 0; q < quantities; ++q) PutReal(&slots, slot * (quantities * (e + 1) + q), entries[e][q]);
+  }
+  PreviousBytes record(10 + 32 * quantities, 0);
+  Put16(&record, 4, static_cast<std::uint16_t>(quantities));
+  Put16(&record, 6, static_cast<std::uint16_t>(entries.size()));
+  // The other platform keeps the slots in the record, this one in a block of its own.
+  if (bigEndian_) {
+    record.insert(record.end(), slots.begin(), slots.end());
+  } else {
+    Put32(&record, 13, static_cast<std::uint32_t>(slots.size()));
+  }
+  PreviousBytes b(4, 0);
+  Put32(&b, 0, static_cast<std::uint32_t>(record.size()));
+  b.insert(b.end(), record.begin(), record.end());
+  if (!bigEndian_) b.insert(b.end(), slots.begin(), slots.end());
   return b;
 }
 

@@ -52,6 +52,8 @@ class PreviousFile {
   std::uint16_t precisions[3] = {2, 1, 3};       // as stored
   std::uint8_t angleUnit = 0;                    // old code
   std::uint8_t lengthUnit = 1;                   // old code
+  std::uint8_t snapPoints = 0;                   // taken when a coordinate system is built
+  std::uint8_t gridFlag = 0;                     // set: the coordinate system's grid is polar
   std::vector<std::pair<std::uint16_t, std::string>> fonts;
 
   // Class blocks in this file's byte order.
@@ -64,7 +66,19 @@ class PreviousFile {
                                  const std::vector<std::uint16_t>& codes = {}, const std::string& third = "") const;
   PreviousBytes ArcBlock() const;
   PreviousBytes CurveBlock(std::uint16_t samples, bool connected) const;
-  PreviousBytes ButtonBlock(std::uint8_t oldKind) const;
+  // A button of the old kind; a move button's speed index; an animate button's targets.
+  struct AnimateTarget {
+    std::uint16_t target;
+    std::uint16_t path;
+    std::uint8_t speed;
+    std::uint8_t direction;
+  };
+  PreviousBytes ButtonBlock(std::uint8_t oldKind, std::uint8_t speed = 0,
+                            const std::vector<AnimateTarget>& targets = {}) const;
+  // A table of one column per quantity and one row per entry; with inOrder false the quantities
+  // are named out of their order (the old program then kept no values).
+  PreviousBytes TableBlock(const std::vector<std::vector<float>>& entries, bool inOrder = true) const;
+  PreviousBytes SystemBlock() const { return PreviousBytes(16, 0); }
 
  private:
   void Put16(PreviousBytes* bytes, std::size_t at, std::uint16_t value) const;
