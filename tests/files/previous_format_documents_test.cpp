@@ -1063,6 +1063,30 @@ PreviousBytes SmallFile(bool bigEndian, bool withFonts = false) {
   return file.Bytes();
 }
 
+// A coordinate system with a point on its axis, a length and its table, and an animate button
+// whose second target needs the hidden helpers.
+PreviousBytes FileOfEveryKind(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  AddCoordinateSystem(&file);                     // 1-6, point 6 on the axis 4
+  file.Add(PreviousPoint(file, 10, 10));           // 7
+  file.Add(PreviousSegment(file, 6, 7));           // 8
+  file.Add(PreviousMeasurement(file, 0, "", {8}));  // 9
+  PreviousObject table;
+  table.oldClass = 4;
+  table.kind = 18;
+  table.construction = 27;
+  table.parents = {9};
+  table.block = file.TableBlock({{1.0f}, {2.0f}});
+  file.Add(table);  // 10
+  PreviousObject animate;
+  animate.oldClass = 7;
+  animate.kind = 19;
+  animate.construction = 28;
+  animate.block = file.ButtonBlock(3, 0, {{6, 4, 1, 0}, {7, 8, 0, 1}});
+  file.Add(animate);  // 11
+  return file.Bytes();
+}
+
 TEST_F(PreviousFormatFiles, EveryCutGivesACodeAndLeavesNothing) {
   for (bool bigEndian : {false, true}) {
     const PreviousBytes bytes = SmallFile(bigEndian);
@@ -1082,8 +1106,9 @@ TEST_F(PreviousFormatFiles, EveryCutGivesACodeAndLeavesNothing) {
 
 TEST_F(PreviousFormatFiles, EveryFlippedByteGivesACodeAndAConsistentResult) {
   InstalledCurves curves;
+  IterationClasses tables;
   for (bool bigEndian : {false, true}) {
-    for (const PreviousBytes& bytes : {SmallFile(bigEndian), Figure(bigEndian).Bytes()}) {
+    for (const PreviousBytes& bytes : {SmallFile(bigEndian), Figure(bigEndian).Bytes(), FileOfEveryKind(bigEndian)}) {
       for (std::size_t at = 0; at < bytes.size(); ++at) {
         for (std::uint8_t mask : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
           PreviousBytes damaged = bytes;
@@ -1250,11 +1275,13 @@ TEST_F(PreviousFormatFiles, TheOtherPlatformsTextWithABadLengthIsDamage) {
 }
 
 TEST_F(PreviousFormatFiles, RunningOutOfMemoryAnywhereLeavesNothing) {
-  for (bool bigEndian : {false, true}) {
-    const PreviousBytes bytes = SmallFile(bigEndian, true);
+  IterationClasses tables;
+  for (const PreviousBytes& bytes : {SmallFile(false, true), SmallFile(true, true), FileOfEveryKind(false),
+                                     FileOfEveryKind(true)}) {
+    const bool bigEndian = bytes[0] != 'F';
     bool failedSome = false;
     bool completed = false;
-    for (int request = 1; request < 1000 && !completed; ++request) {
+    for (int request = 1; request < 4000 && !completed; ++request) {
       LoadedDocument read(bytes, request);
       failedSome = failedSome || read.allocationFailures > 0;
       completed = read.allocationFailures == 0;
