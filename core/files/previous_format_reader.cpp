@@ -928,6 +928,51 @@ ObjectTemplate PreviousObjectTemplate(const PendingObject& pending) {
   return kResultSuccess;
 }
 
+// A coordinate a calculation of the file uses: the measurement of that coordinate of the point an
+// old coordinate measurement (the calculation's parent) measures, in the file's coordinate system.
+struct CoordinateParents {
+  const Reader* reader;
+  PointerList* parents;
+  bool appended;
+};
+
+[[nodiscard]] ResultCode AppendPreviousCoordinate(void* context, std::uint32_t reference, bool abscissa,
+                                                  std::uint32_t* index) {
+  auto* coordinates = static_cast<CoordinateParents*>(context);
+  ObjectRecord* system = coordinates->reader->system;
+  const auto* measured = reference < PointerListLength(*coordinates->parents)
+                             ? static_cast<const ObjectRecord*>(PointerListAt(*coordinates->parents, reference))
+                             : nullptr;
+  if (system == nullptr || measured == nullptr || PointerListLength(measured->parents) != 2) return kDocumentDamaged;
+  ObjectRecord* point = ObjectParent(measured, 0);
+  const std::int32_t construction = abscissa ? MeasureAbscissaConstruction : MeasureOrdinateConstruction;
+  // A measurement of that coordinate already there serves: it is among the point's children.
+  for (std::uint32_t i = 0; point != nullptr && i < PointerListLength(point->children); ++i) {
+    auto* child = static_cast<ObjectRecord*>(PointerListAt(point->children, i));
+    if (child->constructionIndex != construction || PointerListLength(child->parents) != 2 ||
+        ObjectParent(child, 0) != point || ObjectParent(child, 1) != system)
+      continue;
+    if (!PointerListAppend(coordinates->parents, child)) return kResultOutOfMemory;
+    *index = PointerListLength(*coordinates->parents) - 1;
+    coordinates->appended = true;
+    return kResultSuccess;
+  }
+  PointerList on = 0;
+  if (!PointerListNew(2, 0, &on)) return kResultOutOfMemory;
+  if (!PointerListAppend(&on, point) || !PointerListAppend(&on, system)) {
+    PointerListFree(&on);
+    return kResultOutOfMemory;
+  }
+  // A new one stays out of sight.
+  const CreatedObject made = ConstructObject(construction, nullptr, on, 0, CreationOptions{});
+  if (made.object == nullptr) return made.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
+  if (made.status == kCreatedNew) SetObjectHidden(made.object, kHiddenReplacedByImage, false);
+  if (!PointerListAppend(coordinates->parents, made.object)) return kResultOutOfMemory;
+  *index = PointerListLength(*coordinates->parents) - 1;
+  coordinates->appended = true;
+  return kResultSuccess;
+}
+
 // A calculation's definition, converted from the old codes.
 [[nodiscard]] ResultCode PreviousCalculationDefinition(const Reader& reader, const PendingObject& pending, HeldObjectParts& held,
                                          CalculationSettings* calculation) {
@@ -936,9 +981,16 @@ ObjectTemplate PreviousObjectTemplate(const PendingObject& pending) {
   ExpressionToken* tokens = nullptr;
   std::int32_t count = 0;
   const PreviousCalculationUnits units{reader.sketch->preferences.angleUnit, reader.sketch->preferences.lengthUnit,
-                                       reader.bigEndian, reader.coordinateSystemLeftOut || reader.system != nullptr};
-  const ResultCode converted = ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count);
+                                       reader.bigEndian, reader.coordinateSystemLeftOut};
+  CoordinateParents coordinates{&reader, &held.parents, false};
+  const PreviousCoordinateSource source{AppendPreviousCoordinate, &coordinates};
+  const ResultCode converted =
+      ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count, &source);
   if (converted != kResultSuccess) return converted;
+  if (coordinates.appended && !CompactCalculationParents(tokens, count, &held.parents)) {
+    FreeCoreMemory(tokens);
+    return kResultOutOfMemory;
+  }
   FreeCoreMemory(calculation->tokens);
   calculation->tokens = tokens;
   calculation->tokenCount = count;

@@ -668,14 +668,20 @@ void AddCoordinateSystem(PreviousFile* file) {
 
 TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem) {
   SampleDocument sample;
+  InstalledCalculationClass calculations;
   PreviousFile file(GetParam());
   file.snapPoints = 1;
   AddCoordinateSystem(&file);
+  file.Add(PreviousMeasurement(file, 1, "", {1, 6}));  // 7: the distance PO (stored O, P), first parent P
+  // 8: the x coordinate of what parent 0 measures; 9: that coordinate plus itself.
+  file.Add(PreviousMeasurement(file, 12, "x", {7}, {65235, 65436}));
+  file.Add(PreviousMeasurement(file, 12, "2x", {7}, {65235, 65436, 65535, 65235, 65436}));
   const OpenedPage opened(file.Bytes());
   ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
-  // O, U, the horizontal axis, the vertical unit point, the vertical axis, the grid, and P.
+  // O, U, the horizontal axis, the vertical unit point, the vertical axis, the grid, P, the
+  // distance, P's x coordinate (made for the calculations) and the two calculations.
   const std::vector<ObjectRecord*>& objects = opened.objects;
-  ASSERT_EQ(objects.size(), 7u);
+  ASSERT_EQ(objects.size(), 11u);
   ObjectRecord* origin = objects[0];
   ObjectRecord* unit = objects[1];
   ObjectRecord* horizontal = objects[2];
@@ -716,6 +722,20 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   const std::vector<ObjectRecord*> drawn = DrawnObjects(DocumentPages(opened.loaded.document)[0]);
   for (ObjectRecord* shown : {origin, horizontal, grid, onAxis}) EXPECT_TRUE(Drawn(drawn, shown));
   EXPECT_FALSE(Drawn(drawn, vertical));
+  // Each calculation keeps the coordinate alone as its parent, once.
+  ObjectRecord* abscissa = objects[8];
+  EXPECT_EQ(abscissa->constructionIndex, MeasureAbscissaConstruction);
+  EXPECT_EQ(ParentsOf(abscissa), (std::vector<ObjectRecord*>{onAxis, grid}));
+  EXPECT_EQ(abscissa->hidden, kHiddenReplacedByImage);
+  for (ObjectRecord* calculation : {objects[9], objects[10]}) {
+    EXPECT_EQ(calculation->objectClass, kCalculationClass);
+    EXPECT_EQ(ParentsOf(calculation), std::vector<ObjectRecord*>{abscissa});
+    EXPECT_EQ(calculation->defined, 1);
+  }
+  const double x = 60 / PixelsPerUnit[kUnitCentimetres];
+  EXPECT_NEAR(Measurement(abscissa)->value, x, 1e-9);
+  EXPECT_NEAR(Calculation(objects[9])->measurement.value, x, 1e-9);
+  EXPECT_NEAR(Calculation(objects[10])->measurement.value, 2 * x, 1e-9);
   ExpectKeptBySaving(opened.loaded.document, "a coordinate system");
 }
 
@@ -1063,8 +1083,8 @@ PreviousBytes SmallFile(bool bigEndian, bool withFonts = false) {
   return file.Bytes();
 }
 
-// A coordinate system with a point on its axis, a length and its table, and an animate button
-// whose second target needs the hidden helpers.
+// A coordinate system with a point on its axis, a length and its table, an animate button whose
+// second target needs the hidden helpers, and a calculation of the point's coordinates.
 PreviousBytes FileOfEveryKind(bool bigEndian) {
   PreviousFile file(bigEndian);
   AddCoordinateSystem(&file);                     // 1-6, point 6 on the axis 4
@@ -1084,6 +1104,8 @@ PreviousBytes FileOfEveryKind(bool bigEndian) {
   animate.construction = 28;
   animate.block = file.ButtonBlock(3, 0, {{6, 4, 1, 0}, {7, 8, 0, 1}});
   file.Add(animate);  // 11
+  file.Add(PreviousMeasurement(file, 1, "", {1, 6}));                                 // 12
+  file.Add(PreviousMeasurement(file, 12, "y", {12}, {65234, 65436, 65535, 65235, 65436}));  // 13
   return file.Bytes();
 }
 
