@@ -8,6 +8,7 @@
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/loci.h"
+#include "core/expr/parameters.h"
 #include "core/files/document_file.h"
 #include "core/files/file_progress.h"
 #include "core/files/font_records.h"
@@ -155,6 +156,7 @@ struct Reader {
   bool snapPoints;     // header: the Snap Points flag, taken when a coordinate system is built
   ObjectRecord* system;      // the coordinate system built from this file, or null
   ObjectRecord* axes[2];     // its two axes, which the old axis records stand for
+  ObjectRecord* marker;      // the parameter that holds the free coordinate of lines at a value
 };
 
 // One target of an old animate button, by old object numbers.
@@ -689,7 +691,11 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
     case 4: take(1); take(0); for (std::uint32_t i = 2; i < used; ++i) take(i); break;
     case 5: if (used == 0) fits = false; else { take(used - 1); for (std::uint32_t i = 0; i < used; ++i) take(i); } break;
     case 6: take(2); take(0); take(1); for (std::uint32_t i = 3; i < used; ++i) take(i); break;
-    default: fits = false; break;  // a marker-built plot, which this reader does not build
+    // A line at a measured value: the value and the coordinate system, kept as stored for the
+    // helpers that stand for them (PreparePreviousLineAtValue).
+    case 7:
+    case 8: if (used != 2) fits = false; else { take(0); take(1); } break;
+    default: fits = false; break;
   }
   if (!fits) {
     pending.leftOut = true;
@@ -1269,6 +1275,48 @@ ObjectRecord* BuildPreviousMotionHelper(ObjectRecord* target, ObjectRecord* path
   return helpers->Keep(sequence) ? sequence : nullptr;
 }
 
+constexpr std::int32_t kLineAtHorizontalValue = 7;  // the parent rule of a line x = value
+
+// An old line at a measured value (x = value for rule 7, y = value for rule 8) runs through a
+// point plotted at the value, its free coordinate held by the file's hidden marker parameter,
+// and that point's translation along the line; the two hidden points become the parents.
+[[nodiscard]] ResultCode PreparePreviousLineAtValue(Reader& reader, const PendingObject& pending, PointerList* parents,
+                                                    BuiltHelpers* helpers) {
+  if (*parents == 0 || PointerListLength(*parents) != 2) return kDocumentDamaged;
+  auto* value = static_cast<ObjectRecord*>(PointerListAt(*parents, 0));
+  auto* system = static_cast<ObjectRecord*>(PointerListAt(*parents, 1));
+  PointerListFree(parents);
+  constexpr std::uint32_t kRoom = 3;
+  helpers->objects = AllocCoreRecords<ObjectRecord*>(kRoom, kMemoryZeroFill);
+  if (helpers->objects == nullptr) return kResultOutOfMemory;
+  helpers->room = kRoom;
+  if (reader.marker == nullptr) {
+    reader.marker = CreateParameter(PreviousFormatPalette[0], kParameterCategory, 0);
+    if (reader.marker == nullptr) return kResultOutOfMemory;
+    SetObjectHidden(reader.marker, kHiddenReplacedByImage, false);
+    if (SetLabelRecordText(&reader.marker->label, ">", 1) == kResultSuccess) reader.marker->label.level = kLabelTyped;
+  }
+  const bool vertical = pending.parentRule == kLineAtHorizontalValue;
+  ObjectRecord* plotted =
+      vertical ? HelperObject(PlotPointFromMeasuresRectangularConstruction, nullptr, {value, reader.marker, system}, 0)
+               : HelperObject(PlotPointFromMeasuresRectangularConstruction, nullptr, {reader.marker, value, system}, 0);
+  if (!helpers->Keep(plotted)) return plotted == nullptr ? kObjectsNotRecognised : kResultOutOfMemory;
+  // A hundred pixels along the line: down for x = value, across for y = value.
+  PointerList along = 0;
+  const auto words = static_cast<std::uint32_t>(TransformKindTable[TransformKindOf(TranslateFixedRectangularConstruction)].liveWords);
+  if (!PointerListNew(words, words, &along)) return kResultOutOfMemory;
+  std::memset(PointerListData(along), 0, words * sizeof(PoolWord));
+  const double hundred = 100;
+  auto* bytes = reinterpret_cast<std::uint8_t*>(PointerListData(along)) + (vertical ? kStoredDistanceSize : 0);
+  std::memcpy(bytes, &hundred, sizeof hundred);
+  std::memcpy(bytes + 8, &hundred, sizeof hundred);
+  ObjectRecord* moved = HelperObject(TranslateFixedRectangularConstruction, nullptr, {plotted}, along);
+  if (!helpers->Keep(moved)) return moved == nullptr ? kObjectsNotRecognised : kResultOutOfMemory;
+  if (!PointerListNew(2, 0, parents)) return kResultOutOfMemory;
+  if (!PointerListAppend(parents, plotted) || !PointerListAppend(parents, moved)) return kResultOutOfMemory;
+  return kResultSuccess;
+}
+
 // The parents of an old animate button. When every target is a point moving on the path stored
 // with it, the button animates them with their settings; otherwise the button becomes a
 // presentation of an animate button for each such point and a motion helper for each other
@@ -1421,6 +1469,14 @@ ObjectRecord* BuildPreviousMotionHelper(ObjectRecord* target, ObjectRecord* path
       if (!pending->leftOut && pending->objectClass == kActionButtonClass && pending->buttonKind == kOldAnimateButton) {
         const ResultCode prepared = PreparePreviousAnimation(reader, number, *pending, &parents, &helpers);
         if (prepared != kObjectsNotRecognised) RaiseResult(&result, prepared);
+      } else if (!pending->leftOut && (pending->parentRule == 7 || pending->parentRule == 8)) {
+        const ResultCode prepared = PreparePreviousLineAtValue(reader, *pending, &parents, &helpers);
+        if (prepared != kResultSuccess) {
+          if (parents != 0) PointerListFree(&parents);
+          helpers.DeleteAll();
+          pending->leftOut = true;
+          if (prepared != kObjectsNotRecognised) RaiseResult(&result, prepared);
+        }
       }
       if (IsFatalResult(result)) {
       } else if (pending->leftOut) {
@@ -1547,7 +1603,7 @@ void SetPreviousSystemBuilder(PreviousSystemBuilder builder) { SystemBuilder = b
   SetCurrentSketch(sketch, &previous);
   sketch->creationMode = kCreationReadingPage;
   Reader reader{stream,  sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0, false,
-                progress, false,  false,    nullptr, {nullptr, nullptr}};
+                progress, false,  false,    nullptr, {nullptr, nullptr}, nullptr};
   ResultCode result = ReadPreviousBody(reader);
   FreeCoreMemory(reader.table);
   sketch->creationMode = kCreationOrdinary;

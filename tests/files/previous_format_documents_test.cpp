@@ -676,12 +676,20 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   // 8: the x coordinate of what parent 0 measures; 9: that coordinate plus itself.
   file.Add(PreviousMeasurement(file, 12, "x", {7}, {65235, 65436}));
   file.Add(PreviousMeasurement(file, 12, "2x", {7}, {65235, 65436, 65535, 65235, 65436}));
+  PreviousObject atValue;  // 10: the line x = PO
+  atValue.oldClass = 2;
+  atValue.kind = 12;
+  atValue.construction = 57;
+  atValue.parents = {7, 3};
+  atValue.block = file.StraightBlock(0);
+  file.Add(atValue);
   const OpenedPage opened(file.Bytes());
   ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
   // O, U, the horizontal axis, the vertical unit point, the vertical axis, the grid, P, the
-  // distance, P's x coordinate (made for the calculations) and the two calculations.
+  // distance, P's x coordinate (made for the calculations), the two calculations, and the line
+  // at the value with the marker parameter and the two points it runs through.
   const std::vector<ObjectRecord*>& objects = opened.objects;
-  ASSERT_EQ(objects.size(), 11u);
+  ASSERT_EQ(objects.size(), 15u);
   ObjectRecord* origin = objects[0];
   ObjectRecord* unit = objects[1];
   ObjectRecord* horizontal = objects[2];
@@ -720,7 +728,7 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   EXPECT_EQ(grid->colour, PreviousFormatPalette[2]);
   EXPECT_EQ(opened.loaded.document != nullptr ? DocumentPages(opened.loaded.document)[0]->snapPoints : -1, 1);
   const std::vector<ObjectRecord*> drawn = DrawnObjects(DocumentPages(opened.loaded.document)[0]);
-  for (ObjectRecord* shown : {origin, horizontal, grid, onAxis}) EXPECT_TRUE(Drawn(drawn, shown));
+  for (ObjectRecord* shown : {origin, horizontal, grid, onAxis, objects[14]}) EXPECT_TRUE(Drawn(drawn, shown));
   EXPECT_FALSE(Drawn(drawn, vertical));
   // Each calculation keeps the coordinate alone as its parent, once.
   ObjectRecord* abscissa = objects[8];
@@ -736,6 +744,23 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   EXPECT_NEAR(Measurement(abscissa)->value, x, 1e-9);
   EXPECT_NEAR(Calculation(objects[9])->measurement.value, x, 1e-9);
   EXPECT_NEAR(Calculation(objects[10])->measurement.value, 2 * x, 1e-9);
+  ObjectRecord* marker = objects[11];
+  ObjectRecord* plotted = objects[12];
+  ObjectRecord* moved = objects[13];
+  ObjectRecord* line = objects[14];
+  EXPECT_EQ(marker->objectClass, kCalculationClass);
+  EXPECT_EQ(std::string(LabelText(&marker->label)), ">");
+  EXPECT_EQ(plotted->constructionIndex, PlotPointFromMeasuresRectangularConstruction);
+  EXPECT_EQ(ParentsOf(plotted), (std::vector<ObjectRecord*>{objects[7], marker, grid}));
+  EXPECT_EQ(moved->constructionIndex, TranslateFixedRectangularConstruction);
+  EXPECT_EQ(line->constructionIndex, LineThroughTwoPointsConstruction);
+  EXPECT_EQ(ParentsOf(line), (std::vector<ObjectRecord*>{plotted, moved}));
+  for (ObjectRecord* helper : {marker, plotted, moved}) EXPECT_EQ(helper->hidden, kHiddenReplacedByImage);
+  EXPECT_EQ(line->defined, 1);
+  // The line stands where x is the distance PO: through P, upright.
+  EXPECT_NEAR(PointPosition(plotted).h, 260, 1e-6);
+  EXPECT_NEAR(PointPosition(moved).h, 260, 1e-6);
+  EXPECT_NEAR(std::fabs(PointPosition(moved).v - PointPosition(plotted).v), 100, 1e-6);
   ExpectKeptBySaving(opened.loaded.document, "a coordinate system");
 }
 
@@ -1084,7 +1109,8 @@ PreviousBytes SmallFile(bool bigEndian, bool withFonts = false) {
 }
 
 // A coordinate system with a point on its axis, a length and its table, an animate button whose
-// second target needs the hidden helpers, and a calculation of the point's coordinates.
+// second target needs the hidden helpers, a calculation of the point's coordinates and a line
+// at a measured value.
 PreviousBytes FileOfEveryKind(bool bigEndian) {
   PreviousFile file(bigEndian);
   AddCoordinateSystem(&file);                     // 1-6, point 6 on the axis 4
@@ -1106,6 +1132,13 @@ PreviousBytes FileOfEveryKind(bool bigEndian) {
   file.Add(animate);  // 11
   file.Add(PreviousMeasurement(file, 1, "", {1, 6}));                                 // 12
   file.Add(PreviousMeasurement(file, 12, "y", {12}, {65234, 65436, 65535, 65235, 65436}));  // 13
+  PreviousObject atValue;  // the line y = PO
+  atValue.oldClass = 2;
+  atValue.kind = 12;
+  atValue.construction = 58;
+  atValue.parents = {12, 3};
+  atValue.block = file.StraightBlock(0);
+  file.Add(atValue);
   return file.Bytes();
 }
 
