@@ -676,13 +676,7 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   // 8: the x coordinate of what parent 0 measures; 9: that coordinate plus itself.
   file.Add(PreviousMeasurement(file, 12, "x", {7}, {65235, 65436}));
   file.Add(PreviousMeasurement(file, 12, "2x", {7}, {65235, 65436, 65535, 65235, 65436}));
-  PreviousObject atValue;  // 10: the line x = PO
-  atValue.oldClass = 2;
-  atValue.kind = 12;
-  atValue.construction = 57;
-  atValue.parents = {7, 3};
-  atValue.block = file.StraightBlock(0);
-  file.Add(atValue);
+  file.Add(PreviousLineAtValue(file, true, 7, 3));  // 10: the line x = PO
   const OpenedPage opened(file.Bytes());
   ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
   // O, U, the horizontal axis, the vertical unit point, the vertical axis, the grid, P, the
@@ -1132,13 +1126,7 @@ PreviousBytes FileOfEveryKind(bool bigEndian) {
   file.Add(animate);  // 11
   file.Add(PreviousMeasurement(file, 1, "", {1, 6}));                                 // 12
   file.Add(PreviousMeasurement(file, 12, "y", {12}, {65234, 65436, 65535, 65235, 65436}));  // 13
-  PreviousObject atValue;  // the line y = PO
-  atValue.oldClass = 2;
-  atValue.kind = 12;
-  atValue.construction = 58;
-  atValue.parents = {12, 3};
-  atValue.block = file.StraightBlock(0);
-  file.Add(atValue);
+  file.Add(PreviousLineAtValue(file, false, 12, 3));  // the line y = PO
   return file.Bytes();
 }
 

@@ -299,3 +299,13 @@ PreviousObject PreviousMeasurement(const PreviousFile& file, std::uint8_t type, 
   value.block = file.MeasurementBlock(type, caption, codes);
   return value;
 }
+
+PreviousObject PreviousLineAtValue(const PreviousFile& file, bool upright, std::uint16_t value, std::uint16_t system) {
+  PreviousObject line;
+  line.oldClass = 2;
+  line.kind = 12;
+  line.construction = upright ? 57 : 58;
+  line.parents = {value, system};
+  line.block = file.StraightBlock(0);
+  return line;
+}

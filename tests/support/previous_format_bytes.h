@@ -97,5 +97,7 @@ PreviousObject PreviousPoint(const PreviousFile& file, float x, float y, const s
 PreviousObject PreviousMeasurement(const PreviousFile& file, std::uint8_t type, const std::string& caption,
                                    const std::vector<std::uint16_t>& parents,
                                    const std::vector<std::uint16_t>& codes = {});
+// A line x = value (upright) or y = value on the value and the coordinate system.
+PreviousObject PreviousLineAtValue(const PreviousFile& file, bool upright, std::uint16_t value, std::uint16_t system);
 // A segment as the old program stored it: its two points in reverse order.
 PreviousObject PreviousSegment(const PreviousFile& file, std::uint16_t first, std::uint16_t second);
