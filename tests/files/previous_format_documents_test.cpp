@@ -640,26 +640,12 @@ TEST_P(PreviousFormatDocuments, HideAndShowButtonsActOnTheirTargets) {
 // and a point P on the first axis.
 void AddCoordinateSystem(PreviousFile* file) {
   file->Add(PreviousPoint(*file, 200, 150, "O"));  // 1
-  PreviousObject unit = PreviousPoint(*file, 0, 0);
-  unit.construction = 54;  // the unit point of an origin
-  unit.parents = {1};
-  file->Add(unit);  // 2
-  PreviousObject system;
-  system.oldClass = 12;
-  system.construction = 50;  // on an origin and a unit point
-  system.parents = {1, 2};
-  system.block = file->SystemBlock();
-  file->Add(system);  // 3
-  for (std::uint8_t old : {std::uint8_t{52}, std::uint8_t{53}}) {
-    PreviousObject axis;
-    axis.oldClass = 13;
-    axis.kind = 0;
-    axis.construction = old;
-    axis.hidden = old == 53 ? 1 : 0;
-    axis.parents = {3};
-    axis.block = file->StraightBlock(0, old == 52 ? 0.75 : 0.25);
-    file->Add(axis);  // 4, 5
-  }
+  file->Add(PreviousUnitPoint(*file, 1));          // 2
+  file->Add(PreviousSystem(*file, 1, 2));          // 3
+  file->Add(PreviousAxis(*file, 3, true, 0.75));   // 4
+  PreviousObject second = PreviousAxis(*file, 3, false, 0.25);
+  second.hidden = 1;
+  file->Add(second);  // 5
   PreviousObject onAxis = PreviousPoint(*file, 260, 150, "P");
   onAxis.construction = 9;
   onAxis.parents = {4};
@@ -762,29 +748,15 @@ TEST_P(PreviousFormatDocuments, MoveAnimateAndPresentationButtonsActOnTheirTarge
   SampleDocument sample;
   PreviousFile file(GetParam());
   AddPointOnASegment(&file, 50, 80, 40, 0);  // 1, 2, 3, segment 4 and point 5 on it
-  PreviousObject button;
-  button.oldClass = 7;
-  button.kind = 19;
-  button.construction = 28;
-  button.box[0] = 300;
-  button.box[1] = 20;
-  PreviousObject move = button;
-  move.label = "Move";
+  PreviousObject move = PreviousButton("Move", 300, 20, file.ButtonBlock(0, 2));
   move.parents = {1, 3};  // stored the other way round: 3 moves to 1
-  move.block = file.ButtonBlock(0, 2);
-  file.Add(move);  // 6
-  PreviousObject animate = button;
-  animate.label = "Slide";
-  animate.block = file.ButtonBlock(3, 0, {{5, 4, 2, 1}});  // fast, back and forth
-  file.Add(animate);  // 7
-  PreviousObject group = button;
-  group.label = "Both";
-  group.block = file.ButtonBlock(3, 0, {{5, 4, 0, 0}, {3, 4, 1, 2}});  // 3 is not on the segment
-  file.Add(group);  // 8
-  PreviousObject present = button;
-  present.label = "All";
+  file.Add(move);         // 6
+  // Fast, back and forth.
+  file.Add(PreviousButton("Slide", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 2, 1}})));  // 7
+  // Point 3 is not on the segment.
+  file.Add(PreviousButton("Both", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 0, 0}, {3, 4, 1, 2}})));  // 8
+  PreviousObject present = PreviousButton("All", 300, 20, file.ButtonBlock(4));
   present.parents = {7, 6};
-  present.block = file.ButtonBlock(4);
   file.Add(present);  // 9
   const OpenedPage opened(file.Bytes());
   ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
@@ -878,14 +850,7 @@ TEST_P(PreviousFormatDocuments, TablesOpenWithTheirEntries) {
   file.Add(PreviousPoint(file, 100, 0));
   file.Add(PreviousSegment(file, 1, 2));
   file.Add(PreviousMeasurement(file, 0, "", {3}));  // 4
-  PreviousObject table;
-  table.oldClass = 4;
-  table.kind = 18;
-  table.construction = 27;
-  table.parents = {4};
-  table.box[0] = 300;
-  table.box[1] = 50;
-  table.block = file.TableBlock({{1.5f}, {-2.25f}});
+  PreviousObject table = PreviousTable(file, 4, 300, 50, {{1.5f}, {-2.25f}});
   file.Add(table);  // 5
   PreviousObject unordered = table;
   unordered.box[1] = 150;
@@ -1111,19 +1076,8 @@ PreviousBytes FileOfEveryKind(bool bigEndian) {
   file.Add(PreviousPoint(file, 10, 10));           // 7
   file.Add(PreviousSegment(file, 6, 7));           // 8
   file.Add(PreviousMeasurement(file, 0, "", {8}));  // 9
-  PreviousObject table;
-  table.oldClass = 4;
-  table.kind = 18;
-  table.construction = 27;
-  table.parents = {9};
-  table.block = file.TableBlock({{1.0f}, {2.0f}});
-  file.Add(table);  // 10
-  PreviousObject animate;
-  animate.oldClass = 7;
-  animate.kind = 19;
-  animate.construction = 28;
-  animate.block = file.ButtonBlock(3, 0, {{6, 4, 1, 0}, {7, 8, 0, 1}});
-  file.Add(animate);  // 11
+  file.Add(PreviousTable(file, 9, 0, 0, {{1.0f}, {2.0f}}));                                // 10
+  file.Add(PreviousButton("", 0, 0, file.ButtonBlock(3, 0, {{6, 4, 1, 0}, {7, 8, 0, 1}})));  // 11
   file.Add(PreviousMeasurement(file, 1, "", {1, 6}));                                 // 12
   file.Add(PreviousMeasurement(file, 12, "y", {12}, {65234, 65436, 65535, 65235, 65436}));  // 13
   file.Add(PreviousLineAtValue(file, false, 12, 3));  // the line y = PO

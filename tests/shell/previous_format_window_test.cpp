@@ -38,46 +38,18 @@ bool InkNear(const QImage& image, int h, int v, int radius) {
 std::vector<std::uint8_t> OldDocument() {
   PreviousFile file(false);
   file.Add(PreviousPoint(file, 200, 150, "O"));  // 1
-  PreviousObject unit = PreviousPoint(file, 0, 0);
-  unit.construction = 54;
-  unit.parents = {1};
-  file.Add(unit);  // 2
-  PreviousObject system;
-  system.oldClass = 12;
-  system.construction = 50;
+  file.Add(PreviousUnitPoint(file, 1));         // 2
+  PreviousObject system = PreviousSystem(file, 1, 2);
   system.hidden = 1;
-  system.parents = {1, 2};
-  system.block = file.SystemBlock();
-  file.Add(system);  // 3
-  for (std::uint8_t old : {std::uint8_t{52}, std::uint8_t{53}}) {
-    PreviousObject axis;
-    axis.oldClass = 13;
-    axis.construction = old;
-    axis.parents = {3};
-    axis.block = file.StraightBlock(0);
-    file.Add(axis);  // 4, 5
-  }
+  file.Add(system);                              // 3
+  file.Add(PreviousAxis(file, 3, true));         // 4
+  file.Add(PreviousAxis(file, 3, false));        // 5
   file.Add(PreviousPoint(file, 560, 40, "A"));  // 6
   file.Add(PreviousSegment(file, 6, 2));         // 7
   file.Add(PreviousMeasurement(file, 0, "", {7}));  // 8
-  PreviousObject table;
-  table.oldClass = 4;
-  table.kind = 18;
-  table.construction = 27;
-  table.parents = {8};
-  table.box[0] = 40;
-  table.box[1] = 260;
-  table.block = file.TableBlock({{1.5f}, {2.5f}});
-  file.Add(table);  // 9
-  PreviousObject move;
-  move.oldClass = 7;
-  move.kind = 19;
-  move.construction = 28;
-  move.label = "Go";
-  move.box[0] = 420;
-  move.box[1] = 260;
+  file.Add(PreviousTable(file, 8, 40, 260, {{1.5f}, {2.5f}}));  // 9
+  PreviousObject move = PreviousButton("Go", 420, 260, file.ButtonBlock(0, 2));
   move.parents = {1, 6};
-  move.block = file.ButtonBlock(0, 2);
   file.Add(move);  // 10
   return file.Bytes();
 }

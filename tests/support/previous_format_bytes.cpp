@@ -1,6 +1,7 @@
 #include "tests/support/previous_format_bytes.h"
 
 #include <cstring>
+#include <utility>
 
 void PreviousFile::Put16(PreviousBytes* bytes, std::size_t at, std::uint16_t value) const {
   (*bytes)[at + (bigEndian_ ? 1 : 0)] = static_cast<std::uint8_t>(value);
@@ -308,4 +309,54 @@ PreviousObject PreviousLineAtValue(const PreviousFile& file, bool upright, std::
   line.parents = {value, system};
   line.block = file.StraightBlock(0);
   return line;
+}
+
+PreviousObject PreviousUnitPoint(const PreviousFile& file, std::uint16_t origin) {
+  PreviousObject unit = PreviousPoint(file, 0, 0);
+  unit.construction = 54;
+  unit.parents = {origin};
+  return unit;
+}
+
+PreviousObject PreviousSystem(const PreviousFile& file, std::uint16_t origin, std::uint16_t unit) {
+  PreviousObject system;
+  system.oldClass = 12;
+  system.construction = 50;
+  system.parents = {origin, unit};
+  system.block = file.SystemBlock();
+  return system;
+}
+
+PreviousObject PreviousAxis(const PreviousFile& file, std::uint16_t system, bool first, double labelPlace) {
+  PreviousObject axis;
+  axis.oldClass = 13;
+  axis.construction = first ? 52 : 53;
+  axis.parents = {system};
+  axis.block = file.StraightBlock(0, labelPlace);
+  return axis;
+}
+
+PreviousObject PreviousTable(const PreviousFile& file, std::uint16_t value, std::int16_t left, std::int16_t top,
+                             const std::vector<std::vector<float>>& entries) {
+  PreviousObject table;
+  table.oldClass = 4;
+  table.kind = 18;
+  table.construction = 27;
+  table.parents = {value};
+  table.box[0] = left;
+  table.box[1] = top;
+  table.block = file.TableBlock(entries);
+  return table;
+}
+
+PreviousObject PreviousButton(const std::string& label, std::int16_t left, std::int16_t top, PreviousBytes block) {
+  PreviousObject button;
+  button.oldClass = 7;
+  button.kind = 19;
+  button.construction = 28;
+  button.label = label;
+  button.box[0] = left;
+  button.box[1] = top;
+  button.block = std::move(block);
+  return button;
 }

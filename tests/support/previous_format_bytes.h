@@ -97,6 +97,16 @@ PreviousObject PreviousPoint(const PreviousFile& file, float x, float y, const s
 PreviousObject PreviousMeasurement(const PreviousFile& file, std::uint8_t type, const std::string& caption,
                                    const std::vector<std::uint16_t>& parents,
                                    const std::vector<std::uint16_t>& codes = {});
+// The unit point of an origin, a coordinate system on an origin and a unit point, and its first
+// (horizontal) or second axis with the old place of its label.
+PreviousObject PreviousUnitPoint(const PreviousFile& file, std::uint16_t origin);
+PreviousObject PreviousSystem(const PreviousFile& file, std::uint16_t origin, std::uint16_t unit);
+PreviousObject PreviousAxis(const PreviousFile& file, std::uint16_t system, bool first, double labelPlace = 0.5);
+// A value table of the measured value at (left, top).
+PreviousObject PreviousTable(const PreviousFile& file, std::uint16_t value, std::int16_t left, std::int16_t top,
+                             const std::vector<std::vector<float>>& entries);
+// A button of the old kind with the block given, its face at (left, top).
+PreviousObject PreviousButton(const std::string& label, std::int16_t left, std::int16_t top, PreviousBytes block);
 // A line x = value (upright) or y = value on the value and the coordinate system.
 PreviousObject PreviousLineAtValue(const PreviousFile& file, bool upright, std::uint16_t value, std::uint16_t system);
 // A segment as the old program stored it: its two points in reverse order.
