@@ -30,15 +30,17 @@ void SetButtonPageLinkAccess(ButtonPageLinkAccess access);
 bool HasButtonPageLinkAccess();
 
 // The reader of the previous format: one page ("FGTk", or the other platform's form with its
-// writer platform 2) read from the stream at its start into a new sketch of the document.
+// writer platform 2) read from the stream at its start into a new sketch of the document,
+// reporting how far it has read to the progress (which may be null).
+struct FileProgress;
 using PreviousFormatReader = ResultCode (*)(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
-                                            std::int32_t writerPlatform);
+                                            std::int32_t writerPlatform, FileProgress* progress);
 void SetPreviousFormatReader(PreviousFormatReader reader);
 bool HasPreviousFormatReader();
 
-// Writes the whole file to an open stream; 8 in the handheld form when everything was written.
-// A native write that did not fail marks the pages' histories saved; the document's modified
-// flag is cleared only when the result is 0.
+// Puts the complete document into an open stream (the handheld form answers 8 once all of it
+// is out). Any native write that succeeds marks every page's history as saved, but only a result
+// of 0 clears the document's modified flag.
 [[nodiscard]] ResultCode WriteDocument(StreamHandle stream, DocumentRecord* document, bool handheld);
 // Writes the document to a file through the safe save: the old file is replaced only when the
 // whole document was written, and the document counts as saved only once it was replaced.

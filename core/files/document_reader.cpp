@@ -132,7 +132,7 @@ struct DocumentHeader {
   ResultCode result = kResultSuccess;
   if (previousFormat) {
     if (ReadPreviousFormat == nullptr) return kUnreadableVersion;
-    result = ReadPreviousFormat(stream, document, &page, *writerPlatform);
+    result = ReadPreviousFormat(stream, document, &page, *writerPlatform, progress);
   } else {
     result = LoadSketchStream(stream, &page, document, shellDocument, context, progress, writerPlatform);
   }

@@ -1,6 +1,8 @@
 #include "core/files/previous_format_calculation.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <initializer_list>
 
@@ -15,8 +17,8 @@ constexpr std::uint16_t kLengthConstant = 65510;
 constexpr std::uint16_t kAngleConstant = 65511;
 constexpr std::uint16_t kPlainConstant = 65512;
 constexpr std::uint16_t kUnitConversion = 65508;
-constexpr std::uint16_t kAbscissaOf = 65234;
-constexpr std::uint16_t kOrdinateOf = 65235;
+constexpr std::uint16_t kOrdinateOf = 65234;
+constexpr std::uint16_t kAbscissaOf = 65235;
 constexpr ExpressionToken kOpenBracket = 11;
 constexpr ExpressionToken kCloseBracket = 12;
 constexpr ExpressionToken kMinus = 4101;
@@ -106,7 +108,7 @@ float RealOfCodes(std::uint16_t high, std::uint16_t low) {
 
 [[nodiscard]] ResultCode ConvertPreviousCalculation(const std::uint16_t* codes, std::int32_t count,
                                       const PreviousCalculationUnits& units, ExpressionToken** tokens,
-                                      std::int32_t* tokenCount) {
+                                      std::int32_t* tokenCount, const PreviousCoordinateSource* coordinates) {
   *tokens = nullptr;
   *tokenCount = 0;
   if (count < 0 || count > kLongestPreviousCalculation) return kDocumentDamaged;
@@ -148,9 +150,19 @@ float RealOfCodes(std::uint16_t high, std::uint16_t low) {
       } else {
         result = kObjectsNotRecognised;
       }
-    } else if (code == kAbscissaOf || code == kOrdinateOf) {
-      // These name a coordinate in the file's coordinate system, which this reader never builds.
-      result = units.coordinateSystemLeftOut ? kObjectsNotRecognised : kDocumentDamaged;
+    } else if (code == kOrdinateOf || code == kAbscissaOf) {
+      // A coordinate of the point a parent measures, in the file's coordinate system.
+      const std::uint16_t reference = i + 1 < count ? codes[i + 1] : 0;
+      ++i;
+      std::uint32_t index = 0;
+      if (units.coordinateSystemLeftOut) {
+        result = kObjectsNotRecognised;
+      } else if (coordinates == nullptr || reference < kFirstReference || reference > kLastReference) {
+        result = kDocumentDamaged;
+      } else {
+        result = coordinates->append(coordinates->context, kLastReference - reference, code == kAbscissaOf, &index);
+        if (result == kResultSuccess) out->Put(static_cast<ExpressionToken>(kClassParentValue + index));
+      }
     } else {
       result = kObjectsNotRecognised;
       for (const CodeToken& row : kPreviousCalculationCodes) {
@@ -173,4 +185,55 @@ float RealOfCodes(std::uint16_t high, std::uint16_t low) {
   }
   FreeCoreMemory(out);
   return result;
+}
+
+bool CompactCalculationParents(ExpressionToken* tokens, std::int32_t tokenCount, PointerList* parents) {
+  const std::uint32_t count = PointerListLength(*parents);
+  if (count == 0) return true;
+  // first[i]: the earliest parent equal to parent i; index[j]: the kept place of a first parent
+  // that a token names (count while none does).
+  auto* first = AllocCoreRecords<std::uint32_t>(count, 0);
+  auto* index = AllocCoreRecords<std::uint32_t>(count, 0);
+  auto* order = AllocCoreRecords<std::uint32_t>(count, 0);
+  PointerList kept = 0;
+  bool room = first != nullptr && index != nullptr && order != nullptr && PointerListNew(count, 0, &kept);
+  if (room) {
+    // Equal parents are found through a sorted copy, so that the work stays near linear.
+    for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order, order + count, [parents](std::uint32_t a, std::uint32_t b) {
+      const void* pa = PointerListAt(*parents, a);
+      const void* pb = PointerListAt(*parents, b);
+      return pa != pb ? std::less<const void*>()(pa, pb) : a < b;
+    });
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const bool repeat = k > 0 && PointerListAt(*parents, order[k - 1]) == PointerListAt(*parents, order[k]);
+      first[order[k]] = repeat ? first[order[k - 1]] : order[k];
+      index[order[k]] = count;
+    }
+    const auto named = [count](ExpressionToken token) {
+      return token >= kClassParentValue && token < kClassParentValue + count;
+    };
+    for (std::int32_t t = 0; t < tokenCount; ++t) {
+      if (named(tokens[t])) index[first[tokens[t] - kClassParentValue]] = 0;
+    }
+    std::uint32_t next = 0;
+    for (std::uint32_t j = 0; j < count && room; ++j) {
+      if (first[j] != j || index[j] == count) continue;
+      index[j] = next++;
+      room = PointerListAppend(&kept, PointerListAt(*parents, j));
+    }
+    if (room) {
+      for (std::int32_t t = 0; t < tokenCount; ++t) {
+        if (named(tokens[t])) tokens[t] = static_cast<ExpressionToken>(kClassParentValue + index[first[tokens[t] - kClassParentValue]]);
+      }
+      PointerListFree(parents);
+      *parents = kept;
+      kept = 0;
+    }
+  }
+  if (kept != 0) PointerListFree(&kept);
+  FreeCoreMemory(order);
+  FreeCoreMemory(index);
+  FreeCoreMemory(first);
+  return room;
 }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/loci.h"
+#include "core/expr/parameters.h"
 #include "core/files/document_file.h"
+#include "core/files/file_progress.h"
 #include "core/files/font_records.h"
 #include "core/files/previous_format_calculation.h"
 #include "core/files/previous_format_records.h"
@@ -19,8 +22,10 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/action_buttons.h"
+#include "core/model/objects/animation_settings.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
@@ -28,14 +33,17 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/tables.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/objects/transform_records.h"
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/sketch/units.h"
 #include "core/services/fonts.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/markup/stack.h"
+#include "core/text/objects/previous_table.h"
 
 const std::uint32_t PreviousFormatPalette[kPreviousPaletteSize] = {
     0x000000, 0x404040, 0x808080, 0xC0C0C0,  //  0-3  greys
@@ -68,12 +76,14 @@ constexpr std::uint16_t kFontTableTag = 2001;
 constexpr std::uint32_t kFontTableEntry = 34;
 constexpr std::int32_t kLastMeasureType = 19;
 constexpr std::int32_t kCircleInteriorCategory = 16;
+constexpr std::int32_t kTableFamilyCategory = 65;
 constexpr std::int32_t kLabelLength = 32;
 constexpr std::int32_t kLeastWrapWidth = 10;
 constexpr std::int32_t kConnectedLocusSamples = 300;
-constexpr std::uint8_t kOldShowButton = 1;
-constexpr std::uint8_t kOldHideButton = 2;
 constexpr std::uint8_t kOldAnimateButton = 3;
+constexpr std::uint8_t kOldLastButton = 4;  // kinds 5 and 6 have no counterpart
+constexpr std::int32_t kGrey = 2;
+constexpr std::int32_t kOldFirstAxisConstruction = 52;
 
 // Offsets of the fields of an old object record, in this platform's layout.
 constexpr std::uint32_t kRecordKind = 0;             // 16 bits: the old kind
@@ -129,6 +139,8 @@ constexpr MappedConstruction kMeasureMap[kLastMeasureType + 1] = {
     {42, 1}, {51, 0}, {52, 0}, {51, 0}, {47, 0}, {48, 0}, {53, 0}, {54, 0}, {55, 0}, {47, 0},
 };
 
+PreviousSystemBuilder SystemBuilder = nullptr;
+
 struct Reader {
   StreamHandle stream;
   SketchRecord* sketch;
@@ -139,6 +151,20 @@ struct Reader {
   ObjectRecord** table;  // by old object number, from 1
   std::uint32_t count;
   bool coordinateSystemLeftOut;
+  FileProgress* progress;
+  bool polarGrid;      // header: the grid the file's coordinate system is built on
+  bool snapPoints;     // header: the Snap Points flag, taken when a coordinate system is built
+  ObjectRecord* system;      // the coordinate system built from this file, or null
+  ObjectRecord* axes[2];     // its two axes, which the old axis records stand for
+  ObjectRecord* marker;      // the parameter that holds the free coordinate of lines at a value
+};
+
+// One target of an old animate button, by old object numbers.
+struct PreviousAnimateTarget {
+  std::uint32_t target;
+  std::uint32_t path;
+  std::uint8_t speed;      // index of slow, medium, fast
+  std::uint8_t direction;  // 0 forward, 1 back and forth, 2 forward once
 };
 
 // One object's record in this platform's layout, with what its class block gave.
@@ -166,6 +192,13 @@ struct PendingObject {
   std::int32_t sampleCount;  // a locus's
   bool connected;
   std::int32_t buttonKind;   // an action button's old kind
+  std::uint8_t buttonSpeed;  // a move button's speed index
+  PreviousAnimateTarget* targets;  // an animate button's (core memory)
+  std::uint32_t targetCount;
+  ButtonAttributes button;   // the button's settings once its kind is known
+  PointerList buttonData;    // an animate button's settings block, until it is built
+  std::uint32_t systemFlags; // a coordinate system: what the selected parents stand for
+  TableSettings tableSettings;  // a table: its cells are the reader's until the table takes them
 };
 
 std::uint16_t U16(const std::uint8_t* at) { return GetLittleU16(at); }
@@ -259,6 +292,8 @@ double Real64(const std::uint8_t* at) {
   if (header[318] <= 2) sketch->preferences.angleUnit = kUnits[header[318]];
   if (header[319] <= 2) sketch->preferences.lengthUnit = 2 - header[319];
   sketch->preferences.colours[kBackgroundGroup] = PreviousFormatPalette[kWhite];
+  reader.snapPoints = header[320] != 0;
+  reader.polarGrid = header[321] != 0;
   return kResultSuccess;
 }
 
@@ -469,13 +504,74 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
   read = ReadBlock(reader, block, sizeof block, kSwaps);
   if (read != kResultSuccess) return read;
   pending.buttonKind = block[0];
-  // Hide and show buttons are built; moving, animating and presenting ones need the motion
-  // helpers this reader does not make.
-  if (block[0] != kOldShowButton && block[0] != kOldHideButton) pending.leftOut = true;
+  pending.buttonSpeed = block[3];
+  if (block[0] > kOldLastButton) pending.leftOut = true;
   const std::uint32_t targets = block[0] == kOldAnimateButton ? U16(block + 2) : 0;
   const std::int64_t rest = static_cast<std::int64_t>(GetLittleU32(size)) - 10;
   if (rest < 0 || rest < 16 * static_cast<std::int64_t>(targets)) return kDocumentDamaged;
-  return SkipBytes(reader, static_cast<std::uint32_t>(rest));
+  StreamSlot* slot = FindStreamSlot(reader.stream);
+  if (slot == nullptr || rest > StreamRemaining(slot)) return kStreamEndOfData;
+  if (targets > 0) {
+    pending.targets = AllocCoreRecords<PreviousAnimateTarget>(targets, kMemoryZeroFill);
+    if (pending.targets == nullptr) return kResultOutOfMemory;
+    pending.targetCount = targets;
+  }
+  constexpr ByteSwapTemplate kTargetSwaps[] = {{2, 4}, {3, 2}, {0, 0}};
+  for (std::uint32_t i = 0; i < targets; ++i) {
+    std::uint8_t target[16];
+    read = ReadBlock(reader, target, sizeof target, kTargetSwaps);
+    if (read != kResultSuccess) return read;
+    pending.targets[i] = PreviousAnimateTarget{GetLittleU32(target + 4), GetLittleU32(target + 8), target[14], target[15]};
+  }
+  return SkipBytes(reader, static_cast<std::uint32_t>(rest - 16 * static_cast<std::int64_t>(targets)));
+}
+
+// A table's record (its length first) and, in this platform's form, the block of its values,
+// read whole and handed to the table class. A record or block too long for an old table is
+// read through and the table left out.
+[[nodiscard]] ResultCode ReadTableBlock(Reader& reader, PendingObject& pending) {
+  constexpr ByteSwapTemplate kSize[] = {{1, 4}, {0, 0}};
+  std::uint8_t size[4];
+  ResultCode read = ReadBlock(reader, size, sizeof size, kSize);
+  if (read != kResultSuccess) return read;
+  StreamSlot* slot = FindStreamSlot(reader.stream);
+  const std::uint32_t recordLength = GetLittleU32(size);
+  if (slot == nullptr || recordLength > StreamRemaining(slot)) return kStreamEndOfData;
+  auto* record = static_cast<std::uint8_t*>(AllocCoreMemory(recordLength + 1u, 0));
+  if (record == nullptr) return kResultOutOfMemory;
+  read = StreamRead(reader.stream, record, recordLength);
+  std::uint8_t* slots = nullptr;
+  std::uint32_t slotsLength = 0;
+  const bool separateSlots = !reader.bigEndian;
+  if (read == kResultSuccess && separateSlots) {
+    if (recordLength < kPreviousTableSlotsLengthAt + 4) {
+      read = kDocumentDamaged;
+    } else {
+      slotsLength = GetLittleU32(record + kPreviousTableSlotsLengthAt);
+      if (slotsLength > StreamRemaining(slot)) read = kStreamEndOfData;
+    }
+    if (read == kResultSuccess) {
+      slots = static_cast<std::uint8_t*>(AllocCoreMemory(slotsLength + 1u, 0));
+      read = slots == nullptr ? kResultOutOfMemory : StreamRead(reader.stream, slots, slotsLength);
+    }
+  }
+  if (read == kResultSuccess) {
+    if (recordLength > kLongestPreviousTableRecord || slotsLength > kLongestPreviousTableRecord) {
+      pending.leftOut = true;
+    } else {
+      const PreviousTableBytes bytes{record, recordLength, separateSlots ? slots : nullptr, slotsLength,
+                                     reader.bigEndian};
+      const ShortPoint at{S16(pending.record + kRecordLeft), S16(pending.record + kRecordTop)};
+      read = ReadPreviousFormatTable(bytes, at.h, at.v, &pending.tableSettings);
+      if (read == kObjectsNotRecognised) {
+        pending.leftOut = true;
+        read = kResultSuccess;
+      }
+    }
+  }
+  FreeCoreMemory(slots);
+  FreeCoreMemory(record);
+  return read;
 }
 
 [[nodiscard]] ResultCode ReadSkippedClassBlock(Reader& reader, const PendingObject& pending) {
@@ -525,14 +621,22 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
       pending.connected = block[5] != 0;
       return read;
     }
-    case kCoordinateSystemClass:
-      pending.leftOut = true;
-      reader.coordinateSystemLeftOut = true;
+    case kCoordinateSystemClass: {
+      // The old construction says what the selected parents are: an origin and a unit point, a
+      // unit circle, or an origin and a unit distance.
+      const std::int32_t old = pending.record[kRecordConstruction];
+      pending.systemFlags = old == 50 ? 0x11u : old == 51 ? 0x8u : old == 55 || old == 56 ? 0x3u : 0u;
+      if (pending.systemFlags == 0 || SystemBuilder == nullptr) {
+        pending.leftOut = true;
+        reader.coordinateSystemLeftOut = true;
+      }
       return SkipBytes(reader, 16);
+    }
     case kAxisClass:
-      pending.leftOut = true;
+      if (reader.system == nullptr) pending.leftOut = true;
       return ReadStraightBlock(reader, pending, &straightKind);
     case kActionButtonClass: return ReadButtonBlock(reader, pending);
+    case kTableClass: return ReadTableBlock(reader, pending);
     default: pending.leftOut = true; return ReadSkippedClassBlock(reader, pending);
   }
 }
@@ -587,7 +691,11 @@ void CircleLabelPlacement(PendingObject& pending, float x, float y) {
     case 4: take(1); take(0); for (std::uint32_t i = 2; i < used; ++i) take(i); break;
     case 5: if (used == 0) fits = false; else { take(used - 1); for (std::uint32_t i = 0; i < used; ++i) take(i); } break;
     case 6: take(2); take(0); take(1); for (std::uint32_t i = 3; i < used; ++i) take(i); break;
-    default: fits = false; break;  // a marker-built plot, which this reader does not build
+    // A line at a measured value: the value and the coordinate system, kept as stored for the
+    // helpers that stand for them (PreparePreviousLineAtValue).
+    case 7:
+    case 8: if (used != 2) fits = false; else { take(0); take(1); } break;
+    default: fits = false; break;
   }
   if (!fits) {
     pending.leftOut = true;
@@ -762,14 +870,31 @@ bool SettlePreviousConstruction(PendingObject& pending, const ObjectRecord* firs
   if (builds == kClassOfParentImage) builds = first != nullptr ? first->objectClass : -1;
   if (builds != pending.objectClass) return false;
   return row.recordHook == nullptr || construction == PointOnObjectConstruction || TransformKindOf(construction) >= 0 ||
-         construction == ActionButtonConstruction;
+         construction == ActionButtonConstruction || construction == HorizontalUnitPointConstruction;
 }
 
 // The stored data of a point on a path or a transformation; none for other constructions.
-[[nodiscard]] ResultCode PreviousConstructionData(const Reader& reader, const PendingObject& pending, PointerList parents,
+[[nodiscard]] ResultCode PreviousConstructionData(const Reader& reader, PendingObject& pending, PointerList parents,
                                     PointerList* data) {
   if (pending.construction == PointOnObjectConstruction) return PointOnPathData(pending, parents, data);
   if (TransformKindOf(pending.construction) >= 0) return ConvertPreviousTransform(reader, pending, data);
+  if (pending.construction == HorizontalUnitPointConstruction) {
+    // A unit point lies one of the sketch's length units from its origin, ten times over until
+    // that is ten pixels.
+    double scale = reader.sketch->preferences.lengthUnit == kUnitPixels
+                       ? 1.0
+                       : LengthToPixels(1.0, reader.sketch->preferences.lengthUnit);
+    if (!(scale > 0)) scale = 1.0;
+    while (scale < 10) scale *= 10;
+    if (!PointerListNew(2, 2, data)) return kResultOutOfMemory;
+    std::memset(PointerListData(*data), 0, 2 * sizeof(PoolWord));
+    std::memcpy(PointerListData(*data), &scale, sizeof scale);
+    return kResultSuccess;
+  }
+  if (pending.construction == ActionButtonConstruction && pending.buttonData != 0) {
+    *data = pending.buttonData;
+    pending.buttonData = 0;
+  }
   return kResultSuccess;
 }
 
@@ -809,6 +934,51 @@ ObjectTemplate PreviousObjectTemplate(const PendingObject& pending) {
   return kResultSuccess;
 }
 
+// A coordinate a calculation of the file uses: the measurement of that coordinate of the point an
+// old coordinate measurement (the calculation's parent) measures, in the file's coordinate system.
+struct CoordinateParents {
+  const Reader* reader;
+  PointerList* parents;
+  bool appended;
+};
+
+[[nodiscard]] ResultCode AppendPreviousCoordinate(void* context, std::uint32_t reference, bool abscissa,
+                                                  std::uint32_t* index) {
+  auto* coordinates = static_cast<CoordinateParents*>(context);
+  ObjectRecord* system = coordinates->reader->system;
+  const auto* measured = reference < PointerListLength(*coordinates->parents)
+                             ? static_cast<const ObjectRecord*>(PointerListAt(*coordinates->parents, reference))
+                             : nullptr;
+  if (system == nullptr || measured == nullptr || PointerListLength(measured->parents) != 2) return kDocumentDamaged;
+  ObjectRecord* point = ObjectParent(measured, 0);
+  const std::int32_t construction = abscissa ? MeasureAbscissaConstruction : MeasureOrdinateConstruction;
+  // A measurement of that coordinate already there serves: it is among the point's children.
+  for (std::uint32_t i = 0; point != nullptr && i < PointerListLength(point->children); ++i) {
+    auto* child = static_cast<ObjectRecord*>(PointerListAt(point->children, i));
+    if (child->constructionIndex != construction || PointerListLength(child->parents) != 2 ||
+        ObjectParent(child, 0) != point || ObjectParent(child, 1) != system)
+      continue;
+    if (!PointerListAppend(coordinates->parents, child)) return kResultOutOfMemory;
+    *index = PointerListLength(*coordinates->parents) - 1;
+    coordinates->appended = true;
+    return kResultSuccess;
+  }
+  PointerList on = 0;
+  if (!PointerListNew(2, 0, &on)) return kResultOutOfMemory;
+  if (!PointerListAppend(&on, point) || !PointerListAppend(&on, system)) {
+    PointerListFree(&on);
+    return kResultOutOfMemory;
+  }
+  // A new one stays out of sight.
+  const CreatedObject made = ConstructObject(construction, nullptr, on, 0, CreationOptions{});
+  if (made.object == nullptr) return made.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
+  if (made.status == kCreatedNew) SetObjectHidden(made.object, kHiddenReplacedByImage, false);
+  if (!PointerListAppend(coordinates->parents, made.object)) return kResultOutOfMemory;
+  *index = PointerListLength(*coordinates->parents) - 1;
+  coordinates->appended = true;
+  return kResultSuccess;
+}
+
 // A calculation's definition, converted from the old codes.
 [[nodiscard]] ResultCode PreviousCalculationDefinition(const Reader& reader, const PendingObject& pending, HeldObjectParts& held,
                                          CalculationSettings* calculation) {
@@ -818,8 +988,15 @@ ObjectTemplate PreviousObjectTemplate(const PendingObject& pending) {
   std::int32_t count = 0;
   const PreviousCalculationUnits units{reader.sketch->preferences.angleUnit, reader.sketch->preferences.lengthUnit,
                                        reader.bigEndian, reader.coordinateSystemLeftOut};
-  const ResultCode converted = ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count);
+  CoordinateParents coordinates{&reader, &held.parents, false};
+  const PreviousCoordinateSource source{AppendPreviousCoordinate, &coordinates};
+  const ResultCode converted =
+      ConvertPreviousCalculation(pending.codes, pending.codeCount, units, &tokens, &count, &source);
   if (converted != kResultSuccess) return converted;
+  if (coordinates.appended && !CompactCalculationParents(tokens, count, &held.parents)) {
+    FreeCoreMemory(tokens);
+    return kResultOutOfMemory;
+  }
   FreeCoreMemory(calculation->tokens);
   calculation->tokens = tokens;
   calculation->tokenCount = count;
@@ -856,10 +1033,15 @@ ObjectTemplate PreviousObjectTemplate(const PendingObject& pending) {
   return CheckStoredCalculation(calculation, pending.construction, held.parents);
 }
 
-// A hide or show button's settings: its action and the place of its face.
+// A button's settings: its action, a move button's speed and the place of its face. A group
+// made of an animate button's targets comes here as a presentation already.
 ButtonAttributes PreviousButton(const PendingObject& pending, ShortPoint at) {
-  ButtonAttributes button{};
-  button.action = pending.buttonKind == kOldShowButton ? kButtonShow : kButtonHide;
+  constexpr std::int32_t kActions[kOldLastButton + 1] = {kButtonMove, kButtonShow, kButtonHide, kButtonAnimate,
+                                                         kButtonPresent};
+  ButtonAttributes button = pending.button;
+  if (button.action == 0 && pending.buttonKind >= 0 && pending.buttonKind <= kOldLastButton)
+    button.action = kActions[pending.buttonKind];
+  if (button.action == kButtonMove) button.parameter = pending.buttonSpeed <= kMoveInstant ? pending.buttonSpeed : 1;
   button.faceLeft = at.h;
   button.faceTop = at.v;
   return button;
@@ -896,6 +1078,7 @@ struct PreviousClassData {
       prepared->button = PreviousButton(pending, at);
       prepared->attributes = &prepared->button;
       break;
+    case kTableClass: prepared->attributes = &pending.tableSettings; break;
     default: break;
   }
   return result;
@@ -912,6 +1095,283 @@ void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& ob
     SetPointPosition(object, position, 1, nullptr);
   }
   UpdateObject(object, nullptr, true);
+}
+
+// The object an old number names: 35 for a number outside those read before, 9 for one that
+// was left out.
+[[nodiscard]] ResultCode NumberedObject(const Reader& reader, std::uint32_t current, std::uint32_t number,
+                                        ObjectRecord** object) {
+  *object = nullptr;
+  if (number == 0 || number >= current) return kDocumentDamaged;
+  *object = reader.table[number];
+  return *object != nullptr ? kResultSuccess : kObjectsNotRecognised;
+}
+
+// The file's coordinate system, built the way Define Coordinate System builds one on the selected
+// parents; it stands at the record's number.
+[[nodiscard]] ResultCode BuildPreviousSystem(Reader& reader, const PendingObject& pending, PointerList parents,
+                                             ObjectRecord** built) {
+  DeselectAll();
+  for (std::uint32_t i = 0; i < PointerListLength(parents); ++i)
+    (void)SelectObject(static_cast<ObjectRecord*>(PointerListAt(parents, i)));
+  ObjectRecord* grid = SystemBuilder(pending.systemFlags, reader.polarGrid);
+  DeselectAll();
+  if (parents != 0) PointerListFree(&parents);
+  if (grid == nullptr) return kObjectsNotRecognised;
+  grid->colour = PaletteColour(kGrey);
+  for (std::uint32_t i = 0; i < 2; ++i) {
+    reader.axes[i] = ObjectParent(grid, i);
+    if (reader.axes[i] != nullptr) reader.axes[i]->colour = PaletteColour(kGrey);
+  }
+  if (pending.record[kRecordHidden] != 0) SetObjectHidden(grid, kHiddenByUser, false);
+  reader.system = grid;
+  *built = grid;
+  return kResultSuccess;
+}
+
+// An old axis record stands for an axis of the file's coordinate system: the axis takes its
+// hidden state and the place of its label, which the old program counted from the origin.
+[[nodiscard]] ResultCode PlacePreviousAxis(Reader& reader, const PendingObject& pending, ObjectRecord** built) {
+  const bool first = pending.record[kRecordConstruction] == kOldFirstAxisConstruction;
+  ObjectRecord* axis = reader.axes[first ? 0 : 1];
+  if (axis == nullptr) return kObjectsNotRecognised;
+  const std::int16_t hidden = pending.record[kRecordHidden] != 0 ? kHiddenByUser : kShown;
+  if (axis->hidden != hidden) SetObjectHidden(axis, hidden, false);
+  if (pending.hasLabelPlace) axis->label.anchor = (pending.labelPlace - 0.5) * (first ? 2 : -2) + 0.5;
+  *built = axis;
+  return kResultSuccess;
+}
+
+// Old intersections of a straight object and a circle count their two points the other way
+// round, except on objects that come from the coordinate system's vertical axis.
+void SettlePreviousIntersection(const Reader& reader, PendingObject& pending, PointerList parents) {
+  if (pending.construction != StraightCircleIntersectionFirstConstruction &&
+      pending.construction != StraightCircleIntersectionSecondConstruction)
+    return;
+  // Parents come before their children, so the walk ends.
+  for (const ObjectRecord* at = static_cast<const ObjectRecord*>(PointerListAt(parents, 0)); at != nullptr;) {
+    if (reader.axes[1] != nullptr && at == reader.axes[1]) return;
+    if (!IsConstructionIndex(at->constructionIndex)) break;
+    const std::int32_t slot = ConstructionDescriptorTable[at->constructionIndex].coordinateSystemSlot;
+    if (slot <= 0 || static_cast<std::uint32_t>(slot) > PointerListLength(at->parents)) break;
+    at = ObjectParent(at, static_cast<std::uint32_t>(slot - 1));
+  }
+  pending.construction = pending.construction == StraightCircleIntersectionFirstConstruction
+                             ? StraightCircleIntersectionSecondConstruction
+                             : StraightCircleIntersectionFirstConstruction;
+}
+
+// The settings of an old animate target: its direction and speed.
+AnimationSettingsRecord PreviousAnimationSettings(const PreviousAnimateTarget& target) {
+  std::uint32_t word = target.speed <= 2 ? target.speed : 1u;
+  if (target.direction == 1) word |= kAnimateBidirectional << kAnimateDirectionShift;
+  if (target.direction == 2) word |= kAnimateOnceOnly;
+  return ExpandCompactAnimationSettings(word);
+}
+
+[[nodiscard]] bool SettingsBlock(const AnimationSettingsRecord* records, std::uint32_t count, PointerList* data) {
+  const std::uint32_t words = kAnimationSettingsWords * count;
+  if (!PointerListNew(words, words, data)) return false;
+  std::memset(PointerListData(*data), 0, words * sizeof(PoolWord));
+  auto* bytes = reinterpret_cast<std::uint8_t*>(PointerListData(*data));
+  for (std::uint32_t i = 0; i < count; ++i) std::memcpy(bytes + kAnimationSettingsBytes * i, &records[i], sizeof records[i]);
+  return true;
+}
+
+// The objects a group of an old animate button is made of, hidden and kept in build order so
+// that a failure can take them all back.
+struct BuiltHelpers {
+  ObjectRecord** objects;
+  std::uint32_t count;
+  std::uint32_t room;
+  const TextStyle* style;  // the old button's, which its helpers share
+
+  bool Keep(ObjectRecord* object) {
+    if (object == nullptr || count >= room) return false;
+    SetObjectHidden(object, kHiddenReplacedByImage, false);
+    if (style != nullptr) std::memcpy(object->textStyle.style.fields, style->fields, sizeof style->fields);
+    objects[count++] = object;
+    return true;
+  }
+  void DeleteAll() {
+    while (count > 0) DeleteSketchObject(objects[--count], true, true);
+  }
+};
+
+// A helper of the group: an object of the construction on these parents (handed over), with
+// the button attributes or the data given.
+ObjectRecord* HelperObject(std::int32_t construction, void* attributes, std::initializer_list<ObjectRecord*> parents,
+                           PointerList data) {
+  PointerList list = 0;
+  if (!PointerListNew(static_cast<std::uint32_t>(parents.size()), 0, &list)) {
+    if (data != 0) PointerListFree(&data);
+    return nullptr;
+  }
+  for (ObjectRecord* parent : parents) {
+    if (!PointerListAppend(&list, parent)) {
+      PointerListFree(&list);
+      if (data != 0) PointerListFree(&data);
+      return nullptr;
+    }
+  }
+  CreationOptions options;
+  options.allowReuse = false;
+  return ConstructObject(construction, attributes, list, data, options).object;
+}
+
+ObjectRecord* HelperButton(std::int32_t action, std::uint16_t parameter, std::initializer_list<ObjectRecord*> targets,
+                           PointerList data = 0) {
+  ButtonAttributes button{};
+  button.action = action;
+  button.parameter = parameter;
+  return HelperObject(ActionButtonConstruction, &button, targets, data);
+}
+
+// An animate target that is not a point moving on its stored path: a hidden point on the path
+// is animated, and the target is moved onto it and kept there by a presentation of move and
+// animate buttons, which stands for the target in the group. Null when memory ran out.
+ObjectRecord* BuildPreviousMotionHelper(ObjectRecord* target, ObjectRecord* path, AnimationSettingsRecord settings,
+                                        BuiltHelpers* helpers) {
+  const PathInterfaceRow* row = PathRowOfObject(path);
+  if (row == nullptr || row->slots.randomPoint == nullptr || row->parameterWords == 0) return nullptr;
+  PointerList placed = 0;
+  if (!PointerListNew(row->parameterWords, row->parameterWords, &placed)) return nullptr;
+  std::memset(PointerListData(placed), 0, row->parameterWords * sizeof(PoolWord));
+  RealPoint at{};
+  row->slots.randomPoint(path, true, nullptr, PointerListData(placed), &at);
+  ObjectRecord* onPath = HelperObject(PointOnObjectConstruction, nullptr, {path}, placed);
+  if (!helpers->Keep(onPath)) return nullptr;
+  // A translation by a thousandth of a pixel each way, as pixels, shown value and unit.
+  PointerList nudge = 0;
+  const std::uint32_t words = static_cast<std::uint32_t>(TransformKindTable[TransformKindOf(TranslateFixedRectangularConstruction)].liveWords);
+  if (!PointerListNew(words, words, &nudge)) return nullptr;
+  std::memset(PointerListData(nudge), 0, words * sizeof(PoolWord));
+  auto* bytes = reinterpret_cast<std::uint8_t*>(PointerListData(nudge));
+  const double tiny = 0.001;
+  for (std::uint32_t distance = 0; distance < 2; ++distance) {
+    std::memcpy(bytes + kStoredDistanceSize * distance, &tiny, sizeof tiny);
+    std::memcpy(bytes + kStoredDistanceSize * distance + 8, &tiny, sizeof tiny);
+  }
+  ObjectRecord* beside = HelperObject(TranslateFixedRectangularConstruction, nullptr, {onPath}, nudge);
+  if (!helpers->Keep(beside)) return nullptr;
+  ObjectRecord* toTarget = HelperButton(kButtonMove, kMoveInstant, {onPath, target});
+  if (!helpers->Keep(toTarget)) return nullptr;
+  ObjectRecord* aside = HelperButton(kButtonMove, kMoveInstant, {target, beside});
+  if (!helpers->Keep(aside)) return nullptr;
+  // On a path with ends the point goes back and forth.
+  if (row->slots.endKind != nullptr && row->slots.endKind(path) != 0) {
+    settings.flags = (settings.flags & ~kAnimateDirectionMask) | kAnimateBidirectional << kAnimateDirectionShift;
+  }
+  PointerList animation = 0;
+  if (!SettingsBlock(&settings, 1, &animation)) return nullptr;
+  ObjectRecord* animate = HelperButton(kButtonAnimate, 0, {onPath}, animation);
+  if (!helpers->Keep(animate)) return nullptr;
+  constexpr std::uint16_t kMoveFast = 2;
+  ObjectRecord* follow = HelperButton(kButtonMove, kMoveFast, {target, onPath});
+  if (!helpers->Keep(follow)) return nullptr;
+  ObjectRecord* together = HelperButton(kButtonPresent, 0, {animate, follow});
+  if (!helpers->Keep(together)) return nullptr;
+  ObjectRecord* sequence = HelperButton(kButtonPresent, kPresentSequence, {toTarget, aside, together});
+  return helpers->Keep(sequence) ? sequence : nullptr;
+}
+
+constexpr std::int32_t kLineAtHorizontalValue = 7;  // the parent rule of a line x = value
+
+// An old line at a measured value (x = value for rule 7, y = value for rule 8) runs through a
+// point plotted at the value, its free coordinate held by the file's hidden marker parameter,
+// and that point's translation along the line; the two hidden points become the parents.
+[[nodiscard]] ResultCode PreparePreviousLineAtValue(Reader& reader, const PendingObject& pending, PointerList* parents,
+                                                    BuiltHelpers* helpers) {
+  if (*parents == 0 || PointerListLength(*parents) != 2) return kDocumentDamaged;
+  auto* value = static_cast<ObjectRecord*>(PointerListAt(*parents, 0));
+  auto* system = static_cast<ObjectRecord*>(PointerListAt(*parents, 1));
+  PointerListFree(parents);
+  constexpr std::uint32_t kRoom = 3;
+  helpers->objects = AllocCoreRecords<ObjectRecord*>(kRoom, kMemoryZeroFill);
+  if (helpers->objects == nullptr) return kResultOutOfMemory;
+  helpers->room = kRoom;
+  if (reader.marker == nullptr) {
+    reader.marker = CreateParameter(PreviousFormatPalette[0], kParameterCategory, 0);
+    if (reader.marker == nullptr) return kResultOutOfMemory;
+    SetObjectHidden(reader.marker, kHiddenReplacedByImage, false);
+    if (SetLabelRecordText(&reader.marker->label, ">", 1) == kResultSuccess) reader.marker->label.level = kLabelTyped;
+  }
+  const bool vertical = pending.parentRule == kLineAtHorizontalValue;
+  ObjectRecord* plotted =
+      vertical ? HelperObject(PlotPointFromMeasuresRectangularConstruction, nullptr, {value, reader.marker, system}, 0)
+               : HelperObject(PlotPointFromMeasuresRectangularConstruction, nullptr, {reader.marker, value, system}, 0);
+  if (!helpers->Keep(plotted)) return plotted == nullptr ? kObjectsNotRecognised : kResultOutOfMemory;
+  // A hundred pixels along the line: down for x = value, across for y = value.
+  PointerList along = 0;
+  const auto words = static_cast<std::uint32_t>(TransformKindTable[TransformKindOf(TranslateFixedRectangularConstruction)].liveWords);
+  if (!PointerListNew(words, words, &along)) return kResultOutOfMemory;
+  std::memset(PointerListData(along), 0, words * sizeof(PoolWord));
+  const double hundred = 100;
+  auto* bytes = reinterpret_cast<std::uint8_t*>(PointerListData(along)) + (vertical ? kStoredDistanceSize : 0);
+  std::memcpy(bytes, &hundred, sizeof hundred);
+  std::memcpy(bytes + 8, &hundred, sizeof hundred);
+  ObjectRecord* moved = HelperObject(TranslateFixedRectangularConstruction, nullptr, {plotted}, along);
+  if (!helpers->Keep(moved)) return moved == nullptr ? kObjectsNotRecognised : kResultOutOfMemory;
+  if (!PointerListNew(2, 0, parents)) return kResultOutOfMemory;
+  if (!PointerListAppend(parents, plotted) || !PointerListAppend(parents, moved)) return kResultOutOfMemory;
+  return kResultSuccess;
+}
+
+// The parents of an old animate button. When every target is a point moving on the path stored
+// with it, the button animates them with their settings; otherwise the button becomes a
+// presentation of an animate button for each such point and a motion helper for each other
+// target, in target order.
+[[nodiscard]] ResultCode PreparePreviousAnimation(Reader& reader, std::uint32_t number, PendingObject& pending,
+                                                  PointerList* parents, BuiltHelpers* helpers) {
+  if (*parents != 0) PointerListFree(parents);
+  const std::uint32_t count = pending.targetCount;
+  auto* targets = AllocCoreRecords<ObjectRecord*>(count + 1u, kMemoryZeroFill);
+  auto* paths = AllocCoreRecords<ObjectRecord*>(count + 1u, kMemoryZeroFill);
+  auto* settings = AllocCoreRecords<AnimationSettingsRecord>(count + 1u, kMemoryZeroFill);
+  ResultCode result = targets == nullptr || paths == nullptr || settings == nullptr ? kResultOutOfMemory : kResultSuccess;
+  bool direct = true;
+  for (std::uint32_t i = 0; i < count && result == kResultSuccess; ++i) {
+    RaiseResult(&result, NumberedObject(reader, number, pending.targets[i].target, &targets[i]));
+    RaiseResult(&result, NumberedObject(reader, number, pending.targets[i].path, &paths[i]));
+    if (result != kResultSuccess) break;
+    settings[i] = PreviousAnimationSettings(pending.targets[i]);
+    direct = direct && targets[i]->constructionIndex == PointOnObjectConstruction && ObjectParent(targets[i], 0) == paths[i];
+  }
+  if (result == kResultSuccess && (count == 0 || direct)) {
+    if (!PointerListNew(count, 0, parents) || !SettingsBlock(settings, count, &pending.buttonData)) result = kResultOutOfMemory;
+    for (std::uint32_t i = 0; i < count && result == kResultSuccess; ++i) {
+      if (!PointerListAppend(parents, targets[i])) result = kResultOutOfMemory;
+    }
+  } else if (result == kResultSuccess) {
+    helpers->room = 8 * count;
+    helpers->style = &pending.style;
+    helpers->objects = AllocCoreRecords<ObjectRecord*>(helpers->room, kMemoryZeroFill);
+    if (helpers->objects == nullptr || !PointerListNew(count, 0, parents)) result = kResultOutOfMemory;
+    for (std::uint32_t i = 0; i < count && result == kResultSuccess; ++i) {
+      ObjectRecord* part = nullptr;
+      if (targets[i]->constructionIndex == PointOnObjectConstruction && ObjectParent(targets[i], 0) == paths[i]) {
+        PointerList one = 0;
+        if (SettingsBlock(&settings[i], 1, &one)) part = HelperButton(kButtonAnimate, 0, {targets[i]}, one);
+        if (!helpers->Keep(part)) result = kResultOutOfMemory;
+      } else if (paths[i]->objectClass == kCoordinateSystemClass) {
+        result = kObjectsNotRecognised;
+      } else {
+        part = BuildPreviousMotionHelper(targets[i], paths[i], settings[i], helpers);
+        if (part == nullptr) result = kResultOutOfMemory;
+      }
+      if (result == kResultSuccess && !PointerListAppend(parents, part)) result = kResultOutOfMemory;
+    }
+    pending.button.action = kButtonPresent;
+  }
+  if (result != kResultSuccess) {
+    if (*parents != 0) PointerListFree(parents);
+    helpers->DeleteAll();
+    pending.leftOut = true;
+  }
+  FreeCoreMemory(settings);
+  FreeCoreMemory(paths);
+  FreeCoreMemory(targets);
+  return result;
 }
 
 // Builds the object the record describes; 9 when it cannot be built.
@@ -985,10 +1445,14 @@ void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& ob
                               ? ConstructionDescriptorTable[pending->construction].category
                               : kUnknownCategory;
     }
-    if (pending->objectClass == kTableClass) {
-      // A table's block has a length only its own reader knows: nothing after it can be found.
-      *ends = true;
-      result = kObjectsNotRecognised;
+    // A document keeps a table's category through its construction only, so another object of
+    // a table's kind takes its own class's category, which saving keeps.
+    if (IsCategory(pending->category) && CategoryIsA(pending->category, kTableFamilyCategory) &&
+        pending->objectClass != kTableClass) {
+      pending->category = pending->objectClass == kTextObjectClass ? std::int32_t{kTextCategory}
+                          : IsConstructionIndex(pending->construction)
+                              ? ConstructionDescriptorTable[pending->construction].category
+                              : kUnknownCategory;
     }
   }
   if (result == kResultSuccess && !*ends) {
@@ -1001,20 +1465,50 @@ void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& ob
     if (!pending->leftOut && !IsConstructionIndex(pending->construction)) pending->leftOut = true;
     if (!IsFatalResult(result)) RaiseResult(&result, ReadPreviousParents(reader, number, *pending, &parents));
     if (result == kResultSuccess || result == kNewerDataIgnored) {
-      if (pending->leftOut) {
+      BuiltHelpers helpers{};
+      if (!pending->leftOut && pending->objectClass == kActionButtonClass && pending->buttonKind == kOldAnimateButton) {
+        const ResultCode prepared = PreparePreviousAnimation(reader, number, *pending, &parents, &helpers);
+        if (prepared != kObjectsNotRecognised) RaiseResult(&result, prepared);
+      } else if (!pending->leftOut && (pending->parentRule == 7 || pending->parentRule == 8)) {
+        const ResultCode prepared = PreparePreviousLineAtValue(reader, *pending, &parents, &helpers);
+        if (prepared != kResultSuccess) {
+          if (parents != 0) PointerListFree(&parents);
+          helpers.DeleteAll();
+          pending->leftOut = true;
+          if (prepared != kObjectsNotRecognised) RaiseResult(&result, prepared);
+        }
+      }
+      if (IsFatalResult(result)) {
+      } else if (pending->leftOut) {
         RaiseResult(&result, kObjectsNotRecognised);
         if (parents != 0) PointerListFree(&parents);
+      } else if (pending->objectClass == kCoordinateSystemClass) {
+        RaiseResult(&result, BuildPreviousSystem(reader, *pending, parents, &object));
+      } else if (pending->objectClass == kAxisClass) {
+        if (parents != 0) PointerListFree(&parents);
+        RaiseResult(&result, PlacePreviousAxis(reader, *pending, &object));
       } else {
+        SettlePreviousIntersection(reader, *pending, parents);
         const ResultCode notice = pending->notice;
-        RaiseResult(&result, BuildPreviousObject(reader, *pending, parents, &object));
+        const ResultCode built = BuildPreviousObject(reader, *pending, parents, &object);
+        // A group that could not become a button takes its helpers with it.
+        if (built != kResultSuccess) helpers.DeleteAll();
+        RaiseResult(&result, built);
         RaiseResult(&result, notice);
       }
+      FreeCoreMemory(helpers.objects);
       parents = 0;
     }
   }
   if (parents != 0) PointerListFree(&parents);
   reader.table[number] = object;
   FreeCoreMemory(pending->text);
+  FreeCoreMemory(pending->targets);
+  if (pending->buttonData != 0) PointerListFree(&pending->buttonData);
+  if (pending->tableSettings.cells != nullptr) {
+    FreeTableCells(pending->tableSettings.cells, pending->tableSettings.rows, pending->tableSettings.columns);
+    FreeCoreMemory(pending->tableSettings.cells);
+  }
   FreeCoreMemory(pending);
   return result;
 }
@@ -1081,6 +1575,7 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
   reader.table = AllocCoreRecords<ObjectRecord*>(reader.count + 1, kMemoryZeroFill);
   if (reader.table == nullptr) return kResultOutOfMemory;
   for (std::uint32_t number = 1; number <= reader.count; ++number) {
+    ReportStreamProgress(reader.stream, reader.progress);
     bool ends = false;
     if (RaiseResult(&result, ReadPreviousObject(reader, number, &ends))) return result;
     if (ends) break;
@@ -1089,14 +1584,17 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
   std::uint32_t fontCount = 0;
   if (!reader.bigEndian) RaiseResult(&result, ReadPreviousTrailer(reader, &fonts, &fontCount));
   if (!IsFatalResult(result)) MapObjectFonts(reader, fonts, fontCount);
+  if (!IsFatalResult(result) && reader.system != nullptr) reader.sketch->snapPoints = reader.snapPoints ? 1 : 0;
   FreeCoreMemory(fonts);
   return result;
 }
 
 }  // namespace
 
+void SetPreviousSystemBuilder(PreviousSystemBuilder builder) { SystemBuilder = builder; }
+
 [[nodiscard]] ResultCode ReadPreviousFormat(StreamHandle stream, DocumentRecord* document, SketchRecord** page,
-                              std::int32_t writerPlatform) {
+                              std::int32_t writerPlatform, FileProgress* progress) {
   *page = nullptr;
   if (FindStreamSlot(stream) == nullptr) return kStreamUnknown;
   SketchRecord* sketch = CreateSketch(0, document);
@@ -1104,7 +1602,8 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
   sketch->creationMode = kCreationReadingPage;
-  Reader reader{stream, sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0, false};
+  Reader reader{stream,  sketch, document, writerPlatform == kPlatformOtherEdition, writerPlatform, 0, nullptr, 0, false,
+                progress, false,  false,    nullptr, {nullptr, nullptr}, nullptr};
   ResultCode result = ReadPreviousBody(reader);
   FreeCoreMemory(reader.table);
   sketch->creationMode = kCreationOrdinary;

@@ -41,6 +41,7 @@
 #include "core/tools/commands/selection_text_style.h"
 #include "core/tools/dialogs/properties_dialog.h"
 #include "core/tools/interaction/double_click_editors.h"
+#include "core/tools/commands/coordinate_system_command.h"
 #include "core/tools/commands/tool_coordinate_system.h"
 #include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/interaction_startup.h"
@@ -129,6 +130,7 @@ bool CoreStartup() {
   InstallTableClass();
   SetButtonPageLinkAccess(ButtonPageLinkTarget);
   SetPreviousFormatReader(ReadPreviousFormat);
+  SetPreviousSystemBuilder(BuildStoredCoordinateSystem);
   ActivityHooks.serviceButtonQueue = ServiceButtonQueue;
   InstallButtonDefaultLabels(true);
   InstallButtonMotions(true);

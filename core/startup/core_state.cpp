@@ -8,6 +8,7 @@
 #include "core/files/document_file.h"
 #include "core/files/font_records.h"
 #include "core/files/preferences_file.h"
+#include "core/files/previous_format_reader.h"
 #include "core/files/streams.h"
 #include "core/files/style_tables.h"
 #include "core/foundation/idle_task.h"
@@ -168,6 +169,7 @@ void ResetExpressionAndTextState() {
 
 void ResetFileState() {
   SetPreviousFormatReader(nullptr);
+  SetPreviousSystemBuilder(nullptr);
   SetButtonPageLinkAccess(nullptr);
   SetFontTableAccess(nullptr);
   SetPreferencesFilePath(nullptr);

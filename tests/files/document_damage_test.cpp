@@ -476,7 +476,7 @@ TEST_F(DocumentDamage, CutsOfAFile) {
 
 // A previous-format file goes to its reader when one is installed, and opens as a copy.
 [[nodiscard]] ResultCode ReadOnePreviousPage(StreamHandle, DocumentRecord* document, SketchRecord** page,
-                                             std::int32_t platform) {
+                                             std::int32_t platform, FileProgress*) {
   *page = CreateSketch(0, document);
   return platform == 3 && *page != nullptr ? kResultSuccess : kDocumentDamaged;
 }

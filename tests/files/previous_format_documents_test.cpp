@@ -3,6 +3,7 @@
 // hostile files, which give their code and leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
+#include "core/model/objects/object_categories.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
@@ -32,11 +34,21 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/model/drawing/drawing_passes.h"
+#include "core/model/graph/construction_rules.h"
+#include "core/model/objects/animation_settings.h"
+#include "core/model/objects/tables.h"
+#include "core/model/sketch/preferences.h"
+#include "core/text/markup/markup_text.h"
+#include "core/tools/commands/coordinate_system_command.h"
+#include "tests/support/progress_feedback_double.h"
+#include "tests/support/recording_drawing_port.h"
 #include "core/services/fonts.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/markup/stack.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/iteration_classes.h"
 #include "tests/support/kept_by_saving.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/previous_format_bytes.h"
@@ -136,10 +148,93 @@ struct OpenedPage {
   std::vector<ObjectRecord*> objects;
 };
 
+// The program's object classes, each draw routine (where the layers above install one) also
+// noting in the drawing log what the pass drew.
+const ConstructionRules* ProgramRules = nullptr;
+void DrawAndRecord(DrawingPort* port, ObjectRecord* object) {
+  RecordDrawRoutine(port, object);
+  const ClassRow row = ProgramRules->objectClass(object->objectClass);
+  if (row.draw != nullptr) row.draw(port, object);
+}
+ClassRow RecordingClass(std::int32_t objectClass) {
+  ClassRow row = ProgramRules->objectClass(objectClass);
+  row.draw = DrawAndRecord;
+  return row;
+}
+
+// The objects a screen drawing of the opened page draws, in drawing order.
+std::vector<ObjectRecord*> DrawnObjects(SketchRecord* page) {
+  ProgramRules = ActiveRules;
+  ConstructionRules recording = *ActiveRules;
+  recording.objectClass = RecordingClass;
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(page, &previous);
+  const ConstructionRules* before = SetConstructionRules(&recording);
+  RecordingDrawingPort port;
+  const ShortRect everything{-8000, -8000, 8000, 8000};
+  DrawSketchArea(port.get(), &everything);
+  SetConstructionRules(before);
+  SetCurrentSketch(previous, nullptr);
+  return RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw);
+}
+
+bool Drawn(const std::vector<ObjectRecord*>& drawn, const ObjectRecord* object) {
+  return std::find(drawn.begin(), drawn.end(), object) != drawn.end();
+}
+
+std::vector<ObjectRecord*> ParentsOf(const ObjectRecord* object) {
+  std::vector<ObjectRecord*> parents;
+  for (std::uint32_t k = 0; k < PointerListLength(object->parents); ++k) parents.push_back(ObjectParent(object, k));
+  return parents;
+}
+
+std::string CellText(ObjectRecord* table, std::int32_t row, std::int32_t column) {
+  const TableCell* cell = TableCellAt(table, row, column);
+  return cell != nullptr && cell->markup != nullptr ? PlainText(cell->markup) : std::string();
+}
+
+// Saved in this program's form and opened again, the page has the same objects, built the same
+// way on as many parents, with the same actions and table sizes (the objects of a kind may come
+// in another order).
+void ExpectReopensAlike(DocumentRecord* document) {
+  ResultCode saved = -1;
+  const LoadedDocument reread(DocumentBytes(document, false, &saved));
+  ASSERT_EQ(reread.result, kResultSuccess);
+  auto summary = [](DocumentRecord* of) {
+    std::vector<std::vector<std::int64_t>> objects;
+    // Parent lists live in their page's pool.
+    SketchRecord* previous = nullptr;
+    SetCurrentSketch(DocumentPages(of)[0], &previous);
+    for (ObjectRecord* each = DocumentPages(of)[0]->firstObject; each != nullptr; each = each->next) {
+      std::vector<std::int64_t> row = {each->objectClass, each->constructionIndex, each->category, each->hidden,
+                                       PointerListLength(each->parents)};
+      if (IsActionButton(each)) row.insert(row.end(), {ButtonData(each)->action, ButtonData(each)->parameter});
+      if (IsTableObject(each)) row.insert(row.end(), {TableData(each)->rows, TableData(each)->tracksLastRow});
+      objects.push_back(row);
+    }
+    SetCurrentSketch(previous, nullptr);
+    std::sort(objects.begin(), objects.end());
+    return objects;
+  };
+  EXPECT_EQ(summary(reread.document), summary(document));
+}
+
+// The reader of the previous format and the coordinate-system builder it uses, installed as
+// start-up installs them, for the fixture's lifetime.
+struct InstalledPreviousReader {
+  InstalledPreviousReader() {
+    SetPreviousFormatReader(ReadPreviousFormat);
+    SetPreviousSystemBuilder(BuildStoredCoordinateSystem);
+  }
+  ~InstalledPreviousReader() {
+    SetPreviousFormatReader(nullptr);
+    SetPreviousSystemBuilder(nullptr);
+  }
+};
+
 class PreviousFormatDocuments : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { SetPreviousFormatReader(ReadPreviousFormat); }
-  void TearDown() override { SetPreviousFormatReader(nullptr); }
+  InstalledPreviousReader reader;
 
   static std::vector<ObjectRecord*> Objects(const LoadedDocument& loaded) {
     std::vector<ObjectRecord*> objects;
@@ -277,12 +372,13 @@ TEST_P(PreviousFormatDocuments, ClassesNotBuiltHereAreReadThroughAndLeftOut) {
   PreviousObject button;
   button.oldClass = 7;
   button.kind = 19;
-  button.block = file.ButtonBlock(3);  // an animate button
+  button.construction = 28;
+  button.block = file.ButtonBlock(5);  // a kind of button this program has not
   file.Add(button);
-  PreviousObject arcLike;
-  arcLike.oldClass = 12;  // a coordinate system, built on nothing here
-  arcLike.block.assign(16, 0);
-  file.Add(arcLike);
+  PreviousObject system;
+  system.oldClass = 12;  // a coordinate system of a construction that builds none
+  system.block = file.SystemBlock();
+  file.Add(system);
   // The abscissa of something in that coordinate system.
   file.Add(PreviousMeasurement(file, 12, "x", {}, {65234, 65436}));
   file.Add(PreviousPoint(file, 3, 4, "P"));
@@ -540,6 +636,312 @@ TEST_P(PreviousFormatDocuments, HideAndShowButtonsActOnTheirTargets) {
   }
 }
 
+// An origin O, its unit point U, the coordinate system on them, its two axes (the second hidden)
+// and a point P on the first axis.
+void AddCoordinateSystem(PreviousFile* file) {
+  file->Add(PreviousPoint(*file, 200, 150, "O"));  // 1
+  file->Add(PreviousUnitPoint(*file, 1));          // 2
+  file->Add(PreviousSystem(*file, 1, 2));          // 3
+  file->Add(PreviousAxis(*file, 3, true, 0.75));   // 4
+  PreviousObject second = PreviousAxis(*file, 3, false, 0.25);
+  second.hidden = 1;
+  file->Add(second);  // 5
+  PreviousObject onAxis = PreviousPoint(*file, 260, 150, "P");
+  onAxis.construction = 9;
+  onAxis.parents = {4};
+  file->Add(onAxis);  // 6
+}
+
+TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  PreviousFile file(GetParam());
+  file.snapPoints = 1;
+  AddCoordinateSystem(&file);
+  file.Add(PreviousMeasurement(file, 1, "", {1, 6}));  // 7: the distance PO (stored O, P), first parent P
+  // 8: the x coordinate of what parent 0 measures; 9: that coordinate plus itself.
+  file.Add(PreviousMeasurement(file, 12, "x", {7}, {65235, 65436}));
+  file.Add(PreviousMeasurement(file, 12, "2x", {7}, {65235, 65436, 65535, 65235, 65436}));
+  file.Add(PreviousLineAtValue(file, true, 7, 3));  // 10: the line x = PO
+  const OpenedPage opened(file.Bytes());
+  ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
+  // O, U, the horizontal axis, the vertical unit point, the vertical axis, the grid, P, the
+  // distance, P's x coordinate (made for the calculations), the two calculations, and the line
+  // at the value with the marker parameter and the two points it runs through.
+  const std::vector<ObjectRecord*>& objects = opened.objects;
+  ASSERT_EQ(objects.size(), 15u);
+  ObjectRecord* origin = objects[0];
+  ObjectRecord* unit = objects[1];
+  ObjectRecord* horizontal = objects[2];
+  ObjectRecord* vertical = objects[4];
+  ObjectRecord* grid = objects[5];
+  ObjectRecord* onAxis = objects[6];
+  struct Expected {
+    ObjectRecord* object;
+    std::int32_t objectClass;
+    std::int32_t construction;
+    std::vector<ObjectRecord*> parents;
+    std::int16_t hidden;
+  };
+  const Expected expected[] = {
+      {unit, kPointClass, HorizontalUnitPointConstruction, {origin}, kShown},
+      {horizontal, kAxisClass, AxisThroughOriginConstruction, {origin, unit}, kShown},
+      {vertical, kAxisClass, AxisThroughOriginConstruction, {origin, objects[3]}, kHiddenByUser},
+      {grid, kCoordinateSystemClass, CoordinateSystemOfAxesConstruction, {horizontal, vertical}, kShown},
+      {onAxis, kPointClass, PointOnObjectConstruction, {horizontal}, kShown},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.construction);
+    EXPECT_EQ(e.object->objectClass, e.objectClass);
+    EXPECT_EQ(e.object->constructionIndex, e.construction);
+    EXPECT_EQ(ParentsOf(e.object), e.parents);
+    EXPECT_EQ(e.object->hidden, e.hidden);
+    EXPECT_EQ(e.object->defined, 1);
+  }
+  // The unit point lies one centimetre (the file's unit) from the origin, the point on the axis
+  // where it was, and both old label places were counted from the origin.
+  EXPECT_NEAR(PointPosition(unit).h - PointPosition(origin).h, PixelsPerUnit[kUnitCentimetres], 1e-9);
+  EXPECT_NEAR(PointPosition(onAxis).h, 260, 1e-9);
+  EXPECT_NEAR(PointPosition(onAxis).v, 150, 1e-9);
+  EXPECT_DOUBLE_EQ(horizontal->label.anchor, 1.0);
+  EXPECT_DOUBLE_EQ(vertical->label.anchor, 1.0);
+  EXPECT_EQ(grid->colour, PreviousFormatPalette[2]);
+  EXPECT_EQ(opened.loaded.document != nullptr ? DocumentPages(opened.loaded.document)[0]->snapPoints : -1, 1);
+  const std::vector<ObjectRecord*> drawn = DrawnObjects(DocumentPages(opened.loaded.document)[0]);
+  for (ObjectRecord* shown : {origin, horizontal, grid, onAxis, objects[14]}) EXPECT_TRUE(Drawn(drawn, shown));
+  EXPECT_FALSE(Drawn(drawn, vertical));
+  // Each calculation keeps the coordinate alone as its parent, once.
+  ObjectRecord* abscissa = objects[8];
+  EXPECT_EQ(abscissa->constructionIndex, MeasureAbscissaConstruction);
+  EXPECT_EQ(ParentsOf(abscissa), (std::vector<ObjectRecord*>{onAxis, grid}));
+  EXPECT_EQ(abscissa->hidden, kHiddenReplacedByImage);
+  for (ObjectRecord* calculation : {objects[9], objects[10]}) {
+    EXPECT_EQ(calculation->objectClass, kCalculationClass);
+    EXPECT_EQ(ParentsOf(calculation), std::vector<ObjectRecord*>{abscissa});
+    EXPECT_EQ(calculation->defined, 1);
+  }
+  const double x = 60 / PixelsPerUnit[kUnitCentimetres];
+  EXPECT_NEAR(Measurement(abscissa)->value, x, 1e-9);
+  EXPECT_NEAR(Calculation(objects[9])->measurement.value, x, 1e-9);
+  EXPECT_NEAR(Calculation(objects[10])->measurement.value, 2 * x, 1e-9);
+  ObjectRecord* marker = objects[11];
+  ObjectRecord* plotted = objects[12];
+  ObjectRecord* moved = objects[13];
+  ObjectRecord* line = objects[14];
+  EXPECT_EQ(marker->objectClass, kCalculationClass);
+  EXPECT_EQ(std::string(LabelText(&marker->label)), ">");
+  EXPECT_EQ(plotted->constructionIndex, PlotPointFromMeasuresRectangularConstruction);
+  EXPECT_EQ(ParentsOf(plotted), (std::vector<ObjectRecord*>{objects[7], marker, grid}));
+  EXPECT_EQ(moved->constructionIndex, TranslateFixedRectangularConstruction);
+  EXPECT_EQ(line->constructionIndex, LineThroughTwoPointsConstruction);
+  EXPECT_EQ(ParentsOf(line), (std::vector<ObjectRecord*>{plotted, moved}));
+  for (ObjectRecord* helper : {marker, plotted, moved}) EXPECT_EQ(helper->hidden, kHiddenReplacedByImage);
+  EXPECT_EQ(line->defined, 1);
+  // The line stands where x is the distance PO: through P, upright.
+  EXPECT_NEAR(PointPosition(plotted).h, 260, 1e-6);
+  EXPECT_NEAR(PointPosition(moved).h, 260, 1e-6);
+  EXPECT_NEAR(std::fabs(PointPosition(moved).v - PointPosition(plotted).v), 100, 1e-6);
+  ExpectKeptBySaving(opened.loaded.document, "a coordinate system");
+}
+
+TEST_P(PreviousFormatDocuments, MoveAnimateAndPresentationButtonsActOnTheirTargets) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  AddPointOnASegment(&file, 50, 80, 40, 0);  // 1, 2, 3, segment 4 and point 5 on it
+  PreviousObject move = PreviousButton("Move", 300, 20, file.ButtonBlock(0, 2));
+  move.parents = {1, 3};  // stored the other way round: 3 moves to 1
+  file.Add(move);         // 6
+  // Fast, back and forth.
+  file.Add(PreviousButton("Slide", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 2, 1}})));  // 7
+  // Point 3 is not on the segment.
+  file.Add(PreviousButton("Both", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 0, 0}, {3, 4, 1, 2}})));  // 8
+  PreviousObject present = PreviousButton("All", 300, 20, file.ButtonBlock(4));
+  present.parents = {7, 6};
+  file.Add(present);  // 9
+  const OpenedPage opened(file.Bytes());
+  ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
+  auto named = [&](const char* label) -> ObjectRecord* {
+    for (ObjectRecord* each : opened.objects) {
+      if (std::string(LabelText(&each->label)) == label) return each;
+    }
+    return nullptr;
+  };
+  const std::vector<ObjectRecord*>& objects = opened.objects;
+  ObjectRecord* third = objects[2];
+  ObjectRecord* segment = objects[3];
+  ObjectRecord* onSegment = objects[4];
+  ObjectRecord* moveButton = named("Move");
+  ObjectRecord* slide = named("Slide");
+  ObjectRecord* both = named("Both");
+  ObjectRecord* all = named("All");
+  ASSERT_TRUE(moveButton != nullptr && slide != nullptr && both != nullptr && all != nullptr);
+  struct Expected {
+    ObjectRecord* button;
+    std::int32_t action;
+    std::uint16_t parameter;
+    std::vector<ObjectRecord*> parents;
+  };
+  const Expected expected[] = {
+      {moveButton, kButtonMove, 2, {third, objects[0]}},
+      {slide, kButtonAnimate, 0, {onSegment}},
+      {all, kButtonPresent, 0, {moveButton, slide}},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.action);
+    EXPECT_EQ(e.button->objectClass, kActionButtonClass);
+    EXPECT_EQ(ButtonData(e.button)->action, e.action);
+    EXPECT_EQ(ButtonData(e.button)->parameter, e.parameter);
+    EXPECT_EQ(ParentsOf(e.button), e.parents);
+    EXPECT_EQ(e.button->bounds.left, 300);
+    EXPECT_EQ(e.button->bounds.top, 20);
+    EXPECT_EQ(e.button->hidden, kShown);
+  }
+  const AnimationSettingsRecord* sliding = AnimationSettingsOf(slide, 0);
+  ASSERT_NE(sliding, nullptr);
+  EXPECT_EQ((sliding->flags & kAnimateDirectionMask) >> kAnimateDirectionShift, kAnimateBidirectional);
+  EXPECT_DOUBLE_EQ(DecodePackedReal(sliding->speed), 5);
+
+  // The group presents an animate button of the point on the segment and, for the point that
+  // is not on it, the hidden helpers that put it on the segment and move it along.
+  EXPECT_EQ(ButtonData(both)->action, kButtonPresent);
+  const std::vector<ObjectRecord*> parts = ParentsOf(both);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(ButtonData(parts[0])->action, kButtonAnimate);
+  EXPECT_EQ(ParentsOf(parts[0]), std::vector<ObjectRecord*>{onSegment});
+  ObjectRecord* helper = parts[1];
+  EXPECT_EQ(ButtonData(helper)->action, kButtonPresent);
+  EXPECT_EQ(ButtonData(helper)->parameter, kPresentSequence);
+  const std::vector<ObjectRecord*> steps = ParentsOf(helper);
+  ASSERT_EQ(steps.size(), 3u);
+  ObjectRecord* onPath = ObjectParent(steps[0], 0);
+  ASSERT_NE(onPath, nullptr);
+  EXPECT_EQ(onPath->constructionIndex, PointOnObjectConstruction);
+  EXPECT_EQ(ObjectParent(onPath, 0), segment);
+  EXPECT_EQ(ParentsOf(steps[0]), (std::vector<ObjectRecord*>{onPath, third}));
+  EXPECT_EQ(ButtonData(steps[0])->parameter, kMoveInstant);
+  ObjectRecord* beside = ObjectParent(steps[1], 1);
+  ASSERT_NE(beside, nullptr);
+  EXPECT_EQ(beside->constructionIndex, TranslateFixedRectangularConstruction);
+  EXPECT_NEAR(PointPosition(beside).h - PointPosition(onPath).h, 0.001, 1e-9);
+  const std::vector<ObjectRecord*> together = ParentsOf(steps[2]);
+  ASSERT_EQ(together.size(), 2u);
+  EXPECT_EQ(ParentsOf(together[0]), std::vector<ObjectRecord*>{onPath});
+  const AnimationSettingsRecord* helperSettings = AnimationSettingsOf(together[0], 0);
+  ASSERT_NE(helperSettings, nullptr);
+  // The segment has ends: the once-forward target goes back and forth, still once.
+  EXPECT_EQ((helperSettings->flags & kAnimateDirectionMask) >> kAnimateDirectionShift, kAnimateBidirectional);
+  EXPECT_DOUBLE_EQ(DecodePackedReal(helperSettings->speed), 3);
+  EXPECT_EQ(ParentsOf(together[1]), (std::vector<ObjectRecord*>{third, onPath}));
+  std::vector<ObjectRecord*> helpers = {parts[0], helper, onPath, beside, together[0], together[1], steps[2]};
+  helpers.insert(helpers.end(), steps.begin(), steps.end());
+  for (ObjectRecord* each : helpers) EXPECT_EQ(each->hidden, kHiddenReplacedByImage);
+  const std::vector<ObjectRecord*> drawn = DrawnObjects(DocumentPages(opened.loaded.document)[0]);
+  for (ObjectRecord* shown : {moveButton, slide, both, all}) EXPECT_TRUE(Drawn(drawn, shown));
+  for (ObjectRecord* each : helpers) EXPECT_FALSE(Drawn(drawn, each));
+  ExpectReopensAlike(opened.loaded.document);
+}
+
+TEST_P(PreviousFormatDocuments, TablesOpenWithTheirEntries) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  IterationClasses tables;
+  PreviousFile file(GetParam());
+  file.Add(PreviousPoint(file, 0, 0));
+  file.Add(PreviousPoint(file, 100, 0));
+  file.Add(PreviousSegment(file, 1, 2));
+  file.Add(PreviousMeasurement(file, 0, "", {3}));  // 4
+  PreviousObject table = PreviousTable(file, 4, 300, 50, {{1.5f}, {-2.25f}});
+  file.Add(table);  // 5
+  PreviousObject unordered = table;
+  unordered.box[1] = 150;
+  unordered.block = file.TableBlock({{7.0f}}, false);
+  file.Add(unordered);  // 6
+  PreviousObject tooWide = table;
+  tooWide.block = file.TableBlock({std::vector<float>(21, 1.0f)});
+  file.Add(tooWide);  // 7, left out
+  file.Add(PreviousPoint(file, 5, 5, "After"));
+  const OpenedPage opened(file.Bytes());
+  EXPECT_EQ(opened.loaded.result, kObjectsNotRecognised);
+  const std::vector<ObjectRecord*>& objects = opened.objects;
+  ASSERT_EQ(objects.size(), 7u);
+  EXPECT_EQ(std::string(LabelText(&objects[6]->label)), "After");
+  ObjectRecord* entries = objects[4];
+  ObjectRecord* empty = objects[5];
+  for (ObjectRecord* each : {entries, empty}) {
+    EXPECT_EQ(each->objectClass, kTableClass);
+    EXPECT_EQ(each->constructionIndex, ValueTableConstruction);
+    EXPECT_EQ(each->category, 66);
+    EXPECT_EQ(ParentsOf(each), std::vector<ObjectRecord*>{objects[3]});
+    EXPECT_EQ(each->bounds.left, 300);
+  }
+  EXPECT_EQ(entries->bounds.top, 50);
+  EXPECT_EQ(empty->bounds.top, 150);
+  EXPECT_EQ(TableData(entries)->rows, 4);
+  EXPECT_EQ(TableData(entries)->columns, 2);
+  EXPECT_EQ(TableData(entries)->tracksLastRow, 0u);
+  EXPECT_EQ(CellText(entries, 2, 1), "1.5");
+  EXPECT_EQ(CellText(entries, 3, 1), "-2.25");
+  // Values named out of their order were not kept: the table follows its values from now.
+  EXPECT_EQ(TableData(empty)->tracksLastRow, 1u);
+  EXPECT_EQ(TableData(empty)->rows, 3);
+  EXPECT_GT(entries->bounds.right, entries->bounds.left);
+  const std::vector<ObjectRecord*> drawn = DrawnObjects(DocumentPages(opened.loaded.document)[0]);
+  EXPECT_TRUE(Drawn(drawn, entries));
+  EXPECT_TRUE(Drawn(drawn, empty));
+  ExpectReopensAlike(opened.loaded.document);
+}
+
+// An old text of a table's kind opens as a text, and saving keeps its category.
+TEST_P(PreviousFormatDocuments, ATextKeepsItsCategoryThroughSaving) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  PreviousFile file(GetParam());
+  PreviousObject text;
+  text.oldClass = 0;
+  text.kind = 18;
+  text.block = file.TextBlock("Table notes");
+  file.Add(text);
+  const LoadedDocument loaded(file.Bytes());
+  ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->objectClass, kTextObjectClass);
+  EXPECT_EQ(objects[0]->category, kTextCategory);
+  ResultCode saved = -1;
+  const LoadedDocument reread(DocumentBytes(loaded.document, false, &saved));
+  ASSERT_EQ(reread.result, kResultSuccess);
+  const std::vector<ObjectRecord*> again = Objects(reread);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0]->category, kTextCategory);
+}
+
+TEST_P(PreviousFormatDocuments, ReadingReportsItsProgressObjectByObject) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  for (int i = 0; i < 40; ++i) file.Add(PreviousPoint(file, static_cast<float>(i), 0));
+  ProgressFeedback.Reset();
+  std::vector<int> objectsAtStep;
+  ProgressFeedback.onStep = [&objectsAtStep] {
+    int count = 0;
+    for (const ObjectRecord* each = CurrentSketch != nullptr ? CurrentSketch->firstObject : nullptr; each != nullptr;
+         each = each->next)
+      ++count;
+    objectsAtStep.push_back(count);
+  };
+  {
+    const LoadedDocument loaded(file.Bytes());
+    ASSERT_EQ(loaded.result, kPreviousFormatDocument);
+  }
+  ProgressFeedback.onStep = nullptr;
+  EXPECT_EQ(ProgressFeedback.begun, 1);
+  EXPECT_EQ(ProgressFeedback.ended, 1);
+  // Steps come while the page fills, not only before or after it.
+  ASSERT_FALSE(objectsAtStep.empty());
+  EXPECT_GT(objectsAtStep.back(), objectsAtStep.front());
+  EXPECT_GT(objectsAtStep.back(), 30);
+  ProgressFeedback.Reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("BigEndian") : std::string("LittleEndian");
@@ -547,8 +949,7 @@ INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Boo
 
 class PreviousFormatFiles : public ::testing::Test {
  protected:
-  void SetUp() override { SetPreviousFormatReader(ReadPreviousFormat); }
-  void TearDown() override { SetPreviousFormatReader(nullptr); }
+  InstalledPreviousReader reader;
   SampleDocument sample;
   InstalledCalculationClass calculations;
 };
@@ -666,6 +1067,23 @@ PreviousBytes SmallFile(bool bigEndian, bool withFonts = false) {
   return file.Bytes();
 }
 
+// A coordinate system with a point on its axis, a length and its table, an animate button whose
+// second target needs the hidden helpers, a calculation of the point's coordinates and a line
+// at a measured value.
+PreviousBytes FileOfEveryKind(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  AddCoordinateSystem(&file);                     // 1-6, point 6 on the axis 4
+  file.Add(PreviousPoint(file, 10, 10));           // 7
+  file.Add(PreviousSegment(file, 6, 7));           // 8
+  file.Add(PreviousMeasurement(file, 0, "", {8}));  // 9
+  file.Add(PreviousTable(file, 9, 0, 0, {{1.0f}, {2.0f}}));                                // 10
+  file.Add(PreviousButton("", 0, 0, file.ButtonBlock(3, 0, {{6, 4, 1, 0}, {7, 8, 0, 1}})));  // 11
+  file.Add(PreviousMeasurement(file, 1, "", {1, 6}));                                 // 12
+  file.Add(PreviousMeasurement(file, 12, "y", {12}, {65234, 65436, 65535, 65235, 65436}));  // 13
+  file.Add(PreviousLineAtValue(file, false, 12, 3));  // the line y = PO
+  return file.Bytes();
+}
+
 TEST_F(PreviousFormatFiles, EveryCutGivesACodeAndLeavesNothing) {
   for (bool bigEndian : {false, true}) {
     const PreviousBytes bytes = SmallFile(bigEndian);
@@ -685,8 +1103,9 @@ TEST_F(PreviousFormatFiles, EveryCutGivesACodeAndLeavesNothing) {
 
 TEST_F(PreviousFormatFiles, EveryFlippedByteGivesACodeAndAConsistentResult) {
   InstalledCurves curves;
+  IterationClasses tables;
   for (bool bigEndian : {false, true}) {
-    for (const PreviousBytes& bytes : {SmallFile(bigEndian), Figure(bigEndian).Bytes()}) {
+    for (const PreviousBytes& bytes : {SmallFile(bigEndian), Figure(bigEndian).Bytes(), FileOfEveryKind(bigEndian)}) {
       for (std::size_t at = 0; at < bytes.size(); ++at) {
         for (std::uint8_t mask : {std::uint8_t{0x01}, std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
           PreviousBytes damaged = bytes;
@@ -767,7 +1186,38 @@ TEST_F(PreviousFormatFiles, DamagedFieldsGiveTheirCodes) {
       {"a measurement without a construction",
        file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 0, o.kind = 14, o.block = f.MeasurementBlock(0, "x"); }),
        kObjectsNotRecognised},
-      {"a table, whose length is its own", file([](PreviousFile&, PreviousObject& o) { o.oldClass = 4; }),
+      {"a table of 21 quantities",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 4, o.kind = 18, o.construction = 27, o.block = f.TableBlock({std::vector<float>(21, 1.0f)});
+       }),
+       kObjectsNotRecognised},
+      {"a table of 51 entries",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 4, o.kind = 18, o.construction = 27, o.parents = {1};
+         o.block = f.TableBlock(std::vector<std::vector<float>>(51, {1.0f}));
+       }),
+       kObjectsNotRecognised},
+      {"a table whose values reach past its block",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 4, o.kind = 18, o.construction = 27, o.parents = {1};
+         o.block = f.TableBlock({{1.0f}, {2.0f}});
+         o.block[4 + 6] = 5;  // five entries claimed
+       }),
+       kDocumentDamaged},
+      {"a table longer than the file",
+       file([](PreviousFile&, PreviousObject& o) { o.oldClass = 4, o.block = {0xFF, 0xFF, 0, 0}; }), kStreamEndOfData},
+      {"an animate button whose target is the button itself",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 7, o.kind = 19, o.construction = 28, o.block = f.ButtonBlock(3, 0, {{2, 1, 0, 0}});
+       }),
+       kDocumentDamaged},
+      {"an animate button on a path numbered beyond every object",
+       file([](PreviousFile& f, PreviousObject& o) {
+         o.oldClass = 7, o.kind = 19, o.construction = 28, o.block = f.ButtonBlock(3, 0, {{1, 0xFFFF, 0, 0}});
+       }),
+       kDocumentDamaged},
+      {"an axis without a coordinate system",
+       file([](PreviousFile& f, PreviousObject& o) { o.oldClass = 13, o.construction = 52, o.block = f.StraightBlock(0); }),
        kObjectsNotRecognised},
       {"a text longer than the file",
        file([](PreviousFile& f, PreviousObject& o) {
@@ -822,11 +1272,13 @@ TEST_F(PreviousFormatFiles, TheOtherPlatformsTextWithABadLengthIsDamage) {
 }
 
 TEST_F(PreviousFormatFiles, RunningOutOfMemoryAnywhereLeavesNothing) {
-  for (bool bigEndian : {false, true}) {
-    const PreviousBytes bytes = SmallFile(bigEndian, true);
+  IterationClasses tables;
+  for (const PreviousBytes& bytes : {SmallFile(false, true), SmallFile(true, true), FileOfEveryKind(false),
+                                     FileOfEveryKind(true)}) {
+    const bool bigEndian = bytes[0] != 'F';
     bool failedSome = false;
     bool completed = false;
-    for (int request = 1; request < 1000 && !completed; ++request) {
+    for (int request = 1; request < 4000 && !completed; ++request) {
       LoadedDocument read(bytes, request);
       failedSome = failedSome || read.allocationFailures > 0;
       completed = read.allocationFailures == 0;

@@ -1,6 +1,7 @@
 #include "tests/support/previous_format_bytes.h"
 
 #include <cstring>
+#include <utility>
 
 void PreviousFile::Put16(PreviousBytes* bytes, std::size_t at, std::uint16_t value) const {
   (*bytes)[at + (bigEndian_ ? 1 : 0)] = static_cast<std::uint8_t>(value);
@@ -86,6 +87,8 @@ PreviousBytes PreviousFile::Bytes() const {
     for (int i = 0; i < 3; ++i) Put16(&h, 312 + 2 * i, precisions[i]);
     h[318] = angleUnit;
     h[319] = lengthUnit;
+    h[320] = snapPoints;
+    h[321] = gridFlag;
     bytes.insert(bytes.end(), h.begin(), h.end());
   } else {
     PreviousBytes h(4 + 356, 0);
@@ -102,6 +105,8 @@ PreviousBytes PreviousFile::Bytes() const {
     for (int i = 0; i < 3; ++i) Put16(&h, 4 + 328 + 2 * i, precisions[i]);
     h[4 + 334] = angleUnit;
     h[4 + 335] = lengthUnit;
+    h[4 + 321] = snapPoints;
+    h[4 + 322] = gridFlag;
     bytes = h;
   }
   for (const PreviousObject& object : objects_) {
@@ -215,10 +220,54 @@ PreviousBytes PreviousFile::CurveBlock(std::uint16_t samples, bool connected) co
   return b;
 }
 
-PreviousBytes PreviousFile::ButtonBlock(std::uint8_t oldKind) const {
-  PreviousBytes b(4 + 10 + 3, 0);
-  Put32(&b, 0, 10 + 3);
+PreviousBytes PreviousFile::ButtonBlock(std::uint8_t oldKind, std::uint8_t speed,
+                                       const std::vector<AnimateTarget>& targets) const {
+  const std::size_t size = 10 + 16 * targets.size() + 3;
+  PreviousBytes b(4 + size, 0);
+  Put32(&b, 0, static_cast<std::uint32_t>(size));
   b[4] = oldKind;
+  // The count of an animate button's targets and a move button's speed share their bytes.
+  if (targets.empty()) {
+    b[4 + (bigEndian_ ? 2 : 3)] = speed;  // where the swap of the count puts it at byte 3
+  } else {
+    Put16(&b, 4 + 2, static_cast<std::uint16_t>(targets.size()));
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::size_t at = 4 + 10 + 16 * i;
+    Put32(&b, at + 4, targets[i].target);
+    // This platform keeps the path as 32 bits, the other as 16 bits and 16 unused.
+    if (bigEndian_) {
+      Put16(&b, at + 8, targets[i].path);
+    } else {
+      Put32(&b, at + 8, targets[i].path);
+    }
+    b[at + 14] = targets[i].speed;
+    b[at + 15] = targets[i].direction;
+  }
+  return b;
+}
+
+PreviousBytes PreviousFile::TableBlock(const std::vector<std::vector<float>>& entries, bool inOrder) const {
+  const std::size_t quantities = entries.empty() ? 1 : entries[0].size();
+  const std::size_t slot = bigEndian_ ? 6 : 5;
+  PreviousBytes slots(slot * quantities * (entries.size() + 1), 0);
+  for (std::size_t q = 0; q < quantities; ++q) Put16(&slots, slot * q, static_cast<std::uint16_t>(inOrder ? q + 1 : q + 2));
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    for (std::size_t q = 0; q < quantities; ++q) PutReal(&slots, slot * (quantities * (e + 1) + q), entries[e][q]);
+  }
+  PreviousBytes record(10 + 32 * quantities, 0);
+  Put16(&record, 4, static_cast<std::uint16_t>(quantities));
+  Put16(&record, 6, static_cast<std::uint16_t>(entries.size()));
+  // The other platform keeps the slots in the record, this one in a block of its own.
+  if (bigEndian_) {
+    record.insert(record.end(), slots.begin(), slots.end());
+  } else {
+    Put32(&record, 13, static_cast<std::uint32_t>(slots.size()));
+  }
+  PreviousBytes b(4, 0);
+  Put32(&b, 0, static_cast<std::uint32_t>(record.size()));
+  b.insert(b.end(), record.begin(), record.end());
+  if (!bigEndian_) b.insert(b.end(), slots.begin(), slots.end());
   return b;
 }
 
@@ -250,4 +299,64 @@ PreviousObject PreviousMeasurement(const PreviousFile& file, std::uint8_t type, 
   value.parents = parents;
   value.block = file.MeasurementBlock(type, caption, codes);
   return value;
+}
+
+PreviousObject PreviousLineAtValue(const PreviousFile& file, bool upright, std::uint16_t value, std::uint16_t system) {
+  PreviousObject line;
+  line.oldClass = 2;
+  line.kind = 12;
+  line.construction = upright ? 57 : 58;
+  line.parents = {value, system};
+  line.block = file.StraightBlock(0);
+  return line;
+}
+
+PreviousObject PreviousUnitPoint(const PreviousFile& file, std::uint16_t origin) {
+  PreviousObject unit = PreviousPoint(file, 0, 0);
+  unit.construction = 54;
+  unit.parents = {origin};
+  return unit;
+}
+
+PreviousObject PreviousSystem(const PreviousFile& file, std::uint16_t origin, std::uint16_t unit) {
+  PreviousObject system;
+  system.oldClass = 12;
+  system.construction = 50;
+  system.parents = {origin, unit};
+  system.block = file.SystemBlock();
+  return system;
+}
+
+PreviousObject PreviousAxis(const PreviousFile& file, std::uint16_t system, bool first, double labelPlace) {
+  PreviousObject axis;
+  axis.oldClass = 13;
+  axis.construction = first ? 52 : 53;
+  axis.parents = {system};
+  axis.block = file.StraightBlock(0, labelPlace);
+  return axis;
+}
+
+PreviousObject PreviousTable(const PreviousFile& file, std::uint16_t value, std::int16_t left, std::int16_t top,
+                             const std::vector<std::vector<float>>& entries) {
+  PreviousObject table;
+  table.oldClass = 4;
+  table.kind = 18;
+  table.construction = 27;
+  table.parents = {value};
+  table.box[0] = left;
+  table.box[1] = top;
+  table.block = file.TableBlock(entries);
+  return table;
+}
+
+PreviousObject PreviousButton(const std::string& label, std::int16_t left, std::int16_t top, PreviousBytes block) {
+  PreviousObject button;
+  button.oldClass = 7;
+  button.kind = 19;
+  button.construction = 28;
+  button.label = label;
+  button.box[0] = left;
+  button.box[1] = top;
+  button.block = std::move(block);
+  return button;
 }

@@ -52,6 +52,8 @@ class PreviousFile {
   std::uint16_t precisions[3] = {2, 1, 3};       // as stored
   std::uint8_t angleUnit = 0;                    // old code
   std::uint8_t lengthUnit = 1;                   // old code
+  std::uint8_t snapPoints = 0;                   // taken when a coordinate system is built
+  std::uint8_t gridFlag = 0;                     // set: the coordinate system's grid is polar
   std::vector<std::pair<std::uint16_t, std::string>> fonts;
 
   // Class blocks in this file's byte order.
@@ -64,7 +66,19 @@ class PreviousFile {
                                  const std::vector<std::uint16_t>& codes = {}, const std::string& third = "") const;
   PreviousBytes ArcBlock() const;
   PreviousBytes CurveBlock(std::uint16_t samples, bool connected) const;
-  PreviousBytes ButtonBlock(std::uint8_t oldKind) const;
+  // A button of the old kind; a move button's speed index; an animate button's targets.
+  struct AnimateTarget {
+    std::uint16_t target;
+    std::uint16_t path;
+    std::uint8_t speed;
+    std::uint8_t direction;
+  };
+  PreviousBytes ButtonBlock(std::uint8_t oldKind, std::uint8_t speed = 0,
+                            const std::vector<AnimateTarget>& targets = {}) const;
+  // A table of one column per quantity and one row per entry; with inOrder false the quantities
+  // are named out of their order (the old program then kept no values).
+  PreviousBytes TableBlock(const std::vector<std::vector<float>>& entries, bool inOrder = true) const;
+  PreviousBytes SystemBlock() const { return PreviousBytes(16, 0); }
 
  private:
   void Put16(PreviousBytes* bytes, std::size_t at, std::uint16_t value) const;
@@ -83,5 +97,17 @@ PreviousObject PreviousPoint(const PreviousFile& file, float x, float y, const s
 PreviousObject PreviousMeasurement(const PreviousFile& file, std::uint8_t type, const std::string& caption,
                                    const std::vector<std::uint16_t>& parents,
                                    const std::vector<std::uint16_t>& codes = {});
+// The unit point of an origin, a coordinate system on an origin and a unit point, and its first
+// (horizontal) or second axis with the old place of its label.
+PreviousObject PreviousUnitPoint(const PreviousFile& file, std::uint16_t origin);
+PreviousObject PreviousSystem(const PreviousFile& file, std::uint16_t origin, std::uint16_t unit);
+PreviousObject PreviousAxis(const PreviousFile& file, std::uint16_t system, bool first, double labelPlace = 0.5);
+// A value table of the measured value at (left, top).
+PreviousObject PreviousTable(const PreviousFile& file, std::uint16_t value, std::int16_t left, std::int16_t top,
+                             const std::vector<std::vector<float>>& entries);
+// A button of the old kind with the block given, its face at (left, top).
+PreviousObject PreviousButton(const std::string& label, std::int16_t left, std::int16_t top, PreviousBytes block);
+// A line x = value (upright) or y = value on the value and the coordinate system.
+PreviousObject PreviousLineAtValue(const PreviousFile& file, bool upright, std::uint16_t value, std::uint16_t system);
 // A segment as the old program stored it: its two points in reverse order.
 PreviousObject PreviousSegment(const PreviousFile& file, std::uint16_t first, std::uint16_t second);

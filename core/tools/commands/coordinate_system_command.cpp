@@ -40,6 +40,7 @@ enum SystemPiece : std::int32_t { kOrigin, kUnitH, kAxisX, kUnitV, kAxisY, kGrid
 
 struct SystemPlan {
   ObjectRecord* origin;  // the selected point that is the origin, or null for a new one
+  ObjectRecord* unitPoint;  // the selected point that is the first unit point, or null for a new one
   ObjectRecord* unitObjects[2];  // the selected segments or distance measurements, or null
   ObjectRecord* circle;  // the selected circle both axes lie on, or null
   std::int32_t form;
@@ -124,6 +125,11 @@ ObjectRecord* MakePiece(std::int32_t index, void* context, CreationStatus* statu
       }
       break;
     case kUnitH:
+      if (plan->unitPoint != nullptr) {
+        *status = kReusedExisting;
+        object = plan->unitPoint;
+        break;
+      }
       object = UnitPointAt(HorizontalUnitPointConstruction, made[kOrigin], PointPosition(made[kOrigin]), plan->scaleH,
                            0, status);
       break;
@@ -149,10 +155,9 @@ double UnitScale() {
   return scale;
 }
 
-// Fits the plan's scales so that x and y, with a tenth to spare, show inside the window's half
-// extents. The axes share the smaller scale, keeping the grid square, unless one axis would then
-// show over ten times as many units as the other: such a grid becomes rectangular, each axis
-// keeping its own scale.
+// Shrinks the plan's scales until x and y, plus ten percent, fit in half the window each way.
+// Both axes take the smaller scale (a square grid) unless that leaves one axis showing more than
+// ten times the units of the other; then the grid turns rectangular and each axis keeps its own.
 void FitScales(SystemPlan* plan, const ShortRect& window, double fitX, double fitY) {
   constexpr double kMargin = 1.1;
   constexpr double kMostUnitsRatio = 10;
@@ -197,7 +202,11 @@ bool PlanFromSelection(std::uint32_t flags, SystemPlan* plan) {
     if ((flags & kSystemOnUnitCircle) != 0) {
       if (plan->circle == nullptr) plan->circle = o;
     } else if (o->objectClass == kPointClass) {
-      if ((flags & kSystemAtSelectedPoint) != 0 && plan->origin == nullptr) plan->origin = o;
+      if ((flags & kSystemAtSelectedPoint) != 0 && plan->origin == nullptr) {
+        plan->origin = o;
+      } else if ((flags & kSystemSecondPointUnit) != 0 && plan->unitPoint == nullptr) {
+        plan->unitPoint = o;
+      }
     } else if ((flags & kSystemFirstUnitObject) != 0 && unitCount < 2 && IsUnitObject(o)) {
       plan->unitObjects[unitCount++] = o;
     }
@@ -207,6 +216,7 @@ bool PlanFromSelection(std::uint32_t flags, SystemPlan* plan) {
   }
   if ((flags & kSystemSecondUnitObject) == 0) plan->unitObjects[1] = nullptr;
   if ((flags & kSystemAtSelectedPoint) != 0 && plan->origin == nullptr) return false;
+  if ((flags & kSystemSecondPointUnit) != 0 && plan->unitPoint == nullptr) return false;
   if ((flags & kSystemFirstUnitObject) != 0 && plan->unitObjects[0] == nullptr) return false;
   return (flags & kSystemSecondUnitObject) == 0 || plan->unitObjects[1] != nullptr;
 }
@@ -248,6 +258,11 @@ ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, const CoordinateSystemB
   }
   (void)SetMarkedRole(kCurrentCoordinateSystemMark, grid, false);  // a grid always takes the role
   return grid;
+}
+
+ObjectRecord* BuildStoredCoordinateSystem(std::uint32_t flags, bool polar) {
+  return BuildCoordinateSystem(
+      flags, CoordinateSystemBuild{.select = false, .undoable = false, .gridForm = polar ? kPolarGrid : kSquareGrid});
 }
 
 int DefineCoordinateSystemCommand(std::uint32_t flags) {

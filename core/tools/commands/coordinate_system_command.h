@@ -16,6 +16,7 @@ inline constexpr std::uint32_t kSystemAtSelectedPoint = 0x1;  // the first selec
 inline constexpr std::uint32_t kSystemFirstUnitObject = 0x2;  // the first other object is the unit
 inline constexpr std::uint32_t kSystemSecondUnitObject = 0x4; // the second one the vertical unit
 inline constexpr std::uint32_t kSystemOnUnitCircle = 0x8;     // both axes on the selected circle
+inline constexpr std::uint32_t kSystemSecondPointUnit = 0x10; // the second selected point is the unit point
 
 struct CoordinateSystemBuild {
   bool select = true;    // the new shown objects become the selection
@@ -31,3 +32,6 @@ struct CoordinateSystemBuild {
 int DefineCoordinateSystemCommand(std::uint32_t flags);
 // The new system's grid, or null when the selection lacks what the flags name or memory ran out.
 ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, const CoordinateSystemBuild& how = {});
+// A system on the selected objects with no undo step and no new selection, as a document of the
+// previous format holds one: on a square grid, or on a polar one.
+ObjectRecord* BuildStoredCoordinateSystem(std::uint32_t flags, bool polar);

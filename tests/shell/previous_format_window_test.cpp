@@ -1,0 +1,102 @@
+// A document of the previous format opened in the running program: its coordinate system, its
+// table and its button are on the page and in the window's pixels.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/model/objects/object_classes.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "shell/app/child_frame.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/scribble_doc.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/sample_files.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/previous_format_bytes.h"
+
+namespace {
+
+// Whether some pixel within radius of (h, v) is not white.
+bool InkNear(const QImage& image, int h, int v, int radius) {
+  for (int y = v - radius; y <= v + radius; ++y) {
+    for (int x = h - radius; x <= h + radius; ++x) {
+      if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) continue;
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return true;
+    }
+  }
+  return false;
+}
+
+// An origin at (200, 150), its unit point, a coordinate system on them whose grid is hidden,
+// both axes, a length with a table of two entries at (40, 260), and a move button at (420, 260).
+std::vector<std::uint8_t> OldDocument() {
+  PreviousFile file(false);
+  file.Add(PreviousPoint(file, 200, 150, "O"));  // 1
+  file.Add(PreviousUnitPoint(file, 1));         // 2
+  PreviousObject system = PreviousSystem(file, 1, 2);
+  system.hidden = 1;
+  file.Add(system);                              // 3
+  file.Add(PreviousAxis(file, 3, true));         // 4
+  file.Add(PreviousAxis(file, 3, false));        // 5
+  file.Add(PreviousPoint(file, 560, 40, "A"));  // 6
+  file.Add(PreviousSegment(file, 6, 2));         // 7
+  file.Add(PreviousMeasurement(file, 0, "", {7}));  // 8
+  file.Add(PreviousTable(file, 8, 40, 260, {{1.5f}, {2.5f}}));  // 9
+  PreviousObject move = PreviousButton("Go", 420, 260, file.ButtonBlock(0, 2));
+  move.parents = {1, 6};
+  file.Add(move);  // 10
+  return file.Bytes();
+}
+
+TEST(PreviousFormatWindow, ShowsTheAxesTheTableAndTheButton) {
+  TemporaryFolder samples;
+  const std::string path = samples.PathOf("old.fgt");
+  WriteBytes(path, OldDocument());
+  RunningProgram program;
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  auto* frame = dynamic_cast<CChildFrame*>(program.app.MainFrame()->MdiArea()->activeSubWindow());
+  ASSERT_NE(frame, nullptr);
+  CFGTView* view = frame->View();
+  ASSERT_NE(view, nullptr);
+  PumpUntil([&] { return view->isVisible() && view->width() >= 560; });
+  ASSERT_GE(view->width(), 560);
+  ASSERT_GE(view->height(), 320);
+  SketchRecord* sketch = view->GetDocument()->GetSketch();
+  int axes = 0;
+  int tables = 0;
+  int buttons = 0;
+  for (const ObjectRecord* each = sketch->firstObject; each != nullptr; each = each->next) {
+    axes += each->objectClass == kAxisClass && each->hidden == kShown ? 1 : 0;
+    tables += each->objectClass == kTableClass ? 1 : 0;
+    buttons += each->objectClass == kActionButtonClass ? 1 : 0;
+  }
+  EXPECT_EQ(axes, 2);
+  EXPECT_EQ(tables, 1);
+  EXPECT_EQ(buttons, 1);
+
+  const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(shown.isNull());
+  if (const char* keep = std::getenv("FIGURETTE_KEEP_GRAB")) shown.save(QString::fromLocal8Bit(keep));
+  // The window shows the page from the old window's top-left corner, (20, 30).
+  const struct {
+    const char* what;
+    int h, v;
+    bool ink;
+  } probes[] = {
+      {"the horizontal axis", 80, 120, true}, {"the horizontal axis", 300, 120, true},
+      {"the vertical axis", 180, 30, true},   {"the vertical axis", 180, 200, true},
+      {"the table", 30, 238, true},           {"the button", 410, 238, true},
+      {"away from everything", 100, 60, false},
+  };
+  for (const auto& probe : probes) {
+    EXPECT_EQ(InkNear(shown, probe.h, probe.v, 3), probe.ink) << probe.what << " at " << probe.h << ", " << probe.v;
+  }
+}
+
+}  // namespace
