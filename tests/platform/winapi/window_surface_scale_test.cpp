@@ -44,28 +44,23 @@ QImage Drawn(int scale, const std::function<void(HDC)>& draw) {
   return image;
 }
 
+void LineWith(HDC dc, int style, int width, POINT from, POINT to) {
+  HPEN pen = CreatePen(style, width, RGB(0, 0, 255));
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, from.x, from.y, nullptr);
+  LineTo(dc, to.x, to.y);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 TEST(WindowSurfaceScale, ShapesAreTheirScaleOnePixelsAsBlocks) {
   const struct {
     const char* what;
     std::function<void(HDC)> draw;
   } cases[] = {
       {"a one-pixel line", [](HDC dc) { MoveToEx(dc, 5, 7, nullptr); LineTo(dc, 80, 41); }},
-      {"a dotted line", [](HDC dc) {
-         HPEN dotted = CreatePen(PS_DOT, 1, RGB(0, 0, 255));
-         HGDIOBJ old = SelectObject(dc, dotted);
-         MoveToEx(dc, 3, 50, nullptr);
-         LineTo(dc, 85, 12);
-         SelectObject(dc, old);
-         DeleteObject(dotted);
-       }},
-      {"a wide line", [](HDC dc) {
-         HPEN wide = CreatePen(PS_SOLID, 3, RGB(200, 0, 0));
-         HGDIOBJ old = SelectObject(dc, wide);
-         MoveToEx(dc, 10, 10, nullptr);
-         LineTo(dc, 70, 30);
-         SelectObject(dc, old);
-         DeleteObject(wide);
-       }},
+      {"a dotted line", [](HDC dc) { LineWith(dc, PS_DOT, 1, POINT{3, 50}, POINT{85, 12}); }},
+      {"a wide line", [](HDC dc) { LineWith(dc, PS_SOLID, 3, POINT{10, 10}, POINT{70, 30}); }},
       {"an ellipse, filled", [](HDC dc) {
          HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
          HGDIOBJ old = SelectObject(dc, green);
