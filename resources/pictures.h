@@ -1,4 +1,4 @@
-// The program's own pictures: its cursors and the toolbox strip. Each is drawn as text in
+// The program's own pictures: its icon, its cursors and the toolbox strip. Each is drawn as text in
 // resources/pictures/ and compiled into pixel tables at build time; the shell turns them into
 // cursors and images.
 #pragma once
@@ -20,6 +20,7 @@ struct ResourcePicture {
 const ResourcePicture* FindResourcePicture(std::int32_t id);
 
 // Resource numbers of the pictures.
+inline constexpr std::int32_t kProgramIconPicture = 128;
 inline constexpr std::int32_t kToolboxStripPicture = 156;
 inline constexpr std::int32_t kToolboxGlyphWidth = 20;
 inline constexpr std::int32_t kToolboxGlyphHeight = 19;

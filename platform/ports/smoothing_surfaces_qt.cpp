@@ -98,6 +98,8 @@ GdiplusSurface* GdiplusSurfaceNew(winapi::HDC dc) {
   surface->painter = std::make_unique<QPainter>();
   if (!surface->painter->begin(&surface->image)) return nullptr;
   surface->painter->translate(pixels.deviceOffset.x, pixels.deviceOffset.y);
+  // On a dense screen's buffer the shapes are drawn at its own resolution.
+  if (pixels.scale > 1) surface->painter->scale(pixels.scale, pixels.scale);
   return surface.release();
 }
 

@@ -276,7 +276,7 @@ BOOL FillRgn(HDC handle, HRGN region, HBRUSH brush) {
   Ink ink;
   if (!BrushInk(*dc, brush, &ink)) return FALSE;
   ink.rop2 = R2_COPYPEN;
-  PaintSpans(*dc, r->area, ink);
+  PaintSpans(*dc, ScaledArea(dc->state, r->area), ink);
   return TRUE;
 }
 

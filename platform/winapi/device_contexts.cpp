@@ -43,21 +43,45 @@ std::int32_t MapCoordinate(bool textMode, std::int32_t value, std::int32_t fromO
 POINT ToDevice(const DcState& state, POINT p) {
   const MappingState& m = state.mapping;
   const bool text = m.mode == MM_TEXT;
-  return POINT{MapCoordinate(text, p.x, m.windowOrigin.x, m.windowExtent.cx, m.viewportOrigin.x, m.viewportExtent.cx),
-               MapCoordinate(text, p.y, m.windowOrigin.y, m.windowExtent.cy, m.viewportOrigin.y, m.viewportExtent.cy)};
+  const std::int64_t s = m.deviceScale;
+  return POINT{Saturate(s * MapCoordinate(text, p.x, m.windowOrigin.x, m.windowExtent.cx, m.viewportOrigin.x, m.viewportExtent.cx)),
+               Saturate(s * MapCoordinate(text, p.y, m.windowOrigin.y, m.windowExtent.cy, m.viewportOrigin.y, m.viewportExtent.cy))};
 }
 
 POINT ToLogical(const DcState& state, POINT p) {
   const MappingState& m = state.mapping;
   const bool text = m.mode == MM_TEXT;
-  return POINT{MapCoordinate(text, p.x, m.viewportOrigin.x, m.viewportExtent.cx, m.windowOrigin.x, m.windowExtent.cx),
-               MapCoordinate(text, p.y, m.viewportOrigin.y, m.viewportExtent.cy, m.windowOrigin.y, m.windowExtent.cy)};
+  // A device pixel belongs to the logical pixel whose block holds it.
+  const auto unscaled = [&m](std::int32_t v) {
+    const std::int32_t s = std::max(1, m.deviceScale);
+    return static_cast<std::int32_t>(v >= 0 ? v / s : -((-static_cast<std::int64_t>(v) + s - 1) / s));
+  };
+  return POINT{MapCoordinate(text, unscaled(p.x), m.viewportOrigin.x, m.viewportExtent.cx, m.windowOrigin.x, m.windowExtent.cx),
+               MapCoordinate(text, unscaled(p.y), m.viewportOrigin.y, m.viewportExtent.cy, m.windowOrigin.y, m.windowExtent.cy)};
 }
 
 int WidthToDevice(const DcState& state, int width) {
   const MappingState& m = state.mapping;
-  if (m.mode == MM_TEXT || m.windowExtent.cx == 0) return width;
-  return Saturate(std::llabs(Scale(width, m.viewportExtent.cx, m.windowExtent.cx)));
+  const std::int64_t s = m.deviceScale;
+  if (m.mode == MM_TEXT || m.windowExtent.cx == 0) return Saturate(s * width);
+  return Saturate(s * std::llabs(Scale(width, m.viewportExtent.cx, m.windowExtent.cx)));
+}
+
+SpanSet ScaledArea(const DcState& state, const SpanSet& area) {
+  const std::int64_t scale = state.mapping.deviceScale;
+  if (scale <= 1) return area;
+  SpanSet scaled;
+  for (const Span& span : area.Spans()) {
+    scaled.AddRect(RECT{Saturate(scale * span.x0), Saturate(scale * span.top), Saturate(scale * span.x1),
+                        Saturate(scale * span.bottom)});
+  }
+  scaled.Normalize();
+  return scaled;
+}
+
+void FollowBitmapScale(DcObject* dc) {
+  const BitmapObject* bitmap = Bitmaps().Find(dc->bitmap);
+  dc->state.mapping.deviceScale = bitmap != nullptr ? std::max(1, bitmap->scale) : 1;
 }
 
 }  // namespace gdi_internal
@@ -153,7 +177,9 @@ HBITMAP SelectObject(HDC handle, HBITMAP bitmap) {
   if (incoming->selectedInto && !(incoming->selectedInto == handle)) return nullptr;
   if (BitmapObject* outgoing = Bitmaps().Find(dc->bitmap)) outgoing->selectedInto = nullptr;
   incoming->selectedInto = handle;
-  return std::exchange(dc->bitmap, bitmap);
+  const HBITMAP previous = std::exchange(dc->bitmap, bitmap);
+  FollowBitmapScale(dc);
+  return previous;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
@@ -195,6 +221,7 @@ BOOL RestoreDC(HDC handle, int level) {
   // The saved state and those above it are dropped next, so it is moved rather than copied.
   dc->state = std::move(dc->saved[static_cast<std::size_t>(target - 1)]);
   dc->saved.resize(static_cast<std::size_t>(target - 1));
+  FollowBitmapScale(dc);
   // Objects deleted while a saved state held them fall back to the defaults.
   if (!Pens().Find(dc->state.pen)) dc->state.pen = GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>();
   if (!Brushes().Find(dc->state.brush)) dc->state.brush = GetStockObject(WHITE_BRUSH).As<GdiObjectKind::kBrush>();
@@ -405,7 +432,7 @@ int SelectClipRgn(HDC handle, HRGN region) {
   }
   const RegionObject* r = Regions().Find(region);
   if (r == nullptr) return RGN_ERROR;
-  dc->state.clip = r->area;
+  dc->state.clip = ScaledArea(dc->state, r->area);
   dc->state.hasClip = true;
   NoteClipShape(&dc->state);
   return ClipComplexity(*dc);
@@ -437,16 +464,31 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
   return GetStatePoint(dc, [](DcState& s) -> POINT& { return s.currentPosition; }, position);
 }
 
-HWND CreateWindowSurface(int width, int height) {
-  HBITMAP surface = CreateBitmap(std::max(1, width), std::max(1, height), 1, 32, nullptr);
+namespace {
+
+// A window's pixels: its client size in logical pixels, each a block of scale by scale.
+HBITMAP NewSurfaceBitmap(int width, int height, int scale) {
+  scale = std::clamp(scale, 1, kMaxSurfaceScale);
+  const std::int64_t pixelsWide = std::int64_t{std::max(1, width)} * scale;
+  const std::int64_t pixelsHigh = std::int64_t{std::max(1, height)} * scale;
+  if (pixelsWide > INT_MAX || pixelsHigh > INT_MAX) return nullptr;
+  HBITMAP surface = CreateBitmap(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), 1, 32, nullptr);
+  if (BitmapObject* bitmap = Bitmaps().Find(surface)) bitmap->scale = scale;
+  return surface;
+}
+
+}  // namespace
+
+HWND CreateWindowSurface(int width, int height, int scale) {
+  HBITMAP surface = NewSurfaceBitmap(width, height, scale);
   if (!surface) return nullptr;
   return Windows().Add(WindowObject{surface, nullptr});
 }
 
-BOOL ResizeWindowSurface(HWND handle, int width, int height) {
+BOOL ResizeWindowSurface(HWND handle, int width, int height, int scale) {
   WindowObject* window = Windows().Find(handle);
   if (window == nullptr) return FALSE;
-  HBITMAP surface = CreateBitmap(std::max(1, width), std::max(1, height), 1, 32, nullptr);
+  HBITMAP surface = NewSurfaceBitmap(width, height, scale);
   if (!surface) return FALSE;
   window = Windows().Find(handle);
   const HBITMAP old = window->surface;
@@ -454,6 +496,7 @@ BOOL ResizeWindowSurface(HWND handle, int width, int height) {
   if (DcObject* dc = FindDc(window->dc)) {
     dc->bitmap = surface;
     Bitmaps().Find(surface)->selectedInto = window->dc;
+    FollowBitmapScale(dc);
   }
   if (BitmapObject* b = Bitmaps().Find(old)) b->selectedInto = nullptr;
   DeleteObject(old);
@@ -475,7 +518,7 @@ BOOL GetClientRect(HWND handle, RECT* rect) {
   WindowObject* window = Windows().Find(handle);
   const BitmapObject* surface = window ? Bitmaps().Find(window->surface) : nullptr;
   if (surface == nullptr || rect == nullptr) return FALSE;
-  *rect = RECT{0, 0, surface->width, surface->height};
+  *rect = RECT{0, 0, surface->width / surface->scale, surface->height / surface->scale};
   return TRUE;
 }
 
@@ -488,6 +531,7 @@ HDC GetDC(HWND handle) {
   dc.bitmap = window->surface;
   dc.window = handle;
   SetDefaultObjects(&dc.state);
+  dc.state.mapping.deviceScale = std::max(1, Bitmaps().Find(window->surface)->scale);
   const HBITMAP surface = window->surface;
   HDC made = DeviceContexts().Add(std::move(dc));
   Windows().Find(handle)->dc = made;
@@ -515,7 +559,8 @@ BOOL GetDcPixels(HDC handle, DcPixels* pixels) {
   BitmapObject* bitmap = dc ? TargetBitmap(*dc) : nullptr;
   if (bitmap == nullptr || pixels == nullptr || bitmap->bitsPerPixel != 32) return FALSE;
   const POINT origin = ToDevice(dc->state, POINT{0, 0});
-  *pixels = DcPixels{bitmap->firstRow, bitmap->width, bitmap->height, bitmap->rowStep, origin};
+  *pixels = DcPixels{bitmap->firstRow, bitmap->width, bitmap->height, bitmap->rowStep, origin,
+                     dc->state.mapping.deviceScale};
   return TRUE;
 }
 

@@ -128,8 +128,12 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
 
 // Window surfaces: what a view's window is to the drawing code.
-HWND CreateWindowSurface(int width, int height);
-BOOL ResizeWindowSurface(HWND window, int width, int height);
+// A window's pixels for a client area of width by height logical pixels; on a dense screen each
+// logical pixel is a block of scale by scale device pixels (1 to kMaxSurfaceScale), and the
+// window's DC draws at that resolution while its callers keep to logical pixels.
+inline constexpr int kMaxSurfaceScale = 4;
+HWND CreateWindowSurface(int width, int height, int scale = 1);
+BOOL ResizeWindowSurface(HWND window, int width, int height, int scale = 1);
 BOOL DestroyWindowSurface(HWND window);
 BOOL GetClientRect(HWND window, RECT* rect);
 HDC GetDC(HWND window);
@@ -150,6 +154,7 @@ struct DcPixels {
   int height;
   std::ptrdiff_t rowStep;
   POINT deviceOffset;  // device minus logical coordinates of the DC's text-mode mapping
+  int scale;           // device pixels a logical pixel spans (see CreateWindowSurface)
 };
 BOOL GetDcPixels(HDC dc, DcPixels* pixels);
 

@@ -79,6 +79,10 @@ struct BitmapObject {
   std::ptrdiff_t rowStep = 0;         // pixels from one row to the next one down
   void* dibBits = nullptr;            // a DIB section's memory, as handed out
   HDC selectedInto;
+  // Device pixels one logical pixel spans along each axis: above 1 for a window surface on a
+  // dense screen and the buffers made compatible with it, so that what is drawn into it is drawn
+  // at the screen's own resolution.
+  int scale = 1;
 
   std::uint32_t* Row(int y) const { return firstRow + rowStep * y; }
 };
@@ -89,6 +93,9 @@ struct RegionObject {
 
 struct MappingState {
   int mode = MM_TEXT;
+  // The scale of the bitmap the DC draws into (BitmapObject::scale), applied after the mapping
+  // mode's own: the mapping functions neither see nor change it.
+  int deviceScale = 1;
   POINT windowOrigin{0, 0};
   SIZE windowExtent{1, 1};
   POINT viewportOrigin{0, 0};
@@ -157,6 +164,11 @@ bool IsStockObject(HGDIOBJ object);
 POINT ToDevice(const DcState& state, POINT logical);
 POINT ToLogical(const DcState& state, POINT device);
 int WidthToDevice(const DcState& state, int width);
+// Takes on the scale of the DC's bitmap, whenever another is selected or its state restored.
+void FollowBitmapScale(DcObject* dc);
+// A region's area (kept in the pixels of a DC without scale, as callers give them) in the
+// device pixels of the DC.
+SpanSet ScaledArea(const DcState& state, const SpanSet& area);
 
 // What a span is painted with: a solid pixel or an 8x8-or-larger pattern anchored at the brush
 // origin, through a binary raster operation. Pattern pixels outside the mask are left alone

@@ -1,5 +1,6 @@
 // Pens, brushes, fonts, bitmaps and regions: their tables, creation and deletion.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -290,10 +291,21 @@ HBITMAP CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPix
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   int bits = 32;
+  int scale = 1;
   if (DcObject* object = DeviceContexts().Find(dc)) {
-    if (const BitmapObject* selected = Bitmaps().Find(object->bitmap)) bits = selected->bitsPerPixel;
+    if (const BitmapObject* selected = Bitmaps().Find(object->bitmap)) {
+      bits = selected->bitsPerPixel;
+      scale = std::max(1, selected->scale);
+    }
   }
-  return AddBitmap(width, height, bits);
+  // A buffer for a window on a dense screen has the window's resolution: its size is given in
+  // logical pixels, as the window's is.
+  const std::int64_t pixelsWide = std::int64_t{width} * scale;
+  const std::int64_t pixelsHigh = std::int64_t{height} * scale;
+  if (pixelsWide > INT_MAX || pixelsHigh > INT_MAX) return nullptr;
+  HBITMAP made = AddBitmap(static_cast<int>(pixelsWide), static_cast<int>(pixelsHigh), bits);
+  if (BitmapObject* bitmap = Bitmaps().Find(made)) bitmap->scale = scale;
+  return made;
 }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, unsigned usage, void** bits, void*, DWORD) {

@@ -73,6 +73,11 @@ struct PenInUse {
   COLORREF color = 0;
 };
 
+// On a window surface of a dense screen (a DC scale above 1) shapes are worked out in logical
+// pixels and painted as blocks of scale by scale device pixels: every rule of the rasterizer
+// (pen widths and styles, which pixels a line or an ellipse takes) then draws as at scale 1.
+int ShapeScale(const DcState& state) { return std::max(1, state.mapping.deviceScale); }
+
 PenInUse CurrentPen(const DcObject& dc) {
   PenInUse pen;
   const PenObject* object = Pens().Find(dc.state.pen);
@@ -80,7 +85,7 @@ PenInUse CurrentPen(const DcObject& dc) {
   pen.drawn = true;
   pen.style = object->style;
   pen.color = object->color;
-  pen.width = std::max(1, WidthToDevice(dc.state, object->width));
+  pen.width = std::max(1, WidthToDevice(dc.state, object->width) / ShapeScale(dc.state));
   if (pen.width > 1 && pen.style != PS_INSIDEFRAME) pen.style = PS_SOLID;
   if (pen.style == PS_INSIDEFRAME) pen.style = PS_SOLID;
   return pen;
@@ -91,12 +96,14 @@ PenInUse CurrentPen(const DcObject& dc) {
 // coordinates far outside the bitmap cost nothing and need no memory.
 RECT Visible{0, 0, 0, 0};
 
-void SetVisible(const BitmapObject& bitmap) { Visible = RECT{-1, -1, bitmap.width + 1, bitmap.height + 1}; }
+void SetVisible(const BitmapObject& bitmap, int scale) {
+  Visible = RECT{-1, -1, (bitmap.width + scale - 1) / scale + 1, (bitmap.height + scale - 1) / scale + 1};
+}
 
 // Finds the DC's bitmap and makes it the visible window; null when there is nothing to draw on.
 BitmapObject* PrepareTarget(DcObject& dc) {
   BitmapObject* bitmap = TargetBitmap(dc);
-  if (bitmap) SetVisible(*bitmap);
+  if (bitmap) SetVisible(*bitmap, std::max(1, dc.state.mapping.deviceScale));
   return bitmap;
 }
 
@@ -203,6 +210,13 @@ __extension__ using Wide = __int128;
 std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+POINT ShapePoint(const DcState& state, POINT logical) {
+  const POINT device = ToDevice(state, logical);
+  const int scale = ShapeScale(state);
+  if (scale == 1) return device;
+  return POINT{static_cast<int>(FloorDivide(device.x, scale)), static_cast<int>(FloorDivide(device.y, scale))};
 }
 
 // Calls plot(x, y) for the pixels of a line from a to b, its last pixel left out, only for the
@@ -351,15 +365,24 @@ void CollectPath(const PenInUse& pen, const POINT* points, int count, bool close
   }
 }
 
+// Paints spans worked out in shape pixels.
+void PaintShapeSpans(DcObject& dc, const SpanSet& spans, const Ink& ink) {
+  if (ShapeScale(dc.state) == 1) {
+    PaintSpans(dc, spans, ink);
+    return;
+  }
+  PaintSpans(dc, ScaledArea(dc.state, spans), ink);
+}
+
 // Paints an outline's on pixels with the pen and its gaps with the background colour.
 void PaintOutline(DcObject& dc, const PenInUse& pen, SpanSet& on, SpanSet& gaps) {
   on.Normalize();
-  PaintSpans(dc, on, PenInk(dc, pen.color));
+  PaintShapeSpans(dc, on, PenInk(dc, pen.color));
   if (!gaps.Empty()) {
     gaps.Normalize();
     SpanSet& uncovered = Scratch().difference;
     SpanSet::Combine(gaps, on, RGN_DIFF, &uncovered);
-    PaintSpans(dc, uncovered, PenInk(dc, dc.state.backgroundColor));
+    PaintShapeSpans(dc, uncovered, PenInk(dc, dc.state.backgroundColor));
   }
 }
 
@@ -370,9 +393,9 @@ void PaintFill(DcObject& dc, SpanSet& fill, const SpanSet* outline) {
   if (outline != nullptr && !outline->Empty()) {
     SpanSet& inside = Scratch().difference;
     SpanSet::Combine(fill, *outline, RGN_DIFF, &inside);
-    PaintSpans(dc, inside, ink);
+    PaintShapeSpans(dc, inside, ink);
   } else {
-    PaintSpans(dc, fill, ink);
+    PaintShapeSpans(dc, fill, ink);
   }
 }
 
@@ -572,7 +595,7 @@ BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
   if (!pen.drawn) return TRUE;
   BitmapObject* bitmap = PrepareTarget(*dc);
   if (bitmap == nullptr) return FALSE;
-  if (!closed && count == 2 && pen.width == 1 && pen.style == PS_SOLID &&
+  if (!closed && count == 2 && pen.width == 1 && pen.style == PS_SOLID && ShapeScale(dc->state) == 1 &&
       (!dc->state.hasClip || dc->state.clipIsRect)) {
     RECT limit{0, 0, bitmap->width, bitmap->height};
     if (dc->state.hasClip) {
@@ -581,13 +604,13 @@ BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
                    std::min(limit.bottom, clip.bottom)};
       if (limit.left >= limit.right || limit.top >= limit.bottom) return TRUE;
     }
-    DrawThinSolidLine(*dc, *bitmap, ToDevice(dc->state, points[0]), ToDevice(dc->state, points[1]), pen.color, limit);
+    DrawThinSolidLine(*dc, *bitmap, ShapePoint(dc->state, points[0]), ShapePoint(dc->state, points[1]), pen.color, limit);
     return TRUE;
   }
   ShapeScratch& scratch = Scratch();
   std::vector<POINT>& device = scratch.device;
   device.assign(points, points + count);
-  for (POINT& p : device) p = ToDevice(dc->state, p);
+  for (POINT& p : device) p = ShapePoint(dc->state, p);
   SpanSet& on = scratch.on;
   SpanSet& gaps = scratch.gaps;
   on.Clear();
@@ -607,8 +630,8 @@ struct DeviceBox {
 };
 
 DeviceBox ToDeviceBox(const DcState& state, int left, int top, int right, int bottom) {
-  const POINT a = ToDevice(state, POINT{left, top});
-  const POINT b = ToDevice(state, POINT{right, bottom});
+  const POINT a = ShapePoint(state, POINT{left, top});
+  const POINT b = ShapePoint(state, POINT{right, bottom});
   return DeviceBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
@@ -853,8 +876,8 @@ BOOL DrawArcShape(HDC handle, int left, int top, int right, int bottom, int xs, 
   if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   if (box.Width() < 1 || box.Height() < 1) return FALSE;
-  const POINT start = ToDevice(dc->state, POINT{xs, ys});
-  const POINT end = ToDevice(dc->state, POINT{xe, ye});
+  const POINT start = ShapePoint(dc->state, POINT{xs, ys});
+  const POINT end = ShapePoint(dc->state, POINT{xe, ye});
   const ArcRange range = MakeArcRange(box, start, end, dc->state.arcDirection);
   PenInUse pen = CurrentPen(*dc);
   SpanSet ring, inside;
@@ -974,6 +997,20 @@ void PolygonRowFill(const std::vector<FillEdge>& edges, int y, int fillMode, std
 // on an unclipped bitmap the operation is chosen once for the whole shape.
 template <class Shape>
 void WithSpanPainters(DcObject& dc, BitmapObject& bitmap, const Ink& penInk, const Ink& brushInk, Shape&& shape) {
+  if (const int scale = ShapeScale(dc.state); scale > 1) {
+    const auto block = [&dc, &bitmap, scale](const Ink& ink, int y, int x0, int x1) {
+      const std::int64_t left = std::int64_t{x0} * scale, right = std::int64_t{x1} * scale;
+      if (left >= bitmap.width || right <= 0) return;
+      for (std::int64_t row = std::int64_t{y} * scale; row < (std::int64_t{y} + 1) * scale; ++row) {
+        if (row < 0 || row >= bitmap.height) continue;
+        PaintSpan(dc, bitmap, ink, static_cast<int>(row), static_cast<int>(std::max<std::int64_t>(left, 0)),
+                  static_cast<int>(std::min<std::int64_t>(right, bitmap.width)));
+      }
+    };
+    shape([&](int y, int x0, int x1) { block(penInk, y, x0, x1); },
+          [&](int y, int x0, int x1) { block(brushInk, y, x0, x1); });
+    return;
+  }
   if (dc.state.hasClip || penInk.patterned || brushInk.patterned) {
     shape([&](int y, int x0, int x1) { PaintSpan(dc, bitmap, penInk, y, x0, x1); },
           [&](int y, int x0, int x1) { PaintSpan(dc, bitmap, brushInk, y, x0, x1); });
@@ -1091,7 +1128,7 @@ BOOL Polygon(HDC handle, const POINT* points, int count) {
   ShapeScratch& scratch = Scratch();
   std::vector<POINT>& device = scratch.device;
   device.assign(points, points + count);
-  for (POINT& p : device) p = ToDevice(dc->state, p);
+  for (POINT& p : device) p = ShapePoint(dc->state, p);
   BitmapObject* bitmap = PrepareTarget(*dc);
   if (bitmap == nullptr) return FALSE;
   const PenInUse pen = CurrentPen(*dc);
@@ -1319,7 +1356,7 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   BitmapObject& bitmap = *TargetBitmap(*dc);
   const Ink penInk = PenInk(*dc, pen.color);
   if (pen.drawn && pen.width == 1 && !penInk.patterned && !(filled && brushInk.patterned) &&
-      (!dc->state.hasClip || dc->state.clipIsRect)) {
+      (!dc->state.hasClip || dc->state.clipIsRect) && ShapeScale(dc->state) == 1) {
     RECT limit{0, 0, bitmap.width, bitmap.height};
     if (dc->state.hasClip) {
       const RECT& clip = dc->state.clipRect;

@@ -22,6 +22,24 @@ const FontFace* FaceOf(const DcObject& dc) {
   return font != nullptr ? FaceForFont(dc.state.font, font->font) : DefaultFace();
 }
 
+// The face glyphs are drawn in: the DC's own, or on a dense screen's buffer the same font at the
+// buffer's resolution, so that text there is as sharp as the screen allows.
+const FontFace* DrawingFaceOf(const DcObject& dc) {
+  const int scale = dc.state.mapping.deviceScale;
+  if (scale <= 1) return FaceOf(dc);
+  const FontObject* font = Fonts().Find(dc.state.font);
+  LOGFONT scaled{};
+  if (font != nullptr) {
+    scaled = font->font;
+  } else {
+    scaled.lfHeight = -12;  // the default face's
+    scaled.lfWeight = 400;
+  }
+  scaled.lfHeight *= scale;
+  scaled.lfWidth *= scale;
+  return FaceForLogFont(scaled);
+}
+
 // Paints the run at a device cell whose top-left corner is (x, y), cut to `limit` as well when
 // given: the background (in OPAQUE mode), the glyphs and the underline.
 void PaintRun(DcObject& dc, const FontFace* face, const unsigned char* text, int count, int x, int y,
@@ -118,7 +136,7 @@ BOOL TextOut(HDC handle, int x, int y, const char* text, int count) {
   if (dc == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
   if (MetafileRecorder* recorder = RecorderOf(*dc)) return RecordText(*recorder, handle, *dc, x, y, text, count, nullptr);
   const POINT at = ToDevice(dc->state, POINT{x, y});
-  PaintRun(*dc, FaceOf(*dc), Bytes(text), count, at.x, at.y, nullptr);
+  PaintRun(*dc, DrawingFaceOf(*dc), Bytes(text), count, at.x, at.y, nullptr);
   return TRUE;
 }
 
@@ -143,7 +161,7 @@ int DrawText(HDC handle, const char* text, int count, RECT* rect, unsigned forma
   const POINT topLeft = ToDevice(dc->state, POINT{rect->left, rect->top});
   const POINT bottomRight = ToDevice(dc->state, POINT{rect->right, rect->bottom});
   const RECT box{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-  PaintRun(*dc, face, Bytes(text), count, topLeft.x, topLeft.y, (format & DT_NOCLIP) != 0 ? nullptr : &box);
+  PaintRun(*dc, DrawingFaceOf(*dc), Bytes(text), count, topLeft.x, topLeft.y, (format & DT_NOCLIP) != 0 ? nullptr : &box);
   return height;
 }
 

@@ -42,8 +42,9 @@ CommandLineInfo ParseCommandLine(const std::vector<std::string>& arguments, cons
       lastSwitch.clear();
       if (consumed) continue;
     }
-    if (info.fileName.empty()) info.fileName = Absolute(argument, currentFolder);
+    info.fileNames.push_back(Absolute(argument, currentFolder));
   }
+  if (!info.fileNames.empty()) info.fileName = info.fileNames.front();
   std::string value;
   info.maximizeMain = info.GetSwitchValue("ma", nullptr);
   info.maximizeChildren = info.GetSwitchValue("md", nullptr);

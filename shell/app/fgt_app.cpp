@@ -13,6 +13,7 @@
 #include "platform/services/alert_presenter.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/services/idle_step.h"
+#include "platform/services/program_folders.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/main_frame.h"
@@ -25,6 +26,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/idle_loop.h"
+#include "shell/framework/resource_images.h"
 #include "shell/framework/printing.h"
 
 namespace {
@@ -32,7 +34,8 @@ namespace {
 CFGTApp* TheApp = nullptr;
 constexpr char kOrganisation[] = "Brindle Studio Works";
 constexpr char kApplication[] = "Figurette";
-constexpr char kToolFolderName[] = "Tool Folder/";
+constexpr char kDesktopEntry[] = "works.brindlestudio.Figurette";
+constexpr char kToolFolderName[] = "Tool Folder";
 // How often forwarded files that wait for a message to close look again.
 constexpr int kForwardedRetryInterval = 100;
 
@@ -54,12 +57,14 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
   commandLine_ = ParseCommandLine(arguments, QDir::currentPath().toStdString());
   SetPreferencesFilePath(commandLine_.preferencesPath.empty() ? nullptr : commandLine_.preferencesPath.c_str());
   toolFolderPath_ = commandLine_.toolFolderPath.empty()
-                        ? (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kToolFolderName)).toStdString()
+                        ? (ProgramFolder(QLatin1String(kToolFolderName)) + QLatin1Char('/')).toStdString()
                         : commandLine_.toolFolderPath;
   CChildFrame::SetMaximizeChildren(commandLine_.maximizeChildren);
 
   instance_ = std::make_unique<SingleInstance>(options.instanceName);
-  if (instance_->ForwardToRunningCopy(QString::fromStdString(commandLine_.fileName))) return StartResult::kForwarded;
+  QStringList files;
+  for (const std::string& name : commandLine_.fileNames) files.push_back(QString::fromStdString(name));
+  if (instance_->ForwardToRunningCopy(files)) return StartResult::kForwarded;
   // Without the socket the program still runs; only the hand-over of later copies is lost.
   instance_->Listen([this](const QString& path) { QueueForwardedFile(path); },
                     [this] {
@@ -71,6 +76,9 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
 
   QCoreApplication::setOrganizationName(QLatin1String(kOrganisation));
   QCoreApplication::setApplicationName(QLatin1String(kApplication));
+  // The desktop entry the window belongs to, and the icon its decorations and task bar show.
+  QGuiApplication::setDesktopFileName(QLatin1String(kDesktopEntry));
+  QApplication::setWindowIcon(ProgramIcon());
 
   docManager_ = std::make_unique<CFgtDocManager>();
   SetTheDocManager(docManager_.get());
@@ -106,6 +114,11 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
   if (first == nullptr) {
     ExitInstance();
     return StartResult::kFailed;
+  }
+  // The other files of the command line (a desktop hands several) open after the first, with the
+  // checks a file handed over by a later copy gets.
+  for (std::size_t i = 1; i < commandLine_.fileNames.size(); ++i) {
+    QueueForwardedFile(QString::fromStdString(commandLine_.fileNames[i]));
   }
   mainFrame_->UpdateCommandStates();
   mainFrame_->SetStatusReady();

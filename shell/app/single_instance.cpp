@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr qint64 kMessageLimit = 64 * 1024;
+constexpr qint64 kMessageLimit = 1024 * 1024;
 constexpr char kOpenPrefix[] = "open ";
 constexpr char kActivateLine[] = "activate";
 
@@ -28,13 +28,15 @@ SingleInstance::SingleInstance(const QString& name) : name_(name.isEmpty() ? Def
 
 SingleInstance::~SingleInstance() { server_.close(); }
 
-bool SingleInstance::ForwardToRunningCopy(const QString& fileName, int timeoutMs) {
+bool SingleInstance::ForwardToRunningCopy(const QStringList& fileNames, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(name_);
   if (!socket.waitForConnected(timeoutMs)) return false;
   if (PeerUserId(socket.socketDescriptor()) != static_cast<long>(getuid())) return false;
   QByteArray message;
-  if (!fileName.isEmpty()) message += kOpenPrefix + fileName.toUtf8() + '\n';
+  for (const QString& fileName : fileNames) {
+    if (!fileName.isEmpty()) message += kOpenPrefix + fileName.toUtf8() + '\n';
+  }
   message += QByteArray(kActivateLine) + '\n';
   socket.write(message);
   socket.flush();

@@ -5,6 +5,7 @@
 
 #include <QLocalServer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class SingleInstance {
@@ -19,8 +20,11 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
-  // True when another copy took the file (or was activated): this copy should end.
-  bool ForwardToRunningCopy(const QString& fileName, int timeoutMs = 1000);
+  // True when another copy took the files (or was activated): this copy should end.
+  bool ForwardToRunningCopy(const QStringList& fileNames, int timeoutMs = 1000);
+  bool ForwardToRunningCopy(const QString& fileName, int timeoutMs = 1000) {
+    return ForwardToRunningCopy(fileName.isEmpty() ? QStringList() : QStringList{fileName}, timeoutMs);
+  }
   // Starts listening as the first copy; false when the socket could not be made.
   bool Listen(FileHandler onFile, Activate onActivate);
   const QString& Name() const { return name_; }

@@ -5,17 +5,12 @@
 #include <utility>
 
 #include "resources/pictures.h"
+#include "shell/framework/resource_images.h"
 
 namespace {
 
 const QImage& ToolboxStrip() {
-  static const QImage strip = [] {
-    const ResourcePicture* picture = FindResourcePicture(kToolboxStripPicture);
-    if (picture == nullptr) return QImage();
-    return QImage(reinterpret_cast<const uchar*>(picture->pixels), picture->width, picture->height,
-                  static_cast<qsizetype>(picture->width) * 4, QImage::Format_ARGB32)
-        .copy();
-  }();
+  static const QImage strip = ResourcePictureImage(kToolboxStripPicture);
   return strip;
 }
 

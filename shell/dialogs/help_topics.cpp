@@ -11,6 +11,7 @@
 #include "core/startup/core_startup.h"
 #include "core/tools/links/link_policy.h"
 #include "platform/services/links.h"
+#include "platform/services/program_folders.h"
 #include "platform/winapi/qt_text.h"
 
 namespace {
@@ -26,7 +27,7 @@ QString HelpFolderPath() {
   GetIndexedString256(kHelpTextsGroup, kHelpFolderNameItem, text);
   QString name = winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
   while (name.endsWith(QLatin1Char('/'))) name.chop(1);
-  return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+  return ProgramFolder(name);
 }
 
 void OpenHelpLink(const char* link, bool nested) {

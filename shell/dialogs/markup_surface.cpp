@@ -8,10 +8,11 @@
 #include "core/services/default_text_style.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/winapi/gdi.h"
+#include "platform/winapi/window_surface_image.h"
 
 MarkupSurface::MarkupSurface(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  surface_ = winapi::CreateWindowSurface(std::max(1, width()), std::max(1, height()));
+  surface_ = winapi::CreateWindowSurface(std::max(1, width()), std::max(1, height()), DeviceScale());
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
   InitDefaultTextStyle(0, &context_.style);
   context_.port = port_;
@@ -37,19 +38,18 @@ void MarkupSurface::Redraw() {
 }
 
 QImage MarkupSurface::Picture() const {
-  int surfaceWidth = 0;
-  int surfaceHeight = 0;
-  std::ptrdiff_t rowStep = 0;
-  const std::uint32_t* pixels =
-      surface_ != nullptr ? winapi::WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
-  if (pixels == nullptr) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
-                static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
-                QImage::Format_RGB32)
-      .copy();
+  return surface_ != nullptr ? winapi::WindowSurfaceImage(surface_).copy() : QImage();
 }
 
+int MarkupSurface::DeviceScale() const { return std::clamp(qRound(devicePixelRatioF()), 1, winapi::kMaxSurfaceScale); }
+
 void MarkupSurface::paintEvent(QPaintEvent* event) {
+  // Moved to a screen of another density: the surface follows it.
+  int surfaceWidth = 0;
+  if (surface_ != nullptr && winapi::WindowSurfacePixels(surface_, &surfaceWidth, nullptr, nullptr) != nullptr &&
+      surfaceWidth != std::max(1, width()) * DeviceScale()) {
+    winapi::ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()), DeviceScale());
+  }
   TextDrawContext* context = Context();
   if (context != nullptr && draw_) draw_(context);
   QPainter painter(this);
@@ -63,6 +63,6 @@ void MarkupSurface::paintEvent(QPaintEvent* event) {
 
 void MarkupSurface::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (surface_ != nullptr) winapi::ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
+  if (surface_ != nullptr) winapi::ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()), DeviceScale());
   update();
 }

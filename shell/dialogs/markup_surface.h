@@ -31,6 +31,9 @@ class MarkupSurface : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Device pixels a widget pixel spans on its screen: the surface is drawn at that resolution.
+  int DeviceScale() const;
+
   winapi::HWND surface_{};
   DrawingPort* port_ = nullptr;
   TextDrawContext context_{};

@@ -24,6 +24,7 @@
 #include "core/tools/interaction/object_picking.h"
 #include "platform/ports/drawing_ports.h"
 #include "platform/services/idle_step.h"
+#include "platform/winapi/window_surface_image.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/frames.h"
@@ -69,7 +70,8 @@ CFGTView::CFGTView(CScribbleDoc* document, QWidget* parent) : QWidget(parent), d
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   InstallCtrlTabGuard();
-  surface_ = winapi::CreateWindowSurface(std::max(1, width()), std::max(1, height()));
+  surfaceScale_ = DeviceScale();
+  surface_ = winapi::CreateWindowSurface(std::max(1, width()), std::max(1, height()), surfaceScale_);
   if (surface_ != nullptr) port_ = NewDrawingPort(surface_);
   UpdateZoomFactor();
   OnCommand(
@@ -111,9 +113,22 @@ ShortPoint CFGTView::ClientPointToSketch(const QPoint& point) const {
 
 ShortRect CFGTView::VisibleSketchArea() const { return ClientRectToSketch(Mapping(), 0, 0, width(), height()); }
 
+int CFGTView::DeviceScale() const { return std::clamp(qRound(devicePixelRatioF()), 1, winapi::kMaxSurfaceScale); }
+
+void CFGTView::FitSurface() {
+  if (surface_ == nullptr) return;
+  const int scale = DeviceScale();
+  if (scale != surfaceScale_ && port_ != nullptr) {
+    // The back buffers were made for the other density: they are made again before the next draw.
+    port_->bufferRect = winapi::RECT{0, 0, 0, 0};
+  }
+  surfaceScale_ = scale;
+  winapi::ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()), surfaceScale_);
+}
+
 void CFGTView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (surface_ != nullptr) winapi::ResizeWindowSurface(surface_, std::max(1, width()), std::max(1, height()));
+  FitSurface();
   UpdateScrollBars();
   update();
 }
@@ -217,17 +232,7 @@ void CFGTView::RedrawArea(const QRect& area) {
   }
 }
 
-QImage CFGTView::SurfaceView() const {
-  int surfaceWidth = 0;
-  int surfaceHeight = 0;
-  std::ptrdiff_t rowStep = 0;
-  const std::uint32_t* pixels =
-      surface_ != nullptr ? winapi::WindowSurfacePixels(surface_, &surfaceWidth, &surfaceHeight, &rowStep) : nullptr;
-  if (pixels == nullptr) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(pixels), surfaceWidth, surfaceHeight,
-                static_cast<qsizetype>(rowStep * static_cast<std::ptrdiff_t>(sizeof(std::uint32_t))),
-                QImage::Format_RGB32);
-}
+QImage CFGTView::SurfaceView() const { return surface_ != nullptr ? winapi::WindowSurfaceImage(surface_) : QImage(); }
 
 QImage CFGTView::SurfaceImage() const { return SurfaceView().copy(); }
 
@@ -235,6 +240,8 @@ void CFGTView::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect().intersected(rect());
   if (area.isEmpty()) return;
   paintedPixels_ += static_cast<std::int64_t>(area.width()) * area.height();
+  // Moved to a screen of another density: the surface follows it.
+  if (DeviceScale() != surfaceScale_) FitSurface();
   RedrawArea(area);
   QPainter painter(this);
   const QImage image = SurfaceView();
@@ -242,7 +249,9 @@ void CFGTView::paintEvent(QPaintEvent* event) {
     painter.fillRect(area, palette().window());
     return;
   }
-  painter.drawImage(area.topLeft(), image, area);
+  const int scale = surfaceScale_;
+  painter.drawImage(QRectF(area), image,
+                    QRectF(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale));
   ++paintCount_;
 }
 

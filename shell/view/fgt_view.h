@@ -39,7 +39,11 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   ShortRect VisibleSketchArea() const override;
   // Redraws the area (client coordinates) into the back buffer and onto the window surface.
   void RedrawArea(const QRect& area);
-  // The pixels of the window surface as an image (a copy).
+  // Device pixels a client pixel spans on the view's screen (its device pixel ratio, rounded):
+  // the window surface and its back buffers are made at that resolution.
+  int DeviceScale() const;
+  // The pixels of the window surface as an image (a copy), at the screen's resolution: on a
+  // dense screen each client pixel is a block of DeviceScale() by DeviceScale() of them.
   QImage SurfaceImage() const;
   // How many times the view was painted on the screen.
   int PaintCount() const { return paintCount_; }
@@ -137,7 +141,11 @@ class CFGTView : public QWidget, public DocumentView, public CommandTarget, publ
   void StoreVisibleSketchRect();
 
   CScribbleDoc* document_;
+  // Makes the window surface again when the view's size or its screen's density changed.
+  void FitSurface();
+
   winapi::HWND surface_ = nullptr;
+  int surfaceScale_ = 1;
   DrawingPort* port_ = nullptr;
   double horizontalScale_ = 1.0;
   double verticalScale_ = 1.0;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "resources/pictures.h"
+#include "shell/framework/resource_images.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ QCursor ResourceCursor(std::int32_t resource) {
   const ResourcePicture* picture = FindResourcePicture(resource);
   QCursor cursor(Qt::ArrowCursor);
   if (picture != nullptr) {
-    const QImage image(reinterpret_cast<const uchar*>(picture->pixels), picture->width, picture->height,
-                       static_cast<qsizetype>(picture->width) * 4, QImage::Format_ARGB32);
-    cursor = QCursor(QPixmap::fromImage(image.copy()), picture->hotSpotX, picture->hotSpotY);
+    cursor = QCursor(QPixmap::fromImage(ResourcePictureImage(resource)), picture->hotSpotX, picture->hotSpotY);
   }
   made.emplace(resource, cursor);
   return cursor;

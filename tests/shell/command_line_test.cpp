@@ -51,6 +51,13 @@ TEST(CommandLine, ArgumentsBecomeSwitchesFilesAndPaths) {
   }
 }
 
+TEST(CommandLine, EveryFileOfTheCommandLineIsKeptInOrder) {
+  const CommandLineInfo info = ParseCommandLine({"-ma", "a.fgt", "/x/b.fgt", "-pref", "p.dat", "../c.fg4"}, "/w/h");
+  EXPECT_EQ(info.fileNames, (std::vector<std::string>{"/w/h/a.fgt", "/x/b.fgt", "/w/c.fg4"}));
+  EXPECT_EQ(info.fileName, "/w/h/a.fgt");
+  EXPECT_TRUE(ParseCommandLine({"-md", "-pref", "p.dat"}, "/w").fileNames.empty());
+}
+
 TEST(CommandLine, SwitchValuesAreKeptUnderTheirNames) {
   const CommandLineInfo info = ParseCommandLine({"-ma", "a.fgt", "-t", "/t"}, "/w");
   std::string value;

@@ -37,6 +37,34 @@ TEST(SingleInstance, ASecondCopyForwardsItsFileToTheFirstAndEnds) {
   EXPECT_EQ(OpenScribbleDocs().size(), 2u);
 }
 
+// A file manager hands several documents at once, to a new copy or to the running one.
+TEST(SingleInstance, EveryFileOfTheCommandLineOpensInTheFirstCopyAndTheRunningOne) {
+  RunningProgram first;
+  std::vector<std::string> started;
+  for (const char* name : {"a.fgt", "b.fgt", "c.fgt"}) {
+    started.push_back(first.folder.PathOf(name));
+    WriteSketchFile(started.back());
+  }
+  const std::string notDocument = first.folder.PathOf("notes.txt");
+  WriteBytes(notDocument, {'h', 'i'});
+  ASSERT_EQ(first.Start({started[0], started[1], notDocument, started[2]}), CFGTApp::StartResult::kStarted);
+  EXPECT_TRUE(PumpUntil([&] { return IsOpen(started[1]) && IsOpen(started[2]); }, 3000));
+  EXPECT_TRUE(IsOpen(started[0]));
+  EXPECT_EQ(OpenScribbleDocs().size(), 3u);  // the text file is refused like one opened by hand
+
+  std::vector<std::string> handed;
+  for (const char* name : {"d.fgt", "e.fgt"}) {
+    handed.push_back(first.folder.PathOf(name));
+    WriteSketchFile(handed.back());
+  }
+  CFGTApp second;
+  CFGTApp::Options options{first.instanceName, true};
+  EXPECT_EQ(second.InitInstance({"-pref", first.folder.PathOf("second.dat"), handed[0], handed[1]}, options),
+            CFGTApp::StartResult::kForwarded);
+  EXPECT_TRUE(PumpUntil([&] { return IsOpen(handed[0]) && IsOpen(handed[1]); }, 3000));
+  EXPECT_EQ(OpenScribbleDocs().size(), 5u);
+}
+
 TEST(SingleInstance, AForwardedNameIsCheckedLikeOneOpenedByHand) {
   RunningProgram first;
   ASSERT_EQ(first.Start(), CFGTApp::StartResult::kStarted);
