@@ -55,9 +55,9 @@ void BM_PlayPictureOfEightLargeFontsAHundredTimes(benchmark::State& state) {
   UseApplication();
   const std::vector<std::uint8_t> bytes = EightLargeFonts();
   winapi::HDC dc = winapi::CreateCompatibleDC(nullptr);
-  winapi::HBITMAP bitmap = winapi::CreateBitmap(400, 400, 1, 32, nullptr);
+  winapi::HBITMAP bitmap = winapi::CreateBitmap(100, 100, 1, 32, nullptr);
   winapi::SelectObject(dc, bitmap);
-  const winapi::RECT into{0, 0, 400, 400};
+  const winapi::RECT into{0, 0, 100, 100};
   for (auto _ : state) {
     for (int play = 0; play < 100; ++play) {
       benchmark::DoNotOptimize(winapi::PlayEnhMetaFileBits(dc, bytes.data(), static_cast<unsigned>(bytes.size()), &into));

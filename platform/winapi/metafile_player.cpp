@@ -13,6 +13,7 @@
 #include "core/foundation/little_endian.h"
 #include "platform/winapi/character_sets.h"
 #include "platform/winapi/enhanced_metafile_records.h"
+#include "platform/winapi/font_faces_qt.h"
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
 #include "platform/winapi/metafile_checks.h"
@@ -33,8 +34,11 @@ constexpr int kLongestLength = 2000;
 // of its glyphs, and one of this size already takes megabytes a glyph.
 constexpr int kTallestFont = 1000;
 // What one play may allocate in all: bitmaps, point lists, saved states and the glyph masks its
-// text may need (a cell's square a character). Records that would go beyond it are passed over.
+// text may need (a cell's square a character). Its text may need no more masks than the font
+// cache holds, so that a play's glyphs are rendered once and drawn from the cache next time.
+// Records that would go beyond either are passed over.
 constexpr std::uint64_t kPlayBudgetBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t kPlayGlyphBytes = kMostFontFaceBytes;
 
 using Mapping = gdi_internal::MappingState;
 
@@ -104,6 +108,11 @@ class Player {
   bool Spend(std::uint64_t bytes) {
     if (bytes > kPlayBudgetBytes - spent_) return false;
     spent_ += bytes;
+    return true;
+  }
+  bool SpendOnGlyphs(std::uint64_t bytes) {
+    if (bytes > kPlayGlyphBytes - spentOnGlyphs_ || !Spend(bytes)) return false;
+    spentOnGlyphs_ += bytes;
     return true;
   }
   RECT MapRect(std::size_t at) const {
@@ -201,7 +210,7 @@ class Player {
     TEXTMETRIC metrics{};
     if (!GetTextMetrics(dc_, &metrics)) return;
     const std::uint64_t cell = static_cast<std::uint64_t>(std::max(1, metrics.tmHeight));
-    if (!Spend(cell * cell * 4 * count)) return;
+    if (!SpendOnGlyphs(cell * cell * 4 * count)) return;
     std::string text;
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::int32_t byte = UnicodeToCp1252(GetLittleU16(record_ + stringAt + 2 * i));
@@ -348,6 +357,7 @@ class Player {
   Mapping mapping_;
   std::vector<Mapping> saved_;
   std::uint64_t spent_ = 0;
+  std::uint64_t spentOnGlyphs_ = 0;
   std::vector<HGDIOBJ> objects_;
   // Objects taken out of the table while selected: at most one of each kind.
   std::vector<HGDIOBJ> retired_;

@@ -20,8 +20,6 @@ using namespace winapi;
 
 namespace {
 
-constexpr std::uint32_t kNullPenStock = 0x80000000u | NULL_PEN;
-
 // A white bitmap in a memory DC, with a pen, a brush and a font of the caller's own selected.
 struct CallerDc {
   CallerDc() {
@@ -79,34 +77,37 @@ TEST(MetafilePlayerObjects, PicturesThatRemakeSelectedObjectsLeaveNothingBehind)
   EXPECT_EQ(GetCurrentObject(caller.dc, GdiObjectKind::kFont), HGDIOBJ(caller.font));
 }
 
-// Eight fonts larger than a picture may ask for, each drawing large characters over the whole
-// target, played again and again: the faces and their glyph masks stay within the cache's
-// bounds throughout (the masks of one play alone would take hundreds of megabytes), and text
-// whose masks found no room is drawn all the same.
+// Eight pictures, each with a font larger than a picture may ask for drawing large characters
+// over the whole target, played in turn again and again: their glyph masks together would take
+// about 200 MB, but the faces and masks kept stay within the cache's bounds throughout (the
+// faces unused longest go), and text whose masks found no room is drawn all the same.
 TEST(MetafilePlayerFonts, LargeFontsStayWithinTheCachesBounds) {
   UseInstalledFonts();
-  HandBuiltMetafile picture;
   const std::u16string faces[] = {u"DejaVu Sans", u"DejaVu Serif", u"DejaVu Sans Mono", u"Nimbus Sans",
                                   u"Nimbus Roman", u"URW Bookman", u"C059", u"P052"};
-  const std::u16string characters[] = {u"W", u"M", u"@", u"Q", u"B"};
-  for (std::uint32_t i = 0; i < 8; ++i) {
-    picture.Font(1 + i, -(1500 + 100 * static_cast<std::int32_t>(i)), faces[i]).Select(1 + i);
+  const std::u16string characters[] = {u"W", u"M", u"@", u"Q", u"B", u"&", u"%", u"#"};
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (const std::u16string& face : faces) {
+    HandBuiltMetafile picture;
+    picture.Font(1, -1500, face).Select(1);
     for (const std::u16string& character : characters) picture.Text(-100, -700, character);
+    pictures.push_back(picture.Bytes());
   }
-  picture.Record(37, {kNullPenStock}).Rectangle(0, 0, 1, 1);
-  const std::vector<std::uint8_t> bytes = picture.Bytes();
   const CallerDc caller;
-  for (int play = 0; play < 3; ++play) {
-    ASSERT_TRUE(caller.Play(bytes)) << play;
-    const FontFaceCacheUse use = FontFaceCacheNow();
-    ASSERT_LE(use.bytes, kMostFontFaceBytes) << play;
-    ASSERT_LE(use.faces, kMostFontFaces) << play;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      PatBlt(caller.dc, 0, 0, 100, 100, WHITENESS);
+      ASSERT_TRUE(caller.Play(pictures[i])) << i;
+      const FontFaceCacheUse use = FontFaceCacheNow();
+      ASSERT_LE(use.bytes, kMostFontFaceBytes) << round << " " << i;
+      ASSERT_LE(use.faces, kMostFontFaces) << round << " " << i;
+      int inked = 0;
+      for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) inked += GetPixel(caller.dc, x, y) != RGB(255, 255, 255) ? 1 : 0;
+      }
+      EXPECT_GT(inked, 1000) << "the large glyphs cover the picture " << i;
+    }
   }
-  int inked = 0;
-  for (int y = 0; y < 100; ++y) {
-    for (int x = 0; x < 100; ++x) inked += GetPixel(caller.dc, x, y) != RGB(255, 255, 255) ? 1 : 0;
-  }
-  EXPECT_GT(inked, 100) << "the large glyphs cover the picture";
 }
 
 // Headers and outlines of every kind: the paste check and the player agree on each, and a
