@@ -57,7 +57,7 @@ inline constexpr std::uint8_t SYMBOL_CHARSET = 2;
 
 // The face of a font description. Faces are kept in a cache bounded by count and by bytes (the
 // faces and their glyph masks); when it is full the face unused longest goes. A face answered
-// here lives at least until the next face is asked for, or until FreeFontFaces.
+// here lives at least until another face is asked for or draws glyphs, or until FreeFontFaces.
 const FontFace* FaceForLogFont(const LOGFONT& font);
 // The face of a font object, remembered by its handle (handles are never reused for another
 // font), so that measuring in the same font finds its face at once.
@@ -72,7 +72,7 @@ struct FontFaceCacheUse {
 };
 FontFaceCacheUse FontFaceCacheNow();
 // The cache's bounds: faces, and bytes of faces and kept masks together. A glyph whose mask
-// finds no room is drawn from a mask made for the run and let go after it.
+// finds no room is drawn from a mask made for that one drawing and let go after it.
 inline constexpr std::size_t kMostFontFaces = 64;
 inline constexpr std::size_t kMostFontFaceBytes = std::size_t{64} << 20;
 

@@ -209,8 +209,10 @@ class Player {
     if (count == 0 || std::uint64_t{stringAt} + 2ull * count > length_) return;
     TEXTMETRIC metrics{};
     if (!GetTextMetrics(dc_, &metrics)) return;
-    const std::uint64_t cell = static_cast<std::uint64_t>(std::max(1, metrics.tmHeight));
-    if (!SpendOnGlyphs(cell * cell * 4 * count)) return;
+    // The caller's own font may be of any size: the square is taken of a height kept to 2^20.
+    const std::uint64_t cell = static_cast<std::uint64_t>(std::clamp(metrics.tmHeight, 1, 1 << 20));
+    const std::uint64_t each = cell * cell * 4;
+    if (count > kPlayGlyphBytes / each || !SpendOnGlyphs(each * count)) return;
     std::string text;
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::int32_t byte = UnicodeToCp1252(GetLittleU16(record_ + stringAt + 2 * i));
