@@ -32,7 +32,8 @@ char* gArgv[] = {gProgramName, nullptr};
 void UseInstalledFonts() {
   static QGuiApplication* application = nullptr;
   if (application != nullptr) return;
-  application = new QGuiApplication(gArgc, gArgv);
+  // Another benchmark of this program may have made the application already.
+  application = qGuiApp != nullptr ? qGuiApp : new QGuiApplication(gArgc, gArgv);
   BuildFontTable();
   ResolveSymbolFont("Symbol", nullptr);
   InitDisplayMetrics();

@@ -16,7 +16,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/services/alerts.h"
 #include "core/services/picture_clipboard.h"
-#include "platform/clipboard/metafile_checks.h"
+#include "platform/winapi/metafile_checks.h"
 #include "platform/clipboard/picture_forms.h"
 #include "resources/string_groups.h"
 
@@ -96,9 +96,9 @@ Taken DibFromClipboard(const QMimeData* data, void* image[2]) {
 
 Taken MetafileFromClipboard(const QMimeData* data, void* image[2]) {
   const QByteArray bytes = data->data(kEnhancedMetafileType);
-  MetafileFrameSize frame{};
+  winapi::MetafileFrameSize frame{};
   const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.constData());
-  if (bytes.size() > kLargestMetafile || !CheckEnhancedMetafile(at, static_cast<std::size_t>(bytes.size()), &frame)) {
+  if (bytes.size() > kLargestMetafile || !winapi::CheckEnhancedMetafile(at, static_cast<std::size_t>(bytes.size()), &frame)) {
     return Taken::kUnreadable;
   }
   // The frame at the screen's resolution is the picture's size.

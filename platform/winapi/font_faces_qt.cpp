@@ -53,6 +53,13 @@ QHash<FaceKey, std::shared_ptr<FontFace>>& Faces() {
   return faces;
 }
 
+// The bytes accounted to the faces kept: each face's own record and the masks it keeps.
+constexpr std::size_t kFaceRecordBytes = sizeof(FontFace);
+std::size_t gFaceBytes = 0;
+std::uint64_t gUseClock = 0;
+
+void Touch(const FontFace* face) { face->lastUse = ++gUseClock; }
+
 // Faces of recently used font handles, by the handle's slot; a slot remembers the generation
 // it was filled for, so a later font in the same slot is not taken for the earlier one, and the
 // description, so that a font made again just like the one before finds its face at once.
@@ -151,10 +158,39 @@ std::shared_ptr<FontFace> MakeFace(const LOGFONT& font) {
   face->averageWidth = Round(average * face->horizontalScale);
   face->maxAdvance = *std::max_element(std::begin(face->advances), std::end(face->advances));
   std::fill(std::begin(face->maskMade), std::end(face->maskMade), false);
+  face->maskBytes = 0;
+  face->lastUse = 0;
   return face;
 }
 
+// Lets the face go; the handle slots that remember it forget it.
+void LetFaceGo(QHash<FaceKey, std::shared_ptr<FontFace>>::iterator found) {
+  const FontFace* face = found->get();
+  for (HandleFace& slot : gFacesByHandle) {
+    if (slot.face == face) slot = HandleFace{};
+  }
+  gFaceBytes -= kFaceRecordBytes + face->maskBytes;
+  Faces().erase(found);
+}
+
+// Lets the faces unused longest go, never `keep`, until there are at most `mostFaces` and `more`
+// bytes fit beside the rest; false when they cannot be made to fit.
+bool MakeRoom(std::size_t more, std::size_t mostFaces, const FontFace* keep) {
+  auto& faces = Faces();
+  while (static_cast<std::size_t>(faces.size()) > mostFaces || FontFaceCacheNow().bytes + more > kMostFontFaceBytes) {
+    auto oldest = faces.end();
+    for (auto each = faces.begin(); each != faces.end(); ++each) {
+      if (each->get() != keep && (oldest == faces.end() || (*each)->lastUse < (*oldest)->lastUse)) oldest = each;
+    }
+    if (oldest == faces.end()) return false;
+    LetFaceGo(oldest);
+  }
+  return true;
+}
+
 }  // namespace
+
+FontFaceCacheUse FontFaceCacheNow() { return FontFaceCacheUse{static_cast<std::size_t>(Faces().size()), gFaceBytes}; }
 
 void SetFaceFamilyResolver(FaceFamilyResolver resolver) {
   gResolveFamily = resolver;
@@ -165,18 +201,31 @@ const FontFace* FaceForLogFont(const LOGFONT& font) {
   const FaceKey key = KeyOf(font);
   auto& faces = Faces();
   const auto found = faces.constFind(key);
-  if (found != faces.constEnd()) return found->get();
+  if (found != faces.constEnd()) {
+    Touch(found->get());
+    return found->get();
+  }
   std::shared_ptr<FontFace> face = MakeFace(font);
   const FontFace* made = face.get();
+  (void)MakeRoom(kFaceRecordBytes, kMostFontFaces - 1, nullptr);  // with no face kept, room is always made
   faces.insert(key, std::move(face));
+  gFaceBytes += kFaceRecordBytes;
+  Touch(made);
   return made;
 }
 
 const FontFace* FaceForFont(HFONT font, const LOGFONT& description) {
   HandleFace& slot = gFacesByHandle[font.index % std::size(gFacesByHandle)];
-  if (slot.face != nullptr && slot.index == font.index && slot.generation == font.generation) return slot.face;
+  if (slot.face != nullptr && slot.index == font.index && slot.generation == font.generation) {
+    Touch(slot.face);
+    return slot.face;
+  }
   const FaceKey key = KeyOf(description);
-  if (slot.face == nullptr || !(slot.key == key)) slot.face = FaceForLogFont(description);
+  if (slot.face == nullptr || !(slot.key == key)) {
+    slot.face = FaceForLogFont(description);
+  } else {
+    Touch(slot.face);
+  }
   slot.index = font.index;
   slot.generation = font.generation;
   slot.key = key;
@@ -192,18 +241,24 @@ const FontFace* DefaultFace() {
 
 namespace {
 
-// The coverage mask of a character's glyph, rendered by Qt once with the glyph at a whole-pixel
+// A glyph's coverage: a pixel's coverage repeated in four bytes, the top-left corner at (left,
+// top) from the origin on the baseline; width 0 when the glyph has no ink.
+struct GlyphMask {
+  std::vector<std::uint8_t> coverage;
+  int left = 0, top = 0, width = 0, height = 0;
+};
+
+// The coverage mask of a character's glyph, rendered by Qt with the glyph at a whole-pixel
 // origin; only the pixels with coverage are kept.
-void MakeGlyphMask(const FontFace* face, unsigned char byte) {
-  face->maskMade[byte] = true;
-  face->maskWidth[byte] = 0;
-  face->maskHeight[byte] = 0;
+GlyphMask RenderGlyphMask(const FontFace* face, unsigned char byte) {
+  GlyphMask mask;
   const int left = face->inkLeft[byte] - 1;
   const int top = face->inkTop[byte] - 1;
   const int width = face->inkRight[byte] - face->inkLeft[byte] + 2;
   const int height = face->inkBottom[byte] - face->inkTop[byte] + 2;
-  if (width <= 2 || height <= 2) return;
+  if (width <= 2 || height <= 2) return mask;
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return mask;
   image.fill(Qt::transparent);
   {
     QPainter painter(&image);
@@ -228,20 +283,36 @@ void MakeGlyphMask(const FontFace* face, unsigned char byte) {
       if (qAlpha(row[x]) != 0) covered |= QRect(x, y, 1, 1);
     }
   }
-  if (covered.isEmpty()) return;
-  std::vector<std::uint8_t>& mask = face->masks[byte];
-  mask.resize(static_cast<std::size_t>(covered.width()) * static_cast<std::size_t>(covered.height()) * 4);
+  if (covered.isEmpty()) return mask;
+  mask.coverage.resize(static_cast<std::size_t>(covered.width()) * static_cast<std::size_t>(covered.height()) * 4);
   for (int y = 0; y < covered.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(covered.top() + y));
     for (int x = 0; x < covered.width(); ++x) {
       const auto coverage = static_cast<std::uint8_t>(qAlpha(row[covered.left() + x]));
-      std::fill_n(mask.begin() + 4 * (static_cast<std::ptrdiff_t>(y) * covered.width() + x), 4, coverage);
+      std::fill_n(mask.coverage.begin() + 4 * (static_cast<std::ptrdiff_t>(y) * covered.width() + x), 4, coverage);
     }
   }
-  face->maskLeft[byte] = static_cast<std::int16_t>(left + covered.left());
-  face->maskTop[byte] = static_cast<std::int16_t>(top + covered.top());
-  face->maskWidth[byte] = static_cast<std::int16_t>(covered.width());
-  face->maskHeight[byte] = static_cast<std::int16_t>(covered.height());
+  mask.left = left + covered.left();
+  mask.top = top + covered.top();
+  mask.width = covered.width();
+  mask.height = covered.height();
+  return mask;
+}
+
+// Keeps a rendered mask in its face when the cache has room for it (other faces may go to make
+// it); false when it does not fit, and the mask is then the caller's for this one use.
+bool KeepGlyphMask(const FontFace* face, unsigned char byte, GlyphMask* mask) {
+  const std::size_t bytes = mask->coverage.size();
+  if (!MakeRoom(bytes, kMostFontFaces, face)) return false;
+  face->masks[byte] = std::move(mask->coverage);
+  face->maskLeft[byte] = static_cast<std::int16_t>(mask->left);
+  face->maskTop[byte] = static_cast<std::int16_t>(mask->top);
+  face->maskWidth[byte] = static_cast<std::int16_t>(mask->width);
+  face->maskHeight[byte] = static_cast<std::int16_t>(mask->height);
+  face->maskMade[byte] = true;
+  face->maskBytes += bytes;
+  gFaceBytes += bytes;
+  return true;
 }
 
 // source * a / 255 + destination * (255 - a) / 255 in each byte of four pixels, rounded as Qt's
@@ -307,6 +378,7 @@ void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int c
 void FreeFontFaces() {
   std::fill(std::begin(gFacesByHandle), std::end(gFacesByHandle), HandleFace{});
   Faces().clear();
+  gFaceBytes = 0;
 }
 
 std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std::int32_t count) {
@@ -324,12 +396,24 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
     const unsigned char byte = bytes[i];
     const std::int64_t origin = x;
     x += face->advances[byte];
-    if (!face->maskMade[byte]) MakeGlyphMask(face, byte);
-    const int width = face->maskWidth[byte];
+    // A mask lies within the glyph's ink box and a pixel around it: a glyph wholly outside the
+    // bounds is neither rendered nor drawn.
+    if (origin + face->inkRight[byte] + 1 <= target.bounds.left || origin + face->inkLeft[byte] - 1 >= target.bounds.right ||
+        v + face->inkBottom[byte] + 1 <= target.bounds.top || v + face->inkTop[byte] - 1 >= target.bounds.bottom) {
+      continue;
+    }
+    GlyphMask passing;
+    if (!face->maskMade[byte]) {
+      passing = RenderGlyphMask(face, byte);
+      if (KeepGlyphMask(face, byte, &passing)) passing = GlyphMask{};
+    }
+    const bool kept = face->maskMade[byte];
+    const int width = kept ? face->maskWidth[byte] : passing.width;
+    const int height = kept ? face->maskHeight[byte] : passing.height;
     if (width == 0) continue;
-    const std::int64_t glyphLeft = origin + face->maskLeft[byte];
-    const std::int64_t glyphTop = v + face->maskTop[byte];
-    if (glyphTop >= target.bounds.bottom || glyphTop + face->maskHeight[byte] <= target.bounds.top ||
+    const std::int64_t glyphLeft = origin + (kept ? face->maskLeft[byte] : passing.left);
+    const std::int64_t glyphTop = v + (kept ? face->maskTop[byte] : passing.top);
+    if (glyphTop >= target.bounds.bottom || glyphTop + height <= target.bounds.top ||
         glyphLeft >= target.bounds.right || glyphLeft + width <= target.bounds.left) {
       continue;
     }
@@ -337,10 +421,10 @@ void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t
     const int left = static_cast<int>(glyphLeft);
     const int top = static_cast<int>(glyphTop);
     const int top0 = std::max(top, target.bounds.top);
-    const int bottom = std::min(top + face->maskHeight[byte], target.bounds.bottom);
+    const int bottom = std::min(top + height, target.bounds.bottom);
     const int x0 = std::max(left, target.bounds.left);
     const int x1 = std::min(left + width, target.bounds.right);
-    const std::uint8_t* mask = face->masks[byte].data();
+    const std::uint8_t* mask = kept ? face->masks[byte].data() : passing.coverage.data();
     for (int y = top0; y < bottom; ++y) {
       std::uint32_t* row = target.firstRow + target.rowStep * y;
       // The mask's row, its first pixel's four bytes at column left.

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRawFont>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct FontFace {
   mutable std::vector<std::uint8_t> masks[256];
   mutable std::int16_t maskLeft[256], maskTop[256], maskWidth[256], maskHeight[256];
   mutable bool maskMade[256];
+  // The bytes of the masks kept, and when the face was last asked for: the cache of faces
+  // lets the longest unused go first when it is full.
+  mutable std::size_t maskBytes;
+  mutable std::uint64_t lastUse;
 };
 
 // Face names as documents and styles give them may stand for another installed family (or, when
@@ -50,7 +55,9 @@ void SetFaceFamilyResolver(FaceFamilyResolver resolver);
 inline constexpr std::uint8_t ANSI_CHARSET = 0;
 inline constexpr std::uint8_t SYMBOL_CHARSET = 2;
 
-// The face of a font description; faces live until FreeFontFaces.
+// The face of a font description. Faces are kept in a cache bounded by count and by bytes (the
+// faces and their glyph masks); when it is full the face unused longest goes. A face answered
+// here lives at least until another face is asked for or draws glyphs, or until FreeFontFaces.
 const FontFace* FaceForLogFont(const LOGFONT& font);
 // The face of a font object, remembered by its handle (handles are never reused for another
 // font), so that measuring in the same font finds its face at once.
@@ -58,6 +65,16 @@ const FontFace* FaceForFont(HFONT font, const LOGFONT& description);
 // The face a device context uses when no font was selected into it.
 const FontFace* DefaultFace();
 void FreeFontFaces();
+// What the cache holds now: its faces and the bytes accounted to them.
+struct FontFaceCacheUse {
+  std::size_t faces;
+  std::size_t bytes;
+};
+FontFaceCacheUse FontFaceCacheNow();
+// The cache's bounds: faces, and bytes of faces and kept masks together. A glyph whose mask
+// finds no room is drawn from a mask made for that one drawing and let go after it.
+inline constexpr std::size_t kMostFontFaces = 64;
+inline constexpr std::size_t kMostFontFaceBytes = std::size_t{64} << 20;
 
 std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std::int32_t count);
 

@@ -45,6 +45,7 @@ long SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 // Regions (device coordinates).
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const RECT* rect);
+// An ellipse's region keeps what lies within 2^20 pixels of the origin, every device's pixels.
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
 BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
 int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode);

@@ -390,19 +390,7 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
   RegionObject region;
-  // In floating point: the corners may lie at the ends of the integer range.
-  const double cx = (static_cast<double>(left) + right - 1) / 2.0;
-  const double cy = (static_cast<double>(top) + bottom - 1) / 2.0;
-  const double a = (static_cast<double>(right) - left) / 2.0;
-  const double b = (static_cast<double>(bottom) - top) / 2.0;
-  if (a > 0 && b > 0) {
-    for (int y = top; y < bottom; ++y) {
-      const double dy = (y - cy) / b;
-      if (dy * dy > 1) continue;
-      const double half = a * std::sqrt(1 - dy * dy);
-      region.area.Add(y, static_cast<int>(std::ceil(cx - half)), static_cast<int>(std::floor(cx + half)) + 1);
-    }
-  }
+  region.area.AddEllipse(RECT{left, top, right, bottom}, kCurvedRegionPlane);
   region.area.Normalize();
   return Regions().Add(std::move(region));
 }

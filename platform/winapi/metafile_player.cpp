@@ -1,8 +1,8 @@
 // Playing an enhanced metafile into a rectangle of a DC: the records this program writes, and
 // those of other programs that draw with the same calls, become the stand-in's drawing calls
 // with every coordinate taken through the metafile's own mapping and from its frame onto the
-// rectangle. Records of other kinds are passed over; a record that does not fit in the bytes
-// ends the playing.
+// rectangle. Records of other kinds are passed over; the outline of the file is read as the
+// paste check reads it (metafile_checks.h), and a record that does not fit ends the playing.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,8 +13,10 @@
 #include "core/foundation/little_endian.h"
 #include "platform/winapi/character_sets.h"
 #include "platform/winapi/enhanced_metafile_records.h"
+#include "platform/winapi/font_faces_qt.h"
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/gdi_internal.h"
+#include "platform/winapi/metafile_checks.h"
 #include "platform/winapi/metafiles.h"
 #include "platform/winapi/text_out.h"
 
@@ -28,46 +30,50 @@ constexpr std::uint32_t kStockFlag = 0x80000000;
 constexpr std::uint32_t kMostObjects = 4096;
 constexpr std::uint32_t kFontRecordSize = 104;
 constexpr int kLongestLength = 2000;
+// The tallest font a picture may ask for, in the target's pixels: every face is kept with masks
+// of its glyphs, and one of this size already takes megabytes a glyph.
+constexpr int kTallestFont = 1000;
+// What one play may allocate in all: bitmaps, point lists, saved states and the glyph masks its
+// text may need (a cell's square a character). Its text may need no more masks than the font
+// cache holds, so that a play's glyphs are rendered once and drawn from the cache next time.
+// Records that would go beyond either are passed over.
+constexpr std::uint64_t kPlayBudgetBytes = std::uint64_t{256} << 20;
+constexpr std::uint64_t kPlayGlyphBytes = kMostFontFaceBytes;
 
 using Mapping = gdi_internal::MappingState;
 
 class Player {
  public:
-  Player(HDC dc, const std::uint8_t* bits, std::uint32_t size, const RECT& rect) : dc_(dc), bits_(bits), size_(size) {
-    const auto i32 = [&](std::size_t at) { return static_cast<std::int32_t>(GetLittleU32(bits + at)); };
+  Player(HDC dc, const std::uint8_t* bits, std::uint32_t size, const EnhancedMetafileHeader& header, const RECT& rect)
+      : dc_(dc), bits_(bits), size_(size), header_(header) {
     // The frame (hundredths of a millimetre) in the reference device's pixels.
-    const double perMmX = static_cast<double>(i32(72)) / std::max(1, i32(80));
-    const double perMmY = static_cast<double>(i32(76)) / std::max(1, i32(84));
-    const double left = i32(24) * perMmX / 100, top = i32(28) * perMmY / 100;
-    const double right = (i32(32) + 1.0) * perMmX / 100, bottom = (i32(36) + 1.0) * perMmY / 100;
+    const double perMmX = static_cast<double>(header.devicePixels[0]) / std::max(1, header.deviceMillimetres[0]);
+    const double perMmY = static_cast<double>(header.devicePixels[1]) / std::max(1, header.deviceMillimetres[1]);
+    const double left = header.frame[0] * perMmX / 100, top = header.frame[1] * perMmY / 100;
+    const double right = (header.frame[2] + 1.0) * perMmX / 100, bottom = (header.frame[3] + 1.0) * perMmY / 100;
     scaleX_ = (rect.right - rect.left) / std::max(1e-9, right - left);
     scaleY_ = (rect.bottom - rect.top) / std::max(1e-9, bottom - top);
     offsetX_ = rect.left - left * scaleX_;
     offsetY_ = rect.top - top * scaleY_;
   }
 
+  // Playing ends with the DC's state as it was before (its own pen, brush and font selected), so
+  // that none of the picture's objects is selected any more and all of them can go.
   ~Player() {
-    SelectObject(dc_, GetStockObject(BLACK_PEN));
-    SelectObject(dc_, GetStockObject(WHITE_BRUSH));
     for (HGDIOBJ object : objects_) {
       if (object) DeleteObject(object);
     }
+    for (HGDIOBJ object : retired_) DeleteObject(object);
   }
 
   bool Play() {
     const int level = SaveDC(dc_);
-    std::size_t at = 0;
-    bool ended = false;
-    while (!ended && at + 8 <= size_) {
-      const std::uint32_t type = GetLittleU32(bits_ + at);
-      const std::uint32_t length = GetLittleU32(bits_ + at + 4);
-      if (length < 8 || length % 4 != 0 || length > size_ - at) break;
-      record_ = bits_ + at;
-      length_ = length;
-      ended = type == kEmrEof;
-      Record(type);
-      at += length;
-    }
+    const bool ended = WalkEnhancedMetafileRecords(bits_, size_, header_,
+                                                   [this](std::uint32_t type, const std::uint8_t* record, std::uint32_t length) {
+                                                     record_ = record;
+                                                     length_ = length;
+                                                     Record(type);
+                                                   });
     RestoreDC(dc_, level);
     return ended;
   }
@@ -98,6 +104,17 @@ class Player {
     const POINT a = Map(0, 0), b = Map(length, 0);
     return std::min(std::abs(b.x - a.x), kLongestLength);
   }
+  // Takes bytes from the play's budget; false, taking nothing, when they are not left.
+  bool Spend(std::uint64_t bytes) {
+    if (bytes > kPlayBudgetBytes - spent_) return false;
+    spent_ += bytes;
+    return true;
+  }
+  bool SpendOnGlyphs(std::uint64_t bytes) {
+    if (bytes > kPlayGlyphBytes - spentOnGlyphs_ || !Spend(bytes)) return false;
+    spentOnGlyphs_ += bytes;
+    return true;
+  }
   RECT MapRect(std::size_t at) const {
     const POINT a = Map(I32(at), I32(at + 4)), b = Map(I32(at + 8), I32(at + 12));
     return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -109,15 +126,26 @@ class Player {
       return;
     }
     if (objects_.size() <= index) objects_.resize(index + 1);
-    if (objects_[index]) DeleteObject(objects_[index]);
+    Retire(objects_[index]);
     objects_[index] = object;
   }
 
-  std::vector<POINT> Points(std::size_t countAt, bool small) const {
+  // An object the picture no longer names goes at once, or, while it is selected and in use, as
+  // soon as something else takes its place (at the latest when playing ends).
+  void Retire(HGDIOBJ object) {
+    if (object && !DeleteObject(object) && !IsStockObject(object)) retired_.push_back(object);
+  }
+  void DeleteDeselected() {
+    std::erase_if(retired_, [](HGDIOBJ object) { return DeleteObject(object) != FALSE; });
+  }
+
+  std::vector<POINT> Points(std::size_t countAt, bool small) {
     const std::uint32_t count = U32(countAt);
     const std::size_t each = small ? 4 : 8;
     std::vector<POINT> points;
-    if (countAt + 4 + std::uint64_t{count} * each > length_) return points;
+    if (countAt + 4 + std::uint64_t{count} * each > length_ || !Spend(std::uint64_t{count} * sizeof(POINT))) {
+      return points;
+    }
     points.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::size_t at = countAt + 4 + i * each;
@@ -137,7 +165,7 @@ class Player {
     }
     const std::int32_t rows = std::abs(height);
     const std::uint64_t rowBytes = (std::uint64_t(width) * depth + 31) / 32 * 4;
-    if (rowBytes * rows > bitsSize) return;
+    if (rowBytes * rows > bitsSize || !Spend(std::uint64_t(width) * rows * 4)) return;
     BITMAPINFO info{};
     info.bmiHeader.biSize = 40;
     info.bmiHeader.biWidth = width;
@@ -170,9 +198,21 @@ class Player {
     DeleteObject(section);
   }
 
+  // What a saved state of the DC holds: its fields and the spans of its clip.
+  std::uint64_t SavedStateBytes() const {
+    const DcObject* dc = DeviceContexts().Find(dc_);
+    return sizeof(DcState) + sizeof(Mapping) + (dc != nullptr ? dc->state.clip.Spans().size() * sizeof(Span) : 0);
+  }
+
   void Text() {
     const std::uint32_t count = U32(44), stringAt = U32(48);
     if (count == 0 || std::uint64_t{stringAt} + 2ull * count > length_) return;
+    TEXTMETRIC metrics{};
+    if (!GetTextMetrics(dc_, &metrics)) return;
+    // The caller's own font may be of any size: the square is taken of a height kept to 2^20.
+    const std::uint64_t cell = static_cast<std::uint64_t>(std::clamp(metrics.tmHeight, 1, 1 << 20));
+    const std::uint64_t each = cell * cell * 4;
+    if (count > kPlayGlyphBytes / each || !SpendOnGlyphs(each * count)) return;
     std::string text;
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::int32_t byte = UnicodeToCp1252(GetLittleU16(record_ + stringAt + 2 * i));
@@ -190,6 +230,7 @@ class Player {
       case kEmrSetViewportExtEx: mapping_.viewportExtent = SIZE{I32(8), I32(12)}; break;
       case kEmrSetViewportOrgEx: mapping_.viewportOrigin = POINT{I32(8), I32(12)}; break;
       case kEmrSaveDc:
+        if (!Spend(SavedStateBytes())) break;
         saved_.push_back(mapping_);
         SaveDC(dc_);
         break;
@@ -221,7 +262,8 @@ class Player {
         LOGFONT font{};
         // A height of the least int has no negative: it is taken as the largest.
         const std::int32_t height = I32(12);
-        font.lfHeight = height < 0 ? -MapLength(height == INT32_MIN ? INT32_MAX : -height) : MapLength(height);
+        const int pixels = std::min(MapLength(height == INT32_MIN ? INT32_MAX : std::abs(height)), kTallestFont);
+        font.lfHeight = height < 0 ? -pixels : pixels;
         font.lfWeight = I32(28);
         font.lfItalic = record_[32];
         font.lfUnderline = record_[33];
@@ -241,14 +283,13 @@ class Player {
         } else if (index < objects_.size() && objects_[index]) {
           SelectObject(dc_, objects_[index]);
         }
+        if (!retired_.empty()) DeleteDeselected();
         break;
       }
       case kEmrDeleteObject: {
         const std::uint32_t index = U32(8);
         if (index < objects_.size() && objects_[index]) {
-          SelectObject(dc_, GetStockObject(BLACK_PEN));
-          SelectObject(dc_, GetStockObject(WHITE_BRUSH));
-          DeleteObject(objects_[index]);
+          Retire(objects_[index]);
           objects_[index] = nullptr;
         }
         break;
@@ -311,22 +352,25 @@ class Player {
   HDC dc_;
   const std::uint8_t* bits_;
   std::uint32_t size_;
+  EnhancedMetafileHeader header_;
   const std::uint8_t* record_ = nullptr;
   std::uint32_t length_ = 0;
   double scaleX_ = 1, scaleY_ = 1, offsetX_ = 0, offsetY_ = 0;
   Mapping mapping_;
   std::vector<Mapping> saved_;
+  std::uint64_t spent_ = 0;
+  std::uint64_t spentOnGlyphs_ = 0;
   std::vector<HGDIOBJ> objects_;
+  // Objects taken out of the table while selected: at most one of each kind.
+  std::vector<HGDIOBJ> retired_;
 };
 
 }  // namespace
 
 BOOL PlayEnhMetaFileBits(HDC dc, const std::uint8_t* bits, unsigned size, const RECT* rect) {
-  if (bits == nullptr || rect == nullptr || size < 88 || GetLittleU32(bits) != kEmrHeader ||
-      GetLittleU32(bits + 4) > size) {
-    return FALSE;
-  }
-  Player player(dc, bits, size, *rect);
+  EnhancedMetafileHeader header{};
+  if (rect == nullptr || !ReadEnhancedMetafileHeader(bits, size, &header)) return FALSE;
+  Player player(dc, bits, size, header, *rect);
   return player.Play() ? TRUE : FALSE;
 }
 

@@ -24,9 +24,13 @@ bool MetafileSize(const PictureBits* bits, std::int32_t* width, std::int32_t* he
   if (bits == nullptr || bits->size < kMetafileFrameAt + 16) return false;
   const std::uint8_t* frame = PictureBitsData(bits) + kMetafileFrameAt;
   const double r = Preferences.screenResolution;
-  const double w = std::round(r * (static_cast<double>(Get32(frame + 8)) - Get32(frame)) / kHundredthsOfMillimetrePerInch);
-  const double h = std::round(r * (static_cast<double>(Get32(frame + 12)) - Get32(frame + 4)) / kHundredthsOfMillimetrePerInch);
-  if (!(w > 0 && h > 0 && w <= kLargestSide && h <= kLargestSide)) return false;
+  const double across = static_cast<double>(Get32(frame + 8)) - Get32(frame);
+  const double down = static_cast<double>(Get32(frame + 12)) - Get32(frame + 4);
+  if (!(across > 0 && down > 0 && r > 0)) return false;
+  // A frame smaller than a pixel still shows as one.
+  const double w = std::max(1.0, std::round(r * across / kHundredthsOfMillimetrePerInch));
+  const double h = std::max(1.0, std::round(r * down / kHundredthsOfMillimetrePerInch));
+  if (!(w <= kLargestSide && h <= kLargestSide)) return false;
   *width = static_cast<std::int32_t>(w);
   *height = static_cast<std::int32_t>(h);
   return true;

@@ -10,6 +10,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
@@ -43,9 +44,10 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
   return StreamSeekTo(stream, 0);
 }
 
-// One step: the new objects (chained through their chain links) and, for its undo, the selection
-// before the paste, oldest first.
-[[nodiscard]] ResultCode RecordPasteStep(ObjectRecord* chain, const std::vector<ObjectRecord*>& selected) {
+// The step of a paste, made before the pasted objects are placed or selected: the new objects
+// (chained through their chain links) and, for its undo, the selection before the paste, oldest
+// first. Null when memory runs out.
+UndoRecord* NewPasteStep(ObjectRecord* chain, const std::vector<ObjectRecord*>& selected) {
   std::uint32_t count = 0;
   std::int32_t category = 0;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
@@ -58,14 +60,13 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2,
                                      UndoObjectListSize(kUndoCreated, count) + reselectBytes, &cursor);
-  if (record == nullptr) return kResultOutOfMemory;
+  if (record == nullptr) return nullptr;
   cursor = PutUndoObjectList(cursor, count, chain, kUndoCreated);
   if (!selected.empty()) {
     cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
     std::memcpy(cursor, selected.data(), reselectBytes);
   }
-  CommitUndoRecord(record);
-  return kResultSuccess;
+  return record;
 }
 
 std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
@@ -76,30 +77,45 @@ std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
   return selected;
 }
 
-// Places, recomputes, selects and records the objects that follow the old last object.
+// Takes back the objects that follow the old last object, newest first.
+void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
+  while (sketch->lastObject != before && sketch->lastObject != nullptr) {
+    DeleteSketchObject(sketch->lastObject, true, true);
+  }
+}
+
+// Records, places, recomputes and selects the objects that follow the old last object. The step
+// is made first: a paste whose step cannot be kept takes its objects back, so that the paste and
+// its step happen together or not at all.
 [[nodiscard]] ResultCode FinishPaste(SketchRecord* sketch, ObjectRecord* before, const ShortRect& extent) {
   ObjectRecord* first = before != nullptr ? before->next : sketch->firstObject;
   if (first == nullptr) return kResultSuccess;
-  const std::vector<ObjectRecord*> previouslySelected = SelectionOldestFirst(sketch);
-  const ShortPoint offset = NextPasteOffset(sketch, extent);
   ObjectRecord* chainTail = nullptr;
+  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
+    object->chainLink = nullptr;
+    if (chainTail != nullptr) chainTail->chainLink = object;
+    chainTail = object;
+  }
+  UndoRecord* step = NewPasteStep(first, SelectionOldestFirst(sketch));
+  for (ObjectRecord* object = first; object != nullptr; object = object->next) object->chainLink = nullptr;
+  if (step == nullptr) {
+    RemovePastedObjects(sketch, before);
+    return kResultOutOfMemory;
+  }
+  const ShortPoint offset = NextPasteOffset(sketch, extent);
   for (ObjectRecord* object = first; object != nullptr; object = object->next) {
     const MapPointsRoutine move = ObjectClassTable[object->objectClass].mapPoints;
     const bool constrained = (ConstructionDescriptorTable[object->constructionIndex].flags & kConstrainedPoint) != 0;
     if (move != nullptr && !constrained) move(object, object, TranslateBy, &offset);
     (void)UpdateObject(object, nullptr, true);  // the answer only tells whether it changed
-    object->chainLink = nullptr;
-    if (chainTail != nullptr) chainTail->chainLink = object;
-    chainTail = object;
   }
-  const ResultCode recorded = RecordPasteStep(first, previouslySelected);
+  CommitUndoRecord(step);
   DeselectAll();
   for (ObjectRecord* object = first; object != nullptr; object = object->next) {
     if (object->hidden == kShown && object->defined != 0) (void)SelectObject(object);  // count not needed
     InvalidateObject(object);
   }
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) object->chainLink = nullptr;
-  return recorded;
+  return kResultSuccess;
 }
 
 }  // namespace

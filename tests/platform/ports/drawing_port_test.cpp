@@ -265,6 +265,8 @@ TEST_F(PortFixture, AFlashDrawsEachFrameInARedrawAndLeavesNothingBehind) {
   EXPECT_EQ(ViewsDouble().updates, 6 + 1);
   EXPECT_EQ(drawn, 7);
   EXPECT_EQ(NotifyChangeListeners(ShortRect{0, 0, 64, 48}, port), 0);  // the listener is gone
+  // The routine holds this test's locals: later tests' redraws must not reach it.
+  ViewsDouble().onUpdate = nullptr;
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/clipboard/metafile_checks.h"
+#include "core/foundation/little_endian.h"
+#include "platform/winapi/metafile_checks.h"
 #include "platform/winapi/gdi.h"
 #include "platform/winapi/metafiles.h"
 #include "platform/winapi/text_out.h"
@@ -341,7 +342,9 @@ TEST(MetafilePlaying, DamagedBytesAreReadNoFurtherThanTheyGo) {
     const std::uint8_t head[8] = {static_cast<std::uint8_t>(reading.records[i].type), 0, 0, 0, 8, 0, 0, 0};
     shrunk.insert(shrunk.end(), head, head + 8);
     shrunk.insert(shrunk.end(), reading.records.back().bytes.begin(), reading.records.back().bytes.end());
-    // A copy of its own size, so that a read past the end meets no spare capacity.
+    // The header tells the new size. A copy of its own size, so that a read past the end meets
+    // no spare capacity.
+    PutLittleU32(shrunk.data() + 48, static_cast<std::uint32_t>(shrunk.size()));
     const std::vector<std::uint8_t> exact(shrunk.begin(), shrunk.end());
     EXPECT_TRUE(PlayEnhMetaFileBits(dc, exact.data(), static_cast<unsigned>(exact.size()), &into)) << i;
     at += reading.records[i].bytes.size();

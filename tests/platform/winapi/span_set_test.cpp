@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -180,6 +181,71 @@ TEST(SpanSets, OverlappingRectanglesOfManyHeightsNormalizeToTheirPixels) {
   EXPECT_EQ(set.RowSpans(25).size(), 1u);
   EXPECT_EQ(set.RowSpans(25)[0].top, 15);
   EXPECT_EQ(set.RowSpans(25)[0].bottom, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// Ellipses of every size up to the whole coordinate range, as regions selected for a clip: the
+// pixels painted through the clip are those whose centres the ellipse holds, and the region's
+// spans take memory by the ellipse's changes of width within the plane, never by its height.
+TEST(EllipticRegions, HugeEllipsesTakeBoundedMemoryAndClipToTheirPixels) {
+  const std::int64_t centre = -(std::int64_t{1} << 29);
+  // A circle whose edge runs through the middle of the window.
+  const auto radius = static_cast<std::int64_t>(std::llround(std::sqrt(2.0) * (32 - centre)));
+  const RECT crossing{static_cast<int>(centre - radius), static_cast<int>(centre - radius),
+                      static_cast<int>(centre + radius), static_cast<int>(centre + radius)};
+  struct Case {
+    const char* what;
+    RECT box;
+  } const cases[] = {
+      {"a small circle", {3, 5, 40, 42}},
+      {"an ellipse wider than it is tall", {-7, 20, 70, 41}},
+      {"one pixel", {30, 30, 31, 31}},
+      {"an ellipse as tall as the coordinate range", {10, INT32_MIN, 50, INT32_MAX}},
+      {"an ellipse as wide as the coordinate range", {INT32_MIN, 12, INT32_MAX, 52}},
+      {"the whole coordinate range", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}},
+      {"a huge circle whose edge crosses the window", crossing},
+      {"an empty box", {40, 40, 40, 60}},
+  };
+  constexpr int kWindow = 64;
+  constexpr std::size_t kBoundedBytes = std::size_t{64} << 20;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(kWindow, kWindow, 1, 32, nullptr);
+  SelectObject(dc, bitmap);
+  for (const Case& c : cases) {
+    SpanSet area;
+    area.AddEllipse(c.box, kCurvedRegionPlane);
+    area.Normalize();
+    ExpectNormalized(area);
+    EXPECT_LE(area.Spans().size() * sizeof(Span), kBoundedBytes) << c.what;
+    HRGN region = CreateEllipticRgn(c.box.left, c.box.top, c.box.right, c.box.bottom);
+    ASSERT_TRUE(region) << c.what;
+    PatBlt(dc, 0, 0, kWindow, kWindow, WHITENESS);
+    SelectClipRgn(dc, region);
+    PatBlt(dc, 0, 0, kWindow, kWindow, BLACKNESS);
+    SelectClipRgn(dc, nullptr);
+    // The centre and half axes of the box, pixel centres at whole numbers.
+    const long double cx = (static_cast<long double>(c.box.left) + c.box.right - 1) / 2;
+    const long double cy = (static_cast<long double>(c.box.top) + c.box.bottom - 1) / 2;
+    const long double a = (static_cast<long double>(c.box.right) - c.box.left) / 2;
+    const long double b = (static_cast<long double>(c.box.bottom) - c.box.top) / 2;
+    int wrong = 0;
+    for (int y = 0; y < kWindow; ++y) {
+      for (int x = 0; x < kWindow; ++x) {
+        const long double u = (x - cx) / a, v = (y - cy) / b;
+        const long double reach = a > 0 && b > 0 ? u * u + v * v : 2;
+        if (std::fabs(reach - 1) < 1e-14L) continue;  // a centre on the edge, either way
+        const bool inside = reach < 1;
+        wrong += (GetPixel(dc, x, y) == RGB(0, 0, 0)) != inside ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.what;
+    DeleteObject(region);
+  }
+  DeleteDC(dc);
+  DeleteObject(bitmap);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
-#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
@@ -395,9 +394,9 @@ TEST_F(ConstructionCopyPaste, CopyTakesAlongOnlyUndefinedDependantsAndCutAllOfTh
   EXPECT_EQ(PageObjects(sample.page).size(), 1 + count);
 }
 
-// Memory running out at each request of a paste in turn: the paste answers 100 and the sketch is
-// sound, either as it was or (when only the undo step could not be kept) holding the copies.
-TEST_F(ConstructionCopyPaste, MemoryRunningOutAtAnyPointOfAPasteLeavesASoundSketch) {
+// Memory running out at each request of a paste in turn, the cushion spent: the paste answers 100
+// and leaves the document as it was, or pastes whole with its step, so that Undo takes it back.
+TEST_F(ConstructionCopyPaste, MemoryRunningOutAtAnyPointOfAPasteLeavesTheDocumentAsItWas) {
   ObjectRecord* a = sample.Point(10, 20);
   ObjectRecord* b = sample.Point(210, 40);
   SampleDocument::Label(a, "A");
@@ -415,23 +414,17 @@ TEST_F(ConstructionCopyPaste, MemoryRunningOutAtAnyPointOfAPasteLeavesASoundSket
       result = Paste(copy);
     }
     pastedWhole = result == kResultSuccess;
-    const std::size_t now = PageObjects(sample.page).size();
     EXPECT_TRUE(SketchInvariantsHold()) << request;
-    if (pastedWhole) {
-      EXPECT_EQ(now, 2 * count);
-    } else {
+    if (!pastedWhole) {
       EXPECT_EQ(result, kResultOutOfMemory) << request;
-      if (now == count) {
-        ASSERT_EQ(DocumentNow(), unchanged) << request;
-      } else {
-        // Only the step failed: the copies stand, unrecorded, and go again for the next round.
-        EXPECT_EQ(now, 2 * count) << request;
-        DeselectAll();
-        while (PageObjects(sample.page).size() > count) DeleteSketchObject(sample.page->lastObject, true, true);
-      }
+      ASSERT_EQ(PageObjects(sample.page).size(), count) << request;
+      ASSERT_EQ(DocumentNow(), unchanged) << request;
     }
   }
-  EXPECT_TRUE(pastedWhole);
+  ASSERT_TRUE(pastedWhole);
+  EXPECT_EQ(PageObjects(sample.page).size(), 2 * count);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(PageObjects(sample.page).size(), count);
 }
 
 void PutU32(Bytes& bytes, std::uint32_t at, std::uint32_t value) {
