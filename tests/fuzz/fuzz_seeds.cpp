@@ -17,6 +17,7 @@
 #include "core/files/preferences_file.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/selection.h"
+#include "core/model/documents/document_record.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
@@ -30,6 +31,7 @@
 #include "platform/winapi/metafiles.h"
 #include "platform/winapi/text_out.h"
 #include "tests/fuzz/platform_start.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/previous_format_bytes.h"
 #include "tests/support/sample_documents.h"
 
@@ -73,9 +75,14 @@ void DocumentSeeds() {
   FreeCopiedConstruction(&copy);
   DeselectAll();
 
-  // Definitions as stored: the form, then the infix tokens.
+  // Definitions as stored: the form, then the infix tokens; and a document holding them.
+  CalculationSketch values;
+  ObjectRecord* a = values.Parameter(3);
+  (void)values.Calculation({0x6000, 0x1002, 2}, {a});
+  (void)values.Calculation({0x6000, 0x1002, 0x6000}, {a});
+  Put("document", "calculations.fgt", DocumentBytes(CurrentDocument, false, &result));
   int index = 0;
-  for (ObjectRecord* object : PageObjects(every.page)) {
+  for (ObjectRecord* object : PageObjects(CurrentSketch)) {
     if (!IsCalculationObject(object)) continue;
     const ExpressionDefinition& definition = Calculation(object)->definition;
     Bytes tokens{static_cast<std::uint8_t>(definition.form)};
