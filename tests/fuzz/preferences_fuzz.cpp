@@ -13,8 +13,10 @@
 
 namespace {
 
+// In memory where the machine has a folder for it: every save flushes its file to the disk.
 const std::string& PreferencesPath() {
-  static const std::string path = "/tmp/figurette-fuzz-preferences-" + std::to_string(getpid()) + ".dat";
+  static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                  "/figurette-fuzz-preferences-" + std::to_string(getpid()) + ".dat";
   return path;
 }
 
