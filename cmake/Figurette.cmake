@@ -25,6 +25,10 @@ endfunction()
 # figurette_test(NAME DIRS dir... LIBS lib... [SUPPORT lib]): one GoogleTest executable per test
 # folder, with the doubles of figurette_test_support or of the given support library.
 function(figurette_test name)
+  # A fuzz build makes the doubles only, for its targets.
+  if(NOT FIGURETTE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "SUPPORT" "DIRS;LIBS" ${ARGN})
   if(NOT ARG_SUPPORT)
     set(ARG_SUPPORT figurette_test_support)

@@ -14,6 +14,7 @@
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
+#include "core/services/safe_saving.h"
 
 namespace {
 
@@ -297,6 +298,7 @@ bool HasPreviousFormatReader() { return ReadPreviousFormat != nullptr; }
   *document = nullptr;
   *openAsCopy = false;
   StreamHandle stream = 0;
+  RemoveStaleTempFilesBeside(path);
   ResultCode result = StreamOpenRead(path, &stream);
   if (result != kResultSuccess) {
     // The failure to open is the one to report.

@@ -1377,13 +1377,14 @@ constexpr std::int32_t kLineAtHorizontalValue = 7;  // the parent rule of a line
 // Builds the object the record describes; 9 when it cannot be built.
 [[nodiscard]] ResultCode BuildPreviousObject(Reader& reader, PendingObject& pending, PointerList parents, ObjectRecord** built) {
   *built = nullptr;
+  // Declared before what holds its calculation, so that the holder frees it while it still exists.
+  PreviousClassData prepared;
   HeldObjectParts held(parents);
   if (!SettlePreviousConstruction(pending, static_cast<const ObjectRecord*>(PointerListAt(parents, 0))))
     return kObjectsNotRecognised;
   ResultCode made = PreviousConstructionData(reader, pending, held.parents, &held.data);
   if (made != kResultSuccess) return made;
   const ObjectTemplate objectTemplate = PreviousObjectTemplate(pending);
-  PreviousClassData prepared;
   if (pending.objectClass == kCurveClass) {
     made = PreviousLocus(pending, &held.parents, &prepared.domain);
     if (made != kResultSuccess) return made;

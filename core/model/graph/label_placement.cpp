@@ -1,5 +1,7 @@
 #include "core/model/graph/label_placement.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/geometry/geometry_math.h"
@@ -47,6 +49,15 @@ std::int16_t Clamp(std::int32_t value, std::int32_t low, std::int32_t high) {
   return static_cast<std::int16_t>(value < low ? low : value > high ? high : value);
 }
 
+// A measure kept in a 16-bit box field: a text wider than the field holds keeps the widest box
+// it can, never a wrapped negative one, which would read as "not measured".
+std::int16_t BoxMeasure(std::int32_t value) { return Clamp(value, 0, INT16_MAX); }
+
+// The least offset that still lets the box touch its anchor, inside what the field can hold.
+std::int32_t LeastOffset(std::int32_t extent, std::int32_t most) {
+  return std::max<std::int32_t>(-std::max<std::int32_t>(extent, 0) - most, INT16_MIN);
+}
+
 }  // namespace
 
 void MeasureLabelText(ObjectRecord* object) {
@@ -57,9 +68,9 @@ void MeasureLabelText(ObjectRecord* object) {
       MeasureLabelTextRuns(object, nullptr, subscript > 0 ? subscript : 0, subscript > 0 ? length - 1 : length);
   std::int32_t height = extent.ascent + extent.descent;
   if (subscript > 0) height += height / 3;
-  label->baseWidth = static_cast<std::int16_t>(extent.prefixWidth);
-  object->textStyle.labelBoxWidth = static_cast<std::int16_t>(extent.width);
-  object->textStyle.labelBoxHeight = static_cast<std::int16_t>(height);
+  label->baseWidth = BoxMeasure(extent.prefixWidth);
+  object->textStyle.labelBoxWidth = BoxMeasure(extent.width);
+  object->textStyle.labelBoxHeight = BoxMeasure(height);
 }
 
 void MeasureLabel(ObjectRecord* object) {
@@ -74,8 +85,8 @@ void MeasureLabel(ObjectRecord* object) {
 void ClampLabelOffset(ObjectRecord* object) {
   const std::int32_t width = object->textStyle.labelBoxWidth;
   const std::int32_t height = object->textStyle.labelBoxHeight;
-  object->label.offsetH = Clamp(object->label.offsetH, -width - kMostOffsetH, kMostOffsetH);
-  object->label.offsetV = Clamp(object->label.offsetV, -height - kMostOffsetV, kMostOffsetV);
+  object->label.offsetH = Clamp(object->label.offsetH, LeastOffset(width, kMostOffsetH), kMostOffsetH);
+  object->label.offsetV = Clamp(object->label.offsetV, LeastOffset(height, kMostOffsetV), kMostOffsetV);
 }
 
 void UpdateLabelPosition(ObjectRecord* object) {

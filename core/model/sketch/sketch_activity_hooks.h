@@ -13,7 +13,7 @@ struct ShortRect;
 struct SketchRecord;
 
 struct SketchActivityHooks {
-  // One step of the current sketch's motions and drags; non-zero while something still moves.
+  // Advances the current sketch's motions and drags by a step; non-zero while any keeps moving.
   std::int32_t (*animationTick)();
   // Stops every motion of the current sketch.
   void (*stopAllMotion)();
@@ -27,6 +27,9 @@ struct SketchActivityHooks {
   void (*drawLabel)(DrawingPort* port, ObjectRecord* object);
   // The sketch's document has a change that no undo step holds (a label shown, hidden or moved).
   void (*sketchModified)(SketchRecord* sketch);
+  // The sketch is about to be freed: what works in it (a tool in use there) lets go while the
+  // sketch is still whole, taking away what it made there for itself.
+  void (*sketchLeaving)(SketchRecord* sketch);
 };
 
 extern SketchActivityHooks ActivityHooks;

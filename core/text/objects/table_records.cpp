@@ -1,7 +1,7 @@
-// The stored record of a table: the class-data chunk header, a fixed part (left, top, saved rows
-// and columns, the tracking flag, three reserved words; i16 each) and the cells' MarkupText, a
-// "0" for a cell without markup, one after another row by row and padded with zeros to a
-// multiple of 4. Iteration tables store no cells: their rule fills them again.
+// A table's chunk: after the class-data header, sixteen bytes of 16-bit words (position, kept
+// row and column counts, the tracking flag, three zero words), then each kept cell's MarkupText
+// ("0" stands for an empty cell), row after row, with zero bytes up to a multiple of 4. Iteration
+// tables keep no cells: their rule refills them.
 #include <cstring>
 #include <limits>
 
@@ -111,7 +111,9 @@ bool StoredSize(const ObjectRecord* table, std::int32_t* rows, std::int32_t* col
 }
 
 // The cells of rows × columns from the variable part; what is left over beyond 3 bytes is 4.
+// Rows without a column are damage: every table the writer stores has a column for each row.
 [[nodiscard]] ResultCode ReadTableCells(const std::uint8_t* variable, std::uint32_t length, TableSettings* settings) {
+  if (settings->columns == 0 && settings->rows != 0) return kStoredRecordDamaged;
   if (settings->rows == 0 || settings->columns == 0) {
     // A table without cells has neither rows nor columns: a count left standing would be taken
     // for rows to fill once the table tracks its values again.

@@ -42,13 +42,74 @@ bool HasUnsafeBytes(const char* text) {
   return false;
 }
 
-// A ".." path segment would climb out of the folder a relative link is bound to.
-bool ClimbsOut(const char* path) {
-  for (const char* c = path; *c != 0; ++c) {
-    const bool segmentStart = c == path || c[-1] == '/';
-    if (segmentStart && c[0] == '.' && c[1] == '.' && (c[2] == 0 || c[2] == '/')) return true;
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = Lower(c);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// The byte at c as whatever opens the address reads it: a "%" with two hex digits stands for the
+// byte they give. *next is set past what was read.
+char DecodedByte(const char* c, const char** next) {
+  if (c[0] == '%' && HexValue(c[1]) >= 0 && HexValue(c[2]) >= 0) {
+    *next = c + 3;
+    return static_cast<char>(HexValue(c[1]) * 16 + HexValue(c[2]));
   }
-  return false;
+  *next = c + 1;
+  return *c;
+}
+
+// What the dot segments of a path do, read as its opener decodes it: whether a ".." segment is in
+// it, and whether the ".." segments climb above the path's start. A "." segment stays in place.
+// An encoded zero byte would end the path early for its opener, and counts as a climb.
+struct DotSegments {
+  bool parent = false;
+  bool aboveStart = false;
+};
+DotSegments ReadDotSegments(const char* path, const char* end) {
+  DotSegments found;
+  std::int64_t depth = 0;
+  const char* c = path;
+  while (c < end) {
+    std::int32_t length = 0;
+    std::int32_t dots = 0;
+    char byte = 0;
+    for (const char* next = c; c < end; c = next) {
+      byte = DecodedByte(c, &next);
+      if (byte == 0) found.aboveStart = true;
+      if (byte == '/') {
+        c = next;
+        break;
+      }
+      ++length;
+      if (byte == '.') ++dots;
+    }
+    if (length == 2 && dots == 2) {
+      found.parent = true;
+      if (--depth < 0) found.aboveStart = true;
+    } else if (length > 0 && !(length == 1 && dots == 1)) {
+      ++depth;
+    }
+  }
+  return found;
+}
+
+const char* TextEnd(const char* text) { return text + std::strlen(text); }
+
+// A link bound to a folder (the program's own schemes, file addresses) may not climb out of it:
+// no ".." segment at all.
+bool ClimbsOut(const char* path) {
+  const DotSegments found = ReadDotSegments(path, TextEnd(path));
+  return found.parent || found.aboveStart;
+}
+
+// A web address may go up inside its site, never above the top of its path: the path starts
+// after the host and ends at the query or the fragment.
+bool ClimbsAboveSiteTop(const char* rest) {
+  const char* path = std::strchr(rest, '/');
+  if (path == nullptr) return false;
+  const char* end = path + std::strcspn(path, "?#");
+  return ReadDotSegments(path + 1, end).aboveStart;
 }
 
 [[nodiscard]] ResultCode Join(const char* first, const char* second, const char* third, char** result) {
@@ -119,6 +180,7 @@ LinkScheme ClassifyLink(const char* text, const char** rest) {
       break;
     case kLinkSchemeOther:
       if (StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://")) {
+        if (ClimbsAboveSiteTop(rest)) return kLinkCannotBeOpened;
         kind = kLinkToBrowser;
       } else if (StartsWithNoCase(text, "file:///") && !ClimbsOut(text + 8)) {
         kind = FileDestination(text);

@@ -399,6 +399,44 @@ TEST_F(LabelChanges, ANewTextMeasuresAShownLabelAtOnceAndLeavesAHiddenOneUnmeasu
   EXPECT_LT(b->textStyle.labelBoxWidth, 0);
 }
 
+// A damaged style can make a label wider than a box field holds: the box keeps the widest
+// measure, and measuring again (as every save and redraw does) leaves the offset where it was.
+TEST_F(LabelChanges, ALabelTooWideForItsBoxKeepsItsOffsetWhenMeasuredAgain) {
+  struct Case {
+    std::int16_t size;
+    const char* text;
+    std::int16_t offsetH;
+    std::int16_t offsetV;
+    std::int32_t width;
+  } const cases[] = {
+      {12, "ABC", 6, 8, 18},
+      {21913, "A", 6, 8, 10956},
+      {21913, "ABC", 6, 8, 32767},
+      {21913, "ABC", -30000, -30000, 32767},
+  };
+  for (const Case& c : cases) {
+    a->textStyle.style = PlainStyle(c.size);
+    ASSERT_EQ(SetLabelText(a, c.text, false), kResultSuccess);
+    ASSERT_EQ(SetLabelShown(a, true, true), kResultSuccess);
+    a->label.offsetH = c.offsetH;
+    a->label.offsetV = c.offsetV;
+    MeasureLabel(a);
+    EXPECT_EQ(a->textStyle.labelBoxWidth, c.width) << c.size << " " << c.text;
+    const std::int16_t h = a->label.offsetH;
+    const std::int16_t v = a->label.offsetV;
+    EXPECT_LE(h, 8) << c.size << " " << c.text;
+    EXPECT_GE(h, -a->textStyle.labelBoxWidth - 8) << c.size << " " << c.text;
+    EXPECT_LE(v, 5) << c.size << " " << c.text;
+    EXPECT_GE(v, -a->textStyle.labelBoxHeight - 5) << c.size << " " << c.text;
+    for (int again = 0; again < 3; ++again) {
+      a->textStyle.labelBoxWidth = -1;
+      MeasureLabel(a);
+      EXPECT_EQ(a->label.offsetH, h) << c.size << " " << c.text;
+      EXPECT_EQ(a->label.offsetV, v) << c.size << " " << c.text;
+    }
+  }
+}
+
 TEST_F(LabelChanges, APrintedLabelIsDrawnAtTheScaledCornerInTheScaledFont) {
   EXPECT_EQ(SetLabelText(a, "P[12]", false), kResultSuccess);
   a->textStyle.style = PlainStyle(20);

@@ -314,14 +314,16 @@ TEST_F(Tables, DamagedRecordsGiveTheirCodesWithoutReadingPastTheEnd) {
   EXPECT_EQ(Read(hugeCounts, &settings), kStoredRecordDamaged);
   EXPECT_EQ(settings.cells, nullptr);
 
-  // Rows without columns are no cells: neither count stands.
-  std::vector<std::uint8_t> noColumns = good;
-  noColumns[16] = noColumns[17] = 0xFF;
-  noColumns[18] = noColumns[19] = 0;
-  EXPECT_EQ(Read(noColumns, &settings), kStoredRecordLonger);
-  EXPECT_EQ(settings.rows, 0);
-  EXPECT_EQ(settings.columns, 0);
-  EXPECT_EQ(settings.cells, nullptr);
+  // Rows without columns: no table the writer stores has them, and a reading that dropped the
+  // rows would save another table than the one read.
+  for (const std::uint8_t rows : {1, 2, 0xFF}) {
+    std::vector<std::uint8_t> noColumns = good;
+    noColumns[16] = rows;
+    noColumns[17] = 0;
+    noColumns[18] = noColumns[19] = 0;
+    EXPECT_EQ(Read(noColumns, &settings), kStoredRecordDamaged) << int{rows};
+    EXPECT_EQ(settings.cells, nullptr);
+  }
 
   // A cell that does not parse.
   std::vector<std::uint8_t> badCell = good;

@@ -27,14 +27,18 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/coordinate_system_command.h"
+#include "core/tools/commands/tool_coordinate_system.h"
 #include "core/tools/custom_tools/custom_tool_commands.h"
 #include "core/tools/custom_tools/custom_tools_menu.h"
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_definition.h"
 #include "core/tools/custom_tools/tool_folder.h"
+#include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/custom_tool_in_use.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/interaction/interaction_startup.h"
+#include "core/tools/interaction/tool_engine.h"
 #include "core/services/alerts.h"
 #include "tests/expr/token_words.h"
 #include "tests/support/built_menu_double.h"
@@ -531,6 +535,37 @@ TEST_F(CustomTools, AToolOrASteppedPageThatGoesAwayIsLetGo) {
   RemoveToolListEntry(DocumentToolList(sample.document), 0, true);
   EXPECT_EQ(GetScriptViewTool(nullptr), nullptr);
   EXPECT_EQ(ScriptViewRowCount(), 0);
+}
+
+// A tool made from an axis and its origin starts at once in the page and builds its steps there
+// from the page's own origin. Closing the document then (the shell lets go of the front and
+// current page first) frees the page while the tool is in use: the tool lets go before the page's
+// objects are torn down, so the teardown never meets objects the tool took away.
+TEST(CustomToolsInUse, ADocumentFreedWhileItsNewToolIsInUseIsFreedWhole) {
+  InstallInteraction();
+  SetSketchSystemSource(SketchSystemForTool);  // as start-up installs it
+  CreateMemoryCushion();                       // a tool starts only with its cushion in place
+  for (const bool withUnitPoint : {false, true}) {
+    auto* sample = new SampleDocument;
+    FrontSketch = sample->page;
+    FrontDocument = sample->document;
+    ObjectRecord* axis = ObjectParent(BuildCoordinateSystem(0), 0);
+    std::vector<ObjectRecord*> chosen = {ObjectParent(axis, 0), axis};
+    if (withUnitPoint) chosen.insert(chosen.begin() + 1, ObjectParent(axis, 1));
+    Select(chosen);
+    const std::size_t before = PageObjects(sample->page).size();
+    ASSERT_TRUE(NewToolFromSelection());
+    ASSERT_TRUE(ToolEngineInUse());
+    EXPECT_GT(PageObjects(sample->page).size(), before) << "the tool built its steps on the page's origin";
+    SetCurrentSketch(nullptr, nullptr);
+    FrontSketch = nullptr;
+    FrontDocument = nullptr;
+    FreeDocumentRecord(sample->document);
+    sample->document = nullptr;
+    delete sample;
+    EXPECT_FALSE(ToolEngineInUse());
+    EXPECT_EQ(GetScriptViewTool(nullptr), nullptr);
+  }
 }
 
 TEST_F(CustomTools, DeletingWhileSteppingAsksFirstAndNoKeepsTheSelectionAndTheStepping) {

@@ -36,6 +36,23 @@ TEST(LinkPolicy, ResolvesAndClassifiesOrRefuses) {
       {"https://x.org/\"; rm -rf ~", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
       {"https://x.org/a\nb", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
       {"calc.exe", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      // Dot segments count as their opener decodes them.
+      {"sketchapp://%2e%2e/%2E%2e/etc/passwd.fgt", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"sketchdoc://%2e%2e/up.fgt", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"sketchdoc://x/.%2e/.%2E/up.fgt", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"sketchdoc://x%2f..%2f..%2fup.fgt", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"help://%2e%2e/%2e%2e/etc/", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"file:///home/%2e%2e/%2e%2e/d.fgt", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"sketchdoc://a.fgt%00.txt", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"https://example.org/%2e%2e/a", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      {"https://example.org/a/../../b", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
+      // What stays inside its start is kept as written.
+      {"sketchdoc://./more%20b/%2e/c.fgt", &saved, kResultSuccess, "file:///home/ann/sketches/./more%20b/%2e/c.fgt",
+       kLinkToDocument},
+      {"sketchdoc://%2e%2efile.fgt", &saved, kResultSuccess, "file:///home/ann/sketches/%2e%2efile.fgt",
+       kLinkToDocument},
+      {"https://example.org/a/%2e%2e/b?up=../../x#..", &saved, kResultSuccess,
+       "https://example.org/a/%2e%2e/b?up=../../x#..", kLinkToBrowser},
       {"", &saved, kLinkCannotBeOpened, nullptr, kLinkRefused},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,59 @@
+// Fuzz target: a document's bytes as the program reads a file, in this format or the previous
+// one. What reads without a fatal result is saved and reopened twice, as a person saving and
+// reopening it would: each save must reopen, and after the first save (which may convert what an
+// older or damaged file held) saving again changes nothing.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/files/document_file.h"
+#include "core/foundation/memory.h"
+#include "core/model/documents/documents.h"
+#include "core/model/sketch/current_sketch.h"
+#include "tests/fuzz/fuzz_start.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+// The document saved to bytes, the current sketch let go; empty when the save failed.
+std::vector<std::uint8_t> Saved(DocumentRecord* document) {
+  ResultCode written = kResultSuccess;
+  std::vector<std::uint8_t> bytes = DocumentBytes(document, false, &written);
+  SetCurrentSketch(nullptr, nullptr);
+  if (IsFatalResult(written)) bytes.clear();
+  return bytes;
+}
+
+// The saved bytes reopened and saved again; a save that does not reopen is a fault.
+std::vector<std::uint8_t> Resaved(const std::vector<std::uint8_t>& saved) {
+  const LoadedDocument reopened(saved);
+  SetCurrentSketch(nullptr, nullptr);
+  if (reopened.result == kResultOutOfMemory) return {};
+  if (IsFatalResult(reopened.result) || reopened.document == nullptr) __builtin_trap();
+  return Saved(reopened.document);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  StartFuzzedCore();
+  const StreamHandle stream = FuzzedStream(data, size);
+  if (stream == 0) return 0;
+  DocumentRecord* document = nullptr;
+  bool openAsCopy = false;
+  char* notice = nullptr;
+  const ResultCode read = LoadDocumentRecord(stream, &document, &openAsCopy, nullptr, &notice, false);
+  (void)StreamFree(stream);
+  FreeCoreMemory(notice);
+  SetCurrentSketch(nullptr, nullptr);
+  if (document == nullptr) return 0;
+  if (IsFatalResult(read)) __builtin_trap();  // a failed read leaves no document
+  const std::vector<std::uint8_t> first = Saved(document);
+  FreeDocumentRecord(document);
+  SetCurrentSketch(nullptr, nullptr);
+  if (first.empty()) return 0;
+  const std::vector<std::uint8_t> second = Resaved(first);
+  if (second.empty()) return 0;
+  if (Resaved(second) != second) __builtin_trap();
+  return 0;
+}
