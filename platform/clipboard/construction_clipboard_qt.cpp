@@ -9,17 +9,34 @@
 #include <QMimeData>
 
 #include <cstring>
+#include <new>
 
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/services/alerts.h"
 #include "core/services/construction_clipboard.h"
 #include "platform/clipboard/clipboard_types.h"
 #include "platform/clipboard/picture_forms.h"
 #include "platform/winapi/qt_text.h"
+#include "resources/string_groups.h"
 
 namespace {
 
 constexpr std::uint32_t kLengthWordSize = 4;
+
+// The messages of a copy that fails, by string id.
+constexpr std::uint16_t kCannotOpenMessage = 1418;
+constexpr std::uint16_t kCannotEmptyMessage = 1419;
+constexpr std::uint16_t kEnhancedMetafileMessage = 1420;
+constexpr std::uint16_t kWindowsMetafileMessage = 1421;
+constexpr std::uint16_t kBitmapMessage = 1422;
+constexpr std::uint16_t kScriptMessage = 1423;
+constexpr std::uint16_t kTextMessage = 1424;
+constexpr std::uint16_t kFormattedTextMessage = 1425;
+
+void ClipboardMessage(std::uint16_t id) {
+  (void)ShowCoreAlert("", FindResourceString(id), 0, 0, false, true);  // OK alone: nothing to read back
+}
 
 const QMimeData* ClipboardData() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -40,32 +57,59 @@ char* CoreCopy(const QByteArray& bytes, std::uint32_t* length) {
 
 bool CopyToClipboard(const ClipboardOffer& offer) {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard == nullptr) return false;
+  if (clipboard == nullptr) {
+    ClipboardMessage(kCannotOpenMessage);
+    return false;
+  }
   auto* data = new QMimeData;
-  bool any = (offer.picture != nullptr || offer.pictureArea != nullptr) &&
-             AddPictureForms(data, offer.pictureArea, offer.picture);
+  bool any = false;
+  if (offer.picture != nullptr || offer.pictureArea != nullptr) {
+    unsigned failed = 0;
+    any = AddPictureForms(data, offer.pictureArea, offer.picture, &failed);
+    // A form that cannot be made is told; the others are still offered.
+    if ((failed & kEnhancedMetafileFailed) != 0) ClipboardMessage(kEnhancedMetafileMessage);
+    if ((failed & kWindowsMetafileFailed) != 0) ClipboardMessage(kWindowsMetafileMessage);
+    if ((failed & kBitmapFailed) != 0) ClipboardMessage(kBitmapMessage);
+  }
   if (offer.script != nullptr) {
-    QByteArray block(static_cast<qsizetype>(kLengthWordSize + offer.headerLength + offer.scriptLength), '\0');
-    auto* at = reinterpret_cast<std::uint8_t*>(block.data());
-    PutLittleU32(at, offer.headerLength);
-    if (offer.headerLength != 0) std::memcpy(at + kLengthWordSize, offer.header, offer.headerLength);
-    std::memcpy(at + kLengthWordSize + offer.headerLength, offer.script, offer.scriptLength);
-    data->setData(kConstructionType, block);
-    any = true;
+    try {
+      QByteArray block(static_cast<qsizetype>(kLengthWordSize + offer.headerLength + offer.scriptLength), '\0');
+      auto* at = reinterpret_cast<std::uint8_t*>(block.data());
+      PutLittleU32(at, offer.headerLength);
+      if (offer.headerLength != 0) std::memcpy(at + kLengthWordSize, offer.header, offer.headerLength);
+      std::memcpy(at + kLengthWordSize + offer.headerLength, offer.script, offer.scriptLength);
+      data->setData(kConstructionType, block);
+      any = true;
+    } catch (const std::bad_alloc&) {
+      ClipboardMessage(kScriptMessage);
+    }
   }
   if (offer.text != nullptr) {
-    data->setText(winapi::QStringFromCp1252(offer.text, static_cast<qsizetype>(offer.textLength)));
-    any = true;
+    try {
+      data->setText(winapi::QStringFromCp1252(offer.text, static_cast<qsizetype>(offer.textLength)));
+      any = true;
+    } catch (const std::bad_alloc&) {
+      ClipboardMessage(kTextMessage);
+    }
   }
   if (offer.markup != nullptr) {
-    data->setData(kMarkupType, QByteArray(offer.markup, static_cast<qsizetype>(offer.markupLength)));
-    any = true;
+    try {
+      data->setData(kMarkupType, QByteArray(offer.markup, static_cast<qsizetype>(offer.markupLength)));
+      any = true;
+    } catch (const std::bad_alloc&) {
+      ClipboardMessage(kFormattedTextMessage);
+    }
   }
   if (!any) {
     delete data;
     return false;
   }
   clipboard->setMimeData(data);
+  // The clipboard keeps what it held when it could not take the new contents.
+  if (clipboard->mimeData() != data) {
+    ClipboardMessage(kCannotEmptyMessage);
+    return false;
+  }
   return true;
 }
 

@@ -16,8 +16,14 @@ inline const QString kWindowsMetafileType = QStringLiteral("image/x-wmf");
 inline const QString kPngType = QStringLiteral("image/png");
 inline const QString kBmpType = QStringLiteral("image/bmp");
 
-// Adds the forms to the data; false when none could be made.
-bool AddPictureForms(QMimeData* data, const ShortRect* area, ObjectRecord* picture);
+// The picture forms asked for that could not be made, as bits of AddPictureForms' *failed.
+inline constexpr unsigned kEnhancedMetafileFailed = 1;
+inline constexpr unsigned kWindowsMetafileFailed = 2;
+inline constexpr unsigned kBitmapFailed = 4;
+
+// Adds the forms to the data; false when none could be made. *failed gets the forms that could
+// not be made.
+bool AddPictureForms(QMimeData* data, const ShortRect* area, ObjectRecord* picture, unsigned* failed);
 
 // A bitmap file of a packed bitmap: the 14-byte file header, then the bitmap; empty when the
 // bitmap's header is not whole.

@@ -96,7 +96,8 @@ QByteArray BitmapFileOf(const QByteArray& packed) {
   return file + packed;
 }
 
-bool AddPictureForms(QMimeData* data, const ShortRect* area, ObjectRecord* picture) {
+bool AddPictureForms(QMimeData* data, const ShortRect* area, ObjectRecord* picture, unsigned* failed) {
+  *failed = 0;
   if (picture != nullptr) {
     if (const PictureBits* metafile = PictureMetafile(picture)) {
       data->setData(kEnhancedMetafileType, BytesOf(metafile));
@@ -104,7 +105,10 @@ bool AddPictureForms(QMimeData* data, const ShortRect* area, ObjectRecord* pictu
     }
     const PictureBits* dib = PictureDib(picture);
     const QByteArray file = dib != nullptr ? BitmapFileOf(BytesOf(dib)) : QByteArray();
-    if (file.isEmpty()) return false;
+    if (file.isEmpty()) {
+      *failed = kBitmapFailed;
+      return false;
+    }
     data->setData(kBmpType, file);
     const QByteArray png = PngOf(QImage::fromData(file, "BMP"));
     if (!png.isEmpty()) data->setData(kPngType, png);
@@ -112,13 +116,16 @@ bool AddPictureForms(QMimeData* data, const ShortRect* area, ObjectRecord* pictu
   }
   if (area == nullptr) return false;
   bool any = false;
-  const auto add = [&](const QString& type, const QByteArray& bytes) {
-    if (bytes.isEmpty()) return;
+  const auto add = [&](const QString& type, const QByteArray& bytes, unsigned form) {
+    if (bytes.isEmpty()) {
+      *failed |= form;
+      return;
+    }
     data->setData(type, bytes);
     any = true;
   };
-  add(kEnhancedMetafileType, EnhancedMetafileOf(*area));
-  add(kWindowsMetafileType, PlaceableMetafileOf(*area));
-  add(kPngType, PngOf(ImageOf(*area)));
+  add(kEnhancedMetafileType, EnhancedMetafileOf(*area), kEnhancedMetafileFailed);
+  add(kWindowsMetafileType, PlaceableMetafileOf(*area), kWindowsMetafileFailed);
+  add(kPngType, PngOf(ImageOf(*area)), kBitmapFailed);
   return any;
 }

@@ -4,8 +4,9 @@
 //
 // A file named group_NN_<what>.txt holds items of string group NN; a file named by_id.txt holds
 // strings the program loads by id. Each line is "<number> <text>": the item index (or the id),
-// one space, and the text to the end of the line. Lines that are empty or begin with '#' are
-// skipped. The text is UTF-8 and is stored as Windows-1252; the escapes \n, \r, \t, \\ and \xNN (one
+// one space, and the text to the end of the line; a number alone gives an item that is present
+// and empty on purpose (a list's end, a hint with no words). Lines that are empty or begin with
+// '#' are skipped. The text is UTF-8 and is stored as Windows-1252; the escapes \n, \r, \t, \\ and \xNN (one
 // Windows-1252 byte) are understood, and a trailing space must be written \x20 so that editors
 // cannot strip it unseen. Any fault in a file stops the build with its file name and line.
 #include <algorithm>
@@ -148,8 +149,8 @@ void ReadFile(const std::string& path, std::map<std::uint16_t, std::string>& tab
       if (line.empty() || line[0] == '#') continue;
       std::size_t digits = 0;
       while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-      if (digits == 0 || digits > 5 || digits >= line.size() || line[digits] != ' ') {
-        throw Failure{"a line is \"<number> <text>\""};
+      if (digits == 0 || digits > 5 || (digits < line.size() && line[digits] != ' ')) {
+        throw Failure{"a line is \"<number> <text>\", or a number alone for an empty item"};
       }
       const long number = std::stol(line.substr(0, digits));
       long id = number;
@@ -161,7 +162,7 @@ void ReadFile(const std::string& path, std::map<std::uint16_t, std::string>& tab
       } else if (number > 0xFFFF) {
         throw Failure{"string ids are 16-bit"};
       }
-      const std::string text = DecodeText(line.substr(digits + 1));
+      const std::string text = digits < line.size() ? DecodeText(line.substr(digits + 1)) : std::string();
       if (!table.emplace(static_cast<std::uint16_t>(id), text).second) {
         throw Failure{"string id " + std::to_string(id) + " is given twice"};
       }
@@ -219,7 +220,7 @@ int main(int argc, char** argv) {
          "};\n\n"
          "constexpr ResourceString kResourceStrings[] = {\n";
   for (const auto& [id, text] : table) {
-    if (!text.empty()) out << "    {" << id << ", " << Literal(text) << "},\n";
+    out << "    {" << id << ", " << Literal(text) << "},\n";
   }
   out << "    {0xFFFF, nullptr},\n"
          "};\n\n"

@@ -22,6 +22,7 @@
 #include "core/tools/interaction/object_picking.h"
 #include "platform/menus/menu_manager_state.h"
 #include "platform/services/calculator_dialog.h"
+#include "resources/string_groups.h"
 #include "shell/dialogs/dialog_values.h"
 
 namespace {
@@ -45,12 +46,10 @@ constexpr const char* kKeypadCaptions[20] = {"0", "1", "2", "3", "4", "5", "6", 
                                              ".", "(", ")", "+", "\u2212", "\u00d7", "\u00f7", "^", "\u232b", "x"};
 static_assert(std::size(kKeypadCodes) == kKeypadLast - kKeypadFirst + 1);
 
-// The messages shown instead of the preview: an empty row, and one too deep to compile.
-constexpr const char* kEmptyHint =
-    "\nCreate an expression using the keypad\nor keyboard and pop-up menus,\nor insert existing values and functions\n"
-    "by clicking them in the sketch.";
-constexpr const char* kTooComplexHint =
-    "\nThat expression is too complex.\nPlease simplify it or break it\ninto multiple expressions.";
+// The messages shown instead of the preview, by string id: an empty row, and one too deep to
+// compile.
+constexpr std::uint16_t kEmptyHint = 36904;
+constexpr std::uint16_t kTooComplexHint = 36905;
 
 QPushButton* Key(const std::array<QPushButton*, 20>& keypad, int id) {
   return keypad[static_cast<std::size_t>(id - kKeypadFirst)];
@@ -256,7 +255,7 @@ void CCalcDialog::UpdateResultDisplay() {
   previewNode_ = CalcEditorBuildPreview();
   if (status == kCompileEmpty || status == kCompileTooDeep) {
     preview_->hide();
-    hint_->setText(status == kCompileEmpty ? kEmptyHint : kTooComplexHint);
+    hint_->setText(QString::fromLatin1(FindResourceString(status == kCompileEmpty ? kEmptyHint : kTooComplexHint)));
     hint_->show();
   } else {
     hint_->hide();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QPointer>
@@ -53,6 +54,12 @@ bool RunColourDialog(QWidget* parent, const QString& title, PackedColor start, P
   QColorDialog dialog(QtColourOf(start == kNoColor ? 0 : start), parent != nullptr ? parent : ShellMainWindow());
   dialog.setWindowTitle(title);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
+  // The dialog's custom colours are the colour menu's: its own caption for them says so.
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label->text().remove(QLatin1Char('&')).compare(QLatin1String("Custom colors"), Qt::CaseInsensitive) == 0) {
+      label->setText(QStringLiteral("&Menu Colors"));
+    }
+  }
   auto* buttons = dialog.findChild<QDialogButtonBox*>();
   if (helpTopic > 0 && buttons != nullptr) {
     SetControlId(buttons->addButton(QDialogButtonBox::Help), kHelpButtonId);

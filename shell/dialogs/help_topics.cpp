@@ -1,7 +1,9 @@
 #include "shell/dialogs/help_topics.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <cstring>
 #include <string>
 
@@ -17,23 +19,47 @@
 namespace {
 
 constexpr std::int32_t kHelpTextsGroup = 23;
+constexpr std::int32_t kLocateTitleItem = 2;
 constexpr std::int32_t kHelpFolderNameItem = 3;
 constexpr std::int32_t kHelpLinkSize = 2056;
+// Where the folder a person located is kept between runs.
+constexpr char kLocatedHelpFolderKey[] = "Help/Folder";
+
+QString HelpText(std::int32_t item) {
+  char text[256];
+  GetIndexedString256(kHelpTextsGroup, item, text);
+  return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+}
 
 }  // namespace
 
 QString HelpFolderPath() {
-  char text[256];
-  GetIndexedString256(kHelpTextsGroup, kHelpFolderNameItem, text);
-  QString name = winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
+  const QString located = QSettings().value(QLatin1String(kLocatedHelpFolderKey)).toString();
+  if (!located.isEmpty() && QFileInfo(located).isDir()) return located;
+  QString name = HelpText(kHelpFolderNameItem);
   while (name.endsWith(QLatin1Char('/'))) name.chop(1);
   return ProgramFolder(name);
+}
+
+bool LocateHelpFolder(QString* path) {
+  QFileDialog dialog(QApplication::activeWindow(), HelpText(kLocateTitleItem));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setDirectory(QCoreApplication::applicationDirPath());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  const QString chosen = dialog.selectedFiles().front();
+  if (!QFileInfo(chosen).isDir()) return false;
+  QSettings().setValue(QLatin1String(kLocatedHelpFolderKey), chosen);
+  SetHelpFolder(chosen.toUtf8().constData());
+  if (path != nullptr) *path = chosen;
+  return true;
 }
 
 void OpenHelpLink(const char* link, bool nested) {
   // Help links resolve inside the help folder only while it is installed; without it the alert
   // says so.
-  const bool installed = QFileInfo(HelpFolderPath()).isDir();
+  // Without the folder the person may show where it is; the choice is kept for later runs.
+  const bool installed = QFileInfo(HelpFolderPath()).isDir() || LocateHelpFolder(nullptr);
   const std::string application = QCoreApplication::applicationDirPath().toStdString() + "/";
   const LinkPlaces places{application.c_str(), nullptr, installed ? "help://" : nullptr};
   char* address = nullptr;

@@ -5,7 +5,10 @@
 #include <QString>
 #include <cstdint>
 
+// The folder the person located, while it exists, else the one beside the program.
 QString HelpFolderPath();
+// Asks for the help folder with the folder dialog; a chosen folder is kept and used from now on.
+bool LocateHelpFolder(QString* path);
 // Opens a link of the help texts; a link that cannot be opened is told with its alert (nested:
 // over a dialog that is up).
 void OpenHelpLink(const char* link, bool nested);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/model/sketch/dialog_value.h"
+#include "core/services/strings.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/open_dialog_refresh.h"
 #include "shell/dialogs/dialog_values.h"
@@ -17,10 +18,29 @@ RememberedDialogPosition IteratePosition;
 
 bool Enabled(const DialogValue& value) { return (value.flags & kDialogValueEnabled) != 0; }
 
+// The popup menus' texts are items of the miscellaneous string group.
+constexpr std::int32_t kMenuTextGroup = 3;
+constexpr int kMappingsHeading = 32;
+constexpr int kAddMapText = 33;
+constexpr int kRemoveMapText = 34;
+constexpr int kCreateHeading = 35;
+constexpr int kAllImagesText = 36;
+constexpr int kNonPointImagesText = 37;
+constexpr int kTabulateText = 38;
+constexpr int kMovePointsHeading = 39;
+constexpr int kSameLocationsText = 40;
+constexpr int kRandomLocationsText = 41;
+constexpr int kIterationsHeading = 42;
+constexpr int kIncreaseDepthText = 43;
+constexpr int kDecreaseDepthText = 44;
+constexpr int kDisplayAsHeading = 45;
+constexpr int kFullOrbitText = 46;
+constexpr int kFinalOnlyText = 47;
+
 // One menu item: a grayed heading (action -1), a separator (action -2), or an action that is
 // enabled and checked as the record says.
 struct MenuItem {
-  const char* text;
+  int text;  // item of the miscellaneous string group; unread for a separator
   int action;
   bool enabled;
   bool checkable;
@@ -35,7 +55,9 @@ std::unique_ptr<QMenu> BuildMenu(const MenuItem* items, int count) {
       menu->addSeparator();
       continue;
     }
-    QAction* action = menu->addAction(item.text);
+    char text[256];
+    GetIndexedString256(kMenuTextGroup, item.text, text);
+    QAction* action = menu->addAction(CoreText(text));
     action->setEnabled(item.action >= 0 && item.enabled);
     if (item.checkable) {
       action->setCheckable(true);
@@ -46,7 +68,7 @@ std::unique_ptr<QMenu> BuildMenu(const MenuItem* items, int count) {
   return menu;
 }
 
-}  // namespace
+}
 
 IterateDialog::IterateDialog(IterateDialogRecord* record, DialogApplyCallback apply)
     : CFGTDialog(record, apply, true), record_(record) {
@@ -110,20 +132,20 @@ std::unique_ptr<QMenu> IterateDialog::StructureMenu() const {
   const bool create = Enabled(v[kIterateCreateValue]);
   const bool move = Enabled(v[kIterateMoveValue]);
   const MenuItem items[] = {
-      {"-- Mappings --", -1, false, false, false},
-      {"&Add New Map\tCtrl+A", kIterateAddMap, Enabled(v[kIterateAddMapValue]), false, false},
-      {"Remove This &Map", kIterateRemoveMap, Enabled(v[kIterateRemoveMapValue]), false, false},
-      {nullptr, -2, false, false, false},
-      {"-- Create --", -1, false, false, false},
-      {"All &Object Images", kIterateAllImages, create, true, v[kIterateCreateValue].value.integer != 1},
-      {"&Non-Point Images Only", kIterateNonPointImages, create, true, v[kIterateCreateValue].value.integer == 1},
-      {nullptr, -2, false, false, false},
-      {"&Tabulate Iterated Values", kIterateTabulate, Enabled(v[kIterateTabulateValue]), true,
+      {kMappingsHeading, -1, false, false, false},
+      {kAddMapText, kIterateAddMap, Enabled(v[kIterateAddMapValue]), false, false},
+      {kRemoveMapText, kIterateRemoveMap, Enabled(v[kIterateRemoveMapValue]), false, false},
+      {0, -2, false, false, false},
+      {kCreateHeading, -1, false, false, false},
+      {kAllImagesText, kIterateAllImages, create, true, v[kIterateCreateValue].value.integer != 1},
+      {kNonPointImagesText, kIterateNonPointImages, create, true, v[kIterateCreateValue].value.integer == 1},
+      {0, -2, false, false, false},
+      {kTabulateText, kIterateTabulate, Enabled(v[kIterateTabulateValue]), true,
        v[kIterateTabulateValue].value.integer == 1},
-      {nullptr, -2, false, false, false},
-      {"-- Move Points On Objects --", -1, false, false, false},
-      {"To &Same Relative Location", kIterateSameLocations, move, true, v[kIterateMoveValue].value.integer == 0},
-      {"To New &Random Locations", kIterateRandomLocations, move, true, v[kIterateMoveValue].value.integer != 0},
+      {0, -2, false, false, false},
+      {kMovePointsHeading, -1, false, false, false},
+      {kSameLocationsText, kIterateSameLocations, move, true, v[kIterateMoveValue].value.integer == 0},
+      {kRandomLocationsText, kIterateRandomLocations, move, true, v[kIterateMoveValue].value.integer != 0},
   };
   return BuildMenu(items, static_cast<int>(std::size(items)));
 }
@@ -133,14 +155,14 @@ std::unique_ptr<QMenu> IterateDialog::DisplayMenu() const {
   const DialogValue& depth = v[kIterateDepthValue];
   const bool display = Enabled(v[kIterateDisplayValue]);
   const MenuItem items[] = {
-      {"-- Iterations --", -1, false, false, false},
-      {"&Increase Iterations\t+", kIterateIncreaseDepth, Enabled(depth) && depth.value.integer < depth.limit, false, false},
-      {"&Decrease Iterations\t-", kIterateDecreaseDepth, Enabled(depth) && depth.value.integer > depth.minimum, false,
+      {kIterationsHeading, -1, false, false, false},
+      {kIncreaseDepthText, kIterateIncreaseDepth, Enabled(depth) && depth.value.integer < depth.limit, false, false},
+      {kDecreaseDepthText, kIterateDecreaseDepth, Enabled(depth) && depth.value.integer > depth.minimum, false,
        false},
-      {nullptr, -2, false, false, false},
-      {"-- Display As --", -1, false, false, false},
-      {"F&ull Orbit (All Iterations)", kIterateFullOrbit, display, true, v[kIterateDisplayValue].value.integer != 1},
-      {"Fi&nal Iteration Only", kIterateFinalOnly, display, true, v[kIterateDisplayValue].value.integer == 1},
+      {0, -2, false, false, false},
+      {kDisplayAsHeading, -1, false, false, false},
+      {kFullOrbitText, kIterateFullOrbit, display, true, v[kIterateDisplayValue].value.integer != 1},
+      {kFinalOnlyText, kIterateFinalOnly, display, true, v[kIterateDisplayValue].value.integer == 1},
   };
   return BuildMenu(items, static_cast<int>(std::size(items)));
 }

@@ -61,7 +61,10 @@ ParameterDialog::ParameterDialog(ParameterDialogRecord* record) : CFGTDialog(rec
   valueRow->addWidget(value_);
   valueRow->addWidget(unitLabel_);
   auto* form = new QFormLayout;
-  form->addRow("&Value:", valueRow);
+  // A row of a layout has no buddy of its own: the caption's mnemonic goes to the value field.
+  auto* valueCaption = new QLabel("&Value:", this);
+  valueCaption->setBuddy(value_);
+  form->addRow(valueCaption, valueRow);
   form->addRow("&Name:", name_);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);

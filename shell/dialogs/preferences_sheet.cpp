@@ -267,10 +267,10 @@ class PrefExportPage : public PreferencesPageBase {
  public:
   explicit PrefExportPage(PreferencesSheetRecord* record) : PreferencesPageBase(record, kPreferencesExport) {
     auto* form = new QFormLayout;
-    form->addRow("Locus and Plot Export Quality:", NewCombo(this, kPrefExportQuality));
+    form->addRow("Locus/Plot Export Quality:", NewCombo(this, kPrefExportQuality));
     form->addRow("Clipboard Image Scale:", NewCombo(this, kPrefImageScale));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NewCheck(this, kPrefFirstCheck, "Include Arrowheads On Lines, Rays, and Vectors"));
+    layout->addWidget(NewCheck(this, kPrefFirstCheck, "Include Arrowheads On Lines, Rays, ..."));
     layout->addLayout(form);
     layout->addStretch();
   }
@@ -286,11 +286,11 @@ class PrefSamplePage : public PreferencesPageBase {
  public:
   explicit PrefSamplePage(PreferencesSheetRecord* record) : PreferencesPageBase(record, kPreferencesSampling) {
     auto* form = new QFormLayout;
-    form->addRow("Samples For New Point Loci:", WithId(new QLineEdit(this), kPrefNewLociSamples));
-    form->addRow("Samples For New Function Plots:", WithId(new QLineEdit(this), kPrefNewPlotSamples));
+    form->addRow("Number of Samples for New Point Loci:", WithId(new QLineEdit(this), kPrefNewLociSamples));
+    form->addRow("Number of Samples for New Function Plots:", WithId(new QLineEdit(this), kPrefNewPlotSamples));
     auto* most = WithId(new QLineEdit(this), kPrefMostSamples);
-    form->addRow("Maximum Locus/Plot Samples:", most);
-    form->addRow("Maximum Iteration Samples:", WithId(new QLineEdit(this), kPrefMostIterationSamples));
+    form->addRow("Maximum Number of Locus/Plot Samples:", most);
+    form->addRow("Maximum Number of Iteration Samples:", WithId(new QLineEdit(this), kPrefMostIterationSamples));
     // The counts for new curves are held to the maximum once it has been typed.
     connect(most, &QLineEdit::editingFinished, this, [this] {
       if (auto* sheet = dynamic_cast<CFGTDialog*>(window()); sheet != nullptr && !sheet->SkipsValidation()) {

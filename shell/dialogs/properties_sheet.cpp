@@ -77,11 +77,31 @@ static_assert(std::size(kPageOrder) == kPropertiesPageCount - 1);
 constexpr int kObjectPageId = 7;
 constexpr int kPickWatchMilliseconds = 50;
 
+// A label's subscript is kept as a bracketed number ("t[2]") and drawn lowered; a window title
+// is plain text, so its digits become the subscript digits ("t\u2082").
+QString WithSubscriptDigits(const QString& text) {
+  const auto asciiDigit = [&text](qsizetype at) { return text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9'); };
+  QString result;
+  for (qsizetype at = 0; at < text.size(); ++at) {
+    if (text[at] == QLatin1Char('[')) {
+      qsizetype end = at + 1;
+      while (end < text.size() && asciiDigit(end)) ++end;
+      if (end > at + 1 && end < text.size() && text[end] == QLatin1Char(']')) {
+        for (qsizetype digit = at + 1; digit < end; ++digit) result += QChar(0x2080 + (text[digit].unicode() - '0'));
+        at = end;
+        continue;
+      }
+    }
+    result += text[at];
+  }
+  return result;
+}
+
 QString ExpandedCaption(const char* pattern, int argumentType, ObjectRecord* object) {
   const ObjectTemplateArgument argument{argumentType, reinterpret_cast<std::intptr_t>(object), kLabelOnShow};
   char caption[kCaptionSize];
   ExpandObjectTemplate(pattern, caption, &argument, 1, kCaptionSize);
-  return CoreText(caption);
+  return WithSubscriptDigits(CoreText(caption));
 }
 
 }  // namespace
@@ -168,7 +188,7 @@ void CPropDlg::SetSheetCaption() {
   if (GetIndexedString(kCaptionGroup, kCaptionItem, pattern, sizeof pattern) <= 0) return;
   QString caption = ExpandedCaption(pattern, kArgumentCategoryLabel, object);
   if (caption.size() > kLongestCaption) caption = ExpandedCaption(pattern, kArgumentLabel, object);
-  if (caption.size() > kLongestCaption) caption = CoreText(GetLabelText(object, kLabelOnShow, nullptr));
+  if (caption.size() > kLongestCaption) caption = WithSubscriptDigits(CoreText(GetLabelText(object, kLabelOnShow, nullptr)));
   setWindowTitle(caption);
 }
 

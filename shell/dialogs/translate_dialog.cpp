@@ -41,29 +41,29 @@ struct ControlRow {
   int flags;
 };
 constexpr ControlRow kControlRows[] = {
-    /*  0 */ {kTranslateFirstFixedRadio, kPolarForm | kRectangularForm, kFirstFixed, kEnabledOtherwise},
-    /*  1 */ {kTranslateFirstMarkedRadio, kPolarForm | kRectangularForm, kFirstMarked, 0},
-    /*  2 */ {kTranslateFirstField, kPolarForm | kRectangularForm, kFirstFixed, kHideOtherwise},
-    /*  3 */ {kTranslateFirstUnit, kPolarForm | kRectangularForm, kFirstFixed, kHideOtherwise},
-    /*  4 */ {kTranslateFirstSample, kPolarForm | kRectangularForm, kFirstMarked, kHideOtherwise},
-    /*  5 */ {kTranslateHorizontalGroup, kRectangularForm, kFirstFixed | kFirstMarked, kHideOtherwise},
-    /*  6 */ {kTranslateByGroup, kPolarForm, kFirstFixed | kFirstMarked, kHideOtherwise},
-    /*  7 */ {kTranslateVerticalFixedRadio, kRectangularForm, kVerticalFixed, kEnabledOtherwise},
-    /*  8 */ {kTranslateVerticalMarkedRadio, kRectangularForm, kVerticalMarked, 0},
-    /*  9 */ {kTranslateVerticalField, kRectangularForm, kVerticalFixed, kHideOtherwise},
-    /* 10 */ {kTranslateVerticalUnit, kRectangularForm, kVerticalFixed, kHideOtherwise},
-    /* 11 */ {kTranslateVerticalSample, kRectangularForm, kVerticalMarked, kHideOtherwise},
-    /* 12 */ {kTranslateVerticalGroup, kRectangularForm, kVerticalFixed | kVerticalMarked, kHideOtherwise},
-    /* 13 */ {kTranslateAngleFixedRadio, kPolarForm, kAngleFixed, kEnabledOtherwise},
-    /* 14 */ {kTranslateAngleMarkedRadio, kPolarForm, kAngleMarked, 0},
-    /* 15 */ {kTranslateAngleField, kPolarForm, kAngleFixed, kHideOtherwise},
-    /* 16 */ {kTranslateAngleUnit, kPolarForm, kAngleFixed, kHideOtherwise},
-    /* 17 */ {kTranslateAngleSample, kPolarForm, kAngleMarked, kHideOtherwise},
-    /* 18 */ {kTranslateAtGroup, kPolarForm, kAngleFixed | kAngleMarked, kHideOtherwise},
-    /* 19 */ {kTranslateFromGroup, kMarkedForm, kAnyState, kHideOtherwise},
-    /* 20 */ {kTranslateToGroup, kMarkedForm, kAnyState, kHideOtherwise},
-    /* 21 */ {kTranslateTailSample, kMarkedForm, kAnyState, kHideOtherwise},
-    /* 22 */ {kTranslateHeadSample, kMarkedForm, kAnyState, kHideOtherwise},
+    /* row  0 */ {kTranslateFirstFixedRadio, kPolarForm | kRectangularForm, kFirstFixed, kEnabledOtherwise},
+    /* row  1 */ {kTranslateFirstMarkedRadio, kPolarForm | kRectangularForm, kFirstMarked, 0},
+    /* row  2 */ {kTranslateFirstField, kPolarForm | kRectangularForm, kFirstFixed, kHideOtherwise},
+    /* row  3 */ {kTranslateFirstUnit, kPolarForm | kRectangularForm, kFirstFixed, kHideOtherwise},
+    /* row  4 */ {kTranslateFirstSample, kPolarForm | kRectangularForm, kFirstMarked, kHideOtherwise},
+    /* row  5 */ {kTranslateHorizontalGroup, kRectangularForm, kFirstFixed | kFirstMarked, kHideOtherwise},
+    /* row  6 */ {kTranslateByGroup, kPolarForm, kFirstFixed | kFirstMarked, kHideOtherwise},
+    /* row  7 */ {kTranslateVerticalFixedRadio, kRectangularForm, kVerticalFixed, kEnabledOtherwise},
+    /* row  8 */ {kTranslateVerticalMarkedRadio, kRectangularForm, kVerticalMarked, 0},
+    /* row  9 */ {kTranslateVerticalField, kRectangularForm, kVerticalFixed, kHideOtherwise},
+    /* row 10 */ {kTranslateVerticalUnit, kRectangularForm, kVerticalFixed, kHideOtherwise},
+    /* row 11 */ {kTranslateVerticalSample, kRectangularForm, kVerticalMarked, kHideOtherwise},
+    /* row 12 */ {kTranslateVerticalGroup, kRectangularForm, kVerticalFixed | kVerticalMarked, kHideOtherwise},
+    /* row 13 */ {kTranslateAngleFixedRadio, kPolarForm, kAngleFixed, kEnabledOtherwise},
+    /* row 14 */ {kTranslateAngleMarkedRadio, kPolarForm, kAngleMarked, 0},
+    /* row 15 */ {kTranslateAngleField, kPolarForm, kAngleFixed, kHideOtherwise},
+    /* row 16 */ {kTranslateAngleUnit, kPolarForm, kAngleFixed, kHideOtherwise},
+    /* row 17 */ {kTranslateAngleSample, kPolarForm, kAngleMarked, kHideOtherwise},
+    /* row 18 */ {kTranslateAtGroup, kPolarForm, kAngleFixed | kAngleMarked, kHideOtherwise},
+    /* row 19 */ {kTranslateFromGroup, kMarkedForm, kAnyState, kHideOtherwise},
+    /* row 20 */ {kTranslateToGroup, kMarkedForm, kAnyState, kHideOtherwise},
+    /* row 21 */ {kTranslateTailSample, kMarkedForm, kAnyState, kHideOtherwise},
+    /* row 22 */ {kTranslateHeadSample, kMarkedForm, kAnyState, kHideOtherwise},
 };
 static_assert(std::size(kControlRows) == 23);
 
@@ -187,19 +187,23 @@ void TranslateDialog::RefreshFromRecord() {
     static_cast<SmartEdit*>(Control(number.field))->SetValue(values[number.fixedValue].value.real);
   }
   ShowControls(form, state);
+  // Each sample shows the marked object's text, or while nothing is marked what it stands for.
   const struct {
     int sample;
     int item;
     int radio;
+    const char* unmarked;
   } samples[] = {
-      {kTranslateHeadSample, kMarkedVectorHeadText, 0},
-      {kTranslateTailSample, kMarkedVectorTailText, 0},
-      {kTranslateFirstSample, kMarkedDistanceText, kTranslateFirstMarkedRadio},
-      {kTranslateVerticalSample, kMarkedSecondDistanceText, kTranslateVerticalMarkedRadio},
-      {kTranslateAngleSample, kMarkedAngleText, kTranslateAngleMarkedRadio},
+      {kTranslateHeadSample, kMarkedVectorHeadText, 0, "Head"},
+      {kTranslateTailSample, kMarkedVectorTailText, 0, "Tail"},
+      {kTranslateFirstSample, kMarkedDistanceText, kTranslateFirstMarkedRadio, "Marked Distance X"},
+      {kTranslateVerticalSample, kMarkedSecondDistanceText, kTranslateVerticalMarkedRadio, "Marked Distance Y"},
+      {kTranslateAngleSample, kMarkedAngleText, kTranslateAngleMarkedRadio, "Marked Angle"},
   };
   for (const auto& sample : samples) {
-    const bool exists = ShowMarkedText(static_cast<QLabel*>(Control(sample.sample)), sample.item);
+    auto* label = static_cast<QLabel*>(Control(sample.sample));
+    const bool exists = ShowMarkedText(label, sample.item);
+    if (!exists) label->setText(QString::fromLatin1(sample.unmarked));
     if (sample.radio != 0 && !exists) Control(sample.radio)->setEnabled(false);
   }
   Control(kTranslateMarkedRadio)->setEnabled(VectorIsMarked());

@@ -25,14 +25,14 @@ struct FileProblemRow {
 
 constexpr FileProblemRow kFileProblems[] = {
     /* 0 */ {FileProblem::kNone, "", kResultSuccess},
-    /* 1 */ {FileProblem::kMissing, "Failed to open document: there is no file of that name.", kStreamFileNotFound},
-    /* 2 */ {FileProblem::kFolder, "Failed to open document: that is a folder, not a document.", kStreamInvalidName},
-    /* 3 */ {FileProblem::kUnreadable, "Failed to open document: you do not have permission to read that file.",
+    /* 1 */ {FileProblem::kMissing, "Failed to open document.\nThere is no file of that name.", kStreamFileNotFound},
+    /* 2 */ {FileProblem::kFolder, "Failed to open document.\nThat is a folder, not a document.", kStreamInvalidName},
+    /* 3 */ {FileProblem::kUnreadable, "Failed to open document.\nYou do not have permission to read that file.",
              kStreamAccessDenied},
     /* 4 */ {FileProblem::kEmpty, nullptr, kNotADocument},
-    /* 5 */ {FileProblem::kMissingFolder, "Failed to save document: the folder to save it in does not exist.",
+    /* 5 */ {FileProblem::kMissingFolder, "Failed to save document.\nThe folder to save it in does not exist.",
              kStreamFileNotFound},
-    /* 6 */ {FileProblem::kSaveOverFolder, "Failed to save document: that name is a folder's.", kStreamInvalidName},
+    /* 6 */ {FileProblem::kSaveOverFolder, "Failed to save document.\nThat name is a folder's.", kStreamInvalidName},
 };
 static_assert(std::size(kFileProblems) == static_cast<std::size_t>(FileProblem::kSaveOverFolder) + 1);
 
@@ -89,4 +89,9 @@ void ReportFileProblem(FileProblem problem, const QString& path) {
 
 void ReportFileResult(ResultCode code, const QString& path) {
   Show(CoreString(FindCoreMessage(code).title), FileResultText(code, path), code);
+}
+
+void ReportFileFailure(bool saving, const QString& path) {
+  const QString text = saving ? QStringLiteral("Failed to save document.") : QStringLiteral("Failed to open document.");
+  Show(CoreString(kDocumentProblemTitle), WithPath(text, path), kResultOutOfMemory);
 }

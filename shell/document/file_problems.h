@@ -32,3 +32,6 @@ QString FileResultText(ResultCode code, const QString& path);
 // result code the problem stands for.
 void ReportFileProblem(FileProblem problem, const QString& path);
 void ReportFileResult(ResultCode code, const QString& path);
+// Reading or writing the file stopped for want of memory: "Failed to open document." or "Failed
+// to save document." with the file's name.
+void ReportFileFailure(bool saving, const QString& path);

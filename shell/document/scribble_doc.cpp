@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "core/files/document_file.h"
 #include "core/files/web_page_export.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-// Runs fn with the page current, as every entry from the shell into the core does.
+// The core works on its current sketch: fn runs with this page current, and the one before is
+// made current again after it.
 template <typename Function>
 auto WithSketchCurrent(SketchRecord* sketch, Function fn) {
   SketchRecord* previous = nullptr;
@@ -100,7 +102,21 @@ bool CScribbleDoc::OnNewDocument() {
   return true;
 }
 
-bool CScribbleDoc::OnOpenDocument(const QString& path) {
+bool CScribbleDoc::OnOpenDocument(const QString& path) { return Guarded(false, path, &CScribbleDoc::OpenDocument); }
+
+bool CScribbleDoc::OnSaveDocument(const QString& path) { return Guarded(true, path, &CScribbleDoc::SaveDocument); }
+
+bool CScribbleDoc::Guarded(bool saving, const QString& path, bool (CScribbleDoc::*work)(const QString&)) {
+  try {
+    return (this->*work)(path);
+  } catch (const std::bad_alloc&) {
+    lastResult_ = kResultOutOfMemory;
+    ReportFileFailure(saving, path);
+    return false;
+  }
+}
+
+bool CScribbleDoc::OpenDocument(const QString& path) {
   const FileProblem problem = FindOpenProblem(path);
   if (problem != FileProblem::kNone) {
     lastResult_ = FileProblemCode(problem);
@@ -140,7 +156,7 @@ bool CScribbleDoc::OnOpenDocument(const QString& path) {
   return true;
 }
 
-bool CScribbleDoc::OnSaveDocument(const QString& path) {
+bool CScribbleDoc::SaveDocument(const QString& path) {
   if (record_ == nullptr) return false;
   const FileProblem problem = FindSaveProblem(path);
   if (problem != FileProblem::kNone) {

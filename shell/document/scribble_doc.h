@@ -60,6 +60,11 @@ class CScribbleDoc : public Document {
   bool TakesSavedPath() const override { return !exported_; }
 
  private:
+  // The reading and the writing, run by Guarded: Qt's failure to find memory ends either with
+  // its message.
+  bool OpenDocument(const QString& path);
+  bool SaveDocument(const QString& path);
+  bool Guarded(bool saving, const QString& path, bool (CScribbleDoc::*work)(const QString&));
   void BindCommands();
   // The kind the document's own file is saved in, which an export leaves as it was.
   SaveKind OwnKind() const;

@@ -13,11 +13,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 #include "core/model/drawing/print_scaling.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/alerts.h"
+#include "resources/string_groups.h"
 #include "shell/framework/printing.h"
 #include "shell/view/fgt_view.h"
 
@@ -343,6 +346,12 @@ void CFgtPreview::Print() {
 
 void ShowPrintPreview(CFGTView* view) {
   if (view == nullptr || view->GetSketch() == nullptr) return;
-  CFgtPreview preview(view, view->window());
-  preview.exec();
+  constexpr std::uint16_t kCommandFailedText = 61705;
+  try {
+    CFgtPreview preview(view, view->window());
+    preview.exec();
+  } catch (const std::bad_alloc&) {
+    // The preview's pages could not be laid out: the person is told, and the view goes on.
+    (void)ShowCoreAlert("", FindResourceString(kCommandFailedText), 0, 0, false, true);  // OK alone
+  }
 }

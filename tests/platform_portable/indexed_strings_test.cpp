@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "resources/string_groups.h"
 
@@ -19,6 +21,63 @@ TEST(StringGroups, HaveTheirExactSizesAndDoNotOverlap) {
     if (group > 0) {
       EXPECT_GT(kStringGroups[group].firstId, kStringGroups[group - 1].lastId);
     }
+  }
+}
+
+// Items that are present and empty on purpose: a list's end, a hint with no words, or an item no
+// part of the program reads.
+struct EmptyItems {
+  std::int32_t group;
+  std::vector<std::int32_t> items;
+  const char* why;
+};
+
+const EmptyItems kEmptyOnPurpose[] = {
+    {1, {197, 198, 199}, "belong to no command row"},
+    {2, {7, 10, 11, 12, 14, 15, 16, 17, 18}, "titles of tags no menu uses"},
+    {3, {15, 16}, "read by nothing"},
+    {5, {8, 10}, "belong to no credits page"},
+    {7, {0}, "read by nothing"},
+    {10, {10, 14, 15, 16}, "label categories that are numbered alone"},
+    {12, {0}, "constructions without an existence note"},
+    {14, {28, 38, 39, 40, 41}, "read by nothing"},
+    {16, {0, 1, 4, 5, 6, 7, 8, 9}, "cursor kinds whose hint has no words"},
+    {17, {83}, "read by nothing"},
+    {18, {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32}, "21 ends the word pairs, the rest read by nothing"},
+    {20, {16}, "ends the symbol pairs"},
+    {22, {3, 21, 31}, "the links of separators"},
+};
+
+TEST(StringGroups, EveryGroupHoldsAllItsItemsAndEveryItemReadHasWords) {
+  for (std::size_t group = 0; group < kStringGroupRows; ++group) {
+    std::set<std::int32_t> empty;
+    for (const EmptyItems& row : kEmptyOnPurpose) {
+      if (row.group == static_cast<std::int32_t>(group)) empty.insert(row.items.begin(), row.items.end());
+    }
+    for (std::int32_t item = 0; item < StringGroupItemCount(group); ++item) {
+      SCOPED_TRACE("group " + std::to_string(group) + " item " + std::to_string(item));
+      const char* text = FindResourceString(static_cast<std::uint16_t>(kStringGroups[group].firstId + item));
+      ASSERT_NE(text, nullptr) << "missing from the string table";
+      EXPECT_EQ(text[0] == '\0', empty.count(item) == 1) << "\"" << text << "\"";
+    }
+  }
+}
+
+TEST(StringGroups, EveryCategoryHasASingularWithItsArticleAndAPlural) {
+  for (std::int32_t category = 1; category <= 74; ++category) {
+    SCOPED_TRACE("category " + std::to_string(category));
+    char singular[256];
+    char plural[256];
+    GetIndexedString(0, 2 * category - 2, singular, sizeof singular);
+    GetIndexedString(0, 2 * category - 1, plural, sizeof plural);
+    const std::string one(singular);
+    const std::string many(plural);
+    const auto bar = one.find('|');
+    ASSERT_NE(bar, std::string::npos) << one;
+    EXPECT_TRUE(one.compare(bar + 1, 2, "a ") == 0 || one.compare(bar + 1, 3, "an ") == 0) << one;
+    EXPECT_EQ(many.find('|'), std::string::npos) << many;
+    EXPECT_EQ(many.substr(0, many.find_last_of(' ') + 1), one.substr(0, one.substr(0, bar).find_last_of(' ') + 1))
+        << "the plural keeps the leading words of " << one;
   }
 }
 

@@ -5,14 +5,20 @@
 #include <QAction>
 #include <QFile>
 #include <QApplication>
+#include <QFileDialog>
+#include <QSettings>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,10 +34,13 @@
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
 #include "shell/app/main_frame.h"
+#include "platform/services/links.h"
 #include "shell/dialogs/calculator_dialog.h"
+#include "shell/dialogs/help_topics.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/context_menu_choice.h"
+#include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
 
@@ -323,14 +332,63 @@ TEST(CoreMenusInTheProgram, LocusIsGreyedForAPointItsDriverDoesNotMoveAndBuildsT
   EXPECT_EQ(t.PageObjects().size(), before);
 }
 
-TEST(CoreMenusInTheProgram, TheHelpItemSaysSoWhenTheHelpFolderIsMissing) {
+std::vector<std::string>* OpenedHelp = nullptr;
+bool RecordHelpPage(const char* url) {
+  OpenedHelp->push_back(url);
+  return true;
+}
+
+TEST(CoreMenusInTheProgram, WithoutTheHelpFolderHelpAsksWhereItIsAndSaysSoWhenNotShown) {
   MenuProgram t;
   QAction* help = t.frame->ActionOf(0xB000);
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->text().toStdString(), "Figurette &Help");
+  QString title;
+  ModalDialogWork cancel([&](QWidget* dialog) {
+    title = dialog->windowTitle();
+    if (auto* folders = qobject_cast<QFileDialog*>(dialog)) folders->reject();
+  });
   help->trigger();
+  EXPECT_TRUE(cancel.done);
+  EXPECT_EQ(title.toStdString(), "Please locate the folder named Figurette Help.");
   ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
   EXPECT_EQ(t.program.alerts.Alerts()[0].code, 408);
+}
+
+TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
+  MenuProgram t;
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "Figurette Help");
+  std::ofstream(folder.PathOf("Figurette Help/hHome.htm")) << "<p>help</p>";
+  std::ofstream(folder.PathOf("Figurette Help/hMenu.htm")) << "<p>menus</p>";
+  const QString located = QString::fromStdString(folder.PathOf("Figurette Help"));
+  std::vector<std::string> opened;
+  OpenedHelp = &opened;
+  const LinkOpeners recording{RecordHelpPage, nullptr, nullptr};
+  const LinkOpeners* previous = SetLinkOpeners(&recording);
+  {
+    ModalDialogWork choose([&](QWidget* dialog) {
+      auto* folders = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(folders, nullptr);
+      folders->setDirectory(located);
+      folders->selectFile(located);
+      QMetaObject::invokeMethod(folders, "accept");
+    });
+    t.frame->ActionOf(0xB000)->trigger();
+    EXPECT_TRUE(choose.done);
+  }
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+  ModalDialogWork notAsked([](QWidget* dialog) { dialog->close(); });
+  t.frame->ActionOf(0xB000 + 2)->trigger();  // "&Menus", after the separator
+  PumpEvents(50);
+  EXPECT_FALSE(notAsked.done) << "the located folder is kept";
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).toLocalFile(), located + "/hHome.htm");
+  EXPECT_EQ(QUrl(QString::fromStdString(opened[1])).toLocalFile(), located + "/hMenu.htm");
+  EXPECT_EQ(HelpFolderPath(), located);
+  SetLinkOpeners(previous);
+  QSettings().remove("Help");
+  SetHelpFolder(HelpFolderPath().toUtf8().constData());
 }
 
 TEST(CoreMenusInTheProgram, TheTextSubmenuSetsTheFontOfASelectedCaption) {
@@ -405,4 +463,61 @@ TEST(CoreMenusInTheProgram, TheMenuBarHoldsTheCoreMenusBetweenDisplayAndWindow) 
   for (QAction* topLevel : t.frame->menuBar()->actions()) titles.push_back(topLevel->text().toStdString());
   EXPECT_EQ(titles, (std::vector<std::string>{"&File", "&Edit", "&Display", "&Construct", "&Transform", "&Measure",
                                               "&Graph", "&Window", "&Help"}));
+}
+
+// What the menus say of a selection of one or several objects of a kind, or of several kinds:
+// the item texts follow the selection's category, singular or plural, and Undo names the step
+// that made the objects and then the step that hid them.
+TEST(CoreMenusInTheProgram, ItemAndUndoTextsNameTheSelectionInTheSingularOrThePlural) {
+  constexpr int kCircleRow = 7;
+  constexpr int kLengthRow = 32;
+  constexpr int kTraceRow = 27;
+  struct MenuTexts {
+    const char* selection;
+    std::function<void(MenuProgram&)> build;  // leaves the objects named selected
+    const char* undoBuild;
+    const char* hide;
+    const char* trace;
+    const char* undoHide;
+  };
+  const MenuTexts cases[] = {
+      {"one segment", [](MenuProgram& t) { t.Select({kA, kB}); t.Choose(kSegmentRow); },
+       "&Undo Construct Segment", "&Hide Segment", "&Trace Segment", "&Undo Hide Segment"},
+      {"three segments", [](MenuProgram& t) { t.Select({kA, kB, kC}); t.Choose(kSegmentRow); },
+       "&Undo Construct Segments", "&Hide Segments", "&Trace Segments", "&Undo Hide Segments"},
+      {"one circle", [](MenuProgram& t) { t.Select({kA, kB}); t.Choose(kCircleRow); },
+       "&Undo Construct Circle", "&Hide Circle", "&Trace Circle", "&Undo Hide Circle"},
+      {"one measurement", [](MenuProgram& t) { t.Select({kA, kB}); t.Choose(kDistanceRow); },
+       "&Undo Construct Distance Measurement", "&Hide Distance Measurement", "(no trace)",
+       "&Undo Hide Distance Measurement"},
+      {"three measurements",
+       [](MenuProgram& t) {
+         t.Select({kA, kB, kC});
+         t.Choose(kSegmentRow);
+         t.Choose(kLengthRow);
+       },
+       "&Undo Construct Distance Measurements", "&Hide Distance Measurements", "(no trace)",
+       "&Undo Hide Distance Measurements"},
+      {"a segment and a circle",
+       [](MenuProgram& t) {
+         t.Select({kA, kB});
+         t.Choose(kSegmentRow);
+         t.Select({kC, kD});
+         t.Choose(kCircleRow);
+         t.Select({QPoint(200, 100), QPoint(241, 159)});  // the segment, and the circle away from its points
+       },
+       "&Undo Construct Circle", "&Hide Path Objects", "&Trace Path Objects", "&Undo Hide Path Objects"},
+  };
+  for (const MenuTexts& c : cases) {
+    SCOPED_TRACE(c.selection);
+    MenuProgram t;
+    t.MakePoints({kA, kB, kC, kD});
+    c.build(t);
+    const auto withoutKey = [](std::string text) { return text.substr(0, text.find('\t')); };
+    EXPECT_EQ(withoutKey(t.TextOf(kUndoRow)), c.undoBuild);
+    EXPECT_EQ(withoutKey(t.TextOf(kHideRow)), c.hide);
+    EXPECT_EQ(t.EnabledOf(kTraceRow) ? withoutKey(t.TextOf(kTraceRow)) : std::string("(no trace)"), c.trace);
+    ASSERT_TRUE(t.Choose(kHideRow));
+    EXPECT_EQ(withoutKey(t.TextOf(kUndoRow)), c.undoHide);
+  }
 }

@@ -282,13 +282,13 @@ struct FileProblemCase {
 TEST(FileProblems, EachCauseIsToldWithTheFilesNameAndAnOkButton) {
   const FileProblemCase cases[] = {
       {"missing file", false, [](TemporaryFolder& f) { return f.PathOf("absent.fgt"); },
-       "there is no file of that name", false},
+       "Failed to open document.\nThere is no file of that name.", false},
       {"folder", false,
        [](TemporaryFolder& f) {
          QDir().mkpath(QString::fromStdString(f.PathOf("folder.fgt")));
          return f.PathOf("folder.fgt");
        },
-       "that is a folder", false},
+       "Failed to open document.\nThat is a folder", false},
       {"empty file", false,
        [](TemporaryFolder& f) {
          WriteBytes(f.PathOf("empty.fgt"), {});
@@ -301,15 +301,15 @@ TEST(FileProblems, EachCauseIsToldWithTheFilesNameAndAnOkButton) {
          QFile::setPermissions(QString::fromStdString(f.PathOf("secret.fgt")), QFileDevice::WriteOwner);
          return f.PathOf("secret.fgt");
        },
-       "you do not have permission to read", true},
+       "You do not have permission to read", true},
       {"save into a missing folder", true, [](TemporaryFolder& f) { return f.PathOf("nowhere/saved.fgt"); },
-       "the folder to save it in does not exist", false},
+       "Failed to save document.\nThe folder to save it in does not exist.", false},
       {"save over a folder", true,
        [](TemporaryFolder& f) {
          QDir().mkpath(QString::fromStdString(f.PathOf("taken.fgt")));
          return f.PathOf("taken.fgt");
        },
-       "that name is a folder's", false},
+       "That name is a folder's", false},
       {"save into a locked folder", true,
        [](TemporaryFolder& f) {
          QDir().mkpath(QString::fromStdString(f.PathOf("locked")));

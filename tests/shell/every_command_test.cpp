@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -230,6 +232,9 @@ std::string GenericAlertText() {
 
 TEST(EveryCommand, EachEnabledMenuCommandRunsOnARichSketchTellsItsOwnMessagesAndUndoesToTheStart) {
   EveryCommandProgram t;
+  // Paste with nothing selected pastes what an earlier test left on the clipboard; the clipboard
+  // starts empty here as in a fresh session.
+  QGuiApplication::clipboard()->clear();
   t.BuildRichSketch();
   const std::size_t built = t.PageObjects().size();
   ASSERT_GE(built, 11u);

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/model/drawing/sketch_extents.h"
@@ -34,6 +35,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/construction_clipboard.h"
 #include "core/services/views.h"
 #include "core/text/markup/markup_text.h"
 #include "core/tools/constructions/clipboard_commands.h"
@@ -496,3 +498,21 @@ TEST(PictureClipboard, SaveAsWritesPictureFilesAndTheDocumentKeepsItsName) {
 }
 
 }  // namespace
+
+// A picture form that cannot be made is told by its own message, and what could be made is
+// still offered: a picture of an area off the sketch, beside a text.
+TEST(PictureClipboard, AFormThatCannotBeMadeIsToldAndTheOthersAreStillOffered) {
+  Program t;
+  QGuiApplication::clipboard()->clear();
+  const ShortRect nowhere{0, 0, 0, 0};
+  static const char kText[] = "words";
+  const ClipboardOffer offer{nullptr, 0, nullptr, 0, kText, 5, nullptr, 0, &nowhere, nullptr};
+  CurrentSketchScope scope(FrontSketch);
+  EXPECT_TRUE(CopyToClipboard(offer));
+  std::vector<std::string> texts;
+  for (const RecordedAlert& alert : t.program.alerts.Alerts()) texts.push_back(alert.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Unable to copy enhanced metafile to the clipboard.",
+                                             "Unable to copy windows metafile to the clipboard.",
+                                             "Unable to copy bitmap to the clipboard."}));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("words"));
+}

@@ -25,6 +25,7 @@ char* CoreCopyOf(const std::string& bytes) {
 }  // namespace
 
 bool CopyToClipboard(const ClipboardOffer& offer) {
+  if (ClipboardDouble().refusesCopies) return false;
   ClipboardDoubleContents contents;
   if (offer.script != nullptr) {
     contents.hasScript = true;

@@ -13,6 +13,7 @@ struct ClipboardDoubleContents {
   bool hasText = false;
   std::string markup;
   bool hasMarkup = false;
+  bool refusesCopies = false;  // a clipboard another program holds: every copy fails
 };
 
 ClipboardDoubleContents& ClipboardDouble();

@@ -39,6 +39,8 @@ void ClearStatusPrompt(std::int32_t when) {
   RequestStatusText(when);
 }
 
+PromptTextRoutine InstalledStatusPromptRoutine() { return gPrompt.installed ? gPrompt.provider.routine : nullptr; }
+
 void ResetStatusPrompt() {
   gPrompt.installed = false;
   gPrompt.stale = true;

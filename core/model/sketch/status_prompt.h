@@ -21,10 +21,12 @@ struct PromptProvider {
 void SetStatusPrompt(const PromptProvider* provider, std::int32_t when);
 // Removes the installed provider, if any, and asks the platform to show the empty prompt.
 void ClearStatusPrompt(std::int32_t when);
+// The routine of the installed provider; null when none is installed.
+PromptTextRoutine InstalledStatusPromptRoutine();
 // Removes the provider without asking for a display.
 void ResetStatusPrompt();
-// Answers whether the prompt changed since the last call; *text is the cached prompt, null when
-// there is none. The text stays owned by the prompt.
+// True when the text differs from the one handed out before; *text is the kept text (null with no
+// provider) and still belongs to the prompt.
 bool GetStatusPromptText(const char** text);
 void FreeStatusPromptText();
 

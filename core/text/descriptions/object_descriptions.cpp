@@ -122,8 +122,8 @@ std::int32_t CommonParentCategoryName(const ObjectRecord* object, char* buffer, 
   return CategoryNameField(common, count == 1 ? kCategorySingular : kCategoryPlural, kNameField, buffer, size);
 }
 
-// Parents from first on, every step-th, count of them: their common category name (plural for
-// several), then their labels, the first after a blank, the others after ", ", at most six.
+// A run of parents (count of them, taken step apart from first): the name they share, in the
+// plural when there are several, and their labels joined by commas, six at the most.
 std::int32_t ParentListText(const ObjectRecord* object, std::int32_t first, std::int32_t step, std::int32_t count,
                             char* text) {
   text[0] = '\0';
@@ -303,8 +303,15 @@ std::int32_t EscapeText(char escape, std::int32_t field, ObjectRecord* object, s
     }
     case 'X':
       return std::snprintf(text, kEscapeSize, "%i", static_cast<int>(PointerListCyclicDistinctCount(object->parents)));
-    case 'x':
-      return std::snprintf(text, kEscapeSize, "%i", static_cast<int>(ParentCount(object)));
+    case 'x': {
+      // Field b adds the parents' common category, so that one parent reads "1 Point".
+      const std::int32_t length = std::snprintf(text, kEscapeSize, "%i", static_cast<int>(ParentCount(object)));
+      if (field != 1 || length <= 0 || length + 1 >= kEscapeSize) return length;
+      text[length] = ' ';
+      const std::int32_t named = CommonParentCategoryName(object, text + length + 1, kEscapeSize - length - 1);
+      if (named == 0) text[length] = '\0';
+      return named == 0 ? length : length + 1 + named;
+    }
     case 'Y':
       return CommonParentCategoryName(object, text, kEscapeSize);
     case '#':

@@ -13,6 +13,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/shell_commands.h"
+#include "core/tools/interaction/hover_hints.h"
 #include "core/tools/motion/motion_drivers.h"
 
 namespace {
@@ -167,7 +168,10 @@ void AnalyzeSelection() {
   const bool current = Summary.valid && Summary.sketch == CurrentSketch && AnalyzedModes == ActiveModes &&
                        AnalyzedShift == ShiftVariant && AnalyzedDrivers == RunningDriverCount &&
                        (CurrentSketch == nullptr || Summary.selectionCounter == CurrentSketch->selectionCounter);
-  if (!current) Recompute();
+  if (!current) {
+    Recompute();
+    FollowSelectionInSummaryPrompt();
+  }
 }
 
 void InvalidateSelectionSummary() { Summary.valid = false; }

@@ -91,7 +91,8 @@ int CopyOrCut(bool cut) {
     FreeCoreMemory(text);
   }
   FreeCopiedConstruction(&copy);
-  if (!cut) return offered ? 1 : 0;
+  // A cut whose objects did not reach the clipboard deletes nothing: they would be lost.
+  if (!cut || !offered) return offered ? 1 : 0;
   const ResultCode deleted = DeleteSelection();
   if (deleted != kResultSuccess) (void)AlertByCode(deleted, false);  // one button, nothing to read back
   return deleted == kResultSuccess ? 1 : 0;

@@ -49,11 +49,19 @@ void SetButtonDown(bool down);
 // CursorKind values the core sets.
 inline constexpr std::int32_t kCursorPointer = 0;
 inline constexpr std::int32_t kCursorOverObject = 1;
+inline constexpr std::int32_t kCursorStretch = 2;
 inline constexpr std::int32_t kCursorActionButton = 3;
+inline constexpr std::int32_t kCursorRightButton = 4;
+inline constexpr std::int32_t kCursorRightButtonOverObject = 5;
 inline constexpr std::int32_t kCursorToolTarget = 9;
 inline constexpr std::int32_t kCursorTextBox = 10;
+inline constexpr std::int32_t kCursorToggleLabel = 11;
+inline constexpr std::int32_t kCursorOverLabel = 12;
+inline constexpr std::int32_t kCursorEditText = 13;
 inline constexpr std::int32_t kCursorOpenHand = 14;
 inline constexpr std::int32_t kCursorScrollingHand = 15;
+inline constexpr std::int32_t kCursorResizeHorizontal = 16;
+inline constexpr std::int32_t kCursorResizeVertical = 17;
 extern std::int32_t CursorKind;
 
 // The arrow chosen, the pointer cursor, no drag and the button up.

@@ -39,6 +39,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/double_click_editors.h"
 #include "core/tools/interaction/hit_testing.h"
+#include "core/tools/interaction/hover_hints.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/repeat_press.h"
 #include "core/tools/interaction/text_tool.h"
@@ -325,23 +326,56 @@ void ReleasePressed() {
   if (!Press.shiftAtPress) DeselectObject(under);
 }
 
-// Over a button's face or a picture's handle the status line says what a press does; the hint
-// goes once the mouse leaves them.
-constexpr std::int32_t kHintPressButton = 3;
-constexpr std::int32_t kHintStopButton = 24;
-constexpr std::int32_t kHintResizePicture = 39;
-std::int32_t ShownHoverHint = 0;
+// An axis runs along the longer side of its bounds.
+bool AxisIsVertical(const ObjectRecord* axis) {
+  return axis->bounds.bottom - axis->bounds.top > axis->bounds.right - axis->bounds.left;
+}
 
-void ShowArrowHoverHint(const ObjectRecord* hit, std::uint8_t part) {
-  std::int32_t hint = 0;
-  if (hit != nullptr && (part & kHitButtonFace) != 0) hint = IsButtonRunning(hit) ? kHintStopButton : kHintPressButton;
-  if (hit != nullptr && (part & kHitPictureHandle) != 0) hint = kHintResizePicture;
-  if (hint != 0) {
-    ShowPromptText(kToolHintGroup, hint);
-  } else if (ShownHoverHint != 0) {
-    ClearStatusPrompt(0);
+// An arrow over the sketch: the cursor and the status line say what a press there would do.
+void ArrowHover(ShortPoint point) {
+  ObjectRecord* under = nullptr;
+  std::uint8_t part = 0;
+  ObjectRecord* hit = HitTestObjects(point, &under, false, &part);
+  if (hit == nullptr) {
+    CursorKind = kCursorPointer;
+    SetSelectionSummaryPrompt();
+  } else if ((part & kHitDomainHandle) != 0) {
+    CursorKind = kCursorStretch;
+    ShowHoverHint(kHintDomainHandle);
+  } else if ((part & kHitPictureHandle) != 0) {
+    CursorKind = kCursorPointer;
+    ShowHoverHint(kHintResizePicture);
+  } else if ((part & kHitCaptionHandle) != 0) {
+    CursorKind = kCursorPointer;
+    ShowHoverHint(kHintResizeCaption);
+  } else if ((part & kHitButtonFace) != 0) {
+    CursorKind = kCursorActionButton;
+    ShowHoverHint(IsButtonRunning(hit) ? kHintStopButton : kHintPressButton);
+  } else if (part == kHitLabel) {
+    CursorKind = kCursorOverLabel;
+    ShowHoverHint(kHintDragLabel);
+  } else if (part == kHitAxisLabels) {
+    if (IsRescalableAxis(hit)) {
+      CursorKind = AxisIsVertical(hit) ? kCursorResizeVertical : kCursorResizeHorizontal;
+      ShowHoverHint(kHintRescaleAxis);
+    } else {
+      CursorKind = kCursorPointer;
+      SetSelectionSummaryPrompt();
+    }
+  } else {
+    CursorKind = kCursorOverObject;
+    SetObjectHoverPrompt(hit, under, (part & kHitCrossing) != 0);
   }
-  ShownHoverHint = hint;
+}
+
+// With the right button held the context menu is about to open over an object or over nothing.
+void RightButtonHover(std::uint32_t flags, ShortPoint point) {
+  std::uint8_t part = 0;
+  const ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
+  const bool onNothing = hit == nullptr || part == kHitLabel || part == kHitAxisLabels;
+  const bool plain = onNothing && (CurrentSketch->selectionHead == nullptr || !Shift(flags));
+  CursorKind = plain ? kCursorRightButton : kCursorRightButtonOverObject;
+  ShowHoverHint(0);
 }
 
 // A button released while it still shows pressed runs; its failure is told.
@@ -471,6 +505,7 @@ void SketchMouseDown(std::uint32_t flags, ShortPoint point) {
     Press.stateBeforeScroll = GetDragState(nullptr);
     SetDragState(kDragStateScrolling);
     CursorKind = kCursorScrollingHand;
+    ShowHoverHint(kHintScrolling);
   } else if ((flags & kMouseSecondary) != 0) {
     // The context menu is the shell's: the press only settles the selection it acts on.
     EndModesExcept(kModeTextEditing);
@@ -582,7 +617,6 @@ void SketchMouseUp(std::uint32_t flags, ShortPoint point) {
 void SketchDoubleClick(std::uint32_t flags, ShortPoint point) {
   const LastClickRecord last = LastClick;
   LastClick = LastClickRecord{};
-  ShownHoverHint = 0;
   ClearRepeatPress();
   if (CurrentSketch == nullptr) return;
   const bool sameClick = last.sketch == CurrentSketch && last.tool == ToolId;
@@ -601,19 +635,15 @@ void SketchMouseHover(std::uint32_t flags) {
     return;
   }
   const ShortPoint point = Mouse.position;
-  if ((flags & kMouseAlt) != 0) {
+  if ((flags & kMouseSecondary) != 0) {
+    RightButtonHover(flags, point);
+  } else if ((flags & kMouseAlt) != 0) {
     CursorKind = kCursorOpenHand;
+    ShowHoverHint(kHintBeginScrolling);
   } else if (TextToolHover(point)) {
-    // The open editor or the text tool set the cursor.
+    // The open editor or the text tool set the cursor and the hint.
   } else if (ToolId >= kToolTranslateArrow && ToolId <= kToolDilateArrow) {
-    std::uint8_t part = 0;
-    const ObjectRecord* hit = HitTestObjects(point, nullptr, false, &part);
-    if (hit == nullptr || part == kHitLabel || (part & kHitPictureHandle) != 0) {
-      CursorKind = kCursorPointer;
-    } else {
-      CursorKind = (part & kHitButtonFace) != 0 ? kCursorActionButton : kCursorOverObject;
-    }
-    ShowArrowHoverHint(hit, part);
+    ArrowHover(point);
   } else if ((ToolId >= kToolPoint && ToolId <= kToolLine) || IsCustomToolId(ToolId)) {
     CursorKind = kCursorToolTarget;
     ToolMouseMove(flags, point);
@@ -647,4 +677,5 @@ void ResetMouseInteraction() {
   DoubleClickDeselect = false;
   DoublePress = false;
   LastClick = LastClickRecord{};
+  ResetHoverHints();
 }

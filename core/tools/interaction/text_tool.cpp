@@ -25,15 +25,13 @@
 #include "core/text/editor/text_editor.h"
 #include "core/tools/interaction/double_click_editors.h"
 #include "core/tools/interaction/hit_testing.h"
+#include "core/tools/interaction/hover_hints.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/interaction/repeat_press.h"
 
 namespace {
 
-constexpr std::int32_t kCursorToggleLabel = 11;
-constexpr std::int32_t kCursorOverLabel = 12;
-constexpr std::int32_t kCursorEditText = 13;
 // The message a press on a text that the measured object decides shows.
 constexpr ResultCode kMessageTextNotEditable = 129;
 // What a dragged text box gives up to its frame and handle.
@@ -281,31 +279,52 @@ bool TextToolHover(ShortPoint point) {
   if (CurrentSketch == nullptr) return false;
   if (CurrentSketch->editor != nullptr) {
     bool onHandle = false;
-    CursorKind = HitTextEditorFrame(point, &onHandle) && !onHandle ? kCursorEditText : kCursorPointer;
+    if (!HitTextEditorFrame(point, &onHandle)) {
+      CursorKind = kCursorPointer;
+      ShowHoverHint(kHintStopEditing);
+    } else if (onHandle) {
+      CursorKind = kCursorPointer;
+      ShowHoverHint(kHintResizeCaption);
+    } else {
+      CursorKind = kCursorEditText;
+      ShowHoverHint(0);
+    }
     return true;
   }
   if (ToolId != kToolText) return false;
   if (LabelUnder(point) != nullptr) {
     CursorKind = kCursorOverLabel;
+    ShowHoverHint(kHintDragLabel);
     return true;
   }
   std::uint8_t part = 0;
   ObjectRecord* hit = HitTestObjects(point, nullptr, true, &part);
   const std::int32_t kind = hit != nullptr ? TextKindOf(hit) : kTextKindNone;
+  // Texts that follow what they measure cannot be typed into.
+  const auto fixedText = [hit] {
+    return CategoryIsA(hit->category, kAnalyticMeasureCategory) || CategoryIsA(hit->category, kMergedTextCategory);
+  };
+  const auto editableValue = [hit] {
+    return CategoryIsA(hit->category, kMeasurementCategory) || CategoryIsA(hit->category, kFunctionCategory);
+  };
   if (hit == nullptr || kind == kTextKindTable || kind == kTextKindNone) {
     CursorKind = kCursorTextBox;
+    ShowHoverHint(kHintNewCaption);
   } else if (kind == kTextKindLabel) {
     CursorKind = kCursorToggleLabel;
-  } else if (kind == kTextKindTextObject) {
-    if ((part & kHitCaptionHandle) != 0) {
-      CursorKind = kCursorPointer;
-    } else {
-      const bool refused =
-          CategoryIsA(hit->category, kAnalyticMeasureCategory) || CategoryIsA(hit->category, kMergedTextCategory);
-      CursorKind = refused ? kCursorTextBox : kCursorEditText;
-    }
+    ShowHoverHint(kHintToggleLabel);
+  } else if (kind == kTextKindTextObject && (part & kHitCaptionHandle) != 0) {
+    CursorKind = kCursorPointer;
+    ShowHoverHint(kHintResizeCaption);
+  } else if (kind == kTextKindTextObject && fixedText()) {
+    CursorKind = kCursorTextBox;
+    ShowHoverHint(kHintTextNotEditable);
+  } else if (kind == kTextKindValueBox && !editableValue()) {
+    CursorKind = kCursorEditText;
+    ShowHoverHint(kHintTextNotEditable);
   } else {
     CursorKind = kCursorEditText;
+    ShowHoverHint(kHintEditText);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/text/descriptions/fixed_prompts.h"
+#include "core/tools/interaction/hover_hints.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/tool_engine.h"
 
@@ -315,6 +316,7 @@ bool SetToolMode(std::int32_t toolId) {
   ClearStatusPrompt(0);
   if (toolId >= kToolTranslateArrow && toolId <= kToolDilateArrow) {
     CursorKind = kCursorPointer;
+    SetSelectionSummaryPrompt();
   } else if ((toolId >= kToolPoint && toolId <= kToolLine) || toolId == kToolCustomEntry) {
     CursorKind = kCursorToolTarget;
   } else if (toolId == kToolText) {

@@ -31,6 +31,8 @@ struct PortFixture : ::testing::Test {
     winapi::DestroyWindowSurface(window);
     SetBufferReclaimHook(nullptr);
     SetLowMemoryHook(nullptr);
+    // A test's update hook holds its own locals: none may outlive it into the next test.
+    ViewsDouble().Reset();
   }
 
   void FillTraces(const winapi::RECT& r, std::uint32_t seed) {

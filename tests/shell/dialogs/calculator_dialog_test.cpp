@@ -437,7 +437,9 @@ TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
   EXPECT_NEAR(Value(calculation), 2 * Value(distance) + 1, 1e-9);
   const char* prompt = nullptr;
   (void)GetStatusPromptText(&prompt);  // changed or not, the prompt is what it holds now
-  EXPECT_TRUE(prompt == nullptr || prompt[0] == '\0') << "the prompt goes with the calculator";
+  // What the arrow says there now, not the calculator's picking prompt.
+  EXPECT_STRNE(prompt != nullptr ? prompt : "", "Click to include this measurement's value in the expression")
+      << "the prompt goes with the calculator";
 }
 
 }  // namespace

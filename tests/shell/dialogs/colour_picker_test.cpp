@@ -21,6 +21,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/fgt_dialog.h"
+#include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
 
@@ -94,7 +95,9 @@ TEST(ColourPicker, CancelChangesNeitherTheSelectionNorTheColourMenu) {
     QColorDialog::setCustomColor(0, QColor(0xAB, 0xCD, 0xEF));
     auto* help = dynamic_cast<QPushButton*>(FindDialogControl(dialog, kHelpButtonId));
     ASSERT_NE(help, nullptr);
-    help->click();  // without the help folder the person is told so; the picker stays
+    ModalDialogWork cancel([](QWidget* folders) { qobject_cast<QDialog*>(folders)->reject(); });
+    help->click();  // without the help folder, not located, the person is told so; the picker stays
+    EXPECT_TRUE(cancel.done) << "the help folder was asked for";
     EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
   }));

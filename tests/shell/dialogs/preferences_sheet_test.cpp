@@ -39,6 +39,7 @@
 #include "shell/dialogs/dialog_values.h"
 #include "shell/dialogs/smart_edit.h"
 #include "shell/framework/command_ids.h"
+#include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/temporary_folder.h"
@@ -367,7 +368,9 @@ TEST(PreferencesSheet, TheSymbolFontShownIsTheStoredOneElseASymbolFont) {
 TEST(PreferencesSheet, HelpWithoutTheHelpFolderSaysSo) {
   PreferencesProgram t;
   ASSERT_TRUE(t.OpenPreferences([&](PreferencesSheet* sheet) {
+    ModalDialogWork cancel([](QWidget* folders) { qobject_cast<QDialog*>(folders)->reject(); });
     Press(sheet, kHelpButtonId);
+    EXPECT_TRUE(cancel.done) << "the help folder was asked for";
     EXPECT_TRUE(sheet->isVisible()) << "Help leaves the sheet open";
     Press(sheet, kCancelButtonId);
   }));

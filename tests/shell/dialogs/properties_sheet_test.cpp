@@ -478,3 +478,19 @@ TEST(PropertiesSheet, TheAnimatePageKeepsTheChosenSpeedOnTheButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sheet's title is plain text: a label's bracketed subscript shows as subscript digits there.
+TEST(PropertiesSheet, TheTitleShowsALabelsSubscriptAsSubscriptDigits) {
+  Program t;
+  (void)SelectedPoint(120, 140, "t[12]");
+  QString caption;
+  ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+    caption = sheet->windowTitle();
+    sheet->reject();
+  }));
+  EXPECT_EQ(caption, QStringLiteral("Properties of Point t\u2081\u2082"));
+}
+
+}  // namespace

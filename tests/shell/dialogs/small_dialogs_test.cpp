@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/label_multiple_dialog.h"
+#include "shell/dialogs/parameter_dialog.h"
 #include "shell/dialogs/table_data_dialogs.h"
 #include "tests/shell/view_under_test.h"
 
@@ -52,6 +54,22 @@ void WhenUp(std::function<void(Dialog*)> work) {
   poll->start(5);
 }
 
+// Chooses the row's menu item as a person does: the menus are opened first, which brings the
+// item up to date.
+void ChooseItem(ViewUnderTest& t, int row) {
+  CMainFrame* frame = t.program.app.MainFrame();
+  QAction* item = frame->CoreItemOfRow(row);
+  ASSERT_NE(item, nullptr);
+  CurrentSketchScope scope(t.sketch);
+  for (QAction* topLevel : frame->menuBar()->actions()) {
+    if (topLevel->menu() == nullptr) continue;
+    topLevel->menu()->popup(QPoint(0, 0));
+    topLevel->menu()->hide();
+  }
+  ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+  item->trigger();
+}
+
 TEST(SmallDialogs, LabelOnTwoPointsNumbersThemFromTheTypedLabelWithTheExampleFollowingEachKey) {
   ViewUnderTest t;
   t.ChooseTool(kToolPoint);
@@ -76,20 +94,7 @@ TEST(SmallDialogs, LabelOnTwoPointsNumbersThemFromTheTypedLabelWithTheExampleFol
     EXPECT_TRUE(ok->isEnabled());
     ok->click();
   });
-  CMainFrame* frame = t.program.app.MainFrame();
-  QAction* label = frame->CoreItemOfRow(kLabelRow);
-  ASSERT_NE(label, nullptr);
-  {
-    CurrentSketchScope scope(t.sketch);
-    // Its menu is opened first, which brings the item up to date.
-    for (QAction* topLevel : frame->menuBar()->actions()) {
-      if (topLevel->menu() == nullptr) continue;
-      topLevel->menu()->popup(QPoint(0, 0));
-      topLevel->menu()->hide();
-    }
-    ASSERT_TRUE(label->isEnabled()) << label->text().toStdString();
-    label->trigger();
-  }
+  ChooseItem(t, kLabelRow);
   PumpEvents(5);
   ASSERT_TRUE(seen);
   CurrentSketchScope scope(t.sketch);
@@ -134,6 +139,34 @@ TEST(SmallDialogs, TheTableDataChoicesShowAndKeepTheCoresChoice) {
     });
     EXPECT_EQ(RunDialogByKind(test.kind, test.record, nullptr, 44, 0), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// New Parameter's captions take their mnemonics: Alt+V and Alt+N reach the two fields, and no
+// caption shows its "&".
+TEST(SmallDialogs, NewParametersCaptionsLeadToTheirFields) {
+  ViewUnderTest t;
+  constexpr int kNewParameterRow = 108;
+  bool seen = false;
+  WhenUp<ParameterDialog>([&seen](ParameterDialog* dialog) {
+    seen = true;
+    for (const char* caption : {"&Value:", "&Name:"}) {
+      SCOPED_TRACE(caption);
+      QLabel* found = nullptr;
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() == QLatin1String(caption)) found = label;
+      }
+      ASSERT_NE(found, nullptr);
+      EXPECT_NE(found->buddy(), nullptr) << "without a buddy the caption shows its \"&\"";
+    }
+    dialog->reject();
+  });
+  ChooseItem(t, kNewParameterRow);
+  PumpEvents(5);
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

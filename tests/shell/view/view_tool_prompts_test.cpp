@@ -3,6 +3,10 @@
 // system, and Shift holds a segment's second point to steps of 15 degrees.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QStatusBar>
 #include <algorithm>
 #include <functional>
@@ -10,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/model/graph/sketches.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/points.h"
@@ -19,6 +26,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
+#include "shell/view/fgt_view.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -232,3 +240,129 @@ TEST(ToolSnappingInTheView, AShiftDraggedSegmentsSecondPointKeepsTo15DegreeSteps
 }
 
 }  // namespace
+
+// The arrow and the text tool: what the status line says while the mouse rests over each kind of
+// target, with nothing, one and several objects selected, and with Alt held or pressed.
+struct HintPage : PromptPage {
+  ObjectRecord* distance = nullptr;
+  ObjectRecord* coordinates = nullptr;
+  HintPage() {
+    CurrentSketchScope scope(view->sketch);
+    (void)SetLabelText(a, "A", false);
+    (void)SetLabelShown(a, true, true);
+    const ProgramGrid grid = ProgramSquareGrid(500, 400, 40);
+    distance = ProgramConstruct(MeasureDistanceConstruction, {a, grid.origin});
+    coordinates = ProgramConstruct(MeasureCoordinatesConstruction, {a, grid.system});
+    PumpEvents(20);
+  }
+  static ShortPoint Centre(const ObjectRecord* object) {
+    return ShortPoint{static_cast<std::int16_t>((object->bounds.left + object->bounds.right) / 2),
+                      static_cast<std::int16_t>((object->bounds.top + object->bounds.bottom) / 2)};
+  }
+  ShortPoint LabelOfA() const {
+    ShortRect box{};
+    EXPECT_TRUE(GetLabelRect(a, &box));
+    return ShortPoint{static_cast<std::int16_t>((box.left + box.right) / 2),
+                      static_cast<std::int16_t>((box.top + box.bottom) / 2)};
+  }
+};
+
+TEST(ToolPromptsInTheView, TheArrowSaysWhatADragOrAClickWouldDoWithWhatIsUnderIt) {
+  HintPage page;
+  page.view->ChooseTool(kToolTranslateArrow);
+  ExpectPromptsAt(page, {
+                            {"empty paper, nothing selected", {300, 60}, ""},
+                            {"over the point A", {100, 100}, "Drag or Select Point A"},
+                            {"over a segment", {80, 200}, "Drag or Select Segment"},
+                            {"over the crossing", {150, 200}, "Click to construct the intersection"},
+                            {"over A's label", page.LabelOfA(), "Drag the label, or double-click to edit this label"},
+                            {"over a measurement", HintPage::Centre(page.distance),
+                             "Drag or Select Distance Measurement"},
+                        });
+  page.view->Click({100, 100});
+  ExpectPromptsAt(page, {
+                            {"A alone selected", {100, 100}, "Drag or Deselect Point A"},
+                            {"empty paper names the one selected", {300, 60}, "Selected: Point A"},
+                        });
+  page.view->Click({80, 200}, Qt::ShiftModifier);
+  ExpectPromptsAt(page, {
+                            {"A among others", {100, 100}, "Drag Selected Objects or Deselect Point A"},
+                            {"empty paper counts the selection", {300, 60}, "Selected: 2 Objects"},
+                        });
+  // Two points at one place, the lower one selected: a click there would select the upper.
+  {
+    CurrentSketchScope scope(page.view->sketch);
+    ObjectRecord* lower = ProgramFreePoint(400, 100);
+    (void)ProgramFreePoint(400, 100);
+    SelectObject(lower);
+    PumpEvents(20);
+  }
+  ExpectPromptsAt(page, {{"a point over a selected one", {400, 100}, "Drag Selected Objects or Select Next Point"},
+                         {"three selected", {300, 60}, "Selected: 3 Objects"}});
+  page.view->Move({300, 60}, Qt::AltModifier);
+  EXPECT_EQ(page.StatusLineOnceIt([](const std::string& text) { return text == "Click to begin scrolling the window"; }),
+            "Click to begin scrolling the window");
+  page.view->Press({300, 60}, Qt::AltModifier);
+  EXPECT_EQ(page.StatusLineOnceIt([](const std::string& text) { return text == "Drag to scroll the window"; }),
+            "Drag to scroll the window");
+  page.view->Release({300, 60}, Qt::AltModifier);
+  // Select All while the mouse rests on empty paper: the line follows the selection.
+  page.view->Move({320, 80});
+  ASSERT_GE(ChooseCoreCommand(46), 0);
+  const std::string all = page.StatusLineOnceIt([](const std::string& text) { return text.rfind("Selected: 1", 0) == 0; });
+  EXPECT_EQ(all.rfind("Selected: 1", 0), 0u) << all;
+}
+
+TEST(ToolPromptsInTheView, TheTextToolSaysWhatAClickWouldDoWithTheTextUnderIt) {
+  HintPage page;
+  page.view->ChooseTool(kToolText);
+  ExpectPromptsAt(page, {
+                            {"empty paper", {300, 60}, "Click and drag to create a caption"},
+                            {"over the point A", {100, 100}, "Click to show or hide the label"},
+                            {"over A's label", page.LabelOfA(), "Drag the label, or double-click to edit this label"},
+                            {"over a measurement", HintPage::Centre(page.distance), "Click to edit this text"},
+                            {"over coordinates", HintPage::Centre(page.coordinates),
+                             "This object's text cannot be edited"},
+                        });
+  // A caption typed in place: while it is open, a click outside it ends the editing.
+  page.view->Click({300, 330});
+  for (const char c : std::string("note")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(page.view->view, &press);
+  }
+  ExpectPromptsAt(page, {{"off the open caption", {100, 60}, "Click to stop editing text"}});
+  page.view->Click({100, 60});
+  ObjectRecord* caption = page.Kept().back();
+  ExpectPromptsAt(page, {{"over the caption", HintPage::Centre(caption), "Click to edit this text"}});
+}
+
+TEST(StatusLineInTheProgram, AHighlightedMenuItemShowsItsCommandsPrompt) {
+  PromptPage page;
+  page.view->Click({80, 200});  // a segment selected: Midpoint and Hide are offered
+  struct Item {
+    int row;
+    const char* prompt;
+  };
+  const Item items[] = {
+      {1, "Constructs the midpoint of each selected segment"},
+      {20, "Hides the selected objects"},
+      {32, "Measures the length of each selected segment"},
+      {43, "Creates a new calculation from values and functions in the sketch"},
+      {108, "Creates a new parameter"},
+  };
+  CMainFrame* frame = page.program.app.MainFrame();
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.prompt);
+    QAction* action = frame->CoreItemOfRow(item.row);
+    ASSERT_NE(action, nullptr);
+    auto* menu = qobject_cast<QMenu*>(action->parent());
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    PumpEvents(10);
+    ASSERT_TRUE(action->isEnabled());
+    menu->setActiveAction(action);
+    EXPECT_EQ(page.StatusLineOnceIt([&](const std::string& text) { return text == item.prompt; }), item.prompt);
+    menu->hide();
+    PumpEvents(10);
+  }
+}

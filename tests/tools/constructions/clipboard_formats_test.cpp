@@ -3,9 +3,14 @@
 // command group for a refresh.
 #include <gtest/gtest.h>
 
+#include "core/model/objects/construction_tables.h"
+#include "core/model/graph/selection.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/current_sketch.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/constructions/clipboard_formats.h"
+#include "tests/support/construction_clipboard_double.h"
+#include "tests/support/sample_documents.h"
 
 namespace {
 
@@ -47,3 +52,25 @@ TEST(ClipboardFormats, TheResetForgetsWhatTheClipboardHeld) {
 }
 
 }  // namespace
+
+// Cut and Copy when the clipboard takes nothing: nothing is deleted and the command reports
+// failure; with a clipboard that takes the copy, Cut deletes what it copied.
+TEST(ClipboardCommandsOnTheCore, ACutTheClipboardRefusesDeletesNothing) {
+  for (const bool refuses : {true, false}) {
+    SCOPED_TRACE(refuses ? "the clipboard refuses" : "the clipboard takes the copy");
+    SampleDocument sample;
+    SketchRecord* const savedFront = FrontSketch;
+    FrontSketch = sample.page;
+    ObjectRecord* a = sample.Point(100, 100);
+    ObjectRecord* b = sample.Point(200, 100);
+    ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+    for (ObjectRecord* each : {a, b, segment}) SelectObject(each);
+    ClipboardDouble().refusesCopies = refuses;
+    EXPECT_EQ(CopyCommand(0), refuses ? 0 : 1);
+    EXPECT_EQ(CutCommand(0), refuses ? 0 : 1);
+    EXPECT_EQ(PageObjects(sample.page).size(), refuses ? 3u : 0u);
+    EXPECT_EQ(ClipboardDouble().hasScript, !refuses);
+    ResetClipboardDouble();
+    FrontSketch = savedFront;
+  }
+}
