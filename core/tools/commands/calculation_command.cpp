@@ -1,6 +1,7 @@
 #include "core/tools/commands/calculation_command.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/expr/calculation_edits.h"
 #include "core/expr/calculation_objects.h"
@@ -55,7 +56,6 @@ constexpr std::int32_t kTokenRoom = 256;
 constexpr std::int32_t kNameRoom = 64;
 constexpr ResultCode kEditingDerivativeMessage = 135;
 constexpr ResultCode kTrigUnitsQuestion = 143;
-constexpr ResultCode kDimensionChangeWarning = 126;
 constexpr std::int32_t kCalculationMeasureType = 12;
 constexpr std::int32_t kFunctionMeasureType = 15;
 constexpr std::int32_t kRadians = 0;
@@ -204,14 +204,26 @@ void CheckTrigUnits(const ExpressionDefinition& definition) {
   }
 }
 
-// The derivatives that follow the function, each after the one it differentiates.
-bool CollectDependentDerivatives(ObjectRecord* function, PointerList* list) {
-  std::uint16_t count = 0;
-  void** children = PointerListItems(function->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    auto* child = static_cast<ObjectRecord*>(children[i]);
-    if (child->constructionIndex != DerivativeConstruction || PointerListIndexOf(*list, child) >= 0) continue;
-    if (!PointerListAppend(list, child) || !CollectDependentDerivatives(child, list)) return false;
+// The derivatives that follow the function, each after the one it differentiates: its own, those
+// of the functions that call it, and the derivatives of those, found without recursion.
+bool RederiveDependentDerivatives(ObjectRecord* function, PointerList* list) {
+  const std::uint32_t visited = ++CurrentSketch->visitGeneration;
+  function->visitStamp = visited;
+  std::vector<ObjectRecord*> pending{function};
+  while (!pending.empty()) {
+    ObjectRecord* each = pending.back();
+    pending.pop_back();
+    std::uint16_t count = 0;
+    void** children = PointerListItems(each->children, &count);
+    for (std::uint16_t i = count; i-- > 0;) {
+      auto* child = static_cast<ObjectRecord*>(children[i]);
+      if (child->visitStamp == visited) continue;
+      const bool derivative = child->constructionIndex == DerivativeConstruction;
+      if (!derivative && !CategoryIsA(child->category, kFunctionCategory)) continue;
+      child->visitStamp = visited;
+      if (derivative && !PointerListAppend(list, child)) return false;
+      pending.push_back(child);
+    }
   }
   return true;
 }
@@ -224,25 +236,13 @@ void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {
   }
 }
 
-// Whether an object built on the calculation takes its value with its dimension (a circle by
-// radius, a dilation by a marked ratio, another calculation), so that a new dimension matters.
-bool DimensionReachesDependents(const ObjectRecord* calculation) {
-  std::uint16_t count = 0;
-  void** children = PointerListItems(calculation->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const auto* child = static_cast<const ObjectRecord*>(children[i]);
-    if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) return true;
-  }
-  return false;
-}
-
 // The edit of the object and, for a function, every derivative that follows it reset to its
 // approximate form, as one step; the derivatives are then differentiated exactly again.
 ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
                           PointerList parents, std::int32_t category) {
   PointerList derivatives = 0;
   const bool function = CategoryIsA(object->category, kFunctionCategory);
-  if (function && !CollectDependentDerivatives(object, &derivatives)) {
+  if (function && !RederiveDependentDerivatives(object, &derivatives)) {
     PointerListFree(&derivatives);
     return kResultOutOfMemory;
   }
@@ -252,8 +252,6 @@ ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition
     PointerListFree(&derivatives);
     return kResultOutOfMemory;
   }
-  const UnitPowers oldUnits = Calculation(object)->code.units;
-  const bool dimensionChanges = !function && !(oldUnits == code->units) && DimensionReachesDependents(object);
   parts[0] = CalculationEditPart{object, *definition, *code, parents, category};
   ResultCode result = kResultSuccess;
   for (std::uint32_t i = 1; i < count && result == kResultSuccess; ++i) {
@@ -281,11 +279,6 @@ ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition
     *code = CompiledExpression{};
   }
   FreeCoreMemory(parts);
-  if (result == kResultSuccess && dimensionChanges) {
-    // Said once, as the edit is made; undoing and redoing it say nothing.
-    UpdateSketchViews(false);
-    AlertByCode(kDimensionChangeWarning, false);
-  }
   if (result == kResultSuccess && PointerListLength(derivatives) > 0) {
     (void)DifferentiateFunctionList(&derivatives, true);  // failures leave approximate derivatives and were shown
   }
