@@ -27,7 +27,7 @@ struct CoordinateSystemData {
   double gridStepH;
   double gridStepV;
   std::int32_t gridForm;
-  std::int32_t reserved;
+  std::int32_t formerMark;  // 1 while it is out of the sketch and another system took its mark
   std::int32_t definedLastTime;
 };
 
