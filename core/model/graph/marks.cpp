@@ -74,8 +74,8 @@ void CoordinateSystemMarkChanged() {
   }
 }
 
-// The first defined coordinate system of the sketch other than the given one that is shown, else
-// the last defined one.
+// A stand-in for the leaving system: in list order the earliest visible defined one, and when
+// every defined one is hidden, the latest of those.
 ObjectRecord* OtherCoordinateSystem(const ObjectRecord* leaving) {
   ObjectRecord* last = nullptr;
   for (ObjectRecord* each = CurrentSketch->firstObject; each != nullptr; each = each->next) {

@@ -1,5 +1,5 @@
-// Coordinate systems: a grid set by two axes. It has an origin, pixels per unit along h and v, a
-// form (polar, square or rectangular) and the spacing its lines are drawn at. Plotted points,
+// Coordinate systems: the grid two axes make, held as its origin, its scale in pixels per unit on
+// each screen direction, its form (polar, square or rectangular) and the spacing of its lines. Plotted points,
 // coordinates, equations and function plots are expressed in one. Here: the recomputation from the
 // axes, grid spacing through the 1-2-5 steps, the grid hit test, snapping to the grid, coordinates
 // of a point, and finding the system an object belongs to.
