@@ -1,8 +1,6 @@
-// Coordinate systems: the grid two axes make, held as its origin, its scale in pixels per unit on
-// each screen direction, its form (polar, square or rectangular) and the spacing of its lines. Plotted points,
-// coordinates, equations and function plots are expressed in one. Here: the recomputation from the
-// axes, grid spacing through the 1-2-5 steps, the grid hit test, snapping to the grid, coordinates
-// of a point, and finding the system an object belongs to.
+// The grid that two axes make, and what other objects read from it: plotted points, coordinates,
+// equations and function plots all use one. Recomputed from its axes; spacing of the drawn lines;
+// hit test and snapping; a point's coordinates; the system an object is measured in.
 #pragma once
 
 #include <cstdint>
