@@ -40,6 +40,8 @@
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/system_in_step.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 
 namespace {
 
@@ -434,6 +436,8 @@ int NewParameter() {
 
 ExpressionForm FormForGridForm(std::int32_t gridForm) { return gridForm == kPolarGrid ? kFormROfTheta : kFormYOfX; }
 
+bool FormIsRectangular(ExpressionForm form) { return form != kFormROfTheta && form != kFormThetaOfR; }
+
 bool CalculatorPickTest(const ObjectRecord* object) {
   return OpenCalculatorParents != nullptr && object != nullptr && HasMarkFlag(kPickableRole, object);
 }
@@ -514,14 +518,21 @@ int CalculationCommand(std::uint32_t param) {
     }
   }
   ObjectRecord* system = nullptr;
-  bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
+  const bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
+  // A sketch without a shown system gets one, shown or built for the form, in the plot's own step.
+  ObjectRecord* const beforePlot = CurrentSketch->lastObject;
+  std::vector<ObjectRecord*> shownForPlot;
+  bool systemInStep = false;
   if (plot) {
-    // Any defined system takes either kind of plot. Without one the function typed is still
-    // made, unplotted, rather than lost.
+    // Any defined system takes either kind of plot.
     system = CurrentCoordinateSystem();
-    plot = system != nullptr;
-    if (plot) CheckTrigUnits(definition);
+    systemInStep = system == nullptr || !CoordinateSystemShown(system);
+    if (systemInStep) {
+      system = SystemForStep(FormIsRectangular(definition.form) ? kSquareGrid : kPolarGrid, 0, 0, &shownForPlot);
+    }
+    if (system == nullptr) result = kResultOutOfMemory;
   }
+  if (plot && result == kResultSuccess) CheckTrigUnits(definition);
   if (result == kResultSuccess && edited != nullptr && madeCount > 0) {
     // The parameters made for the edit are a step of their own, before it.
     if (ConstructObjectBatch(false, false, madeCount, ReturnMadeItem, UndoBatchItem, made, kBatchNameFromSelection) == nullptr) {
@@ -561,12 +572,19 @@ int CalculationCommand(std::uint32_t param) {
       batch.system = system;
       batch.plot = plot;
       ObjectRecord* last = ConstructObjectBatch(true, false, batch.madeCount + (plot ? 2 : 1), MakeCalculationItem,
-                                                UndoBatchItem, &batch, kBatchNameFromSelection);
+                                                UndoBatchItem, &batch,
+                                                systemInStep ? kBatchNoUndoStep : kBatchNameFromSelection);
+      // The step also holds the parameters made in the calculator, which come before the system.
+      ObjectRecord* const beforeStep = batch.madeCount > 0 ? batch.madeInCalculator[0]->previous : beforePlot;
+      if (systemInStep && !KeepOrTakeBackStep(beforeStep, shownForPlot, last != nullptr)) last = nullptr;
       if (last == nullptr) result = batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+      systemInStep = false;
       PointerListFree(&batch.parents);
       FreeCalculationSettings(&batch.settings);
     }
   }
+  // A system shown or built for a plot that was never made goes again.
+  if (systemInStep) (void)KeepOrTakeBackStep(beforePlot, shownForPlot, false);
   if (result != kResultSuccess && function && edited == nullptr) {
     CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
   }
@@ -610,14 +628,30 @@ ObjectRecord* MakePlot(std::int32_t index, void* context, CreationStatus* status
 
 int PlotFunctionsCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  ObjectRecord* system = CurrentCoordinateSystem();
   std::int32_t count = 0;
+  ObjectRecord* newest = nullptr;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-    if (CategoryIsA(object->category, kFunctionCategory)) ++count;
+    if (!CategoryIsA(object->category, kFunctionCategory)) continue;
+    if (newest == nullptr) newest = object;
+    ++count;
   }
-  if (count == 0 || system == nullptr) return kResultAbandoned;
+  if (count == 0) return kResultAbandoned;
   auto** functions = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0);
   if (functions == nullptr) return kResultOutOfMemory;
+  // A sketch without a shown system gets one, shown or built for the newest function's form, in
+  // the plots' own step.
+  ObjectRecord* system = CurrentCoordinateSystem();
+  const bool systemInStep = system == nullptr || !CoordinateSystemShown(system);
+  ObjectRecord* const before = CurrentSketch->lastObject;
+  std::vector<ObjectRecord*> shown;
+  if (systemInStep) {
+    const ExpressionForm form = Calculation(newest)->definition.form;
+    system = SystemForStep(FormIsRectangular(form) ? kSquareGrid : kPolarGrid, 0, 0, &shown);
+  }
+  if (system == nullptr) {
+    FreeCoreMemory(functions);
+    return kResultOutOfMemory;
+  }
   std::int32_t at = count;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     if (!CategoryIsA(object->category, kFunctionCategory)) continue;
@@ -625,7 +659,9 @@ int PlotFunctionsCommand(std::uint32_t) {
     functions[--at] = object;  // oldest first
   }
   PlotBatch batch{functions, system, kResultSuccess};
-  ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlot, UndoBatchItem, &batch, kBatchNameFromSelection);
+  ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlot, UndoBatchItem, &batch,
+                                            systemInStep ? kBatchNoUndoStep : kBatchNameFromSelection);
+  if (systemInStep && !KeepOrTakeBackStep(before, shown, last != nullptr)) last = nullptr;
   FreeCoreMemory(functions);
   UpdateSketchViews(false);
   if (last == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;

@@ -145,18 +145,6 @@ TEST_F(CalculationCommandTest, ANewCalculationOfAPickedValueIsBuiltOnIt) {
   EXPECT_EQ(CalculationSketch::Value(made), 25);
 }
 
-TEST_F(CalculationCommandTest, PlotNewFunctionWithoutACoordinateSystemKeepsTheFunctionUnplotted) {
-  calculator_.Answer(1, [] {
-    EXPECT_EQ(CalcEditorGetForm(), kFormYOfX);
-    for (ExpressionToken token : TokenWords("x ^ 2")) CalcEditorInsertToken(token, nullptr);
-  });
-  EXPECT_EQ(CalculationCommand(kCalculateFunction | kCalculatePlot), kResultSuccess);
-  ObjectRecord* made = Last();
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->category, kFunctionCategory);
-  EXPECT_STREQ(LabelText(&made->label), "f");
-}
-
 TEST_F(CalculationCommandTest, ADerivativeIsNotEditedDirectly) {
   ObjectRecord* f = sketch_.Calculation(TokenWords("x ^ 3"), {}, kFormYOfX);
   ASSERT_NE(f, nullptr);
