@@ -59,6 +59,7 @@ struct DragRecord {
   bool shiftAtPress;
   ObjectRecord* pressed;
   ObjectRecord* selectedUnder;
+  ObjectRecord* rescaled;  // the axis whose numbers were pressed; its unit point is the pressed object
   ShortRect marquee;
   PointerList savedSelection;  // the selection when a marquee started
   ChangeListener marqueeFrame;  // draws the marquee over every redrawn area while it is dragged
@@ -220,15 +221,24 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     RememberClick(hit, nullptr, true);
     return;
   } else if (part == kHitAxisLabels) {
-    // A press on an axis's numbers selects nothing; an axis whose unit another object fixes
-    // says so on the second press in a row.
-    if (!IsRescalableAxis(hit) && RepeatPressAgain(kRepeatPressFixedAxis)) {
-      AlertByCode(kMessageFixedUnitLength, false);
+    // A press on an axis's numbers selects nothing: dragged, it moves the axis's unit point alone,
+    // which rescales the system. An axis whose unit another object fixes says so on the second
+    // press in a row.
+    if (!IsRescalableAxis(hit)) {
+      if (RepeatPressAgain(kRepeatPressFixedAxis)) AlertByCode(kMessageFixedUnitLength, false);
+      return;
     }
+    SetDragState(kDragStatePressed);
+    Press.pressed = ObjectParent(hit, 1);
+    Press.rescaled = hit;
+    Press.selectedUnder = nullptr;
+    Press.shiftAtPress = false;
+    DeadlineStart(&Press.pressDeadline, kPressDelay);
     return;
   }
   SetDragState(kDragStatePressed);
   Press.pressed = hit;
+  Press.rescaled = nullptr;
   Press.selectedUnder = under;
   Press.shiftAtPress = Shift(flags);
   if (!IsSelected(hit) && under == nullptr) {
@@ -254,11 +264,12 @@ void DragPressed(ShortPoint point) {
   if (Press.shiftAtPress || Press.selectedUnder != nullptr) {
     roots = ChainSelection();
   } else {
-    DeselectAll();
+    // Rescaling an axis keeps the selection.
+    if (Press.rescaled == nullptr) DeselectAll();
     Press.pressed->chainLink = nullptr;
     roots = Press.pressed;
   }
-  const std::int32_t variant = ArrowToolVariant();
+  const std::int32_t variant = Press.rescaled != nullptr ? kDragTranslate : ArrowToolVariant();
   MoveRecord* moves = nullptr;
   UpdatePlanEntry* plan = nullptr;
   const bool planned = roots != nullptr && AnalyzeMotionDependencies(roots, variant, &moves, &plan) != 0;
@@ -267,9 +278,11 @@ void DragPressed(ShortPoint point) {
     AlertByCode(kMessageCannotDrag, false);
     return;
   }
-  if (CurrentSketch->selectionHead == nullptr) SelectObject(Press.pressed);
-  if (BeginDragMotion(RealOf(Press.press), moves, plan, static_cast<std::uint16_t>(kUndoNameTranslate + variant))) {
-    ClearStatusPrompt(0);
+  if (CurrentSketch->selectionHead == nullptr && Press.rescaled == nullptr) SelectObject(Press.pressed);
+  const auto undoName =
+      static_cast<std::uint16_t>(Press.rescaled != nullptr ? kUndoNameRescale : kUndoNameTranslate + variant);
+  if (BeginDragMotion(RealOf(Press.press), moves, plan, undoName, Press.rescaled)) {
+    if (Press.rescaled == nullptr) ClearStatusPrompt(0);
     SetDragState(kDragStateDragging);
     UpdateDragTarget(RealOf(point));
   }
@@ -330,12 +343,14 @@ void ReleasePressed() {
 constexpr std::int32_t kHintPressButton = 3;
 constexpr std::int32_t kHintStopButton = 24;
 constexpr std::int32_t kHintResizePicture = 39;
+constexpr std::int32_t kHintRescaleSystem = 40;
 std::int32_t ShownHoverHint = 0;
 
 void ShowArrowHoverHint(const ObjectRecord* hit, std::uint8_t part) {
   std::int32_t hint = 0;
   if (hit != nullptr && (part & kHitButtonFace) != 0) hint = IsButtonRunning(hit) ? kHintStopButton : kHintPressButton;
   if (hit != nullptr && (part & kHitPictureHandle) != 0) hint = kHintResizePicture;
+  if (hit != nullptr && part == kHitAxisLabels && IsRescalableAxis(hit)) hint = kHintRescaleSystem;
   if (hint != 0) {
     ShowPromptText(kToolHintGroup, hint);
   } else if (ShownHoverHint != 0) {
