@@ -14,6 +14,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/documents.h"
 #include "core/text/editor/text_editor.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/tools/undo/undo_command.h"
 #include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
@@ -137,6 +138,8 @@ bool CScribbleDoc::OnOpenDocument(const QString& path) {
   readOnlyCopy_ = openAsCopy;
   kind_ = QFileInfo(path).suffix().compare(QLatin1String("fg4"), Qt::CaseInsensitive) == 0 ? SaveKind::kHandheld
                                                                                              : SaveKind::kNative;
+  // A document saved with only action buttons selected runs them as it opens.
+  if (record_->activePage != nullptr) (void)WithSketchCurrent(record_->activePage, [] { return RunSelectedButtons(); });
   return true;
 }
 
