@@ -27,7 +27,8 @@
 
 namespace {
 
-// Runs fn with the page current, as every entry from the shell into the core does.
+// The core works on its current sketch: fn runs with the page made current, and the sketch that
+// was current before comes back afterwards.
 template <typename Function>
 auto WithSketchCurrent(SketchRecord* sketch, Function fn) {
   SketchRecord* previous = nullptr;
