@@ -18,11 +18,14 @@ struct LabelSequenceRecord {
   std::int32_t showLabels;   // 1: show the labels
 };
 
-// What a dialog that asks for marked-object texts holds: its own object and, for the label
-// sequence dialog, the typed text.
+// What a dialog that asks for marked-object texts holds: its own object (the table of the Plot
+// Table Data dialog), for the label sequence dialog the typed text, and for the table the two
+// columns chosen (from 1).
 struct MarkedTextRequest {
   ObjectRecord* object;
   const char* typedLabel;
+  std::int32_t firstColumn = 0;
+  std::int32_t secondColumn = 0;
 };
 
 // Items 0-9 of the dialogs' texts (the plot-table caption, the marked vector ends, angle, ratio,
