@@ -27,9 +27,6 @@ struct SketchActivityHooks {
   void (*drawLabel)(DrawingPort* port, ObjectRecord* object);
   // The sketch's document has a change that no undo step holds (a label shown, hidden or moved).
   void (*sketchModified)(SketchRecord* sketch);
-  // The sketch is about to be freed: what works in it (a tool in use there) lets go while the
-  // sketch is still whole, taking away what it made there for itself.
-  void (*sketchLeaving)(SketchRecord* sketch);
 };
 
 extern SketchActivityHooks ActivityHooks;

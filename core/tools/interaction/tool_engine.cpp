@@ -29,7 +29,6 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
-#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/custom_tool_in_use.h"
 #include "core/tools/interaction/hit_testing.h"
@@ -738,17 +737,9 @@ namespace {
 
 void EndToolMode() { EndToolUse(true, true, false); }
 
-// A tool used in a sketch that is being freed ends first, its unfinished objects discarded.
-void ToolSketchLeaving(SketchRecord* sketch) {
-  if (Tool.inUse && Tool.sketch == sketch) EndToolUse(true, true, false);
-}
-
 }  // namespace
 
-void InstallToolEngine() {
-  SetModeEnder(kModeToolInUse, EndToolMode);
-  ActivityHooks.sketchLeaving = ToolSketchLeaving;
-}
+void InstallToolEngine() { SetModeEnder(kModeToolInUse, EndToolMode); }
 
 void ResetToolEngine() {
   Tool = ToolEngineState{};
