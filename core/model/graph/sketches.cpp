@@ -10,7 +10,6 @@
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
-#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
 #include "core/model/sketch/transform_dialogs.h"
@@ -55,9 +54,6 @@ void FreeSketch(SketchRecord* sketch) {
   // An editor open on the page closes while the page and its caption are still whole; left
   // open, the editing mode would later end on freed records.
   if (sketch->editor != nullptr) EndModeInSketch(kModeTextEditing, sketch);
-  // So does a tool in use there: once the objects below are torn down one by one, a tool that
-  // let go of one would take away others of its own, which the walk still counts on.
-  if (ActivityHooks.sketchLeaving != nullptr) ActivityHooks.sketchLeaving(sketch);
   if (SketchFreeing != nullptr) SketchFreeing(sketch);
   const bool wasFront = sketch == FrontSketch;
   SketchRecord* previous = nullptr;
