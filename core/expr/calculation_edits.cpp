@@ -2,20 +2,26 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_compiler.h"
+#include "core/expr/expression_units.h"
 #include "core/expr/function_plots.h"
 #include "core/foundation/memory.h"
+#include "core/model/graph/dependency_order.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/measurements.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/views.h"
 
 namespace {
 
@@ -28,6 +34,7 @@ struct EditEntry {
   std::int32_t category;
 };
 constexpr std::size_t kCountSize = sizeof(std::uint32_t);
+constexpr ResultCode kDimensionChangeWarning = 126;
 
 std::uint32_t EntryCount(const std::uint8_t* data) {
   std::uint32_t count = 0;
@@ -63,8 +70,6 @@ bool SwapWithObject(EditEntry* entry) {
   object->category = static_cast<std::uint8_t>(entry->category);
   entry->category = category;
   data->cache = FunctionCallCache{};
-  // The text names the formula and shows the unit of the definition it was built for.
-  ClearLiveTextCache(object);
   // An edited calculation is a free object without parents, and a calculation or function with.
   if (object->constructionIndex != DerivativeConstruction) {
     object->constructionIndex = !hasParents                                    ? IndependentObjectConstruction
@@ -73,6 +78,38 @@ bool SwapWithObject(EditEntry* entry) {
   }
   ++object->changeStamp;
   return true;
+}
+
+// Whether the replay of an edit being made reached an object that takes a value with its
+// dimension; undo and redo replay with no edit in progress and say nothing.
+bool EditInProgress = false;
+bool DimensionChangeReached = false;
+
+bool SameUnits(const UnitPowers& a, const UnitPowers& b) { return (a.inconsistent != 0 && b.inconsistent != 0) || a == b; }
+
+// A calculation's precision, category and text follow its units; a function forgets its calls.
+void RefreshUnitsOf(ObjectRecord* object) {
+  CalculationData* data = Calculation(object);
+  if (data->definition.form == kFormCalculation) {
+    const UnitPowers& units = data->code.units;
+    data->measurement.precision = DefaultPrecisionFor(units.lengthPower, units.anglePower, units.inconsistent != 0);
+    SetCalculationCategory(object);
+  } else {
+    data->cache = FunctionCallCache{};
+  }
+  ClearLiveTextCache(object);
+}
+
+// One replayed entry: units that did not change only set the category again.
+void RefreshEditedUnits(ObjectRecord* object, const UnitPowers& before) {
+  CalculationData* data = Calculation(object);
+  if (data->definition.form == kFormCalculation && SameUnits(before, data->code.units)) {
+    SetCalculationCategory(object);
+    // The text names the formula.
+    ClearLiveTextCache(object);
+    return;
+  }
+  if (RefreshDependentUnits(object)) DimensionChangeReached = true;
 }
 
 void RefreshAfterEdit(ObjectRecord* first) {
@@ -94,7 +131,20 @@ void RefreshAfterEdit(ObjectRecord* first) {
     PutEntry(data, index, entry);
     if (!swapped) return kResultOutOfMemory;
   }
+  // New parents may come later in the list than the object: it moves after them, with what is
+  // built on it, before anything is updated in list order.
+  if (count == 1) {
+    ReorderAfterParents(EntryAt(data, 0).object);
+  } else {
+    RestoreDependencyOrder();
+  }
+  // Each entry now holds the code the object had before the replay.
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const EditEntry entry = EntryAt(data, index);
+    RefreshEditedUnits(entry.object, entry.code.units);
+  }
   for (std::uint32_t index = 0; index < count; ++index) RefreshAfterEdit(EntryAt(data, index).object);
+  if (!EditInProgress) DimensionChangeReached = false;
   return kResultSuccess;
 }
 
@@ -162,7 +212,16 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
     parts[index] = CalculationEditPart{};
   }
   // Committing plays the record forwards, which swaps the new state in.
-  return CommitAndPerformUndoRecord(record);
+  EditInProgress = true;
+  DimensionChangeReached = false;
+  const ResultCode result = CommitAndPerformUndoRecord(record);
+  EditInProgress = false;
+  if (result == kResultSuccess && DimensionChangeReached) {
+    UpdateSketchViews(false);
+    AlertByCode(kDimensionChangeWarning, false);
+  }
+  DimensionChangeReached = false;
+  return result;
 }
 
 [[nodiscard]] ResultCode RecordCalculationSnapshot(ObjectRecord* chain, std::uint16_t nameId) {
@@ -195,6 +254,37 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   }
   CommitUndoRecord(record);
   return kResultSuccess;
+}
+
+bool RefreshDependentUnits(ObjectRecord* object) {
+  bool reached = false;
+  const std::uint32_t visited = ++CurrentSketch->visitGeneration;
+  object->visitStamp = visited;
+  std::vector<ObjectRecord*> pending{object};
+  while (!pending.empty()) {
+    ObjectRecord* each = pending.back();
+    pending.pop_back();
+    RefreshUnitsOf(each);
+    std::uint16_t count = 0;
+    void** children = PointerListItems(each->children, &count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+      auto* child = static_cast<ObjectRecord*>(children[i]);
+      if (child->visitStamp == visited) continue;
+      if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) reached = true;
+      if (!IsCalculationObject(child)) continue;
+      CalculationData* data = Calculation(child);
+      if (child->constructionIndex == CalculationOfValuesConstruction) {
+        const UnitPowers before = data->code.units;
+        AnalyzeExpressionUnits(&data->code, child->parents, nullptr);
+        if (SameUnits(before, data->code.units)) continue;
+      } else if (!IsFunctionForm(data->definition.form)) {
+        continue;
+      }
+      child->visitStamp = visited;
+      pending.push_back(child);
+    }
+  }
+  return reached;
 }
 
 void RegisterCalculationEditChunk() { RegisterUndoChunkType(kUndoCalculationEdit, ReplayEdit, ReleaseEdit); }

@@ -34,6 +34,12 @@ struct CalculationEditPart {
 // owns it all.
 [[nodiscard]] ResultCode ApplyCalculationEdits(CalculationEditPart* parts, std::uint32_t count);
 
+// After a calculation's or function's dimension changed: the calculation's precision becomes the
+// default for its new units, and every calculation and function built on it whose units change
+// with it is refreshed the same way. Whether the change reached an object that takes a value
+// with its dimension (a circle by radius, a dilation by a marked ratio, a calculation...).
+bool RefreshDependentUnits(ObjectRecord* object);
+
 // Records the definitions of a chain of calculations (linked through their chain links) as one
 // undoable step named by nameId and the chain's category, so that changes made to them in place
 // afterwards are undone together. 0, or 100 with nothing recorded.

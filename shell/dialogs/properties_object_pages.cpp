@@ -88,7 +88,9 @@ class PropObjectPage : public PropertiesPage {
     menu.addSeparator();
     for (std::uint16_t i = 0; i < count; ++i) {
       char text[kRelativeTextSize];
-      CategoryAndLabelText(static_cast<ObjectRecord*>(PointerListAt(list, i)), 0, kLabelOnShow, text, sizeof text,
+      // Named by the label each relative has: naming one derives no label, which would change the
+      // document behind the sheet's back.
+      CategoryAndLabelText(static_cast<ObjectRecord*>(PointerListAt(list, i)), 0, kLabelNone, text, sizeof text,
                            true);
       QAction* item = menu.addAction(CoreText(text).replace('&', "&&"));
       item->setData(kRelativeCommandBase + i);

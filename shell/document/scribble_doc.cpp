@@ -15,6 +15,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/documents.h"
 #include "core/text/editor/text_editor.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/tools/undo/undo_command.h"
 #include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-// The core works on its current sketch: fn runs with this page current, and the one before is
-// made current again after it.
+// The core works on its current sketch: fn runs with the page made current, and the sketch that
+// was current before comes back afterwards.
 template <typename Function>
 auto WithSketchCurrent(SketchRecord* sketch, Function fn) {
   SketchRecord* previous = nullptr;
@@ -153,6 +154,8 @@ bool CScribbleDoc::OpenDocument(const QString& path) {
   readOnlyCopy_ = openAsCopy;
   kind_ = QFileInfo(path).suffix().compare(QLatin1String("fg4"), Qt::CaseInsensitive) == 0 ? SaveKind::kHandheld
                                                                                              : SaveKind::kNative;
+  // A document saved with only action buttons selected runs them as it opens.
+  if (record_->activePage != nullptr) (void)WithSketchCurrent(record_->activePage, [] { return RunSelectedButtons(); });
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "core/tools/commands/command_actions.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/commands/menu_texts.h"
+#include "core/tools/interaction/mouse_interaction.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -232,6 +233,67 @@ TEST(CoordinateSystemCommand, AUnitSegmentThatGrowsGrowsTheGrid) {
   ASSERT_GT(std::abs(length - 50), 1);  // the drag moved B
   EXPECT_NEAR(CoordinateSystemOf(grid)->unitH, length, 1e-6);
   EXPECT_NEAR(CoordinateSystemOf(grid)->unitV, length, 1e-6);
+}
+
+TEST(CoordinateSystemCommand, DraggingAnAxisNumberRescalesTheSystemUnlessAnotherObjectFixesItsUnit) {
+  struct AxisDrag {
+    const char* what;
+    bool unitSegment;  // the system's unit is a selected segment
+  };
+  const AxisDrag cases[] = {
+      {"an axis with a unit point of its own", false},
+      {"an axis whose unit a segment fixes", true},
+  };
+  for (const AxisDrag& test : cases) {
+    SCOPED_TRACE(test.what);
+    SystemProgram running;
+    CurrentSketchScope scope(running.view->sketch);
+    ObjectRecord* keptSelected = ProgramPoint(40, 40);
+    if (test.unitSegment) {
+      ObjectRecord* a = ProgramPoint(50, 300);
+      ObjectRecord* b = ProgramPoint(110, 300);
+      running.Select({ProgramObject(SegmentThroughTwoPointsConstruction, {a, b})});
+      running.Choose(running.define);
+    } else {
+      running.Select({});
+      running.Choose(running.define);
+    }
+    ObjectRecord* grid = running.System();
+    ASSERT_NE(grid, nullptr);
+    ObjectRecord* axis = ObjectParent(grid, 0);
+    ASSERT_NE(axis, nullptr);
+    const AxisData* data = ObjectClassData<AxisData>(axis);
+    ASSERT_NE(data->horizontal, 0);
+    running.Select({keptSelected});
+    const double unit = CoordinateSystemOf(grid)->unitH;
+    const double spacing = data->tickStep * data->labelPeriod;
+    UndoRecord* const before = running.view->sketch->undoHead;
+    // The second number right of the origin, just below the axis, dragged to where the third is.
+    const auto at = [&](double k) {
+      return ShortPoint{static_cast<std::int16_t>(std::lround(data->origin.h + k * spacing + 1)),
+                        static_cast<std::int16_t>(std::lround(data->origin.v + 8))};
+    };
+    running.program.alerts.Clear();
+    running.view->Click(at(2));
+    running.view->Drag(at(2), at(3));
+    if (!test.unitSegment) {
+      EXPECT_NEAR(CoordinateSystemOf(grid)->unitH, 1.5 * unit, 1.0) << "the number pressed follows the mouse";
+      EXPECT_TRUE(running.program.alerts.Alerts().empty());
+      ASSERT_NE(running.view->sketch->undoHead, before);
+      char undoText[kUndoMenuTextSize] = "Undo ^A";
+      ASSERT_TRUE(UndoMenuItemText(undoText, kUndoCommandRow));
+      EXPECT_STREQ(undoText, "Undo Rescale Coordinate System");
+      EXPECT_EQ(running.view->sketch->selectionHead, keptSelected) << "the selection stays";
+      EXPECT_EQ(keptSelected->selectionLink, nullptr);
+      ASSERT_EQ(UndoCommand(0), kResultSuccess);
+      EXPECT_NEAR(CoordinateSystemOf(grid)->unitH, unit, 1e-9);
+    } else {
+      EXPECT_NEAR(CoordinateSystemOf(grid)->unitH, unit, 1e-9);
+      EXPECT_EQ(running.view->sketch->undoHead, before) << "nothing was dragged";
+      ASSERT_FALSE(running.program.alerts.Alerts().empty());
+      EXPECT_EQ(running.program.alerts.Alerts().back().code, kMessageFixedUnitLength);
+    }
+  }
 }
 
 TEST(CoordinateSystemCommand, ShowAndHideGridAndWithShiftTheWholeSystem) {

@@ -18,6 +18,7 @@
 #include "core/expr/calculation_objects.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/selection.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -38,6 +39,7 @@
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/framed_records_reader.h"
 #include "tests/support/sample_documents.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -116,6 +118,45 @@ TEST(OpeningDocuments, DamagedFilesGiveTheReadersCodeThroughTheAlertAndLeaveNoWi
   ASSERT_EQ(program.alerts.Alerts().size(), 1u);
   EXPECT_GE(program.alerts.Alerts()[0].code, kFirstFatalResult);
   EXPECT_EQ(WindowCount(program), 1);
+}
+
+TEST(OpeningDocuments, ADocumentSavedWithOnlyButtonsSelectedRunsThemAsItOpens) {
+  struct SavedSelection {
+    const char* what;
+    bool button;  // the Hide button of the point is selected
+    bool point;   // the point is selected
+    bool runs;
+  };
+  const SavedSelection cases[] = {
+      {"the button alone", true, false, true},
+      {"the button and its point", true, true, false},
+      {"nothing", false, false, false},
+  };
+  TemporaryFolder samples;
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  for (const SavedSelection& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::string path = samples.PathOf(std::string("buttons ") + test.what + ".fgt");
+    {
+      SampleDocument sample;
+      ObjectRecord* point = sample.Point(100, 80);
+      ButtonAttributes hide{kButtonHide, 0, 0, 0, nullptr, 200, 200, 0};
+      ObjectRecord* button = sample.Make(ActionButtonConstruction, {point}, 0, &hide);
+      ASSERT_NE(button, nullptr);
+      DeselectAll();
+      if (test.point) (void)SelectObject(point);
+      if (test.button) (void)SelectObject(button);
+      ResultCode result = 0;
+      WriteBytes(path, DocumentBytes(sample.document, false, &result));
+      ASSERT_EQ(result, kResultSuccess);
+    }
+    CScribbleDoc* document = program.app.OpenDocumentFile(QString::fromStdString(path));
+    ASSERT_NE(document, nullptr);
+    ObjectRecord* point = document->GetSketch()->firstObject;
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->hidden != kShown, test.runs);
+  }
 }
 
 TEST(OpeningDocuments, AFileReadWithANoticeOpensAsAModifiedCopyUnderANewName) {

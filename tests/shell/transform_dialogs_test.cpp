@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -443,6 +444,19 @@ TEST(TransformDialogs, ValuesThatMakeNoImageAreRefusedWithTheirMessage) {
     running.program.alerts.Clear();
     running.Select(running.triangle);
     const std::size_t before = running.ObjectCount();
+    // After the message the dialog comes back with what was typed; it is then cancelled.
+    bool cameBack = false;
+    QString kept;
+    auto* poll = new QTimer(QApplication::instance());
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      auto* again = OpenDialog<TransformDialog>();
+      if (again == nullptr || running.program.alerts.Alerts().empty()) return;
+      poll->stop();
+      poll->deleteLater();
+      cameBack = true;
+      kept = dynamic_cast<SmartEdit*>(FindDialogControl(again, test.field))->text();
+      again->reject();
+    });
     running.RunDialog<TransformDialog>(test.row, [&](TransformDialog* dialog) {
       if (test.row == kDilateRow) {
         Type(dialog, kDilateNumeratorField, "1");
@@ -453,10 +467,13 @@ TEST(TransformDialogs, ValuesThatMakeNoImageAreRefusedWithTheirMessage) {
       EXPECT_EQ(PreviewImages(running.view->sketch).size(), 0u);
       EXPECT_EQ(running.ObjectCount(), before);
       EXPECT_TRUE(running.program.alerts.Alerts().empty());
+      poll->start(5);
       dialog->accept();
     });
     ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
     EXPECT_EQ(running.program.alerts.Alerts()[0].caption, test.caption) << running.program.alerts.Alerts()[0].text;
+    EXPECT_TRUE(cameBack) << "the dialog came back";
+    EXPECT_EQ(kept.toDouble(), std::atof(test.text)) << "with the value typed: " << kept.toStdString();
     EXPECT_EQ(running.ObjectCount(), before);
   }
   // Rotating the marked centre alone is refused too.

@@ -3,6 +3,8 @@
 #include <initializer_list>
 
 #include "core/model/graph/construction_rules.h"
+#include "core/model/objects/coordinate_systems.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -70,6 +72,18 @@ void CoordinateSystemMarkChanged() {
   if (CurrentSketch == FrontSketch) {
     for (int group : {11, 1, 12}) MarkCommandGroupDirty(group);
   }
+}
+
+// A stand-in for the leaving system: in list order the earliest visible defined one, and when
+// every defined one is hidden, the latest of those.
+ObjectRecord* OtherCoordinateSystem(const ObjectRecord* leaving) {
+  ObjectRecord* last = nullptr;
+  for (ObjectRecord* each = CurrentSketch->firstObject; each != nullptr; each = each->next) {
+    if (each == leaving || each->objectClass != kCoordinateSystemClass || each->defined == 0) continue;
+    if (each->hidden == kShown) return each;
+    last = each;
+  }
+  return last;
 }
 
 void DropFlagRoles(ObjectRecord* object) {
@@ -228,8 +242,27 @@ std::uint32_t CountMarkedRole(std::int32_t role) {
 void UpdateMarksForObject(ObjectRecord* object, std::int32_t event) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr) return;
+  const bool leaves = event == kMarkEventOutForUndo || event == kMarkEventOutForRedo;
+  if (object->objectClass == kCoordinateSystemClass) {
+    CoordinateSystemData* system = ObjectClassData<CoordinateSystemData>(object);
+    if (leaves) {
+      system->formerMark = 0;
+    } else if (event == kMarkEventBack && system->formerMark != 0) {
+      // Back in the sketch, the system takes its mark back from the one that stood in for it.
+      system->formerMark = 0;
+      (void)SetMarkedRole(kCoordinateSystemRole, object, false);
+    }
+  }
   if ((object->markBits & (kMarkedBit | 0x3F)) != 0) {
-    if (Slot(kCoordinateSystemRole).object == object) CoordinateSystemMarkChanged();
+    if (Slot(kCoordinateSystemRole).object == object) {
+      CoordinateSystemMarkChanged();
+      // Another system, when there is one, stands in while the marked one is out of the sketch.
+      ObjectRecord* other = leaves ? OtherCoordinateSystem(object) : nullptr;
+      if (other != nullptr) {
+        ObjectClassData<CoordinateSystemData>(object)->formerMark = 1;
+        (void)SetMarkedRole(kCoordinateSystemRole, other, false);
+      }
+    }
     bool held = false;
     for (std::int32_t role = 0; role < kSlotMarkRoleCount; ++role) {
       MarkSlot& slot = Slot(role);

@@ -259,7 +259,7 @@ bool InitCoordinateSystem(ObjectRecord* object, void* attributes) {
   std::int32_t form = kSquareGrid;
   if (attributes != nullptr) std::memcpy(&form, attributes, sizeof form);
   system->gridForm = form >= 0 && form < kGridFormCount ? form : kSquareGrid;
-  system->reserved = 0;
+  system->formerMark = 0;
   system->definedLastTime = 0;
   object->bounds = kGridBounds;
   object->drawnExtent = kEmptyShortRect;

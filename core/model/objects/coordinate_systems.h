@@ -1,8 +1,6 @@
-// Coordinate systems: a grid set by two axes. It has an origin, pixels per unit along h and v, a
-// form (polar, square or rectangular) and the spacing its lines are drawn at. Plotted points,
-// coordinates, equations and function plots are expressed in one. Here: the recomputation from the
-// axes, grid spacing through the 1-2-5 steps, the grid hit test, snapping to the grid, coordinates
-// of a point, and finding the system an object belongs to.
+// The grid that two axes make, and what other objects read from it: plotted points, coordinates,
+// equations and function plots all use one. Recomputed from its axes; spacing of the drawn lines;
+// hit test and snapping; a point's coordinates; the system an object is measured in.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +25,7 @@ struct CoordinateSystemData {
   double gridStepH;
   double gridStepV;
   std::int32_t gridForm;
-  std::int32_t reserved;
+  std::int32_t formerMark;  // 1 while it is out of the sketch and another system took its mark
   std::int32_t definedLastTime;
 };
 

@@ -85,16 +85,19 @@ char* SerializedCopy(const MarkupNode* piece, std::uint16_t flags, std::int32_t*
 
 void ClearExtracted(ExtractedText* out) { *out = ExtractedText{nullptr, 0, nullptr, 0}; }
 
+// Lines end in CR LF, CR or LF alone (the last is how text from other programs on this platform
+// comes): each ending becomes a line break.
 bool InsertPlainLines(TextEditorRecord* editor, const char* text, std::int32_t length) {
+  const auto endsLine = [](char c) { return c == kCarriageReturn || c == kLineFeed; };
   std::int32_t at = 0;
   while (at < length && text[at] != '\0') {
     std::int32_t stop = at;
-    while (stop < length && text[stop] != '\0' && text[stop] != kCarriageReturn) ++stop;
+    while (stop < length && text[stop] != '\0' && !endsLine(text[stop])) ++stop;
     if (stop > at && !EditorInsertText(editor, text + at, stop - at)) return false;
-    if (stop >= length || text[stop] != kCarriageReturn) return true;
+    if (stop >= length || !endsLine(text[stop])) return true;
     if (!EditorBreakLine(editor, false) && !EditorInsertText(editor, " ", 1)) return false;
     at = stop + 1;
-    if (at < length && text[at] == kLineFeed) ++at;
+    if (text[stop] == kCarriageReturn && at < length && text[at] == kLineFeed) ++at;
   }
   return true;
 }

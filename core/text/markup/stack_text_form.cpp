@@ -73,14 +73,9 @@ std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
     }
     worst = std::max(worst, result);
   }
-  // Records that set no break between two of the lines (a stack of one line, or bits only past
-  // its last line) carry nothing the writer writes back: without them the stack keeps no wrap
-  // width, so that what it normalizes to reads back as itself.
-  std::uint8_t values[255];
-  if (tableMade && DistinctBreakValues(*node, values) == 0) {
-    MarkupSetWrapWidth(node, 0, Stack(*node)->mayGrow);
-    worst = std::max(worst, kMarkupParseWarning);
-  }
+  // A record gives the stack its wrap width even when it sets no break between two lines (a
+  // stack of one line): such a stack stays a stack when normalized. The writer writes records
+  // only for breaks between lines, so its text reads back as a stack without a wrap width.
   return worst;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/marks.h"
@@ -22,6 +23,7 @@
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/measurement_text.h"
 #include "core/text/objects/object_label_markup.h"
+#include "core/text/objects/table_object.h"
 #include "core/text/descriptions/typed_label_sequences.h"
 
 namespace {
@@ -148,6 +150,35 @@ MarkupNode* MarkedRoleObjectMarkup(std::int32_t role) {
   return ObjectLabelMarkup(object, nullptr, kNameUnlessMarked, false);
 }
 
+namespace {
+
+std::string MarkupTextOf(const MarkupNode* node) {
+  if (node == nullptr) return {};
+  const std::int32_t length = MarkupSerialize(node, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  MarkupSerialize(node, text.data(), nullptr);
+  return text;
+}
+
+std::string ColumnHeadingText(ObjectRecord* table, std::int32_t column) {
+  MarkupNode* heading = TableColumnHeading(table, column);
+  std::string text = MarkupTextOf(heading);
+  if (heading != nullptr) MarkupNodeFree(heading);
+  return text.empty() ? std::string("<T''>") : text;
+}
+
+// "(first, second)" of the two columns' headings, each as the table shows it.
+MarkupNode* ColumnPairCaption(ObjectRecord* table, std::int32_t first, std::int32_t second) {
+  const std::string text =
+      "<(<H" + ColumnHeadingText(table, first) + "<T', '>" + ColumnHeadingText(table, second) + ">>";
+  MarkupNode* tree = nullptr;
+  if (MarkupParse(&tree, text.c_str(), nullptr) > kMarkupParseWarning) return nullptr;
+  return tree;
+}
+
+}  // namespace
+
 MarkupNode* MarkedRolesMarkup(std::int32_t item, std::int32_t role1, std::int32_t role2, std::int32_t role3) {
   for (const std::int32_t role : {role1, role2, role3}) {
     if (role != kNoRole && !IsMarkGroupSet(role)) return nullptr;
@@ -177,8 +208,10 @@ MarkupNode* MarkedObjectMarkup(std::int32_t item, const MarkedTextRequest* reque
       return ExpandWithObjects(kDomainItem, request->object, nullptr, nullptr);
     case 9:
       return request != nullptr ? LabelExampleMarkup(request->typedLabel) : nullptr;
+    case 0:
+      if (request == nullptr || request->object == nullptr) return nullptr;
+      return ColumnPairCaption(request->object, request->firstColumn, request->secondColumn);
     default:
-      // Item 0, the plot-table caption, belongs to tables, which this program does not have yet.
       return nullptr;
   }
 }

@@ -1,7 +1,5 @@
-// The Label command on several objects and the small texts that name marked objects. A typed
-// first label gives the selected objects a counted sequence of labels (A, B, C or P1, P2), with a
-// live example in the dialog; the transformation and locus dialogs show which objects are marked
-// as centre, vector, angle, ratio or distance.
+// Labelling many selected objects at once from one typed start (A, B, C or P1, P2, shown as an
+// example while it is typed), and the short texts dialogs show to say what is marked for them.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +16,23 @@ struct LabelSequenceRecord {
   std::int32_t showLabels;   // 1: show the labels
 };
 
-// What a dialog that asks for marked-object texts holds: its own object and, for the label
-// sequence dialog, the typed text.
+// What a dialog that asks for marked-object texts holds: its own object (the table of the Plot
+// Table Data dialog), for the label sequence dialog the typed text, and for the table the two
+// columns chosen (from 1).
 struct MarkedTextRequest {
   ObjectRecord* object;
   const char* typedLabel;
+  std::int32_t firstColumn = 0;
+  std::int32_t secondColumn = 0;
 };
 
-// Items 0-9 of the dialogs' texts (the plot-table caption, the marked vector ends, angle, ratio,
-// distances, centre, a domain and the typed label example); null for an item whose marks are
-// incomplete or an item above 9.
+// One of the ten texts dialogs ask for by number: 0 a table's two chosen columns, 1-7 what is
+// marked for transformations, 8 a plot's domain, 9 the example of a typed label sequence. Null
+// while the marks it names are not all set, and for numbers past 9.
 MarkupNode* MarkedObjectMarkup(std::int32_t item, const MarkedTextRequest* request);
 // The object in one mark slot, named; null unless its mark group is complete.
 MarkupNode* MarkedRoleObjectMarkup(std::int32_t role);
-// A template of the dialog texts expanded with the objects of up to three roles (-1: none).
+// One of the dialog templates filled in with whatever up to three roles hold (-1: a role unused).
 MarkupNode* MarkedRolesMarkup(std::int32_t item, std::int32_t role1, std::int32_t role2, std::int32_t role3);
 
 // The Label command on the selection: asks for a first label and labels the selected objects in

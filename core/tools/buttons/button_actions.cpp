@@ -138,7 +138,22 @@ bool IsLastTargetOf(const ObjectRecord* button, const ObjectRecord* presenter) {
     return kButtonLinkPageMissing;
   }
   const ResultCode switched = SwitchDocumentPage(document, index);
-  return switched == kPageSwitchAlreadyThere ? kResultSuccess : switched;
+  if (switched != kResultSuccess && switched != kPageSwitchAlreadyThere) return switched;
+  // The second parameter names a button of the page arrived at, by its reserved word, to run
+  // there; a page without one is reached all the same. A button run that way that links on again
+  // runs no button of its own page, so two links that name each other end.
+  static bool runningLinked = false;
+  const std::uint16_t named = ButtonData(button)->secondParameter;
+  if (named == 0 || runningLinked || document->activePage == nullptr) return kResultSuccess;
+  const CurrentSketchScope arrived(document->activePage);
+  for (ObjectRecord* each = CurrentSketch->firstObject; each != nullptr; each = each->next) {
+    if (each->objectClass != kActionButtonClass || ButtonData(each)->reservedWord != named) continue;
+    runningLinked = true;
+    const ResultCode ran = RunActionButton(each);
+    runningLinked = false;
+    return ran;
+  }
+  return kResultSuccess;
 }
 
 [[nodiscard]] ResultCode PerformAddressLink(ObjectRecord* button, ObjectRecord* presenter) {

@@ -602,14 +602,17 @@ bool CalcEditorTypeCharacter(char character, TextDrawContext* context, bool* pre
   e.typeAhead[e.typeAheadPosition] = lowered;
   const std::int32_t length = e.typeAheadPosition + 1;
   const bool operands = e.keys[kKeysOperands];
-  bool done = false;
-  if (e.typeAheadPosition == 0 && operands && IsFunctionForm(e.form)) {
+  // The letter of the form's variable (x, y, t or r), which a function takes as its variable.
+  const auto isVariable = [&e, operands](char letter) {
+    if (!operands || !IsFunctionForm(e.form)) return false;
     char letters[8] = {};
     GetIndexedString(kCalculatorGroup, kVariableLettersItem, letters, sizeof letters);
-    if (e.form < StringLength(letters) && letters[e.form] == lowered) {
-      CalcEditorPutToken(kTokenVariable);
-      done = true;
-    }
+    return e.form < StringLength(letters) && letters[e.form] == letter;
+  };
+  bool done = false;
+  if (e.typeAheadPosition == 0 && isVariable(lowered)) {
+    CalcEditorPutToken(kTokenVariable);
+    done = true;
   }
   if (!done && std::isalpha(static_cast<unsigned char>(lowered))) {
     PrefixSearch search;
@@ -642,6 +645,10 @@ bool CalcEditorTypeCharacter(char character, TextDrawContext* context, bool* pre
     } else if (search.matches > 1) {
       e.typeAheadPosition = length < static_cast<std::int32_t>(sizeof e.typeAhead) - 1 ? length : 0;
       if (prefixPending != nullptr) *prefixPending = true;
+    } else if (isVariable(lowered)) {
+      // Letters left over from a name that matched nothing do not hide the variable after them.
+      CalcEditorPutToken(kTokenVariable);
+      done = true;
     } else {
       e.typeAhead[0] = lowered;
       e.typeAheadPosition = 1;

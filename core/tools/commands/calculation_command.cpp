@@ -1,6 +1,7 @@
 #include "core/tools/commands/calculation_command.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/expr/calculation_edits.h"
 #include "core/expr/calculation_objects.h"
@@ -39,6 +40,8 @@
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/system_in_step.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 
 namespace {
 
@@ -55,7 +58,6 @@ constexpr std::int32_t kTokenRoom = 256;
 constexpr std::int32_t kNameRoom = 64;
 constexpr ResultCode kEditingDerivativeMessage = 135;
 constexpr ResultCode kTrigUnitsQuestion = 143;
-constexpr ResultCode kDimensionChangeWarning = 126;
 constexpr std::int32_t kCalculationMeasureType = 12;
 constexpr std::int32_t kFunctionMeasureType = 15;
 constexpr std::int32_t kRadians = 0;
@@ -204,14 +206,26 @@ void CheckTrigUnits(const ExpressionDefinition& definition) {
   }
 }
 
-// The derivatives that follow the function, each after the one it differentiates.
-bool CollectDependentDerivatives(ObjectRecord* function, PointerList* list) {
-  std::uint16_t count = 0;
-  void** children = PointerListItems(function->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    auto* child = static_cast<ObjectRecord*>(children[i]);
-    if (child->constructionIndex != DerivativeConstruction || PointerListIndexOf(*list, child) >= 0) continue;
-    if (!PointerListAppend(list, child) || !CollectDependentDerivatives(child, list)) return false;
+// The derivatives that follow the function, each after the one it differentiates: its own, those
+// of the functions that call it, and the derivatives of those, found without recursion.
+bool RederiveDependentDerivatives(ObjectRecord* function, PointerList* list) {
+  const std::uint32_t visited = ++CurrentSketch->visitGeneration;
+  function->visitStamp = visited;
+  std::vector<ObjectRecord*> pending{function};
+  while (!pending.empty()) {
+    ObjectRecord* each = pending.back();
+    pending.pop_back();
+    std::uint16_t count = 0;
+    void** children = PointerListItems(each->children, &count);
+    for (std::uint16_t i = count; i-- > 0;) {
+      auto* child = static_cast<ObjectRecord*>(children[i]);
+      if (child->visitStamp == visited) continue;
+      const bool derivative = child->constructionIndex == DerivativeConstruction;
+      if (!derivative && !CategoryIsA(child->category, kFunctionCategory)) continue;
+      child->visitStamp = visited;
+      if (derivative && !PointerListAppend(list, child)) return false;
+      pending.push_back(child);
+    }
   }
   return true;
 }
@@ -224,25 +238,13 @@ void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {
   }
 }
 
-// Whether an object built on the calculation takes its value with its dimension (a circle by
-// radius, a dilation by a marked ratio, another calculation), so that a new dimension matters.
-bool DimensionReachesDependents(const ObjectRecord* calculation) {
-  std::uint16_t count = 0;
-  void** children = PointerListItems(calculation->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const auto* child = static_cast<const ObjectRecord*>(children[i]);
-    if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) return true;
-  }
-  return false;
-}
-
 // The edit of the object and, for a function, every derivative that follows it reset to its
 // approximate form, as one step; the derivatives are then differentiated exactly again.
 ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
                           PointerList parents, std::int32_t category) {
   PointerList derivatives = 0;
   const bool function = CategoryIsA(object->category, kFunctionCategory);
-  if (function && !CollectDependentDerivatives(object, &derivatives)) {
+  if (function && !RederiveDependentDerivatives(object, &derivatives)) {
     PointerListFree(&derivatives);
     return kResultOutOfMemory;
   }
@@ -252,8 +254,6 @@ ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition
     PointerListFree(&derivatives);
     return kResultOutOfMemory;
   }
-  const UnitPowers oldUnits = Calculation(object)->code.units;
-  const bool dimensionChanges = !function && !(oldUnits == code->units) && DimensionReachesDependents(object);
   parts[0] = CalculationEditPart{object, *definition, *code, parents, category};
   ResultCode result = kResultSuccess;
   for (std::uint32_t i = 1; i < count && result == kResultSuccess; ++i) {
@@ -281,11 +281,6 @@ ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition
     *code = CompiledExpression{};
   }
   FreeCoreMemory(parts);
-  if (result == kResultSuccess && dimensionChanges) {
-    // Said once, as the edit is made; undoing and redoing it say nothing.
-    UpdateSketchViews(false);
-    AlertByCode(kDimensionChangeWarning, false);
-  }
   if (result == kResultSuccess && PointerListLength(derivatives) > 0) {
     (void)DifferentiateFunctionList(&derivatives, true);  // failures leave approximate derivatives and were shown
   }
@@ -441,6 +436,8 @@ int NewParameter() {
 
 ExpressionForm FormForGridForm(std::int32_t gridForm) { return gridForm == kPolarGrid ? kFormROfTheta : kFormYOfX; }
 
+bool FormIsRectangular(ExpressionForm form) { return form != kFormROfTheta && form != kFormThetaOfR; }
+
 bool CalculatorPickTest(const ObjectRecord* object) {
   return OpenCalculatorParents != nullptr && object != nullptr && HasMarkFlag(kPickableRole, object);
 }
@@ -521,14 +518,21 @@ int CalculationCommand(std::uint32_t param) {
     }
   }
   ObjectRecord* system = nullptr;
-  bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
+  const bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
+  // A sketch without a shown system gets one, shown or built for the form, in the plot's own step.
+  ObjectRecord* const beforePlot = CurrentSketch->lastObject;
+  std::vector<ObjectRecord*> shownForPlot;
+  bool systemInStep = false;
   if (plot) {
-    // Any defined system takes either kind of plot. Without one the function typed is still
-    // made, unplotted, rather than lost.
+    // Any defined system takes either kind of plot.
     system = CurrentCoordinateSystem();
-    plot = system != nullptr;
-    if (plot) CheckTrigUnits(definition);
+    systemInStep = system == nullptr || !CoordinateSystemShown(system);
+    if (systemInStep) {
+      system = SystemForStep(FormIsRectangular(definition.form) ? kSquareGrid : kPolarGrid, 0, 0, &shownForPlot);
+    }
+    if (system == nullptr) result = kResultOutOfMemory;
   }
+  if (plot && result == kResultSuccess) CheckTrigUnits(definition);
   if (result == kResultSuccess && edited != nullptr && madeCount > 0) {
     // The parameters made for the edit are a step of their own, before it.
     if (ConstructObjectBatch(false, false, madeCount, ReturnMadeItem, UndoBatchItem, made, kBatchNameFromSelection) == nullptr) {
@@ -568,12 +572,19 @@ int CalculationCommand(std::uint32_t param) {
       batch.system = system;
       batch.plot = plot;
       ObjectRecord* last = ConstructObjectBatch(true, false, batch.madeCount + (plot ? 2 : 1), MakeCalculationItem,
-                                                UndoBatchItem, &batch, kBatchNameFromSelection);
+                                                UndoBatchItem, &batch,
+                                                systemInStep ? kBatchNoUndoStep : kBatchNameFromSelection);
+      // The step also holds the parameters made in the calculator, which come before the system.
+      ObjectRecord* const beforeStep = batch.madeCount > 0 ? batch.madeInCalculator[0]->previous : beforePlot;
+      if (systemInStep && !KeepOrTakeBackStep(beforeStep, shownForPlot, last != nullptr)) last = nullptr;
       if (last == nullptr) result = batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+      systemInStep = false;
       PointerListFree(&batch.parents);
       FreeCalculationSettings(&batch.settings);
     }
   }
+  // A system shown or built for a plot that was never made goes again.
+  if (systemInStep) (void)KeepOrTakeBackStep(beforePlot, shownForPlot, false);
   if (result != kResultSuccess && function && edited == nullptr) {
     CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
   }
@@ -617,14 +628,30 @@ ObjectRecord* MakePlot(std::int32_t index, void* context, CreationStatus* status
 
 int PlotFunctionsCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  ObjectRecord* system = CurrentCoordinateSystem();
   std::int32_t count = 0;
+  ObjectRecord* newest = nullptr;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-    if (CategoryIsA(object->category, kFunctionCategory)) ++count;
+    if (!CategoryIsA(object->category, kFunctionCategory)) continue;
+    if (newest == nullptr) newest = object;
+    ++count;
   }
-  if (count == 0 || system == nullptr) return kResultAbandoned;
+  if (count == 0) return kResultAbandoned;
   auto** functions = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0);
   if (functions == nullptr) return kResultOutOfMemory;
+  // A sketch without a shown system gets one, shown or built for the newest function's form, in
+  // the plots' own step.
+  ObjectRecord* system = CurrentCoordinateSystem();
+  const bool systemInStep = system == nullptr || !CoordinateSystemShown(system);
+  ObjectRecord* const before = CurrentSketch->lastObject;
+  std::vector<ObjectRecord*> shown;
+  if (systemInStep) {
+    const ExpressionForm form = Calculation(newest)->definition.form;
+    system = SystemForStep(FormIsRectangular(form) ? kSquareGrid : kPolarGrid, 0, 0, &shown);
+  }
+  if (system == nullptr) {
+    FreeCoreMemory(functions);
+    return kResultOutOfMemory;
+  }
   std::int32_t at = count;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     if (!CategoryIsA(object->category, kFunctionCategory)) continue;
@@ -632,7 +659,9 @@ int PlotFunctionsCommand(std::uint32_t) {
     functions[--at] = object;  // oldest first
   }
   PlotBatch batch{functions, system, kResultSuccess};
-  ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlot, UndoBatchItem, &batch, kBatchNameFromSelection);
+  ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlot, UndoBatchItem, &batch,
+                                            systemInStep ? kBatchNoUndoStep : kBatchNameFromSelection);
+  if (systemInStep && !KeepOrTakeBackStep(before, shown, last != nullptr)) last = nullptr;
   FreeCoreMemory(functions);
   UpdateSketchViews(false);
   if (last == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;

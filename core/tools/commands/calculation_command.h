@@ -1,6 +1,5 @@
-// Commands behind the Calculate, New Function, Plot New Function, New Parameter and Edit menu
-// entries, which run the Calculator (or the Parameter window) and then build or change the object,
-// and Plot Function, which plots functions that exist already.
+// The commands that make or change calculations, functions and parameters through the Calculator
+// or the Parameter window, and the one that plots functions already in the sketch.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +22,8 @@ int NewParameterCommand(std::uint32_t param);
 
 // Form of a function for a coordinate system's grid: r = f(theta) for a polar grid, else y = f(x).
 ExpressionForm FormForGridForm(std::int32_t gridForm);
+// Whether a function of the form plots on a rectangular grid: all but the two polar forms.
+bool FormIsRectangular(ExpressionForm form);
 
 // The token a click on the object would insert into the open calculator (appending the object to
 // its parents), 0 when the object is not one it may use.

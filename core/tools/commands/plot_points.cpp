@@ -27,6 +27,7 @@
 #include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/menu_predicates.h"
+#include "core/tools/commands/system_in_step.h"
 
 namespace {
 
@@ -124,69 +125,16 @@ struct PlottedPointChunk {
   return CommitAndPerformUndoRecord(record);
 }
 
-// The system the points go on: the sketch's own, shown when it is hidden (the pieces shown are
-// added to *shown), or one built to show them.
+// The system the points go on, fitted to show them when it is built for them.
 ObjectRecord* SystemForPoints(const PlottedPair* pairs, std::int32_t count, bool polar,
                               std::vector<ObjectRecord*>* shown) {
-  if (ObjectRecord* system = CurrentCoordinateSystem()) {
-    if (!CoordinateSystemShown(system)) {
-      for (ObjectRecord* o = ChangeCoordinateSystemVisibility(system, true); o != nullptr; o = o->chainLink) {
-        shown->push_back(o);
-      }
-      (void)SetMarkedRole(kCurrentCoordinateSystemMark, system, true);  // a grid always takes the role
-    }
-    return system;
-  }
   double fitX = 0;
   double fitY = 0;
   for (std::int32_t i = 0; i < count && !polar; ++i) {
     fitX = std::fmax(fitX, std::fabs(pairs[i].first));
     fitY = std::fmax(fitY, std::fabs(pairs[i].second));
   }
-  return BuildCoordinateSystem(0, CoordinateSystemBuild{.select = false,
-                                                        .undoable = false,
-                                                        .gridForm = polar ? kPolarGrid : kSquareGrid,
-                                                        .fitX = fitX,
-                                                        .fitY = fitY});
-}
-
-// The objects made after the given one (null: all of them), oldest first.
-std::vector<ObjectRecord*> ObjectsAfter(ObjectRecord* before) {
-  std::vector<ObjectRecord*> made;
-  for (ObjectRecord* o = before != nullptr ? before->next : CurrentSketch->firstObject; o != nullptr; o = o->next) {
-    made.push_back(o);
-  }
-  return made;
-}
-
-ObjectRecord* ChainOf(const std::vector<ObjectRecord*>& objects) {
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    objects[i]->chainLink = i + 1 < objects.size() ? objects[i + 1] : nullptr;
-  }
-  return objects.empty() ? nullptr : objects.front();
-}
-
-// One step for all of it: the system's pieces shown again, then the objects made (a new system's
-// pieces before the points), so that Undo takes back system and points at once.
-bool RecordPlotStep(const std::vector<ObjectRecord*>& made, const std::vector<ObjectRecord*>& shown) {
-  const UndoNameSpec name{kUndoNameConstruct, kUndoVariantDerived, false, nullptr};
-  const auto madeCount = static_cast<std::uint32_t>(made.size());
-  const auto shownCount = static_cast<std::uint32_t>(shown.size());
-  const std::size_t payload = UndoObjectListSize(kUndoShown, shownCount) + UndoObjectListSize(kUndoCreated, madeCount);
-  std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, (shownCount != 0) + (madeCount != 0), payload, &cursor);
-  if (record == nullptr) return false;
-  if (shownCount != 0) cursor = PutUndoObjectList(cursor, shownCount, ChainOf(shown), kUndoShown);
-  if (madeCount != 0) cursor = PutUndoObjectList(cursor, madeCount, ChainOf(made), kUndoCreated);
-  CommitUndoRecord(record);
-  return true;
-}
-
-// Nothing of a step that could not be made stays: what was made goes, newest first, and a
-// system shown for it is hidden again.
-void TakeBackPlotStep(const std::vector<ObjectRecord*>& made, const std::vector<ObjectRecord*>& shown) {
-  for (auto o = made.rbegin(); o != made.rend(); ++o) UndoBatchItem(0, nullptr, *o, kCreatedNew);
-  for (ObjectRecord* o : shown) SetObjectHidden(o, kHiddenByUser, false);
+  return SystemForStep(polar ? kPolarGrid : kSquareGrid, fitX, fitY, shown);
 }
 
 }  // namespace
@@ -262,11 +210,7 @@ ObjectRecord* PlotPointsOnSystem(const PlottedPair* pairs, std::int32_t count, b
   PlotBatch batch{pairs, system, polar ? PlotPointPolarConstruction : PlotPointRectangularConstruction};
   ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlottedPoint, UndoBatchItem, &batch,
                                             kBatchNoUndoStep);
-  if (last == nullptr || !RecordPlotStep(ObjectsAfter(before), shown)) {
-    TakeBackPlotStep(ObjectsAfter(before), shown);
-    return nullptr;
-  }
-  return last;
+  return KeepOrTakeBackStep(before, shown, last != nullptr) ? last : nullptr;
 }
 
 [[nodiscard]] ResultCode SwapPlottedPointValues(bool, std::uint32_t length, std::uint8_t* data) {

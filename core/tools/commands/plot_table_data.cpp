@@ -15,6 +15,7 @@
 #include "core/services/dialogs.h"
 #include "core/services/views.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/objects/marked_object_texts.h"
 #include "core/text/objects/table_object.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/menu_predicates.h"
@@ -25,24 +26,9 @@ namespace {
 constexpr ResultCode kNoPlottableData = 413;
 constexpr std::int32_t kTablesHelp = 44;
 constexpr std::int32_t kFirstEntryRow = 2;
+constexpr std::int32_t kPlotTableCaptionItem = 0;
 
 std::int32_t ColumnOfItem(std::int32_t item) { return item - (kPlotTableFirstColumnItem - 1); }
-
-std::string MarkupTextOf(const MarkupNode* node) {
-  if (node == nullptr) return {};
-  const std::int32_t length = MarkupSerialize(node, nullptr, nullptr);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length), '\0');
-  MarkupSerialize(node, text.data(), nullptr);
-  return text;
-}
-
-std::string HeadingText(const PlotTableDataRecord* record, std::int32_t item) {
-  MarkupNode* heading = TableColumnHeading(record->table, ColumnOfItem(item));
-  std::string text = MarkupTextOf(heading);
-  if (heading != nullptr) MarkupNodeFree(heading);
-  return text.empty() ? std::string("<T''>") : text;
-}
 
 // The pairs of the rows whose two chosen cells read as numbers; a polar angle in radians.
 std::vector<PlottedPair> ReadPairs(const PlotTableDataRecord* record) {
@@ -67,11 +53,9 @@ std::vector<PlottedPair> ReadPairs(const PlotTableDataRecord* record) {
 }  // namespace
 
 MarkupNode* PlotTableCaptionMarkup(const PlotTableDataRecord* record) {
-  const std::string text =
-      "<(<H" + HeadingText(record, record->firstItem) + "<T', '>" + HeadingText(record, record->secondItem) + ">>";
-  MarkupNode* tree = nullptr;
-  if (MarkupParse(&tree, text.c_str(), nullptr) > kMarkupParseWarning) return nullptr;
-  return tree;
+  const MarkedTextRequest request{record->table, nullptr, ColumnOfItem(record->firstItem),
+                                  ColumnOfItem(record->secondItem)};
+  return MarkedObjectMarkup(kPlotTableCaptionItem, &request);
 }
 
 MarkupNode* PlotTableColumnItem(const PlotTableDataRecord* record, std::int32_t item, bool* disabled) {

@@ -394,7 +394,18 @@ std::int32_t TransformConstructionFor(const TransformDialogSettings* settings) {
   }
 }
 
-bool BuildTransformRequest(const TransformDialogSettings* settings, TransformRequest* request, bool preview) {
+bool BuildTransformRequest(const TransformDialogSettings* settings, TransformRequest* request, bool preview,
+                           ResultCode* typedValueRefused) {
+  if (typedValueRefused != nullptr) *typedValueRefused = kResultSuccess;
+  // A typed value that makes no image is told here, or handed to a caller that tells it and lets
+  // the person type another.
+  const auto refuseTyped = [typedValueRefused, preview](ResultCode code) {
+    if (typedValueRefused != nullptr && !preview) {
+      *typedValueRefused = code;
+      return false;
+    }
+    return Refuse(code, preview);
+  };
   *request = TransformRequest{};
   request->preview = preview;
   request->construction = TransformConstructionFor(settings);
@@ -425,15 +436,15 @@ bool BuildTransformRequest(const TransformDialogSettings* settings, TransformReq
   if ((row.flags & kStoredAngle) != 0) {
     const int value = row.function == kRotateFunction ? kRotationAngle : kPolarAngle;
     const double shown = Real(settings, value);
-    if (row.function == kRotateFunction && shown == 0) return Refuse(kZeroRotation, preview);
+    if (row.function == kRotateFunction && shown == 0) return refuseTyped(kZeroRotation);
     WriteAngle(&block, shown);
   }
   if ((row.flags & kStoredRatio) != 0) {
     const double numerator = Real(settings, kRatioNumerator);
     const double denominator = Real(settings, kRatioDenominator);
     // Neither makes an image worth showing, so the preview leaves them out silently.
-    if (numerator == 0) return Refuse(kZeroRatio, preview);
-    if (denominator == 0 || !std::isfinite(numerator / denominator)) return Refuse(kInfiniteRatio, preview);
+    if (numerator == 0) return refuseTyped(kZeroRatio);
+    if (denominator == 0 || !std::isfinite(numerator / denominator)) return refuseTyped(kInfiniteRatio);
     block.Real(numerator / denominator);
   }
   if ((row.flags & kStoredHorizontal) != 0) WriteDistance(&block, Real(settings, kFirstDistance));
@@ -511,20 +522,28 @@ ResultCode RunTransformDialog(std::int32_t dialogKind, std::int32_t transformati
     return kResultSuccess;
   }
   ConvertTransformSettings(transformation, settings, true);
-  Preview.previewing = true;
-  (void)TransformPreview(settings);
-  BeginObjectPicking(AcceptTransformPick, TransformPicked, nullptr, settings);
-  const bool accepted = RunDialogByKind(dialogKind, settings, TransformPreview, kHelpTopics[transformation], 1) == 1;
-  EndObjectPicking();
-  Preview.previewing = false;
-  (void)TransformPreview(settings);
-  // The selection may have been emptied in the sketch while the dialog was up.
-  if (accepted && CurrentSketch->selectionHead != nullptr) {
+  for (;;) {
+    Preview.previewing = true;
+    (void)TransformPreview(settings);
+    BeginObjectPicking(AcceptTransformPick, TransformPicked, nullptr, settings);
+    const bool accepted = RunDialogByKind(dialogKind, settings, TransformPreview, kHelpTopics[transformation], 1) == 1;
+    EndObjectPicking();
+    Preview.previewing = false;
+    (void)TransformPreview(settings);
+    // The selection may have been emptied in the sketch while the dialog was up.
+    if (!accepted || CurrentSketch->selectionHead == nullptr) break;
     TransformRequest request;
-    if (BuildTransformRequest(settings, &request, false) && ConstructTransformImages(&request) == nullptr) {
-      // Every image refused or memory ran out: told once, nothing was made.
-      (void)AlertByCode(kResultOutOfMemory, false);
+    ResultCode typedValueRefused = kResultSuccess;
+    if (BuildTransformRequest(settings, &request, false, &typedValueRefused)) {
+      if (ConstructTransformImages(&request) == nullptr) {
+        // Every image refused or memory ran out: told once, nothing was made.
+        (void)AlertByCode(kResultOutOfMemory, false);
+      }
+      break;
     }
+    if (typedValueRefused == kResultSuccess) break;
+    // Back to the dialog, with everything as it was typed, for another value.
+    (void)AlertByCode(typedValueRefused, false);  // a notice: only OK to press
   }
   ConvertTransformSettings(transformation, settings, false);
   return kResultSuccess;

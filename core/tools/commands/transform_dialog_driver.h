@@ -35,8 +35,11 @@ struct TransformRequest {
 std::int32_t TransformConstructionFor(const TransformDialogSettings* settings);
 // Settings in display units (the sketch's angle and length units) into a request. False when an
 // input is refused: a marked object that is not there, or, unless previewing, a value that makes
-// no image (told to the person) or a warning about an undefined mark answered No.
-bool BuildTransformRequest(const TransformDialogSettings* settings, TransformRequest* request, bool preview);
+// no image or a warning about an undefined mark answered No. A typed value that makes no image
+// (a zero angle or ratio, a ratio over zero) is told to the person, or, with typedValueRefused,
+// handed back there unsaid.
+bool BuildTransformRequest(const TransformDialogSettings* settings, TransformRequest* request, bool preview,
+                           ResultCode* typedValueRefused = nullptr);
 // The images of the selected objects, one undoable step unless previewing; the last image made,
 // null when none could be made.
 ObjectRecord* ConstructTransformImages(const TransformRequest* request);

@@ -60,6 +60,7 @@ struct DragRecord {
   bool shiftAtPress;
   ObjectRecord* pressed;
   ObjectRecord* selectedUnder;
+  ObjectRecord* rescaled;  // the axis whose numbers were pressed; its unit point is the pressed object
   ShortRect marquee;
   PointerList savedSelection;  // the selection when a marquee started
   ChangeListener marqueeFrame;  // draws the marquee over every redrawn area while it is dragged
@@ -221,15 +222,24 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     RememberClick(hit, nullptr, true);
     return;
   } else if (part == kHitAxisLabels) {
-    // A press on an axis's numbers selects nothing; an axis whose unit another object fixes
-    // says so on the second press in a row.
-    if (!IsRescalableAxis(hit) && RepeatPressAgain(kRepeatPressFixedAxis)) {
-      AlertByCode(kMessageFixedUnitLength, false);
+    // A press on an axis's numbers selects nothing: dragged, it moves the axis's unit point alone,
+    // which rescales the system. An axis whose unit another object fixes says so on the second
+    // press in a row.
+    if (!IsRescalableAxis(hit)) {
+      if (RepeatPressAgain(kRepeatPressFixedAxis)) AlertByCode(kMessageFixedUnitLength, false);
+      return;
     }
+    SetDragState(kDragStatePressed);
+    Press.pressed = ObjectParent(hit, 1);
+    Press.rescaled = hit;
+    Press.selectedUnder = nullptr;
+    Press.shiftAtPress = false;
+    DeadlineStart(&Press.pressDeadline, kPressDelay);
     return;
   }
   SetDragState(kDragStatePressed);
   Press.pressed = hit;
+  Press.rescaled = nullptr;
   Press.selectedUnder = under;
   Press.shiftAtPress = Shift(flags);
   if (!IsSelected(hit) && under == nullptr) {
@@ -255,11 +265,12 @@ void DragPressed(ShortPoint point) {
   if (Press.shiftAtPress || Press.selectedUnder != nullptr) {
     roots = ChainSelection();
   } else {
-    DeselectAll();
+    // Rescaling an axis keeps the selection.
+    if (Press.rescaled == nullptr) DeselectAll();
     Press.pressed->chainLink = nullptr;
     roots = Press.pressed;
   }
-  const std::int32_t variant = ArrowToolVariant();
+  const std::int32_t variant = Press.rescaled != nullptr ? kDragTranslate : ArrowToolVariant();
   MoveRecord* moves = nullptr;
   UpdatePlanEntry* plan = nullptr;
   const bool planned = roots != nullptr && AnalyzeMotionDependencies(roots, variant, &moves, &plan) != 0;
@@ -268,9 +279,11 @@ void DragPressed(ShortPoint point) {
     AlertByCode(kMessageCannotDrag, false);
     return;
   }
-  if (CurrentSketch->selectionHead == nullptr) SelectObject(Press.pressed);
-  if (BeginDragMotion(RealOf(Press.press), moves, plan, static_cast<std::uint16_t>(kUndoNameTranslate + variant))) {
-    ClearStatusPrompt(0);
+  if (CurrentSketch->selectionHead == nullptr && Press.rescaled == nullptr) SelectObject(Press.pressed);
+  const auto undoName =
+      static_cast<std::uint16_t>(Press.rescaled != nullptr ? kUndoNameRescale : kUndoNameTranslate + variant);
+  if (BeginDragMotion(RealOf(Press.press), moves, plan, undoName, Press.rescaled)) {
+    if (Press.rescaled == nullptr) ClearStatusPrompt(0);
     SetDragState(kDragStateDragging);
     UpdateDragTarget(RealOf(point));
   }

@@ -8,6 +8,7 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
+#include "core/model/graph/dependency_order.h"
 #include "core/model/graph/distinct_parents.h"
 #include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/marks.h"
@@ -123,13 +124,6 @@ void SelectShown(ObjectRecord* object) {
   if (IsInSketch(object) && object->hidden == kShown && object->defined != 0 && !IsSelected(object)) {
     SelectObject(object);
   }
-}
-
-bool ComesAfter(const ObjectRecord* later, const ObjectRecord* object) {
-  for (const ObjectRecord* each = object->next; each != nullptr; each = each->next) {
-    if (each == later) return true;
-  }
-  return false;
 }
 
 // ---- Grouping of a point's dependents for Split Point.
@@ -354,7 +348,7 @@ ResultCode ReplaySplitFrom(bool undo, std::uint32_t length, std::uint8_t* data) 
   point->data = static_cast<PointerList>(GetWord(data, 4));
   PutBackInLayer(point);
   RefreshObjectAndDependents(point);
-  ReorderAfterParents(point, true);
+  ReorderAfterParents(point);
   return kResultSuccess;
 }
 
@@ -409,7 +403,7 @@ ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
     // Dependents leave before what they depend on, so that each remembers a neighbour that is
     // back in the sketch before it returns.
     for (std::size_t i = count; i-- > 0;) TakeOutForUndo(GetObject(data, 2 * i), kMarkEventOutForUndo);
-    for (ObjectRecord* child : UniqueChildren(survivor)) ReorderAfterParents(child, true);
+    RestoreDependencyOrder();
     DeselectAll();
     SelectShown(survivor);
     RefreshObjectAndDependents(survivor);
@@ -481,7 +475,7 @@ ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
   point->constructionIndex = PointOnObjectConstruction;
   point->category = static_cast<std::uint8_t>(ActiveRules->construction(PointOnObjectConstruction).category);
   PutBackInLayer(point);
-  ReorderAfterParents(point, true);
+  ReorderAfterParents(point);
   DeselectAll();
   SelectShown(point);
   RefreshObjectAndDependents(point);
@@ -919,23 +913,6 @@ bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
     }
   }
   return false;
-}
-
-void ReorderAfterParents(ObjectRecord* object, bool checkParents) {
-  if (!IsInSketch(object)) return;
-  if (checkParents) {
-    ObjectRecord* latest = nullptr;
-    for (ObjectRecord* each = object->next; each != nullptr; each = each->next) {
-      if (HasParent(object, each)) latest = each;
-    }
-    if (latest == nullptr) return;
-    RemoveObjectFromSketch(object);
-    InsertObjectInSketch(object, latest);
-  }
-  for (ObjectRecord* child : UniqueChildren(object)) {
-    if (ComesAfter(child, object)) continue;
-    ReorderAfterParents(child, true);
-  }
 }
 
 int SplitPointCommand(std::uint32_t param) {

@@ -53,6 +53,3 @@ std::int32_t SplitMergeMenuState(std::int32_t binding, std::uint32_t rowParam, s
                                  std::uint16_t* variant, std::uint16_t* action, std::uint32_t* param);
 
 bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate);
-// Keeps the object list in dependency order after the object's parents changed: the object moves
-// right after its latest parent when that comes after it, and so do its dependents in turn.
-void ReorderAfterParents(ObjectRecord* object, bool checkParents);

@@ -15,6 +15,7 @@
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/straight_objects.h"
 #include "core/model/objects/transformations.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
@@ -65,7 +66,7 @@ void FreeDragPlan() {
   Drag.plan = nullptr;
 }
 
-// One block with the class data of every directly moved entry, in plan order.
+// The press-time state of each object the drag moves itself, saved together in plan order.
 [[nodiscard]] ResultCode SnapshotDragStates() {
   std::size_t size = 0;
   for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
@@ -325,17 +326,20 @@ bool AnimationTick() {
   return motion.paused != 0 && motion.driverList != nullptr;
 }
 
-bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName) {
+bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName,
+                     ObjectRecord* axis) {
   if (Drag.active) EndDragMotion();
   Drag = DragMotion{};
   Drag.moves = moves;
   Drag.plan = plan;
   Drag.sketch = CurrentSketch;
-  if (moves == nullptr || CurrentSketch == nullptr) {
+  if (moves == nullptr || CurrentSketch == nullptr ||
+      (axis != nullptr && !HitAxisTickLabel(axis, ToShortPoint(press), &Drag.tickValue, &Drag.tickOffset))) {
     FreeDragPlan();
     return false;
   }
-  Drag.variant = undoName >= kUndoNameTranslate ? undoName - kUndoNameTranslate : kDragTranslate;
+  Drag.axis = axis;
+  Drag.variant = axis == nullptr && undoName >= kUndoNameTranslate ? undoName - kUndoNameTranslate : kDragTranslate;
   if (Drag.variant != kDragTranslate) {
     ObjectRecord* centre = EnsureMarkedCenter(1);
     if (centre == nullptr || centre->defined == 0) {
@@ -346,7 +350,7 @@ bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, 
   }
   Drag.active = true;
   Drag.replan = true;
-  Drag.snap = SnapsWhileDragging() ? 1 : 0;
+  Drag.snap = axis == nullptr && SnapsWhileDragging() ? 1 : 0;
   Drag.press = press;
   Drag.current = press;
   InvalidateAnimationPlan();
@@ -363,7 +367,21 @@ bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, 
 }
 
 void UpdateDragTarget(RealPoint mouse) {
-  if (Drag.active) Drag.current = mouse;
+  if (!Drag.active) return;
+  if (Drag.axis == nullptr) {
+    Drag.current = mouse;
+    return;
+  }
+  if (Drag.axis->defined == 0) return;
+  // The unit point moves by the pixels the number moved, over the number's value: the number then
+  // stands where the mouse is.
+  const AxisData* axis = ObjectClassData<AxisData>(Drag.axis);
+  Drag.current = Drag.press;
+  if (axis->horizontal != 0) {
+    Drag.current.h = (mouse.h - Drag.tickOffset - axis->origin.h) / Drag.tickValue + Drag.press.h;
+  } else {
+    Drag.current.v = (Drag.tickOffset + axis->origin.v - mouse.v) / Drag.tickValue + Drag.press.v;
+  }
 }
 
 void EndDragMotion() {

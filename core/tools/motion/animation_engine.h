@@ -1,5 +1,5 @@
-// The animation engine: everything that moves in a sketch by itself moves on the sketch's tick,
-// the running motion drivers and the mouse drag alike, so that both are recomputed together.
+// The animation engine. Motion drivers and the mouse drag both step on the sketch's tick, so a
+// single recompute per tick serves them together.
 // The engine keeps a plan per sketch (which objects to recompute after the movers moved, each
 // with its MotionRole, in object order), rebuilt lazily whenever it goes stale; a drag applies the
 // whole offset to the states saved at the press on every tick, so rounding never accumulates.
@@ -45,6 +45,11 @@ struct DragMotion {
   std::int32_t snap;       // snap a dragged free point to the grid
   UndoRecord* undoRecord;  // the record made at the press
   SketchRecord* sketch;
+  // An axis rescaled by dragging one of its numbers: the number's value and where along the axis
+  // the press was, in pixels from the axis's origin.
+  ObjectRecord* axis;
+  double tickValue;
+  double tickOffset;
 };
 extern DragMotion Drag;
 
@@ -57,8 +62,11 @@ void PlanAnimationRecompute(bool newDriversOnly);
 void RecomputeAnimatedObjects();
 
 // Starts the mouse drag of a drag plan (the engine owns moves and plan from here on, and frees
-// them even when the start fails) with its undo record; false when it could not start.
-bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName);
+// them even when the start fails) with its undo record; false when it could not start. With an
+// axis the plan moves the axis's unit point so that the number pressed follows the mouse along
+// the axis; the press must lie on one of the axis's numbers.
+bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName,
+                     ObjectRecord* axis = nullptr);
 // Where the mouse is now; the next tick moves the objects there.
 void UpdateDragTarget(RealPoint mouse);
 void EndDragMotion();

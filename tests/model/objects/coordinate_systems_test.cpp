@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "core/model/documents/documents.h"
 #include "core/model/graph/grid_form_change.h"
+#include "core/model/graph/marks.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
@@ -362,6 +365,49 @@ TEST_F(ProgramSystem, ImpossibleFormsAreRefused) {
   EXPECT_FALSE(ChangeGridForm(system_, 5, true));
   ObjectRecord* lone = ProgramFreePoint(0, 0);
   EXPECT_FALSE(ChangeGridForm(lone, kPolarGrid, true));
+}
+
+TEST_F(ProgramSystem, TheMarkMovesToAnotherSystemWhileTheMarkedOneIsOutAndComesBackWithIt) {
+  ASSERT_TRUE(SetMarkedRole(kCurrentCoordinateSystemMark, system_, false));
+  ObjectRecord* hidden = ProgramSquareGrid(300, 200, 10).system;
+  ObjectRecord* shown = ProgramSquareGrid(500, 200, 10).system;
+  ObjectRecord* later = ProgramSquareGrid(700, 200, 10).system;
+  ASSERT_NE(later, nullptr);
+  hidden->hidden = kHiddenByUser;
+  struct Leaving {
+    const char* what;
+    std::int32_t event;
+    std::vector<ObjectRecord*> others;  // the other systems left in the sketch
+    ObjectRecord* standIn;              // null: the mark stays on the leaving system, waiting
+  };
+  const Leaving cases[] = {
+      {"out for undo: the first shown system", kMarkEventOutForUndo, {hidden, shown, later}, shown},
+      {"out for redo: the first shown system", kMarkEventOutForRedo, {hidden, shown, later}, shown},
+      {"only a hidden system left", kMarkEventOutForUndo, {hidden}, hidden},
+      {"no other system", kMarkEventOutForUndo, {}, nullptr},
+  };
+  const MarkSlot& slot = sketch_->marks.roles[kCurrentCoordinateSystemMark];
+  for (const Leaving& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::vector<ObjectRecord*> out;
+    for (ObjectRecord* other : {hidden, shown, later}) {
+      if (std::find(test.others.begin(), test.others.end(), other) != test.others.end()) continue;
+      TakeOutForUndo(other, kMarkEventOutForUndo);
+      out.push_back(other);
+    }
+    TakeOutForUndo(system_, test.event);
+    if (test.standIn != nullptr) {
+      EXPECT_EQ(slot.object, test.standIn);
+      EXPECT_EQ(slot.state, kMarkSet);
+    } else {
+      EXPECT_EQ(slot.object, system_);
+      EXPECT_EQ(slot.state, test.event);
+    }
+    ASSERT_EQ(RestoreDeletedObject(system_), kResultSuccess);
+    EXPECT_EQ(slot.object, system_) << "the system back in the sketch is marked again";
+    EXPECT_EQ(slot.state, kMarkSet);
+    for (auto each = out.rbegin(); each != out.rend(); ++each) ASSERT_EQ(RestoreDeletedObject(*each), kResultSuccess);
+  }
 }
 
 }  // namespace

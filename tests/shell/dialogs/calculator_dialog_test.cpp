@@ -29,11 +29,13 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/tools/calculator/calculator_editor.h"
+#include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/object_picking.h"
 #include "shell/app/main_frame.h"
@@ -353,6 +355,80 @@ TEST(CalculatorDialog, ANewFunctionIsPlottedDifferentiatedAndEditedWithItsFollow
   ASSERT_TRUE(t.Choose(kRedoRow));
   EXPECT_NEAR(At(f, 3), 9, 1e-9);
   EXPECT_NEAR(At(derivative, 3), 6, 1e-6);
+}
+
+TEST(CalculatorDialog, PlottingWithoutAShownCoordinateSystemShowsOrBuildsOneInThePlotsStep) {
+  struct PlotCase {
+    const char* what;
+    bool systemBefore;    // a system exists, hidden
+    bool functionBefore;  // Plot Function on an existing function, else Plot New Function
+  };
+  const PlotCase cases[] = {
+      {"Plot New Function in a sketch without a system", false, false},
+      {"Plot New Function with the system hidden", true, false},
+      {"Plot Function in a sketch without a system", false, true},
+      {"Plot Function with the system hidden", true, true},
+  };
+  for (const PlotCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    CalculatorProgram t;
+    ObjectRecord* hidden = nullptr;
+    ObjectRecord* function = nullptr;
+    {
+      CurrentSketchScope scope(t.sketch);
+      if (test.systemBefore) {
+        hidden = ProgramSquareGrid(300, 200, 20).system;
+        ASSERT_NE(ChangeCoordinateSystemVisibility(hidden, false), nullptr);
+        ASSERT_FALSE(CoordinateSystemShown(hidden));
+      }
+      DeselectAll();
+    }
+    if (test.functionBefore) {
+      ASSERT_TRUE(t.Calculate(kNewFunctionRow, [](CCalcDialog* dialog) {
+        Type(dialog, "x^2");
+        ClickOk(dialog);
+      }));
+      CurrentSketchScope scope(t.sketch);
+      for (ObjectRecord* object : t.PageObjects()) {
+        if (object->category == kFunctionCategory) function = object;
+      }
+      ASSERT_NE(function, nullptr);
+      DeselectAll();
+      (void)SelectObject(function);
+      ASSERT_TRUE(t.Choose(kPlotFunctionRow));
+    } else {
+      ASSERT_TRUE(t.Calculate(kPlotFunctionRow, [](CCalcDialog* dialog) {
+        Type(dialog, "x^2");
+        ClickOk(dialog);
+      }));
+    }
+    CurrentSketchScope scope(t.sketch);
+    ObjectRecord* plot = t.Newest(FunctionPlotConstruction);
+    ASSERT_NE(plot, nullptr) << "the function is plotted";
+    ObjectRecord* system = ObjectParent(plot, 1);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->objectClass, kCoordinateSystemClass);
+    if (hidden != nullptr) {
+      EXPECT_EQ(system, hidden) << "the hidden system is used";
+    }
+    EXPECT_TRUE(CoordinateSystemShown(system));
+    EXPECT_EQ(plot->defined, 1);
+
+    ASSERT_TRUE(t.Choose(kUndoRow));  // one step takes back the plot and the system with it
+    EXPECT_EQ(t.Newest(FunctionPlotConstruction), nullptr);
+    if (hidden != nullptr) {
+      EXPECT_FALSE(CoordinateSystemShown(hidden)) << "hidden again";
+    } else {
+      EXPECT_EQ(t.Newest(CoordinateSystemOfAxesConstruction), nullptr) << "the system built for it goes";
+    }
+    bool functionLeft = false;
+    for (ObjectRecord* object : t.PageObjects()) functionLeft = functionLeft || object->category == kFunctionCategory;
+    EXPECT_EQ(functionLeft, test.functionBefore) << "a new function goes with its plot";
+    ASSERT_TRUE(t.Choose(kRedoRow));
+    plot = t.Newest(FunctionPlotConstruction);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(CoordinateSystemShown(ObjectParent(plot, 1)));
+  }
 }
 
 TEST(CalculatorDialog, NewParameterAsksForItsValueNameAndUnit) {

@@ -18,11 +18,14 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/expr/parameters.h"
 #include "core/foundation/pointer_list.h"
 #include "core/geometry/packed_real.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
@@ -301,6 +304,83 @@ TEST(PropertiesSheet, ARelativeChosenFromTheParentsMenuIsShownAndAFreePointHasNo
   }));
   EXPECT_EQ(shown, a);
   EXPECT_EQ(caption.toStdString(), "Properties of Point A");
+}
+
+// Every object's label text and level, the undo history and the document's own modified mark.
+struct DocumentState {
+  std::vector<std::pair<std::string, std::int32_t>> labels;
+  UndoRecord* undoHead;
+  std::int32_t modified;
+  bool operator==(const DocumentState&) const = default;
+};
+DocumentState StateOf(SketchRecord* sketch) {
+  DocumentState state{{}, sketch->undoHead, sketch->document->modified};
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    state.labels.emplace_back(LabelText(&object->label), object->label.level);
+  }
+  return state;
+}
+
+TEST(PropertiesSheet, OpeningTheParentsOrChildrenListRenamesNothingAndLeavesTheDocumentUnchanged) {
+  Program t;
+  ObjectRecord* b = SelectedPoint(160, 60, "B");
+  ObjectRecord* segment = nullptr;
+  ObjectRecord* polygon = nullptr;
+  ObjectRecord* area = nullptr;
+  {
+    CurrentSketchScope scope(FrontSketch);
+    ObjectRecord* a = ProgramFreePoint(60, 160);
+    SampleDocument::Label(a, "A");
+    ObjectRecord* c = ProgramFreePoint(160, 160);
+    SampleDocument::Label(c, "C");
+    segment = ProgramConstruct(SegmentThroughTwoPointsConstruction, {b, c});
+    ObjectRecord* length = ProgramConstruct(MeasureLengthConstruction, {segment});
+    polygon = ProgramConstruct(PolygonInteriorConstruction, {a, c, b});
+    area = ProgramConstruct(MeasureAreaConstruction, {polygon});
+    ASSERT_NE(area, nullptr);
+    // Labels as the commands leave them: composed from the parents.
+    for (ObjectRecord* each : {segment, length, polygon, area}) (void)GetLabelText(each, kLabelFromParents, nullptr);
+  }
+  struct RelativesList {
+    const char* what;
+    ObjectRecord* object;
+    int button;
+  };
+  const RelativesList cases[] = {
+      {"a point's children", b, 1016},
+      {"a segment's children", segment, 1016},
+      {"a polygon's children", polygon, 1016},
+      {"an area's parents", area, 1015},
+  };
+  for (const RelativesList& test : cases) {
+    SCOPED_TRACE(test.what);
+    Program::SelectOnly(test.object);
+    const DocumentState unopened = StateOf(FrontSketch);
+    // The Label page names the object itself while the sheet is open, and Cancel takes that back.
+    DocumentState before{};
+    bool listed = false;
+    ASSERT_TRUE(t.Properties([&](CPropDlg* sheet) {
+      before = StateOf(FrontSketch);
+      QTimer::singleShot(0, [&listed] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        listed = menu->actions().size() > 2;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(menu, &escape);
+      });
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(Find<QWidget>(sheet, test.button), &press);
+      EXPECT_EQ(StateOf(FrontSketch).labels, before.labels) << "while the sheet is open";
+      EXPECT_TRUE(StateOf(FrontSketch) == before) << "while the sheet is open";
+      sheet->reject();
+    }));
+    EXPECT_TRUE(listed) << "the list opened with the relatives";
+    const DocumentState after = StateOf(FrontSketch);
+    EXPECT_EQ(after.labels, unopened.labels) << "after Cancel";
+    EXPECT_EQ(after.undoHead, unopened.undoHead) << "after Cancel";
+    EXPECT_EQ(after.modified, unopened.modified) << "after Cancel";
+  }
 }
 
 TEST(PropertiesSheet, AHiddenBoxHidesTheObjectOnOkAndTheObjectShowsWhileTheSheetIsOpen) {

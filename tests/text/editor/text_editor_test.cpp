@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "core/foundation/memory.h"
@@ -268,11 +270,24 @@ TEST_F(TextEditorTest, TheCaretBlinksOnTheClock) {
 }
 
 TEST_F(TextEditorTest, PastesBreakLinesAndStopAtANulOrTheLength) {
-  Open("<0>");
-  EditorPaste(editor_, "a\r\nb", 4, false);
-  EXPECT_EQ(Text(), "<VL<T1xa><T1xb>>");
-  EXPECT_EQ(editor_->start, EditorEndPosition(editor_));
-  Close();
+  struct Lines {
+    const char* pasted;
+    const char* tree;
+  };
+  const Lines cases[] = {
+      {"a\r\nb", "<VL<T1xa><T1xb>>"},
+      {"a\nb", "<VL<T1xa><T1xb>>"},
+      {"a\rb", "<VL<T1xa><T1xb>>"},
+      {"a\nb\nc", "<VL<T1xa><T1xb><T1xc>>"},
+  };
+  for (const Lines& test : cases) {
+    SCOPED_TRACE(test.pasted);
+    Open("<0>");
+    EditorPaste(editor_, test.pasted, static_cast<std::int32_t>(std::strlen(test.pasted)), false);
+    EXPECT_EQ(Text(), test.tree);
+    EXPECT_EQ(editor_->start, EditorEndPosition(editor_));
+    Close();
+  }
 
   Open("<0>");
   const char withNul[] = {'a', 'b', '\0', 'c', 'd'};

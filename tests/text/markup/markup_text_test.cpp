@@ -239,7 +239,7 @@ TEST(MarkupTextTest, MalformedTextsAnswerTheirResultCodes) {
       {"<SW2", kMarkupParseSyntaxError},          // style span ends in its letters
       {"<VL<T1xa><F1", kMarkupParseSyntaxError},  // record cut short
       {"<VL<T1xa><T1xb><F18xx64x1x8x>>", kMarkupParseOk},           // a good record
-      {"<VL<T1xa><F18xx64x1x8x>>", kMarkupParseWarning},            // a record for a break after the last line
+      {"<VL<T1xa><F18xx64x1x8x>>", kMarkupParseOk},  // one line: the record gives a wrap width
       {"<VL<T1xa><T1xb><F17xx0x1x8x>>", kMarkupParseSyntaxError},    // zero wrap width
       {"<VL<T1xa><T1xb><F18xx64x1xGx>>", kMarkupParseSyntaxError},   // digit not hexadecimal
       {"<VL<T1xa><T1xb><F19xx64x1x8x>>>", kMarkupParseSyntaxError},  // length does not match

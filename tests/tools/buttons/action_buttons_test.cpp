@@ -506,6 +506,51 @@ TEST_F(ActionButtons, LinksRefuseTheirPlaceInPresentations) {
   EXPECT_EQ(RunActionButton(Button(gone, {})), kButtonLinkPageMissing);
 }
 
+TEST_F(ActionButtons, ALinkToAPageRunsTheButtonItsSecondParameterNamesThere) {
+  struct NamedRun {
+    const char* what;
+    std::uint16_t named;  // the link's second parameter
+    bool hides;           // the second page's Hide button (reserved word 7) runs
+    bool back;            // the second page's link back (reserved word 11) runs
+  };
+  const NamedRun cases[] = {
+      {"the button named by its reserved word", 7, true, false},
+      {"no button of that name: the page is reached all the same", 8, false, false},
+      {"no name", 0, false, false},
+      {"a link back naming the first link, which is not run again", 11, false, true},
+  };
+  for (const NamedRun& test : cases) {
+    SCOPED_TRACE(test.what);
+    SketchRecord* second = nullptr;
+    ASSERT_EQ(DocumentCreateEntry(document_, &second, kEntryPages, nullptr), kResultSuccess);
+    ObjectRecord* target = nullptr;
+    ObjectRecord* linkBack = nullptr;
+    {
+      const CurrentSketchScope there(second);
+      target = FreePoint(5, 5);
+      ButtonAttributes hide = Action(kButtonHide);
+      hide.reservedWord = 7;
+      ASSERT_NE(Button(hide, {target}), nullptr);
+      // A link back that names the first page's link: it is not run from there again.
+      ButtonAttributes back = Action(kButtonLinkToPage, 0, 9);
+      back.linkPage = page_->pageId;
+      back.reservedWord = 11;
+      linkBack = Button(back, {});
+    }
+    SetCurrentSketch(page_, nullptr);
+    ASSERT_EQ(SwitchDocumentPage(document_, 0), kResultSuccess);
+    ButtonAttributes link = Action(kButtonLinkToPage, 0, test.named);
+    link.linkPage = second->pageId;
+    link.reservedWord = 9;
+    ObjectRecord* pageLink = Button(link, {});
+    EXPECT_EQ(RunActionButton(pageLink), kResultSuccess);
+    EXPECT_EQ(document_->activePage, test.back ? page_ : second);
+    EXPECT_EQ(target->hidden != kShown, test.hides);
+    EXPECT_EQ(CurrentSketch, page_) << "the current sketch is given back";
+    ASSERT_NE(linkBack, nullptr);
+  }
+}
+
 // A hostile address never reaches the opener.
 std::vector<std::string> Opened;
 [[nodiscard]] ResultCode RecordOpen(const char* address, LinkDestination) {

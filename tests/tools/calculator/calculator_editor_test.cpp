@@ -145,10 +145,25 @@ TEST_F(CalculatorEditor, KeySequencesGiveTheirTokensSelectionAndKeyGroups) {
 }
 
 TEST_F(CalculatorEditor, TheVariableIsTypedByItsLetterInAFunction) {
-  Begin("", kFormYOfX);
-  Run({Typed{"2*x"}});
-  EXPECT_EQ(Row(), TokenWords("2 * x"));
-  CalcEditorClose();
+  struct VariableCase {
+    const char* typed;
+    const char* row;
+  };
+  // Function names are taken as soon as they are unique (c is cos, si is sin), so the rest of a
+  // name typed out in full matches nothing and must not swallow the variable that follows.
+  const VariableCase cases[] = {
+      {"2*x", "2 * x"},
+      {"cosx", "cos( x )"},
+      {"sinx)*2", "sin( x ) * 2"},
+      {"x*cos", "x * cos( )"},
+  };
+  for (const VariableCase& test : cases) {
+    SCOPED_TRACE(test.typed);
+    Begin("", kFormYOfX);
+    Run({Typed{test.typed}});
+    EXPECT_EQ(Row(), TokenWords(test.row));
+    CalcEditorClose();
+  }
   Begin();  // a calculation has no variable: x starts no name either
   Run({Typed{"x"}});
   EXPECT_EQ(Row(), TokenWords(""));

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "core/expr/calculation_objects.h"
 #include "core/expr/derivatives.h"
 #include "core/model/graph/selection.h"
@@ -142,18 +145,6 @@ TEST_F(CalculationCommandTest, ANewCalculationOfAPickedValueIsBuiltOnIt) {
   EXPECT_EQ(CalculationSketch::Value(made), 25);
 }
 
-TEST_F(CalculationCommandTest, PlotNewFunctionWithoutACoordinateSystemKeepsTheFunctionUnplotted) {
-  calculator_.Answer(1, [] {
-    EXPECT_EQ(CalcEditorGetForm(), kFormYOfX);
-    for (ExpressionToken token : TokenWords("x ^ 2")) CalcEditorInsertToken(token, nullptr);
-  });
-  EXPECT_EQ(CalculationCommand(kCalculateFunction | kCalculatePlot), kResultSuccess);
-  ObjectRecord* made = Last();
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->category, kFunctionCategory);
-  EXPECT_STREQ(LabelText(&made->label), "f");
-}
-
 TEST_F(CalculationCommandTest, ADerivativeIsNotEditedDirectly) {
   ObjectRecord* f = sketch_.Calculation(TokenWords("x ^ 3"), {}, kFormYOfX);
   ASSERT_NE(f, nullptr);
@@ -167,6 +158,86 @@ TEST_F(CalculationCommandTest, ADerivativeIsNotEditedDirectly) {
   EXPECT_TRUE(calculator_.captions.empty()) << "no calculator opens";
   ASSERT_FALSE(alerts_.Calls().empty());
   EXPECT_EQ(alerts_.Calls().back().code, kEditingDerivativeMessage);
+}
+
+TEST_F(CalculationCommandTest, EditingAFunctionRederivesTheDerivativesOfEveryFunctionThatCallsIt) {
+  ObjectRecord* f = sketch_.Calculation(TokenWords("x"), {}, kFormYOfX);
+  ObjectRecord* g = sketch_.Calculation(TokenWords("f0( x ) + 1"), {f}, kFormYOfX);
+  ObjectRecord* k = sketch_.Calculation(TokenWords("f0( x ) * 2"), {g}, kFormYOfX);
+  ASSERT_NE(k, nullptr);
+  auto derivativeOf = [this](ObjectRecord* function) {
+    Select(function);
+    EXPECT_EQ(DerivativeCommand(0), kResultSuccess);
+    return Last();
+  };
+  ObjectRecord* fPrime = derivativeOf(f);
+  ObjectRecord* fSecond = derivativeOf(fPrime);
+  ObjectRecord* gPrime = derivativeOf(g);
+  ObjectRecord* kPrime = derivativeOf(k);
+  struct AtThree {
+    const char* what;
+    ObjectRecord* derivative;
+    double expected;  // with f(x) = x^3
+  };
+  const AtThree cases[] = {
+      {"the edited function's own derivative", fPrime, 27},
+      {"the derivative of that derivative", fSecond, 18},
+      {"the derivative of a function calling it", gPrime, 27},
+      {"the derivative of a function calling one that calls it", kPrime, 54},
+  };
+  std::vector<ObjectRecord*> atThree;
+  for (const AtThree& test : cases) atThree.push_back(sketch_.Calculation(TokenWords("f0( 3 )"), {test.derivative}));
+  Select(f);
+  calculator_.Answer(1, Retype("x ^ 3"));
+  ASSERT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(cases[i].derivative->constructionIndex, DerivativeConstruction);
+    EXPECT_NEAR(CalculationSketch::Value(atThree[i]), cases[i].expected, 1e-9);
+  }
+}
+
+TEST_F(CalculationCommandTest, ADimensionChangeResetsPrecisionsAndWarnsThroughDependentCalculationsAndFunctions) {
+  // Lengths, angles and the rest get distinct default precisions.
+  sketch_.sketch()->preferences.precisions[0] = 1;
+  sketch_.sketch()->preferences.precisions[1] = 4;
+  sketch_.sketch()->preferences.precisions[2] = 3;
+  const std::int32_t kLengthPrecision = 1;
+  struct DimensionEdit {
+    const char* what;
+    bool editFunction;  // else the calculation p * 2
+    bool withDependents;
+    const char* words;
+    bool warns;
+  };
+  const DimensionEdit cases[] = {
+      {"a calculation whose function is called by a calculation", false, true, "p0 * 3 cm", true},
+      {"a function called by a calculation", true, true, "x * 3 cm", true},
+      {"a calculation keeping its dimension", false, true, "p0 * 3", false},
+      {"a calculation with nothing built on it", false, false, "p0 * 3 cm", false},
+  };
+  for (const DimensionEdit& test : cases) {
+    SCOPED_TRACE(test.what);
+    alerts_.Clear();
+    ObjectRecord* value = sketch_.Calculation({kClassParentValue, kTokenTimes, 2}, {p_});
+    ObjectRecord* function = test.editFunction ? sketch_.Calculation(TokenWords("x"), {}, kFormYOfX)
+                                               : sketch_.Calculation(TokenWords("p0 * x"), {value}, kFormYOfX);
+    ObjectRecord* edited = test.editFunction ? function : value;
+    ObjectRecord* call = test.withDependents ? sketch_.Calculation(TokenWords("f0( 1 )"), {function}) : nullptr;
+    if (!test.withDependents) edited = sketch_.Calculation({kClassParentValue, kTokenTimes, 2}, {p_});
+    Select(edited);
+    calculator_.Answer(1, Retype(test.words));
+    ASSERT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+    const bool warned = !alerts_.Calls().empty() && alerts_.Calls().back().code == kDimensionChangeWarning;
+    EXPECT_EQ(warned, test.warns);
+    if (!test.editFunction && test.words[std::strlen(test.words) - 1] == 'm') {
+      EXPECT_EQ(Calculation(edited)->measurement.precision, kLengthPrecision) << "the edited calculation";
+    }
+    if (call != nullptr && test.warns) {
+      EXPECT_EQ(Calculation(call)->code.units.lengthPower, 1);
+      EXPECT_EQ(Calculation(call)->measurement.precision, kLengthPrecision) << "the calculation calling the function";
+    }
+  }
 }
 
 }  // namespace

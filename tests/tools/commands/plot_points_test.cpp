@@ -27,6 +27,7 @@
 #include "core/model/sketch/units.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/objects/marked_object_texts.h"
 #include "core/text/objects/table_object.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/coordinate_system_visibility.h"
@@ -509,6 +510,40 @@ struct TableSketch {
     AddTableEntry(table);
   }
 };
+
+// The plain text of a tree, which is freed.
+std::string PlainText(MarkupNode* tree) {
+  if (tree == nullptr) return "(null)";
+  const MarkupWriteOptions plain{nullptr, nullptr, kMarkupWritePlainText | kMarkupWriteOneLine};
+  std::string text(static_cast<std::size_t>(MarkupSerialize(tree, nullptr, &plain)), '\0');
+  MarkupSerialize(tree, text.data(), &plain);
+  MarkupNodeFree(tree);
+  return text;
+}
+
+TEST(PlotTableData, TheMarkedObjectTextOfATableNamesItsTwoChosenColumns) {
+  TableSketch t;
+  ASSERT_NE(t.table, nullptr);
+  const std::string first = PlainText(TableColumnHeading(t.table, 1));
+  const std::string second = PlainText(TableColumnHeading(t.table, 2));
+  ASSERT_NE(first, second);
+  struct Columns {
+    std::int32_t x, y;
+    std::string caption;
+  };
+  const Columns cases[] = {
+      {1, 2, "(" + first + ", " + second + ")"},
+      {2, 1, "(" + second + ", " + first + ")"},
+  };
+  for (const Columns& test : cases) {
+    const MarkedTextRequest request{t.table, nullptr, test.x, test.y};
+    EXPECT_EQ(PlainText(MarkedObjectMarkup(0, &request)), test.caption);
+    const PlotTableDataRecord record{t.table, test.x + 1, test.y + 1, 0, 3};
+    EXPECT_EQ(PlainText(PlotTableCaptionMarkup(&record)), test.caption) << "the dialog's sample";
+  }
+  const MarkedTextRequest noTable{nullptr, nullptr, 1, 2};
+  EXPECT_EQ(PlainText(MarkedObjectMarkup(0, &noTable)), "(null)");
+}
 
 TEST(PlotTableData, TheTablesNumericRowsBecomePointsAsOneStep) {
   TableSketch t;

@@ -3,6 +3,8 @@
 // marked centre, and memory running out while the images are built.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/objects/construction_tables.h"
@@ -103,6 +105,50 @@ TEST(TransformDialogDriver, AnUndefinedMarkedCentreIsAskedAboutAndNoBuildsNothin
     ASSERT_EQ(alerts.Calls().size(), 1u);
     EXPECT_EQ(alerts.Calls()[0].caption, "Center Doesn't Exist");
     EXPECT_EQ(ObjectCount(), press == kAlertButtonNo ? before : before + 1);
+  }
+}
+
+TEST(TransformDialogDriver, ATypedValueThatMakesNoImageReturnsToTheDialogWithWhatWasTyped) {
+  struct TypedRefusal {
+    const char* what;
+    std::int32_t transformation;  // 1 rotate, 2 dilate
+    int value;                    // the value typed wrong, then right
+    double wrong;
+    double right;
+    const char* caption;
+  };
+  const TypedRefusal cases[] = {
+      {"a ratio over zero", 2, kRatioDenominator, 0, 2, "Cannot Dilate"},
+      {"a zero ratio", 2, kRatioNumerator, 0, 3, "Cannot Dilate"},
+      {"a zero angle", 1, kRotationAngle, 0, 30, "Cannot Rotate"},
+  };
+  for (const TypedRefusal& test : cases) {
+    SCOPED_TRACE(test.what);
+    CommandSketch sketch;
+    ObjectRecord* centre = sketch.Point(0, 0);
+    ASSERT_TRUE(SetMarkedRole(0, centre, false));
+    sketch.Select({sketch.Point(50, 50)});
+    const std::size_t before = ObjectCount();
+    RecordingAlerts alerts;
+    ScriptedDialogs dialogs;
+    const int other = test.value == kRatioNumerator ? kRatioDenominator : kRatioNumerator;
+    dialogs.Answer(1, [&test, other](void* record) {
+      auto* values = static_cast<TransformDialogSettings*>(record)->values;
+      values[test.value].value.real = test.wrong;
+      values[other].value.real = 5;
+    });
+    std::vector<double> seen;
+    dialogs.Answer(1, [&test, &seen, other](void* record) {
+      auto* values = static_cast<TransformDialogSettings*>(record)->values;
+      seen = {values[test.value].value.real, values[other].value.real};
+      values[test.value].value.real = test.right;
+    });
+    ASSERT_EQ(RunTransformDialog(test.transformation, test.transformation), kResultSuccess);
+    ASSERT_EQ(dialogs.Calls().size(), 2u) << "the dialog came back";
+    ASSERT_EQ(alerts.Calls().size(), 1u);
+    EXPECT_EQ(alerts.Calls()[0].caption, test.caption);
+    EXPECT_EQ(seen, (std::vector<double>{test.wrong, 5})) << "what was typed is kept";
+    EXPECT_EQ(ObjectCount(), before + 1) << "the image of the second answer";
   }
 }
 
