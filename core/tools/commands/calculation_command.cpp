@@ -167,9 +167,9 @@ bool CollectCalculatorParents(PointerList* list, ExpressionDefinition* definitio
     if (HasMarkFlag(kPickableRole, order[i])) ok = PointerListAppend(list, order[i]);
   }
   FreeCoreMemory(order);
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** items = PointerListItems(old, &count);
-  for (std::uint16_t i = 0; i < count && ok; ++i) {
+  for (std::uint32_t i = 0; i < count && ok; ++i) {
     if (PointerListIndexOf(*list, items[i]) < 0) ok = PointerListAppend(list, items[i]);
   }
   // The definition's references index the edited object's parents: renumber them to the list.
@@ -206,12 +206,16 @@ void CheckTrigUnits(const ExpressionDefinition& definition) {
 
 // The derivatives that follow the function, each after the one it differentiates.
 bool CollectDependentDerivatives(ObjectRecord* function, PointerList* list) {
-  std::uint16_t count = 0;
-  void** children = PointerListItems(function->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    auto* child = static_cast<ObjectRecord*>(children[i]);
-    if (child->constructionIndex != DerivativeConstruction || PointerListIndexOf(*list, child) >= 0) continue;
-    if (!PointerListAppend(list, child) || !CollectDependentDerivatives(child, list)) return false;
+  // The list is its own queue: derivatives of derivatives may be nested to any depth.
+  ObjectRecord* each = function;
+  for (std::uint32_t next = 0; each != nullptr; each = static_cast<ObjectRecord*>(PointerListAt(*list, next++))) {
+    std::uint32_t count = 0;
+    PointerListItems(each->children, &count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      auto* child = static_cast<ObjectRecord*>(PointerListAt(each->children, i));
+      if (child->constructionIndex != DerivativeConstruction || PointerListIndexOf(*list, child) >= 0) continue;
+      if (!PointerListAppend(list, child)) return false;
+    }
   }
   return true;
 }
@@ -227,9 +231,9 @@ void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {
 // Whether an object built on the calculation takes its value with its dimension (a circle by
 // radius, a dilation by a marked ratio, another calculation), so that a new dimension matters.
 bool DimensionReachesDependents(const ObjectRecord* calculation) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** children = PointerListItems(calculation->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     const auto* child = static_cast<const ObjectRecord*>(children[i]);
     if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) return true;
   }
