@@ -4,6 +4,7 @@
 // the clear; freeing pointer lists in a random order; closing the document (every list freed);
 // and opening a document from a file against reading the same bytes from memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,5 +203,45 @@ BENCHMARK(BM_OpenFromFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::
 
 void BM_OpenFromMemory(benchmark::State& state) { TimeOpen(state, false); }
 BENCHMARK(BM_OpenFromMemory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The heap in use and the resident memory of the process, after free memory went back to the
+// system; 0 where the system does not tell.
+void MeasureMemory(double* heap, double* resident) {
+  malloc_trim(0);
+  const struct mallinfo2 info = mallinfo2();
+  *heap = static_cast<double>(info.uordblks + info.hblkhd);
+  *resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return;
+  unsigned long long size = 0;
+  unsigned long long pages = 0;
+  if (std::fscanf(statm, "%llu %llu", &size, &pages) == 2) *resident = static_cast<double>(pages) * sysconf(_SC_PAGESIZE);
+  std::fclose(statm);
+}
+
+// Bytes an object of a grid of range(0) objects takes, heap and resident, with the undo steps
+// that built it and after they were dropped.
+void BM_BytesPerObject(benchmark::State& state) {
+  TestConstructions constructions;
+  const auto objects = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    double heap0 = 0, resident0 = 0, heap1 = 0, resident1 = 0, heap2 = 0, resident2 = 0;
+    MeasureMemory(&heap0, &resident0);
+    Grid grid = BuildGrid(state.range(0));
+    MeasureMemory(&heap1, &resident1);
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+    MeasureMemory(&heap2, &resident2);
+    state.counters["heap_with_undo"] = (heap1 - heap0) / objects;
+    state.counters["resident_with_undo"] = (resident1 - resident0) / objects;
+    state.counters["heap_without_undo"] = (heap2 - heap0) / objects;
+    state.counters["resident_without_undo"] = (resident2 - resident0) / objects;
+    FreeGrid(grid);
+  }
+}
+BENCHMARK(BM_BytesPerObject)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
