@@ -85,7 +85,7 @@ void ReportTimePerObject(benchmark::State& state, std::int64_t objects) {
 }
 
 std::size_t ListBytes(PointerList list) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   const std::uint32_t capacity = PointerListCount(list, &count);
   return list == 0 ? 0 : (capacity + 1) * sizeof(PoolWord);
 }

@@ -265,9 +265,9 @@ bool RefreshDependentUnits(ObjectRecord* object) {
     ObjectRecord* each = pending.back();
     pending.pop_back();
     RefreshUnitsOf(each);
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     void** children = PointerListItems(each->children, &count);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
       auto* child = static_cast<ObjectRecord*>(children[i]);
       if (child->visitStamp == visited) continue;
       if ((ConstructionDescriptorTable[child->constructionIndex].flags & kTakesMeasuredValue) != 0) reached = true;

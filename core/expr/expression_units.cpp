@@ -86,7 +86,7 @@ UnitPowers UnitsOfCode(const CompiledExpression& code, PointerList parents, cons
   int depth = 0;
   bool integralJustPushed = false;
   std::int32_t integralValue = 0;
-  const std::uint16_t parentCount = PointerListLength(parents);
+  const std::uint32_t parentCount = PointerListLength(parents);
 
   for (std::int32_t i = 0; i < code.codeLength; ++i) {
     const ExpressionToken token = code.code[i];

@@ -259,8 +259,8 @@ void SamplePlotAsPath(ObjectRecord* plot, std::int32_t count, PathSampleCallback
 std::int32_t PrepareFunctionPlotDomains(ObjectRecord* function, std::uint8_t** cursor, std::int32_t newForm,
                                         std::uint32_t* byteCounter) {
   std::int32_t plots = 0;
-  const std::uint16_t count = PointerListLength(function->children);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = PointerListLength(function->children);
+  for (std::uint32_t i = 0; i < count; ++i) {
     auto* child = static_cast<ObjectRecord*>(PointerListAt(function->children, i));
     if (child->constructionIndex != FunctionPlotConstruction) continue;
     ++plots;

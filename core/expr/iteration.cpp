@@ -28,14 +28,14 @@
 namespace {
 
 ObjectRecord** ParentsOf(const ObjectRecord* object, std::uint32_t* count) {
-  std::uint16_t length = 0;
+  std::uint32_t length = 0;
   auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(object->parents, &length));
   *count = length;
   return items;
 }
 
 ObjectRecord** ChildrenOf(const ObjectRecord* object, std::uint32_t* count) {
-  std::uint16_t length = 0;
+  std::uint32_t length = 0;
   auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &length));
   *count = length;
   return items;

@@ -32,7 +32,7 @@ constexpr std::uint32_t kDriverParent = 2;
 constexpr std::uint32_t kFirstChainParent = 3;
 
 ObjectRecord** ParentsOf(ObjectRecord* object, std::uint32_t* count) {
-  std::uint16_t length = 0;
+  std::uint32_t length = 0;
   auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(object->parents, &length));
   *count = length;
   return items;
@@ -297,9 +297,9 @@ std::uint32_t MarkDescendants(SketchRecord* sketch, ObjectRecord* driver) {
   const std::uint32_t generation = ++sketch->visitGeneration;
   driver->visitStamp = generation;
   for (ObjectRecord* each = driver->next; each != nullptr; each = each->next) {
-    std::uint16_t parentCount = 0;
+    std::uint32_t parentCount = 0;
     auto** parentItems = reinterpret_cast<ObjectRecord**>(PointerListItems(each->parents, &parentCount));
-    for (std::uint16_t i = 0; i < parentCount; ++i) {
+    for (std::uint32_t i = 0; i < parentCount; ++i) {
       if (parentItems[i]->visitStamp == generation) {
         each->visitStamp = generation;
         break;
@@ -321,9 +321,9 @@ bool LocusDriverIsAncestor(ObjectRecord* driver, ObjectRecord* traced, ObjectRec
   traced->visitStamp = chainGeneration;
   for (ObjectRecord* each = traced->previous; each != nullptr; each = each->previous) {
     if (each->visitStamp == generation) {
-      std::uint16_t childCount = 0;
+      std::uint32_t childCount = 0;
       auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(each->children, &childCount));
-      for (std::uint16_t i = 0; i < childCount; ++i) {
+      for (std::uint32_t i = 0; i < childCount; ++i) {
         if (children[i]->visitStamp == chainGeneration) {
           each->visitStamp = chainGeneration;
           break;

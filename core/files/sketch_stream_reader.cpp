@@ -4,7 +4,7 @@
 
 #include "core/expr/calculation_objects.h"
 #include "core/files/chunks.h"
-#include "core/files/growing_array.h"
+#include "core/foundation/growing_array.h"
 #include "core/files/label_stream_record.h"
 #include "core/files/object_header_record.h"
 #include "core/files/picture_records.h"

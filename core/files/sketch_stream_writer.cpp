@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "core/files/chunks.h"
-#include "core/files/growing_array.h"
+#include "core/foundation/growing_array.h"
 #include "core/files/label_stream_record.h"
 #include "core/files/object_header_record.h"
 #include "core/files/picture_records.h"

@@ -15,6 +15,9 @@ constexpr std::int32_t kSlotsPerPage = 8;
 constexpr std::int32_t kInitialSlots = 24;
 constexpr std::int32_t kMostStreams = 32767;
 constexpr std::uint32_t kSmallestScratch = 256;
+// The window of a file opened for reading: large, since a document is read in small pieces with
+// seeks between them, which the file would otherwise serve one call (and a refill) each.
+constexpr std::uint32_t kReadAheadSize = 256 * 1024;
 
 enum FileAccess : std::int32_t { kFileAccessNone = 0, kFileAccessRead = 1, kFileAccessWrite = 2 };
 
@@ -42,6 +45,7 @@ StreamSlot* SlotAt(std::int32_t index) { return static_cast<StreamSlot*>(PagedAr
 }
 
 void StreamSlotRelease(StreamHandle handle, StreamSlot* slot) {
+  FreeCoreMemory(slot->readAhead);
   std::memset(slot, 0, sizeof(StreamSlot));
   if (handle < gFreeSlotHint) gFreeSlotHint = handle;
 }
@@ -62,6 +66,42 @@ void FreeMemoryBlocks(StreamSlot* slot) {
   }
   slot->chain = nullptr;
   slot->recentBlock = nullptr;
+}
+
+// Reads length bytes at the stream's position through the window of a file opened for reading;
+// a read larger than the window goes to the file whole. Without memory for the window the file
+// is read directly.
+[[nodiscard]] ResultCode ReadThroughWindow(StreamSlot* slot, std::uint8_t* buffer, std::uint32_t length) {
+  std::uint32_t position = slot->position;
+  while (length != 0) {
+    if (position >= slot->readAheadStart && position - slot->readAheadStart < slot->readAheadLength) {
+      const std::uint32_t at = position - slot->readAheadStart;
+      const std::uint32_t piece = std::min(length, slot->readAheadLength - at);
+      std::memcpy(buffer, slot->readAhead + at, piece);
+      buffer += piece;
+      position += piece;
+      length -= piece;
+      continue;
+    }
+    const ResultCode sought = FileSeek(slot->file, position, 0);
+    if (sought != kResultSuccess) return sought;
+    if (slot->readAhead == nullptr && length < kReadAheadSize) {
+      slot->readAhead = static_cast<std::uint8_t*>(AllocCoreMemory(kReadAheadSize, kMemoryNoCushion));
+    }
+    if (slot->readAhead == nullptr || length >= kReadAheadSize) return FileRead(slot->file, buffer, length);
+    // The window never reaches past the end the stream knows. A file that has become shorter
+    // than that fails the read just as a direct read of the asked bytes does, with its code.
+    const std::uint32_t left = slot->size - position;
+    slot->readAheadStart = position;
+    slot->readAheadLength = 0;
+    const std::uint32_t wanted = std::min(kReadAheadSize, std::max(left, length));
+    if (FileRead(slot->file, slot->readAhead, wanted) != kResultSuccess) {
+      const ResultCode again = FileSeek(slot->file, position, 0);
+      return again != kResultSuccess ? again : FileRead(slot->file, buffer, length);
+    }
+    slot->readAheadLength = wanted;
+  }
+  return kResultSuccess;
 }
 
 // A buffered file needs a seek between a read and a write in either order.
@@ -120,9 +160,10 @@ MemoryBlock* NextMemoryBlock(const StreamSlot* slot, const MemoryBlock* block) {
   return block == nullptr ? slot->chain : block->next;
 }
 
-// The growth rule: a new block holds the data size divided by 2 below 4096 bytes, by 4 from 4096,
-// by 8 from 16384 and so on (so blocks grow with the square root of the data), and at least what
-// the write still needs. It is appended after last (null: the first block).
+// How a memory stream grows: each new block is a fraction of the data held so far, a half under
+// 4096 bytes, then a quarter, an eighth from 16384, halving again at each fourfold size (so blocks
+// grow as the square root of the data), never less than what the write still needs. It goes
+// after last (null: the first block).
 MemoryBlock* MemoryStreamAddBlock(StreamSlot* slot, MemoryBlock* last, std::uint32_t stillToWrite) {
   const std::uint32_t dataSize = slot->size;
   std::uint32_t divisor = 2;
@@ -230,7 +271,7 @@ std::uint32_t StreamRemaining(const StreamSlot* slot) {
 void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size) {
   slot->position = position;
   slot->size = size;
-  if (slot->kind == kStreamKindFile) {
+  if (slot->kind == kStreamKindFile && !slot->readsAhead) {
     const ResultCode seek = FileSeek(slot->file, position, 0);
     // A file that cannot go back fails every later access, through the sticky error.
     if (seek != kResultSuccess) (void)StreamFail(slot, seek);
@@ -268,6 +309,7 @@ namespace {
   StreamSlot* slot = nullptr;
   const ResultCode opened = OpenFileStream(path, FileOpenRead, handle, &slot);
   if (opened != kResultSuccess) return opened;
+  slot->readsAhead = true;
   return FileSize(slot->file, &slot->size);
 }
 
@@ -380,7 +422,9 @@ namespace {
   if (buffer == nullptr) return StreamFail(slot, kStreamInvalidArgument);
   if (length > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
   ResultCode result = kResultSuccess;
-  if (slot->kind == kStreamKindFile) {
+  if (slot->kind == kStreamKindFile && slot->readsAhead) {
+    result = ReadThroughWindow(slot, static_cast<std::uint8_t*>(buffer), length);
+  } else if (slot->kind == kStreamKindFile) {
     result = PrepareFileAccess(slot, kFileAccessRead);
     if (result == kResultSuccess) result = FileRead(slot->file, buffer, length);
   } else {
@@ -428,7 +472,7 @@ namespace {
     return StreamFail(slot, kStreamInvalidArgument);
   }
   if (slot->size != 0 && target > slot->size) return StreamFail(slot, kStreamEndOfData);
-  if (slot->kind == kStreamKindFile) {
+  if (slot->kind == kStreamKindFile && !slot->readsAhead) {
     const ResultCode sought = FileSeek(slot->file, target, 0);
     if (sought != kResultSuccess) return StreamFail(slot, sought);
     slot->lastFileAccess = kFileAccessNone;
@@ -461,7 +505,7 @@ namespace {
   StreamSlot* slot = nullptr;
   const ResultCode usable = UsableSlot(handle, &slot);
   if (usable != kResultSuccess) return usable;
-  if (slot->kind == kStreamKindFile) return FileTell(slot->file, position);
+  if (slot->kind == kStreamKindFile && !slot->readsAhead) return FileTell(slot->file, position);
   *position = slot->position;
   return kResultSuccess;
 }

@@ -49,6 +49,12 @@ struct StreamSlot {
   // the search for the next position starts, so that sequential access does not walk the chain.
   MemoryBlock* recentBlock;
   std::uint32_t recentBlockStart;
+  // A file opened only for reading is read a window at a time: its bytes from readAheadStart,
+  // readAheadLength of them (the window is made on the first read).
+  bool readsAhead;
+  std::uint8_t* readAhead;
+  std::uint32_t readAheadStart;
+  std::uint32_t readAheadLength;
 };
 
 // What closing a stream reports beside its result.
@@ -102,9 +108,9 @@ void StreamsShutdown();
 [[nodiscard]] ResultCode StreamSeek(StreamHandle handle, std::int32_t offset, std::int32_t mode);
 [[nodiscard]] ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position);
 [[nodiscard]] ResultCode StreamSize(StreamHandle handle, std::uint32_t* size);
-// The whole data as one block from AllocCoreMemory, or null and size 0 on failure. A memory stream
-// is freed on success; a file stream stays open at its end. On failure the stream is kept for the
-// caller to free.
+// All of the stream's bytes in one block of AllocCoreMemory (null and size 0 when that fails).
+// Success frees a memory stream and leaves a file stream open, positioned at its end; failure
+// keeps the stream, which the caller then frees.
 void* StreamTakeContents(StreamHandle handle, std::uint32_t* size);
 
 // Removes a file; an unusable name is 29.

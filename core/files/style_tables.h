@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/files/growing_array.h"
+#include "core/foundation/growing_array.h"
 #include "core/files/sketch_stream_tags.h"
 #include "core/files/streams.h"
 #include "core/foundation/text_style.h"

@@ -6,90 +6,156 @@
 
 namespace {
 
+static_assert(sizeof(PoolWord) == 8, "pool headers hold a 32-bit capacity and a 30-bit count in one word");
+
 constexpr std::uint32_t kWord = sizeof(PoolWord);
-constexpr std::uint32_t kFirstBlock = 2 * kWord;
-constexpr std::uint32_t kMaxCapacity = 0xFFFF;
+constexpr std::uint32_t kFirstBlock = kPoolHeaderWords * kWord;
+constexpr std::uint32_t kMaxCapacity = (1u << 30) - 1;
+constexpr std::uint32_t kExactClasses = 32;  // classes 2 to 31 hold blocks of exactly that N
+
+constexpr PoolWord kFreeBit = PoolWord{1} << 63;
+constexpr PoolWord kPreviousFreeBit = PoolWord{1} << 62;
+constexpr PoolWord kCountMask = (PoolWord{1} << 30) - 1;
 
 PointerListPool* gPool = nullptr;
 
 PoolWord* WordAt(std::uint32_t offset) { return gPool->words + offset / kWord; }
-PoolWord& FirstFree() { return gPool->words[0]; }
 std::uint32_t PoolBytes() { return static_cast<std::uint32_t>(gPool->words[1]); }
+PoolWord& ClassMap() { return gPool->words[2]; }
+PoolWord& ClassHead(std::uint32_t sizeClass) { return gPool->words[3 + sizeClass]; }
 
-// Used block header: capacity in bits 0-15, count in bits 16-31.
-std::uint32_t BlockCapacity(std::uint32_t offset) { return static_cast<std::uint32_t>(*WordAt(offset) & 0xFFFF); }
-std::uint32_t BlockCount(std::uint32_t offset) { return static_cast<std::uint32_t>((*WordAt(offset) >> 16) & 0xFFFF); }
+// The header of the block at an offset; at the pool's end, the word that stands for one.
+PoolWord& HeaderAt(std::uint32_t offset) { return offset >= PoolBytes() ? gPool->words[0] : *WordAt(offset); }
+bool IsFree(std::uint32_t offset) { return (*WordAt(offset) & kFreeBit) != 0; }
+
+// Used block header: capacity in bits 0-31, count in bits 32-61; bit 62 is the neighbour's.
+std::uint32_t BlockCapacity(std::uint32_t offset) { return static_cast<std::uint32_t>(*WordAt(offset)); }
+std::uint32_t BlockCount(std::uint32_t offset) { return static_cast<std::uint32_t>((*WordAt(offset) >> 32) & kCountMask); }
 void SetBlockHeader(std::uint32_t offset, std::uint32_t capacity, std::uint32_t count) {
-  *WordAt(offset) = static_cast<PoolWord>(capacity | (count << 16));
+  PoolWord& header = *WordAt(offset);
+  header = (header & kPreviousFreeBit) | capacity | (static_cast<PoolWord>(count) << 32);
 }
 void** BlockEntries(std::uint32_t offset) { return reinterpret_cast<void**>(WordAt(offset) + 1); }
+std::uint32_t BlockEnd(std::uint32_t offset) { return offset + (BlockCapacity(offset) + 1) * kWord; }
 
-// Free block: {next free offset, N}; it spans N + 1 words.
-std::uint32_t FreeNext(std::uint32_t offset) { return static_cast<std::uint32_t>(WordAt(offset)[0]); }
-std::uint32_t FreeSize(std::uint32_t offset) { return static_cast<std::uint32_t>(WordAt(offset)[1]); }
-void SetFree(std::uint32_t offset, std::uint32_t next, std::uint32_t size) {
-  WordAt(offset)[0] = next;
-  WordAt(offset)[1] = size;
-}
+// Free block of N + 1 words: {header with N, links: next in bits 0-31, previous in 32-63, ...,
+// its own offset}.
+std::uint32_t FreeSize(std::uint32_t offset) { return static_cast<std::uint32_t>(*WordAt(offset)); }
 std::uint32_t FreeEnd(std::uint32_t offset) { return offset + (FreeSize(offset) + 1) * kWord; }
+std::uint32_t FreeNext(std::uint32_t offset) { return static_cast<std::uint32_t>(WordAt(offset)[1]); }
+std::uint32_t FreePrevious(std::uint32_t offset) { return static_cast<std::uint32_t>(WordAt(offset)[1] >> 32); }
+void SetLinks(std::uint32_t offset, std::uint32_t next, std::uint32_t previous) {
+  WordAt(offset)[1] = next | (static_cast<PoolWord>(previous) << 32);
+}
 
-// Links a block of size words into the free list in address order, merging it with the free
-// blocks directly after and before it.
-void InsertFreeBlock(std::uint32_t offset, std::uint32_t size) {
-  std::uint32_t previous = 0;
-  std::uint32_t next = static_cast<std::uint32_t>(FirstFree());
-  while (next != 0 && next < offset) {
-    previous = next;
-    next = FreeNext(next);
-  }
-  SetFree(offset, next, size);
-  if (next != 0 && FreeEnd(offset) == next) SetFree(offset, FreeNext(next), size + FreeSize(next) + 1);
-  if (previous == 0) {
-    FirstFree() = offset;
-  } else if (FreeEnd(previous) == offset) {
-    SetFree(previous, FreeNext(offset), FreeSize(previous) + FreeSize(offset) + 1);
+std::uint32_t SizeClass(std::uint32_t size) {
+  if (size < kExactClasses) return size;
+  const std::uint32_t bits = 31 - static_cast<std::uint32_t>(__builtin_clz(size));  // 5 and above
+  return kExactClasses + bits - 5;
+}
+
+void Unlink(std::uint32_t offset) {
+  const std::uint32_t next = FreeNext(offset);
+  const std::uint32_t previous = FreePrevious(offset);
+  const std::uint32_t sizeClass = SizeClass(FreeSize(offset));
+  if (previous != 0) {
+    SetLinks(previous, next, FreePrevious(previous));
   } else {
-    SetFree(previous, offset, FreeSize(previous));
+    ClassHead(sizeClass) = next;
+    if (next == 0) ClassMap() &= ~(PoolWord{1} << sizeClass);
+  }
+  if (next != 0) SetLinks(next, FreeNext(next), previous);
+}
+
+// Makes the words at offset one free block of size N, first of its class, and tells the block
+// after it; the block before it must not be free.
+void LinkFreeBlock(std::uint32_t offset, std::uint32_t size) {
+  *WordAt(offset) = kFreeBit | size;
+  const std::uint32_t end = offset + (size + 1) * kWord;
+  WordAt(end)[-1] = offset;
+  HeaderAt(end) |= kPreviousFreeBit;
+  const std::uint32_t sizeClass = SizeClass(size);
+  const auto head = static_cast<std::uint32_t>(ClassHead(sizeClass));
+  SetLinks(offset, head, 0);
+  if (head != 0) SetLinks(head, FreeNext(head), offset);
+  ClassHead(sizeClass) = offset;
+  ClassMap() |= PoolWord{1} << sizeClass;
+}
+
+// Frees a block of size N, merging it with the free blocks directly after and before it.
+void InsertFreeBlock(std::uint32_t offset, std::uint32_t size) {
+  // The block's own header says free even where it merges into the block before it, so that a
+  // handle kept after its list was freed is seen to be stale.
+  *WordAt(offset) = (*WordAt(offset) & kPreviousFreeBit) | kFreeBit | size;
+  const std::uint32_t end = offset + (size + 1) * kWord;
+  if (end < PoolBytes() && IsFree(end)) {
+    size += FreeSize(end) + 1;
+    Unlink(end);
+  }
+  if ((*WordAt(offset) & kPreviousFreeBit) != 0) {
+    const auto previous = static_cast<std::uint32_t>(WordAt(offset)[-1]);
+    Unlink(previous);
+    size += FreeSize(previous) + 1;
+    offset = previous;
+  }
+  LinkFreeBlock(offset, size);
+}
+
+// Takes a free block for capacity entries, splitting off the rest when three words or more
+// remain; *granted is the capacity the block gets.
+void TakeBlock(std::uint32_t block, std::uint32_t capacity, std::uint32_t* granted) {
+  const std::uint32_t size = FreeSize(block);
+  Unlink(block);
+  *WordAt(block) = 0;
+  if (size >= capacity + 3) {
+    LinkFreeBlock(block + (capacity + 1) * kWord, size - capacity - 1);
+    *granted = capacity;
+  } else {
+    HeaderAt(block + (size + 1) * kWord) &= ~kPreviousFreeBit;
+    *granted = size;
   }
 }
 
-// First fit over the free list; answers 0 when no block holds capacity entries.
+// The smallest class with a free block that holds capacity entries: exact classes first, then
+// the first block that fits in the capacity's own class, then any block of a larger class.
+// Answers 0 when no block holds them.
 std::uint32_t TakeFreeBlock(std::uint32_t capacity, std::uint32_t* granted) {
-  std::uint32_t previous = 0;
-  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) {
-    const std::uint32_t size = FreeSize(block);
-    const bool split = size >= capacity + 3;
-    if (size >= capacity && (split || size <= kMaxCapacity)) {
-      std::uint32_t replacement = FreeNext(block);
-      if (split) {
-        const std::uint32_t rest = block + (capacity + 1) * kWord;
-        SetFree(rest, replacement, size - capacity - 1);
-        replacement = rest;
+  const std::uint32_t home = SizeClass(capacity);
+  if (home >= kExactClasses) {
+    for (auto block = static_cast<std::uint32_t>(ClassHead(home)); block != 0; block = FreeNext(block)) {
+      if (FreeSize(block) >= capacity) {
+        TakeBlock(block, capacity, granted);
+        return block;
       }
-      if (previous == 0) {
-        FirstFree() = replacement;
-      } else {
-        SetFree(previous, replacement, FreeSize(previous));
-      }
-      *granted = split ? capacity : size;
-      return block;
     }
-    previous = block;
   }
-  return 0;
+  const std::uint32_t from = home >= kExactClasses ? home + 1 : home;
+  if (from >= kPoolSizeClasses) return 0;
+  const PoolWord classes = ClassMap() & (~PoolWord{0} << from);
+  if (classes == 0) return 0;
+  const auto block = static_cast<std::uint32_t>(ClassHead(static_cast<std::uint32_t>(__builtin_ctzll(classes))));
+  TakeBlock(block, capacity, granted);
+  return block;
+}
+
+void ClearClasses() {
+  gPool->words[0] = 0;
+  ClassMap() = 0;
+  for (std::uint32_t i = 0; i < kPoolSizeClasses; ++i) ClassHead(i) = 0;
 }
 
 }  // namespace
 
 bool NewPointerListPool(PointerListPool** pool, std::uint32_t words) {
   if (words < 4) words = kDefaultPoolWords;
-  const std::uint32_t bytes = (words + 2) * kWord;
+  const std::uint32_t bytes = (words + kPoolHeaderWords) * kWord;
   auto* created = static_cast<PointerListPool*>(AllocCoreMemory(bytes, 0));
   if (created == nullptr) return false;
-  created->words[0] = kFirstBlock;
   created->words[1] = bytes;
-  created->words[2] = 0;
-  created->words[3] = words - 1;
+  PointerListPool* previous = SetCurrentPointerListPool(created);
+  ClearClasses();
+  LinkFreeBlock(kFirstBlock, words - 1);
+  SetCurrentPointerListPool(previous);
   *pool = created;
   return true;
 }
@@ -116,25 +182,18 @@ bool GrowPoolBy(std::uint32_t leastWords, bool mayUseCushion) {
   std::uint32_t growthWords = oldBytes / kWord / 2;
   if (growthWords < kPoolGrowthWords) growthWords = kPoolGrowthWords;
   if (growthWords < leastWords) growthWords = leastWords;
-  const std::uint64_t wanted = static_cast<std::uint64_t>(oldBytes) + growthWords * kWord;
+  const std::uint64_t wanted = static_cast<std::uint64_t>(oldBytes) + static_cast<std::uint64_t>(growthWords) * kWord;
   if (wanted > 0xFFFFFFF0u) return false;
   const auto newBytes = static_cast<std::uint32_t>(wanted);
   void* buffer = gPool;
   if (!ReallocCoreMemory(&buffer, newBytes, mayUseCushion)) return false;
   gPool = static_cast<PointerListPool*>(buffer);
+  // The new words become a free block, merged with the last block when that one is free.
+  const bool lastFree = (gPool->words[0] & kPreviousFreeBit) != 0;
   gPool->words[1] = newBytes;
-  // The new words become a free block at the end of the free list, merged with the last free
-  // block when that one ends where the new one starts.
-  std::uint32_t last = 0;
-  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) last = block;
-  SetFree(oldBytes, 0, growthWords - 1);
-  if (last == 0) {
-    FirstFree() = oldBytes;
-  } else if (FreeEnd(last) == oldBytes) {
-    SetFree(last, 0, FreeSize(last) + growthWords);
-  } else {
-    SetFree(last, oldBytes, FreeSize(last));
-  }
+  gPool->words[0] = 0;
+  *WordAt(oldBytes) = lastFree ? kPreviousFreeBit : 0;
+  InsertFreeBlock(oldBytes, growthWords - 1);
   return true;
 }
 
@@ -142,22 +201,27 @@ bool GrowPoolBy(std::uint32_t leastWords, bool mayUseCushion) {
 
 bool GrowPointerListPool() { return GrowPoolBy(0, true); }
 
+std::uint32_t PointerListFreeWords() {
+  std::uint32_t free = 0;
+  for (std::uint32_t sizeClass = 0; sizeClass < kPoolSizeClasses; ++sizeClass) {
+    for (auto block = static_cast<std::uint32_t>(ClassHead(sizeClass)); block != 0; block = FreeNext(block)) {
+      free += FreeSize(block) + 1;
+    }
+  }
+  return free;
+}
+
 bool ReservePointerListWords(std::uint32_t words) {
   if (gPool == nullptr) return false;
-  std::uint32_t free = 0;
-  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) {
-    free += FreeSize(block) + 1;
-  }
+  const std::uint32_t free = PointerListFreeWords();
   // Room made ahead of need never costs the low-memory cushion.
   return free >= words || GrowPoolBy(words - free, false);
 }
 
 void TrimPointerLists(std::uint32_t slack) {
-  std::uint32_t nextFree = static_cast<std::uint32_t>(FirstFree());
   std::uint32_t offset = kFirstBlock;
   while (offset < PoolBytes()) {
-    while (nextFree != 0 && nextFree < offset) nextFree = FreeNext(nextFree);
-    if (nextFree == offset) {
+    if (IsFree(offset)) {
       offset = FreeEnd(offset);
       continue;
     }
@@ -168,10 +232,11 @@ void TrimPointerLists(std::uint32_t slack) {
     if (capacity >= keep + 3) {
       SetBlockHeader(offset, keep, count);
       const std::uint32_t tail = offset + (keep + 1) * kWord;
+      *WordAt(tail) = 0;
       InsertFreeBlock(tail, capacity - keep - 1);
-      nextFree = tail;
+      // The tail, merged with a free block after it, is passed over next.
     }
-    offset += (BlockCapacity(offset) + 1) * kWord;
+    offset = BlockEnd(offset);
   }
 }
 
@@ -214,7 +279,9 @@ bool PointerListAppend(PointerList* handle, void* entry) {
   std::uint32_t capacity = BlockCapacity(*handle);
   std::uint32_t count = BlockCount(*handle);
   if (count >= capacity) {
-    std::uint32_t wanted = capacity <= 30 ? capacity + capacity : capacity + 32;
+    // Doubling while small, then 32 more, then half again once a list is long (a point with
+    // many dependents), so that filling a list of any length copies it a bounded number of times.
+    std::uint32_t wanted = capacity <= 30 ? capacity + capacity : capacity < 256 ? capacity + 32 : capacity + capacity / 2;
     if (wanted > kMaxCapacity) wanted = kMaxCapacity;
     if (wanted <= count) return false;
     PointerList grown = 0;
@@ -246,21 +313,21 @@ void PointerListRemove(PointerList handle, void* entry, bool keepOrder) {
   }
 }
 
-std::uint32_t PointerListCount(PointerList handle, std::uint16_t* count) {
+std::uint32_t PointerListCount(PointerList handle, std::uint32_t* count) {
   if (handle == 0) {
     *count = 0;
     return 0;
   }
-  *count = static_cast<std::uint16_t>(BlockCount(handle));
+  *count = BlockCount(handle);
   return BlockCapacity(handle);
 }
 
-void** PointerListItems(PointerList handle, std::uint16_t* count) {
+void** PointerListItems(PointerList handle, std::uint32_t* count) {
   if (handle == 0) {
     *count = 0;
     return nullptr;
   }
-  *count = static_cast<std::uint16_t>(BlockCount(handle));
+  *count = BlockCount(handle);
   return BlockEntries(handle);
 }
 
@@ -275,7 +342,6 @@ void PrefetchPointerList(PointerList handle) {
 
 void* PointerListAt(PointerList handle, std::uint32_t index) {
   if (handle == 0) return nullptr;
-  index &= 0xFFFF;
   if (index >= BlockCount(handle)) return nullptr;
   return BlockEntries(handle)[index];
 }
@@ -285,23 +351,23 @@ void PointerListSetCount(PointerList handle, std::uint32_t count) {
 }
 
 int PointerListIndexOf(PointerList handle, const void* entry) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** entries = PointerListItems(handle, &count);
-  for (int i = 0; i < count; ++i) {
-    if (entries[i] == entry) return i;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (entries[i] == entry) return static_cast<int>(i);
   }
   return -1;
 }
 
 bool PointerListsEqual(PointerList a, PointerList b, bool allowReverse, int* reversed) {
-  std::uint16_t countA = 0;
-  std::uint16_t countB = 0;
+  std::uint32_t countA = 0;
+  std::uint32_t countB = 0;
   void** entriesA = PointerListItems(a, &countA);
   void** entriesB = PointerListItems(b, &countB);
   if (countA != countB) return false;
   if (countA == 0 || std::memcmp(entriesA, entriesB, countA * sizeof(void*)) == 0) return true;
   if (!allowReverse) return false;
-  for (int i = 0; i < countA; ++i) {
+  for (std::uint32_t i = 0; i < countA; ++i) {
     if (entriesA[i] != entriesB[countA - 1 - i]) return false;
   }
   if (reversed != nullptr) *reversed = 1;
@@ -309,19 +375,19 @@ bool PointerListsEqual(PointerList a, PointerList b, bool allowReverse, int* rev
 }
 
 int PointerListCyclicDistinctCount(PointerList handle) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** entries = PointerListItems(handle, &count);
   if (count == 0) return 0;
   int distinct = 0;
-  for (int i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (entries[i] != entries[(i + count - 1) % count]) ++distinct;
   }
   return distinct > 0 ? distinct : 1;
 }
 
-PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std::uint16_t* count) {
+PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std::uint32_t* count) {
   *count = 0;
-  std::uint16_t sourceCount = 0;
+  std::uint32_t sourceCount = 0;
   PointerListItems(source, &sourceCount);
   if (sourceCount == 0) return 0;
   PointerList copy = 0;
@@ -329,14 +395,14 @@ PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std:
   // Addresses are taken after the allocation, which may have moved the pool.
   void** from = BlockEntries(source);
   void** to = BlockEntries(copy);
-  std::uint16_t copied = 0;
-  for (std::uint16_t i = 0; i < sourceCount; ++i) {
+  std::uint32_t copied = 0;
+  for (std::uint32_t i = 0; i < sourceCount; ++i) {
     void* entry = from[i];
     bool keep = true;
     if (consecutiveOnly) {
       keep = copied == 0 || to[copied - 1] != entry;
     } else {
-      for (std::uint16_t j = 0; j < i && keep; ++j) keep = from[j] != entry;
+      for (std::uint32_t j = 0; j < i && keep; ++j) keep = from[j] != entry;
     }
     if (keep) to[copied++] = entry;
   }
@@ -350,28 +416,45 @@ const char* CheckPointerListPool() {
   if (gPool == nullptr) return "there is no current pointer-list pool";
   const std::uint32_t bytes = PoolBytes();
   if (bytes < kFirstBlock || bytes % kWord != 0) return "the pool's size is not a whole number of words";
-  std::uint32_t previous = 0;
-  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0; block = FreeNext(block)) {
-    // Ascending offsets also rule out a cycle in the free list.
-    if (block <= previous) return "the free blocks are not in address order";
-    if (block < kFirstBlock || block % kWord != 0 || block + 2 * kWord > bytes) return "a free block lies outside the pool";
-    if (FreeSize(block) == 0 || FreeEnd(block) > bytes) return "a free block runs past the pool's end";
-    if (previous != 0 && FreeEnd(previous) > block) return "two free blocks overlap";
-    previous = block;
+  // The free lists: each block inside the pool, free, of its list's class, linked both ways.
+  std::uint32_t listed = 0;
+  for (std::uint32_t sizeClass = 0; sizeClass < kPoolSizeClasses; ++sizeClass) {
+    const bool mapped = (ClassMap() >> sizeClass & 1) != 0;
+    if (mapped != (ClassHead(sizeClass) != 0)) return "the map of size classes disagrees with their lists";
+    std::uint32_t previous = 0;
+    for (auto block = static_cast<std::uint32_t>(ClassHead(sizeClass)); block != 0; block = FreeNext(block)) {
+      if (block < kFirstBlock || block % kWord != 0 || block + 3 * kWord > bytes) return "a free block lies outside the pool";
+      if (!IsFree(block) || FreeSize(block) < 2 || FreeEnd(block) > bytes) return "a listed block is not a free block";
+      if (SizeClass(FreeSize(block)) != sizeClass || FreePrevious(block) != previous) return "a free list is linked wrongly";
+      // More blocks than the pool has room for: the list runs in a cycle.
+      if (++listed > bytes / (3 * kWord)) return "a free list runs in a cycle";
+      previous = block;
+    }
   }
-  std::uint32_t nextFree = static_cast<std::uint32_t>(FirstFree());
+  // The blocks, which tile the pool; no two free blocks touch, and each block knows of a free one
+  // before it.
+  std::uint32_t free = 0;
+  bool previousFree = false;
   std::uint32_t offset = kFirstBlock;
   while (offset < bytes) {
-    if (offset == nextFree) {
+    if (((*WordAt(offset) & kPreviousFreeBit) != 0) != previousFree) return "a block misses that the one before it is free";
+    if (IsFree(offset)) {
+      if (previousFree) return "two free blocks touch";
+      if (FreeSize(offset) < 2 || FreeEnd(offset) > bytes) return "a free block runs past the pool's end";
+      if (WordAt(FreeEnd(offset))[-1] != offset) return "a free block does not end with its offset";
+      ++free;
+      previousFree = true;
       offset = FreeEnd(offset);
-      nextFree = FreeNext(nextFree);
       continue;
     }
-    if (nextFree != 0 && nextFree < offset) return "a free block starts inside a list";
     if (BlockCount(offset) > BlockCapacity(offset)) return "a list holds more entries than its capacity";
-    offset += (BlockCapacity(offset) + 1) * kWord;
+    if (BlockCapacity(offset) < 2 || BlockEnd(offset) > bytes) return "a list runs past the pool's end";
+    previousFree = false;
+    offset = BlockEnd(offset);
   }
   if (offset != bytes) return "the blocks do not end at the pool's end";
+  if (((gPool->words[0] & kPreviousFreeBit) != 0) != previousFree) return "the pool misses that its last block is free";
+  if (free != listed) return "a free block is in no free list";
   return nullptr;
 }
 
@@ -379,11 +462,8 @@ const char* CheckPointerListHandle(PointerList handle) {
   if (handle == 0) return nullptr;
   const std::uint32_t bytes = PoolBytes();
   if (handle < kFirstBlock || handle % kWord != 0 || handle + kWord > bytes) return "the list lies outside the pool";
-  const std::uint32_t end = handle + (BlockCapacity(handle) + 1) * kWord;
-  if (end > bytes) return "the list runs past the pool's end";
+  if (IsFree(handle)) return "the list overlaps a free block";
+  if (BlockEnd(handle) > bytes) return "the list runs past the pool's end";
   if (BlockCount(handle) > BlockCapacity(handle)) return "the list holds more entries than its capacity";
-  for (std::uint32_t block = static_cast<std::uint32_t>(FirstFree()); block != 0 && block < end; block = FreeNext(block)) {
-    if (FreeEnd(block) > handle) return "the list overlaps a free block";
-  }
   return nullptr;
 }

@@ -5,8 +5,11 @@
 //
 // The functions act on whichever pool is current (normally the current sketch's); handle 0 is
 // "no list".
-// A pool word is pointer-sized: a used block is a header word {capacity in bits 0-15, count in
-// bits 16-31} and its entries; a free block is {next free offset, N} followed by N - 1 words.
+// A pool word is pointer-sized (64 bits). Every block starts with a header word: a used block's
+// holds its capacity (bits 0-31) and count (bits 32-61), and its entries follow; a free block of
+// N + 1 words holds N, its links in the free lists of its size class, and ends with its own
+// offset, so that freeing a block merges it with free neighbours on both sides at once. Bit 62
+// of a header says that the block before it is free, bit 63 that the block itself is.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +21,13 @@ using PoolWord = std::uintptr_t;
 inline constexpr std::uint32_t kDefaultPoolWords = 1024;
 inline constexpr std::uint32_t kPoolGrowthWords = 8192 / 4;  // the pool grows by at least 2048 words
 
+// The pool's first words: [0] the flags a block at the pool's end would hold, [1] the total size
+// in bytes, [2] which size classes have free blocks, then the first free block of each class;
+// blocks follow.
+inline constexpr std::uint32_t kPoolSizeClasses = 64;
+inline constexpr std::uint32_t kPoolHeaderWords = 3 + kPoolSizeClasses;
 struct PointerListPool {
-  PoolWord words[1];  // [0] first free block offset (0: none), [1] total size in bytes, blocks from word 2
+  PoolWord words[1];
 };
 
 bool NewPointerListPool(PointerListPool** pool, std::uint32_t words);
@@ -38,8 +46,8 @@ bool PointerListNew(std::uint32_t capacity, std::uint32_t count, PointerList* ha
 void PointerListFree(PointerList* handle);
 bool PointerListAppend(PointerList* handle, void* entry);
 void PointerListRemove(PointerList handle, void* entry, bool keepOrder);
-std::uint32_t PointerListCount(PointerList handle, std::uint16_t* count);
-void** PointerListItems(PointerList handle, std::uint16_t* count);
+std::uint32_t PointerListCount(PointerList handle, std::uint32_t* count);
+void** PointerListItems(PointerList handle, std::uint32_t* count);
 void** PointerListData(PointerList handle);
 // Asks for a list's header and its first entries ahead of a walk that reads them (the lines
 // that hold its first kPrefetchedListBytes); it reads nothing and never faults.
@@ -50,17 +58,19 @@ void PointerListSetCount(PointerList handle, std::uint32_t count);
 int PointerListIndexOf(PointerList handle, const void* entry);
 bool PointerListsEqual(PointerList a, PointerList b, bool allowReverse, int* reversed);
 int PointerListCyclicDistinctCount(PointerList handle);
-PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std::uint16_t* count);
+PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std::uint32_t* count);
+// Words of the current pool in no list.
+std::uint32_t PointerListFreeWords();
 
 // Number of entries of a list (0 for handle 0).
-inline std::uint16_t PointerListLength(PointerList handle) {
-  std::uint16_t count = 0;
+inline std::uint32_t PointerListLength(PointerList handle) {
+  std::uint32_t count = 0;
   PointerListCount(handle, &count);
   return count;
 }
 
 // Checks of the current pool for the sketch invariant checker: null when all holds, else what is
-// broken. The pool check walks the free list and the blocks, which must tile the pool; a handle
-// must name a block inside the pool that no free block overlaps (check the pool first).
+// broken. The pool check walks the blocks, which must tile the pool, and the free lists; a handle
+// must name a used block inside the pool (check the pool first).
 const char* CheckPointerListPool();
 const char* CheckPointerListHandle(PointerList handle);

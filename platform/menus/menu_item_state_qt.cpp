@@ -68,9 +68,9 @@ void ExpandSelectionPair(int kind, char* text) {
     arguments[0] = Category(category, count > 1);
     if (!selected.empty()) {
       std::int32_t parents = kNoCategory;
-      std::uint16_t parentCount = 0;
+      std::uint32_t parentCount = 0;
       PointerListCount(selected.front()->parents, &parentCount);
-      for (std::uint16_t i = 0; i < parentCount; ++i) {
+      for (std::uint32_t i = 0; i < parentCount; ++i) {
         const ObjectRecord* parent = ObjectParent(selected.front(), i);
         parents = parents == kNoCategory ? parent->category : CommonCategory(parents, parent->category);
       }

@@ -36,7 +36,7 @@ constexpr std::int32_t kExponentGap = 2;
 const CoordinateSystemData& Grid(const ObjectRecord* grid) { return *ObjectClassData<CoordinateSystemData>(grid); }
 const AxisData& Axis(const ObjectRecord* axis) { return *ObjectClassData<AxisData>(axis); }
 
-// The area being redrawn, in sketch coordinates: the DC's clip within the visible area.
+// What is being painted again, in sketch coordinates: the part of the visible area that the DC clips to.
 winapi::RECT RedrawnArea(const DrawingPort* port) {
   winapi::RECT area = port->lineClip;
   winapi::RECT clip;
@@ -239,7 +239,7 @@ std::int32_t NonNegativeModulo(std::int32_t a, std::int32_t period) {
 }
 
 bool AxisHasPolarGrid(const ObjectRecord* axis) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   PointerListCount(axis->children, &count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const auto* child = static_cast<const ObjectRecord*>(PointerListAt(axis->children, i));

@@ -186,7 +186,7 @@ class PropAnimationPage : public PropertiesPage {
     targets_->clear();
     const auto targets = static_cast<PointerList>(Values()[kPageTargets].value.integer);
     ObjectRecord* button = Shown();
-    for (std::int32_t n = 1; button != nullptr && n <= PointerListLength(targets); ++n) {
+    for (std::int32_t n = 1; button != nullptr && static_cast<std::uint32_t>(n) <= PointerListLength(targets); ++n) {
       char text[kTargetTextSize];
       DescribeAnimationTarget(button, n, text, sizeof text);
       targets_->addItem(CoreText(text));
@@ -195,7 +195,7 @@ class PropAnimationPage : public PropertiesPage {
     targets_->setCurrentRow(chosen - 1);
     filling_ = false;
     // The chosen target stands out in the sketch.
-    const bool listed = chosen >= 1 && chosen <= PointerListLength(targets);
+    const bool listed = chosen >= 1 && static_cast<std::uint32_t>(chosen) <= PointerListLength(targets);
     SetPickedObject(listed ? static_cast<ObjectRecord*>(PointerListAt(targets, static_cast<std::uint32_t>(chosen - 1)))
                            : nullptr);
   }

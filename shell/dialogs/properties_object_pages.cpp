@@ -80,13 +80,13 @@ class PropObjectPage : public PropertiesPage {
   // The relatives menu: the button's caption grayed, then each relative by category and label.
   void ChooseRelative(PopupMenuButton* button, int value) {
     const auto list = static_cast<PointerList>(Values()[value].value.integer);
-    const std::uint16_t count = PointerListLength(list);
+    const std::uint32_t count = PointerListLength(list);
     if (!Enabled(value) || count == 0) return;
     QMenu menu;
     QAction* title = menu.addAction(button->text().remove('&'));
     title->setEnabled(false);
     menu.addSeparator();
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
       char text[kRelativeTextSize];
       // Named by the label each relative has: naming one derives no label, which would change the
       // document behind the sheet's back.
@@ -98,7 +98,7 @@ class PropObjectPage : public PropertiesPage {
     // The relative under the mouse stands out in the sketch.
     connect(&menu, &QMenu::hovered, this, [list, count](QAction* item) {
       const int index = item->data().isValid() ? item->data().toInt() - kRelativeCommandBase : -1;
-      SetPickedObject(index >= 0 && index < count
+      SetPickedObject(index >= 0 && static_cast<std::uint32_t>(index) < count
                           ? static_cast<ObjectRecord*>(PointerListAt(list, static_cast<std::uint32_t>(index)))
                           : nullptr);
     });
@@ -106,7 +106,7 @@ class PropObjectPage : public PropertiesPage {
     SetPickedObject(nullptr);
     if (chosen == nullptr || !chosen->data().isValid()) return;
     const int index = chosen->data().toInt() - kRelativeCommandBase;
-    if (index < 0 || index >= count) return;
+    if (index < 0 || static_cast<std::uint32_t>(index) >= count) return;
     Sheet()->SwitchToObject(static_cast<ObjectRecord*>(PointerListAt(list, static_cast<std::uint32_t>(index))), false);
   }
 

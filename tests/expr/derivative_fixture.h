@@ -82,7 +82,7 @@ class DerivativeWorld {
     std::vector<std::uint16_t> tokens(definition.tokens, definition.tokens + definition.tokenCount);
     FreeCoreMemory(definition.tokens);
     std::vector<ObjectRecord*> parentObjects;
-    for (std::uint16_t i = 0; i < PointerListLength(parents); ++i) {
+    for (std::uint32_t i = 0; i < PointerListLength(parents); ++i) {
       parentObjects.push_back(static_cast<ObjectRecord*>(PointerListAt(parents, i)));
     }
     PointerListFree(&parents);
@@ -97,10 +97,10 @@ class DerivativeWorld {
   }
   static std::string Body(ObjectRecord* object) { return Formula(object, true); }
   static std::vector<ObjectRecord*> Parents(ObjectRecord* object) {
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     void** items = PointerListItems(FakeExpressionWorld::Of(object).parents, &count);
     std::vector<ObjectRecord*> parents;
-    for (std::uint16_t i = 0; i < count; ++i) parents.push_back(static_cast<ObjectRecord*>(items[i]));
+    for (std::uint32_t i = 0; i < count; ++i) parents.push_back(static_cast<ObjectRecord*>(items[i]));
     return parents;
   }
   // The function's value at x; NaN when undefined.

@@ -42,7 +42,7 @@ struct Compiled {
     PointerListFree(&parents);
   }
   std::vector<void*> Parents() const {
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     void** items = PointerListItems(parents, &count);
     return std::vector<void*>(items, items + count);
   }
@@ -242,7 +242,7 @@ TEST_F(CompilerTest, ParentsAreGatheredInOrderOfFirstReferenceAndTheDefinitionRe
     EXPECT_EQ(definition.Tokens(), TokenWords("p0 + f1( p0 ) * p1"));
   }
   {
-    // The pinned parent keeps index 0 whether or not the code refers to it.
+    // Index 0 stays the pinned parent's, used by the code or not.
     Definition definition(kFormYOfX, "x * p2");
     Compiled compiled;
     Compile(definition, compiled, {a, b, c}, b);

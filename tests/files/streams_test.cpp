@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -319,6 +320,57 @@ TEST_F(StreamTest, FileStreamWritesReadsSeeksAndTakesContents) {
   EXPECT_EQ(StreamRead(reader, tail, 1), 22);
   EXPECT_EQ(StreamClose(reader, nullptr), 0);
   EXPECT_EQ(FindStreamSlot(reader), nullptr);
+}
+
+// A file opened for reading is read through a window larger than most reads: reads inside it,
+// across its edge, after seeks back and forth and larger than it all give the file's bytes, the
+// position follows the reads, and the end of the file stays where it was.
+TEST_F(StreamTest, ReadsOfAFileGiveItsBytesWhereverTheyFallAgainstTheReadWindow) {
+  const std::string path = folder_.PathOf("large.bin");
+  constexpr std::uint32_t kSize = 700000;  // between two and three windows
+  const auto data = Pattern(kSize, 3);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), kSize);
+  StreamHandle reader = 0;
+  ASSERT_EQ(StreamOpenRead(path.c_str(), &reader), 0);
+  struct Case {
+    std::uint32_t at, length;
+  };
+  const Case cases[] = {
+      {0, 16},          {16, 1000},     {262140, 10},  // across the first window's end
+      {5, 3},           {600000, 100},  {699990, 10},  // back, forth, and the last bytes
+      {1000, 300000},   {0, kSize},     {262144, 1},
+  };
+  std::vector<std::uint8_t> read;
+  for (const Case& c : cases) {
+    read.assign(c.length, 0);
+    ASSERT_EQ(StreamSeekTo(reader, c.at), 0) << c.at;
+    ASSERT_EQ(StreamRead(reader, read.data(), c.length), 0) << c.at << "+" << c.length;
+    EXPECT_EQ(std::memcmp(read.data(), data.data() + c.at, c.length), 0) << c.at << "+" << c.length;
+    std::uint32_t position = 0;
+    ASSERT_EQ(StreamPosition(reader, &position), 0);
+    EXPECT_EQ(position, c.at + c.length);
+  }
+  ASSERT_EQ(StreamSeekTo(reader, kSize - 4), 0);
+  EXPECT_EQ(StreamRead(reader, read.data(), 5), 22);
+  EXPECT_EQ(StreamClose(reader, nullptr), 0);
+}
+
+// A file cut short after it was opened fails a read that reaches past its new end with the
+// code a short read has, and reads before that end still succeed.
+TEST_F(StreamTest, AFileCutShortWhileOpenFailsOnlyTheReadsPastItsNewEnd) {
+  const std::string path = folder_.PathOf("shrinking.bin");
+  const auto data = Pattern(100000, 5);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), 100000);
+  StreamHandle reader = 0;
+  ASSERT_EQ(StreamOpenRead(path.c_str(), &reader), 0);
+  std::filesystem::resize_file(path, 50000);
+  std::uint8_t part[100];
+  ASSERT_EQ(StreamSeekTo(reader, 1000), 0);
+  ASSERT_EQ(StreamRead(reader, part, 100), 0);
+  EXPECT_EQ(std::memcmp(part, data.data() + 1000, 100), 0);
+  ASSERT_EQ(StreamSeekTo(reader, 60000), 0);
+  EXPECT_EQ(StreamRead(reader, part, 100), 22);
+  (void)StreamFree(reader);
 }
 
 TEST_F(StreamTest, AFileWrittenCanBeReadBackBeforeItIsClosed) {

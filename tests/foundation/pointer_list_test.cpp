@@ -24,59 +24,49 @@ class PointerListTest : public ::testing::Test {
     FreeCurrentPointerListPool();
     SetCurrentPointerListPool(saved_);
   }
-  PoolWord* Words() { return CurrentPointerListPool()->words; }
-  // The free list as (offset in words, N) pairs.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> FreeBlocks() {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> blocks;
-    for (PoolWord offset = Words()[0]; offset != 0; offset = Words()[offset / W]) {
-      blocks.emplace_back(static_cast<std::uint32_t>(offset / W), static_cast<std::uint32_t>(Words()[offset / W + 1]));
-    }
-    return blocks;
-  }
+  PoolWord PoolBytes() { return CurrentPointerListPool()->words[1]; }
   PointerList ListOf(std::initializer_list<std::uintptr_t> values) {
     PointerList list = 0;
     for (std::uintptr_t value : values) EXPECT_TRUE(PointerListAppend(&list, Entry(value)));
     return list;
   }
   std::vector<std::uintptr_t> Entries(PointerList list) {
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     void** items = PointerListItems(list, &count);
     std::vector<std::uintptr_t> values;
-    for (int i = 0; i < count; ++i) values.push_back(reinterpret_cast<std::uintptr_t>(items[i]));
+    for (std::uint32_t i = 0; i < count; ++i) values.push_back(reinterpret_cast<std::uintptr_t>(items[i]));
     return values;
   }
   PointerListPool* pool_ = nullptr;
   PointerListPool* saved_ = nullptr;
 };
 
-using Blocks = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-
 TEST_F(PointerListTest, NewDefaultPoolIsOneFreeBlockOfAllItsWords) {
-  EXPECT_EQ(Words()[1], 1026 * W);
-  EXPECT_EQ(FreeBlocks(), (Blocks{{2, 1023}}));
+  EXPECT_EQ(PoolBytes(), (1024 + kPoolHeaderWords) * W);
+  EXPECT_EQ(PointerListFreeWords(), 1024u);
+  EXPECT_EQ(CheckPointerListPool(), nullptr);
 }
 
 TEST_F(PointerListTest, FirstListTakesCapacityTwoAtTheStartAndSplitsTheRest) {
   PointerList list = 0;
   ASSERT_TRUE(PointerListNew(1, 0, &list));
-  EXPECT_EQ(list, 2 * W);
-  std::uint16_t count = 9;
+  EXPECT_EQ(list, kPoolHeaderWords * W);
+  std::uint32_t count = 9;
   EXPECT_EQ(PointerListCount(list, &count), 2u);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(FreeBlocks(), (Blocks{{5, 1020}}));
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(PointerListFreeWords(), 1021u);
+  EXPECT_EQ(CheckPointerListPool(), nullptr);
 }
 
 TEST_F(PointerListTest, SplitRuleTakesSmallRemaindersWhole) {
   struct Case {
-    std::uint32_t freeSize, asked, capacity;
-    Blocks after;
+    std::uint32_t freeSize, asked, capacity, freeAfter;
   };
-  // The pool holds exactly one free block of the given size at word 2; a list of 2 precedes a
-  // second block so that the first one is the one tried.
+  // The pool holds exactly one free block of the given size.
   const Case cases[] = {
-      {4, 2, 4, {}},
-      {4, 1, 4, {}},
-      {5, 2, 2, {{5, 2}}},
+      {4, 2, 4, 0},
+      {4, 1, 4, 0},
+      {5, 2, 2, 3},
   };
   for (const Case& c : cases) {
     PointerListPool* small = nullptr;
@@ -84,22 +74,23 @@ TEST_F(PointerListTest, SplitRuleTakesSmallRemaindersWhole) {
     PointerListPool* outer = SetCurrentPointerListPool(small);
     PointerList list = 0;
     ASSERT_TRUE(PoolAllocBlock(c.asked, &list, false));
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     EXPECT_EQ(PointerListCount(list, &count), c.capacity) << c.freeSize << "/" << c.asked;
-    EXPECT_EQ(FreeBlocks(), c.after);
+    EXPECT_EQ(PointerListFreeWords(), c.freeAfter) << c.freeSize << "/" << c.asked;
+    EXPECT_EQ(CheckPointerListPool(), nullptr);
     FreeCurrentPointerListPool();
     SetCurrentPointerListPool(outer);
   }
 }
 
-TEST_F(PointerListTest, AppendGrowthDoublesUpToThirtyThenAddsThirtyTwo) {
+TEST_F(PointerListTest, AppendGrowthDoublesUpToThirtyThenAddsThirtyTwoThenHalf) {
   struct Case {
     std::uint32_t full, grown;
   };
-  for (const Case& c : {Case{30, 60}, Case{31, 63}, Case{64, 96}, Case{2, 4}}) {
+  for (const Case& c : {Case{30, 60}, Case{31, 63}, Case{64, 96}, Case{2, 4}, Case{255, 287}, Case{256, 384}}) {
     PointerList list = 0;
     ASSERT_TRUE(PoolAllocBlock(c.full, &list, false));
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     ASSERT_EQ(PointerListCount(list, &count), c.full);
     PointerListSetCount(list, c.full);
     ASSERT_TRUE(PointerListAppend(&list, Entry(7)));
@@ -115,12 +106,27 @@ TEST_F(PointerListTest, AppendFromNothingRunsTheCapacitySequenceAndKeepsEntries)
   std::vector<std::uint32_t> capacities;
   for (std::uintptr_t i = 1; i <= 130; ++i) {
     ASSERT_TRUE(PointerListAppend(&list, Entry(i)));
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     const std::uint32_t capacity = PointerListCount(list, &count);
     if (capacities.empty() || capacities.back() != capacity) capacities.push_back(capacity);
   }
   EXPECT_EQ(capacities, (std::vector<std::uint32_t>{2, 4, 8, 16, 32, 64, 96, 128, 160}));
   for (std::uintptr_t i = 1; i <= 130; ++i) ASSERT_EQ(PointerListAt(list, static_cast<std::uint32_t>(i - 1)), Entry(i));
+}
+
+// A list longer than a 16-bit count: every entry is kept and counted.
+TEST_F(PointerListTest, AListOfSeventyThousandEntriesKeepsThemAll) {
+  PointerList list = 0;
+  for (std::uintptr_t i = 1; i <= 70000; ++i) ASSERT_TRUE(PointerListAppend(&list, Entry(i)));
+  EXPECT_EQ(PointerListLength(list), 70000u);
+  EXPECT_EQ(PointerListAt(list, 69999), Entry(70000));
+  EXPECT_EQ(PointerListAt(list, 70000), nullptr);
+  EXPECT_EQ(PointerListIndexOf(list, Entry(65537)), 65536);
+  std::uint32_t count = 0;
+  PointerList copy = PointerListCopyUnique(list, true, &count);
+  EXPECT_EQ(count, 70000u);
+  EXPECT_TRUE(PointerListsEqual(list, copy, false, nullptr));
+  EXPECT_EQ(CheckPointerListPool(), nullptr);
 }
 
 TEST_F(PointerListTest, FreeingAdjacentListsInEitherOrderMergesThem) {
@@ -129,6 +135,7 @@ TEST_F(PointerListTest, FreeingAdjacentListsInEitherOrderMergesThem) {
     ASSERT_TRUE(PointerListNew(2, 0, &a));
     ASSERT_TRUE(PointerListNew(2, 0, &b));
     ASSERT_TRUE(PointerListNew(2, 0, &c));  // keeps b's block from touching the big free block
+    const PointerList start = a;
     if (firstFirst) {
       PointerListFree(&a);
       PointerListFree(&b);
@@ -138,33 +145,86 @@ TEST_F(PointerListTest, FreeingAdjacentListsInEitherOrderMergesThem) {
     }
     EXPECT_EQ(a, 0u);
     EXPECT_EQ(b, 0u);
-    EXPECT_EQ(FreeBlocks(), (Blocks{{2, 5}, {11, 1014}}));
+    EXPECT_EQ(CheckPointerListPool(), nullptr);
+    // The two blocks of three words are one of six now: a list of five entries takes it.
+    PointerList merged = 0;
+    ASSERT_TRUE(PoolAllocBlock(5, &merged, false));
+    EXPECT_EQ(merged, start);
+    PointerListFree(&merged);
     PointerListFree(&c);
-    EXPECT_EQ(FreeBlocks(), (Blocks{{2, 1023}}));
+    EXPECT_EQ(CheckPointerListPool(), nullptr);
+    // Everything is one free block again: the whole pool fits one list.
+    PointerList whole = 0;
+    ASSERT_TRUE(PoolAllocBlock(1023, &whole, false));
+    EXPECT_EQ(whole, start);
+    EXPECT_EQ(PoolBytes(), (1024 + kPoolHeaderWords) * W);
+    PointerListFree(&whole);
   }
 }
 
 TEST_F(PointerListTest, TrimmingReturnsSpareCapacityBeforeThePoolGrows) {
   PointerList big = 0;
-  ASSERT_TRUE(PoolAllocBlock(1000, &big, false));  // the free block is now 22 words
+  ASSERT_TRUE(PoolAllocBlock(1000, &big, false));  // the free block is now 23 words
   PointerListSetCount(big, 3);
   PointerList more = 0;
   ASSERT_TRUE(PoolAllocBlock(100, &more, true));  // fits once big is trimmed to 3 + 4 entries
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   EXPECT_EQ(PointerListCount(big, &count), 7u);
-  EXPECT_EQ(more, (2 + 8) * W);
-  EXPECT_EQ(Words()[1], 1026 * W);  // no growth
+  EXPECT_EQ(more, big + 8 * W);
+  EXPECT_EQ(PoolBytes(), (1024 + kPoolHeaderWords) * W);  // no growth
+  EXPECT_EQ(CheckPointerListPool(), nullptr);
 }
 
 TEST_F(PointerListTest, PoolGrowsBy2048WordsAndMergesWithTheLastFreeBlock) {
   PointerList list = 0;
-  ASSERT_TRUE(PoolAllocBlock(1020, &list, false));  // leaves {1023, 2}
+  ASSERT_TRUE(PoolAllocBlock(1020, &list, false));  // leaves three words free at the end
   PointerList big = 0;
   ASSERT_TRUE(PoolAllocBlock(500, &big, false));
-  EXPECT_EQ(Words()[1], (1026 + 2048) * W);
-  // The three-word tail at word 1023 merged with the new block, so big starts there.
-  EXPECT_EQ(big, 1023 * W);
-  EXPECT_EQ(FreeBlocks(), (Blocks{{1023 + 501, 2 + 2048 - 501}}));
+  EXPECT_EQ(PoolBytes(), (1024 + kPoolHeaderWords + 2048) * W);
+  // The three-word tail merged with the new block, so big starts there.
+  EXPECT_EQ(big, list + 1021 * W);
+  EXPECT_EQ(PointerListFreeWords(), 3 + 2048 - 501u);
+  EXPECT_EQ(CheckPointerListPool(), nullptr);
+}
+
+// Lists made, grown and freed in a random order leave the pool whole: the blocks tile it, the
+// free ones are merged and listed, and the lists keep their entries.
+TEST_F(PointerListTest, RandomTrafficKeepsThePoolWhole) {
+  std::vector<std::pair<PointerList, std::uintptr_t>> lists;  // a list and the entry it holds
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint32_t choice = next() % 4;
+    if (choice < 2 || lists.empty()) {
+      PointerList list = 0;
+      ASSERT_TRUE(PointerListNew(2 + next() % 40, 0, &list));
+      lists.emplace_back(list, static_cast<std::uintptr_t>(step));
+    } else if (choice == 2) {
+      auto& [list, entry] = lists[next() % lists.size()];
+      ASSERT_TRUE(PointerListAppend(&list, Entry(entry)));
+    } else {
+      const std::size_t at = next() % lists.size();
+      PointerListFree(&lists[at].first);
+      lists[at] = lists.back();
+      lists.pop_back();
+    }
+    if (step % 1000 == 0) {
+      ASSERT_EQ(CheckPointerListPool(), nullptr) << step;
+    }
+  }
+  ASSERT_EQ(CheckPointerListPool(), nullptr);
+  for (auto& [list, entry] : lists) {
+    ASSERT_EQ(CheckPointerListHandle(list), nullptr);
+    std::uint32_t count = 0;
+    void** items = PointerListItems(list, &count);
+    for (std::uint32_t i = 0; i < count; ++i) ASSERT_EQ(items[i], Entry(entry));
+  }
+  for (auto& [list, entry] : lists) PointerListFree(&list);
+  EXPECT_EQ(PointerListFreeWords(), PoolBytes() / W - kPoolHeaderWords);
+  EXPECT_EQ(CheckPointerListPool(), nullptr);
 }
 
 TEST_F(PointerListTest, OutOfMemoryLeavesTheListAsItWas) {
@@ -201,7 +261,7 @@ TEST_F(PointerListTest, RemoveWithAndWithoutKeepingOrder) {
 }
 
 TEST_F(PointerListTest, QueriesOnTheEmptyHandle) {
-  std::uint16_t count = 5;
+  std::uint32_t count = 5;
   EXPECT_EQ(PointerListCount(0, &count), 0u);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(PointerListItems(0, &count), nullptr);
@@ -209,7 +269,7 @@ TEST_F(PointerListTest, QueriesOnTheEmptyHandle) {
   EXPECT_EQ(PointerListIndexOf(0, Entry(1)), -1);
   PointerList list = ListOf({5, 6});
   EXPECT_EQ(PointerListAt(list, 2), nullptr);
-  EXPECT_EQ(PointerListAt(list, 0x10001), Entry(6));  // the index is taken as 16 bits
+  EXPECT_EQ(PointerListAt(list, 0x10001), nullptr);  // the whole index counts
   EXPECT_EQ(PointerListIndexOf(list, Entry(6)), 1);
 }
 
@@ -228,12 +288,12 @@ TEST_F(PointerListTest, CopyUnique) {
   };
   for (const Case& c : cases) {
     PointerList source = ListOf(c.source);
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     PointerList copy = PointerListCopyUnique(source, c.consecutive, &count);
     EXPECT_EQ(Entries(copy), c.expected);
     EXPECT_EQ(count, c.expected.size());
   }
-  std::uint16_t count = 3;
+  std::uint32_t count = 3;
   EXPECT_EQ(PointerListCopyUnique(0, false, &count), 0u);
   EXPECT_EQ(count, 0);
 }
@@ -272,7 +332,7 @@ TEST_F(PointerListTest, CyclicDistinctCount) {
 TEST_F(PointerListTest, HandlesStayValidWhenThePoolMoves) {
   std::vector<PointerList> lists;
   for (std::uintptr_t i = 0; i < 400; ++i) lists.push_back(ListOf({i, i + 1, i + 2}));
-  EXPECT_GT(Words()[1], 1026 * W);
+  EXPECT_GT(PoolBytes(), (1024 + kPoolHeaderWords) * W);
   for (std::uintptr_t i = 0; i < 400; ++i) EXPECT_EQ(Entries(lists[i]), (std::vector<std::uintptr_t>{i, i + 1, i + 2}));
 }
 

@@ -22,8 +22,8 @@ std::map<const ObjectRecord*, int> Refreshed;
 // Covers the parents' bounds, so that a moved parent moves the object.
 void CoverParents(ObjectRecord* object, ObjectRecord** parents) {
   ShortRect bounds = kEmptyShortRect;
-  const std::uint16_t count = PointerListLength(object->parents);
-  for (std::uint16_t i = 0; i < count; ++i) ShortRectUnion(&parents[i]->bounds, &bounds);
+  const std::uint32_t count = PointerListLength(object->parents);
+  for (std::uint32_t i = 0; i < count; ++i) ShortRectUnion(&parents[i]->bounds, &bounds);
   if (!ShortRectIsEmpty(&bounds)) object->bounds = bounds;
   object->drawnExtent = object->bounds;
   ++Recomputed[object];

@@ -80,10 +80,10 @@ void* HandBuiltObjects::Data(ObjectRecord* object) { return PointerListData(obje
 
 void HandBuiltObjects::Recompute(const Entry& entry) {
   ObjectRecord* object = entry.object;
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** parents = PointerListItems(object->parents, &count);
   object->defined = 1;
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (!static_cast<ObjectRecord*>(parents[i])->defined) object->defined = 0;
   }
   ++object->changeStamp;

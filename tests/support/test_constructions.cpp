@@ -40,10 +40,10 @@ void StraightBounds(ObjectRecord* object) {
 }
 
 double Data(const ObjectRecord* object, int index) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** block = PointerListItems(object->data, &count);
   double value = 0;
-  if (block != nullptr && index < count) std::memcpy(&value, &block[index], sizeof value);
+  if (block != nullptr && static_cast<std::uint32_t>(index) < count) std::memcpy(&value, &block[index], sizeof value);
   return value;
 }
 

@@ -210,7 +210,7 @@ TEST_F(TextObjectRoutines, AFrozenCaptionKeepsItsCacheWhenAReferencedValueChange
   ObjectRecord* value = Caption("<T1xa>", kMeasurementCategory);
   TextObjectPart* text = TextData(value);
   ASSERT_NE(text->references, 0u);
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** slots = PointerListItems(text->references, &count);
   ASSERT_GT(count, 0);
   int cached = 0;

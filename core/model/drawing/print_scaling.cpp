@@ -157,8 +157,8 @@ bool GetPrintPageRect(const SketchRecord* sketch, const PrintLayout* layout, Sho
   ShortRect area;
   GetPrintArea(sketch, layout, &area);
   if (ShortRectIsEmpty(&area) || Width(area) <= 0) return false;
-  // Pages follow in rows: each next page one step further right, until its left edge reaches
-  // the right of the area; then the next row starts at the first column, one step lower.
+  // Pages are laid out row by row: a page goes one step to the right of the last until a left
+  // edge would pass the area's right side, and then a new row begins at the left, a step lower.
   // Pages overlap by the margin; a step is at least one pixel.
   const std::int64_t firstLeft = std::int64_t{area.left} - layout->offsetH;
   const std::int64_t firstTop = std::int64_t{area.top} - layout->offsetV;
@@ -202,8 +202,8 @@ bool ComputePrintExtent(bool clipHugeCurves) {
         object->hidden != kShown) {
       continue;
     }
-    const std::uint16_t count = PointerListLength(object->parents);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint32_t count = PointerListLength(object->parents);
+    for (std::uint32_t i = 0; i < count; ++i) {
       const ObjectRecord* parent = ObjectParent(object, i);
       if (parent->defined == 0) continue;
       const ShortRect rect = ObjectRectangle(parent, true);

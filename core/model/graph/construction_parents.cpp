@@ -225,12 +225,12 @@ bool SignatureFits(std::size_t start, ObjectRecord* const* parents, std::uint32_
 }  // namespace
 
 [[nodiscard]] ResultCode CheckConstructionParents(std::int32_t constructionIndex, PointerList parents) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** items = PointerListItems(parents, &count);
   if (count == 0) return kResultSuccess;
   if (!ParentCountFits(constructionIndex, count)) return kResultParentsDoNotFit;
   auto* const* objects = reinterpret_cast<ObjectRecord* const*>(items);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (objects[i] == nullptr) return kResultParentsDoNotFit;
   }
   const std::uint16_t signature = ConstructionDescriptorTable[constructionIndex].signature;
@@ -263,8 +263,8 @@ std::int32_t ParentSlotCategory(std::int32_t constructionIndex, std::uint32_t co
   if (ConstructionDescriptorTable[object->constructionIndex].signature != kSignatureByRule) return kResultSuccess;
   const ParentCategoryRoutine routine = ParentCategoryRule(object);
   if (routine == nullptr) return kResultSuccess;
-  const std::uint16_t count = PointerListLength(object->parents);
-  for (std::uint16_t slot = 0; slot < count; ++slot) {
+  const std::uint32_t count = PointerListLength(object->parents);
+  for (std::uint32_t slot = 0; slot < count; ++slot) {
     const ObjectRecord* parent = static_cast<ObjectRecord*>(PointerListAt(object->parents, slot));
     const std::int32_t category = routine(object, slot);
     if (IsPlainCategory(parent->category) && IsCategory(category) && !CategoryFits(parent->category, category)) {

@@ -23,8 +23,8 @@ void ReorderFrom(ObjectRecord* first) {
   for (ObjectRecord* each = first; each != nullptr; each = each->next, ++tail) each->visitStamp = unplaced;
 
   // The parent an object waits on, from its parent at an index on; null when all are placed.
-  auto waitingOn = [unplaced](ObjectRecord* object, std::uint16_t* from) -> ObjectRecord* {
-    const std::uint16_t count = PointerListLength(object->parents);
+  auto waitingOn = [unplaced](ObjectRecord* object, std::uint32_t* from) -> ObjectRecord* {
+    const std::uint32_t count = PointerListLength(object->parents);
     for (; *from < count; ++*from) {
       ObjectRecord* parent = ObjectParent(object, *from);
       if (parent != nullptr && parent->visitStamp == unplaced) return parent;
@@ -33,7 +33,7 @@ void ReorderFrom(ObjectRecord* first) {
   };
   struct Waiting {
     ObjectRecord* object;
-    std::uint16_t nextParent;
+    std::uint32_t nextParent;
   };
   std::unordered_map<ObjectRecord*, std::vector<Waiting>> waiters;
   std::vector<ObjectRecord*> order;
@@ -49,7 +49,7 @@ void ReorderFrom(ObjectRecord* first) {
     waiters.erase(found);
   };
   for (ObjectRecord* each = first; each != nullptr; each = each->next) {
-    std::uint16_t from = 0;
+    std::uint32_t from = 0;
     if (ObjectRecord* parent = waitingOn(each, &from)) {
       waiters[parent].push_back(Waiting{each, from});
       moved = true;

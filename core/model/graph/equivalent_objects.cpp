@@ -11,8 +11,8 @@ namespace {
 constexpr double kTwoPi = 6.2831853071796;
 
 bool SameData(PointerList a, PointerList b) {
-  std::uint16_t countA = 0;
-  std::uint16_t countB = 0;
+  std::uint32_t countA = 0;
+  std::uint32_t countB = 0;
   void** entriesA = PointerListItems(a, &countA);
   void** entriesB = PointerListItems(b, &countB);
   if (countA != countB) return false;
@@ -21,7 +21,7 @@ bool SameData(PointerList a, PointerList b) {
 
 // The doubles of a construction's parameter block, in order (a stored angle: sine, cosine).
 double DataValue(PointerList data, std::uint32_t index) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** block = PointerListItems(data, &count);
   double value = 0.0;
   if (block == nullptr || (index + 1) * sizeof value > count * sizeof(void*)) return value;
@@ -62,9 +62,9 @@ ObjectRecord* FindEquivalentObject(std::int32_t rule, PointerList parents, Point
   auto* parent0 = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
   if (parent0 == nullptr) return nullptr;
 
-  std::uint16_t childCount = 0;
+  std::uint32_t childCount = 0;
   auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(parent0->children, &childCount));
-  for (std::uint16_t i = 0; i < childCount; ++i) {
+  for (std::uint32_t i = 0; i < childCount; ++i) {
     ObjectRecord* candidate = children[i];
     if (candidate->constructionIndex != constructionIndex) continue;
     if (commandHiddenRule && candidate->hidden <= 1) continue;

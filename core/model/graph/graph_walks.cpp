@@ -1,6 +1,7 @@
 // Walks over the construction graph and small queries on it.
 #include "core/model/graph/graph_walks.h"
 
+#include "core/foundation/growing_array.h"
 #include "core/model/objects/curves.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/sketches.h"
@@ -28,11 +29,20 @@ void UnionObjectBounds(ShortRect* rectangle, const ObjectRecord* object) {
 }
 
 bool HasShowingTextChild(ObjectRecord* object) {
-  const std::uint16_t count = PointerListLength(object->children);
-  for (std::uint16_t i = 0; i < count; ++i) {
-    auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
-    if ((ActiveRules->construction(child->constructionIndex).flags & kShowsParentText) == 0) continue;
-    if (child->hidden == kShown || HasShowingTextChild(child)) return true;
+  // Texts that show a text may be nested to any depth: an explicit stack of those still to look
+  // into. Without memory for it the answer is yes, which only keeps a text up to date.
+  GrowingArray<ObjectRecord*> pending;
+  if (!pending.Append(object)) return true;
+  while (!pending.Empty()) {
+    ObjectRecord* each = pending.Back();
+    pending.Pop();
+    const std::uint32_t count = PointerListLength(each->children);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      auto* child = static_cast<ObjectRecord*>(PointerListAt(each->children, i));
+      if ((ActiveRules->construction(child->constructionIndex).flags & kShowsParentText) == 0) continue;
+      if (child->hidden == kShown) return true;
+      if (!pending.Append(child)) return true;
+    }
   }
   return false;
 }

@@ -97,7 +97,7 @@ bool IsIndependentCalculation(const ObjectRecord* object) {
   return object->constructionIndex == IndependentObjectConstruction && object->objectClass == kCalculationClass;
 }
 
-std::uint16_t ParentCount(const ObjectRecord* object) { return PointerListLength(object->parents); }
+std::uint32_t ParentCount(const ObjectRecord* object) { return PointerListLength(object->parents); }
 
 // The code of one parent slot, with the locus's rule for its slot 1.
 std::uint8_t SlotCode(const ObjectRecord* object, std::uint32_t slot, const ObjectRecord* parent, std::int32_t mode) {
@@ -295,7 +295,7 @@ void MarkParentsForRecomputation(ObjectRecord* object, MotionAnalysisRecord* rec
 // The group of transformed images that move alike with this one; 0 when no group can be made.
 std::int32_t GroupOf(ObjectRecord* object) {
   const MotionAnalysisRecord* record = RecordOf(object);
-  const std::uint16_t count = ParentCount(object);
+  const std::uint32_t count = ParentCount(object);
   for (std::int32_t group = 1; group < State.nextGroup; ++group) {
     auto* slot = static_cast<ObjectRecord**>(PagedArrayAt(State.groups, group));
     if (slot == nullptr) return 0;
@@ -308,7 +308,7 @@ std::int32_t GroupOf(ObjectRecord* object) {
       continue;
     }
     bool sameParameters = true;
-    for (std::uint16_t i = 1; i < count && sameParameters; ++i) {
+    for (std::uint32_t i = 1; i < count && sameParameters; ++i) {
       sameParameters = ObjectParent(representative, i) == ObjectParent(object, i);
     }
     if (sameParameters) return group;
@@ -439,8 +439,8 @@ void TreatParentMoved(ObjectRecord* object, MotionAnalysisRecord* record) {
         return;
       }
     }
-    const std::uint16_t count = ParentCount(object);
-    for (std::uint16_t slot = 0; slot < count; ++slot) {
+    const std::uint32_t count = ParentCount(object);
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
       const ObjectRecord* parent = ObjectParent(object, slot);
       const MotionAnalysisRecord* parentRecord = RecordOf(parent);
       if (parentRecord == nullptr || SlotCode(object, slot, parent, State.mode) != kDragFollows) continue;
@@ -498,8 +498,8 @@ void Treat(ObjectRecord* object, std::uint8_t treatment) {
 }
 
 bool WaitsForParent(const ObjectRecord* object) {
-  const std::uint16_t count = ParentCount(object);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = ParentCount(object);
+  for (std::uint32_t i = 0; i < count; ++i) {
     const MotionAnalysisRecord* parent = RecordOf(ObjectParent(object, i));
     if (parent != nullptr && parent->flags != kMotionDraggedValue && (parent->progress & kEmitted) == 0) return true;
   }
@@ -634,8 +634,8 @@ std::uint8_t DragPropagationCode(const ObjectRecord* object, std::uint32_t slot,
 }
 
 std::uint8_t DragCodeForParent(const ObjectRecord* parent, const ObjectRecord* child, std::int32_t mode) {
-  const std::uint16_t count = ParentCount(child);
-  for (std::uint16_t slot = 0; slot < count; ++slot) {
+  const std::uint32_t count = ParentCount(child);
+  for (std::uint32_t slot = 0; slot < count; ++slot) {
     if (ObjectParent(child, slot) != parent) continue;
     const std::uint8_t code = SlotCode(child, slot, parent, mode);
     if (code != kDragNone) return code;
@@ -691,8 +691,8 @@ bool PlanDependentUpdate(ObjectRecord* roots, UpdatePlanEntry** plan) {
   for (ObjectRecord* object = sketch->firstObject; object != nullptr && !State.failed; object = object->next) {
     MotionAnalysisRecord* record = RecordOf(object);
     if (record != nullptr && (record->flags & kMotionDependent) != 0) continue;
-    const std::uint16_t parentCount = ParentCount(object);
-    for (std::uint16_t slot = 0; slot < parentCount; ++slot) {
+    const std::uint32_t parentCount = ParentCount(object);
+    for (std::uint32_t slot = 0; slot < parentCount; ++slot) {
       const ObjectRecord* parent = ObjectParent(object, slot);
       if (RecordOf(parent) == nullptr || DragCodeForParent(parent, object, kDragTranslate) == kDragNone) continue;
       if (record == nullptr) {

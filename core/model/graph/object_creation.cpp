@@ -260,17 +260,17 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
 
 bool AttachParents(ObjectRecord* object, PointerList parents) {
   if (CurrentSketch != nullptr) ++CurrentSketch->structureCounter;
-  const std::uint16_t count = PointerListLength(parents);
+  const std::uint32_t count = PointerListLength(parents);
   if (count == 0) {
     PointerListFree(&parents);
     object->parents = 0;
     return true;
   }
   object->parents = parents;
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     auto* parent = static_cast<ObjectRecord*>(PointerListAt(parents, i));
     if (!PointerListAppend(&parent->children, object)) {
-      for (std::uint16_t j = 0; j < i; ++j) {
+      for (std::uint32_t j = 0; j < i; ++j) {
         auto* joined = static_cast<ObjectRecord*>(PointerListAt(parents, j));
         PointerListRemove(joined->children, object, true);
       }
@@ -284,8 +284,8 @@ bool AttachParents(ObjectRecord* object, PointerList parents) {
 
 void UnlinkFromParents(ObjectRecord* object) {
   if (CurrentSketch != nullptr) ++CurrentSketch->structureCounter;
-  const std::uint16_t count = PointerListLength(object->parents);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = PointerListLength(object->parents);
+  for (std::uint32_t i = 0; i < count; ++i) {
     auto* parent = static_cast<ObjectRecord*>(PointerListAt(object->parents, i));
     // A parent listed twice holds the child twice; one removal per listing.
     PointerListRemove(parent->children, object, true);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/growing_array.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/graph/label_placement.h"
@@ -50,12 +51,25 @@ bool IsPolygonOfParents(const ObjectRecord* object) {
 
 std::int32_t ParentCount(const ObjectRecord* object) { return PointerListLength(object->parents); }
 
+// The parents whose labels make an object's label, before looking at what they are made of.
+void OwnLabelParentRange(const ObjectRecord* object, std::int32_t* first, std::int32_t* last) {
+  *first = (FlagsOf(object) & kParent0OutOfLabel) != 0 ? 1 : 0;
+  *last = 0;
+  if (!IsTransformationObject(object) && !IsDerivative(object) && !IsFunctionPlot(object)) {
+    *last = ParentCount(object) - 1;
+    if (object->constructionIndex == PolygonInteriorConstruction) {
+      const ObjectRecord* closing = ObjectParent(object, 0);
+      while (*last > *first && ObjectParent(object, static_cast<std::uint32_t>(*last)) == closing) --*last;
+    }
+  }
+}
+
+
 // Vertices of a polygon of parents, without the repeated closing vertex.
 std::int32_t PolygonVertexCount(const ObjectRecord* object) {
   std::int32_t first = 0;
   std::int32_t last = 0;
-  bool composed = false;
-  LabelParentRange(object, &first, &last, &composed);
+  OwnLabelParentRange(object, &first, &last);
   return last - first + 1;
 }
 
@@ -80,21 +94,72 @@ void AppendLabel(char* buffer, std::int32_t* length, const char* text, std::int3
   buffer[*length] = '\0';
 }
 
+[[nodiscard]] ResultCode DeriveLabelFor(ObjectRecord* parent, bool image);
+
+// Whether deriving a parent's label for its child joins the labels of the parent's own parents.
+bool DerivingJoinsParents(const ObjectRecord* parent, bool childIsImage) {
+  if (parent->label.level >= kLabelFromParents || (childIsImage && !IsTransformationObject(parent))) return false;
+  if (IsFunctionPlot(parent) || IsButton(parent)) return false;
+  return (FlagsOf(parent) & kLabelFromParentLabels) != 0 || IsTransformationObject(parent) ||
+         (IsPolygonOfParents(parent) && PolygonVertexCount(parent) <= kMostPlainPolygonVertices) ||
+         IsDerivative(parent);
+}
+
+// An object whose parents' labels are derived before its own, and the next of them.
+struct DerivationVisit {
+  ObjectRecord* object;
+  std::int32_t next;
+  std::int32_t last;
+};
+
+// Derives the labels of an object's parents in the order its join would, each joined one after
+// its own parents, so that each join finds its parents' labels made however long the chain of
+// joined labels is. Without memory for the walk, the joins nest as they come.
+void DeriveAncestorLabelsFirst(ObjectRecord* object) {
+  GrowingArray<DerivationVisit> pending;
+  auto push = [&pending](ObjectRecord* each) {
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+    OwnLabelParentRange(each, &first, &last);
+    return pending.Append({each, first, last});
+  };
+  if (!push(object)) return;
+  while (!pending.Empty()) {
+    DerivationVisit& visit = pending.Back();
+    if (visit.next > visit.last) {
+      ObjectRecord* done = visit.object;
+      pending.Pop();
+      if (pending.Empty()) break;
+      // A parent left without memory for its text lends the text it has.
+      (void)DeriveLabelFor(done, IsTransformationObject(pending.Back().object));
+      continue;
+    }
+    const bool image = IsTransformationObject(visit.object);
+    ObjectRecord* parent = ObjectParent(visit.object, static_cast<std::uint32_t>(visit.next++));
+    if (parent == nullptr) continue;
+    if (!DerivingJoinsParents(parent, image)) {
+      (void)DeriveLabelFor(parent, image);
+    } else if (!push(parent)) {
+      return;
+    }
+  }
+}
+
 // The labels of the parents in the label range, one after the other: AB, f', and for an image
 // a prime before the parent's bracketed subscript (A'[1]).
 std::int32_t JoinParentLabels(ObjectRecord* object, char* buffer, bool derivative) {
   const bool image = IsTransformationObject(object);
+  DeriveAncestorLabelsFirst(object);
   std::int32_t first = 0;
   std::int32_t last = 0;
-  bool composed = false;
-  LabelParentRange(object, &first, &last, &composed);
+  OwnLabelParentRange(object, &first, &last);
   std::int32_t length = 0;
   buffer[0] = '\0';
   for (std::int32_t i = first; i <= last; ++i) {
     ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(i));
     if (parent == nullptr) continue;
     // A parent whose label cannot be derived for want of memory lends the text it has.
-    (void)DeriveLabel(parent, kLabelFromParents, nullptr, true, image);
+    (void)DeriveLabelFor(parent, image);
     const std::int32_t before = length;
     AppendLabel(buffer, &length, LabelText(&parent->label), LabelTextLength(&parent->label));
     if (derivative) {
@@ -181,25 +246,22 @@ std::int32_t LabelCategory(const ObjectRecord* object) {
   return kMeasurementClass;
 }
 
+
 std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, std::int32_t* last, bool* composed) {
-  *first = (FlagsOf(object) & kParent0OutOfLabel) != 0 ? 1 : 0;
-  *last = 0;
-  if (!IsTransformationObject(object) && !IsDerivative(object) && !IsFunctionPlot(object)) {
-    *last = ParentCount(object) - 1;
-    if (object->constructionIndex == PolygonInteriorConstruction) {
-      const ObjectRecord* closing = ObjectParent(object, 0);
-      while (*last > *first && ObjectParent(object, static_cast<std::uint32_t>(*last)) == closing) --*last;
-    }
-  }
+  OwnLabelParentRange(object, first, last);
   *composed = *last > *first;
-  if (!*composed && *last >= *first) {
-    const ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(*first));
-    if (parent != nullptr && (parent->label.level == kLabelFromParents || parent->label.level == kLabelComposite) &&
-        ParentCount(parent) > 0) {
-      std::int32_t parentFirst = 0;
-      std::int32_t parentLast = 0;
-      LabelParentRange(parent, &parentFirst, &parentLast, composed);
+  // A label of one parent is composed when that parent's own label is, down a chain of any length.
+  std::int32_t eachFirst = *first;
+  std::int32_t eachLast = *last;
+  while (!*composed && eachLast >= eachFirst) {
+    const ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(eachFirst));
+    if (parent == nullptr || (parent->label.level != kLabelFromParents && parent->label.level != kLabelComposite) ||
+        ParentCount(parent) <= 0) {
+      break;
     }
+    object = parent;
+    OwnLabelParentRange(object, &eachFirst, &eachLast);
+    *composed = eachLast > eachFirst;
   }
   return *last;
 }
@@ -265,6 +327,15 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
   object->label.level = level;
   return StoreLabelText(object, buffer, length, refresh);
 }
+
+namespace {
+
+// A parent's label as its child's label joins it: an image's parents take letters of their own.
+[[nodiscard]] ResultCode DeriveLabelFor(ObjectRecord* parent, bool image) {
+  return DeriveLabel(parent, kLabelFromParents, nullptr, true, image);
+}
+
+}  // namespace
 
 [[nodiscard]] ResultCode StoreLabelText(ObjectRecord* object, const char* text, std::int32_t length, bool refresh) {
   LabelRecord* label = &object->label;
@@ -353,9 +424,9 @@ void FlagTextForRefresh(ObjectRecord* object, std::int32_t changeKind) {
 }
 
 void FlagChildrenForRefresh(ObjectRecord* object, std::int32_t changeKind) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** children = PointerListItems(object->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) FlagTextForRefresh(static_cast<ObjectRecord*>(children[i]), changeKind);
+  for (std::uint32_t i = 0; i < count; ++i) FlagTextForRefresh(static_cast<ObjectRecord*>(children[i]), changeKind);
 }
 
 // Refreshes the flagged texts in list order; a refreshed text flags the texts that show it. The
@@ -384,15 +455,18 @@ void RefreshFlaggedTexts(ObjectRecord* changed) {
 
 }  // namespace
 
-void RefreshDependentLabels(ObjectRecord* object) {
-  const bool outer = !RefreshGuard;
-  RefreshGuard = true;
-  if (outer) FlagTextForRefresh(object, kTextChangeSelf);
+namespace {
+
+// Objects whose labels changed inside a refresh, whose children are refreshed after theirs: a
+// change runs down a chain of labels of any length without nesting calls.
+GrowingArray<ObjectRecord*> PendingRefreshes;
+
+void RefreshChildLabels(ObjectRecord* object) {
   const std::int32_t saved = object->label.level;
   object->label.level = kLabelDeriving;
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** children = PointerListItems(object->children, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     auto* child = static_cast<ObjectRecord*>(children[i]);
     const std::int32_t level = child->label.level;
     if (level == kLabelFromParents || level == kLabelComposite) {
@@ -409,10 +483,31 @@ void RefreshDependentLabels(ObjectRecord* object) {
     children = PointerListItems(object->children, &count);
   }
   object->label.level = saved;
-  if (outer) {
-    if (CurrentSketch != nullptr) RefreshFlaggedTexts(object);
-    RefreshGuard = false;
+}
+
+}  // namespace
+
+void RefreshDependentLabels(ObjectRecord* object) {
+  if (RefreshGuard) {
+    // Without memory to wait, the children are refreshed at once.
+    if (!PendingRefreshes.Append(object)) RefreshChildLabels(object);
+    return;
   }
+  RefreshGuard = true;
+  FlagTextForRefresh(object, kTextChangeSelf);
+  RefreshChildLabels(object);
+  // Texts refreshed after the labels may change labels again, whose children then follow.
+  for (;;) {
+    while (!PendingRefreshes.Empty()) {
+      ObjectRecord* each = PendingRefreshes.Back();
+      PendingRefreshes.Pop();
+      RefreshChildLabels(each);
+    }
+    if (CurrentSketch != nullptr) RefreshFlaggedTexts(object);
+    if (PendingRefreshes.Empty()) break;
+  }
+  PendingRefreshes.Clear();
+  RefreshGuard = false;
 }
 
 void ReleaseObjectLabel(ObjectRecord* object) { ClearLabelRecord(&object->label); }
@@ -422,9 +517,9 @@ bool IsLabelShown(const ObjectRecord* object) {
     return object->label.shown != 0;
   }
   if (PolygonVertexCount(object) > kMostPlainPolygonVertices) return false;
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** vertices = PointerListItems(object->parents, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     const auto* vertex = static_cast<const ObjectRecord*>(vertices[i]);
     if (vertex->hidden != kShown || vertex->label.shown == 0) return false;
   }
@@ -436,9 +531,9 @@ namespace {
 // Every vertex is visible and every typed vertex label is one character, or a letter and a digit
 // or prime.
 bool VertexLabelsArePlain(const ObjectRecord* polygon) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** vertices = PointerListItems(polygon->parents, &count);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     const auto* vertex = static_cast<const ObjectRecord*>(vertices[i]);
     if (vertex->hidden != kShown) return false;
     if (vertex->label.level != kLabelTyped) continue;
@@ -458,9 +553,9 @@ bool VertexLabelsArePlain(const ObjectRecord* polygon) {
   ResultCode result = kResultSuccess;
   if (IsPolygonOfParents(object) && object->label.level < kLabelOnShow && object->label.shown == 0 &&
       PolygonVertexCount(object) <= kMostPlainPolygonVertices && VertexLabelsArePlain(object)) {
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     void** vertices = PointerListItems(object->parents, &count);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
       RaiseResult(&result, SetLabelShown(static_cast<ObjectRecord*>(vertices[i]), show, redraw));
     }
   }
@@ -492,15 +587,40 @@ void InvalidateLabel(const ObjectRecord* object) {
   if (GetLabelRect(object, &box)) InvalidateSketchRect(&box);
 }
 
+namespace {
+
+// A parent whose label is joined from its own parents' labels shows theirs in place of its own.
+bool ShowsJoinedLabel(const ObjectRecord* parent) {
+  const bool joined = (FlagsOf(parent) & kLabelFromParentLabels) != 0 ||
+                      (IsPolygonOfParents(parent) && PolygonVertexCount(parent) <= kMostPlainPolygonVertices);
+  return joined && parent->label.level < kLabelOnShow;
+}
+
+// An object whose parents' labels are being shown, and the parent to look at next.
+struct LabelVisit {
+  ObjectRecord* object;
+  std::int32_t next;
+};
+
+}  // namespace
+
 void ShowParentLabels(ObjectRecord* object) {
-  const std::int32_t first = (FlagsOf(object) & kParent0OutOfLabel) != 0 ? 1 : 0;
-  for (std::int32_t i = first; i < ParentCount(object); ++i) {
-    ObjectRecord* parent = ObjectParent(object, static_cast<std::uint32_t>(i));
-    const bool joined = (FlagsOf(parent) & kLabelFromParentLabels) != 0 ||
-                        (IsPolygonOfParents(parent) && PolygonVertexCount(parent) <= kMostPlainPolygonVertices);
-    if (joined && parent->label.level < kLabelOnShow) {
-      ShowParentLabels(parent);
-    } else if (LabelAllowed(parent)) {
+  // Joined labels may be nested: an explicit stack, taken in the parents' order.
+  GrowingArray<LabelVisit> pending;
+  bool room = pending.Append({object, (FlagsOf(object) & kParent0OutOfLabel) != 0 ? 1 : 0});
+  while (room && !pending.Empty()) {
+    LabelVisit& visit = pending.Back();
+    if (visit.next >= ParentCount(visit.object)) {
+      pending.Pop();
+      continue;
+    }
+    ObjectRecord* parent = ObjectParent(visit.object, static_cast<std::uint32_t>(visit.next++));
+    if (ShowsJoinedLabel(parent)) {
+      room = pending.Append({parent, (FlagsOf(parent) & kParent0OutOfLabel) != 0 ? 1 : 0});
+      // Without memory to look further, the parent shows its own label.
+      if (room) continue;
+    }
+    if (LabelAllowed(parent)) {
       // A label shown without memory for its text shows the text it has.
       (void)SetLabelShown(parent, true, true);
     }
@@ -516,5 +636,6 @@ void AutoShowNewPointLabel(ObjectRecord* object) {
 
 void ResetObjectLabels() {
   RefreshGuard = false;
+  PendingRefreshes.Clear();
   Sources = &kNoSources;
 }

@@ -38,16 +38,26 @@ void LinkBefore(ObjectRecord* object, ObjectRecord* entry) {
 }  // namespace
 
 std::int32_t ObjectDrawLayer(const ObjectRecord* object) {
+  // An image takes the layer of its pre-image (parent 0), up a chain of images of any length;
+  // the image of a point, or of an image of one, draws in the image layer of points or outlines.
+  bool imageOfPoint = false;
   std::int32_t layer = ActiveRules->objectClass(object->objectClass).layer;
-  if (layer != kLayerPerObject) return layer;
-  if (object->objectClass == kCurveClass) return ActiveRules->curveLayer(const_cast<ObjectRecord*>(object));
-  const ObjectRecord* parent = ObjectParent(object, 0);
-  if (parent == nullptr) return 0;
-  layer = ObjectDrawLayer(parent);
-  if (parent->objectClass == kPointClass) {
-    if (layer == kPointLayer) return kPointImageLayer;
-    if (layer == kOutlineLayer) return kOutlineImageLayer;
+  while (layer == kLayerPerObject) {
+    if (object->objectClass == kCurveClass) {
+      layer = ActiveRules->curveLayer(const_cast<ObjectRecord*>(object));
+      break;
+    }
+    const ObjectRecord* parent = ObjectParent(object, 0);
+    if (parent == nullptr) {
+      layer = 0;
+      break;
+    }
+    imageOfPoint = imageOfPoint || parent->objectClass == kPointClass;
+    object = parent;
+    layer = ActiveRules->objectClass(object->objectClass).layer;
   }
+  if (imageOfPoint && layer == kPointLayer) return kPointImageLayer;
+  if (imageOfPoint && layer == kOutlineLayer) return kOutlineImageLayer;
   return layer;
 }
 

@@ -14,11 +14,11 @@ std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp
   if (object->evaluationOverride != kNoEvaluationOverride) return object->evaluationOverride;
   if (stamp) ++object->changeStamp;
   const ConstructionRow row = ActiveRules->construction(object->constructionIndex);
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(object->parents, &count));
   std::uint8_t defined = 1;
   if ((row.flags & kNeedsDefinedParents) != 0) {
-    for (std::uint16_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
       if (parents[i]->defined == 0) {
         defined = 0;
         break;
@@ -82,10 +82,10 @@ void PrefetchLists(const ObjectRecord* object) {
 }
 
 void PrefetchListed(const ObjectRecord* object) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   auto* const* parents = reinterpret_cast<ObjectRecord* const*>(PointerListItems(object->parents, &count));
   if (count > kParentsPrefetched) count = kParentsPrefetched;
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     __builtin_prefetch(parents[i]);
     __builtin_prefetch(parents[i] + 1);
   }
@@ -138,9 +138,9 @@ std::int32_t CollectDescendants(ObjectRecord** chainHead, bool singleRoot) {
     }
   };
   auto stampChildren = [&stamp](ObjectRecord* object) {
-    std::uint16_t childCount = 0;
+    std::uint32_t childCount = 0;
     auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &childCount));
-    for (std::uint16_t i = 0; i < childCount; ++i) stamp(children[i]);
+    for (std::uint32_t i = 0; i < childCount; ++i) stamp(children[i]);
   };
   ObjectRecord* resultHead = nullptr;
   ObjectRecord** tail = &resultHead;

@@ -23,7 +23,7 @@ PointerList FillList(std::uint32_t count, std::uint32_t extra, ObjectRecord* fir
   *ok = true;
   if (count + extra == 0) return 0;
   PointerList list = 0;
-  if (count + extra > 0xFFFF || !PointerListNew(count + extra, count, &list)) {
+  if (!PointerListNew(count + extra, count, &list)) {
     *ok = false;
     return 0;
   }
@@ -67,6 +67,27 @@ void DeselectObject(ObjectRecord* object) {
   SelectionChanged(sketch);
 }
 
+void DeselectStamped(std::uint32_t stamp) {
+  SketchRecord* sketch = CurrentSketch;
+  bool changed = false;
+  for (ObjectRecord** link = &sketch->selectionHead; *link != nullptr;) {
+    ObjectRecord* each = *link;
+    if (each->visitStamp != stamp) {
+      link = &each->selectionLink;
+      continue;
+    }
+    *link = each->selectionLink;
+    each->selectionLink = kNotLinked;
+    UnionObjectBounds(&sketch->updateRect, each);
+    changed = true;
+  }
+  if (!changed) return;
+  for (ObjectRecord*& entry : sketch->layerLastSelected) {
+    if (entry != nullptr && !IsSelected(entry)) entry = nullptr;
+  }
+  SelectionChanged(sketch);
+}
+
 void DeselectAll() {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr || sketch->selectionHead == nullptr) return;
@@ -102,10 +123,10 @@ ObjectRecord* ChainSelection() {
 }
 
 ObjectRecord* PointerListToChain(PointerList list) {
-  const std::uint16_t count = PointerListLength(list);
+  const std::uint32_t count = PointerListLength(list);
   if (count == 0) return nullptr;
   void** entries = PointerListData(list);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     static_cast<ObjectRecord*>(entries[i])->chainLink = i + 1 < count ? static_cast<ObjectRecord*>(entries[i + 1]) : nullptr;
   }
   return static_cast<ObjectRecord*>(entries[0]);

@@ -11,6 +11,10 @@ struct ObjectRecord;
 // Answers the layer the object draws in, or 0 if it was selected before.
 std::int32_t SelectObject(ObjectRecord* object);
 void DeselectObject(ObjectRecord* object);
+// Deselects, in one pass over the selection, every selected object whose visit stamp is the
+// given one (a new visit generation of the sketch): for many objects at once, where
+// DeselectObject searches the selection for each.
+void DeselectStamped(std::uint32_t stamp);
 void DeselectAll();
 std::uint32_t SelectionCount();
 // Copies the selection, oldest first, into a new list with extra free slots for the caller to

@@ -1,8 +1,11 @@
 #include "core/model/graph/sketch_invariants.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/object_membership.h"
@@ -13,8 +16,8 @@
 
 namespace {
 
-// The checks read the sketch only: no allocation, no mark or stamp written, so that a check
-// between the steps of an out-of-memory test changes nothing the test counts.
+// The checks read the sketch only: nothing from the core's allocator, no mark or stamp written,
+// so that a check between the steps of an out-of-memory test changes nothing the test counts.
 
 SketchInvariantReport Broken(const char* format, ...) {
   SketchInvariantReport report{false, {}};
@@ -25,14 +28,14 @@ SketchInvariantReport Broken(const char* format, ...) {
   return report;
 }
 
-ObjectRecord* ListEntry(PointerList list, std::uint16_t index) {
+ObjectRecord* ListEntry(PointerList list, std::uint32_t index) {
   return static_cast<ObjectRecord*>(PointerListAt(list, index));
 }
 
 std::uint32_t Occurrences(PointerList list, const ObjectRecord* object) {
   std::uint32_t count = 0;
-  const std::uint16_t length = PointerListLength(list);
-  for (std::uint16_t i = 0; i < length; ++i) count += ListEntry(list, i) == object ? 1 : 0;
+  const std::uint32_t length = PointerListLength(list);
+  for (std::uint32_t i = 0; i < length; ++i) count += ListEntry(list, i) == object ? 1 : 0;
   return count;
 }
 
@@ -147,7 +150,26 @@ SketchInvariantReport CheckSelection(const SketchRecord* sketch) {
   return SketchInvariantReport{true, {}};
 }
 
+// Whether every link from a parent to a child is listed as often on both sides: the links as
+// (parent, child) pairs, once from the children lists and once from the parents lists, sorted
+// and compared, so that a point with many dependents costs no more than its links.
+bool LinksAgree(const SketchRecord* sketch) {
+  std::vector<std::pair<const ObjectRecord*, const ObjectRecord*>> fromChildren;
+  std::vector<std::pair<const ObjectRecord*, const ObjectRecord*>> fromParents;
+  for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    const std::uint32_t children = PointerListLength(object->children);
+    for (std::uint32_t i = 0; i < children; ++i) fromChildren.emplace_back(object, ListEntry(object->children, i));
+    const std::uint32_t parents = PointerListLength(object->parents);
+    for (std::uint32_t i = 0; i < parents; ++i) fromParents.emplace_back(ListEntry(object->parents, i), object);
+  }
+  std::sort(fromChildren.begin(), fromChildren.end());
+  std::sort(fromParents.begin(), fromParents.end());
+  return fromChildren == fromParents;
+}
+
 SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
+  // Where the links agree, the counts below hold; else they find the first that does not.
+  const bool linksAgree = LinksAgree(sketch);
   std::uint32_t index = 0;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {
     const PointerList lists[] = {object->parents, object->children, object->data};
@@ -155,20 +177,20 @@ SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
     for (int i = 0; i < 3; ++i) {
       if (const char* fault = CheckPointerListHandle(lists[i])) return Broken("object %u, %s list: %s", index, names[i], fault);
     }
-    const std::uint16_t parents = PointerListLength(object->parents);
-    for (std::uint16_t i = 0; i < parents; ++i) {
+    const std::uint32_t parents = PointerListLength(object->parents);
+    for (std::uint32_t i = 0; i < parents; ++i) {
       ObjectRecord* parent = ListEntry(object->parents, i);
       if (parent == nullptr || !IsInSketch(parent)) return Broken("object %u: parent %u is not in the sketch", index, i);
       if (!PrecedesInList(parent, object)) return Broken("object %u: parent %u comes after its child", index, i);
-      if (Occurrences(parent->children, object) != Occurrences(object->parents, parent)) {
+      if (!linksAgree && Occurrences(parent->children, object) != Occurrences(object->parents, parent)) {
         return Broken("object %u: parent %u does not list it as a child as often as it lists the parent", index, i);
       }
     }
-    const std::uint16_t children = PointerListLength(object->children);
-    for (std::uint16_t i = 0; i < children; ++i) {
+    const std::uint32_t children = PointerListLength(object->children);
+    for (std::uint32_t i = 0; i < children; ++i) {
       ObjectRecord* child = ListEntry(object->children, i);
       if (child == nullptr) return Broken("object %u: child %u is null", index, i);
-      if (Occurrences(child->parents, object) != Occurrences(object->children, child)) {
+      if (!linksAgree && Occurrences(child->parents, object) != Occurrences(object->children, child)) {
         return Broken("object %u: child %u does not list it as a parent as often as it lists the child", index, i);
       }
     }

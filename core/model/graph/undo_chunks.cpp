@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/growing_array.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/grid_form_change.h"
 #include "core/model/graph/marks.h"
@@ -59,6 +60,16 @@ void SelectIfShown(ObjectRecord* object) {
 }
 
 void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, std::int32_t keep) {
+  // Those selected leave the selection together first: one pass over it, not one each.
+  const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
+  bool selected = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+    if (!IsSelected(object)) continue;
+    object->visitStamp = stamp;
+    selected = true;
+  }
+  if (selected) DeselectStamped(stamp);
   for (std::size_t i = 0; i < count; ++i) {
     RemoveObjectForUndo(ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*)), keep);
   }
@@ -72,8 +83,8 @@ void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, st
   RemoveObjects(data, count, false, kMarkEventOutForUndo);
   for (std::size_t i = 0; i < count; ++i) {
     ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
-    const std::uint16_t parents = PointerListLength(object->parents);
-    for (std::uint16_t p = 0; p < parents; ++p) SelectIfShown(ObjectParent(object, p));
+    const std::uint32_t parents = PointerListLength(object->parents);
+    for (std::uint32_t p = 0; p < parents; ++p) SelectIfShown(ObjectParent(object, p));
   }
   return kResultSuccess;
 }
@@ -198,16 +209,71 @@ bool PlayedByThePlayer(std::uint8_t type) {
          type == kUndoReselectBoth || type == kUndoReselect || type >= kUndoEnd;
 }
 
-void DeleteWithDependents(ObjectRecord* object) {
-  while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
-    DeleteWithDependents(child);
+
+
+// The parent that an object's companion rule takes along at a step of the deletion walk, when
+// its condition holds then (null: none at this step); *done once the rule has no more steps.
+ObjectRecord* CompanionAtStep(ObjectRecord* object, std::uint32_t step, bool* done) {
+  const std::uint32_t rule =
+      (ActiveRules->construction(object->constructionIndex).flags >> kCompanionRuleShift) & kCompanionRuleMask;
+  auto childless = [](ObjectRecord* parent) {
+    return parent != nullptr && IsInSketch(parent) && PointerListLength(parent->children) == 0;
+  };
+  *done = false;
+  switch (rule) {
+    case 1:
+      if (step < PointerListLength(object->parents)) {
+        ObjectRecord* parent = ObjectParent(object, step);
+        return IsInSketch(parent) ? parent : nullptr;
+      }
+      break;
+    case 2:
+      if (step == 0) return childless(ObjectParent(object, 0)) ? ObjectParent(object, 0) : nullptr;
+      break;
+    case 3:
+      if (step == 0) return childless(ObjectParent(object, 1)) ? ObjectParent(object, 1) : nullptr;
+      break;
+    case 4:
+      if (step == 0) return childless(ObjectParent(object, 0)) ? ObjectParent(object, 0) : nullptr;
+      if (step == 1) {
+        ObjectRecord* parent1 = ObjectParent(object, 1);
+        return parent1 != nullptr && IsInSketch(parent1) ? parent1 : nullptr;
+      }
+      break;
+    default:
+      break;
   }
-  if (IsSelected(object)) DeselectObject(object);
-  InvalidateObject(object);
-  DeleteSketchObject(object, IsInSketch(object), true);
+  *done = true;
+  return nullptr;
 }
 
+// An object of the deletion walk: step 0 while its dependents are still to go, then one more
+// than the companion step to try next.
+struct DeletionFrame {
+  ObjectRecord* object;
+  std::uint32_t step;
+};
+
 }  // namespace
+
+void DeleteWithDependents(ObjectRecord* object) {
+  // The walk goes down first children and back up the chain links it leaves on the way, so that
+  // it needs neither the call stack nor memory, whatever the depth.
+  object->chainLink = nullptr;
+  ObjectRecord* current = object;
+  while (current != nullptr) {
+    if (auto* child = static_cast<ObjectRecord*>(PointerListAt(current->children, 0))) {
+      child->chainLink = current;
+      current = child;
+      continue;
+    }
+    ObjectRecord* up = current->chainLink;
+    if (IsSelected(current)) DeselectObject(current);
+    InvalidateObject(current);
+    DeleteSketchObject(current, IsInSketch(current), true);
+    current = up;
+  }
+}
 
 bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoReleaseRoutine release) {
   if (type >= kUndoChunkTypeCount || PlayedByThePlayer(type)) return false;
@@ -252,11 +318,11 @@ void TakeOutForUndo(ObjectRecord* object, std::int32_t keep) {
   ObjectRecord* after = remembered;
   if (after != nullptr && !IsInSketch(after)) after = kInsertAtEnd;
   object->previous = kNotLinked;
-  const std::uint16_t count = PointerListLength(object->parents);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = PointerListLength(object->parents);
+  for (std::uint32_t i = 0; i < count; ++i) {
     ObjectRecord* parent = ObjectParent(object, i);
     if (!PointerListAppend(&parent->children, object)) {
-      for (std::uint16_t j = 0; j < i; ++j) PointerListRemove(ObjectParent(object, j)->children, object, true);
+      for (std::uint32_t j = 0; j < i; ++j) PointerListRemove(ObjectParent(object, j)->children, object, true);
       object->previous = remembered;
       return kResultOutOfMemory;
     }
@@ -279,48 +345,43 @@ void RestoreDeletionChain(ObjectRecord* first) {
   for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) (void)RestoreDeletedObject(each);
 }
 
-void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last) {
-  while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
-    CollectObjectsToDelete(child, first, last);
-  }
-  if (!IsInSketch(object)) return;
-  RemoveObjectForUndo(object, kMarkEventOutForUndo);
-  object->chainLink = nullptr;
-  if (*first == nullptr) {
-    *first = object;
-  } else {
-    (*last)->chainLink = object;
-  }
-  *last = object;
-  const std::uint32_t rule =
-      (ActiveRules->construction(object->constructionIndex).flags >> kCompanionRuleShift) & kCompanionRuleMask;
-  ObjectRecord* parent0 = ObjectParent(object, 0);
-  ObjectRecord* parent1 = ObjectParent(object, 1);
-  auto childless = [](ObjectRecord* parent) {
-    return parent != nullptr && IsInSketch(parent) && PointerListLength(parent->children) == 0;
-  };
-  switch (rule) {
-    case 1: {
-      const std::uint16_t count = PointerListLength(object->parents);
-      for (std::uint16_t i = 0; i < count; ++i) {
-        ObjectRecord* parent = ObjectParent(object, i);
-        if (IsInSketch(parent)) CollectObjectsToDelete(parent, first, last);
+bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last) {
+  // An explicit stack in place of the call stack: a chain of dependents may be a million deep.
+  GrowingArray<DeletionFrame> stack;
+  if (!stack.Append({object, 0})) return false;
+  while (!stack.Empty()) {
+    DeletionFrame& frame = stack.Back();
+    ObjectRecord* each = frame.object;
+    if (frame.step == 0) {
+      if (auto* child = static_cast<ObjectRecord*>(PointerListAt(each->children, 0))) {
+        if (!stack.Append({child, 0})) return false;
+        continue;
       }
-      break;
+      // Taken already, as the companion of one of its dependents.
+      if (!IsInSketch(each)) {
+        stack.Pop();
+        continue;
+      }
+      RemoveObjectForUndo(each, kMarkEventOutForUndo);
+      each->chainLink = nullptr;
+      if (*first == nullptr) {
+        *first = each;
+      } else {
+        (*last)->chainLink = each;
+      }
+      *last = each;
+      frame.step = 1;
     }
-    case 2:
-      if (childless(parent0)) CollectObjectsToDelete(parent0, first, last);
-      break;
-    case 3:
-      if (childless(parent1)) CollectObjectsToDelete(parent1, first, last);
-      break;
-    case 4:
-      if (childless(parent0)) CollectObjectsToDelete(parent0, first, last);
-      if (parent1 != nullptr && IsInSketch(parent1)) CollectObjectsToDelete(parent1, first, last);
-      break;
-    default:
-      break;
+    bool done = false;
+    ObjectRecord* companion = nullptr;
+    while (!done && companion == nullptr) companion = CompanionAtStep(each, frame.step++ - 1, &done);
+    if (done) {
+      stack.Pop();
+    } else if (!stack.Append({companion, 0})) {
+      return false;
+    }
   }
+  return true;
 }
 
 void ResetUndoChunkTypes() { Registry = std::to_array(kPlayerChunkTypes); }

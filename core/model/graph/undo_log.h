@@ -77,13 +77,17 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
 [[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
 
 void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep);
+// Deletes an object and everything that depends on it, dependents first, for good.
+void DeleteWithDependents(ObjectRecord* object);
 // Takes the object out as RemoveObjectForUndo does, but leaves its children list alone: its
 // dependents were given other parents first and come back to it when the step is undone.
 void TakeOutForUndo(ObjectRecord* object, std::int32_t keep);
 [[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object);
 // Builds the deletion chain of an object: its dependents first, then the object, then the
-// parents its construction's companion rule takes along. Each object leaves the sketch.
-void CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last);
+// parents its construction's companion rule takes along. Each object leaves the sketch. False
+// when the walk found no memory: the objects chained so far have left (RestoreDeletionChain
+// brings them back).
+[[nodiscard]] bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last);
 // Puts the objects of such a chain back, parents before the dependents that left first (a
 // deletion whose undo step could not be recorded).
 void RestoreDeletionChain(ObjectRecord* first);

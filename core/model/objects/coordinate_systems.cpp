@@ -237,8 +237,8 @@ ObjectRecord* ParentSystem(ObjectRecord* parent, int depth) {
 ObjectRecord* SystemFoundFor(ObjectRecord* object, int depth) {
   if (object->objectClass == kCoordinateSystemClass) return object;
   ObjectRecord* found = nullptr;
-  const std::uint16_t count = PointerListLength(object->parents);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = PointerListLength(object->parents);
+  for (std::uint32_t i = 0; i < count; ++i) {
     ObjectRecord* system = ParentSystem(ObjectParent(object, i), depth);
     if (system == nullptr) continue;
     if (found != nullptr && found != system) return nullptr;

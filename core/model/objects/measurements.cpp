@@ -148,7 +148,7 @@ void MeasureArea(ObjectRecord*, ObjectRecord** parents, MeasurementData* data) {
   if (shape->objectClass != kPolygonInteriorClass) return Undefined(data);
   const PolygonData* polygon = ObjectClassData<PolygonData>(shape);
   double sum = 0;
-  for (std::uint16_t i = 0; i < polygon->vertexCount; ++i) {
+  for (std::uint32_t i = 0; i < polygon->vertexCount; ++i) {
     const RealPoint& here = polygon->vertices[i];
     const RealPoint& next = polygon->vertices[(i + 1) % polygon->vertexCount];
     sum += next.v * here.h - next.h * here.v;
@@ -166,7 +166,7 @@ bool CentreAngle(RealPoint centre, RealPoint from, RealPoint to, double* angle) 
 bool CircleArcAngle(ObjectRecord* measurement, ObjectRecord** parents, double* angle) {
   if (!IsCircleOrInterior(parents[0])) return false;
   const RealPoint centre = ObjectClassData<CircleData>(parents[0])->centre;
-  const std::uint16_t count = PointerListLength(measurement->parents);
+  const std::uint32_t count = PointerListLength(measurement->parents);
   if (count == 3) {
     double a;
     if (!CentreAngle(centre, PointPosition(parents[1]), PointPosition(parents[2]), &a)) return false;

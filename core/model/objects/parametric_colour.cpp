@@ -65,7 +65,7 @@ double ValueToPeriodicParameter(double value, double minimum, double maximum, st
   }
   n = std::fabs(n);
   if (IsOdd(n) && t == 0) {
-    // The end of a repetition belongs to it.
+    // A repetition includes its own end point.
     t = 1;
     n -= 1;
   }
@@ -141,7 +141,7 @@ std::uint32_t PackColour(ColourBytes colour) {
 }
 
 void UpdateParametricColor(ObjectRecord* object, ObjectRecord** parents) {
-  const std::uint16_t parentCount = PointerListLength(object->parents);
+  const std::uint32_t parentCount = PointerListLength(object->parents);
   const std::int32_t valueCount = parentCount - 1;
   const ObjectRecord* target = parents[0];
   if ((valueCount != 1 && valueCount != 3) || object->data == 0 ||

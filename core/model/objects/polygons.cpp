@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/foundation/growing_array.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/random.h"
@@ -83,7 +84,7 @@ bool InitPolygon(ObjectRecord* polygon, void*) {
     DestroyPolygon(polygon);
     return false;
   }
-  data->vertexCount = static_cast<std::uint16_t>(n);
+  data->vertexCount = n;
   UpdatePolygonCategory(polygon);
   return true;
 }
@@ -174,18 +175,39 @@ std::uint8_t CategoryOfVertexCount(int count) {
   return static_cast<std::uint8_t>(count >= 3 && count <= 6 ? count + (kTriangleCategory - 3) : kPolygonInteriorCategory);
 }
 
-void RefreshChildPolygons(ObjectRecord* object, int count) {
-  std::uint16_t children = 0;
+// A polygon interior, with the vertex count its category follows.
+struct PolygonVisit {
+  ObjectRecord* polygon;
+  int count;
+};
+
+// Pushes the polygon interiors among an object's children, the last one first, so that they are
+// taken in list order; false without memory.
+bool PushChildPolygons(GrowingArray<PolygonVisit>* pending, ObjectRecord* object, int count) {
+  std::uint32_t children = 0;
   void** items = PointerListItems(object->children, &children);
-  for (std::uint16_t i = 0; i < children; ++i) {
+  for (std::uint32_t i = children; i-- > 0;) {
     auto* child = static_cast<ObjectRecord*>(items[i]);
-    if (child->objectClass != kPolygonInteriorClass) continue;
-    const int childCount =
-        child->constructionIndex == kPolygonInteriorConstruction ? PointerListCyclicDistinctCount(child->parents) : count;
+    if (child->objectClass == kPolygonInteriorClass && !pending->Append({child, count})) return false;
+  }
+  return true;
+}
+
+// The polygon interiors below an object, each before its own, with an explicit stack: images of
+// images of a polygon may be nested to any depth. Without memory the walk stops where it is.
+void RefreshChildPolygons(ObjectRecord* object, int count) {
+  GrowingArray<PolygonVisit> pending;
+  if (!PushChildPolygons(&pending, object, count)) return;
+  while (!pending.Empty()) {
+    const PolygonVisit visit = pending.Back();
+    pending.Pop();
+    ObjectRecord* child = visit.polygon;
+    const int childCount = child->constructionIndex == kPolygonInteriorConstruction
+                               ? PointerListCyclicDistinctCount(child->parents)
+                               : visit.count;
     child->category = CategoryOfVertexCount(childCount);
     if (LabelHooks.refreshDependentLabels != nullptr) LabelHooks.refreshDependentLabels(child);
-    RefreshChildPolygons(child, childCount);
-    items = PointerListItems(object->children, &children);
+    if (!PushChildPolygons(&pending, child, childCount)) return;
   }
 }
 
@@ -267,8 +289,8 @@ void PutCount(std::uint8_t* cursor, const TransferSide& side, std::uint32_t n) {
   }
   const std::uint32_t sourceHeader = source.kind == kTransferSideStream ? kStreamCountSize : kMemoryCountSize;
   if (destination.kind == kTransferSideObject) {
-    // The object's blocks hold exactly its own count: a record with another count is refused
-    // rather than written past them.
+    // The blocks were sized for this object's vertex count: a record giving another count is
+    // turned down, never copied beyond their end.
     ObjectRecord* polygon = destination.object;
     PolygonData* data = Polygon(polygon);
     if (n != data->vertexCount) return kStoredRecordDamaged;

@@ -1,6 +1,6 @@
-// Polygon interiors: a filled polygon over an ordered list of vertices. Its boundary is a closed
-// path parameterised by the fraction of the perimeter from vertex 0, with the edge table (lengths,
-// cumulative fractions, projection constants) cached against the object's change stamp.
+// Polygon interiors: the filled area inside vertices taken in order. A point on the boundary is
+// named by how far round the perimeter it lies, as a fraction counted from vertex 0; the edges'
+// lengths, running fractions and projection constants are kept until the object's change stamp moves.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ struct PolygonEdge {
 
 // The three blocks are allocated with the object, all for the same vertex count.
 struct PolygonData {
-  std::uint16_t vertexCount;
+  std::uint32_t vertexCount;
   RealPoint* vertices;
   ShortPoint* screenVertices;
   std::uint32_t cacheStamp;  // change stamp at which the edge table was computed

@@ -81,10 +81,10 @@ void PrefetchObjectText(const ObjectRecord* object) {
     TextMarkup().prefetchValueText(object);
     return;
   }
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void* const* nodes = PointerListItems(TextData(object)->references, &count);
   if (count > kTextNodesPrefetched) count = kTextNodesPrefetched;
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (nodes[i] != nullptr) __builtin_prefetch(nodes[i]);
   }
 }
@@ -177,9 +177,9 @@ void ClearLiveTextCache(ObjectRecord* object) {
   // A merged text's table is built again from its markup.
   if (IsMergedTextConstruction(object->constructionIndex) && CollectMergedTextReferences(object)) return;
   TextObjectPart* data = TextData(object);
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** slots = PointerListItems(data->references, &count);
-  for (std::uint16_t i = 0; i < count; ++i) slots[i] = nullptr;
+  for (std::uint32_t i = 0; i < count; ++i) slots[i] = nullptr;
   if (object->objectClass == kMeasurementClass || object->objectClass == kCalculationClass) ForgetShownValue(object);
 }
 

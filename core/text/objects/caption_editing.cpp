@@ -119,10 +119,12 @@ void EditorIdleCallback(TextEditorRecord*) {
 void DeleteAsOneStep(ObjectRecord* object) {
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
-  CollectObjectsToDelete(object, &first, &last);
   const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   // Without a step nothing is deleted: the objects come back.
-  if (RecordObjectsUndo(&name, first, kUndoDeleted, false) != kResultSuccess) RestoreDeletionChain(first);
+  if (!CollectObjectsToDelete(object, &first, &last) ||
+      RecordObjectsUndo(&name, first, kUndoDeleted, false) != kResultSuccess) {
+    RestoreDeletionChain(first);
+  }
 }
 
 // A new caption becomes one step of its own when its text is installed.

@@ -65,7 +65,7 @@ void WalkReferences(MarkupNode* node, std::int32_t parentCount, std::int32_t dep
   }
 }
 
-void** TableSlots(const ObjectRecord* object, std::uint16_t* count) {
+void** TableSlots(const ObjectRecord* object, std::uint32_t* count) {
   return PointerListItems(TextData(object)->references, count);
 }
 
@@ -78,7 +78,7 @@ void WriteEntry(void** slots, std::int32_t index, const LiveReferenceEntry& entr
 }
 
 void SetEntryStamp(ObjectRecord* object, std::int32_t index, std::uint32_t stamp) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** slots = TableSlots(object, &count);
   slots[index * kLiveReferenceSlots + 3] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(stamp));
 }
@@ -187,7 +187,7 @@ std::int32_t CountLiveReferences(ObjectRecord* object) {
 
 void CollectLiveReferences(ObjectRecord* object) {
   TextObjectPart* data = TextData(object);
-  std::uint16_t slotCount = 0;
+  std::uint32_t slotCount = 0;
   void** slots = TableSlots(object, &slotCount);
   const std::int32_t rows = slots != nullptr ? slotCount / kLiveReferenceSlots : 0;
   std::int32_t filled = 0;
@@ -203,13 +203,13 @@ void CollectLiveReferences(ObjectRecord* object) {
 }
 
 std::int32_t LiveReferenceCount(const ObjectRecord* object) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   if (TableSlots(object, &count) == nullptr) return 0;
   return count / kLiveReferenceSlots;
 }
 
 LiveReferenceEntry LiveReferenceAt(const ObjectRecord* object, std::int32_t index) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** row = TableSlots(object, &count) + index * kLiveReferenceSlots;
   return LiveReferenceEntry{static_cast<ObjectRecord*>(row[0]),
                             static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(row[1])),

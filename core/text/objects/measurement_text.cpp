@@ -73,8 +73,8 @@ MarkupNode* Reference(const ObjectRecord* object, std::uint32_t slot) {
 void ClearReferences(ObjectRecord* object) {
   ForgetShownValue(object);
   const PointerList references = Measurement(object)->text.references;
-  const std::uint16_t count = PointerListLength(references);
-  for (std::uint16_t i = 0; i < count; ++i) PointerListData(references)[i] = nullptr;
+  const std::uint32_t count = PointerListLength(references);
+  for (std::uint32_t i = 0; i < count; ++i) PointerListData(references)[i] = nullptr;
 }
 
 // Parses a template element under parent with the same context.
@@ -474,7 +474,7 @@ void ShowValueWithLabel(ObjectRecord* object) {
 
 void PrefetchMeasurementText(const ObjectRecord* object) {
   const PointerList references = Measurement(object)->text.references;
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void* const* slots = PointerListItems(references, &count);
   if (count <= kNumberSlots + kNumberRunSlot || slots[kNumberSlots + kNumberRunSlot] == nullptr) return;
   const char* run = static_cast<const char*>(slots[kNumberSlots + kNumberRunSlot]);

@@ -149,8 +149,8 @@ std::int32_t MergePlaceholderCallback(const MarkupNode* node, MarkupWriter* writ
     return Splice(node, "=", MarkupNodeNew(kMarkupEmpty, nullptr, 0), writer, options);
   }
   if (std::memchr(text, '{', static_cast<std::size_t>(length)) == nullptr) return 0;
-  const std::uint16_t items = PointerListLength(Walk.parents);
-  for (std::uint16_t c = 1; c < items; ++c) {
+  const std::uint32_t items = PointerListLength(Walk.parents);
+  for (std::uint32_t c = 1; c < items; ++c) {
     auto* item = static_cast<ObjectRecord*>(PointerListAt(Walk.parents, c));
     const TextProviderTable* providers = ObjectTextProviders(item);
     const std::int32_t count = providers != nullptr ? providers->itemCount(item) : 0;
@@ -221,9 +221,9 @@ std::int32_t ExpandMergeTemplate(const MarkupNode* tree, char** text, std::int32
   if (!Walk.equalsSeen) return kTemplateMerged;
   if (!Walk.used) return kTemplateFailed;
   // The items used are numbered in parent order; the second pass writes those numbers.
-  const std::uint16_t items = PointerListLength(*parents);
+  const std::uint32_t items = PointerListLength(*parents);
   std::uint32_t used = 0;
-  for (std::uint16_t c = 1; c < items; ++c) {
+  for (std::uint32_t c = 1; c < items; ++c) {
     auto* item = static_cast<ObjectRecord*>(PointerListAt(*parents, c));
     if (item->visitStamp == generation) item->visitStamp = generation + ++used;
   }
@@ -243,7 +243,7 @@ std::int32_t ExpandMergeTemplate(const MarkupNode* tree, char** text, std::int32
     *text = nullptr;
     return kTemplateFailed;
   }
-  for (std::uint16_t c = items; c-- > 1;) {
+  for (std::uint32_t c = items; c-- > 1;) {
     auto* item = static_cast<ObjectRecord*>(PointerListAt(*parents, c));
     if (item->visitStamp <= generation || item->visitStamp > generation + used) {
       PointerListRemove(*parents, item, true);
@@ -286,8 +286,8 @@ MarkupNode* MergedTextMarkup(PointerList parents, ShortPoint* position, TextStyl
   MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
   if (sequence == nullptr) return nullptr;
   bool placed = false;
-  const std::uint16_t count = PointerListLength(parents);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = PointerListLength(parents);
+  for (std::uint32_t i = 0; i < count; ++i) {
     auto* parent = static_cast<ObjectRecord*>(PointerListAt(parents, i));
     if (!placed && parent->category == kCaptionCategory && parent->objectClass == kTextObjectClass) {
       placed = true;
@@ -343,7 +343,7 @@ void MergeTextCommand(bool toPoint) {
     return;
   }
   // The parts, kept for the step before the new object takes the list.
-  const std::uint16_t partCount = PointerListLength(parents);
+  const std::uint32_t partCount = PointerListLength(parents);
   auto* parts = AllocCoreRecords<ObjectRecord*>(partCount > 0 ? partCount : 1, 0);
   if (parts == nullptr) {
     MarkupNodeFree(markup);
@@ -351,7 +351,7 @@ void MergeTextCommand(bool toPoint) {
     SystemBeep();
     return;
   }
-  for (std::uint16_t i = 0; i < partCount; ++i) parts[i] = static_cast<ObjectRecord*>(PointerListAt(parents, i));
+  for (std::uint32_t i = 0; i < partCount; ++i) parts[i] = static_cast<ObjectRecord*>(PointerListAt(parents, i));
   TextObjectSettings settings{markup, style, 0, position.h, position.v};
   const CreatedObject made = ConstructMergedText(MergedTextConstruction, &settings, parents);
   ObjectRecord* merged = made.object;
@@ -369,7 +369,7 @@ void MergeTextCommand(bool toPoint) {
   UpdateObjectAndRedraw(merged);
   merged->defined = 1;
   if (fromTemplate == kNoTemplate) {
-    for (std::uint16_t i = 0; i < partCount; ++i) {
+    for (std::uint32_t i = 0; i < partCount; ++i) {
       if (HasItems(parts[i]) && parts[i]->hidden != kHiddenInMergedText) {
         SetObjectHidden(parts[i], kHiddenInMergedText, false);
       }
@@ -428,7 +428,7 @@ bool MergedTextHasOwnText(const ObjectRecord* object) {
 }
 
 void SplitMergedText(ObjectRecord* object) {
-  const std::uint16_t parentCount = PointerListLength(object->parents);
+  const std::uint32_t parentCount = PointerListLength(object->parents);
   const bool childless = PointerListLength(object->children) == 0;
   const bool shown = object->hidden == kShown;
   const int chunks = childless || shown ? 2 : 1;
@@ -454,7 +454,7 @@ void SplitMergedText(ObjectRecord* object) {
     cursor = PutUndoHiddenEntry(cursor, object, kHiddenByUser);
   }
   cursor = PutUndoChunkHeader(cursor, kUndoSplitHidden, parentCount * kUndoHiddenEntrySize);
-  for (std::uint16_t i = 0; i < parentCount; ++i) cursor = PutUndoHiddenEntry(cursor, ObjectParent(object, i), kShown);
+  for (std::uint32_t i = 0; i < parentCount; ++i) cursor = PutUndoHiddenEntry(cursor, ObjectParent(object, i), kShown);
   DeselectAll();
   const ResultCode performed = CommitAndPerformUndoRecord(record);
   if (performed != kResultSuccess) AlertByCode(performed, false);
@@ -489,8 +489,8 @@ bool FindValueBehindMergedText(ObjectRecord* object, ObjectRecord** value) {
     ObjectRecord* mergedParent = nullptr;
     std::int32_t values = 0;
     std::int32_t merged = 0;
-    const std::uint16_t count = PointerListLength(object->parents);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint32_t count = PointerListLength(object->parents);
+    for (std::uint32_t i = 0; i < count; ++i) {
       ObjectRecord* parent = ObjectParent(object, i);
       if (CategoryIsA(parent->category, kMeasurementCategory) || CategoryIsA(parent->category, kFunctionCategory)) {
         found = parent;

@@ -32,7 +32,7 @@ void SetSlot(PointerList slots, std::int32_t slotIndex, std::int32_t offset, Mar
 }
 
 bool HasSlots(PointerList slots, std::int32_t slotIndex) {
-  return slotIndex >= 0 && slotIndex + kNumberSlotCount <= PointerListLength(slots);
+  return slotIndex >= 0 && static_cast<std::uint32_t>(slotIndex + kNumberSlotCount) <= PointerListLength(slots);
 }
 
 // Writes the number; false when its exponent choice was needed and could not be made.

@@ -195,10 +195,10 @@ void CalcEditorDraw(TextDrawContext* context, const ShortRect* rect) {
 namespace {
 
 std::uint32_t StampSum(PointerList parents) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** items = PointerListItems(parents, &count);
   std::uint32_t sum = 0;
-  for (std::uint16_t i = 0; items != nullptr && i < count; ++i) sum += static_cast<ObjectRecord*>(items[i])->changeStamp;
+  for (std::uint32_t i = 0; items != nullptr && i < count; ++i) sum += static_cast<ObjectRecord*>(items[i])->changeStamp;
   return sum;
 }
 

@@ -622,9 +622,9 @@ bool CalcEditorTypeCharacter(char character, TextDrawContext* context, bool* pre
         GetIndexedString(kCalculatorGroup, kFunctionNameItems + i, name, sizeof name);
         search.Offer(name, e.typeAhead, length, static_cast<ExpressionToken>(kClassFunction + i));
       }
-      std::uint16_t parentCount = 0;
+      std::uint32_t parentCount = 0;
       void** parents = e.parents != nullptr ? PointerListItems(*e.parents, &parentCount) : nullptr;
-      for (std::uint16_t i = 0; parents != nullptr && i < parentCount; ++i) {
+      for (std::uint32_t i = 0; parents != nullptr && i < parentCount; ++i) {
         auto* parent = static_cast<ObjectRecord*>(parents[i]);
         if (!CategoryIsA(parent->category, kFunctionCategory)) continue;
         FormatFunctionName(parent, 0, name, kLabelRoom + 1);

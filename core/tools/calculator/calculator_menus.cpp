@@ -82,7 +82,7 @@ struct MenuBuilder {
 
 std::uint16_t ParentCount() {
   const CalculatorEditorState& e = Editor();
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   if (e.parents != nullptr) PointerListItems(*e.parents, &count);
   return count;
 }
@@ -93,8 +93,8 @@ ObjectRecord* ParentAt(std::uint32_t index) {
 }
 
 void AddParents(MenuBuilder* builder, std::int32_t category, ExpressionToken tokenClass) {
-  const std::uint16_t count = ParentCount();
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = ParentCount();
+  for (std::uint32_t i = 0; i < count; ++i) {
     ObjectRecord* parent = ParentAt(i);
     if (parent == nullptr || !CategoryIsA(parent->category, category)) continue;
     builder->Add(DefinitionMarkup(parent), static_cast<ExpressionToken>(tokenClass + i), false);

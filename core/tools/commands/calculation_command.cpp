@@ -169,9 +169,9 @@ bool CollectCalculatorParents(PointerList* list, ExpressionDefinition* definitio
     if (HasMarkFlag(kPickableRole, order[i])) ok = PointerListAppend(list, order[i]);
   }
   FreeCoreMemory(order);
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** items = PointerListItems(old, &count);
-  for (std::uint16_t i = 0; i < count && ok; ++i) {
+  for (std::uint32_t i = 0; i < count && ok; ++i) {
     if (PointerListIndexOf(*list, items[i]) < 0) ok = PointerListAppend(list, items[i]);
   }
   // The definition's references index the edited object's parents: renumber them to the list.
@@ -215,9 +215,9 @@ bool RederiveDependentDerivatives(ObjectRecord* function, PointerList* list) {
   while (!pending.empty()) {
     ObjectRecord* each = pending.back();
     pending.pop_back();
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     void** children = PointerListItems(each->children, &count);
-    for (std::uint16_t i = count; i-- > 0;) {
+    for (std::uint32_t i = count; i-- > 0;) {
       auto* child = static_cast<ObjectRecord*>(children[i]);
       if (child->visitStamp == visited) continue;
       const bool derivative = child->constructionIndex == DerivativeConstruction;

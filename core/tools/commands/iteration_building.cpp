@@ -190,18 +190,7 @@ ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents
 }
 
 void DeleteIteration(ObjectRecord* rule) {
-  // Children first, newest first, so that nothing is left pointing at a deleted object.
-  while (PointerListLength(rule->children) != 0) {
-    auto* child = static_cast<ObjectRecord*>(PointerListAt(rule->children, PointerListLength(rule->children) - 1));
-    while (PointerListLength(child->children) != 0) {
-      DeleteIteration(static_cast<ObjectRecord*>(PointerListAt(child->children, 0)));
-    }
-    if (IsSelected(child)) DeselectObject(child);
-    InvalidateObject(child);
-    DeleteSketchObject(child, IsInSketch(child), true);
-  }
-  if (IsSelected(rule)) DeselectObject(rule);
-  InvalidateObject(rule);
-  DeleteSketchObject(rule, IsInSketch(rule), true);
+  // Dependents first, so that nothing is left pointing at a deleted object.
+  DeleteWithDependents(rule);
   UpdateSketchViews(false);
 }

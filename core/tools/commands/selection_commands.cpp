@@ -49,9 +49,9 @@ int SelectRelativesCommand(std::uint32_t children) {
   for (std::uint32_t i = 0; i < n; ++i) {
     ObjectRecord* object = selected[i];
     const PointerList list = children != 0 ? object->children : object->parents;
-    const std::uint16_t length = PointerListLength(list);
+    const std::uint32_t length = PointerListLength(list);
     bool replaced = false;
-    for (std::uint16_t j = 0; j < length; ++j) {
+    for (std::uint32_t j = 0; j < length; ++j) {
       auto* relative = static_cast<ObjectRecord*>(PointerListAt(list, j));
       if (relative == nullptr || !Selectable(relative)) continue;
       if (!replaced && IsSelected(object)) DeselectObject(object);

@@ -46,7 +46,7 @@ enum SelectionFlag : std::uint8_t {
 inline constexpr std::uint32_t kNoCommonColour = 0x10000;
 
 struct SelectionSummary {
-  std::uint16_t counts[kSummaryCategoryCount];
+  std::uint32_t counts[kSummaryCategoryCount];
   std::uint32_t selected;
   std::int32_t category;  // common category; 0 with nothing selected
   std::uint32_t colour;   // common colour, kNoCommonColour when none

@@ -250,10 +250,10 @@ void DetachPreviewFromSharedParents() {
   if (first == nullptr) return;
   for (std::uint32_t i = 1; i < PointerListLength(first->object->parents); ++i) {
     PointerList children = ObjectParent(first->object, i)->children;
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     void** entries = PointerListItems(children, &count);
     std::uint32_t kept = 0;
-    for (std::uint16_t k = 0; k < count; ++k) {
+    for (std::uint32_t k = 0; k < count; ++k) {
       if (!IsNewPreviewImage(static_cast<ObjectRecord*>(entries[k]))) entries[kept++] = entries[k];
     }
     if (kept != count) PointerListSetCount(children, kept);

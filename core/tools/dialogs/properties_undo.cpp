@@ -29,7 +29,7 @@ namespace {
 constexpr std::uint32_t kSnapshotBytes = sizeof(PropertiesSnapshot);
 
 bool ListsHoldTheSame(PointerList a, PointerList b) {
-  const std::uint16_t count = PointerListLength(a);
+  const std::uint32_t count = PointerListLength(a);
   if (count != PointerListLength(b)) return false;
   return count == 0 || std::memcmp(PointerListData(a), PointerListData(b), sizeof(void*) * count) == 0;
 }
@@ -104,7 +104,7 @@ void ReleaseProperties(std::uint32_t length, std::uint8_t* data, bool) {
 
 bool CopyPointerList(PointerList source, PointerList* copy) {
   *copy = 0;
-  const std::uint16_t count = PointerListLength(source);
+  const std::uint32_t count = PointerListLength(source);
   if (count == 0) return true;
   if (!PointerListNew(count, count, copy)) return false;
   std::memcpy(PointerListData(*copy), PointerListData(source), sizeof(void*) * count);

@@ -21,14 +21,22 @@
     PointerListFree(&selected);
     return kResultOutOfMemory;
   }
+  // Every selected object leaves: the selection goes in one pass, not a search for each.
+  DeselectAll();
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  bool collected = true;
+  for (std::uint32_t i = 0; i < count && collected; ++i) {
     auto* object = static_cast<ObjectRecord*>(PointerListAt(selected, i));
     // A dependent of an object deleted before it has already left.
-    if (object != nullptr && IsInSketch(object)) CollectObjectsToDelete(object, &first, &last);
+    if (object != nullptr && IsInSketch(object)) collected = CollectObjectsToDelete(object, &first, &last);
   }
   PointerListFree(&selected);
+  if (!collected) {
+    RestoreDeletionChain(first);
+    UpdateSketchViews(false);
+    return kResultOutOfMemory;
+  }
   if (first == nullptr) return kResultSuccess;
   const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   const ResultCode result = RecordObjectsUndo(&name, first, kUndoDeleted, false);

@@ -291,9 +291,9 @@ void DragPressed(ShortPoint point) {
 
 void RebuildMarqueeSelection() {
   DeselectAll();
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** saved = Press.savedSelection != 0 ? PointerListItems(Press.savedSelection, &count) : nullptr;
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     auto* object = static_cast<ObjectRecord*>(saved[i]);
     if (Reselectable(object)) SelectObject(object);
   }

@@ -86,8 +86,8 @@ std::vector<ObjectRecord*> SelectedObjects() {
 
 std::vector<ObjectRecord*> UniqueChildren(const ObjectRecord* object) {
   std::vector<ObjectRecord*> children;
-  const std::uint16_t count = PointerListLength(object->children);
-  for (std::uint16_t i = 0; i < count; ++i) {
+  const std::uint32_t count = PointerListLength(object->children);
+  for (std::uint32_t i = 0; i < count; ++i) {
     auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
     if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
   }
@@ -100,9 +100,9 @@ bool HasParent(const ObjectRecord* object, const ObjectRecord* parent) {
 
 // Removes the last listing of an entry, so that the listings before it keep their places.
 void RemoveLastListing(PointerList list, void* entry) {
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   void** items = PointerListItems(list, &count);
-  for (std::uint16_t i = count; i-- > 0;) {
+  for (std::uint32_t i = count; i-- > 0;) {
     if (items[i] != entry) continue;
     std::memmove(items + i, items + i + 1, (count - i - 1) * sizeof(void*));
     PointerListSetCount(list, count - 1U);
@@ -163,8 +163,8 @@ std::vector<Group> SplitGroups(ObjectRecord* point) {
   std::vector<std::size_t> groupOfRoot(children.size(), children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
     ObjectRecord* child = children[i];
-    const std::uint16_t count = PointerListLength(child->parents);
-    for (std::uint16_t slot = 0; slot < count; ++slot) {
+    const std::uint32_t count = PointerListLength(child->parents);
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
       if (ObjectParent(child, slot) != point) continue;
       if (!joined[i]) {
         groups.push_back(Group{Use{child, slot}});
@@ -185,8 +185,8 @@ std::vector<Group> SplitGroups(ObjectRecord* point) {
 bool GroupsTakeInParents(ObjectRecord* point) {
   for (ObjectRecord* child : UniqueChildren(point)) {
     if (!JoinsCoordinateGroup(child)) continue;
-    const std::uint16_t count = PointerListLength(child->parents);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint32_t count = PointerListLength(child->parents);
+    for (std::uint32_t i = 0; i < count; ++i) {
       ObjectRecord* parent = ObjectParent(child, i);
       if (parent != point && HasParent(point, parent)) return true;
     }
@@ -234,7 +234,7 @@ void LinkBackToPoint(const SplitChunk& chunk, std::size_t count) {
     SetParentAt(dependent, chunk.Slot(t), point);
     RemoveLastListing(chunk.NewPoint(t)->children, dependent);
   }
-  std::uint16_t listed = 0;
+  std::uint32_t listed = 0;
   void** items = PointerListItems(point->children, &listed);
   if (listed == chunk.childCount) {
     for (std::size_t i = 0; i < chunk.childCount; ++i) items[i] = GetObject(chunk.words, 1 + i);
@@ -556,7 +556,7 @@ ResultCode SplitApart(ObjectRecord* point) {
     if (point->label.shown != 0) AutoShowNewPointLabel(fresh);
     triples += groups[k].size();
   }
-  const std::uint16_t childCount = PointerListLength(point->children);
+  const std::uint32_t childCount = PointerListLength(point->children);
   const std::size_t length = kWord + kPositionSize + (1 + childCount + 3 * triples) * kWord;
   const UndoNameSpec name{kUndoNameSplitPoint, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
@@ -572,7 +572,7 @@ ResultCode SplitApart(ObjectRecord* point) {
   SetPosition(cursor + kWord, spread(0));
   std::uint8_t* words = cursor + kWord + kPositionSize;
   SetWord(words, 0, childCount);
-  for (std::uint16_t i = 0; i < childCount; ++i) SetWord(words, 1 + i, reinterpret_cast<Word>(PointerListAt(point->children, i)));
+  for (std::uint32_t i = 0; i < childCount; ++i) SetWord(words, 1 + i, reinterpret_cast<Word>(PointerListAt(point->children, i)));
   std::size_t at = 1 + childCount;
   for (std::size_t k = 1; k < n; ++k) {
     for (const Use& use : groups[k]) {
@@ -586,32 +586,35 @@ ResultCode SplitApart(ObjectRecord* point) {
 
 // Loci that trace the point, or pass through it, while another point drives them no longer follow
 // their driver once the point is free: they leave with what is built on them.
-std::uint32_t CollectStrandedLoci(ObjectRecord* point, ObjectRecord** first) {
+// False when memory ran out: the loci chained so far have left (RestoreDeletionChain).
+bool CollectStrandedLoci(ObjectRecord* point, ObjectRecord** first, std::uint32_t* count) {
   *first = nullptr;
   ObjectRecord* last = nullptr;
   for (ObjectRecord* child : UniqueChildren(point)) {
     if (child->constructionIndex == LocusConstruction && ObjectParent(child, 2) != point && IsInSketch(child)) {
-      CollectObjectsToDelete(child, first, &last);
+      if (!CollectObjectsToDelete(child, first, &last)) return false;
     }
   }
-  std::uint32_t count = 0;
-  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++count;
-  return count;
+  *count = 0;
+  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++*count;
+  return true;
 }
 
 ResultCode SplitFromParents(ObjectRecord* point) {
-  const std::uint16_t count = PointerListLength(point->parents);
+  const std::uint32_t count = PointerListLength(point->parents);
   std::int32_t category = 0;
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     const std::int32_t each = ObjectParent(point, i)->category;
     category = i == 0 ? each : ActiveRules->commonCategory(category, each);
   }
   ObjectRecord* loci = nullptr;
-  const std::uint32_t lociCount = CollectStrandedLoci(point, &loci);
+  std::uint32_t lociCount = 0;
+  const bool collected = CollectStrandedLoci(point, &loci, &lociCount);
   const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
   const UndoNameSpec name{kUndoNameSplitFrom, CategoryVariant(category, count > 1), false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kSplitFromSize, &cursor);
+  UndoRecord* record =
+      collected ? NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kSplitFromSize, &cursor) : nullptr;
   if (record == nullptr) {
     RestoreDeletionChain(loci);
     return kResultOutOfMemory;
@@ -653,10 +656,10 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
     const Replacement entry = (*table)[i];
     for (ObjectRecord* child : UniqueChildren(entry.old)) {
       if (FindReplacement(*table, child) != nullptr) continue;
-      const std::uint16_t count = PointerListLength(child->parents);
+      const std::uint32_t count = PointerListLength(child->parents);
       std::vector<ObjectRecord*> parents(count);
       bool lost = false;
-      for (std::uint16_t p = 0; p < count; ++p) {
+      for (std::uint32_t p = 0; p < count; ++p) {
         ObjectRecord* parent = ObjectParent(child, p);
         const Replacement* replaced = FindReplacement(*table, parent);
         parents[p] = replaced != nullptr ? replaced->replacement : parent;
@@ -705,8 +708,8 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
     }
   }
   for (ObjectRecord* child : staying) {
-    const std::uint16_t count = PointerListLength(child->parents);
-    for (std::uint16_t p = 0; p < count; ++p) {
+    const std::uint32_t count = PointerListLength(child->parents);
+    for (std::uint32_t p = 0; p < count; ++p) {
       ObjectRecord* parent = ObjectParent(child, p);
       const Replacement* replaced = FindReplacement(*table, parent);
       if (replaced != nullptr) relinks->push_back(Relink{child, p, parent, replaced->replacement});
@@ -762,7 +765,8 @@ ResultCode MergePoints(ObjectRecord* merged, ObjectRecord* onto) {
 
 // Loci among the point's dependents whose path the point will hang on: they would depend on
 // their own driving path.
-std::uint32_t CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRecord** first) {
+// False when memory ran out, as CollectStrandedLoci.
+bool CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path, ObjectRecord** first, std::uint32_t* count) {
   ObjectRecord* chain = point;
   point->chainLink = nullptr;
   CollectDescendants(&chain, true);
@@ -774,10 +778,12 @@ std::uint32_t CollectLociOnTheirOwnPath(ObjectRecord* point, ObjectRecord* path,
   }
   *first = nullptr;
   ObjectRecord* last = nullptr;
-  for (ObjectRecord* locus : loci) CollectObjectsToDelete(locus, first, &last);
-  std::uint32_t count = 0;
-  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++count;
-  return count;
+  for (ObjectRecord* locus : loci) {
+    if (!CollectObjectsToDelete(locus, first, &last)) return false;
+  }
+  *count = 0;
+  for (ObjectRecord* each = *first; each != nullptr; each = each->chainLink) ++*count;
+  return true;
 }
 
 // The point where the free point lands on the path.
@@ -797,11 +803,13 @@ ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
   const RealPoint free = PointPosition(point);
   SlidePointTo(point, FootOnPath(path, row, free));
   ObjectRecord* loci = nullptr;
-  const std::uint32_t lociCount = CollectLociOnTheirOwnPath(point, path, &loci);
+  std::uint32_t lociCount = 0;
+  const bool collected = CollectLociOnTheirOwnPath(point, path, &loci, &lociCount);
   const std::size_t lociLength = UndoObjectListSize(kUndoDeleted, lociCount);
   const UndoNameSpec name{kUndoNameMergeTo, CategoryVariant(path->category, false), false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kMergeToSize, &cursor);
+  UndoRecord* record =
+      collected ? NewUndoRecord(&name, lociCount != 0 ? 2 : 1, lociLength + kMergeToSize, &cursor) : nullptr;
   if (record == nullptr) {
     RestoreDeletionChain(loci);
     PutPointBack(point, free);
@@ -818,9 +826,9 @@ ResultCode MergeToPath(ObjectRecord* point, ObjectRecord* path) {
 }
 
 bool IsExactlyParents(const ObjectRecord* point, const std::vector<ObjectRecord*>& others) {
-  const std::uint16_t count = PointerListLength(point->parents);
+  const std::uint32_t count = PointerListLength(point->parents);
   if (count == 0) return false;
-  for (std::uint16_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count; ++i) {
     if (std::find(others.begin(), others.end(), ObjectParent(point, i)) == others.end()) return false;
   }
   return std::all_of(others.begin(), others.end(), [point](ObjectRecord* other) { return HasParent(point, other); });
@@ -903,8 +911,8 @@ bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
   while (!pending.empty()) {
     ObjectRecord* each = pending.back();
     pending.pop_back();
-    const std::uint16_t count = PointerListLength(each->parents);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint32_t count = PointerListLength(each->parents);
+    for (std::uint32_t i = 0; i < count; ++i) {
       ObjectRecord* parent = ObjectParent(each, i);
       if (parent == candidate) return true;
       if (parent->visitStamp == stamp) continue;

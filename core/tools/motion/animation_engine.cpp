@@ -121,7 +121,7 @@ void TakeBackThroughImage(const MoveRecord* moves, const MoveRecord* move, std::
   ObjectRecord* image = moves[move->follows].object;
   if (TransformKindOf(image->constructionIndex) < 0) image = move->object;
   if (TransformKindOf(image->constructionIndex) < 0) return;
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(image->parents, &count));
   ApplyInverseTransformation(variant, image, parents, parameters);
 }
@@ -170,8 +170,8 @@ void AppendPlanned(ObjectRecord* object, ObjectRecord**& tail, ShortRect* area) 
 bool DecideRole(ObjectRecord* object) {
   bool affected = false;
   bool rigid = true;
-  const std::uint16_t count = PointerListLength(object->parents);
-  for (std::uint16_t slot = 0; slot < count; ++slot) {
+  const std::uint32_t count = PointerListLength(object->parents);
+  for (std::uint32_t slot = 0; slot < count; ++slot) {
     const std::uint8_t role = ObjectParent(object, slot)->animationState;
     if (role == kRoleNotInvolved || role == kRoleDraggedText) {
       rigid = false;

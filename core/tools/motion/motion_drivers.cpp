@@ -249,8 +249,8 @@ MotionDriver* CollectTargetDrivers(bool selectionOnly) {
           tail = &driver->workLink;
         }
       } else if (role >= kRoleFollowsQuietly && role <= kRoleRigid) {
-        const std::uint16_t count = PointerListLength(object->parents);
-        for (std::uint16_t i = 0; i < count; ++i) pending.push_back(ObjectParent(object, i));
+        const std::uint32_t count = PointerListLength(object->parents);
+        for (std::uint32_t i = 0; i < count; ++i) pending.push_back(ObjectParent(object, i));
       }
     }
   }
@@ -317,7 +317,7 @@ void HoldDriversForDrag(const MoveRecord* moves) {
       const MotionDriverClass* routines = ClassOf(driver);
       if (routines->hold != nullptr) routines->hold(driver, 1);
     }
-    // Dragging a point on a moving path also holds whatever moves the path.
+    // While a point is dragged along a path that itself moves, what moves that path waits too.
     ObjectRecord* path = ObjectParent(move->object, 0);
     if (move->object->constructionIndex == PointOnObjectConstruction && path != nullptr &&
         Motion().driverList != nullptr) {

@@ -28,17 +28,7 @@ using Objects = std::vector<ObjectRecord*>;
 
 // Words of the current pool that are in no list: equal before and after a refusal when every
 // list handed over was freed.
-std::uint32_t FreePoolWords() {
-  const PointerListPool* pool = CurrentPointerListPool();
-  const auto* base = reinterpret_cast<const unsigned char*>(pool);
-  std::uint32_t total = 0;
-  for (auto offset = static_cast<std::uint32_t>(pool->words[0]); offset != 0;) {
-    const auto* block = reinterpret_cast<const PoolWord*>(base + offset);
-    total += static_cast<std::uint32_t>(block[1]) + 1;
-    offset = static_cast<std::uint32_t>(block[0]);
-  }
-  return total;
-}
+std::uint32_t FreePoolWords() { return PointerListFreeWords(); }
 
 PointerList ListOf(const Objects& objects) {
   PointerList list = 0;

@@ -326,8 +326,8 @@ TEST_F(MotionAnalysis, PlanDependentUpdateListsRootsAndDescendantsInObjectOrder)
 std::set<ObjectRecord*> AffectedBy(ObjectRecord* dragged, const SketchRecord* sketch) {
   std::set<ObjectRecord*> affected{dragged};
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-    const std::uint16_t count = PointerListLength(object->parents);
-    for (std::uint16_t i = 0; i < count; ++i) {
+    const std::uint32_t count = PointerListLength(object->parents);
+    for (std::uint32_t i = 0; i < count; ++i) {
       ObjectRecord* parent = ObjectParent(object, i);
       if (affected.count(parent) != 0 && DragCodeForParent(parent, object, kDragTranslate) != kDragNone) {
         affected.insert(object);
@@ -375,8 +375,8 @@ TEST_F(MotionAnalysis, InRandomConstructionsTheReplayedPlanLeavesNothingStale) {
     std::set<ObjectRecord*> planned;
     for (const auto& [object, flags] : analysis.Plan()) {
       EXPECT_TRUE(planned.insert(object).second) << "an object planned twice";
-      const std::uint16_t count = PointerListLength(object->parents);
-      for (std::uint16_t i = 0; i < count; ++i) {
+      const std::uint32_t count = PointerListLength(object->parents);
+      for (std::uint32_t i = 0; i < count; ++i) {
         ObjectRecord* parent = ObjectParent(object, i);
         if (affected.count(parent) != 0) {
           EXPECT_EQ(planned.count(parent), 1u) << "a parent planned after its child";

@@ -31,6 +31,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/labelled_sketch.h"
+#include "tests/support/small_stack.h"
 
 namespace {
 
@@ -131,6 +132,26 @@ TEST_F(ObjectLabels, ImagesTakeAPrimeBeforeTheSubscriptAndRelabelASegmentFromIts
   EXPECT_EQ(Label(imageOfSegment), "j'");  // the mirror's label was never needed
   EXPECT_EQ(Label(segment), "j");
   EXPECT_EQ(segment->label.level, kLabelFromAlphabet);
+}
+
+// Labels joined down a chain of images far deeper than the call stack allows: deriving the last
+// one derives all those before it, and a new label for the first runs down to the last.
+TEST_F(ObjectLabels, LabelsFollowAChainOfAHundredThousandImagesBothWays) {
+  ObjectRecord* a = Point(10, 10);
+  Objects chain{a};
+  for (int i = 0; i < 100000; ++i) {
+    chain.push_back(Build(TranslateFixedRectangularConstruction, {chain.back()}));
+    ASSERT_NE(chain.back(), nullptr);
+  }
+  std::string last;
+  OnSmallStack([&] { last = Label(chain.back()); });
+  EXPECT_EQ(last.substr(0, 4), "A'''");
+  EXPECT_EQ(Label(chain[3]), "A'''");
+  ResultCode renamed = kResultSuccess;
+  OnSmallStack([&] { renamed = SetLabelText(a, "Q", true); });
+  ASSERT_EQ(renamed, kResultSuccess);
+  EXPECT_EQ(std::string(LabelText(&chain[3]->label)), "Q'''");
+  EXPECT_EQ(std::string(LabelText(&chain.back()->label)).substr(0, 3), "Q''");
 }
 
 TEST_F(ObjectLabels, PolygonsNameTheirVerticesOnceOrTakeAnAlphabetLabelFromSevenVertices) {

@@ -102,13 +102,13 @@ TEST_F(SketchInvariants, EachBrokenInvariantIsReported) {
          t.ab->data = stale;
        },
        [](auto& t) { t.ab->data = 0; }, "object 2, data list: the list overlaps a free block"},
-      {"the pool's free list",
+      {"the pool's free lists",
        [](auto& t) {
          t.pool = CurrentPointerListPool();
-         t.firstFree = t.pool->words[0];
-         t.pool->words[0] = 1;
+         t.firstFree = t.pool->words[2];
+         t.pool->words[2] = ~t.firstFree;
        },
-       [](auto& t) { t.pool->words[0] = t.firstFree; }, "pool: a free block lies outside the pool"},
+       [](auto& t) { t.pool->words[2] = t.firstFree; }, "pool: the map of size classes disagrees with their lists"},
       {"an unlisted selection link", [](auto& t) { t.b->selectionLink = nullptr; },
        [](auto& t) { t.b->selectionLink = kNotLinked; },
        "2 objects of the sketch carry a selection link, the selection holds 1"},

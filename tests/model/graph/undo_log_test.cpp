@@ -187,8 +187,8 @@ TEST_F(UndoSteps, DeletingTakesDependentsFirstAndCompanionsAlongAndUndoRestoresT
 
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
-  CollectObjectsToDelete(a, &first, &last);
-  CollectObjectsToDelete(companion, &first, &last);
+  ASSERT_TRUE(CollectObjectsToDelete(a, &first, &last));
+  ASSERT_TRUE(CollectObjectsToDelete(companion, &first, &last));
   Objects chain;
   for (ObjectRecord* each = first; each != nullptr; each = each->chainLink) chain.push_back(each);
   EXPECT_EQ(chain, (Objects{m, ab, a, companion, anchor}));
@@ -209,7 +209,7 @@ TEST_F(UndoSteps, ANewStepAfterTwoUndosFreesBothUndoneRecords) {
   ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
-  CollectObjectsToDelete(ab, &first, &last);
+  ASSERT_TRUE(CollectObjectsToDelete(ab, &first, &last));
   UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
   ASSERT_EQ(RecordObjectsUndo(&name, first, kUndoDeleted, false), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());

@@ -55,7 +55,7 @@ void RecordGeometry(DrawingPort*, ObjectRecord* object) {
     }
     case kPolygonInteriorClass: {
       const PolygonData* p = ObjectClassData<PolygonData>(object);
-      for (int i = 0; i < p->vertexCount; ++i) Seen.push_back(p->vertices[i]);
+      for (std::uint32_t i = 0; i < p->vertexCount; ++i) Seen.push_back(p->vertices[i]);
       break;
     }
     default: break;

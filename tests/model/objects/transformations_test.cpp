@@ -239,7 +239,7 @@ TEST_F(TransformationsTest, ImagesOfAPointByEveryKind) {
               TransformKindTable[TransformKindOf(each.construction)].parents);
     if (!each.stored.empty()) std::memcpy(objects.Data(image), each.stored.data(), each.stored.size());
     image->defined = 1;
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     UpdateTransformedObject(image, reinterpret_cast<ObjectRecord**>(PointerListItems(image->parents, &count)));
     ASSERT_TRUE(image->defined);
     ExpectNear(PointPosition(image), each.image);
@@ -265,7 +265,7 @@ TEST_F(TransformationsTest, UndefinedParametersMakeTheImageUndefined) {
   EXPECT_FALSE(Image(DilateByMeasuredFactorConstruction, {p, c, missing})->defined);
   EXPECT_FALSE(Image(RotateByMarkedAngleConstruction, {p, c, a, a, b})->defined);  // no angle at a point
   EXPECT_FALSE(Image(DilateByThreePointRatioConstruction, {p, c, a, a, b})->defined);
-  // Defined again as soon as its parameters are.
+  // Once its parameters are defined, so is it.
   SetMeasured(factor, 2);
   EXPECT_TRUE(pointImage->defined);
   ExpectNear(PointPosition(pointImage), {200, 100});
@@ -346,7 +346,7 @@ TEST_F(TransformationsTest, ArcImagesPassThroughTheImagesOfTheirPoints) {
       for (ObjectRecord* other : each.others) PointerListAppend(&image->parents, other);
       image->defined = 1;
       ++image->changeStamp;
-      std::uint16_t count = 0;
+      std::uint32_t count = 0;
       auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(image->parents, &count));
       UpdateTransformedObject(image, parents);
       ASSERT_TRUE(image->defined);
@@ -398,7 +398,7 @@ TEST_F(TransformationsTest, DraggingAnImageMovesItsPreImageThroughTheInverse) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
-    std::uint16_t count = 0;
+    std::uint32_t count = 0;
     auto** parents = reinterpret_cast<ObjectRecord**>(PointerListItems(each.image->parents, &count));
     TransformParams translate = Params();
     translate.dx = 10;
@@ -423,7 +423,7 @@ TEST_F(TransformationsTest, DraggingAnImageMovesItsPreImageThroughTheInverse) {
   ExpectNear(PointPosition(rotated), {before.h + 10, before.v});
   // An image whose parameters are undefined becomes undefined and the drag is left alone.
   measured_.Set(angle, -90, false);
-  std::uint16_t count = 0;
+  std::uint32_t count = 0;
   TransformParams translate = Params();
   translate.dx = 10;
   ApplyInverseTransformation(kTranslateFunction, rotated,

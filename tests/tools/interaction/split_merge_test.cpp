@@ -32,8 +32,8 @@ using Objects = std::vector<ObjectRecord*>;
 
 std::vector<ObjectRecord*> ListOf(PointerList list) {
   std::vector<ObjectRecord*> entries;
-  const std::uint16_t count = PointerListLength(list);
-  for (std::uint16_t i = 0; i < count; ++i) entries.push_back(static_cast<ObjectRecord*>(PointerListAt(list, i)));
+  const std::uint32_t count = PointerListLength(list);
+  for (std::uint32_t i = 0; i < count; ++i) entries.push_back(static_cast<ObjectRecord*>(PointerListAt(list, i)));
   return entries;
 }
 
@@ -58,8 +58,8 @@ std::vector<ObjectState> Snapshot(const SketchHarness& view) {
     ObjectState state{object, object->constructionIndex, object->category, ListOf(object->parents),
                       ListOf(object->children), {}, 0, 0, object->label.shown};
     std::sort(state.children.begin(), state.children.end());
-    const std::uint16_t words = PointerListLength(object->data);
-    for (std::uint16_t i = 0; i < words; ++i) state.data.push_back(PointerListData(object->data)[i]);
+    const std::uint32_t words = PointerListLength(object->data);
+    for (std::uint32_t i = 0; i < words; ++i) state.data.push_back(PointerListData(object->data)[i]);
     if (object->objectClass == kPointClass) {
       state.h = view.PositionOf(object).h;
       state.v = view.PositionOf(object).v;

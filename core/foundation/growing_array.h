@@ -1,6 +1,6 @@
 // A growable array of plain records on the core's allocator, for the tables that live for one
-// write or read of a stream: appending answers false when memory runs out, with the array as it
-// was, so that the caller can report 100.
+// write or read of a stream and the explicit stacks of walks over the object graph: appending
+// answers false when memory runs out, with the array as it was, so that the caller can report 100.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,9 @@ class GrowingArray {
     count_ = capacity_ = 0;
   }
   std::uint32_t Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
+  T& Back() { return items_[count_ - 1]; }
+  void Pop() { --count_; }
   T& operator[](std::uint32_t index) { return items_[index]; }
   const T& operator[](std::uint32_t index) const { return items_[index]; }
 

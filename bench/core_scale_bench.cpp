@@ -1,0 +1,247 @@
+// Figures for the core's commands at scale, by object count (10^3, 10^4, 10^5), so that their
+// growth shows in the per_object counter, which stays level for a linear command: clearing
+// everything or a third of a grid of (point, point, segment) triples, with the undo and redo of
+// the clear; freeing pointer lists in a random order; closing the document (every list freed);
+// and opening a document from a file against reading the same bytes from memory.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/files/document_file.h"
+#include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/delete_selection.h"
+#include "tests/support/fixture_steps.h"
+#include "tests/support/sample_documents.h"
+#include "tests/support/test_constructions.h"
+
+namespace {
+
+void CountPerObject(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["per_object"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A grid of range(0) / 3 triples on a new page of the test constructions, all defined; every
+// third triple is listed in thirds.
+struct Grid {
+  DocumentRecord* document = nullptr;
+  std::vector<ObjectRecord*> objects;
+  std::vector<ObjectRecord*> thirds;
+};
+
+Grid BuildGrid(std::int64_t objects) {
+  Grid grid;
+  SketchRecord* page = nullptr;
+  std::tie(grid.document, page) = NewDocumentWithPage();
+  for (std::int64_t i = 0; i < objects / 3; ++i) {
+    const double h = static_cast<double>(i % 300) * 3;
+    const double v = static_cast<double>(i / 300) * 3;
+    ObjectRecord* a = FreePoint(h, v);
+    ObjectRecord* b = FreePoint(h + 2, v + 1);
+    ObjectRecord* ab = Construct(kTestSegment, {a, b});
+    for (ObjectRecord* each : {a, b, ab}) {
+      grid.objects.push_back(each);
+      if (i % 3 == 0) grid.thirds.push_back(each);
+    }
+  }
+  DeselectAll();
+  return grid;
+}
+
+void FreeGrid(Grid& grid) {
+  SetCurrentSketch(nullptr, nullptr);
+  FreeDocumentRecord(grid.document);
+}
+
+// Clears the listed objects of a fresh grid each iteration, timing only the clear (and, with
+// replay, its undo and redo as well).
+void TimeClear(benchmark::State& state, bool third, bool replay) {
+  TestConstructions constructions;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Grid grid = BuildGrid(state.range(0));
+    for (ObjectRecord* each : third ? grid.thirds : grid.objects) SelectObject(each);
+    state.ResumeTiming();
+    if (DeleteSelection() != kResultSuccess) state.SkipWithError("the clear failed");
+    if (replay && (UndoOrRedo(true) != kResultSuccess || UndoOrRedo(false) != kResultSuccess)) {
+      state.SkipWithError("undo or redo failed");
+    }
+    state.PauseTiming();
+    FreeGrid(grid);
+    state.ResumeTiming();
+  }
+  CountPerObject(state);
+}
+
+void BM_ClearEverything(benchmark::State& state) { TimeClear(state, false, false); }
+BENCHMARK(BM_ClearEverything)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ClearAThird(benchmark::State& state) { TimeClear(state, true, false); }
+BENCHMARK(BM_ClearAThird)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ClearEverythingThenUndoAndRedo(benchmark::State& state) { TimeClear(state, false, true); }
+BENCHMARK(BM_ClearEverythingThenUndoAndRedo)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Closing an edited document: every object and list of the grid freed.
+void BM_CloseDocument(benchmark::State& state) {
+  TestConstructions constructions;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Grid grid = BuildGrid(state.range(0));
+    state.ResumeTiming();
+    FreeGrid(grid);
+  }
+  CountPerObject(state);
+}
+BENCHMARK(BM_CloseDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// range(0) lists of two to six entries made in one pool, then freed in a random order: the
+// frees that merge with neighbours and those that do not.
+void BM_FreeListsInRandomOrder(benchmark::State& state) {
+  std::mt19937 random(7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    PointerListPool* pool = nullptr;
+    RequireFixtureStep(NewPointerListPool(&pool, 0) ? kResultSuccess : kResultOutOfMemory, "NewPointerListPool");
+    PointerListPool* previous = SetCurrentPointerListPool(pool);
+    std::vector<PointerList> lists(static_cast<std::size_t>(state.range(0)));
+    for (PointerList& list : lists) {
+      RequireFixtureStep(PointerListNew(2 + random() % 5, 0, &list) ? kResultSuccess : kResultOutOfMemory, "PointerListNew");
+    }
+    std::shuffle(lists.begin(), lists.end(), random);
+    state.ResumeTiming();
+    for (PointerList& list : lists) PointerListFree(&list);
+    state.PauseTiming();
+    FreeCurrentPointerListPool();
+    SetCurrentPointerListPool(previous);
+    state.ResumeTiming();
+  }
+  CountPerObject(state);
+}
+BENCHMARK(BM_FreeListsInRandomOrder)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A saved grid of range(0) objects of the program's own constructions, read back from its file
+// or from the same bytes in memory.
+class SavedGrid {
+ public:
+  explicit SavedGrid(std::int64_t objects) {
+    for (std::int64_t i = 0; i < objects / 3; ++i) {
+      const double h = static_cast<double>(i % 300) * 3;
+      const double v = static_cast<double>(i / 300) * 3;
+      ObjectRecord* a = sample_.Point(h, v);
+      ObjectRecord* b = sample_.Point(h + 2, v + 1);
+      sample_.Make(SegmentThroughTwoPointsConstruction, {a, b});
+    }
+    ResultCode result = -1;
+    bytes_ = DocumentBytes(sample_.document, false, &result);
+    RequireFixtureStep(result, "DocumentBytes");
+    path_ = "/tmp/figurette_core_scale_" + std::to_string(getpid()) + ".fgt";
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes_.data(), 1, bytes_.size(), file) != bytes_.size()) RequireFixtureStep(-1, "fwrite");
+    std::fclose(file);
+  }
+  ~SavedGrid() { std::remove(path_.c_str()); }
+  SavedGrid(const SavedGrid&) = delete;
+  SavedGrid& operator=(const SavedGrid&) = delete;
+
+  // Reads the document once, from the file or from memory; frees what was read.
+  ResultCode Read(bool fromFile) {
+    DocumentRecord* document = nullptr;
+    bool copy = false;
+    ResultCode result = kResultSuccess;
+    if (fromFile) {
+      result = OpenDocumentFile(path_.c_str(), &document, &copy, nullptr, nullptr);
+    } else {
+      void* block = AllocCoreMemory(bytes_.size(), 0);
+      std::memcpy(block, bytes_.data(), bytes_.size());
+      StreamHandle stream = 0;
+      RequireFixtureStep(StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes_.size()), &stream),
+                         "StreamOpenMemoryBlock");
+      result = LoadDocumentRecord(stream, &document, &copy, nullptr, nullptr, false);
+      RequireFixtureStep(StreamFree(stream), "StreamFree");
+    }
+    SetCurrentSketch(sample_.page, nullptr);
+    if (document != nullptr) FreeDocumentRecord(document);
+    return result;
+  }
+
+ private:
+  SampleDocument sample_;
+  std::vector<std::uint8_t> bytes_;
+  std::string path_;
+};
+
+void TimeOpen(benchmark::State& state, bool fromFile) {
+  SavedGrid grid(state.range(0));
+  for (auto _ : state) {
+    if (grid.Read(fromFile) != kResultSuccess) {
+      state.SkipWithError("the document was not read");
+      break;
+    }
+  }
+  CountPerObject(state);
+}
+
+void BM_OpenFromFile(benchmark::State& state) { TimeOpen(state, true); }
+BENCHMARK(BM_OpenFromFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenFromMemory(benchmark::State& state) { TimeOpen(state, false); }
+BENCHMARK(BM_OpenFromMemory)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The heap in use and the resident memory of the process, after free memory went back to the
+// system; 0 where the system does not tell.
+void MeasureMemory(double* heap, double* resident) {
+  malloc_trim(0);
+  const struct mallinfo2 info = mallinfo2();
+  *heap = static_cast<double>(info.uordblks + info.hblkhd);
+  *resident = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return;
+  unsigned long long size = 0;
+  unsigned long long pages = 0;
+  if (std::fscanf(statm, "%llu %llu", &size, &pages) == 2) *resident = static_cast<double>(pages) * sysconf(_SC_PAGESIZE);
+  std::fclose(statm);
+}
+
+// Bytes an object of a grid of range(0) objects takes, heap and resident, with the undo steps
+// that built it and after they were dropped.
+void BM_BytesPerObject(benchmark::State& state) {
+  TestConstructions constructions;
+  const auto objects = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    double heap0 = 0, resident0 = 0, heap1 = 0, resident1 = 0, heap2 = 0, resident2 = 0;
+    MeasureMemory(&heap0, &resident0);
+    Grid grid = BuildGrid(state.range(0));
+    MeasureMemory(&heap1, &resident1);
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+    MeasureMemory(&heap2, &resident2);
+    state.counters["heap_with_undo"] = (heap1 - heap0) / objects;
+    state.counters["resident_with_undo"] = (resident1 - resident0) / objects;
+    state.counters["heap_without_undo"] = (heap2 - heap0) / objects;
+    state.counters["resident_without_undo"] = (resident2 - resident0) / objects;
+    FreeGrid(grid);
+  }
+}
+BENCHMARK(BM_BytesPerObject)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
