@@ -113,10 +113,14 @@ void CFGTDialog::OnCommand(int) {}
 
 void CFGTDialog::ShowHelp() { ShowHelpTopic(helpTopic_); }
 
-QDialogButtonBox* CFGTDialog::MakeOkCancelButtons() {
+QDialogButtonBox* CFGTDialog::MakeOkCancelButtons(bool help) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
   SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
+  if (help) {
+    SetControlId(buttons->addButton(QDialogButtonBox::Help), kHelpButtonId);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelp(); });
+  }
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   return buttons;
