@@ -291,12 +291,17 @@ bool CFGTDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     auto* control = qobject_cast<QWidget*>(watched);
     if (control != nullptr && control->window() == this && control != this) {
-      const int id = ControlIdOf(control);
-      skipValidation_ = id == kCancelButtonId || id == kHelpButtonId ||
-                        std::find(noValidate_.begin(), noValidate_.end(), id) != noValidate_.end();
+      skipValidation_ = TakesFocusWithoutValidation(control);
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+bool CFGTDialog::TakesFocusWithoutValidation(const QWidget* control) const {
+  if (control == nullptr || control->window() != this) return false;
+  const int id = ControlIdOf(control);
+  return id == kCancelButtonId || id == kHelpButtonId ||
+         std::find(noValidate_.begin(), noValidate_.end(), id) != noValidate_.end();
 }
 
 void CFGTDialog::changeEvent(QEvent* event) {

@@ -60,6 +60,9 @@ class CFGTDialog : public QDialog {
   // True while the user is leaving by Cancel, Escape or a no-validate control: fields then leave
   // what they hold unchecked.
   bool SkipsValidation() const { return skipValidation_; }
+  // Whether a field that loses the focus to the control leaves its entry unchecked: Cancel,
+  // Help and the controls listed by SetNoValidateControls.
+  bool TakesFocusWithoutValidation(const QWidget* control) const;
   bool Busy() const { return busy_; }
   void* Record() const { return record_; }
   bool PickThrough() const { return pickThrough_; }

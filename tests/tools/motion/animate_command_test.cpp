@@ -151,8 +151,8 @@ TEST_F(AnimateSelection, APointOnACircleGoesRoundInTheTimeItsSpeedGives) {
   ObjectRecord* onCircle = OnPath(circle);
   Select({onCircle});
   ASSERT_EQ(::AnimateSelection(), kResultSuccess);
-  // At 1.8 pixels a tick for each unit of speed, going once round 120 pi pixels takes some 209
-  // ticks, and crosses the seam of the parameter range without a jump.
+  // A speed of one moves 1.8 pixels a tick, so a full turn (120 pi pixels) needs some 209 ticks;
+  // the point passes where its parameter wraps round without jumping.
   const RealPoint middle{200, 200};
   double angle = Turned(0, view.PositionOf(onCircle), middle);
   const double start = angle;
