@@ -196,7 +196,8 @@ void CMainFrame::OnInitMenu(QMenu* menu) {
   }
   PrepareMenusForShowing((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0);
   // The recent files saved or opened since the menus were built show when the File menu opens.
-  if (recentMenu_ != nullptr && (menu == recentMenu_ || menu->actions().contains(recentMenu_->menuAction()))) {
+  if (recentMenu_ != nullptr && menu != nullptr &&
+      (menu == recentMenu_ || menu->actions().contains(recentMenu_->menuAction()))) {
     RebuildRecentFileMenu();
   }
   UpdateCommandStates();

@@ -374,6 +374,43 @@ TEST(TransformDialogs, TranslateByAMarkedVector) {
   ExpectNear(At(images[0]), RealPoint{At(running.a).h + 40, At(running.a).v - 30});
 }
 
+// Switching the form hides and shows rows: the dialog takes the height its rows need, with no
+// gap where hidden rows were.
+TEST(TransformDialogs, TranslateTakesTheHeightOfTheRowsItShows) {
+  TriangleProgram running;
+  ObjectRecord* from = nullptr;
+  ObjectRecord* to = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    from = ProgramPoint(50, 50);
+    to = ProgramPoint(90, 20);
+  }
+  ASSERT_TRUE(running.Mark({from, to}));
+  running.Select(running.triangle);
+  running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
+    struct FormCase {
+      int radio;
+      const char* name;
+    };
+    int polarHeight = 0;
+    for (const FormCase form : {FormCase{kTranslatePolarRadio, "polar"}, FormCase{kTranslateRectangularRadio, "rectangular"},
+                                FormCase{kTranslateMarkedRadio, "marked"}, FormCase{kTranslatePolarRadio, "polar again"}}) {
+      SCOPED_TRACE(form.name);
+      dynamic_cast<QRadioButton*>(dialog->Control(form.radio))->click();
+      PumpEvents(5);
+      EXPECT_EQ(dialog->height(), dialog->sizeHint().height());
+      if (form.radio == kTranslatePolarRadio && polarHeight == 0) polarHeight = dialog->height();
+      if (form.radio == kTranslateMarkedRadio) {
+        EXPECT_LT(dialog->height(), polarHeight) << "fewer rows, less height";
+      }
+      if (form.radio == kTranslatePolarRadio) {
+        EXPECT_EQ(dialog->height(), polarHeight);
+      }
+    }
+    dialog->reject();
+  });
+}
+
 TEST(TransformDialogs, DilateByAMarkedRatio) {
   TriangleProgram running;
   ObjectRecord* ratio = nullptr;
