@@ -347,8 +347,9 @@ TEST(TransformDialogs, RotateByAMarkedAngleMeasurement) {
   ExpectNear(At(images[0]), Rotated(At(running.a), At(running.centre), 90));
 }
 
-TEST(TransformDialogs, TranslateByAMarkedVector) {
-  TriangleProgram running;
+// Marks a vector from (50, 50) to (90, 20), tail first and head second as a person marks one,
+// and selects the triangle.
+bool MarkVectorAndSelectTriangle(TriangleProgram& running) {
   ObjectRecord* from = nullptr;
   ObjectRecord* to = nullptr;
   {
@@ -356,9 +357,14 @@ TEST(TransformDialogs, TranslateByAMarkedVector) {
     from = ProgramPoint(50, 50);
     to = ProgramPoint(90, 20);
   }
-  // Selected tail first, head second, as a person marks a vector.
-  ASSERT_TRUE(running.Mark({from, to}));
+  if (!running.Mark({from, to})) return false;
   running.Select(running.triangle);
+  return true;
+}
+
+TEST(TransformDialogs, TranslateByAMarkedVector) {
+  TriangleProgram running;
+  ASSERT_TRUE(MarkVectorAndSelectTriangle(running));
   running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
     auto* marked = dynamic_cast<QRadioButton*>(dialog->Control(kTranslateMarkedRadio));
     ASSERT_NE(marked, nullptr);
@@ -378,15 +384,7 @@ TEST(TransformDialogs, TranslateByAMarkedVector) {
 // gap where hidden rows were.
 TEST(TransformDialogs, TranslateTakesTheHeightOfTheRowsItShows) {
   TriangleProgram running;
-  ObjectRecord* from = nullptr;
-  ObjectRecord* to = nullptr;
-  {
-    CurrentSketchScope scope(running.view->sketch);
-    from = ProgramPoint(50, 50);
-    to = ProgramPoint(90, 20);
-  }
-  ASSERT_TRUE(running.Mark({from, to}));
-  running.Select(running.triangle);
+  ASSERT_TRUE(MarkVectorAndSelectTriangle(running));
   running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
     struct FormCase {
       int radio;

@@ -160,17 +160,6 @@ TEST(PlotPointsDialog, PointsArePlottedOneAfterAnotherUntilDoneAndEnterFollowsTh
   EXPECT_EQ(t.program.alerts.Alerts().size(), 0u);
 }
 
-// A press and release of the mouse on a control, as a person clicks: the focus moves on the press.
-void ClickWithMouse(QWidget* control) {
-  const QPointF middle(control->width() / 2.0, control->height() / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, middle, control->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(control, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, middle, control->mapToGlobal(middle), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(control, &release);
-}
-
 // After a point was plotted, with both fields emptied, Done closes the dialog at once.
 TEST(PlotPointsDialog, DoneClosesTheDialogAfterAPlot) {
   PlotProgram t;

@@ -78,13 +78,7 @@ struct PaletteProgram : ViewUnderTest {
 void ClickButton(QWidget* palette, QWidget* button) {
   palette->activateWindow();
   PumpEvents(5);
-  const QPointF middle(button->width() / 2.0, button->height() / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, middle, button->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(button, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, middle, button->mapToGlobal(middle), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(button, &release);
+  ClickWithMouse(button);
   PumpEvents(5);
 }
 
