@@ -7,6 +7,8 @@
 #include "platform/ports/smoothing_surfaces.h"
 #include "platform/render/draw_routines.h"
 #include "platform/services/decimal_separator.h"
+#include "platform/textlayer/measurement_fonts.h"
+#include "platform/textlayer/text_layer.h"
 
 namespace {
 
@@ -29,5 +31,9 @@ bool StartPlatformLayer() {
 
 void StopPlatformLayer() {
   InstallClassDrawRoutines(nullptr);
+  // The text layer's drawing state, its fonts and the value texts' measuring fonts go with the
+  // platform; a later start makes them again as they are needed.
+  DeleteMeasurementFonts();
+  ShutdownTextDrawingLayer();
   StopGdiplus();
 }

@@ -23,3 +23,5 @@ MeasurementFontPair CurrentMeasurementFonts();
 bool SelectPictureMeasurementFonts(std::int32_t resolution);
 // Deletes the device's pair and makes the screen's current again; nothing when none is selected.
 void RestoreScreenMeasurementFonts();
+// Deletes both pairs (at the platform's stop); the screen's pair is made again when next needed.
+void DeleteMeasurementFonts();

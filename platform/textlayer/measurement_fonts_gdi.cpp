@@ -55,6 +55,11 @@ void RestoreScreenMeasurementFonts() {
   DeviceFontsSelected = false;
 }
 
+void DeleteMeasurementFonts() {
+  RestoreScreenMeasurementFonts();
+  DeletePair(&ScreenFonts);
+}
+
 bool MeasureSampleValueWidth(std::int32_t* height, std::int32_t* width) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const std::int32_t resolution =

@@ -80,16 +80,26 @@ void PlaceNewChild(QMdiArea* area, QMdiSubWindow* child, QSize contents) {
 }
 
 void CascadeChildren(QMdiArea* area) {
-  int place = 0;
-  for (QMdiSubWindow* child : Cascaded(area)) {
+  std::vector<QMdiSubWindow*> windows = Cascaded(area);
+  if (windows.empty()) return;
+  // The active window ends the stack, in front, hiding no other's title bar.
+  QMdiSubWindow* active = area->activeSubWindow();
+  const auto at = std::find(windows.begin(), windows.end(), active);
+  if (at != windows.end()) std::rotate(at, at + 1, windows.end());
+  // One size for all, so that each window's title bar shows below the one before; the stack
+  // starts again at the top when it would leave a window less than half the room.
+  const int step = CascadeStep(windows.front());
+  const QSize room = area->viewport()->size();
+  const int most = std::max(1, std::min(room.width(), room.height()) / 2 / std::max(1, step) + 1);
+  const int places = std::min(static_cast<int>(windows.size()), most);
+  const QSize size = Fitted(area, room - QSize((places - 1) * step, (places - 1) * step), 0);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* child = windows[i];
     if (child->isMaximized()) child->showNormal();
-    const QSize size = Fitted(area, child->size(), 0);
-    place = PlaceFrom(area, child, place, size);
-    child->setGeometry(QRect(QPoint(place, place), Fitted(area, size, place)));
+    const int place = static_cast<int>(i % static_cast<std::size_t>(places)) * step;
+    child->setGeometry(QRect(QPoint(place, place), size));
     child->raise();
-    place += CascadeStep(child);
   }
-  if (QMdiSubWindow* active = area->activeSubWindow()) active->raise();
 }
 
 void FillWindowList(QMenu* menu, QMdiArea* area) {

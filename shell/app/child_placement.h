@@ -22,7 +22,8 @@ int CascadeStep(const QMdiSubWindow* child);
 
 // Places a window that is about to show for the first time, with its contents at the size given.
 void PlaceNewChild(QMdiArea* area, QMdiSubWindow* child, QSize contents);
-// Cascade: every window that is neither minimized nor hidden, in the order they were opened.
+// Cascade: every window that is neither minimized nor hidden, in the order they were opened and
+// the active one last, all of one size, each title bar below the one before.
 void CascadeChildren(QMdiArea* area);
 // Removes the window items of an earlier showing of the menu and adds one per open window, the
 // active one checked; choosing an item activates its window.

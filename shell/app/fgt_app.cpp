@@ -220,8 +220,7 @@ void CFGTApp::BindCommands() {
   });
   OnCommand(kIdFileOpen, [this] {
     if (docManager_ == nullptr) return;
-    const QString path = docManager_->DoPromptFileName(true, QString());
-    if (!path.isEmpty()) OpenDocumentFile(path);
+    for (const QString& path : docManager_->PromptOpenFileNames()) OpenDocumentFile(path);
   });
   OnCommand(kIdAppExit, [this] {
     if (mainFrame_ != nullptr) mainFrame_->close();

@@ -195,7 +195,11 @@ void CMainFrame::OnInitMenu(QMenu* menu) {
     if (CScribbleDoc* document = CScribbleDoc::FromShell(FrontSketch->shellDocument)) document->InvalidateViews();
   }
   PrepareMenusForShowing((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0);
-  if (menu == recentMenu_ || (recentMenu_ != nullptr && menu == recentMenu_->parentWidget())) RebuildRecentFileMenu();
+  // The recent files saved or opened since the menus were built show when the File menu opens.
+  if (recentMenu_ != nullptr && menu != nullptr &&
+      (menu == recentMenu_ || menu->actions().contains(recentMenu_->menuAction()))) {
+    RebuildRecentFileMenu();
+  }
   UpdateCommandStates();
   skipMenuTick_ = false;
   menuTimer_.start();

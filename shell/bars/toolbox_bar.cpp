@@ -89,6 +89,11 @@ EntryFacts EntryState(int entry) {
   return facts;
 }
 
+bool IsCustomEntry(int entry) {
+  const std::int32_t toolId = EntryState(entry).toolId;
+  return toolId == kToolCustomEntry || toolId == kToolCustomInUse;
+}
+
 }  // namespace
 
 bool ToolboxBar::IsToolboxVisible() { return Toolbox != nullptr && Toolbox->isVisible(); }
@@ -138,8 +143,12 @@ void ToolboxBar::Rebuild() {
     button->setAutoRaise(true);
     QObject::connect(button, &QToolButton::clicked, this, [this, entry] { Choose(entry); });
     button->openVariants = [this, entry] { OpenVariants(entry); };
-    button->hasVariants = [entry] { return EntryState(entry).choices; };
-    button->opensAtOnce = [entry] { return EntryState(entry).current; };
+    // The Custom Tool button's menu opens like a group's variants: held 400 ms, or at once while
+    // no custom tool is in use.
+    button->hasVariants = [entry] { return EntryState(entry).choices || IsCustomEntry(entry); };
+    button->opensAtOnce = [entry] {
+      return IsCustomEntry(entry) ? ToolId != kToolCustomInUse : EntryState(entry).current;
+    };
     addWidget(button);
     buttons_.push_back(button);
   }
@@ -166,6 +175,9 @@ void ToolboxBar::SyncButtons() {
     bool choices = false;
     std::int32_t custom = 0;
     GetToolboxEntry(0, static_cast<std::int32_t>(i + 1), &toolId, &current, &choices, &custom);
+    // While a custom tool is in use, its button is the one pressed in.
+    const bool customEntry = toolId == kToolCustomEntry || toolId == kToolCustomInUse;
+    if (ToolId == kToolCustomInUse) current = customEntry;
     buttons_[i]->setIcon(ToolGlyphIcon(toolId));
     buttons_[i]->setChecked(current);
     buttons_[i]->setToolTip(choices ? QStringLiteral("Right-click for the variants") : QString());
@@ -173,11 +185,10 @@ void ToolboxBar::SyncButtons() {
 }
 
 void ToolboxBar::Choose(int entry) {
-  const std::int32_t toolId = EntryState(entry).toolId;
-  if (toolId == kToolCustomEntry || toolId == kToolCustomInUse) {
-    QToolButton* button = ButtonOf(entry);
+  if (IsCustomEntry(entry)) {
+    // A quick click while a custom tool is in use keeps it; the menu opens on a hold.
+    if (ToolId != kToolCustomInUse) OpenCustomTools(entry);
     SyncButtons();
-    OpenCustomToolDropDown(button->mapToGlobal(QPoint(button->width(), 0)));
     return;
   }
   {
@@ -187,7 +198,18 @@ void ToolboxBar::Choose(int entry) {
   SyncButtons();
 }
 
+void ToolboxBar::OpenCustomTools(int entry) {
+  QToolButton* button = ButtonOf(entry);
+  SyncButtons();
+  OpenCustomToolDropDown(button->mapToGlobal(QPoint(button->width(), 0)));
+  SyncButtons();
+}
+
 void ToolboxBar::OpenVariants(int entry) {
+  if (IsCustomEntry(entry)) {
+    OpenCustomTools(entry);
+    return;
+  }
   std::int32_t toolId = 0;
   bool current = false;
   bool choices = false;

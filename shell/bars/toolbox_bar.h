@@ -32,6 +32,8 @@ class ToolboxBar : public QToolBar {
   void Rebuild();
   void Choose(int entry);
   void OpenVariants(int entry);
+  // The custom tools menu beside the Custom Tool button.
+  void OpenCustomTools(int entry);
 
   ToolboxRecord* ownLayout_ = nullptr;
   std::int32_t shownGroup_ = -1;

@@ -112,7 +112,7 @@ DocumentOptionsDialog::DocumentOptionsDialog(DocumentOptionsRecord* record, bool
   auto* brokenLayout = new QHBoxLayout(brokenLinks_);
   brokenLayout->addWidget(brokenText, 1);
   brokenLayout->addWidget(selectButtons);
-  QDialogButtonBox* buttons = MakeOkCancelButtons();
+  QDialogButtonBox* buttons = MakeOkCancelButtons(true);
 
   auto* radios = new QHBoxLayout;
   radios->addWidget(pagesRadio_);
@@ -174,7 +174,7 @@ int DocumentOptionsDialog::Count() const {
 QString DocumentOptionsDialog::RowText(int row) const {
   char text[kToolNameLimit + 1] = {};
   if (pages_) {
-    (void)GetPageTitle(FrontDocument, row, text);  // a page without a name shows its number
+    (void)GetPageTitle(FrontDocument, row, text);  // an unnamed page is shown by its number
   } else {
     (void)ToolWorkingName(row, text, sizeof text);  // the length is not needed
   }
@@ -319,7 +319,7 @@ struct PageChoice {
 
 QString PageTitle(DocumentRecord* document, int index) {
   char title[kPageNameLimit + 1] = {};
-  (void)GetPageTitle(document, index, title);  // a page without a name shows its number
+  (void)GetPageTitle(document, index, title);  // an unnamed page is shown by its number
   return CoreText(title).replace('&', "&&");
 }
 

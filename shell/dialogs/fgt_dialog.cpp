@@ -113,10 +113,14 @@ void CFGTDialog::OnCommand(int) {}
 
 void CFGTDialog::ShowHelp() { ShowHelpTopic(helpTopic_); }
 
-QDialogButtonBox* CFGTDialog::MakeOkCancelButtons() {
+QDialogButtonBox* CFGTDialog::MakeOkCancelButtons(bool help) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   SetControlId(buttons->button(QDialogButtonBox::Ok), kOkButtonId);
   SetControlId(buttons->button(QDialogButtonBox::Cancel), kCancelButtonId);
+  if (help) {
+    SetControlId(buttons->addButton(QDialogButtonBox::Help), kHelpButtonId);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelp(); });
+  }
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   return buttons;
@@ -287,12 +291,17 @@ bool CFGTDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     auto* control = qobject_cast<QWidget*>(watched);
     if (control != nullptr && control->window() == this && control != this) {
-      const int id = ControlIdOf(control);
-      skipValidation_ = id == kCancelButtonId || id == kHelpButtonId ||
-                        std::find(noValidate_.begin(), noValidate_.end(), id) != noValidate_.end();
+      skipValidation_ = TakesFocusWithoutValidation(control);
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+bool CFGTDialog::TakesFocusWithoutValidation(const QWidget* control) const {
+  if (control == nullptr || control->window() != this) return false;
+  const int id = ControlIdOf(control);
+  return id == kCancelButtonId || id == kHelpButtonId ||
+         std::find(noValidate_.begin(), noValidate_.end(), id) != noValidate_.end();
 }
 
 void CFGTDialog::changeEvent(QEvent* event) {

@@ -1,7 +1,8 @@
-// The base of the shell's modal dialogs that edit a record of the core. The dialog moves values
-// between its controls and the record, calls the core's apply callback after each save (a
-// nonzero answer reloads the controls), reopens where the last dialog of its class was, moves
-// its controls by its resize rules, and keeps the sketches' idle work going while it is up.
+// The base of the shell's modal dialogs over a record of the core: values go back and forth
+// between the controls and the record, and once a save is done the core's callback applies it
+// (when it answers nonzero the controls are loaded again). The dialog reopens where the last
+// dialog of its class was, moves its controls by its resize rules, and keeps the sketches' idle
+// work going while it is up.
 // Controls are addressed by the ids of the dialog's layout (SetControlId).
 #pragma once
 
@@ -59,6 +60,9 @@ class CFGTDialog : public QDialog {
   // True while the user is leaving by Cancel, Escape or a no-validate control: fields then leave
   // what they hold unchecked.
   bool SkipsValidation() const { return skipValidation_; }
+  // Whether a field that loses the focus to the control leaves its entry unchecked: Cancel,
+  // Help and the controls listed by SetNoValidateControls.
+  bool TakesFocusWithoutValidation(const QWidget* control) const;
   bool Busy() const { return busy_; }
   void* Record() const { return record_; }
   bool PickThrough() const { return pickThrough_; }
@@ -74,8 +78,9 @@ class CFGTDialog : public QDialog {
   virtual void ShowHelp();
   // A command from one of the dialog's controls (a popup button's menu); the base has none.
   virtual void OnCommand(int command);
-  // OK and Cancel with the dialogs' ids, ending the dialog as OK and Cancel do.
-  QDialogButtonBox* MakeOkCancelButtons();
+  // OK and Cancel with the dialogs' ids, ending the dialog as OK and Cancel do; with help, also
+  // Help, which shows the dialog's help topic.
+  QDialogButtonBox* MakeOkCancelButtons(bool help = false);
 
   // OK saves and applies, and closes only when every control took its value; Cancel closes.
   void accept() override;

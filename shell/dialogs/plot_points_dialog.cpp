@@ -92,8 +92,8 @@ void PlotPointsDialog::Plot() {
   record_->plotNow = 0;
   if (!taken) return;
   (void)UpdateAndApply(false);  // loading refuses nothing
-  first_->clear();
-  second_->clear();
+  first_->ClearText();
+  second_->ClearText();
   UpdatePlotButton();
   first_->setFocus();
 }

@@ -32,9 +32,7 @@ CFGTPropSheet::CFGTPropSheet(const QString& caption, void* record, DialogApplyCa
   tabs_ = new QTabWidget(this);
   // The sheet is as wide as all its tabs: none hides behind scroll arrows.
   tabs_->setUsesScrollButtons(false);
-  QDialogButtonBox* buttons = MakeOkCancelButtons();
-  SetControlId(buttons->addButton(QDialogButtonBox::Help), kHelpButtonId);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { ShowHelp(); });
+  QDialogButtonBox* buttons = MakeOkCancelButtons(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(buttons);

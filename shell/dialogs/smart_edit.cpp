@@ -79,6 +79,13 @@ void SmartEdit::SetValue(double value) {
   changed_ = false;
 }
 
+void SmartEdit::ClearText() {
+  inChange_ = true;  // no change of the user's
+  clear();
+  inChange_ = false;
+  changed_ = false;
+}
+
 QString SmartEdit::TextForReading() const {
   QString reading = text();
   reading.replace(kWedge, '^');
@@ -150,6 +157,10 @@ void SmartEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (text().isEmpty()) {
+      QLineEdit::keyPressEvent(event);  // nothing to show the value of: the dialog's default acts
+      return;
+    }
     double read = 0;
     const QString typed = text();
     const QString typedReading = TextForReading();
@@ -196,6 +207,8 @@ void SmartEdit::focusOutEvent(QFocusEvent* event) {
   }
   const CFGTDialog* dialog = DialogOf(this);
   if (dialog != nullptr && dialog->SkipsValidation()) return;
+  // A click on Cancel or Done hands the focus on before the dialog sees the press.
+  if (dialog != nullptr && dialog->TakesFocusWithoutValidation(QApplication::focusWidget())) return;
   double read = 0;
   (void)GetValue(&read, true);  // an unreadable entry is reported here; the value is saved later
 }

@@ -14,6 +14,9 @@ class SmartEdit : public QLineEdit {
 
   // Stores and shows the number; the field is unchanged afterwards.
   void SetValue(double value);
+  // Empties the field, keeping the stored number; the field is unchanged afterwards, so an empty
+  // field is no entry to check.
+  void ClearText();
   // The number the text stands for (the stored one while unchanged). With report set an
   // unreadable text is told to the user, unless the dialog is being cancelled or the field is
   // being typed in, and the answer is false.

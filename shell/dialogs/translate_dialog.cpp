@@ -1,6 +1,8 @@
 #include "shell/dialogs/translate_dialog.h"
 
 #include <QGridLayout>
+#include <QLayout>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <iterator>
 
@@ -169,6 +171,13 @@ void TranslateDialog::ShowControls(int form, int state) {
     }
     control->setVisible(shown);
     control->setEnabled(enabled);
+  }
+  // The rows that hid take their room with them, and rows that showed get theirs: the dialog
+  // keeps its width and takes the height its layout asks for.
+  if (layout() != nullptr) {
+    layout()->activate();
+    const QSize wanted = sizeHint();
+    resize(std::max(width(), wanted.width()), wanted.height());
   }
 }
 

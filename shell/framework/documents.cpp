@@ -149,9 +149,11 @@ Document* DocManager::OnFileNew() {
 }
 
 Document* DocManager::OnFileOpen() {
-  const QString path = DoPromptFileName(true, QString());
-  if (path.isEmpty()) return nullptr;
-  return OpenDocumentFile(path);
+  Document* last = nullptr;
+  for (const QString& path : PromptOpenFileNames()) {
+    if (Document* opened = OpenDocumentFile(path)) last = opened;
+  }
+  return last;
 }
 
 Document* DocManager::OpenDocumentFile(const QString& path) {
@@ -182,6 +184,14 @@ QString DocManager::DoPromptFileName(bool open, const QString& suggested) {
   if (prompt_) return prompt_(open, suggested);
   return open ? QFileDialog::getOpenFileName(TheMainFrame(), QString(), suggested)
               : QFileDialog::getSaveFileName(TheMainFrame(), QString(), suggested);
+}
+
+QStringList DocManager::PromptOpenFileNames() {
+  if (prompt_) {
+    const QString path = prompt_(true, QString());
+    return path.isEmpty() ? QStringList() : QStringList{path};
+  }
+  return QFileDialog::getOpenFileNames(TheMainFrame());
 }
 
 SaveAnswer DocManager::AskSaveChanges(const QString& text) {

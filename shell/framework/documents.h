@@ -112,6 +112,8 @@ class DocManager {
   void CloseAllDocuments();
 
   virtual QString DoPromptFileName(bool open, const QString& suggested);
+  // Asks for the files to open, several at once where the dialog allows; empty when cancelled.
+  virtual QStringList PromptOpenFileNames();
   SaveAnswer AskSaveChanges(const QString& text);
   void SetFileNamePrompt(FileNamePrompt prompt) { prompt_ = std::move(prompt); }
   bool HasPrompt() const { return static_cast<bool>(prompt_); }

@@ -16,3 +16,6 @@ void SetFloatingPaletteOwner(QWidget* frame);
 bool FloatingPaletteVisible(std::int32_t palette);
 // Shows or hides the palette; answers whether it was shown before. False for a palette unknown here.
 bool ShowFloatingPalette(std::int32_t palette, bool show);
+// After a click on a palette the keyboard goes back to the front sketch's view, so that typing
+// goes on in the caption being edited there.
+void ReturnKeyboardToSketch();

@@ -32,6 +32,7 @@ constexpr int kLeastSize = 1;
 constexpr int kMostSize = 1638;
 constexpr int kRefreshMilliseconds = 100;
 constexpr int kFontNameLength = 31;
+constexpr std::int16_t kFontGivenByName = 1;
 
 QColor ColourOf(PackedColor colour) {
   return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((colour >> 16) & 0xFF));
@@ -63,6 +64,8 @@ TextPaletteBar::TextPaletteBar(QWidget* parent) : QToolBar(parent) {
   setWindowTitle("Text Palette");
   setObjectName("TextPalette");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // Shown as a caption opens, the palette leaves the keyboard with the caption.
+  setAttribute(Qt::WA_ShowWithoutActivating);
 
   font_ = new QComboBox(this);
   font_->setEditable(true);
@@ -70,8 +73,12 @@ TextPaletteBar::TextPaletteBar(QWidget* parent) : QToolBar(parent) {
   font_->lineEdit()->setMaxLength(32);
   font_->setInsertPolicy(QComboBox::NoInsert);
   connect(font_, QOverload<int>::of(&QComboBox::activated), this, [this](int) { ApplyChosenFont(font_->currentText()); });
+  // Leaving the box applies only what was typed there: the keyboard handed back to the sketch
+  // must not apply the font shown.
   connect(font_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-    if (!syncing_) ApplyChosenFont(font_->currentText());
+    if (syncing_ || !font_->lineEdit()->isModified()) return;
+    font_->lineEdit()->setModified(false);
+    ApplyChosenFont(font_->currentText());
   });
   addWidget(font_);
   addSeparator();
@@ -83,7 +90,9 @@ TextPaletteBar::TextPaletteBar(QWidget* parent) : QToolBar(parent) {
   for (int points : kStandardSizes) size_->addItem(QString::number(points));
   connect(size_, QOverload<int>::of(&QComboBox::activated), this, [this](int) { ApplyTypedSize(size_->currentText()); });
   connect(size_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-    if (!syncing_) ApplyTypedSize(size_->currentText());
+    if (syncing_ || !size_->lineEdit()->isModified()) return;
+    size_->lineEdit()->setModified(false);
+    ApplyTypedSize(size_->currentText());
   });
   addWidget(size_);
   addSeparator();
@@ -162,6 +171,7 @@ void TextPaletteBar::Apply(const TextStyle& change) {
   }
   UpdateSketchViews(true);
   SyncWithTextStyle();
+  ReturnKeyboardToSketch();
 }
 
 bool TextPaletteBar::ApplyTypedSize(const QString& text) {
@@ -189,10 +199,11 @@ bool TextPaletteBar::ApplyChosenFont(const QString& text) {
   if (name.isEmpty()) return false;
   int index = font_->findText(name, Qt::MatchExactly);
   if (index < 0) index = font_->findText(name, Qt::MatchStartsWith);
-  if (index < 0) return false;
   TextStyle change{};
   TextStyleInit(&change, 0);
-  change.fields[kStyleFont] = static_cast<std::int16_t>(index + 2);
+  // A name that no listed font has goes as font number 1, the font given by name, which the
+  // font table answers with its default face.
+  change.fields[kStyleFont] = static_cast<std::int16_t>(index >= 0 ? index + 2 : kFontGivenByName);
   Apply(change);
   return true;
 }
@@ -239,8 +250,16 @@ void TextPaletteBar::SyncWithTextStyle() {
   for (QAction* action : {bold_, italic_, underline_}) action->setEnabled(enabled);
   const std::int16_t font = enabled ? style.fields[kStyleFont] : 0;
   if (!font_->hasFocus()) {
-    font_->setCurrentIndex(font >= 2 && font - 2 < font_->count() ? font - 2 : -1);
-    if (font < 2) font_->setEditText(QString());
+    if (font >= 2 && font - 2 < font_->count()) {
+      font_->setCurrentIndex(font - 2);
+    } else {
+      // Font number 1 is the default face: its name shows, selected in the list when listed.
+      const FontEntry* entry = font == kFontGivenByName ? FontEntryForNumber(font) : nullptr;
+      const QString name = entry != nullptr ? QString::fromUtf8(entry->faceName) : QString();
+      const int listed = name.isEmpty() ? -1 : font_->findText(name, Qt::MatchFixedString);
+      font_->setCurrentIndex(listed);
+      if (listed < 0) font_->setEditText(name);
+    }
   }
   if (!size_->hasFocus()) {
     const std::int16_t points = enabled ? style.fields[kStyleSize] : 0;

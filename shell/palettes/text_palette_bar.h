@@ -19,7 +19,8 @@ class TextPaletteBar : public QToolBar {
   void SyncWithTextStyle();
   // Applies the size text as typed (in points); false when it is no valid size.
   bool ApplyTypedSize(const QString& text);
-  // Applies the font whose name is the text, or the first one it begins; false when none is.
+  // Applies the font whose name is the text, or the first one it begins; a name no listed font
+  // has is applied as the font given by name (the table's default face). False for no text.
   bool ApplyChosenFont(const QString& text);
   // Toggles bold, italic or underline (a style field index), as the palette's buttons do.
   void ToggleField(int field);

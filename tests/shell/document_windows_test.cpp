@@ -104,6 +104,35 @@ TEST(DocumentWindows, CascadeKeepsTheWindowsUsableAndInsideTheMainWindow) {
   }
 }
 
+// After Tile, Cascade gives every window one size again and stacks them so that each title bar
+// shows below the one before, the active window in front.
+TEST(DocumentWindows, CascadeAfterTileStacksWindowsOfOneSizeWithEveryTitleBarShowing) {
+  Program t;
+  for (int i = 0; i < 3; ++i) t.NewDocument();
+  QMdiArea* area = Area(t.program);
+  const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+  ASSERT_EQ(windows.size(), 4);
+  area->setActiveSubWindow(windows[1]);
+  t.program.app.MainFrame()->DispatchCommand(kIdWindowTileHorizontal);
+  PumpEvents(30);
+  t.program.app.MainFrame()->DispatchCommand(kIdWindowCascade);
+  PumpEvents(30);
+  const QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);  // the front one last
+  ASSERT_EQ(stacked.size(), 4);
+  EXPECT_EQ(stacked.back(), windows[1]) << "the active window is in front";
+  const int step = CascadeStep(windows[0]);
+  for (int i = 0; i < stacked.size(); ++i) {
+    SCOPED_TRACE(i);
+    ExpectInsideArea(t.program, stacked[i]);
+    EXPECT_EQ(stacked[i]->size(), stacked[0]->size());
+    EXPECT_GE(stacked[i]->widget()->height(), kLeastViewHeight);
+    if (i > 0) {
+      EXPECT_EQ(stacked[i]->pos(), stacked[i - 1]->pos() + QPoint(step, step))
+          << "the title bar behind shows above this one";
+    }
+  }
+}
+
 TEST(DocumentWindows, TheWindowMenuListsTheOpenWindowsAndActivatesTheOneChosen) {
   Program t;
   t.NewDocument();

@@ -82,6 +82,7 @@ constexpr UndoGap kUndoGaps[] = {
     {"two points", 77, "Abscissa: the labels it shows on the points stay shown after Undo"},
     {"a circle", 35, "Circumference: the label it shows on the centre stays shown after Undo"},
     {"everything", 26, "Animate: the document keeps 8 more bytes after Undo"},
+    {"everything", 50, "Animation button cancelled: its page named a target by an automatic label, which stays"},
 };
 
 bool ComparesBytes(const char* selection, int row) {

@@ -49,6 +49,7 @@
 #include "platform/menus/menu_manager.h"
 #include "platform/services/shell_command_hooks.h"
 #include "shell/app/main_frame.h"
+#include "shell/dialogs/properties_sheet.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/palettes/floating_palettes.h"
@@ -122,6 +123,7 @@ struct MotionProgram : ViewUnderTest {
   // A caption "abc" typed with the text tool, then selected alone with the arrow; null when the
   // tool made none.
   ObjectRecord* SelectedCaption() {
+    sketch->preferences.showTextPalette = 0;  // the palette comes when the test asks for it
     ChooseTool(kToolText);
     Click(QPoint(100, 100));
     Type("abc");
@@ -379,8 +381,19 @@ TEST(MotionInTheProgram, ANewAnimateButtonOfASegmentSetsItsEndpointsWandering) {
   QAction* item = OpenedItem(t.program.app.MainFrame(), kAnimationButtonRow);
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());
+  // The new button's Properties open on its Animate page; OK keeps it as it was made.
+  bool sheetShown = false;
+  QTimer::singleShot(50, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* sheet = dynamic_cast<CPropDlg*>(window);
+      if (sheet == nullptr || !sheet->isVisible()) continue;
+      sheetShown = true;
+      sheet->accept();
+    }
+  });
   item->trigger();
   PumpEvents(5);
+  EXPECT_TRUE(sheetShown);
   ASSERT_EQ(t.Selection().size(), 1u);
   ObjectRecord* button = t.Selection()[0];
   ASSERT_TRUE(IsActionButton(button));
@@ -616,7 +629,12 @@ TEST(PalettesInTheProgram, TheTextPaletteMakesASelectedCaptionBoldAnd24PointsAnd
   const QString face = palette->FontCombo()->itemText(0);
   ASSERT_TRUE(palette->ApplyChosenFont(face.left(3)));
   EXPECT_EQ(style().fields[kStyleFont], palette->FontCombo()->findText(face.left(3), Qt::MatchStartsWith) + 2);
-  EXPECT_FALSE(palette->ApplyChosenFont("No such font at all")) << "nothing is applied";
+  EXPECT_TRUE(palette->ApplyChosenFont("No such font at all")) << "kept as the font given by name";
+  EXPECT_EQ(style().fields[kStyleFont], 1);
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  }
   {
     CurrentSketchScope scope(t.sketch);
     ASSERT_EQ(UndoCommand(0), kResultSuccess);
@@ -700,18 +718,23 @@ TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaption
   auto* symbols = dynamic_cast<SymbolPaletteBar*>(FloatingPalette(kPaletteSymbolicNotation, false));
   ASSERT_NE(symbols, nullptr);
   EXPECT_TRUE(symbols->Placed());
-  EXPECT_GT(symbols->frameGeometry().left(), palette->frameGeometry().right()) << "it opens beside the Text palette";
-  EXPECT_EQ(symbols->frameGeometry().top(), palette->frameGeometry().top());
+  EXPECT_GT(symbols->frameGeometry().top(), palette->frameGeometry().bottom()) << "it opens below the Text palette";
+  EXPECT_LE(std::abs(symbols->frameGeometry().left() - palette->frameGeometry().left()), 1);
   EXPECT_FALSE(symbols->Insert(kEditorKeyFraction)) << "no caption is being edited";
   symbols->Refresh();
-  EXPECT_FALSE(symbols->actions().front()->isEnabled());
+  QAction* fractionButton = nullptr;
+  for (QAction* action : symbols->actions()) {
+    if (action->toolTip() == "Fraction") fractionButton = action;
+  }
+  ASSERT_NE(fractionButton, nullptr);
+  EXPECT_FALSE(fractionButton->isEnabled());
 
   t.ChooseTool(kToolText);
   t.Click(QPoint(100, 100));
   t.Type("x");
   symbols->Refresh();
-  ASSERT_TRUE(symbols->actions().front()->isEnabled());
-  symbols->actions().front()->trigger();  // the fraction
+  ASSERT_TRUE(fractionButton->isEnabled());
+  fractionButton->trigger();
   t.Type("1");
   t.Click(QPoint(400, 300));
   ASSERT_EQ(t.PageObjects().size(), 1u);

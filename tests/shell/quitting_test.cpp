@@ -12,6 +12,8 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/startup/core_startup.h"
+#include "core/services/measurement_fonts.h"
+#include "platform/textlayer/measurement_fonts.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
@@ -113,6 +115,28 @@ TEST(Quitting, AQuitThatTheUserCancelsKeepsTheProgramAndWritesNothing) {
   EXPECT_TRUE(program.app.MainFrame()->isVisible());
   EXPECT_EQ(program.app.MainFrame()->StageCounter(), 3);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(program.PreferencesPath())));
+}
+
+// The platform's stop lets go of the fonts value texts were measured in; a program started
+// afterwards measures with fonts of its own.
+TEST(Quitting, TheStopDeletesTheMeasuringFontsAndANewStartMakesThemAgain) {
+  {
+    RunningProgram program;
+    ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+    std::int32_t height = 0;
+    std::int32_t width = 0;
+    ASSERT_TRUE(MeasureSampleValueWidth(&height, &width));
+    EXPECT_TRUE(CurrentMeasurementFonts().first);
+    program.app.ExitInstance();
+    EXPECT_FALSE(CurrentMeasurementFonts().first);
+    EXPECT_FALSE(CurrentMeasurementFonts().second);
+  }
+  RunningProgram again;
+  ASSERT_EQ(again.Start(), CFGTApp::StartResult::kStarted);
+  std::int32_t height = 0;
+  std::int32_t width = 0;
+  ASSERT_TRUE(MeasureSampleValueWidth(&height, &width));
+  EXPECT_GT(width, 0);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QStandardPaths>
+#include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
@@ -55,6 +57,16 @@ QApplication& TestQtApplication() {
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
   }
   return *QtApplicationEnvironment::Application;
+}
+
+void ClickWithMouse(QWidget* widget) {
+  const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, middle, widget->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, middle, widget->mapToGlobal(middle), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
 }
 
 void PumpEvents(int milliseconds) {

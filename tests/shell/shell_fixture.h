@@ -20,9 +20,13 @@
 #include "tests/support/temporary_folder.h"
 
 class QApplication;
+class QWidget;
 QApplication& TestQtApplication();
 // Runs the event loop for about the time given, or until done answers true.
 void PumpEvents(int milliseconds);
+// A press and release of the left button in the middle of the widget, as a person clicks it:
+// the focus moves on the press.
+void ClickWithMouse(QWidget* widget);
 template <typename Done>
 bool PumpUntil(Done done, int milliseconds = 2000);
 

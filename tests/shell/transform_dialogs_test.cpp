@@ -348,8 +348,9 @@ TEST(TransformDialogs, RotateByAMarkedAngleMeasurement) {
   ExpectNear(At(images[0]), Rotated(At(running.a), At(running.centre), 90));
 }
 
-TEST(TransformDialogs, TranslateByAMarkedVector) {
-  TriangleProgram running;
+// Marks a vector from (50, 50) to (90, 20), tail first and head second as a person marks one,
+// and selects the triangle.
+bool MarkVectorAndSelectTriangle(TriangleProgram& running) {
   ObjectRecord* from = nullptr;
   ObjectRecord* to = nullptr;
   {
@@ -357,9 +358,14 @@ TEST(TransformDialogs, TranslateByAMarkedVector) {
     from = ProgramPoint(50, 50);
     to = ProgramPoint(90, 20);
   }
-  // Selected tail first, head second, as a person marks a vector.
-  ASSERT_TRUE(running.Mark({from, to}));
+  if (!running.Mark({from, to})) return false;
   running.Select(running.triangle);
+  return true;
+}
+
+TEST(TransformDialogs, TranslateByAMarkedVector) {
+  TriangleProgram running;
+  ASSERT_TRUE(MarkVectorAndSelectTriangle(running));
   running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
     auto* marked = dynamic_cast<QRadioButton*>(dialog->Control(kTranslateMarkedRadio));
     ASSERT_NE(marked, nullptr);
@@ -373,6 +379,35 @@ TEST(TransformDialogs, TranslateByAMarkedVector) {
   ASSERT_EQ(images.size(), 6u);
   EXPECT_EQ(images[0]->constructionIndex, TranslateByVectorConstruction);
   ExpectNear(At(images[0]), RealPoint{At(running.a).h + 40, At(running.a).v - 30});
+}
+
+// Switching the form hides and shows rows: the dialog takes the height its rows need, with no
+// gap where hidden rows were.
+TEST(TransformDialogs, TranslateTakesTheHeightOfTheRowsItShows) {
+  TriangleProgram running;
+  ASSERT_TRUE(MarkVectorAndSelectTriangle(running));
+  running.RunDialog<TranslateDialog>(kTranslateRow, [&](TranslateDialog* dialog) {
+    struct FormCase {
+      int radio;
+      const char* name;
+    };
+    int polarHeight = 0;
+    for (const FormCase form : {FormCase{kTranslatePolarRadio, "polar"}, FormCase{kTranslateRectangularRadio, "rectangular"},
+                                FormCase{kTranslateMarkedRadio, "marked"}, FormCase{kTranslatePolarRadio, "polar again"}}) {
+      SCOPED_TRACE(form.name);
+      dynamic_cast<QRadioButton*>(dialog->Control(form.radio))->click();
+      PumpEvents(5);
+      EXPECT_EQ(dialog->height(), dialog->sizeHint().height());
+      if (form.radio == kTranslatePolarRadio && polarHeight == 0) polarHeight = dialog->height();
+      if (form.radio == kTranslateMarkedRadio) {
+        EXPECT_LT(dialog->height(), polarHeight) << "fewer rows, less height";
+      }
+      if (form.radio == kTranslatePolarRadio) {
+        EXPECT_EQ(dialog->height(), polarHeight);
+      }
+    }
+    dialog->reject();
+  });
 }
 
 TEST(TransformDialogs, DilateByAMarkedRatio) {

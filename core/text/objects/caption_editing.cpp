@@ -23,6 +23,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/sketch_tick.h"
 #include "core/services/drawing.h"
+#include "core/services/shell_commands.h"
 #include "core/services/text_drawing.h"
 #include "core/services/views.h"
 #include "core/text/objects/captions.h"
@@ -263,6 +264,11 @@ bool TextEditorFrame(const TextEditorRecord* editor, ShortRect* frame) {
   StartSketchTick(sketch);
   MarkCommandGroupDirty(kEditCommandGroup);
   MarkCommandGroupDirty(kEditingModeGroup);
+  // The page's preference brings the Text palette up for the styling of what is typed.
+  if (sketch->preferences.showTextPalette != 0) {
+    (void)ShowTextPalette(true);  // whether it was up already does not matter
+    MarkCommandGroupDirty(kGroupTextPalette);
+  }
   return kResultSuccess;
 }
 

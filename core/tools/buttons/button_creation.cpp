@@ -7,6 +7,8 @@
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/objects/caption_placement.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
@@ -37,7 +39,6 @@ constexpr std::int32_t kLevelDefault = 6;
 constexpr std::int32_t kLevelOneTarget = 4;
 constexpr std::int32_t kLevelCategoryOnly = 2;  // a target labelled at this level or lower shows its category
 constexpr std::uint16_t kPresentPause = 600;
-constexpr std::int16_t kNewButtonInset = 10;
 
 std::int32_t Expand(std::int32_t item, const ObjectTemplateArgument* arguments, std::int32_t count, char* buffer,
                     std::int32_t size) {
@@ -103,9 +104,10 @@ ButtonAttributes NewButtonAttributes(std::int32_t action, PointerList targets, D
                                      SketchRecord* page) {
   ButtonAttributes attributes{};
   attributes.action = action;
-  const ShortRect area = page != nullptr ? page->visibleArea : ShortRect{0, 0, 0, 0};
-  attributes.faceLeft = (area.left <= area.right ? area.left : 0) + kNewButtonInset;
-  attributes.faceTop = (area.top <= area.bottom ? area.top : 0) + kNewButtonInset;
+  ShortPoint face{0, 0};
+  PlaceNewCaption(&face, kActionButtonClass);
+  attributes.faceLeft = face.h;
+  attributes.faceTop = face.v;
   switch (action) {
     case kButtonHide:
     case kButtonShow:

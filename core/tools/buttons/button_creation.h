@@ -1,5 +1,5 @@
-// New action buttons: the parameters each action type starts with, the label a button gets when
-// nobody named it, and building one from the current selection's targets.
+// Making action buttons: the settings a fresh button of each kind gets, the automatic label of a
+// button nobody has named, and the creation of one over the chosen targets.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ struct SketchRecord;
 
 // The attributes of a new button of the action type with these targets, on page of document
 // (either may be null). A link to a page in a one-page document becomes a link to an address.
+// The face goes to the first free spot of the current sketch's window, clear of the captions,
+// buttons and pictures already shown there.
 ButtonAttributes NewButtonAttributes(std::int32_t action, PointerList targets, DocumentRecord* document,
                                      SketchRecord* page);
 

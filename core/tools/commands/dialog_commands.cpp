@@ -149,6 +149,10 @@ int ActionButtonCommand(std::uint32_t type) {
     PointerListFree(&targets);
     return kResultOutOfMemory;
   }
+  // Animate, Move, Scroll, Link and Presentation buttons open their Properties at once: what
+  // they act on is set up there. An Animate button gets its directions first.
+  const bool setUp = action == kButtonAnimate || action == kButtonMove || action == kButtonScroll ||
+                     action == kLinkButton || action == kButtonPresent;
   ObjectRecord* button = CreateActionButton(action, targets, 0, true);
   if (button == nullptr) return kResultOutOfMemory;
   for (std::uint32_t i = 0; i < animated.size(); ++i) {
@@ -156,6 +160,8 @@ int ActionButtonCommand(std::uint32_t type) {
     if (settings == nullptr || !animated[i].backAndForth) continue;
     settings->flags = (settings->flags & ~kAnimateDirectionMask) | (kAnimateBidirectional << kAnimateDirectionShift);
   }
+  if (setUp) button = RunPropertiesForNewObject(button, ActionButtonPageIndex(button), true);
+  if (button == nullptr) return kResultSuccess;  // cancelled: the button went again
   DeselectAll();
   (void)SelectObject(button);  // the new button's layer is not needed
   return kResultSuccess;

@@ -4,8 +4,10 @@
 
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
@@ -29,6 +31,7 @@ struct OpenSheet {
   ObjectRecord* object;
   PropertiesSnapshot before;
   bool haveBefore;
+  bool newObject;  // the object's creation holds what the sheet changes
   char label[kLabelPageTextSize];
 };
 
@@ -83,6 +86,10 @@ void ClosePages(OpenSheet* sheet, bool store) {
   if (store) {
     FollowTargetInDefaultLabel(object);
     InvalidateObject(object);
+    if (sheet->newObject) {
+      FreePropertiesSnapshot(&sheet->before);
+      return;
+    }
     (void)RecordPropertiesUndo(&sheet->before);  // out of memory: the change stands without a step
     return;
   }
@@ -148,10 +155,11 @@ bool PicksInSketch() {
 
 }  // namespace
 
-bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied) {
+bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notApplied, bool newObject) {
   if (notApplied != nullptr) *notApplied = true;
   if (object == nullptr || Open != nullptr) return false;
   OpenSheet sheet{};
+  sheet.newObject = newObject;
   BuildPages(&sheet, object, page);
   if (sheet.record.pages[kObjectPage] == nullptr) {
     ClosePages(&sheet, false);
@@ -180,6 +188,25 @@ bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notAppli
   return ok;
 }
 
+ObjectRecord* RunPropertiesForNewObject(ObjectRecord* object, std::int32_t page, bool recorded) {
+  SketchRecord* sketch = CurrentSketch;
+  UndoRecord* creation = recorded && sketch != nullptr ? sketch->undoHead : nullptr;
+  if (RunPropertiesDialog(object, page, nullptr, true)) return object;
+  if (sketch == nullptr) return nullptr;
+  if (!recorded) {
+    InvalidateObject(object);
+    DeleteSketchObject(object, true, true);
+    return nullptr;
+  }
+  // Undone, the creation leaves the object on the redo side, which then lets it go for good.
+  if (creation == nullptr || sketch->undoHead != creation) return object;
+  if (UndoOrRedo(true) != kResultSuccess) return object;
+  std::size_t freed = 0;
+  DiscardRedoRecords(sketch, &freed);
+  UpdateSketchViews(false);
+  return nullptr;
+}
+
 void SwitchPropertiesToObject(bool keepPage) {
   OpenSheet* sheet = Open;
   if (sheet == nullptr || sheet->record.pages[kObjectPage] == nullptr) return;
@@ -188,6 +215,7 @@ void SwitchPropertiesToObject(bool keepPage) {
   const std::int32_t shown = sheet->record.startPage;
   DeselectAll();
   ClosePages(sheet, true);
+  sheet->newObject = false;  // the picked object was there before
   if (CurrentSketch != nullptr && CurrentSketch->document != nullptr) SetDocumentModified(CurrentSketch->document, 1);
   BuildPages(sheet, picked, keepPage ? shown : kObjectPage);
   (void)SelectObject(picked);  // the layer it draws in is not needed

@@ -305,4 +305,21 @@ TEST(DocumentOptions, DraggedPagesMoveInTheDocument) {
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
+// Its Help button opens the dialog's help topic (without the help folder installed, the alert
+// says so) and leaves the dialog open.
+TEST(DocumentOptions, HelpOpensTheTopicAndLeavesTheDialogOpen) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  bool stillOpen = false;
+  RunDocumentOptions([&](DocumentOptionsDialog* dialog) {
+    auto* help = Find<QPushButton>(dialog, kHelpButtonId);
+    ASSERT_NE(help, nullptr) << "OK, Cancel and Help";
+    help->click();
+    stillOpen = dialog->isVisible();
+    dialog->reject();
+  });
+  EXPECT_TRUE(stillOpen);
+  ASSERT_EQ(program.alerts.Alerts().size(), 1u) << "the help topic was asked for";
+}
+
 }  // namespace

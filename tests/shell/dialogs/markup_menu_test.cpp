@@ -41,16 +41,6 @@ struct MenuProgram {
 
 QWidget* ItemWidget(QAction* action) { return static_cast<QWidgetAction*>(action)->defaultWidget(); }
 
-void ClickOn(QWidget* widget) {
-  const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(widget, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &release);
-}
-
 TEST(MarkupMenu, AnItemIsAsTallAsItsTextAndAClickChoosesItsCommand) {
   MenuProgram t;
   Trees trees;
@@ -63,9 +53,9 @@ TEST(MarkupMenu, AnItemIsAsTallAsItsTextAndAClickChoosesItsCommand) {
   EXPECT_GT(ItemWidget(first)->width(), tall->metrics.width);
   int chosen = -1;
   QTimer::singleShot(0, [&] {
-    ClickOn(ItemWidget(grayed));
+    ClickWithMouse(ItemWidget(grayed));
     EXPECT_TRUE(menu.isVisible()) << "a grayed item is not chosen";
-    ClickOn(ItemWidget(checked));
+    ClickWithMouse(ItemWidget(checked));
   });
   chosen = menu.Track(QPoint(10, 10));
   EXPECT_EQ(chosen, 3003);

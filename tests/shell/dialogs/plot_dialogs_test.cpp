@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,6 +158,38 @@ TEST(PlotPointsDialog, PointsArePlottedOneAfterAnotherUntilDoneAndEnterFollowsTh
   ExpectCoordinates(t.view, points[0], 3, 4);
   ExpectCoordinates(t.view, points[1], 0, 2);
   EXPECT_EQ(t.program.alerts.Alerts().size(), 0u);
+}
+
+// After a point was plotted, with both fields emptied, Done closes the dialog at once.
+TEST(PlotPointsDialog, DoneClosesTheDialogAfterAPlot) {
+  PlotProgram t;
+  ASSERT_TRUE(t.started);
+  bool closed = false;
+  ModalDialogWork modal([&](QWidget* dialog) {
+    auto* first = ControlOf<SmartEdit>(dialog, kPlotFirstField);
+    auto* second = ControlOf<SmartEdit>(dialog, kPlotSecondField);
+    first->setFocus();
+    QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+    QApplication::sendEvent(first, &three);
+    second->setFocus();
+    QKeyEvent four(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, "4");
+    QApplication::sendEvent(second, &four);
+    ClickWithMouse(ControlOf<QPushButton>(dialog, kPlotButton));
+    // The form changed with both fields empty asks for nothing either.
+    ClickWithMouse(ControlOf<QRadioButton>(dialog, kPlotPolarRadio));
+    ClickWithMouse(ControlOf<QRadioButton>(dialog, kPlotRectangularRadio));
+    first->setFocus();
+    ClickWithMouse(static_cast<CFGTDialog*>(dialog)->Control(kCancelButtonId));
+    PumpEvents(20);
+    closed = !dialog->isVisible();
+    if (!closed) static_cast<QDialog*>(dialog)->reject();
+  });
+  ASSERT_EQ(ChooseCoreCommand(kPlotRow), 0);
+  ASSERT_TRUE(modal.done);
+  EXPECT_TRUE(closed) << "Done closed the dialog";
+  EXPECT_EQ(t.program.alerts.Alerts().size(), 0u)
+      << "and asked for no value: " << (t.program.alerts.Alerts().empty() ? "" : t.program.alerts.Alerts()[0].text);
+  EXPECT_EQ(PlottedPoints(t.view).size(), 1u);
 }
 
 // Plots (x, y) through the dialog's Plot button and closes it.

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -83,16 +85,30 @@ void ConstructBisectorOf(SketchViewDriver& view, const std::vector<ObjectRecord*
   ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
 }
 
-// Opens the toolbox's custom tool drop-down with a click on its entry and chooses the item at
-// path from it (none: it is closed); answers what it offered.
-QStringList UseDropDown(CMainFrame* frame, const QString& path) {
+QToolButton* CustomToolButton(CMainFrame* frame) {
   std::int32_t group = 0;
   std::int32_t entry = 0;
   EXPECT_TRUE(FindToolboxEntryOfTool(kToolCustomEntry, &group, &entry));
-  QToolButton* button = frame->Toolbox()->ButtonOf(entry);
+  return frame->Toolbox()->ButtonOf(entry);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// Opens the toolbox's custom tool drop-down by holding its button down, as a person does, and
+// chooses the item at path from it (none: it is closed); answers what it offered.
+QStringList UseDropDown(CMainFrame* frame, const QString& path) {
+  QToolButton* button = CustomToolButton(frame);
   EXPECT_NE(button, nullptr);
   PopupMenuChoice choice(path);
-  button->click();
+  SendMouse(button, QEvent::MouseButtonPress);
+  PumpUntil([&] { return choice.chosen; }, 1500);
+  SendMouse(button, QEvent::MouseButtonRelease);
+  PumpEvents(5);
   EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
   return choice.offered;
 }
@@ -296,6 +312,38 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   // The new sketch is a document of its own: the tool is offered among the other documents' tools.
   (void)UseDropDown(frame, "Untitled 1/Bisector");
   EXPECT_EQ(ToolId, kToolCustomInUse);
+  // In use, the tool's button is the one pressed in the toolbox.
+  QToolButton* customButton = CustomToolButton(frame);
+  ASSERT_NE(customButton, nullptr);
+  EXPECT_TRUE(customButton->isChecked());
+  for (int entry = 1; entry <= ToolboxGroupEntryCount(0); ++entry) {
+    QToolButton* other = frame->Toolbox()->ButtonOf(entry);
+    if (other != customButton) {
+      EXPECT_FALSE(other->isChecked()) << "entry " << entry;
+    }
+  }
+  // A quick click keeps the tool and opens nothing; held 400 ms, the button opens the menu.
+  {
+    PopupMenuChoice none(QString{});
+    SendMouse(customButton, QEvent::MouseButtonPress);
+    PumpEvents(100);
+    EXPECT_TRUE(none.offered.isEmpty()) << "nothing opened before 400 ms";
+    SendMouse(customButton, QEvent::MouseButtonRelease);
+    PumpEvents(20);
+    EXPECT_EQ(ToolId, kToolCustomInUse);
+  }
+  {
+    PopupMenuChoice closing(QString{});
+    QElapsedTimer held;
+    held.start();
+    SendMouse(customButton, QEvent::MouseButtonPress);
+    PumpUntil([&] { return !closing.offered.isEmpty(); }, 1500);
+    const qint64 openedAfter = held.elapsed();
+    SendMouse(customButton, QEvent::MouseButtonRelease);
+    EXPECT_FALSE(closing.offered.isEmpty()) << "the menu opened";
+    EXPECT_GE(openedAfter, 400);
+    EXPECT_EQ(ToolId, kToolCustomInUse);
+  }
   ToolStepBar* bar = ToolStepBar::Instance();
   ASSERT_NE(bar, nullptr);
   second.Move({300, 100});

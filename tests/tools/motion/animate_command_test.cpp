@@ -15,6 +15,7 @@
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/tools/dialogs/properties_dialog.h"
 #include "core/tools/commands/command_actions.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/path_interface.h"
@@ -30,6 +31,7 @@
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/sketch_harness.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -123,7 +125,11 @@ TEST_F(AnimateSelection, ANewAnimateButtonTakesTheObjectsTheSelectionsMotionMove
   ObjectRecord* cd = view.Build(SegmentThroughTwoPointsConstruction, {view.Point(100, 300), view.Point(300, 300)});
   ObjectRecord* onSegment = OnPath(cd);
   Select({ab, onSegment});
+  ScriptedDialogs dialogs;
+  dialogs.Answer(1);  // the new button's Properties, left as they are
   ASSERT_EQ(RunCommandAction(kActionActionButton, kButtonAnimate), kResultSuccess);
+  ASSERT_EQ(dialogs.Calls().size(), 1u);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kPropertiesDialogKind);
   ObjectRecord* button = view.sketch()->selectionHead;
   ASSERT_TRUE(IsActionButton(button));
   const std::uint32_t count = PointerListLength(button->parents);
@@ -145,8 +151,8 @@ TEST_F(AnimateSelection, APointOnACircleGoesRoundInTheTimeItsSpeedGives) {
   ObjectRecord* onCircle = OnPath(circle);
   Select({onCircle});
   ASSERT_EQ(::AnimateSelection(), kResultSuccess);
-  // One motion speed unit is 1.8 pixels per tick: a circumference of 120 pi pixels takes about
-  // 209 ticks, across the seam of the parameter range without a jump.
+  // A speed of one moves 1.8 pixels a tick, so a full turn (120 pi pixels) needs some 209 ticks;
+  // the point passes where its parameter wraps round without jumping.
   const RealPoint middle{200, 200};
   double angle = Turned(0, view.PositionOf(onCircle), middle);
   const double start = angle;

@@ -1,0 +1,225 @@
+// The Symbolic Notation and Text palettes while a caption is typed in the running program: each
+// of the notation palette's buttons puts its notation into the caption (or switches its overbar),
+// and the keys typed after the click land in the caption, as they do after a glyph of the Symbol
+// popup; the Text palette comes up by itself when the preference asks for it, and shows the
+// caption's font.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <string>
+
+#include "core/foundation/text_style.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/text/markup/markup_text.h"
+#include "core/text/objects/caption_editing.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "platform/services/shell_command_hooks.h"
+#include "platform/strings_fonts_colours/font_table.h"
+#include "shell/app/main_frame.h"
+#include "shell/palettes/floating_palettes.h"
+#include "shell/palettes/symbol_palette_bar.h"
+#include "shell/palettes/text_palette_bar.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/view_under_test.h"
+
+namespace {
+
+struct PaletteProgram : ViewUnderTest {
+  // Keys go where the keyboard is, as a person's typing does.
+  void Type(const std::string& text) {
+    for (const char c : text) {
+      QWidget* focus = QApplication::focusWidget();
+      if (focus == nullptr) continue;
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+      QApplication::sendEvent(focus, &press);
+    }
+    PumpEvents(5);
+  }
+  // A new caption at the point, being edited, with the keyboard in the sketch.
+  void StartCaption(QPoint at) {
+    view->activateWindow();
+    view->setFocus();
+    ChooseTool(kToolText);
+    Click(at);
+    // A palette coming up with the caption may be activated by the window system first.
+    PumpUntil([this] { return QApplication::focusWidget() == static_cast<QWidget*>(view); }, 1000);
+  }
+  std::string FinishedCaptionMarkup() {
+    Click(QPoint(500, 400));
+    PumpEvents(5);
+    const Objects objects = PageObjects();
+    if (objects.size() != 1) return "(" + std::to_string(objects.size()) + " objects)";
+    const MarkupNode* markup = TextData(objects[0])->markup;
+    std::string text(static_cast<std::size_t>(MarkupSerialize(markup, nullptr, nullptr)), '\0');
+    MarkupSerialize(markup, text.data(), nullptr);
+    return text;
+  }
+  SymbolPaletteBar* ShowSymbols() {
+    (void)ShowFloatingPalette(kPaletteSymbolicNotation, true);  // it was hidden
+    auto* palette = dynamic_cast<SymbolPaletteBar*>(FloatingPalette(kPaletteSymbolicNotation, false));
+    if (palette != nullptr) palette->Refresh();
+    return palette;
+  }
+};
+
+// A click on a palette button as a window manager delivers it: the palette's window is made
+// active first, then the button is pressed and released.
+void ClickButton(QWidget* palette, QWidget* button) {
+  palette->activateWindow();
+  PumpEvents(5);
+  ClickWithMouse(button);
+  PumpEvents(5);
+}
+
+// The palette's buttons by their tips, and what the caption's markup holds after "x", the
+// button and "7" were typed: the notation with the 7 in its first part, or the overbar's style
+// over the 7, or the symbol (its code in hexadecimal) and then the 7.
+struct ButtonCase {
+  const char* tip;
+  const char* expected;
+};
+constexpr ButtonCase kButtons[] = {
+    {"Segment", "<SO2<T1x7>>"},       {"Ray", "<SO3<T1x7>>"},
+    {"Line", "<SO4<T1x7>>"},          {"Arc", "<SO5<T1x7>>"},
+    {"Fraction", "</<T1x7><T1x?>>"},  {"Square Root", "<R<T1x7>>"},
+    {"Exponent", "<+<T1x7><T1x?>>"},  {"Subscript", "<-<T1x7><T1x?>>"},
+    {"Parentheses", "<(<T1x7>>"},     {"Brackets", "<[<T1x7>>"},
+    {"Braces", "<{<T1x7>>"},          {"Absolute Value", "<|<T1x7>>"},
+    {"Angle", "<!D0><T1x7>"},         {"Pi", "<!70><T1x7>"},
+    {"Degrees", "<!B0><T1x7>"},
+};
+
+QAction* ActionWithTip(QWidget* palette, const char* tip) {
+  for (QAction* action : palette->actions()) {
+    if (action->toolTip() == QLatin1String(tip)) return action;
+  }
+  return nullptr;
+}
+
+TEST(SymbolicNotationPalette, EachButtonPutsItsNotationIntoTheCaptionAndTypingGoesOnThere) {
+  for (const ButtonCase& test : kButtons) {
+    SCOPED_TRACE(test.tip);
+    PaletteProgram t;
+    SymbolPaletteBar* palette = t.ShowSymbols();
+    ASSERT_NE(palette, nullptr);
+    t.StartCaption(QPoint(100, 100));
+    t.Type("x");
+    palette->Refresh();
+    QAction* action = ActionWithTip(palette, test.tip);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    ClickButton(palette, palette->widgetForAction(action));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.view)) << "the keyboard is back in the sketch";
+    t.Type("7");
+    const std::string markup = t.FinishedCaptionMarkup();
+    EXPECT_NE(markup.find(test.expected), std::string::npos) << markup;
+    EXPECT_NE(markup.find("<T1xx>"), std::string::npos) << "the x typed before stays: " << markup;
+  }
+}
+
+// An overbar switched on and off again: the second click takes it away from what is typed next.
+TEST(SymbolicNotationPalette, AnOverbarButtonSwitchesOffAgain) {
+  PaletteProgram t;
+  SymbolPaletteBar* palette = t.ShowSymbols();
+  ASSERT_NE(palette, nullptr);
+  t.StartCaption(QPoint(100, 100));
+  palette->Refresh();
+  QAction* segment = ActionWithTip(palette, "Segment");
+  ASSERT_NE(segment, nullptr);
+  ClickButton(palette, palette->widgetForAction(segment));
+  t.Type("a");
+  palette->Refresh();
+  EXPECT_TRUE(segment->isChecked()) << "the button shows the overbar of the text at the caret";
+  ClickButton(palette, palette->widgetForAction(segment));
+  t.Type("b");
+  const std::string markup = t.FinishedCaptionMarkup();
+  // The caption's own style carries the bar of the a; the b has it switched off.
+  EXPECT_NE(markup.find("O2<"), std::string::npos) << markup;
+  EXPECT_NE(markup.find("<T1xa><SO1<T1xb>>"), std::string::npos) << markup;
+}
+
+// The Symbol popup: 31 glyphs, eight to a column; the triangle chosen goes in, then the typing.
+TEST(SymbolicNotationPalette, TheSymbolPopupPutsTheGlyphChosenIntoTheCaption) {
+  PaletteProgram t;
+  SymbolPaletteBar* palette = t.ShowSymbols();
+  ASSERT_NE(palette, nullptr);
+  t.StartCaption(QPoint(100, 100));
+  palette->Refresh();
+  int glyphs = 0;
+  int columns = 0;
+  bool chosen = false;
+  QTimer::singleShot(50, [&] {
+    QMenu* menu = palette->SymbolMenu();
+    if (!menu->isVisible()) return;
+    QToolButton* triangle = nullptr;
+    QList<int> lefts;
+    for (QToolButton* cell : menu->findChildren<QToolButton*>()) {
+      ++glyphs;
+      if (!lefts.contains(cell->x())) lefts.append(cell->x());
+      if (cell->text() == QString(QChar(0x25B3))) triangle = cell;
+    }
+    columns = static_cast<int>(lefts.size());
+    if (triangle == nullptr) {
+      menu->close();
+      return;
+    }
+    chosen = true;
+    triangle->click();
+  });
+  ClickButton(palette, palette->widgetForAction(palette->SymbolAction()));
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(glyphs, 31);
+  EXPECT_EQ(columns, 4);
+  t.Type("7");
+  const std::string markup = t.FinishedCaptionMarkup();
+  EXPECT_NE(markup.find("<!102><T1x7>"), std::string::npos) << markup;  // 258 in hexadecimal
+}
+
+// The preference "Show Text Palette When Editing Captions" brings the Text palette up as a caption
+// opens for typing, on the screen inside the main window's bottom edge; its font box shows the
+// caption's font.
+TEST(TextPalette, ItComesUpForACaptionWhenThePreferenceSaysSoAndShowsItsFont) {
+  for (const bool wanted : {true, false}) {
+    SCOPED_TRACE(wanted);
+    PaletteProgram t;
+    t.sketch->preferences.showTextPalette = wanted ? 1 : 0;
+    ASSERT_FALSE(FloatingPaletteVisible(kPaletteText));
+    t.StartCaption(QPoint(100, 100));
+    t.Type("abc");
+    EXPECT_EQ(FloatingPaletteVisible(kPaletteText), wanted);
+    if (!wanted) {
+      EXPECT_NE(t.FinishedCaptionMarkup().find("abc"), std::string::npos);
+      continue;
+    }
+    auto* palette = dynamic_cast<TextPaletteBar*>(FloatingPalette(kPaletteText, false));
+    ASSERT_NE(palette, nullptr);
+    palette->SyncWithTextStyle();
+    TextStyle style{};
+    {
+      CurrentSketchScope scope(t.sketch);
+      ASSERT_TRUE(CurrentTextStyle(&style));
+    }
+    const FontEntry* font = FontEntryForNumber(style.fields[kStyleFont]);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(palette->FontCombo()->currentText().toStdString(), std::string(font->faceName));
+    const QRect screen = palette->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(palette->frameGeometry())) << "on the screen";
+    const QRect main = t.program.app.MainFrame()->frameGeometry();
+    EXPECT_LE(palette->frameGeometry().bottom(), main.bottom()) << "not under the main window";
+    EXPECT_GE(palette->frameGeometry().top(), main.top());
+    EXPECT_NE(t.FinishedCaptionMarkup().find("abc"), std::string::npos) << "the typing went into the caption";
+  }
+}
+
+}  // namespace
