@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 
 #include "core/model/documents/document_record.h"
@@ -311,14 +313,25 @@ TEST(DocumentOptions, HelpOpensTheTopicAndLeavesTheDialogOpen) {
   RunningProgram program;
   ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
   bool stillOpen = false;
+  bool askedForTheFolder = false;
   RunDocumentOptions([&](DocumentOptionsDialog* dialog) {
     auto* help = Find<QPushButton>(dialog, kHelpButtonId);
     ASSERT_NE(help, nullptr) << "OK, Cancel and Help";
+    // Without the help folder Help first asks where it is; the question is cancelled.
+    QTimer folderQuestion;
+    QObject::connect(&folderQuestion, &QTimer::timeout, [&] {
+      if (auto* folders = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        askedForTheFolder = true;
+        folders->reject();
+      }
+    });
+    folderQuestion.start(10);
     help->click();
     stillOpen = dialog->isVisible();
     dialog->reject();
   });
   EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(askedForTheFolder);
   ASSERT_EQ(program.alerts.Alerts().size(), 1u) << "the help topic was asked for";
 }
 
