@@ -41,9 +41,8 @@ char* CoreCopy(const QByteArray& bytes, std::uint32_t* length) {
 bool CopyToClipboard(const ClipboardOffer& offer) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard == nullptr) return false;
-  auto* data = new QMimeData;
-  bool any = (offer.picture != nullptr || offer.pictureArea != nullptr) &&
-             AddPictureForms(data, offer.pictureArea, offer.picture);
+  bool any = false;
+  QMimeData* data = NewClipboardData(offer.pictureArea, offer.picture, &any);
   if (offer.script != nullptr) {
     QByteArray block(static_cast<qsizetype>(kLengthWordSize + offer.headerLength + offer.scriptLength), '\0');
     auto* at = reinterpret_cast<std::uint8_t*>(block.data());
