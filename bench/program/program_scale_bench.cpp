@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QTimer>
 
@@ -44,6 +45,8 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/services/alerts.h"
+#include "platform/services/alert_presenter.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/fgt_doc_manager.h"
@@ -183,6 +186,18 @@ struct Step {
 // Milliseconds by kind, command and size (the best of the runs).
 std::map<std::string, std::map<int, double>> Figures;
 std::vector<std::string> CommandOrder;
+// The first alert a command showed, by kind, command and size: a refusal, whose time is the
+// time to refuse.
+std::map<std::string, std::string> AlertsShown;
+std::string AlertSeen;
+
+// Answers every alert at once as a person who cancels would, and notes the first.
+std::int32_t AnswerAlert(const AlertRequest& request) {
+  if (AlertSeen.empty()) AlertSeen = request.text != nullptr ? request.text : "(no text)";
+  if ((request.buttons & kAlertButtonCancel) != 0) return kAlertButtonCancel;
+  if ((request.buttons & kAlertButtonNo) != 0) return kAlertButtonNo;
+  return request.buttons & (kAlertButtonOk | kAlertButtonYes);
+}
 
 void Note(Kind kind, const std::string& command, int objects, double milliseconds) {
   const std::string key = std::string(KindName(kind)) + "  " + command;
@@ -245,23 +260,37 @@ void RunCommands(benchmark::State& state, Kind kind, int objects) {
       for (int run = 0; run < runs; ++run) {
         if (step.before) step.before();
         Settle(20);
+        AlertSeen.clear();
         const double milliseconds = TimedToNextPaint(app, [&] { step.command(app); });
         Note(kind, step.name, objects, milliseconds);
+        if (!AlertSeen.empty()) {
+          AlertsShown[std::string(KindName(kind)) + "  " + step.name + " at " + std::to_string(objects)] = AlertSeen;
+        }
         if (std::string(step.name) == "open") {
-          // Back to the document the commands work on.
+          // Back to the document the commands work on, once its window is in front again.
           Settle(20);
           (void)app.MainFrame()->DispatchCommand(kIdFileClose);
+          QMdiArea* area = app.MainFrame()->MdiArea();
+          if (!area->subWindowList().isEmpty()) area->setActiveSubWindow(area->subWindowList().front());
+          for (int waited = 0; waited < 2000 && Front() == nullptr; ++waited) WaitingPass();
         }
         if (step.after) step.after();
         Settle(20);
       }
     }
     if (objects > 100000 && Slow(kind, "close after editing")) continue;
-    // File > Close after an edit that a large undo step holds.
+    // File > Close after an edit that a large undo step holds. The clipboard then holds a copy of
+    // one point, so that the close draws no large picture that a copy still offers.
     Choose(kSelectAllRow);
     Choose(kCopyRow);
     Deselect();
     Choose(kPasteRow);
+    if (Front() != nullptr && Front()->firstObject != nullptr) {
+      CurrentSketchScope scope(Front());
+      DeselectAll();
+      (void)SelectObject(Front()->firstObject);
+    }
+    Choose(kCopyRow);
     Settle(50);
     Note(kind, "close after editing", objects,
          TimedToNextPaint(app, [&] { (void)app.MainFrame()->DispatchCommand(kIdFileClose); }));
@@ -484,6 +513,7 @@ void PrintSummary(benchmark::State& state) {
     }
     std::printf("\n");
   }
+  for (const auto& [command, text] : AlertsShown) std::printf("alert during %s: %s\n", command.c_str(), text.c_str());
   std::fflush(stdout);
 }
 
@@ -495,6 +525,8 @@ void RegisterCommands(Kind kind, int objects) {
 }
 
 void RegisterScaleBenchmarks() {
+  // No person answers an alert here.
+  (void)SetAlertPresenter(AnswerAlert);
   // 10^6 last: which commands run there follows from their times at 10^5.
   for (const Kind kind : {Kind::kGrid, Kind::kAnnotated}) {
     for (const int objects : {1000, 10000, 100000}) RegisterCommands(kind, objects);
