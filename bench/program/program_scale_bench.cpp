@@ -349,6 +349,10 @@ void BM_ScaleOpenFromFileAgainstMemory(benchmark::State& state) {
   const std::string path = DocumentOf(Kind::kGrid, static_cast<int>(state.range(0)));
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The core's streams and memory are the running program's.
+  CFGTApp app;
+  Start(app, {}, 7700);
+  UntilPainted(app);
   double fileMs = 1e30;
   double memoryMs = 1e30;
   for (auto _ : state) {
@@ -371,6 +375,7 @@ void BM_ScaleOpenFromFileAgainstMemory(benchmark::State& state) {
   state.counters["file ms"] = fileMs;
   state.counters["memory ms"] = memoryMs;
   state.counters["file / memory"] = fileMs / memoryMs;
+  app.ExitInstance();
 }
 
 double ProcessCpuMilliseconds() {
