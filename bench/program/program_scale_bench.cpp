@@ -219,9 +219,11 @@ std::vector<Step> Steps(const std::string& path) {
   return {
       {"select all", 1000000, Deselect, menu(kSelectAllRow), Deselect},
       {"copy", 1000000, [] { Choose(kSelectAllRow); }, menu(kCopyRow), Deselect},
-      {"paste", 1000000, [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); }, menu(kPasteRow), undo},
-      {"undo (of a clear)", 1000000, [] { Choose(kSelectAllRow); Choose(kClearRow); }, menu(kUndoRow), Deselect},
-      {"clear all", 1000000, [] { Choose(kSelectAllRow); }, menu(kClearRow), undo},
+      // Paste, clear and undo wait at 10^6 until freeing memory no longer walks the whole free
+      // list for each block freed (hours there now).
+      {"paste", 100000, [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); }, menu(kPasteRow), undo},
+      {"undo (of a clear)", 100000, [] { Choose(kSelectAllRow); Choose(kClearRow); }, menu(kUndoRow), Deselect},
+      {"clear all", 100000, [] { Choose(kSelectAllRow); }, menu(kClearRow), undo},
       {"clear a third", 100000, SelectSegments, menu(kClearRow), undo},
       {"cut all", 100000, [] { Choose(kSelectAllRow); }, menu(kCutRow), undo},
       {"hide all", 100000, [] { Choose(kSelectAllRow); }, menu(kHideRow), undo},
@@ -278,7 +280,7 @@ void RunCommands(benchmark::State& state, Kind kind, int objects) {
         Settle(20);
       }
     }
-    if (objects > 100000 && Slow(kind, "close after editing")) continue;
+    if (objects > 100000) continue;  // the paste it needs waits as above
     // File > Close after an edit that a large undo step holds. The clipboard then holds a copy of
     // one point, so that the close draws no large picture that a copy still offers.
     Choose(kSelectAllRow);
@@ -541,8 +543,10 @@ void RegisterScaleBenchmarks() {
       ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleDrag", BM_ScaleDrag)
       ->Args({1000, 0})->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  // The table so far, and again with the figures at 10^6.
+  benchmark::RegisterBenchmark("BM_ScaleSummary/upTo100000", PrintSummary)->Iterations(1);
   RegisterCommands(Kind::kGrid, 1000000);
-  benchmark::RegisterBenchmark("BM_ScaleSummary", PrintSummary)->Iterations(1);
+  benchmark::RegisterBenchmark("BM_ScaleSummary/upTo1000000", PrintSummary)->Iterations(1);
 }
 
 const bool Registered = (RegisterScaleBenchmarks(), true);
