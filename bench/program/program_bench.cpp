@@ -7,8 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-// Before Qt, whose keyword macros would clash with the path slots.
-#include "core/model/objects/path_interface.h"
+#include "bench/program/running_program.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,11 +18,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QStandardPaths>
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/model/graph/selection.h"
@@ -43,41 +39,6 @@
 #include "tests/support/sample_documents.h"
 
 namespace {
-
-QApplication& Qt() {
-  static int argc = 1;
-  static char name[] = "figurette_program_bench";
-  static char* argv[] = {name, nullptr};
-  static QApplication* application = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QStandardPaths::setTestModeEnabled(true);
-    return new QApplication(argc, argv);
-  }();
-  return *application;
-}
-
-std::filesystem::path Folder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "figurette-program-bench";
-    std::filesystem::create_directories(path);
-    setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
-    return path;
-  }();
-  return folder;
-}
-
-// Writes the sample document into the bench folder under the name, once; answers its path.
-std::string WrittenDocument(const char* name, void (*build)(SampleDocument& sample)) {
-  Qt();
-  const std::string file = (Folder() / name).string();
-  SampleDocument sample;
-  build(sample);
-  ResultCode result = 0;
-  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
-  return file;
-}
 
 std::string LargeDocument() {
   static const std::string path = WrittenDocument("large.fgt", [](SampleDocument& sample) {
@@ -109,30 +70,8 @@ std::string DragDocument() {
   return path;
 }
 
-CFGTView* ActiveView(CFGTApp& app) {
-  auto* frame = dynamic_cast<CChildFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
-  return frame != nullptr ? frame->View() : nullptr;
-}
-
-// Runs the event loop until the active view has been painted.
-void UntilPainted(CFGTApp& app) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 5000) {
-    CFGTView* view = ActiveView(app);
-    if (view != nullptr && view->PaintCount() > 0) return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-}
-
-void Start(CFGTApp& app, const std::vector<std::string>& file, int serial) {
-  std::vector<std::string> arguments{"-pref", (Folder() / "prefs.dat").string()};
-  arguments.insert(arguments.end(), file.begin(), file.end());
-  app.InitInstance(arguments, CFGTApp::Options{QStringLiteral("figurette-bench-%1").arg(serial), true});
-}
-
 void BM_StartupToFirstPaint(benchmark::State& state) {
-  Qt();
+  BenchApplication();
   int serial = 0;
   for (auto _ : state) {
     CFGTApp app;
@@ -206,46 +145,6 @@ void BM_EnhancedMetafileOfTenThousandObjects(benchmark::State& state) {
 }
 // Argument 0: the enhanced metafile alone; 1: the whole Copy command.
 BENCHMARK(BM_EnhancedMetafileOfTenThousandObjects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
-// Starts the program, opens the document and lets its window fill a main window of 1024 by 800;
-// answers the document's view (null when it did not open).
-CFGTView* OpenFillingTheWindow(CFGTApp& app, const std::string& path, int serial) {
-  Start(app, {}, serial);
-  UntilPainted(app);
-  app.OpenDocumentFile(QString::fromStdString(path));
-  UntilPainted(app);
-  CFGTView* view = ActiveView(app);
-  if (view == nullptr) return nullptr;
-  app.MainFrame()->resize(1024, 800);
-  if (QMdiSubWindow* frame = app.MainFrame()->MdiArea()->activeSubWindow()) frame->showMaximized();
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return view;
-}
-
-// Notes when paint events reach the view, so that a frame can tell how long its paint took.
-class PaintClock : public QObject {
- public:
-  // Qt takes the filter off the view when either goes, whichever first.
-  explicit PaintClock(QWidget* view) : view_(view) { view_->installEventFilter(this); }
-  std::int64_t startedAt = -1;  // nanoseconds on the clock when the last paint event arrived
-  QElapsedTimer clock;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == view_ && event->type() == QEvent::Paint) startedAt = clock.nsecsElapsed();
-    return false;
-  }
-
- private:
-  QWidget* view_;
-};
-
-void SendMouse(CFGTView* view, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-  QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
-  QApplication::sendEvent(view, &event);
-}
-
 // One iteration is one frame: the mouse moves a pixel and the events run until the view has
 // painted the moved construction. The sketch tick paces a drag at one step per 16 ms, so about
 // 62 frames per second is what a drag can reach; the time a paint takes (from its paint event to

@@ -2,9 +2,15 @@
 
 namespace {
 IdleTask* gHead = nullptr;
+// What the last pass asked of the next one.
+bool gAtOnce = false;
+bool gWaiting = false;
+Deadline gWake = kNoDeadline;
 }
 
 void InsertIdleTask(IdleTask* task, IdleTaskCallback callback, std::int32_t priority) {
+  // A new task is due at once, also when a pass that is running has gone past its place.
+  gAtOnce = true;
   task->active = 1;
   task->callback = callback;
   task->priority = priority;
@@ -35,15 +41,44 @@ void FinishIdleTask(IdleTask* task) {
 }
 
 bool RunIdleTasks() {
+  gAtOnce = false;
+  gWaiting = false;
+  gWake = kNoDeadline;
   std::int32_t level = 0;
   for (IdleTask* task = gHead; task != nullptr; task = task->next) {
     if (task->priority != level && task->active != 0) {
-      if (level != 0) break;
+      if (level != 0) {
+        gAtOnce = true;  // a lower group waits for a pass of its own
+        break;
+      }
       level = task->priority;
     }
-    if (task->active != 0 && task->callback(task, kIdleStep) == 0 && task->active != 0) RemoveIdleTask(task);
+    if (task->active == 0) continue;
+    const int answer = task->callback(task, kIdleStep);
+    if (answer == 0) {
+      if (task->active != 0) RemoveIdleTask(task);
+    } else if (answer != kIdleWait) {
+      gAtOnce = true;
+    }
   }
+  // Tasks remain but none named a deadline to wait for: the next pass is wanted at once.
+  if (gHead != nullptr && !gWaiting) gAtOnce = true;
   return gHead != nullptr;
+}
+
+void IdleWakeBy(Deadline deadline) {
+  // The earliest of the pass; a deadline that has no wait is due at once.
+  if (deadline == kNoDeadline) {
+    gAtOnce = true;
+    return;
+  }
+  if (!gWaiting || static_cast<std::int32_t>(deadline - gWake) < 0) gWake = deadline;
+  gWaiting = true;
+}
+
+bool IdleWantedAtOnce(Deadline* wake) {
+  if (wake != nullptr) *wake = gWaiting ? gWake : kNoDeadline;
+  return gAtOnce;
 }
 
 void ForgetIdleTasks() {
@@ -55,4 +90,7 @@ void ForgetIdleTasks() {
     task = next;
   }
   gHead = nullptr;
+  gAtOnce = false;
+  gWaiting = false;
+  gWake = kNoDeadline;
 }

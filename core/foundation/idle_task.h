@@ -5,19 +5,25 @@
 
 #include <cstdint>
 
+#include "core/foundation/deadline_arithmetic.h"
+
 struct IdleTask;
 
 inline constexpr int kIdleStep = 0;
 inline constexpr int kIdleFinish = 1;
 
-// Answers non-zero to be called again, 0 when finished.
+// A task's step says what it wants next: 0 that it is done and leaves the list, kIdleAgain
+// another step in the next pass, kIdleWait a step once its deadline comes, which it names with
+// IdleWakeBy first. A pass of waiting tasks lets the program sleep to the earliest deadline.
 using IdleTaskCallback = int (*)(IdleTask* task, int mode);
+inline constexpr int kIdleAgain = 1;
+inline constexpr int kIdleWait = 2;
 
 struct IdleTask {
   IdleTask* next;
   IdleTaskCallback callback;
   std::int32_t priority;
-  std::int32_t active;  // 1 while the task is in the list
+  std::int32_t active;  // 1 from insertion until removal
 };
 
 // Priorities in use.
@@ -31,6 +37,11 @@ void InsertIdleTask(IdleTask* task, IdleTaskCallback callback, std::int32_t prio
 void RemoveIdleTask(IdleTask* task);
 void FinishIdleTask(IdleTask* task);
 bool RunIdleTasks();
+// Called by a task before it answers kIdleWait.
+void IdleWakeBy(Deadline deadline);
+// After a pass: true when some task of it asked to run again at once; else, when tasks remain,
+// *wake is the earliest deadline they waited for.
+bool IdleWantedAtOnce(Deadline* wake);
 
 // Empties the list without calling the tasks, whose records their owners reset.
 void ForgetIdleTasks();

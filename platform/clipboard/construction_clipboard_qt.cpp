@@ -61,15 +61,16 @@ bool CopyToClipboard(const ClipboardOffer& offer) {
     ClipboardMessage(kCannotOpenMessage);
     return false;
   }
-  auto* data = new QMimeData;
   bool any = false;
-  if (offer.picture != nullptr || offer.pictureArea != nullptr) {
-    unsigned failed = 0;
-    any = AddPictureForms(data, offer.pictureArea, offer.picture, &failed);
-    // A form that cannot be made is told; the others are still offered.
-    if ((failed & kEnhancedMetafileFailed) != 0) ClipboardMessage(kEnhancedMetafileMessage);
-    if ((failed & kWindowsMetafileFailed) != 0) ClipboardMessage(kWindowsMetafileMessage);
-    if ((failed & kBitmapFailed) != 0) ClipboardMessage(kBitmapMessage);
+  // The sketch's picture forms are drawn when a program asks for them; a picture object's own
+  // forms are made now, and one that cannot be made is told while the other forms are offered.
+  QMimeData* data = NewClipboardData(offer.pictureArea, offer.picture, &any);
+  if (offer.picture != nullptr && !any) ClipboardMessage(kBitmapMessage);
+  if (offer.picture == nullptr && offer.pictureArea != nullptr && !any) {
+    // No picture of the area can be drawn at all: each form is told.
+    ClipboardMessage(kEnhancedMetafileMessage);
+    ClipboardMessage(kWindowsMetafileMessage);
+    ClipboardMessage(kBitmapMessage);
   }
   if (offer.script != nullptr) {
     try {

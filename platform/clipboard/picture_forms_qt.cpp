@@ -1,16 +1,24 @@
 #include "platform/clipboard/picture_forms.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QStringList>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "core/foundation/little_endian.h"
 #include "core/model/objects/picture_images.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
 #include "platform/clipboard/placeable_header.h"
 #include "platform/clipboard/sketch_pictures.h"
+#include "platform/ports/drawing_ports.h"
 
 namespace {
 
@@ -73,6 +81,126 @@ QImage ImageOf(const ShortRect& area) {
   return image;
 }
 
+// What the pictures of a sketch area are drawn from. Anything that changes them changes one of
+// these: the objects or their parents (structure), the selection, an undoable change (the undo
+// and redo heads), a motion, drag, trace or caret step (the tick count), the picture scale or
+// resolution, and the port the pictures are drawn through.
+struct PictureSource {
+  SketchRecord* sketch = nullptr;
+  std::uint32_t serial = 0;
+  std::uint32_t structure = 0;
+  std::uint32_t selection = 0;
+  std::uint32_t ticks = 0;
+  const UndoRecord* undo = nullptr;
+  const UndoRecord* redo = nullptr;
+  const DrawingPort* port = nullptr;
+  std::int32_t scale = 0;
+  std::int32_t resolution = 0;
+
+  friend bool operator==(const PictureSource&, const PictureSource&) = default;
+};
+
+PictureSource SourceNow(SketchRecord* sketch) {
+  PictureSource source;
+  source.sketch = sketch;
+  source.port = RegisteredSketchPort(sketch);
+  source.scale = Preferences.clipboardImageScale;
+  source.resolution = Preferences.screenResolution;
+  // A sketch without a port is not read: it may be gone. One with a port is a view's, alive.
+  if (sketch == nullptr || source.port == nullptr) return source;
+  source.serial = sketch->serial;
+  source.structure = sketch->structureCounter;
+  source.selection = sketch->selectionCounter;
+  source.ticks = sketch->tick.tickCount;
+  source.undo = sketch->undoHead;
+  source.redo = sketch->redoHead;
+  return source;
+}
+
+// The picture forms in the order they are offered.
+const std::array<QString, 3>& SketchPictureTypes() {
+  static const std::array<QString, 3> types{kEnhancedMetafileType, kWindowsMetafileType, kPngType};
+  return types;
+}
+
+QByteArray DrawnForm(std::size_t form, const ShortRect& area) {
+  switch (form) {
+    case 0:
+      return EnhancedMetafileOf(area);
+    case 1:
+      return PlaceableMetafileOf(area);
+    default:
+      return PngOf(ImageOf(area));
+  }
+}
+
+// The data of a copy of a sketch area: the picture forms are drawn when first asked for, with the
+// copied sketch current, while it is as it was copied; the other forms are QMimeData's own.
+class SketchPictureData : public QMimeData {
+ public:
+  SketchPictureData(SketchRecord* sketch, const ShortRect& area, bool bitmap)
+      : area_(area), source_(SourceNow(sketch)), bitmap_(bitmap) {}
+
+  QStringList formats() const override {
+    QStringList list;
+    for (std::size_t form = 0; form < SketchPictureTypes().size(); ++form) {
+      if (Offers(form)) list.append(SketchPictureTypes()[form]);
+    }
+    return list + QMimeData::formats();
+  }
+
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+  // Draws every form not yet drawn while the sketch is unchanged; the data then holds no
+  // reference to it.
+  void Fix(SketchRecord* sketch) {
+    if (sketch != source_.sketch) return;
+    for (std::size_t form = 0; form < SketchPictureTypes().size(); ++form) (void)Form(form);
+    source_.sketch = nullptr;
+  }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType wanted) const override {
+    for (std::size_t form = 0; form < SketchPictureTypes().size(); ++form) {
+      if (type == SketchPictureTypes()[form]) {
+        const QByteArray bytes = Form(form);
+        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+      }
+    }
+    return QMimeData::retrieveData(type, wanted);
+  }
+
+ private:
+  // Drawn, or still drawable, and not known to be empty.
+  bool Offers(std::size_t form) const {
+    if (form == 2 && !bitmap_) return false;
+    if (drawn_[form]) return !forms_[form].isEmpty();
+    return source_.sketch != nullptr && SourceNow(source_.sketch) == source_;
+  }
+
+  const QByteArray& Form(std::size_t form) const {
+    if (!drawn_[form] && Offers(form)) {
+      CurrentSketchScope scope(source_.sketch);
+      forms_[form] = DrawnForm(form, area_);
+      drawn_[form] = true;
+    }
+    return forms_[form];
+  }
+
+  ShortRect area_;
+  PictureSource source_;
+  bool bitmap_;
+  mutable std::array<QByteArray, 3> forms_;
+  mutable std::array<bool, 3> drawn_{};
+};
+
+void FixClipboardPictures(SketchRecord* sketch) {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  if (auto* data = clipboard != nullptr ? dynamic_cast<const SketchPictureData*>(clipboard->mimeData()) : nullptr) {
+    const_cast<SketchPictureData*>(data)->Fix(sketch);
+  }
+}
+
 }  // namespace
 
 QByteArray BitmapFileOf(const QByteArray& packed) {
@@ -96,36 +224,32 @@ QByteArray BitmapFileOf(const QByteArray& packed) {
   return file + packed;
 }
 
-bool AddPictureForms(QMimeData* data, const ShortRect* area, ObjectRecord* picture, unsigned* failed) {
-  *failed = 0;
+QMimeData* NewClipboardData(const ShortRect* area, ObjectRecord* picture, bool* pictured) {
+  *pictured = false;
   if (picture != nullptr) {
+    auto* data = new QMimeData;
     if (const PictureBits* metafile = PictureMetafile(picture)) {
       data->setData(kEnhancedMetafileType, BytesOf(metafile));
-      return true;
+      *pictured = true;
+      return data;
     }
     const PictureBits* dib = PictureDib(picture);
     const QByteArray file = dib != nullptr ? BitmapFileOf(BytesOf(dib)) : QByteArray();
-    if (file.isEmpty()) {
-      *failed = kBitmapFailed;
-      return false;
+    if (!file.isEmpty()) {
+      data->setData(kBmpType, file);
+      const QByteArray png = PngOf(QImage::fromData(file, "BMP"));
+      if (!png.isEmpty()) data->setData(kPngType, png);
+      *pictured = true;
     }
-    data->setData(kBmpType, file);
-    const QByteArray png = PngOf(QImage::fromData(file, "BMP"));
-    if (!png.isEmpty()) data->setData(kPngType, png);
-    return true;
+    return data;
   }
-  if (area == nullptr) return false;
-  bool any = false;
-  const auto add = [&](const QString& type, const QByteArray& bytes, unsigned form) {
-    if (bytes.isEmpty()) {
-      *failed |= form;
-      return;
-    }
-    data->setData(type, bytes);
-    any = true;
-  };
-  add(kEnhancedMetafileType, EnhancedMetafileOf(*area), kEnhancedMetafileFailed);
-  add(kWindowsMetafileType, PlaceableMetafileOf(*area), kWindowsMetafileFailed);
-  add(kPngType, PngOf(ImageOf(*area)), kBitmapFailed);
-  return any;
+  SketchPictureFrame frame{};
+  if (area == nullptr || CurrentSketch == nullptr || !PrepareSketchMetafileFrame(*area, nullptr, &frame)) {
+    return new QMimeData;
+  }
+  // The forms are drawn through the copied sketch's port, and drawn again before it leaves.
+  SetSketchPortLeavingHook(FixClipboardPictures);
+  const bool bitmap = std::int64_t{frame.size.cx} * frame.size.cy <= kMostBitmapPixels;
+  *pictured = true;
+  return new SketchPictureData(CurrentSketch, *area, bitmap);
 }

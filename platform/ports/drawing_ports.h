@@ -50,6 +50,10 @@ void RegisterSketchPort(SketchRecord* sketch, DrawingPort* port);
 void UnregisterSketchPort(DrawingPort* port);
 // The port of the sketch's first registered view, or null.
 DrawingPort* RegisteredSketchPort(SketchRecord* sketch);
+// Told of a sketch whose port is about to be unregistered, while the sketch and its ports still
+// stand (pictures drawn later would be drawn through another port, or none).
+using SketchPortLeavingHook = void (*)(SketchRecord* sketch);
+void SetSketchPortLeavingHook(SketchPortLeavingHook hook);
 
 void ClearTraceLayer(DrawingPort* port);
 std::int32_t FadeTraceLayerStep(DrawingPort* port);

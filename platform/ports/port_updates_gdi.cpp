@@ -44,9 +44,16 @@ std::vector<SketchPort>& SketchPorts() {
   return ports;
 }
 
+SketchPortLeavingHook PortLeaving = nullptr;
+
 }  // namespace
 
+void SetSketchPortLeavingHook(SketchPortLeavingHook hook) { PortLeaving = hook; }
+
 void RegisterSketchPort(SketchRecord* sketch, DrawingPort* port) {
+  for (const SketchPort& each : SketchPorts()) {
+    if (each.port == port && each.sketch == sketch) return;
+  }
   UnregisterSketchPort(port);
   SketchPorts().push_back({sketch, port});
 }
@@ -60,6 +67,11 @@ DrawingPort* RegisteredSketchPort(SketchRecord* sketch) {
 
 void UnregisterSketchPort(DrawingPort* port) {
   auto& ports = SketchPorts();
+  if (PortLeaving != nullptr) {
+    for (const SketchPort& each : ports) {
+      if (each.port == port) PortLeaving(each.sketch);
+    }
+  }
   ports.erase(std::remove_if(ports.begin(), ports.end(), [port](const SketchPort& p) { return p.port == port; }),
               ports.end());
 }

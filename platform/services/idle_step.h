@@ -1,11 +1,14 @@
 // One idle step of the platform: the core's idle tasks for the front sketch (held back while an
 // alert is up), then the views get what changed. The application runs it from its idle routine
-// and the frame's timers; a nested call answers "more" at once without doing anything.
+// and the frame's timers; a nested call answers "at once" without doing anything.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 
+// Answers the milliseconds until the next step is wanted: 0 at once, kNoIdleStepDue when only
+// an input event or a new task can give it work.
+inline constexpr std::int32_t kNoIdleStepDue = -1;
 std::int32_t RunIdleStep(std::int32_t idleCount);
 // Shows the text in the status line (null or empty: an empty line).
 void ShowStatusBarText(const char* text);

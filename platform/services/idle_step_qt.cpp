@@ -1,7 +1,10 @@
 #include "platform/services/idle_step.h"
 
+#include <algorithm>
+
 #include "core/foundation/idle_task.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/services/deadlines.h"
 #include "core/services/views.h"
 #include "platform/services/alert_presenter.h"
 
@@ -12,17 +15,21 @@ bool IdleStepRunning = false;
 }  // namespace
 
 std::int32_t RunIdleStep(std::int32_t idleCount) {
-  if (IdleStepRunning) return 1;
+  if (IdleStepRunning) return 0;
   IdleStepRunning = true;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(FrontSketch, &previous);
-  std::int32_t more = 0;
+  std::int32_t wait = kNoIdleStepDue;
   if (FrontSketch != nullptr) {
-    more = IsAlertInProgress() ? 0 : (RunIdleTasks() ? 1 : 0);
+    if (!IsAlertInProgress() && RunIdleTasks()) {
+      Deadline wake = kNoDeadline;
+      // Tasks that only wait for a deadline let the program sleep until the earliest of them.
+      wait = IdleWantedAtOnce(&wake) ? 0 : std::max(0, static_cast<std::int32_t>(wake - CurrentTickCount()));
+    }
     UpdateSketchViews(true);
   }
   (void)idleCount;
   SetCurrentSketch(previous, nullptr);
   IdleStepRunning = false;
-  return more;
+  return wait;
 }

@@ -140,21 +140,21 @@ void CFGTApp::ExitInstance() {
   started_ = false;
 }
 
-bool CFGTApp::OnIdle(int count) {
+int CFGTApp::OnIdle(int count) {
   // Once the main window has closed, the core is stopped: nothing is left to do at idle.
-  if (mainFrame_ == nullptr || mainFrame_->StageCounter() == 0) return false;
+  if (mainFrame_ == nullptr || mainFrame_->StageCounter() == 0) return kNoIdleStepDue;
   std::int32_t code = 0;
   std::int32_t parameter = 0;
   if (GetPendingCommand(&code, &parameter)) {
     ClearPendingCommand();
     mainFrame_->close();
-    return false;
+    return kNoIdleStepDue;
   }
   if (ToolboxBar* toolbox = mainFrame_->Toolbox()) toolbox->SyncIfChanged();
-  if (screenSaverRunning_) return false;
-  const bool more = RunIdleStep(count) != 0;
+  if (screenSaverRunning_) return kNoIdleStepDue;
+  const std::int32_t wait = RunIdleStep(count);
   if (ShellCommandStatesStale()) mainFrame_->UpdateCommandStates();
-  return more;
+  return wait;
 }
 
 CScribbleDoc* CFGTApp::OpenDocumentFile(const QString& path) {

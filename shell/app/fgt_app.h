@@ -37,7 +37,8 @@ class CFGTApp : public CommandTarget {
   StartResult InitInstance(const std::vector<std::string>& arguments, const Options& options);
   // Closes the documents and the main frame (and so stops the core), and the socket.
   void ExitInstance();
-  bool OnIdle(int count);
+  // The milliseconds until it wants to run again (see RunIdleStep).
+  int OnIdle(int count);
   // Opens through the document manager; a document opened as a copy gets a new name of its own.
   CScribbleDoc* OpenDocumentFile(const QString& path);
   // A file a second copy forwarded: opened only when it is a document of the program's kinds.

@@ -36,7 +36,10 @@ int ScrollRangeStep(IdleTask* task, int) {
   auto* pending = reinterpret_cast<ScrollRangeTask*>(task);
   // The task waits out its deadline so that a burst of changes costs one update; the documents
   // are looked up then, so one closed meanwhile is not touched.
-  if (static_cast<std::int32_t>(CurrentTickCount() - pending->deadline) < 0) return 1;
+  if (static_cast<std::int32_t>(CurrentTickCount() - pending->deadline) < 0) {
+    IdleWakeBy(pending->deadline);
+    return kIdleWait;
+  }
   for (CScribbleDoc* document : OpenScribbleDocs()) {
     for (DocumentView* view : document->Views()) view->UpdateScrollRanges();
   }

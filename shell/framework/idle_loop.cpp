@@ -7,12 +7,13 @@
 
 IdleLoop::IdleLoop(IdleRoutine routine) : routine_(std::move(routine)) {
   again_.setSingleShot(true);
-  again_.setInterval(0);
+  // A tick's deadline is 16 ms away: a coarse timer could miss it by a frame.
+  again_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&again_, &QTimer::timeout, this, [this] { RunOnce(); });
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-    blockConnection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (!again_.isActive()) RunOnce();
-    });
+    // Work queued by any event since the last run is seen before the loop sleeps; the run then
+    // sets the timer to what it waits for.
+    blockConnection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { RunOnce(); });
   }
   QCoreApplication::instance()->installEventFilter(this);
 }
@@ -22,14 +23,18 @@ IdleLoop::~IdleLoop() {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool IdleLoop::RunOnce() {
-  if (running_) return true;
+int IdleLoop::RunOnce() {
+  if (running_) return 0;
   running_ = true;
-  const bool more = routine_(count_);
+  const int wait = routine_(count_);
   ++count_;
   running_ = false;
-  if (more) again_.start();
-  return more;
+  if (wait >= 0) {
+    again_.start(wait);
+  } else {
+    again_.stop();
+  }
+  return wait;
 }
 
 bool IdleLoop::eventFilter(QObject* watched, QEvent* event) {
@@ -41,7 +46,7 @@ bool IdleLoop::eventFilter(QObject* watched, QEvent* event) {
       // Idle time follows every input event even when the loop never waits between events:
       // a drag step waits here for the sketch tick that draws it.
       count_ = 0;
-      if (!again_.isActive()) again_.start();
+      again_.start(0);
       break;
     default:
       break;

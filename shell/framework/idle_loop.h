@@ -1,7 +1,8 @@
 // Idle time: whenever the event loop is about to wait, the application's idle routine runs with
 // a count that starts at 0 after each input event and rises with every call, and it runs again
-// after every input event. While the routine asks for more, it is called again as soon as the
-// queue is empty.
+// after every input event. The routine answers when it wants to run next: at once (0), after a
+// wait in milliseconds (the deadline of a tick), or not before the next event (negative), so
+// that the loop sleeps between the steps of a drag or an animation and while nothing moves.
 #pragma once
 
 #include <QObject>
@@ -10,12 +11,12 @@
 
 class IdleLoop : public QObject {
  public:
-  using IdleRoutine = std::function<bool(int count)>;
+  using IdleRoutine = std::function<int(int count)>;
 
   explicit IdleLoop(IdleRoutine routine);
   ~IdleLoop() override;
-  // Runs the routine once now, as the event loop would when it turns idle.
-  bool RunOnce();
+  // Runs the routine once now, as the event loop would when it turns idle; answers its wait.
+  int RunOnce();
   int Count() const { return count_; }
 
  protected:

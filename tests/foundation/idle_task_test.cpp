@@ -88,4 +88,64 @@ TEST(IdleTaskTest, CallbacksMayChangeTheListDuringAPass) {
   EXPECT_EQ(log, "n");
 }
 
+// A task that answers as its row says: 0 finished, 1 again at once, or a wait for its deadline.
+struct WaitingTask {
+  IdleTask task;
+  int answer;
+  Deadline deadline;
+};
+
+int AnswerAsTold(IdleTask* task, int) {
+  auto* waiting = reinterpret_cast<WaitingTask*>(task);
+  if (waiting->answer == kIdleWait) IdleWakeBy(waiting->deadline);
+  return waiting->answer;
+}
+
+TEST(IdleTaskTest, APassOfTasksThatOnlyWaitTellsTheEarliestDeadlineAndNoRunAtOnce) {
+  struct Case {
+    const char* what;
+    WaitingTask first;
+    WaitingTask second;
+    bool remaining;
+    bool atOnce;
+    Deadline wake;
+  };
+  const Case cases[] = {
+      {"two waits: the earlier", {{}, kIdleWait, 1040}, {{}, kIdleWait, 1016}, true, false, 1016},
+      {"a wait across the wrap of the count", {{}, kIdleWait, 0xFFFFFFF0u}, {{}, kIdleWait, 0x10}, true, false, 0xFFFFFFF0u},
+      {"a wait and a task wanting more", {{}, kIdleWait, 1016}, {{}, kIdleAgain, 0}, true, true, 1016},
+      {"a wait and a task finishing", {{}, kIdleWait, 1016}, {{}, 0, 0}, true, false, 1016},
+      {"both finishing", {{}, 0, 0}, {{}, 0, 0}, false, false, kNoDeadline},
+      {"a wait for a deadline already due", {{}, kIdleWait, kNoDeadline}, {{}, 0, 0}, true, true, kNoDeadline},
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.what);
+    InsertIdleTask(&c.first.task, AnswerAsTold, 0);
+    InsertIdleTask(&c.second.task, AnswerAsTold, 0);
+    EXPECT_EQ(RunIdleTasks(), c.remaining);
+    Deadline wake = 7;
+    EXPECT_EQ(IdleWantedAtOnce(&wake), c.atOnce);
+    EXPECT_EQ(wake, c.wake);
+    RemoveIdleTask(&c.first.task);
+    RemoveIdleTask(&c.second.task);
+  }
+}
+
+TEST(IdleTaskTest, TasksOfALowerPriorityLeftForALaterPassAreWantedAtOnce) {
+  WaitingTask tick{{}, kIdleWait, 1016};
+  WaitingTask menu{{}, 0, 0};
+  WaitingTask status{{}, kIdleAgain, 0};
+  InsertIdleTask(&tick.task, AnswerAsTold, 0);
+  InsertIdleTask(&menu.task, AnswerAsTold, 20);
+  InsertIdleTask(&status.task, AnswerAsTold, 5);
+  EXPECT_TRUE(RunIdleTasks());  // the tick and the menu refresh, which finishes
+  EXPECT_TRUE(IdleWantedAtOnce(nullptr));
+  status.answer = 0;
+  EXPECT_TRUE(RunIdleTasks());  // the tick and the status text, which finishes
+  Deadline wake = kNoDeadline;
+  EXPECT_FALSE(IdleWantedAtOnce(&wake));
+  EXPECT_EQ(wake, 1016u);
+  RemoveIdleTask(&tick.task);
+}
+
 }  // namespace

@@ -125,6 +125,8 @@ class CancelEveryDialog {
 
 struct EveryCommandProgram : ViewUnderTest {
   CMainFrame* frame = program.app.MainFrame();
+  // Paste works on what this test copied, not on what an earlier test left on the clipboard.
+  EveryCommandProgram() { QGuiApplication::clipboard()->clear(); }
 
   // The command run as a person chooses it; false when its item is absent or disabled.
   bool Choose(int row) {

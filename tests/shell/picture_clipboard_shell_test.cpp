@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "platform/menus/menu_manager.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/ports/drawing_ports.h"
+#include "platform/clipboard/sketch_pictures.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
@@ -205,6 +207,101 @@ TEST(PictureClipboard, ACopyOffersWellFormedMetafilesAndAPngOfWhatTheViewShows) 
 
 // The Windows metafile read by a converter that is not this program's: where it is installed,
 // its picture has ink at each point of the copy and none far from the objects.
+// The three pictures of the area drawn straight from the current state of the front sketch:
+// the enhanced metafile's bytes, the placeable metafile's bytes and the bitmap's pixels.
+struct DrawnPictures {
+  QByteArray emf;
+  QByteArray wmf;
+  QImage bitmap;
+};
+
+DrawnPictures DrawPicturesNow(const ShortRect& area, const std::string& wmfPath) {
+  CurrentSketchScope scope(FrontSketch);
+  DrawnPictures drawn;
+  const winapi::HENHMETAFILE metafile = CreateSketchEnhMetafile(area, nullptr);
+  EXPECT_NE(metafile, nullptr);
+  drawn.emf = QByteArray(static_cast<qsizetype>(winapi::GetEnhMetaFileBits(metafile, 0, nullptr)), '\0');
+  winapi::GetEnhMetaFileBits(metafile, static_cast<unsigned>(drawn.emf.size()), reinterpret_cast<std::uint8_t*>(drawn.emf.data()));
+  winapi::DeleteEnhMetaFile(metafile);
+  EXPECT_EQ(WritePlaceableMetafile(area, wmfPath.c_str()), 0);
+  QFile file(QString::fromStdString(wmfPath));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  drawn.wmf = file.readAll();
+  const winapi::HBITMAP bitmap = SketchToBitmap(area);
+  winapi::BITMAP info{};
+  winapi::GetObject(bitmap, sizeof info, &info);
+  drawn.bitmap = QImage(info.bmWidth, info.bmHeight, QImage::Format_RGB32);
+  winapi::GetBitmapBits(bitmap, static_cast<long>(drawn.bitmap.sizeInBytes()), drawn.bitmap.bits());
+  winapi::DeleteObject(bitmap);
+  return drawn;
+}
+
+QStringList OfferedTypes() { return QGuiApplication::clipboard()->mimeData()->formats(); }
+
+bool SamePixels(const QByteArray& png, const QImage& bitmap) {
+  QImage image;
+  return image.loadFromData(png, "PNG") && image.convertToFormat(QImage::Format_RGB32) == bitmap;
+}
+
+// Each picture form is drawn when a program first asks for it, and has the bytes that drawing
+// the picture at the time of the copy gives; asked again, it is the same.
+TEST(PictureClipboard, EachPictureFormIsDrawnWhenAskedAsTheCopiedSketchStood) {
+  Program t;
+  BuildAndSelect();
+  const ShortRect area = CopiedArea();
+  const DrawnPictures drawn = DrawPicturesNow(area, t.program.folder.PathOf("drawn.wmf"));
+  ASSERT_EQ(CopyCommand(0), 1);
+  EXPECT_EQ(OfferedTypes().mid(0, 4), (QStringList{kEmf, kWmf, kPng, kConstruction}));
+  for (int asked = 0; asked < 2; ++asked) {
+    SCOPED_TRACE(asked);
+    EXPECT_EQ(Offered(kWmf), drawn.wmf);
+    EXPECT_TRUE(SamePixels(Offered(kPng), drawn.bitmap));
+    EXPECT_EQ(Offered(kEmf), drawn.emf);
+  }
+  EXPECT_TRUE(t.program.alerts.Alerts().empty());
+}
+
+// A copy draws no picture: a change to the sketch before any program asks withdraws the forms
+// not yet drawn, and those drawn stay as they were; the construction stays on the clipboard.
+// Closing the copied document draws the forms first, while it is as it was copied.
+TEST(PictureClipboard, ACopyDrawsNoPictureUntilAskedAndAChangedSketchOffersOnlyThoseDrawn) {
+  struct Case {
+    const char* what;
+    std::function<void(RunningProgram&)> change;
+    bool keptForms;
+  };
+  const Case cases[] = {
+      {"deselecting", [](RunningProgram&) { CurrentSketchScope scope(FrontSketch); DeselectAll(); }, false},
+      {"a new point", [](RunningProgram&) { CurrentSketchScope scope(FrontSketch); ProgramFreePoint(20, 20); }, false},
+      {"a larger picture scale", [](RunningProgram&) { Preferences.clipboardImageScale = 2; }, false},
+      {"closing the document", [](RunningProgram& program) {
+         program.saveAnswers.push_back(SaveAnswer::kNo);
+         ASSERT_TRUE(program.app.MainFrame()->DispatchCommand(kIdFileClose));
+         PumpEvents(50);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program t;
+    const std::int32_t scale = Preferences.clipboardImageScale;
+    BuildAndSelect();
+    const ShortRect area = CopiedArea();
+    const DrawnPictures drawn = DrawPicturesNow(area, t.program.folder.PathOf("drawn.wmf"));
+    ASSERT_EQ(CopyCommand(0), 1);
+    const QByteArray construction = Offered(kConstruction);
+    EXPECT_EQ(Offered(kEmf), drawn.emf);  // asked before the change
+    c.change(t.program);
+    EXPECT_EQ(Offered(kConstruction), construction);
+    EXPECT_EQ(Offered(kEmf), drawn.emf);
+    EXPECT_TRUE(OfferedTypes().contains(kEmf));
+    EXPECT_EQ(OfferedTypes().contains(kWmf), c.keptForms);
+    EXPECT_EQ(OfferedTypes().contains(kPng), c.keptForms);
+    EXPECT_EQ(Offered(kWmf), c.keptForms ? drawn.wmf : QByteArray());
+    EXPECT_EQ(SamePixels(Offered(kPng), drawn.bitmap), c.keptForms);
+    Preferences.clipboardImageScale = scale;
+  }
+}
+
 TEST(PictureClipboard, AnotherReaderFindsTheInkWhereTheObjectsAre) {
   const QString converter = QStandardPaths::findExecutable(QStringLiteral("wmf2gd"));
   if (converter.isEmpty()) GTEST_SKIP() << "wmf2gd is not installed";

@@ -13,6 +13,7 @@
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/recording_drawing_port.h"
+#include "tests/support/sample_documents.h"
 
 void CaptionSketchTest::SetUp() {
   InstallTextObjectMarkup();
@@ -33,20 +34,8 @@ void CaptionSketchTest::TearDown() {
 }
 
 ObjectRecord* NewTestCaption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v) {
-  TextObjectSettings settings{};
-  EXPECT_EQ(MarkupParse(&settings.markup, markup, nullptr), kMarkupParseOk) << markup;
-  if (settings.markup == nullptr) return nullptr;
-  settings.style = style;
-  settings.h = h;
-  settings.v = v;
-  ObjectTemplate objectTemplate{};
-  objectTemplate.objectClass = kTextObjectClass;
-  objectTemplate.category = kCaptionCategory;
-  ObjectRecord* caption = ConstructObjectFromTemplate(&objectTemplate, &settings, 0, 0, nullptr, false).object;
-  EXPECT_NE(caption, nullptr);
-  if (caption == nullptr) return nullptr;
-  caption->defined = 1;
-  LayoutTextObject(caption);
+  ObjectRecord* caption = SampleDocument::Caption(markup, style, h, v);
+  EXPECT_NE(caption, nullptr) << markup;
   return caption;
 }
 

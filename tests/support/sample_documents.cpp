@@ -15,10 +15,12 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/markup/markup_text.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/fixture_steps.h"
 
@@ -81,6 +83,22 @@ void SampleDocument::Label(ObjectRecord* object, const char* text) {
   label.offsetH = 6;
   label.offsetV = -4;
   label.anchor = 0.25;
+}
+
+ObjectRecord* SampleDocument::Caption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v) {
+  TextObjectSettings settings{};
+  if (MarkupParse(&settings.markup, markup, nullptr) != kMarkupParseOk || settings.markup == nullptr) return nullptr;
+  settings.style = style;
+  settings.h = h;
+  settings.v = v;
+  ObjectTemplate objectTemplate{};
+  objectTemplate.objectClass = kTextObjectClass;
+  objectTemplate.category = kCaptionCategory;
+  ObjectRecord* caption = ConstructObjectFromTemplate(&objectTemplate, &settings, 0, 0, nullptr, false).object;
+  if (caption == nullptr) return nullptr;
+  caption->defined = 1;
+  LayoutTextObject(caption);
+  return caption;
 }
 
 void SampleDocument::BuildEveryClass() {

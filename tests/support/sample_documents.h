@@ -17,6 +17,7 @@
 struct DocumentRecord;
 struct ObjectRecord;
 struct SketchRecord;
+struct TextStyle;
 
 class SampleDocument {
  public:
@@ -32,6 +33,9 @@ class SampleDocument {
                      std::uint32_t dataWords = 0, void* attributes = nullptr);
   // A typed label, shown.
   static void Label(ObjectRecord* object, const char* text);
+  // A caption of the current sketch holding the markup, in the style, at (h, v), laid out; null
+  // when the markup does not parse or the caption cannot be made.
+  static ObjectRecord* Caption(const char* markup, const TextStyle& style, std::int16_t h, std::int16_t v);
   // Every object class that exists, by most of their constructions, with labels and a selection.
   void BuildEveryClass();
   // A chain of count labelled midpoints, each of the segment between the two points before it.

@@ -59,7 +59,10 @@ void RunSketchTickNow(bool restart) {
 
 int SketchTick(IdleTask* task, int) {
   SketchTickTask* tick = task != nullptr ? TickOf(task) : &CurrentSketch->tick;
-  if (!DeadlinePassed(tick->stepDeadline)) return 1;
+  if (!DeadlinePassed(tick->stepDeadline)) {
+    IdleWakeBy(tick->stepDeadline);
+    return kIdleWait;
+  }
   SketchRecord* sketch = tick->sketch;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
@@ -90,7 +93,10 @@ int SketchTick(IdleTask* task, int) {
   }
   UpdateSketchViews(!front);
   SetCurrentSketch(previous, nullptr);
-  return result;
+  if (result == 0) return 0;
+  // Nothing moves again before the next step.
+  IdleWakeBy(tick->stepDeadline);
+  return kIdleWait;
 }
 
 bool RunIdlePass() {

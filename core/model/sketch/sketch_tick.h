@@ -22,8 +22,9 @@ extern BackgroundPacing TickPacing;
 void StartSketchTick(SketchRecord* sketch);
 void StopSketchTick(SketchRecord* sketch);
 void RunSketchTickNow(bool restart);
-// The tick's idle callback (the current sketch's task when none is given); 1 to stay in the
-// idle list, 0 when nothing needs ticks any more.
+// The tick's idle callback (the current sketch's task when none is given); kIdleWait until its
+// next step while it stays in the idle list, 0 when nothing needs ticks any more.
 int SketchTick(IdleTask* task, int mode);
-// One pass of the idle list with background pacing; true while any idle task remains.
+// Runs the idle tasks once, raising or lowering the pacing delay of background sketches by how
+// the ticks kept time; false once no task is left.
 bool RunIdlePass();

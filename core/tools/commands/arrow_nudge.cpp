@@ -66,10 +66,14 @@ int NudgeTask(IdleTask*, int mode) {
     EndNudge();
     return 0;
   }
-  if (!DeadlinePassed(Nudge.nextPixel)) return 1;
+  if (!DeadlinePassed(Nudge.nextPixel)) {
+    IdleWakeBy(Nudge.nextPixel);
+    return kIdleWait;
+  }
   CurrentSketchScope scope(Nudge.sketch);
   StepTarget();
-  return 1;
+  IdleWakeBy(Nudge.nextPixel);
+  return kIdleWait;
 }
 
 }  // namespace

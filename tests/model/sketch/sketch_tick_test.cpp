@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/foundation/idle_task.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/preferences.h"
@@ -94,6 +95,21 @@ TEST_F(SketchTicks, TheFrontSketchTicksEvery16MsAndRefreshesItsViewsUnforced) {
   EXPECT_EQ(log.back().kind, DrawCallKind::kViewsUpdated);
   EXPECT_EQ(log.back().value, 0);
   EXPECT_EQ(log.back().currentSketch, sketch);
+}
+
+TEST_F(SketchTicks, BetweenStepsTheTickAsksForNoPassBeforeItsNextStep) {
+  SketchRecord* sketch = front.sketch();
+  StartSketchTick(sketch);
+  for (const std::uint32_t now : {1000u, 1001u, 1015u, 1016u}) {
+    SCOPED_TRACE(now);
+    clock.Set(now);
+    EXPECT_TRUE(RunIdlePass());
+    Deadline wake = kNoDeadline;
+    EXPECT_FALSE(IdleWantedAtOnce(&wake));
+    EXPECT_EQ(wake, sketch->tick.stepDeadline);
+    EXPECT_EQ(wake, now < 1016 ? 1016u : 1032u);
+  }
+  EXPECT_EQ(sketch->tick.tickCount, 2u);
 }
 
 TEST_F(SketchTicks, TheTaskLeavesTheIdleListWhenNothingNeedsTicks) {

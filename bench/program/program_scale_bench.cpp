@@ -1,0 +1,554 @@
+// Every command at scale in the running program, offscreen: documents of 10^3 to 10^6 objects that
+// are all defined (a grid of point, point, segment triples; and groups of labelled points, their
+// segment, its length and a caption), each command chosen through its menu binding as a person
+// chooses it and timed until the view has painted what it changed (or, when it paints nothing,
+// until it returns). The summary prints each command's time per size and its growth exponent from
+// 10^3 to 10^5 (1 is linear), the bytes an object takes (resident and heap, opened and pasted with
+// its undo step) at 10^5, the frames per second of drags at 10^5 (one point that 100 objects
+// follow; every object moving), and the processor time of a drag frame at 10^3 against the time
+// the program spends answering its events, with the processor time of the program at rest.
+//
+// Run:  build/release/bench/figurette_program_bench --benchmark_filter=Scale
+#include <benchmark/benchmark.h>
+
+#include "bench/program/running_program.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QTimer>
+
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/files/document_file.h"
+#include "core/model/documents/documents.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "core/tools/motion/animation_engine.h"
+#include "core/services/alerts.h"
+#include "platform/services/alert_presenter.h"
+#include "shell/app/fgt_app.h"
+#include "shell/app/main_frame.h"
+#include "shell/document/fgt_doc_manager.h"
+#include "shell/framework/command_ids.h"
+#include "shell/framework/documents.h"
+#include "shell/view/fgt_view.h"
+#include "tests/shell/core_command_choice.h"
+#include "tests/support/sample_documents.h"
+
+namespace {
+
+// Rows of the command table, as the menus bind them.
+constexpr int kHideRow = 20, kUndoRow = 23, kSelectAllRow = 46, kCutRow = 97, kCopyRow = 98, kPasteRow = 99,
+              kClearRow = 100;
+
+enum class Kind { kGrid, kAnnotated };
+const char* KindName(Kind kind) { return kind == Kind::kGrid ? "grid" : "annotated"; }
+
+// Calls make(h, v) for each group of the size that the objects hold, on cells of the size given,
+// the columns to a row, so that a view shows part of the largest documents.
+template <typename Make>
+void OnCells(int objects, int group, int columns, double width, double height, Make make) {
+  for (int made = 0; made + group <= objects; made += group) {
+    const int cell = made / group;
+    make(12 + cell % columns * width, 12 + cell / columns * height);
+  }
+}
+
+// Triples on 8-pixel cells, 500 to a row.
+void BuildGrid(SampleDocument& sample, int objects) {
+  OnCells(objects, 3, 500, 8, 8, [&](double h, double v) {
+    sample.Make(SegmentThroughTwoPointsConstruction, {sample.Point(h, v), sample.Point(h + 4, v + 5)});
+  });
+}
+
+// Groups of five on 40 by 30 cells: two labelled points, their segment, its length and a caption.
+void BuildAnnotated(SampleDocument& sample, int objects) {
+  OnCells(objects, 5, 100, 40, 30, [&](double h, double v) {
+    ObjectRecord* a = sample.Point(h, v);
+    ObjectRecord* b = sample.Point(h + 20, v + 6);
+    SampleDocument::Label(a, "A");
+    SampleDocument::Label(b, "B");
+    sample.Make(SegmentThroughTwoPointsConstruction, {a, b});
+    sample.Make(MeasureDistanceConstruction, {a, b});
+    SampleDocument::Caption("<T4xnote>", Preferences.defaultTextStyles[kTextKindTextObject],
+                            static_cast<std::int16_t>(h), static_cast<std::int16_t>(v + 14));
+  });
+}
+
+std::string DocumentOf(Kind kind, int objects) {
+  static std::map<std::pair<int, int>, std::string> written;
+  const auto key = std::make_pair(static_cast<int>(kind), objects);
+  if (const auto found = written.find(key); found != written.end()) return found->second;
+  static Kind building;
+  static int count;
+  building = kind;
+  count = objects;
+  const std::string name = std::string("scale-") + KindName(kind) + "-" + std::to_string(objects) + ".fgt";
+  const std::string path = WrittenDocument(name.c_str(), [](SampleDocument& sample) {
+    if (building == Kind::kGrid) {
+      BuildGrid(sample, count);
+    } else {
+      BuildAnnotated(sample, count);
+    }
+  });
+  written[key] = path;
+  return path;
+}
+
+// One pass of the event loop that waits for an event (at most the milliseconds given), as the
+// program's own loop waits: its idle routine runs as the loop is about to wait.
+void WaitingPass(int milliseconds = 1) {
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(milliseconds);
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void Settle(int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) WaitingPass();
+}
+
+// Milliseconds from the command until the active view has painted; a command that paints
+// nothing within 250 ms is timed until it returned.
+double TimedToNextPaint(CFGTApp& app, const std::function<void()>& command) {
+  CFGTView* before = ActiveView(app);
+  const int painted = before != nullptr ? before->PaintCount() : 0;
+  QElapsedTimer clock;
+  clock.start();
+  command();
+  const double ran = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  while (static_cast<double>(clock.elapsed()) < ran + 250) {
+    WaitingPass();
+    CFGTView* view = ActiveView(app);
+    if (view != nullptr && (view != before || view->PaintCount() != painted)) {
+      return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    }
+  }
+  return ran;
+}
+
+void Choose(int row) { (void)ChooseCoreCommand(row); }  // a refused command shows in its time
+
+SketchRecord* Front() { return FrontSketch; }
+
+std::int64_t ObjectCount() {
+  std::int64_t count = 0;
+  if (Front() == nullptr) return 0;
+  for (ObjectRecord* object = Front()->firstObject; object != nullptr; object = object->next) ++count;
+  return count;
+}
+
+void Deselect() {
+  CurrentSketchScope scope(Front());
+  DeselectAll();
+}
+
+// Selects every segment: a third of the grid.
+void SelectSegments() {
+  CurrentSketchScope scope(Front());
+  DeselectAll();
+  for (ObjectRecord* object = Front()->firstObject; object != nullptr; object = object->next) {
+    if (object->constructionIndex == SegmentThroughTwoPointsConstruction) (void)SelectObject(object);
+  }
+}
+
+struct Step {
+  const char* name;
+  int largest;                   // the largest size it runs at
+  std::function<void()> before;  // untimed
+  std::function<void(CFGTApp&)> command;
+  std::function<void()> after;   // untimed, puts the document back
+};
+
+// Milliseconds by kind, command and size (the best of the runs).
+std::map<std::string, std::map<int, double>> Figures;
+std::vector<std::string> CommandOrder;
+// The first alert a command showed, by kind, command and size: a refusal, whose time is the
+// time to refuse.
+std::map<std::string, std::string> AlertsShown;
+std::string AlertSeen;
+
+// Answers every alert at once as a person who cancels would, and notes the first.
+std::int32_t AnswerAlert(const AlertRequest& request) {
+  if (AlertSeen.empty()) AlertSeen = request.text != nullptr ? request.text : "(no text)";
+  if ((request.buttons & kAlertButtonCancel) != 0) return kAlertButtonCancel;
+  if ((request.buttons & kAlertButtonNo) != 0) return kAlertButtonNo;
+  return request.buttons & (kAlertButtonOk | kAlertButtonYes);
+}
+
+void Note(Kind kind, const std::string& command, int objects, double milliseconds) {
+  const std::string key = std::string(KindName(kind)) + "  " + command;
+  if (std::find(CommandOrder.begin(), CommandOrder.end(), key) == CommandOrder.end()) CommandOrder.push_back(key);
+  auto& best = Figures[key];
+  if (best.count(objects) == 0 || milliseconds < best[objects]) best[objects] = milliseconds;
+}
+
+// A command that took more than 1.5 s at 10^5 objects would take minutes at 10^6 if it grows
+// faster than linearly: it is left out there (its row shows no figure for 10^6).
+bool Slow(Kind kind, const std::string& command) {
+  const auto found = Figures.find(std::string(KindName(kind)) + "  " + command);
+  return found == Figures.end() || found->second.count(100000) == 0 || found->second.at(100000) > 1500;
+}
+
+std::vector<Step> Steps(const std::string& path) {
+  const auto menu = [](int row) { return [row](CFGTApp&) { Choose(row); }; };
+  const auto undo = [] { Choose(kUndoRow); };
+  return {
+      {"select all", 1000000, Deselect, menu(kSelectAllRow), Deselect},
+      {"copy", 1000000, [] { Choose(kSelectAllRow); }, menu(kCopyRow), Deselect},
+      // Paste, clear and undo wait at 10^6 until freeing memory no longer walks the whole free
+      // list for each block freed (hours there now).
+      {"paste", 100000, [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); }, menu(kPasteRow), undo},
+      {"undo (of a clear)", 100000, [] { Choose(kSelectAllRow); Choose(kClearRow); }, menu(kUndoRow), Deselect},
+      {"clear all", 100000, [] { Choose(kSelectAllRow); }, menu(kClearRow), undo},
+      {"clear a third", 100000, SelectSegments, menu(kClearRow), undo},
+      {"cut all", 100000, [] { Choose(kSelectAllRow); }, menu(kCutRow), undo},
+      {"hide all", 100000, [] { Choose(kSelectAllRow); }, menu(kHideRow), undo},
+      {"hide after an undone paste", 100000,
+       [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); Choose(kPasteRow); Choose(kUndoRow); Choose(kSelectAllRow); },
+       menu(kHideRow), undo},
+      {"save", 1000000, nullptr,
+       [](CFGTApp& app) { (void)app.MainFrame()->DispatchCommand(kIdFileSave); }, nullptr},
+      {"open", 1000000, nullptr, [path](CFGTApp& app) { app.OpenDocumentFile(QString::fromStdString(path + ".open.fgt")); },
+       [] {}},
+  };
+}
+
+// Runs the commands on one document in one running program, three times each at up to 10^5
+// objects, once above; then File > Close after an edit.
+void RunCommands(benchmark::State& state, Kind kind, int objects) {
+  const std::string source = DocumentOf(kind, objects);
+  // The program saves into its own copy, and opens a second copy beside it.
+  const std::string path = (Folder() / (std::string("work-") + KindName(kind) + ".fgt")).string();
+  std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(source, path + ".open.fgt", std::filesystem::copy_options::overwrite_existing);
+  CFGTApp app;
+  CFGTView* view = OpenFillingTheWindow(app, path, 7000 + objects % 997);
+  if (view == nullptr || Front() == nullptr) {
+    state.SkipWithError("the document did not open");
+    app.ExitInstance();
+    return;
+  }
+  app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+  const std::int64_t count = ObjectCount();
+  const int runs = objects <= 100000 ? 3 : 1;
+  for (auto _ : state) {
+    for (const Step& step : Steps(path)) {
+      if (objects > step.largest) continue;
+      if (objects > 100000 && Slow(kind, step.name)) continue;
+      for (int run = 0; run < runs; ++run) {
+        if (step.before) step.before();
+        Settle(20);
+        AlertSeen.clear();
+        const double milliseconds = TimedToNextPaint(app, [&] { step.command(app); });
+        Note(kind, step.name, objects, milliseconds);
+        if (!AlertSeen.empty()) {
+          AlertsShown[std::string(KindName(kind)) + "  " + step.name + " at " + std::to_string(objects)] = AlertSeen;
+        }
+        if (std::string(step.name) == "open") {
+          // Back to the document the commands work on, once its window is in front again.
+          Settle(20);
+          (void)app.MainFrame()->DispatchCommand(kIdFileClose);
+          QMdiArea* area = app.MainFrame()->MdiArea();
+          if (!area->subWindowList().isEmpty()) area->setActiveSubWindow(area->subWindowList().front());
+          for (int waited = 0; waited < 2000 && Front() == nullptr; ++waited) WaitingPass();
+        }
+        if (step.after) step.after();
+        Settle(20);
+      }
+    }
+    if (objects > 100000) continue;  // the paste it needs waits as above
+    // File > Close after an edit that a large undo step holds. The clipboard then holds a copy of
+    // one point, so that the close draws no large picture that a copy still offers.
+    Choose(kSelectAllRow);
+    Choose(kCopyRow);
+    Deselect();
+    Choose(kPasteRow);
+    if (Front() != nullptr && Front()->firstObject != nullptr) {
+      CurrentSketchScope scope(Front());
+      DeselectAll();
+      (void)SelectObject(Front()->firstObject);
+    }
+    Choose(kCopyRow);
+    Settle(50);
+    Note(kind, "close after editing", objects,
+         TimedToNextPaint(app, [&] { (void)app.MainFrame()->DispatchCommand(kIdFileClose); }));
+  }
+  state.counters["objects"] = static_cast<double>(count);
+  app.ExitInstance();
+}
+
+std::int64_t ResidentBytes() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return static_cast<std::int64_t>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+std::int64_t HeapBytes() { return static_cast<std::int64_t>(mallinfo2().uordblks); }
+
+// Bytes an object of the grid at 10^5: opened (no undo), and pasted (held by the sketch and by
+// the paste's undo step).
+void BM_ScaleBytesPerObject(benchmark::State& state) {
+  const std::string path = DocumentOf(Kind::kGrid, 100000);
+  for (auto _ : state) {
+    CFGTApp app;
+    Start(app, {}, 7500);
+    UntilPainted(app);
+    Settle(100);
+    malloc_trim(0);
+    const std::int64_t residentBefore = ResidentBytes();
+    const std::int64_t heapBefore = HeapBytes();
+    app.OpenDocumentFile(QString::fromStdString(path));
+    UntilPainted(app);
+    Settle(100);
+    const auto objects = static_cast<double>(ObjectCount());
+    malloc_trim(0);
+    const std::int64_t residentOpened = ResidentBytes();
+    const std::int64_t heapOpened = HeapBytes();
+    Choose(kSelectAllRow);
+    Choose(kCopyRow);
+    Deselect();
+    Choose(kPasteRow);
+    Settle(100);
+    const double pasted = static_cast<double>(ObjectCount()) - objects;
+    malloc_trim(0);
+    state.counters["objects"] = objects;
+    state.counters["resident B/object"] = static_cast<double>(residentOpened - residentBefore) / objects;
+    state.counters["heap B/object"] = static_cast<double>(heapOpened - heapBefore) / objects;
+    state.counters["resident B/pasted object with undo"] = static_cast<double>(ResidentBytes() - residentOpened) / pasted;
+    state.counters["heap B/pasted object with undo"] = static_cast<double>(HeapBytes() - heapOpened) / pasted;
+    app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+    app.ExitInstance();
+  }
+}
+
+// Opening a file through the file stream against reading the same bytes from memory.
+void BM_ScaleOpenFromFileAgainstMemory(benchmark::State& state) {
+  const std::string path = DocumentOf(Kind::kGrid, static_cast<int>(state.range(0)));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The core's streams and memory are the running program's.
+  CFGTApp app;
+  Start(app, {}, 7700);
+  UntilPainted(app);
+  double fileMs = 1e30;
+  double memoryMs = 1e30;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    {
+      LoadedDocument loaded(bytes);
+      memoryMs = std::min(memoryMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    SketchRecord* previous = CurrentSketch;
+    DocumentRecord* document = nullptr;
+    bool copy = false;
+    clock.restart();
+    const ResultCode result = OpenDocumentFile(path.c_str(), &document, &copy, nullptr, nullptr);
+    fileMs = std::min(fileMs, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    if (result >= kFirstFatalResult) state.SkipWithError("the file did not open");
+    if (document != nullptr) FreeDocumentRecord(document);
+    SetCurrentSketch(previous, nullptr);
+  }
+  state.counters["file ms"] = fileMs;
+  state.counters["memory ms"] = memoryMs;
+  state.counters["file / memory"] = fileMs / memoryMs;
+  app.ExitInstance();
+}
+
+double ProcessCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A free point below the grid (of up to 10^5 objects) that 50 segments join to points near it,
+// with their midpoints: 100 objects follow it.
+constexpr QPoint kHub{300, 620};
+int HubObjects = 0;
+
+std::string HubDocument(int objects) {
+  static std::map<int, std::string> written;
+  if (written.count(objects) != 0) return written[objects];
+  HubObjects = objects;
+  const std::string name = "scale-hub-" + std::to_string(objects) + ".fgt";
+  written[objects] = WrittenDocument(name.c_str(), [](SampleDocument& sample) {
+    ObjectRecord* hub = sample.Point(kHub.x(), kHub.y());
+    std::vector<ObjectRecord*> ends;
+    for (int i = 0; i < 50; ++i) ends.push_back(sample.Point(kHub.x() - 30 + i % 10 * 12.0, kHub.y() + 30 + i / 10 * 9.0));
+    for (ObjectRecord* end : ends) sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {hub, end})});
+    BuildGrid(sample, HubObjects - 151);
+  });
+  return written[objects];
+}
+
+struct DragFigures {
+  double framesPerSecond = 0;
+  double paintMsPerFrame = 0;
+  double cpuMsPerFrame = 0;
+  double handlingMsPerFrame = 0;
+  double missed = 0;
+};
+
+// Drags from the press for the frames, a pixel step each, each frame waited for until painted.
+DragFigures Drag(CFGTView* view, QPoint press, int frames) {
+  DragFigures figures;
+  SendMouse(view, QEvent::MouseButtonPress, press, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseMove, press + QPoint(10, 10), Qt::LeftButton);
+  if (GetDragState(nullptr) != kDragStateDragging) {
+    SendMouse(view, QEvent::MouseButtonRelease, press, Qt::NoButton);
+    return figures;
+  }
+  Settle(50);
+  PaintClock paintClock(view);
+  paintClock.clock.start();
+  double painting = 0;
+  QElapsedTimer wall;
+  wall.start();
+  const double cpuBefore = ProcessCpuMilliseconds();
+  const std::int64_t handlingBefore = EventHandlingNanoseconds();
+  for (int frame = 0; frame < frames; ++frame) {
+    const int painted = view->PaintCount();
+    const int offset = frame % 100 < 50 ? frame % 100 : 100 - frame % 100;
+    SendMouse(view, QEvent::MouseMove, press + QPoint(offset, offset / 2), Qt::LeftButton);
+    QElapsedTimer waited;
+    waited.start();
+    // The wait is the program's own: it wakes for its tick, so the frame's processor time is its.
+    while (view->PaintCount() == painted && waited.elapsed() < 1000) WaitingPass(100);
+    if (view->PaintCount() == painted) {
+      ++figures.missed;
+    } else if (paintClock.startedAt >= 0) {
+      painting += static_cast<double>(paintClock.clock.nsecsElapsed() - paintClock.startedAt) / 1e6;
+    }
+  }
+  const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  figures.cpuMsPerFrame = (ProcessCpuMilliseconds() - cpuBefore) / frames;
+  figures.handlingMsPerFrame = static_cast<double>(EventHandlingNanoseconds() - handlingBefore) / 1e6 / frames;
+  figures.framesPerSecond = frames / seconds;
+  figures.paintMsPerFrame = painting / frames;
+  SendMouse(view, QEvent::MouseButtonRelease, press + QPoint(1, 1), Qt::NoButton);
+  Settle(50);
+  return figures;
+}
+
+void Report(benchmark::State& state, const DragFigures& figures) {
+  state.counters["frames per second"] = figures.framesPerSecond;
+  state.counters["ms painting per frame"] = figures.paintMsPerFrame;
+  state.counters["cpu ms per frame"] = figures.cpuMsPerFrame;
+  state.counters["ms handling events per frame"] = figures.handlingMsPerFrame;
+  state.counters["frames not painted"] = figures.missed;
+}
+
+// Argument: objects. Argument 2: 0 drags the hub point (100 objects follow it), 1 drags every
+// object (all selected, pressed on a grid point).
+void BM_ScaleDrag(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  const bool everything = state.range(1) != 0;
+  const std::string path = HubDocument(objects);
+  CFGTApp app;
+  CFGTView* view = OpenFillingTheWindow(app, path, 7600 + static_cast<int>(state.range(1)));
+  if (view == nullptr || ToolId != kToolTranslateArrow) {
+    state.SkipWithError("the document did not open with the arrow tool");
+    app.ExitInstance();
+    return;
+  }
+  QPoint press = kHub - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
+  if (everything) {
+    Choose(kSelectAllRow);
+    press = QPoint(12 + 8 * 20, 12 + 8 * 5) - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
+  }
+  for (auto _ : state) Report(state, Drag(view, press, 240));
+  // The program at rest: nothing moves, nothing is due.
+  Settle(200);
+  const double cpuBefore = ProcessCpuMilliseconds();
+  QElapsedTimer rest;
+  rest.start();
+  QTimer wake;
+  wake.start(100);
+  while (rest.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  state.counters["cpu ms per second at rest"] = (ProcessCpuMilliseconds() - cpuBefore) * 1000.0 / rest.elapsed();
+  state.counters["objects"] = static_cast<double>(ObjectCount());
+  app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+  app.ExitInstance();
+}
+
+void PrintSummary(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  std::printf("\nCommands at scale: milliseconds to the next paint (best of 3; 10^6 once, and only for\n"
+              "commands under 1.5 s at 10^5)\n");
+  std::printf("%-42s %10s %10s %10s %10s %10s\n", "document  command", "10^3", "10^4", "10^5", "10^6",
+              "exponent");
+  for (const std::string& key : CommandOrder) {
+    const auto& figures = Figures[key];
+    std::printf("%-42s", key.c_str());
+    for (const int size : {1000, 10000, 100000, 1000000}) {
+      if (figures.count(size) != 0) {
+        std::printf(" %10.2f", figures.at(size));
+      } else {
+        std::printf(" %10s", "-");
+      }
+    }
+    if (figures.count(1000) != 0 && figures.count(100000) != 0) {
+      // The exponent of the growth from 10^3 to 10^5 objects; times under 0.05 ms count as that.
+      const double small = std::max(0.05, figures.at(1000));
+      std::printf(" %10.2f", std::log(std::max(0.05, figures.at(100000)) / small) / std::log(100.0));
+    }
+    std::printf("\n");
+  }
+  for (const auto& [command, text] : AlertsShown) std::printf("alert during %s: %s\n", command.c_str(), text.c_str());
+  std::fflush(stdout);
+}
+
+void RegisterCommands(Kind kind, int objects) {
+  const std::string name = std::string("BM_ScaleCommands/") + KindName(kind) + "/" + std::to_string(objects);
+  benchmark::RegisterBenchmark(name.c_str(), [kind, objects](benchmark::State& state) {
+    RunCommands(state, kind, objects);
+  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void RegisterScaleBenchmarks() {
+  // No person answers an alert here.
+  (void)SetAlertPresenter(AnswerAlert);
+  // 10^6 last: which commands run there follows from their times at 10^5.
+  for (const Kind kind : {Kind::kGrid, Kind::kAnnotated}) {
+    for (const int objects : {1000, 10000, 100000}) RegisterCommands(kind, objects);
+  }
+  benchmark::RegisterBenchmark("BM_ScaleBytesPerObject", BM_ScaleBytesPerObject)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ScaleOpenFromFileAgainstMemory", BM_ScaleOpenFromFileAgainstMemory)
+      ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ScaleDrag", BM_ScaleDrag)
+      ->Args({1000, 0})->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  // The table so far, and again with the figures at 10^6.
+  benchmark::RegisterBenchmark("BM_ScaleSummary/upTo100000", PrintSummary)->Iterations(1);
+  RegisterCommands(Kind::kGrid, 1000000);
+  benchmark::RegisterBenchmark("BM_ScaleSummary/upTo1000000", PrintSummary)->Iterations(1);
+}
+
+const bool Registered = (RegisterScaleBenchmarks(), true);
+
+}  // namespace
