@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/foundation/assertion.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/sketches.h"
@@ -41,6 +42,7 @@ PointerList FillList(std::uint32_t count, std::uint32_t extra, ObjectRecord* fir
 
 std::int32_t SelectObject(ObjectRecord* object) {
   SketchRecord* sketch = CurrentSketch;
+  FIGURETTE_ASSERT(IsInSketch(object));  // only objects of the sketch are selected
   if (IsSelected(object)) return 0;
   object->selectionLink = sketch->selectionHead;
   sketch->selectionHead = object;
