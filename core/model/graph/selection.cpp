@@ -1,5 +1,6 @@
 #include "core/model/graph/selection.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "core/foundation/assertion.h"
@@ -95,6 +96,15 @@ bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32
   bool ok = true;
   *list = FillList(*count, extra, CurrentSketch->selectionHead, true, &ok);
   return ok;
+}
+
+std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
+  std::vector<ObjectRecord*> selected;
+  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink) {
+    selected.push_back(each);
+  }
+  std::reverse(selected.begin(), selected.end());
+  return selected;
 }
 
 ObjectRecord* ChainSelection() {

@@ -1,6 +1,5 @@
 #include "core/tools/constructions/construction_paste.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -66,14 +65,6 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
   }
   CommitUndoRecord(record);
   return kResultSuccess;
-}
-
-std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
-  std::vector<ObjectRecord*> selected;
-  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink)
-    selected.push_back(each);
-  std::reverse(selected.begin(), selected.end());
-  return selected;
 }
 
 // Places, recomputes, selects and records the objects that follow the old last object.
