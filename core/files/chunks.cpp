@@ -72,6 +72,20 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
   return GetLittleU32(header + 4);
 }
 
+[[nodiscard]] ResultCode UnexpectedChunkResult(const StreamSlot* slot) {
+  if (slot == nullptr) return kStreamUnknown;
+  return slot->stickyError != kResultSuccess ? slot->stickyError : kDocumentDamaged;
+}
+
+[[nodiscard]] ResultCode ReadExpectedChunk(StreamHandle handle, std::uint32_t nextTag, std::uint32_t tag,
+                                           std::uint32_t* length, std::uint8_t** data) {
+  *length = 0;
+  *data = nullptr;
+  if (nextTag != tag) return UnexpectedChunkResult(FindStreamSlot(handle));
+  std::uint32_t read = 0;
+  return ReadChunk(handle, &read, length, data);
+}
+
 [[nodiscard]] ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint32_t* paddedLength) {
   *tag = 0;
   *length = 0;

@@ -21,6 +21,13 @@ std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length);
 // The next chunk's tag without moving on; 0 when no header can be read, which readers take as the
 // end of the chunks (at the end of the data 22 then sticks).
 std::uint32_t PeekChunkTag(StreamHandle handle);
+// What a reader answers when the next chunk lacks the tag it expects: the stream's error when the
+// stream has ended or failed, else 35 (the document is damaged).
+[[nodiscard]] ResultCode UnexpectedChunkResult(const StreamSlot* slot);
+// Reads the next chunk, which must carry the tag: nextTag is its tag as peeked (PeekChunkTag, or
+// a reader's copy of it). Answers as ReadChunk does, or UnexpectedChunkResult with nothing read.
+[[nodiscard]] ResultCode ReadExpectedChunk(StreamHandle handle, std::uint32_t nextTag, std::uint32_t tag,
+                                           std::uint32_t* length, std::uint8_t** data);
 
 // Every length read is checked against the data that is really there: a chunk whose padded length
 // runs beyond the end of the stream gives 22, which sticks, before anything is allocated or read.

@@ -28,13 +28,6 @@ constexpr std::uint32_t kProgressUnit = 16;
 
 PreviousFormatReader ReadPreviousFormat = nullptr;
 
-// 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
-[[nodiscard]] ResultCode ExpectChunk(StreamHandle stream, std::uint32_t tag) {
-  if (PeekChunkTag(stream) == tag) return kResultSuccess;
-  const ResultCode sticky = FindStreamSlot(stream)->stickyError;
-  return sticky != kResultSuccess ? sticky : kDocumentDamaged;
-}
-
 enum class FileForm { kNative, kPreviousPage, kPreviousTool };
 
 struct DocumentHeader {
@@ -111,19 +104,14 @@ struct DocumentHeader {
 }
 
 [[nodiscard]] ResultCode ReadKeptBlockSection(StreamHandle stream, DocumentRecord* document) {
-  ResultCode result = ExpectChunk(stream, kTagKeptBlock);
-  if (result != kResultSuccess) return result;
-  std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
-  result = ReadChunk(stream, &tag, &length, &data);
+  ResultCode result = ReadExpectedChunk(stream, PeekChunkTag(stream), kTagKeptBlock, &length, &data);
   if (result != kResultSuccess) return result;
   result = AddKeptBlock(document, data, length);
   if (result != kResultSuccess) return result;
-  result = ExpectChunk(stream, kTagKeptBlockEnd);
-  if (result != kResultSuccess) return result;
   std::uint8_t* none = nullptr;
-  return ReadChunk(stream, &tag, &length, &none);
+  return ReadExpectedChunk(stream, PeekChunkTag(stream), kTagKeptBlockEnd, &length, &none);
 }
 
 [[nodiscard]] ResultCode ReadPageSection(StreamHandle stream, DocumentRecord* document, ShellDocument* shellDocument,

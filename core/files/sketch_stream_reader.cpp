@@ -76,9 +76,7 @@ std::uint32_t NextTag(SketchReader& reader);
 
 // 0 when the next chunk has the tag; else the stream's error when it has ended, or 35.
 [[nodiscard]] ResultCode ExpectTag(SketchReader& reader, std::uint32_t tag) {
-  if (NextTag(reader) == tag) return kResultSuccess;
-  const ResultCode sticky = reader.slot->stickyError;
-  return sticky != kResultSuccess ? sticky : kDocumentDamaged;
+  return NextTag(reader) == tag ? kResultSuccess : UnexpectedChunkResult(reader.slot);
 }
 
 std::uint32_t NextTag(SketchReader& reader) {
@@ -322,12 +320,9 @@ TransferSide StoredRecordSide(const SketchReader& reader, std::uint8_t* record, 
 }
 
 [[nodiscard]] ResultCode ReadParents(SketchReader& reader, PointerList* parents) {
-  const ResultCode present = ExpectTag(reader, kTagParents);
-  if (present != kResultSuccess) return present;
-  std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
-  const ResultCode read = ReadChunk(reader.stream, &tag, &length, &data);
+  const ResultCode read = ReadExpectedChunk(reader.stream, NextTag(reader), kTagParents, &length, &data);
   if (read != kResultSuccess) return read;
   if (length < 4 || length % 4 != 0 || length >= kLongestParentChunk) return kDocumentDamaged;
   const std::uint32_t count = GetLittleU32(data);
@@ -475,12 +470,9 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
 }
 
 [[nodiscard]] ResultCode ReadObjectRecord(SketchReader& reader) {
-  const ResultCode present = ExpectTag(reader, kTagObjectHeader);
-  if (present != kResultSuccess) return present;
-  std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* record = nullptr;
-  ResultCode result = ReadChunk(reader.stream, &tag, &length, &record);
+  ResultCode result = ReadExpectedChunk(reader.stream, NextTag(reader), kTagObjectHeader, &length, &record);
   if (result != kResultSuccess) return result;
   ObjectTemplate objectTemplate{};
   result = ReadObjectHeaderRecord(record, length, reader.context, reader.sketch, &objectTemplate);
@@ -512,7 +504,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   }
   if ((result == kResultSuccess || result == kNewerDataIgnored) && NextTag(reader) == kTagLabel) {
     std::uint8_t* stored = nullptr;
-    const ResultCode read = ReadChunk(reader.stream, &tag, &length, &stored);
+    const ResultCode read = ReadExpectedChunk(reader.stream, kTagLabel, kTagLabel, &length, &stored);
     RaiseResult(&result, read == kResultSuccess ? ReadLabelStreamRecord(&label, stored, length) : read);
     labelRead = label.level > kLabelWrittenAbove;
     if (!labelRead) ClearLabelRecord(&label);
@@ -569,12 +561,9 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
 }
 
 [[nodiscard]] ResultCode ReadToolGivens(SketchReader& reader) {
-  const ResultCode present = ExpectTag(reader, kTagToolGivens);
-  if (present != kResultSuccess) return present;
-  std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint8_t* data = nullptr;
-  const ResultCode read = ReadChunk(reader.stream, &tag, &length, &data);
+  const ResultCode read = ReadExpectedChunk(reader.stream, NextTag(reader), kTagToolGivens, &length, &data);
   if (read != kResultSuccess) return read;
   std::uint32_t independents = 0;
   std::uint32_t loaded = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/assertion.h"
 #include "core/foundation/memory.h"
 
 namespace {
@@ -37,6 +38,15 @@ void SetBlockHeader(std::uint32_t offset, std::uint32_t capacity, std::uint32_t 
 }
 void** BlockEntries(std::uint32_t offset) { return reinterpret_cast<void**>(WordAt(offset) + 1); }
 std::uint32_t BlockEnd(std::uint32_t offset) { return offset + (BlockCapacity(offset) + 1) * kWord; }
+
+// A handle names a used block of the current pool whose count its capacity holds: what every
+// list operation below takes for granted (the invariant checker walks the whole pool).
+bool IsListBlock(std::uint32_t offset) {
+  if (gPool == nullptr || offset < kFirstBlock || offset % kWord != 0 || offset >= PoolBytes() || IsFree(offset)) {
+    return false;
+  }
+  return BlockCount(offset) <= BlockCapacity(offset) && BlockEnd(offset) <= PoolBytes();
+}
 
 // Free block of N + 1 words: {header with N, links: next in bits 0-31, previous in 32-63, ...,
 // its own offset}.
@@ -270,12 +280,14 @@ bool PointerListNew(std::uint32_t capacity, std::uint32_t count, PointerList* ha
 
 void PointerListFree(PointerList* handle) {
   if (*handle == 0) return;
+  FIGURETTE_ASSERT(IsListBlock(*handle));
   InsertFreeBlock(*handle, BlockCapacity(*handle));
   *handle = 0;
 }
 
 bool PointerListAppend(PointerList* handle, void* entry) {
   if (*handle == 0 && !PointerListNew(2, 0, handle)) return false;
+  FIGURETTE_ASSERT(IsListBlock(*handle));
   std::uint32_t capacity = BlockCapacity(*handle);
   std::uint32_t count = BlockCount(*handle);
   if (count >= capacity) {
@@ -299,6 +311,7 @@ bool PointerListAppend(PointerList* handle, void* entry) {
 }
 
 void PointerListRemove(PointerList handle, void* entry, bool keepOrder) {
+  FIGURETTE_ASSERT(IsListBlock(handle));
   const std::uint32_t count = BlockCount(handle);
   void** entries = BlockEntries(handle);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -318,6 +331,7 @@ std::uint32_t PointerListCount(PointerList handle, std::uint32_t* count) {
     *count = 0;
     return 0;
   }
+  FIGURETTE_ASSERT(IsListBlock(handle));
   *count = BlockCount(handle);
   return BlockCapacity(handle);
 }
@@ -327,6 +341,7 @@ void** PointerListItems(PointerList handle, std::uint32_t* count) {
     *count = 0;
     return nullptr;
   }
+  FIGURETTE_ASSERT(IsListBlock(handle));
   *count = BlockCount(handle);
   return BlockEntries(handle);
 }
@@ -347,6 +362,7 @@ void* PointerListAt(PointerList handle, std::uint32_t index) {
 }
 
 void PointerListSetCount(PointerList handle, std::uint32_t count) {
+  FIGURETTE_ASSERT(IsListBlock(handle) && count <= BlockCapacity(handle));
   SetBlockHeader(handle, BlockCapacity(handle), count);
 }
 

@@ -2,8 +2,13 @@
 
 #include "core/services/feedback.h"
 #include "platform/services/tick_count.h"
+#include "tests/support/double_resets.h"
 
 AbortKeyDouble AbortKey;
+
+namespace {
+const bool kResetRegistered = RegisterDoubleReset([] { AbortKey = AbortKeyDouble{}; });
+}  // namespace
 
 std::int32_t PollAbortEvent(std::int32_t) {
   ++AbortKey.polls;

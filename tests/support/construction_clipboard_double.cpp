@@ -4,6 +4,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/services/construction_clipboard.h"
+#include "tests/support/double_resets.h"
 
 ClipboardDoubleContents& ClipboardDouble() {
   static ClipboardDoubleContents contents;
@@ -13,6 +14,8 @@ ClipboardDoubleContents& ClipboardDouble() {
 void ResetClipboardDouble() { ClipboardDouble() = ClipboardDoubleContents{}; }
 
 namespace {
+
+const bool kResetRegistered = RegisterDoubleReset(ResetClipboardDouble);
 
 char* CoreCopyOf(const std::string& bytes) {
   auto* copy = static_cast<char*>(AllocCoreMemory(static_cast<std::uint32_t>(bytes.size() + 1), 0));

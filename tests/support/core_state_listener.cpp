@@ -3,6 +3,7 @@
 #include "core/model/graph/sketch_invariants.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/startup/core_state.h"
+#include "tests/support/double_resets.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ const bool kListenerInstalled = [] {
 
 }  // namespace
 
-void CoreStateListener::OnTestStart(const ::testing::TestInfo&) { ResetCoreState(); }
+void CoreStateListener::OnTestStart(const ::testing::TestInfo&) {
+  ResetTestDoubles();
+  ResetCoreState();
+}
 
 void CoreStateListener::OnTestEnd(const ::testing::TestInfo& test) {
   // A freed sketch is never left current or in front: freeing clears both.

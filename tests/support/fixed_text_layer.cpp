@@ -1,6 +1,7 @@
 #include "tests/support/fixed_text_layer.h"
 
 #include "core/text/markup/script_level_font_size.h"
+#include "tests/support/double_resets.h"
 #include "tests/support/recording_drawing_port.h"
 
 namespace {
@@ -41,6 +42,10 @@ void ResetFixedTextLayer() {
   gDevice = Device{};
   TextStyleInit(&gDevice.font, 0);
 }
+
+namespace {
+const bool kResetRegistered = RegisterDoubleReset(ResetFixedTextLayer);
+}  // namespace
 
 std::int32_t FixedFontSize(const TextStyle* style) {
   const std::int32_t size = ScriptLevelFontSize(style);

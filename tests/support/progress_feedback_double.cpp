@@ -1,8 +1,13 @@
 #include "tests/support/progress_feedback_double.h"
 
 #include "core/services/feedback.h"
+#include "tests/support/double_resets.h"
 
 ProgressFeedbackDouble ProgressFeedback;
+
+namespace {
+const bool kResetRegistered = RegisterDoubleReset([] { ProgressFeedback.Reset(); });
+}  // namespace
 
 struct ProgressRecord {
   std::int32_t message;

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "core/services/strings.h"
+#include "tests/support/double_resets.h"
 
 namespace {
 
 RecordingAlerts* active = nullptr;
 std::int32_t Beeps = 0;
+const bool kResetRegistered = RegisterDoubleReset([] { Beeps = 0; });
 
 std::int32_t UnscriptedPress(std::int32_t buttons) {
   for (std::int32_t button : {kAlertButtonCancel, kAlertButtonNo}) {

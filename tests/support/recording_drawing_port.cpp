@@ -7,6 +7,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/drawing.h"
 #include "core/services/views.h"
+#include "tests/support/double_resets.h"
 
 namespace {
 
@@ -38,11 +39,18 @@ std::vector<DrawCall>& DrawingLog() {
   return log;
 }
 
-RecordingDrawingPort::RecordingDrawingPort() {
+namespace {
+
+void ResetRecording() {
   DrawingLog().clear();
   VisibleArea = ShortRect{0, 0, 640, 480};
   HasWindow = true;
 }
+const bool kResetRegistered = RegisterDoubleReset(ResetRecording);
+
+}  // namespace
+
+RecordingDrawingPort::RecordingDrawingPort() { ResetRecording(); }
 
 std::vector<ObjectRecord*> RecordingDrawingPort::ObjectsOf(DrawCallKind kind) {
   std::vector<ObjectRecord*> objects;

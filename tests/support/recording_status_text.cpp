@@ -1,6 +1,7 @@
 #include "tests/support/recording_status_text.h"
 
 #include "core/services/status_text.h"
+#include "tests/support/double_resets.h"
 
 namespace {
 
@@ -8,6 +9,8 @@ std::vector<std::int32_t>& Requests() {
   static std::vector<std::int32_t> requests;
   return requests;
 }
+
+const bool kResetRegistered = RegisterDoubleReset([] { Requests().clear(); });
 
 }  // namespace
 

@@ -3,8 +3,13 @@
 #include "core/model/sketch/preferences.h"
 #include "core/services/screen_settings.h"
 #include "platform/winapi/system_colours.h"
+#include "tests/support/double_resets.h"
 
 ScreenSettingsDouble ScreenSettings;
+
+namespace {
+const bool kResetRegistered = RegisterDoubleReset([] { ScreenSettings = ScreenSettingsDouble{}; });
+}  // namespace
 
 void StoreScreenResolution(ApplicationPreferences* preferences) {
   preferences->screenResolution = ScreenSettings.resolution;

@@ -9,12 +9,18 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/double_resets.h"
 #include "tests/support/fixture_steps.h"
 
 std::vector<ObjectRecord*> UpdatedObjects;
 bool RecordingUpdates = true;
 
 namespace {
+
+const bool kResetRegistered = RegisterDoubleReset([] {
+  UpdatedObjects.clear();
+  RecordingUpdates = true;
+});
 
 void Note(ObjectRecord* object) {
   if (RecordingUpdates) UpdatedObjects.push_back(object);

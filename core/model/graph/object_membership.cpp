@@ -2,6 +2,7 @@
 // ring. In the point and straight rings constrained points and segments come first (drawn and
 // picked before the others), then independent points and rays, then the rest.
 #include "core/model/graph/object_membership.h"
+#include "core/foundation/assertion.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_visibility.h"
@@ -109,6 +110,8 @@ void RemoveFromDrawLayer(ObjectRecord* object) {
 
 void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
   SketchRecord* sketch = CurrentSketch;
+  FIGURETTE_ASSERT(!IsInSketch(object));
+  FIGURETTE_ASSERT(after == kInsertAtEnd || after == nullptr || IsInSketch(after));
   ++sketch->structureCounter;
   UpdateMarksForObject(object, kMarkEventBack);
   if (after == kInsertAtEnd) after = sketch->lastObject;
@@ -132,6 +135,7 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
 void RemoveObjectFromSketch(ObjectRecord* object) {
   SketchRecord* sketch = CurrentSketch;
   if (!IsInSketch(object)) return;
+  FIGURETTE_ASSERT(!IsSelected(object));  // a selection holds only objects of the sketch
   StopObjectActivity(object);
   ++sketch->structureCounter;
   if (object->previous != nullptr) {

@@ -1,7 +1,9 @@
 #include "core/model/graph/selection.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "core/foundation/assertion.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/sketches.h"
@@ -41,6 +43,7 @@ PointerList FillList(std::uint32_t count, std::uint32_t extra, ObjectRecord* fir
 
 std::int32_t SelectObject(ObjectRecord* object) {
   SketchRecord* sketch = CurrentSketch;
+  FIGURETTE_ASSERT(IsInSketch(object));  // only objects of the sketch are selected
   if (IsSelected(object)) return 0;
   object->selectionLink = sketch->selectionHead;
   sketch->selectionHead = object;
@@ -114,6 +117,15 @@ bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32
   bool ok = true;
   *list = FillList(*count, extra, CurrentSketch->selectionHead, true, &ok);
   return ok;
+}
+
+std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
+  std::vector<ObjectRecord*> selected;
+  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink) {
+    selected.push_back(each);
+  }
+  std::reverse(selected.begin(), selected.end());
+  return selected;
 }
 
 ObjectRecord* ChainSelection() {

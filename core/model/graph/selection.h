@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/foundation/pointer_list.h"
 
 struct ObjectRecord;
+struct SketchRecord;
 
 // Answers the layer the object draws in, or 0 if it was selected before.
 std::int32_t SelectObject(ObjectRecord* object);
@@ -20,5 +22,7 @@ std::uint32_t SelectionCount();
 // Copies the selection, oldest first, into a new list with extra free slots for the caller to
 // fill; with nothing to hold (count + extra == 0) no list is made. False when out of memory.
 bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra);
+// The sketch's selection, oldest first.
+std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch);
 ObjectRecord* ChainSelection();
 ObjectRecord* PointerListToChain(PointerList list);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/foundation/assertion.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/selection.h"
@@ -210,8 +211,11 @@ void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes) {
   while (chunk + kChunkHeaderSize <= end) {
     std::uint32_t word = 0;
     std::memcpy(&word, chunk, sizeof word);
+    // Its chunks fill the record: the end chunk is its last word.
+    FIGURETTE_ASSERT(word >> 24 != kUndoEnd || chunk + kChunkHeaderSize == end);
     if (word >> 24 == kUndoEnd) break;
     const std::uint32_t length = word & kUndoLengthMask;
+    FIGURETTE_ASSERT(chunk + kChunkHeaderSize + length <= end);  // the record was made in memory here
     if (chunk + kChunkHeaderSize + length > end) break;
     ReleaseUndoChunk(chunk, redoSide);
     chunk += kChunkHeaderSize + length;
@@ -300,6 +304,7 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
     std::memcpy(&word, chunk, sizeof word);
     const auto type = static_cast<std::uint8_t>(word >> 24);
     const std::uint32_t length = word & kUndoLengthMask;
+    FIGURETTE_ASSERT(type != kUndoEnd || chunk + kChunkHeaderSize == end);  // the chunks fill the record
     if (type == kUndoEnd) break;
     if (chunk + kChunkHeaderSize + length > end) {
       result = kResultDamagedUndoRecord;

@@ -203,13 +203,6 @@ ObjectRecord* BuildIteratePreview(IterateDialogRecord* record, bool ghost) {
 
 void SetPrompt(IterateDialogData* data) { SetStatus(data, data->preImageKind, 0); }
 
-// The selection, oldest first.
-std::vector<ObjectRecord*> SelectionOldestFirst() {
-  std::vector<ObjectRecord*> objects;
-  for (ObjectRecord* o = CurrentSketch->selectionHead; o != nullptr; o = o->selectionLink) objects.insert(objects.begin(), o);
-  return objects;
-}
-
 std::int32_t KindOf(const std::vector<ObjectRecord*>& objects) {
   std::size_t points = 0;
   for (const ObjectRecord* object : objects) points += IsPoint(object) ? 1 : 0;
@@ -226,7 +219,7 @@ ResultCode MissingMessage(std::int32_t kind, bool pointsNeeded, bool valuesNeede
 // Pre-images from the selection (a depth parameter first); false when the command ends.
 bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
   if (toDepth) {
-    std::vector<ObjectRecord*> selected = SelectionOldestFirst();
+    std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
     if (selected.empty() || !IsParameter(selected.front())) return false;
     data->depthParameter = selected.front();
     DeselectObject(data->depthParameter);
@@ -234,7 +227,7 @@ bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
   bool conflicted = false;
   std::vector<ObjectRecord*> selected;
   for (;;) {
-    selected = SelectionOldestFirst();
+    selected = SelectionOldestFirst(CurrentSketch);
     if (selected.empty()) return false;
     ObjectRecord* conflict = nullptr;
     ObjectRecord* chain = CollectIterationChain(selected.data(), static_cast<std::int32_t>(selected.size()), &conflict);

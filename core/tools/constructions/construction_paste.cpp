@@ -1,6 +1,5 @@
 #include "core/tools/constructions/construction_paste.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -67,14 +66,6 @@ UndoRecord* NewPasteStep(ObjectRecord* chain, const std::vector<ObjectRecord*>& 
     std::memcpy(cursor, selected.data(), reselectBytes);
   }
   return record;
-}
-
-std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
-  std::vector<ObjectRecord*> selected;
-  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink)
-    selected.push_back(each);
-  std::reverse(selected.begin(), selected.end());
-  return selected;
 }
 
 // Takes back the objects that follow the old last object, newest first.

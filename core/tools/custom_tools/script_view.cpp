@@ -170,14 +170,6 @@ std::int32_t RowStateOfStep(std::int32_t step) {
   return step == 0 && View.currentGiven == GivenCount() ? kRowCurrent : kRowPlain;
 }
 
-std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {
-  std::vector<ObjectRecord*> selected;
-  for (ObjectRecord* each = sketch->selectionHead; each != nullptr && each != kNotLinked; each = each->selectionLink)
-    selected.push_back(each);
-  std::reverse(selected.begin(), selected.end());
-  return selected;
-}
-
 // How a given is filled when a selection is applied: by the next selected object when it is of
 // the given's kind; an assumed coordinate system given otherwise by the sketch's own system.
 enum class TakenBy { kNothing, kSelected, kSketchSystem };

@@ -116,12 +116,14 @@ TEST_F(SketchInvariants, EachBrokenInvariantIsReported) {
        [](auto& t) { t.a->selectionLink = nullptr; }, "the selection runs in a cycle"},
       {"a selected object outside the sketch",
        [](auto& t) {
-         SelectObject(t.m);
          RemoveObjectFromSketch(t.m);
+         t.m->selectionLink = t.sketch->selectionHead;
+         t.sketch->selectionHead = t.m;
        },
        [](auto& t) {
+         t.sketch->selectionHead = t.m->selectionLink;
+         t.m->selectionLink = kNotLinked;
          InsertObjectInSketch(t.m, kInsertAtEnd);
-         DeselectObject(t.m);
        },
        "selection entry 0: a selected object is not in the sketch"},
   };

@@ -2,11 +2,16 @@
 
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
+#include "tests/support/double_resets.h"
 
 ViewsDoubleState& ViewsDouble() {
   static ViewsDoubleState state;
   return state;
 }
+
+namespace {
+const bool kResetRegistered = RegisterDoubleReset([] { ViewsDouble().Reset(); });
+}  // namespace
 
 void UpdateSketchViews(bool force) {
   ++ViewsDouble().updates;

@@ -35,13 +35,6 @@ class TextStacking : public CaptionSketchTest {
     DeselectAll();
     for (ObjectRecord* object : objects) SelectObject(object);
   }
-  static std::vector<ObjectRecord*> SelectionOldestFirst() {
-    std::vector<ObjectRecord*> objects;
-    for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
-      objects.insert(objects.begin(), each);
-    }
-    return objects;
-  }
   SettableClock clock_;
   // Each text's left edge, and the gaps between one's bottom and the next one's top.
   static void ExpectColumn(const std::vector<ObjectRecord*>& texts, std::int16_t left, std::int32_t gap) {
@@ -70,7 +63,7 @@ TEST_F(TextStacking, TheSelectedTextsSlideIntoAColumnAndAgainWidenItsGapsAtOnce)
   EXPECT_GT(AbortKey.polls, 0) << "the slide waited between its steps";
   EXPECT_TRUE(first->bounds == firstAt) << "the top stays where it was";
   ExpectColumn({first, third, second}, firstAt.left, 2);
-  EXPECT_EQ(SelectionOldestFirst(), (std::vector<ObjectRecord*>{first, third, second}));
+  EXPECT_EQ(SelectionOldestFirst(CurrentSketch), (std::vector<ObjectRecord*>{first, third, second}));
 
   AbortKey = AbortKeyDouble{};
   ASSERT_TRUE(StackTextObjects());

@@ -1,0 +1,92 @@
+// The invariants the core asserts stop a test build where they break, naming the condition: a
+// pointer list's count past its room or a handle that names no list, an undo record whose chunk
+// runs past its end, a selected object taken out of the sketch, an object of no sketch selected.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/model/documents/documents.h"
+#include "core/model/graph/object_membership.h"
+#include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "tests/support/sketch_invariants_check.h"
+#include "tests/support/test_constructions.h"
+
+namespace {
+
+class AssertedInvariants : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if !defined(FIGURETTE_ASSERTIONS)
+    GTEST_SKIP() << "this build checks no assertion";
+#endif
+    std::tie(document, sketch) = NewDocumentWithPage();
+    point = CheckedFreePoint(10, 20);
+  }
+  void TearDown() override {
+    SetCurrentSketch(nullptr, nullptr);
+    if (document != nullptr) FreeDocumentRecord(document);
+  }
+
+ public:
+  DocumentRecord* document = nullptr;
+  SketchRecord* sketch = nullptr;
+  ObjectRecord* point = nullptr;
+};
+
+TEST_F(AssertedInvariants, EachBreakStopsTheProgramNamingTheCondition) {
+  struct Case {
+    const char* what;
+    std::function<void(AssertedInvariants&)> breakIt;
+    const char* condition;  // a piece of the condition's text that the message names
+  };
+  const Case cases[] = {
+      {"a count past the list's room",
+       [](auto&) {
+         PointerList list = 0;
+         ASSERT_TRUE(PointerListNew(2, 0, &list));
+         PointerListSetCount(list, 40);
+       },
+       "count <= BlockCapacity"},
+      {"a handle that names no list", [](auto&) { (void)PointerListLength(3); }, "IsListBlock"},
+      {"an undo chunk that runs past its record",
+       [](auto&) {
+         const UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false, nullptr};
+         std::uint8_t* cursor = nullptr;
+         UndoRecord* record = NewUndoRecord(&name, 1, 0, &cursor);
+         ASSERT_NE(record, nullptr);
+         PutUndoChunkHeader(cursor, 18, 64);
+         FreeUndoRecord(record, false, nullptr);
+       },
+       "length <= end"},
+      {"a selected object taken out of the sketch",
+       [](auto& t) {
+         SelectObject(t.point);
+         RemoveObjectFromSketch(t.point);
+       },
+       "!IsSelected"},
+      {"an object of no sketch selected",
+       [](auto&) {
+         ObjectRecord loose{};
+         loose.previous = kNotLinked;
+         loose.next = kNotLinked;
+         loose.selectionLink = kNotLinked;
+         SelectObject(&loose);
+       },
+       "IsInSketch"},
+  };
+  for (const Case& each : cases) {
+    EXPECT_DEATH(each.breakIt(*this), std::string("the condition .*") + each.condition + ".* does not hold")
+        << each.what;
+  }
+  // Unbroken, the same calls go through.
+  SelectObject(point);
+  DeselectObject(point);
+  RemoveObjectFromSketch(point);
+  InsertObjectInSketch(point, kInsertAtEnd);
+  EXPECT_TRUE(SketchInvariantsHold());
+}
+
+}  // namespace
