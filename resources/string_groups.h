@@ -15,7 +15,7 @@ struct StringGroupRange {
 // StringGroupTable, one row per group.
 //                                       first   last     items  contents
 inline constexpr StringGroupRange kStringGroups[] = {
-    /*  0 */ {3072, 3219},  // 148  category names, singular with article and plural
+    /*  0 */ {3072, 3219},  // 148  category names (singular with article, then plural)
     /*  1 */ {3248, 3447},  // 200  menu item texts of the command rows
     /*  2 */ {3472, 3491},  //  20  menu titles
     /*  3 */ {3520, 3568},  //  49  miscellaneous: command keys, tool-list headings, separators
@@ -37,7 +37,7 @@ inline constexpr StringGroupRange kStringGroups[] = {
     /* 19 */ {4800, 4804},  //   5  progress texts
     /* 20 */ {4832, 4849},  //  18  symbol codes and names, in pairs
     /* 21 */ {4880, 4929},  //  50  help links
-    /* 22 */ {4960, 4999},  //  40  Help menu items and their links, in pairs
+    /* 22 */ {4960, 4999},  //  40  pairs of a Help menu item and its link
     /* 23 */ {5024, 5028},  //   5  the Help menu's title and texts, the help folder, the build stamp
 };
 inline constexpr std::size_t kStringGroupRows = std::size(kStringGroups);

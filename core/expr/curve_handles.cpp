@@ -50,7 +50,7 @@ ShortPoint RoundedSample(ObjectRecord* curve, std::int32_t index) {
                     static_cast<std::int16_t>(std::floor(sample->y + 0.5))};
 }
 
-// The curve followed by its dependents in update order, null-terminated; null out of memory.
+// The curve, then everything that depends on it, ordered for updating and ended by null; null
 ObjectRecord** CollectUpdates(ObjectRecord* curve) {
   ObjectRecord* chain = curve;
   curve->chainLink = nullptr;

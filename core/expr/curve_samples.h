@@ -19,7 +19,7 @@ SampleOwner CurveSampleOwner(const ObjectRecord* curve);
 const SampleRecordRow* CurveSampleRow(const ObjectRecord* curve);
 
 bool HitTestCurveSamples(ShortPoint probe, ObjectRecord* curve);
-// Through the row's rectangle test, or, for rows without one, whether the curve's bounds lie
-// inside the rectangle.
+// Uses the row's own rectangle test; rows lacking one check that the curve's bounds fall
+// within the rectangle.
 bool CurveSamplesInRect(const ShortRect* rect, ObjectRecord* curve);
 void ScaledDrawCurveSamples(DrawingPort* port, ObjectRecord* curve);

@@ -15,7 +15,7 @@ struct ObjectRecord;
 // calculation), *compiledParents a new list of the referenced parents (0 when none; the pinned
 // parent, when given, always keeps index 0), and the definition's parent tokens are renumbered to
 // that list. With either missing it only checks the syntax. On failure nothing allocated is left
-// behind, the definition is unchanged and *errorPosition (when given) is the index of the token at
-// which compilation stopped, or the token count when the input ended early.
+// behind, the definition is unchanged and *errorPosition (when given) is the index of the token where
+// compiling gave up, or the token count when the input ended early.
 CompileResult CompileExpression(ExpressionDefinition* definition, PointerList parents, ObjectRecord* pinnedParent,
                                 CompiledExpression* code, PointerList* compiledParents, std::int32_t* errorPosition);

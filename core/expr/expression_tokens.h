@@ -71,8 +71,8 @@ inline constexpr ExpressionForm kFormCalculation = 4;
 
 inline constexpr bool IsFunctionForm(ExpressionForm form) { return form >= 0 && form < kFormCalculation; }
 
-// Infix tokens as the calculator editor builds them; parent references index the owning
-// object's parents list. The tokens are owned (core memory).
+// Infix tokens as the calculator editor builds them; a parent reference is an
+// index into the parents of the object that owns them. The tokens are owned (core memory).
 struct ExpressionDefinition {
   ExpressionForm form;
   std::int32_t tokenCount;

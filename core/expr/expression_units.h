@@ -9,8 +9,8 @@
 
 struct ObjectRecord;
 
-// Stores the units of the code's result into code->units. variableUnits (optional) are the units
-// of a function's argument, given to literal 0.
+// Stores the units of the code's result into code->units. variableUnits (optional) are the units literal 0
+// stands for: a function's argument.
 void AnalyzeExpressionUnits(CompiledExpression* code, PointerList parents, const UnitPowers* variableUnits);
 
 // The units of a calculation object's result.

@@ -12,7 +12,7 @@
 void InstallIterationClass();
 void UninstallIterationClass();
 
-// A snapshot of a pre-image or image: its defined flag, a point's position, a value's flag and value.
+// What one pre-image or image looked like: its defined flag, a point's position, a value's flag and value.
 struct IterationState {
   std::uint32_t defined;
   std::uint32_t valueDefined;
@@ -41,11 +41,11 @@ inline constexpr std::int32_t kIterationEndBatch = 5;
 void SetIterationProperty(ObjectRecord* rule, std::int32_t property, std::int32_t value);
 // Recompute: the rule and its dependents are updated and redrawn; otherwise its children are redrawn.
 void CommitIterationChange(ObjectRecord* rule, bool recompute);
-// What the '+', '-' and '!' keys do to the rules behind the selection (each rule once): a depth
+// The effect of the plus, minus and exclamation keys on the rules behind the selection (each rule once): a depth
 // step that keeps the depth above 0, a fresh seed (or random places switched on), or any other
 // property set to amount. Answers whether some rule changed.
 bool AdjustSelectedIterations(std::int32_t mode, std::int32_t amount);
-// A new random seed: two draws, the first in the high 16 bits.
+// A new random seed built from two draws, the earlier one filling the upper half.
 std::uint32_t NewIterationSeed();
 
 void ResetIterationClassInstallation();

@@ -1,4 +1,4 @@
-// Loci: the path an object traces while a driver point runs over its path. The locus's parents
+// Loci: where an object goes as a driver point is swept along its path. The locus's parents
 // are the traced object, the path, the driver and the chain between driver and traced object;
 // sampling moves the driver, updates the chain, records the traced object and puts everything
 // back. Installed into the curve class at start-up.

@@ -623,7 +623,7 @@ bool RewriteEngine::AppendPower(Span base, std::int32_t exponent, std::int32_t* 
   return ++*factors == 1 || out->Append(kTokenTimes);
 }
 
-// (B + A)^n as the sum over i of B^(n-i) * A^i * C(n, i), built from the left.
+// Expands (B + A)^n binomially, adding C(n, i) * A^i * B^(n-i) term by term, left to right.
 bool RewriteEngine::Binomial(const Match& match, TokenBuffer* out) {
   const auto n = static_cast<std::int32_t>(match.reg[0]);
   const Span a = match.bound[0];
@@ -674,9 +674,9 @@ bool RewriteEngine::AppendReplacing(Span whole, Span part, const TokenBuffer& wi
          AppendSpan(Span{part.end() + 1, whole.end() - part.end()}, out);
 }
 
-// B / A with X^m of a term T of B and X^n of A: T'/A' alone when T is all of B, else
-// T'/A' + R/A, where T' has X^(m-n) for X^m, A' is A without X^n (no division when X^n is all
-// of A) and R is B without T.
+// Cancels a shared power: a term T of B carries X^m and A carries X^n. The quotient becomes
+// T'/A', plus R/A when B has more terms than T (R being the rest of B); T' swaps X^m for X^(m-n)
+// and A' drops X^n (leaving no division when X^n was the whole of A).
 bool RewriteEngine::Cancel(const Match& match, TokenBuffer* out) {
   const CancelPlan& plan = match.cancel;
   Span base;

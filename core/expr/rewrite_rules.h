@@ -13,7 +13,7 @@ using RuleWord = std::uint16_t;
 
 // Pass flags of a visit; a rule may be tried when its mask holds every flag of the visit.
 inline constexpr RuleWord kPassAlways = 0x01;
-inline constexpr RuleWord kPassTopDown = 0x04;   // at a node before its operands are rewritten
+inline constexpr RuleWord kPassTopDown = 0x04;   // applied to a node ahead of its operands
 inline constexpr RuleWord kPassBottomUp = 0x08;  // at a node after its operands
 // Masks: bottom-up and leaf visits, every visit, leaf visits only, never.
 inline constexpr RuleWord kMaskBottomUp = 0x0B;
@@ -44,11 +44,11 @@ inline constexpr RuleWord kOne = 0x8017;          // 1
 inline constexpr RuleWord kTwo = 0x8018;          // 2
 inline constexpr RuleWord kTen = 0x8019;          // 10
 inline constexpr RuleWord kEulerNumber = 0x801A;  // e
-inline constexpr RuleWord kNegativeA = 0x801E;    // a negative number (not pi or e) into a
+inline constexpr RuleWord kNegativeA = 0x801E;    // a (below zero, neither pi nor e) into a
 inline constexpr RuleWord kExponentBelow15 = 0x8020;  // test: a is an integer, 1 < a < 15
 inline constexpr RuleWord kIntegerHere = 0x8021;      // test: an integral number is here
 inline constexpr RuleWord kNotSumHere = 0x8023;       // test: no "+" here
-inline constexpr RuleWord kSettledNonZero = 0x8024;   // test: not 0, and no rule of its own list matches it
+inline constexpr RuleWord kSettledNonZero = 0x8024;   // test: non-zero, and none of its own list's rules applies
 inline constexpr RuleWord kNotProductHere = 0x8025;   // test: no "*" here
 inline constexpr RuleWord kParentHere = 0x8026;       // test: a parent value is here
 inline constexpr RuleWord kOptionalPlus = 0x8027;     // a "+" here is consumed and carried

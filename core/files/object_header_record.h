@@ -25,8 +25,8 @@ bool ObjectHeaderStorable(const ObjectRecord* object, bool handheld);
 
 // Stream record to an object template. 35 for a record shorter than 12 bytes, 9 for codes this
 // program does not know, 3 for a record of 12 to 15 bytes (no colour), 4 for a longer record or a
-// hidden state or line style out of range. Without a stored colour the object takes the sketch's
-// colour for its class's colour group.
+// hidden state or line style out of range. With no colour stored, the object gets the colour the
+// sketch assigns to its class's group.
 [[nodiscard]] ResultCode ReadObjectHeaderRecord(const std::uint8_t* record, std::uint32_t length,
                                                 const StreamContext& context, const SketchRecord* sketch,
                                                 ObjectTemplate* objectTemplate);

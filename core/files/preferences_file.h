@@ -23,7 +23,7 @@ void SetPreferencesFilePath(const char* path);
 // Reads the file over the program's preferences: 0 when the whole file was read (or there is no
 // file), else the code that stopped the reading.
 [[nodiscard]] ResultCode ReadPreferencesFile();
-// 1 when the file was written, else 0.
+// 1 on a successful write, 0 otherwise.
 std::int32_t WritePreferencesFile();
 
 [[nodiscard]] ResultCode WriteDocumentPreferences(StreamHandle stream, const DocumentPreferences& preferences);

@@ -30,7 +30,7 @@ std::uint32_t TextLength(const char* text) {
   return length < kVersionTextLimit ? length : kVersionTextLimit;
 }
 
-// A counted string: u16 length, the bytes, a NUL and a zero byte when the length is even.
+// Length-prefixed string: a u16 count, its bytes, a terminating NUL, plus one pad byte for even counts.
 std::uint32_t CountedStringSize(std::uint32_t length) { return 2 + length + 1 + ((length & 1) == 0 ? 1 : 0); }
 
 // The counted string at offset, when it lies inside the record; answers the offset after it.

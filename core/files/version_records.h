@@ -37,5 +37,5 @@ struct VersionRecord {
 
 // Reads and drops chunks until the next one is 903, which is left for the caller.
 [[nodiscard]] ResultCode SkipSection(StreamHandle stream);
-// Reads and drops chunks up to and including the next 903.
+// Skips chunks until it has consumed the next 903.
 [[nodiscard]] ResultCode SkipPastSectionEnd(StreamHandle stream);

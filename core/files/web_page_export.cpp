@@ -48,7 +48,7 @@ enum RowCondition : std::uint8_t {
   kNoCondition,
   kParentCount,        // exactly value parents
   kButtonKind,         // the action button's action is value
-  kAxisNotHorizontal,  // value equals the negation of the axis's horizontal flag
+  kAxisNotHorizontal,  // true exactly when the axis is not the horizontal one
   kCategoryIs,         // the category descends from value
   kCategoryIsNot,      // it does not
   kNotMovable,

@@ -1,7 +1,7 @@
 // The web page export: a page whose applet tag carries the sketch's settings as parameters and
 // its construction as text, one entry per object in construction order, which the web applet
-// replays. Objects the applet cannot show are left out, with everything built on them, and end
-// up selected so that the person sees what is missing.
+// replays. Whatever the applet has no form for is skipped, with everything built on it, and is
+// selected afterwards so that the person sees what is missing.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 struct DocumentRecord;
 
-// Every object was written / some were left out (they are then the selection).
+// All objects went out / some were skipped (and are left selected).
 inline constexpr ResultCode kResultWebPageWritten = 13;
 inline constexpr ResultCode kResultWebPageIncomplete = 14;
 // The same two when the applet's archive is not beside the page.

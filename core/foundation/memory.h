@@ -36,7 +36,7 @@ bool RestoreMemoryCushion();
 // RestoreMemoryCushion, showing the out-of-memory alert while memory is low.
 bool WarnIfMemoryLow();
 
-// Ends the process with exit status 1; the handler that the core start-up installs.
+// Exits with status 1; core start-up installs this as the handler.
 [[noreturn]] void OutOfMemoryExit();
 
 // Typed convenience over AllocCoreMemory/ReallocCoreMemory for plain records.

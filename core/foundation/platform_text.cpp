@@ -17,8 +17,8 @@ struct PlatformTextTranslation {
   TextSubstitution substitutions[2];
 };
 
-// The other platform's character set to code page 1252, in the correspondence before the euro sign
-// (0xDB is the currency sign). The ring above becomes the degree sign; the macron and characters
+// Maps the other platform's characters onto code page 1252, using the older table without the
+// euro (so 0xDB maps to the currency sign). The ring above becomes the degree sign; the macron and characters
 // without a counterpart are kept.
 constexpr PlatformTextTranslation kOtherToThis = {
     {

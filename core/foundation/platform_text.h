@@ -1,4 +1,4 @@
-// Translation of texts written by the program's edition for the other platform: that platform
+// Converts texts saved by the other platform's build of this program: that platform
 // stores text in its own character set and ends lines with a bare carriage return. A table per
 // (source, target) pair of platforms replaces the characters 0x80 to 0xFF and makes up to two
 // multi-character substitutions, which are tried first.
@@ -13,8 +13,8 @@ inline constexpr std::int32_t kPlatformCount = 4;
 
 bool HasPlatformTextTable(std::int32_t source, std::int32_t target);
 
-// Translates length bytes of text into output and answers the translated length; with no output
-// it only measures. changed (may be null) tells whether the translation differs from the text.
+// Translates length bytes of text into output and returns the resulting length; a null output
+// just measures. changed (may be null) tells whether the translation differs from the text.
 // Without a table between the platforms the text is copied unchanged.
 std::int32_t TranslatePlatformText(char* output, std::int32_t target, const char* text, std::int32_t length,
                                    std::int32_t source, bool* changed);

@@ -1,5 +1,5 @@
-// The core's pseudo-random generator: seed × 1103515245 + 12345, 15-bit results. Objects that
-// need repeatable randomness save and restore the seed around their work.
+// The core's pseudo-random generator: seed × 1103515245 + 12345, 15-bit results. Objects whose
+// random results must repeat keep the seed aside and put it back around their work.
 #pragma once
 
 #include <cstdint>

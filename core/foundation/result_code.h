@@ -25,7 +25,7 @@ inline constexpr ResultCode kStoredRecordShorter = 3;      // the record was rea
 inline constexpr ResultCode kStoredRecordLonger = 4;       // the rest of the stored record was ignored
 inline constexpr ResultCode kStoredObjectNotRead = 10;     // an object of the document could not be read
 inline constexpr ResultCode kStoredRecordDamaged = 35;     // too short or a wrong tag: nothing was read
-inline constexpr ResultCode kNoObjectData = 101;           // the object has no data block to write
+inline constexpr ResultCode kNoObjectData = 101;           // nothing to write: the object lacks a data block
 // A text longer than its record's 16-bit length can count: nothing is written, never a cut length.
 inline constexpr ResultCode kStoredTextTooLong = 41;
 

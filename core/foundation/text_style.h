@@ -39,7 +39,7 @@ struct TextStyle {
 };
 static_assert(sizeof(TextStyle) == 22);
 
-// Every field := value (0 gives an all-inherit style).
+// Sets each field to value (0 makes every field inherit).
 void TextStyleInit(TextStyle* style, std::int16_t value);
 // Overrides style with whatever change sets (its nonzero fields 0-9); the script level stays.
 void TextStyleApply(TextStyle* style, const TextStyle* change);

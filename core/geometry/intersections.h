@@ -24,5 +24,5 @@ bool IntersectStraights(const StraightGeometry* a, StraightKind kindA, const Str
 // choice +1 takes the intersection with the smaller line parameter (for a circle), -1 the other.
 bool IntersectStraightCircle(const StraightGeometry* line, StraightKind kind, const RoundGeometry* round, int choice,
                              RealPoint* point);
-// choice +1 lies on the side of the perpendicular (dv, -dh) from the line of centres.
+// choice +1 picks the point towards (dv, -dh), perpendicular to the line of centres.
 bool IntersectCircles(const RoundGeometry* c1, const RoundGeometry* c2, int choice, RealPoint* point);

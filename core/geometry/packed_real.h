@@ -1,5 +1,5 @@
 // The 32-bit real of some stored records: bit 31 the sign, bits 24-30 a 7-bit exponent E,
-// bits 0-23 a mantissa M with its leading bit explicit; the value is (-1)^sign * M * 2^(E - 87).
+// bits 0-23 a mantissa M with its leading bit explicit; decoded as M * 2^(E - 87), negated when the sign bit is set.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The clipboard as the core's copy and paste see it: a copy offers a construction block (a
-// header of a length agreed with the reader, then the construction's bytes), plain text, styled
+// header whose length both sides know, followed by the construction's bytes), plain text, styled
 // text in markup and a picture, each under its own form; the platform defines these.
 #pragma once
 

@@ -30,7 +30,7 @@ void DrawMarqueeRect(const ShortRect* rect, const ShortRect* clip, DrawingPort* 
 // a filled square at its bottom-right corner.
 void DrawTextBoxFrame(const ShortRect* frame, const ShortRect* clip, DrawingPort* port, bool withHandle);
 
-// Draws an object into the port's trace layer.
+// Draws an object onto the layer where the port keeps traces.
 void DrawObjectTrace(DrawingPort* port, ObjectRecord* object);
 // One fading step of the trace layers of the current sketch's views.
 void StepCurrentSketchTraceFading();

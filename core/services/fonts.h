@@ -1,7 +1,6 @@
 // The fonts a TextStyle can name. The platform keeps a table of the installed font families,
 // sorted by name, with a default entry in front: font number n is row n - 1, and a number out
-// of range means row 0. Documents store fonts as records (flags and face name) that are matched
-// back to the table when read.
+// of range means row 0. 
 #pragma once
 
 #include <cstdint>
@@ -32,8 +31,8 @@ bool SetFontRecordName(FontRecord* record, const char* name, std::int32_t availa
 
 // The row (1 onward) whose face name equals name without regard to case, 0 when absent.
 std::int32_t FindFontEntry(const char* name);
-// The record of a font number and its stored size (name length + 5); 0 when the number is past
-// the table. The record may be null.
+// The record of a font number and its stored size (name length + 5); 0 for a number beyond
+// the table's end. The record may be null.
 std::int32_t GetFontRecord(FontRecord* record, std::int32_t fontNumber);
 // The font number for a stored record: the same face name, else the same flags, else the
 // closest flags; 1 without a record or a table.

@@ -4,7 +4,7 @@
 
 // Neither infinite nor a NaN.
 bool IsFiniteNumber(double value);
-// A NaN, signalling or quiet; infinities are not.
+// True for a NaN of either kind (signalling or quiet), false for infinities.
 bool IsNaNValue(double value);
 
 // The character that "%f" writes between the integer and fraction digits, as read when the

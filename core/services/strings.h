@@ -1,6 +1,6 @@
-// The core's fixed texts. Every text is addressed as (string group, index) and loaded from the
-// program's string table; the 24 groups and their id ranges are listed with the table itself.
-// Texts are Windows-1252 bytes.
+// The core's fixed texts. Each text is named by (string group, index) and read from the
+// string table built into the program; the 24 groups and their id ranges are listed with the table itself.
+// Texts are code page 1252 bytes.
 #pragma once
 
 #include <cstddef>

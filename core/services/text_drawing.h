@@ -1,7 +1,7 @@
 // Text drawing layer: how the markup engine measures and draws characters, symbols, delimiters,
 // strokes and carets. Every call takes a TextDrawContext (a drawing port, the current style and a
-// pen at the left edge and baseline); the layer turns styles into fonts and pens and keeps a stack
-// of drawing states so that nested elements can change them and have them removed in one step.
+// pen at the left edge and baseline); the layer maps styles to fonts and pens, and its pushed
+// drawing states let a nested element change them and undo all of its changes with one pop.
 #pragma once
 
 #include <cstdint>
@@ -45,11 +45,11 @@ void FillRectWithOutlineColor(TextDrawContext* context, const ShortRect* rect);
 void SelectTextStyle(TextDrawContext* context);
 // A solid pen of the style's colour, max(width, minimumWidth) wide, for strokes.
 void SelectTextStylePen(TextDrawContext* context, std::int32_t width, std::int32_t minimumWidth);
-// Strokes drawn with the device's move-to and line-to in the selected pen.
+// Line strokes made from the device's own move and line calls, in the pen currently selected.
 void TextContextMoveTo(TextDrawContext* context, std::int32_t h, std::int32_t v);
 void TextContextLineTo(TextDrawContext* context, std::int32_t h, std::int32_t v);
 
-// Metrics of the font selected on the context's device.
+// Metrics of whichever font the context's device has selected.
 void GetTextAscentDescent(TextDrawContext* context, std::int32_t* ascent, std::int32_t* descent,
                           std::int32_t* internalLeading);
 void MeasureTextRun(TextDrawContext* context, const char* bytes, std::int32_t count, std::int32_t* width);

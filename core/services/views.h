@@ -10,7 +10,7 @@
 struct ShellDocument;
 struct SketchRecord;
 
-// Flushes the current sketch's update rectangle to its views; nothing while scaled drawing is on.
+// Sends the pending update rectangle of the current sketch to its views; skipped during scaled drawing.
 void UpdateSketchViews(bool force);
 // Sets the sketch's visible area to what its active view shows (in sketch coordinates); false
 // when no window shows the sketch.
@@ -22,5 +22,5 @@ void InvalidateFrontSketchViews(std::int32_t flags);
 void ScrollCurrentSketchTo(ShortPoint point);
 // Arms the delayed scroll-range update unless it is armed.
 void ScheduleScrollRangeUpdate();
-// Clears the trace layers of the document's views.
+// Wipes the traces from every view of the document.
 void ClearViewTraces(ShellDocument* document);

@@ -1,5 +1,5 @@
 // Starting and stopping the core, once each, in a fixed order; the three short texts loaded at
-// start-up; the request through which the core asks the shell to quit; help topic links.
+// start-up; the request the core makes when it wants the shell to end the program; help topic links.
 #pragma once
 
 #include <cstdint>

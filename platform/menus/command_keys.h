@@ -52,6 +52,6 @@ struct Accelerator {
   std::uint16_t key;
   std::uint16_t command;
 };
-// The frame's table with the entries of the command keys merged in: an entry with the same key
-// and flags takes the command's id, any other is appended.
+// The frame's table with the entries of the command keys merged in: where key and flags already
+// appear, that entry gets the command's id; otherwise a new entry is appended.
 std::vector<Accelerator> MergeCommandKeyAccelerators(const std::vector<Accelerator>& frameTable);

@@ -11,7 +11,7 @@
 
 #include "platform/menus/menu_manager.h"
 
-// One item or popup the manager put into a menu.
+// An entry (item or popup) that the manager added to a menu.
 struct InsertedMenuItem {
   QPointer<QAction> action;  // the item, or the popup's entry in its parent
   QPointer<QMenu> popup;     // a popup the manager made (destroyed on removal)

@@ -16,7 +16,7 @@ struct MenuReader {
 
 MenuReader StartMenuReader(const std::uint8_t* data, std::size_t length);
 bool ReadMenuWord(MenuReader* reader, std::uint16_t* word);
-// A title: bytes up to and including a NUL, with a pad byte after an even count of characters.
+// A title: NUL-terminated bytes, plus a pad byte when the character count is even.
 // Titles longer than 255 characters are damage.
 bool ReadMenuString(MenuReader* reader, std::string* text);
 

@@ -131,7 +131,7 @@ void DrawFrame(DrawingPort* port, const FlashFrame& f) {
       }
       break;
     }
-    default: {  // outlines around each object's box, the k-th grown by 4k pixels
+    default: {  // k-th outline around each object's box sits 4k pixels further out
       winapi::SelectObject(dc, winapi::GetStockObject(winapi::BLACK_PEN));
       for (const ObjectRecord* object : f.objects) {
         for (int k = 1; k <= pulses; ++k) {

@@ -1,5 +1,5 @@
-// Anti-aliased drawing over QPainter for lines, polylines, ellipses, arcs and solid fills of
-// screen drawing into the back buffer or the trace layer; text, printing and pictures always go
+// Anti-aliased drawing over QPainter (lines, polylines, ellipses, arcs, solid fills) when
+// the screen is drawn, in the back buffer or in the trace layer; text, printing and pictures always go
 // through the device contexts. A GdiplusSurface lets both draw alternately into one DC: the DC's
 // pixels are painted on in place.
 #pragma once
@@ -13,7 +13,7 @@ struct GdiplusSurface;
 
 extern std::int32_t GdiplusAvailable;
 
-// The anti-aliased graphics preference, read as 0 never, 1 when speed permits, 2 always.
+// The anti-aliasing preference: 0 off, 1 only when fast enough, 2 on.
 std::int32_t SmoothingPreference();
 
 // Starts smoothing when the system allows it and a painter works; StopGdiplus ends it.
@@ -22,7 +22,7 @@ void StopGdiplus();
 
 // The smoothing level, clamped to 0..1; answers the previous one.
 float SetSmoothingLevel(float level);
-// 4 (anti-aliased) when the level is at least the threshold, else 3 (not smoothed).
+// 4 (anti-aliased) once the level reaches the threshold, 3 (plain) below it.
 std::int32_t GdiplusSmoothingMode(float threshold);
 inline constexpr std::int32_t kSmoothingAntiAlias = 4;
 inline constexpr std::int32_t kSmoothingNone = 3;

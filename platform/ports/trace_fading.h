@@ -8,7 +8,7 @@
 
 struct FadeTables {
   std::uint8_t full[3][256];  // red, green, blue of 24- and 32-bit pixels
-  std::uint8_t five[3][32];   // the 5-bit channels of 16-bit pixels
+  std::uint8_t five[3][32];   // per-channel tables for 16-bit pixels (5 bits each)
 };
 
 inline constexpr std::int32_t kFadeStrength = 16;
@@ -19,8 +19,8 @@ inline constexpr std::int32_t kFadeBands = 4;
 std::int32_t FadeChannelStep(std::int32_t value, std::int32_t target, std::int32_t strength, std::int32_t levels);
 // Tables toward a PackedColor background.
 void BuildFadeTables(std::uint32_t background, std::int32_t strength, FadeTables* tables);
-// Fades rows of pixels in place: 16 bits are 5-5-5 (blue lowest), 24 and 32 bits blue, green,
-// red (and a fourth byte left alone); other depths are left unchanged. Rows are
+// Fades rows of pixels in place: 16 bits are 5-5-5 (blue lowest), 24 and 32 bits are bytes in
+// blue-green-red order (a fourth byte is not touched); other depths are left unchanged. Rows are
 // ((width * bits + 31) / 32) * 4 bytes apart.
 void ApplyFadeTables(const FadeTables& tables, std::uint8_t* bits, std::int32_t width, std::int32_t height,
                      std::int32_t bitsPerPixel);

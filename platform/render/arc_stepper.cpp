@@ -9,7 +9,7 @@ constexpr std::int32_t kFewestSteps = 4;
 }  // namespace
 
 void ArcStepperBegin(ArcStepper* s) {
-  // The sweep lies in (-full turn, 0]: an end below the start wraps once around.
+  // The sweep lies in (-full turn, 0]: with the end angle below the start, a full turn comes off it.
   s->sweep = s->startAngle - s->endAngle;
   if (s->sweep > 0) s->sweep -= kArcFullTurn;
   const double steps = std::fabs(s->sweep) * (s->rx + s->ry) / 8;

@@ -1,5 +1,5 @@
-// Steps along an elliptic arc: big circles and arcs become polylines this way. Angle a names
-// the point (cx + rx cos a, cy + ry sin a), y growing downward; the walk goes up from the start
+// Steps along an elliptic arc: big circles and arcs become polylines this way. At angle a the
+// point is x = cx + rx cos a, y = cy + ry sin a (y grows downward); the walk goes up from the start
 // angle to the end angle and hands out stepCount + 1 points.
 #pragma once
 

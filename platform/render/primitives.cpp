@@ -19,7 +19,7 @@ struct Segment {
 };
 
 // Clips to the line-clip rectangle grown by 2 on every side: ordered by x, dropped when wholly
-// left or right, ends moved onto the sides along the segment; then the same in y.
+// left or right, ends slid along the segment onto the sides; y is handled likewise afterwards.
 bool ClipSegment(const winapi::RECT& clip, Segment* s) {
   double left = clip.left - 2.0, right = clip.right + 2.0;
   double top = clip.top - 2.0, bottom = clip.bottom + 2.0;

@@ -59,8 +59,8 @@ bool BlendsTraceCopies(const ObjectRecord* object);
 std::uint32_t ObjectPenColor(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, bool blendTraceCopies);
 void FillColorAndRop(std::uint32_t* color, bool isParametricColor, std::uint8_t drawFlags, std::int32_t* rop2);
 std::uint32_t HalfwayColor();
-// Each byte c becomes (w c - b (w - 256)) >> 8 with b the background's byte, or with the
-// contrast flag black on a dark background and white otherwise.
+// Blends each byte c with the background's byte b as (w c + (256 - w) b) >> 8; with the contrast
+// flag set it is black over a dark background and white over a light one instead.
 void BlendWithBackground(std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue, std::int32_t weight, bool contrast);
 
 // The hatch colour and binary operation that keep a selection visible over a fill colour.

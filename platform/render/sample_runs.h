@@ -1,4 +1,4 @@
-// Point sample records drawn from a walk over them: as separate squares, or as a connected
+// Point sample records drawn from a walk over them: each as its own square, or joined into one
 // curve sent to the device in runs of at most 400 points, cut where a piece ends or where the
 // curve leaves the redrawn area, with optional per-sample colours, a selection band, and the end
 // marks of loci. Loci and function plots use it through their class draw routines; any owner of

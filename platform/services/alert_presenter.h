@@ -1,7 +1,7 @@
 // How the platform shows the core's alerts and questions: a presenter takes the texts and the set
 // of buttons and answers the button pressed. The program's presenter shows a message box over the
-// main window; a test may put its own in its place. While an alert is up (unless the caller asked
-// to keep idle work going) the idle step holds the core's idle tasks back.
+// main window; a test may put its own in its place. The idle step holds the core's idle tasks back
+// while an alert shows, except when the caller wants idle work to go on.
 #pragma once
 
 #include <cstdint>

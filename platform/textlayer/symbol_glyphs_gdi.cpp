@@ -35,7 +35,7 @@ class SelectedFont {
   winapi::HFONT previous_;
 };
 
-// Big delimiters: the style's font in the math symbol face at a character height of `height`.
+// Big delimiters: the style's font switched to the math symbol face, `height` tall.
 winapi::HFONT DelimiterFont(const TextStyle* style, std::int32_t height) {
   winapi::LOGFONT font;
   SymbolStyleLogFont(style, &font);

@@ -22,8 +22,8 @@ PackedColor TextStyleColor(const TextStyle* style);
 // which sees every text colour before it is used. Null draws colours as their styles give them.
 using TextColourFilter = void (*)(PackedColor* colour);
 void SetTextColourFilter(TextColourFilter filter);
-// The characters of the run before the horizontal offset; a character counts when more than half
-// of it lies before the offset, and *cut tells that the next character did not count.
+// The characters of the run before the horizontal offset; a character is included when most of
+// its width is left of the offset, and *cut tells that the next character did not count.
 void CountFittingChars(const char* bytes, std::int32_t count, TextDrawContext* context, std::int32_t offset,
                        std::int32_t* characters, std::int32_t* cut);
 // Effective font size / 9, at least 1: the stroke width of the drawn symbol glyphs.
@@ -45,7 +45,7 @@ void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, winapi::
 
 // A shade darker than the window colour: 25 off each channel, channels of 25 or less become 1.
 void DarkenedWindowColor(PackedColor* color);
-// 1 while the primary mouse button is held.
+// 1 as long as the main mouse button stays down.
 std::int32_t MouseButtonDown();
 
 // Frees both stacks, the cached pen and the fonts (at exit).

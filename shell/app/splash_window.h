@@ -1,7 +1,7 @@
 // One window for two uses: greeting the person while the program starts, and telling what
 // program and version this is (About). It shows the program's picture with credits set by the
-// text layer along its right side. The greeting goes away by itself after 15 seconds or at the
-// first key or click; the About credits begin rolling upward after 6 seconds, a pixel each 30 ms,
+// text layer along its right side. The greeting closes on its own after 15 seconds, or sooner on
+// any key or click; in About the credits start scrolling up after 6 seconds, a pixel each 30 ms,
 // page after page.
 #pragma once
 

@@ -11,11 +11,11 @@ inline constexpr int kVariantCellHeight = 29;
 inline constexpr int kNoVariantCell = -1;
 
 // The popup's rectangle in screen pixels for a group of count entries opened at the anchor;
-// dialogFrame is the thickness of a dialog frame. A downward strip that would pass the bottom of
-// the work area is moved up to end there.
+// dialogFrame is the thickness of a dialog frame. A downward strip that would run off the bottom of
+// the work area is shifted up so that it ends at that edge.
 QRect VariantPopupGeometry(VariantOrientation orientation, QPoint anchor, int count, QSize dialogFrame,
                            const QRect& workArea);
-// The cell under a client point: 0 the group's own cell, 1..count its variants, -1 none.
+// Which cell a client point is over: 0 for the group itself, 1..count for a variant, -1 for none.
 int VariantCellAt(VariantOrientation orientation, int count, QPoint client);
 // The client position of cell i.
 QPoint VariantCellPosition(VariantOrientation orientation, int count, int cell);

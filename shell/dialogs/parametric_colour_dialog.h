@@ -1,5 +1,5 @@
 // The parametric colour dialogs: how one value (a spectrum or grey ramp, drawn for each repeat
-// mode) or three values (red, green and blue, or hue, saturation and value) pick a colour, over
+// mode) or three values (hue, saturation and value, or red, green and blue) pick a colour, over
 // which domain and how values beyond it repeat. Every change is applied at once through the
 // dialog's callback.
 #pragma once

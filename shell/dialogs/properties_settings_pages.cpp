@@ -1,5 +1,5 @@
-// The pages of an action button's own settings (Hide/Show, Move, Scroll, Link, Presentation), and the
-// Iteration and Parameter pages of the Properties sheet.
+// The pages of an action button's own settings (Hide/Show, Move, Scroll, Link, Presentation), and, for
+// the Properties sheet, its Iteration and Parameter pages.
 
 #include <QCheckBox>
 #include <QComboBox>

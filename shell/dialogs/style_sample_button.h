@@ -1,4 +1,4 @@
-// A button that shows a piece of styled text (a markup tree it owns), shrunk step by step to fit
+// A button whose face displays styled text (from a markup tree it owns), shrunk step by step to fit
 // inside it and centred; without a sample it shows nothing but its face.
 #pragma once
 

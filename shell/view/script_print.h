@@ -1,4 +1,4 @@
-// Printing a custom tool's script as text pages: the title on every page (larger on the first),
+// Prints the script of a custom tool as pages of text: the title on every page (larger on the first),
 // the comment on the first page only, then the steps as styled rows, with one-inch margins. The
 // pages are laid out from the start of the script each time and only the page being printed is
 // drawn, so the job runs on while steps remain without knowing its page count beforehand.

@@ -1,6 +1,6 @@
 // The view's arithmetic, kept apart from its window so that it can be checked by tables: window
-// pixels to sketch units and back (scale, scroll origin, rounding half up, clamping to the range
-// a sketch coordinate may take), the scroll-bar actions, the wheel's steps and the core's cursor
+// pixels to sketch units and back (scale and scroll origin, halves rounded up, results clamped
+// to what a sketch coordinate can hold), the scroll-bar actions, the wheel's steps and the core's cursor
 // kinds.
 #pragma once
 

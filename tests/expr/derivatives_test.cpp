@@ -363,7 +363,7 @@ TEST_F(DerivativeTest, ApproximateListRunsQuietly) {
   PointerListFree(&list);
 }
 
-// Cancelling the progress leaves every derivative of the run approximate and says so.
+// After a cancel in the progress window, all derivatives of the run stay approximate and are reported so.
 TEST_F(DerivativeTest, StoppingLeavesEveryDerivativeApproximate) {
   ObjectRecord* g1 = w.DerivativeOf(w.Function("x ^ 3"), "g1");
   ObjectRecord* g2 = w.DerivativeOf(w.Function("sin( x )", {}, "s"), "g2");

@@ -108,7 +108,7 @@ TEST_F(PreferencesFile, TextStyleAndCustomColourLayouts) {
       ++styles;
     }
     if (chunk.tag == 20012) {
-      // A count, then four bytes a colour: red, green, blue and a zero byte.
+      // A count, then per colour four bytes: the red, green and blue values and a zero.
       ASSERT_EQ(chunk.length, 8u);
       EXPECT_EQ(data[0], 1);
       EXPECT_EQ(data[4], 0x0C);

@@ -28,7 +28,7 @@ struct DeadlineCase {
 
 TEST(Deadlines, PassOnceTheWaitIsOverAcrossTheWrapOfTheCount) {
   const DeadlineCase cases[] = {
-      {1000, 50, 10, false},          // 50 ms ahead has not passed 10 ms later
+      {1000, 50, 10, false},          // due in 50 ms, still pending after 10 ms
       {1000, 50, 49, false},
       {1000, 50, 50, true},           // reached exactly
       {1000, 50, 5000, true},

@@ -77,7 +77,7 @@ TEST_F(GovernorFixture, WalkThroughOffAfterOneSlowRedrawAndBackAfterTenAndSixtee
   EXPECT_EQ(SmoothingGovernor.state, 1);
   EXPECT_TRUE(Redraw(20));   // smoothing again, and fast: state 0
   EXPECT_EQ(SmoothingGovernor.state, 0);
-  // From state 0 it takes two slow smoothed redraws.
+  // Starting at state 0, two slow smoothed redraws are needed.
   EXPECT_TRUE(Redraw(150));
   EXPECT_EQ(SmoothingGovernor.state, 1);
   EXPECT_TRUE(Redraw(150));

@@ -14,7 +14,7 @@ struct FadeCase {
 
 TEST(TraceFadeInterval, FollowsTheFadeSettingAndNeverDropsBelowOneTick) {
   const FadeCase cases[] = {
-      {16, 1},  // (17 - 16) * 2 / 4 is 0, raised to 1
+      {16, 1},  // (17 - 16) * 2 / 4 rounds down to 0; the floor of 1 applies
       {15, 1}, {14, 1}, {13, 2}, {9, 4}, {1, 8}, {0, 8},
   };
   SketchRecord sketch{};

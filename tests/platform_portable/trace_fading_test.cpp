@@ -43,7 +43,7 @@ TEST(FadeChannelStep, FortyPassesAlwaysReachTheBackground) {
 TEST(ApplyFadeTables, FadesEachDepthInItsOwnByteOrder) {
   FadeTables tables{};
   BuildFadeTables(0xFFFFFF, kFadeStrength, &tables);  // toward white
-  // 32 bits: blue, green, red and a fourth byte left alone; rows of 2 pixels.
+  // 32 bits in blue-green-red order with an untouched fourth byte; 2 pixels per row.
   std::vector<std::uint8_t> pixels32 = {0, 0, 0, 7, 255, 255, 255, 9};
   ApplyFadeTables(tables, pixels32.data(), 2, 1, 32);
   EXPECT_EQ(pixels32, (std::vector<std::uint8_t>{15, 15, 15, 7, 255, 255, 255, 9}));

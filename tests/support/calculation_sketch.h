@@ -55,7 +55,7 @@ class CalculationSketch {
   // when it cannot be built.
   ObjectRecord* Calculation(const std::vector<ExpressionToken>& tokens, std::initializer_list<ObjectRecord*> parents,
                             ExpressionForm form = kFormCalculation);
-  // Recomputes the object and everything that depends on it.
+  // Updates the object and all of its dependents.
   void Recompute(ObjectRecord* object);
   static double Value(const ObjectRecord* object);
   static bool Defined(const ObjectRecord* object);

@@ -37,8 +37,8 @@ ToolList* NewToolList(std::int32_t capacity, std::intptr_t owner);
 std::intptr_t ToolListOwner(const ToolList* list);
 // Frees every tool sketch, then the list.
 void FreeToolList(ToolList* list);
-// Appends {entry's tool and flags, or none and 0, value, use count 0}; the list grows by five
-// entries when full and may move (the holder is updated). False when out of memory.
+// Appends a record of the entry's tool and flags (none and 0 without an entry), the value and a
+// zero use count; a full list grows by five entries and may move (the holder is updated). False when out of memory.
 bool AppendToolListEntry(ToolList** holder, const ToolListEntry* entry, std::intptr_t value);
 void RemoveToolListEntry(ToolList* list, std::int32_t index, bool freeTool);
 std::int32_t ToolListCount(const ToolList* list);

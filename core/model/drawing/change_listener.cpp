@@ -26,8 +26,7 @@ void RemoveChangeListener(ChangeListener* node) {
 int NotifyChangeListeners(ShortRect area, DrawingPort* port) {
   int count = 0;
   for (ChangeListener* node = gHead; node != nullptr; node = node->next) ++count;
-  // Oldest first; the chain is re-read from its head after every call, since a callback may
-  // change it.
+
   for (int k = 1; k <= count; ++k) {
     ChangeListener* node = gHead;
     for (int step = 0; step < count - k && node != nullptr; ++step) node = node->next;

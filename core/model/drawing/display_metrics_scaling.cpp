@@ -15,7 +15,7 @@ enum class MetricFactor {
   kScale,         // s: the drawing scale
   kResolution,    // r: device resolution over screen resolution
   kScaleSquared,  // s * s: areas
-  kThickLine,     // max(2, floor(value * r * 0.5 + 1.5))
+  kThickLine,     // floor(0.5 * r * value + 1.5), at least 2
   kKept,          // left as they are: scaledEntry19 and scaledEntry22
 };
 

@@ -27,7 +27,7 @@ bool ApplyPrintScale(PrintLayout* layout);
 void BeginPrintScaling(SketchRecord* sketch, bool printer, PrintLayout* layout);
 void EndPrintScaling(SketchRecord* sketch);
 
-// The content extent grown by the overlap on every side; empty when the extent is.
+// The content extent widened by the overlap all round; stays empty when it was empty.
 void GetPrintArea(const SketchRecord* sketch, const PrintLayout* layout, ShortRect* area);
 struct PrintPageGrid {
   std::int32_t columns;

@@ -48,8 +48,8 @@ struct SampleRecordRow {
 };
 
 const SampleRecordRow* SampleRowOf(std::int32_t row);
-// The default sample count of a new locus of the given sample kind traced by an object of the
-// given category.
+// How many samples a fresh locus gets by default, given its sample kind and the category of the
+// object it traces.
 std::int32_t DefaultLocusSampleCount(std::int32_t sampleKind, std::int32_t category);
 
 // Point samples: a trace sample {f32 h, f32 v, i32 defined} and a locus sample {f32 h, f32 v,

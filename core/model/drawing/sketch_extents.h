@@ -1,5 +1,5 @@
 // What a sketch covers: the update rectangle that collects what needs repainting, the extent of
-// its objects (all of them or the selection) and the content extent that sets the scroll range.
+// its objects (all of them or the selection) and the content extent from which scrolling takes its range.
 // Every routine works on the current sketch.
 #pragma once
 
@@ -22,7 +22,7 @@ void RecomputeAllObjects(bool includeOldBounds);
 
 // A curve wider or higher than 7 inches of the screen.
 bool IsHugeCurve(const ObjectRecord* object);
-// Intersects the rectangle with the sketch's visible area.
+// Clips the rectangle to what the sketch shows.
 void ClipToWindow(const ObjectRecord* object, ShortRect* rect);
 // Which objects an extent joins and how much of each.
 struct ExtentOptions {

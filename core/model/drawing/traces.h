@@ -11,7 +11,7 @@ struct SketchRecord;
 // Draws the object's trace and adds its bounds, grown for line widths and clipped to the
 // visible area, to the trace area.
 void AddTraceArea(DrawingPort* port, ObjectRecord* object);
-// The trace area clipped to the visible area; false when that is empty.
+// The trace area cut down to what is on screen; false when nothing is left.
 bool GetTraceAreaInWindow(ShortRect* rect);
 // Clears the views' trace layers and empties the trace area.
 void EraseTraces(SketchRecord* sketch);

@@ -1,5 +1,5 @@
-// The marked objects of the current sketch that transformations use: center, mirror, vector,
-// angle, ratio, distances and coordinate system (slot roles 0-20), and flag roles 21-26 that
+// Marks in the current sketch that the transformations read: the center, the mirror, the vector,
+// the angle, the ratio, distances and coordinate system (slot roles 0-20), and flag roles 21-26 that
 // any number of objects carry.
 #pragma once
 
@@ -42,7 +42,7 @@ void RefreshMarkedBit(ObjectRecord* object);
 void FlashMarkGroup(std::int32_t role);
 ObjectRecord* MarkedPointFromRole(std::int32_t role, std::int32_t allowHidden);
 
-// The center of a rotation or dilation, marked as role 0: the marked one, a point taken from
+// The center that rotating or dilating turns around (mark role 0): the marked one, a point taken from
 // another mark, the point nearest the middle of the window, or a new point there. The order
 // chooses which marks may give it (1 an angle's vertex before a ratio's point, 2 after).
 ObjectRecord* EnsureMarkedCenter(std::int32_t order);

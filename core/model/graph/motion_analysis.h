@@ -1,9 +1,9 @@
 // Motion dependency analysis. Once per gesture (drag, nudge or animation), before its first step,
-// it sorts out which objects follow the moved ones as wholes (translated, rotated or dilated like
-// them), which must be recomputed from their parents, and in which order. It gives two plans that
-// the drag and animation engine replays on every step: the update plan (every affected object once,
-// parents first, with how it is updated) and the move list (the objects that move as wholes, each
-// following the moved object it is driven by).
+// it decides which objects simply go along with the moved ones (shifted, turned or scaled the same
+// way), which need computing afresh from their parents, and the order of it all. The result is two
+// plans replayed at each step of the gesture: the update plan (each affected object once, parents
+// ahead of children, with its kind of update) and the move list (rigidly moving objects, each
+// tied to the moved object that drives it).
 //
 // The analysis reads the drag propagation codes of the construction descriptors. It keeps its
 // state in program-wide variables, so it cannot be re-entered; outside a gesture there is no
@@ -33,7 +33,7 @@ inline constexpr std::uint8_t kDragNone = 7;        // no motion dependency at a
 inline constexpr std::uint16_t kMotionDependent = 0x01;     // recomputed as a dependent
 inline constexpr std::uint16_t kMotionRigid = 0x02;         // moves rigidly with its group
 inline constexpr std::uint16_t kMotionDirect = 0x04;        // moved directly by the gesture
-inline constexpr std::uint16_t kMotionCarrier = 0x08;       // carries the motion: a root of the move list
+inline constexpr std::uint16_t kMotionCarrier = 0x08;       // drives others: starts a branch of the move list
 inline constexpr std::uint16_t kMotionRecomputed = 0x10;    // recomputed from its parents
 inline constexpr std::uint16_t kMotionKeepsParents = 0x20;  // recomputed without re-deriving its parents' motion
 inline constexpr std::uint16_t kMotionDraggedValue = 0x40;  // a dragged value object
@@ -41,7 +41,7 @@ inline constexpr std::uint16_t kMotionDraggedValue = 0x40;  // a dragged value o
 // One object that moves as a whole. The list ends with a null object.
 struct MoveRecord {
   ObjectRecord* object;
-  std::int32_t follows;        // index of the record of the moved child it follows; -1 for carriers
+  std::int32_t follows;        // record index of the moved child driving it; -1 for a carrier
   std::int32_t followerCount;  // records that follow this one
   std::uint16_t flags;
   std::uint16_t groupsDiffer;  // 1 when the followed record lies in another group
@@ -61,8 +61,8 @@ std::uint8_t DragCodeForParent(const ObjectRecord* parent, const ObjectRecord* c
 std::int32_t AnalyzeMotionDependencies(ObjectRecord* roots, std::int32_t mode, MoveRecord** moveList,
                                        UpdatePlanEntry** plan);
 
-// A plan for one plain recomputation of a chain of changed objects and all their descendants,
-// in object-list order; false when it cannot be allocated. Roots are only redrawn unless another
+// A plan that recomputes, once and in object-list order, some changed objects together with
+// everything below them; false when it cannot be allocated. Roots are only redrawn unless another
 // root reaches them.
 bool PlanDependentUpdate(ObjectRecord* roots, UpdatePlanEntry** plan);
 

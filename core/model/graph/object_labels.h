@@ -47,7 +47,7 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
 void InitObjectLabel(ObjectRecord* object, const char* typed);
 // The label, derived up to the minimum level first; *length (optional) gets its length.
 const char* GetLabelText(ObjectRecord* object, std::int32_t minimumLevel, std::int32_t* length);
-// A typed label (level 7): a shown label's old box is invalidated first when asked.
+// A typed label (level 7); on request, the previous box of a visible label is invalidated first.
 [[nodiscard]] ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate);
 // Field n of the object's category name, a space and its label, cut to size (less one and a NUL
 // when terminating); answers the full length (plus one when terminating). No buffer: measures.

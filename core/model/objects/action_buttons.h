@@ -53,7 +53,7 @@ struct ActionButtonData {
   std::int32_t faceTop;
   std::int32_t runningCount;      // above 0 while the action runs
   std::int16_t faceOffsets[4];    // l, t, r, b from the bounds' top-left corner
-  std::uint16_t linkPage;         // Link to a page: the page's unique id
+  std::uint16_t linkPage;         // page links: unique id of the target page
   std::int32_t nextTarget;        // one-after-another presentation: the next target's index
   ObjectRecord* presenter;        // the presentation that started this run, or null
   ObjectRecord* queueLink;        // next in the sketch's queue, kButtonNotQueued when not queued

@@ -1,4 +1,4 @@
-// Per-target settings of an animate button, kept in the button's data block: one record of eight
+// What an animate button stores for each of its targets, inside the button's data block: one record of eight
 // 32-bit words per target, in target order. Streams of version 3 and older hold a compact form,
 // one word per target, which a button expands when it is built.
 #pragma once

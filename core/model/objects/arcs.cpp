@@ -91,8 +91,8 @@ bool ProbeInRange(const ArcData* a, ShortPoint probe) {
                                     static_cast<double>(probe.v - a->screenCentre.v)});
 }
 
-// The arc runs clockwise from its start point to its end point, so its side of the chord is the
-// one clockwise of the chord's direction from the end point to the start point.
+// The arc runs clockwise from its start point to its end point, which puts it on the clockwise
+// side of the chord when the chord is taken as pointing from end to start.
 bool OnArcSideOfChord(const ArcData* a, RealPoint point) {
   int side = 0;
   LinePointRelation(a->startPoint, a->endPoint, point, nullptr, nullptr, nullptr, nullptr, &side);

@@ -1,5 +1,5 @@
-// Arcs and arc interiors (sectors and arc segments): one class-data layout and one set of
-// routines for both classes. An arc runs from its start angle through increasing screen angles
+// Arcs and arc interiors (sectors and arc segments): both classes use the same class-data
+// layout and the same routines. An arc runs from its start angle through increasing screen angles
 // (clockwise on the screen) to its end angle; its kind's sign says whether its defining order
 // runs the same way, so that path parameter 0 always sits at its first defining point. Three
 // collinear points, or a circle too large for the screen, make a straight arc: the segment
@@ -38,10 +38,10 @@ struct ArcData {
   ShortPoint screenEnd;
   double startPseudoAngle;  // about the centre, in [0, 8)
   double endPseudoAngle;    // plus 8 when below the start's
-  std::uint32_t geometryStamp;  // change stamp at which the lengths below were computed
+  std::uint32_t geometryStamp;  // the lengths below are valid for this change stamp
   double sweep;                 // end angle - start angle in [0, 2pi); 0 straight
   double arcLength;
-  double straightLength;  // sector: the radius; arc segment: half the chord; plain arc: 0
+  double straightLength;  // radius for a sector, half chord for an arc segment, 0 for a bare arc
   double boundaryLength;
   double firstBreak;   // where the boundary's curved part begins, as a parameter
   double secondBreak;  // and where it ends
@@ -63,7 +63,7 @@ StraightGeometry StraightArcGeometry(const ObjectRecord* arc);
 // Rounds the arc onto the screen and works out its range and bounds (recomputing the end points
 // from the angles when asked); answers the defined state.
 bool ArcComputeShape(ObjectRecord* arc, bool recomputeEndPoints);
-// Brings the lengths and breakpoints up to date with the object's change stamp.
+// Recomputes the lengths and breakpoints when the object's change stamp has moved on.
 void ArcUpdateGeometry(ObjectRecord* arc);
 
 // Update handlers.

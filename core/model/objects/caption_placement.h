@@ -1,7 +1,7 @@
-// Where a new caption, value text, button or picture goes when it has no position of its own:
-// below the last such object in the window, else at the window's top-left corner, stepping down
-// past whatever is in the way and on into a new column a fifth of the window's width further
-// right when the window's bottom is reached.
+// Placement of a new caption, value text, button or picture that was given no position: under
+// the latest such object in the window, or else the window's top-left corner; it steps down past
+// anything in its way, and on reaching the bottom starts another column, shifted right by one
+// fifth of the window's width.
 #pragma once
 
 #include <cstdint>

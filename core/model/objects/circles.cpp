@@ -109,7 +109,7 @@ bool NearCircleOutline(ShortPoint probe, ShortPoint centre, std::int16_t radius)
   const std::int64_t dx = std::abs(std::int32_t{probe.h} - centre.h);
   const std::int64_t dy = std::abs(std::int32_t{probe.v} - centre.v);
   const std::int64_t r = radius;
-  // An octagonal estimate of the distance, never below it, rejects most probes cheaply.
+  // A cheap octagon bound that never underestimates the distance turns away most probes early.
   const std::int64_t estimate = dx + dy - std::min(dx, dy) / 2;
   if (estimate < r - 4 || estimate > 9 * (r + 4)) return false;
   const std::int64_t d2 = dx * dx + dy * dy;

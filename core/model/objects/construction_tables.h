@@ -154,7 +154,7 @@ inline constexpr std::int16_t kComputedLiveReferences = -2;
 // Description templates from kFirstTemplateRule on are chosen by a rule.
 inline constexpr std::uint16_t kFirstTemplateRule = 107;
 
-// Recomputes the object's class data from its parents.
+// Updates the object's class data from the current state of its parents.
 using UpdateHandler = void (*)(ObjectRecord* object, ObjectRecord** parents);
 // Copies the construction's parameter record to or from a stream.
 using ConstructionRecordHook = ResultCode (*)(TransferBlock* block);

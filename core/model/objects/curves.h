@@ -67,8 +67,8 @@ CurveRecord* CurveData(ObjectRecord* curve);
 const CurveRecord* CurveData(const ObjectRecord* curve);
 PointSample* CurvePointSample(ObjectRecord* curve, std::int32_t index);
 
-// Hypothetical evaluations in progress (locus sampling, refinement, points on curves); while it
-// is 1 or more the texts of unreferenced hidden objects are not refreshed, at 2 or more none.
+// Hypothetical evaluations in progress (locus sampling, refinement, points on curves); from 1
+// up, hidden objects nothing refers to keep stale texts; from 2 up, every object does.
 extern std::uint16_t NestedEvaluationDepth;
 class NestedEvaluation {
  public:

@@ -32,9 +32,9 @@ struct IterationRecord {
   std::int32_t depth;
   std::uint32_t finalOnly;        // 1: images show only the last level
   std::uint32_t randomLocations;  // 1: points on iterated paths move to random places each level
-  std::uint32_t seed;             // two random draws, the first in the high 16 bits
+  std::uint32_t seed;             // built from two draws, the earlier one in the upper half
   std::uint32_t imageCount;       // records per iterated image
-  std::uint8_t* pathParameters;   // owned; the stored parameters of the points on paths among the images
+  std::uint8_t* pathParameters;   // owned; saved path parameters for those images that are points on paths
   std::uint32_t pathParametersSize;
   // Property batches and failed resizes.
   std::uint32_t batchOpen;
@@ -47,7 +47,7 @@ struct IterationRecord {
 using IterationSampleMaker = std::uint8_t* (*)(ObjectRecord* source, std::uint8_t* cursor, double parameter);
 
 struct IteratedImageRecord {
-  std::uint32_t perSampleColour;  // each record is followed by the source's colour
+  std::uint32_t perSampleColour;  // a copy of the source's colour comes after every record
   std::uint32_t hasImage;         // some level recorded a defined source
   ShortRect imageBounds;
   std::uint32_t stale;            // the rule recomputed and the image has not taken the result yet

@@ -127,8 +127,8 @@ inline bool IsCategory(std::int32_t category) { return category >= 0 && category
 bool CategoryIsA(std::int32_t category, std::int32_t ancestor);
 // The nearest common ancestor of two categories, which names a mixed selection.
 std::int32_t CommonCategory(std::int32_t a, std::int32_t b);
-// The category of a transformed image of an object of this category: climbs to the parent
-// while the category's image flag is set (the image of a midpoint is a plain point).
+// The category that a transformation of this category's objects yields: follows parents upward
+// for as long as the image flag is set (the image of a midpoint is a plain point).
 std::int32_t ImageCategory(std::int32_t category);
 
 std::uint32_t CategoryStoredCode(std::int32_t category);

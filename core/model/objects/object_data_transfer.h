@@ -1,5 +1,5 @@
 // Moves the parameter data of a construction (a block of 4-byte units in the object's data handle).
-// On the memory and stream sides the data follows a 4-byte prefix: the construction code and a
+// In memory and in streams a 4-byte prefix comes first: the construction code and a
 // category code (in memory the in-memory numbers, in a stream the stored codes; in the handheld
 // form construction, data length, category and 0 in one byte each).
 #pragma once
@@ -10,7 +10,7 @@
 
 inline constexpr std::uint32_t kObjectDataPrefixSize = 4;
 
-// Parent modes: 1 puts the first parent's category into the prefix.
+// Parent modes: with 1 the prefix carries the category of parent 0.
 inline constexpr std::int32_t kPrefixWithoutCategory = 0;
 inline constexpr std::int32_t kPrefixWithParentCategory = 1;
 

@@ -21,8 +21,9 @@ inline constexpr std::int32_t kColourGrey = 2;
 inline constexpr std::int32_t kColourRgb = 3;
 inline constexpr std::int32_t kColourHsv = 4;
 
-// The colour record, the data of a colouring object: 20 bytes in memory and in documents (i32
-// mode word, bits 0-3 repeat mode and 4-7 colour model; the domain's two ends as doubles).
+// The colour record, the data of a colouring object: 20 bytes in memory and in documents (an i32
+// mode word holding the repeat mode in its low four bits and the colour model in the next four;
+// then the domain's two ends as doubles).
 inline constexpr std::uint32_t kColourRecordSize = 20;
 struct ColourRecord {
   std::int32_t mode;

@@ -69,7 +69,7 @@ const PathInterfaceRow* PathRowOfKind(std::int32_t kind);
 const PathInterfaceRow* PathRowOfObject(const ObjectRecord* path);
 
 // The construction record of a point on a path: its stored parameter, moved by the transfer slot
-// of its path's row; 10 when the path's category is unknown or no path.
+// of its path's row; 10 when there is no path or its category is not one we know.
 [[nodiscard]] ResultCode TransferPointOnPathRecord(TransferBlock* block);
 
 // The stored value of a point (its data handle): a path parameter, a unit point's distance or a

@@ -397,7 +397,7 @@ void SegmentRandomPoint(ObjectRecord* path, bool preferVisible, const ShortRect*
   if (preferVisible && path->defined) {
     int tries = rect != nullptr && ShortRectsOverlap(rect, &path->bounds) ? 15 : 1;
     for (;;) {
-      // Away from both ends and from the middle.
+      // Not near either end, nor near the midpoint.
       do {
         t = RandomFraction() * 0.8 + 0.1;
       } while (0.4 < t && t < 0.6);

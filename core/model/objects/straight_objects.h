@@ -1,6 +1,6 @@
 // Straight objects (segments, rays, lines, perpendiculars, parallels, bisectors) and the axes
-// of coordinate systems. Both classes share one geometry record and one recomputation, which
-// works out the direction, the ends as clipped to the screen, the bounds and (axes only) where
+// of coordinate systems. The two classes use the same geometry record and the same update, which
+// computes the direction, the ends as clipped to the screen, the bounds and (axes only) where
 // the ticks go; the straight rows of the path interface live here too.
 #pragma once
 
@@ -59,9 +59,9 @@ bool HitAxisTickLabel(ObjectRecord* axis, ShortPoint probe, double* value, doubl
 void MapStraightPoints(const ObjectRecord* source, ObjectRecord* target,
                        void (*mapping)(const RealPoint* from, RealPoint* to, std::int32_t count, const void* context),
                        const void* context);
-// The init slot of axes: the horizontal flag is the init record's first word.
+// Axis init slot: the init record starts with a word saying whether the axis is horizontal.
 bool InitAxis(ObjectRecord* axis, void* attributes);
-// The class-data transfer: the two defining points as a 32-byte record.
+// Class-data transfer: both defining points, packed into 32 bytes.
 [[nodiscard]] ResultCode TransferStraightData(TransferBlock* block);
 // The axis's stream record: its horizontal flag as a u16.
 [[nodiscard]] ResultCode TransferAxisRecord(TransferBlock* block);

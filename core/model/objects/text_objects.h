@@ -123,7 +123,7 @@ void ScaledDrawTextObject(DrawingPort* port, ObjectRecord* object);
 TextStyle* TextObjectStyleField(ObjectRecord* object);
 // The text form through the options into buffer (null: counts); negative when it cannot be had.
 std::int32_t TextObjectMarkupText(const ObjectRecord* object, const MarkupWriteOptions* options, char* buffer);
-// The style is kept in the class data and in the object's own text style block alike.
+// The style lives in two places that are kept equal: the class data and the object's text style block.
 void SetTextObjectStyle(ObjectRecord* object, const TextStyle* style, std::uint16_t styleExtra);
 // Change kinds: 0 the object itself changed, 1 a parent's label changed, 2 a text it shows did.
 inline constexpr std::int32_t kTextChangeSelf = 0;

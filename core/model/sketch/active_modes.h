@@ -6,7 +6,7 @@
 
 #include "core/model/sketch/motion_state.h"
 
-// Ends one mode on the front sketch (made current for the moment); nothing when it is not on.
+// Switches one mode off in the front sketch, which is made current meanwhile; does nothing when the mode is off.
 void EndMode(std::uint16_t bit);
 // Ends one mode on the sketch given (made current for the moment); nothing when it is not on.
 void EndModeInSketch(std::uint16_t bit, SketchRecord* sketch);

@@ -13,14 +13,14 @@ struct CoreMessage {
   std::uint16_t title;     // item of string group 9
   std::uint16_t text;      // item of string group 9
   std::int32_t helpTopic;  // 0: none
-  std::int32_t notice;     // 1 for informative notices, 0 for errors and questions
+  std::int32_t notice;     // 1 marks a notice; 0 an error or a question
 };
 
 inline constexpr std::int32_t kCoreMessageStringGroup = 9;
 inline constexpr std::size_t kCoreMessageRows = 81;
 extern const CoreMessage CoreMessageTable[kCoreMessageRows];
-// What a code without a row shows: "Error", "That operation could not complete because an error
-// occurred.", no help topic, not a notice.
+// The fallback for a code with no row, shown as an error without a help topic:
+// "Error", "That operation could not complete because an error occurred."
 extern const CoreMessage GenericErrorMessage;
 
 // The row of a code, the generic error for a code without one.

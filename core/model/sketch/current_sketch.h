@@ -13,7 +13,7 @@ extern SketchRecord* CurrentSketch;
 extern DocumentRecord* CurrentDocument;
 extern SketchRecord* FrontSketch;
 extern DocumentRecord* FrontDocument;
-extern std::int32_t CurrentIsFront;   // 1 when the current sketch is the front sketch
+extern std::int32_t CurrentIsFront;   // 1 when current and front are the same sketch
 extern std::uint32_t UntitledCounter;
 
 // The custom tool in use: an entry of a tool list, or no list.

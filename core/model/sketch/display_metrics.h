@@ -1,4 +1,4 @@
-// The sizes that drawing, hit testing and layout use (point radius, arrowheads, tick marks,
+// Sizes shared by drawing, hit tests and layout (point radius, arrowheads, tick marks,
 // margins of value boxes and table cells), set for the screen at start-up and rescaled while
 // printing or drawing a picture. Entries are in their fixed order; the renderers name theirs.
 #pragma once

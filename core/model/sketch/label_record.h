@@ -1,5 +1,5 @@
-// The label an object carries (A, AB, f', m1 or a typed name) and the per-sketch counters of
-// automatic labelling. The record lives inside every ObjectRecord. Its text is a small string:
+// An object's label (a letter or letters, a primed name, a numbered one, or whatever was typed),
+// plus the counters each sketch keeps to hand out labels automatically. The record lives inside every ObjectRecord. Its text is a small string:
 // short texts sit in the record itself, longer ones in an owned heap copy, and the length is
 // always kept, so no reader depends on the bytes that follow the text.
 #pragma once

@@ -34,7 +34,7 @@ struct TextStyleBlock {
 // Values of ObjectRecord::hidden.
 inline constexpr std::int16_t kShown = 0;
 inline constexpr std::int16_t kHiddenByUser = 1;
-// Hidden because a batch construction took the object as parent 0 and replaced it by its image.
+// Hidden since a batch construction used it as its first parent and put its image in its place.
 inline constexpr std::int16_t kHiddenReplacedByImage = 4;
 
 inline constexpr std::uint32_t kMarkedBit = 0x8000;   // mark bits: holds one of mark slots 0-20
@@ -101,7 +101,7 @@ struct ObjectTemplate {
   std::int32_t constructionIndex;
   std::int32_t traceFlag;
   std::int32_t hidden;
-  std::int32_t objectClass;  // used only when the construction index is 0
+  std::int32_t objectClass;  // read only for construction index 0
   std::int32_t style;
   std::int32_t category;     // used only for constructions 0 and 80
   std::uint32_t colour;

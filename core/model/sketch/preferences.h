@@ -1,4 +1,4 @@
-// The program's preferences: the document part that every new page copies into its own block, and
+// The program's preferences: a document part, copied into each new page's own block, and
 // the part for the whole program (speeds, sampling limits, what export does, the default styles of
 // texts). Defaults are set at start-up and the preferences file is read over them.
 #pragma once
@@ -21,7 +21,7 @@ struct DocumentPreferences {
   std::int32_t autoLabelPoints;     // show labels automatically for all new points
   std::int32_t showTextPalette;     // when editing captions
   std::uint32_t colours[kColourGroupCount];  // by colour group
-  std::int32_t traceFading;         // 0: traces do not fade; 1 to 16
+  std::int32_t traceFading;         // 0 keeps traces; 1 to 16 fade them
   std::int32_t colourBecomesDefault;  // a colour given to selected objects becomes the group's default
   std::int32_t precisions[kDefaultPrecisionCount];
   std::int32_t lengthUnit;          // 0 pixels, 1 centimetres, 2 inches
@@ -39,7 +39,7 @@ struct ApplicationPreferences {
   std::int32_t functionPlotSamples; // samples for new function plots
   std::int32_t maximumSamples;      // of loci and plots
   std::int32_t maximumIterationSamples;
-  std::int32_t printArrowheads;     // arrowheads on lines and rays when printing and exporting
+  std::int32_t printArrowheads;     // print and export draw arrowheads on lines and rays
   std::int32_t exportQuality;       // resampling factor of exported loci and plots
   std::int32_t clipboardImageScale;
   std::int32_t antiAliasingMode;    // 0 to 2

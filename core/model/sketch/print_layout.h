@@ -16,7 +16,7 @@ struct PrintLayout {
   std::int16_t overlap;      // margin, sketch pixels
   std::int32_t noMargin;     // 0 keeps a margin of a quarter inch
   std::int32_t clipHugeCurves;
-  std::int16_t offsetH;      // centring of the printed area within the tiled pages
+  std::int16_t offsetH;      // offset that centres the printout across its tiled pages
   std::int16_t offsetV;
 };
 

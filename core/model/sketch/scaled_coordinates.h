@@ -9,7 +9,7 @@
 
 // The process-wide mode of scaled drawing; drawing routines and the view updates test it.
 struct ScaledDrawState {
-  std::int32_t scaledDrawing;  // 1 while printing or drawing into a picture
+  std::int32_t scaledDrawing;  // 1 during printing or picture rendering
   std::int32_t printer;        // 1 while the target is a printer
   double scale;                // device units for one sketch pixel (1.0 unless drawing scaled)
   ShortPoint origin;           // added to sketch coordinates before scaling

@@ -1,4 +1,4 @@
-// Conversions between the core's internal units (pixels, radians) and the user's units: the
+// Converts between pixels and radians, which the core computes in, and the units the user sees: the
 // current sketch's length and angle units, with pixels per length unit from the preferences.
 #pragma once
 

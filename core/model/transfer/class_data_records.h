@@ -1,4 +1,4 @@
-// Framing inside class-data records: the 12-byte header before a class's stream record (tag, total
+// Framing inside class-data records: each class's stream record opens with 12 bytes (tag, total
 // length with the header, length of the fixed part; then the fixed and the variable part), record
 // tags, and the walk over padded strings (u16 length, text, NUL, a pad byte to an even size).
 //

@@ -1,6 +1,6 @@
-// Class-data transfer: every object class moves its data through one request record, the
-// TransferBlock, handed to its transfer routines. The same routine answers how many bytes its data
-// takes in a form (size query), copies the data between an object, memory and a document stream
+// Class-data transfer: each object class's transfer routines receive a single request record,
+// the TransferBlock. One routine serves all uses: it reports the byte size of the data in a given
+// form (size query), copies the data between an object, memory and a document stream
 // record (transfer), and exchanges an object's fields with a saved copy (swap, for undoing motions).
 // A routine checks the stored length first (CheckTransferSize), then moves each field in order
 // (TransferField).

@@ -1,4 +1,4 @@
-// Transfer of one fixed record of an object's class data whose stored layout changed between
+// Transfers a fixed class-data record whose stored layout changed between
 // format versions: one converter reads the older layouts and writes the current one.
 #pragma once
 

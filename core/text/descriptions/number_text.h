@@ -16,7 +16,7 @@ struct NumberTexts {
 };
 const NumberTexts& GetNumberTexts();
 
-// Appends length bytes of text (all of it when length is 0; never past a NUL) to the NUL-terminated
+// Appends the first length bytes of text (length 0 means the whole text; it stops at a NUL) to the NUL-terminated
 // text in buffer, keeping at most bufferSize - 1 bytes of text, and terminates it. Answers the
 // number of bytes appended; a buffer without a NUL in its first bufferSize - 1 bytes is left alone.
 std::int32_t AppendBounded(char* buffer, std::int32_t bufferSize, const char* text, std::int32_t length);

@@ -1,5 +1,5 @@
-// Object descriptions: the sentence that explains an object ("^A is the midpoint of ^B."), taken
-// from the caret templates of string group 11 by the object's construction and filled in with
+// Object descriptions: the sentence that explains an object ("^A is the midpoint of ^B."), chosen
+// by the object's construction among the caret templates in string group 11 and filled in with
 // its label, its parents' labels, counts and category names, followed by a note saying why it
 // does not exist when it is undefined.
 #pragma once

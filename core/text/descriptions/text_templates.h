@@ -49,7 +49,7 @@ std::int32_t ExpandObjectTemplate(const char* text, char* output, const ObjectTe
 // The label and category texts that object arguments expand to, installed by the label machinery;
 // until then they are empty.
 struct ObjectTemplateTexts {
-  // Field f of the singular (form 0) or plural (form 1) name of a category, NUL-terminated.
+  // Field f of a category's name, form 0 singular and form 1 plural, NUL-terminated.
   void (*categoryNameField)(std::int32_t category, std::int32_t form, std::int32_t field, char* buffer,
                             std::int32_t size);
   // The category name field, a space and the label, cut to size with a NUL when terminating.

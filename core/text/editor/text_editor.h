@@ -83,7 +83,7 @@ struct TextEditorRecord {
   TextDrawContext context;  // the pen is the text origin: box left, box top + the tree's ascent
   ShortRect box;
   MarkupNode* tree;         // the owner's root; edits may replace it
-  std::int32_t typingRun;   // 1: the next edit starts a new undo step
+  std::int32_t typingRun;   // 1: whatever is edited next opens its own undo step
   std::int32_t start;
   std::int32_t end;
   TextStyle selectionStyle;

@@ -234,7 +234,7 @@ void EnclosureWalkRange(MarkupNode* node, MarkupWalker* walker) {
         return;
       }
       if (at && walker->start == innerEnd && walker->mode == kWalkCaret) {
-        // Just left of the closing slot (for a radical: the right edge less its margins).
+        // Just before the closing slot (a radical has none: its right edge minus the margins).
         const std::int32_t h = walker->context.penH + node->metrics.width - ClosingSlot(node);
         SetWalkerCaret(walker, h, child->metrics.ascent, child->metrics.descent, false);
         return;

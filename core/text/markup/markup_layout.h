@@ -1,5 +1,5 @@
-// Incremental layout and drawing of markup trees. Layout re-measures only dirty nodes and those
-// whose children changed size or number; drawing lays out first when the root is dirty.
+// Incremental layout and drawing of markup trees. Layout measures again only what is dirty, or
+// whose children grew, shrank, came or went; a dirty root is laid out before it is drawn.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "core/services/text_drawing.h"
 #include "core/text/markup/markup_node.h"
 
-// The context's style is the style the root inherits.
+// The root inherits its style from the context.
 void MarkupLayout(MarkupNode* root, TextDrawContext* context);
 // Draws with the root's left edge and baseline at the context's pen.
 void MarkupDraw(MarkupNode* root, TextDrawContext* context);

@@ -31,7 +31,7 @@ void DrawSelectionHighlight(MarkupNode* root, TextDrawContext* context, std::int
 // memory ran short or there is no tree.
 std::int32_t MarkupSplitAt(MarkupNode** root, TextDrawContext* context, std::int32_t position, MarkupNode** leaf,
                            bool* atStart);
-// 1 on success, 0 when memory ran short (the replacement is then freed). On return start and
+// 1 on success; 0 when out of memory, in which case the replacement is freed. On return start and
 // end both hold where the caret goes; *removed, if asked for, gets the cut-out part.
 std::int32_t MarkupRemoveRange(MarkupNode** root, std::int32_t* start, std::int32_t* end, TextDrawContext* context,
                                MarkupNode* replacement, MarkupNode** removed);

@@ -271,7 +271,7 @@ namespace {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// Length of the line break at text[i] (CR LF and LF CR count as one), 0 when none.
+// Length of the line break at text[i], 0 when none; a CR LF or LF CR pair is one break.
 std::int32_t LineBreakLength(const char* text, std::int32_t i, std::int32_t length) {
   if (!IsLineBreak(text[i])) return 0;
   if (i + 1 < length && IsLineBreak(text[i + 1]) && text[i + 1] != text[i]) return 2;

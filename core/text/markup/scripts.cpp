@@ -1,5 +1,5 @@
-// Superscripts (+) and subscripts (-): a base and a script laid out and drawn one script level
-// deeper, raised or lowered against the base.
+// Superscripts (+) and subscripts (-): a base plus a script, the script a level deeper
+// and shifted up or down relative to the base.
 #include <algorithm>
 
 #include "core/text/markup/markup_kinds.h"

@@ -1,5 +1,5 @@
-// Horizontal sequences (H): children side by side on a common baseline, with elements that are
-// not text (fractions, stacks) raised to the math axis of the text beside them.
+// Horizontal sequences (H): children in a row sharing one baseline; non-text elements such as
+// fractions and stacks are lifted to line up with the math axis of the neighbouring text.
 #include <algorithm>
 
 #include "core/text/markup/markup_kinds.h"

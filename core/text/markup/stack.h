@@ -18,7 +18,7 @@ inline constexpr std::int32_t kBreakTableMinimum = 32;
 struct StackNode {
   MarkupNode node;
   std::int32_t alignment;
-  std::int32_t wrapWidth;  // 0 none; > 0 pixels; -1 the width of the lines as laid out
+  std::int32_t wrapWidth;  // 0 none; > 0 pixels; -1 whatever width the laid-out lines have
   std::int32_t mayGrow;
   std::int32_t breakCapacity;
   std::int32_t breakCount;
@@ -30,7 +30,7 @@ std::int32_t MarkupWrapWidth(MarkupNode* root, std::int32_t* alignment);
 void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayGrow);
 std::int32_t MarkupFitWrapWidth(MarkupNode* root, TextDrawContext* context);
 bool SetMarkupWrapEnabled(bool enabled);
-// A stack's alignment or a choice's selected alternative; marks the node dirty when it changed.
+// Sets a stack's alignment or which alternative a choice shows; a change marks the node dirty.
 void MarkupSetAlignmentOrChoice(MarkupNode* node, std::int32_t value);
 void MarkupFlattenStack(MarkupNode** stack);
 

@@ -1,5 +1,5 @@
-// Wrapping of a vertical stack: keeping every line narrower than the wrap width by moving words
-// between lines at soft breaks, the removed spaces put back when lines join again.
+// Wrapping of a vertical stack: words move across soft breaks from line to line until each line
+// fits under the wrap width; spaces dropped at a break return when the lines are joined again.
 #include "core/text/markup/markup_kinds.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_normalize.h"

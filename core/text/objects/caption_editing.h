@@ -22,7 +22,7 @@ inline constexpr std::int32_t kEditorFrameHandle = 5;
 // The caret is kept this far inside the visible area.
 inline constexpr std::int32_t kCaretScrollMargin = 10;
 
-// 0 opened (or already open on the object), 100 out of memory for the copy, 101 no editor, or
+// 0 opened (or already open on the object), 100 no memory to copy it, 101 no editor, or
 // what the editor port answered.
 [[nodiscard]] ResultCode BeginCaptionEdit(ObjectRecord* object, bool isNew, std::int32_t minimumHeight);
 // The editor's finish routine: commit installs the text, else it is dropped.

@@ -22,7 +22,7 @@
 
 // CoordinateTextForms, one row per CoordinateTextForm. A field id is 3 * (letter - 'a') + 1, the
 // first of the three reference slots its number takes; mode 4 is a value that is not shown.
-//            template  modes           alt  fields (a 1, b 4, c 7, d 10, ... l 34)
+//            template  modes           alt  fields (ids step by 3: a at 1 up to l at 34)
 const CoordinateTextFormRow CoordinateTextForms[] = {
     /* 0 */ {17, {0, 0, 4, 4}, 1, {1, 4, 0, 0}},      // rectangular coordinates (x, y)
     /* 1 */ {18, {0, 0, 4, 4}, 1, {1, 4, 0, 0}},      // polar coordinates (r, theta)

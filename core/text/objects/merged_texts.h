@@ -1,7 +1,7 @@
-// Merged texts: one text built from the texts of the selected objects, side by side or through a
-// template caption that names them by number ("=Area of {1} is {2.1}"), or a text merged to a
+// Merged texts: the selected objects' texts combined into one, either placed next to each other
+// or laid into a template caption that refers to them by number ("=Area of {1} is {2.1}"), or a text merged to a
 // point, which then follows the point. Splitting shows the parts again. Each is one undoable
-// step whose chunks swap hidden values, so the same chunk serves undo and redo.
+// step; its chunks exchange hidden values, which lets one chunk do both undo and redo.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Numbers written into markup for measurement values, coordinate-system equations and the
+// Numbers as markup, used by measurements, the equations of coordinate systems and the
 // calculator: a text run for the mantissa and, created when a number first needs it, a choice
 // that shows "times ten to the power" with the exponent's own run, or the infinity sign. Each
 // number's nodes are named by three consecutive entries of a pointer list (its slots): the run,
@@ -36,6 +36,6 @@ bool NumberMarkupAddExponent(PointerList slots, std::int32_t slotIndex);
 // The reference expander of the exponent template: "P..." is the choice, any other code the exponent run.
 [[nodiscard]] ResultCode NumberMarkupPartCallback(MarkupNode** node, const char* code, std::int32_t length,
                                                   MarkupNode* parent, MarkupExpandContext* context);
-// A new horizontal sequence holding the number in sign mode 0, built in the sketch's pool; null
+// The number (sign mode 0) inside a fresh horizontal sequence from the sketch's pool; null
 // when memory is short.
 MarkupNode* NumberMarkup(SketchRecord* sketch, double value, std::int32_t precision);

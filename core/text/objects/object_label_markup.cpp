@@ -370,8 +370,8 @@ MarkupNode* AxisLabel(char axis, ObjectRecord* named, bool* bad) {
   return NestedLabel(chosen);
 }
 
-// d and r: the domain or range variable of a function or plot; a rectangular plot names its
-// coordinate system's axes instead.
+// d and r: the variable a function or plot takes or gives; for a rectangular plot the names of
+// its coordinate system's axes are used.
 MarkupNode* VariableLabel(char which, ObjectRecord* named, bool* bad) {
   std::int32_t form = -1;
   if (named->objectClass == kCalculationClass && CategoryIsA(named->category, kFunctionCategory)) {

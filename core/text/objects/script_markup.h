@@ -9,8 +9,8 @@
 struct MarkupNode;
 struct ObjectRecord;
 
-// The template parsed for the object and step (0: none), one nesting level deep; null when the
-// parse result is 2 or more.
+// The template parsed for the object and step (0: none), one nesting level deep; null for any
+// parse result from 2 up.
 MarkupNode* ExpandScriptTemplate(std::int32_t step, ObjectRecord* object, const char* markupTemplate);
 // The definition of a value object: a measurement's name, else "f(x) = " and its formula.
 MarkupNode* DefinitionMarkup(ObjectRecord* object);

@@ -20,8 +20,8 @@ void UninstallTableClass();
 void FitTableBounds(ObjectRecord* table);
 // Measures every cell again and lays the table out.
 void RelayoutTable(ObjectRecord* table);
-// Replaces a cell's markup (the old one is freed) and refits its row and column; whether the
-// table's size changed.
+// Swaps in new markup for a cell, freeing the previous tree, and resizes its row and column;
+// answers whether the table changed size.
 bool SetTableCell(ObjectRecord* table, std::int32_t row, std::int32_t column, MarkupNode* markup);
 // The size of a cell's markup with the margins, in the table's style.
 void MeasureTableCell(ObjectRecord* table, const MarkupNode* markup, std::int32_t* width, std::int32_t* height);

@@ -10,6 +10,6 @@ struct MarkupNode;
 
 void InstallTextObjectMarkup();
 
-// Translates the characters of every text run of the tree between two platforms' character
-// sets; true when any run changed. A run whose translation cannot be allocated stays as it was.
+// Converts each text run in the tree from one platform's character set to the other's; true
+// when some run came out different. A run whose translation cannot be allocated stays as it was.
 bool TranslateMarkupText(MarkupNode* root, std::int32_t fromPlatform, std::int32_t toPlatform);

@@ -16,7 +16,7 @@ enum AnimationPageValue : std::int32_t {
   kPageShownTarget = 1,   // integer: the target whose settings the controls show (1-based, 0 none)
   kPageTargets = 2,       // integer: the button's targets, a PointerList
   kPageMask = 3,          // integer: the controls that apply
-  kPageChosenTarget = 4,  // integer: the target chosen in the list (1-based)
+  kPageChosenTarget = 4,  // integer: 1-based index of the list's chosen target
   kPageDirection = 5,
   kPageSpeedChoice = 6,   // 0 slow, 1 medium, 2 fast, 3 custom
   kPageCustomSpeed = 7,

@@ -1,6 +1,6 @@
 // The arrow keys move the selection of the front sketch by whole pixels while they are held, as
-// one drag: one pixel at the press, a second 300 ms later, a third after 600 ms, then one pixel
-// on every sketch tick. Arrows pressed together move diagonally. Releasing the last arrow held
+// one drag: a pixel on the press, another at 300 ms and again at 600 ms, and from then on a
+// pixel per sketch tick. Arrows pressed together move diagonally. Releasing the last arrow held
 // ends the drag, which leaves one undoable move.
 #pragma once
 

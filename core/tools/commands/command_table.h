@@ -37,8 +37,8 @@ enum StateFunction : std::uint8_t {
 
 // CommandRowFlags.
 inline constexpr std::uint8_t kRowLowMemory = 0x01;      // allowed while memory is low
-inline constexpr std::uint8_t kRowObjectMenu = 0x02;     // offered in the context menu over an object
-inline constexpr std::uint8_t kRowEmptyMenu = 0x04;      // offered in the context menu over empty space
+inline constexpr std::uint8_t kRowObjectMenu = 0x02;     // listed in the right-click menu of an object
+inline constexpr std::uint8_t kRowEmptyMenu = 0x04;      // listed in the right-click menu of blank space
 inline constexpr std::uint8_t kRowParamContexts = 0x08;  // the contexts come from the action param
 inline constexpr std::uint8_t kRowWhileDragging = 0x10;  // allowed while a drag state is set
 inline constexpr std::uint8_t kRowKeepsEditor = 0x20;    // does not end in-place text editing

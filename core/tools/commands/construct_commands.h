@@ -16,7 +16,7 @@ int PointsOnObjectsCommand(std::uint32_t param);
 // An equation of each selected line or circle in the sketch's coordinate system, as one step.
 int EquationCommand(std::uint32_t param);
 // Marks the selected objects in the role and its group's following roles; role 20 marks the
-// coordinate system of the newest selected object.
+// coordinate system that the most recently selected object belongs to.
 int MarkCommand(std::uint32_t role);
 // The reflections of the selected objects in the marked mirror, as one step; 105 without a mirror,
 // 121 when the mirror is all that is selected.

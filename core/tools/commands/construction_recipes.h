@@ -12,7 +12,7 @@
 // Recipe ops.
 inline constexpr std::uint8_t kRecipeBuild = 0;          // c: one object of construction c from all parents
 inline constexpr std::uint8_t kRecipeToFront = 1;        // k: first parent of class k to the front
-inline constexpr std::uint8_t kRecipeEachOfClass = 2;    // k, c: construction c for each parent of class k
+inline constexpr std::uint8_t kRecipeEachOfClass = 2;    // k, c: builds c once per parent whose class is k
 inline constexpr std::uint8_t kRecipeEachOfCategory = 3; // k, c: as above, by category
 inline constexpr std::uint8_t kRecipeAppendSystem = 4;   // the sketch's coordinate system
 inline constexpr std::uint8_t kRecipeAppendMeasuredSystem = 5;  // a system scaled by the two measurements

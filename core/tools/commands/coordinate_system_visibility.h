@@ -1,5 +1,5 @@
 // Showing and hiding a coordinate system as a whole: its grid, its axes, the origin and the unit
-// points that are shown with them change together as one Hide or Show step. A point that some
+// points shown alongside them appear or vanish together in a single Hide or Show step. A point that some
 // other shown object is built on stays when the system is hidden.
 #pragma once
 

@@ -25,8 +25,8 @@ int PreferencesCommand(std::uint32_t advanced);
 int TextStyleCommand(std::uint32_t param);
 int DocumentOptionsCommand(std::uint32_t param);
 int ParametricColorCommand(std::uint32_t three);
-// Add Table Data's record: three dialog values, the mode (0 one entry now, 1 entries as the
-// values change), how many entries and the seconds between them.
+// Add Table Data's record: three dialog values, the mode (0 adds a single entry at once, 1
+// adds entries whenever the values change), how many entries and the seconds between them.
 enum AddTableDataValue : std::int32_t { kAddTableMode, kAddTableCount, kAddTableSeconds, kAddTableDataValues };
 inline constexpr std::int32_t kFewestAutomaticEntries = 2;
 inline constexpr std::int32_t kMostAutomaticEntries = 25;

@@ -3,5 +3,5 @@
 
 #include <cstdint>
 
-// The derivative of each selected function as one step, then each differentiated exactly.
+// Builds derivatives of all selected functions in one step, then works each out exactly.
 int DerivativeCommand(std::uint32_t param);

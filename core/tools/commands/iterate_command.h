@@ -19,7 +19,7 @@ struct ObjectRecord;
 inline constexpr int kIterateDataValue = 0;
 inline constexpr int kIterateButtonValue = 1;    // enabled while a preview exists
 inline constexpr int kIterateDisplayValue = 2;   // 0 full orbit, 1 final iteration only
-inline constexpr int kIterateCreateValue = 3;    // 0 all object images, 1 non-point images only
+inline constexpr int kIterateCreateValue = 3;    // 0 images of every object, 1 skip the images of points
 inline constexpr int kIterateTabulateValue = 4;  // 1 on
 inline constexpr int kIterateMoveValue = 5;      // 0 same relative location, 1 new random locations
 inline constexpr int kIterateAddMapValue = 6;    // a request
@@ -85,7 +85,7 @@ std::int32_t IterateDialogCallback(void* record);
 void IterateDialogAction(IterateDialogRecord* record, std::int32_t action);
 IterateDialogData* IterateDataOf(IterateDialogRecord* record);
 
-// The mapping table: its rows (3 for one map, m + 2 up to four maps, 7 beyond) and columns (a
+// The mapping table: its rows (3 with a single map, m + 2 with m from 2 to 4, 7 with more) and columns (a
 // label column and one per pre-image); the map a row shows (0 for the shared row of the oldest
 // maps) and the row of a map.
 std::int32_t IterateTableRows(const IterateDialogData* data);
@@ -98,7 +98,7 @@ ObjectRecord* IterateCellObject(const IterateDialogData* data, std::int32_t row,
 // it current, answers whether the cell can be clicked.
 bool IterateDialogClickCell(IterateDialogRecord* record, std::int32_t row, std::int32_t column, bool makeCurrent);
 
-// Picking in the sketch while the dialog is open: whether the object may be the current cell's
+// Clicks into the sketch with the dialog showing: whether the object may be the current cell's
 // image, and taking it as that image (the cell after it becomes current).
 bool IterateAcceptPick(const IterateDialogRecord* record, const ObjectRecord* candidate);
 void IteratePicked(IterateDialogRecord* record, ObjectRecord* candidate);

@@ -27,12 +27,11 @@ using IterateCellPainter = void (*)(TextDrawContext* context, const ShortRect* c
 // Lays the table out in the font and answers its size; 0 by 0 when memory is short.
 void MeasureIterateMappingTable(IterateDialogRecord* record, DrawingPort* port, const IterateTableFont& font,
                                 std::int32_t* width, std::int32_t* height);
-// Lays the table out again (the cells may have changed) and draws it with its top left corner at
-// (left, top).
+// Lays the table out again (the cells may have changed) and draws it starting at (left, top).
 void DrawIterateMappingTable(IterateDialogRecord* record, DrawingPort* port, const IterateTableFont& font,
                              std::int32_t left, std::int32_t top, IterateCellPainter painter, void* user);
-// The cell (1-based row and column) under the point, edges included, as the table was last laid
-// out with its top left corner at (left, top); false off the cells or before any layout.
+// The cell (1-based row and column) under the point, edges included, for the last layout, placed
+// at (left, top); false off the cells or before any layout.
 bool IterateTableCellAt(const IterateDialogRecord* record, ShortPoint at, std::int32_t left, std::int32_t top,
                         std::int32_t* row, std::int32_t* column);
 void FreeIterateTableLayout(IterateDialogData* data);

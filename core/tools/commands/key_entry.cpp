@@ -93,7 +93,7 @@ bool CycleToolboxEntry(bool forward, bool withinGroup) {
   GetCurrentToolboxEntry(&group, &entry);
   if (group == kNoToolboxEntry || entry == kNoToolboxEntry) return false;
   if (withinGroup && group == 0) return false;
-  // At the top level an entry inside a group stands for its group.
+  // Seen from the top level, a grouped entry counts as its group.
   const std::int32_t owner = withinGroup ? group : 0;
   const std::int32_t position = withinGroup || group == 0 ? entry : group;
   const std::int32_t next = StepPosition(owner, position, ToolboxGroupEntryCount(owner), forward);

@@ -1,6 +1,6 @@
 // The core's keyboard entry: the view turns window keys into special key codes (with Shift in
-// the second argument) and typed characters, and these entries act on the front sketch, made
-// current for the call. The wheel arrives as Up and Down with Shift, the middle button as
+// the second argument) and typed characters, and these entries work on the front sketch, which
+// they make current meanwhile. The wheel arrives as Up and Down with Shift, the middle button as
 // Right with Shift, so both step through the toolbox.
 #pragma once
 
@@ -17,7 +17,7 @@ inline constexpr std::int32_t kKeyDelete = 7;
 inline constexpr std::int32_t kKeyEnter = 8;
 inline constexpr std::int32_t kKeyHome = 10;
 inline constexpr std::int32_t kKeyEnd = 11;
-inline constexpr std::int32_t kKeyAltLeft = 12;  // 12-15: Alt with Left, Right, Up, Down
+inline constexpr std::int32_t kKeyAltLeft = 12;  // 12-15: Alt plus an arrow (left, right, up, down)
 inline constexpr std::int32_t kKeyAltDown = 15;
 
 // Whether the key was used.

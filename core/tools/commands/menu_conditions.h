@@ -1,6 +1,6 @@
 // Menu conditions: the byte programs that decide, from the selection summary, the text, variant,
 // enabling, action and parameter of a command row's item. A program is a list of clauses, each a
-// length byte and tests; the first clause whose tests all pass decides.
+// length byte and tests; evaluation stops at the earliest clause that passes every test.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "core/tools/commands/byte_programs.h"
 
 // Condition ops.
-inline constexpr std::uint8_t kOpResult = 0;       // text, variant, enable, action, param high, param low
+inline constexpr std::uint8_t kOpResult = 0;       // text, variant, enable, action, parameter's high byte, its low byte
 inline constexpr std::uint8_t kOpCounts = 1;       // n, n pairs (category, value; bit 7: at least)
 inline constexpr std::uint8_t kOpCountDiff = 2;    // a, b, k: count(a) = count(b) + k
 inline constexpr std::uint8_t kOpFlag = 3;

@@ -83,7 +83,7 @@ bool PointsOnCircle() {
     }
     return true;
   }
-  // The oldest point is the centre and the next oldest gives the radius.
+  // Centre from the oldest selected point, radius through the second oldest.
   if (n < 2) return false;
   const RealPoint centre = PointPosition(points[n - 1]);
   const double radius2 = DistanceSquared(PointPosition(points[n - 2]), centre);

@@ -21,7 +21,7 @@ bool HasSelection() { return CurrentSketch->selectionHead != nullptr; }
 bool Running() { return (ActiveModes & kModeMotionRunning) != 0; }
 bool Paused() { return (ActiveModes & kModeMotionPaused) != 0; }
 
-// Runs on the front sketch, made current for the moment.
+// Operates on the front sketch; that sketch is current for the duration.
 template <typename Body>
 void OnFrontSketch(Body body) {
   if (FrontSketch == nullptr) return;

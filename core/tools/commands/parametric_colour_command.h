@@ -1,5 +1,5 @@
 // The Parametric Color command, with the record of its dialogs: the selected objects are coloured by one selected value (a
-// spectrum or grey ramp) or three (red, green and blue, or hue, saturation and value), each
+// spectrum or grey ramp) or three (hue, saturation and value, or red, green and blue), each
 // through an image of construction 79 whose colour follows the values.
 #pragma once
 

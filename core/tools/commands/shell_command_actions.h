@@ -6,7 +6,7 @@
 
 int QuitCommand(std::uint32_t param);
 int SendFileOpenCommand(std::uint32_t param);
-// 0 save, 1 save as, 2 save as a web page.
+// Which save: 0 plain, 1 under a new name, 2 as a web page.
 int SendFileSaveCommand(std::uint32_t param);
 int SendFileNewCommand(std::uint32_t param);
 int CloseCommand(std::uint32_t param);

@@ -1,6 +1,6 @@
-// Where pasted objects land. After a copy, pasting into the page copied from places each copy 20
-// pixels further right and down of the copied objects; pasting into any other page centres the
-// first copy in its window and steps the later ones by 20 pixels. Scrolling a window by about
+// Where pasted objects land. Pasting back into the page of the copy offsets each paste by another
+// 20 pixels to the right and downward from the originals; in another page the first paste is
+// centred in its window and each later one shifted by 20 pixels. Scrolling a window by about
 // 100 pixels or more starts the centring again.
 #pragma once
 

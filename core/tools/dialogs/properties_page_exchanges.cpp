@@ -331,7 +331,7 @@ void ExchangeParameterPage(PageOperation operation, void* subject, DialogValue* 
 // Animation page.
 constexpr DialogValue kAnimationTemplate[] = {
     /*  0 */ Row(kDialogInternalList),      // working copy of the settings records
-    /*  1 */ Row(kDialogInteger),           // the target whose settings values 5-13 hold
+    /*  1 */ Row(kDialogInteger),           // which target rows 5-13 currently show
     /*  2 */ Row(kDialogInternalList),      // the targets
     /*  3 */ Row(kDialogInteger),           // visibility mask
     /*  4 */ Row(kDialogInteger, 1, 1),     // the target chosen in the list

@@ -52,7 +52,7 @@ inline constexpr std::int32_t kLabelPageTextSize = 256;
 // Values of the value page.
 enum ValuePageValue : std::int32_t {
   kValuePagePrecision = 0,
-  kValuePageDisplay = 1,  // caption mode: 0 original name, 1 no name, 2 custom, 3 current label
+  kValuePageDisplay = 1,  // caption mode: 0 the name it was made with, 1 none, 2 custom, 3 current label
   kValuePageParameter = 2,
   kValuePageUnit = 3,  // 0 none, 1 angle, 2 length
 };
@@ -67,7 +67,7 @@ enum IterationPageValue : std::int32_t {
 
 // Values of the link page.
 enum LinkPageValue : std::int32_t {
-  kLinkPageKind = 0,     // 0 a page (and a button on it), 1 an address
+  kLinkPageKind = 0,     // 0 target is a page (plus a button there), 1 an address
   kLinkPagePage = 1,     // the page's number from 1; 0 when it is missing
   kLinkPageButton = 2,   // the button's number among the page's buttons from 1; 0 for none
   kLinkPageAddress = 3,  // allocated text

@@ -1,6 +1,6 @@
 // One undoable step for everything a Properties sheet changed on an object: the state the sheet
 // can change is captured when it opens, and on OK, when anything differs, kept in one chunk
-// whose replay swaps it with the object's state, so the same chunk serves undo and redo. Cancel
+// whose replay exchanges it with the object's state, which lets one chunk do both undo and redo. Cancel
 // puts the captured state back, undoing whatever the sheet applied while it was open.
 #pragma once
 

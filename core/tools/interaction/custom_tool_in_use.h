@@ -1,5 +1,5 @@
-// A custom tool in the tool engine. The tool's givens are matched one after the other to objects
-// of the current sketch; every step of the tool is built as soon as the givens it depends on have
+// A custom tool in the tool engine. The tool's givens are paired in turn with objects
+// in the current sketch; every step of the tool is built as soon as the givens it depends on have
 // objects. Givens marked for use in tools are matched first and without a click: a coordinate
 // system given takes the sketch's system, any other given the object whose label is its label.
 // The engine does the clicking; this keeps the mapping and builds, previews, confirms and

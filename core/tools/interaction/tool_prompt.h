@@ -27,7 +27,7 @@ inline constexpr std::int32_t kToolPromptNone = 12;
 struct ToolPrompt {
   std::int32_t code;
   std::int32_t category;  // a built-in tool's given, or the path a new point would lie on
-  ObjectRecord* given;    // a custom tool's given in its tool sketch; null for a built-in tool
+  ObjectRecord* given;    // for custom tools, the given inside the tool's sketch; otherwise null
   SketchRecord* tool;     // the custom tool's sketch, current while the text is built
   std::int32_t number;    // counted from 1
 };

@@ -12,8 +12,8 @@ struct ObjectRecord;
 // Free points wander, points on paths travel along them; *running tells whether any driver
 // started. 107 when no target can be animated.
 [[nodiscard]] ResultCode StartButtonAnimation(ObjectRecord* button, bool* running);
-// The targets are objects and destinations alternating; speed index 0 slow, 1 medium, 2 fast,
-// 3 at once; with follow, a destination that moves is followed. 106 when an object or a
+// The targets alternate object, destination, object...; the speed index runs from 0 (slowest)
+// through 2 (fastest) to 3 (immediate); with follow, a destination that moves is followed. 106 when an object or a
 // destination does not exist, 107 when nothing would move.
 [[nodiscard]] ResultCode StartButtonMove(ObjectRecord* button, std::int32_t speed, bool follow, bool* running);
 void StopButtonMotion(ObjectRecord* button);

@@ -59,7 +59,7 @@ struct MotionDriver {
   MotionDriver* next;       // the sketch's driver list; kDriverNotLinked while not linked
   std::int32_t stopPending;
   std::int32_t driverClass;
-  std::int32_t held;        // a mouse drag has taken over one of its objects
+  std::int32_t held;        // one of its objects is being dragged by the mouse
   std::int32_t fresh;       // started since the last undo record planned for it
   ObjectRecord* movedObject;
   double speed;             // the class keeps its speed here, in pixels (or units) per tick

@@ -1,10 +1,10 @@
 // The undo record of a motion (a drag, a nudge, an animation): the moved objects' states at its
-// start, kept in one move chunk. Replaying the chunk swaps the saved states with the present
-// ones, so the same chunk serves undo and redo.
+// start, kept in one move chunk. Replaying the chunk exchanges saved and present states, which
+// lets one chunk do both undo and redo.
 //
 // Move chunk layout (in memory only): the moved objects' references, a null reference, then
 // sub-chunks: one state snapshot (the listed objects' class data in list order) and one object
-// data chunk per object whose construction keeps its own parameter on a moving parent (the
+// data chunk for each object that stores a parameter of its own on a parent that moves (the
 // object's reference, then the words of its data block).
 #pragma once
 

@@ -120,7 +120,7 @@ TEST(ObjectCategoriesTest, CategoryIsA) {
   const Case cases[] = {
       {11, 4, true},    // a midpoint is a point
       {4, 11, false},
-      {22, 69, true},   // circle and circle interior are both in union 69
+      {22, 69, true},   // union 69 takes circles and their interiors alike
       {16, 69, true},
       {69, 22, false},  // a union is-a nothing but a union
       {69, 69, false},  // not even of itself: unions only ever stand as the ancestor

@@ -55,7 +55,7 @@ TEST(ExpandCaretTemplate, TooLongExpansionsAreReplacedOrCut) {
   Expansions expansions{{{'A', "a rather long expansion"}}};
   // Cut mode 0: the expansion gives way to the ellipsis and the rest of the template stays.
   EXPECT_EQ(Caret("Move ^A now", 0, 16, expansions), "Move ... now");
-  // Cut mode 1: the expansion is cut and the text ends with the ellipsis.
+  // Cut mode 1 shortens the expansion and finishes it with an ellipsis.
   EXPECT_EQ(Caret("Move ^A now", 1, 16, expansions), "Move a rather...");
   // A literal run that does not fit is cut too.
   EXPECT_EQ(Caret("A very long literal text", 0, 10, expansions), "A very ...");

@@ -37,7 +37,7 @@ TEST(ArrowSelection, ClicksSelectToggleAndExtendWithShift) {
   EXPECT_EQ(view.Selection(), Objects{b});
   view.Click(100, 100, kMouseShiftBits);
   EXPECT_EQ(view.Selection(), (Objects{a, b}));
-  // A click on a selected object toggles it off.
+  // Clicking an object that is already selected deselects it.
   view.Click(200, 100);
   EXPECT_EQ(view.Selection(), Objects{a});
   view.Click(400, 400);

@@ -123,7 +123,7 @@ TEST(ConstructionTools, ASecondClickOnTheFirstPointIsRefusedAndItsNewPointGoes) 
   EXPECT_EQ(GetDragState(nullptr), kDragStateNone);
   EXPECT_EQ(ToolId, kToolSegment);
   EXPECT_EQ(view.UndoSteps(), 0);
-  // The tool is prepared again at the next press.
+  // The next press sets the tool up afresh.
   view.Click(100, 100);
   EXPECT_EQ(GetDragState(nullptr), kDragStateToolInUse);
   EXPECT_EQ(CurrentToolEngineView().placedCount, 1);

@@ -38,7 +38,7 @@ class Pictures : public ::testing::Test {
     FreeDocumentRecord(document_);
   }
 
-  // A free picture with its top-left corner at (left, top).
+  // A free picture placed at (left, top).
   static ObjectRecord* FreePicture(std::int16_t left, std::int16_t top, PictureSizes sizes) {
     ObjectTemplate picture{};
     picture.objectClass = kPictureClass;
