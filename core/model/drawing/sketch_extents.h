@@ -1,5 +1,5 @@
-// What a sketch covers: the update rectangle that collects what needs repainting, the extent of
-// its objects (all of them or the selection) and the content extent that sets the scroll range.
+// The areas of the current sketch: the rectangle gathering what must be painted again, the box
+// round its objects (every one, or the selected ones) and the content box the scroll bars follow.
 // Every routine works on the current sketch.
 #pragma once
 
@@ -17,12 +17,13 @@ ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent);
 ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect);
 
 // Recomputes every object in list order and invalidates the new bounds and, when asked, the
-// bounds each object had before.
-void RecomputeAllObjects(bool includeOldBounds);
+// bounds each object had before. Stamped, each object counts as changed, so that texts showing
+// a part of it (a merged value) take it again even where its value stayed the same.
+void RecomputeAllObjects(bool includeOldBounds, bool stamp = false);
 
 // A curve wider or higher than 7 inches of the screen.
 bool IsHugeCurve(const ObjectRecord* object);
-// Intersects the rectangle with the sketch's visible area.
+// Cuts the rectangle down to the part of the sketch that the window shows.
 void ClipToWindow(const ObjectRecord* object, ShortRect* rect);
 // Which objects an extent joins and how much of each.
 struct ExtentOptions {
