@@ -50,11 +50,11 @@ ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect) {
   return rect;
 }
 
-void RecomputeAllObjects(bool includeOldBounds) {
+void RecomputeAllObjects(bool includeOldBounds, bool stamp) {
   ShortRect collected = kEmptyShortRect;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
     if (includeOldBounds) UnionObjectBounds(&collected, object);
-    UpdateObject(object, &collected, false);
+    UpdateObject(object, &collected, stamp);
   }
   InvalidateSketchRect(&collected);
 }

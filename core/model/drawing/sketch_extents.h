@@ -17,8 +17,9 @@ ShortRect ObjectRectangle(const ObjectRecord* object, bool useDrawnExtent);
 ShortRect WithLabelArea(const ObjectRecord* object, ShortRect rect);
 
 // Recomputes every object in list order and invalidates the new bounds and, when asked, the
-// bounds each object had before.
-void RecomputeAllObjects(bool includeOldBounds);
+// bounds each object had before. Stamped, each object counts as changed, so that texts showing
+// a part of it (a merged value) take it again even where its value stayed the same.
+void RecomputeAllObjects(bool includeOldBounds, bool stamp = false);
 
 // A curve wider or higher than 7 inches of the screen.
 bool IsHugeCurve(const ObjectRecord* object);

@@ -98,7 +98,8 @@ void ApplyToProgram(const PreferencesSheetRecord& sheet, bool advanced) {
   if (!toSketch) return;
   const bool fadingWasOff = sketch->preferences.traceFading == 0;
   sketch->preferences = working.document;
-  RecomputeAllObjects(true);
+  // Units and precisions change what every text shows, not what it measures.
+  RecomputeAllObjects(true, true);
   if (fadingWasOff && sketch->preferences.traceFading != 0) StartSketchTick(sketch);
   MarkSketchDocumentModified(sketch);
   InvalidateFrontSketchViews(0);

@@ -22,7 +22,10 @@
 #include <functional>
 #include <string>
 
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
+#include "core/text/objects/merged_texts.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -90,6 +93,15 @@ struct PreferencesProgram : ViewUnderTest {
     });
     return Choose(kPreferencesRow) && ran;
   }
+  // Two points placed with the Point tool and their distance measured from the menu.
+  ObjectRecord* MeasureDistanceOfTwoNewPoints() {
+    ChooseTool(kToolPoint);
+    Click(kA);
+    Click(kB);
+    ChooseTool(kToolTranslateArrow);
+    Select({kA, kB});
+    return Choose(kDistanceRow) ? Distance() : nullptr;
+  }
   ObjectRecord* Distance() {
     for (ObjectRecord* object : PageObjects()) {
       if (object->category == kDistanceMeasurementCategory) return object;
@@ -118,13 +130,7 @@ TEST(PreferencesSheet, AChangedDistanceUnitShowsInTheMeasurementsAndIsKeptForThe
   const std::string kept = shared.PathOf("kept.dat");
   {
     PreferencesProgram t;
-    t.ChooseTool(kToolPoint);
-    t.Click(kA);
-    t.Click(kB);
-    t.ChooseTool(kToolTranslateArrow);
-    t.Select({kA, kB});
-    ASSERT_TRUE(t.Choose(kDistanceRow));
-    ObjectRecord* distance = t.Distance();
+    ObjectRecord* distance = t.MeasureDistanceOfTwoNewPoints();
     ASSERT_NE(distance, nullptr);
     EXPECT_NE(t.PlainTextOf(distance).find(" cm"), std::string::npos) << t.PlainTextOf(distance);
     ASSERT_TRUE(t.OpenPreferences([](PreferencesSheet* sheet) {
@@ -163,6 +169,32 @@ TEST(PreferencesSheet, AChangedDistanceUnitShowsInTheMeasurementsAndIsKeptForThe
   ASSERT_EQ(second.Start({"-pref", kept}), CFGTApp::StartResult::kStarted);
   EXPECT_EQ(Preferences.document.lengthUnit, kUnitInches);
   EXPECT_EQ(Preferences.document.precisions[0], 3);
+}
+
+// A measured value merged into a text shows a new unit at once, though the measure itself is the same.
+TEST(PreferencesSheet, ANewDistanceUnitShowsInATextTheValueWasMergedInto) {
+  PreferencesProgram t;
+  ObjectRecord* distance = t.MeasureDistanceOfTwoNewPoints();
+  ASSERT_NE(distance, nullptr);
+  ObjectRecord* merged = nullptr;
+  {
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+    SelectObject(distance);
+    SelectObject(t.PageObjects().front());
+    MergeTextCommand(false);
+    for (ObjectRecord* object : t.PageObjects()) {
+      if (object->constructionIndex == MergedTextConstruction) merged = object;
+    }
+  }
+  ASSERT_NE(merged, nullptr);
+  ASSERT_NE(t.PlainTextOf(merged).find(" cm"), std::string::npos) << t.PlainTextOf(merged);
+  ASSERT_TRUE(t.OpenPreferences([](PreferencesSheet* sheet) {
+    Find<QComboBox>(sheet, kPreferencesUnits, kPrefDistanceUnit)->setCurrentIndex(2);
+    Press(sheet, kOkButtonId);
+  }));
+  EXPECT_EQ(t.sketch->preferences.lengthUnit, kUnitInches);
+  EXPECT_NE(t.PlainTextOf(merged).find(" in."), std::string::npos) << t.PlainTextOf(merged);
 }
 
 TEST(PreferencesSheet, CancelChangesNothing) {
