@@ -11,6 +11,7 @@
 #include "core/foundation/short_geometry.h"
 
 struct ObjectRecord;
+struct SketchRecord;
 
 // Label texts are built in buffers of this size.
 inline constexpr std::int32_t kLabelBuildSize = 256;
@@ -32,6 +33,9 @@ void InstallObjectLabelHooks();
 // The counter record an object's automatic labels come from: its class, except calculations
 // (functions 11, parameters 0, other calculations 7).
 std::int32_t LabelCategory(const ObjectRecord* object);
+// Takes the sketch's next automatic label for the object's category when it is the text given,
+// so that automatic labelling goes on after it; any other text leaves the counters as they were.
+void TakeAutoLabelIfSame(SketchRecord* sketch, const ObjectRecord* object, const char* text);
 // The parents that make up the object's label: *first and *last (last below first: none), and
 // whether the label is composed of several; answers last.
 std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, std::int32_t* last, bool* composed);
@@ -47,7 +51,8 @@ std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, s
 void InitObjectLabel(ObjectRecord* object, const char* typed);
 // The label, derived up to the minimum level first; *length (optional) gets its length.
 const char* GetLabelText(ObjectRecord* object, std::int32_t minimumLevel, std::int32_t* length);
-// A typed label (level 7): a shown label's old box is invalidated first when asked.
+// Stores the text as a typed label (level 7); with invalidate, the box the shown label had is
+// redrawn first.
 [[nodiscard]] ResultCode SetLabelText(ObjectRecord* object, const char* text, bool invalidate);
 // Field n of the object's category name, a space and its label, cut to size (less one and a NUL
 // when terminating); answers the full length (plus one when terminating). No buffer: measures.
