@@ -627,6 +627,15 @@ void ShowParentLabels(ObjectRecord* object) {
   }
 }
 
+void TakeAutoLabelIfSame(SketchRecord* sketch, const ObjectRecord* object, const char* text) {
+  if (sketch == nullptr || text == nullptr) return;
+  AutoLabelCounter saved[kAutoLabelCategoryCount];
+  CopyAutoLabelCounters(saved, sketch->labelCounters);
+  char automatic[kLabelBuildSize];
+  NextAutoLabel(sketch, LabelCategory(object), automatic, kLabelBuildSize);
+  if (std::strcmp(automatic, text) != 0) CopyAutoLabelCounters(sketch->labelCounters, saved);
+}
+
 void AutoShowNewPointLabel(ObjectRecord* object) {
   const SketchRecord* sketch = CurrentSketch;
   if (object->objectClass != kPointClass || object->hidden != kShown || sketch == nullptr) return;

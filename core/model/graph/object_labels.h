@@ -11,6 +11,7 @@
 #include "core/foundation/short_geometry.h"
 
 struct ObjectRecord;
+struct SketchRecord;
 
 // Label texts are built in buffers of this size.
 inline constexpr std::int32_t kLabelBuildSize = 256;
@@ -32,6 +33,9 @@ void InstallObjectLabelHooks();
 // The counter record an object's automatic labels come from: its class, except calculations
 // (functions 11, parameters 0, other calculations 7).
 std::int32_t LabelCategory(const ObjectRecord* object);
+// Takes the sketch's next automatic label for the object's category when it is the text given,
+// so that automatic labelling goes on after it; any other text leaves the counters as they were.
+void TakeAutoLabelIfSame(SketchRecord* sketch, const ObjectRecord* object, const char* text);
 // The parents that make up the object's label: *first and *last (last below first: none), and
 // whether the label is composed of several; answers last.
 std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, std::int32_t* last, bool* composed);

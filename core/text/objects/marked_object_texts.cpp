@@ -123,11 +123,7 @@ void LabelInSequence(ObjectRecord* object, char* sequence, bool show) {
   SketchRecord* sketch = CurrentSketch;
   char label[kLabelSequenceSize];
   NextTypedLabel(sequence, label, kLabelSequenceSize);
-  AutoLabelCounter saved[kAutoLabelCategoryCount];
-  CopyAutoLabelCounters(saved, sketch->labelCounters);
-  char automatic[kLabelBuildSize];
-  NextAutoLabel(sketch, LabelCategory(object), automatic, kLabelBuildSize);
-  if (std::strcmp(automatic, label) != 0) CopyAutoLabelCounters(sketch->labelCounters, saved);
+  TakeAutoLabelIfSame(sketch, object, label);
   // An object left without memory for its label keeps the one it had; the sequence goes on.
   (void)SetLabelText(object, label, true);
   if (!show) return;

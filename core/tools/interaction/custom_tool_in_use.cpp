@@ -222,6 +222,9 @@ void LabelLikeCurrentGiven(ObjectRecord* object) {
   const ObjectRecord* given = CurrentCustomGivenObject();
   if (given == nullptr || object == nullptr || LabelTextLength(&given->label) == 0) return;
   const std::string text = LabelText(&given->label);
+  // Where the given's letter is the one the sketch would give next, the sketch's letters go on
+  // after it, so the tool's results and later points do not take that letter again.
+  TakeAutoLabelIfSame(Use.sketch, object, text.c_str());
   if (SetLabelText(object, text.c_str(), false) != kResultSuccess) return;  // the point stays unlabelled
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (text[0] == '.' || (allowed != nullptr && !allowed(object))) return;

@@ -298,15 +298,22 @@ std::vector<ObjectRecord*> Kept(const std::vector<ObjectRecord*>& objects) {
   return kept;
 }
 
+// A perpendicular bisector built in the first sketch becomes the tool "Bisector"; second then
+// drives a new sketch of its own.
+void MakeBisectorToolAndOpenSecondSketch(CMainFrame* frame, SketchViewDriver& first, SketchViewDriver* second) {
+  ConstructBisectorOf(first, ClickTwoPoints(first, {100, 100}, {220, 160}));
+  SelectOnly(first.sketch, first.PageObjects());
+  *second = first;
+  MakeToolAndOpenSecondSketch(frame, first, "Bisector", second);
+}
+
 TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGivensInAnotherSketch) {
   RunningProgram program;
   ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
   CMainFrame* frame = program.app.MainFrame();
   SketchViewDriver first(program);
-  ConstructBisectorOf(first, ClickTwoPoints(first, {100, 100}, {220, 160}));
-  SelectOnly(first.sketch, first.PageObjects());
   SketchViewDriver second = first;
-  ASSERT_NO_FATAL_FAILURE(MakeToolAndOpenSecondSketch(frame, first, "Bisector", &second));
+  ASSERT_NO_FATAL_FAILURE(MakeBisectorToolAndOpenSecondSketch(frame, first, &second));
 
   // The tool is chosen from the toolbox's drop-down; its givens are then clicked in the sketch.
   // The new sketch is a document of its own: the tool is offered among the other documents' tools.
@@ -380,6 +387,55 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   }
   EXPECT_TRUE(Kept(second.PageObjects()).empty()) << "one undo takes the whole use back";
   EXPECT_EQ(Kept(first.PageObjects()).size(), 5u) << "the sketch the tool came from is as it was";
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+// A tool used twice in a sketch that labels its new points: before each click the status line
+// asks for the given still to be clicked, numbered from 1 again in the second use; each use's new
+// points take the letters the tool gave its givens, and the midpoint each use builds takes the
+// sketch's next letter, never one its givens took.
+TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsItsResultsWithTheNextLetters) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  SketchViewDriver first(program);
+  SketchViewDriver second = first;
+  ASSERT_NO_FATAL_FAILURE(MakeBisectorToolAndOpenSecondSketch(frame, first, &second));
+  second.sketch->preferences.autoLabelPoints = 1;
+  (void)UseDropDown(frame, "Untitled 1/Bisector");
+
+  struct Click {
+    ShortPoint at;
+    const char* prompt;
+  };
+  const Click clicks[] = {{{300, 100}, "1. Match Point A..."},
+                          {{340, 220}, "2. Match Point B..."},
+                          {{100, 300}, "1. Match Point A..."},
+                          {{200, 340}, "2. Match Point B..."}};
+  for (const Click& click : clicks) {
+    second.Move(click.at);
+    EXPECT_TRUE(PumpUntil([&] { return frame->statusBar()->currentMessage() == click.prompt; }))
+        << "at " << click.at.h << "," << click.at.v << ": " << frame->statusBar()->currentMessage().toStdString();
+    second.Click(click.at);
+  }
+
+  struct Label {
+    std::int32_t construction;
+    std::string text;
+    std::int16_t shown;
+    bool operator==(const Label&) const = default;
+  };
+  std::vector<Label> labels;
+  for (ObjectRecord* object : Kept(second.PageObjects())) {
+    if (object->objectClass == kPointClass) labels.push_back({object->constructionIndex, LabelText(&object->label), object->label.shown});
+  }
+  const std::vector<Label> expected = {{IndependentObjectConstruction, "A", 1}, {IndependentObjectConstruction, "B", 1},
+                                       {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "A", 1},
+                                       {IndependentObjectConstruction, "B", 1}, {MidpointConstruction, "D", 1}};
+  EXPECT_EQ(labels.size(), expected.size());
+  for (std::size_t i = 0; i < std::min(labels.size(), expected.size()); ++i) {
+    EXPECT_EQ(labels[i], expected[i]) << "point " << i << ": " << labels[i].text;
+  }
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
