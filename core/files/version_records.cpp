@@ -18,9 +18,9 @@ constexpr std::int32_t kUnknownReaderVersion = 0;
 // This reader's version of each section kind; kinds beyond the table are unknown.
 constexpr std::int32_t kReaderSectionVersions[] = {
     /* 0 */ 4,
-    /* 1 page */ 4,
-    /* 2 custom tool */ 4,
-    /* 3 kept block */ 1,
+    /* 1: pages */ 4,
+    /* 2: custom tools */ 4,
+    /* 3: kept blocks */ 1,
     /* 4 */ kUnknownReaderVersion,
 };
 

@@ -324,11 +324,11 @@ namespace {
 // heavy category.
 //             size                      maker               hit                        rectangle           factor  heavy
 constexpr SampleRecordRow kSampleRecordTable[] = {
-    /* 0 points   */ {PointSampleRecordSize, PointSampleMaker, HitPointSamples, PointSamplesInRect, 16, 59},
-    /* 1 straight */ {StraightSampleRecordSize, StraightSampleMaker, HitStraightSampleSegments, HitStraightSamples, 8, 59},
-    /* 2 circle   */ {CircleSampleRecordSize, CircleSampleMaker, HitCircleSamples, nullptr, 8, 16},
-    /* 3 polygon  */ {PolygonSampleRecordSize, PolygonSampleMaker, HitPolygonSamples, nullptr, 4, 59},
-    /* 4 arc      */ {ArcSampleRecordSize, ArcSampleMaker, HitArcSamples, nullptr, 8, 25},
+    /* 0 point samples  */ {PointSampleRecordSize, PointSampleMaker, HitPointSamples, PointSamplesInRect, 16, 59},
+    /* 1 straight lines */ {StraightSampleRecordSize, StraightSampleMaker, HitStraightSampleSegments, HitStraightSamples, 8, 59},
+    /* 2 circles        */ {CircleSampleRecordSize, CircleSampleMaker, HitCircleSamples, nullptr, 8, 16},
+    /* 3 polygons       */ {PolygonSampleRecordSize, PolygonSampleMaker, HitPolygonSamples, nullptr, 4, 59},
+    /* 4 arcs           */ {ArcSampleRecordSize, ArcSampleMaker, HitArcSamples, nullptr, 8, 25},
 };
 static_assert(std::size(kSampleRecordTable) == kSampleRowCount);
 

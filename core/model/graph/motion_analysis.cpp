@@ -44,12 +44,12 @@ enum Treatment : std::uint8_t {
 
 // Bit values for combining a pending and a new treatment, by treatment.
 constexpr std::uint8_t kTreatmentBits[] = {
-    /* 0 none         */ 0,
-    /* 1 dragged      */ 8,
-    /* 2 rigid        */ 2,
-    /* 3 parent moved */ 1,
-    /* 4 recompute    */ 16,
-    /* 5 initial      */ 0,
+    /* 0 unchanged    */ 0,
+    /* 1 dragged by hand */ 8,
+    /* 2 moves rigidly */ 2,
+    /* 3 a parent moved */ 1,
+    /* 4 recomputed   */ 16,
+    /* 5 initial mark */ 0,
 };
 static_assert(std::size(kTreatmentBits) == kTreatInitial + 1);
 

@@ -49,11 +49,11 @@ consteval DragPropagationCodes Drag(const char (&text)[18]) {
 
 }  // namespace
 
-// ConstructionDescriptorTable, one row per ConstructionIndex. Class 20 means "the image class of
-// the first parent"; category 76 its image category and 77 the Locus rule; sub 21: not a
-// transformation; measure 18: none; template from 107: chosen by a rule; reference slot and live
-// references -1: none (-2: computed).
-//            code class  categ dup distinct  sig    flags  tmpl  sub  meas  cs  ref  text  note  drag codes, modes 0/1/2    update, record hook
+// One row per ConstructionIndex (the ConstructionDescriptorTable). Class 20 stands for the first
+// parent's image class, category 76 for its image category and 77 for the Locus rule; sub 21: not a
+// transformation; measure 18: no measure; a template from 107 on is picked by a rule; -1 in the
+// reference slot or the live references means there is none, -2 that it is computed.
+//            code class  categ dupcheck distinct sig flags  tmpl  sub  meas  cs  ref  text  note  drag codes, modes 0/1/2    update, record hook
 constexpr ConstructionDescriptor ConstructionDescriptorTable[] = {
     /*  0 */ {   0,    1,   4,   0,   0x000,   0, 0x00002,  111,  21,   19,  0,  -1,   -2,    0, Drag("00000/00000/00000"), UpdateIndependentObject, nullptr},  // IndependentObjectConstruction
     /*  1 */ {   1,    1,  11,   1,   0x000,   1, 0x01009,    1,  21,   18,  0,  -1,   -1,    1, Drag("00000/00000/00000"), MidpointOfSegment, nullptr},  // MidpointConstruction

@@ -57,11 +57,11 @@ std::int32_t ChoiceAt(const std::int32_t (&choices)[N], std::int32_t index) {
 // Units: five drop-down selections.
 //                     kind           flags  limit          minimum
 constexpr PageValueRow kUnitsRows[] = {
-    /* 0 */ {kDialogDropDown, kShown, kLastUnit, 0},       // distance unit
-    /* 1 */ {kDialogDropDown, kShown, kLastPrecision, 0},  // distance precision
-    /* 2 */ {kDialogDropDown, kShown, kLastUnit, 0},       // angle unit
-    /* 3 */ {kDialogDropDown, kShown, kLastPrecision, 0},  // angle precision
-    /* 4 */ {kDialogDropDown, kShown, kLastPrecision, 0},  // precision of other values
+    /* 0 */ {kDialogDropDown, kShown, kLastUnit, 0},       // unit of lengths
+    /* 1 */ {kDialogDropDown, kShown, kLastPrecision, 0},  // digits of lengths
+    /* 2 */ {kDialogDropDown, kShown, kLastUnit, 0},       // unit of angles
+    /* 3 */ {kDialogDropDown, kShown, kLastPrecision, 0},  // digits of angles
+    /* 4 */ {kDialogDropDown, kShown, kLastPrecision, 0},  // digits of other values
 };
 
 void FillUnits(DialogValue* values) { FillPageValues(values, kUnitsRows, std::size(kUnitsRows)); }

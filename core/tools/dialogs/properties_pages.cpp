@@ -47,14 +47,14 @@ static_assert(std::size(kPagesByClass) == kObjectClassCount);
 
 // ButtonPages, one row per ButtonAction.
 constexpr std::int32_t kButtonPages[] = {
-    /* 0 */ kHideShowPage,      // hide
-    /* 1 */ kHideShowPage,      // show
-    /* 2 */ kAnimationPage,     // animate
-    /* 3 */ kMovePage,          // move
-    /* 4 */ kScrollPage,        // scroll
-    /* 5 */ kLinkPage,          // link to a page
-    /* 6 */ kLinkPage,          // link to an address
-    /* 7 */ kPresentationPage,  // present
+    /* 0 */ kHideShowPage,      // a Hide button
+    /* 1 */ kHideShowPage,      // a Show button
+    /* 2 */ kAnimationPage,     // an Animate button
+    /* 3 */ kMovePage,          // a Move button
+    /* 4 */ kScrollPage,        // a Scroll button
+    /* 5 */ kLinkPage,          // a button linking to a page
+    /* 6 */ kLinkPage,          // a button linking to an address
+    /* 7 */ kPresentationPage,  // a Presentation button
 };
 static_assert(std::size(kButtonPages) == kLastButtonAction + 1);
 
