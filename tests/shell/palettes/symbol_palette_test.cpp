@@ -21,7 +21,11 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/editor/text_editor.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_positions.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/markup/text_run.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "platform/services/shell_command_hooks.h"
@@ -107,19 +111,24 @@ QAction* ActionWithTip(QWidget* palette, const char* tip) {
   return nullptr;
 }
 
+// A new caption with an x typed, then the palette's button with the tip clicked.
+void TypeXThenClickButton(PaletteProgram& t, const char* tip) {
+  SymbolPaletteBar* palette = t.ShowSymbols();
+  ASSERT_NE(palette, nullptr);
+  t.StartCaption(QPoint(100, 100));
+  t.Type("x");
+  palette->Refresh();
+  QAction* action = ActionWithTip(palette, tip);
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->isEnabled());
+  ClickButton(palette, palette->widgetForAction(action));
+}
+
 TEST(SymbolicNotationPalette, EachButtonPutsItsNotationIntoTheCaptionAndTypingGoesOnThere) {
   for (const ButtonCase& test : kButtons) {
     SCOPED_TRACE(test.tip);
     PaletteProgram t;
-    SymbolPaletteBar* palette = t.ShowSymbols();
-    ASSERT_NE(palette, nullptr);
-    t.StartCaption(QPoint(100, 100));
-    t.Type("x");
-    palette->Refresh();
-    QAction* action = ActionWithTip(palette, test.tip);
-    ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(action->isEnabled());
-    ClickButton(palette, palette->widgetForAction(action));
+    ASSERT_NO_FATAL_FAILURE(TypeXThenClickButton(t, test.tip));
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.view)) << "the keyboard is back in the sketch";
     t.Type("7");
     const std::string markup = t.FinishedCaptionMarkup();
@@ -147,6 +156,46 @@ TEST(SymbolicNotationPalette, AnOverbarButtonSwitchesOffAgain) {
   // The caption's own style carries the bar of the a; the b has it switched off.
   EXPECT_NE(markup.find("O2<"), std::string::npos) << markup;
   EXPECT_NE(markup.find("<T1xa><SO1<T1xb>>"), std::string::npos) << markup;
+}
+
+// The first "?" a structure shows in an empty slot of the caption being typed, and where it
+// stands in the view.
+MarkupNode* FirstPlaceholder(MarkupNode* node) {
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    if (IsRunPlaceholder(child)) return child;
+    if (MarkupNode* below = FirstPlaceholder(child)) return below;
+  }
+  return nullptr;
+}
+bool PlaceholderPoint(QPoint* at) {
+  TextEditorRecord* editor = OpenCaptionEditor();
+  if (editor == nullptr || editor->tree == nullptr) return false;
+  MarkupNode* placeholder = FirstPlaceholder(editor->tree);
+  if (placeholder == nullptr) return false;
+  ShortPoint top{};
+  ShortPoint bottom{};
+  CaretPointsAt(editor->tree, &editor->context, MarkupNodePosition(placeholder), &top, &bottom);
+  *at = QPoint(top.h + placeholder->metrics.width / 2, (top.v + bottom.v) / 2);
+  return true;
+}
+
+// A click on the "?" left in a fraction's empty denominator, then typing: the digit takes the
+// place of the "?".
+TEST(SymbolicNotationPalette, TypingAfterAClickOnAPlaceholderReplacesIt) {
+  PaletteProgram t;
+  ASSERT_NO_FATAL_FAILURE(TypeXThenClickButton(t, "Fraction"));
+  t.Type("7");
+  QPoint denominator;
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_TRUE(PlaceholderPoint(&denominator));
+  }
+  t.Click(denominator);
+  PumpEvents(5);
+  t.Type("5");
+  const std::string markup = t.FinishedCaptionMarkup();
+  EXPECT_NE(markup.find("</<T1x7><T1x5>>"), std::string::npos) << markup;
+  EXPECT_EQ(markup.find('?'), std::string::npos) << markup;
 }
 
 // The Symbol popup: 31 glyphs, eight to a column; the triangle chosen goes in, then the typing.
