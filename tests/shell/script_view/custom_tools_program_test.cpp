@@ -387,6 +387,19 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   }
   EXPECT_TRUE(Kept(second.PageObjects()).empty()) << "one undo takes the whole use back";
   EXPECT_EQ(Kept(first.PageObjects()).size(), 5u) << "the sketch the tool came from is as it was";
+  // Another tool chosen, a quick click on the button takes up the tool chosen last, menu unopened.
+  second.ChooseTool(kToolTranslateArrow);
+  ASSERT_NE(ToolId, kToolCustomInUse);
+  {
+    PopupMenuChoice none(QString{});
+    SendMouse(customButton, QEvent::MouseButtonPress);
+    PumpEvents(100);
+    SendMouse(customButton, QEvent::MouseButtonRelease);
+    PumpEvents(20);
+    EXPECT_TRUE(none.offered.isEmpty()) << none.offered.join(", ").toStdString();
+    EXPECT_EQ(ToolId, kToolCustomInUse);
+    EXPECT_TRUE(customButton->isChecked());
+  }
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
