@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 #include <string>
 
 #include "core/foundation/text_style.h"
@@ -28,7 +29,9 @@
 #include "core/text/markup/text_run.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/services/shell_command_hooks.h"
+#include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/app/main_frame.h"
 #include "shell/palettes/floating_palettes.h"
@@ -269,6 +272,89 @@ TEST(TextPalette, ItComesUpForACaptionWhenThePreferenceSaysSoAndShowsItsFont) {
     EXPECT_GE(palette->frameGeometry().top(), main.top());
     EXPECT_NE(t.FinishedCaptionMarkup().find("abc"), std::string::npos) << "the typing went into the caption";
   }
+}
+
+// The Text palette's colour drop-down is the popup of the colour buttons: the 16 swatches, the
+// colour of the text at the caret checked; a swatch chosen colours what is typed next.
+TEST(TextPalette, ItsColourDropDownIsTheColourButtonsPopupMarkingTheTextsColour) {
+  PaletteProgram t;
+  t.sketch->preferences.showTextPalette = 1;
+  t.StartCaption(QPoint(100, 100));
+  t.Type("a");
+  auto* palette = dynamic_cast<TextPaletteBar*>(FloatingPalette(kPaletteText, false));
+  ASSERT_NE(palette, nullptr);
+  palette->SyncWithTextStyle();
+  ASSERT_TRUE(palette->ColourMenuButton()->isEnabled());
+  struct Seen {
+    QMenu* menu = nullptr;
+    int swatches = 0;
+    int others = 0;
+    int checked = -1;
+  };
+  // Drops the menu, notes what it holds and chooses the swatch of the index.
+  auto drop = [&](int choose) {
+    Seen seen;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      seen.menu = menu;
+      QAction* chosen = nullptr;
+      for (QAction* item : menu->actions()) {
+        const int index = item->data().toInt() - kIdFirstColorSwatch;
+        if (item->isSeparator() || index < 0 || index >= kColorMenuColorCount) {
+          ++seen.others;
+          continue;
+        }
+        ++seen.swatches;
+        if (item->isChecked()) seen.checked = index;
+        if (index == choose) chosen = item;
+      }
+      if (chosen == nullptr) {
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(chosen);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    ClickButton(palette, palette->ColourMenuButton());
+    return seen;
+  };
+  // The caption's own colour, as the menu lists it (-1: none of the list's).
+  int before = -1;
+  {
+    CurrentSketchScope scope(t.sketch);
+    TextStyle style{};
+    ASSERT_TRUE(CurrentTextStyle(&style));
+    PackedColor colour = kNoColor;
+    if (style.fields[kStyleRed] > 0) RgbTripletToColor(&style, &colour);
+    for (int i = 0; i < kColorMenuColorCount && colour != kNoColor; ++i) {
+      if (before < 0 && SameRgb(colour, ActiveMenuColors()[i])) before = i;
+    }
+  }
+  ASSERT_NE(before, 5);
+  const Seen first = drop(5);
+  EXPECT_EQ(first.menu, GetColorPopupMenu());
+  EXPECT_EQ(first.swatches, kColorMenuColorCount);
+  EXPECT_EQ(first.others, 0);
+  EXPECT_EQ(first.checked, before) << "the colour of the text at the caret";
+  t.view->activateWindow();
+  t.view->setFocus();
+  t.Type("b");
+  const Seen second = drop(-1);
+  EXPECT_EQ(second.checked, 5) << "the colour chosen";
+  t.view->activateWindow();
+  t.view->setFocus();
+  PackedColor colour = ActiveMenuColors()[5];
+  TextStyle expected{};
+  TextStyleInit(&expected, 0);
+  ColorToRgbTriplet(colour, &expected);
+  const std::string markup = t.FinishedCaptionMarkup();
+  char fields[64];
+  std::snprintf(fields, sizeof fields, "R%XG%XL%X", expected.fields[kStyleRed], expected.fields[kStyleGreen],
+                expected.fields[kStyleBlue]);
+  EXPECT_NE(markup.find(fields), std::string::npos) << fields << " in " << markup;
+  EXPECT_NE(markup.find("<T1xb>"), std::string::npos) << markup;
 }
 
 }  // namespace
