@@ -357,4 +357,36 @@ TEST(TextPalette, ItsColourDropDownIsTheColourButtonsPopupMarkingTheTextsColour)
   EXPECT_NE(markup.find("<T1xb>"), std::string::npos) << markup;
 }
 
+// The Symbolic Notation palette opens just below the Text palette, one border to its left, with
+// the Text palette in the middle of the screen or at its very bottom, which lifts it to make room.
+TEST(SymbolicNotationPalette, OpensJustBelowTheTextPaletteOnTheScreen) {
+  for (const bool atTheBottom : {false, true}) {
+    SCOPED_TRACE(atTheBottom);
+    PaletteProgram t;
+    t.sketch->preferences.showTextPalette = 1;
+    t.StartCaption(QPoint(100, 100));
+    QWidget* text = FloatingPalette(kPaletteText, false);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    const QRect room = text->screen()->availableGeometry();
+    const int top = atTheBottom ? room.bottom() + 1 - text->frameGeometry().height() : room.top() + room.height() / 3;
+    text->move(room.left() + 40, top);
+    PumpEvents(5);
+    ASSERT_FALSE(FloatingPaletteVisible(kPaletteSymbolicNotation));
+    (void)ShowFloatingPalette(kPaletteSymbolicNotation, true);  // it was hidden
+    QWidget* symbols = FloatingPalette(kPaletteSymbolicNotation, false);
+    ASSERT_NE(symbols, nullptr);
+    PumpEvents(5);
+    const QRect under = text->frameGeometry();
+    const QRect placed = symbols->frameGeometry();
+    EXPECT_EQ(placed.top(), under.bottom() + 3);
+    EXPECT_EQ(placed.left(), under.left() - 1);
+    EXPECT_TRUE(room.contains(placed)) << "on the screen";
+    EXPECT_TRUE(room.contains(under));
+    if (!atTheBottom) {
+      EXPECT_EQ(under.top(), top) << "the Text palette stays where it is while there is room";
+    }
+  }
+}
+
 }  // namespace
