@@ -5,7 +5,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QStyleOptionMenuItem>
+#include <vector>
 
 #include "platform/menus/menu_manager_state.h"
 #include "platform/strings_fonts_colours/colours.h"
@@ -134,4 +136,18 @@ QMenu* GetColorPopupMenu() {
     AppendColorMenuItems(state.colorPopup);
   }
   return state.colorPopup;
+}
+
+int TrackColorPopupMenu(QPoint at, PackedColor current) {
+  QMenu* menu = GetColorPopupMenu();
+  const PackedColor before = ColorMenuCurrentColor();
+  SetColorMenuCurrentColor(&current);
+  std::vector<QSignalBlocker> silent;
+  silent.reserve(static_cast<std::size_t>(menu->actions().size()));
+  for (QAction* action : menu->actions()) silent.emplace_back(action);
+  QAction* chosen = menu->exec(at);
+  silent.clear();
+  SetColorMenuCurrentColor(&before);
+  const int index = chosen != nullptr ? chosen->data().toInt() - kIdFirstColorSwatch : -1;
+  return index >= 0 && index < kColorMenuColorCount ? index : -1;
 }

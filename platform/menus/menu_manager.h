@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services/colours.h"
 #include "platform/menus/command_keys.h"
 
 struct ObjectTemplateArgument;
@@ -58,6 +59,10 @@ QAction* CoreMenuItemOfRow(std::int32_t row);
 QAction* AppendMenuItemText(QMenu* menu, std::int32_t id, const std::string& text);
 // The stand-alone popup of the colour buttons: the 16 colour swatches.
 QMenu* GetColorPopupMenu();
+// Tracks that popup at the point (global coordinates) with the colour checked (kNoColor: none),
+// for a control that takes the choice itself: the items' own commands stay silent. Answers the
+// index of the colour chosen in the menu's list, or -1.
+int TrackColorPopupMenu(QPoint at, PackedColor current);
 
 // The context menu's top: anchorOffset above the cursor (the Properties item's middle comes to
 // lie under it), moved back onto the work area when it would leave it, which also shifts it

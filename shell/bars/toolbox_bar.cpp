@@ -9,6 +9,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/tools/custom_tools/custom_tool_commands.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/bars/tool_glyphs.h"
@@ -144,10 +145,10 @@ void ToolboxBar::Rebuild() {
     QObject::connect(button, &QToolButton::clicked, this, [this, entry] { Choose(entry); });
     button->openVariants = [this, entry] { OpenVariants(entry); };
     // The Custom Tool button's menu opens like a group's variants: held 400 ms, or at once while
-    // no custom tool is in use.
+    // no custom tool has been chosen, when a click has nothing else to give.
     button->hasVariants = [entry] { return EntryState(entry).choices || IsCustomEntry(entry); };
     button->opensAtOnce = [entry] {
-      return IsCustomEntry(entry) ? ToolId != kToolCustomInUse : EntryState(entry).current;
+      return IsCustomEntry(entry) ? CurrentTool.list == nullptr : EntryState(entry).current;
     };
     addWidget(button);
     buttons_.push_back(button);
@@ -186,8 +187,14 @@ void ToolboxBar::SyncButtons() {
 
 void ToolboxBar::Choose(int entry) {
   if (IsCustomEntry(entry)) {
-    // A quick click while a custom tool is in use keeps it; the menu opens on a hold.
-    if (ToolId != kToolCustomInUse) OpenCustomTools(entry);
+    // A quick click keeps a custom tool in use, takes up again the one chosen last, or, with
+    // none chosen yet, opens the menu; a hold opens the menu.
+    if (ToolId != kToolCustomInUse && CurrentTool.list != nullptr) {
+      CurrentSketchScope scope(FrontSketch);
+      (void)SelectToolFromList(CurrentTool.list, CurrentTool.index);  // a tool gone missing was alerted
+    } else if (ToolId != kToolCustomInUse) {
+      OpenCustomTools(entry);
+    }
     SyncButtons();
     return;
   }

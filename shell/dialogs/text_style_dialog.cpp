@@ -4,11 +4,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
 #include <cmath>
-#include <vector>
 
 #include "core/services/alerts.h"
 #include "core/services/fonts.h"
@@ -214,24 +212,13 @@ void TextStyleDialog::OnCommand(int command) {
   if (command == kPopupButtonCommandBase + kTextStyleColourArrow) DropColourMenu();
 }
 
-// The colour menu marks the style's colour while it is open, and nothing when the style has none.
+// The colour menu marks the style's colour while it is open, and nothing when the style has none;
+// the colour chosen is the dialog's alone.
 void TextStyleDialog::DropColourMenu() {
-  QMenu* menu = GetColorPopupMenu();
   PackedColor current = kNoColor;
   if (style_->fields[kStyleRed] > 0) RgbTripletToColor(style_, &current);
-  const PackedColor before = ColorMenuCurrentColor();
-  SetColorMenuCurrentColor(&current);
-  // The swatches colour the selection when chosen from the menus; here the choice is the
-  // dialog's alone, so their own commands stay silent while the menu is open.
-  std::vector<QSignalBlocker> silent;
-  silent.reserve(static_cast<std::size_t>(menu->actions().size()));
-  for (QAction* action : menu->actions()) silent.emplace_back(action);
-  QAction* chosen = menu->exec(colourArrow_->mapToGlobal(QPoint(0, colourArrow_->height())));
-  silent.clear();
-  SetColorMenuCurrentColor(&before);
-  if (chosen == nullptr) return;
-  const int index = chosen->data().toInt() - kIdFirstColorSwatch;
-  if (index >= 0 && index < kColorMenuColorCount) ApplyColour(ActiveMenuColors()[index]);
+  const int index = TrackColorPopupMenu(colourArrow_->mapToGlobal(QPoint(0, colourArrow_->height())), current);
+  if (index >= 0) ApplyColour(ActiveMenuColors()[index]);
 }
 
 void TextStyleDialog::PickColour() {

@@ -121,14 +121,15 @@ bool ShowFloatingPalette(std::int32_t palette, bool show) {
   QToolBar* bar = FloatingPalette(palette, show);
   if (bar == nullptr) return false;
   const bool before = bar->isVisible();
-  // The Symbolic Notation palette opens beside the Text palette until it has been placed.
+  // The Symbolic Notation palette opens below the Text palette until it has been placed.
   auto* symbols = dynamic_cast<SymbolPaletteBar*>(bar);
   QToolBar* text = FloatingPalette(kPaletteText, false);
+  const bool below = show && !before && symbols != nullptr && !symbols->Placed() && text != nullptr && text->isVisible();
   if (show && !before) PlaceFirstTime(palette, bar);
-  if (show && !before && symbols != nullptr && !symbols->Placed() && text != nullptr && text->isVisible()) {
-    symbols->PlaceBeside(text);
-  }
+  if (below) symbols->PlaceBelow(text);
   bar->setVisible(show);
+  // Shown, its frame has the height it takes on the screen, which may ask for more room.
+  if (below) symbols->PlaceBelow(text);
   return before;
 }
 

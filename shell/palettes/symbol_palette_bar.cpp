@@ -199,15 +199,23 @@ void SymbolPaletteBar::Refresh() {
   for (QToolButton* cell : symbolMenu_->findChildren<QToolButton*>()) cell->setEnabled(editing);
 }
 
-void SymbolPaletteBar::PlaceBeside(const QWidget* palette) {
-  // Just below the Text palette, its left edge one border further left, kept on the screen.
-  const QRect frame = palette->frameGeometry();
-  QPoint place(frame.left() - 1, frame.bottom() + 1 + 2);
+void SymbolPaletteBar::PlaceBelow(QWidget* palette) {
+  // Just below the Text palette, its left edge one border further left, both kept on the screen.
+  QRect frame = palette->frameGeometry();
+  const QSize size = frameGeometry().size().isEmpty() ? sizeHint() : frameGeometry().size();
+  constexpr int kBorder = 1;
+  const auto below = [&] { return QPoint(frame.left() - kBorder, frame.bottom() + 1 + 2 * kBorder); };
+  QPoint place = below();
   if (const QScreen* screen = palette->screen()) {
     const QRect room = screen->availableGeometry();
-    const QSize size = frameGeometry().size().isEmpty() ? sizeHint() : frameGeometry().size();
+    const int overflow = place.y() + size.height() - (room.bottom() + 1);
+    if (overflow > 0) {
+      const int lifted = std::max(room.top(), frame.top() - overflow);
+      palette->move(palette->pos() + QPoint(0, lifted - frame.top()));
+      frame = palette->frameGeometry();
+      place = below();
+    }
     place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    if (place.y() + size.height() > room.bottom() + 1) place.setY(frame.top() - size.height());
     place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
   }
   move(place);

@@ -27,9 +27,10 @@ class SymbolPaletteBar : public QToolBar {
   QMenu* SymbolMenu() const { return symbolMenu_; }
   QAction* SymbolAction() const { return symbolAction_; }
   void Refresh();
-  // Until it has been moved once, the palette opens just below the Text palette.
+  // Until it has been moved once, the palette opens just below the Text palette; where the
+  // screen has no room below it, the Text palette is lifted to make that room.
   bool Placed() const { return placed_; }
-  void PlaceBeside(const QWidget* palette);
+  void PlaceBelow(QWidget* palette);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -21,6 +21,7 @@
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/commands/text_style_step.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/palettes/floating_palettes.h"
@@ -106,22 +107,7 @@ TextPaletteBar::TextPaletteBar(QWidget* parent) : QToolBar(parent) {
   colourMenu_ = new QToolButton(this);
   colourMenu_->setArrowType(Qt::DownArrow);
   colourMenu_->setToolTip("Colour");
-  connect(colourMenu_, &QToolButton::clicked, this, [this] {
-    QMenu menu(this);
-    const PackedColor* colours = ActiveMenuColors();
-    for (int i = 0; i < kColorMenuColorCount; ++i) {
-      QAction* item = menu.addAction(SwatchIcon(ColourOf(colours[i]), false), QString());
-      item->setData(i);
-    }
-    menu.addSeparator();
-    QAction* other = menu.addAction("Other...");
-    QAction* chosen = menu.exec(colourMenu_->mapToGlobal(QPoint(0, colourMenu_->height())));
-    if (chosen == other) {
-      ChooseColour();
-    } else if (chosen != nullptr) {
-      ApplyMenuColour(chosen->data().toInt());
-    }
-  });
+  connect(colourMenu_, &QToolButton::clicked, this, [this] { DropColourMenu(); });
   addWidget(colourMenu_);
   swatch_ = new QToolButton(this);
   swatch_->setToolTip("Colour");
@@ -219,6 +205,21 @@ void TextPaletteBar::ToggleField(int field) {
   TextStyleInit(&change, 0);
   change.fields[field] = current.fields[field] == kStyleOn ? kStyleOff : kStyleOn;
   Apply(change);
+}
+
+// The colour buttons' popup, with the colour of the text to be styled checked (none while it has
+// no colour of its own, or mixed ones).
+void TextPaletteBar::DropColourMenu() {
+  if (FrontSketch == nullptr) return;
+  TextStyle style{};
+  {
+    CurrentSketchScope scope(FrontSketch);
+    if (!CurrentTextStyle(&style)) return;
+  }
+  PackedColor current = kNoColor;
+  if (style.fields[kStyleRed] > 0) RgbTripletToColor(&style, &current);
+  const int index = TrackColorPopupMenu(colourMenu_->mapToGlobal(QPoint(0, colourMenu_->height())), current);
+  if (index >= 0) ApplyMenuColour(index);
 }
 
 void TextPaletteBar::ApplyMenuColour(int index) {

@@ -29,6 +29,7 @@ class TextPaletteBar : public QToolBar {
   QComboBox* FontCombo() const { return font_; }
   QComboBox* SizeCombo() const { return size_; }
   QAction* FieldAction(int field) const;
+  QToolButton* ColourMenuButton() const { return colourMenu_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -37,6 +38,7 @@ class TextPaletteBar : public QToolBar {
  private:
   void FillFonts();
   void ChooseColour();
+  void DropColourMenu();
   void Apply(const struct TextStyle& change);
 
   QComboBox* font_ = nullptr;

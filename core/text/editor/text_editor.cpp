@@ -13,6 +13,7 @@
 #include "core/text/markup/stack.h"
 #include "core/text/markup/structures.h"
 #include "core/text/markup/symbol.h"
+#include "core/text/markup/text_run.h"
 
 namespace {
 
@@ -58,11 +59,10 @@ void MoveTo(TextEditorRecord* editor, std::int32_t position, bool extend) {
   }
 }
 
-std::int32_t PositionAt(TextEditorRecord* editor, ShortPoint point, std::int32_t* pastMiddle) {
+std::int32_t PositionAt(TextEditorRecord* editor, ShortPoint point) {
   std::int32_t position = 0;
   std::int32_t past = 0;
   PositionAtPoint(editor->tree, &editor->context, point, &position, &past);
-  if (pastMiddle != nullptr) *pastMiddle = past;
   return position;
 }
 
@@ -82,14 +82,14 @@ void LineMove(TextEditorRecord* editor, bool down, bool extend) {
     ShortPoint bottom{};
     CaretPointsAt(editor->tree, &editor->context, moving, &top, &bottom);
     point = ShortPoint{static_cast<std::int16_t>((top.h + bottom.h) / 2), static_cast<std::int16_t>((top.v + bottom.v) / 2)};
-    from = PositionAt(editor, point, nullptr);
+    from = PositionAt(editor, point);
   }
   const std::int32_t highest = editor->context.baselineV - (editor->tree != nullptr ? editor->tree->metrics.ascent : 0);
   const std::int32_t lowest = editor->context.baselineV + (editor->tree != nullptr ? editor->tree->metrics.descent : 0);
   std::int32_t found = -1;
   for (std::int32_t v = point.v + (down ? 2 : -2); v >= highest && v <= lowest; v += down ? 2 : -2) {
     point.v = static_cast<std::int16_t>(v);
-    const std::int32_t at = PositionAt(editor, point, nullptr);
+    const std::int32_t at = PositionAt(editor, point);
     if (at != from) {
       found = at;
       break;
@@ -328,11 +328,20 @@ void EditorMouseDown(TextEditorRecord* editor, ShortPoint point, bool extend) {
     return;
   }
   std::int32_t pastMiddle = 0;
-  const std::int32_t position = PositionAt(editor, point, &pastMiddle);
+  std::int32_t position = 0;
+  MarkupNode* leaf = nullptr;
+  PositionAtPoint(editor->tree, &editor->context, point, &position, &pastMiddle, &leaf);
   editor->lookBefore = pastMiddle;
   if (extend) {
     editor->anchor = AnchorPosition(editor);
     MoveActiveEnd(editor, position);
+  } else if (IsRunPlaceholder(leaf)) {
+    // A click on the "?" a new structure shows in an empty slot selects it, so what is typed
+    // next fills the slot.
+    const std::int32_t start = MarkupNodePosition(leaf);
+    editor->anchor = start;
+    editor->activeEnd = 1;
+    EditorSetSelection(editor, start, start + leaf->metrics.positions);
   } else {
     editor->anchor = position;
     MoveCaret(editor, position);
@@ -352,7 +361,7 @@ void EditorMouseMove(TextEditorRecord* editor, ShortPoint point) {
       RunIdle(editor);
       return;
     }
-    const std::int32_t position = PositionAt(editor, point, nullptr);
+    const std::int32_t position = PositionAt(editor, point);
     if (position < editor->anchor) {
       editor->activeEnd = 0;
       EditorSetSelection(editor, position, editor->anchor);

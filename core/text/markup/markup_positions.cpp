@@ -181,9 +181,10 @@ std::int32_t HitChildClamped(MarkupNode** node, TextDrawContext* context, std::i
 }
 
 void PositionAtPoint(MarkupNode* root, TextDrawContext* context, ShortPoint point, std::int32_t* position,
-                     std::int32_t* pastMiddle) {
+                     std::int32_t* pastMiddle, MarkupNode** leaf) {
   *position = 0;
   *pastMiddle = 0;
+  if (leaf != nullptr) *leaf = nullptr;
   if (root == nullptr) return;
   EnsureLaidOut(root, context);
   TextDrawContext own = *context;
@@ -213,6 +214,7 @@ void PositionAtPoint(MarkupNode* root, TextDrawContext* context, ShortPoint poin
   }
   const std::int32_t inside = MarkupClassOf(node)->hitPosition(&node, &own, h, v, pastMiddle);
   *position = inside + MarkupNodePosition(node);
+  if (leaf != nullptr) *leaf = node;
   EndTextDrawing(&own);
 }
 

@@ -18,8 +18,9 @@ MarkupNode* ChildAtPosition(MarkupNode* node, std::int32_t startOfNode, std::int
 MarkupNode* MarkupLastLeaf(MarkupNode* node, ShortPoint* offset);
 MarkupNode* MarkupDeepestLastLeaf(MarkupNode* node);
 
+// The leaf that answered goes to *leaf when one is asked for.
 void PositionAtPoint(MarkupNode* root, TextDrawContext* context, ShortPoint point, std::int32_t* position,
-                     std::int32_t* pastMiddle);
+                     std::int32_t* pastMiddle, MarkupNode** leaf = nullptr);
 void CaretPointsAt(MarkupNode* root, TextDrawContext* context, std::int32_t position, ShortPoint* top,
                    ShortPoint* bottom);
 void FindWordAt(MarkupNode* root, TextDrawContext* context, std::int32_t position, std::int32_t* start,

@@ -202,6 +202,16 @@ const char* TextRunGetText(const MarkupNode* node, std::int32_t* length) {
 
 MarkupNode* RunPlaceholder(MarkupNode* parent) { return NewTextRun("?", 1, parent); }
 
+bool IsRunPlaceholder(const MarkupNode* node) {
+  if (node == nullptr || node->kind != kMarkupRun || node->parent == nullptr) return false;
+  // A "?" typed among other text lies in a run, a sequence or a span of its own.
+  const std::int32_t holder = node->parent->kind;
+  if (holder == kMarkupSequence || holder == kMarkupSpan || holder == kMarkupStack) return false;
+  std::int32_t length = 0;
+  const char* text = TextRunGetText(node, &length);
+  return length == 1 && text[0] == '?';
+}
+
 namespace {
 
 // Writes a tree into the output of a writer already at work; a refusal refuses the whole.

@@ -29,6 +29,8 @@ std::int32_t TextRunAppend(MarkupNode* run, const char* bytes, std::int32_t leng
 const char* TextRunGetText(const MarkupNode* run, std::int32_t* length);
 // Appends a "?" run to parent, the stand-in text a freshly made structure shows in its slots.
 MarkupNode* RunPlaceholder(MarkupNode* parent);
+// Whether the node is such a stand-in: a lone "?" run filling a slot of a structure.
+bool IsRunPlaceholder(const MarkupNode* node);
 // A new run holding the bytes, appended to parent when one is given; null when memory is short.
 MarkupNode* NewTextRun(const char* bytes, std::int32_t length, MarkupNode* parent);
 

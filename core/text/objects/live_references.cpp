@@ -15,6 +15,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_kinds.h"
+#include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/measurement_providers.h"
 #include "core/text/objects/object_label_markup.h"
@@ -288,7 +289,9 @@ MarkupNode* CopyMarkupWithoutFontStyle(const MarkupNode* tree, bool dropFont, bo
   MarkupNode* copy = nullptr;
   if (MarkupParse(&copy, text, &context) > 1) copy = nullptr;
   FreeCoreMemory(text);
-  return copy;
+  // The copy has no wrap width, so a caption's single line is no longer a stack: beside other
+  // text it sits on their baseline, where a stack would put what follows it half a line lower.
+  return copy != nullptr ? MarkupNormalize(copy, nullptr) : nullptr;
 }
 
 void UpdateMergedText(ObjectRecord* object) {

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 #include <string>
 
 #include "core/foundation/text_style.h"
@@ -21,10 +22,16 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/editor/text_editor.h"
+#include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_positions.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/markup/text_run.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "platform/menus/menu_manager.h"
 #include "platform/services/shell_command_hooks.h"
+#include "platform/strings_fonts_colours/colours.h"
 #include "platform/strings_fonts_colours/font_table.h"
 #include "shell/app/main_frame.h"
 #include "shell/palettes/floating_palettes.h"
@@ -107,19 +114,24 @@ QAction* ActionWithTip(QWidget* palette, const char* tip) {
   return nullptr;
 }
 
+// A new caption with an x typed, then the palette's button with the tip clicked.
+void TypeXThenClickButton(PaletteProgram& t, const char* tip) {
+  SymbolPaletteBar* palette = t.ShowSymbols();
+  ASSERT_NE(palette, nullptr);
+  t.StartCaption(QPoint(100, 100));
+  t.Type("x");
+  palette->Refresh();
+  QAction* action = ActionWithTip(palette, tip);
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->isEnabled());
+  ClickButton(palette, palette->widgetForAction(action));
+}
+
 TEST(SymbolicNotationPalette, EachButtonPutsItsNotationIntoTheCaptionAndTypingGoesOnThere) {
   for (const ButtonCase& test : kButtons) {
     SCOPED_TRACE(test.tip);
     PaletteProgram t;
-    SymbolPaletteBar* palette = t.ShowSymbols();
-    ASSERT_NE(palette, nullptr);
-    t.StartCaption(QPoint(100, 100));
-    t.Type("x");
-    palette->Refresh();
-    QAction* action = ActionWithTip(palette, test.tip);
-    ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(action->isEnabled());
-    ClickButton(palette, palette->widgetForAction(action));
+    ASSERT_NO_FATAL_FAILURE(TypeXThenClickButton(t, test.tip));
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(t.view)) << "the keyboard is back in the sketch";
     t.Type("7");
     const std::string markup = t.FinishedCaptionMarkup();
@@ -147,6 +159,46 @@ TEST(SymbolicNotationPalette, AnOverbarButtonSwitchesOffAgain) {
   // The caption's own style carries the bar of the a; the b has it switched off.
   EXPECT_NE(markup.find("O2<"), std::string::npos) << markup;
   EXPECT_NE(markup.find("<T1xa><SO1<T1xb>>"), std::string::npos) << markup;
+}
+
+// The first "?" a structure shows in an empty slot of the caption being typed, and where it
+// stands in the view.
+MarkupNode* FirstPlaceholder(MarkupNode* node) {
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    if (IsRunPlaceholder(child)) return child;
+    if (MarkupNode* below = FirstPlaceholder(child)) return below;
+  }
+  return nullptr;
+}
+bool PlaceholderPoint(QPoint* at) {
+  TextEditorRecord* editor = OpenCaptionEditor();
+  if (editor == nullptr || editor->tree == nullptr) return false;
+  MarkupNode* placeholder = FirstPlaceholder(editor->tree);
+  if (placeholder == nullptr) return false;
+  ShortPoint top{};
+  ShortPoint bottom{};
+  CaretPointsAt(editor->tree, &editor->context, MarkupNodePosition(placeholder), &top, &bottom);
+  *at = QPoint(top.h + placeholder->metrics.width / 2, (top.v + bottom.v) / 2);
+  return true;
+}
+
+// A click on the "?" left in a fraction's empty denominator, then typing: the digit takes the
+// place of the "?".
+TEST(SymbolicNotationPalette, TypingAfterAClickOnAPlaceholderReplacesIt) {
+  PaletteProgram t;
+  ASSERT_NO_FATAL_FAILURE(TypeXThenClickButton(t, "Fraction"));
+  t.Type("7");
+  QPoint denominator;
+  {
+    CurrentSketchScope scope(t.sketch);
+    ASSERT_TRUE(PlaceholderPoint(&denominator));
+  }
+  t.Click(denominator);
+  PumpEvents(5);
+  t.Type("5");
+  const std::string markup = t.FinishedCaptionMarkup();
+  EXPECT_NE(markup.find("</<T1x7><T1x5>>"), std::string::npos) << markup;
+  EXPECT_EQ(markup.find('?'), std::string::npos) << markup;
 }
 
 // The Symbol popup: 31 glyphs, eight to a column; the triangle chosen goes in, then the typing.
@@ -219,6 +271,121 @@ TEST(TextPalette, ItComesUpForACaptionWhenThePreferenceSaysSoAndShowsItsFont) {
     EXPECT_LE(palette->frameGeometry().bottom(), main.bottom()) << "not under the main window";
     EXPECT_GE(palette->frameGeometry().top(), main.top());
     EXPECT_NE(t.FinishedCaptionMarkup().find("abc"), std::string::npos) << "the typing went into the caption";
+  }
+}
+
+// The Text palette's colour drop-down is the popup of the colour buttons: the 16 swatches, the
+// colour of the text at the caret checked; a swatch chosen colours what is typed next.
+TEST(TextPalette, ItsColourDropDownIsTheColourButtonsPopupMarkingTheTextsColour) {
+  PaletteProgram t;
+  t.sketch->preferences.showTextPalette = 1;
+  t.StartCaption(QPoint(100, 100));
+  t.Type("a");
+  auto* palette = dynamic_cast<TextPaletteBar*>(FloatingPalette(kPaletteText, false));
+  ASSERT_NE(palette, nullptr);
+  palette->SyncWithTextStyle();
+  ASSERT_TRUE(palette->ColourMenuButton()->isEnabled());
+  struct Seen {
+    QMenu* menu = nullptr;
+    int swatches = 0;
+    int others = 0;
+    int checked = -1;
+  };
+  // Drops the menu, notes what it holds and chooses the swatch of the index.
+  auto drop = [&](int choose) {
+    Seen seen;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      seen.menu = menu;
+      QAction* chosen = nullptr;
+      for (QAction* item : menu->actions()) {
+        const int index = item->data().toInt() - kIdFirstColorSwatch;
+        if (item->isSeparator() || index < 0 || index >= kColorMenuColorCount) {
+          ++seen.others;
+          continue;
+        }
+        ++seen.swatches;
+        if (item->isChecked()) seen.checked = index;
+        if (index == choose) chosen = item;
+      }
+      if (chosen == nullptr) {
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(chosen);
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(menu, &enter);
+    });
+    ClickButton(palette, palette->ColourMenuButton());
+    return seen;
+  };
+  // The caption's own colour, as the menu lists it (-1: none of the list's).
+  int before = -1;
+  {
+    CurrentSketchScope scope(t.sketch);
+    TextStyle style{};
+    ASSERT_TRUE(CurrentTextStyle(&style));
+    PackedColor colour = kNoColor;
+    if (style.fields[kStyleRed] > 0) RgbTripletToColor(&style, &colour);
+    for (int i = 0; i < kColorMenuColorCount && colour != kNoColor; ++i) {
+      if (before < 0 && SameRgb(colour, ActiveMenuColors()[i])) before = i;
+    }
+  }
+  ASSERT_NE(before, 5);
+  const Seen first = drop(5);
+  EXPECT_EQ(first.menu, GetColorPopupMenu());
+  EXPECT_EQ(first.swatches, kColorMenuColorCount);
+  EXPECT_EQ(first.others, 0);
+  EXPECT_EQ(first.checked, before) << "the colour of the text at the caret";
+  t.view->activateWindow();
+  t.view->setFocus();
+  t.Type("b");
+  const Seen second = drop(-1);
+  EXPECT_EQ(second.checked, 5) << "the colour chosen";
+  t.view->activateWindow();
+  t.view->setFocus();
+  PackedColor colour = ActiveMenuColors()[5];
+  TextStyle expected{};
+  TextStyleInit(&expected, 0);
+  ColorToRgbTriplet(colour, &expected);
+  const std::string markup = t.FinishedCaptionMarkup();
+  char fields[64];
+  std::snprintf(fields, sizeof fields, "R%XG%XL%X", expected.fields[kStyleRed], expected.fields[kStyleGreen],
+                expected.fields[kStyleBlue]);
+  EXPECT_NE(markup.find(fields), std::string::npos) << fields << " in " << markup;
+  EXPECT_NE(markup.find("<T1xb>"), std::string::npos) << markup;
+}
+
+// The Symbolic Notation palette opens just below the Text palette, one border to its left, with
+// the Text palette in the middle of the screen or at its very bottom, which lifts it to make room.
+TEST(SymbolicNotationPalette, OpensJustBelowTheTextPaletteOnTheScreen) {
+  for (const bool atTheBottom : {false, true}) {
+    SCOPED_TRACE(atTheBottom);
+    PaletteProgram t;
+    t.sketch->preferences.showTextPalette = 1;
+    t.StartCaption(QPoint(100, 100));
+    QWidget* text = FloatingPalette(kPaletteText, false);
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(text->isVisible());
+    const QRect room = text->screen()->availableGeometry();
+    const int top = atTheBottom ? room.bottom() + 1 - text->frameGeometry().height() : room.top() + room.height() / 3;
+    text->move(room.left() + 40, top);
+    PumpEvents(5);
+    ASSERT_FALSE(FloatingPaletteVisible(kPaletteSymbolicNotation));
+    (void)ShowFloatingPalette(kPaletteSymbolicNotation, true);  // it was hidden
+    QWidget* symbols = FloatingPalette(kPaletteSymbolicNotation, false);
+    ASSERT_NE(symbols, nullptr);
+    PumpEvents(5);
+    const QRect under = text->frameGeometry();
+    const QRect placed = symbols->frameGeometry();
+    EXPECT_EQ(placed.top(), under.bottom() + 3);
+    EXPECT_EQ(placed.left(), under.left() - 1);
+    EXPECT_TRUE(room.contains(placed)) << "on the screen";
+    EXPECT_TRUE(room.contains(under));
+    if (!atTheBottom) {
+      EXPECT_EQ(under.top(), top) << "the Text palette stays where it is while there is room";
+    }
   }
 }
 

@@ -387,14 +387,28 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
   }
   EXPECT_TRUE(Kept(second.PageObjects()).empty()) << "one undo takes the whole use back";
   EXPECT_EQ(Kept(first.PageObjects()).size(), 5u) << "the sketch the tool came from is as it was";
+  // Another tool chosen, a quick click on the button takes up the tool chosen last, menu unopened.
+  second.ChooseTool(kToolTranslateArrow);
+  ASSERT_NE(ToolId, kToolCustomInUse);
+  {
+    PopupMenuChoice none(QString{});
+    SendMouse(customButton, QEvent::MouseButtonPress);
+    PumpEvents(100);
+    SendMouse(customButton, QEvent::MouseButtonRelease);
+    PumpEvents(20);
+    EXPECT_TRUE(none.offered.isEmpty()) << none.offered.join(", ").toStdString();
+    EXPECT_EQ(ToolId, kToolCustomInUse);
+    EXPECT_TRUE(customButton->isChecked());
+  }
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 
 // A tool used twice in a sketch that labels its new points: before each click the status line
-// asks for the given still to be clicked, numbered from 1 again in the second use; each use's new
-// points take the letters the tool gave its givens, and the midpoint each use builds takes the
-// sketch's next letter, never one its givens took.
-TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsItsResultsWithTheNextLetters) {
+// asks for the given still to be clicked, numbered from 1 again in the second use. The first
+// use's new points take the letters the tool gave its givens; the second use's, which would
+// repeat them, the sketch's next letters; the midpoint each use builds takes the sketch's next
+// letter, never one its givens took.
+TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsNoTwoPointsAlike) {
   RunningProgram program;
   ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
   CMainFrame* frame = program.app.MainFrame();
@@ -430,8 +444,8 @@ TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsItsResul
     if (object->objectClass == kPointClass) labels.push_back({object->constructionIndex, LabelText(&object->label), object->label.shown});
   }
   const std::vector<Label> expected = {{IndependentObjectConstruction, "A", 1}, {IndependentObjectConstruction, "B", 1},
-                                       {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "A", 1},
-                                       {IndependentObjectConstruction, "B", 1}, {MidpointConstruction, "D", 1}};
+                                       {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "D", 1},
+                                       {IndependentObjectConstruction, "E", 1}, {MidpointConstruction, "F", 1}};
   EXPECT_EQ(labels.size(), expected.size());
   for (std::size_t i = 0; i < std::min(labels.size(), expected.size()); ++i) {
     EXPECT_EQ(labels[i], expected[i]) << "point " << i << ": " << labels[i].text;

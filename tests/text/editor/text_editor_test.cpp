@@ -10,7 +10,10 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_normalize.h"
+#include "core/text/markup/markup_positions.h"
+#include "core/text/markup/markup_kinds.h"
 #include "core/text/markup/stack.h"
+#include "core/text/markup/text_run.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/recording_alerts.h"
@@ -396,6 +399,54 @@ TEST_F(TextEditorTest, StructureKeysTakeTheSelectionIntoTheirFirstPart) {
   EXPECT_EQ(editor_->end - editor_->start, 1);
   EditorKey(editor_, kEditorKeySymbol + 112, false);
   EXPECT_EQ(Normal(), "<H<T2xab><R<!70>>>");
+}
+
+// The position of the first "?" in the tree: its run's start and its place in the run.
+std::int32_t QuestionMarkPosition(MarkupNode* node) {
+  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
+    std::int32_t length = 0;
+    const char* text = child->kind == kMarkupRun ? TextRunGetText(child, &length) : nullptr;
+    const char* mark = text != nullptr ? static_cast<const char*>(std::memchr(text, '?', static_cast<std::size_t>(length))) : nullptr;
+    if (mark != nullptr) return MarkupNodePosition(child) + static_cast<std::int32_t>(mark - text);
+    const std::int32_t below = QuestionMarkPosition(child);
+    if (below >= 0) return below;
+  }
+  return -1;
+}
+
+// A click in the middle of a "?": the "?" that fills a structure's empty slot is selected, so
+// typing replaces it; a "?" among typed text takes a caret like any other character.
+TEST_F(TextEditorTest, AClickOnAnEmptySlotsQuestionMarkSelectsIt) {
+  struct Case {
+    const char* markup;
+    const char* typed;  // the text after a 5 is typed, or null where the click leaves a caret
+  };
+  const Case cases[] = {
+      {"<H<T2xab></<T1x7><T1x?>>>", "<H<T2xab></<T1x7><T1x5>>>"},
+      {"<+<T1xx><T1x?>>", "<+<T1xx><T1x5>>"},
+      {"<R<T1x?>>", "<R<T1x5>>"},
+      {"<H<T3xa?b></<T1x7><T1x8>>>", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    Open(c.markup);
+    const std::int32_t position = QuestionMarkPosition(editor_->tree);
+    ASSERT_GE(position, 0);
+    ShortPoint top{};
+    ShortPoint bottom{};
+    CaretPointsAt(editor_->tree, &editor_->context, position, &top, &bottom);
+    ShortPoint after{};
+    CaretPointsAt(editor_->tree, &editor_->context, position + 1, &after, &bottom);
+    Click(ShortPoint{static_cast<std::int16_t>((top.h + after.h) / 2), static_cast<std::int16_t>((top.v + bottom.v) / 2)}, 10);
+    if (c.typed != nullptr) {
+      EXPECT_EQ(Selection(), std::make_pair(position, position + 1));
+      Type("5");
+      EXPECT_EQ(Normal(), c.typed);
+    } else {
+      EXPECT_EQ(editor_->start, editor_->end);
+    }
+    Close();
+  }
 }
 
 TEST_F(TextEditorTest, AlignmentKeysSetTheStacksOfTheSelection) {
