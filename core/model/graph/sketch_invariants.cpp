@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,11 +54,15 @@ bool ChainHasCycle(ObjectRecord* head, ObjectRecord* ObjectRecord::*link) {
   }
 }
 
-bool PrecedesInList(const ObjectRecord* earlier, const ObjectRecord* object) {
-  for (const ObjectRecord* each = object->previous; each != nullptr; each = each->previous) {
-    if (each == earlier) return true;
+// Each object's place in the object list, so that whether a parent comes before its child is
+// one look-up, not a walk back along the list.
+std::unordered_map<const ObjectRecord*, std::uint32_t> ListPlaces(const SketchRecord* sketch) {
+  std::unordered_map<const ObjectRecord*, std::uint32_t> places;
+  std::uint32_t index = 0;
+  for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    places.emplace(object, index++);
   }
-  return false;
+  return places;
 }
 
 SketchInvariantReport CheckObjectList(const SketchRecord* sketch, std::uint32_t* objects) {
@@ -170,6 +175,7 @@ bool LinksAgree(const SketchRecord* sketch) {
 SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
   // Where the links agree, the counts below hold; else they find the first that does not.
   const bool linksAgree = LinksAgree(sketch);
+  const std::unordered_map<const ObjectRecord*, std::uint32_t> places = ListPlaces(sketch);
   std::uint32_t index = 0;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {
     const PointerList lists[] = {object->parents, object->children, object->data};
@@ -181,7 +187,8 @@ SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
     for (std::uint32_t i = 0; i < parents; ++i) {
       ObjectRecord* parent = ListEntry(object->parents, i);
       if (parent == nullptr || !IsInSketch(parent)) return Broken("object %u: parent %u is not in the sketch", index, i);
-      if (!PrecedesInList(parent, object)) return Broken("object %u: parent %u comes after its child", index, i);
+      const auto place = places.find(parent);
+      if (place == places.end() || place->second >= index) return Broken("object %u: parent %u comes after its child", index, i);
       if (!linksAgree && Occurrences(parent->children, object) != Occurrences(object->parents, parent)) {
         return Broken("object %u: parent %u does not list it as a child as often as it lists the parent", index, i);
       }
