@@ -419,6 +419,13 @@ bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRe
   return CollectInBatch(object, first, last, &own);
 }
 
+namespace {
+
+// Children lists this long or shorter are closed at once in a batch.
+constexpr std::uint32_t kListsClosedAtOnce = 16;
+
+}  // namespace
+
 ChildListBatch::ChildListBatch() {
   if (CurrentSketch != nullptr) stamp_ = ++CurrentSketch->visitGeneration;
 }
@@ -432,9 +439,11 @@ void ChildListBatch::Unlink(ObjectRecord* object) {
   const std::uint32_t count = PointerListLength(object->parents);
   for (std::uint32_t i = 0; i < count; ++i) {
     ObjectRecord* parent = ObjectParent(object, i);
-    // Each parent is noted once; its list keeps the object until the batch finishes.
+    // A short list is closed at once, while it is at hand. A long one is noted once and keeps
+    // the object until the batch finishes; lists only shrink meanwhile, so a parent's list is
+    // either noted or closed at once for the whole batch.
     if (parent->visitStamp == stamp_) continue;
-    if (parents_.Append(parent)) {
+    if (PointerListLength(parent->children) > kListsClosedAtOnce && parents_.Append(parent)) {
       parent->visitStamp = stamp_;
     } else {
       PointerListRemoveLast(parent->children, object);

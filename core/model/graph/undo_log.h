@@ -82,8 +82,8 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
 // be quadratic. Objects taken out through a batch stay in those lists until the batch finishes,
 // which closes every list it touched once, keeping the order of the children that stay. Until
 // then a list may hold children that are out of the sketch; the walks below pass over them.
-// Finish before anything is put back. Without memory to note a parent, that parent's list is
-// closed at once.
+// Finish before anything is put back. Short lists, and those of parents that memory could not be
+// found to note, are closed at once.
 class ChildListBatch {
  public:
   ChildListBatch();
