@@ -2,12 +2,19 @@
 // growth shows in the per_object counter, which stays level for a linear command: clearing
 // everything or a third of a grid of (point, point, segment) triples, with the undo and redo of
 // the clear; freeing pointer lists in a random order; closing the document (every list freed);
-// and opening a document from a file against reading the same bytes from memory.
+// and opening a document from a file against reading the same bytes from memory. The growth
+// figures time one step at 10^3, 10^4 and 10^5 objects each and print its growth exponent from
+// 10^3 to 10^5, which is 1 for a linear step: deleting many children of one point, building them,
+// the reorder after many objects got later parents, the sketch invariant check, and evaluating
+// a long chain of functions each calling the one before.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,16 +22,22 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/calculation_objects.h"
+#include "core/expr/expression_evaluator.h"
 #include "core/files/document_file.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/dependency_order.h"
+#include "core/model/graph/object_creation.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/sketch_invariants.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/delete_selection.h"
+#include "tests/support/calculation_sketch.h"
 #include "tests/support/fixture_steps.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/test_constructions.h"
@@ -243,5 +256,195 @@ void BM_BytesPerObject(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BytesPerObject)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// One step prepared at a size: made before the clock starts, run once under it, undone after.
+class ScaleStep {
+ public:
+  virtual ~ScaleStep() = default;
+  virtual void Run() = 0;
+};
+
+// Writes over more memory than the caches hold, so that each run starts with none of its
+// objects in them: a small sketch made just before its run would else be timed from the caches
+// and a large one from memory, which tells the caches apart, not the growth.
+void EvictCaches() {
+  static std::vector<std::uint8_t> other(std::size_t{128} << 20);
+  for (std::size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<std::uint8_t>(other[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+// The best of a few runs of the step at 10^3, 10^4 and 10^5 objects, each started with cold
+// caches, in milliseconds, and the growth exponent from 10^3 to 10^5.
+template <typename Step>
+void BM_Growth(benchmark::State& state) {
+  constexpr std::int64_t kSizes[] = {1000, 10000, 100000};
+  constexpr int kRuns[] = {15, 7, 5};
+  double best[3] = {0, 0, 0};
+  for (auto _ : state) {
+    for (int size = 0; size < 3; ++size) {
+      best[size] = 1e300;
+      for (int run = 0; run < kRuns[size]; ++run) {
+        auto step = std::make_unique<Step>(kSizes[size]);
+        EvictCaches();
+        const auto start = std::chrono::steady_clock::now();
+        step->Run();
+        const std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
+        best[size] = std::min(best[size], taken.count());
+      }
+    }
+  }
+  state.counters["ms_at_1e3"] = best[0];
+  state.counters["ms_at_1e4"] = best[1];
+  state.counters["ms_at_1e5"] = best[2];
+  state.counters["growth_exponent"] = std::log10(best[2] / best[0]) / 2;
+}
+
+// A point with many segments, one to each of as many other points, on a page of the test
+// constructions.
+class PointWithSegments : public ScaleStep {
+ public:
+  explicit PointWithSegments(std::int64_t segments, bool build) {
+    std::tie(document_, page_) = NewDocumentWithPage();
+    hub_ = FreePoint(0, 0);
+    for (std::int64_t i = 0; i < segments; ++i) ends_.push_back(FreePoint(1 + i % 500, static_cast<double>(i / 500)));
+    if (!build) return;
+    BuildSegments();
+    DeselectAll();
+    // The steps that built the sketch go, so that a step timed does not pay for discarding them
+    // when its own record passes the history's limit.
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+  }
+  ~PointWithSegments() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+  }
+
+ protected:
+  void BuildSegments() {
+    for (ObjectRecord* end : ends_) {
+      segments_.push_back(Construct(kTestSegment, {hub_, end}));
+      if (segments_.back() == nullptr) RequireFixtureStep(-1, "Construct");
+    }
+  }
+
+  TestConstructions constructions_;
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  ObjectRecord* hub_ = nullptr;
+  std::vector<ObjectRecord*> ends_;
+  std::vector<ObjectRecord*> segments_;
+};
+
+// Clears every third segment of the point as one selection, or the point itself, which takes
+// every segment along.
+class ClearSegmentsOfThePoint : public PointWithSegments {
+ public:
+  ClearSegmentsOfThePoint(std::int64_t segments, bool third) : PointWithSegments(segments, true) {
+    if (!third) SelectObject(hub_);
+    for (std::size_t i = 0; third && i < segments_.size(); i += 3) SelectObject(segments_[i]);
+  }
+  void Run() override { RequireFixtureStep(DeleteSelection(), "DeleteSelection"); }
+};
+struct ClearAThirdOfThePointsSegments : ClearSegmentsOfThePoint {
+  explicit ClearAThirdOfThePointsSegments(std::int64_t segments) : ClearSegmentsOfThePoint(segments, true) {}
+};
+struct ClearThePointWithItsSegments : ClearSegmentsOfThePoint {
+  explicit ClearThePointWithItsSegments(std::int64_t segments) : ClearSegmentsOfThePoint(segments, false) {}
+};
+
+// Builds the segments from the point, each construction looking for an equivalent one first.
+class BuildThePointsSegments : public PointWithSegments {
+ public:
+  explicit BuildThePointsSegments(std::int64_t segments) : PointWithSegments(segments, false) {}
+  void Run() override { BuildSegments(); }
+};
+
+// n / 3 pairs of a point and an offset point of it, then n / 3 free points; each offset point is
+// given the free point of its pair's number as its parent, so that it now comes before its
+// parent, and the reorder puts the whole list back in dependency order.
+class ReorderAfterManyMoved : public ScaleStep {
+ public:
+  explicit ReorderAfterManyMoved(std::int64_t objects) {
+    std::tie(document_, page_) = NewDocumentWithPage();
+    std::vector<ObjectRecord*> moved;
+    for (std::int64_t i = 0; i < objects / 3; ++i) {
+      ObjectRecord* point = FreePoint(static_cast<double>(i % 300), static_cast<double>(i / 300));
+      moved.push_back(Construct(kTestOffsetPoint, {point}, nullptr, {1, 1}));
+    }
+    for (ObjectRecord* each : moved) {
+      ObjectRecord* later = FreePoint(0, 0);
+      UnlinkFromParents(each);
+      PointerListFree(&each->parents);
+      PointerList parents = 0;
+      if (!PointerListAppend(&parents, later) || !AttachParents(each, parents)) RequireFixtureStep(-1, "AttachParents");
+    }
+  }
+  ~ReorderAfterManyMoved() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+  }
+  void Run() override { RestoreDependencyOrder(); }
+
+ private:
+  TestConstructions constructions_;
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+};
+
+// The sketch invariant check over a grid.
+class CheckGridInvariants : public ScaleStep {
+ public:
+  explicit CheckGridInvariants(std::int64_t objects) : grid_(BuildGrid(objects)) {}
+  ~CheckGridInvariants() override { FreeGrid(grid_); }
+  void Run() override {
+    if (!CheckSketchInvariants().holds) RequireFixtureStep(-1, "CheckSketchInvariants");
+  }
+
+ private:
+  TestConstructions constructions_;
+  Grid grid_;
+};
+
+// n functions, f(x) = x and each next one 1 + the one before of x, and a calculation that calls
+// the last with an argument new each run, so that every call of the chain runs.
+class EvaluateFunctionChain : public ScaleStep {
+ public:
+  explicit EvaluateFunctionChain(std::int64_t functions) {
+    ObjectRecord* last = sketch_.Calculation({kTokenVariable}, {}, kFormYOfX);
+    for (std::int64_t i = 1; i < functions && last != nullptr; ++i) {
+      last = sketch_.Calculation({1, kTokenPlus, kClassFunctionCall, kTokenVariable, kTokenCloseParenthesis}, {last},
+                                 kFormYOfX);
+    }
+    call_ = last == nullptr ? nullptr : sketch_.Calculation({kClassFunctionCall, 3, kTokenCloseParenthesis}, {last});
+    if (call_ == nullptr) RequireFixtureStep(-1, "Calculation");
+    chainLength_ = static_cast<double>(functions - 1);
+  }
+  void Run() override {
+    CompiledExpression* code = &Calculation(call_)->code;
+    for (std::int32_t i = 0; i < code->literalCount; ++i) code->literals[i] += 0.5;
+    double value = 0;
+    const auto* parents = reinterpret_cast<ObjectRecord* const*>(PointerListData(call_->parents));
+    if (!EvaluateExpression(code, parents, &value) || value != 3.5 + chainLength_) {
+      RequireFixtureStep(-1, "EvaluateExpression");
+    }
+  }
+
+ private:
+  CalculationSketch sketch_;
+  ObjectRecord* call_ = nullptr;
+  double chainLength_ = 0;
+};
+
+// growth_exponent: 1 for a linear step.
+BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, BuildThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, ReorderAfterManyMoved)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, CheckGridInvariants)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, EvaluateFunctionChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

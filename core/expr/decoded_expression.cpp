@@ -122,7 +122,9 @@ bool ExpressionDecoder::DecodeToken(DecodedStep* step) {
         *step = Step(kStepPushParent, depth_++, index);
       } else {
         if (depth_ == 0) return true;
-        *step = Step(kStepCallFunction, 0, index);
+        // The call's slot is the stack's depth with its argument on top: the values below the
+        // argument stay in the slots under it while the function runs.
+        *step = Step(kStepCallFunction, depth_, index);
       }
       return true;
     default:

@@ -1,9 +1,12 @@
 #include "core/expr/expression_evaluator.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "core/expr/decoded_expression.h"
 #include "core/expr/expression_objects.h"
+#include "core/foundation/memory.h"
 #include "core/model/sketch/units.h"
 
 namespace {
@@ -11,31 +14,6 @@ namespace {
 ObjectRecord* const* ParentItems(PointerList parents) {
   if (PointerListLength(parents) == 0) return nullptr;
   return reinterpret_cast<ObjectRecord* const*>(PointerListData(parents));
-}
-
-// Replaces *value, the argument, by the result of calling a function through its call cache.
-bool CallFunction(ObjectRecord* function, double* value) {
-  CalculationParts parts{};
-  if (!ExpressionObjects().calculationParts(function, &parts)) return false;
-  FunctionCallCache* cache = parts.cache;
-  if (cache->valid != 0 && cache->argument == *value) {
-    if (cache->resultDefined == 0) return false;
-    *value = cache->result;
-    return true;
-  }
-  cache->valid = 1;
-  cache->argument = *value;
-  CompiledExpression* code = parts.code;
-  if (code->literalCount > 0) code->literals[0] = *value;
-  double result = 0;
-  if (!EvaluateExpression(code, ParentItems(parts.parents), &result)) {
-    cache->resultDefined = 0;
-    return false;
-  }
-  cache->resultDefined = 1;
-  cache->result = result;
-  *value = result;
-  return true;
 }
 
 // Angles given to sin, cos and tan are in the sketch's unit, read once an evaluation.
@@ -55,21 +33,78 @@ bool Power(double base, double exponent, double* result) {
   return true;
 }
 
+// A buffer of plain records that starts in place and moves to the core's allocator when it
+// must grow; growing answers false when memory runs out, with the buffer as it was.
+template <typename T, std::size_t N>
+class InPlaceBuffer {
+ public:
+  InPlaceBuffer() = default;
+  InPlaceBuffer(const InPlaceBuffer&) = delete;
+  InPlaceBuffer& operator=(const InPlaceBuffer&) = delete;
+  ~InPlaceBuffer() {
+    if (items_ != inPlace_) FreeCoreMemory(items_);
+  }
+  T* Data() { return items_; }
+  bool Reserve(std::size_t wanted) {
+    if (wanted <= capacity_) return true;
+    const std::size_t grown = wanted < 2 * capacity_ ? 2 * capacity_ : wanted;
+    T* fresh = AllocCoreRecords<T>(grown, 0);
+    if (fresh == nullptr) return false;
+    std::memcpy(fresh, items_, capacity_ * sizeof(T));
+    if (items_ != inPlace_) FreeCoreMemory(items_);
+    items_ = fresh;
+    capacity_ = grown;
+    return true;
+  }
+
+ private:
+  T inPlace_[N];
+  T* items_ = inPlace_;
+  std::size_t capacity_ = N;
+};
+
+// Code that called a function and waits for its result.
+struct PendingCall {
+  const DecodedStep* step;  // the call, which the result replaces the argument of
+  const double* literals;
+  ObjectRecord* const* parents;
+  FunctionCallCache* cache;  // of the function this code belongs to; null for the code evaluated
+  std::size_t spillBase;
+};
+
 // The stack while steps run: the top in a register of RunSteps, the values below it in their
-// slots (slot 0 takes the meaningless top of the empty stack).
+// slots (slot 0 takes the meaningless top of the empty stack). A function called runs on the
+// slots above those of its caller, and the caller waits in the list of pending calls, so that
+// calls nest as deep as memory allows without using the call stack.
 struct EvaluationState {
-  double spill[kExpressionStackSize];
+  InPlaceBuffer<double, 4 * kExpressionStackSize> values;
+  InPlaceBuffer<PendingCall, 8> pending;
+  std::size_t pendingCount = 0;
   double top = 0;
   std::int32_t angleUnit = -1;  // read from the sketch when first needed
 };
 
+// The steps of a called function's code, decoded now when the code has none that fit it (its
+// decoded form is a cache of the code); null when memory runs out.
+const DecodedExpression* StepsToCall(CompiledExpression* code) {
+  const DecodedExpression* decoded = code->decoded;
+  if (decoded != nullptr && decoded->code == code->code && decoded->codeLength == code->codeLength &&
+      decoded->literalCount == code->literalCount) {
+    return decoded;
+  }
+  return DecodeCompiledExpression(code) ? code->decoded : nullptr;
+}
+
 enum class RunEnd { kUndefined, kDefined, kResume };
 
 // One dispatch a step, through the jump table of a dense switch. The decoder has checked every
-// stack depth and index, so the steps test only values.
+// stack depth and index, so the steps test only values. A call that its function's cache does
+// not answer runs the function's steps in this same loop, on stack slots above its caller's.
 RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* const* parents,
                 EvaluationState* state, double* result) {
-  double* const spill = state->spill;
+  std::size_t spillBase = 0;
+  double* spill = state->values.Data();
+  FunctionCallCache* running = nullptr;  // the cache of the function whose steps run
   double top = state->top;
   std::int32_t angleUnit = state->angleUnit;
   double power = 0;
@@ -77,15 +112,38 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
     spill[step->slot] = top;
     top = literals[step->operand];
   };
-  for (;; ++step) {
+  // An undefined value leaves every function on the way undefined for its argument.
+  const auto undefined = [&] {
+    if (running != nullptr) running->resultDefined = 0;
+    while (state->pendingCount > 0) {
+      FunctionCallCache* caller = state->pending.Data()[--state->pendingCount].cache;
+      if (caller != nullptr) caller->resultDefined = 0;
+    }
+    return RunEnd::kUndefined;
+  };
+  for (;;) {
     switch (step->operation) {
       case kStepFail:
-        return RunEnd::kUndefined;
-      case kStepFinish:
-        if (std::isnan(top)) return RunEnd::kUndefined;
-        *result = top;
-        return RunEnd::kDefined;
+        return undefined();
+      case kStepFinish: {
+        if (std::isnan(top)) return undefined();
+        if (state->pendingCount == 0) {
+          *result = top;
+          return RunEnd::kDefined;
+        }
+        running->resultDefined = 1;
+        running->result = top;
+        const PendingCall& caller = state->pending.Data()[--state->pendingCount];
+        step = caller.step;
+        literals = caller.literals;
+        parents = caller.parents;
+        running = caller.cache;
+        spillBase = caller.spillBase;
+        spill = state->values.Data() + spillBase;
+        break;
+      }
       case kStepResume:
+        // Only the code evaluated resumes: a called function's steps are decoded whole.
         state->top = top;
         state->angleUnit = angleUnit;
         return RunEnd::kResume;
@@ -102,16 +160,42 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
         break;
       case kStepPushParent: {
         double value = 0;
-        if (!ExpressionObjects().readValue(parents[step->operand], &value)) return RunEnd::kUndefined;
+        if (!ExpressionObjects().readValue(parents[step->operand], &value)) return undefined();
         spill[step->slot] = top;
         top = value;
         break;
       }
       case kStepCallFunction: {
-        double value = top;  // top itself stays a register
-        if (!CallFunction(parents[step->operand], &value)) return RunEnd::kUndefined;
-        top = value;
-        break;
+        CalculationParts parts{};
+        if (!ExpressionObjects().calculationParts(parents[step->operand], &parts)) return undefined();
+        FunctionCallCache* cache = parts.cache;
+        if (cache->valid != 0 && cache->argument == top) {
+          if (cache->resultDefined == 0) return undefined();
+          top = cache->result;
+          break;
+        }
+        cache->valid = 1;
+        cache->argument = top;
+        CompiledExpression* code = parts.code;
+        if (code->literalCount > 0) code->literals[0] = top;
+        const DecodedExpression* decoded = StepsToCall(code);
+        ObjectRecord* const* calledParents = ParentItems(parts.parents);
+        const std::size_t calledBase = spillBase + step->slot;
+        if (decoded == nullptr || (calledParents == nullptr && decoded->readsParents != 0) ||
+            !state->pending.Reserve(state->pendingCount + 1) ||
+            !state->values.Reserve(calledBase + kExpressionStackSize)) {
+          cache->resultDefined = 0;
+          return undefined();
+        }
+        state->pending.Data()[state->pendingCount++] = PendingCall{step, literals, parents, running, spillBase};
+        running = cache;
+        literals = code->literals;
+        parents = calledParents;
+        spillBase = calledBase;
+        spill = state->values.Data() + spillBase;
+        top = 0;
+        step = DecodedSteps(decoded);
+        continue;
       }
       case kStepAdd:
         top = spill[step->slot] + top;
@@ -126,7 +210,7 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
         top = spill[step->slot] / top;
         break;
       case kStepPower:
-        if (!Power(spill[step->slot], top, &power)) return RunEnd::kUndefined;
+        if (!Power(spill[step->slot], top, &power)) return undefined();
         top = power;
         break;
       case kStepAddLiterals:
@@ -157,7 +241,7 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
         pushLiteral();
         [[fallthrough]];
       case kStepPowerLiteral:
-        if (!Power(top, literals[step->second], &power)) return RunEnd::kUndefined;
+        if (!Power(top, literals[step->second], &power)) return undefined();
         top = power;
         break;
       case kStepNegateOfLiteral:
@@ -212,21 +296,21 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
         pushLiteral();
         [[fallthrough]];
       case kStepSqrt:
-        if (top < 0) return RunEnd::kUndefined;
+        if (top < 0) return undefined();
         top = std::sqrt(top);
         break;
       case kStepLnOfLiteral:
         pushLiteral();
         [[fallthrough]];
       case kStepLn:
-        if (top < 0) return RunEnd::kUndefined;
+        if (top < 0) return undefined();
         top = std::log(top);
         break;
       case kStepLogOfLiteral:
         pushLiteral();
         [[fallthrough]];
       case kStepLog:
-        if (top < 0) return RunEnd::kUndefined;
+        if (top < 0) return undefined();
         top = std::log10(top);
         break;
       case kStepSgnOfLiteral:
@@ -249,8 +333,9 @@ RunEnd RunSteps(const DecodedStep* step, const double* literals, ObjectRecord* c
         top = top >= 0 ? std::floor(top) : -std::floor(-top);
         break;
       default:
-        return RunEnd::kUndefined;
+        return undefined();
     }
+    ++step;
   }
 }
 

@@ -1,6 +1,8 @@
 // The evaluator of compiled code: one pass over its decoded steps (decoded_expression.h) on a
-// fixed stack of 25 doubles, allocating nothing. Literals are unit-free; they become the
-// sketch's units as they are pushed.
+// stack of 25 doubles. Functions called run in the same loop, their callers waiting in a list of
+// their own, so calls nest without the call stack; memory is taken only for calls nested deeper
+// than a few, and a nesting memory cannot hold is undefined. Literals are unit-free; they become
+// the sketch's units as they are pushed.
 #pragma once
 
 #include "core/expr/expression_tokens.h"

@@ -1,9 +1,13 @@
 #include "core/expr/expression_units.h"
 
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 
 #include "core/expr/expression_objects.h"
+#include "core/foundation/growing_array.h"
 
 namespace {
 
@@ -23,14 +27,6 @@ UnitPowers Combined(const UnitPowers& base, std::int64_t anglePower, std::int64_
     return UnitPowers{base.anglePower, base.lengthPower, 1};
   }
   return UnitPowers{static_cast<std::int32_t>(anglePower), static_cast<std::int32_t>(lengthPower), inconsistent};
-}
-
-UnitPowers UnitsOfCode(const CompiledExpression& code, PointerList parents, const UnitPowers* variableUnits);
-
-UnitPowers UnitsOfCall(ObjectRecord* function, const UnitPowers& argument) {
-  CalculationParts parts{};
-  if (!ExpressionObjects().calculationParts(function, &parts)) return kInconsistent;
-  return UnitsOfCode(*parts.code, parts.parents, &argument);
 }
 
 UnitPowers Binary(ExpressionToken op, const UnitPowers& a, const UnitPowers& b, bool integralExponent,
@@ -80,59 +76,151 @@ UnitPowers OfFunction(ExpressionToken index, const UnitPowers& x) {
   }
 }
 
+// A code whose units are being worked out: the code analysed, or a function's code for the
+// units of its argument at a call, which its caller waits on. Its stack of units starts at base
+// in the stack all the codes share.
+struct UnitsFrame {
+  const CompiledExpression* code;
+  PointerList parents;
+  std::uint32_t parentCount;
+  std::int32_t position;
+  std::uint32_t base;
+  std::int32_t depth;
+  bool integralJustPushed;
+  std::int32_t integralValue;
+  bool hasVariable;   // literal 0 is x, of the variable's units; else a plain literal
+  UnitPowers variable;
+  ObjectRecord* function;  // whose code this is; null for the code analysed
+};
+
+// The units a function gives for an argument's units, found once an analysis.
+struct CallUnits {
+  ObjectRecord* function;
+  UnitPowers argument;
+  friend bool operator==(const CallUnits&, const CallUnits&) = default;
+};
+struct CallUnitsHash {
+  std::size_t operator()(const CallUnits& call) const {
+    std::size_t hash = std::hash<const void*>()(call.function);
+    for (std::int32_t power : {call.argument.anglePower, call.argument.lengthPower, call.argument.inconsistent}) {
+      hash = hash * 1000003u ^ std::hash<std::int32_t>()(power);
+    }
+    return hash;
+  }
+};
+
+// The units of the code's result. A call of a function analyses the function's code for the
+// argument's units, and the functions it calls in turn: the codes wait in a list of their own,
+// so that calls nest as deep as functions are defined through each other without the call
+// stack, and each function is analysed once for each argument's units it is called with.
+// Without memory for the list, the call's units are inconsistent.
 UnitPowers UnitsOfCode(const CompiledExpression& code, PointerList parents, const UnitPowers* variableUnits) {
   const ExpressionObjectAccess& objects = ExpressionObjects();
-  UnitPowers stack[kExpressionStackSize];
-  int depth = 0;
-  bool integralJustPushed = false;
-  std::int32_t integralValue = 0;
-  const std::uint32_t parentCount = PointerListLength(parents);
-
-  for (std::int32_t i = 0; i < code.codeLength; ++i) {
-    const ExpressionToken token = code.code[i];
-    const ExpressionToken index = IndexOf(token);
-    const bool pushes = ClassOf(token) >= kClassLiteral && ClassOf(token) <= kClassParentValue;
-    if (pushes && depth == kExpressionStackSize) return kInconsistent;
-    const bool wasIntegral = integralJustPushed;
-    integralJustPushed = false;
-    switch (ClassOf(token)) {
-      case kClassLiteral:
-        if (index >= code.literalCount) return kInconsistent;
-        if (index == 0 && variableUnits != nullptr) {
-          stack[depth++] = *variableUnits;
+  GrowingArray<UnitsFrame> frames;
+  GrowingArray<UnitPowers> units;
+  std::unordered_map<CallUnits, UnitPowers, CallUnitsHash> known;
+  const UnitsFrame analysed{&code,   parents, PointerListLength(parents), 0, 0, 0, false, 0, variableUnits != nullptr,
+                            variableUnits != nullptr ? *variableUnits : kDimensionless, nullptr};
+  std::uint32_t reserved = 0;
+  // The stack of units grows by half again when it must, so that deep calls copy it seldom.
+  const auto reserveUnits = [&units, &reserved](std::uint32_t wanted) {
+    if (wanted <= reserved) return true;
+    const std::uint32_t grown = wanted + wanted / 2;
+    if (!units.Reserve(grown)) return false;
+    reserved = grown;
+    return true;
+  };
+  if (!reserveUnits(kExpressionStackSize) || !frames.Append(analysed)) return kInconsistent;
+  UnitPowers result = kInconsistent;
+  for (;;) {
+    UnitsFrame& frame = frames.Back();
+    UnitPowers* stack = &units[frame.base];
+    bool ended = frame.position >= frame.code->codeLength;
+    result = ended && frame.depth > 0 ? stack[frame.depth - 1] : kInconsistent;
+    if (!ended) {
+      const ExpressionToken token = frame.code->code[frame.position++];
+      const ExpressionToken index = IndexOf(token);
+      const bool pushes = ClassOf(token) >= kClassLiteral && ClassOf(token) <= kClassParentValue;
+      const bool wasIntegral = frame.integralJustPushed;
+      frame.integralJustPushed = false;
+      // Unless the token is taken, the code ends here, inconsistent.
+      ended = true;
+      switch (pushes && frame.depth == kExpressionStackSize ? kClassMask : ClassOf(token)) {
+        case kClassLiteral:
+          if (index >= frame.code->literalCount) break;
+          ended = false;
+          if (index == 0 && frame.hasVariable) {
+            stack[frame.depth++] = frame.variable;
+            break;
+          }
+          stack[frame.depth++] = kDimensionless;
+          if (const double v = frame.code->literals[index]; std::floor(v) == v && std::fabs(v) < kIntegralLiteralLimit) {
+            frame.integralJustPushed = true;
+            frame.integralValue = static_cast<std::int32_t>(v);
+          }
+          break;
+        case kClassAngleLiteral:
+          stack[frame.depth++] = UnitPowers{1, 0, 0};
+          ended = false;
+          break;
+        case kClassLengthLiteral:
+          stack[frame.depth++] = UnitPowers{0, 1, 0};
+          ended = false;
+          break;
+        case kClassParentValue:
+          if (index >= frame.parentCount) break;
+          stack[frame.depth++] = objects.dimensions(static_cast<const ObjectRecord*>(PointerListAt(frame.parents, index)));
+          ended = false;
+          break;
+        case kClassFunctionCall: {
+          if (index >= frame.parentCount || frame.depth == 0) break;
+          ended = false;
+          auto* function = static_cast<ObjectRecord*>(PointerListAt(frame.parents, index));
+          const std::uint32_t top = frame.base + static_cast<std::uint32_t>(frame.depth) - 1;
+          const UnitPowers argument = units[top];
+          const auto found = known.find(CallUnits{function, argument});
+          if (found != known.end()) {
+            units[top] = found->second;
+            break;
+          }
+          CalculationParts parts{};
+          // The units grow before the frames: what frame names stays in place until the call
+          // is put on top of it.
+          if (!objects.calculationParts(function, &parts) || !reserveUnits(top + 1 + kExpressionStackSize) ||
+              !frames.Append(UnitsFrame{parts.code, parts.parents, PointerListLength(parts.parents), 0, top + 1, 0, false,
+                                        0, true, argument, function})) {
+            units[top] = kInconsistent;
+          }
           break;
         }
-        stack[depth++] = kDimensionless;
-        if (const double v = code.literals[index]; std::floor(v) == v && std::fabs(v) < kIntegralLiteralLimit) {
-          integralJustPushed = true;
-          integralValue = static_cast<std::int32_t>(v);
-        }
-        break;
-      case kClassAngleLiteral: stack[depth++] = UnitPowers{1, 0, 0}; break;
-      case kClassLengthLiteral: stack[depth++] = UnitPowers{0, 1, 0}; break;
-      case kClassParentValue:
-        if (index >= parentCount) return kInconsistent;
-        stack[depth++] = objects.dimensions(static_cast<const ObjectRecord*>(PointerListAt(parents, index)));
-        break;
-      case kClassFunctionCall:
-        if (index >= parentCount || depth == 0) return kInconsistent;
-        stack[depth - 1] = UnitsOfCall(static_cast<ObjectRecord*>(PointerListAt(parents, index)), stack[depth - 1]);
-        break;
-      case kClassOperator:
-        if (token == kTokenNegate || token > kTokenNegate) break;
-        if (depth < 2) return kInconsistent;
-        --depth;
-        stack[depth - 1] = Binary(token, stack[depth - 1], stack[depth], wasIntegral, integralValue);
-        break;
-      case kClassFunction:
-        if (depth == 0) return kInconsistent;
-        stack[depth - 1] = OfFunction(index, stack[depth - 1]);
-        break;
-      default:
-        return kInconsistent;
+        case kClassOperator:
+          ended = false;
+          if (token == kTokenNegate || token > kTokenNegate) break;
+          if (frame.depth < 2) {
+            ended = true;
+            break;
+          }
+          --frame.depth;
+          stack[frame.depth - 1] = Binary(token, stack[frame.depth - 1], stack[frame.depth], wasIntegral, frame.integralValue);
+          break;
+        case kClassFunction:
+          if (frame.depth == 0) break;
+          ended = false;
+          stack[frame.depth - 1] = OfFunction(index, stack[frame.depth - 1]);
+          break;
+        default:
+          break;
+      }
+      if (!ended) continue;
     }
+    // The code's units are known: they go to the call that waits on them.
+    const UnitsFrame done = frames.Back();
+    frames.Pop();
+    if (frames.Empty()) return result;
+    if (done.function != nullptr) known[CallUnits{done.function, done.variable}] = result;
+    UnitsFrame& caller = frames.Back();
+    units[caller.base + static_cast<std::uint32_t>(caller.depth) - 1] = result;
   }
-  return depth > 0 ? stack[depth - 1] : kInconsistent;
 }
 
 }  // namespace

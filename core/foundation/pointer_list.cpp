@@ -326,6 +326,18 @@ void PointerListRemove(PointerList handle, void* entry, bool keepOrder) {
   }
 }
 
+void PointerListRemoveLast(PointerList handle, void* entry) {
+  FIGURETTE_ASSERT(IsListBlock(handle));
+  const std::uint32_t count = BlockCount(handle);
+  void** entries = BlockEntries(handle);
+  for (std::uint32_t i = count; i-- > 0;) {
+    if (entries[i] != entry) continue;
+    std::memmove(entries + i, entries + i + 1, (count - i - 1) * sizeof(void*));
+    SetBlockHeader(handle, BlockCapacity(handle), count - 1);
+    return;
+  }
+}
+
 std::uint32_t PointerListCount(PointerList handle, std::uint32_t* count) {
   if (handle == 0) {
     *count = 0;

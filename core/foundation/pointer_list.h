@@ -46,6 +46,10 @@ bool PointerListNew(std::uint32_t capacity, std::uint32_t count, PointerList* ha
 void PointerListFree(PointerList* handle);
 bool PointerListAppend(PointerList* handle, void* entry);
 void PointerListRemove(PointerList handle, void* entry, bool keepOrder);
+// Removes the last occurrence of entry, keeping the order of the others. It searches from the
+// end, so that taking back the newest entries, or removing entries newest first, costs nothing
+// per entry that stays.
+void PointerListRemoveLast(PointerList handle, void* entry);
 std::uint32_t PointerListCount(PointerList handle, std::uint32_t* count);
 void** PointerListItems(PointerList handle, std::uint32_t* count);
 void** PointerListData(PointerList handle);
@@ -67,6 +71,20 @@ inline std::uint32_t PointerListLength(PointerList handle) {
   std::uint32_t count = 0;
   PointerListCount(handle, &count);
   return count;
+}
+
+// Drops the entries keep answers false for, keeping the order of the others, in one pass.
+template <typename Keep>
+void PointerListKeepIf(PointerList handle, Keep keep) {
+  std::uint32_t count = 0;
+  PointerListCount(handle, &count);
+  if (count == 0) return;
+  void** entries = PointerListData(handle);
+  std::uint32_t kept = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (keep(entries[i])) entries[kept++] = entries[i];
+  }
+  if (kept != count) PointerListSetCount(handle, kept);
 }
 
 // Checks of the current pool for the sketch invariant checker: null when all holds, else what is

@@ -7,10 +7,12 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/expr/token_words.h"
 #include "tests/support/failing_allocator.h"
 #include "tests/support/fake_expression_objects.h"
+#include "tests/support/small_stack.h"
 
 namespace {
 
@@ -195,6 +197,42 @@ TEST_F(EvaluatorTest, AnUndefinedFunctionResultIsCachedAsUndefined) {
   EXPECT_EQ(Calculate("f0( f0( 16 ) )", {root}), 2);
   ObjectRecord* notAFunction = world.Value(1);
   EXPECT_EQ(Calculate("f0( 4 )", {notAFunction}), kUndefined);
+}
+
+// Functions each defined through the one before, called from the last: the calls nest as deep
+// as the chain is long, on a small stack, and an undefined value at the bottom leaves every
+// function on the way undefined for its argument.
+TEST_F(EvaluatorTest, AChainOfFunctionsEachCallingTheOneBeforeEvaluatesWithoutTheCallStack) {
+  constexpr int kDepth = 200000;
+  std::vector<ObjectRecord*> chain{world.Calculation(kFormYOfX, TokenWords("sqrt( x )"))};
+  for (int i = 1; i < kDepth; ++i) {
+    chain.push_back(world.Calculation(kFormYOfX, TokenWords("1 + f0( x )"), {chain.back()}));
+    ASSERT_NE(chain.back(), nullptr);
+  }
+  auto onSmallStack = [this](ObjectRecord* object) {
+    std::optional<double> result;
+    OnSmallStack([&] {
+      FakeExpressionObject& calculation = FakeExpressionWorld::Of(object);
+      double value = 0;
+      if (EvaluateExpression(&calculation.code, ParentsOf(calculation), &value)) result = value;
+    });
+    return result;
+  };
+  // f(x) = 1 + g(x) keeps its 1 on the stack below the call while the call runs.
+  ObjectRecord* call = world.Calculation(kFormCalculation, TokenWords("3 + f0( 0 )"), {chain.back()});
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(onSmallStack(call), 3 + (kDepth - 1));
+  EXPECT_EQ(FakeExpressionWorld::Of(chain.front()).cache.argument, 0);
+
+  ObjectRecord* undefined = world.Calculation(kFormCalculation, TokenWords("f0( neg 1 )"), {chain.back()});
+  ASSERT_NE(undefined, nullptr);
+  EXPECT_EQ(onSmallStack(undefined), kUndefined);
+  for (ObjectRecord* function : {chain.front(), chain[kDepth / 2], chain.back()}) {
+    const FunctionCallCache& cache = FakeExpressionWorld::Of(function).cache;
+    EXPECT_EQ(cache.valid, 1);
+    EXPECT_EQ(cache.argument, -1);
+    EXPECT_EQ(cache.resultDefined, 0);
+  }
 }
 
 TEST_F(EvaluatorTest, DamagedCodeIsUndefinedAndNeverOverrunsTheStack) {

@@ -62,8 +62,24 @@ ObjectRecord* FindEquivalentObject(std::int32_t rule, PointerList parents, Point
   auto* parent0 = static_cast<ObjectRecord*>(PointerListAt(parents, 0));
   if (parent0 == nullptr) return nullptr;
 
+  // A match of any rule but 9 has the same parents, so it is a child of each of them: the
+  // parent with the fewest children is searched, so that building many objects on one parent
+  // (segments from one point) does not search all that parent's children each time.
+  ObjectRecord* searched = parent0;
+  if (rule != 9) {
+    std::uint32_t fewest = PointerListLength(parent0->children);
+    const std::uint32_t parentCount = PointerListLength(parents);
+    for (std::uint32_t i = 1; i < parentCount && fewest > 0; ++i) {
+      auto* parent = static_cast<ObjectRecord*>(PointerListAt(parents, i));
+      const std::uint32_t count = parent != nullptr ? PointerListLength(parent->children) : 0;
+      if (parent != nullptr && count < fewest) {
+        searched = parent;
+        fewest = count;
+      }
+    }
+  }
   std::uint32_t childCount = 0;
-  auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(parent0->children, &childCount));
+  auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(searched->children, &childCount));
   for (std::uint32_t i = 0; i < childCount; ++i) {
     ObjectRecord* candidate = children[i];
     if (candidate->constructionIndex != constructionIndex) continue;

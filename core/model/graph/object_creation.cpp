@@ -272,7 +272,7 @@ bool AttachParents(ObjectRecord* object, PointerList parents) {
     if (!PointerListAppend(&parent->children, object)) {
       for (std::uint32_t j = 0; j < i; ++j) {
         auto* joined = static_cast<ObjectRecord*>(PointerListAt(parents, j));
-        PointerListRemove(joined->children, object, true);
+        PointerListRemoveLast(joined->children, object);
       }
       PointerListFree(&parents);
       object->parents = 0;
@@ -287,7 +287,8 @@ void UnlinkFromParents(ObjectRecord* object) {
   const std::uint32_t count = PointerListLength(object->parents);
   for (std::uint32_t i = 0; i < count; ++i) {
     auto* parent = static_cast<ObjectRecord*>(PointerListAt(object->parents, i));
-    // A parent listed twice holds the child twice; one removal per listing.
-    PointerListRemove(parent->children, object, true);
+    // A parent listed twice holds the child twice; one removal per listing. The search runs from
+    // the end, where the newest children are: walks that delete dependents take the last first.
+    PointerListRemoveLast(parent->children, object);
   }
 }

@@ -53,11 +53,65 @@ bool ChainHasCycle(ObjectRecord* head, ObjectRecord* ObjectRecord::*link) {
   }
 }
 
-bool PrecedesInList(const ObjectRecord* earlier, const ObjectRecord* object) {
-  for (const ObjectRecord* each = object->previous; each != nullptr; each = each->previous) {
-    if (each == earlier) return true;
+// Each object's place in the object list, by its address: an open-addressed table, so that
+// whether a parent comes before its child is one look-up, and building the table takes no
+// allocation per object.
+class ListPlaces {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  explicit ListPlaces(const SketchRecord* sketch) {
+    std::size_t objects = 0;
+    for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) ++objects;
+    std::size_t capacity = 16;
+    while (capacity < 2 * objects) capacity *= 2;
+    slots_.assign(capacity, Slot{nullptr, kNone});
+    mask_ = capacity - 1;
+    std::uint32_t place = 0;
+    for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+      std::size_t at = Home(object);
+      while (slots_[at].object != nullptr && slots_[at].object != object) at = (at + 1) & mask_;
+      if (slots_[at].object == nullptr) slots_[at] = Slot{object, place};
+      ++place;
+    }
   }
-  return false;
+  // The place of an object, kNone for one that is not in the list.
+  std::uint32_t Of(const ObjectRecord* object) const {
+    if (object == nullptr) return kNone;
+    for (std::size_t at = Home(object);; at = (at + 1) & mask_) {
+      if (slots_[at].object == object) return slots_[at].place;
+      if (slots_[at].object == nullptr) return kNone;
+    }
+  }
+
+ private:
+  struct Slot {
+    const ObjectRecord* object;
+    std::uint32_t place;
+  };
+  std::size_t Home(const ObjectRecord* object) const {
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+           mask_;
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+// Sorts keys: a few by comparison, many in four passes of sixteen bits, in time linear in their
+// number.
+void SortKeys(std::vector<std::uint64_t>* keys) {
+  if (keys->size() < 65536) {
+    std::sort(keys->begin(), keys->end());
+    return;
+  }
+  std::vector<std::uint64_t> other(keys->size());
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::vector<std::size_t> starts(65537, 0);
+    for (std::uint64_t key : *keys) ++starts[((key >> shift) & 0xFFFF) + 1];
+    for (std::size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+    for (std::uint64_t key : *keys) other[starts[(key >> shift) & 0xFFFF]++] = key;
+    keys->swap(other);
+  }
 }
 
 SketchInvariantReport CheckObjectList(const SketchRecord* sketch, std::uint32_t* objects) {
@@ -151,25 +205,37 @@ SketchInvariantReport CheckSelection(const SketchRecord* sketch) {
 }
 
 // Whether every link from a parent to a child is listed as often on both sides: the links as
-// (parent, child) pairs, once from the children lists and once from the parents lists, sorted
-// and compared, so that a point with many dependents costs no more than its links.
-bool LinksAgree(const SketchRecord* sketch) {
-  std::vector<std::pair<const ObjectRecord*, const ObjectRecord*>> fromChildren;
-  std::vector<std::pair<const ObjectRecord*, const ObjectRecord*>> fromParents;
-  for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+// (parent, child) pairs of list places, once from the children lists and once from the parents
+// lists, sorted and compared, so that a point with many dependents costs no more than its
+// links. A relative outside the list makes them disagree.
+bool LinksAgree(const SketchRecord* sketch, const ListPlaces& places) {
+  std::vector<std::uint64_t> fromChildren;
+  std::vector<std::uint64_t> fromParents;
+  std::uint64_t index = 0;
+  for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {
     const std::uint32_t children = PointerListLength(object->children);
-    for (std::uint32_t i = 0; i < children; ++i) fromChildren.emplace_back(object, ListEntry(object->children, i));
+    for (std::uint32_t i = 0; i < children; ++i) {
+      const std::uint32_t child = places.Of(ListEntry(object->children, i));
+      if (child == ListPlaces::kNone) return false;
+      fromChildren.push_back(index << 32 | child);
+    }
     const std::uint32_t parents = PointerListLength(object->parents);
-    for (std::uint32_t i = 0; i < parents; ++i) fromParents.emplace_back(ListEntry(object->parents, i), object);
+    for (std::uint32_t i = 0; i < parents; ++i) {
+      const std::uint32_t parent = places.Of(ListEntry(object->parents, i));
+      if (parent == ListPlaces::kNone) return false;
+      fromParents.push_back(std::uint64_t{parent} << 32 | index);
+    }
   }
-  std::sort(fromChildren.begin(), fromChildren.end());
-  std::sort(fromParents.begin(), fromParents.end());
+  if (fromChildren.size() != fromParents.size()) return false;
+  SortKeys(&fromChildren);
+  SortKeys(&fromParents);
   return fromChildren == fromParents;
 }
 
 SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
   // Where the links agree, the counts below hold; else they find the first that does not.
-  const bool linksAgree = LinksAgree(sketch);
+  const ListPlaces places(sketch);
+  const bool linksAgree = LinksAgree(sketch, places);
   std::uint32_t index = 0;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {
     const PointerList lists[] = {object->parents, object->children, object->data};
@@ -181,7 +247,8 @@ SketchInvariantReport CheckFamilies(const SketchRecord* sketch) {
     for (std::uint32_t i = 0; i < parents; ++i) {
       ObjectRecord* parent = ListEntry(object->parents, i);
       if (parent == nullptr || !IsInSketch(parent)) return Broken("object %u: parent %u is not in the sketch", index, i);
-      if (!PrecedesInList(parent, object)) return Broken("object %u: parent %u comes after its child", index, i);
+      const std::uint32_t place = places.Of(parent);
+      if (place == ListPlaces::kNone || place >= index) return Broken("object %u: parent %u comes after its child", index, i);
       if (!linksAgree && Occurrences(parent->children, object) != Occurrences(object->parents, parent)) {
         return Broken("object %u: parent %u does not list it as a child as often as it lists the parent", index, i);
       }

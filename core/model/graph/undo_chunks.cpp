@@ -70,8 +70,9 @@ void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, st
     selected = true;
   }
   if (selected) DeselectStamped(stamp);
+  ChildListBatch batch;
   for (std::size_t i = 0; i < count; ++i) {
-    RemoveObjectForUndo(ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*)), keep);
+    RemoveObjectForUndo(ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*)), keep, &batch);
   }
 }
 
@@ -211,13 +212,36 @@ bool PlayedByThePlayer(std::uint8_t type) {
 
 
 
+// The last child of an object that is still in the sketch: a batch leaves children that have
+// gone out in their parents' lists for a while.
+ObjectRecord* LastChildInSketch(const ObjectRecord* object) {
+  std::uint32_t count = 0;
+  void** children = PointerListItems(object->children, &count);
+  while (count > 0) {
+    auto* child = static_cast<ObjectRecord*>(children[--count]);
+    if (IsInSketch(child)) return child;
+  }
+  return nullptr;
+}
+
+// The first child at or after *from still in the sketch; *from is left at it.
+ObjectRecord* NextChildInSketch(const ObjectRecord* object, std::uint32_t* from) {
+  std::uint32_t count = 0;
+  void** children = PointerListItems(object->children, &count);
+  for (; *from < count; ++*from) {
+    auto* child = static_cast<ObjectRecord*>(children[*from]);
+    if (IsInSketch(child)) return child;
+  }
+  return nullptr;
+}
+
 // The parent that an object's companion rule takes along at a step of the deletion walk, when
 // its condition holds then (null: none at this step); *done once the rule has no more steps.
 ObjectRecord* CompanionAtStep(ObjectRecord* object, std::uint32_t step, bool* done) {
   const std::uint32_t rule =
       (ActiveRules->construction(object->constructionIndex).flags >> kCompanionRuleShift) & kCompanionRuleMask;
   auto childless = [](ObjectRecord* parent) {
-    return parent != nullptr && IsInSketch(parent) && PointerListLength(parent->children) == 0;
+    return parent != nullptr && IsInSketch(parent) && LastChildInSketch(parent) == nullptr;
   };
   *done = false;
   switch (rule) {
@@ -248,21 +272,63 @@ ObjectRecord* CompanionAtStep(ObjectRecord* object, std::uint32_t step, bool* do
 }
 
 // An object of the deletion walk: step 0 while its dependents are still to go, then one more
-// than the companion step to try next.
+// than the companion step to try next. Its children before nextChild have left.
 struct DeletionFrame {
   ObjectRecord* object;
   std::uint32_t step;
+  std::uint32_t nextChild;
 };
+
+bool CollectInBatch(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last, ChildListBatch* batch) {
+  // An explicit stack in place of the call stack: a chain of dependents may be a million deep.
+  GrowingArray<DeletionFrame> stack;
+  if (!stack.Append({object, 0, 0})) return false;
+  while (!stack.Empty()) {
+    DeletionFrame& frame = stack.Back();
+    ObjectRecord* each = frame.object;
+    if (frame.step == 0) {
+      // The children in list order, as they come in the list that a batch leaves whole.
+      if (ObjectRecord* child = NextChildInSketch(each, &frame.nextChild)) {
+        if (!stack.Append({child, 0, 0})) return false;
+        continue;
+      }
+      // Taken already, as the companion of one of its dependents.
+      if (!IsInSketch(each)) {
+        stack.Pop();
+        continue;
+      }
+      TakeOutForUndo(each, kMarkEventOutForUndo, batch);
+      each->chainLink = nullptr;
+      if (*first == nullptr) {
+        *first = each;
+      } else {
+        (*last)->chainLink = each;
+      }
+      *last = each;
+      frame.step = 1;
+    }
+    bool done = false;
+    ObjectRecord* companion = nullptr;
+    while (!done && companion == nullptr) companion = CompanionAtStep(each, frame.step++ - 1, &done);
+    if (done) {
+      stack.Pop();
+    } else if (!stack.Append({companion, 0, 0})) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
 void DeleteWithDependents(ObjectRecord* object) {
-  // The walk goes down first children and back up the chain links it leaves on the way, so that
-  // it needs neither the call stack nor memory, whatever the depth.
+  // The walk goes down last children and back up the chain links it leaves on the way, so that
+  // it needs neither the call stack nor memory, whatever the depth. Each object deleted is then
+  // the last child of its parent on the walk, which drops it without moving the others.
   object->chainLink = nullptr;
   ObjectRecord* current = object;
   while (current != nullptr) {
-    if (auto* child = static_cast<ObjectRecord*>(PointerListAt(current->children, 0))) {
+    if (ObjectRecord* child = LastChildInSketch(current)) {
       child->chainLink = current;
       current = child;
       continue;
@@ -292,19 +358,21 @@ void ReleaseUndoChunkData(std::uint8_t type, std::uint32_t length, std::uint8_t*
   if (type < kUndoChunkTypeCount && Registry[type].release != nullptr) Registry[type].release(length, data, redoSide);
 }
 
-void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep) {
+void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* batch) {
   if (!IsInSketch(object)) return;
-  while (ObjectRecord* child = static_cast<ObjectRecord*>(PointerListAt(object->children, 0))) {
-    DeleteWithDependents(child);
-  }
-  TakeOutForUndo(object, keep);
+  while (ObjectRecord* child = LastChildInSketch(object)) DeleteWithDependents(child);
+  TakeOutForUndo(object, keep, batch);
 }
 
-void TakeOutForUndo(ObjectRecord* object, std::int32_t keep) {
+void TakeOutForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* batch) {
   if (!IsInSketch(object)) return;
   if (IsSelected(object)) DeselectObject(object);
   InvalidateObject(object);
-  UnlinkFromParents(object);
+  if (batch != nullptr) {
+    batch->Unlink(object);
+  } else {
+    UnlinkFromParents(object);
+  }
   ObjectRecord* neighbour = object->previous;
   RemoveObjectFromSketch(object);
   // Kept while the object is out, so that a restore puts it back in its place.
@@ -322,7 +390,7 @@ void TakeOutForUndo(ObjectRecord* object, std::int32_t keep) {
   for (std::uint32_t i = 0; i < count; ++i) {
     ObjectRecord* parent = ObjectParent(object, i);
     if (!PointerListAppend(&parent->children, object)) {
-      for (std::uint32_t j = 0; j < i; ++j) PointerListRemove(ObjectParent(object, j)->children, object, true);
+      for (std::uint32_t j = 0; j < i; ++j) PointerListRemoveLast(ObjectParent(object, j)->children, object);
       object->previous = remembered;
       return kResultOutOfMemory;
     }
@@ -345,43 +413,51 @@ void RestoreDeletionChain(ObjectRecord* first) {
   for (ObjectRecord* each = reversed; each != nullptr; each = each->chainLink) (void)RestoreDeletedObject(each);
 }
 
-bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last) {
-  // An explicit stack in place of the call stack: a chain of dependents may be a million deep.
-  GrowingArray<DeletionFrame> stack;
-  if (!stack.Append({object, 0})) return false;
-  while (!stack.Empty()) {
-    DeletionFrame& frame = stack.Back();
-    ObjectRecord* each = frame.object;
-    if (frame.step == 0) {
-      if (auto* child = static_cast<ObjectRecord*>(PointerListAt(each->children, 0))) {
-        if (!stack.Append({child, 0})) return false;
-        continue;
-      }
-      // Taken already, as the companion of one of its dependents.
-      if (!IsInSketch(each)) {
-        stack.Pop();
-        continue;
-      }
-      RemoveObjectForUndo(each, kMarkEventOutForUndo);
-      each->chainLink = nullptr;
-      if (*first == nullptr) {
-        *first = each;
-      } else {
-        (*last)->chainLink = each;
-      }
-      *last = each;
-      frame.step = 1;
-    }
-    bool done = false;
-    ObjectRecord* companion = nullptr;
-    while (!done && companion == nullptr) companion = CompanionAtStep(each, frame.step++ - 1, &done);
-    if (done) {
-      stack.Pop();
-    } else if (!stack.Append({companion, 0})) {
-      return false;
+bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last, ChildListBatch* batch) {
+  if (batch != nullptr) return CollectInBatch(object, first, last, batch);
+  ChildListBatch own;
+  return CollectInBatch(object, first, last, &own);
+}
+
+namespace {
+
+// Children lists this long or shorter are closed at once in a batch.
+constexpr std::uint32_t kListsClosedAtOnce = 16;
+
+}  // namespace
+
+ChildListBatch::ChildListBatch() {
+  if (CurrentSketch != nullptr) stamp_ = ++CurrentSketch->visitGeneration;
+}
+
+void ChildListBatch::Unlink(ObjectRecord* object) {
+  if (CurrentSketch == nullptr) {
+    UnlinkFromParents(object);
+    return;
+  }
+  ++CurrentSketch->structureCounter;
+  const std::uint32_t count = PointerListLength(object->parents);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ObjectRecord* parent = ObjectParent(object, i);
+    // A short list is closed at once, while it is at hand. A long one is noted once and keeps
+    // the object until the batch finishes; lists only shrink meanwhile, so a parent's list is
+    // either noted or closed at once for the whole batch.
+    if (parent->visitStamp == stamp_) continue;
+    if (PointerListLength(parent->children) > kListsClosedAtOnce && parents_.Append(parent)) {
+      parent->visitStamp = stamp_;
+    } else {
+      PointerListRemoveLast(parent->children, object);
     }
   }
-  return true;
+}
+
+void ChildListBatch::Finish() {
+  if (parents_.Empty()) return;
+  for (std::uint32_t i = 0; i < parents_.Count(); ++i) {
+    PointerListKeepIf(parents_[i]->children, [](void* child) { return IsInSketch(static_cast<ObjectRecord*>(child)); });
+  }
+  parents_.Clear();
+  if (CurrentSketch != nullptr) ++CurrentSketch->structureCounter;
 }
 
 void ResetUndoChunkTypes() { Registry = std::to_array(kPlayerChunkTypes); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/foundation/growing_array.h"
 #include "core/foundation/result_code.h"
 
 struct ObjectRecord;
@@ -76,18 +77,43 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
 [[nodiscard]] ResultCode UndoOrRedo(bool undo);
 [[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data);
 
-void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep);
+// Taking objects out one at a time closes the gap each leaves in its parents' children lists at
+// once, moving the rest of a long list every time: deleting many children of one parent would
+// be quadratic. Objects taken out through a batch stay in those lists until the batch finishes,
+// which closes every list it touched once, keeping the order of the children that stay. Until
+// then a list may hold children that are out of the sketch; the walks below pass over them.
+// Finish before anything is put back. Short lists, and those of parents that memory could not be
+// found to note, are closed at once.
+class ChildListBatch {
+ public:
+  ChildListBatch();
+  ~ChildListBatch() { Finish(); }
+  ChildListBatch(const ChildListBatch&) = delete;
+  ChildListBatch& operator=(const ChildListBatch&) = delete;
+  // Notes the object's parents, for an object about to leave the sketch.
+  void Unlink(ObjectRecord* object);
+  void Finish();
+
+ private:
+  std::uint32_t stamp_ = 0;
+  GrowingArray<ObjectRecord*> parents_;
+};
+
+// Takes the object out for undo after deleting for good the dependents it still has. With a
+// batch its parents' lists are closed when the batch finishes.
+void RemoveObjectForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* batch = nullptr);
 // Deletes an object and everything that depends on it, dependents first, for good.
 void DeleteWithDependents(ObjectRecord* object);
 // Takes the object out as RemoveObjectForUndo does, but leaves its children list alone: its
 // dependents were given other parents first and come back to it when the step is undone.
-void TakeOutForUndo(ObjectRecord* object, std::int32_t keep);
+void TakeOutForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* batch = nullptr);
 [[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object);
 // Builds the deletion chain of an object: its dependents first, then the object, then the
 // parents its construction's companion rule takes along. Each object leaves the sketch. False
 // when the walk found no memory: the objects chained so far have left (RestoreDeletionChain
-// brings them back).
-[[nodiscard]] bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last);
+// brings them back, once the batch has finished). Without a batch, one serves this call.
+[[nodiscard]] bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRecord** last,
+                                          ChildListBatch* batch = nullptr);
 // Puts the objects of such a chain back, parents before the dependents that left first (a
 // deletion whose undo step could not be recorded).
 void RestoreDeletionChain(ObjectRecord* first);

@@ -327,30 +327,34 @@ void SetButtonPressed(ObjectRecord* button, bool pressed) {
 bool IsButtonPressed(const ObjectRecord* button) { return (button->drawFlags & kButtonHeldDrawFlag) != 0; }
 
 void ButtonLeaveRunning(ObjectRecord* button) {
-  ActionButtonData* data = ButtonData(button);
-  if (data->runningCount > 0) --data->runningCount;
-  if (data->runningCount == 0) {
-    ObjectRecord* presenter = data->presenter;
-    data->presenter = nullptr;
-    RemoveFromQueue(button->next == kNotLinked ? nullptr : CurrentSketch, button);
-    InvalidateObject(button);
-    if (presenter != nullptr) ButtonLeaveRunning(presenter);
-    return;
-  }
-  if (data->action != kButtonPresent || data->runningCount != 1) return;
-  if (IsSequence(button)) {
+  // A button that stops may stop the presentation that ran it, and that one the one that ran it:
+  // a loop up the presenters, so that presentations nested however deep take no call each.
+  while (button != nullptr) {
+    ActionButtonData* data = ButtonData(button);
+    if (data->runningCount > 0) --data->runningCount;
+    if (data->runningCount == 0) {
+      ObjectRecord* presenter = data->presenter;
+      data->presenter = nullptr;
+      RemoveFromQueue(button->next == kNotLinked ? nullptr : CurrentSketch, button);
+      InvalidateObject(button);
+      button = presenter;
+      continue;
+    }
+    if (data->action != kButtonPresent || data->runningCount != 1) return;
+    if (!IsSequence(button)) {
+      if (EndMode(data) == 1) FinishPresentation(button);
+      return;
+    }
     if (data->nextTarget < static_cast<std::int32_t>(TargetCount(button))) {
       if (data->secondParameter != 0) {
         QueueButton(button, data->secondParameter);
       } else {
         RunNextTarget(button);
       }
-    } else {
-      RemoveFromQueue(CurrentSketch, button);
-      ButtonLeaveRunning(button);
+      return;
     }
-  } else if (EndMode(data) == 1) {
-    FinishPresentation(button);
+    // The sequence has run its last target: it leaves once more, as its last target did.
+    RemoveFromQueue(CurrentSketch, button);
   }
 }
 

@@ -26,11 +26,15 @@
   ObjectRecord* first = nullptr;
   ObjectRecord* last = nullptr;
   bool collected = true;
+  // One batch for the whole selection: a parent of many selected objects has its children list
+  // closed once, not once for each of them.
+  ChildListBatch batch;
   for (std::uint32_t i = 0; i < count && collected; ++i) {
     auto* object = static_cast<ObjectRecord*>(PointerListAt(selected, i));
     // A dependent of an object deleted before it has already left.
-    if (object != nullptr && IsInSketch(object)) collected = CollectObjectsToDelete(object, &first, &last);
+    if (object != nullptr && IsInSketch(object)) collected = CollectObjectsToDelete(object, &first, &last, &batch);
   }
+  batch.Finish();
   PointerListFree(&selected);
   if (!collected) {
     RestoreDeletionChain(first);

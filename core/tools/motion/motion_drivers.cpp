@@ -308,28 +308,38 @@ void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterD
 }
 
 void HoldDriversForDrag(const MoveRecord* moves) {
-  if (moves == nullptr) return;
-  for (const MoveRecord* move = moves; move->object != nullptr; ++move) {
-    if ((move->flags & kMotionDirect) == 0) continue;
-    for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
-      if (!IsLive(driver) || driver->held != 0 || !ListsObject(driver, move->object, true)) continue;
-      driver->held = 1;
-      const MotionDriverClass* routines = ClassOf(driver);
-      if (routines->hold != nullptr) routines->hold(driver, 1);
-    }
-    // While a point is dragged along a path that itself moves, what moves that path waits too.
-    ObjectRecord* path = ObjectParent(move->object, 0);
-    if (move->object->constructionIndex == PointOnObjectConstruction && path != nullptr &&
-        Motion().driverList != nullptr) {
-      path->chainLink = nullptr;
-      MoveRecord* pathMoves = nullptr;
-      UpdatePlanEntry* pathPlan = nullptr;
-      if (AnalyzeMotionDependencies(path, kDragTranslate, &pathMoves, &pathPlan) != 0) {
-        HoldDriversForDrag(pathMoves);
-        FreeCoreMemory(pathMoves);
-        FreeCoreMemory(pathPlan);
+  // The moves of a moving path wait in a queue of their own, and so do those of the paths their
+  // points lie on: a point on a path on a path, however deep, takes no call each. Each queued
+  // list is freed once its drivers are held.
+  std::vector<MoveRecord*> queued;
+  std::size_t next = 0;
+  for (const MoveRecord* list = moves; list != nullptr;) {
+    for (const MoveRecord* move = list; move->object != nullptr; ++move) {
+      if ((move->flags & kMotionDirect) == 0) continue;
+      for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+        if (!IsLive(driver) || driver->held != 0 || !ListsObject(driver, move->object, true)) continue;
+        driver->held = 1;
+        const MotionDriverClass* routines = ClassOf(driver);
+        if (routines->hold != nullptr) routines->hold(driver, 1);
+      }
+      // While a point is dragged along a path that itself moves, what moves that path waits too.
+      ObjectRecord* path = ObjectParent(move->object, 0);
+      if (move->object->constructionIndex == PointOnObjectConstruction && path != nullptr &&
+          Motion().driverList != nullptr) {
+        path->chainLink = nullptr;
+        MoveRecord* pathMoves = nullptr;
+        UpdatePlanEntry* pathPlan = nullptr;
+        if (AnalyzeMotionDependencies(path, kDragTranslate, &pathMoves, &pathPlan) != 0) {
+          FreeCoreMemory(pathPlan);
+          queued.push_back(pathMoves);
+        }
       }
     }
+    if (next > 0) {
+      FreeCoreMemory(queued[next - 1]);
+      queued[next - 1] = nullptr;
+    }
+    list = next < queued.size() ? queued[next++] : nullptr;
   }
 }
 

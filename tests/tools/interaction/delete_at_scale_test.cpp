@@ -72,6 +72,43 @@ TEST_F(DeleteAtScale, DeletingTheRootOfAMillionDeepChainTakesItAllAndUndoBringsI
   EXPECT_EQ(CurrentSketch->firstObject, nullptr);
 }
 
+// A point with a hundred thousand segments to other points: clearing every third segment leaves
+// the others in the point's children list in the order they were built, and undo brings the
+// third back to it.
+TEST_F(DeleteAtScale, ClearingAThirdOfAHundredThousandChildrenOfOnePointKeepsTheOthersInOrder) {
+  constexpr std::uint32_t kCount = 100000;
+  ObjectRecord* hub = FreePoint(0, 0);
+  std::vector<ObjectRecord*> segments;
+  std::vector<ObjectRecord*> kept;
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    ObjectRecord* end = FreePoint(1 + i % 500, i / 500);
+    segments.push_back(Construct(kTestSegment, {hub, end}));
+    ASSERT_NE(segments.back(), nullptr);
+    if (i % 3 != 0) kept.push_back(segments.back());
+  }
+  DeselectAll();
+  for (std::uint32_t i = 0; i < kCount; i += 3) SelectObject(segments[i]);
+  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  auto children = [hub] {
+    std::vector<ObjectRecord*> listed;
+    for (std::uint32_t i = 0; i < PointerListLength(hub->children); ++i) {
+      listed.push_back(static_cast<ObjectRecord*>(PointerListAt(hub->children, i)));
+    }
+    return listed;
+  };
+  EXPECT_EQ(children(), kept);
+  EXPECT_TRUE(SketchInvariantsHold());
+
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  std::vector<ObjectRecord*> restored = children();
+  ASSERT_EQ(restored.size(), kCount);
+  EXPECT_EQ(std::vector<ObjectRecord*>(restored.begin(), restored.begin() + kept.size()), kept);
+  EXPECT_TRUE(SketchInvariantsHold());
+  ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(children(), kept);
+  EXPECT_TRUE(SketchInvariantsHold());
+}
+
 // More selected objects than a 16-bit count holds: deleting them is no lack of memory.
 TEST_F(DeleteAtScale, ClearingSeventyThousandSelectedObjectsTakesThemAllAsOneStep) {
   constexpr std::uint32_t kCount = 70000;
