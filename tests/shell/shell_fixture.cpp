@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QWindow>
@@ -116,6 +117,11 @@ RunningProgram::RunningProgram() {
   static std::atomic<int> serial{0};
   instanceName = QStringLiteral("figurette-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(serial++);
   setenv("XDG_CONFIG_HOME", folder.PathOf("config").c_str(), 1);
+  // Qt keeps its settings (the recent files among them) in one folder for every test program it runs
+  // in test mode; ctest runs many at once, so each program gets a folder of its own.
+  const QString settingsFolder = QString::fromStdString(folder.PathOf("settings"));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder);
 }
 
 RunningProgram::~RunningProgram() { app.ExitInstance(); }
