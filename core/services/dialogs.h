@@ -28,8 +28,8 @@ using DialogApply = std::int32_t (*)(Record* record);
 // One request for a dialog.
 template <typename Record>
 struct DialogRequest {
-  std::int32_t kind;  // the kind's number (DialogKind), for whoever records the requests
-  Record* record;     // never null
+  std::int32_t kind;          // the kind's number (DialogKind), for whoever records the requests
+  Record* record;             // never null
   DialogApply<Record> apply;  // null when the dialog applies nothing while it is open
   std::int32_t helpTopic;
   bool pickThrough;  // the sketch views go on taking clicks, for picking objects into the dialog
@@ -54,7 +54,7 @@ struct DialogEntries {
   /* 11 */ DialogEntry<ParametricColourSettings> parametricColours;  // three measured values
   /* 12 */ DialogEntry<DocumentOptionsRecord> documentOptions;
   /* 13 */ DialogEntry<IterateDialogRecord> iterate;
-  /* 14 */ DialogEntry<DialogValue> addTableData;  // the first of kAddTableDataValues values
+  /* 14 */ DialogEntry<DialogValue> addTableData;      // the first of kAddTableDataValues values
   /* 15 */ DialogEntry<std::int32_t> removeTableData;  // the choice: 0 the last entry, 1 every entry
   /* 16 */ DialogEntry<PlotTableDataRecord> plotTableData;
   /* 17 */ DialogEntry<LabelSequenceRecord> labelSequence;

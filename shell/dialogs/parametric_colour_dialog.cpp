@@ -31,8 +31,8 @@ int RampColumnOf(double value, double step) {
 
 }  // namespace
 
-ParametricColorDialog::ParametricColorDialog(ParametricColourSettings* settings, DialogApply<ParametricColourSettings> apply,
-                                             bool pickThrough, bool three)
+ParametricColorDialog::ParametricColorDialog(ParametricColourSettings* settings,
+                                             DialogApply<ParametricColourSettings> apply, bool pickThrough, bool three)
     : CFGTDialog(BindDialogApply(settings, apply), pickThrough), settings_(settings), three_(three) {
   setWindowTitle("Parametric Color");
   showObject_ = new QLabel(three ? "Show Object Using:" : "Show Object In:", this);

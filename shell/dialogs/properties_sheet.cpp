@@ -114,7 +114,8 @@ int PropertyControlId(int pageKind, int valueIndex) {
 }
 
 CPropDlg::CPropDlg(PropertiesSheetRecord* record, bool pickThrough, DialogApply<PropertiesSheetRecord> apply)
-    : CFGTPropSheet(QString(), BindDialogApply(record, apply), pickThrough), record_(record), pickWatch_(new QTimer(this)) {
+    : CFGTPropSheet(QString(), BindDialogApply(record, apply), pickThrough), record_(record),
+      pickWatch_(new QTimer(this)) {
   AddPages(record->startPage);
   connect(pickWatch_, &QTimer::timeout, this, [this] { FollowPick(); });
   if (pickThrough) pickWatch_->start(kPickWatchMilliseconds);

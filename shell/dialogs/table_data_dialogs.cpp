@@ -29,9 +29,7 @@ QDialogButtonBox* OkCancelHelp(QDialog* dialog) {
 
 TableChoiceDialog::TableChoiceDialog(std::int32_t* choice, const QString& title, int firstId, const QString& first,
                                      const QString& second)
-    : CFGTDialog(nullptr, false),
-      choice_(choice),
-      position_(&RemoveTableDataPosition) {
+    : CFGTDialog(nullptr, false), choice_(choice), position_(&RemoveTableDataPosition) {
   setWindowTitle(title);
   auto* layout = new QVBoxLayout(this);
   const QString captions[2] = {first, second};

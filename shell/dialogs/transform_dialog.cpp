@@ -35,8 +35,8 @@ QString PlainTextOf(const MarkupNode* root) {
 
 }  // namespace
 
-TransformDialog::TransformDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply, bool pickThrough,
-                                 const char* title)
+TransformDialog::TransformDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply,
+                                 bool pickThrough, const char* title)
     : CFGTDialog(BindDialogApply(settings, apply), pickThrough), settings_(settings) {
   setWindowTitle(title);
   // A pick in the sketch changes the marks and so the choices the dialog offers.

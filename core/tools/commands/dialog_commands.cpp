@@ -47,7 +47,7 @@ bool Run(const DialogKind<Record>& kind, Record* record, std::int32_t helpTopic)
 
 // The dialog of each transformation that has one, by its number.
 constexpr const DialogKind<TransformDialogSettings>* kTransformDialogs[] = {&kTranslateDialog, &kRotateDialog,
-                                                                          &kDilateDialog};
+                                                                            &kDilateDialog};
 
 ObjectRecord* OnlySelected() {
   if (CurrentSketch == nullptr) return nullptr;

@@ -134,8 +134,7 @@ ResultCode RunPreferencesDialog(std::int32_t mode) {
   }
   sheet.page = FirstPage(mode);
   sheet.scope = kScopeThisSketch;
-  const bool ok =
-      RunDialogByKind(kPreferencesDialog, &sheet, ApplyPreferencesChange, kPreferencesHelpTopic, 0) == 1;
+  const bool ok = RunDialogByKind(kPreferencesDialog, &sheet, ApplyPreferencesChange, kPreferencesHelpTopic, 0) == 1;
   State.lastPage = std::clamp(sheet.page, 0, kPreferencesPageCount - 1);
   EndPages(&sheet, ok ? kPageStore : kPageRelease);
   if (ok) ApplyToProgram(sheet, advanced);

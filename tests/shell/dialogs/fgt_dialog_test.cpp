@@ -15,7 +15,8 @@ struct ApplyRecord {
 
 class CountingDialog : public CFGTDialog {
  public:
-  CountingDialog(ApplyRecord* record, DialogApply<ApplyRecord> apply) : CFGTDialog(BindDialogApply(record, apply), false) {}
+  CountingDialog(ApplyRecord* record, DialogApply<ApplyRecord> apply)
+      : CFGTDialog(BindDialogApply(record, apply), false) {}
   int loads = 0;
   int saves = 0;
 

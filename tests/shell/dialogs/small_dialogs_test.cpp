@@ -120,7 +120,8 @@ TEST(SmallDialogs, TheTableDataChoicesShowAndKeepTheCoresChoice) {
     std::function<std::int64_t()> chosen;
   };
   const ChoiceCase cases[] = {
-      {"add table data", kAddOneEntryNow, [&values] { return RunDialogByKind(kAddTableDataDialog, values, nullptr, 44, 0); },
+      {"add table data", kAddOneEntryNow,
+       [&values] { return RunDialogByKind(kAddTableDataDialog, values, nullptr, 44, 0); },
        [&values] { return values[kAddTableMode].value.integer; }},
       {"remove table data", kRemoveLastEntry,
        [&choice] { return RunDialogByKind(kRemoveTableDataDialog, &choice, nullptr, 44, 0); },

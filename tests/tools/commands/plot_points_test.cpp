@@ -81,7 +81,8 @@ const double* StoredPair(ObjectRecord* point) {
 }
 
 // The record through the apply routine, as the dialog hands it over after each change.
-void PlotWith(ScriptedDialogs& dialogs, PlotPointsRecord* record, std::int32_t rectangular, double first, double second) {
+void PlotWith(ScriptedDialogs& dialogs, PlotPointsRecord* record, std::int32_t rectangular, double first,
+              double second) {
   PlotPointsRecord& plot = Record(record);
   plot.rectangular = rectangular;
   (void)dialogs.Apply(record);  // converting is not wanted here: the values are set after

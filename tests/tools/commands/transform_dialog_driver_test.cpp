@@ -143,7 +143,8 @@ TEST(TransformDialogDriver, ATypedValueThatMakesNoImageReturnsToTheDialogWithWha
       seen = {values[test.value].value.real, values[other].value.real};
       values[test.value].value.real = test.right;
     });
-    ASSERT_EQ(RunTransformDialog(test.transformation == 1 ? kRotateDialog : kDilateDialog, test.transformation), kResultSuccess);
+    ASSERT_EQ(RunTransformDialog(test.transformation == 1 ? kRotateDialog : kDilateDialog, test.transformation),
+              kResultSuccess);
     ASSERT_EQ(dialogs.Calls().size(), 2u) << "the dialog came back";
     ASSERT_EQ(alerts.Calls().size(), 1u);
     EXPECT_EQ(alerts.Calls()[0].caption, test.caption);

@@ -258,7 +258,8 @@ TEST(PropertiesDialog, AParametersValuePageNamesTheUnitOfItsKind) {
     ASSERT_NE(parameter, nullptr);
     ScriptedDialogs dialogs;
     std::int64_t unit = -1;
-    dialogs.Answer(0, [&](PropertiesSheetRecord* record) { unit = record->pages[kValuePage][kValuePageUnit].value.integer; });
+    dialogs.Answer(
+        0, [&](PropertiesSheetRecord* record) { unit = record->pages[kValuePage][kValuePageUnit].value.integer; });
     (void)RunPropertiesDialog(parameter, kValuePage, nullptr);  // cancelled
     EXPECT_EQ(unit, c.unit) << "category " << c.category;
   }
