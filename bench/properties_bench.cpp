@@ -71,8 +71,7 @@ void BM_PropertiesRelabelAndOk(benchmark::State& state) {
     scene.SelectAll();
     state.ResumeTiming();
     second = !second;
-    dialogs.Answer(1, [second](void* record) {
-      auto* sheet = static_cast<PropertiesSheetRecord*>(record);
+    dialogs.Answer(1, [second](PropertiesSheetRecord* sheet) {
       auto* text = static_cast<char*>(sheet->pages[kLabelPage][kLabelPageText].value.pointer);
       std::strcpy(text, second ? "Hub" : "Centre");
     });

@@ -53,18 +53,17 @@ void BM_RotatePreviewUpdate(benchmark::State& state) {
   ScriptedDialogs dialogs;
   std::int32_t images = 0;
   // Each step is one typed change of the angle while the dialog is up.
-  dialogs.Answer(0, [&](void* record) {
-    auto* settings = static_cast<TransformDialogSettings*>(record);
+  dialogs.Answer(0, [&](TransformDialogSettings* settings) {
     double angle = 10;
     for (auto _ : state) {
       angle = angle > 80 ? 10 : angle + 1;
       settings->values[kRotationAngle].value.real = angle;
-      (void)TransformPreview(record);
+      (void)TransformPreview(settings);
       images = 0;
       for (ObjectRecord* o = CurrentSketch->firstObject; o != nullptr; o = o->next) images += (o->drawFlags & kDrawFlagPreview) != 0;
     }
   });
-  if (RunTransformDialog(1, 1) != kResultSuccess) state.SkipWithError("the dialog did not run");
+  if (RunTransformDialog(kRotateDialog, 1) != kResultSuccess) state.SkipWithError("the dialog did not run");
   state.counters["images"] = images;
   SetCurrentSketch(nullptr, nullptr);
   FreeDocumentRecord(document);

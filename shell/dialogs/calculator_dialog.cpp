@@ -71,7 +71,7 @@ std::int32_t RunShellCalculator(std::int32_t helpTopic, std::int32_t captionInde
 void InstallShellCalculator(bool install) { (void)SetCalculatorDialogRunner(install ? RunShellCalculator : nullptr); }
 
 CCalcDialog::CCalcDialog(int captionIndex, int helpTopic)
-    : CFGTDialog(&captionIndex_, nullptr, true), sketch_(CurrentSketch), captionIndex_(captionIndex) {
+    : CFGTDialog(nullptr, true), sketch_(CurrentSketch), captionIndex_(captionIndex) {
   SetHelpTopic(helpTopic);
   char caption[128];
   GetIndexedString(kDialogTextGroup, captionIndex, caption, sizeof caption);

@@ -5,7 +5,8 @@
 
 #include "core/model/sketch/transform_dialogs.h"
 
-DilateDialog::DilateDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough)
+DilateDialog::DilateDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply,
+                           bool pickThrough)
     : TransformDialog(settings, apply, pickThrough, "Dilate") {
   fixed_ = AddRadio("&Fixed Ratio", kDilateFixedRatioRadio);
   marked_ = AddRadio("&Marked Ratio", kDilateMarkedRatioRadio);

@@ -15,7 +15,7 @@ inline constexpr int kDilateFractionBar = 1283;
 
 class DilateDialog : public TransformDialog {
  public:
-  DilateDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough);
+  DilateDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply, bool pickThrough);
   void RefreshFromRecord() override;
   void accept() override;
 

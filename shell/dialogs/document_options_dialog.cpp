@@ -74,7 +74,7 @@ void ReleaseCopyMenu() { CopyMenu = CustomToolsMenu{}; }
 }  // namespace
 
 DocumentOptionsDialog::DocumentOptionsDialog(DocumentOptionsRecord* record, bool pickThrough)
-    : CFGTDialog(record, nullptr, pickThrough), record_(record) {
+    : CFGTDialog(nullptr, pickThrough), record_(record) {
   setWindowTitle("Document Options");
   pagesRadio_ = new QRadioButton("Pages", this);
   toolsRadio_ = new QRadioButton("Tools", this);

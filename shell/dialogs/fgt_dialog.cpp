@@ -86,8 +86,8 @@ int ControlIdOf(const QWidget* control) {
   return id.isValid() ? id.toInt() : 0;
 }
 
-CFGTDialog::CFGTDialog(void* record, DialogApplyCallback apply, bool pickThrough, QWidget* parent)
-    : QDialog(parent != nullptr ? parent : ShellMainWindow()), record_(record), apply_(apply), pickThrough_(pickThrough) {
+CFGTDialog::CFGTDialog(BoundDialogApply apply, bool pickThrough, QWidget* parent)
+    : QDialog(parent != nullptr ? parent : ShellMainWindow()), apply_(std::move(apply)), pickThrough_(pickThrough) {
   qApp->installEventFilter(this);
 }
 
@@ -218,14 +218,14 @@ bool CFGTDialog::UpdateAndApply(bool save) {
   busy_ = true;
   const bool ok = DoDataExchange(save);
   std::int32_t reload = 0;
-  if (ok && save && apply_ != nullptr) reload = apply_(record_);
+  if (ok && save && apply_) reload = apply_();
   busy_ = false;
   if (reload != 0) (void)UpdateAndApply(false);  // loading refuses nothing
   return ok;
 }
 
 void CFGTDialog::ValueChanged() {
-  if (apply_ != nullptr) (void)UpdateAndApply(true);  // a refused value waits for OK to be reported
+  if (apply_) (void)UpdateAndApply(true);  // a refused value waits for OK to be reported
 }
 
 void CFGTDialog::RememberPosition() {

@@ -10,6 +10,8 @@
 #include <QDialogButtonBox>
 #include <QPoint>
 #include <QSize>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/services/dialogs.h"
@@ -26,6 +28,15 @@ QWidget* ShellMainWindow();
 void SetControlId(QWidget* control, int id);
 int ControlIdOf(const QWidget* control);
 
+// A dialog's apply callback bound to its record, as the base calls it; empty when it has none.
+using BoundDialogApply = std::function<std::int32_t()>;
+
+template <typename Record>
+BoundDialogApply BindDialogApply(Record* record, DialogApply<Record> apply) {
+  if (apply == nullptr) return {};
+  return [record, apply] { return apply(record); };
+}
+
 // A position kept for every dialog of a class between openings.
 struct RememberedDialogPosition {
   bool stored = false;
@@ -34,7 +45,7 @@ struct RememberedDialogPosition {
 
 class CFGTDialog : public QDialog {
  public:
-  CFGTDialog(void* record, DialogApplyCallback apply, bool pickThrough, QWidget* parent = nullptr);
+  CFGTDialog(BoundDialogApply apply, bool pickThrough, QWidget* parent = nullptr);
   ~CFGTDialog() override;
 
   void SetHelpTopic(int topic) { helpTopic_ = topic; }
@@ -64,7 +75,6 @@ class CFGTDialog : public QDialog {
   // Help and the controls listed by SetNoValidateControls.
   bool TakesFocusWithoutValidation(const QWidget* control) const;
   bool Busy() const { return busy_; }
-  void* Record() const { return record_; }
   bool PickThrough() const { return pickThrough_; }
 
   // Whether a dialog of the program holds input: a modal one, or a pick-through one.
@@ -109,8 +119,7 @@ class CFGTDialog : public QDialog {
   std::vector<ControlLayoutEntry> layout_;
   bool showGrip_ = false;
   QSize lastLayoutSize_;
-  void* record_;
-  DialogApplyCallback apply_;
+  BoundDialogApply apply_;
   bool busy_ = false;
   bool skipValidation_ = false;
   std::vector<int> noValidate_;

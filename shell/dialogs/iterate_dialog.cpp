@@ -70,8 +70,8 @@ std::unique_ptr<QMenu> BuildMenu(const MenuItem* items, int count) {
 
 }
 
-IterateDialog::IterateDialog(IterateDialogRecord* record, DialogApplyCallback apply)
-    : CFGTDialog(record, apply, true), record_(record) {
+IterateDialog::IterateDialog(IterateDialogRecord* record, DialogApply<IterateDialogRecord> apply)
+    : CFGTDialog(BindDialogApply(record, apply), true), record_(record) {
   setWindowTitle("Iterate");
   table_ = new IterateMappingTable(record, this);
   SetControlId(table_, kIterateMappingTable);

@@ -21,7 +21,7 @@ inline constexpr int kIterateActionCommandBase = 1000;
 
 class IterateDialog : public CFGTDialog {
  public:
-  IterateDialog(IterateDialogRecord* record, DialogApplyCallback apply);
+  IterateDialog(IterateDialogRecord* record, DialogApply<IterateDialogRecord> apply);
   ~IterateDialog() override;
 
   // The two menus as they stand now; each action's data is its command (1000 + action).
@@ -30,6 +30,7 @@ class IterateDialog : public CFGTDialog {
   // A command of the menus: the action, then applied.
   void RunAction(int action);
   void OnCommand(int command) override;
+  IterateDialogRecord* Record() const { return record_; }
 
  protected:
   bool DoDataExchange(bool save) override;

@@ -24,8 +24,8 @@ RememberedDialogPosition LabelMultiplePosition;
 
 }  // namespace
 
-LabelMultipleDialog::LabelMultipleDialog(LabelSequenceRecord* record, DialogApplyCallback apply)
-    : CFGTDialog(record, apply, false), record_(record), sketch_(CurrentSketch) {
+LabelMultipleDialog::LabelMultipleDialog(LabelSequenceRecord* record, DialogApply<LabelSequenceRecord> apply)
+    : CFGTDialog(BindDialogApply(record, apply), false), record_(record), sketch_(CurrentSketch) {
   setWindowTitle("Label Multiple Objects");
   label_ = new QLineEdit(this);
   label_->setMaxLength(kLabelRoom - 1);

@@ -18,7 +18,7 @@ inline constexpr int kLabelExample = 1379;
 
 class LabelMultipleDialog : public CFGTDialog {
  public:
-  LabelMultipleDialog(LabelSequenceRecord* record, DialogApplyCallback apply);
+  LabelMultipleDialog(LabelSequenceRecord* record, DialogApply<LabelSequenceRecord> apply);
   ~LabelMultipleDialog() override;
 
   MarkupSurface* Example() const { return example_; }

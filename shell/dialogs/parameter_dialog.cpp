@@ -33,7 +33,7 @@ QString UnitName(int item) {
 
 }  // namespace
 
-ParameterDialog::ParameterDialog(ParameterDialogRecord* record) : CFGTDialog(record, nullptr, false), record_(record) {
+ParameterDialog::ParameterDialog(ParameterDialogRecord* record) : CFGTDialog(nullptr, false), record_(record) {
   setWindowTitle(CoreText(record->title));
   value_ = new SmartEdit(nullptr, false, this);
   SetControlId(value_, kParameterValueField);

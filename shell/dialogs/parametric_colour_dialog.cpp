@@ -31,9 +31,9 @@ int RampColumnOf(double value, double step) {
 
 }  // namespace
 
-ParametricColorDialog::ParametricColorDialog(ParametricColourSettings* settings, DialogApplyCallback apply,
-                                             bool pickThrough, bool three)
-    : CFGTDialog(settings, apply, pickThrough), settings_(settings), three_(three) {
+ParametricColorDialog::ParametricColorDialog(ParametricColourSettings* settings,
+                                             DialogApply<ParametricColourSettings> apply, bool pickThrough, bool three)
+    : CFGTDialog(BindDialogApply(settings, apply), pickThrough), settings_(settings), three_(three) {
   setWindowTitle("Parametric Color");
   showObject_ = new QLabel(three ? "Show Object Using:" : "Show Object In:", this);
   showObjects_ = new QLabel(three ? "Show Objects Using:" : "Show Objects In:", this);

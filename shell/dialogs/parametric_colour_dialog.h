@@ -32,7 +32,8 @@ inline constexpr int kColourRampEndLabelIds[] = {1226, 1222, 1220};
 class ParametricColorDialog : public CFGTDialog {
  public:
   // three: the three-value form.
-  ParametricColorDialog(ParametricColourSettings* settings, DialogApplyCallback apply, bool pickThrough, bool three);
+  ParametricColorDialog(ParametricColourSettings* settings, DialogApply<ParametricColourSettings> apply,
+                        bool pickThrough, bool three);
   bool ColourFlag() const;
 
  protected:

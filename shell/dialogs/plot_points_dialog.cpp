@@ -15,8 +15,8 @@ RememberedDialogPosition PlotPointsPosition;
 
 }  // namespace
 
-PlotPointsDialog::PlotPointsDialog(PlotPointsRecord* record, DialogApplyCallback apply)
-    : CFGTDialog(record, apply, false), record_(record), sketch_(CurrentSketch) {
+PlotPointsDialog::PlotPointsDialog(PlotPointsRecord* record, DialogApply<PlotPointsRecord> apply)
+    : CFGTDialog(BindDialogApply(record, apply), false), record_(record), sketch_(CurrentSketch) {
   setWindowTitle("Plot Points");
   rectangular_ = new QRadioButton("&Rectangular (x, y)", this);
   polar_ = new QRadioButton("&Polar (r, theta)", this);

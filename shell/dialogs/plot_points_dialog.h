@@ -22,7 +22,7 @@ inline constexpr int kPlotButton = 10;
 
 class PlotPointsDialog : public CFGTDialog {
  public:
-  PlotPointsDialog(PlotPointsRecord* record, DialogApplyCallback apply);
+  PlotPointsDialog(PlotPointsRecord* record, DialogApply<PlotPointsRecord> apply);
 
  protected:
   bool DoDataExchange(bool save) override;

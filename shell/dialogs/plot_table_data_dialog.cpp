@@ -31,7 +31,7 @@ QString PlainText(const MarkupNode* node) {
 }  // namespace
 
 PlotTableDataDialog::PlotTableDataDialog(PlotTableDataRecord* record)
-    : CFGTDialog(record, nullptr, false), record_(record), sketch_(CurrentSketch) {
+    : CFGTDialog(nullptr, false), record_(record), sketch_(CurrentSketch) {
   setWindowTitle("Plot Table Data");
   sample_ = new StyleSampleButton(kPlotTableSample, this);
   sample_->setMinimumSize(200, 32);

@@ -390,8 +390,8 @@ int PreferenceControlId(int pageKind, int valueIndex) {
   return kControlIds[pageKind][valueIndex];
 }
 
-PreferencesSheet::PreferencesSheet(PreferencesSheetRecord* record, DialogApplyCallback apply)
-    : CFGTPropSheet("Preferences", record, apply, false), record_(record) {
+PreferencesSheet::PreferencesSheet(PreferencesSheetRecord* record, DialogApply<PreferencesSheetRecord> apply)
+    : CFGTPropSheet("Preferences", BindDialogApply(record, apply), false), record_(record) {
   for (int kind = 0; kind < kPreferencesPageCount; ++kind) {
     if (record->pages[kind] == nullptr) continue;
     AddPageWithHelp(NewPage(record, kind), kPages[kind].title, kPages[kind].pageId);

@@ -44,7 +44,7 @@ int PreferenceControlId(int pageKind, int valueIndex);
 
 class PreferencesSheet : public CFGTPropSheet {
  public:
-  PreferencesSheet(PreferencesSheetRecord* record, DialogApplyCallback apply);
+  PreferencesSheet(PreferencesSheetRecord* record, DialogApply<PreferencesSheetRecord> apply);
   PreferencesSheetRecord* SheetRecord() const { return record_; }
   // The apply scope as the boxes of every page show it.
   void ShowScope();

@@ -113,8 +113,9 @@ int PropertyControlId(int pageKind, int valueIndex) {
   return kPropertyControls[pageKind].controls[valueIndex];
 }
 
-CPropDlg::CPropDlg(PropertiesSheetRecord* record, bool pickThrough, DialogApplyCallback apply)
-    : CFGTPropSheet(QString(), record, apply, pickThrough), record_(record), pickWatch_(new QTimer(this)) {
+CPropDlg::CPropDlg(PropertiesSheetRecord* record, bool pickThrough, DialogApply<PropertiesSheetRecord> apply)
+    : CFGTPropSheet(QString(), BindDialogApply(record, apply), pickThrough), record_(record),
+      pickWatch_(new QTimer(this)) {
   AddPages(record->startPage);
   connect(pickWatch_, &QTimer::timeout, this, [this] { FollowPick(); });
   if (pickThrough) pickWatch_->start(kPickWatchMilliseconds);
@@ -204,8 +205,4 @@ void CPropDlg::accept() {
 void CPropDlg::reject() {
   KeepShownPage();
   CFGTPropSheet::reject();
-}
-
-std::unique_ptr<CFGTDialog> MakePropertiesDialog(void* record, DialogApplyCallback apply, bool pickThrough) {
-  return std::make_unique<CPropDlg>(static_cast<PropertiesSheetRecord*>(record), pickThrough, apply);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QTimer>
-#include <memory>
 
 #include "core/tools/dialogs/properties_pages.h"
 #include "shell/dialogs/property_sheet.h"
@@ -14,7 +13,7 @@ int PropertyControlId(int pageKind, int valueIndex);
 
 class CPropDlg : public CFGTPropSheet {
  public:
-  CPropDlg(PropertiesSheetRecord* record, bool pickThrough, DialogApplyCallback apply);
+  CPropDlg(PropertiesSheetRecord* record, bool pickThrough, DialogApply<PropertiesSheetRecord> apply);
 
   // remove: the page shown is kept as the start page and every page but the first is taken out;
   // else the pages of the record are added again, opening on the start page.
@@ -41,5 +40,3 @@ class CPropDlg : public CFGTPropSheet {
   PropertiesSheetRecord* record_;
   QTimer* pickWatch_;
 };
-
-std::unique_ptr<CFGTDialog> MakePropertiesDialog(void* record, DialogApplyCallback apply, bool pickThrough);

@@ -26,8 +26,8 @@ bool FGTPropPage::ExchangeValues(bool save) {
   return ok;
 }
 
-CFGTPropSheet::CFGTPropSheet(const QString& caption, void* record, DialogApplyCallback apply, bool pickThrough)
-    : CFGTDialog(record, apply, pickThrough) {
+CFGTPropSheet::CFGTPropSheet(const QString& caption, BoundDialogApply apply, bool pickThrough)
+    : CFGTDialog(std::move(apply), pickThrough) {
   setWindowTitle(caption);
   tabs_ = new QTabWidget(this);
   // The sheet is as wide as all its tabs: none hides behind scroll arrows.

@@ -37,7 +37,7 @@ class FGTPropPage : public QWidget {
 
 class CFGTPropSheet : public CFGTDialog {
  public:
-  CFGTPropSheet(const QString& caption, void* record, DialogApplyCallback apply, bool pickThrough);
+  CFGTPropSheet(const QString& caption, BoundDialogApply apply, bool pickThrough);
   // The sheet owns the page; its id is its help topic.
   void AddPageWithHelp(FGTPropPage* page, const QString& title, int pageId);
   FGTPropPage* Page(int index) const;

@@ -10,7 +10,8 @@ namespace {
 constexpr int kAngleUnitNames = 6;
 }  // namespace
 
-RotateDialog::RotateDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough)
+RotateDialog::RotateDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply,
+                           bool pickThrough)
     : TransformDialog(settings, apply, pickThrough, "Rotate") {
   fixed_ = AddRadio("&Fixed Angle", kRotateFixedAngleRadio);
   marked_ = AddRadio("&Marked Angle", kRotateMarkedAngleRadio);

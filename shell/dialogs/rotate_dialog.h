@@ -12,7 +12,7 @@ inline constexpr int kRotateMarkedAngleSample = 1034;
 
 class RotateDialog : public TransformDialog {
  public:
-  RotateDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough);
+  RotateDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply, bool pickThrough);
   void RefreshFromRecord() override;
   void accept() override;
 

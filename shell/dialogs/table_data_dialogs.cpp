@@ -29,9 +29,7 @@ QDialogButtonBox* OkCancelHelp(QDialog* dialog) {
 
 TableChoiceDialog::TableChoiceDialog(std::int32_t* choice, const QString& title, int firstId, const QString& first,
                                      const QString& second)
-    : CFGTDialog(choice, nullptr, false),
-      choice_(choice),
-      position_(&RemoveTableDataPosition) {
+    : CFGTDialog(nullptr, false), choice_(choice), position_(&RemoveTableDataPosition) {
   setWindowTitle(title);
   auto* layout = new QVBoxLayout(this);
   const QString captions[2] = {first, second};
@@ -54,7 +52,7 @@ bool TableChoiceDialog::DoDataExchange(bool save) {
   return true;
 }
 
-AddTableDataDialog::AddTableDataDialog(DialogValue* values) : CFGTDialog(values, nullptr, false), values_(values) {
+AddTableDataDialog::AddTableDataDialog(DialogValue* values) : CFGTDialog(nullptr, false), values_(values) {
   setWindowTitle("Add Table Data");
   auto* now = new QRadioButton("Add One Entry Now", this);
   auto* changing = new QRadioButton("Add", this);

@@ -51,7 +51,7 @@ QString SampleText() {
 
 }  // namespace
 
-TextStyleDialog::TextStyleDialog(TextStyle* style) : CFGTDialog(style, nullptr, false), style_(style) {
+TextStyleDialog::TextStyleDialog(TextStyle* style) : CFGTDialog(nullptr, false), style_(style) {
   setWindowTitle("Text Style");
   fonts_ = new QComboBox(this);
   SetControlId(fonts_, kTextStyleFontList);

@@ -35,9 +35,9 @@ QString PlainTextOf(const MarkupNode* root) {
 
 }  // namespace
 
-TransformDialog::TransformDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough,
-                                 const char* title)
-    : CFGTDialog(settings, apply, pickThrough), settings_(settings) {
+TransformDialog::TransformDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply,
+                                 bool pickThrough, const char* title)
+    : CFGTDialog(BindDialogApply(settings, apply), pickThrough), settings_(settings) {
   setWindowTitle(title);
   // A pick in the sketch changes the marks and so the choices the dialog offers.
   SetOpenDialogRefresh([](void* dialog) { (void)static_cast<TransformDialog*>(dialog)->UpdateAndApply(false); }, this);

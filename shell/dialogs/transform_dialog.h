@@ -27,7 +27,8 @@ inline constexpr int kTransformCentreSample = 1035;
 
 class TransformDialog : public CFGTDialog {
  public:
-  TransformDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough, const char* title);
+  TransformDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply, bool pickThrough,
+                  const char* title);
   ~TransformDialog() override;
 
   // The dialog shows the record again: after a mark changed in the sketch, or after a mode changed.

@@ -98,7 +98,8 @@ bool VectorIsMarked() {
 
 }  // namespace
 
-TranslateDialog::TranslateDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough)
+TranslateDialog::TranslateDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply,
+                                 bool pickThrough)
     : TransformDialog(settings, apply, pickThrough, "Translate") {
   const struct {
     QButtonGroup* group;

@@ -36,7 +36,7 @@ inline constexpr int kTranslateByGroup = 1056;
 
 class TranslateDialog : public TransformDialog {
  public:
-  TranslateDialog(TransformDialogSettings* settings, DialogApplyCallback apply, bool pickThrough);
+  TranslateDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply, bool pickThrough);
   void RefreshFromRecord() override;
 
  protected:

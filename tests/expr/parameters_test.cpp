@@ -270,8 +270,7 @@ TEST(ParameterDialog, CreatingFillsTheDefinitionAndTheName) {
   sketch.sketch()->preferences.angleUnit = 1;
   ScriptedDialogs dialogs;
   std::string title;
-  dialogs.Answer(1, [&title](void* record) {
-    auto* dialog = static_cast<ParameterDialogRecord*>(record);
+  dialogs.Answer(1, [&title](ParameterDialogRecord* dialog) {
     title = dialog->title;
     EXPECT_STREQ(dialog->name, "t[1]");
     EXPECT_EQ(dialog->value, 1);
@@ -288,7 +287,7 @@ TEST(ParameterDialog, CreatingFillsTheDefinitionAndTheName) {
   EXPECT_EQ(TokensOf(definition), (std::vector<ExpressionToken>{2, kPoint, 5, kTokenAngleUnit + 1}));
   EXPECT_STREQ(name, "speed");
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, kParameterDialog);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kParameterDialog.number);
   EXPECT_EQ(dialogs.Calls()[0].helpTopic, kNewParameterHelp);
 
   // Cancel changes nothing.
@@ -302,8 +301,7 @@ TEST(ParameterDialog, EditingChangesTheValueAsOneUndoableStep) {
   CalculationSketch sketch;
   ObjectRecord* p = sketch.Parameter(3, kDistanceParameterCategory);
   ScriptedDialogs dialogs;
-  dialogs.Answer(1, [](void* record) {
-    auto* dialog = static_cast<ParameterDialogRecord*>(record);
+  dialogs.Answer(1, [](ParameterDialogRecord* dialog) {
     EXPECT_STREQ(dialog->title, "Edit Parameter Value");
     EXPECT_EQ(dialog->unitKind, kUnitKindDistance);
     EXPECT_EQ(dialog->unitKindState, 0);

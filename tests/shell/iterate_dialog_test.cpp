@@ -91,7 +91,7 @@ struct MidpointProgram {
   }
 };
 
-IterateDialogRecord* RecordOf(IterateDialog* dialog) { return static_cast<IterateDialogRecord*>(dialog->Record()); }
+IterateDialogRecord* RecordOf(IterateDialog* dialog) { return dialog->Record(); }
 std::int64_t Depth(IterateDialog* dialog) { return RecordOf(dialog)->values[kIterateDepthValue].value.integer; }
 std::string Prompt(IterateDialog* dialog) {
   return static_cast<const char*>(RecordOf(dialog)->values[kIteratePromptValue].value.pointer);

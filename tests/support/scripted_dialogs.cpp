@@ -1,6 +1,9 @@
 #include "tests/support/scripted_dialogs.h"
 
-#include "core/services/dialogs.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/services/dialogs_by_kind.h"
 
 namespace {
 
@@ -8,26 +11,53 @@ ScriptedDialogs* Active = nullptr;
 
 }  // namespace
 
-ScriptedDialogs::ScriptedDialogs() { Active = this; }
-ScriptedDialogs::~ScriptedDialogs() { Active = nullptr; }
-
-void ScriptedDialogs::Answer(std::int32_t answer, std::function<void(void* record)> edit) {
-  script_.push_back(Scripted{answer, std::move(edit)});
+void ScriptedDialogs::Stop(const char* fault, std::int32_t kind) {
+  std::fprintf(stderr, "ScriptedDialogs: %s (dialog kind %d)\n", fault, static_cast<int>(kind));
+  std::abort();
 }
 
-std::int32_t RunDialogByKind(std::int32_t kind, void* record, DialogApplyCallback apply, std::int32_t helpTopic,
-                             std::uint32_t) {
+template <typename Record>
+std::int32_t ScriptedDialogs::Run(const DialogRequest<Record>& request) {
   std::int32_t answer = 0;
-  if (Active != nullptr) Active->apply_ = apply;
-  if (Active != nullptr && !Active->script_.empty()) {
-    ScriptedDialogs::Scripted next = std::move(Active->script_.front());
-    Active->script_.pop_front();
-    if (next.edit) next.edit(record);
+  std::any outer = std::move(apply_);  // a dialog run from inside an edit keeps the outer one's
+  apply_.reset();
+  if (request.apply != nullptr) apply_ = request.apply;
+  if (!script_.empty()) {
+    Scripted next = std::move(script_.front());
+    script_.pop_front();
     answer = next.answer;
+    if (next.edit.has_value()) {
+      auto* edit = std::any_cast<std::function<void(Record*)>>(&next.edit);
+      if (edit == nullptr) Stop("the scripted edit takes another record", request.kind);
+      (*edit)(request.record);
+    }
   }
-  if (Active != nullptr) {
-    Active->calls_.push_back(DialogCall{kind, helpTopic, answer});
-    Active->apply_ = nullptr;
-  }
+  apply_ = std::move(outer);
+  calls_.push_back(DialogCall{request.kind, request.helpTopic, answer});
   return answer;
+}
+
+namespace {
+
+template <typename Record>
+std::int32_t ScriptedEntry(const DialogRequest<Record>& request) {
+  return Active != nullptr ? Active->Run(request) : 0;
+}
+
+// One entry for every kind (the build fails on one left out).
+constexpr DialogEntries kScriptedEntries{ScriptedEntry, ScriptedEntry, ScriptedEntry, ScriptedEntry,
+                                         ScriptedEntry, ScriptedEntry, ScriptedEntry, ScriptedEntry,
+                                         ScriptedEntry, ScriptedEntry, ScriptedEntry, ScriptedEntry,
+                                         ScriptedEntry, ScriptedEntry, ScriptedEntry, ScriptedEntry};
+
+}  // namespace
+
+ScriptedDialogs::ScriptedDialogs()
+    : previousEntries_(InstallDialogEntries(&kScriptedEntries)), previousActive_(Active) {
+  Active = this;
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+  Active = previousActive_;
+  (void)InstallDialogEntries(previousEntries_);
 }

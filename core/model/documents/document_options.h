@@ -7,7 +7,6 @@
 
 struct DocumentRecord;
 
-inline constexpr std::int32_t kDocumentOptionsDialog = 12;
 inline constexpr std::int32_t kDocumentOptionsHelp = 40;
 
 // The record the dialog receives; view is 0 to open on the pages, 1 on the tools.

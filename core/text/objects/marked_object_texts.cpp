@@ -212,8 +212,7 @@ MarkupNode* MarkedObjectMarkup(std::int32_t item, const MarkedTextRequest* reque
   }
 }
 
-std::int32_t LabelSequenceDialogCallback(void* record) {
-  auto* dialog = static_cast<LabelSequenceRecord*>(record);
+std::int32_t LabelSequenceDialogCallback(LabelSequenceRecord* dialog) {
   char typed[kTextSize];
   CopyCut(typed, dialog->text);
   if (std::strcmp(typed, SharedText) == 0) return 0;

@@ -39,6 +39,6 @@ MarkupNode* MarkedRolesMarkup(std::int32_t item, std::int32_t role1, std::int32_
 // sequence, showing their labels when asked.
 void RelabelSelectedObjects();
 // Apply callback of the dialog: answers 1 when the typed text changed.
-std::int32_t LabelSequenceDialogCallback(void* record);
+std::int32_t LabelSequenceDialogCallback(LabelSequenceRecord* dialog);
 
 void ResetMarkedObjectTexts();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
@@ -39,9 +40,14 @@ constexpr std::uint32_t kLinkRow = 52;
 constexpr std::int32_t kLinkButton = 5;
 constexpr int kReflect = 3;
 
-bool Run(std::int32_t kind, void* record, std::int32_t helpTopic) {
+template <typename Record>
+bool Run(const DialogKind<Record>& kind, Record* record, std::int32_t helpTopic) {
   return RunDialogByKind(kind, record, nullptr, helpTopic, 0) == 1;
 }
+
+// The dialog of each transformation that has one, by its number.
+constexpr const DialogKind<TransformDialogSettings>* kTransformDialogs[] = {&kTranslateDialog, &kRotateDialog,
+                                                                            &kDilateDialog};
 
 ObjectRecord* OnlySelected() {
   if (CurrentSketch == nullptr) return nullptr;
@@ -59,8 +65,8 @@ int TransformCommand(std::uint32_t type) {
     if (result != kResultSuccess) (void)AlertByCode(result, false);  // a notice: only OK to press
     return result;
   }
-  if (type > kDilateDialog) return kResultSuccess;
-  return RunTransformDialog(static_cast<std::int32_t>(type), static_cast<std::int32_t>(type));
+  if (type >= std::size(kTransformDialogs)) return kResultSuccess;
+  return RunTransformDialog(*kTransformDialogs[type], static_cast<std::int32_t>(type));
 }
 
 // A page of 0 opens the sheet where it was left last.

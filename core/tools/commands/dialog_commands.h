@@ -5,20 +5,6 @@
 
 #include <cstdint>
 
-// Dialog kinds of these commands.
-inline constexpr std::int32_t kTranslateDialog = 0;
-inline constexpr std::int32_t kRotateDialog = 1;
-inline constexpr std::int32_t kDilateDialog = 2;
-inline constexpr std::int32_t kPreferencesDialog = 5;
-inline constexpr std::int32_t kTextStyleDialog = 6;
-inline constexpr std::int32_t kPlotPointsDialog = 7;
-inline constexpr std::int32_t kParametricColourDialog = 10;
-inline constexpr std::int32_t kParametricColoursDialog = 11;
-inline constexpr std::int32_t kIterateDialog = 13;
-inline constexpr std::int32_t kAddTableDataDialog = 14;
-inline constexpr std::int32_t kRemoveTableDataDialog = 15;
-inline constexpr std::int32_t kPlotTableDataDialog = 16;
-
 int TransformCommand(std::uint32_t type);
 int PropertiesCommand(std::uint32_t page);
 int PreferencesCommand(std::uint32_t advanced);

@@ -22,7 +22,6 @@
 #include "core/services/dialogs.h"
 #include "core/services/strings.h"
 #include "core/services/views.h"
-#include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/iteration_building.h"
 #include "core/tools/commands/iterate_mapping_table.h"
 #include "core/tools/commands/transform_dialog_driver.h"
@@ -395,8 +394,7 @@ int RunIterateCommand(std::uint32_t toDepth) {
   return kResultSuccess;
 }
 
-std::int32_t IterateDialogCallback(void* opaque) {
-  auto* record = static_cast<IterateDialogRecord*>(opaque);
+std::int32_t IterateDialogCallback(IterateDialogRecord* record) {
   IterateDialogData* data = IterateDataOf(record);
   DialogValue* values = record->values;
   const std::int32_t n = data->preImageCount;

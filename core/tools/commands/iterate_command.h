@@ -81,7 +81,7 @@ struct IterateDialogData {
 };
 
 int RunIterateCommand(std::uint32_t toDepth);
-std::int32_t IterateDialogCallback(void* record);
+std::int32_t IterateDialogCallback(IterateDialogRecord* record);
 void IterateDialogAction(IterateDialogRecord* record, std::int32_t action);
 IterateDialogData* IterateDataOf(IterateDialogRecord* record);
 

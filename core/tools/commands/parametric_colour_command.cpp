@@ -70,7 +70,7 @@ int ParametricColorCommand(std::uint32_t three) {
   const std::size_t wanted = three != 0 ? 3 : 1;
   if (batch.targets.empty() || batch.values.size() != wanted) return kResultSuccess;
   ParametricColourSettings settings = LastSettings;
-  const std::int32_t kind = three != 0 ? kParametricColoursDialog : kParametricColourDialog;
+  const DialogKind<ParametricColourSettings>& kind = three != 0 ? kParametricColoursDialog : kParametricColourDialog;
   if (RunDialogByKind(kind, &settings, nullptr, three != 0 ? kThreeValuesHelp : kOneValueHelp, 0) != 1)
     return kResultSuccess;
   if (settings.start == settings.end) return kResultSuccess;

@@ -25,7 +25,6 @@
 #include "core/services/views.h"
 #include "core/tools/commands/coordinate_system_command.h"
 #include "core/tools/commands/coordinate_system_visibility.h"
-#include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/system_in_step.h"
 
@@ -166,8 +165,7 @@ int PlotPointsCommand(std::uint32_t edit) {
   return result;
 }
 
-std::int32_t PlotPointsApply(void* data) {
-  auto* record = static_cast<PlotPointsRecord*>(data);
+std::int32_t PlotPointsApply(PlotPointsRecord* record) {
   std::int32_t reload = 0;
   if (record->rectangular != record->shownForm) {
     ConvertForm(record);

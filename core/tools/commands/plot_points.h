@@ -33,7 +33,7 @@ struct PlottedPair {
 int PlotPointsCommand(std::uint32_t edit);
 // The dialog's apply routine: converts the values when the form changed (answering 1 so that
 // the dialog shows them) and plots when asked.
-std::int32_t PlotPointsApply(void* record);
+std::int32_t PlotPointsApply(PlotPointsRecord* record);
 // Plots the record's values as a new point, or gives the edited point these coordinates.
 [[nodiscard]] ResultCode PlotPointsFromValues(PlotPointsRecord* record);
 // One undoable step of new plotted points on the sketch's coordinate system, which is shown when

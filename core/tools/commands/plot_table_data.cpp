@@ -17,7 +17,6 @@
 #include "core/text/markup/markup_text.h"
 #include "core/text/objects/marked_object_texts.h"
 #include "core/text/objects/table_object.h"
-#include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/plot_points.h"
 

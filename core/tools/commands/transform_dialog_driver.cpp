@@ -503,17 +503,17 @@ void ConvertTransformSettings(std::int32_t transformation, TransformDialogSettin
   }
 }
 
-std::int32_t TransformPreview(void* settings) {
+std::int32_t TransformPreview(TransformDialogSettings* settings) {
   RemovePreview();
   if (!Preview.previewing || CurrentSketch == nullptr) return 0;
   TransformRequest request;
-  if (BuildTransformRequest(static_cast<TransformDialogSettings*>(settings), &request, true)) {
+  if (BuildTransformRequest(settings, &request, true)) {
     (void)ConstructTransformImages(&request);  // no images is a preview of nothing
   }
   return 0;
 }
 
-ResultCode RunTransformDialog(std::int32_t dialogKind, std::int32_t transformation) {
+ResultCode RunTransformDialog(const DialogKind<TransformDialogSettings>& dialogKind, std::int32_t transformation) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   if (transformation < kTranslateTransform || transformation > kDilateTransform) return kResultSuccess;
   TransformDialogSettings* settings = &CurrentSketch->transformSettings;

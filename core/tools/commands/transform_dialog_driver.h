@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
+#include "core/services/dialogs.h"
 
 struct ObjectRecord;
 struct TransformDialogSettings;
@@ -46,7 +47,8 @@ ObjectRecord* ConstructTransformImages(const TransformRequest* request);
 // Between stored units (radians, pixels) and display units, for the dialog of the transformation.
 void ConvertTransformSettings(std::int32_t transformation, TransformDialogSettings* settings, bool toDisplay);
 // The dialogs' apply callback: the old preview goes, and while previewing a new one is built.
-std::int32_t TransformPreview(void* settings);
+std::int32_t TransformPreview(TransformDialogSettings* settings);
 // Runs the dialog of the kind for the transformation over the selection; OK builds the images.
-[[nodiscard]] ResultCode RunTransformDialog(std::int32_t dialogKind, std::int32_t transformation);
+[[nodiscard]] ResultCode RunTransformDialog(const DialogKind<TransformDialogSettings>& dialogKind,
+                                            std::int32_t transformation);
 void ResetTransformDialogDriver();

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::int32_t kPreferencesKind = 5;
 constexpr std::int32_t kPreferencesHelpTopic = 20;
 
 constexpr std::int32_t kRequestPriority = 5;
@@ -58,8 +57,7 @@ std::int32_t FirstPage(std::int32_t mode) {
 
 // After each change the sheet saved: the counts for new curves follow the maximum, and the
 // System page follows the Units page's distance unit. Nonzero asks the sheet to load again.
-std::int32_t ApplyPreferencesChange(void* record) {
-  auto* sheet = static_cast<PreferencesSheetRecord*>(record);
+std::int32_t ApplyPreferencesChange(PreferencesSheetRecord* sheet) {
   DialogValue* sampling = sheet->pages[kPreferencesSampling];
   DialogValue* system = sheet->pages[kPreferencesSystem];
   std::int32_t reload = 0;
@@ -136,8 +134,7 @@ ResultCode RunPreferencesDialog(std::int32_t mode) {
   }
   sheet.page = FirstPage(mode);
   sheet.scope = kScopeThisSketch;
-  const bool ok =
-      RunDialogByKind(kPreferencesKind, &sheet, ApplyPreferencesChange, kPreferencesHelpTopic, 0) == 1;
+  const bool ok = RunDialogByKind(kPreferencesDialog, &sheet, ApplyPreferencesChange, kPreferencesHelpTopic, 0) == 1;
   State.lastPage = std::clamp(sheet.page, 0, kPreferencesPageCount - 1);
   EndPages(&sheet, ok ? kPageStore : kPageRelease);
   if (ok) ApplyToProgram(sheet, advanced);

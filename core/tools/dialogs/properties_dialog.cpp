@@ -119,7 +119,7 @@ bool FollowLabelInCaptionChoice(OpenSheet* sheet) {
 
 // After every change the sheet saved: the label and its caption choice show at once, and the
 // animate page moves the chosen target's settings in and out of its values.
-std::int32_t ApplyProperties(void* record) {
+std::int32_t ApplyProperties(PropertiesSheetRecord* record) {
   OpenSheet* sheet = Open;
   if (sheet == nullptr || record != &sheet->record) return 0;
   std::int32_t reload = FollowLabelInCaptionChoice(sheet) ? 1 : 0;
@@ -174,7 +174,7 @@ bool RunPropertiesDialog(ObjectRecord* object, std::int32_t page, bool* notAppli
     BeginObjectPicking(AcceptPick, TakePick, nullptr, &sheet);
     ShowPromptText(kToolHintGroup, kPickPrompt);
   }
-  const bool ok = RunDialogByKind(kPropertiesDialogKind, &sheet.record, ApplyProperties, kPropertiesHelpTopic, 1) == 1;
+  const bool ok = RunDialogByKind(kPropertiesDialog, &sheet.record, ApplyProperties, kPropertiesHelpTopic, 1) == 1;
   if (picking) EndObjectPicking();
   SetPickedObject(nullptr);  // the pages may have shown one
   Open = nullptr;

@@ -10,7 +10,6 @@
 
 struct ObjectRecord;
 
-inline constexpr std::int32_t kPropertiesDialogKind = 4;
 inline constexpr std::int32_t kPropertiesHelpTopic = 6;
 
 // Runs the sheet on the object, opening the page (the object page when that one does not

@@ -137,15 +137,15 @@ TEST_F(ToolWorkingListTest, DocumentOptionsAppliesOrRollsBackByTheDialogsAnswer)
     RecordingAlerts alerts;
     alerts.Press(kAlertButtonOk);  // yes, the page may go
     ScriptedDialogs dialogs;
-    dialogs.Answer(c.answer, [this](void* record) {
-      EXPECT_EQ(static_cast<DocumentOptionsRecord*>(record)->view, 1) << "opened on the tools";
+    dialogs.Answer(c.answer, [this](DocumentOptionsRecord* record) {
+      EXPECT_EQ(record->view, 1) << "opened on the tools";
       DeleteToolWorking(0);
       EXPECT_EQ(DeleteDocumentPage(document_, 1), kResultSuccess);
     });
     const bool done = RunDocumentOptions(document_, false);
     EXPECT_TRUE(done);
     ASSERT_EQ(dialogs.Calls().size(), 1u);
-    EXPECT_EQ(dialogs.Calls()[0].kind, kDocumentOptionsDialog);
+    EXPECT_EQ(dialogs.Calls()[0].kind, kDocumentOptionsDialog.number);
     EXPECT_EQ(dialogs.Calls()[0].helpTopic, kDocumentOptionsHelp);
     EXPECT_EQ(ToolNames(), c.tools);
     EXPECT_EQ(DocumentPageCount(document_), c.pages);

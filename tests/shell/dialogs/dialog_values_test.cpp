@@ -37,7 +37,7 @@ struct ValueDialog {
   }
   QApplication& application = TestQtApplication();
   AlertRecorder alerts;  // outlives the dialog, whose closing may still ask
-  CFGTDialog dialog{nullptr, nullptr, false};
+  CFGTDialog dialog{nullptr, false};
 };
 
 DialogValue Value(std::int32_t kind, std::int64_t integer, std::int32_t limit = 0, std::int32_t minimum = 0) {

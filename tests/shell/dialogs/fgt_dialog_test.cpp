@@ -15,7 +15,8 @@ struct ApplyRecord {
 
 class CountingDialog : public CFGTDialog {
  public:
-  CountingDialog(ApplyRecord* record, DialogApplyCallback apply) : CFGTDialog(record, apply, false) {}
+  CountingDialog(ApplyRecord* record, DialogApply<ApplyRecord> apply)
+      : CFGTDialog(BindDialogApply(record, apply), false) {}
   int loads = 0;
   int saves = 0;
 
@@ -26,8 +27,7 @@ class CountingDialog : public CFGTDialog {
   }
 };
 
-std::int32_t CountApply(void* record) {
-  auto* counted = static_cast<ApplyRecord*>(record);
+std::int32_t CountApply(ApplyRecord* counted) {
   ++counted->applies;
   // A change notified while the apply runs starts no second apply.
   counted->dialog->ValueChanged();

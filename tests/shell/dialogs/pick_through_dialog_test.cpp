@@ -73,8 +73,7 @@ CFGTDialog* OpenPickThroughDialog() {
 
 // Runs a pick-through dialog of the program; work runs while it is up and then closes it.
 int RunPickThroughDialog(const std::function<void(CFGTDialog*)>& work) {
-  int record = 0;
-  CFGTDialog dialog(&record, nullptr, true);
+  CFGTDialog dialog(nullptr, true);
   QTimer::singleShot(0, [&] {
     CFGTDialog* open = OpenPickThroughDialog();
     EXPECT_EQ(open, &dialog);
@@ -144,8 +143,7 @@ TEST(PickThroughDialog, ADialogOpenedOverAnotherTakesTheInputAndOverAModalOneIsM
   bool innerRan = false;
   // A pick-through dialog over another: the newer one takes the keys, the older one not.
   RunPickThroughDialog([&](CFGTDialog*) {
-    int record = 0;
-    CFGTDialog inner(&record, nullptr, true);
+    CFGTDialog inner(nullptr, true);
     inner.installEventFilter(&witness);
     QTimer::singleShot(0, [&] {
       innerRan = true;
@@ -160,11 +158,10 @@ TEST(PickThroughDialog, ADialogOpenedOverAnotherTakesTheInputAndOverAModalOneIsM
   EXPECT_TRUE(innerRan);
 
   // Over a modal dialog it is modal as well, since the views take nothing while that is up.
-  int record = 0;
-  CFGTDialog modal(&record, nullptr, false);
+  CFGTDialog modal(nullptr, false);
   bool checked = false;
   QTimer::singleShot(0, [&] {
-    CFGTDialog over(&record, nullptr, true);
+    CFGTDialog over(nullptr, true);
     QTimer::singleShot(0, [&] {
       checked = true;
       EXPECT_EQ(QApplication::activeModalWidget(), &over);

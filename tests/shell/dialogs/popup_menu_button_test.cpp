@@ -12,7 +12,7 @@ namespace {
 
 class CommandDialog : public CFGTDialog {
  public:
-  CommandDialog() : CFGTDialog(nullptr, nullptr, false) {}
+  CommandDialog() : CFGTDialog(nullptr, false) {}
   void OnCommand(int command) override { commands.push_back(command); }
   std::vector<int> commands;
 };

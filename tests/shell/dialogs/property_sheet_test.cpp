@@ -25,8 +25,7 @@ struct SheetRecord {
   int applies = 0;
 };
 
-std::int32_t ApplySheet(void* record) {
-  auto* sheet = static_cast<SheetRecord*>(record);
+std::int32_t ApplySheet(SheetRecord* sheet) {
   ++sheet->applies;
   sheet->second[0].value.integer = sheet->first[1].value.integer * 2;  // the core derives a value
   return 1;
@@ -53,7 +52,7 @@ TEST(PropertySheet, PagesSaveTheirValuesTheRecordIsAppliedAndThePagesReloadWhatT
   (void)application;
   AlertRecorder alerts;
   SheetRecord record{{Shown(kDialogCheck, 0), Shown(kDialogInteger, 3, 50)}, {Shown(kDialogInteger, 0, 100)}};
-  CFGTPropSheet sheet("Properties", &record, ApplySheet, false);
+  CFGTPropSheet sheet("Properties", BindDialogApply(&record, ApplySheet), false);
   auto* firstPage = new FGTPropPage(record.first, 2, 0, PageControls);
   auto* check = AddControl<QCheckBox>(firstPage, kCheckId);
   auto* count = AddControl<QLineEdit>(firstPage, kCountId);

@@ -114,17 +114,21 @@ TEST(SmallDialogs, TheTableDataChoicesShowAndKeepTheCoresChoice) {
   values[kAddTableSeconds].value.real = 1;
   std::int32_t choice = 0;
   struct ChoiceCase {
-    std::int32_t kind;
+    const char* what;
     int firstId;
-    void* record;
+    std::function<std::int32_t()> run;  // the dialog of the kind on its record
     std::function<std::int64_t()> chosen;
   };
   const ChoiceCase cases[] = {
-      {kAddTableDataDialog, kAddOneEntryNow, values, [&values] { return values[kAddTableMode].value.integer; }},
-      {kRemoveTableDataDialog, kRemoveLastEntry, &choice, [&choice] { return std::int64_t{choice}; }},
+      {"add table data", kAddOneEntryNow,
+       [&values] { return RunDialogByKind(kAddTableDataDialog, values, nullptr, 44, 0); },
+       [&values] { return values[kAddTableMode].value.integer; }},
+      {"remove table data", kRemoveLastEntry,
+       [&choice] { return RunDialogByKind(kRemoveTableDataDialog, &choice, nullptr, 44, 0); },
+       [&choice] { return std::int64_t{choice}; }},
   };
   for (const ChoiceCase& test : cases) {
-    SCOPED_TRACE(test.kind);
+    SCOPED_TRACE(test.what);
     WhenUp<CFGTDialog>([&test](CFGTDialog* dialog) {
       auto* first = qobject_cast<QRadioButton*>(dialog->Control(test.firstId));
       auto* second = qobject_cast<QRadioButton*>(dialog->Control(test.firstId + 1));
@@ -132,12 +136,12 @@ TEST(SmallDialogs, TheTableDataChoicesShowAndKeepTheCoresChoice) {
       second->click();
       qobject_cast<QPushButton*>(dialog->Control(kOkButtonId))->click();
     });
-    EXPECT_EQ(RunDialogByKind(test.kind, test.record, nullptr, 44, 0), 1);
+    EXPECT_EQ(test.run(), 1);
     EXPECT_EQ(test.chosen(), 1);
     WhenUp<CFGTDialog>([](CFGTDialog* dialog) {
       qobject_cast<QPushButton*>(dialog->Control(kCancelButtonId))->click();
     });
-    EXPECT_EQ(RunDialogByKind(test.kind, test.record, nullptr, 44, 0), 0);
+    EXPECT_EQ(test.run(), 0);
   }
 }
 

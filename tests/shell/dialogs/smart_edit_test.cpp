@@ -50,7 +50,7 @@ struct FieldDialog {
   }
   QApplication& application = TestQtApplication();
   AlertRecorder alerts;  // outlives the dialog, whose closing may still ask
-  CFGTDialog dialog{nullptr, nullptr, false};
+  CFGTDialog dialog{nullptr, false};
   SmartEdit* field;
   SmartEdit* other;
   QPushButton* ok;

@@ -15,13 +15,12 @@
 #include "core/services/colours.h"
 #include "core/services/dialogs.h"
 #include "platform/menus/menu_manager.h"
+#include "platform/services/dialogs_by_kind.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "shell/dialogs/popup_menu_button.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
-
-constexpr std::int32_t kTextStyleKind = 6;
 
 TextStyle MixedStyle() {
   TextStyle style{};
@@ -38,7 +37,7 @@ std::int32_t RunTextStyle(TextStyle* style, const std::function<void(TextStyleDi
     ASSERT_NE(dialog, nullptr);
     work(dialog);
   });
-  return RunDialogByKind(kTextStyleKind, style, nullptr, 28, 0);
+  return RunDialogByKind(kTextStyleDialog, style, nullptr, 28, 0);
 }
 
 template <typename Control>
@@ -169,14 +168,41 @@ TEST(TextStyleDialog, ReopensWhereItWasLeft) {
   EXPECT_EQ(reopened, left);
 }
 
-TEST(DialogsByKind, AKindWithoutADialogAnswersCancelAndLeavesItsRecordAlone) {
+TEST(DialogsByKind, ARequestWithoutARecordOrWithoutAnInstalledDialogAnswersCancelAndShowsNothing) {
   Program running;
-  for (const std::int32_t kind : {-1, 3, 8, 18, 400}) {
-    char record[16] = "untouched";
-    EXPECT_EQ(RunDialogByKind(kind, record, nullptr, 0, 0), 0) << kind;
-    EXPECT_STREQ(record, "untouched") << kind;
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << kind;
-  }
+  EXPECT_EQ(RunDialogByKind(kTextStyleDialog, static_cast<TextStyle*>(nullptr), nullptr, 0, 0), 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  TextStyle style = MixedStyle();
+  const DialogEntries* shell = InstallDialogEntries(nullptr);
+  EXPECT_EQ(RunDialogByKind(kTextStyleDialog, &style, nullptr, 0, 0), 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  (void)InstallDialogEntries(shell);
+  EXPECT_EQ(style.fields[kStyleSize], 11) << "the record is left alone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DialogsByKind, ADialogAskedForOverAnotherKeepsTheOuterOneFromInputUntilItEnds) {
+  Program running;
+  CFGTDialog outer(nullptr, false);
+  bool outerTookInput = true;
+  bool outerTakesInputAfter = false;
+  std::int32_t answer = -1;
+  QTimer::singleShot(0, [&] {
+    TextStyle style = MixedStyle();
+    answer = RunTextStyle(&style, [&](TextStyleDialog* dialog) {
+      outerTookInput = outer.isEnabled();
+      Find<QPushButton>(dialog, kCancelButtonId)->click();
+    });
+    outerTakesInputAfter = outer.isEnabled();
+    outer.reject();
+  });
+  EXPECT_EQ(outer.DoModal(), 0);
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(outerTookInput);
+  EXPECT_TRUE(outerTakesInputAfter);
 }
 
 }  // namespace

@@ -80,14 +80,13 @@ TEST_F(MarkedTexts, RelabellingFollowsTheSequenceAndTheAutomaticLabels) {
   for (ObjectRecord* each : {p, q, r}) SelectObject(each);
   ScriptedDialogs dialogs;
   LabelSequenceRecord seen{};
-  dialogs.Answer(1, [&seen](void* record) {
-    auto* dialog = static_cast<LabelSequenceRecord*>(record);
+  dialogs.Answer(1, [&seen](LabelSequenceRecord* dialog) {
     seen = *dialog;
     std::strcpy(dialog->text, "A");
   });
   RelabelSelectedObjects();
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, kLabelSequenceDialog);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kLabelSequenceDialog.number);
   EXPECT_EQ(seen.state, 3);
   EXPECT_EQ(seen.checkState, 3);  // the labels were not shown
   EXPECT_EQ(std::string(GetLabelText(p, 0, nullptr)), "A");
@@ -105,8 +104,7 @@ TEST_F(MarkedTexts, ASequenceOffTheAlphabetLeavesTheAutomaticLabelsAlone) {
   ObjectRecord* q = Named(10, 0, "Q");
   for (ObjectRecord* each : {p, q}) SelectObject(each);
   ScriptedDialogs dialogs;
-  dialogs.Answer(1, [](void* record) {
-    auto* dialog = static_cast<LabelSequenceRecord*>(record);
+  dialogs.Answer(1, [](LabelSequenceRecord* dialog) {
     std::strcpy(dialog->text, "z");
     dialog->showLabels = 0;
   });
@@ -123,7 +121,7 @@ TEST_F(MarkedTexts, CancelLeavesTheLabels) {
   ObjectRecord* p = Named(0, 0, "P");
   SelectObject(p);
   ScriptedDialogs dialogs;
-  dialogs.Answer(0, [](void* record) { std::strcpy(static_cast<LabelSequenceRecord*>(record)->text, "A"); });
+  dialogs.Answer(0, [](LabelSequenceRecord* record) { std::strcpy(record->text, "A"); });
   RelabelSelectedObjects();
   EXPECT_EQ(std::string(GetLabelText(p, 0, nullptr)), "P");
   DeselectAll();

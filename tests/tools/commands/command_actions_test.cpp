@@ -425,7 +425,7 @@ TEST(CommandActions, ADialogNobodyAnswersChangesNothing) {
   sketch.Select({a});
   EXPECT_EQ(sketch.Run(kTranslateRow), kResultSuccess);
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, 0);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kTranslateDialog.number);
   EXPECT_EQ(sketch.view().Objects(), Objects{a});
   EXPECT_EQ(sketch.view().UndoSteps(), 0);
 }

@@ -42,8 +42,7 @@ std::vector<ObjectRecord*> Colourings(SketchRecord* page) {
   return found;
 }
 
-void SetDomain(void* record, double start, double end, std::int32_t repeat) {
-  auto* settings = static_cast<ParametricColourSettings*>(record);
+void SetDomain(ParametricColourSettings* settings, double start, double end, std::int32_t repeat) {
   settings->start = start;
   settings->end = end;
   settings->repeat = repeat;
@@ -53,10 +52,10 @@ TEST(ParametricColourCommand, ColoursTheTargetByTheValueAndKeepsTheDomainForNext
   SampleDocument sample;
   const Figure figure = Build(sample);
   ScriptedDialogs dialogs;
-  dialogs.Answer(1, [](void* record) { SetDomain(record, 0, 5, kColourRepeat); });
+  dialogs.Answer(1, [](ParametricColourSettings* record) { SetDomain(record, 0, 5, kColourRepeat); });
   ASSERT_EQ(ParametricColorCommand(0), kResultSuccess);
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, kParametricColourDialog);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kParametricColourDialog.number);
   const std::vector<ObjectRecord*> made = Colourings(sample.page);
   ASSERT_EQ(made.size(), 1u);
   double value = 0;
@@ -68,11 +67,11 @@ TEST(ParametricColourCommand, ColoursTheTargetByTheValueAndKeepsTheDomainForNext
   (void)SelectObject(figure.q);
   (void)SelectObject(figure.distance);
   ParametricColourSettings offered{};
-  dialogs.Answer(0, [&](void* record) { offered = *static_cast<ParametricColourSettings*>(record); });
+  dialogs.Answer(0, [&](ParametricColourSettings* record) { offered = *record; });
   ASSERT_EQ(ParametricColorCommand(0), kResultSuccess);
   EXPECT_EQ(offered.end, 5);
   EXPECT_EQ(offered.repeat, kColourRepeat);
-  dialogs.Answer(1, [](void* record) { SetDomain(record, 2, 2, kColourRepeatOnce); });
+  dialogs.Answer(1, [](ParametricColourSettings* record) { SetDomain(record, 2, 2, kColourRepeatOnce); });
   ASSERT_EQ(ParametricColorCommand(0), kResultSuccess);
   EXPECT_EQ(Colourings(sample.page).size(), 1u);
 

@@ -51,7 +51,7 @@ constexpr int kEditDefinitionRow = 105;
 constexpr int kAddTableDataRow = 111;
 constexpr double kPi = 3.14159265358979323846;
 
-PlotPointsRecord& Record(void* record) { return *static_cast<PlotPointsRecord*>(record); }
+PlotPointsRecord& Record(PlotPointsRecord* record) { return *record; }
 
 std::vector<ObjectRecord*> PlottedPoints(CommandSketch& sketch) {
   std::vector<ObjectRecord*> points;
@@ -81,14 +81,15 @@ const double* StoredPair(ObjectRecord* point) {
 }
 
 // The record through the apply routine, as the dialog hands it over after each change.
-void PlotWith(ScriptedDialogs& dialogs, void* record, std::int32_t rectangular, double first, double second) {
+void PlotWith(ScriptedDialogs& dialogs, PlotPointsRecord* record, std::int32_t rectangular, double first,
+              double second) {
   PlotPointsRecord& plot = Record(record);
   plot.rectangular = rectangular;
-  (void)dialogs.Apply()(record);  // converting is not wanted here: the values are set after
+  (void)dialogs.Apply(record);  // converting is not wanted here: the values are set after
   plot.first = first;
   plot.second = second;
   plot.plotNow = 1;
-  EXPECT_EQ(dialogs.Apply()(record), 0);
+  EXPECT_EQ(dialogs.Apply(record), 0);
   EXPECT_EQ(plot.plotNow, 0);
   EXPECT_EQ(plot.edited, nullptr);
 }
@@ -134,7 +135,7 @@ TEST(PlotPoints, PointsArePlottedOneAfterAnotherOnASystemBuiltToShowThem) {
   sketch.view().sketch()->preferences.lengthUnit = kUnitPixels;
   sketch.view().sketch()->preferences.angleUnit = kAngleDegrees;
   ScriptedDialogs dialogs;
-  dialogs.Answer(0, [&](void* record) {
+  dialogs.Answer(0, [&](PlotPointsRecord* record) {
     EXPECT_EQ(Record(record).rectangular, 1);
     EXPECT_EQ(Record(record).first, 1);
     EXPECT_EQ(Record(record).second, 1);
@@ -144,7 +145,7 @@ TEST(PlotPoints, PointsArePlottedOneAfterAnotherOnASystemBuiltToShowThem) {
   });
   EXPECT_EQ(sketch.Run(kPlotRow), kResultSuccess);
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, kPlotPointsDialog);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kPlotPointsDialog.number);
   EXPECT_EQ(dialogs.Calls()[0].helpTopic, 29);
   ASSERT_NE(CurrentCoordinateSystem(), nullptr);
   const std::vector<ObjectRecord*> points = PlottedPoints(sketch);
@@ -172,7 +173,7 @@ TEST(PlotPoints, PointsArePlottedOneAfterAnotherOnASystemBuiltToShowThem) {
   ObjectRecord* system = CurrentCoordinateSystem();
   CoordinateSystemData* data = ObjectClassData<CoordinateSystemData>(system);
   data->gridForm = kPolarGrid;
-  dialogs.Answer(1, [](void* record) {
+  dialogs.Answer(1, [](PlotPointsRecord* record) {
     EXPECT_EQ(Record(record).rectangular, 0);
     EXPECT_EQ(Record(record).first, 1);
     EXPECT_NEAR(Record(record).second, 45, 1e-12);
@@ -369,7 +370,7 @@ TEST(PlotPoints, APlottedPointIsEditedAsOneStepAndFollowsItsSystem) {
   ObjectRecord* other = sketch.Point(300, 40);
   sketch.Select({point});
   ScriptedDialogs dialogs;
-  dialogs.Answer(0, [&](void* record) {
+  dialogs.Answer(0, [&](PlotPointsRecord* record) {
     EXPECT_EQ(Record(record).edited, point);
     EXPECT_EQ(Record(record).rectangular, 1);
     EXPECT_EQ(Record(record).first, 3);
@@ -379,7 +380,7 @@ TEST(PlotPoints, APlottedPointIsEditedAsOneStepAndFollowsItsSystem) {
     Record(record).second = 180;
     Record(record).shownForm = 0;
     Record(record).plotNow = 1;
-    (void)dialogs.Apply()(record);  // no conversion: the form was given with its values
+    (void)dialogs.Apply(record);  // no conversion: the form was given with its values
     EXPECT_EQ(Record(record).edited, nullptr) << "further plots make new points";
   });
   EXPECT_EQ(sketch.Run(kEditDefinitionRow), kResultSuccess);
@@ -402,7 +403,7 @@ TEST(PlotPoints, APlottedPointIsEditedAsOneStepAndFollowsItsSystem) {
 
   // A polar point shows its angle in the sketch's unit.
   sketch.Select({point});
-  dialogs.Answer(0, [](void* record) {
+  dialogs.Answer(0, [](PlotPointsRecord* record) {
     EXPECT_EQ(Record(record).rectangular, 0);
     EXPECT_NEAR(Record(record).second, 180, 1e-9);
   });
@@ -554,8 +555,7 @@ TEST(PlotTableData, TheTablesNumericRowsBecomePointsAsOneStep) {
   ASSERT_EQ(rows, 5) << "headings, two entries and the tracked row";
   t.sketch.Select({t.table});
   ScriptedDialogs dialogs;
-  dialogs.Answer(1, [](void* data) {
-    auto* record = static_cast<PlotTableDataRecord*>(data);
+  dialogs.Answer(1, [](PlotTableDataRecord* record) {
     EXPECT_EQ(record->firstItem, 2);
     EXPECT_EQ(record->secondItem, 3);
     EXPECT_EQ(record->lastItem, 3);
@@ -576,7 +576,7 @@ TEST(PlotTableData, TheTablesNumericRowsBecomePointsAsOneStep) {
   });
   EXPECT_EQ(t.sketch.Run(kPlotRow), kResultSuccess);
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, kPlotTableDataDialog);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kPlotTableDataDialog.number);
   const std::vector<ObjectRecord*> points = PlottedPoints(t.sketch);
   ASSERT_EQ(points.size(), 3u) << "one for each row of numbers";
   const double lengths[] = {30, 60, 90};
@@ -593,7 +593,7 @@ TEST(PlotTableData, TheTablesNumericRowsBecomePointsAsOneStep) {
 
   // Polar: the second column is an angle in the sketch's unit.
   t.sketch.Select({t.table});
-  dialogs.Answer(1, [](void* data) { static_cast<PlotTableDataRecord*>(data)->polar = 1; });
+  dialogs.Answer(1, [](PlotTableDataRecord* record) { record->polar = 1; });
   EXPECT_EQ(t.sketch.Run(kPlotRow), kResultSuccess);
   ASSERT_EQ(PlottedPoints(t.sketch).size(), 3u);
   EXPECT_EQ(PlottedPoints(t.sketch)[0]->constructionIndex, PlotPointPolarConstruction);
@@ -604,7 +604,7 @@ TEST(PlotTableData, TheTablesNumericRowsBecomePointsAsOneStep) {
   t.sketch.Select({t.table});
   dialogs.Answer(0);
   EXPECT_EQ(t.sketch.Run(kPlotRow), kResultSuccess);
-  EXPECT_EQ(dialogs.Calls().back().kind, kPlotTableDataDialog);
+  EXPECT_EQ(dialogs.Calls().back().kind, kPlotTableDataDialog.number);
   EXPECT_TRUE(PlottedPoints(t.sketch).empty());
 }
 
@@ -650,8 +650,7 @@ TEST(AddTableData, TheDialogStartsEntriesAsValuesChangeOrAddsOneNow) {
   for (const Choice& choice : choices) {
     SCOPED_TRACE(choice.what);
     const std::int32_t before = TableData(t.table)->rows;
-    dialogs.Answer(choice.answer, [&choice](void* data) {
-      auto* values = static_cast<DialogValue*>(data);
+    dialogs.Answer(choice.answer, [&choice](DialogValue* values) {
       EXPECT_EQ(values[kAddTableMode].value.integer, 0);
       EXPECT_EQ(values[kAddTableCount].value.integer, choice.shownCount);
       EXPECT_EQ(values[kAddTableCount].minimum, 2);
@@ -662,7 +661,7 @@ TEST(AddTableData, TheDialogStartsEntriesAsValuesChangeOrAddsOneNow) {
       values[kAddTableSeconds].value.real = choice.seconds;
     });
     EXPECT_EQ(t.sketch.Run(kAddTableDataRow), kResultSuccess);
-    EXPECT_EQ(dialogs.Calls().back().kind, kAddTableDataDialog);
+    EXPECT_EQ(dialogs.Calls().back().kind, kAddTableDataDialog.number);
     EXPECT_EQ(TableData(t.table)->rows, before + choice.rowsAdded);
     EXPECT_EQ(TableData(t.table)->autoCount, choice.autoCount);
     EXPECT_EQ(TableData(t.table)->autoInterval, choice.autoInterval);

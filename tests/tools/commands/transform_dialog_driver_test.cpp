@@ -99,8 +99,8 @@ TEST(TransformDialogDriver, AnUndefinedMarkedCentreIsAskedAboutAndNoBuildsNothin
     alerts.Press(press);
     ScriptedDialogs dialogs;
     // While the dialog is up the centre stops existing, as one on a vanished intersection does.
-    dialogs.Answer(1, [centre](void*) { centre->defined = 0; });
-    ASSERT_EQ(RunTransformDialog(1, 1), kResultSuccess);
+    dialogs.Answer(1, [centre](TransformDialogSettings*) { centre->defined = 0; });
+    ASSERT_EQ(RunTransformDialog(kRotateDialog, 1), kResultSuccess);
     centre->defined = 1;
     ASSERT_EQ(alerts.Calls().size(), 1u);
     EXPECT_EQ(alerts.Calls()[0].caption, "Center Doesn't Exist");
@@ -132,18 +132,19 @@ TEST(TransformDialogDriver, ATypedValueThatMakesNoImageReturnsToTheDialogWithWha
     RecordingAlerts alerts;
     ScriptedDialogs dialogs;
     const int other = test.value == kRatioNumerator ? kRatioDenominator : kRatioNumerator;
-    dialogs.Answer(1, [&test, other](void* record) {
-      auto* values = static_cast<TransformDialogSettings*>(record)->values;
+    dialogs.Answer(1, [&test, other](TransformDialogSettings* record) {
+      auto* values = record->values;
       values[test.value].value.real = test.wrong;
       values[other].value.real = 5;
     });
     std::vector<double> seen;
-    dialogs.Answer(1, [&test, &seen, other](void* record) {
-      auto* values = static_cast<TransformDialogSettings*>(record)->values;
+    dialogs.Answer(1, [&test, &seen, other](TransformDialogSettings* record) {
+      auto* values = record->values;
       seen = {values[test.value].value.real, values[other].value.real};
       values[test.value].value.real = test.right;
     });
-    ASSERT_EQ(RunTransformDialog(test.transformation, test.transformation), kResultSuccess);
+    ASSERT_EQ(RunTransformDialog(test.transformation == 1 ? kRotateDialog : kDilateDialog, test.transformation),
+              kResultSuccess);
     ASSERT_EQ(dialogs.Calls().size(), 2u) << "the dialog came back";
     ASSERT_EQ(alerts.Calls().size(), 1u);
     EXPECT_EQ(alerts.Calls()[0].caption, test.caption);

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kPreferencesRow = 74;
-constexpr std::int32_t kPreferencesKind = 5;
 
 using SheetEdit = std::function<void(PreferencesSheetRecord*)>;
 
@@ -34,8 +33,7 @@ struct PreferencesSketch {
   }
   // Runs the dialog in the mode; the sheet's answer and its edit are scripted.
   ResultCode Run(std::int32_t mode, std::int32_t answer, const SheetEdit& edit) {
-    dialogs.Answer(answer, [&](void* record) {
-      auto* sheet = static_cast<PreferencesSheetRecord*>(record);
+    dialogs.Answer(answer, [&](PreferencesSheetRecord* sheet) {
       seen = *sheet;
       if (edit) edit(sheet);
     });
@@ -57,7 +55,7 @@ TEST(PreferencesDialog, TheNormalFormHasTheFirstThreePagesAndTheAdvancedFormAllS
   PreferencesSketch t;
   ASSERT_EQ(t.Run(kPreferencesNormal, 0, nullptr), kResultSuccess);
   ASSERT_EQ(t.dialogs.Calls().size(), 1u);
-  EXPECT_EQ(t.dialogs.Calls()[0].kind, kPreferencesKind);
+  EXPECT_EQ(t.dialogs.Calls()[0].kind, kPreferencesDialog.number);
   EXPECT_EQ(t.dialogs.Calls()[0].helpTopic, 20);
   for (int page = 0; page < kPreferencesPageCount; ++page) {
     EXPECT_EQ(t.seen.pages[page] != nullptr, page < kFirstAdvancedPreferencesPage) << page;
@@ -321,7 +319,7 @@ TEST(PreferencesDialog, ShortOfMemoryNoSheetOpensAndNothingChanges) {
 
 TEST(PreferencesDialog, TheCommandOpensTheFormItsItemAsksFor) {
   PreferencesSketch t;
-  t.dialogs.Answer(0, [&](void* record) { t.seen = *static_cast<PreferencesSheetRecord*>(record); });
+  t.dialogs.Answer(0, [&](PreferencesSheetRecord* record) { t.seen = *record; });
   EXPECT_EQ(t.sketch.Run(kPreferencesRow), kResultSuccess);
   ASSERT_EQ(t.dialogs.Calls().size(), 1u);
   EXPECT_EQ(t.seen.pages[kPreferencesSystem], nullptr);
@@ -337,7 +335,7 @@ TEST(PreferencesRequest, OpensTheSystemPageOnceASketchIsInFrontAndSaysWhyWhenAsk
   FrontSketch = nullptr;
   RequestPreferencesDialog(true);
   RequestPreferencesDialog(true);  // one request stands for both
-  t.dialogs.Answer(0, [&](void* record) { t.seen = *static_cast<PreferencesSheetRecord*>(record); });
+  t.dialogs.Answer(0, [&](PreferencesSheetRecord* record) { t.seen = *record; });
   (void)RunIdleTasks();  // more idle work or none: the next pass tells
   EXPECT_TRUE(t.dialogs.Calls().empty()) << "no sketch in front yet";
   FrontSketch = front;

@@ -42,11 +42,9 @@ namespace {
 
 constexpr std::int32_t kPropertiesRow = 75;
 
-PropertiesSheetRecord* Sheet(void* record) { return static_cast<PropertiesSheetRecord*>(record); }
-
 // The label page's text buffer of an open sheet.
-char* LabelBuffer(void* record) {
-  return static_cast<char*>(Sheet(record)->pages[kLabelPage][kLabelPageText].value.pointer);
+char* LabelBuffer(PropertiesSheetRecord* record) {
+  return static_cast<char*>(record->pages[kLabelPage][kLabelPageText].value.pointer);
 }
 
 std::vector<int> PagesOf(ObjectRecord* object) {
@@ -106,15 +104,15 @@ TEST(PropertiesDialog, OkKeepsEveryChangeAsOneStepThatUndoAndRedoSwap) {
   sketch.Select({a});
   UndoRecord* before = sketch.view().sketch()->undoHead;
   ScriptedDialogs dialogs;
-  dialogs.Answer(1, [](void* record) {
+  dialogs.Answer(1, [](PropertiesSheetRecord* record) {
     std::strcpy(LabelBuffer(record), "Apex");
-    Sheet(record)->pages[kObjectPage][kObjectPageSelectable].value.integer = 0;
-    auto* style = static_cast<TextStyle*>(Sheet(record)->pages[kLabelPage][kLabelPageStyle].value.pointer);
+    record->pages[kObjectPage][kObjectPageSelectable].value.integer = 0;
+    auto* style = static_cast<TextStyle*>(record->pages[kLabelPage][kLabelPageStyle].value.pointer);
     style->fields[kStyleBold] = kStyleOn;
   });
   ASSERT_EQ(sketch.Run(kPropertiesRow), kResultSuccess);
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, kPropertiesDialogKind);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kPropertiesDialog.number);
   EXPECT_EQ(Label(a), "Apex");
   EXPECT_EQ(a->selectable, 0);
   EXPECT_EQ(a->textStyle.style.fields[kStyleBold], kStyleOn);
@@ -151,11 +149,11 @@ TEST(PropertiesDialog, CancelPutsBackWhatTheSheetAppliedWhileOpenAndAHiddenObjec
   ScriptedDialogs dialogs;
   std::int16_t hiddenWhileOpen = -1;
   std::string labelWhileOpen;
-  dialogs.Answer(0, [&](void* record) {
+  dialogs.Answer(0, [&](PropertiesSheetRecord* record) {
     hiddenWhileOpen = a->hidden;
     std::strcpy(LabelBuffer(record), "Typed");
-    ASSERT_NE(dialogs.Apply(), nullptr);
-    dialogs.Apply()(record);  // the sheet applies the typing at once
+    ASSERT_TRUE(dialogs.HasApply());
+    dialogs.Apply(record);  // the sheet applies the typing at once
     labelWhileOpen = Label(a);
   });
   EXPECT_FALSE(RunPropertiesDialog(a, kLabelPage, nullptr));
@@ -171,9 +169,9 @@ TEST(PropertiesDialog, ThePageToOpenFallsBackToTheObjectPageAndTheShownPageIsRem
   ObjectRecord* a = sketch.Point(100, 100);
   ScriptedDialogs dialogs;
   std::int32_t opened = -1;
-  dialogs.Answer(1, [&](void* record) {
-    opened = Sheet(record)->startPage;
-    Sheet(record)->startPage = kLabelPage;  // the sheet was left on the label page
+  dialogs.Answer(1, [&](PropertiesSheetRecord* record) {
+    opened = record->startPage;
+    record->startPage = kLabelPage;  // the sheet was left on the label page
   });
   EXPECT_TRUE(RunPropertiesDialog(a, kTablePage, nullptr));
   EXPECT_EQ(opened, kObjectPage);
@@ -189,11 +187,11 @@ TEST(PropertiesDialog, APickedObjectRetargetsTheSheetAndEachObjectKeepsItsOwnSte
   UndoRecord* before = sketch.view().sketch()->undoHead;
   ScriptedDialogs dialogs;
   ObjectRecord* shownAfter = nullptr;
-  dialogs.Answer(1, [&](void* record) {
+  dialogs.Answer(1, [&](PropertiesSheetRecord* record) {
     std::strcpy(LabelBuffer(record), "First");
-    Sheet(record)->pages[kObjectPage][kObjectPagePicked].value.pointer = b;
+    record->pages[kObjectPage][kObjectPagePicked].value.pointer = b;
     SwitchPropertiesToObject(false);
-    shownAfter = static_cast<ObjectRecord*>(Sheet(record)->pages[kObjectPage][kObjectPageObject].value.pointer);
+    shownAfter = static_cast<ObjectRecord*>(record->pages[kObjectPage][kObjectPageObject].value.pointer);
     std::strcpy(LabelBuffer(record), "Second");
   });
   EXPECT_TRUE(RunPropertiesDialog(a, kObjectPage, nullptr));
@@ -215,13 +213,13 @@ TEST(PropertiesDialog, TheValueCaptionFollowsALabelTypedOrCleared) {
   SetValueCaptionMode(distance, kCaptionTemplateName, nullptr);
   ScriptedDialogs dialogs;
   std::vector<std::int64_t> choices;
-  dialogs.Answer(1, [&](void* record) {
-    DialogValue* value = Sheet(record)->pages[kValuePage];
+  dialogs.Answer(1, [&](PropertiesSheetRecord* record) {
+    DialogValue* value = record->pages[kValuePage];
     std::strcpy(LabelBuffer(record), "Span");
-    dialogs.Apply()(record);
+    dialogs.Apply(record);
     choices.push_back(value[kValuePageDisplay].value.integer);
     std::strcpy(LabelBuffer(record), "  ");
-    dialogs.Apply()(record);
+    dialogs.Apply(record);
     choices.push_back(value[kValuePageDisplay].value.integer);
   });
   EXPECT_TRUE(RunPropertiesDialog(distance, kValuePage, nullptr));
@@ -235,9 +233,9 @@ TEST(PropertiesDialog, AParametersValueAndSettingsAreKeptAndUndoneAndWhatDepends
   ObjectRecord* twice = sketch.Calculation({0x6000, 0x1002, 2}, {parameter});
   ASSERT_NE(twice, nullptr);
   ScriptedDialogs dialogs;
-  dialogs.Answer(1, [](void* record) {
-    Sheet(record)->pages[kValuePage][kValuePageParameter].value.real = 7.5;
-    Sheet(record)->pages[kParameterPage][1].value.real = 40;  // domain end
+  dialogs.Answer(1, [](PropertiesSheetRecord* record) {
+    record->pages[kValuePage][kValuePageParameter].value.real = 7.5;
+    record->pages[kParameterPage][1].value.real = 40;  // domain end
   });
   EXPECT_TRUE(RunPropertiesDialog(parameter, kValuePage, nullptr));
   EXPECT_DOUBLE_EQ(GetParameterValue(parameter), 7.5);
@@ -260,7 +258,8 @@ TEST(PropertiesDialog, AParametersValuePageNamesTheUnitOfItsKind) {
     ASSERT_NE(parameter, nullptr);
     ScriptedDialogs dialogs;
     std::int64_t unit = -1;
-    dialogs.Answer(0, [&](void* record) { unit = Sheet(record)->pages[kValuePage][kValuePageUnit].value.integer; });
+    dialogs.Answer(
+        0, [&](PropertiesSheetRecord* record) { unit = record->pages[kValuePage][kValuePageUnit].value.integer; });
     (void)RunPropertiesDialog(parameter, kValuePage, nullptr);  // cancelled
     EXPECT_EQ(unit, c.unit) << "category " << c.category;
   }
@@ -272,8 +271,8 @@ TEST(PropertiesDialog, MemoryRunningOutOpensNoSheetOrKeepsTheChangeWithoutAStep)
   ASSERT_EQ(SetLabelText(a, "A", false), kResultSuccess);
   for (int request = 1; request <= 12; ++request) {
     ScriptedDialogs dialogs;
-    dialogs.Answer(1, [](void* record) {
-      if (Sheet(record)->pages[kLabelPage] != nullptr && LabelBuffer(record) != nullptr) {
+    dialogs.Answer(1, [](PropertiesSheetRecord* record) {
+      if (record->pages[kLabelPage] != nullptr && LabelBuffer(record) != nullptr) {
         std::strcpy(LabelBuffer(record), "Apex");
       }
     });
@@ -325,8 +324,8 @@ TEST_F(PlotSheet, SamplesDomainAndDisplayAreKeptAsOneStepAndAReversedDomainIsTur
   EXPECT_EQ(PagesOf(plot_), (std::vector<int>{kObjectPage, kLabelPage, kPlotPage})) << "a plot of point samples";
   ScriptedDialogs dialogs;
   std::int64_t hasDomain = 0;
-  dialogs.Answer(1, [&](void* record) {
-    DialogValue* page = Sheet(record)->pages[kPlotPage];
+  dialogs.Answer(1, [&](PropertiesSheetRecord* record) {
+    DialogValue* page = record->pages[kPlotPage];
     hasDomain = page[2].value.integer;
     page[0].value.integer = 50;
     page[1].value.integer = 1;  // discrete
@@ -350,8 +349,8 @@ TEST_F(PlotSheet, SamplesDomainAndDisplayAreKeptAsOneStepAndAReversedDomainIsTur
 TEST_F(PlotSheet, AnEmptyDomainIsWidenedAndASampleCountOutOfRangeIsNotTaken) {
   ASSERT_NE(plot_, nullptr);
   ScriptedDialogs dialogs;
-  dialogs.Answer(1, [](void* record) {
-    DialogValue* page = Sheet(record)->pages[kPlotPage];
+  dialogs.Answer(1, [](PropertiesSheetRecord* record) {
+    DialogValue* page = record->pages[kPlotPage];
     page[0].value.integer = 3;  // below the least
     page[3].value.real = 2;
     page[4].value.real = 2;
@@ -383,8 +382,8 @@ TEST(PropertiesDialog, ALinkToAnotherPageNamesItsButtonByANewNumber) {
   (void)GetLabelText(link, kLabelFromAlphabet, nullptr);  // named by default
   ScriptedDialogs dialogs;
   std::int64_t pageEnabled = 0;
-  dialogs.Answer(1, [&](void* record) {
-    DialogValue* page = Sheet(record)->pages[kLinkPage];
+  dialogs.Answer(1, [&](PropertiesSheetRecord* record) {
+    DialogValue* page = record->pages[kLinkPage];
     pageEnabled = page[kLinkPageKind].flags & kDialogValueEnabled;
     page[kLinkPageKind].value.integer = 0;
     page[kLinkPagePage].value.integer = 2;

@@ -129,7 +129,7 @@ TEST_F(AnimateSelection, ANewAnimateButtonTakesTheObjectsTheSelectionsMotionMove
   dialogs.Answer(1);  // the new button's Properties, left as they are
   ASSERT_EQ(RunCommandAction(kActionActionButton, kButtonAnimate), kResultSuccess);
   ASSERT_EQ(dialogs.Calls().size(), 1u);
-  EXPECT_EQ(dialogs.Calls()[0].kind, kPropertiesDialogKind);
+  EXPECT_EQ(dialogs.Calls()[0].kind, kPropertiesDialog.number);
   ObjectRecord* button = view.sketch()->selectionHead;
   ASSERT_TRUE(IsActionButton(button));
   const std::uint32_t count = PointerListLength(button->parents);
