@@ -35,7 +35,6 @@
 namespace {
 
 constexpr std::uint32_t kPropertiesLabelPage = 1;
-constexpr std::uint32_t kLinkRow = 52;
 constexpr std::int32_t kLinkButton = 5;
 constexpr int kReflect = 3;
 
@@ -133,7 +132,8 @@ int RemoveTableDataCommand(std::uint32_t) {
 
 int ActionButtonCommand(std::uint32_t type) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  const std::int32_t action = type == kLinkRow ? kLinkButton : static_cast<std::int32_t>(type);
+  const std::int32_t action =
+      type == static_cast<std::uint32_t>(kLinkButtonRow) ? kLinkButton : static_cast<std::int32_t>(type);
   std::uint32_t count = 0;
   PointerList targets = 0;
   // An Animate button animates what animating the selection would move.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-inline constexpr int kCommandRowCount = 113;
+#include "core/tools/commands/command_rows.h"
 
 // owner 0 a menu item, 1 the text palette, 2 the Text submenu binding of the text-style row.
 struct MenuItemRef {

@@ -1,6 +1,7 @@
 // The Properties sheet's driver: which pages each kind of object gets, OK keeping every change
 // as one undoable step, Cancel putting back what the sheet applied while open, retargeting to a
 // picked object, the value caption following a typed label, and memory running out.
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/dialogs/properties_dialog.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,6 @@
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
-
-constexpr std::int32_t kPropertiesRow = 75;
 
 PropertiesSheetRecord* Sheet(void* record) { return static_cast<PropertiesSheetRecord*>(record); }
 
