@@ -182,10 +182,10 @@ TEST(CommandKeys, KeyTextsAndTheKeysTheyStandFor) {
     const char* keyText;
   };
   const Case cases[] = {
-      {1, "\tCtrl+M"},         // an upper-case letter
-      {68, "\tShift+Ctrl+F"},  // a lower-case letter
-      {100, "\tDel"},          // "8"
-      {109, "\tAlt+/"},        // punctuation
+      {kMidpointRow, "\tCtrl+M"},          // an upper-case letter
+      {kMarkCentreRow, "\tShift+Ctrl+F"},  // a lower-case letter
+      {kClearRow, "\tDel"},                // "8"
+      {kLabelRow, "\tAlt+/"},              // punctuation
   };
   for (const Case& c : cases) {
     QAction* item = frame.ItemOfRow(c.row);
