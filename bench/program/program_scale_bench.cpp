@@ -43,6 +43,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/services/alerts.h"
@@ -57,10 +58,6 @@
 #include "tests/support/sample_documents.h"
 
 namespace {
-
-// Rows of the command table, as the menus bind them.
-constexpr int kHideRow = 20, kUndoRow = 23, kSelectAllRow = 46, kCutRow = 97, kCopyRow = 98, kPasteRow = 99,
-              kClearRow = 100;
 
 enum class Kind { kGrid, kAnnotated };
 const char* KindName(Kind kind) { return kind == Kind::kGrid ? "grid" : "annotated"; }

@@ -5,7 +5,19 @@
 
 #include <cstdint>
 
-using ResultCode = std::int32_t;
+// The code itself: the number, passed and returned as an int32_t is and converting to and from
+// one, so it reads and compares as a plain number. The class adds one thing: the compiler refuses
+// to let a call's answer go unread, whether the call is direct or through a function pointer.
+// Where dropping an answer is right, the caller says so with a (void) cast and a comment.
+class [[nodiscard]] ResultCode {
+ public:
+  ResultCode() = default;
+  constexpr ResultCode(std::int32_t value) : value_(value) {}
+  constexpr operator std::int32_t() const { return value_; }
+
+ private:
+  std::int32_t value_;
+};
 
 // Every code the core answers is named here, once, by the space it belongs to. A space is the set
 // of routines whose callers read the code; a number other than the general ones may mean one thing

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::int32_t kPreferencesRow = 74;
-constexpr std::int32_t kPropertiesRow = 75;
 constexpr int kBottomMargin = 5;
 
 struct ContextMenuBuild {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::int32_t kMenuTextGroup = 1;
 constexpr std::int32_t kTextSize = 256;
-constexpr std::int32_t kUndoRow = 23;
 constexpr std::uint32_t kOwnerTextSubmenu = 2;
 
 // Text kinds of an item.

@@ -24,8 +24,6 @@ constexpr int kMenusNoMemory = 3;
 constexpr int kMenusMalformed = 4;
 
 constexpr int kFirstNewTopLevelPosition = 3;  // after File, Edit and Display
-constexpr std::int32_t kTextStyleRow = 84;
-constexpr std::int32_t kTextPaletteRow = 85;
 constexpr std::uint16_t kTextMenuTitle = 213;
 constexpr std::uint16_t kUnknownItemBit = 0x2000;
 constexpr std::uint32_t kOwnerMenuItem = 0;

@@ -36,9 +36,6 @@
 
 namespace {
 
-constexpr int kDefineRow = 54;
-constexpr int kGridRow = 56;
-
 // The running program with menu bindings for Define Coordinate System and Show/Hide Grid.
 struct SystemProgram {
   RunningProgram program;
@@ -52,7 +49,7 @@ struct SystemProgram {
     view->sketch->preferences.lengthUnit = kUnitPixels;
     view->sketch->preferences.autoLabelPoints = 0;
     EXPECT_TRUE(ReserveMenuBindings(2));
-    define = AddMenuBinding(MenuItemRef{0, 0, kDefineRow}, kDefineRow);
+    define = AddMenuBinding(MenuItemRef{0, 0, kDefineCoordSystemRow}, kDefineCoordSystemRow);
     grid = AddMenuBinding(MenuItemRef{0, 0, kGridRow}, kGridRow);
   }
   ~SystemProgram() {
@@ -91,7 +88,7 @@ TEST(CoordinateSystemCommand, BuildsAMarkedSystemAsOneStepAndAsksBeforeASecondOn
   CurrentSketchScope scope(view.sketch);
   view.sketch->preferences.lengthUnit = kUnitPixels;
   ASSERT_TRUE(ReserveMenuBindings(1));
-  const int binding = AddMenuBinding(MenuItemRef{0, 0, kDefineRow}, kDefineRow);
+  const int binding = AddMenuBinding(MenuItemRef{0, 0, kDefineCoordSystemRow}, kDefineCoordSystemRow);
   const auto choose = [&] {
     FlushCommandStates();
     ASSERT_NE(GetMenuBindingState(binding).enable, 0);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kQuitRow = 15, kNewSketchRow = 22, kCloseRow = 87;
-
 int Bind(int row) {
   if (!ReserveMenuBindings(1)) return -1;
   return AddMenuBinding(MenuItemRef{0, 0, static_cast<std::uint32_t>(row)}, row);

@@ -30,6 +30,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/caption_editing.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
@@ -45,24 +46,6 @@
 #include "tests/shell/view_under_test.h"
 
 namespace {
-
-// Command rows of the items the tests reach.
-constexpr int kMidpointRow = 1;
-constexpr int kIntersectionRow = 2;
-constexpr int kSegmentRow = 3;
-constexpr int kHideRow = 20;
-constexpr int kShowAllHiddenRow = 21;
-constexpr int kUndoRow = 23;
-constexpr int kRedoRow = 24;
-constexpr int kDistanceRow = 33;
-constexpr int kPlotFunctionRow = 59;
-constexpr int kLineRow = 63;
-constexpr int kRayRow = 64;
-constexpr int kInteriorRow = 9;
-constexpr int kArcThroughThreePointsRow = 102;
-constexpr int kPointOnObjectRow = 0;
-constexpr int kCircleByCentreAndPointRow = 7;
-constexpr int kLocusRow = 19;
 
 struct MenuProgram : ViewUnderTest {
   CMainFrame* frame = program.app.MainFrame();
@@ -406,7 +389,6 @@ TEST(CoreMenusInTheProgram, TheTextSubmenuSetsTheFontOfASelectedCaption) {
   t.Select({QPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2)});
   ASSERT_EQ(t.Selected(), 1u);
 
-  constexpr int kTextStyleRow = 84;
   QAction* text = t.Open(kTextStyleRow);
   ASSERT_NE(text, nullptr);
   ASSERT_NE(text->menu(), nullptr) << "the text style row stands in the menus as the Text submenu";
@@ -431,7 +413,6 @@ TEST(CoreMenusInTheProgram, CtrlDeleteClearsTheSelectionAndShowsAsDel) {
   MenuProgram t;
   t.MakePoints({kA, kB});
   t.Select({kA});
-  constexpr int kClearRow = 100;
   const std::string clear = t.TextOf(kClearRow);
   EXPECT_EQ(clear.substr(clear.size() - 4), "\tDel") << clear;
   t.Key(Qt::Key_Delete, Qt::ControlModifier);
@@ -469,9 +450,6 @@ TEST(CoreMenusInTheProgram, TheMenuBarHoldsTheCoreMenusBetweenDisplayAndWindow) 
 // the item texts follow the selection's category, singular or plural, and Undo names the step
 // that made the objects and then the step that hid them.
 TEST(CoreMenusInTheProgram, ItemAndUndoTextsNameTheSelectionInTheSingularOrThePlural) {
-  constexpr int kCircleRow = 7;
-  constexpr int kLengthRow = 32;
-  constexpr int kTraceRow = 27;
   struct MenuTexts {
     const char* selection;
     std::function<void(MenuProgram&)> build;  // leaves the objects named selected
@@ -485,7 +463,7 @@ TEST(CoreMenusInTheProgram, ItemAndUndoTextsNameTheSelectionInTheSingularOrThePl
        "&Undo Construct Segment", "&Hide Segment", "&Trace Segment", "&Undo Hide Segment"},
       {"three segments", [](MenuProgram& t) { t.Select({kA, kB, kC}); t.Choose(kSegmentRow); },
        "&Undo Construct Segments", "&Hide Segments", "&Trace Segments", "&Undo Hide Segments"},
-      {"one circle", [](MenuProgram& t) { t.Select({kA, kB}); t.Choose(kCircleRow); },
+      {"one circle", [](MenuProgram& t) { t.Select({kA, kB}); t.Choose(kCircleByCentreAndPointRow); },
        "&Undo Construct Circle", "&Hide Circle", "&Trace Circle", "&Undo Hide Circle"},
       {"one measurement", [](MenuProgram& t) { t.Select({kA, kB}); t.Choose(kDistanceRow); },
        "&Undo Construct Distance Measurement", "&Hide Distance Measurement", "(no trace)",
@@ -503,7 +481,7 @@ TEST(CoreMenusInTheProgram, ItemAndUndoTextsNameTheSelectionInTheSingularOrThePl
          t.Select({kA, kB});
          t.Choose(kSegmentRow);
          t.Select({kC, kD});
-         t.Choose(kCircleRow);
+         t.Choose(kCircleByCentreAndPointRow);
          t.Select({QPoint(200, 100), QPoint(241, 159)});  // the segment, and the circle away from its points
        },
        "&Undo Construct Circle", "&Hide Path Objects", "&Trace Path Objects", "&Undo Hide Path Objects"},

@@ -13,15 +13,13 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/program_constructions.h"
 
 namespace {
-
-constexpr int kUndoRow = 23;
-constexpr int kEquationRow = 45;
 
 int UndoSteps(const SketchRecord* sketch) {
   int steps = 0;

@@ -34,13 +34,6 @@
 
 namespace {
 
-constexpr int kUndoRow = 23;
-constexpr int kLengthRow = 32;
-constexpr int kCalculateRow = 43;
-constexpr int kDefineCoordSystemRow = 54;
-constexpr int kNewParameterRow = 108;
-constexpr int kTabulateRow = 110;
-
 // Commands a test cannot run on the document under test.
 struct SkippedRow {
   int row;

@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kIterateRow = 104;
 constexpr std::uint32_t kToDepth = 0x100;
 
 void Type(QWidget* dialog, int key, const QString& text) {

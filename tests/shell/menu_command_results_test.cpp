@@ -10,6 +10,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "tests/shell/view_under_test.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kReflectRow = 13;
-constexpr int kEquationRow = 45;
 constexpr ResultCode kMirrorOnlyMessage = 121;
 constexpr ResultCode kOutOfMemory = 100;
 

@@ -40,6 +40,7 @@
 #include "core/text/markup/markup_node.h"
 #include "core/text/objects/caption_editing.h"
 #include "core/tools/commands/command_actions.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/motion_controller.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
@@ -351,7 +352,6 @@ QAction* OpenedItem(CMainFrame* frame, int row) {
 
 TEST(PalettesInTheProgram, TheDisplayMenuShowsAndHidesTheMotionController) {
   MotionProgram t;
-  constexpr int kMotionControllerRow = 91;
   CMainFrame* frame = t.program.app.MainFrame();
   QAction* item = OpenedItem(frame, kMotionControllerRow);
   ASSERT_NE(item, nullptr);
@@ -377,7 +377,6 @@ TEST(MotionInTheProgram, ANewAnimateButtonOfASegmentSetsItsEndpointsWandering) {
   t.Click(QPoint(5, 5));
   t.Click(QPoint(200, 200));
   ASSERT_EQ(t.Selection(), ViewUnderTest::Objects{segment});
-  constexpr int kAnimationButtonRow = 50;
   QAction* item = OpenedItem(t.program.app.MainFrame(), kAnimationButtonRow);
   ASSERT_NE(item, nullptr);
   ASSERT_TRUE(item->isEnabled());

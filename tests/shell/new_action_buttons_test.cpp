@@ -28,14 +28,6 @@
 
 namespace {
 
-constexpr int kDistanceRow = 33;
-constexpr int kHideShowRow = 49;
-constexpr int kAnimationRow = 50;
-constexpr int kMovementRow = 51;
-constexpr int kLinkRow = 52;
-constexpr int kScrollRow = 53;
-constexpr int kPresentationRow = 88;
-
 CPropDlg* OpenSheet() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* sheet = dynamic_cast<CPropDlg*>(widget);
@@ -117,7 +109,7 @@ TEST(NewActionButtons, EachFaceLandsClearOfTheValuesAndButtonsShownInTheWindow) 
   ASSERT_NE(distance, nullptr);
   for (int i = 0; i < 3; ++i) {
     t.SelectOnly({i % 2 == 0 ? a : b});
-    ASSERT_EQ(ChooseCoreCommand(kHideShowRow), 0);
+    ASSERT_EQ(ChooseCoreCommand(kHideShowButtonRow), 0);
   }
   PumpEvents(20);
   const std::vector<ObjectRecord*> buttons = t.Buttons();
@@ -144,9 +136,9 @@ struct SetUpCase {
   const char* page;
 };
 constexpr SetUpCase kSetUpCases[] = {
-    {"Animation", kAnimationRow, 1, "Animate"},  {"Movement", kMovementRow, 2, "Move"},
-    {"Link", kLinkRow, 0, "Link"},               {"Scroll", kScrollRow, 1, "Scroll"},
-    {"Presentation", kPresentationRow, 3, "Presentation"},
+    {"Animation", kAnimationButtonRow, 1, "Animate"},  {"Movement", kMovementButtonRow, 2, "Move"},
+    {"Link", kLinkButtonRow, 0, "Link"},               {"Scroll", kScrollButtonRow, 1, "Scroll"},
+    {"Presentation", kPresentationButtonRow, 3, "Presentation"},
 };
 
 void SelectFor(ButtonProgram& t, int selected) {
@@ -157,7 +149,7 @@ void SelectFor(ButtonProgram& t, int selected) {
   if (selected == 2) t.SelectOnly({a, b});
   if (selected == 3) {
     t.SelectOnly({a});
-    ASSERT_EQ(ChooseCoreCommand(kHideShowRow), 0);
+    ASSERT_EQ(ChooseCoreCommand(kHideShowButtonRow), 0);
   }
 }
 

@@ -39,6 +39,7 @@
 #include "core/services/construction_clipboard.h"
 #include "core/services/views.h"
 #include "core/text/markup/markup_text.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "platform/menus/menu_manager.h"
 #include "platform/ports/drawing_port.h"
@@ -378,7 +379,6 @@ QByteArray PngOf(int width, int height, QRgb colour) {
 
 // The Edit menu's Paste item as the menu shows it, refreshed as opening the menu refreshes it.
 std::string PasteItemText(Program& t) {
-  constexpr int kPasteRow = 99;
   PrepareMenusForShowing(false);
   QAction* item = t.program.app.MainFrame()->CoreItemOfRow(kPasteRow);
   return item != nullptr ? item->text().toStdString() : std::string("(no item)");

@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr int kTranslateRow = 10, kRotateRow = 11, kDilateRow = 12, kReflectRow = 13, kMarkRow = 14;
 constexpr double kPi = 3.14159265358979323846;
 
 RealPoint At(const ObjectRecord* point) { return ObjectClassData<PointData>(point)->position; }

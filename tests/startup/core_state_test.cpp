@@ -79,8 +79,7 @@ TEST(CoreState, TheResetReturnsWhatATestLeftToTheStateOfAFreshStart) {
 TEST(CoreState, TheResetForgetsTheCommandRecordsATestLeft) {
   auto [document, page] = NewDocumentWithPage();
   ASSERT_TRUE(ReserveMenuBindings(2));
-  constexpr int kAnyRow = 0;
-  const int binding = AddMenuBinding(MenuItemRef{0, 0, 7}, kAnyRow);
+  const int binding = AddMenuBinding(MenuItemRef{0, 0, 7}, kPointOnObjectRow);
   ASSERT_GE(binding, 0);
   SetMenuShiftVariant(true);
   SetCurrentSketch(page, nullptr);
@@ -99,7 +98,7 @@ TEST(CoreState, TheResetForgetsTheCommandRecordsATestLeft) {
   CoreStateListener listener;
   listener.OnTestStart(ThisTest());
   EXPECT_EQ(MenuBindingRow(binding), kNoCommandRow);
-  EXPECT_EQ(AddMenuBinding(MenuItemRef{0, 0, 7}, kAnyRow), -1) << "the pool is freed, not kept";
+  EXPECT_EQ(AddMenuBinding(MenuItemRef{0, 0, 7}, kPointOnObjectRow), -1) << "the pool is freed, not kept";
   EXPECT_EQ(SetCommandGroupRefresh(nullptr), nullptr) << "no refresh of freed bindings stays installed";
   EXPECT_FALSE(GetMenuShiftVariant());
   EXPECT_FALSE(CurrentSelectionSummary().valid);
@@ -137,7 +136,6 @@ TEST(CoreState, TheResetReturnsArcInteriorsToSectors) {
                                    {sketch.Point(100, 200), sketch.Point(200, 100), sketch.Point(300, 200)});
   ASSERT_NE(arc, nullptr);
   sketch.Select({arc});
-  constexpr int kInteriorRow = 9;
   ASSERT_EQ(sketch.Run(kInteriorRow), kResultSuccess);
   EXPECT_EQ(sketch.view().Objects().back()->constructionIndex, ArcSectorConstruction);
 }

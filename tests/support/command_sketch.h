@@ -7,7 +7,7 @@
 //   ObjectRecord* a = sketch.Point(100, 100);
 //   ObjectRecord* b = sketch.Point(200, 100);
 //   sketch.Select({a, b});                       // a oldest, b newest
-//   EXPECT_EQ(sketch.Run(3), kResultSuccess);    // the Segment row as its item says
+//   EXPECT_EQ(sketch.Run(kSegmentRow), kResultSuccess);  // as the Segment item says
 #pragma once
 
 #include <cstdint>

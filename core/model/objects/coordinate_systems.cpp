@@ -51,7 +51,7 @@ double ReduceBySteps(double x, double step) {
     std::memcpy(&stored, source, sizeof stored);
     const std::int32_t form = stored < kGridFormCount ? stored : kRectangularGrid;
     std::memcpy(destination, &form, sizeof form);
-    return stored < kGridFormCount ? kResultSuccess : 9;
+    return stored < kGridFormCount ? kResultSuccess : ResultCode{9};
   }
   std::int32_t form;
   std::memcpy(&form, source, sizeof form);

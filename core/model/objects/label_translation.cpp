@@ -20,5 +20,6 @@ void TranslateLabelText(ObjectRecord* object, std::int32_t fromPlatform, std::in
   if (!changed || translated >= kLongestTranslatedLabel) return;
   char buffer[kLongestTranslatedLabel];
   TranslatePlatformText(buffer, toPlatform, text, length, fromPlatform, nullptr);
-  LabelHooks.storeLabelText(object, buffer, translated, false);
+  // Storing can fail only for memory; the label then keeps its untranslated text, still readable.
+  (void)LabelHooks.storeLabelText(object, buffer, translated, false);
 }

@@ -400,7 +400,7 @@ ObjectRecord* ReturnMadeItem(std::int32_t index, void* context, CreationStatus* 
   return static_cast<ObjectRecord**>(context)[index];
 }
 
-int NewParameter() {
+ResultCode NewParameter() {
   AutoLabelCounter saved[kAutoLabelCategoryCount];
   CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
   char name[kParameterNameSize];
@@ -454,7 +454,7 @@ ExpressionToken CalculatorPicked(ObjectRecord* object) {
   return static_cast<ExpressionToken>(tokenClass | index);
 }
 
-int CalculationCommand(std::uint32_t param) {
+ResultCode CalculationCommand(std::uint32_t param) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   const std::uint32_t flags = param & kFlagMask;
   const bool edit = (flags & kCalculateEdit) != 0;
@@ -626,7 +626,7 @@ ObjectRecord* MakePlot(std::int32_t index, void* context, CreationStatus* status
 
 }  // namespace
 
-int PlotFunctionsCommand(std::uint32_t) {
+ResultCode PlotFunctionsCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   std::int32_t count = 0;
   ObjectRecord* newest = nullptr;
@@ -668,7 +668,7 @@ int PlotFunctionsCommand(std::uint32_t) {
   return kResultSuccess;
 }
 
-int NewParameterCommand(std::uint32_t) { return CalculationCommand(kCalculateParameter); }
+ResultCode NewParameterCommand(std::uint32_t) { return CalculationCommand(kCalculateParameter); }
 
 void ResetCalculationCommand() {
   TrigQuestionDeclined = false;

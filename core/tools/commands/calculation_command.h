@@ -6,6 +6,7 @@
 
 #include "core/expr/expression_tokens.h"
 #include "core/foundation/pointer_list.h"
+#include "core/foundation/result_code.h"
 
 struct ObjectRecord;
 
@@ -15,10 +16,10 @@ inline constexpr std::uint32_t kCalculateEdit = 2;
 inline constexpr std::uint32_t kCalculatePlot = 4;
 inline constexpr std::uint32_t kCalculateParameter = 8;
 
-int CalculationCommand(std::uint32_t flags);
-int PlotFunctionsCommand(std::uint32_t param);
+ResultCode CalculationCommand(std::uint32_t flags);
+ResultCode PlotFunctionsCommand(std::uint32_t param);
 // New Parameter: the parameter dialog, then a free parameter of its value.
-int NewParameterCommand(std::uint32_t param);
+ResultCode NewParameterCommand(std::uint32_t param);
 
 // Form of a function for a coordinate system's grid: r = f(theta) for a polar grid, else y = f(x).
 ExpressionForm FormForGridForm(std::int32_t gridForm);

@@ -38,26 +38,26 @@
 
 namespace {
 
-int DoNothing(std::uint32_t) { return kResultSuccess; }
+ResultCode DoNothing(std::uint32_t) { return kResultSuccess; }
 
-int UndoAction(std::uint32_t param) { return UndoCommand(static_cast<std::int32_t>(param)); }
+ResultCode UndoAction(std::uint32_t param) { return UndoCommand(static_cast<std::int32_t>(param)); }
 
-int LocusAction(std::uint32_t param) {
+ResultCode LocusAction(std::uint32_t param) {
   ConstructLocusCommand(static_cast<std::int32_t>(param));
   return kResultSuccess;
 }
 
-int SplitMergedTextAction(std::uint32_t) {
+ResultCode SplitMergedTextAction(std::uint32_t) {
   SplitMergedTextCommand();
   return kResultSuccess;
 }
 
-int MergeTextAction(std::uint32_t toPoint) {
+ResultCode MergeTextAction(std::uint32_t toPoint) {
   MergeTextCommand(toPoint != 0);
   return kResultSuccess;
 }
 
-int DeleteAction(std::uint32_t) {
+ResultCode DeleteAction(std::uint32_t) {
   if (FrontSketch != nullptr && FrontSketch->editor != nullptr) {
     // Typing the editor's selection away is the editor's own undoable step.
     (void)EditorDeleteSelection(FrontSketch->editor);
@@ -69,32 +69,32 @@ int DeleteAction(std::uint32_t) {
 
 // The clipboard commands tell their own failures; their answer says only whether anything
 // went to or came from the clipboard.
-template <int (*Command)(std::uint32_t)>
-int ClipboardAction(std::uint32_t param) {
+template <ResultCode (*Command)(std::uint32_t)>
+ResultCode ClipboardAction(std::uint32_t param) {
   (void)Command(param);
   return kResultSuccess;
 }
 
-int AnimateAction(std::uint32_t) {
+ResultCode AnimateAction(std::uint32_t) {
   // Nothing to animate is no error a person is told about: the command simply does nothing.
   const ResultCode result = AnimateSelection();
   MarkCommandGroupDirty(kGroupMotion);
   return result == kResultNothingToMove ? kResultSuccess : result;
 }
 
-int StopMotionAction(std::uint32_t flags) {
+ResultCode StopMotionAction(std::uint32_t flags) {
   StopAllMotion(static_cast<std::int32_t>(flags));
   MarkCommandGroupDirty(kGroupMotion);
   return kResultSuccess;
 }
 
-int PauseMotionAction(std::uint32_t) {
+ResultCode PauseMotionAction(std::uint32_t) {
   TogglePauseMotion();
   MarkCommandGroupDirty(kGroupMotion);
   return kResultSuccess;
 }
 
-int ChangeSpeedAction(std::uint32_t param) {
+ResultCode ChangeSpeedAction(std::uint32_t param) {
   constexpr double kFaster = 1.2599210498949;  // the cube root of 2: three steps double the speed
   constexpr double kSlower = 0.7937005259841;
   SetMotionSpeed((param & kSpeedFaster) != 0 ? kFaster : kSlower, (param & kSpeedSelectionOnly) != 0, true);
@@ -102,14 +102,14 @@ int ChangeSpeedAction(std::uint32_t param) {
   return kResultSuccess;
 }
 
-int StopAllSketchesAction(std::uint32_t) {
+ResultCode StopAllSketchesAction(std::uint32_t) {
   StopMotionInAllSketches();
   MarkCommandGroupDirty(kGroupMotion);
   MarkCommandGroupDirty(kGroupMotionShift);
   return kResultSuccess;
 }
 
-int SnapPointsAction(std::uint32_t) {
+ResultCode SnapPointsAction(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   CurrentSketch->snapPoints = CurrentSketch->snapPoints != 0 ? 0 : 1;
   MarkSketchDocumentModified(CurrentSketch);
@@ -118,7 +118,7 @@ int SnapPointsAction(std::uint32_t) {
 }
 
 // Bit 0 hides, bit 1 takes the whole system (axes, origin and unit points) along with the grid.
-int GridAction(std::uint32_t param) {
+ResultCode GridAction(std::uint32_t param) {
   const bool hide = (param & 1) != 0;
   const bool whole = (param & 2) != 0;
   ObjectRecord* system = CurrentCoordinateSystem();
@@ -145,7 +145,7 @@ int GridAction(std::uint32_t param) {
 }
 
 // A sketch without a system gets one of the form chosen.
-int GridFormAction(std::uint32_t form) {
+ResultCode GridFormAction(std::uint32_t form) {
   ObjectRecord* system = CurrentCoordinateSystem();
   bool changed = false;
   if (system == nullptr) {
@@ -237,7 +237,7 @@ const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
     /* 64 label              */ LabelCommand,
 };
 
-int RunCommandAction(int action, std::uint32_t param) {
+ResultCode RunCommandAction(int action, std::uint32_t param) {
   if (action < 0 || action >= kCommandActionCount) return kResultSuccess;
   return kCommandActionTable[action](param);
 }

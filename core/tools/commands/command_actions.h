@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+
 enum CommandAction : std::uint8_t {
   kActionRecipe = 0,
   kActionSegments = 1,
@@ -73,11 +75,11 @@ enum CommandAction : std::uint8_t {
   kCommandActionCount = 65,
 };
 
-using CommandActionFunction = int (*)(std::uint32_t param);
+using CommandActionFunction = ResultCode (*)(std::uint32_t param);
 extern const CommandActionFunction kCommandActionTable[kCommandActionCount];
 
 // Runs action n with its parameter; an action number out of range does nothing (0).
-int RunCommandAction(int action, std::uint32_t param);
+ResultCode RunCommandAction(int action, std::uint32_t param);
 
 // Parameters.
 inline constexpr std::uint32_t kSpeedFaster = 2;

@@ -140,7 +140,7 @@ ObjectRecord** SelectionOldestFirst(std::uint32_t* count) {
   return objects;
 }
 
-int SegmentsCommand(std::uint32_t construction) {
+ResultCode SegmentsCommand(std::uint32_t construction) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   std::uint32_t count = 0;
   ObjectRecord** points = SelectionOldestFirst(&count);
@@ -163,7 +163,7 @@ int SegmentsCommand(std::uint32_t construction) {
   return result;
 }
 
-int IntersectionCommand(std::uint32_t) {
+ResultCode IntersectionCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   ObjectRecord* newer = CurrentSketch->selectionHead;
   ObjectRecord* older = newer != nullptr ? newer->selectionLink : nullptr;
@@ -187,7 +187,7 @@ int IntersectionCommand(std::uint32_t) {
   return BuildPlan(items, count);
 }
 
-int PointsOnObjectsCommand(std::uint32_t) {
+ResultCode PointsOnObjectsCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   std::uint32_t count = 0;
   ObjectRecord** paths = SelectionOldestFirst(&count);
@@ -208,7 +208,7 @@ int PointsOnObjectsCommand(std::uint32_t) {
   return result;
 }
 
-int EquationCommand(std::uint32_t) {
+ResultCode EquationCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   std::uint32_t count = 0;
   ObjectRecord** objects = SelectionOldestFirst(&count);
@@ -233,7 +233,7 @@ int EquationCommand(std::uint32_t) {
   return result;
 }
 
-int MarkCommand(std::uint32_t param) {
+ResultCode MarkCommand(std::uint32_t param) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   const auto role = static_cast<std::int32_t>(param);
   if (role == kCoordinateSystemRole) {
@@ -257,7 +257,7 @@ int MarkCommand(std::uint32_t param) {
   return kResultSuccess;
 }
 
-int ReflectSelection() {
+ResultCode ReflectSelection() {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   ObjectRecord* mirror = EnsureMarkedMirror();
   if (mirror == nullptr) return kMessageNoMirror;

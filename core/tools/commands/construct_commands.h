@@ -4,23 +4,25 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+
 struct ObjectRecord;
 
 // Construction between consecutive selected points (oldest first): one for two points, a closed
 // polygon's worth for more.
-int SegmentsCommand(std::uint32_t construction);
+ResultCode SegmentsCommand(std::uint32_t construction);
 // The intersections of the two selected paths that exist now, as one step.
-int IntersectionCommand(std::uint32_t param);
+ResultCode IntersectionCommand(std::uint32_t param);
 // A point on each selected path, placed in the visible area, as one step.
-int PointsOnObjectsCommand(std::uint32_t param);
+ResultCode PointsOnObjectsCommand(std::uint32_t param);
 // An equation of each selected line or circle in the sketch's coordinate system, as one step.
-int EquationCommand(std::uint32_t param);
+ResultCode EquationCommand(std::uint32_t param);
 // Marks the selected objects in the role and its group's following roles; role 20 marks the
 // coordinate system that the most recently selected object belongs to.
-int MarkCommand(std::uint32_t role);
+ResultCode MarkCommand(std::uint32_t role);
 // The reflections of the selected objects in the marked mirror, as one step; 105 without a mirror,
 // 121 when the mirror is all that is selected.
-int ReflectSelection();
+ResultCode ReflectSelection();
 inline constexpr int kMessageNoMirror = 105;
 inline constexpr int kMessageMirrorOnly = 121;
 // The selection, oldest first, in a new core array with a spare slot; null without memory.

@@ -137,7 +137,7 @@ void SplitMatches(RecipeBatch* batch, std::uint8_t op, std::int32_t kind) {
 
 }  // namespace
 
-int ConstructByRecipeBytes(const std::uint8_t* recipe, std::size_t length) {
+ResultCode ConstructByRecipeBytes(const std::uint8_t* recipe, std::size_t length) {
   if (CurrentSketch == nullptr || recipe == nullptr) return kResultParentsDoNotFit;
   std::uint32_t selected = 0;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
@@ -158,7 +158,7 @@ int ConstructByRecipeBytes(const std::uint8_t* recipe, std::size_t length) {
   return result;
 }
 
-int ConstructByRecipe(std::uint32_t param) {
+ResultCode ConstructByRecipe(std::uint32_t param) {
   const std::uint32_t offset = param & kRecipeOffsetMaskValue;
   if (offset >= kRecipeArea.size()) return kResultParentsDoNotFit;
   return ConstructByRecipeBytes(kRecipeArea.data() + offset, kRecipeArea.size() - offset);
@@ -166,6 +166,6 @@ int ConstructByRecipe(std::uint32_t param) {
 
 void SetArcInteriorSegments(bool segments) { ArcInteriorSegments = segments; }
 
-int ConstructArcInteriorCommand(std::uint32_t) {
+ResultCode ConstructArcInteriorCommand(std::uint32_t) {
   return ConstructByRecipe(RecipeParam(ArcInteriorSegments ? kRecipeArcSegments : kRecipeArcSectors));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
@@ -151,9 +152,9 @@ constexpr std::uint32_t RecipeParam(RecipeId recipe) { return kRecipeOffsets[rec
 // Action 0: builds the recipe at the offset from the selection (oldest first) as one undoable
 // step; 0 when built, else the result code (nothing is left behind).
 inline constexpr std::uint32_t kRecipeOffsetMaskValue = 0x3FFF;
-int ConstructByRecipe(std::uint32_t param);
+ResultCode ConstructByRecipe(std::uint32_t param);
 // The interiors of the selected arcs: sectors, or segments once the arc-interior menu chose them.
-int ConstructArcInteriorCommand(std::uint32_t param);
+ResultCode ConstructArcInteriorCommand(std::uint32_t param);
 void SetArcInteriorSegments(bool segments);
 // The same on a recipe given as bytes, for recipes outside the area.
-int ConstructByRecipeBytes(const std::uint8_t* recipe, std::size_t length);
+ResultCode ConstructByRecipeBytes(const std::uint8_t* recipe, std::size_t length);

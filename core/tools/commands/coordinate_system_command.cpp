@@ -265,7 +265,7 @@ ObjectRecord* BuildStoredCoordinateSystem(std::uint32_t flags, bool polar) {
       flags, CoordinateSystemBuild{.select = false, .undoable = false, .gridForm = polar ? kPolarGrid : kSquareGrid});
 }
 
-int DefineCoordinateSystemCommand(std::uint32_t flags) {
+ResultCode DefineCoordinateSystemCommand(std::uint32_t flags) {
   SystemPlan named{};
   // A selection that no longer holds what the menu offered builds nothing.
   if (CurrentSketch == nullptr || !PlanFromSelection(flags, &named)) return kResultAbandoned;

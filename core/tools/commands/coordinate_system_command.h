@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/model/objects/coordinate_systems.h"
 
 struct ObjectRecord;
@@ -29,7 +30,7 @@ struct CoordinateSystemBuild {
   double fitY = 0;
 };
 
-int DefineCoordinateSystemCommand(std::uint32_t flags);
+ResultCode DefineCoordinateSystemCommand(std::uint32_t flags);
 // The new system's grid, or null when the selection lacks what the flags name or memory ran out.
 ObjectRecord* BuildCoordinateSystem(std::uint32_t flags, const CoordinateSystemBuild& how = {});
 // A system on the selected objects with no undo step and no new selection, as a document of the

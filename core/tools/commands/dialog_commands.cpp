@@ -36,7 +36,6 @@
 namespace {
 
 constexpr std::uint32_t kPropertiesLabelPage = 1;
-constexpr std::uint32_t kLinkRow = 52;
 constexpr std::int32_t kLinkButton = 5;
 constexpr int kReflect = 3;
 
@@ -57,7 +56,7 @@ ObjectRecord* OnlySelected() {
 
 }  // namespace
 
-int TransformCommand(std::uint32_t type) {
+ResultCode TransformCommand(std::uint32_t type) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   if (type == kReflect) {
     // The menu shows no result, so the refusals are told here.
@@ -70,7 +69,7 @@ int TransformCommand(std::uint32_t type) {
 }
 
 // A page of 0 opens the sheet where it was left last.
-int PropertiesCommand(std::uint32_t page) {
+ResultCode PropertiesCommand(std::uint32_t page) {
   ObjectRecord* first = CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr;
   while (first != nullptr && first->selectionLink != nullptr) first = first->selectionLink;
   if (first == nullptr) return kResultSuccess;
@@ -79,12 +78,12 @@ int PropertiesCommand(std::uint32_t page) {
   return kResultSuccess;
 }
 
-int PreferencesCommand(std::uint32_t advanced) {
+ResultCode PreferencesCommand(std::uint32_t advanced) {
   return RunPreferencesDialog(advanced != 0 ? kPreferencesAdvanced : kPreferencesNormal);
 }
 
 // The default text styles are the preferences' to keep; the dialog changes what is selected.
-int TextStyleCommand(std::uint32_t) {
+ResultCode TextStyleCommand(std::uint32_t) {
   TextStyle style{};
   if (!CurrentTextStyle(&style)) TextStyleInit(&style, 0);
   TextStyle edited = style;
@@ -95,12 +94,12 @@ int TextStyleCommand(std::uint32_t) {
   return applied;
 }
 
-int DocumentOptionsCommand(std::uint32_t) {
+ResultCode DocumentOptionsCommand(std::uint32_t) {
   if (FrontDocument == nullptr) return kResultSuccess;
   return RunDocumentOptions(FrontDocument, true) ? kResultSuccess : kResultOutOfMemory;
 }
 
-int AddTableDataCommand(std::uint32_t) {
+ResultCode AddTableDataCommand(std::uint32_t) {
   ObjectRecord* table = OnlySelected();
   if (table == nullptr || table->objectClass != kTableClass) return kResultSuccess;
   const TableRecord* data = TableData(table);
@@ -126,7 +125,7 @@ int AddTableDataCommand(std::uint32_t) {
   return kResultSuccess;
 }
 
-int RemoveTableDataCommand(std::uint32_t) {
+ResultCode RemoveTableDataCommand(std::uint32_t) {
   ObjectRecord* table = OnlySelected();
   if (table == nullptr || table->objectClass != kTableClass) return kResultSuccess;
   std::int32_t choice = 0;
@@ -137,9 +136,10 @@ int RemoveTableDataCommand(std::uint32_t) {
   return kResultSuccess;
 }
 
-int ActionButtonCommand(std::uint32_t type) {
+ResultCode ActionButtonCommand(std::uint32_t type) {
   if (CurrentSketch == nullptr) return kResultSuccess;
-  const std::int32_t action = type == kLinkRow ? kLinkButton : static_cast<std::int32_t>(type);
+  const std::int32_t action =
+      type == static_cast<std::uint32_t>(kLinkButtonRow) ? kLinkButton : static_cast<std::int32_t>(type);
   std::uint32_t count = 0;
   PointerList targets = 0;
   // An Animate button animates what animating the selection would move.
@@ -173,7 +173,7 @@ int ActionButtonCommand(std::uint32_t type) {
   return kResultSuccess;
 }
 
-int LabelCommand(std::uint32_t) {
+ResultCode LabelCommand(std::uint32_t) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   if (CurrentSketch->selectionHead->selectionLink != nullptr) {
     RelabelSelectedObjects();

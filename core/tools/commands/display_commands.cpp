@@ -29,7 +29,7 @@ void Modified() {
 
 }  // namespace
 
-int HideCommand(std::uint32_t) {
+ResultCode HideCommand(std::uint32_t) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   ObjectRecord* chain = ChainSelection();
   DeselectAll();
@@ -44,7 +44,7 @@ int HideCommand(std::uint32_t) {
   return result;
 }
 
-int ShowAllHiddenCommand(std::uint32_t) {
+ResultCode ShowAllHiddenCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   ObjectRecord* chain = nullptr;
   ObjectRecord* tail = nullptr;
@@ -67,7 +67,7 @@ int ShowAllHiddenCommand(std::uint32_t) {
   return result;
 }
 
-int TraceCommand(std::uint32_t) {
+ResultCode TraceCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   AnalyzeSelection();
   const bool off = SelectionFlagSet(CurrentSelectionSummary(), kFlagAllTraced);
@@ -82,7 +82,7 @@ int TraceCommand(std::uint32_t) {
   return kResultSuccess;
 }
 
-int LabelsCommand(std::uint32_t param) {
+ResultCode LabelsCommand(std::uint32_t param) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   ResultCode result = kResultSuccess;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
@@ -98,7 +98,7 @@ int LabelsCommand(std::uint32_t param) {
   return result;
 }
 
-int LineStyleCommand(std::uint32_t style) {
+ResultCode LineStyleCommand(std::uint32_t style) {
   const std::int32_t value = static_cast<std::int32_t>(style & 0x7F);
   if (CurrentSketch != nullptr) {
     bool changed = false;
@@ -117,14 +117,14 @@ int LineStyleCommand(std::uint32_t style) {
   return kResultSuccess;
 }
 
-int EraseTracesCommand(std::uint32_t) {
+ResultCode EraseTracesCommand(std::uint32_t) {
   InvalidateFrontSketchViews(0);
   if (FrontSketch != nullptr) FrontSketch->traceArea = ShortRect{0x7FFF, 0x7FFF, static_cast<std::int16_t>(0x8001), static_cast<std::int16_t>(0x8001)};
   MarkCommandGroupDirty(kGroupTraces);
   return kResultSuccess;
 }
 
-int ColorCommand(std::uint32_t param) {
+ResultCode ColorCommand(std::uint32_t param) {
   PackedColor colour = kNoColor;
   TextStyle style{};
   if (FrontSketch != nullptr && FrontSketch->editor != nullptr && CurrentTextStyle(&style)) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
-int HideCommand(std::uint32_t param);
-int ShowAllHiddenCommand(std::uint32_t param);
-int TraceCommand(std::uint32_t param);
-int LabelsCommand(std::uint32_t param);
-int LineStyleCommand(std::uint32_t style);
-int EraseTracesCommand(std::uint32_t param);
+#include "core/foundation/result_code.h"
+
+ResultCode HideCommand(std::uint32_t param);
+ResultCode ShowAllHiddenCommand(std::uint32_t param);
+ResultCode TraceCommand(std::uint32_t param);
+ResultCode LabelsCommand(std::uint32_t param);
+ResultCode LineStyleCommand(std::uint32_t style);
+ResultCode EraseTracesCommand(std::uint32_t param);
 // The colour picker on the current colour; param 1 makes the choice the default as well.
-int ColorCommand(std::uint32_t param);
+ResultCode ColorCommand(std::uint32_t param);

@@ -45,7 +45,7 @@ ObjectRecord* MakeDerivative(std::int32_t index, void* context, CreationStatus* 
 
 }  // namespace
 
-int DerivativeCommand(std::uint32_t) {
+ResultCode DerivativeCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   std::int32_t count = 0;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {

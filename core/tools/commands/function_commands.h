@@ -3,5 +3,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+
 // Builds derivatives of all selected functions in one step, then works each out exactly.
-int DerivativeCommand(std::uint32_t param);
+ResultCode DerivativeCommand(std::uint32_t param);

@@ -353,7 +353,7 @@ IterateDialogData* IterateDataOf(IterateDialogRecord* record) {
   return static_cast<IterateDialogData*>(record->values[kIterateDataValue].value.pointer);
 }
 
-int RunIterateCommand(std::uint32_t toDepth) {
+ResultCode RunIterateCommand(std::uint32_t toDepth) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   IterateDialogData data{};
   if (!GatherIteratePreImages(&data, toDepth != 0)) {

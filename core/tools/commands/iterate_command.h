@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/model/sketch/dialog_value.h"
 
 struct IterateTableLayout;
@@ -80,7 +81,7 @@ struct IterateDialogData {
   IterateTableLayout* table;  // the mapping table as last laid out, or null
 };
 
-int RunIterateCommand(std::uint32_t toDepth);
+ResultCode RunIterateCommand(std::uint32_t toDepth);
 std::int32_t IterateDialogCallback(IterateDialogRecord* record);
 void IterateDialogAction(IterateDialogRecord* record, std::int32_t action);
 IterateDialogData* IterateDataOf(IterateDialogRecord* record);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kLocusRow = 19;
-
 // The search carries the binding whose refresh started it; when that binding has gone or now
 // belongs to another row, the row's own binding is greyed instead.
 void GreyLocusItem(std::uint16_t menuBinding) {

@@ -214,7 +214,7 @@ bool IsCommandRowAvailable(int row) {
   return FindMenuBindingOfRow(row, &index) && Pool.bindings[index].enable != 0 && IsCommandRowAllowed(row);
 }
 
-int ExecuteMenuBinding(int index) {
+ResultCode ExecuteMenuBinding(int index) {
   if (!Valid(index)) return kResultSuccess;
   const MenuItemBinding& binding = Pool.bindings[index];
   const int row = binding.row;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-inline constexpr int kCommandRowCount = 113;
+#include "core/foundation/result_code.h"
+#include "core/tools/commands/command_rows.h"
 
 // owner 0 a menu item, 1 the text palette, 2 the Text submenu binding of the text-style row.
 struct MenuItemRef {
@@ -36,7 +37,7 @@ MenuItemRef MenuBindingItem(int index);
 MenuBindingState GetMenuBindingState(int index);
 void SetMenuBindingState(int index, const MenuBindingState& state);
 // Runs the bound command; 0 when it ran, a result code otherwise.
-int ExecuteMenuBinding(int index);
+ResultCode ExecuteMenuBinding(int index);
 bool IsCommandInContextMenu(int index, bool emptySpace, bool object);
 void SetMenuShiftVariant(bool on);
 bool GetMenuShiftVariant();

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kFirstLineStyleRow = 81;
 constexpr int kLineStyleTextOffset = 58;
 
 std::uint32_t ResolveContexts(int row, std::uint32_t param) {
@@ -19,7 +18,7 @@ std::uint32_t ResolveContexts(int row, std::uint32_t param) {
 
 MenuConditionResult LineStyleResultOf(int row, bool shiftFlag, bool sketchCurrent) {
   const SelectionSummary& summary = CurrentSelectionSummary();
-  const int style = row - kFirstLineStyleRow;
+  const int style = row - kDashedRow;
   MenuConditionResult result = {};
   result.text = static_cast<std::uint16_t>(row + kLineStyleTextOffset);
   if (style == 0 && SelectionFlagSet(summary, kFlagAllStyledAreSystems)) result.text = kTextDotted;

@@ -55,7 +55,7 @@ ObjectRecord* MakeColouring(std::int32_t index, void* context, CreationStatus* s
 
 }  // namespace
 
-int ParametricColorCommand(std::uint32_t three) {
+ResultCode ParametricColorCommand(std::uint32_t three) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   ColouringBatch batch{};
   for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;

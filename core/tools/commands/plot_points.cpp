@@ -138,7 +138,7 @@ ObjectRecord* SystemForPoints(const PlottedPair* pairs, std::int32_t count, bool
 
 }  // namespace
 
-int PlotPointsCommand(std::uint32_t edit) {
+ResultCode PlotPointsCommand(std::uint32_t edit) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   PlotPointsRecord record{};
   ObjectRecord* newest = CurrentSketch->selectionHead;

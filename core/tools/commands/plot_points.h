@@ -30,7 +30,7 @@ struct PlottedPair {
 };
 
 // The command (edit != 0 asks to edit the one selected plotted point).
-int PlotPointsCommand(std::uint32_t edit);
+ResultCode PlotPointsCommand(std::uint32_t edit);
 // The dialog's apply routine: converts the values when the form changed (answering 1 so that
 // the dialog shows them) and plots when asked.
 std::int32_t PlotPointsApply(PlotPointsRecord* record);

@@ -64,7 +64,7 @@ MarkupNode* PlotTableColumnItem(const PlotTableDataRecord* record, std::int32_t 
   return TableColumnHeading(record->table, column);
 }
 
-int PlotTableDataCommand(std::uint32_t) {
+ResultCode PlotTableDataCommand(std::uint32_t) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   ObjectRecord* table = CurrentSketch->selectionHead;
   if (table == nullptr || table->selectionLink != nullptr || !IsTableObject(table)) return kResultSuccess;

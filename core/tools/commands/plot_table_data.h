@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+
 struct MarkupNode;
 struct ObjectRecord;
 
@@ -20,7 +22,7 @@ struct PlotTableDataRecord {
   std::int32_t lastItem;    // the item of the table's last column
 };
 
-int PlotTableDataCommand(std::uint32_t param);
+ResultCode PlotTableDataCommand(std::uint32_t param);
 // The dialog's sample "(first, second)" of the chosen columns' headings, as a tree for the
 // caller to free; null without memory.
 MarkupNode* PlotTableCaptionMarkup(const PlotTableDataRecord* record);

@@ -20,7 +20,7 @@ bool Selectable(const ObjectRecord* object) {
 
 }  // namespace
 
-int SelectAllCommand(std::uint32_t category) {
+ResultCode SelectAllCommand(std::uint32_t category) {
   if (FrontSketch != nullptr && FrontSketch->editor != nullptr) {
     EditorSelectAll(FrontSketch->editor);
     return kResultSuccess;
@@ -36,7 +36,7 @@ int SelectAllCommand(std::uint32_t category) {
   return kResultSuccess;
 }
 
-int SelectRelativesCommand(std::uint32_t children) {
+ResultCode SelectRelativesCommand(std::uint32_t children) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   std::uint32_t count = 0;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) ++count;

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
-int QuitCommand(std::uint32_t param);
-int SendFileOpenCommand(std::uint32_t param);
+#include "core/foundation/result_code.h"
+
+ResultCode QuitCommand(std::uint32_t param);
+ResultCode SendFileOpenCommand(std::uint32_t param);
 // Which save: 0 plain, 1 under a new name, 2 as a web page.
-int SendFileSaveCommand(std::uint32_t param);
-int SendFileNewCommand(std::uint32_t param);
-int CloseCommand(std::uint32_t param);
-int PrintCommand(std::uint32_t param);
-int PrintPreviewCommand(std::uint32_t param);
-int PrintSetupCommand(std::uint32_t param);
-int ToolboxVisibilityCommand(std::uint32_t show);
-int TextPaletteCommand(std::uint32_t show);
-int MotionControllerCommand(std::uint32_t show);
+ResultCode SendFileSaveCommand(std::uint32_t param);
+ResultCode SendFileNewCommand(std::uint32_t param);
+ResultCode CloseCommand(std::uint32_t param);
+ResultCode PrintCommand(std::uint32_t param);
+ResultCode PrintPreviewCommand(std::uint32_t param);
+ResultCode PrintSetupCommand(std::uint32_t param);
+ResultCode ToolboxVisibilityCommand(std::uint32_t show);
+ResultCode TextPaletteCommand(std::uint32_t show);
+ResultCode MotionControllerCommand(std::uint32_t show);

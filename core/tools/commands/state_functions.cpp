@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::uint16_t kVariantUndoText = 4;
 constexpr std::uint16_t kVariantChecked = 8;
-constexpr int kStopRow = 66;
 constexpr std::uint32_t kUndoAll = 0x200;
 constexpr int kGridHide = 1;
 constexpr int kGridWholeSystem = 2;
@@ -89,12 +88,12 @@ MenuConditionResult SplitMergeState(int, int, std::uint16_t) {
 }
 
 MenuConditionResult MotionState(int, int row, std::uint16_t param) {
-  if (row == kStopRow && SummaryShiftVariant()) {
+  if (row == kStopAnimationRow && SummaryShiftVariant()) {
     return Item(kTextStopAllSketches, kActionStopAllDocuments, 0, RunningDriverCount > 0);
   }
   const bool running = (ActiveModes & kModeMotionRunning) != 0;
   const bool paused = (ActiveModes & kModeMotionPaused) != 0;
-  return Item(param >> 8, param & 0xFF, 0, running && (!paused || row == kStopRow));
+  return Item(param >> 8, param & 0xFF, 0, running && (!paused || row == kStopAnimationRow));
 }
 
 MenuConditionResult ToolboxState(int, int, std::uint16_t) {

@@ -171,10 +171,10 @@ ShortRect GetConstructionHeader(const std::uint8_t header[kConstructionHeaderLen
                    static_cast<std::int16_t>(GetLittleU16(header + 6))};
 }
 
-int CutCommand(std::uint32_t) { return CopyOrCut(true); }
-int CopyCommand(std::uint32_t) { return CopyOrCut(false); }
+ResultCode CutCommand(std::uint32_t) { return CopyOrCut(true); }
+ResultCode CopyCommand(std::uint32_t) { return CopyOrCut(false); }
 
-int PasteCommand(std::uint32_t) {
+ResultCode PasteCommand(std::uint32_t) {
   if (FrontSketch == nullptr) return 0;
   FrontSketchScope scope;
   SketchRecord* sketch = CurrentSketch;
@@ -185,7 +185,7 @@ int PasteCommand(std::uint32_t) {
   return PasteTextAsCaption(sketch);
 }
 
-int ClearCommand(std::uint32_t) {
+ResultCode ClearCommand(std::uint32_t) {
   if (FrontSketch == nullptr) return 0;
   FrontSketchScope scope;
   SketchRecord* sketch = CurrentSketch;

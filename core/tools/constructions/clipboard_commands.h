@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 
 struct SketchRecord;
@@ -14,10 +15,10 @@ struct SketchRecord;
 // The construction block's header: the copied objects' area as four 16-bit little-endian words.
 inline constexpr std::uint32_t kConstructionHeaderLength = 8;
 
-int CutCommand(std::uint32_t param);
-int CopyCommand(std::uint32_t param);
-int PasteCommand(std::uint32_t param);
-int ClearCommand(std::uint32_t param);
+ResultCode CutCommand(std::uint32_t param);
+ResultCode CopyCommand(std::uint32_t param);
+ResultCode PasteCommand(std::uint32_t param);
+ResultCode ClearCommand(std::uint32_t param);
 // Whether Paste has something to paste into the front sketch, and whether outside the text
 // editor it would paste a picture; both from the clipboard's formats as last handed over.
 bool CanPaste();

@@ -923,7 +923,7 @@ bool IsAncestor(ObjectRecord* object, ObjectRecord* candidate) {
   return false;
 }
 
-int SplitPointCommand(std::uint32_t param) {
+ResultCode SplitPointCommand(std::uint32_t param) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   const std::vector<ObjectRecord*> selected = SelectedObjects();
   if (selected.empty()) return kResultSuccess;
@@ -933,7 +933,7 @@ int SplitPointCommand(std::uint32_t param) {
   return SplitApart(point);
 }
 
-int MergeCommand(std::uint32_t param) {
+ResultCode MergeCommand(std::uint32_t param) {
   if (CurrentSketch == nullptr) return kResultSuccess;
   ObjectRecord* point = nullptr;
   ObjectRecord* other = nullptr;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+
 struct ObjectRecord;
 
 // Undo names, items of string group 8.
@@ -44,9 +46,9 @@ inline constexpr std::uint16_t kVariantPointAndOthers = 6;
 void RegisterSplitMergeUndo();
 
 // param 1 splits the selected point from its parents, 0 splits the free point apart.
-int SplitPointCommand(std::uint32_t param);
+ResultCode SplitPointCommand(std::uint32_t param);
 // param 1 merges the free point onto the selected path, 0 onto the other selected point.
-int MergeCommand(std::uint32_t param);
+ResultCode MergeCommand(std::uint32_t param);
 
 // The state of the Split/Merge item: its text, variant, action and param; answers the enable value.
 std::int32_t SplitMergeMenuState(std::int32_t binding, std::uint32_t rowParam, std::uint16_t* text,

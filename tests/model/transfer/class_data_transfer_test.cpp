@@ -243,7 +243,7 @@ VersionedCall gVersionedCall;
   gVersionedCall.fromObject = fromObject;
   std::memcpy(gVersionedCall.seen, source, 8);
   std::memcpy(destination, source, 8);
-  return block->source.kind == kTransferSideStream && block->source.length < 8 ? kStoredRecordShorter : 0;
+  return block->source.kind == kTransferSideStream && block->source.length < 8 ? kStoredRecordShorter : kResultSuccess;
 }
 
 TEST(ClassDataTransferTest, VersionedRecordsAnswerSizesAndCallTheConverterWithTheirDirection) {

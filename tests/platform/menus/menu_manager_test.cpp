@@ -93,9 +93,14 @@ TEST(CoreMenus, TheBuiltInDescriptionBuildsSevenMenusWithEveryCommandButTheSeven
   ASSERT_EQ(BuildCoreMenus(bytes.data(), bytes.size()), 0);
   EXPECT_EQ(frame.Titles(), kBuiltTitles) << "four new menus at positions 3 to 6";
   EXPECT_EQ(InsertedCommandItemCount(), kCommandRowCount - 7);
-  for (int row : {14, 30, 31, 40, 79, 80, 86}) EXPECT_EQ(frame.ItemOfRow(row), nullptr) << "row " << row;
-  for (int row : {0, 22, 23, 59, 87, 112}) EXPECT_NE(frame.ItemOfRow(row), nullptr) << "row " << row;
-  EXPECT_EQ(frame.Menu("&File")->actions().front(), frame.ItemOfRow(22)) << "the base menu's separator went";
+  for (int row : {kMarkRow, kDeleteRow, kAboutRow, kGeometricSlopeRow, kLengthOrDistanceRow,
+                  kPerimeterOrCircumferenceRow, kAngleOrArcAngleRow}) {
+    EXPECT_EQ(frame.ItemOfRow(row), nullptr) << "row " << row;
+  }
+  for (int row : {kPointOnObjectRow, kNewSketchRow, kUndoRow, kPlotFunctionRow, kCloseRow, kRemoveTableDataRow}) {
+    EXPECT_NE(frame.ItemOfRow(row), nullptr) << "row " << row;
+  }
+  EXPECT_EQ(frame.Menu("&File")->actions().front(), frame.ItemOfRow(kNewSketchRow)) << "the base menu's separator went";
   // The submenus of Edit, Display and Graph, and the colour menu with its 16 swatches.
   QMenu* display = frame.Menu("&Display");
   ASSERT_NE(display, nullptr);
@@ -133,7 +138,7 @@ TEST(CoreMenus, ADamagedDescriptionIsRejectedWholeAndLeavesTheBaseMenu) {
     EXPECT_EQ(BuildCoreMenus(bytes.data(), bytes.size()), 4) << c.what;
     EXPECT_EQ(frame.Titles(), kBaseTitles) << c.what;
     EXPECT_EQ(InsertedCommandItemCount(), 0) << c.what;
-    EXPECT_EQ(frame.ItemOfRow(22), nullptr) << c.what;
+    EXPECT_EQ(frame.ItemOfRow(kNewSketchRow), nullptr) << c.what;
   }
 }
 
@@ -145,8 +150,8 @@ TEST(CoreMenus, UnknownCommandNumbersAreSkippedAndTheRestIsBuilt) {
   ASSERT_EQ(WordAt(bytes, newSketch), 0x8000 + 22);
   SetWord(&bytes, newSketch, 0x8000 + 85);
   EXPECT_EQ(BuildCoreMenus(bytes.data(), bytes.size()), 2);
-  EXPECT_EQ(frame.ItemOfRow(22), nullptr);
-  EXPECT_NE(frame.ItemOfRow(16), nullptr);
+  EXPECT_EQ(frame.ItemOfRow(kNewSketchRow), nullptr);
+  EXPECT_NE(frame.ItemOfRow(kOpenRow), nullptr);
   EXPECT_EQ(InsertedCommandItemCount(), kCommandRowCount - 8);
 }
 
@@ -159,7 +164,7 @@ TEST(CoreMenus, ADocumentsOwnBrokenMenusFallBackToTheBuiltInOnes) {
   ASSERT_EQ(AddKeptBlock(document, own.data(), static_cast<std::uint32_t>(own.size())), 0);
   EXPECT_EQ(InstallDocumentMenus(document, false), 0);
   EXPECT_EQ(frame.Titles(), kBuiltTitles);
-  EXPECT_NE(frame.ItemOfRow(22), nullptr);
+  EXPECT_NE(frame.ItemOfRow(kNewSketchRow), nullptr);
   // The next document without menus of its own builds the built-in ones, as a document's own
   // were tried last; then they stay in place, unless forced.
   EXPECT_EQ(InstallDocumentMenus(nullptr, false), 0);
@@ -177,10 +182,10 @@ TEST(CommandKeys, KeyTextsAndTheKeysTheyStandFor) {
     const char* keyText;
   };
   const Case cases[] = {
-      {1, "\tCtrl+M"},         // an upper-case letter
-      {68, "\tShift+Ctrl+F"},  // a lower-case letter
-      {100, "\tDel"},          // "8"
-      {109, "\tAlt+/"},        // punctuation
+      {kMidpointRow, "\tCtrl+M"},          // an upper-case letter
+      {kMarkCentreRow, "\tShift+Ctrl+F"},  // a lower-case letter
+      {kClearRow, "\tDel"},                // "8"
+      {kLabelRow, "\tAlt+/"},              // punctuation
   };
   for (const Case& c : cases) {
     QAction* item = frame.ItemOfRow(c.row);
@@ -189,12 +194,12 @@ TEST(CommandKeys, KeyTextsAndTheKeysTheyStandFor) {
   }
   std::int32_t command = 0;
   ASSERT_TRUE(FindCtrlCommandKey('F', true, &command));
-  EXPECT_EQ(command, frame.ItemOfRow(68)->data().toInt()) << "Shift+Ctrl+F: Mark Center";
+  EXPECT_EQ(command, frame.ItemOfRow(kMarkCentreRow)->data().toInt()) << "Shift+Ctrl+F: Mark Center";
   ASSERT_TRUE(FindCtrlCommandKey('F', false, &command));
-  EXPECT_EQ(command, frame.ItemOfRow(92)->data().toInt()) << "Ctrl+F: New Function";
+  EXPECT_EQ(command, frame.ItemOfRow(kNewFunctionRow)->data().toInt()) << "Ctrl+F: New Function";
   EXPECT_FALSE(FindCtrlCommandKey('J', false, &command));
   ASSERT_TRUE(FindAltCommandKey('/', &command));
-  EXPECT_EQ(command, frame.ItemOfRow(109)->data().toInt());
+  EXPECT_EQ(command, frame.ItemOfRow(kLabelRow)->data().toInt());
   EXPECT_FALSE(FindAltCommandKey('M', &command)) << "letters are Ctrl keys";
 
   const std::vector<Accelerator>& table = MergedAccelerators();
@@ -205,9 +210,9 @@ TEST(CommandKeys, KeyTextsAndTheKeysTheyStandFor) {
     return false;
   };
   const std::uint8_t ctrlKey = kAcceleratorVirtualKey | kAcceleratorNoInvert | kAcceleratorControl;
-  EXPECT_TRUE(has(ctrlKey, kVirtualKeyDelete, frame.ItemOfRow(100)->data().toInt())) << "\"8\" is Ctrl+Delete";
-  EXPECT_TRUE(has(ctrlKey, 'N', frame.ItemOfRow(22)->data().toInt())) << "the frame's Ctrl+N is taken over";
-  EXPECT_TRUE(has(ctrlKey | kAcceleratorShift, 'Z', frame.ItemOfRow(23)->data().toInt()))
+  EXPECT_TRUE(has(ctrlKey, kVirtualKeyDelete, frame.ItemOfRow(kClearRow)->data().toInt())) << "\"8\" is Ctrl+Delete";
+  EXPECT_TRUE(has(ctrlKey, 'N', frame.ItemOfRow(kNewSketchRow)->data().toInt())) << "the frame's Ctrl+N is taken over";
+  EXPECT_TRUE(has(ctrlKey | kAcceleratorShift, 'Z', frame.ItemOfRow(kUndoRow)->data().toInt()))
       << "Undo's Shift variant (Undo All)";
   for (const Accelerator& entry : table) {
     EXPECT_NE(entry.key, 'f') << "lower-case keys are found by FindCtrlCommandKey, not by the table";

@@ -35,6 +35,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/status_prompt.h"
 #include "core/tools/calculator/calculator_editor.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/coordinate_system_visibility.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/object_picking.h"
@@ -52,16 +53,6 @@ Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, con
 QT_END_NAMESPACE
 
 namespace {
-
-constexpr int kUndoRow = 23;
-constexpr int kRedoRow = 24;
-constexpr int kDistanceRow = 33;
-constexpr int kCalculateRow = 43;
-constexpr int kPlotFunctionRow = 59;
-constexpr int kNewFunctionRow = 92;
-constexpr int kDerivativeRow = 103;
-constexpr int kEditDefinitionRow = 105;
-constexpr int kNewParameterRow = 108;
 
 const QPoint kA(100, 100);
 const QPoint kB(300, 100);

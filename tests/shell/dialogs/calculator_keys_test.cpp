@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kCalculateRow = 43;
-
 // One key: a character typed, or a special key with its modifiers.
 struct Press {
   QString text;

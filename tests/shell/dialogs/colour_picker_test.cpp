@@ -16,6 +16,7 @@
 
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "shell/app/main_frame.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr int kOtherColourRow = 90;
-constexpr int kUndoRow = 23;
 const QPoint kA(100, 100);
 const QPoint kB(300, 100);
 

@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr int kDocumentOptionsRow = 93, kNewSketchRow = 22, kSegmentRow = 3;
 constexpr int kAddCommand = kPopupButtonCommandBase + kDocumentOptionsAddButton;
 
 // Runs Document Options through its menu command; while it is up, work runs on it.

@@ -15,6 +15,7 @@
 #include "core/model/documents/tool_list.h"
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/document/scribble_doc.h"
@@ -58,7 +59,6 @@ TEST(NewToolDialog, ANewToolIsNamedUniquelyWithTheFirstFreeNumberProposed) {
     CurrentSketchScope scope(view.sketch);
     for (ObjectRecord* object : view.PageObjects()) (void)SelectObject(object);
   }
-  constexpr int kSegmentRow = 3;
   ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);  // a tool needs a step to take
   const auto selectAll = [&] {
     CurrentSketchScope scope(view.sketch);

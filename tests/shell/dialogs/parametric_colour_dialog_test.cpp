@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kParametricColourRow = 89;
-
 void RunColour(const std::function<void(ParametricColorDialog*)>& work) {
   ModalDialogWork modal([&](QWidget* dialog) {
     auto* colour = dynamic_cast<ParametricColorDialog*>(dialog);

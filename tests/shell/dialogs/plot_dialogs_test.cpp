@@ -42,14 +42,6 @@
 
 namespace {
 
-constexpr int kDistanceRow = 33;
-constexpr int kUndoRow = 23;
-constexpr int kRedoRow = 24;
-constexpr int kPlotRow = 58;
-constexpr int kEditDefinitionRow = 105;
-constexpr int kTabulateRow = 110;
-constexpr int kAddTableDataRow = 111;
-
 template <typename T>
 T* ControlOf(QWidget* dialog, int id) {
   return dynamic_cast<T*>(static_cast<CFGTDialog*>(dialog)->Control(id));

@@ -33,6 +33,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_text.h"
 #include "core/services/alerts.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "platform/menus/menu_manager.h"
@@ -49,8 +50,6 @@
 
 namespace {
 
-constexpr int kPreferencesRow = 74;
-constexpr int kDistanceRow = 33;
 const QPoint kA(100, 100);
 const QPoint kB(300, 100);
 

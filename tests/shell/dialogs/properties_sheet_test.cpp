@@ -38,6 +38,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_creation.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/undo/undo_command.h"
 #include "platform/menus/menu_manager.h"
@@ -52,7 +53,6 @@
 
 namespace {
 
-constexpr int kPropertiesRow = 75;
 constexpr int kLabelEdit = 1064;
 constexpr int kStyleButton = 1067;
 constexpr int kHiddenBox = 1066;

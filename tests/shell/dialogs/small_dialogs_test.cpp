@@ -20,6 +20,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/services/dialogs.h"
 #include "core/text/markup/markup_text.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
@@ -29,8 +30,6 @@
 #include "tests/shell/view_under_test.h"
 
 namespace {
-
-constexpr int kLabelRow = 109;
 
 std::string PlainText(const MarkupNode* node) {
   if (node == nullptr) return "";
@@ -153,7 +152,6 @@ namespace {
 // caption shows its "&".
 TEST(SmallDialogs, NewParametersCaptionsLeadToTheirFields) {
   ViewUnderTest t;
-  constexpr int kNewParameterRow = 108;
   bool seen = false;
   WhenUp<ParameterDialog>([&seen](ParameterDialog* dialog) {
     seen = true;

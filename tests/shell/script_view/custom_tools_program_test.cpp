@@ -53,8 +53,6 @@
 
 namespace {
 
-constexpr int kPointOnObjectRow = 0, kMidpointRow = 1, kSegmentRow = 3, kPerpendicularRow = 5, kNewSketchRow = 22;
-
 void SelectOnly(SketchRecord* sketch, const std::vector<ObjectRecord*>& objects) {
   CurrentSketchScope scope(sketch);
   DeselectAll();

@@ -47,7 +47,6 @@
 
 namespace {
 
-constexpr int kMidpointRow = 1, kSegmentRow = 3, kNewSketchRow = 22;
 // The rows of a segment tool: header, two givens, the blank row, header, the segment's step.
 constexpr int kFirstGivenRow = 1, kBlankRow = 3, kStepsHeaderRow = 4, kStepRow = 5, kRowCount = 6;
 const QColor kCurrentEdge(255, 128, 128);

@@ -40,6 +40,7 @@
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/dialogs/fgt_dialog.h"
@@ -52,8 +53,6 @@ namespace {
 
 constexpr int kCentreMark = 0;
 constexpr int kMirrorMark = 1;
-constexpr int kDistanceRow = 33;
-constexpr int kTabulateRow = 110;
 
 const QPoint kA(100, 100);
 const QPoint kB(300, 100);

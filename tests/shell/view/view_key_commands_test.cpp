@@ -18,6 +18,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/motion/motion_drivers.h"
@@ -192,8 +193,6 @@ TEST(SketchViewKeyCommands, PlusAndMinusOnATableChangeItsEntriesAndACopyGivesIts
   const ViewUnderTest::Objects points = t.PageObjects();
   ASSERT_EQ(points.size(), 2u);
   t.SelectInOrder(points);
-  constexpr int kDistanceRow = 33;
-  constexpr int kTabulateRow = 110;
   t.Command(kDistanceRow);
   ASSERT_EQ(t.Selection().size(), 1u) << "the new measurement";
   t.Command(kTabulateRow);
@@ -212,7 +211,6 @@ TEST(SketchViewKeyCommands, PlusAndMinusOnATableChangeItsEntriesAndACopyGivesIts
     EXPECT_EQ(TableData(table)->rows, press.rows);
   }
   // Copied by itself, the table goes to other programs as lines of tab-separated cells.
-  constexpr int kCopyRow = 98;
   t.Command(kCopyRow);
   const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), rows + 1) << "each row ends its line";

@@ -19,6 +19,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
@@ -34,7 +35,6 @@
 namespace {
 
 using Objects = std::vector<ObjectRecord*>;
-
 
 TEST(SketchViewMouse, AClickReachesTheCoreAtTheScrolledSketchPointWithItsSketchCurrent) {
   ViewUnderTest t;
@@ -303,7 +303,6 @@ struct TextToolView : KeyedView {
   }
   // The Edit menu's Undo, as a click on it runs it.
   void Undo() {
-    constexpr int kUndoRow = 23;
     QAction* action = program.app.MainFrame()->CoreItemOfRow(kUndoRow);
     ASSERT_NE(action, nullptr);
     // As when the menu opens: the command's state is brought up to date first.

@@ -17,6 +17,7 @@
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/stack.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "platform/textlayer/measurement_fonts.h"
 #include "platform/winapi/gdi.h"
@@ -78,7 +79,6 @@ struct PrintedView {
 
   // The File menu's Print, as a click on it runs it.
   bool Print() {
-    constexpr int kPrintRow = 96;
     QAction* print = program.app.MainFrame()->CoreItemOfRow(kPrintRow);
     EXPECT_NE(print, nullptr);
     if (print == nullptr) return false;

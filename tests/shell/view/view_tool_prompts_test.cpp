@@ -24,6 +24,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
@@ -33,8 +34,6 @@
 #include "tests/support/program_constructions.h"
 
 namespace {
-
-constexpr int kSnapPointsRow = 57;
 
 // The running program's one sketch, with the view that the mouse drives.
 struct ToolPage {
@@ -308,7 +307,7 @@ TEST(ToolPromptsInTheView, TheArrowSaysWhatADragOrAClickWouldDoWithWhatIsUnderIt
   page.view->Release({300, 60}, Qt::AltModifier);
   // Select All while the mouse rests on empty paper: the line follows the selection.
   page.view->Move({320, 80});
-  ASSERT_GE(ChooseCoreCommand(46), 0);
+  ASSERT_GE(ChooseCoreCommand(kSelectAllRow), 0);
   const std::string all = page.StatusLineOnceIt([](const std::string& text) { return text.rfind("Selected: 1", 0) == 0; });
   EXPECT_EQ(all.rfind("Selected: 1", 0), 0u) << all;
 }

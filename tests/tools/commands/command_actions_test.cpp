@@ -29,13 +29,6 @@ namespace {
 
 using Objects = std::vector<ObjectRecord*>;
 
-// Rows by their commands.
-constexpr int kMidpointRow = 1, kIntersectionRow = 2, kSegmentRow = 3, kParallelRow = 4, kTranslateRow = 10,
-              kMarkRow = 14, kQuitRow = 15, kOpenRow = 16, kHideRow = 20, kShowAllRow = 21, kUndoRow = 23,
-              kDeleteRow = 30, kDistanceRow = 33, kCoordinatesRow = 44, kSelectAllRow = 46, kSelectParentsRow = 47,
-              kSelectChildrenRow = 48, kDashedRow = 81, kThickRow = 83, kDerivativeRow = 103,
-              kIncreaseSpeedRow = 28, kDecreaseSpeedRow = 29, kInteriorRow = 9;
-
 std::vector<std::int32_t> Constructions(const Objects& objects) {
   std::vector<std::int32_t> constructions;
   for (const ObjectRecord* object : objects) constructions.push_back(object->constructionIndex);
@@ -282,16 +275,16 @@ TEST(CommandActions, HideAndShowAllHiddenAreEachOneStep) {
   ObjectRecord* b = sketch.Point(300, 100);
   ObjectRecord* s = sketch.Build(SegmentThroughTwoPointsConstruction, {a, b});
   sketch.Select({a, s});
-  EXPECT_EQ(sketch.State(kShowAllRow).enable, 0);
+  EXPECT_EQ(sketch.State(kShowAllHiddenRow).enable, 0);
   ASSERT_EQ(sketch.Run(kHideRow), kResultSuccess);
   EXPECT_EQ(a->hidden, kHiddenByUser);
   EXPECT_EQ(s->hidden, kHiddenByUser);
   EXPECT_EQ(b->hidden, kShown);
   EXPECT_TRUE(sketch.view().Selection().empty());
   EXPECT_EQ(UndoRecordNameId(CurrentSketch->undoHead), kUndoNameHide);
-  EXPECT_NE(sketch.State(kShowAllRow).enable, 0);
+  EXPECT_NE(sketch.State(kShowAllHiddenRow).enable, 0);
 
-  ASSERT_EQ(sketch.Run(kShowAllRow), kResultSuccess);
+  ASSERT_EQ(sketch.Run(kShowAllHiddenRow), kResultSuccess);
   EXPECT_EQ(a->hidden, kShown);
   EXPECT_EQ(s->hidden, kShown);
   EXPECT_EQ(sketch.view().Selection().size(), 2u);

@@ -43,7 +43,7 @@ const char* const kDefaultText[kCommandRowCount] = {
 };
 
 // Rows whose state follows the document's saved state rather than the selection.
-bool FollowsSavedState(int row) { return row == 17 || row == 87; }
+bool FollowsSavedState(int row) { return row == kSaveRow || row == kCloseRow; }
 
 constexpr int kAnyAction = -1;
 
@@ -58,62 +58,63 @@ using Enabled = std::map<int, Item>;
 // Enabled in every fixture with a sketch, whatever is selected.
 Enabled WithSketch() {
   return {
-      {15, {"&Quit", 0, kActionQuit}},     {16, {"&Open...", 0, kActionFileOpen}},
-      {18, {"Save &As...", 0, kActionFileSave}}, {22, {"&New Sketch", 0, kActionFileNew}},
-      {31, {"&About Figurette..."}},       {43, {"Calc&ulate...", 0, kActionCalculation}},
-      {46, {"Select &All", 0, kActionSelectAll}}, {52, {"&Link...", 0, kActionActionButton}},
-      {54, {"&Define Coordinate System", 0, kActionDefineCoordinateSystem}},
-      {56, {"Show &Grid", 0, kActionGrid}}, {58, {"&Plot Points...", 0, kActionPlotPoints}},
-      {59, {"Plot New &Function...", 0, kActionCalculation}}, {60, {"&Polar Grid"}},
-      {61, {"&Square Grid"}},              {62, {"&Rectangular Grid"}},
-      {74, {"Pre&ferences...", 0, kActionPreferences}}, {76, {"Show Tool&box", 0, kActionToolbox}},
-      {85, {"Show &Text Palette", 0, kActionTextPalette}},
-      {91, {"Show &Motion Controller", 0, kActionMotionController}},
-      {92, {"&New Function...", 0, kActionCalculation}}, {93, {"&Document Options..."}},
-      {94, {"Page Set&up..."}},            {95, {"Print Pre&view..."}},
-      {96, {"&Print..."}},                 {108, {"&New Parameter..."}},
+      {kQuitRow, {"&Quit", 0, kActionQuit}},     {kOpenRow, {"&Open...", 0, kActionFileOpen}},
+      {kSaveAsRow, {"Save &As...", 0, kActionFileSave}}, {kNewSketchRow, {"&New Sketch", 0, kActionFileNew}},
+      {kAboutRow, {"&About Figurette..."}},       {kCalculateRow, {"Calc&ulate...", 0, kActionCalculation}},
+      {kSelectAllRow, {"Select &All", 0, kActionSelectAll}}, {kLinkButtonRow, {"&Link...", 0, kActionActionButton}},
+      {kDefineCoordSystemRow, {"&Define Coordinate System", 0, kActionDefineCoordinateSystem}},
+      {kGridRow, {"Show &Grid", 0, kActionGrid}}, {kPlotRow, {"&Plot Points...", 0, kActionPlotPoints}},
+      {kPlotFunctionRow, {"Plot New &Function...", 0, kActionCalculation}}, {kPolarGridRow, {"&Polar Grid"}},
+      {kSquareGridRow, {"&Square Grid"}},              {kRectangularGridRow, {"&Rectangular Grid"}},
+      {kPreferencesRow, {"Pre&ferences...", 0, kActionPreferences}},
+      {kToolboxRow, {"Show Tool&box", 0, kActionToolbox}},
+      {kTextPaletteRow, {"Show &Text Palette", 0, kActionTextPalette}},
+      {kMotionControllerRow, {"Show &Motion Controller", 0, kActionMotionController}},
+      {kNewFunctionRow, {"&New Function...", 0, kActionCalculation}}, {kDocumentOptionsRow, {"&Document Options..."}},
+      {kPageSetupRow, {"Page Set&up..."}},            {kPrintPreviewRow, {"Print Pre&view..."}},
+      {kPrintRow, {"&Print..."}},                 {kNewParameterRow, {"&New Parameter..."}},
   };
 }
 
 // Enabled for any selection of one or more objects.
 void AddAnySelection(Enabled* enabled, bool several) {
-  (*enabled)[20] = {"&Hide ^A", 1, kActionHide};
-  (*enabled)[30] = {"&Delete ^A", 1, kActionDelete};
-  (*enabled)[49] = {"&Hide/Show", 0, kActionActionButton};
-  (*enabled)[90] = {"&Other...", 0, kActionColour};
-  (*enabled)[97] = {"Cu&t", 0, kActionCut};
-  (*enabled)[98] = {"&Copy", 0, kActionCopy};
-  (*enabled)[100] = {"Cl&ear ^A", 1, kActionDelete};
-  (*enabled)[109] = {"Label ^A...", 1, kActionLabel};
-  if (!several) (*enabled)[75] = {"Pr&operties...", 0, kActionProperties};
+  (*enabled)[kHideRow] = {"&Hide ^A", 1, kActionHide};
+  (*enabled)[kDeleteRow] = {"&Delete ^A", 1, kActionDelete};
+  (*enabled)[kHideShowButtonRow] = {"&Hide/Show", 0, kActionActionButton};
+  (*enabled)[kOtherColourRow] = {"&Other...", 0, kActionColour};
+  (*enabled)[kCutRow] = {"Cu&t", 0, kActionCut};
+  (*enabled)[kCopyRow] = {"&Copy", 0, kActionCopy};
+  (*enabled)[kClearRow] = {"Cl&ear ^A", 1, kActionDelete};
+  (*enabled)[kLabelRow] = {"Label ^A...", 1, kActionLabel};
+  if (!several) (*enabled)[kPropertiesRow] = {"Pr&operties...", 0, kActionProperties};
 }
 
 // Enabled for a selection of geometric objects that may be animated, traced and transformed.
 void AddGeometric(Enabled* enabled, bool several) {
   AddAnySelection(enabled, several);
-  (*enabled)[10] = {"&Translate...", 0, kActionTransform};
-  (*enabled)[11] = {"&Rotate...", 0, kActionTransform};
-  (*enabled)[12] = {"&Dilate...", 0, kActionTransform};
-  (*enabled)[13] = {"Re&flect", 0, kActionTransform};
-  (*enabled)[26] = {"&Animate ^A", 1, kActionAnimate};
-  (*enabled)[27] = {"&Trace ^A", 1, kActionTrace};
-  (*enabled)[50] = {"&Animation...", 0, kActionActionButton};
-  (*enabled)[67] = several ? Item{"Show &Labels", 0, kActionLabels} : Item{"Show &Label", 0, kActionLabels};
+  (*enabled)[kTranslateRow] = {"&Translate...", 0, kActionTransform};
+  (*enabled)[kRotateRow] = {"&Rotate...", 0, kActionTransform};
+  (*enabled)[kDilateRow] = {"&Dilate...", 0, kActionTransform};
+  (*enabled)[kReflectRow] = {"Re&flect", 0, kActionTransform};
+  (*enabled)[kAnimateRow] = {"&Animate ^A", 1, kActionAnimate};
+  (*enabled)[kTraceRow] = {"&Trace ^A", 1, kActionTrace};
+  (*enabled)[kAnimationButtonRow] = {"&Animation...", 0, kActionActionButton};
+  (*enabled)[kShowLabelsRow] = several ? Item{"Show &Labels", 0, kActionLabels} : Item{"Show &Label", 0, kActionLabels};
 }
 
 void AddPoints(Enabled* enabled) {
-  (*enabled)[14] = {"Mark &Center", 0, kActionMark};
-  (*enabled)[68] = {"Mark &Center", 0, kActionMark};
-  (*enabled)[44] = {"Coordina&tes", 0, kActionRecipe};
-  (*enabled)[77] = {"Abscissa (&x)", 0, kActionRecipe};
-  (*enabled)[78] = {"Ordinate (&y)", 0, kActionRecipe};
-  (*enabled)[104] = {"&Iterate...", 0, kActionIterate};
+  (*enabled)[kMarkRow] = {"Mark &Center", 0, kActionMark};
+  (*enabled)[kMarkCentreRow] = {"Mark &Center", 0, kActionMark};
+  (*enabled)[kCoordinatesRow] = {"Coordina&tes", 0, kActionRecipe};
+  (*enabled)[kAbscissaRow] = {"Abscissa (&x)", 0, kActionRecipe};
+  (*enabled)[kOrdinateRow] = {"Ordinate (&y)", 0, kActionRecipe};
+  (*enabled)[kIterateRow] = {"&Iterate...", 0, kActionIterate};
 }
 
 void AddLineStyles(Enabled* enabled, int checkedStyle) {
   const char* texts[3] = {"&Dashed", "Thi&n", "Thic&k"};
   for (int style = 0; style < 3; ++style) {
-    (*enabled)[81 + style] = {texts[style], style == checkedStyle ? 8 : 0, kActionLineStyle};
+    (*enabled)[kDashedRow + style] = {texts[style], style == checkedStyle ? 8 : 0, kActionLineStyle};
   }
 }
 
@@ -148,11 +149,12 @@ TEST_F(CommandRows, WithoutASketchOnlyTheRowsThatNeedNoneAreEnabled) {
   SetCurrentSketch(nullptr, nullptr);
   FrontSketch = nullptr;
   const Enabled enabled = {
-      {15, {"&Quit"}},        {16, {"&Open..."}},          {22, {"&New Sketch"}},
-      {31, {"&About Figurette..."}}, {74, {"Pre&ferences..."}}, {76, {"Show Tool&box"}},
-      {85, {"Show &Text Palette"}}, {91, {"Show &Motion Controller", 0, kActionMotionController}},
+      {kQuitRow, {"&Quit"}},        {kOpenRow, {"&Open..."}},          {kNewSketchRow, {"&New Sketch"}},
+      {kAboutRow, {"&About Figurette..."}}, {kPreferencesRow, {"Pre&ferences..."}}, {kToolboxRow, {"Show Tool&box"}},
+      {kTextPaletteRow, {"Show &Text Palette"}},
+      {kMotionControllerRow, {"Show &Motion Controller", 0, kActionMotionController}},
   };
-  for (int row : {17, 18, 87}) {
+  for (int row : {kSaveRow, kSaveAsRow, kCloseRow}) {
     SCOPED_TRACE(row);
     EXPECT_EQ(sketch_.State(row).enable, 0);
   }
@@ -173,8 +175,8 @@ TEST_F(CommandRows, OnePoint) {
   Enabled enabled = WithSketch();
   AddGeometric(&enabled, false);
   AddPoints(&enabled);
-  enabled[53] = {"&Scroll...", 0, kActionActionButton};
-  enabled[54] = {"&Define Origin", 0, kActionDefineCoordinateSystem};
+  enabled[kScrollButtonRow] = {"&Scroll...", 0, kActionActionButton};
+  enabled[kDefineCoordSystemRow] = {"&Define Origin", 0, kActionDefineCoordinateSystem};
   ExpectRows(enabled);
 }
 
@@ -185,17 +187,17 @@ TEST_F(CommandRows, TwoPoints) {
   Enabled enabled = WithSketch();
   AddGeometric(&enabled, true);
   AddPoints(&enabled);
-  enabled[3] = {"&Segment", 0, kActionSegments};
-  enabled[7] = {"&Circle By Center+Point", 0, kActionRecipe};
-  enabled[14] = {"Mark &Vector", 0, kActionMark};
-  enabled[33] = {"&Distance", 0, kActionRecipe};
-  enabled[51] = {"&Movement...", 0, kActionActionButton};
-  enabled[63] = {"&Line", 0, kActionSegments};
-  enabled[64] = {"Ra&y", 0, kActionSegments};
-  enabled[73] = {"Mark &Vector", 0, kActionMark};
-  enabled[79] = {"&Distance", 0, kActionRecipe};
-  enabled[106] = {"Coord&inate Distance", 0, kActionRecipe};
-  enabled[25] = {"&Merge Points", 0, kActionMerge};
+  enabled[kSegmentRow] = {"&Segment", 0, kActionSegments};
+  enabled[kCircleByCentreAndPointRow] = {"&Circle By Center+Point", 0, kActionRecipe};
+  enabled[kMarkRow] = {"Mark &Vector", 0, kActionMark};
+  enabled[kDistanceRow] = {"&Distance", 0, kActionRecipe};
+  enabled[kMovementButtonRow] = {"&Movement...", 0, kActionActionButton};
+  enabled[kLineRow] = {"&Line", 0, kActionSegments};
+  enabled[kRayRow] = {"Ra&y", 0, kActionSegments};
+  enabled[kMarkVectorRow] = {"Mark &Vector", 0, kActionMark};
+  enabled[kLengthOrDistanceRow] = {"&Distance", 0, kActionRecipe};
+  enabled[kCoordinateDistanceRow] = {"Coord&inate Distance", 0, kActionRecipe};
+  enabled[kSplitMergeRow] = {"&Merge Points", 0, kActionMerge};
   ExpectRows(enabled);
 }
 
@@ -203,7 +205,7 @@ TEST_F(CommandRows, TwoPointsAtOnePlaceMakeNoSegment) {
   ObjectRecord* a = sketch_.Point(100, 100);
   ObjectRecord* b = sketch_.Point(100, 100);
   sketch_.Select({a, b});
-  for (int row : {3, 7, 63, 64}) {
+  for (int row : {kSegmentRow, kCircleByCentreAndPointRow, kLineRow, kRayRow}) {
     SCOPED_TRACE(row);
     EXPECT_EQ(sketch_.State(row).enable, 0);
   }
@@ -216,16 +218,16 @@ TEST_F(CommandRows, ASegment) {
   sketch_.Select({s});
   Enabled enabled = WithSketch();
   AddGeometric(&enabled, false);
-  enabled[0] = {"&Point On ^A", 1, kActionPointsOnObjects};
-  enabled[1] = {"&Midpoint", 0, kActionRecipe};
-  enabled[14] = {"Mark &Mirror", 0, kActionMark};
-  enabled[32] = {"&Length", 0, kActionRecipe};
-  enabled[40] = {"Geometric &Slope", 0, kActionRecipe};
-  enabled[47] = {"Select Pare&nts", 0, kActionSelectRelatives};
-  enabled[54] = {"&Define Unit Distance", 0, kActionDefineCoordinateSystem};
-  enabled[69] = {"Mark &Mirror", 0, kActionMark};
-  enabled[79] = {"&Length", 0, kActionRecipe};
-  enabled[107] = {"&Slope", 0, kActionRecipe};
+  enabled[kPointOnObjectRow] = {"&Point On ^A", 1, kActionPointsOnObjects};
+  enabled[kMidpointRow] = {"&Midpoint", 0, kActionRecipe};
+  enabled[kMarkRow] = {"Mark &Mirror", 0, kActionMark};
+  enabled[kLengthRow] = {"&Length", 0, kActionRecipe};
+  enabled[kGeometricSlopeRow] = {"Geometric &Slope", 0, kActionRecipe};
+  enabled[kSelectParentsRow] = {"Select Pare&nts", 0, kActionSelectRelatives};
+  enabled[kDefineCoordSystemRow] = {"&Define Unit Distance", 0, kActionDefineCoordinateSystem};
+  enabled[kMarkMirrorRow] = {"Mark &Mirror", 0, kActionMark};
+  enabled[kLengthOrDistanceRow] = {"&Length", 0, kActionRecipe};
+  enabled[kSlopeRow] = {"&Slope", 0, kActionRecipe};
   AddLineStyles(&enabled, s->style);
   ExpectRows(enabled);
 }
@@ -238,11 +240,11 @@ TEST_F(CommandRows, ACircleAndAPoint) {
   sketch_.Select({circle, q});
   Enabled enabled = WithSketch();
   AddGeometric(&enabled, true);
-  enabled[14] = {"Mark &Center", 0, kActionMark};
-  enabled[68] = {"Mark &Center", 0, kActionMark};
-  enabled[47] = {"Select Pare&nts", 0, kActionSelectRelatives};
+  enabled[kMarkRow] = {"Mark &Center", 0, kActionMark};
+  enabled[kMarkCentreRow] = {"Mark &Center", 0, kActionMark};
+  enabled[kSelectParentsRow] = {"Select Pare&nts", 0, kActionSelectRelatives};
   // The free point goes onto the circle: the text names the point and the path.
-  enabled[25] = {"&Merge ^A To ^B", 6, kActionMerge};
+  enabled[kSplitMergeRow] = {"&Merge ^A To ^B", 6, kActionMerge};
   AddLineStyles(&enabled, circle->style);
   ExpectRows(enabled);
 }
@@ -255,17 +257,17 @@ TEST_F(CommandRows, ThreePoints) {
   Enabled enabled = WithSketch();
   AddGeometric(&enabled, true);
   AddPoints(&enabled);
-  enabled[3] = {"&Segments", 0, kActionSegments};
-  enabled[6] = {"Angle &Bisector", 0, kActionRecipe};
-  enabled[9] = {"^A I&nterior", 7, kActionRecipe};
-  enabled[14] = {"Mark &Angle", 0, kActionMark};
-  enabled[36] = {"&Angle", 0, kActionRecipe};
-  enabled[63] = {"&Lines", 0, kActionSegments};
-  enabled[64] = {"&Rays", 0, kActionSegments};
-  enabled[70] = {"Mark &Angle", 0, kActionMark};
-  enabled[73] = {"Mark &Vector", 0, kActionMark};
-  enabled[86] = {"&Angle", 0, kActionRecipe};
-  enabled[102] = {"Arc Through &3 Points", 0, kActionRecipe};
+  enabled[kSegmentRow] = {"&Segments", 0, kActionSegments};
+  enabled[kAngleBisectorRow] = {"Angle &Bisector", 0, kActionRecipe};
+  enabled[kInteriorRow] = {"^A I&nterior", 7, kActionRecipe};
+  enabled[kMarkRow] = {"Mark &Angle", 0, kActionMark};
+  enabled[kAngleRow] = {"&Angle", 0, kActionRecipe};
+  enabled[kLineRow] = {"&Lines", 0, kActionSegments};
+  enabled[kRayRow] = {"&Rays", 0, kActionSegments};
+  enabled[kMarkAngleRow] = {"Mark &Angle", 0, kActionMark};
+  enabled[kMarkVectorRow] = {"Mark &Vector", 0, kActionMark};
+  enabled[kAngleOrArcAngleRow] = {"&Angle", 0, kActionRecipe};
+  enabled[kArcThroughThreePointsRow] = {"Arc Through &3 Points", 0, kActionRecipe};
   ExpectRows(enabled);
 }
 
@@ -280,8 +282,8 @@ TEST_F(CommandRows, ThreeCollinearPointsMarkARatio) {
     bool enabled;
   };
   const Case cases[] = {
-      {14, "Mark Rati&o", true},  {71, "Mark Rati&o", true},       {42, "Rati&o", true},
-      {6, "Angle &Bisector", false}, {102, "Arc Through &3 Points", false},
+      {kMarkRow, "Mark Rati&o", true},  {kMarkRatioRow, "Mark Rati&o", true},       {kRatioRow, "Rati&o", true},
+      {kAngleBisectorRow, "Angle &Bisector", false}, {kArcThroughThreePointsRow, "Arc Through &3 Points", false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.row);
@@ -299,12 +301,12 @@ TEST_F(CommandRows, AMeasurement) {
   sketch_.Select({d});
   Enabled enabled = WithSketch();
   AddAnySelection(&enabled, false);
-  enabled[14] = {"Mark Di&stance", 0, kActionMark};
-  enabled[47] = {"Select Pare&nts", 0, kActionSelectRelatives};
-  enabled[54] = {"&Define Unit Distance", 0, kActionDefineCoordinateSystem};
-  enabled[72] = {"Mark Di&stance", 0, kActionMark};
-  enabled[84] = {"Te&xt Style...", 10, kActionTextStyle};
-  enabled[110] = {"&Tabulate", 0, kActionRecipe};
+  enabled[kMarkRow] = {"Mark Di&stance", 0, kActionMark};
+  enabled[kSelectParentsRow] = {"Select Pare&nts", 0, kActionSelectRelatives};
+  enabled[kDefineCoordSystemRow] = {"&Define Unit Distance", 0, kActionDefineCoordinateSystem};
+  enabled[kMarkDistanceRow] = {"Mark Di&stance", 0, kActionMark};
+  enabled[kTextStyleRow] = {"Te&xt Style...", 10, kActionTextStyle};
+  enabled[kTabulateRow] = {"&Tabulate", 0, kActionRecipe};
   ExpectRows(enabled);
 }
 
@@ -314,11 +316,11 @@ TEST_F(CommandRows, AFunction) {
   sketch_.Select({f});
   Enabled enabled = WithSketch();
   AddAnySelection(&enabled, false);
-  enabled[59] = {"Plot &Function", 0, kActionPlotFunction};
-  enabled[103] = {"Deri&vative", 0, kActionDerivative};
-  enabled[84] = {"Te&xt Style...", 10, kActionTextStyle};
-  enabled[105] = {"&Edit Function...", 0, kActionCalculation};
-  enabled[110] = {"&Tabulate", 0, kActionRecipe};
+  enabled[kPlotFunctionRow] = {"Plot &Function", 0, kActionPlotFunction};
+  enabled[kDerivativeRow] = {"Deri&vative", 0, kActionDerivative};
+  enabled[kTextStyleRow] = {"Te&xt Style...", 10, kActionTextStyle};
+  enabled[kEditDefinitionRow] = {"&Edit Function...", 0, kActionCalculation};
+  enabled[kTabulateRow] = {"&Tabulate", 0, kActionRecipe};
   ExpectRows(enabled);
 }
 
@@ -331,11 +333,11 @@ TEST_F(CommandRows, APointASegmentAndACircle) {
   sketch_.Select({p, s, circle});
   Enabled enabled = WithSketch();
   AddGeometric(&enabled, true);
-  enabled[14] = {"Mark &Center", 0, kActionMark};
-  enabled[68] = {"Mark &Center", 0, kActionMark};
-  enabled[69] = {"Mark &Mirror", 0, kActionMark};
-  enabled[47] = {"Select Pare&nts", 0, kActionSelectRelatives};
-  enabled[19] = {"Loc&us", 0, kActionLocus};
+  enabled[kMarkRow] = {"Mark &Center", 0, kActionMark};
+  enabled[kMarkCentreRow] = {"Mark &Center", 0, kActionMark};
+  enabled[kMarkMirrorRow] = {"Mark &Mirror", 0, kActionMark};
+  enabled[kSelectParentsRow] = {"Select Pare&nts", 0, kActionSelectRelatives};
+  enabled[kLocusRow] = {"Loc&us", 0, kActionLocus};
   ASSERT_EQ(s->style, circle->style);
   AddLineStyles(&enabled, s->style);
   ExpectRows(enabled);
@@ -345,19 +347,19 @@ TEST_F(CommandRows, SaveAndCloseAskForADialogOnceThereIsSomethingToSave) {
   ObjectRecord* a = sketch_.Point(100, 100);
   ObjectRecord* b = sketch_.Point(200, 100);
   sketch_.Select({a, b});
-  ASSERT_EQ(sketch_.Run(3), 0);
-  const MenuConditionResult save = sketch_.State(17);
+  ASSERT_EQ(sketch_.Run(kSegmentRow), 0);
+  const MenuConditionResult save = sketch_.State(kSaveRow);
   EXPECT_NE(save.enable, 0);
   // No file of its own yet: saving asks for one.
   EXPECT_STREQ(CommandSketch::MenuText(save.text), "&Save...");
-  const MenuConditionResult close = sketch_.State(87);
+  const MenuConditionResult close = sketch_.State(kCloseRow);
   EXPECT_NE(close.enable, 0);
   EXPECT_STREQ(CommandSketch::MenuText(close.text), "&Close...");
 }
 
 TEST_F(CommandRows, ContextParamsBecomeTheItemsContexts) {
   // With nothing selected the Calculate and Plot Points items are offered over empty space.
-  for (int row : {43, 58, 92}) {
+  for (int row : {kCalculateRow, kPlotRow, kNewFunctionRow}) {
     SCOPED_TRACE(row);
     const MenuConditionResult state = sketch_.State(row);
     EXPECT_EQ(state.param & kResolvedEmptyContext, kResolvedEmptyContext);
@@ -371,9 +373,12 @@ TEST(CommandNumbers, MapToRowsAsTheMenuDescriptionNamesThem) {
     bool found;
     int row;
   };
-  const Case cases[] = {{0, true, 0},    {83, true, 83},   {84, false, 0},  {86, false, 0},   {87, true, 84},
-                        {88, true, 86},  {92, true, 91},   {105, true, 104}, {106, true, 90}, {108, true, 85},
-                        {114, true, 112}, {115, true, 109}, {116, false, 0}, {-1, false, 0}};
+  const Case cases[] = {
+      {0, true, kPointOnObjectRow},     {83, true, kThickRow},           {84, false, 0},
+      {86, false, 0},                   {87, true, kTextStyleRow},       {88, true, kAngleOrArcAngleRow},
+      {92, true, kMotionControllerRow}, {105, true, kIterateRow},        {106, true, kOtherColourRow},
+      {108, true, kTextPaletteRow},     {114, true, kRemoveTableDataRow}, {115, true, kLabelRow},
+      {116, false, 0},                  {-1, false, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.number);
     int row = -7;

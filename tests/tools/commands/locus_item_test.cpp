@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kLocusRow = 19;
-
 class LocusItem : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kSegmentRow = 3, kHideRow = 20, kUndoRow = 23, kCopyRow = 98, kTraceRow = 27;
-
 int AddBound(int row) {
   EXPECT_TRUE(ReserveMenuBindings(1));
   return AddMenuBinding(MenuItemRef{0, 1, static_cast<std::uint32_t>(row)}, row);
@@ -137,7 +135,7 @@ TEST(MenuBindings, ContextMenusOfferTheRowsOfTheirContext) {
   ObjectRecord* a = sketch.Point(100, 100);
   sketch.Select({a});
   const int hide = AddBound(kHideRow);
-  const int calculate = AddBound(43);
+  const int calculate = AddBound(kCalculateRow);
   const int segment = AddBound(kSegmentRow);
   FlushCommandStates();
   EXPECT_TRUE(IsCommandInContextMenu(hide, false, true));

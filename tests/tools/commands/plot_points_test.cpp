@@ -2,6 +2,7 @@
 // become points on the sketch's coordinate system (built, fitted to them, when there is none),
 // switching the form converts the values, a plotted point's coordinates are edited as one step,
 // a table's numeric columns become points, and a table is set to take entries as values change.
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/plot_points.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,6 @@
 
 namespace {
 
-constexpr int kPlotRow = 58;
-constexpr int kEditDefinitionRow = 105;
-constexpr int kAddTableDataRow = 111;
 constexpr double kPi = 3.14159265358979323846;
 
 PlotPointsRecord& Record(PlotPointsRecord* record) { return *record; }

@@ -8,6 +8,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/services/colours.h"
 #include "core/model/sketch/preferences.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/custom_colors.h"
 #include "core/tools/commands/selection_text_style.h"
 #include "core/tools/commands/text_style_step.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kOtherColourRow = 90;
 constexpr PackedColor kPicked = 0x3366CC;
 
 PackedColor PickerStart = kNoColor;

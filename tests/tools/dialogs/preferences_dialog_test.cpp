@@ -1,6 +1,7 @@
 // The Preferences dialog's driver over a real sketch: the pages it builds for each form, where
 // OK sends their changes, what Cancel and a shortage of memory leave, and the values whose
 // meaning is not a plain copy (fading, export choices, speed and resolution in the sketch's unit).
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/dialogs/preferences_dialog.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kPreferencesRow = 74;
 
 using SheetEdit = std::function<void(PreferencesSheetRecord*)>;
 

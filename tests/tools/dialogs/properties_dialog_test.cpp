@@ -1,6 +1,7 @@
 // The Properties sheet's driver: which pages each kind of object gets, OK keeping every change
 // as one undoable step, Cancel putting back what the sheet applied while open, retargeting to a
 // picked object, the value caption following a typed label, and memory running out.
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/dialogs/properties_dialog.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr std::int32_t kPropertiesRow = 75;
 
 // The label page's text buffer of an open sheet.
 char* LabelBuffer(PropertiesSheetRecord* record) {

@@ -397,7 +397,7 @@ TEST_F(SplitMerge, CommandsRefuseSelectionsTheyCannotTake) {
   struct Case {
     const char* what;
     std::initializer_list<ObjectRecord*> selection;
-    int (*command)(std::uint32_t);
+    ResultCode (*command)(std::uint32_t);
     std::uint32_t param;
   };
   const Case cases[] = {
@@ -420,7 +420,7 @@ TEST_F(SplitMerge, CommandsRefuseSelectionsTheyCannotTake) {
 // leaves the sketch and the selection as they were and adds no step, until the step has memory
 // enough; that step then undoes.
 template <typename Build>
-void ExpectEveryFailureLeavesTheSketch(Build build, int (*command)(std::uint32_t), std::uint32_t param) {
+void ExpectEveryFailureLeavesTheSketch(Build build, ResultCode (*command)(std::uint32_t), std::uint32_t param) {
   RegisterSplitMergeUndo();
   for (int request = 1;; ++request) {
     ASSERT_LT(request, 200);
