@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/growing_array.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/grid_form_change.h"
@@ -203,6 +204,7 @@ constexpr ChunkHandler kPlayerChunkTypes[] = {
 static_assert(std::size(kPlayerChunkTypes) == kUndoChunkTypeCount);
 
 std::array<ChunkHandler, kUndoChunkTypeCount> Registry = std::to_array(kPlayerChunkTypes);
+CORE_STATE(Registry);
 
 bool PlayedByThePlayer(std::uint8_t type) {
   return type == kUndoCreated || type == kUndoDeleted || type == kUndoHidden || type == kUndoShown ||
@@ -383,5 +385,3 @@ bool CollectObjectsToDelete(ObjectRecord* object, ObjectRecord** first, ObjectRe
   }
   return true;
 }
-
-void ResetUndoChunkTypes() { Registry = std::to_array(kPlayerChunkTypes); }

@@ -49,4 +49,3 @@ void ConvertTransformSettings(std::int32_t transformation, TransformDialogSettin
 std::int32_t TransformPreview(void* settings);
 // Runs the dialog of the kind for the transformation over the selection; OK builds the images.
 [[nodiscard]] ResultCode RunTransformDialog(std::int32_t dialogKind, std::int32_t transformation);
-void ResetTransformDialogDriver();
