@@ -8,6 +8,7 @@
 #include "core/expr/expression_compiler.h"
 #include "core/expr/expression_units.h"
 #include "core/expr/function_plots.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/dependency_order.h"
 #include "core/model/graph/graph_walks.h"
@@ -83,7 +84,9 @@ bool SwapWithObject(EditEntry* entry) {
 // Whether the replay of an edit being made reached an object that takes a value with its
 // dimension; undo and redo replay with no edit in progress and say nothing.
 bool EditInProgress = false;
+CORE_STATE(EditInProgress);
 bool DimensionChangeReached = false;
+CORE_STATE(DimensionChangeReached);
 
 bool SameUnits(const UnitPowers& a, const UnitPowers& b) { return (a.inconsistent != 0 && b.inconsistent != 0) || a == b; }
 

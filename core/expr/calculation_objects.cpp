@@ -8,6 +8,7 @@
 #include "core/expr/expression_evaluator.h"
 #include "core/expr/expression_units.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/objects/construction_tables.h"
@@ -101,7 +102,9 @@ constexpr CalculationClassRoutines kClassRoutines = {
     RecomputeCalculation, ReadValueSlot, ShowsValueSlot, EvaluateSlot, UnitsSlot};
 
 const CalculationClassRoutines* SavedRoutines = nullptr;
+CORE_STATE(SavedRoutines);
 const ExpressionObjectAccess* SavedAccess = nullptr;
+CORE_STATE(SavedAccess);
 
 }  // namespace
 
@@ -245,11 +248,6 @@ void InstallCalculationClass() {
 void UninstallCalculationClass() {
   SetCalculationClassRoutines(SavedRoutines);
   SetExpressionObjectAccess(SavedAccess);
-  SavedRoutines = nullptr;
-  SavedAccess = nullptr;
-}
-
-void ResetCalculationClassInstallation() {
   SavedRoutines = nullptr;
   SavedAccess = nullptr;
 }

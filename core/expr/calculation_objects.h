@@ -79,6 +79,3 @@ void UpdateFunctionText(ObjectRecord* object);
 // objects (start-up); Uninstall restores what was there before.
 void InstallCalculationClass();
 void UninstallCalculationClass();
-
-// Forgets the routines saved at installation; the slots themselves are reset where they live.
-void ResetCalculationClassInstallation();

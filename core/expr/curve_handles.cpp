@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/undo_log.h"
@@ -39,6 +40,7 @@ void FreeDrag() {
   FreeCoreMemory(ActiveDrag);
   ActiveDrag = nullptr;
 }
+CORE_STATE_FREED(ActiveDrag, FreeDrag);
 
 bool Near(ShortPoint a, ShortPoint b) {
   return std::abs(a.h - b.h) <= kHandleReach && std::abs(a.v - b.v) <= kHandleReach;
@@ -186,5 +188,3 @@ void DragCurveHandle(ShortPoint point) {
 }
 
 void EndCurveHandleDrag() { FreeDrag(); }
-
-void ResetCurveHandleDrag() { FreeDrag(); }

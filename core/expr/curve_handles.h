@@ -24,5 +24,3 @@ bool RecordCurveDomainUndo(ObjectRecord* curve);
 std::uint8_t* PushCurveDomainUndo(ObjectRecord* curve, std::uint8_t* cursor);
 std::uint32_t CurveDomainChunkSize();
 void RegisterCurveDomainChunk();
-
-void ResetCurveHandleDrag();

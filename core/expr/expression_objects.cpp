@@ -1,5 +1,7 @@
 #include "core/expr/expression_objects.h"
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 
 bool NoValue(const ObjectRecord*, double*) { return false; }
@@ -19,6 +21,7 @@ constexpr ExpressionObjectAccess kNoObjects = {NoValue,        NoCalculation, No
                                                IgnoreCategory, NoCategory,    NoLabel,      NoEdit};
 
 const ExpressionObjectAccess* gAccess = &kNoObjects;
+CORE_STATE(gAccess);
 
 }  // namespace
 

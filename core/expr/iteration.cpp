@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/expr/calculation_objects.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
 #include "core/model/drawing/sample_records.h"
@@ -500,6 +501,7 @@ void ScaledDraw(DrawingPort* port, ObjectRecord* image) {
 
 const IterationClassRoutines kRoutines = {RecomputeSlot, RecomputeFromParameter, InitImage, HitTest, InRect, ScaledDraw};
 const IterationClassRoutines* SavedRoutines = nullptr;
+CORE_STATE(SavedRoutines);
 
 void NoteBatch(IterationRecord* data, bool recompute) {
   if (recompute) {
@@ -641,5 +643,3 @@ void UninstallIterationClass() {
   SetIterationClassRoutines(SavedRoutines);
   SavedRoutines = nullptr;
 }
-
-void ResetIterationClassInstallation() { SavedRoutines = nullptr; }

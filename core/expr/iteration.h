@@ -47,5 +47,3 @@ void CommitIterationChange(ObjectRecord* rule, bool recompute);
 bool AdjustSelectedIterations(std::int32_t mode, std::int32_t amount);
 // A new random seed built from two draws, the earlier one filling the upper half.
 std::uint32_t NewIterationSeed();
-
-void ResetIterationClassInstallation();

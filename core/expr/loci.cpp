@@ -7,6 +7,7 @@
 #include "core/expr/curve_samples.h"
 #include "core/expr/function_plots.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/drawing/sample_records.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -231,6 +232,7 @@ const CurveSamplerRoutines kCurveRoutines = {InitAnyCurve,         EvaluateAnyCu
                                              EvaluateAnyCurveRestoring, SampleAnyCurveAsPath, RecomputeFunctionPlot,
                                              HitTestCurveSamples, CurveSamplesInRect, ScaledDrawCurveSamples};
 const CurveSamplerRoutines* SavedRoutines = nullptr;
+CORE_STATE(SavedRoutines);
 
 }  // namespace
 
@@ -376,10 +378,12 @@ ObjectRecord* ConstructLocus(ObjectRecord* traced, ObjectRecord* driver, ObjectR
 }
 
 LocusSearchTask LocusSearch{};
+CORE_STATE(LocusSearch);
 
 namespace {
 
 LocusSearchFailedHook SearchFailedHook = nullptr;
+CORE_STATE(SearchFailedHook);
 
 int EndSearchNotFound() {
   LocusSearch.found = 0;
@@ -501,10 +505,4 @@ void InstallCurveClass() {
 void UninstallCurveClass() {
   SetCurveSamplerRoutines(SavedRoutines);
   SavedRoutines = nullptr;
-}
-
-void ResetLocusSearch() {
-  LocusSearch = LocusSearchTask{};
-  SavedRoutines = nullptr;
-  SearchFailedHook = nullptr;
 }

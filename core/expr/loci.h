@@ -53,6 +53,3 @@ void ConstructLocusCommand(std::int32_t parameter);
 
 void InstallCurveClass();
 void UninstallCurveClass();
-
-// No search under way, no hook, no saved routines.
-void ResetLocusSearch();

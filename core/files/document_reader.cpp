@@ -3,11 +3,12 @@
 #include "core/files/chunks.h"
 #include "core/files/document_file.h"
 #include "core/files/file_progress.h"
-#include "core/foundation/platform_text.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/version_records.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/platform_text.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
@@ -27,6 +28,7 @@ constexpr std::uint32_t kSmallestSection = 2 * kChunkHeaderSize + 16 + 3 * 4;
 constexpr std::uint32_t kProgressUnit = 16;
 
 PreviousFormatReader ReadPreviousFormat = nullptr;
+CORE_STATE(ReadPreviousFormat);
 
 enum class FileForm { kNative, kPreviousPage, kPreviousTool };
 

@@ -4,6 +4,7 @@
 #include "core/files/chunks.h"
 #include "core/files/document_file.h"
 #include "core/files/file_progress.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/platform_text.h"
 #include "core/files/safe_save.h"
 #include "core/files/sketch_stream.h"
@@ -37,6 +38,7 @@ constexpr std::uint32_t kHeaderWordsEntries = kEntryHeaderWords;
 constexpr int kToolMenuGroup = 4;
 
 ButtonPageLinkAccess PageLinkTarget = nullptr;
+CORE_STATE(PageLinkTarget);
 
 std::int32_t ToolCount(DocumentRecord* document) { return ToolListCount(DocumentToolList(document)); }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::int16_t DefaultNumberForRecord(const FontRecord*) { return 1; }
 
 constexpr FontTableAccess kDefaultFontAccess{DescribeDefaultFont, DefaultNumberForRecord};
 const FontTableAccess* Access = &kDefaultFontAccess;
+CORE_STATE(Access);
 
 constexpr std::uint32_t kFaceNameBytes = static_cast<std::uint32_t>(kFaceNameSize);
 

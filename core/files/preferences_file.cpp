@@ -8,6 +8,7 @@
 #include "core/files/chunks.h"
 #include "core/files/font_records.h"
 #include "core/files/safe_save.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/services/records.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr char kPreferencesFolder[] = "Figurette";
 constexpr char kPreferencesFileName[] = "Figurette Preferences.dat";
 char PathOverride[kTempPathSize] = {};
+CORE_STATE(PathOverride);
 
 // Document part.
 constexpr std::uint32_t kTagAutoLabelMeasured = 10002;

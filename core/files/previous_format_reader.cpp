@@ -14,6 +14,7 @@
 #include "core/files/font_records.h"
 #include "core/files/previous_format_calculation.h"
 #include "core/files/previous_format_records.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/platform_text.h"
@@ -140,6 +141,7 @@ constexpr MappedConstruction kMeasureMap[kLastMeasureType + 1] = {
 };
 
 PreviousSystemBuilder SystemBuilder = nullptr;
+CORE_STATE(SystemBuilder);
 
 struct Reader {
   StreamHandle stream;

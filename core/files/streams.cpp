@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/paged_array.h"
 #include "core/services/safe_saving.h"
@@ -22,7 +23,9 @@ constexpr std::uint32_t kReadAheadSize = 256 * 1024;
 enum FileAccess : std::int32_t { kFileAccessNone = 0, kFileAccessRead = 1, kFileAccessWrite = 2 };
 
 PagedArray* gSlots = nullptr;
+CORE_STATE_FREED(gSlots, StreamsShutdown);
 std::int32_t gFreeSlotHint = 1;
+CORE_STATE(gFreeSlotHint);
 
 StreamSlot* SlotAt(std::int32_t index) { return static_cast<StreamSlot*>(PagedArrayAt(gSlots, index)); }
 

@@ -4,6 +4,7 @@
 
 #include "core/files/chunks.h"
 #include "core/files/font_records.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
@@ -19,7 +20,9 @@ constexpr std::int16_t kDefaultFontNumber = 1;
 constexpr std::int16_t kDefaultInlineSize = 12;
 
 const SaveStyleTables* ActiveSave = nullptr;
+CORE_STATE(ActiveSave);
 const LoadStyleTables* ActiveLoad = nullptr;
+CORE_STATE(ActiveLoad);
 
 bool FindFont(const SaveStyleTables& tables, std::int16_t font, std::uint32_t* index) {
   for (std::uint32_t i = 0; i < tables.fonts.Count(); ++i) {
@@ -214,9 +217,4 @@ std::int32_t LoadFontNumber(std::int32_t index) {
 void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* load) {
   ActiveSave = save;
   ActiveLoad = load;
-}
-
-void ResetStyleTables() {
-  ActiveLoad = nullptr;
-  ActiveSave = nullptr;
 }

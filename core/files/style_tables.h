@@ -58,5 +58,3 @@ std::int32_t SaveFontIndex(std::int32_t fontNumber);
 std::int32_t LoadFontNumber(std::int32_t index);
 // The tables those two consult while a stream is written or read (null when none is).
 void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* load);
-
-void ResetStyleTables();

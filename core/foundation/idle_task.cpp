@@ -1,11 +1,16 @@
 #include "core/foundation/idle_task.h"
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 IdleTask* gHead = nullptr;
 // What the last pass asked of the next one.
 bool gAtOnce = false;
+CORE_STATE(gAtOnce);
 bool gWaiting = false;
+CORE_STATE(gWaiting);
 Deadline gWake = kNoDeadline;
+CORE_STATE(gWake);
 }
 
 void InsertIdleTask(IdleTask* task, IdleTaskCallback callback, std::int32_t priority) {
@@ -81,6 +86,10 @@ bool IdleWantedAtOnce(Deadline* wake) {
   return gAtOnce;
 }
 
+namespace {
+
+// Empties the list without calling the tasks, whose records their owners reset: first of all,
+// while every queued task is still linked, since restoring a task's record would cut the list.
 void ForgetIdleTasks() {
   // Each task learns it is out of the list, so that its owner queues it again when next asked.
   for (IdleTask* task = gHead; task != nullptr;) {
@@ -94,3 +103,6 @@ void ForgetIdleTasks() {
   gWaiting = false;
   gWake = kNoDeadline;
 }
+CORE_STATE_RESET(gHead, kQueues, ForgetIdleTasks);
+
+}  // namespace

@@ -42,6 +42,3 @@ void IdleWakeBy(Deadline deadline);
 // After a pass: true when some task of it asked to run again at once; else, when tasks remain,
 // *wake is the earliest deadline they waited for.
 bool IdleWantedAtOnce(Deadline* wake);
-
-// Empties the list without calling the tasks, whose records their owners reset.
-void ForgetIdleTasks();

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 
 void* HeapAllocate(std::size_t size) { return std::malloc(size); }
@@ -19,6 +21,7 @@ struct MemoryCushion {
 };
 
 const SystemAllocator* gSystem = &kRuntimeHeap;
+
 MemoryCushion gCushion;
 
 // Gives up the large reserve if it is held, else the small one; false when both are gone.
@@ -105,8 +108,17 @@ void OutOfMemoryExit() { std::exit(1); }
 bool SmallReserveHeld() { return gCushion.smallReserve != nullptr; }
 bool LargeReserveHeld() { return gCushion.largeReserve != nullptr; }
 
+namespace {
+
+// As at start-up: no cushion and no handler, over the C run-time heap. Last of all, so that what
+// the other resets free goes back to the allocator that gave it, and the cushion with it; both
+// records share this one reset, since the cushion goes back to the allocator before it changes.
 void ResetCoreMemory() {
   FreeMemoryCushion();
   gCushion = MemoryCushion{};
   gSystem = &kRuntimeHeap;
 }
+CORE_STATE_RESET(gCushion, kAllocator, ResetCoreMemory);
+CORE_STATE_RESET(gSystem, kAllocator, ResetCoreMemory);
+
+}  // namespace

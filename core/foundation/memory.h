@@ -76,6 +76,3 @@ const SystemAllocator* SetSystemAllocator(const SystemAllocator* allocator);
 // What the cushion holds now, for the low-memory display and for tests.
 bool SmallReserveHeld();
 bool LargeReserveHeld();
-
-// As at start-up: no cushion and no handler, over the C run-time heap.
-void ResetCoreMemory();

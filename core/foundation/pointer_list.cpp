@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/foundation/assertion.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr PoolWord kPreviousFreeBit = PoolWord{1} << 62;
 constexpr PoolWord kCountMask = (PoolWord{1} << 30) - 1;
 
 PointerListPool* gPool = nullptr;
+CORE_STATE(gPool);
 
 PoolWord* WordAt(std::uint32_t offset) { return gPool->words + offset / kWord; }
 std::uint32_t PoolBytes() { return static_cast<std::uint32_t>(gPool->words[1]); }

@@ -1,7 +1,10 @@
 #include "core/foundation/random.h"
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 std::uint32_t gSeed = kFirstRandomSeed;
+CORE_STATE(gSeed);
 }
 
 std::int32_t CoreRandom() {

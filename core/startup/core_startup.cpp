@@ -10,6 +10,7 @@
 #include "core/files/preferences_file.h"
 #include "core/files/previous_format_reader.h"
 #include "core/files/streams.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/drawing/label_drawing.h"
@@ -49,11 +50,17 @@
 #include "core/tools/pictures/picture_resize.h"
 
 const char* RangeSeparatorText = "";
+CORE_STATE(RangeSeparatorText);
 const char* EllipsisText = "";
+CORE_STATE(EllipsisText);
 std::int32_t EllipsisLength = 0;
+CORE_STATE(EllipsisLength);
 const char* PiText = "";
+CORE_STATE(PiText);
 std::int32_t PiLength = 0;
+CORE_STATE(PiLength);
 PendingCommandRecord PendingCommand = {};
+CORE_STATE(PendingCommand);
 
 namespace {
 
@@ -65,6 +72,7 @@ constexpr std::int32_t kStartupTextItems[] = {29, 30, 31};
 constexpr std::size_t kStartupTextSize = 40;
 
 char StartupTexts[kStartupTextSize];
+CORE_STATE(StartupTexts);
 
 int EditCalculationInCalculator(bool function) {
   return CalculationCommand(kCalculateEdit | (function ? kCalculateFunction : 0));
@@ -189,14 +197,4 @@ void ClearPendingCommand() { PendingCommand.raised = 0; }
 
 void GetHelpTopicText(std::int32_t topic, char* buffer, std::int32_t size) {
   GetIndexedString(kHelpLinkGroup, topic, buffer, size);
-}
-
-void ResetCoreStartup() {
-  RangeSeparatorText = "";
-  EllipsisText = "";
-  EllipsisLength = 0;
-  PiText = "";
-  PiLength = 0;
-  PendingCommand = PendingCommandRecord{};
-  StartupTexts[0] = '\0';
 }

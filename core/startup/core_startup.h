@@ -31,6 +31,3 @@ void ClearPendingCommand();
 
 // Item topic of string group 21: "<none>" for 0, else a "help://" link.
 void GetHelpTopicText(std::int32_t topic, char* buffer, std::int32_t size);
-
-// The texts and the pending command of before start-up.
-void ResetCoreStartup();

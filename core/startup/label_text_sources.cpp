@@ -1,6 +1,7 @@
 #include "core/startup/label_text_sources.h"
 
 #include "core/expr/plot_equation.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/object_labels.h"
 
 namespace {
@@ -10,6 +11,7 @@ std::int32_t PlotEquation(ObjectRecord* plot, char* buffer, std::int32_t size) {
 }
 
 LabelTextSources WithPlotEquations{};
+CORE_STATE(WithPlotEquations);
 
 }  // namespace
 
@@ -18,5 +20,3 @@ void InstallLabelTextSources() {
   WithPlotEquations.plotEquation = PlotEquation;
   SetLabelTextSources(&WithPlotEquations);
 }
-
-void ResetLabelTextSourcesInstallation() { WithPlotEquations = LabelTextSources{}; }

@@ -3,5 +3,3 @@
 #pragma once
 
 void InstallLabelTextSources();
-
-void ResetLabelTextSourcesInstallation();

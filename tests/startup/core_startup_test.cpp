@@ -76,7 +76,6 @@ TEST(CoreStartup, TheFileIsReadAtStartUpAndWrittenAtShutDownAfterAQuit) {
 }
 
 TEST(CoreStartup, AStartUpThatCannotMeasureTheScreenFontsUndoesItsSteps) {
-  ResetDisplayMetrics();
   MeasurementFonts = MeasurementFontsDouble{};
   MeasurementFonts.fails = true;
   EXPECT_EQ(InitDisplayMetrics(), 0);

@@ -1,5 +1,6 @@
 #include "core/model/documents/document_menus.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/documents/document_record.h"
 #include "core/services/menus.h"
 #include "resources/core_menu_description.h"
@@ -8,11 +9,10 @@ namespace {
 
 // Whether the last install began with the built-in description.
 bool BuiltInInstalledLast = false;
+CORE_STATE(BuiltInInstalledLast);
 constexpr int kLastSuccessfulAnswer = 2;
 
 }  // namespace
-
-void ResetDocumentMenus() { BuiltInInstalledLast = false; }
 
 int InstallDocumentMenus(DocumentRecord* document, bool force) {
   const KeptBlock* own = nullptr;

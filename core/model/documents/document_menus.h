@@ -14,5 +14,3 @@ inline constexpr int kMenusLeftInPlace = 1;
 // the ones to install and were installed last, stay as they are. A description that fails is
 // followed by the built-in one.
 int InstallDocumentMenus(DocumentRecord* document, bool force);
-// Forgets which menus were installed last, as at start-up: the next install builds them.
-void ResetDocumentMenus();

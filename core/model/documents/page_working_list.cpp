@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
@@ -76,6 +77,7 @@ void FreeWorkingList() {
   FreeCoreMemory(Working);
   Working = nullptr;
 }
+CORE_STATE_FREED(Working, FreeWorkingList);
 
 void RollBack(DocumentRecord* document) {
   PageWorkingList& list = *Working;
@@ -250,5 +252,3 @@ std::int32_t FindBrokenPageLinks(DocumentRecord* document, SketchRecord* page, b
   if (select) SetCurrentSketch(previous, nullptr);
   return broken;
 }
-
-void ResetPageWorkingList() { FreeWorkingList(); }

@@ -34,5 +34,3 @@ void MoveDocumentPage(DocumentRecord* document, std::int32_t from, std::int32_t 
 bool IsPageLinkValid(DocumentRecord* document, const ObjectRecord* button);
 // The page's link-to-page buttons whose link is broken; with select they become the selection.
 std::int32_t FindBrokenPageLinks(DocumentRecord* document, SketchRecord* page, bool select);
-
-void ResetPageWorkingList();

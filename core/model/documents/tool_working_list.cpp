@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/paged_array.h"
 #include "core/model/documents/document_record.h"
@@ -50,6 +51,7 @@ void FreeWorking() {
   FreePagedArray(Working.entries);
   Working = ToolWorking{};
 }
+CORE_STATE_FREED(Working, FreeWorking);
 
 // Deletions first: the working entries of the tools after a removed one move down with them.
 bool RemoveDeletedTools() {
@@ -184,5 +186,3 @@ bool ApplyToolWorkingList(bool accepted) {
   FreeWorking();
   return renamed;
 }
-
-void ResetToolWorkingList() { FreeWorking(); }

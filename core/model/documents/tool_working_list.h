@@ -27,5 +27,3 @@ bool AddLastToolWorking();
 // when a rename failed (the later ones are not made). Not accepted: the tool list is as before.
 // Frees the working list in both cases.
 bool ApplyToolWorkingList(bool accepted);
-
-void ResetToolWorkingList();

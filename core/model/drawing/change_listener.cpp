@@ -1,9 +1,11 @@
 #include "core/model/drawing/change_listener.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/current_sketch.h"
 
 namespace {
 ChangeListener* gHead = nullptr;
+CORE_STATE(gHead);
 }
 
 void AddChangeListener(ChangeListener* node, ChangeListenerCallback callback, SketchRecord* sketch) {
@@ -35,5 +37,3 @@ int NotifyChangeListeners(ShortRect area, DrawingPort* port) {
   }
   return count;
 }
-
-void ForgetChangeListeners() { gHead = nullptr; }

@@ -21,6 +21,3 @@ void AddChangeListener(ChangeListener* node, ChangeListenerCallback callback, Sk
 void RemoveChangeListener(ChangeListener* node);
 // Calls every node whose sketch is null or the current sketch; returns the number of nodes.
 int NotifyChangeListeners(ShortRect area, DrawingPort* port);
-
-// Empties the list; the listener records belong to their owners.
-void ForgetChangeListeners();

@@ -1,9 +1,10 @@
 #include "core/model/graph/construction_rules.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/construction_parents.h"
-#include "core/model/objects/curves.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/class_draw_routines.h"
+#include "core/model/objects/curves.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ constexpr ConstructionRules kProgramRules{ProgramConstruction, ProgramObjectClas
 }  // namespace
 
 const ConstructionRules* ActiveRules = &kProgramRules;
+// Back to the program's own rules, whichever were installed since.
+CORE_STATE_RESET(ActiveRules, kRecords, [] { SetConstructionRules(nullptr); });
 
 const ConstructionRules* SetConstructionRules(const ConstructionRules* rules) {
   const ConstructionRules* previous = ActiveRules;

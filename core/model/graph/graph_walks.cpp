@@ -1,13 +1,15 @@
 // Walks over the construction graph and small queries on it.
 #include "core/model/graph/graph_walks.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/growing_array.h"
-#include "core/model/objects/curves.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/curves.h"
 
 // New objects are drawn thin until the line style command picks another style.
 std::int32_t CurrentLineStyle = kFirstLineStyle;
+CORE_STATE(CurrentLineStyle);
 
 namespace {
 
@@ -54,5 +56,3 @@ bool IsHiddenUnreferenced(ObjectRecord* object) {
   if (NestedEvaluationDepth == 0 && object->hidden == kShown) return false;
   return !HasShowingTextChild(object);
 }
-
-void ResetCurrentLineStyle() { CurrentLineStyle = kFirstLineStyle; }

@@ -15,5 +15,3 @@ bool IsHiddenUnreferenced(ObjectRecord* object);
 // The line style new objects of line-styled classes get (the line style command sets it).
 inline constexpr std::int32_t kFirstLineStyle = 1;
 extern std::int32_t CurrentLineStyle;
-
-void ResetCurrentLineStyle();

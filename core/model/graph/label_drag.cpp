@@ -1,5 +1,6 @@
 #include "core/model/graph/label_drag.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/label_placement.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/sketches.h"
@@ -12,6 +13,7 @@ struct LabelDragState {
   ShortPoint grab{0, 0};  // from the box's corner to the point where it was grabbed
 };
 LabelDragState Drag;
+CORE_STATE(Drag);
 
 }  // namespace
 
@@ -37,5 +39,3 @@ void EndLabelDrag(ShortPoint point) {
 }
 
 ObjectRecord* DraggedLabelObject() { return Drag.object; }
-
-void ResetLabelDrag() { Drag = LabelDragState{}; }

@@ -13,5 +13,3 @@ void DragLabel(ShortPoint point);
 void EndLabelDrag(ShortPoint point);
 // The object whose label is being dragged, or null.
 ObjectRecord* DraggedLabelObject();
-
-void ResetLabelDrag();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/paged_array.h"
 #include "core/foundation/pointer_list.h"
@@ -92,6 +93,7 @@ struct Analysis {
   bool mixedGroups;
 };
 Analysis State;
+CORE_STATE(State);
 
 bool IsIndependentCalculation(const ObjectRecord* object) {
   return object->constructionIndex == IndependentObjectConstruction && object->objectClass == kCalculationClass;
@@ -716,5 +718,3 @@ bool PlanDependentUpdate(ObjectRecord* roots, UpdatePlanEntry** plan) {
   EndAnalysis();
   return *plan != nullptr;
 }
-
-void ResetMotionAnalysis() { State = Analysis{}; }

@@ -68,6 +68,3 @@ bool PlanDependentUpdate(ObjectRecord* roots, UpdatePlanEntry** plan);
 
 // The analysis takes its records 64 at a time from blocks of core memory.
 inline constexpr std::int32_t kMotionRecordsPerBlock = 64;
-
-// Forgets an analysis cut short; a finished one has freed its blocks already.
-void ResetMotionAnalysis();

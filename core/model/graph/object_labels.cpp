@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/growing_array.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/short_geometry.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr LabelTextSources kNoSources = {nullptr, nullptr};
 const LabelTextSources* Sources = &kNoSources;
+CORE_STATE(Sources);
 
 // Labels longer than this are not taken from typed or joined texts.
 constexpr std::int32_t kLabelTextMaximum = kLabelBuildSize - 1;
@@ -212,6 +214,7 @@ bool LabelAllowed(ObjectRecord* object) {
 }
 
 bool RefreshGuard = false;
+CORE_STATE(RefreshGuard);
 
 void DeriveLabelAgain(ObjectRecord* object) {
   if (object->label.level == kLabelFromParents) {
@@ -461,6 +464,7 @@ namespace {
 // Objects whose labels changed inside a refresh, whose children are refreshed after theirs: a
 // change runs down a chain of labels of any length without nesting calls.
 GrowingArray<ObjectRecord*> PendingRefreshes;
+CORE_STATE_RESET(PendingRefreshes, kOwnedMemory, [] { PendingRefreshes.Clear(); });
 
 void RefreshChildLabels(ObjectRecord* object) {
   const std::int32_t saved = object->label.level;
@@ -655,10 +659,4 @@ void AutoShowNewPointLabel(ObjectRecord* object) {
   if (object->objectClass != kPointClass || object->hidden != kShown || sketch == nullptr) return;
   // A label shown without memory for its text shows the text it has.
   if (sketch->preferences.autoLabelPoints != 0) (void)SetLabelShown(object, true, true);
-}
-
-void ResetObjectLabels() {
-  RefreshGuard = false;
-  PendingRefreshes.Clear();
-  Sources = &kNoSources;
 }

@@ -85,6 +85,3 @@ void AutoShowNewPointLabel(ObjectRecord* object);
 bool HitObjectLabel(ShortPoint point, const ObjectRecord* object);
 // A shown label's box is added to the current sketch's update rectangle.
 void InvalidateLabel(const ObjectRecord* object);
-
-// No label text sources, and no refresh under way.
-void ResetObjectLabels();

@@ -1,5 +1,6 @@
 // Hiding, showing and deleting objects.
 #include "core/foundation/memory.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
@@ -16,7 +17,9 @@
 namespace {
 
 ObjectActivityStopper ActivityStopper = nullptr;
+CORE_STATE(ActivityStopper);
 HiddenStateWatcher Watcher = nullptr;
+CORE_STATE(Watcher);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_visibility.h"
@@ -18,7 +19,9 @@
 namespace {
 
 std::uint32_t SketchStamps = 0;
+CORE_STATE(SketchStamps);
 void (*SketchFreeing)(SketchRecord* sketch) = nullptr;
+CORE_STATE(SketchFreeing);
 
 }  // namespace
 

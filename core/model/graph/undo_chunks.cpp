@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/growing_array.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/grid_form_change.h"
@@ -204,6 +205,7 @@ constexpr ChunkHandler kPlayerChunkTypes[] = {
 static_assert(std::size(kPlayerChunkTypes) == kUndoChunkTypeCount);
 
 std::array<ChunkHandler, kUndoChunkTypeCount> Registry = std::to_array(kPlayerChunkTypes);
+CORE_STATE(Registry);
 
 bool PlayedByThePlayer(std::uint8_t type) {
   return type == kUndoCreated || type == kUndoDeleted || type == kUndoHidden || type == kUndoShown ||
@@ -459,5 +461,3 @@ void ChildListBatch::Finish() {
   parents_.Clear();
   if (CurrentSketch != nullptr) ++CurrentSketch->structureCounter;
 }
-
-void ResetUndoChunkTypes() { Registry = std::to_array(kPlayerChunkTypes); }

@@ -7,6 +7,3 @@
 #include "core/foundation/result_code.h"
 
 void ReleaseUndoChunkData(std::uint8_t type, std::uint32_t length, std::uint8_t* data, bool redoSide);
-
-// Only the chunk types that the player plays itself stay registered.
-void ResetUndoChunkTypes();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/objects/object_categories.h"
@@ -127,6 +128,7 @@ std::uint32_t CompactAnimationSettings(const AnimationSettingsRecord& record) {
 namespace {
 
 ParameterAnimationSource ParameterSource = nullptr;
+CORE_STATE(ParameterSource);
 
 // The settings a target starts with: a parameter's own, anything else the defaults.
 AnimationSettingsRecord FirstSettings(const ObjectRecord* target) {

@@ -1,8 +1,11 @@
 #include "core/model/objects/calculation_slots.h"
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 
 const CalculationClassRoutines* Installed = nullptr;
+CORE_STATE(Installed);
 
 }  // namespace
 

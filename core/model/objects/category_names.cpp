@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/services/strings.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct CategoryNameFields {
   NameFieldRange fields[kLastNamedCategory + 1][2][kNameFieldCount] = {};
 };
 CategoryNameFields Table;
+CORE_STATE(Table);
 
 void LoadName(std::int32_t category, std::int32_t form, char* text) {
   GetIndexedString256(kCategoryNameGroup, 2 * category - 2 + form, text);
@@ -77,5 +79,3 @@ std::int32_t CategoryNameField(std::int32_t category, std::int32_t form, std::in
   buffer[length] = '\0';
   return length;
 }
-
-void ResetCategoryNames() { Table = CategoryNameFields{}; }

@@ -27,6 +27,3 @@ bool SplitNameField(const char* text, std::int32_t n, NameFieldRange* range);
 // the empty text for categories outside 1..74. Answers the length copied.
 std::int32_t CategoryNameField(std::int32_t category, std::int32_t form, std::int32_t field, char* buffer,
                                std::int32_t size);
-
-// The names are loaded again from the string tables when next asked.
-void ResetCategoryNames();

@@ -1,8 +1,11 @@
 #include "core/model/objects/class_draw_routines.h"
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 
 const ClassDrawRoutines* Installed = nullptr;
+CORE_STATE(Installed);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr double kOneOverPi = 0.31830988618378997;
 
 CoordinateTextUpdate InstalledUpdate = nullptr;
+CORE_STATE(InstalledUpdate);
 
 std::int32_t Precision(int which) {
   return CurrentSketch != nullptr ? CurrentSketch->preferences.precisions[which] : Preferences.document.precisions[which];

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
@@ -16,10 +17,12 @@
 #include "core/model/transfer/versioned_record_transfer.h"
 
 std::uint16_t NestedEvaluationDepth = 0;
+CORE_STATE(NestedEvaluationDepth);
 
 namespace {
 
 const CurveSamplerRoutines* Installed = nullptr;
+CORE_STATE(Installed);
 
 // Refined points beyond this are treated as undefined: they could not be drawn in 16 bits.
 constexpr double kRefineLimit = 30000.0;

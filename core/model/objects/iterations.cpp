@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/model/objects/construction_tables.h"
@@ -27,6 +28,7 @@ static_assert(offsetof(IterationRecord, preImageCount) == offsetof(IterationSett
 namespace {
 
 const IterationClassRoutines* Installed = nullptr;
+CORE_STATE(Installed);
 
 constexpr std::int32_t kValueSlotCategory = kMeasurementCategory;
 

@@ -1,10 +1,12 @@
 #include "core/model/objects/merged_text_slots.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/objects/construction_tables.h"
 
 namespace {
 
 const MergedTextRoutines* Installed = nullptr;
+CORE_STATE(Installed);
 
 }  // namespace
 

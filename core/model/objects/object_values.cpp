@@ -1,5 +1,6 @@
 #include "core/model/objects/object_values.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/objects/calculation_slots.h"
 #include "core/model/objects/measurements.h"
 #include "core/model/objects/object_classes.h"
@@ -7,6 +8,7 @@
 
 namespace {
 ObjectValueProvider CurrentProvider = nullptr;
+CORE_STATE_RESET(CurrentProvider, kRecords, [] { SetObjectValueProvider(nullptr); });
 }  // namespace
 
 ObjectValueProvider SetObjectValueProvider(ObjectValueProvider provider) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const TableClassRoutines* Installed = nullptr;
+CORE_STATE(Installed);
 
 void FreeMarkup(MarkupNode* markup) {
   if (markup != nullptr && TextMarkup().free != nullptr) TextMarkup().free(markup);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/short_geometry.h"
@@ -27,6 +28,7 @@ namespace {
 
 const TextObjectMarkupHooks kNoMarkupHooks{};
 const TextObjectMarkupHooks* InstalledMarkupHooks = &kNoMarkupHooks;
+CORE_STATE(InstalledMarkupHooks);
 
 }  // namespace
 

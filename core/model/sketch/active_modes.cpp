@@ -1,10 +1,12 @@
 #include "core/model/sketch/active_modes.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 
 std::uint16_t ActiveModes = 0;
+CORE_STATE(ActiveModes);
 
 namespace {
 
@@ -12,8 +14,11 @@ namespace {
 constexpr std::uint16_t kModeOrder[] = {kModeToolInUse, kModeMotionRunning, kModeMotionPaused, kModeTextEditing};
 
 ModeEnder ToolEnder = nullptr;
+CORE_STATE(ToolEnder);
 ModeEnder MotionEnder = nullptr;
+CORE_STATE(MotionEnder);
 ModeEnder EditorEnder = nullptr;
+CORE_STATE(EditorEnder);
 
 void EndModeInCurrentSketch(std::uint16_t bit) {
   switch (bit) {
@@ -108,11 +113,4 @@ void TogglePauseMotion() {
     MarkCommandGroupDirty(kGroupMotion);
     MarkCommandGroupDirty(kGroupMotionShift);
   }
-}
-
-void ResetActiveModes() {
-  ActiveModes = 0;
-  ToolEnder = nullptr;
-  MotionEnder = nullptr;
-  EditorEnder = nullptr;
 }

@@ -26,6 +26,3 @@ using ModeEnder = void (*)();
 void SetModeEnder(std::uint16_t bit, ModeEnder ender);
 // Whether a subsystem installed the ender of a mode (start-up checks it).
 bool HasModeEnder(std::uint16_t bit);
-
-// No mode active and no enders installed.
-void ResetActiveModes();

@@ -1,12 +1,16 @@
 #include "core/model/sketch/command_groups.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/idle_task.h"
 
 namespace {
 
 std::uint16_t DirtyMask = 0;
+CORE_STATE(DirtyMask);
 IdleTask RefreshTask = {};
+CORE_STATE(RefreshTask);
 CommandGroupRefresh GroupRefresh = nullptr;
+CORE_STATE(GroupRefresh);
 
 }  // namespace
 
@@ -40,10 +44,4 @@ CommandGroupRefresh SetCommandGroupRefresh(CommandGroupRefresh refresh) {
   const CommandGroupRefresh previous = GroupRefresh;
   GroupRefresh = refresh;
   return previous;
-}
-
-void ResetCommandGroups() {
-  DirtyMask = 0;
-  RefreshTask = IdleTask{};
-  GroupRefresh = nullptr;
 }

@@ -41,6 +41,3 @@ int UpdateDirtyCommandGroups(IdleTask* task, int mode);
 // the refresh they replaced. Answers the refresh installed before.
 using CommandGroupRefresh = void (*)(int group);
 CommandGroupRefresh SetCommandGroupRefresh(CommandGroupRefresh refresh);
-
-// No group dirty, no refresh queued or installed.
-void ResetCommandGroups();

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/services/alerts.h"
 #include "core/services/strings.h"
@@ -105,6 +106,7 @@ constexpr std::int32_t kTextBufferSize = 256;
 bool IsSilent(ResultCode code) { return code == kResultSuccess || code == kResultAbandoned; }
 
 std::uint32_t MessagesShown = 0;
+CORE_STATE(MessagesShown);
 
 struct MessageTexts {
   char title[kTextBufferSize];
@@ -145,8 +147,6 @@ std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested) {
 }
 
 std::uint32_t CoreMessagesShown() { return MessagesShown; }
-
-void ResetCoreMessagesShown() { MessagesShown = 0; }
 
 bool WarnIfMemoryLow() {
   const bool low = RestoreMemoryCushion();

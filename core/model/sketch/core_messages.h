@@ -35,4 +35,3 @@ std::int32_t AskByCode(ResultCode code, bool offerCancel, bool nested);
 // How many alerts and questions have been put to the person: whoever reports the result of some
 // work can tell whether the work already spoke for itself.
 std::uint32_t CoreMessagesShown();
-void ResetCoreMessagesShown();

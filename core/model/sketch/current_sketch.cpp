@@ -1,5 +1,6 @@
 #include "core/model/sketch/current_sketch.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
@@ -7,12 +8,19 @@
 #include "core/services/deadlines.h"
 
 SketchRecord* CurrentSketch = nullptr;
+CORE_STATE(CurrentSketch);
 DocumentRecord* CurrentDocument = nullptr;
+CORE_STATE(CurrentDocument);
 SketchRecord* FrontSketch = nullptr;
+CORE_STATE(FrontSketch);
 DocumentRecord* FrontDocument = nullptr;
+CORE_STATE(FrontDocument);
 std::int32_t CurrentIsFront = 0;
+CORE_STATE(CurrentIsFront);
 std::uint32_t UntitledCounter = 0;
+CORE_STATE(UntitledCounter);
 CurrentCustomTool CurrentTool = {nullptr, 0};
+CORE_STATE(CurrentTool);
 
 void SetCurrentSketch(SketchRecord* sketch, SketchRecord** previous) {
   SketchRecord* old = CurrentSketch;
@@ -38,14 +46,4 @@ void MakeCurrentSketchFront() {
   if (CurrentSketch != nullptr) CurrentSketch->tick.stepDeadline = CurrentTickCount();
   CurrentIsFront = CurrentSketch != nullptr ? 1 : 0;
   for (int group = 1; group <= 15; ++group) MarkCommandGroupDirty(group);
-}
-
-void ResetCurrentSketch() {
-  CurrentSketch = nullptr;
-  CurrentDocument = nullptr;
-  FrontSketch = nullptr;
-  FrontDocument = nullptr;
-  CurrentIsFront = 0;
-  UntitledCounter = 0;
-  CurrentTool = CurrentCustomTool{nullptr, 0};
 }

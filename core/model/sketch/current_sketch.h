@@ -39,5 +39,3 @@ class CurrentSketchScope {
  private:
   SketchRecord* previous_ = nullptr;
 };
-// No current or front sketch, document or custom tool, and the untitled count from the start.
-void ResetCurrentSketch();

@@ -2,17 +2,22 @@
 
 #include <cmath>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/measurement_fonts.h"
 
 DisplayMetricsRecord DisplayMetrics = {};
+CORE_STATE(DisplayMetrics);
 
 namespace {
 
 bool SampleMeasured = false;
+CORE_STATE(SampleMeasured);
 std::int32_t SampleHeight = 0;
+CORE_STATE(SampleHeight);
 std::int32_t SampleWidth = 0;
+CORE_STATE(SampleWidth);
 
 std::int32_t PointRadiusForTarget() {
   if (ScaledDrawing.printer == 0) return 3;
@@ -21,13 +26,6 @@ std::int32_t PointRadiusForTarget() {
 }
 
 }  // namespace
-
-void ResetDisplayMetrics() {
-  DisplayMetrics = DisplayMetricsRecord{};
-  SampleMeasured = false;
-  SampleHeight = 0;
-  SampleWidth = 0;
-}
 
 int InitDisplayMetrics() {
   DisplayMetricsRecord& m = DisplayMetrics;

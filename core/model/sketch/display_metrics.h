@@ -39,6 +39,3 @@ extern DisplayMetricsRecord DisplayMetrics;
 // Sets the screen values; 0 when the sample value could not be measured (entries from the
 // tick mark length on then keep their values), else 1.
 int InitDisplayMetrics();
-// Clears the record and forgets the measured sample value, so that the next InitDisplayMetrics
-// measures the screen fonts again.
-void ResetDisplayMetrics();

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/services/screen_settings.h"
 #include "core/services/strings.h"
 
 ApplicationPreferences Preferences = {};
+CORE_STATE(Preferences);
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include <cmath>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/scaled_coordinates.h"
 
 ScaledDrawState ScaledDrawing = kUnscaledDrawing;
+CORE_STATE(ScaledDrawing);
 
 std::int16_t ScaleCoordinate(std::int16_t c, std::int16_t origin) {
   const double scaled = (static_cast<double>(c) + origin) * ScaledDrawing.scale;
@@ -22,5 +24,3 @@ RealPoint ScaleRealPoint(RealPoint p) {
   return RealPoint{(p.h + ScaledDrawing.origin.h) * ScaledDrawing.scale,
                    (p.v + ScaledDrawing.origin.v) * ScaledDrawing.scale};
 }
-
-void ResetScaledDrawing() { ScaledDrawing = kUnscaledDrawing; }

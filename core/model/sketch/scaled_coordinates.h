@@ -25,5 +25,3 @@ std::int16_t ScaleCoordinate(std::int16_t c, std::int16_t origin);
 ShortRect ScaleRect(const ShortRect& rect);
 // (p + origin) * scale, unrounded: the device position of a sketch point.
 RealPoint ScaleRealPoint(RealPoint p);
-
-void ResetScaledDrawing();

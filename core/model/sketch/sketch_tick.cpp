@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/idle_task.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/sketch/current_sketch.h"
@@ -13,6 +14,7 @@
 #include "core/services/views.h"
 
 BackgroundPacing TickPacing{0, 0};
+CORE_STATE(TickPacing);
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "core/model/sketch/status_prompt.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/services/status_text.h"
 
@@ -18,6 +19,7 @@ void FreeText() {
   FreeCoreMemory(gPrompt.text);
   gPrompt.text = nullptr;
 }
+CORE_STATE_FREED(gPrompt, FreeText);
 
 }  // namespace
 
@@ -60,8 +62,3 @@ bool GetStatusPromptText(const char** text) {
 }
 
 void FreeStatusPromptText() { FreeText(); }
-
-void ResetStatusPromptState() {
-  FreeText();
-  gPrompt = StatusPrompt{};
-}

@@ -29,6 +29,3 @@ void ResetStatusPrompt();
 // provider) and still belongs to the prompt.
 bool GetStatusPromptText(const char** text);
 void FreeStatusPromptText();
-
-// No provider and no text, as at start-up.
-void ResetStatusPromptState();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/services/strings.h"
 #include "core/text/descriptions/number_text.h"
 
@@ -24,6 +25,7 @@ const char* NoLabel(ObjectRecord*, std::int32_t, std::int32_t* length) {
 
 constexpr ObjectTemplateTexts kNoTexts = {NoCategoryName, NoCategoryAndLabel, NoLabel};
 const ObjectTemplateTexts* gTexts = &kNoTexts;
+CORE_STATE(gTexts);
 
 std::int32_t Smaller(std::int32_t a, std::int32_t b) { return a < b ? a : b; }
 

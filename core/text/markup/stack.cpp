@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_kinds.h"
@@ -15,6 +16,7 @@
 namespace {
 
 bool gWrapEnabled = true;
+CORE_STATE(gWrapEnabled);
 
 StackNode* Stack(MarkupNode* node) { return MarkupPrivate<StackNode>(node); }
 const StackNode* Stack(const MarkupNode* node) { return MarkupPrivate<StackNode>(node); }

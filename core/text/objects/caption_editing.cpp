@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/idle_task.h"
 #include "core/model/documents/documents.h"
 #include "core/model/drawing/change_listener.h"
@@ -51,8 +52,10 @@ struct EditingState {
   bool listening;
 };
 EditingState Editing{};
+CORE_STATE(Editing);
 
 const SelectionTextStyleRoutines* SelectionStyles = nullptr;
+CORE_STATE(SelectionStyles);
 
 bool EditorInFront() { return Editing.editor != nullptr && Editing.sketch == FrontSketch; }
 
@@ -396,9 +399,4 @@ void InstallCaptionEditing() {
   SetModeEnder(kModeTextEditing, EndTextEditingMode);
   ActivityHooks.blinkEditorCaret = BlinkCaret;
   ActivityHooks.editorRect = EditorArea;
-}
-
-void ResetCaptionEditing() {
-  Editing = EditingState{};
-  SelectionStyles = nullptr;
 }

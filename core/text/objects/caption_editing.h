@@ -56,6 +56,3 @@ std::int32_t ScrollCaretIntoView();
 // The editor's seams (the text-editing mode's ender, the caret step and the editor's area), the
 // replay of the caption and merge steps, and the merged texts' reference routines.
 void InstallCaptionEditing();
-
-// No caption in edit and no selection text style routines.
-void ResetCaptionEditing();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/record_fields.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_text_layout.h"
@@ -39,6 +40,7 @@ struct ResizeState {
   std::int32_t grip;
 };
 ResizeState Resize{};
+CORE_STATE(Resize);
 
 // The wrap width a caption has, or the one its bounds show when it has none.
 std::int32_t CurrentWrapWidth(ObjectRecord* object) {
@@ -214,5 +216,3 @@ void InstallCaptionUndo() {
   RegisterUndoChunkType(kUndoCaptionText, ReplayCaptionText, FreeCaptionTextChunk);
   RegisterUndoChunkType(kUndoCaptionWidth, ReplayCaptionResize, nullptr);
 }
-
-void ResetCaptionResize() { Resize = ResizeState{}; }

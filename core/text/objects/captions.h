@@ -46,5 +46,3 @@ ObjectRecord* CaptionBeingResized();
 
 // Registers the replay of the caption chunks with the undo player.
 void InstallCaptionUndo();
-
-void ResetCaptionResize();

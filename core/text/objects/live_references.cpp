@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/geometry/geometry_math.h"
@@ -116,6 +117,7 @@ MarkupNode* RenderItem(const TextProviderTable* providers, const LiveReferenceEn
 
 // The span being written by the font-dropping callback, which must not take it again.
 const MarkupNode* SpanBeingWritten = nullptr;
+CORE_STATE(SpanBeingWritten);
 
 std::int32_t WriteSpanWithoutFont(const MarkupNode* node, MarkupWriter* writer, const MarkupWriteOptions* options) {
   if (node->kind != kMarkupSpan || node == SpanBeingWritten) return 0;
@@ -311,5 +313,3 @@ void UpdateTextMergedToPoint(ObjectRecord* object, ObjectRecord** parents) {
 }
 
 void InstallLiveReferences() { SetMergedTextRoutines(&kMergedTextRoutines); }
-
-void ResetLiveReferences() { SpanBeingWritten = nullptr; }

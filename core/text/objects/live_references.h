@@ -57,5 +57,3 @@ void UpdateTextMergedToPoint(ObjectRecord* object, ObjectRecord** parents);
 
 // Puts the merged-text routines into the model's slots.
 void InstallLiveReferences();
-
-void ResetLiveReferences();

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_labels.h"
@@ -56,6 +57,7 @@ constexpr std::int32_t kSecondDistanceRole = 19;
 
 // The label sequence dialog's text, kept between uses of the command.
 char SharedText[kTextSize] = "";
+CORE_STATE(SharedText);
 
 // Objects 1 to 4 of a marked-object template; object 1 also serves the label codes.
 struct MarkedContext {
@@ -253,5 +255,3 @@ void RelabelSelectedObjects() {
   }
   PointerListFree(&selected);
 }
-
-void ResetMarkedObjectTexts() { SharedText[0] = '\0'; }

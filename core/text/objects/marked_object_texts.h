@@ -40,5 +40,3 @@ MarkupNode* MarkedRolesMarkup(std::int32_t item, std::int32_t role1, std::int32_
 void RelabelSelectedObjects();
 // Apply callback of the dialog: answers 1 when the typed text changed.
 std::int32_t LabelSequenceDialogCallback(LabelSequenceRecord* dialog);
-
-void ResetMarkedObjectTexts();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -125,6 +126,7 @@ struct TemplateWalk {
   bool failed;
 };
 TemplateWalk Walk{};
+CORE_STATE(Walk);
 
 std::int32_t Splice(const MarkupNode* run, const char* marker, MarkupNode* node, MarkupWriter* writer,
                     const MarkupWriteOptions* options) {
@@ -514,5 +516,3 @@ void InstallMergedTextUndo() {
   RegisterUndoChunkType(kUndoMergeHidden, ReplayMergeChunk, nullptr);
   RegisterUndoChunkType(kUndoSplitHidden, ReplaySplitChunk, nullptr);
 }
-
-void ResetMergedTextWalk() { Walk = TemplateWalk{}; }

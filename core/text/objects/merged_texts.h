@@ -60,5 +60,3 @@ std::int32_t FormatReferencePlaceholder(char* output, std::int32_t n, std::int32
 
 // Registers the replay of the merge and split chunks with the undo player.
 void InstallMergedTextUndo();
-
-void ResetMergedTextWalk();

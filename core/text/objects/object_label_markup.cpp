@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/expr/calculation_objects.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/construction_tables.h"
@@ -60,6 +61,7 @@ const char* const LabelTemplateTable[] = {
 static_assert(std::size(LabelTemplateTable) == kLabelTemplateCount);
 
 std::int32_t LabelNestingDepth = 0;
+CORE_STATE(LabelNestingDepth);
 
 namespace {
 

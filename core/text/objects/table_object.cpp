@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_updates.h"
@@ -509,6 +510,7 @@ const TableClassRoutines kRoutines = {
     UpdateIterationTableSlot, SetIterationRowSlot,  TranslateTextsSlot, SetTextStyleSlot,   RefreshHeadingsSlot,
 };
 const TableClassRoutines* SavedRoutines = nullptr;
+CORE_STATE(SavedRoutines);
 
 }  // namespace
 
@@ -629,5 +631,3 @@ void UninstallTableClass() {
   SetTableClassRoutines(SavedRoutines);
   SavedRoutines = nullptr;
 }
-
-void ResetTableClassInstallation() { SavedRoutines = nullptr; }

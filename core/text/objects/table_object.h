@@ -55,5 +55,3 @@ bool ColumnHasNumericCell(ObjectRecord* table, std::int32_t column);
 inline constexpr std::uint32_t kTableRecordTag = 2317;
 inline constexpr std::uint32_t kTableFixedPart = 16;
 [[nodiscard]] ResultCode TransferTableStreamRecord(TransferBlock* block);
-
-void ResetTableClassInstallation();

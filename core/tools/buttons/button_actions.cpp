@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/documents/document_record.h"
@@ -26,6 +27,10 @@ namespace {
 
 constexpr ButtonActionServices kNoServices{};
 const ButtonActionServices* Services = &kNoServices;
+CORE_STATE(Services);
+// True while a page link runs the button it names, so that button links on no further.
+bool RunningLinked = false;
+CORE_STATE(RunningLinked);
 
 constexpr std::int32_t kScrollSteps = 8;
 constexpr std::uint32_t kPauseUnitMilliseconds = 100;
@@ -142,15 +147,14 @@ bool IsLastTargetOf(const ObjectRecord* button, const ObjectRecord* presenter) {
   // The second parameter names a button of the page arrived at, by its reserved word, to run
   // there; a page without one is reached all the same. A button run that way that links on again
   // runs no button of its own page, so two links that name each other end.
-  static bool runningLinked = false;
   const std::uint16_t named = ButtonData(button)->secondParameter;
-  if (named == 0 || runningLinked || document->activePage == nullptr) return kResultSuccess;
+  if (named == 0 || RunningLinked || document->activePage == nullptr) return kResultSuccess;
   const CurrentSketchScope arrived(document->activePage);
   for (ObjectRecord* each = CurrentSketch->firstObject; each != nullptr; each = each->next) {
     if (each->objectClass != kActionButtonClass || ButtonData(each)->reservedWord != named) continue;
-    runningLinked = true;
+    RunningLinked = true;
     const ResultCode ran = RunActionButton(each);
-    runningLinked = false;
+    RunningLinked = false;
     return ran;
   }
   return kResultSuccess;

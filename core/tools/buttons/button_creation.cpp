@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
@@ -192,6 +193,7 @@ std::int32_t ButtonLabelSource(ObjectRecord* button, char* buffer, std::int32_t 
 }
 
 LabelTextSources WithButtonLabels{};
+CORE_STATE(WithButtonLabels);
 
 }  // namespace
 
@@ -218,5 +220,3 @@ ObjectRecord* CreateActionButton(std::int32_t action, PointerList targets, Point
   SetButtonLabel(button, label, kLabelTyped);
   return button;
 }
-
-void ResetButtonLabelSources() { WithButtonLabels = LabelTextSources{}; }

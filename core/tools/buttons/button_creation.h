@@ -26,5 +26,3 @@ void InstallButtonDefaultLabels(bool install);
 // Builds a button of the action over the targets (handed over) and the data block (handed over)
 // in the current sketch, recording the step when asked. Null when it could not be built.
 ObjectRecord* CreateActionButton(std::int32_t action, PointerList targets, PointerList data, bool record);
-
-void ResetButtonLabelSources();

@@ -1,5 +1,6 @@
 #include "core/tools/buttons/button_motion_services.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/motion/button_motions.h"
 #include "core/tools/motion/destination_driver.h"
@@ -11,8 +12,11 @@
 namespace {
 
 bool Installed = false;
+CORE_STATE(Installed);
 const ButtonActionServices* Platform = nullptr;
+CORE_STATE(Platform);
 ButtonActionServices Combined{};
+CORE_STATE(Combined);
 
 // The buttons see one table: the engine's motions when installed, the platform's window, flash
 // and link services when given.
@@ -54,9 +58,3 @@ void SetButtonPlatformServices(const ButtonActionServices* platform) {
 }
 
 bool ButtonPlatformServicesInstalled() { return Platform != nullptr; }
-
-void ResetButtonMotionServices() {
-  Installed = false;
-  Platform = nullptr;
-  Combined = ButtonActionServices{};
-}

@@ -15,6 +15,3 @@ bool ButtonMotionsInstalled();
 // taken from the table (the motion members are ignored); null removes them.
 void SetButtonPlatformServices(const ButtonActionServices* platform);
 bool ButtonPlatformServicesInstalled();
-
-// Neither the motions nor the platform's services installed.
-void ResetButtonMotionServices();

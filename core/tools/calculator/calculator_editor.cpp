@@ -6,6 +6,7 @@
 
 #include "core/expr/expression_compiler.h"
 #include "core/expr/formula_text.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/deadline_arithmetic.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/text_style.h"
@@ -46,6 +47,7 @@ bool OpensParenthesis(ExpressionToken token) {
 }  // namespace
 
 CalculatorEditorState CalculatorEditor{};
+
 
 void FreeCellNodes(std::int32_t from, std::int32_t to) {
   CalculatorEditorState& e = Editor();
@@ -172,6 +174,9 @@ void CloseEditor(bool freeList) {
 
 }  // namespace
 
+// An editor left open gives back its cells and menu.
+CORE_STATE_FREED(CalculatorEditor, [] { CloseEditor(false); });
+
 bool CalcEditorBegin(const ExpressionDefinition* definition, PointerList* parents, const char* label,
                      CalcEditorScrollCallback scroll) {
   CloseEditor(true);
@@ -236,11 +241,6 @@ bool CalcEditorEnd(ExpressionDefinition* definition) {
 bool CalcEditorObjectsAllowed() { return Editor().open && Editor().objectsAllowed; }
 
 void CalcEditorClose() { CloseEditor(true); }
-
-void ResetCalculatorEditor() {
-  CloseEditor(false);
-  ResetCalculatorEditorMenus();
-}
 
 ExpressionForm CalcEditorGetForm() { return Editor().form; }
 

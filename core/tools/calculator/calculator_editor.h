@@ -106,7 +106,6 @@ void CalcEditorFreeMenu();
 
 // Who makes a parameter for the Values menu's New Parameter (the calculation command).
 void SetCalcEditorParameterMaker(CalcEditorParameterMaker maker);
-void ResetCalculatorEditorMenus();
 
 // Inspection for the dialog and tests: the tokens of the row and the selection.
 std::int32_t CalcEditorTokenCount();
@@ -117,6 +116,3 @@ ShortPoint CalcEditorCaretPoint();
 
 // Closes a definition's open parentheses; a definition that cannot grow is emptied.
 void CalcEditorCloseParentheses(ExpressionDefinition* definition);
-
-// Forgets any open editor (the core's reset).
-void ResetCalculatorEditor();

@@ -3,6 +3,7 @@
 // the function forms. Each item carries a token (or a command) and the markup it is shown with.
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/object_record.h"
@@ -29,6 +30,7 @@ constexpr std::int32_t kRadiansItem = 6;
 constexpr std::int32_t kPlainTextRoom = 256;
 
 CalcEditorParameterMaker ParameterMaker = nullptr;
+CORE_STATE(ParameterMaker);
 
 CalculatorEditorState& Editor() { return CalculatorEditor; }
 
@@ -220,5 +222,3 @@ void CalcEditorFreeMenu() {
 }
 
 void SetCalcEditorParameterMaker(CalcEditorParameterMaker maker) { ParameterMaker = maker; }
-
-void ResetCalculatorEditorMenus() { ParameterMaker = nullptr; }

@@ -1,5 +1,6 @@
 #include "core/tools/commands/arrow_nudge.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/motion_analysis.h"
@@ -30,6 +31,7 @@ struct NudgeState {
 };
 
 NudgeState Nudge{};
+CORE_STATE(Nudge);
 
 bool IsArrow(std::int32_t code) { return code >= kKeyLeft && code <= kKeyDown; }
 std::uint32_t ArrowBit(std::int32_t arrow) { return 1u << (arrow - kKeyLeft); }
@@ -112,5 +114,3 @@ void ArrowKeyReleased(std::int32_t arrow) {
 }
 
 void ReleaseArrowKeys() { EndNudge(); }
-
-void ResetArrowNudge() { Nudge = NudgeState{}; }

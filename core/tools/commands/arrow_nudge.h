@@ -13,4 +13,3 @@ bool NudgeSelection(std::int32_t arrow);
 void ArrowKeyReleased(std::int32_t arrow);
 // Every arrow counts as up: the view lost the keyboard.
 void ReleaseArrowKeys();
-void ResetArrowNudge();

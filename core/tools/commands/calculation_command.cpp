@@ -12,6 +12,7 @@
 #include "core/expr/number_tokens.h"
 #include "core/expr/parameter_dialog.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/construction_batch.h"
@@ -63,8 +64,10 @@ constexpr std::int32_t kFunctionMeasureType = 15;
 constexpr std::int32_t kRadians = 0;
 
 bool TrigQuestionDeclined = false;
+CORE_STATE(TrigQuestionDeclined);
 // Whether a value or function the calculator may use is shown in the sketch.
 bool AnyPickableShown = false;
+CORE_STATE(AnyPickableShown);
 constexpr std::int32_t kToolHintGroup = 16;
 constexpr std::int32_t kClickValuesPrompt = 27;
 constexpr std::int32_t kClickMeasurementPrompt = 28;
@@ -311,6 +314,7 @@ void ClearPickableMarks() {
 }
 
 PointerList* OpenCalculatorParents = nullptr;
+CORE_STATE(OpenCalculatorParents);
 
 // Picking for the open calculator: a value or function it may use, where the editor takes one.
 bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void*) {
@@ -669,9 +673,3 @@ ResultCode PlotFunctionsCommand(std::uint32_t) {
 }
 
 ResultCode NewParameterCommand(std::uint32_t) { return CalculationCommand(kCalculateParameter); }
-
-void ResetCalculationCommand() {
-  TrigQuestionDeclined = false;
-  AnyPickableShown = false;
-  OpenCalculatorParents = nullptr;
-}

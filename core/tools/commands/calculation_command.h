@@ -30,6 +30,3 @@ bool FormIsRectangular(ExpressionForm form);
 // its parents), 0 when the object is not one it may use.
 ExpressionToken CalculatorPicked(ObjectRecord* object);
 bool CalculatorPickTest(const ObjectRecord* object);
-
-// Forgets the refused question about radians (the core's reset).
-void ResetCalculationCommand();

@@ -1,5 +1,6 @@
 #include "core/tools/commands/construction_recipes.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
@@ -7,15 +8,16 @@
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/sketches.h"
-#include "core/services/views.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/views.h"
 #include "core/tools/commands/sketch_coordinate_system.h"
 
 namespace {
 
 bool ArcInteriorSegments = false;
+CORE_STATE(ArcInteriorSegments);
 
 // The parents of the objects a recipe builds: one shared list, and the matches that take the
 // first match's place in turn.

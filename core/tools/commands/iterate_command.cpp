@@ -6,6 +6,7 @@
 
 #include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
 #include "core/foundation/result_code.h"
@@ -55,6 +56,7 @@ struct IterateCommandState {
   std::int64_t tabulate;  // kept from the last accepted Iterate
 };
 IterateCommandState State{};
+CORE_STATE(State);
 
 bool IsPoint(const ObjectRecord* object) { return object->objectClass == kPointClass; }
 bool IsValue(const ObjectRecord* object) { return CategoryIsA(object->category, kMeasurementCategory); }
@@ -596,5 +598,3 @@ void IterateRefusedPick(IterateDialogRecord* record, const ObjectRecord* candida
     SetPrompt(data);
   }
 }
-
-void ResetIterateCommand() { State = IterateCommandState{}; }

@@ -104,5 +104,3 @@ bool IterateDialogClickCell(IterateDialogRecord* record, std::int32_t row, std::
 bool IterateAcceptPick(const IterateDialogRecord* record, const ObjectRecord* candidate);
 void IteratePicked(IterateDialogRecord* record, ObjectRecord* candidate);
 void IterateRefusedPick(IterateDialogRecord* record, const ObjectRecord* candidate);
-// The Tabulate choice, kept from one accepted Iterate to the next.
-void ResetIterateCommand();

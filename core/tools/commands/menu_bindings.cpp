@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/active_modes.h"
@@ -39,8 +40,10 @@ struct BindingPool {
 };
 
 BindingPool Pool = {};
+CORE_STATE_FREED(Pool, FreeMenuBindings);
 // The refresh the bindings' own replaced, which still hears of every group.
 CommandGroupRefresh NextRefresh = nullptr;
+CORE_STATE(NextRefresh);
 
 constexpr int kMostBindings = 0xB000 - 0x9000;
 

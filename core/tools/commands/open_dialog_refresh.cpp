@@ -1,5 +1,7 @@
 #include "core/tools/commands/open_dialog_refresh.h"
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 
 struct OpenDialog {
@@ -7,6 +9,7 @@ struct OpenDialog {
   void* dialog;
 };
 OpenDialog Open{};
+CORE_STATE(Open);
 
 }  // namespace
 
@@ -15,5 +18,3 @@ void SetOpenDialogRefresh(OpenDialogRefresh refresh, void* dialog) { Open = Open
 void RefreshOpenDialog() {
   if (Open.refresh != nullptr) Open.refresh(Open.dialog);
 }
-
-void ResetOpenDialogRefresh() { Open = OpenDialog{}; }

@@ -8,4 +8,3 @@ using OpenDialogRefresh = void (*)(void* dialog);
 void SetOpenDialogRefresh(OpenDialogRefresh refresh, void* dialog);
 // Loads the open dialog's controls from its record again; nothing without one.
 void RefreshOpenDialog();
-void ResetOpenDialogRefresh();

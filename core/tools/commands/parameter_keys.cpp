@@ -4,6 +4,7 @@
 
 #include "core/expr/calculation_edits.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -20,6 +21,7 @@ struct PreviousPress {
   Deadline joinUntil;
 };
 PreviousPress Previous{};
+CORE_STATE(Previous);
 
 bool JoinsPreviousPress(const SketchRecord* sketch, bool increase) {
   return Previous.sketch == sketch && Previous.selectionCounter == sketch->selectionCounter &&
@@ -64,5 +66,3 @@ void StepSelectedParameters(bool increase) {
 }
 
 void ForgetParameterStep() { Previous = PreviousPress{}; }
-
-void ResetParameterKeys() { Previous = PreviousPress{}; }

@@ -11,5 +11,3 @@ inline constexpr std::uint32_t kParameterStepJoinMilliseconds = 750;
 void StepSelectedParameters(bool increase);
 // Forgets the previous press, so that the next one begins a new undo step.
 void ForgetParameterStep();
-
-void ResetParameterKeys();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/construction_batch.h"
@@ -25,6 +26,7 @@ constexpr std::uint32_t kColourRecordUnits = kColourRecordSize / 4;
 
 // The domain the last colouring used, offered to the next.
 ParametricColourSettings LastSettings{0, kColourRepeatOnce, 0.0, 1.0};
+CORE_STATE(LastSettings);
 
 struct ColouringBatch {
   std::vector<ObjectRecord*> targets;
@@ -82,5 +84,3 @@ ResultCode ParametricColorCommand(std::uint32_t three) {
                                                   MakeColouring, UndoBatchItem, &batch, kBatchNameFromSelection);
   return made != nullptr ? kResultSuccess : kResultOutOfMemory;
 }
-
-void ResetParametricColourSettings() { LastSettings = ParametricColourSettings{0, kColourRepeatOnce, 0.0, 1.0}; }

@@ -14,4 +14,3 @@ struct ParametricColourSettings {
 };
 
 // The command itself, ParametricColorCommand, is declared with the other dialog commands.
-void ResetParametricColourSettings();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -19,10 +20,15 @@
 namespace {
 
 SelectionSummary Summary = {};
+CORE_STATE(Summary);
 bool ShiftVariant = false;
+CORE_STATE(ShiftVariant);
 std::uint16_t AnalyzedModes = 0;
+CORE_STATE(AnalyzedModes);
 bool AnalyzedShift = false;
+CORE_STATE(AnalyzedShift);
 std::int32_t AnalyzedDrivers = 0;
+CORE_STATE(AnalyzedDrivers);
 
 void SetFlag(SelectionSummary* summary, int flag, bool on) {
   if (on) summary->flags |= 1u << flag;
@@ -180,14 +186,6 @@ const SelectionSummary& CurrentSelectionSummary() { return Summary; }
 
 void SetSummaryShiftVariant(bool on) { ShiftVariant = on; }
 bool SummaryShiftVariant() { return ShiftVariant; }
-
-void ResetSelectionSummary() {
-  Summary = SelectionSummary{};
-  ShiftVariant = false;
-  AnalyzedModes = 0;
-  AnalyzedShift = false;
-  AnalyzedDrivers = 0;
-}
 
 bool GetSelectionSummary(int* category, int* count) {
   if (CurrentSketch == nullptr) return false;

@@ -79,5 +79,3 @@ bool GetSelectionSummary(int* category, int* count);
 // The Shift variant of the menus, kept with the summary (flag 0); the bindings set it.
 void SetSummaryShiftVariant(bool on);
 bool SummaryShiftVariant();
-// Forgets the cached summary and the Shift variant, as at start-up.
-void ResetSelectionSummary();

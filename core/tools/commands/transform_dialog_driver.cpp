@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_batch.h"
@@ -88,6 +89,8 @@ struct TransformPreviewState {
   std::int32_t count;
 };
 TransformPreviewState Preview{};
+// The objects went with their sketch; only the list is the driver's own.
+CORE_STATE_FREED(Preview, [] { FreeCoreMemory(Preview.items); });
 
 ObjectRecord* MarkedObject(std::int32_t role) {
   const MarkSlot& slot = CurrentSketch->marks.roles[role];
@@ -547,10 +550,4 @@ ResultCode RunTransformDialog(const DialogKind<TransformDialogSettings>& dialogK
   }
   ConvertTransformSettings(transformation, settings, false);
   return kResultSuccess;
-}
-
-void ResetTransformDialogDriver() {
-  // The objects went with their sketch; only the list is the driver's own.
-  FreeCoreMemory(Preview.items);
-  Preview = TransformPreviewState{};
 }

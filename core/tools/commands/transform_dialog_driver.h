@@ -51,4 +51,3 @@ std::int32_t TransformPreview(TransformDialogSettings* settings);
 // Runs the dialog of the kind for the transformation over the selection; OK builds the images.
 [[nodiscard]] ResultCode RunTransformDialog(const DialogKind<TransformDialogSettings>& dialogKind,
                                             std::int32_t transformation);
-void ResetTransformDialogDriver();

@@ -1,10 +1,12 @@
 #include "core/tools/constructions/clipboard_formats.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/command_groups.h"
 
 namespace {
 
 ClipboardFormatFlags Cached{};
+CORE_STATE(Cached);
 
 bool Same(const ClipboardFormatFlags& a, const ClipboardFormatFlags& b) {
   return a.construction == b.construction && a.plainText == b.plainText && a.markupText == b.markupText &&
@@ -20,5 +22,3 @@ void SyncClipboardFormats(const ClipboardFormatFlags& flags) {
 }
 
 const ClipboardFormatFlags& CachedClipboardFormats() { return Cached; }
-
-void ResetClipboardFormats() { Cached = ClipboardFormatFlags{}; }

@@ -13,4 +13,3 @@ struct ClipboardFormatFlags {
 // Stores the flags; a change marks the clipboard's command group dirty.
 void SyncClipboardFormats(const ClipboardFormatFlags& flags);
 const ClipboardFormatFlags& CachedClipboardFormats();
-void ResetClipboardFormats();

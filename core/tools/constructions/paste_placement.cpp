@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/sketch_record.h"
 
 namespace {
@@ -13,14 +14,12 @@ struct PastePlace {
 
 // Only pages copied from or pasted into since the last copy are held; any other counts 0.
 // Keyed on the sketch's serial: a page freed and a new one at its address are told apart.
-std::unordered_map<std::uint32_t, PastePlace>& Places() {
-  static std::unordered_map<std::uint32_t, PastePlace> places;
-  return places;
-}
+std::unordered_map<std::uint32_t, PastePlace> PastePlaces;
+CORE_STATE(PastePlaces);
+
+std::unordered_map<std::uint32_t, PastePlace>& Places() { return PastePlaces; }
 
 }  // namespace
-
-void ForgetPastePlaces() { Places().clear(); }
 
 std::uint16_t WindowSignature(const ShortRect& window) {
   const std::int32_t top = (window.top - 50) / 100;

@@ -16,7 +16,5 @@ inline constexpr std::int32_t kPasteStep = 20;
 void NoteCopyMade(const SketchRecord* source);
 // The offset of the next paste of objects of the extent into the sketch; the count moves on.
 ShortPoint NextPasteOffset(const SketchRecord* sketch, const ShortRect& extent);
-// Forgets every page's count, as at start-up: the next paste anywhere is the first.
-void ForgetPastePlaces();
 // The 16-bit key of a window's place, in 100-pixel cells offset by 50.
 std::uint16_t WindowSignature(const ShortRect& window);

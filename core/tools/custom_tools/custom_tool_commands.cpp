@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/documents/tool_list.h"
@@ -19,7 +20,9 @@
 namespace {
 
 NewToolNameAsker Asker = nullptr;
+CORE_STATE(Asker);
 CustomToolStarter Starter = nullptr;
+CORE_STATE(Starter);
 
 void ReleaseCurrentTool() {
   if (CurrentTool.list != nullptr) ReleaseToolListEntry(CurrentTool.list, CurrentTool.index);
@@ -84,9 +87,4 @@ bool SelectToolFromList(ToolList* list, std::int32_t index) {
   CurrentTool = CurrentCustomTool{list, index};
   ShowToolInScriptView(tool, reinterpret_cast<DocumentRecord*>(ToolListOwner(list)));
   return Starter == nullptr || Starter();
-}
-
-void ResetCustomToolCommands() {
-  Asker = nullptr;
-  Starter = nullptr;
 }

@@ -20,5 +20,3 @@ bool NewToolFromSelection();
 // True when the tool became the current tool, ready for its givens to be clicked; a missing tool
 // or one that cannot start is alerted.
 bool SelectToolFromList(ToolList* list, std::int32_t index);
-
-void ResetCustomToolCommands();

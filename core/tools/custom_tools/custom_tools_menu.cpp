@@ -4,6 +4,7 @@
 
 #include "core/files/sketch_stream.h"
 #include "core/files/streams.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/model/documents/document_options.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
@@ -36,6 +37,7 @@ constexpr std::int32_t kToolFolderHeading[] = {12, 14};
 constexpr std::size_t kDocumentTitleLimit = 40;
 
 OpenDocumentsSource OpenDocuments = nullptr;
+CORE_STATE(OpenDocuments);
 
 std::vector<OpenDocumentEntry> OtherDocuments() {
   std::vector<OpenDocumentEntry> others;
@@ -180,8 +182,6 @@ bool CopyToolInto(ToolList* list, std::int32_t index, DocumentRecord* target) {
 }  // namespace
 
 void SetOpenDocumentsSource(OpenDocumentsSource source) { OpenDocuments = source; }
-
-void ResetCustomToolsMenu() { OpenDocuments = nullptr; }
 
 bool AnyCustomToolsAvailable(bool excludeActive) {
   if (!excludeActive && FrontDocument != nullptr && ToolListCount(DocumentToolList(FrontDocument)) > 0) return true;

@@ -37,7 +37,6 @@ struct OpenDocumentEntry {
 };
 using OpenDocumentsSource = std::vector<OpenDocumentEntry> (*)();
 void SetOpenDocumentsSource(OpenDocumentsSource source);
-void ResetCustomToolsMenu();
 
 // Whether any tool can be had: from the front document (unless left out), from the other open
 // documents or from the tool folder.

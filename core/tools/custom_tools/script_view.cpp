@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_updates.h"
@@ -69,7 +70,9 @@ struct ScriptViewRecord {
 };
 
 ScriptViewRecord View;
+CORE_STATE(View);
 const ScriptViewBarHooks* Bar = nullptr;
+CORE_STATE(Bar);
 
 void NotifyBar() {
   if (Bar != nullptr && Bar->changed != nullptr) Bar->changed();
@@ -596,10 +599,4 @@ bool HighlightStepObject(const ObjectRecord* toolObject) {
 
 void ScriptViewToolEdited() {
   if (View.tool != nullptr) NoteToolEdited();
-}
-
-void ResetScriptView() {
-  SetSketchFreeingHook(nullptr);
-  View = ScriptViewRecord{};
-  Bar = nullptr;
 }

@@ -107,5 +107,3 @@ bool HighlightStepObject(const ObjectRecord* toolObject);
 // An object of the shown tool was changed from the bar: its document is marked changed, or for
 // a tool folder tool the user is told once that the change is not kept.
 void ScriptViewToolEdited();
-
-void ResetScriptView();

@@ -8,6 +8,7 @@
 
 #include "core/files/document_file.h"
 #include "core/files/streams.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/idle_task.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
@@ -28,10 +29,15 @@ struct ToolFolderScan {
 };
 
 std::vector<ToolFolderFile> Files;
+CORE_STATE_FREED(Files, FreeToolFolderList);
 std::set<std::string> Reported;  // damaged documents already named
 std::string FolderPath;
+CORE_STATE(FolderPath);
+CORE_STATE(Reported);
 ToolFolderScan Scan;
+CORE_STATE(Scan);
 DamagedToolFileReport Report = nullptr;
+CORE_STATE(Report);
 
 bool EndsWithDocumentEnding(const std::string& name) {
   constexpr std::size_t length = sizeof kDocumentEnding - 1;

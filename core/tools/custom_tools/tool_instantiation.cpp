@@ -8,6 +8,7 @@
 #include "core/expr/derivatives.h"
 #include "core/expr/formula_text.h"
 #include "core/files/sketch_stream_tags.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_rules.h"
@@ -28,6 +29,7 @@
 namespace {
 
 SketchSystemSource SystemSource = nullptr;
+CORE_STATE(SystemSource);
 
 // What a step needs of its tool object, read while the tool sketch's pool is current.
 struct StepSource {
@@ -194,8 +196,6 @@ ObjectRecord* TakeSketchCoordinateSystem(bool* shownAgain) {
   *shownAgain = false;
   return SystemSource != nullptr ? SystemSource(shownAgain) : nullptr;
 }
-
-void ResetToolInstantiation() { SystemSource = nullptr; }
 
 bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
   const StepSource source = ReadStepSource(context, context.entries[entry]);

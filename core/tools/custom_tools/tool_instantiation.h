@@ -38,7 +38,6 @@ bool IsCoordinateSystemGiven(const ToolGiven& given);
 using SketchSystemSource = ObjectRecord* (*)(bool* shownAgain);
 void SetSketchSystemSource(SketchSystemSource source);
 ObjectRecord* TakeSketchCoordinateSystem(bool* shownAgain);
-void ResetToolInstantiation();
 
 // Whether every parent of the step's tool object is mapped to an object.
 bool ToolStepReady(const ToolInstantiation& context, std::size_t entry);

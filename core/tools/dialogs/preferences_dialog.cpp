@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
@@ -30,6 +31,7 @@ struct PreferencesDialogState {
   bool requestRunning;
 };
 PreferencesDialogState State{};
+CORE_STATE(State);
 
 bool Advanced(const PreferencesSheetRecord& sheet) { return sheet.pages[kPreferencesSystem] != nullptr; }
 
@@ -161,5 +163,3 @@ void RequestPreferencesDialog(bool tellWhy) {
   State.requestTellsWhy = tellWhy;
   if (State.request.active == 0) InsertIdleTask(&State.request, RunRequestedDialog, kRequestPriority);
 }
-
-void ResetPreferencesDialog() { State = PreferencesDialogState{}; }

@@ -39,5 +39,3 @@ void ResetAllPreferences(PreferencesSheetRecord* sheet);
 // Opens the dialog on its System page as soon as a sketch is in front, so that the person names
 // a math symbol font; tellWhy first says that no symbol font was found.
 void RequestPreferencesDialog(bool tellWhy);
-// Forgets the page shown last, any open dialog's work and a request not yet taken.
-void ResetPreferencesDialog();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_visibility.h"
@@ -36,7 +37,9 @@ struct OpenSheet {
 };
 
 OpenSheet* Open = nullptr;
+CORE_STATE(Open);
 std::int32_t LastPage = kObjectPage;
+CORE_STATE(LastPage);
 
 void BuildPages(OpenSheet* sheet, ObjectRecord* object, std::int32_t startPage) {
   sheet->object = object;
@@ -223,8 +226,3 @@ void SwitchPropertiesToObject(bool keepPage) {
 }
 
 std::int32_t LastPropertiesPage() { return LastPage; }
-
-void ResetPropertiesDialog() {
-  Open = nullptr;
-  LastPage = kObjectPage;
-}

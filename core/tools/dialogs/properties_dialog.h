@@ -29,5 +29,3 @@ ObjectRecord* RunPropertiesForNewObject(ObjectRecord* object, std::int32_t page,
 void SwitchPropertiesToObject(bool keepPage);
 // The page the next Properties command opens on.
 std::int32_t LastPropertiesPage();
-
-void ResetPropertiesDialog();

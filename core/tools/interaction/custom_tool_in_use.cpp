@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
 #include "core/model/graph/object_labels.h"
@@ -47,6 +48,7 @@ struct CustomToolUse {
   AutoLabelCounter savedCounters[kAutoLabelCategoryCount] = {};
 };
 CustomToolUse Use;
+CORE_STATE(Use);
 
 std::int32_t GivenCount() { return static_cast<std::int32_t>(Use.context.givenEntries.size()); }
 
@@ -292,5 +294,3 @@ void EndCustomToolUse() {
   Use = CustomToolUse{};
   SetScriptViewStep(tool, -1, false);
 }
-
-void ResetCustomToolInUse() { Use = CustomToolUse{}; }

@@ -55,5 +55,3 @@ const char* CustomToolUndoName();
 // targets under the mouse, 12 none.
 void SetCustomToolPrompt(std::int32_t code);
 void EndCustomToolUse();
-
-void ResetCustomToolInUse();

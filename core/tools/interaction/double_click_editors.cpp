@@ -1,10 +1,12 @@
 #include "core/tools/interaction/double_click_editors.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/sketch/core_messages.h"
 
 namespace {
 
 DoubleClickEditors Editors{};
+CORE_STATE(Editors);
 
 }  // namespace
 
@@ -21,5 +23,3 @@ void OpenPropertiesOnDoubleClick(ObjectRecord* object, bool labelPage) {
   if (Editors.properties == nullptr) return;
   Editors.properties(object, labelPage);
 }
-
-void ResetDoubleClickEditors() { Editors = DoubleClickEditors{}; }

@@ -19,5 +19,3 @@ void SetDoubleClickEditors(const DoubleClickEditors& editors);
 // Each does nothing when no editor of its kind is installed.
 void EditCalculationOnDoubleClick(bool function);
 void OpenPropertiesOnDoubleClick(ObjectRecord* object, bool labelPage);
-
-void ResetDoubleClickEditors();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/expr/curve_handles.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/geometry/intersections.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
@@ -27,7 +28,9 @@ namespace {
 constexpr std::int32_t kTopLayer = kDrawLayerCount - 1;
 
 IntersectionHit LastCrossing{};
+CORE_STATE(LastCrossing);
 bool HaveCrossing = false;
+CORE_STATE(HaveCrossing);
 
 ShortRect SearchBox(ShortPoint point) {
   return ShortRect{static_cast<std::int16_t>(point.h - 1), static_cast<std::int16_t>(point.v - 1),
@@ -290,9 +293,4 @@ void ForgetLastIntersectionHit() { HaveCrossing = false; }
 void MoveHitCursorTo(ObjectRecord* object) {
   const std::int32_t layer = ObjectDrawLayer(object);
   if (layer >= 0 && layer < kDrawLayerCount) CurrentSketch->layerLastSelected[layer] = object;
-}
-
-void ResetHitTesting() {
-  HaveCrossing = false;
-  LastCrossing = IntersectionHit{};
 }

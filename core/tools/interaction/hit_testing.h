@@ -45,5 +45,3 @@ void ForgetLastIntersectionHit();
 bool ObjectHitAt(ObjectRecord* object, ShortPoint point, bool includeUnselectable);
 // Moves a layer's hit cursor to the object, so that the next hit test starts after it.
 void MoveHitCursorTo(ObjectRecord* object);
-
-void ResetHitTesting();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/category_names.h"
@@ -37,10 +38,14 @@ struct HoverPrompt {
   std::uintptr_t serial;
 };
 HoverPrompt Shown{};
+CORE_STATE(Shown);
 char ShownText[kPromptSize] = "";
+CORE_STATE(ShownText);
 bool FixedShown = false;
+CORE_STATE(FixedShown);
 // The sketch whose selection the hover last named, while nothing the hover showed replaced it.
 SketchRecord* SummarySketch = nullptr;
+CORE_STATE(SummarySketch);
 
 // The number of selected objects and the category they share, counted again only when the
 // selection changed.
@@ -51,6 +56,7 @@ struct SelectionName {
   int count;
 };
 SelectionName Named{};
+CORE_STATE(Named);
 
 void CountSelection(int* category, int* count) {
   if (Named.sketch != CurrentSketch || Named.counter != CurrentSketch->selectionCounter) {
@@ -190,12 +196,4 @@ void FollowSelectionInSummaryPrompt() {
   if (SummarySketch == nullptr || CurrentSketch != SummarySketch) return;
   const PromptTextRoutine shown = InstalledStatusPromptRoutine();
   if (shown == nullptr || shown == HoverPromptText) SetSelectionSummaryPrompt();
-}
-
-void ResetHoverHints() {
-  Shown = HoverPrompt{};
-  Named = SelectionName{};
-  ShownText[0] = '\0';
-  FixedShown = false;
-  SummarySketch = nullptr;
 }

@@ -39,5 +39,3 @@ void SetSelectionSummaryPrompt();
 // After the selection changed: a status line that names the selection, or that the hover left
 // empty over empty space, names the new one.
 void FollowSelectionInSummaryPrompt();
-// Forgets what the hover showed, as at start-up.
-void ResetHoverHints();

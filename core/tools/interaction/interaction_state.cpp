@@ -1,12 +1,18 @@
 #include "core/tools/interaction/interaction_state.h"
 
+#include "core/foundation/core_state_registry.h"
+
 std::int32_t ToolId = kToolTranslateArrow;
+CORE_STATE(ToolId);
 std::int32_t CursorKind = kCursorPointer;
+CORE_STATE(CursorKind);
 
 namespace {
 
 std::int32_t State = kDragStateNone;
+CORE_STATE(State);
 bool ButtonDown = false;
+CORE_STATE(ButtonDown);
 
 }  // namespace
 
@@ -18,10 +24,3 @@ std::int32_t GetDragState(bool* buttonDown) {
 void SetDragState(std::int32_t state) { State = state; }
 
 void SetButtonDown(bool down) { ButtonDown = down; }
-
-void ResetInteractionState() {
-  ToolId = kToolTranslateArrow;
-  CursorKind = kCursorPointer;
-  State = kDragStateNone;
-  ButtonDown = false;
-}

@@ -63,6 +63,3 @@ inline constexpr std::int32_t kCursorScrollingHand = 15;
 inline constexpr std::int32_t kCursorResizeHorizontal = 16;
 inline constexpr std::int32_t kCursorResizeVertical = 17;
 extern std::int32_t CursorKind;
-
-// The arrow chosen, the pointer cursor, no drag and the button up.
-void ResetInteractionState();

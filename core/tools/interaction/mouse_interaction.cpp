@@ -7,6 +7,7 @@
 #include "core/expr/curve_handles.h"
 #include "core/expr/parameter_dialog.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/drawing/change_listener.h"
@@ -68,6 +69,7 @@ struct DragRecord {
   std::int32_t stateBeforeScroll;
 };
 DragRecord Press{};
+CORE_STATE(Press);
 
 // The last move that was acted on.
 struct LastMouse {
@@ -78,6 +80,7 @@ struct LastMouse {
 };
 constexpr LastMouse kNoMouse{{kForgottenPosition, kForgottenPosition}, 0, 0, 0};
 LastMouse Mouse = kNoMouse;
+CORE_STATE(Mouse);
 
 // Keeps moves away from a tool that finished during the current press, and restarts a tool
 // only once the mouse left the point of its last hover.
@@ -87,10 +90,13 @@ struct ToolMoveGate {
 };
 constexpr ToolMoveGate kOpenGate{{kForgottenPosition, kForgottenPosition}, false};
 ToolMoveGate Gate = kOpenGate;
+CORE_STATE(Gate);
 
 bool DoubleClickDeselect = false;
+CORE_STATE(DoubleClickDeselect);
 // The press being handled is the second of a double click.
 bool DoublePress = false;
+CORE_STATE(DoublePress);
 
 // What the last press clicked, so that a double click can tell whether it lands on the same
 // object in an unchanged construction.
@@ -103,6 +109,7 @@ struct LastClickRecord {
   bool label;
 };
 LastClickRecord LastClick{};
+CORE_STATE(LastClick);
 
 void RememberClick(ObjectRecord* object, ObjectRecord* second, bool label) {
   LastClick.object = object;
@@ -681,14 +688,4 @@ void MouseObjectLeaving(ObjectRecord* object) {
     EndPictureResize();
     SetDragState(kDragStateNone);
   }
-}
-
-void ResetMouseInteraction() {
-  Press = DragRecord{};
-  Mouse = kNoMouse;
-  Gate = kOpenGate;
-  DoubleClickDeselect = false;
-  DoublePress = false;
-  LastClick = LastClickRecord{};
-  ResetHoverHints();
 }

@@ -38,6 +38,3 @@ PressView CurrentPress();
 
 // Before an object leaves the sketch: a press on it is forgotten.
 void MouseObjectLeaving(ObjectRecord* object);
-
-// No press, no remembered move, no double click under way, no hover hint shown.
-void ResetMouseInteraction();

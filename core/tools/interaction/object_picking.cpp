@@ -1,5 +1,6 @@
 #include "core/tools/interaction/object_picking.h"
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_visibility.h"
@@ -34,7 +35,9 @@ struct PickedObjectState {
 };
 
 PickingState Picking{};
+CORE_STATE(Picking);
 PickedObjectState Picked{};
+CORE_STATE(Picked);
 
 void SetHighlightBit(ObjectRecord* object, SketchRecord* sketch, bool on) {
   if (on) {
@@ -212,9 +215,4 @@ void PickingObjectLeaving(ObjectRecord* object) {
     Picking.candidateSetBit = false;
     TellAccept(kPickNoCandidate);
   }
-}
-
-void ResetObjectPicking() {
-  Picking = PickingState{};
-  Picked = PickedObjectState{};
 }

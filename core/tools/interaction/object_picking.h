@@ -61,5 +61,3 @@ ObjectRecord* PickedObject();
 
 // An object leaving its sketch stops being the candidate, the refused or the picked object.
 void PickingObjectLeaving(ObjectRecord* object);
-// Forgets every record of picking without touching any object (their sketches are gone).
-void ResetObjectPicking();

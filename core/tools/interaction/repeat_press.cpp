@@ -1,5 +1,7 @@
 #include "core/tools/interaction/repeat_press.h"
 
+#include "core/foundation/core_state_registry.h"
+
 namespace {
 
 struct RepeatPress {
@@ -7,6 +9,7 @@ struct RepeatPress {
   RepeatPressKind previous;
 };
 RepeatPress Presses{kRepeatPressNone, kRepeatPressNone};
+CORE_STATE(Presses);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/drawing/change_listener.h"
 #include "core/model/graph/label_drag.h"
 #include "core/model/graph/object_labels.h"
@@ -50,6 +51,7 @@ struct TextPress {
   ObjectRecord* label;
 };
 TextPress Press{};
+CORE_STATE(Press);
 
 // Whether the open editor follows a press of its own.
 bool EditorFollowsPress() {
@@ -328,5 +330,3 @@ bool TextToolHover(ShortPoint point) {
   }
   return true;
 }
-
-void ResetTextToolPress() { Press = TextPress{}; }

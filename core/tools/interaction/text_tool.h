@@ -23,5 +23,3 @@ void TextToolMouseUp(std::int32_t state, ShortPoint point);
 // The cursor over the sketch while the text tool is chosen or an editor is open; false when
 // neither applies.
 bool TextToolHover(ShortPoint point);
-
-void ResetTextToolPress();

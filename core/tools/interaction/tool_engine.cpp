@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/distinct_parents.h"
@@ -73,6 +74,7 @@ constexpr std::int16_t kForgottenClick = -32768;
 
 // Why the latest Build answered no object.
 ResultCode LastCreationResult = kResultSuccess;
+CORE_STATE(LastCreationResult);
 
 using Slot = ToolSlot;
 
@@ -107,6 +109,7 @@ struct ToolEngineState {
   bool deleting;  // the engine itself is deleting an object
 };
 ToolEngineState Tool{};
+CORE_STATE(Tool);
 
 void DeleteToolObject(ObjectRecord* object) {
   if (object == nullptr) return;
@@ -748,11 +751,4 @@ void ToolSketchLeaving(SketchRecord* sketch) {
 void InstallToolEngine() {
   SetModeEnder(kModeToolInUse, EndToolMode);
   ActivityHooks.sketchLeaving = ToolSketchLeaving;
-}
-
-void ResetToolEngine() {
-  Tool = ToolEngineState{};
-  ResetToolPrompt();
-  LastCreationResult = kResultSuccess;
-  ResetCustomToolInUse();
 }

@@ -71,5 +71,3 @@ ShortPoint ConstrainDragTo15Degrees(ShortPoint point, ShortPoint anchor);
 // its preview) ends soundly.
 void ToolObjectLeaving(ObjectRecord* object);
 void InstallToolEngine();
-
-void ResetToolEngine();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/status_prompt.h"
@@ -18,6 +19,7 @@ struct ToolPromptState {
   std::uintptr_t serial = 0;  // raised whenever the prompt changes, so the status line rebuilds it
 };
 ToolPromptState Prompt;
+CORE_STATE(Prompt);
 
 bool SamePrompt(const ToolPrompt& a, const ToolPrompt& b) {
   return a.code == b.code && a.category == b.category && a.given == b.given && a.tool == b.tool &&
@@ -62,5 +64,3 @@ void SetToolPrompt(const ToolPrompt* prompt) {
   const PromptProvider provider{ToolPromptText, Prompt.serial};
   SetStatusPrompt(&provider, 0);
 }
-
-void ResetToolPrompt() { Prompt = ToolPromptState{}; }

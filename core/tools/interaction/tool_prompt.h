@@ -35,4 +35,3 @@ struct ToolPrompt {
 // Shows the prompt; null or code 12 clears it. A built-in tool has one given and no number, so
 // it says "Construct ^A..." where a custom tool says "^B. Match ^A...".
 void SetToolPrompt(const ToolPrompt* prompt);
-void ResetToolPrompt();

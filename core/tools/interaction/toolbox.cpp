@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/tool_list.h"
 #include "core/model/sketch/core_messages.h"
@@ -42,6 +43,7 @@ constexpr std::uint16_t kMinimumGroupEntries = 2;
 constexpr std::uint16_t kMaximumGroupEntries = 100;
 
 ToolboxRecord* Layout = nullptr;
+CORE_STATE(Layout);
 
 ToolboxRecord* Header() { return Layout; }
 ToolboxRecord* TopGroup() { return Layout + 1; }
@@ -369,5 +371,3 @@ std::int32_t ArrowToolVariant() {
     default: return 0;
   }
 }
-
-void ForgetToolboxLayout() { Layout = nullptr; }

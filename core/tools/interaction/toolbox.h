@@ -68,6 +68,3 @@ inline constexpr std::int32_t kHintNoCustomTools = 13;
 void ShowNoCustomToolPrompt();
 // 0 translate, 1 rotate, 2 dilate: how the arrow tool drags.
 std::int32_t ArrowToolVariant();
-
-// Forgets the installed layout without freeing it: its installer owns it.
-void ForgetToolboxLayout();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/graph/construction_rules.h"
@@ -30,6 +31,7 @@
 #include "core/tools/motion/motion_undo.h"
 
 DragMotion Drag{};
+CORE_STATE(Drag);
 
 // A drag's variant picks its point function.
 static_assert(kDragTranslate == kTranslateFunction && kDragRotate == kRotateFunction && kDragDilate == kDilateFunction);
@@ -449,5 +451,3 @@ bool TranslateMovePlan(MoveRecord* moves, RealPoint offset) {
   parameters.dy = offset.v;
   return ApplyMoves(moves, kDragTranslate, parameters, nullptr, false);
 }
-
-void ResetDragMotion() { Drag = DragMotion{}; }

@@ -84,5 +84,3 @@ void StopMotionActivityOfObject(ObjectRecord* object);
 
 // Installs the engine's hooks into the sketch tick, the mode endings and the undo log.
 void InstallMotionEngine();
-
-void ResetDragMotion();

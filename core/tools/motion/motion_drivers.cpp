@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/selection.h"
@@ -18,13 +19,16 @@
 #include "core/tools/motion/point_drivers.h"
 
 std::int32_t RunningDriverCount = 0;
+CORE_STATE(RunningDriverCount);
 
 namespace {
 
 // MotionDriverClassTable: the routines of each class, installed by the classes' code.
 const MotionDriverClass* DriverClasses[kMotionDriverClassCount] = {};
+CORE_STATE(DriverClasses);
 // The sketches that have drivers, so that every motion of the program can be stopped at once.
 std::vector<SketchRecord*> DrivingSketches;
+CORE_STATE(DrivingSketches);
 
 const MotionDriverClass* ClassOf(const MotionDriver* driver) { return DriverClasses[driver->driverClass]; }
 
@@ -53,6 +57,7 @@ bool ListsObject(MotionDriver* driver, const ObjectRecord* object, bool directOn
 }
 
 ButtonMotionEnded ButtonEnded = nullptr;
+CORE_STATE(ButtonEnded);
 
 bool ButtonStillDriving(const ObjectRecord* button) {
   for (const MotionDriver* each = CurrentSketch->tick.motion.driverList; each != nullptr; each = each->next) {
@@ -385,11 +390,4 @@ void StopMotionInAllSketches() {
     CurrentSketchScope scope(sketch);
     StopAllMotion(0);
   }
-}
-
-void ResetMotionDrivers() {
-  DrivingSketches.clear();
-  RunningDriverCount = 0;
-  ButtonEnded = nullptr;
-  for (const MotionDriverClass*& each : DriverClasses) each = nullptr;
 }

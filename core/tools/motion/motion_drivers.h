@@ -114,6 +114,3 @@ void ReleaseHeldDrivers();
 // Raises and lowers the current sketch's stop nesting depth around a walk of its list.
 void EnterDriverLoop();
 void LeaveDriverLoop();
-
-// No driver running, no classes installed, no hook.
-void ResetMotionDrivers();

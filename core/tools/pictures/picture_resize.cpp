@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
@@ -19,6 +20,7 @@ struct ResizeState {
   std::int16_t gripV = 0;
 };
 ResizeState Resize;
+CORE_STATE(Resize);
 
 constexpr std::size_t kCornersSize = 4 * sizeof(std::int16_t);
 constexpr std::size_t kChunkSize = sizeof(ObjectRecord*) + kCornersSize;
@@ -136,5 +138,3 @@ std::int32_t PastedPictureAnchors(ObjectRecord* anchors[2]) {
   }
   return IndependentObjectConstruction;
 }
-
-void ResetPictureResize() { Resize = ResizeState{}; }

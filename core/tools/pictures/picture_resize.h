@@ -29,5 +29,3 @@ ObjectRecord* PictureBeingResized();
 // The construction a pasted picture gets from the selection (0 free, 86 on one point, 87 between
 // two) and its anchors.
 std::int32_t PastedPictureAnchors(ObjectRecord* anchors[2]);
-
-void ResetPictureResize();

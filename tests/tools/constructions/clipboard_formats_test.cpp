@@ -7,6 +7,7 @@
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/startup/core_state.h"
 #include "core/tools/constructions/clipboard_commands.h"
 #include "core/tools/constructions/clipboard_formats.h"
 #include "tests/support/construction_clipboard_double.h"
@@ -46,7 +47,7 @@ TEST(ClipboardFormats, AChangeMarksTheClipboardGroupAndTheSameFlagsDoNot) {
 
 TEST(ClipboardFormats, TheResetForgetsWhatTheClipboardHeld) {
   SyncClipboardFormats(ClipboardFormatFlags{true, true, true, true});
-  ResetClipboardFormats();
+  ResetCoreState();
   const ClipboardFormatFlags& held = CachedClipboardFormats();
   EXPECT_FALSE(held.construction || held.plainText || held.markupText || held.picture);
 }
