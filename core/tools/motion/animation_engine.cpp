@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/foundation/memory.h"
+#include "core/foundation/prefetch.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/graph_walks.h"
@@ -134,7 +135,17 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
   const TransformFunction mapping = TransformFunctionTable[variant];
   std::uint8_t* cursor = snapshot;
   bool constrained = false;
+  // A drag of a large selection moves records spread over the heap: each is fetched a few
+  // moves ahead, its header and the class data after it.
+  constexpr int kFetchedAhead = 8;
+  MoveRecord* ahead = moves;
+  for (int n = 0; n < kFetchedAhead && ahead->object != nullptr; ++n) ++ahead;
   for (MoveRecord* move = moves; move->object != nullptr; ++move) {
+    if (ahead->object != nullptr) {
+      PrefetchForReading(ahead->object);
+      PrefetchForReading(ahead->object + 1);
+      ++ahead;
+    }
     TransformParams* parameters = ParametersOf(move);
     *parameters = move->follows < 0 ? own : *ParametersOf(&moves[move->follows]);
     if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(moves, move, variant, parameters);
