@@ -71,7 +71,15 @@ void ForEachInLayer(std::int32_t layer, Visitor visit) {
 // How far ahead of the object at hand a walk over the draw order fetches records.
 constexpr std::uint32_t kFetchedAhead = 8;
 
-// Asks for the lines of an object's record a pass reads: its header, links, extents and label.
+// Asks for what the scan reads of every object: the first line of its record (whether it is
+// defined and shown, its bounds and class) and its label's shown flag. The rest is read only of
+// the objects that meet the area.
+void FetchScanned(const ObjectRecord* object) {
+  PrefetchForReading(object);
+  PrefetchForReading(&object->label.shown);
+}
+
+// Asks for every line of the record of an object the pass draws.
 void FetchRecord(const ObjectRecord* object) {
   const char* bytes = reinterpret_cast<const char*>(object);
   for (std::size_t line = 0; line < sizeof(ObjectRecord); line += kMemoryLineSize) PrefetchForReading(bytes + line);
@@ -119,7 +127,7 @@ class LayerWalk {
     ObjectRecord* const* objects = order_->objects;
     const std::uint32_t end = order_->layerStart[layer_ + 1];
     for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
-      if (at + kFetchedAhead < end) FetchRecord(objects[at + kFetchedAhead]);
+      if (at + kFetchedAhead < end) FetchScanned(objects[at + kFetchedAhead]);
       const std::uint32_t pick = visit(objects[at]);
       if (pick != 0 && picked_ != nullptr) picked_[count_++] = at | (pick == 2 ? kPickedDrawn : 0);
     }
@@ -242,7 +250,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
     walk.Scan([&](ObjectRecord* object) -> std::uint32_t {
       if (object->defined == 0) return 0;
       if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
-      return pass == kScreenPass && IsSelected(object) && ShortRectsOverlap(&object->bounds, &drawArea) ? 1 : 0;
+      return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
     });
     const bool exact = walk.Exact();
     auto isDrawn = [&](ObjectRecord* object, bool drawn) {
