@@ -117,8 +117,8 @@ class LayerWalk {
   LayerWalk(const DrawOrder* order, std::int32_t layer)
       : order_(order), picked_(order != nullptr ? order->picked : nullptr), layer_(layer) {}
 
-  template <typename Visitor>
-  void Scan(Visitor visit) {
+  template <typename Visitor, typename FetchesExtent>
+  void Scan(Visitor visit, FetchesExtent fetchesExtent) {
     count_ = 0;
     if (order_ == nullptr) {
       ForEachInLayer(layer_, [&](ObjectRecord* object) { (void)visit(object); });
@@ -128,6 +128,13 @@ class LayerWalk {
     const std::uint32_t end = order_->layerStart[layer_ + 1];
     for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
       if (at + kFetchedAhead < end) FetchScanned(objects[at + kFetchedAhead]);
+      // Halfway there the first line has come: an object drawn beyond its bounds has its drawn
+      // extent read too.
+      if (at + kFetchedAhead / 2 < end && fetchesExtent(objects[at + kFetchedAhead / 2])) {
+        const ObjectRecord* object = objects[at + kFetchedAhead / 2];
+        PrefetchForReading(&object->drawnExtent.left);
+        PrefetchForReading(&object->drawnExtent.bottom);
+      }
       const std::uint32_t pick = visit(objects[at]);
       if (pick != 0 && picked_ != nullptr) picked_[count_++] = at | (pick == 2 ? kPickedDrawn : 0);
     }
@@ -231,6 +238,7 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
   const ShortRect drawArea = GrowForDrawing(*rect);
   DrawOrder* const order = TakeDrawOrder(sketch);
   ClassRows rows;
+  ClassRows extentRows;  // the rows of the objects a few ahead
 
   for (std::int32_t layer = kFirstDrawnLayer; layer <= kLastDrawnLayer; ++layer) {
     const LayerHighlightMode mode = kLayerHighlightModes[layer];
@@ -247,11 +255,13 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
     };
     // The scan: the extent of every shown object; picked, those drawn and, on the screen, the
     // selected ones whose highlight may show here.
-    walk.Scan([&](ObjectRecord* object) -> std::uint32_t {
-      if (object->defined == 0) return 0;
-      if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
-      return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
-    });
+    walk.Scan(
+        [&](ObjectRecord* object) -> std::uint32_t {
+          if (object->defined == 0) return 0;
+          if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
+          return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
+        },
+        [&](const ObjectRecord* object) { return pass == kScreenPass && extentRows.Of(object).drawnBeyondBounds != 0; });
     const bool exact = walk.Exact();
     auto isDrawn = [&](ObjectRecord* object, bool drawn) {
       if (exact) return drawn;

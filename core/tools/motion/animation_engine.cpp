@@ -137,7 +137,7 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
   bool constrained = false;
   // A drag of a large selection moves records spread over the heap: each is fetched a few
   // moves ahead, its header and the class data after it.
-  constexpr int kFetchedAhead = 8;
+  constexpr int kFetchedAhead = 16;
   MoveRecord* ahead = moves;
   for (int n = 0; n < kFetchedAhead && ahead->object != nullptr; ++n) ++ahead;
   for (MoveRecord* move = moves; move->object != nullptr; ++move) {
@@ -279,6 +279,14 @@ void RecomputeAnimatedObjects() {
   InvalidateSketchRect(&motion.animatedUpdateRect);
   ShortRect area = kEmptyShortRect;
   for (ObjectRecord* object = motion.plannedList; object != nullptr; object = object->motionPlanLink) {
+    // The plan runs through records spread over the heap: the one after the next is asked for
+    // (its header, its links and its class data) while this one is recomputed.
+    if (const ObjectRecord* next = object->motionPlanLink; next != nullptr && next->motionPlanLink != nullptr) {
+      const ObjectRecord* after = next->motionPlanLink;
+      PrefetchForReading(after);
+      PrefetchForReading(&after->motionPlanLink);
+      PrefetchForReading(after + 1);
+    }
     if (object->animationState != kRoleFollowsQuietly) {
       UpdateObject(object, &area, true);
       continue;
