@@ -59,29 +59,27 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
   winapi::HPEN pen = !look.outlined ? nullptr
                      : stockPen     ? winapi::GetStockObject(winapi::BLACK_PEN).As<winapi::GdiObjectKind::kPen>()
                                     : winapi::CreatePen(winapi::PS_SOLID, look.outlineWidth, look.outlineColor);
-  const int level = winapi::SaveDC(dc);
-  winapi::SetROP2(dc, winapi::R2_COPYPEN);
-  if (brush) winapi::SelectObject(dc, brush);
-  winapi::SelectObject(dc, pen ? static_cast<winapi::HGDIOBJ>(pen) : winapi::GetStockObject(winapi::NULL_PEN));
-
-  if (ScaledDrawing.scaledDrawing) {
-    const std::int32_t d = ScaledPointHalfSize();
-    winapi::Ellipse(dc, x - d, y - d, x + d + 1, y + d + 1);
-  } else if (SmoothDrawingActive(port)) {
-    GdiplusSurface* surface = GdiplusSurfaceForPort(port);
-    const float r = static_cast<float>(look.radius);
-    const float left = static_cast<float>(x) - r, top = static_cast<float>(y) - r;
-    GdiplusFillEllipse(surface, left, top, 2 * r, 2 * r, fill);
-    if (look.outlined) {
-      GdiplusDrawEllipse(surface, left, top, 2 * r, 2 * r, static_cast<float>(std::max(look.outlineWidth, 1)),
-                         look.outlineColor, false);
+  {
+    const DrawingSelection selection(
+        dc, pen ? pen : winapi::GetStockObject(winapi::NULL_PEN).As<winapi::GdiObjectKind::kPen>(), brush,
+        winapi::R2_COPYPEN);
+    if (ScaledDrawing.scaledDrawing) {
+      const std::int32_t d = ScaledPointHalfSize();
+      winapi::Ellipse(dc, x - d, y - d, x + d + 1, y + d + 1);
+    } else if (SmoothDrawingActive(port)) {
+      GdiplusSurface* surface = GdiplusSurfaceForPort(port);
+      const float r = static_cast<float>(look.radius);
+      const float left = static_cast<float>(x) - r, top = static_cast<float>(y) - r;
+      GdiplusFillEllipse(surface, left, top, 2 * r, 2 * r, fill);
+      if (look.outlined) {
+        GdiplusDrawEllipse(surface, left, top, 2 * r, 2 * r, static_cast<float>(std::max(look.outlineWidth, 1)),
+                           look.outlineColor, false);
+      }
+    } else {
+      const std::int32_t r = look.radius;
+      winapi::Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
     }
-  } else {
-    const std::int32_t r = look.radius;
-    winapi::Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
   }
-
-  winapi::RestoreDC(dc, level);
   if (pen && !stockPen) winapi::DeleteObject(pen);
   if (brush) winapi::DeleteObject(brush);
 }

@@ -82,21 +82,20 @@ void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
   winapi::HPEN pen =
       CreateObjectPen(port, ObjectDrawColor(object), object->drawFlags, object->style, BlendsTraceCopies(object));
   if (!pen) return;
-  winapi::HDC dc = port->targetDc;
-  const int level = winapi::SaveDC(dc);
-  winapi::SelectObject(dc, pen);
-  if (SmoothDrawingActive(port)) {
-    float ends[4];
-    StraightObjectEndpoints(object, ends);
-    DrawSmoothLine(port, ends[0], ends[1], ends[2], ends[3]);
-  } else {
-    const StraightData& data = Straight(object);
-    DrawClippedLine(port, data.endA.h, data.endA.v, data.endB.h, data.endB.v);
+  {
+    const DrawingSelection selection(port->targetDc, pen);
+    if (SmoothDrawingActive(port)) {
+      float ends[4];
+      StraightObjectEndpoints(object, ends);
+      DrawSmoothLine(port, ends[0], ends[1], ends[2], ends[3]);
+    } else {
+      const StraightData& data = Straight(object);
+      DrawClippedLine(port, data.endA.h, data.endA.v, data.endB.h, data.endB.v);
+    }
+    if (ScaledDrawing.scaledDrawing && Preferences.printArrowheads && object->objectClass == kStraightObjectClass) {
+      DrawArrowheads(port, object, StraightKindOf(object));
+    }
   }
-  if (ScaledDrawing.scaledDrawing && Preferences.printArrowheads && object->objectClass == kStraightObjectClass) {
-    DrawArrowheads(port, object, StraightKindOf(object));
-  }
-  winapi::RestoreDC(dc, level);
   winapi::DeleteObject(pen);
 }
 
@@ -104,16 +103,15 @@ void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, s
                            std::int16_t y2) {
   winapi::HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
   if (!pen) return;
-  winapi::HDC dc = port->targetDc;
-  const int level = winapi::SaveDC(dc);
-  winapi::SelectObject(dc, pen);
-  const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
-  for (const std::int32_t shift : {d, -d}) {
-    const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
-    DrawClippedLine(port, ToShortCoordinate(x1 + dx), ToShortCoordinate(y1 + dy), ToShortCoordinate(x2 + dx),
-                    ToShortCoordinate(y2 + dy));
+  {
+    const DrawingSelection selection(port->targetDc, pen);
+    const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
+    for (const std::int32_t shift : {d, -d}) {
+      const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
+      DrawClippedLine(port, ToShortCoordinate(x1 + dx), ToShortCoordinate(y1 + dy), ToShortCoordinate(x2 + dx),
+                      ToShortCoordinate(y2 + dy));
+    }
   }
-  winapi::RestoreDC(dc, level);
   winapi::DeleteObject(pen);
 }
 

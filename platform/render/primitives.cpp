@@ -6,6 +6,7 @@
 
 #include "core/foundation/little_endian.h"
 #include "core/model/sketch/display_metrics.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/drawing.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/point_batches.h"
@@ -88,6 +89,29 @@ class SelectedPen {
 };
 
 }  // namespace
+
+DrawingSelection::DrawingSelection(winapi::HDC dc, winapi::HPEN pen, winapi::HBRUSH brush, int rop2) : dc_(dc) {
+  if (ScaledDrawing.scaledDrawing) {
+    savedLevel_ = winapi::SaveDC(dc);
+    if (rop2 != 0) winapi::SetROP2(dc, rop2);
+    if (brush) winapi::SelectObject(dc, brush);
+    if (pen) winapi::SelectObject(dc, pen);
+    return;
+  }
+  if (rop2 != 0) previousRop2_ = winapi::SetROP2(dc, rop2);
+  if (brush) previousBrush_ = winapi::SelectObject(dc, brush);
+  if (pen) previousPen_ = winapi::SelectObject(dc, pen);
+}
+
+DrawingSelection::~DrawingSelection() {
+  if (savedLevel_ != 0) {
+    winapi::RestoreDC(dc_, savedLevel_);
+    return;
+  }
+  if (previousPen_) winapi::SelectObject(dc_, previousPen_);
+  if (previousBrush_) winapi::SelectObject(dc_, previousBrush_);
+  if (previousRop2_ != 0) winapi::SetROP2(dc_, previousRop2_);
+}
 
 void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   Segment s{static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2)};

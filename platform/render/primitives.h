@@ -19,6 +19,25 @@ struct ObjectRecord;
 inline constexpr std::int32_t kBigRadius = 1000;
 inline constexpr std::int32_t kPointBatch = 1360;
 
+// Selects a raster operation (0: the DC's own), a brush (null: the DC's own) and a pen into a DC
+// for one drawing, in that order, and puts back what was there when it goes. On the screen the
+// previous ones are selected again; in pictures and pages, whose records keep the state around
+// each object, the state is saved and restored.
+class DrawingSelection {
+ public:
+  DrawingSelection(winapi::HDC dc, winapi::HPEN pen, winapi::HBRUSH brush = {}, int rop2 = 0);
+  ~DrawingSelection();
+  DrawingSelection(const DrawingSelection&) = delete;
+  DrawingSelection& operator=(const DrawingSelection&) = delete;
+
+ private:
+  winapi::HDC dc_;
+  int savedLevel_ = 0;
+  int previousRop2_ = 0;
+  winapi::HBRUSH previousBrush_{};
+  winapi::HPEN previousPen_{};
+};
+
 void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2);
 GdiplusSurface* GdiplusSurfaceForPort(DrawingPort* port);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
@@ -19,7 +20,12 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_geometry.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "tests/shell/core_command_choice.h"
 #include "tests/shell/sample_files.h"
+#include "tests/support/sample_documents.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -42,15 +48,16 @@ void SendLeftButton(QWidget* widget, QEvent::Type type, QPoint at) {
   QApplication::sendEvent(widget, &event);
 }
 
-// The program started on a document of three points, a segment and a circle; its view.
+// The program started on a document the writer makes, by default one of three points, a segment
+// and a circle; its view.
 struct ShapesWindow {
   TemporaryFolder samples;
   RunningProgram program;
   CFGTView* view = nullptr;
 
-  ShapesWindow() {
+  explicit ShapesWindow(void (*write)(const std::string& path) = [](const std::string& path) { WriteSketchFile(path); }) {
     const std::string path = samples.PathOf("shapes.fgt");
-    WriteSketchFile(path);
+    write(path);
     EXPECT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
     auto* frame = dynamic_cast<CChildFrame*>(program.app.MainFrame()->MdiArea()->activeSubWindow());
     if (frame != nullptr) view = frame->View();
@@ -160,6 +167,88 @@ TEST(PaintedWindow, ADraggedPointLeavesThePictureAFullRedrawGives) {
   EXPECT_FALSE(InkNear(dragged, 100, 80, 2, qRgb(255, 255, 255))) << "A is still drawn where it was";
   view->repaint();
   EXPECT_EQ(view->SurfaceImage().copy(client), dragged);
+}
+
+// A page of labelled free points in rows, each joined to the next by a segment whose labelled
+// midpoint leaves a trace while it moves; the points' grid step is 60 pixels from (60, 60), and
+// their labels hang 18 pixels right and 14 down.
+void WriteTracedLabelsSketchFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  constexpr int kColumns = 6, kRows = 4;
+  ObjectRecord* points[kRows][kColumns] = {};
+  int named = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      points[row][column] = sample.Point(60 + 60 * column, 60 + 60 * row);
+      SampleDocument::Label(points[row][column], ("P" + std::to_string(++named)).c_str());
+      // Well below and to the right, where the segments of the row below pass when a point of
+      // it moves up: a label met by the moving objects while its point is not.
+      points[row][column]->label.offsetH = 18;
+      points[row][column]->label.offsetV = 14;
+    }
+  }
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column + 1 < kColumns; ++column) {
+      ObjectRecord* segment = sample.Make(SegmentThroughTwoPointsConstruction, {points[row][column], points[row][column + 1]});
+      ObjectRecord* midpoint = sample.Make(MidpointConstruction, {segment});
+      SampleDocument::Label(midpoint, ("M" + std::to_string(++named)).c_str());
+      midpoint->traceFlag = 1;
+    }
+  }
+  sample.page->windowRect = ShortRect{0, 0, 640, 480};
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}
+
+// While a drag goes on, each frame draws only the area the moving objects left and reached over
+// the back buffer as it stands, with the labels, traces and selection highlights of every object
+// there: the picture is the very one a full redraw gives, whether a few objects move (one point,
+// its two segments and their traced midpoints) or every object (all selected).
+TEST(PaintedWindow, EachFrameOfADragPaintsWhatAFullRedrawPaintsWithLabelsTracesAndHighlights) {
+  ShapesWindow window(WriteTracedLabelsSketchFile);
+  CFGTView* view = window.view;
+  ASSERT_NE(view, nullptr);
+  PumpUntil([&] { return view->isVisible() && view->width() >= 400 && view->PaintCount() > 0; });
+  PumpUntil([] { return false; }, 100);
+  const QRect client(0, 0, view->width(), view->height());
+  const QPoint scroll(view->HorizontalBar().position, view->VerticalBar().position);
+  const struct {
+    const char* what;
+    bool everything;
+    QPoint press;  // a point of the grid, in sketch pixels
+  } drags[] = {{"one point of the second row", false, {120, 120}}, {"every object", true, {180, 180}}};
+  for (const auto& drag : drags) {
+    SCOPED_TRACE(drag.what);
+    if (drag.everything) {
+      CurrentSketchScope scope(view->GetDocument()->GetSketch());
+      ASSERT_GE(ChooseCoreCommand(46), 0);  // Select All
+      view->repaint();
+    }
+    const QPoint at = drag.press - scroll;
+    SendLeftButton(view, QEvent::MouseButtonPress, at);
+    // The first step starts the drag and may draw more.
+    for (int step = 1; step <= 5; ++step) {
+      const std::int64_t painted = view->PaintedPixels();
+      SendLeftButton(view, QEvent::MouseMove, at + QPoint(6 * step, -9 * step));
+      PumpUntil([&] { return view->PaintedPixels() != painted; }, 500);
+      PumpUntil([] { return false; }, 20);
+      const QImage frameDrawn = view->SurfaceImage().copy(client);
+      if (!drag.everything && step > 1) {
+        EXPECT_LT(view->PaintedPixels() - painted, static_cast<std::int64_t>(client.width()) * client.height() / 2)
+            << "step " << step << " drew the whole view again";
+      }
+      view->repaint();
+      const QImage redrawn = view->SurfaceImage().copy(client);
+      ASSERT_EQ(frameDrawn, redrawn) << "step " << step;
+      EXPECT_FALSE(ShortRectIsEmpty(&view->GetDocument()->GetSketch()->traceArea)) << "the midpoints left no trace";
+    }
+    SendLeftButton(view, QEvent::MouseButtonRelease, at + QPoint(30, -45));
+    PumpUntil([] { return false; }, 50);
+    const QImage released = view->SurfaceImage().copy(client);
+    view->repaint();
+    EXPECT_EQ(view->SurfaceImage().copy(client), released);
+  }
 }
 
 // Dragging across empty space draws the marquee's dashed frame, and letting go takes it away.

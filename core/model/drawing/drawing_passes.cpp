@@ -2,12 +2,15 @@
 
 #include <iterator>
 
+#include "core/foundation/memory.h"
+#include "core/foundation/prefetch.h"
 #include "core/model/drawing/change_listener.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/drawing/traces.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/draw_order.h"
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
@@ -62,38 +65,108 @@ void DrawOnScreen(DrawingPort* port, ObjectRecord* object, const ClassRow& row, 
 // Walks a layer's ring from its oldest entry to its head; the visitor may not change the ring.
 template <typename Visitor>
 void ForEachInLayer(std::int32_t layer, Visitor visit) {
-  ObjectRecord* head = CurrentSketch->layerRings[layer];
-  if (head == nullptr) return;
-  ObjectRecord* object = head->ringNext;
-  for (;;) {
-    visit(object);
-    if (object == head) return;
-    object = object->ringNext;
+  ForEachInDrawLayer(CurrentSketch, layer, visit);
+}
+
+// How far ahead of the object at hand a walk over the draw order fetches records.
+constexpr std::uint32_t kFetchedAhead = 8;
+
+// Asks for what the scan reads of every object: the first line of its record (whether it is
+// defined and shown, its bounds and class) and its label's shown flag. The rest is read only of
+// the objects that meet the area.
+void FetchScanned(const ObjectRecord* object) {
+  PrefetchForReading(object);
+  PrefetchForReading(&object->label.shown);
+}
+
+// Asks for every line of the record of an object the pass draws.
+void FetchRecord(const ObjectRecord* object) {
+  const char* bytes = reinterpret_cast<const char*>(object);
+  for (std::size_t line = 0; line < sizeof(ObjectRecord); line += kMemoryLineSize) PrefetchForReading(bytes + line);
+}
+
+// The class row of objects in turn: a layer holds runs of one class, so the row is asked for
+// again only where the class changes.
+class ClassRows {
+ public:
+  const ClassRow& Of(const ObjectRecord* object) {
+    if (!known_ || object->objectClass != objectClass_) {
+      row_ = ActiveRules->objectClass(object->objectClass);
+      objectClass_ = object->objectClass;
+      known_ = true;
+    }
+    return row_;
   }
-}
 
-}  // namespace
+ private:
+  ClassRow row_{};
+  std::uint8_t objectClass_ = 0;
+  bool known_ = false;
+};
 
-LayerHighlightMode LayerHighlight(std::int32_t layer) {
-  if (layer < 0 || layer >= kDrawLayerCount) return kHighlightUnder;
-  return kLayerHighlightModes[layer];
-}
+// The objects a pass picked in a layer: indexes into the draw order's array, with a bit for
+// those it draws (the others only have a highlight).
+constexpr std::uint32_t kPickedDrawn = 0x80000000u;
 
-void DrawSketchArea(DrawingPort* port, const ShortRect* rect) { DrawSketchObjects(port, rect, kScreenPass, nullptr); }
+// A layer's objects as a pass goes through them: from the sketch's kept draw order, each record
+// fetched ahead, or by the ring where no draw order could be kept. First every object of the
+// layer (Scan), then only those picked while scanning (Picked), or, with no draw order, every
+// object again.
+class LayerWalk {
+ public:
+  LayerWalk(const DrawOrder* order, std::int32_t layer)
+      : order_(order), picked_(order != nullptr ? order->picked : nullptr), layer_(layer) {}
 
-void DrawSketchForPrint(DrawingPort* port, const ShortRect* rect, PrintLayout* layout) {
-  DrawSketchObjects(port, rect, kPrintPass, layout);
-}
+  template <typename Visitor, typename FetchesExtent>
+  void Scan(Visitor visit, FetchesExtent fetchesExtent) {
+    count_ = 0;
+    if (order_ == nullptr) {
+      ForEachInLayer(layer_, [&](ObjectRecord* object) { (void)visit(object); });
+      return;
+    }
+    ObjectRecord* const* objects = order_->objects;
+    const std::uint32_t end = order_->layerStart[layer_ + 1];
+    for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
+      if (at + kFetchedAhead < end) FetchScanned(objects[at + kFetchedAhead]);
+      // Halfway there the first line has come: an object drawn beyond its bounds has its drawn
+      // extent read too.
+      if (at + kFetchedAhead / 2 < end && fetchesExtent(objects[at + kFetchedAhead / 2])) {
+        const ObjectRecord* object = objects[at + kFetchedAhead / 2];
+        PrefetchForReading(&object->drawnExtent.left);
+        PrefetchForReading(&object->drawnExtent.bottom);
+      }
+      const std::uint32_t pick = visit(objects[at]);
+      if (pick != 0 && picked_ != nullptr) picked_[count_++] = at | (pick == 2 ? kPickedDrawn : 0);
+    }
+  }
 
-void DrawSelectionPicture(DrawingPort* port) {
-  SketchRecord* sketch = CurrentSketch;
-  RefreshVisibleSketchArea(sketch);
-  ShortRect area = sketch->contentExtent;
-  ShortRectIntersect(&sketch->visibleArea, &area);
-  DrawSketchObjects(port, &area, kSelectionPicturePass, nullptr);
-}
+  // visit(object, drawn), where drawn is whether the scan picked it to be drawn; without a draw
+  // order drawn is false and the visitor decides again.
+  template <typename Visitor>
+  void Picked(Visitor visit) const {
+    if (order_ == nullptr || picked_ == nullptr) {
+      ForEachInLayer(layer_, [&](ObjectRecord* object) { visit(object, false); });
+      return;
+    }
+    ObjectRecord* const* objects = order_->objects;
+    for (std::uint32_t n = 0; n < count_; ++n) {
+      if (n + kFetchedAhead < count_) FetchRecord(objects[picked_[n + kFetchedAhead] & ~kPickedDrawn]);
+      visit(objects[picked_[n] & ~kPickedDrawn], (picked_[n] & kPickedDrawn) != 0);
+    }
+  }
+  bool Exact() const { return order_ != nullptr && picked_ != nullptr; }
 
-void DrawLayerSelection(DrawingPort* port, const ShortRect* rect, std::int32_t layer) {
+ private:
+  const DrawOrder* order_;
+  std::uint32_t* picked_;
+  std::int32_t layer_;
+  std::uint32_t count_ = 0;
+};
+
+// Draws the highlight of each defined, selected object of the layer that the walk offers, where
+// the object's bounds meet the rectangle, inside the port's highlight set-up and tear-down.
+template <typename Offer>
+void HighlightLayer(DrawingPort* port, const ShortRect* rect, std::int32_t layer, Offer offer) {
   bool begun = false;
   auto highlight = [&](ObjectRecord* object) {
     if (!IsSelected(object) || object->defined == 0 || !ShortRectsOverlap(&object->bounds, rect)) return;
@@ -127,9 +200,30 @@ void DrawLayerSelection(DrawingPort* port, const ShortRect* rect, std::int32_t l
   if (inLayer == 1) {
     highlight(only);
   } else {
-    ForEachInLayer(layer, highlight);
+    offer(highlight);
   }
   if (begun) SetupHighlightPass(port, layer, false);
+}
+
+}  // namespace
+
+LayerHighlightMode LayerHighlight(std::int32_t layer) {
+  if (layer < 0 || layer >= kDrawLayerCount) return kHighlightUnder;
+  return kLayerHighlightModes[layer];
+}
+
+void DrawSketchArea(DrawingPort* port, const ShortRect* rect) { DrawSketchObjects(port, rect, kScreenPass, nullptr); }
+
+void DrawSketchForPrint(DrawingPort* port, const ShortRect* rect, PrintLayout* layout) {
+  DrawSketchObjects(port, rect, kPrintPass, layout);
+}
+
+void DrawSelectionPicture(DrawingPort* port) {
+  SketchRecord* sketch = CurrentSketch;
+  RefreshVisibleSketchArea(sketch);
+  ShortRect area = sketch->contentExtent;
+  ShortRectIntersect(&sketch->visibleArea, &area);
+  DrawSketchObjects(port, &area, kSelectionPicturePass, nullptr);
 }
 
 // The scaled-draw routines take the scale and page origin from the scaled drawing state, so the
@@ -142,29 +236,52 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
   }
   if (pass != kSelectionPicturePass && ShortRectIsEmpty(rect)) return;
   const ShortRect drawArea = GrowForDrawing(*rect);
+  DrawOrder* const order = TakeDrawOrder(sketch);
+  ClassRows rows;
+  ClassRows extentRows;  // the rows of the objects a few ahead
 
   for (std::int32_t layer = kFirstDrawnLayer; layer <= kLastDrawnLayer; ++layer) {
     const LayerHighlightMode mode = kLayerHighlightModes[layer];
-    bool anyDrawn = false;
-    bool highlightsPending = false;
-    ObjectRecord* heldBack[kMostHeldBack] = {};
-    int heldCount = 0;
+    LayerWalk walk(order, layer);
 
-    ForEachInLayer(layer, [&](ObjectRecord* object) {
-      if (object->defined == 0 || object->hidden != kShown) return;
-      // The class row once for the object: its drawn extent and its draw routines.
-      const ClassRow row = ActiveRules->objectClass(object->objectClass);
+    // Whether the object is drawn in the area: shown, defined and meeting it with its label.
+    auto drawnHere = [&](ObjectRecord* object, const ClassRow& row) {
       const ShortRect area = WithLabelArea(object, object->bounds);
       if (pass == kScreenPass) {
         const ShortRect extent = row.drawnBeyondBounds != 0 ? WithLabelArea(object, object->drawnExtent) : area;
         ShortRectUnion(&extent, &accumulated);
       }
-      if (!ShortRectsOverlap(&area, &drawArea)) return;
+      return ShortRectsOverlap(&area, &drawArea);
+    };
+    // The scan: the extent of every shown object; picked, those drawn and, on the screen, the
+    // selected ones whose highlight may show here.
+    walk.Scan(
+        [&](ObjectRecord* object) -> std::uint32_t {
+          if (object->defined == 0) return 0;
+          if (object->hidden == kShown && drawnHere(object, rows.Of(object))) return 2;
+          return pass == kScreenPass && ShortRectsOverlap(&object->bounds, &drawArea) && IsSelected(object) ? 1 : 0;
+        },
+        [&](const ObjectRecord* object) { return pass == kScreenPass && extentRows.Of(object).drawnBeyondBounds != 0; });
+    const bool exact = walk.Exact();
+    auto isDrawn = [&](ObjectRecord* object, bool drawn) {
+      if (exact) return drawn;
+      if (object->defined == 0 || object->hidden != kShown) return false;
+      const ShortRect area = WithLabelArea(object, object->bounds);
+      return ShortRectsOverlap(&area, &drawArea);
+    };
+    auto offerPicked = [&](auto highlight) { walk.Picked([&](ObjectRecord* object, bool) { highlight(object); }); };
 
+    bool anyDrawn = false;
+    bool highlightsPending = false;
+    ObjectRecord* heldBack[kMostHeldBack] = {};
+    int heldCount = 0;
+    walk.Picked([&](ObjectRecord* object, bool drawn) {
+      if (!isDrawn(object, drawn)) return;
+      const ClassRow& row = rows.Of(object);
       if (pass == kScreenPass) {
         if (!anyDrawn) {
           anyDrawn = true;
-          if (mode == kHighlightUnder) DrawLayerSelection(port, &drawArea, layer);
+          if (mode == kHighlightUnder) HighlightLayer(port, &drawArea, layer, offerPicked);
         }
         const bool selected = IsSelected(object);
         if (selected && mode == kHighlightInstead) {
@@ -197,8 +314,9 @@ void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pas
       ObjectRecord* object = heldBack[--heldCount];
       DrawOnScreen(port, object, ActiveRules->objectClass(object->objectClass), true);
     }
-    if (highlightsPending) DrawLayerSelection(port, &drawArea, layer);
+    if (highlightsPending) HighlightLayer(port, &drawArea, layer, offerPicked);
   }
+  GiveBackDrawOrder(order);
   if (pass != kScreenPass) return;
 
   NotifyChangeListeners(*rect, port);

@@ -28,6 +28,3 @@ void DrawSketchArea(DrawingPort* port, const ShortRect* rect);
 void DrawSketchForPrint(DrawingPort* port, const ShortRect* rect, PrintLayout* layout);
 void DrawSelectionPicture(DrawingPort* port);
 void DrawSketchObjects(DrawingPort* port, const ShortRect* rect, DrawingPass pass, PrintLayout* layout);
-// Draws the highlight of each defined, selected object of the layer, where the object's bounds
-// meet the rectangle, inside the port's highlight set-up and tear-down.
-void DrawLayerSelection(DrawingPort* port, const ShortRect* rect, std::int32_t layer);

@@ -67,6 +67,7 @@ std::int32_t InsertInDrawLayer(ObjectRecord* object) {
   const std::int32_t layer = ObjectDrawLayer(object);
   if (layer < 0 || layer >= kDrawLayerCount) return layer;
   ObjectRecord*& head = sketch->layerRings[layer];
+  ++sketch->ringCounter;
   if (head == nullptr) {
     object->ringNext = object;
     object->ringPrevious = object;
@@ -96,6 +97,7 @@ std::int32_t InsertInDrawLayer(ObjectRecord* object) {
 void RemoveFromDrawLayer(ObjectRecord* object) {
   if (object->ringNext == kNotLinked) return;
   SketchRecord* sketch = CurrentSketch;
+  ++sketch->ringCounter;
   const std::int32_t layer = ObjectDrawLayer(object);
   if (layer >= 0 && layer < kDrawLayerCount) {
     ObjectRecord*& head = sketch->layerRings[layer];

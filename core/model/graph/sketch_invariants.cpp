@@ -11,6 +11,7 @@
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/draw_order.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 
@@ -168,6 +169,7 @@ SketchInvariantReport CheckRings(const SketchRecord* sketch, std::uint32_t objec
       return Broken("layer %d: the last selected object is not a selected object of the layer", layer);
     }
   }
+  if (!DrawOrderMatchesRings(sketch)) return Broken("the kept draw order differs from the rings");
   std::uint32_t linked = 0;
   std::uint32_t index = 0;
   for (const ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next, ++index) {

@@ -10,6 +10,7 @@
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/draw_order.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
@@ -80,6 +81,7 @@ void FreeSketch(SketchRecord* sketch) {
   FreeCoreMemory(sketch->toolBlock);
   FreeCoreMemory(sketch->givens);
   FreeCoreMemory(sketch->toolComment);
+  FreeDrawOrder(sketch);
   // The pool is gone: nothing may be saved into the record when it stops being current.
   CurrentSketch = nullptr;
   CurrentDocument = nullptr;

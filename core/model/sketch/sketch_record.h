@@ -70,6 +70,8 @@ struct ToolGiven {
   std::int32_t category;
 };
 
+struct DrawOrder;
+
 struct SketchRecord {
   std::uint32_t objectCount;     // objects numbered by the last save
   ShortRect visibleArea;         // the active view's client area, sketch coordinates
@@ -81,6 +83,8 @@ struct SketchRecord {
   ObjectRecord* selectionHead;   // newest first
   ObjectRecord* layerRings[kDrawLayerCount];         // the newest entry of each ring
   ObjectRecord* layerLastSelected[kDrawLayerCount];  // cleared when the selection is emptied
+  std::uint32_t ringCounter;     // raised whenever an object enters or leaves a layer ring
+  DrawOrder* drawOrder;          // the rings as an array for drawing passes; null until wanted
   ShortRect updateRect;
   ShortRect contentExtent;
   PointerListPool* savedPool;    // valid while the sketch is not current

@@ -4,6 +4,7 @@
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/prefetch.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/graph_walks.h"
@@ -136,7 +137,17 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
   const TransformFunction mapping = TransformFunctionTable[variant];
   std::uint8_t* cursor = snapshot;
   bool constrained = false;
+  // A drag of a large selection moves records spread over the heap: each is fetched a few
+  // moves ahead, its header and the class data after it.
+  constexpr int kFetchedAhead = 16;
+  MoveRecord* ahead = moves;
+  for (int n = 0; n < kFetchedAhead && ahead->object != nullptr; ++n) ++ahead;
   for (MoveRecord* move = moves; move->object != nullptr; ++move) {
+    if (ahead->object != nullptr) {
+      PrefetchForReading(ahead->object);
+      PrefetchForReading(ahead->object + 1);
+      ++ahead;
+    }
     TransformParams* parameters = ParametersOf(move);
     *parameters = move->follows < 0 ? own : *ParametersOf(&moves[move->follows]);
     if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(moves, move, variant, parameters);
@@ -270,6 +281,14 @@ void RecomputeAnimatedObjects() {
   InvalidateSketchRect(&motion.animatedUpdateRect);
   ShortRect area = kEmptyShortRect;
   for (ObjectRecord* object = motion.plannedList; object != nullptr; object = object->motionPlanLink) {
+    // The plan runs through records spread over the heap: the one after the next is asked for
+    // (its header, its links and its class data) while this one is recomputed.
+    if (const ObjectRecord* next = object->motionPlanLink; next != nullptr && next->motionPlanLink != nullptr) {
+      const ObjectRecord* after = next->motionPlanLink;
+      PrefetchForReading(after);
+      PrefetchForReading(&after->motionPlanLink);
+      PrefetchForReading(after + 1);
+    }
     if (object->animationState != kRoleFollowsQuietly) {
       UpdateObject(object, &area, true);
       continue;

@@ -9,8 +9,11 @@
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/sketch_invariants.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/draw_order.h"
+#include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
 #include "core/model/sketch/sketch_activity_hooks.h"
@@ -149,6 +152,59 @@ TEST_F(DrawingPasses, ALayersSelectedObjectsAreHighlightedInTheLayersOrder) {
     DrawSketchArea(port.get(), &kArea);
     EXPECT_EQ(RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), inLayerOrder(t.highlighted));
   }
+}
+
+// A pass walks the layers from the sketch's kept draw order; where it cannot have it (a pass
+// already walking it, or no memory) it walks the rings: both give the same calls. The order
+// follows objects that enter and leave the rings.
+TEST_F(DrawingPasses, TheKeptDrawOrderAndTheRingsGiveTheSameCallsAndTheOrderFollowsTheRings) {
+  ObjectRecord* a = At(kPointClass, 120, 120);
+  ObjectRecord* b = At(kPointClass, 140, 140);
+  ObjectRecord* c = At(kPointClass, 160, 160);
+  At(kPointClass, 400, 400);
+  ObjectRecord* text = At(kTextObjectClass, 130, 110);
+  ObjectRecord* picture = At(kPictureClass, 150, 150);
+  ObjectRecord* labelled = At(kPointClass, 300, 150);
+  ShowTestLabel(labelled, ShortRect{195, 150, 299, 160});
+  At(kPointClass, 170, 170)->hidden = kHiddenByUser;
+  c->drawFlags |= kObjectHighlightBit;
+  for (ObjectRecord* object : {a, b, text, picture}) SelectObject(object);
+  struct Calls {
+    std::vector<DrawCallKind> kinds;
+    Objects drawn, highlighted;
+    Objects labels;
+  };
+  auto pass = [&] {
+    DrawingLog().clear();
+    LabelsDrawn.clear();
+    DrawSketchArea(port.get(), &kArea);
+    return Calls{RecordingDrawingPort::Kinds(), RecordingDrawingPort::ObjectsOf(DrawCallKind::kDraw),
+                 RecordingDrawingPort::ObjectsOf(DrawCallKind::kHighlight), LabelsDrawn};
+  };
+  (void)pass();  // the first pass finds the content extent, which the second keeps
+  const Calls kept = pass();
+  DrawOrder* taken = TakeDrawOrder(CurrentSketch);
+  ASSERT_NE(taken, nullptr);
+  const Calls byRings = pass();
+  GiveBackDrawOrder(taken);
+  EXPECT_EQ(kept.kinds, byRings.kinds);
+  EXPECT_EQ(kept.drawn, byRings.drawn);
+  EXPECT_EQ(kept.highlighted, byRings.highlighted);
+  EXPECT_EQ(kept.labels, byRings.labels);
+  EXPECT_EQ(kept.drawn, (Objects{text, labelled, b, a, c}));
+  EXPECT_EQ(kept.highlighted, (Objects{picture, text, b, a}));
+
+  // A new object and one gone: the next pass draws from the order made again.
+  ObjectRecord* added = At(kPointClass, 180, 120);
+  RemoveFromDrawLayer(b);
+  const Calls after = pass();
+  EXPECT_NE(std::find(after.drawn.begin(), after.drawn.end(), added), after.drawn.end());
+  EXPECT_EQ(std::find(after.drawn.begin(), after.drawn.end(), b), after.drawn.end());
+  InsertInDrawLayer(b);
+  const Calls back = pass();
+  EXPECT_NE(std::find(back.drawn.begin(), back.drawn.end(), b), back.drawn.end());
+  const SketchInvariantReport report = CheckSketchInvariants();
+  EXPECT_TRUE(report.holds) << report.firstBroken;
 }
 
 struct LayerModeCase {
