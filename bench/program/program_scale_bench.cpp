@@ -39,6 +39,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
@@ -125,10 +126,13 @@ void WaitingPass(int milliseconds = 1) {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Waits the milliseconds, and on until the menus' states are refreshed (at most 10 s): what the
+// last command left to do at idle is not the next command's time, as a person choosing it from a
+// menu comes after it.
 void Settle(int milliseconds) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < milliseconds) WaitingPass();
+  while (clock.elapsed() < milliseconds || (DirtyCommandGroups() != 0 && clock.elapsed() < 10000)) WaitingPass();
 }
 
 // Milliseconds from the command until the active view has painted; a command that paints
@@ -219,11 +223,9 @@ std::vector<Step> Steps(const std::string& path) {
   return {
       {"select all", 1000000, Deselect, menu(kSelectAllRow), Deselect},
       {"copy", 1000000, [] { Choose(kSelectAllRow); }, menu(kCopyRow), Deselect},
-      // Paste, clear and undo wait at 10^6 until freeing memory no longer walks the whole free
-      // list for each block freed (hours there now).
-      {"paste", 100000, [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); }, menu(kPasteRow), undo},
-      {"undo (of a clear)", 100000, [] { Choose(kSelectAllRow); Choose(kClearRow); }, menu(kUndoRow), Deselect},
-      {"clear all", 100000, [] { Choose(kSelectAllRow); }, menu(kClearRow), undo},
+      {"paste", 1000000, [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); }, menu(kPasteRow), undo},
+      {"undo (of a clear)", 1000000, [] { Choose(kSelectAllRow); Choose(kClearRow); }, menu(kUndoRow), Deselect},
+      {"clear all", 1000000, [] { Choose(kSelectAllRow); }, menu(kClearRow), undo},
       {"clear a third", 100000, SelectSegments, menu(kClearRow), undo},
       {"cut all", 100000, [] { Choose(kSelectAllRow); }, menu(kCutRow), undo},
       {"hide all", 100000, [] { Choose(kSelectAllRow); }, menu(kHideRow), undo},
