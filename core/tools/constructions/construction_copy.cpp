@@ -119,15 +119,18 @@ void SelectDependants(std::vector<ObjectRecord*>* selected, bool all) {
   }
 }
 
-// The selection after ExtendSelectionForCopy, oldest first.
-std::vector<ObjectRecord*> ExtendedSelection(bool cut) {
+}  // namespace
+
+std::vector<ObjectRecord*> ExtendSelectionForCopy(bool cut) {
+  if (CurrentSketch == nullptr) return {};
   std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
   SelectDependants(&selected, cut);
   return selected;
 }
 
-CopyClassification Classify(const std::vector<ObjectRecord*>& selected) {
+CopyClassification ClassifySelectionForCopy(const std::vector<ObjectRecord*>& selected) {
   CopyClassification table;
+  if (CurrentSketch == nullptr) return table;
   CopyMarks marks(CurrentSketch);
   marks.Run(selected);
   std::vector<ToolStreamEntry> results;
@@ -144,18 +147,6 @@ CopyClassification Classify(const std::vector<ObjectRecord*>& selected) {
   return table;
 }
 
-}  // namespace
-
-void ExtendSelectionForCopy(bool cut) {
-  if (CurrentSketch == nullptr) return;
-  (void)ExtendedSelection(cut);
-}
-
-CopyClassification ClassifySelectionForCopy() {
-  if (CurrentSketch == nullptr) return CopyClassification{};
-  return Classify(SelectionOldestFirst(CurrentSketch));
-}
-
 void FreeCopiedConstruction(CopiedConstruction* copy) {
   if (copy->bytes != nullptr) FreeCoreMemory(copy->bytes);
   *copy = CopiedConstruction{};
@@ -165,7 +156,7 @@ void FreeCopiedConstruction(CopiedConstruction* copy) {
   *copy = CopiedConstruction{};
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr || sketch->selectionHead == nullptr) return kResultSuccess;
-  const CopyClassification table = Classify(ExtendedSelection(cut));
+  const CopyClassification table = ClassifySelectionForCopy(ExtendSelectionForCopy(cut));
   if (table.givenCount == 0) return kResultSuccess;
   GetSelectionExtent(&copy->extent, false, true);
   StreamHandle stream = 0;

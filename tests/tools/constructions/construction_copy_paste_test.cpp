@@ -128,7 +128,7 @@ TEST_F(ConstructionCopyPaste, EveryClassPastesIntoTheSamePageAndAnotherOneSelect
   SelectAll(source);
   // The copy lists its givens (here the free points) first, then the rest in object order.
   std::vector<ObjectRecord*> sources;
-  for (const ToolStreamEntry& entry : ClassifySelectionForCopy().entries) sources.push_back(entry.object);
+  for (const ToolStreamEntry& entry : ClassifySelectionForCopy(SelectionOldestFirst(source)).entries) sources.push_back(entry.object);
   ASSERT_EQ(sources.size(), PageObjects(source).size());
   const auto parentCounts = ParentCounts(source, sources);
   const Copied copy = CopySelection();
