@@ -74,11 +74,17 @@ void DeselectStamped(std::uint32_t stamp) {
   SelectionChanged(sketch);
 }
 
-void DeselectAll() {
+namespace {
+
+// Empties the selection in one walk; with chain, its objects stay chained through their chain
+// links, newest first, and the chain's head is answered.
+ObjectRecord* EmptySelection(bool chain) {
   SketchRecord* sketch = CurrentSketch;
-  if (sketch == nullptr || sketch->selectionHead == nullptr) return;
-  for (ObjectRecord* each = sketch->selectionHead; each != nullptr;) {
+  if (sketch == nullptr || sketch->selectionHead == nullptr) return nullptr;
+  ObjectRecord* head = sketch->selectionHead;
+  for (ObjectRecord* each = head; each != nullptr;) {
     ObjectRecord* next = each->selectionLink;
+    if (chain) each->chainLink = next;
     each->selectionLink = kNotLinked;
     UnionObjectBounds(&sketch->updateRect, each);
     each = next;
@@ -86,7 +92,14 @@ void DeselectAll() {
   sketch->selectionHead = nullptr;
   for (ObjectRecord*& entry : sketch->layerLastSelected) entry = nullptr;
   SelectionChanged(sketch);
+  return chain ? head : nullptr;
 }
+
+}  // namespace
+
+void DeselectAll() { (void)EmptySelection(false); }
+
+ObjectRecord* ChainAndDeselectAll() { return EmptySelection(true); }
 
 std::uint32_t SelectionCount() {
   std::uint32_t count = 0;
