@@ -310,15 +310,25 @@ std::int64_t ResidentBytes() {
   return static_cast<std::int64_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
-std::int64_t HeapBytes() { return static_cast<std::int64_t>(mallinfo2().uordblks); }
+// What the allocator has handed out, the blocks it maps on their own included: the object
+// records' regions count whole as they are reserved (each as large as all before it), so that
+// the resident bytes are what the objects really take.
+std::int64_t HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
 
 // Bytes an object of the grid at 10^5: opened (no undo), and pasted (held by the sketch and by
-// the paste's undo step).
+// the paste's undo step). Object records are cut from regions the program keeps, and the records
+// of freed objects are used again: writing the document freed as many records as one opening of
+// it takes, so that it is opened once first and measured as it is opened a second time.
 void BM_ScaleBytesPerObject(benchmark::State& state) {
-  const std::string path = DocumentOf(Kind::kGrid, 100000);
+  const std::string first = DocumentOf(Kind::kGrid, 100000);
+  const std::string path = first + ".second.fgt";
+  std::filesystem::copy_file(first, path, std::filesystem::copy_options::overwrite_existing);
   for (auto _ : state) {
     CFGTApp app;
-    Start(app, {}, 7500);
+    Start(app, {first}, 7500);
     UntilPainted(app);
     Settle(100);
     malloc_trim(0);
@@ -536,11 +546,13 @@ void RegisterCommands(Kind kind, int objects) {
 void RegisterScaleBenchmarks() {
   // No person answers an alert here.
   (void)SetAlertPresenter(AnswerAlert);
+  // Bytes first: the object records' regions stay for the program's lifetime, so that a document
+  // opened after others were freed takes memory that is resident already.
+  benchmark::RegisterBenchmark("BM_ScaleBytesPerObject", BM_ScaleBytesPerObject)->Iterations(1)->Unit(benchmark::kMillisecond);
   // 10^6 last: which commands run there follows from their times at 10^5.
   for (const Kind kind : {Kind::kGrid, Kind::kAnnotated}) {
     for (const int objects : {1000, 10000, 100000}) RegisterCommands(kind, objects);
   }
-  benchmark::RegisterBenchmark("BM_ScaleBytesPerObject", BM_ScaleBytesPerObject)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleOpenFromFileAgainstMemory", BM_ScaleOpenFromFileAgainstMemory)
       ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleDrag", BM_ScaleDrag)
