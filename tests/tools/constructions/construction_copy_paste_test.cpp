@@ -393,6 +393,28 @@ TEST_F(ConstructionCopyPaste, UndoAfterPasteRestoresTheDocumentExactlyAndRedoPas
   EXPECT_EQ(PageObjects(sample.page).size(), pasted);
 }
 
+// A new step after an undone paste frees the pasted objects that the paste's step kept: the
+// document stays whole, and the new step undoes as before.
+TEST_F(ConstructionCopyPaste, AStepAfterAnUndonePasteFreesThePastedObjectsAndTheDocumentStaysWhole) {
+  sample.BuildEveryClass();
+  SelectAll(sample.page);
+  const Copied copy = CopySelection();
+  DeselectAll();
+  ASSERT_EQ(Paste(copy), kResultSuccess);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_NE(sample.page->redoHead, nullptr);
+  DeselectAll();
+  const Bytes before = DocumentNow();
+  SelectObject(sample.page->firstObject);
+  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  EXPECT_EQ(sample.page->redoHead, nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
+  DeselectAll();  // the undone delete selects what it brought back
+  EXPECT_EQ(DocumentNow(), before);
+}
+
 TEST_F(ConstructionCopyPaste, CutTakesTheSelectionAwayAsOneStep) {
   ObjectRecord* a = sample.Point(10, 20);
   ObjectRecord* b = sample.Point(210, 40);
