@@ -39,6 +39,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
@@ -122,10 +123,13 @@ void WaitingPass(int milliseconds = 1) {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Waits the milliseconds, and on until the menus' states are refreshed (at most 10 s): what the
+// last command left to do at idle is not the next command's time, as a person choosing it from a
+// menu comes after it.
 void Settle(int milliseconds) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < milliseconds) WaitingPass();
+  while (clock.elapsed() < milliseconds || (DirtyCommandGroups() != 0 && clock.elapsed() < 10000)) WaitingPass();
 }
 
 // Milliseconds from the command until the active view has painted; a command that paints
@@ -216,11 +220,9 @@ std::vector<Step> Steps(const std::string& path) {
   return {
       {"select all", 1000000, Deselect, menu(kSelectAllRow), Deselect},
       {"copy", 1000000, [] { Choose(kSelectAllRow); }, menu(kCopyRow), Deselect},
-      // Paste, clear and undo wait at 10^6 until freeing memory no longer walks the whole free
-      // list for each block freed (hours there now).
-      {"paste", 100000, [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); }, menu(kPasteRow), undo},
-      {"undo (of a clear)", 100000, [] { Choose(kSelectAllRow); Choose(kClearRow); }, menu(kUndoRow), Deselect},
-      {"clear all", 100000, [] { Choose(kSelectAllRow); }, menu(kClearRow), undo},
+      {"paste", 1000000, [] { Choose(kSelectAllRow); Choose(kCopyRow); Deselect(); }, menu(kPasteRow), undo},
+      {"undo (of a clear)", 1000000, [] { Choose(kSelectAllRow); Choose(kClearRow); }, menu(kUndoRow), Deselect},
+      {"clear all", 1000000, [] { Choose(kSelectAllRow); }, menu(kClearRow), undo},
       {"clear a third", 100000, SelectSegments, menu(kClearRow), undo},
       {"cut all", 100000, [] { Choose(kSelectAllRow); }, menu(kCutRow), undo},
       {"hide all", 100000, [] { Choose(kSelectAllRow); }, menu(kHideRow), undo},
@@ -305,15 +307,25 @@ std::int64_t ResidentBytes() {
   return static_cast<std::int64_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
-std::int64_t HeapBytes() { return static_cast<std::int64_t>(mallinfo2().uordblks); }
+// What the allocator has handed out, the blocks it maps on their own included: the object
+// records' regions count whole as they are reserved (each as large as all before it), so that
+// the resident bytes are what the objects really take.
+std::int64_t HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
 
 // Bytes an object of the grid at 10^5: opened (no undo), and pasted (held by the sketch and by
-// the paste's undo step).
+// the paste's undo step). Object records are cut from regions the program keeps, and the records
+// of freed objects are used again: writing the document freed as many records as one opening of
+// it takes, so that it is opened once first and measured as it is opened a second time.
 void BM_ScaleBytesPerObject(benchmark::State& state) {
-  const std::string path = DocumentOf(Kind::kGrid, 100000);
+  const std::string first = DocumentOf(Kind::kGrid, 100000);
+  const std::string path = first + ".second.fgt";
+  std::filesystem::copy_file(first, path, std::filesystem::copy_options::overwrite_existing);
   for (auto _ : state) {
     CFGTApp app;
-    Start(app, {}, 7500);
+    Start(app, {first}, 7500);
     UntilPainted(app);
     Settle(100);
     malloc_trim(0);
@@ -531,11 +543,13 @@ void RegisterCommands(Kind kind, int objects) {
 void RegisterScaleBenchmarks() {
   // No person answers an alert here.
   (void)SetAlertPresenter(AnswerAlert);
+  // Bytes first: the object records' regions stay for the program's lifetime, so that a document
+  // opened after others were freed takes memory that is resident already.
+  benchmark::RegisterBenchmark("BM_ScaleBytesPerObject", BM_ScaleBytesPerObject)->Iterations(1)->Unit(benchmark::kMillisecond);
   // 10^6 last: which commands run there follows from their times at 10^5.
   for (const Kind kind : {Kind::kGrid, Kind::kAnnotated}) {
     for (const int objects : {1000, 10000, 100000}) RegisterCommands(kind, objects);
   }
-  benchmark::RegisterBenchmark("BM_ScaleBytesPerObject", BM_ScaleBytesPerObject)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleOpenFromFileAgainstMemory", BM_ScaleOpenFromFileAgainstMemory)
       ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleDrag", BM_ScaleDrag)

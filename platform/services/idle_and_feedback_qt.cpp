@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QProgressDialog>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -83,6 +84,7 @@ struct ProgressRecord {
   std::uint32_t startTick;
   std::int32_t message;
   std::int32_t range;
+  std::int32_t done;  // the steps told so far: each call tells how many more are done
   bool cancelAllowed;
   bool waitCursorShown;
   bool keepGoing;
@@ -118,7 +120,7 @@ std::int32_t PollAbortEvent(std::int32_t flags) {
 bool BeginProgressFeedback(std::int32_t message, std::int32_t range, bool cancelButton, ProgressRecord** record) {
   *record = static_cast<ProgressRecord*>(AllocCoreMemory(sizeof(ProgressRecord), kMemoryZeroFill));
   if (*record == nullptr) return false;
-  **record = ProgressRecord{CurrentTickCount(), message, range, cancelButton, false, true, nullptr};
+  **record = ProgressRecord{CurrentTickCount(), message, range, 0, cancelButton, false, true, nullptr};
   return true;
 }
 
@@ -144,8 +146,9 @@ bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
     GetIndexedString(kProgressTextGroup, record->message, text, sizeof text);
     ShowStatusBarText(text);
   }
+  if (step > 0) record->done = step < record->range - record->done ? record->done + step : std::max(record->range, 0);
   if (record->dialog != nullptr) {
-    if (record->range > 0) record->dialog->setValue(step);
+    if (record->range > 0) record->dialog->setValue(record->done);
     QCoreApplication::processEvents();
     if (record->cancelAllowed && record->dialog->wasCanceled()) record->keepGoing = false;
   }

@@ -61,16 +61,16 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   }
 }
 
-void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
+namespace {
+
+void UnlinkForDeleting(ObjectRecord* object) {
   ClearLabelRecord(&object->label);
   // A deleted object must not stay behind in the selection list.
   if (IsSelected(object) && CurrentSketch != nullptr) DeselectObject(object);
   UnlinkFromParents(object);
-  if (inSketch) {
-    RemoveObjectFromSketch(object);
-  } else {
-    StopObjectActivity(object);
-  }
+}
+
+void FreeUnlinkedObject(ObjectRecord* object, bool freeLists) {
   UpdateMarksForObject(object, kMarkEventDeleted);
   const ClassRow row = ActiveRules->objectClass(object->objectClass);
   if (row.destroy != nullptr) row.destroy(object);
@@ -80,4 +80,21 @@ void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
     PointerListFree(&object->data);
   }
   FreeObjectRecord(object);
+}
+
+}  // namespace
+
+void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
+  UnlinkForDeleting(object);
+  if (inSketch) {
+    RemoveObjectFromSketch(object);
+  } else {
+    StopObjectActivity(object);
+  }
+  FreeUnlinkedObject(object, freeLists);
+}
+
+void FreeObjectKeptForUndo(ObjectRecord* object) {
+  UnlinkForDeleting(object);
+  FreeUnlinkedObject(object, true);
 }

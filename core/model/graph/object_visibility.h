@@ -14,6 +14,9 @@ using HiddenStateWatcher = void (*)(ObjectRecord* object);
 void SetHiddenStateWatcher(HiddenStateWatcher watcher);
 bool HasHiddenStateWatcher();
 void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists);
+// Frees an object that an undo step kept out of the sketch, with its lists. Whatever held it was
+// stopped as it left the sketch, so that freeing a large undone step asks no one again.
+void FreeObjectKeptForUndo(ObjectRecord* object);
 
 // Runs before an object leaves its sketch, so that whatever holds it stops; the interaction
 // layer installs it at start-up.

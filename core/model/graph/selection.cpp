@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/foundation/assertion.h"
+#include "core/foundation/growing_array.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/sketches.h"
@@ -19,24 +20,6 @@ void SelectionChanged(SketchRecord* sketch) {
   if (sketch == FrontSketch) {
     for (int group : {1, 7, 8, 14}) MarkCommandGroupDirty(group);
   }
-}
-
-PointerList FillList(std::uint32_t count, std::uint32_t extra, ObjectRecord* first, bool selectionOrder, bool* ok) {
-  *ok = true;
-  if (count + extra == 0) return 0;
-  PointerList list = 0;
-  if (!PointerListNew(count + extra, count, &list)) {
-    *ok = false;
-    return 0;
-  }
-  void** entries = PointerListData(list);
-  std::uint32_t index = 0;
-  for (ObjectRecord* each = first; each != nullptr && index < count; ++index) {
-    // Both the selection (newest first) and a chain are listed last first.
-    entries[count - 1 - index] = each;
-    each = selectionOrder ? each->selectionLink : each->chainLink;
-  }
-  return list;
 }
 
 }  // namespace
@@ -91,11 +74,17 @@ void DeselectStamped(std::uint32_t stamp) {
   SelectionChanged(sketch);
 }
 
-void DeselectAll() {
+namespace {
+
+// Empties the selection in one walk; with chain, its objects stay chained through their chain
+// links, newest first, and the chain's head is answered.
+ObjectRecord* EmptySelection(bool chain) {
   SketchRecord* sketch = CurrentSketch;
-  if (sketch == nullptr || sketch->selectionHead == nullptr) return;
-  for (ObjectRecord* each = sketch->selectionHead; each != nullptr;) {
+  if (sketch == nullptr || sketch->selectionHead == nullptr) return nullptr;
+  ObjectRecord* head = sketch->selectionHead;
+  for (ObjectRecord* each = head; each != nullptr;) {
     ObjectRecord* next = each->selectionLink;
+    if (chain) each->chainLink = next;
     each->selectionLink = kNotLinked;
     UnionObjectBounds(&sketch->updateRect, each);
     each = next;
@@ -103,7 +92,14 @@ void DeselectAll() {
   sketch->selectionHead = nullptr;
   for (ObjectRecord*& entry : sketch->layerLastSelected) entry = nullptr;
   SelectionChanged(sketch);
+  return chain ? head : nullptr;
 }
+
+}  // namespace
+
+void DeselectAll() { (void)EmptySelection(false); }
+
+ObjectRecord* ChainAndDeselectAll() { return EmptySelection(true); }
 
 std::uint32_t SelectionCount() {
   std::uint32_t count = 0;
@@ -113,10 +109,20 @@ std::uint32_t SelectionCount() {
 }
 
 bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32_t extra) {
-  *count = SelectionCount();
-  bool ok = true;
-  *list = FillList(*count, extra, CurrentSketch->selectionHead, true, &ok);
-  return ok;
+  // One walk of the selection, into an array it is counted from: on a large selection each walk
+  // costs a cache miss an object.
+  *count = 0;
+  *list = 0;
+  GrowingArray<ObjectRecord*> newestFirst;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
+    if (!newestFirst.Append(each)) return false;
+  }
+  *count = newestFirst.Count();
+  if (*count + extra == 0) return true;
+  if (!PointerListNew(*count + extra, *count, list)) return false;
+  void** entries = PointerListData(*list);
+  for (std::uint32_t i = 0; i < *count; ++i) entries[*count - 1 - i] = newestFirst[i];
+  return true;
 }
 
 std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch) {

@@ -18,6 +18,8 @@ void DeselectObject(ObjectRecord* object);
 // DeselectObject searches the selection for each.
 void DeselectStamped(std::uint32_t stamp);
 void DeselectAll();
+// ChainSelection and DeselectAll in one walk of the selection: answers the chain's head.
+ObjectRecord* ChainAndDeselectAll();
 std::uint32_t SelectionCount();
 // Copies the selection, oldest first, into a new list with extra free slots for the caller to
 // fill; with nothing to hold (count + extra == 0) no list is made. False when out of memory.

@@ -148,7 +148,7 @@ void DeleteRecordedObjects(std::uint32_t length, std::uint8_t* data) {
     ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
     if (IsInSketch(object)) continue;
     PointerListFree(&object->parents);
-    DeleteSketchObject(object, false, true);
+    FreeObjectKeptForUndo(object);
   }
 }
 

@@ -171,22 +171,33 @@ void CommitUndoRecord(UndoRecord* record) {
   return result;
 }
 
-std::int16_t ChainUndoVariant(ObjectRecord* chain) {
-  std::uint32_t count = 0;
+namespace {
+
+// The variant of a step's name from its objects' common category, and their count, in one walk:
+// a chain of 10^5 objects costs a cache miss an object on each walk.
+std::int16_t CountChainForVariant(ObjectRecord* chain, bool wanted, std::uint32_t* count) {
+  *count = 0;
   std::int32_t category = 0;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
-    category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
-    ++count;
+    if (wanted) category = *count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
+    ++*count;
   }
-  if (count == 0) return 0;
-  return static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0));
+  if (*count == 0 || !wanted) return 0;
+  return static_cast<std::int16_t>(2 * (category - 1) + (*count > 1 ? 1 : 0));
+}
+
+}  // namespace
+
+std::int16_t ChainUndoVariant(ObjectRecord* chain) {
+  std::uint32_t count = 0;
+  return CountChainForVariant(chain, true, &count);
 }
 
 [[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
-  std::uint32_t count = 0;
-  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) ++count;
   UndoNameSpec derived = *name;
-  if (derived.variant == kUndoVariantDerived) derived.variant = ChainUndoVariant(chain);
+  std::uint32_t count = 0;
+  const std::int16_t variant = CountChainForVariant(chain, derived.variant == kUndoVariantDerived, &count);
+  if (derived.variant == kUndoVariantDerived) derived.variant = variant;
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&derived, 1, UndoObjectListSize(type, count), &cursor);
   if (record == nullptr) return kResultOutOfMemory;

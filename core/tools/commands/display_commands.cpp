@@ -31,8 +31,7 @@ void Modified() {
 
 ResultCode HideCommand(std::uint32_t) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
-  ObjectRecord* chain = ChainSelection();
-  DeselectAll();
+  ObjectRecord* chain = ChainAndDeselectAll();
   for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
     SetObjectHidden(object, kHiddenByUser, false);
   }

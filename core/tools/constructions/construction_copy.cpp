@@ -1,9 +1,6 @@
 #include "core/tools/constructions/construction_copy.h"
 
-#include <algorithm>
-#include <deque>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "core/files/streams.h"
 #include "core/foundation/memory.h"
@@ -22,45 +19,47 @@ namespace {
 constexpr std::uint32_t kFirstBlockSize = 4096;
 
 enum class CopyMark : std::uint8_t { kNone, kSeen, kGiven, kResult };
+constexpr std::uint32_t kMarkKinds = 3;  // kSeen, kGiven, kResult
 
 ObjectRecord* ListObject(PointerList list, std::uint32_t i) { return static_cast<ObjectRecord*>(PointerListAt(list, i)); }
-
-// The selection, oldest first.
-std::vector<ObjectRecord*> SelectedOldestFirst() {
-  std::vector<ObjectRecord*> selected;
-  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && each != kNotLinked;
-       each = each->selectionLink) {
-    selected.push_back(each);
-  }
-  std::reverse(selected.begin(), selected.end());
-  return selected;
-}
 
 // Givens and results spread from the selection: a dependant of a copied object is only looked at
 // (seen), a selected object built on another copied one is a result, and a constructed object
 // pulls in what it is built from. Points, pictures and free objects with nothing copied above
 // them stay givens.
+//
+// The marks live in the objects' visit stamps, in a block of generations of the sketch's own:
+// base + mark - 1 for a mark, kMarkKinds more while the object waits in the queue; any other
+// stamp is no mark. So a copy of every object of a large sketch needs no table beside it.
 class CopyMarks {
  public:
-  CopyMark Of(ObjectRecord* object) const {
-    const auto found = marks_.find(object);
-    return found == marks_.end() ? CopyMark::kNone : found->second;
+  explicit CopyMarks(SketchRecord* sketch) : base_(sketch->visitGeneration + 1) {
+    sketch->visitGeneration += 2 * kMarkKinds;
+  }
+
+  CopyMark Of(const ObjectRecord* object) const {
+    const std::uint32_t offset = object->visitStamp - base_;
+    return offset < 2 * kMarkKinds ? static_cast<CopyMark>(offset % kMarkKinds + 1) : CopyMark::kNone;
   }
 
   void Run(const std::vector<ObjectRecord*>& selected) {
     for (ObjectRecord* object : selected) Set(object, CopyMark::kGiven);
-    while (!queue_.empty()) {
-      ObjectRecord* object = queue_.front();
-      queue_.pop_front();
-      queued_.erase(object);
+    for (std::size_t next = 0; next < queue_.size(); ++next) {
+      ObjectRecord* object = queue_[next];
+      object->visitStamp -= kMarkKinds;  // out of the queue: a new mark queues it again
       Visit(object);
     }
   }
 
  private:
+  bool Queued(const ObjectRecord* object) const {
+    const std::uint32_t offset = object->visitStamp - base_;
+    return offset >= kMarkKinds && offset < 2 * kMarkKinds;
+  }
+
   void Set(ObjectRecord* object, CopyMark mark) {
-    marks_[object] = mark;
-    if (queued_.insert(object).second) queue_.push_back(object);
+    if (!Queued(object)) queue_.push_back(object);
+    object->visitStamp = base_ + static_cast<std::uint32_t>(mark) - 1 + kMarkKinds;
   }
 
   bool AnyParentMarked(ObjectRecord* object) const {
@@ -92,25 +91,29 @@ class CopyMarks {
     }
   }
 
-  std::unordered_map<ObjectRecord*, CopyMark> marks_;
-  std::deque<ObjectRecord*> queue_;
-  std::unordered_set<ObjectRecord*> queued_;
+  std::uint32_t base_;
+  // First in, first out: the objects from next on in Run wait.
+  std::vector<ObjectRecord*> queue_;
 };
 
 // Each dependant is looked at once, however many paths lead to it, without recursion: chains
-// of constructions run thousands of objects deep.
-void SelectDependants(const std::vector<ObjectRecord*>& selected, bool all) {
-  std::unordered_set<ObjectRecord*> seen(selected.begin(), selected.end());
-  std::vector<ObjectRecord*> pending(selected.begin(), selected.end());
+// of constructions run thousands of objects deep. What it selects is added to the selection
+// (oldest first) in the order it was selected.
+void SelectDependants(std::vector<ObjectRecord*>* selected, bool all) {
+  const std::uint32_t seen = ++CurrentSketch->visitGeneration;
+  for (ObjectRecord* object : *selected) object->visitStamp = seen;
+  std::vector<ObjectRecord*> pending(selected->begin(), selected->end());
   while (!pending.empty()) {
     ObjectRecord* object = pending.back();
     pending.pop_back();
     for (std::uint32_t i = 0; i < PointerListLength(object->children); ++i) {
       ObjectRecord* child = ListObject(object->children, i);
-      if (!seen.insert(child).second) continue;
+      if (child->visitStamp == seen) continue;
+      child->visitStamp = seen;
       pending.push_back(child);
       if (!IsSelected(child) && (all || child->defined == 0)) {
         (void)SelectObject(child);  // the answer is the selection's new count, not needed here
+        selected->push_back(child);
       }
     }
   }
@@ -118,29 +121,29 @@ void SelectDependants(const std::vector<ObjectRecord*>& selected, bool all) {
 
 }  // namespace
 
-void ExtendSelectionForCopy(bool cut) {
-  if (CurrentSketch == nullptr) return;
-  SelectDependants(SelectedOldestFirst(), cut);
+std::vector<ObjectRecord*> ExtendSelectionForCopy(bool cut) {
+  if (CurrentSketch == nullptr) return {};
+  std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
+  SelectDependants(&selected, cut);
+  return selected;
 }
 
-CopyClassification ClassifySelectionForCopy() {
+CopyClassification ClassifySelectionForCopy(const std::vector<ObjectRecord*>& selected) {
   CopyClassification table;
   if (CurrentSketch == nullptr) return table;
-  const std::vector<ObjectRecord*> selected = SelectedOldestFirst();
-  CopyMarks marks;
+  CopyMarks marks(CurrentSketch);
   marks.Run(selected);
+  std::vector<ToolStreamEntry> results;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
-    if (marks.Of(object) == CopyMark::kGiven && !IsSelected(object)) table.entries.push_back({object, object->hidden});
+    const CopyMark mark = marks.Of(object);
+    if (mark == CopyMark::kGiven && !IsSelected(object)) table.entries.push_back({object, object->hidden});
+    if (mark == CopyMark::kResult) results.push_back({object, IsSelected(object) ? object->hidden : kHiddenByUser});
   }
   for (ObjectRecord* object : selected) {
     if (marks.Of(object) == CopyMark::kGiven) table.entries.push_back({object, object->hidden});
   }
   table.givenCount = static_cast<std::uint32_t>(table.entries.size());
-  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
-    if (marks.Of(object) != CopyMark::kResult) continue;
-    const std::int16_t hidden = IsSelected(object) ? object->hidden : kHiddenByUser;
-    table.entries.push_back({object, hidden});
-  }
+  table.entries.insert(table.entries.end(), results.begin(), results.end());
   return table;
 }
 
@@ -153,8 +156,7 @@ void FreeCopiedConstruction(CopiedConstruction* copy) {
   *copy = CopiedConstruction{};
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr || sketch->selectionHead == nullptr) return kResultSuccess;
-  ExtendSelectionForCopy(cut);
-  const CopyClassification table = ClassifySelectionForCopy();
+  const CopyClassification table = ClassifySelectionForCopy(ExtendSelectionForCopy(cut));
   if (table.givenCount == 0) return kResultSuccess;
   GetSelectionExtent(&copy->extent, false, true);
   StreamHandle stream = 0;

@@ -19,9 +19,10 @@ struct CopyClassification {
 };
 
 // Adds to the selection the unselected dependants of selected objects: on a cut all of them, on a
-// copy only those that do not exist at present.
-void ExtendSelectionForCopy(bool cut);
-CopyClassification ClassifySelectionForCopy();
+// copy only those that do not exist at present. Answers the selection then, oldest first.
+std::vector<ObjectRecord*> ExtendSelectionForCopy(bool cut);
+// The copy of the selection given oldest first (as SelectionOldestFirst gives it).
+CopyClassification ClassifySelectionForCopy(const std::vector<ObjectRecord*>& selected);
 
 // A copied construction: its tool stream in core memory and the area of the copied objects.
 struct CopiedConstruction {

@@ -128,7 +128,7 @@ TEST_F(ConstructionCopyPaste, EveryClassPastesIntoTheSamePageAndAnotherOneSelect
   SelectAll(source);
   // The copy lists its givens (here the free points) first, then the rest in object order.
   std::vector<ObjectRecord*> sources;
-  for (const ToolStreamEntry& entry : ClassifySelectionForCopy().entries) sources.push_back(entry.object);
+  for (const ToolStreamEntry& entry : ClassifySelectionForCopy(SelectionOldestFirst(source)).entries) sources.push_back(entry.object);
   ASSERT_EQ(sources.size(), PageObjects(source).size());
   const auto parentCounts = ParentCounts(source, sources);
   const Copied copy = CopySelection();
@@ -301,6 +301,52 @@ TEST_F(ConstructionCopyPaste, WhatTheSelectionDependsOnComesAlongAsGivens) {
   EXPECT_DOUBLE_EQ(PointPosition(into->firstObject).v, PointPosition(on).v);
 }
 
+// FNV-1a over the bytes: the copies below are pinned to the bytes the copy has always written.
+std::uint64_t Digest(const Bytes& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::uint8_t byte : bytes) hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}
+
+// Copies and cuts of every class, selected in object order, in reverse and in part (so that givens
+// are taken along and undefined dependants selected), write the same clipboard bytes as before
+// their marks moved into the objects' visit stamps.
+TEST_F(ConstructionCopyPaste, CopiesOfEveryClassWriteTheBytesTheyAlwaysWrote) {
+  sample.BuildEveryClass();
+  SketchRecord* source = sample.page;
+  source->visibleArea = ShortRect{0, 0, 640, 480};
+  const auto objects = PageObjects(source);
+  struct Case {
+    const char* what;
+    bool cut;
+    std::vector<ObjectRecord*> selected;
+    std::size_t size;
+    std::uint64_t digest;
+    std::size_t selectedAfter;
+  };
+  std::vector<ObjectRecord*> everyThird;
+  for (std::size_t i = objects.size(); i-- > 0;) {
+    if (i % 3 == 1) everyThird.push_back(objects[i]);
+  }
+  const std::vector<ObjectRecord*> reversed(objects.rbegin(), objects.rend());
+  const std::vector<Case> cases = {
+      {"everything in object order", false, objects, 1622, 0xd3acb15614d02d34ull, 24},
+      {"everything newest first", false, reversed, 1622, 0x2359e64e6257f9f0ull, 24},
+      {"every third newest first", false, everyThird, 1066, 0xcac3f308d40c1459ull, 8},
+      {"a cut of every third", true, everyThird, 1570, 0xa0fc75a73c068a92ull, 19},
+      {"a cut of the last object", true, {objects.back()}, 176, 0x7b91f74f9c8b653bull, 1},
+  };
+  for (const Case& c : cases) {
+    SetCurrentSketch(source, nullptr);
+    DeselectAll();
+    for (ObjectRecord* each : c.selected) SelectObject(each);
+    const Copied copy = CopySelection(c.cut);
+    EXPECT_EQ(copy.bytes.size(), c.size) << c.what;
+    EXPECT_EQ(Digest(copy.bytes), c.digest) << c.what;
+    EXPECT_EQ(SelectionCount(), c.selectedAfter) << c.what;
+  }
+}
+
 TEST_F(ConstructionCopyPaste, RepeatedPastesStepAndScrollingRestartsTheCentring) {
   ObjectRecord* a = sample.Point(100, 100);
   SketchRecord* source = sample.page;
@@ -345,6 +391,28 @@ TEST_F(ConstructionCopyPaste, UndoAfterPasteRestoresTheDocumentExactlyAndRedoPas
   for (std::size_t i = 0; i < undone.size(); ++i) ASSERT_EQ(undone[i], copied[i]) << "first difference at " << i;
   ASSERT_EQ(UndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(PageObjects(sample.page).size(), pasted);
+}
+
+// A new step after an undone paste frees the pasted objects that the paste's step kept: the
+// document stays whole, and the new step undoes as before.
+TEST_F(ConstructionCopyPaste, AStepAfterAnUndonePasteFreesThePastedObjectsAndTheDocumentStaysWhole) {
+  sample.BuildEveryClass();
+  SelectAll(sample.page);
+  const Copied copy = CopySelection();
+  DeselectAll();
+  ASSERT_EQ(Paste(copy), kResultSuccess);
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  ASSERT_NE(sample.page->redoHead, nullptr);
+  DeselectAll();
+  const Bytes before = DocumentNow();
+  SelectObject(sample.page->firstObject);
+  ASSERT_EQ(DeleteSelection(), kResultSuccess);
+  EXPECT_EQ(sample.page->redoHead, nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_TRUE(SketchInvariantsHold());
+  DeselectAll();  // the undone delete selects what it brought back
+  EXPECT_EQ(DocumentNow(), before);
 }
 
 TEST_F(ConstructionCopyPaste, CutTakesTheSelectionAwayAsOneStep) {
