@@ -100,75 +100,134 @@ struct AppletRow {
 };
 
 constexpr AppletRow kAppletNameTable[] = {
-    /*  0 */ {0, kPointClass, kNotMovable, 0, "FixedPoint", {kPosition}, kPointAttributes},
-    /*  1 */ {0, kPointClass, kNoCondition, 0, "Point", {kPosition}, kPointAttributes},
-    /*  2 */ {1, kAnyClass, kNoCondition, 0, "Midpoint", {kParents}, kOtherAttributes},
-    /*  3 */ {2, kAnyClass, kNoCondition, 0, "Segment", {kParentsReversed}, kOtherAttributes},
-    /*  4 */ {68, kAnyClass, kNoCondition, 0, "Ray", {kParentsReversed}, kOtherAttributes},
-    /*  5 */ {67, kAnyClass, kNoCondition, 0, "Line", {kParentsReversed}, kOtherAttributes},
-    /*  6 */ {3, kAnyClass, kNoCondition, 0, "Circle", {kParents}, kOtherAttributes},
-    /*  7 */ {4, kAnyClass, kNoCondition, 0, "Circle by radius", {kParents}, kOtherAttributes},
-    /*  8 */ {5, kAnyClass, kNoCondition, 0, "Perpendicular", {kParentsReversed}, kOtherAttributes},
-    /*  9 */ {6, kAnyClass, kNoCondition, 0, "Parallel", {kParentsReversed}, kOtherAttributes},
-    /* 10 */ {8, kAnyClass, kNoCondition, 0, "Polygon", {kParents}, kOtherAttributes},
-    /* 11 */ {9, kAnyClass, kNoCondition, 0, "Intersect", {kParents}, kOtherAttributes},
-    /* 12 */ {10, kAnyClass, kNoCondition, 0, "Circle interior", {kParents}, kOtherAttributes},
-    /* 13 */ {11, kAnyClass, kNoCondition, 0, "Intersect1", {kParents}, kOtherAttributes},
-    /* 14 */ {12, kAnyClass, kNoCondition, 0, "Intersect2", {kParents}, kOtherAttributes},
-    /* 15 */ {13, kAnyClass, kNoCondition, 0, "Intersect1", {kParents}, kOtherAttributes},
-    /* 16 */ {14, kAnyClass, kNoCondition, 0, "Intersect2", {kParents}, kOtherAttributes},
-    /* 17 */ {15, kAnyClass, kNoCondition, 0, "Point on object", {kParents, kPathParameter}, kOtherAttributes},
-    /* 18 */ {38, kAnyClass, kNoCondition, 0, "Reflection", {kParents}, kOtherAttributes},
-    /* 19 */ {20, kAnyClass, kNoCondition, 0, "VectorTranslation", {kParents}, kOtherAttributes},
-    /* 20 */ {33, kAnyClass, kNoCondition, 0, "Rotation/MeasuredAngle", {kParents}, kOtherAttributes},
-    /* 21 */ {21, kAnyClass, kNoCondition, 0, "Translation", {kParents, kStoredRealSkipTwo, kStoredRealSkipTwo},
-              kOtherAttributes},
-    /* 22 */ {27, kAnyClass, kNoCondition, 0, "Translation/MarkedAngle/FixedDistance", {kParents, kStoredRealSkipTwo},
-              kOtherAttributes},
-    /* 23 */ {30, kAnyClass, kNoCondition, 0, "Translation/MarkedAngle/MarkedDistance", {kParents}, kOtherAttributes},
-    /* 24 */ {28, kAnyClass, kNoCondition, 0, "Translation/FixedAngle/MarkedDistance", {kParents, kStoredAngle},
-              kOtherAttributes},
-    /* 25 */ {25, kAnyClass, kNoCondition, 0, "Translation", {kParents, kPolarOffset}, kOtherAttributes},
-    /* 26 */ {56, kAnyClass, kNoCondition, 0, "UnitPoint", {kParents, kStoredReal}, kOtherAttributes},
-    /* 27 */ {58, kAnyClass, kNoCondition, 0, "SquareUnitPoint", {kParents}, kOtherAttributes},
-    /* 28 */ {62, kAnyClass, kAxisNotHorizontal, 0, "HorizontalAxis", {kParents}, kOtherAttributes},
-    /* 29 */ {62, kAnyClass, kAxisNotHorizontal, 1, "VerticalAxis", {kParents}, kOtherAttributes},
-    /* 30 */ {65, kAnyClass, kNoCondition, 0, "CoordSysByAxes", {kParents}, kOtherAttributes},
-    /* 31 */ {59, kAnyClass, kNoCondition, 0, "RectangularUnitPoint", {kParents, kStoredReal}, kOtherAttributes},
-    /* 32 */ {73, kAnyClass, kNoCondition, 0, "PlotXY", {kParentsFirstLast}, kOtherAttributes},
-    /* 33 */ {53, kAnyClass, kNoCondition, 0, "Coordinates", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 34 */ {31, kAnyClass, kNoCondition, 0, "Rotation", {kParents, kStoredAngle}, kOtherAttributes},
-    /* 35 */ {32, kAnyClass, kNoCondition, 0, "Rotation/MarkedAngle", {kParents}, kOtherAttributes},
-    /* 36 */ {34, kAnyClass, kNoCondition, 0, "Dilation", {kParents, kStoredReal}, kOtherAttributes},
-    /* 37 */ {35, kAnyClass, kNoCondition, 0, "Dilation/SegmentRatio", {kParents}, kOtherAttributes},
-    /* 38 */ {36, kAnyClass, kNoCondition, 0, "Dilation/3PtRatio", {kParents}, kOtherAttributes},
-    /* 39 */ {37, kAnyClass, kNoCondition, 0, "Dilation/MarkedRatio", {kParents}, kOtherAttributes},
-    /* 40 */ {40, kAnyClass, kNoCondition, 0, "Length", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 41 */ {45, kAnyClass, kNoCondition, 0, "Angle", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 42 */ {43, kAnyClass, kNoCondition, 0, "Perimeter", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 43 */ {44, kAnyClass, kNoCondition, 0, "Circumference", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 44 */ {50, kAnyClass, kNoCondition, 0, "Radius", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 45 */ {46, kAnyClass, kNoCondition, 0, "Area", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 46 */ {49, kAnyClass, kNoCondition, 0, "Slope", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 47 */ {41, kAnyClass, kNoCondition, 0, "Distance", {kParentsReversed, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 48 */ {42, kAnyClass, kNoCondition, 0, "Distance", {kParentsReversed, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 49 */ {0, kCalculationClass, kCategoryIsNot, kFunctionCategory, "Parameter", {kValue, kPosition, kTextPrefix},
-              kOtherAttributes},
-    /* 50 */ {0, kTextObjectClass, kNoCondition, 0, "FixedText", {kPosition, kWholeText}, kOtherAttributes},
-    /* 51 */ {52, kAnyClass, kNoCondition, 0, "Calculate", {kPosition, kTextPrefix, kCalculation, kNewGroup, kParents},
-              kOtherAttributes},
-    /* 52 */ {51, kAnyClass, kParentCount, 2, "Ratio/Segments", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 53 */ {51, kAnyClass, kParentCount, 3, "Ratio/Points", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
-    /* 54 */ {66, kAnyClass, kButtonKind, kButtonHide, "HideButton", {kButtonPosition, kLabel, kNewGroup, kParents},
-              kOtherAttributes},
-    /* 55 */ {66, kAnyClass, kButtonKind, kButtonShow, "ShowButton", {kButtonPosition, kLabel, kNewGroup, kParents},
-              kOtherAttributes},
-    /* 56 */ {66, kAnyClass, kButtonKind, kButtonMove, "MoveButton",
-              {kButtonPosition, kMoveMode, kLabel, kNewGroup, kParentsReversed}, kOtherAttributes},
-    /* 57 */ {66, kAnyClass, kButtonKind, kButtonAnimate, "AnimateButton",
-              {kButtonPosition, kLabel, kNewGroup, kAnimationTargets}, kOtherAttributes},
-    /* 58 */ {39, kAnyClass, kNoCondition, 0, "Locus", {kLocusParents, kSampleCount}, kOtherAttributes},
-    /* 59 */ {90, kAnyClass, kNoCondition, 0, "PeggedText", {kParents}, kOtherAttributes},
+    /* row  0 */ {0, kPointClass, kNotMovable, 0, "FixedPoint", {kPosition}, kPointAttributes},
+    /* row  1 */ {0, kPointClass, kNoCondition, 0, "Point", {kPosition}, kPointAttributes},
+    /* row  2 */ {1, kAnyClass, kNoCondition, 0, "Midpoint", {kParents}, kOtherAttributes},
+    /* row  3 */ {2, kAnyClass, kNoCondition, 0, "Segment", {kParentsReversed}, kOtherAttributes},
+    /* row  4 */ {68, kAnyClass, kNoCondition, 0, "Ray", {kParentsReversed}, kOtherAttributes},
+    /* row  5 */ {67, kAnyClass, kNoCondition, 0, "Line", {kParentsReversed}, kOtherAttributes},
+    /* row  6 */ {3, kAnyClass, kNoCondition, 0, "Circle", {kParents}, kOtherAttributes},
+    /* row  7 */ {4, kAnyClass, kNoCondition, 0, "Circle by radius", {kParents}, kOtherAttributes},
+    /* row  8 */ {5, kAnyClass, kNoCondition, 0, "Perpendicular", {kParentsReversed}, kOtherAttributes},
+    /* row  9 */ {6, kAnyClass, kNoCondition, 0, "Parallel", {kParentsReversed}, kOtherAttributes},
+    /* row 10 */ {8, kAnyClass, kNoCondition, 0, "Polygon", {kParents}, kOtherAttributes},
+    /* row 11 */ {9, kAnyClass, kNoCondition, 0, "Intersect", {kParents}, kOtherAttributes},
+    /* row 12 */ {10, kAnyClass, kNoCondition, 0, "Circle interior", {kParents}, kOtherAttributes},
+    /* row 13 */ {11, kAnyClass, kNoCondition, 0, "Intersect1", {kParents}, kOtherAttributes},
+    /* row 14 */ {12, kAnyClass, kNoCondition, 0, "Intersect2", {kParents}, kOtherAttributes},
+    /* row 15 */ {13, kAnyClass, kNoCondition, 0, "Intersect1", {kParents}, kOtherAttributes},
+    /* row 16 */ {14, kAnyClass, kNoCondition, 0, "Intersect2", {kParents}, kOtherAttributes},
+    /* row 17 */ {15, kAnyClass, kNoCondition, 0, "Point on object", {kParents, kPathParameter}, kOtherAttributes},
+    /* row 18 */ {38, kAnyClass, kNoCondition, 0, "Reflection", {kParents}, kOtherAttributes},
+    /* row 19 */ {20, kAnyClass, kNoCondition, 0, "VectorTranslation", {kParents}, kOtherAttributes},
+    /* row 20 */ {33, kAnyClass, kNoCondition, 0, "Rotation/MeasuredAngle", {kParents}, kOtherAttributes},
+    /* row 21 */
+    {21,
+     kAnyClass,
+     kNoCondition,
+     0,
+     "Translation",
+     {kParents, kStoredRealSkipTwo, kStoredRealSkipTwo},
+     kOtherAttributes},
+    /* row 22 */
+    {27,
+     kAnyClass,
+     kNoCondition,
+     0,
+     "Translation/MarkedAngle/FixedDistance",
+     {kParents, kStoredRealSkipTwo},
+     kOtherAttributes},
+    /* row 23 */
+    {30, kAnyClass, kNoCondition, 0, "Translation/MarkedAngle/MarkedDistance", {kParents}, kOtherAttributes},
+    /* row 24 */
+    {28,
+     kAnyClass,
+     kNoCondition,
+     0,
+     "Translation/FixedAngle/MarkedDistance",
+     {kParents, kStoredAngle},
+     kOtherAttributes},
+    /* row 25 */ {25, kAnyClass, kNoCondition, 0, "Translation", {kParents, kPolarOffset}, kOtherAttributes},
+    /* row 26 */ {56, kAnyClass, kNoCondition, 0, "UnitPoint", {kParents, kStoredReal}, kOtherAttributes},
+    /* row 27 */ {58, kAnyClass, kNoCondition, 0, "SquareUnitPoint", {kParents}, kOtherAttributes},
+    /* row 28 */ {62, kAnyClass, kAxisNotHorizontal, 0, "HorizontalAxis", {kParents}, kOtherAttributes},
+    /* row 29 */ {62, kAnyClass, kAxisNotHorizontal, 1, "VerticalAxis", {kParents}, kOtherAttributes},
+    /* row 30 */ {65, kAnyClass, kNoCondition, 0, "CoordSysByAxes", {kParents}, kOtherAttributes},
+    /* row 31 */ {59, kAnyClass, kNoCondition, 0, "RectangularUnitPoint", {kParents, kStoredReal}, kOtherAttributes},
+    /* row 32 */ {73, kAnyClass, kNoCondition, 0, "PlotXY", {kParentsFirstLast}, kOtherAttributes},
+    /* row 33 */ {53, kAnyClass, kNoCondition, 0, "Coordinates", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 34 */ {31, kAnyClass, kNoCondition, 0, "Rotation", {kParents, kStoredAngle}, kOtherAttributes},
+    /* row 35 */ {32, kAnyClass, kNoCondition, 0, "Rotation/MarkedAngle", {kParents}, kOtherAttributes},
+    /* row 36 */ {34, kAnyClass, kNoCondition, 0, "Dilation", {kParents, kStoredReal}, kOtherAttributes},
+    /* row 37 */ {35, kAnyClass, kNoCondition, 0, "Dilation/SegmentRatio", {kParents}, kOtherAttributes},
+    /* row 38 */ {36, kAnyClass, kNoCondition, 0, "Dilation/3PtRatio", {kParents}, kOtherAttributes},
+    /* row 39 */ {37, kAnyClass, kNoCondition, 0, "Dilation/MarkedRatio", {kParents}, kOtherAttributes},
+    /* row 40 */ {40, kAnyClass, kNoCondition, 0, "Length", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 41 */ {45, kAnyClass, kNoCondition, 0, "Angle", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 42 */ {43, kAnyClass, kNoCondition, 0, "Perimeter", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 43 */
+    {44, kAnyClass, kNoCondition, 0, "Circumference", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 44 */ {50, kAnyClass, kNoCondition, 0, "Radius", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 45 */ {46, kAnyClass, kNoCondition, 0, "Area", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 46 */ {49, kAnyClass, kNoCondition, 0, "Slope", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 47 */
+    {41, kAnyClass, kNoCondition, 0, "Distance", {kParentsReversed, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 48 */
+    {42, kAnyClass, kNoCondition, 0, "Distance", {kParentsReversed, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 49 */
+    {0,
+     kCalculationClass,
+     kCategoryIsNot,
+     kFunctionCategory,
+     "Parameter",
+     {kValue, kPosition, kTextPrefix},
+     kOtherAttributes},
+    /* row 50 */ {0, kTextObjectClass, kNoCondition, 0, "FixedText", {kPosition, kWholeText}, kOtherAttributes},
+    /* row 51 */
+    {52,
+     kAnyClass,
+     kNoCondition,
+     0,
+     "Calculate",
+     {kPosition, kTextPrefix, kCalculation, kNewGroup, kParents},
+     kOtherAttributes},
+    /* row 52 */
+    {51, kAnyClass, kParentCount, 2, "Ratio/Segments", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 53 */ {51, kAnyClass, kParentCount, 3, "Ratio/Points", {kParents, kPosition, kTextPrefix}, kOtherAttributes},
+    /* row 54 */
+    {66,
+     kAnyClass,
+     kButtonKind,
+     kButtonHide,
+     "HideButton",
+     {kButtonPosition, kLabel, kNewGroup, kParents},
+     kOtherAttributes},
+    /* row 55 */
+    {66,
+     kAnyClass,
+     kButtonKind,
+     kButtonShow,
+     "ShowButton",
+     {kButtonPosition, kLabel, kNewGroup, kParents},
+     kOtherAttributes},
+    /* row 56 */
+    {66,
+     kAnyClass,
+     kButtonKind,
+     kButtonMove,
+     "MoveButton",
+     {kButtonPosition, kMoveMode, kLabel, kNewGroup, kParentsReversed},
+     kOtherAttributes},
+    /* row 57 */
+    {66,
+     kAnyClass,
+     kButtonKind,
+     kButtonAnimate,
+     "AnimateButton",
+     {kButtonPosition, kLabel, kNewGroup, kAnimationTargets},
+     kOtherAttributes},
+    /* row 58 */ {39, kAnyClass, kNoCondition, 0, "Locus", {kLocusParents, kSampleCount}, kOtherAttributes},
+    /* row 59 */ {90, kAnyClass, kNoCondition, 0, "PeggedText", {kParents}, kOtherAttributes},
 };
 static_assert(std::size(kAppletNameTable) == 60);
 
@@ -178,7 +237,7 @@ struct AppletColour {
   std::uint8_t red, green, blue;
 };
 constexpr AppletColour kAppletColorNames[] = {
-    {"black", 0, 0, 0},     {"red", 255, 0, 0},       {"yellow", 255, 255, 0}, {"blue", 0, 0, 255},
+    {"black", 0, 0, 0},       {"red", 255, 0, 0},       {"yellow", 255, 255, 0}, {"blue", 0, 0, 255},
     {"white", 255, 255, 255}, {"magenta", 255, 0, 255}, {"cyan", 0, 255, 255},   {"green", 0, 255, 0},
 };
 
@@ -412,8 +471,8 @@ bool ExportsAsHidden(const ObjectRecord* object) {
   if (object->hidden == kShown) return false;
   for (std::uint32_t i = 0, n = PointerListLength(object->children); i < n; ++i) {
     const auto* child = static_cast<const ObjectRecord*>(PointerListAt(object->children, i));
-    if (child->constructionIndex == MergedTextConstruction || child->constructionIndex == TextMergedToPointConstruction ||
-        IsHideOrShowButton(child)) {
+    if (child->constructionIndex == MergedTextConstruction ||
+        child->constructionIndex == TextMergedToPointConstruction || IsHideOrShowButton(child)) {
       return false;
     }
   }
@@ -582,8 +641,9 @@ void Export::AnimationTargets() {
         settings != nullptr ? (settings->flags & kAnimateDirectionMask) >> kAnimateDirectionShift : kAnimateForward;
     const std::int32_t pathClass = path != nullptr ? path->objectClass : -1;
     const bool straight = pathClass == kStraightObjectClass && direction != kAnimateBidirectional;
-    const bool around = direction == kAnimateForward && (pathClass == kCircleClass || pathClass == kPolygonInteriorClass ||
-                                                         pathClass == kCircleInteriorClass);
+    const bool around =
+        direction == kAnimateForward &&
+        (pathClass == kCircleClass || pathClass == kPolygonInteriorClass || pathClass == kCircleInteriorClass);
     Separator();
     Int(straight || around ? 1 : 0);
   }
