@@ -166,6 +166,9 @@ std::uint8_t HitPartOf(ObjectRecord* object, ShortPoint point) {
     case kCircleInteriorClass:
       if (CircleOutlineHit(point, object)) part = kHitOutline;
       break;
+    case kArcInteriorClass:
+      if (ArcInteriorEdgeHit(point, object)) part = kHitOutline;
+      break;
     case kActionButtonClass:
       if (ButtonFaceContainsPoint(point, object)) part = kHitButtonFace;
       break;
