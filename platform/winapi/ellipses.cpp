@@ -207,11 +207,10 @@ struct ArcRange {
   }
 };
 
-ArcRange MakeArcRange(const DeviceBox& box, POINT start, POINT end, int direction) {
+ArcRange MakeArcRange(const DeviceBox& box, POINT start, POINT end) {
   ArcRange range;
   range.cx = box.CentreX();
   range.cy = box.CentreY();
-  if (direction == AD_CLOCKWISE) std::swap(start, end);
   const double a0 = std::atan2(range.cy - start.y, start.x - range.cx);
   const double a1 = std::atan2(range.cy - end.y, end.x - range.cx);
   range.start = a0;
@@ -264,7 +263,7 @@ BOOL DrawArcShape(HDC handle, int left, int top, int right, int bottom, int xs, 
   if (box.Width() < 1 || box.Height() < 1) return FALSE;
   const POINT start = ShapePoint(dc->state, POINT{xs, ys});
   const POINT end = ShapePoint(dc->state, POINT{xe, ye});
-  const ArcRange range = MakeArcRange(box, start, end, dc->state.arcDirection);
+  const ArcRange range = MakeArcRange(box, start, end);
   PenInUse pen = CurrentPen(*dc);
   SpanSet ring, inside;
   EllipseCoverage(

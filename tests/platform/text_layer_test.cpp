@@ -323,9 +323,7 @@ TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
 
 TEST_F(TextLayerTest, TextStaysInsideTheClipOfTheDc) {
   TextCanvas canvas(InstalledStyle("DejaVu Sans", 20), 200, 60, 5, 40);
-  const winapi::HRGN clip = winapi::CreateRectRgn(0, 0, 40, 60);
-  winapi::SelectClipRgn(canvas.canvas.dc, clip);
-  winapi::DeleteObject(clip);
+  winapi::IntersectClipRect(canvas.canvas.dc, 0, 0, 40, 60);
   BeginTextDrawing(&canvas.context);
   SelectTextStyle(&canvas.context);
   DrawTextRun(&canvas.context, "WWWWWWWW", 8, 15, 5);
