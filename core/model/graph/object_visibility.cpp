@@ -2,6 +2,7 @@
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/object_updates.h"
@@ -59,7 +60,7 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
 }
 
 void DeleteSketchObject(ObjectRecord* object, bool inSketch, bool freeLists) {
-  ClearLabelRecord(&object->label);
+  ReleaseObjectLabel(object);
   // A deleted object must not stay behind in the selection list.
   if (IsSelected(object) && CurrentSketch != nullptr) DeselectObject(object);
   UnlinkFromParents(object);

@@ -288,8 +288,6 @@ bool GetLastIntersectionHit(IntersectionHit* hit) {
   return true;
 }
 
-void ForgetLastIntersectionHit() { HaveCrossing = false; }
-
 void MoveHitCursorTo(ObjectRecord* object) {
   const std::int32_t layer = ObjectDrawLayer(object);
   if (layer >= 0 && layer < kDrawLayerCount) CurrentSketch->layerLastSelected[layer] = object;
