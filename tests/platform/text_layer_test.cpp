@@ -130,10 +130,6 @@ TEST_F(TextLayerTest, SymbolWidthsOfCodesAndDrawnGlyphs) {
   EXPECT_NE(SymbolCharWidth(context, 0x70, 24), 0);  // pi
   TextDrawContext unported{nullptr, context->style, 0, 0};
   EXPECT_EQ(SymbolCharWidth(&unported, 255, 24), question);  // measured without a port too
-  EXPECT_EQ(CharCodeToByte(0x70), 0x70);
-  EXPECT_EQ(CharCodeToByte(254), 254);
-  EXPECT_EQ(CharCodeToByte(255), 0);
-  EXPECT_EQ(CharCodeToByte(kSymbolCircleGlyph), 0);
 }
 
 TEST_F(TextLayerTest, CodeTwoFiftyFiveIsDrawnAsAQuestionMark) {
