@@ -240,22 +240,21 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   UndoNameSpec named = name;
   named.variant = static_cast<std::int16_t>(2 * common - 2 + (count > 1 ? 1 : 0));
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&named, 1, length, &cursor);
-  if (record == nullptr) return kResultOutOfMemory;
+  PendingUndoRecord record(NewUndoRecord(&named, 1, length, &cursor));
+  if (!record) return kResultOutOfMemory;
   std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
   std::memcpy(chunk, &count, kCountSize);
   std::uint32_t index = 0;
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink, ++index) {
     EditEntry entry{};
     if (!CopyCalculationState(each, &entry)) {
-      // The record was never committed: freeing it releases the entries made so far.
+      // The record goes uncommitted: freeing it releases the entries made so far.
       std::memcpy(chunk, &index, kCountSize);
-      FreeUndoRecord(record, false, nullptr);
       return kResultOutOfMemory;
     }
     PutEntry(chunk, index, entry);
   }
-  CommitUndoRecord(record);
+  CommitUndoRecord(record.release());
   return kResultSuccess;
 }
 

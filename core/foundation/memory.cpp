@@ -94,8 +94,6 @@ bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion) {
   }
 }
 
-bool CoreMemoryAvailable(std::size_t) { return true; }
-
 bool RestoreMemoryCushion() {
   if (gCushion.largeReserve == nullptr && gCushion.smallReserve != nullptr) {
     gCushion.largeReserve = gSystem->allocate(kLargeReserveSize);

@@ -28,7 +28,6 @@ void* AllocCoreMemory(std::size_t size, std::uint32_t flags);
 void FreeCoreMemory(void* block);
 // On success *block is replaced by the resized block; on failure it and its block are unchanged.
 bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion);
-bool CoreMemoryAvailable(std::size_t size);
 
 // Re-creates the large reserve while the small one is still held; answers whether memory is
 // still low afterwards.

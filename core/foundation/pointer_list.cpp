@@ -415,33 +415,6 @@ int PointerListCyclicDistinctCount(PointerList handle) {
   return distinct > 0 ? distinct : 1;
 }
 
-PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std::uint32_t* count) {
-  *count = 0;
-  std::uint32_t sourceCount = 0;
-  PointerListItems(source, &sourceCount);
-  if (sourceCount == 0) return 0;
-  PointerList copy = 0;
-  if (!PointerListNew(sourceCount, sourceCount, &copy)) return 0;
-  // Addresses are taken after the allocation, which may have moved the pool.
-  void** from = BlockEntries(source);
-  void** to = BlockEntries(copy);
-  std::uint32_t copied = 0;
-  for (std::uint32_t i = 0; i < sourceCount; ++i) {
-    void* entry = from[i];
-    bool keep = true;
-    if (consecutiveOnly) {
-      keep = copied == 0 || to[copied - 1] != entry;
-    } else {
-      for (std::uint32_t j = 0; j < i && keep; ++j) keep = from[j] != entry;
-    }
-    if (keep) to[copied++] = entry;
-  }
-  if (consecutiveOnly && copied > 1 && to[copied - 1] == to[0]) --copied;
-  PointerListSetCount(copy, copied);
-  *count = copied;
-  return copy;
-}
-
 const char* CheckPointerListPool() {
   if (gPool == nullptr) return "there is no current pointer-list pool";
   const std::uint32_t bytes = PoolBytes();

@@ -62,7 +62,6 @@ void PointerListSetCount(PointerList handle, std::uint32_t count);
 int PointerListIndexOf(PointerList handle, const void* entry);
 bool PointerListsEqual(PointerList a, PointerList b, bool allowReverse, int* reversed);
 int PointerListCyclicDistinctCount(PointerList handle);
-PointerList PointerListCopyUnique(PointerList source, bool consecutiveOnly, std::uint32_t* count);
 // Words of the current pool in no list.
 std::uint32_t PointerListFreeWords();
 

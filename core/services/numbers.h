@@ -4,8 +4,6 @@
 
 // Neither infinite nor a NaN.
 bool IsFiniteNumber(double value);
-// True for a NaN of either kind (signalling or quiet), false for infinities.
-bool IsNaNValue(double value);
 
 // The character that "%f" writes between the integer and fraction digits, as read when the
 // platform layer started; "." until then.

@@ -18,7 +18,5 @@ std::int32_t GetIndexedString256(std::int32_t group, std::int32_t index, char* b
 
 // The length of a NUL-terminated text; 0 for null.
 std::int32_t StringLength(const char* text);
-// Makes the buffer the empty text.
-void ClearString(char* buffer);
 // Copies at most 255 bytes of source and a NUL; destination holds 256 bytes.
 void CopyString255(char* destination, const char* source);

@@ -7,8 +7,6 @@
 
 bool IsFiniteNumber(double value) { return std::isfinite(value); }
 
-bool IsNaNValue(double value) { return std::isnan(value); }
-
 namespace {
 
 char decimalSeparator = '.';

@@ -236,5 +236,3 @@ bool ResolveSymbolFont(const char* preferredSymbolFace, SymbolFontQuestion askOt
 const char* SymbolFaceName() { return gTable.symbolFace; }
 
 const FontEntry* SymbolFontEntry() { return gTable.symbolRow > 0 ? FontTableEntry(gTable.symbolRow) : nullptr; }
-
-std::int32_t DefaultFontRow() { return gTable.defaultRow; }

@@ -62,4 +62,3 @@ bool ResolveSymbolFont(const char* preferredSymbolFace, SymbolFontQuestion askOt
 // The math symbol face (a face name, "Symbol" until resolved) and its row, 0 when unresolved.
 const char* SymbolFaceName();
 const FontEntry* SymbolFontEntry();
-std::int32_t DefaultFontRow();

@@ -41,10 +41,6 @@ std::int32_t StringLength(const char* text) {
   return text == nullptr ? 0 : static_cast<std::int32_t>(std::strlen(text));
 }
 
-void ClearString(char* buffer) {
-  if (buffer != nullptr) buffer[0] = '\0';
-}
-
 void CopyString255(char* destination, const char* source) {
   if (destination == nullptr) return;
   std::size_t length = source == nullptr ? 0 : std::strlen(source);

@@ -105,10 +105,6 @@ void DrawTriangleGlyph(winapi::HDC dc, std::int32_t h, std::int32_t v, std::int3
 
 }  // namespace
 
-std::uint8_t CharCodeToByte(std::int32_t code) {
-  return code >= 0 && code <= 254 ? static_cast<std::uint8_t>(code) : 0;
-}
-
 std::int32_t SymbolCharWidth(TextDrawContext* context, std::int32_t code, std::int32_t size) {
   if (code == kSymbolCircleGlyph || code == kSymbolTriangleGlyph) return size;
   if (code == kSymbolParallelGlyph) return size * 7 / 8;

@@ -28,8 +28,6 @@ void CountFittingChars(const char* bytes, std::int32_t count, TextDrawContext* c
                        std::int32_t* characters, std::int32_t* cut);
 // Effective font size / 9, at least 1: the stroke width of the drawn symbol glyphs.
 std::int32_t GlyphLineWidth(TextDrawContext* context);
-// The character byte of a symbol code; codes over 254 give 0.
-std::uint8_t CharCodeToByte(std::int32_t code);
 // One side arc (left, the opening one, or right) of the ellipse inside the rectangle, drawn with
 // the selected pen.
 void DrawParenthesisArc(TextDrawContext* context, const ShortRect* rect, bool opening);

@@ -265,21 +265,6 @@ int FrameRect(HDC handle, const RECT* r, HBRUSH brush) {
   return 1;
 }
 
-BOOL InvertRect(HDC dc, const RECT* r) {
-  return r != nullptr && PatternBlit(dc, r->left, r->top, Width(*r), Height(*r), DSTINVERT);
-}
-
-BOOL FillRgn(HDC handle, HRGN region, HBRUSH brush) {
-  DcObject* dc = Find(handle);
-  const RegionObject* r = Regions().Find(region);
-  if (dc == nullptr || r == nullptr) return FALSE;
-  Ink ink;
-  if (!BrushInk(*dc, brush, &ink)) return FALSE;
-  ink.rop2 = R2_COPYPEN;
-  PaintSpans(*dc, ScaledArea(dc->state, r->area), ink);
-  return TRUE;
-}
-
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF color) {
   DcObject* dc = Find(handle);
   BitmapObject* bitmap = dc ? TargetBitmap(*dc) : nullptr;

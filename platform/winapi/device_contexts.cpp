@@ -252,12 +252,10 @@ int SetROP2(HDC dc, int rop2) {
 }
 int GetROP2(HDC dc) { return Read(dc, &DcState::rop2, 0); }
 COLORREF SetBkColor(HDC dc, COLORREF c) { return Exchange(dc, &DcState::backgroundColor, c & 0xFFFFFF, CLR_INVALID); }
-COLORREF GetBkColor(HDC dc) { return Read(dc, &DcState::backgroundColor, CLR_INVALID); }
 int SetBkMode(HDC dc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
   return Exchange(dc, &DcState::backgroundMode, mode, 0);
 }
-int GetBkMode(HDC dc) { return Read(dc, &DcState::backgroundMode, 0); }
 COLORREF SetTextColor(HDC dc, COLORREF c) { return Exchange(dc, &DcState::textColor, c & 0xFFFFFF, CLR_INVALID); }
 COLORREF GetTextColor(HDC dc) { return Read(dc, &DcState::textColor, CLR_INVALID); }
 int SetPolyFillMode(HDC dc, int mode) {
@@ -265,16 +263,9 @@ int SetPolyFillMode(HDC dc, int mode) {
   return Exchange(dc, &DcState::polyFillMode, mode, 0);
 }
 int GetPolyFillMode(HDC dc) { return Read(dc, &DcState::polyFillMode, 0); }
-int SetArcDirection(HDC dc, int direction) {
-  if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) return 0;
-  return Exchange(dc, &DcState::arcDirection, direction, 0);
-}
 
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous) {
   return SetStatePoint(dc, [](DcState& s) -> POINT& { return s.brushOrigin; }, x, y, previous, false);
-}
-BOOL GetBrushOrgEx(HDC dc, POINT* origin) {
-  return GetStatePoint(dc, [](DcState& s) -> POINT& { return s.brushOrigin; }, origin);
 }
 
 int GetDeviceCaps(HDC handle, int index) {
@@ -353,19 +344,10 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* p) { return SetPointField(dc, &
 BOOL GetWindowOrgEx(HDC dc, POINT* p) { return GetPointField(dc, &MappingState::windowOrigin, p); }
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* p) { return SetPointField(dc, &MappingState::viewportOrigin, x, y, p, false); }
 BOOL GetViewportOrgEx(HDC dc, POINT* p) { return GetPointField(dc, &MappingState::viewportOrigin, p); }
-BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* p) { return SetPointField(dc, &MappingState::viewportOrigin, dx, dy, p, true); }
-BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* p) { return SetPointField(dc, &MappingState::windowOrigin, dx, dy, p, true); }
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* s) { return SetExtent(dc, &MappingState::windowExtent, x, y, s); }
 BOOL GetWindowExtEx(HDC dc, SIZE* s) { return GetExtent(dc, &MappingState::windowExtent, s); }
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* s) { return SetExtent(dc, &MappingState::viewportExtent, x, y, s); }
 BOOL GetViewportExtEx(HDC dc, SIZE* s) { return GetExtent(dc, &MappingState::viewportExtent, s); }
-
-BOOL LPtoDP(HDC handle, POINT* points, int count) {
-  DcObject* dc = FindDc(handle);
-  if (dc == nullptr || (points == nullptr && count > 0)) return FALSE;
-  for (int i = 0; i < count; ++i) points[i] = ToDevice(dc->state, points[i]);
-  return TRUE;
-}
 
 BOOL DPtoLP(HDC handle, POINT* points, int count) {
   DcObject* dc = FindDc(handle);
@@ -453,15 +435,8 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
   return CombineClipRect(dc, left, top, right, bottom, RGN_AND);
 }
 
-int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
-  return CombineClipRect(dc, left, top, right, bottom, RGN_DIFF);
-}
-
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   return SetStatePoint(dc, [](DcState& s) -> POINT& { return s.currentPosition; }, x, y, previous, false);
-}
-BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
-  return GetStatePoint(dc, [](DcState& s) -> POINT& { return s.currentPosition; }, position);
 }
 
 namespace {

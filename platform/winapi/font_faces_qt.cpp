@@ -371,10 +371,6 @@ class CoverageBlender {
 
 }  // namespace
 
-void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t opaque) {
-  CoverageBlender(opaque).Row(pixels, coverage, count);
-}
-
 void FreeFontFaces() {
   std::fill(std::begin(gFacesByHandle), std::end(gFacesByHandle), HandleFace{});
   Faces().clear();

@@ -86,10 +86,6 @@ struct GlyphTarget {
   RECT bounds;
   const SpanSet* clip;  // normalized; null: no clip
 };
-// Blends count pixels toward an opaque 0xFFRRGGBB colour, each byte of a pixel by its own
-// coverage byte (255: all colour; a glyph mask repeats a pixel's coverage in its four), rounding
-// as Qt's raster blending does.
-void BlendCoverageRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t opaque);
 
 // Blends the run's glyphs in a COLORREF colour with the left edge at h and the baseline at v
 // (device pixels, wide: a run may start near the end of the range and reach past it).

@@ -18,7 +18,6 @@ namespace winapi {
 
 // Objects.
 HPEN CreatePen(int style, int width, COLORREF color);
-HPEN CreatePenIndirect(const LOGPEN* pen);
 HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
@@ -42,18 +41,6 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, unsigned usage, void** 
 long GetBitmapBits(HBITMAP bitmap, long size, void* bits);
 long SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 
-// Regions (device coordinates).
-HRGN CreateRectRgn(int left, int top, int right, int bottom);
-HRGN CreateRectRgnIndirect(const RECT* rect);
-// An ellipse's region keeps what lies within 2^20 pixels of the origin, every device's pixels.
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
-BOOL SetRectRgn(HRGN region, int left, int top, int right, int bottom);
-int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode);
-int OffsetRgn(HRGN region, int dx, int dy);
-int GetRgnBox(HRGN region, RECT* rect);
-BOOL PtInRegion(HRGN region, int x, int y);
-BOOL EqualRgn(HRGN a, HRGN b);
-
 // Device contexts. A null DC stands for the screen.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
@@ -69,16 +56,12 @@ BOOL RestoreDC(HDC dc, int level);
 int SetROP2(HDC dc, int rop2);
 int GetROP2(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF color);
-COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
-int GetBkMode(HDC dc);
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF GetTextColor(HDC dc);
 int SetPolyFillMode(HDC dc, int mode);
 int GetPolyFillMode(HDC dc);
-int SetArcDirection(HDC dc, int direction);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* previous);
-BOOL GetBrushOrgEx(HDC dc, POINT* origin);
 int GetDeviceCaps(HDC dc, int index);
 BOOL GdiFlush();
 // Picture comments; a raster target accepts and drops them.
@@ -91,25 +74,20 @@ BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL GetWindowOrgEx(HDC dc, POINT* origin);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL GetViewportOrgEx(HDC dc, POINT* origin);
-BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* previous);
-BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* previous);
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
 BOOL GetWindowExtEx(HDC dc, SIZE* extent);
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
 BOOL GetViewportExtEx(HDC dc, SIZE* extent);
-BOOL LPtoDP(HDC dc, POINT* points, int count);
 BOOL DPtoLP(HDC dc, POINT* points, int count);
 
 // Clipping (regions in device coordinates, rectangles in logical ones).
 int SelectClipRgn(HDC dc, HRGN region);
 int GetClipBox(HDC dc, RECT* rect);
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
-int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 
 // Drawing.
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
-BOOL GetCurrentPositionEx(HDC dc, POINT* position);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
@@ -119,8 +97,6 @@ BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
 BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
-BOOL InvertRect(HDC dc, const RECT* rect);
-BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rop);
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xSource, int ySource,

@@ -111,7 +111,6 @@ struct DcState {
   COLORREF textColor = 0;
   int backgroundMode = OPAQUE;
   int polyFillMode = ALTERNATE;
-  int arcDirection = AD_COUNTERCLOCKWISE;
   POINT brushOrigin{0, 0};
   POINT currentPosition{0, 0};
   MappingState mapping;

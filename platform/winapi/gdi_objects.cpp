@@ -172,10 +172,6 @@ HPEN CreatePen(int style, int width, COLORREF color) {
   return Pens().Add(PenObject{style, std::max(0, width), color & 0xFFFFFF});
 }
 
-HPEN CreatePenIndirect(const LOGPEN* pen) {
-  return pen ? CreatePen(static_cast<int>(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor) : nullptr;
-}
-
 HBRUSH CreateSolidBrush(COLORREF color) {
   BrushObject brush;
   brush.color = color & 0xFFFFFF;
@@ -375,84 +371,6 @@ long SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits) {
     }
   }
   return read;
-}
-
-HRGN CreateRectRgn(int left, int top, int right, int bottom) {
-  RegionObject region;
-  region.area.AddRect(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
-  region.area.Normalize();
-  return Regions().Add(std::move(region));
-}
-
-HRGN CreateRectRgnIndirect(const RECT* rect) {
-  return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
-}
-
-HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
-  RegionObject region;
-  region.area.AddEllipse(RECT{left, top, right, bottom}, kCurvedRegionPlane);
-  region.area.Normalize();
-  return Regions().Add(std::move(region));
-}
-
-BOOL SetRectRgn(HRGN handle, int left, int top, int right, int bottom) {
-  RegionObject* region = Regions().Find(handle);
-  if (region == nullptr) return FALSE;
-  region->area.Clear();
-  region->area.AddRect(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
-  region->area.Normalize();
-  return TRUE;
-}
-
-namespace {
-
-int RegionComplexity(const SpanSet& area) {
-  if (area.Empty()) return NULLREGION;
-  return area.IsRectangle() ? SIMPLEREGION : COMPLEXREGION;
-}
-
-}  // namespace
-
-int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
-  RegionObject* out = Regions().Find(destination);
-  const RegionObject* a = Regions().Find(source1);
-  if (out == nullptr || a == nullptr) return RGN_ERROR;
-  if (mode == RGN_COPY) {
-    SpanSet copy = a->area;
-    out->area = std::move(copy);
-    return RegionComplexity(out->area);
-  }
-  const RegionObject* b = Regions().Find(source2);
-  if (b == nullptr || mode < RGN_AND || mode > RGN_DIFF) return RGN_ERROR;
-  SpanSet result = SpanSet::Combine(a->area, b->area, mode);
-  out->area = std::move(result);
-  return RegionComplexity(out->area);
-}
-
-int OffsetRgn(HRGN handle, int dx, int dy) {
-  RegionObject* region = Regions().Find(handle);
-  if (region == nullptr) return RGN_ERROR;
-  // A region that would leave the coordinate range stays where it is.
-  if (!region->area.Offset(dx, dy)) return RGN_ERROR;
-  return RegionComplexity(region->area);
-}
-
-int GetRgnBox(HRGN handle, RECT* rect) {
-  const RegionObject* region = Regions().Find(handle);
-  if (region == nullptr || rect == nullptr) return RGN_ERROR;
-  *rect = region->area.Bounds();
-  return RegionComplexity(region->area);
-}
-
-BOOL PtInRegion(HRGN handle, int x, int y) {
-  const RegionObject* region = Regions().Find(handle);
-  return region != nullptr && region->area.Contains(x, y);
-}
-
-BOOL EqualRgn(HRGN a, HRGN b) {
-  const RegionObject* ra = Regions().Find(a);
-  const RegionObject* rb = Regions().Find(b);
-  return ra != nullptr && rb != nullptr && ra->area == rb->area;
 }
 
 void FailBitmapCreations(int count) { FailingBitmapCreations = std::max(0, count); }

@@ -126,7 +126,6 @@ enum : int {
 };
 enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 enum : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
-enum : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 };
 
 // Device capabilities asked of a device context.
 enum : int {

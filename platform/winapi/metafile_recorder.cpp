@@ -310,8 +310,6 @@ BOOL RecordLineTo(MetafileRecorder& recorder, DcObject& dc, POINT from, POINT to
 
 BOOL RecordShape(MetafileRecorder& recorder, DcObject& dc, MetafileShape shape, const RECT& box, POINT start, POINT end) {
   recorder.Sync(dc, false);
-  // The metafile's arcs run counterclockwise; a clockwise arc is the same arc from its end.
-  if (dc.state.arcDirection == AD_CLOCKWISE) std::swap(start, end);
   recorder.Sink().Shape(shape, box, start, end, RectBounds(dc.state, box, recorder.PenMargin(dc)));
   return TRUE;
 }

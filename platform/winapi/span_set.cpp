@@ -51,59 +51,6 @@ bool Inside(bool inA, bool inB, int mode) {
 
 }  // namespace
 
-void SpanSet::AddEllipse(const RECT& box, const RECT& plane) {
-  // In floating point: the corners may lie at the ends of the integer range.
-  const double cx = (static_cast<double>(box.left) + box.right - 1) / 2.0;
-  const double cy = (static_cast<double>(box.top) + box.bottom - 1) / 2.0;
-  const double a = (static_cast<double>(box.right) - box.left) / 2.0;
-  const double b = (static_cast<double>(box.bottom) - box.top) / 2.0;
-  if (!(a > 0 && b > 0)) return;
-  // The columns of row y within the plane; x0 >= x1 when none.
-  struct Columns {
-    std::int64_t x0, x1;
-    bool Empty() const { return x0 >= x1; }
-    bool operator==(const Columns& o) const { return (Empty() && o.Empty()) || (x0 == o.x0 && x1 == o.x1); }
-  };
-  const auto columns = [&](std::int64_t y) {
-    const double dy = (static_cast<double>(y) - cy) / b;
-    if (dy * dy > 1) return Columns{0, 0};
-    const double half = a * std::sqrt(1 - dy * dy);
-    const std::int64_t x0 = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(cx - half)), plane.left);
-    const std::int64_t x1 = std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(cx + half)) + 1, plane.right);
-    return Columns{x0, x1};
-  };
-  // Above the centre a row is as wide as the one before or wider, below it as wide or narrower,
-  // cut to the plane or not; so in each half the rows alike are one run, found by a search that
-  // strides out and then halves.
-  const auto addHalf = [&](std::int64_t first, std::int64_t last) {
-    for (std::int64_t y = first; y <= last;) {
-      const Columns here = columns(y);
-      std::int64_t alike = y;  // the last row known alike
-      std::int64_t stride = 1;
-      std::int64_t unlike = last + 1;  // the first row known otherwise, or past the half
-      while (alike + stride < unlike) {
-        if (columns(alike + stride) == here) {
-          alike += stride;
-          stride *= 2;
-        } else {
-          unlike = alike + stride;
-          stride = 1;
-        }
-      }
-      if (!here.Empty()) {
-        AddRect(RECT{static_cast<std::int32_t>(here.x0), static_cast<std::int32_t>(y), static_cast<std::int32_t>(here.x1),
-                     static_cast<std::int32_t>(alike + 1)});
-      }
-      y = alike + 1;
-    }
-  };
-  const std::int64_t top = std::max<std::int64_t>(box.top, plane.top);
-  const std::int64_t bottom = std::min<std::int64_t>(box.bottom, plane.bottom);  // below the last row
-  const std::int64_t middle = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(cy)), top - 1, bottom - 1);
-  addHalf(top, middle);
-  addHalf(middle + 1, bottom - 1);
-}
-
 void SpanSet::Normalize() {
   if (!inOrder_) SortAndMerge();
   if (!joined_) JoinAlikeBands();

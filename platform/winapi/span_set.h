@@ -20,10 +20,6 @@ struct Span {
   std::int32_t x1;
 };
 
-// The part of the plane a curved region keeps: far beyond any device's pixels, and small enough
-// that an ellipse whose every row differs there still takes only megabytes.
-inline constexpr RECT kCurvedRegionPlane{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
-
 class SpanSet {
  public:
   // Spans may be added in any order and may overlap until Normalize is called. A normalized set
@@ -45,10 +41,6 @@ class SpanSet {
   void AddRect(const RECT& rect) {
     if (rect.left < rect.right && rect.top < rect.bottom) Append(Span{rect.top, rect.bottom, rect.left, rect.right});
   }
-  // Adds the pixels of the ellipse inscribed in the box (right and bottom outside) whose centres
-  // lie inside it, as far as they fall within the plane: the rows alike are found by search and
-  // added as one span, so the cost goes with the ellipse's changes of width, not its height.
-  void AddEllipse(const RECT& box, const RECT& plane);
   // Sorts, merges overlapping and touching spans and joins bands that meet and are alike.
   void Normalize();
   void Clear() {

@@ -129,11 +129,10 @@ TEST_F(CoreMemoryTest, TheFailingAllocatorCountsAbsorbedFailuresApartAndRestores
   EXPECT_FALSE(SmallReserveHeld());
 }
 
-TEST_F(CoreMemoryTest, CushionIsFreedLargeThenSmallAndAvailabilityAlwaysAnswersYes) {
+TEST_F(CoreMemoryTest, CushionIsFreedLargeThenSmall) {
   EXPECT_TRUE(FreeMemoryCushion());
   EXPECT_FALSE(LargeReserveHeld());
   EXPECT_FALSE(SmallReserveHeld());
-  EXPECT_TRUE(CoreMemoryAvailable(1u << 30));
 }
 
 }  // namespace

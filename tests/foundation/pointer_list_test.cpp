@@ -123,9 +123,8 @@ TEST_F(PointerListTest, AListOfSeventyThousandEntriesKeepsThemAll) {
   EXPECT_EQ(PointerListAt(list, 70000), nullptr);
   EXPECT_EQ(PointerListIndexOf(list, Entry(65537)), 65536);
   std::uint32_t count = 0;
-  PointerList copy = PointerListCopyUnique(list, true, &count);
+  EXPECT_EQ(PointerListItems(list, &count)[69999], Entry(70000));
   EXPECT_EQ(count, 70000u);
-  EXPECT_TRUE(PointerListsEqual(list, copy, false, nullptr));
   EXPECT_EQ(CheckPointerListPool(), nullptr);
 }
 
@@ -271,31 +270,6 @@ TEST_F(PointerListTest, QueriesOnTheEmptyHandle) {
   EXPECT_EQ(PointerListAt(list, 2), nullptr);
   EXPECT_EQ(PointerListAt(list, 0x10001), nullptr);  // the whole index counts
   EXPECT_EQ(PointerListIndexOf(list, Entry(6)), 1);
-}
-
-TEST_F(PointerListTest, CopyUnique) {
-  struct Case {
-    std::initializer_list<std::uintptr_t> source;
-    bool consecutive;
-    std::vector<std::uintptr_t> expected;
-  };
-  const Case cases[] = {
-      {{1, 2, 1, 3}, false, {1, 2, 3}},
-      {{1, 1, 2, 2, 1}, true, {1, 2}},
-      {{1, 2, 1}, true, {1, 2}},
-      {{4, 4}, true, {4}},
-      {{4}, false, {4}},
-  };
-  for (const Case& c : cases) {
-    PointerList source = ListOf(c.source);
-    std::uint32_t count = 0;
-    PointerList copy = PointerListCopyUnique(source, c.consecutive, &count);
-    EXPECT_EQ(Entries(copy), c.expected);
-    EXPECT_EQ(count, c.expected.size());
-  }
-  std::uint32_t count = 3;
-  EXPECT_EQ(PointerListCopyUnique(0, false, &count), 0u);
-  EXPECT_EQ(count, 0);
 }
 
 TEST_F(PointerListTest, EqualityWithReversal) {

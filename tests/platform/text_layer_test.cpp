@@ -130,10 +130,6 @@ TEST_F(TextLayerTest, SymbolWidthsOfCodesAndDrawnGlyphs) {
   EXPECT_NE(SymbolCharWidth(context, 0x70, 24), 0);  // pi
   TextDrawContext unported{nullptr, context->style, 0, 0};
   EXPECT_EQ(SymbolCharWidth(&unported, 255, 24), question);  // measured without a port too
-  EXPECT_EQ(CharCodeToByte(0x70), 0x70);
-  EXPECT_EQ(CharCodeToByte(254), 254);
-  EXPECT_EQ(CharCodeToByte(255), 0);
-  EXPECT_EQ(CharCodeToByte(kSymbolCircleGlyph), 0);
 }
 
 TEST_F(TextLayerTest, CodeTwoFiftyFiveIsDrawnAsAQuestionMark) {
@@ -323,9 +319,7 @@ TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
 
 TEST_F(TextLayerTest, TextStaysInsideTheClipOfTheDc) {
   TextCanvas canvas(InstalledStyle("DejaVu Sans", 20), 200, 60, 5, 40);
-  const winapi::HRGN clip = winapi::CreateRectRgn(0, 0, 40, 60);
-  winapi::SelectClipRgn(canvas.canvas.dc, clip);
-  winapi::DeleteObject(clip);
+  winapi::IntersectClipRect(canvas.canvas.dc, 0, 0, 40, 60);
   BeginTextDrawing(&canvas.context);
   SelectTextStyle(&canvas.context);
   DrawTextRun(&canvas.context, "WWWWWWWW", 8, 15, 5);

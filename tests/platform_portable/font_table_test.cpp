@@ -216,7 +216,6 @@ TEST_F(FontTableTest, SymbolFaceIsThePreferredOneElseTheSymbolFamily) {
   EXPECT_STREQ(SymbolFaceName(), "Symbol");
   ASSERT_NE(SymbolFontEntry(), nullptr);
   EXPECT_STREQ(SymbolFontEntry()->faceName, "Symbol");
-  EXPECT_EQ(DefaultFontRow(), 1);
   EXPECT_TRUE(alerts.Calls().empty());
 }
 

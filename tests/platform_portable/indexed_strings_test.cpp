@@ -192,7 +192,6 @@ TEST(StringHelpers, CopyString255CutsAndTerminates) {
   char destination[4] = "abc";
   CopyString255(destination, nullptr);
   EXPECT_STREQ(destination, "");
-  ClearString(destination);
   EXPECT_EQ(StringLength(destination), 0);
   EXPECT_EQ(StringLength(nullptr), 0);
 }

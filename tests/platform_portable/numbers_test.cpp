@@ -10,24 +10,22 @@
 
 namespace {
 
-TEST(Numbers, FiniteAndNaNTellInfinitiesAndBothKindsOfNaNApart) {
+TEST(Numbers, OnlyNumbersThatAreNeitherInfiniteNorNaNAreFinite) {
   struct Case {
     double value;
     bool finite;
-    bool nan;
   };
   const Case cases[] = {
-      {0.0, true, false},
-      {-1e308, true, false},
-      {std::numeric_limits<double>::denorm_min(), true, false},
-      {std::numeric_limits<double>::infinity(), false, false},
-      {-std::numeric_limits<double>::infinity(), false, false},
-      {std::numeric_limits<double>::quiet_NaN(), false, true},
-      {std::numeric_limits<double>::signaling_NaN(), false, true},
+      {0.0, true},
+      {-1e308, true},
+      {std::numeric_limits<double>::denorm_min(), true},
+      {std::numeric_limits<double>::infinity(), false},
+      {-std::numeric_limits<double>::infinity(), false},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {std::numeric_limits<double>::signaling_NaN(), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsFiniteNumber(c.value), c.finite) << c.value;
-    EXPECT_EQ(IsNaNValue(c.value), c.nan) << c.value;
   }
 }
 

@@ -276,6 +276,37 @@ TEST(CoreMenusInTheProgram, AnArcsInteriorItemOpensSectorAndSegment) {
   EXPECT_EQ(std::count(categories.begin(), categories.end(), kArcSectorCategory), 0);
 }
 
+// The point tool on the straight edge of an arc's interior puts a point on that interior's
+// boundary; well inside it, a free point.
+TEST(CoreMenusInTheProgram, ThePointToolOnAnArcInteriorsStraightEdgeMakesAPointOnIt) {
+  for (const bool sector : {false, true}) {
+    SCOPED_TRACE(sector ? "sector" : "segment");
+    MenuProgram t;
+    t.MakePoints({kA, QPoint(200, 50), kB});
+    t.Select({kA, QPoint(200, 50), kB});
+    ASSERT_TRUE(t.Choose(kArcThroughThreePointsRow));
+    QAction* interior = t.Open(kInteriorRow);
+    ASSERT_NE(interior, nullptr);
+    ASSERT_NE(interior->menu(), nullptr);
+    interior->menu()->actions()[sector ? 0 : 1]->trigger();
+    PumpEvents(5);
+    const ObjectRecord* made = t.PageObjects().back();
+    ASSERT_EQ(made->category, sector ? kArcSectorCategory : kArcSegmentCategory);
+    // A sector's radius from its centre (200, 175) to its end (300, 100); a segment's chord.
+    const QPoint onEdge = sector ? QPoint(249, 136) : QPoint(200, 99);
+    t.MakePoints({onEdge, QPoint(200, 80)});
+    const std::vector<int> categories = t.Categories();
+    EXPECT_EQ(std::count(categories.begin(), categories.end(), kPointOnPathCategory), 1);
+    ObjectRecord* onPath = nullptr;
+    for (ObjectRecord* object : t.PageObjects()) {
+      if (object->category == kPointOnPathCategory) onPath = object;
+    }
+    ASSERT_NE(onPath, nullptr);
+    CurrentSketchScope scope(t.sketch);  // the pointer lists are the sketch's
+    EXPECT_EQ(ObjectParent(onPath, 0), made);
+  }
+}
+
 TEST(CoreMenusInTheProgram, LocusIsGreyedForAPointItsDriverDoesNotMoveAndBuildsTheLocusOfAMidpoint) {
   MenuProgram t;
   t.MakePoints({kA, kB, kD});

@@ -1,5 +1,5 @@
 // Small helpers for tests of markup trees: parse a text, write it back, lay it out with the fixed
-// metrics layer. A parsed tree is owned by a MarkupTree, which frees it.
+// metrics layer. A parsed tree is owned by a MarkupTree (the core's owning handle), which frees it.
 #pragma once
 
 #include <cstddef>
@@ -10,27 +10,7 @@
 #include "core/text/markup/markup_text.h"
 #include "tests/support/fixed_text_layer.h"
 
-class MarkupTree {
- public:
-  MarkupTree() = default;
-  explicit MarkupTree(MarkupNode* root) : root_(root) {}
-  ~MarkupTree() { MarkupNodeFree(root_); }
-  MarkupTree(const MarkupTree&) = delete;
-  MarkupTree& operator=(const MarkupTree&) = delete;
-  MarkupTree(MarkupTree&& other) noexcept : root_(other.root_) { other.root_ = nullptr; }
-
-  MarkupNode* get() const { return root_; }
-  MarkupNode** slot() { return &root_; }
-  MarkupNode* operator->() const { return root_; }
-  MarkupNode* release() {
-    MarkupNode* root = root_;
-    root_ = nullptr;
-    return root;
-  }
-
- private:
-  MarkupNode* root_ = nullptr;
-};
+using MarkupTree = OwnedMarkupTree;
 
 // Parses; *result receives the parse result when asked.
 MarkupTree ParseMarkup(const char* text, ResultCode* result = nullptr, MarkupExpandContext* context = nullptr);

@@ -3,6 +3,7 @@
 #include "core/foundation/core_state_registry.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/object_updates.h"
@@ -64,7 +65,7 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
 namespace {
 
 void UnlinkForDeleting(ObjectRecord* object) {
-  ClearLabelRecord(&object->label);
+  ReleaseObjectLabel(object);
   // A deleted object must not stay behind in the selection list.
   if (IsSelected(object) && CurrentSketch != nullptr) DeselectObject(object);
   UnlinkFromParents(object);

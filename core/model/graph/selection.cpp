@@ -139,13 +139,3 @@ ObjectRecord* ChainSelection() {
   for (ObjectRecord* each = head; each != nullptr; each = each->selectionLink) each->chainLink = each->selectionLink;
   return head;
 }
-
-ObjectRecord* PointerListToChain(PointerList list) {
-  const std::uint32_t count = PointerListLength(list);
-  if (count == 0) return nullptr;
-  void** entries = PointerListData(list);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    static_cast<ObjectRecord*>(entries[i])->chainLink = i + 1 < count ? static_cast<ObjectRecord*>(entries[i + 1]) : nullptr;
-  }
-  return static_cast<ObjectRecord*>(entries[0]);
-}

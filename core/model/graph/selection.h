@@ -27,4 +27,3 @@ bool SelectionToPointerList(std::uint32_t* count, PointerList* list, std::uint32
 // The sketch's selection, oldest first.
 std::vector<ObjectRecord*> SelectionOldestFirst(const SketchRecord* sketch);
 ObjectRecord* ChainSelection();
-ObjectRecord* PointerListToChain(PointerList list);

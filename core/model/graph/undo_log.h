@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/foundation/growing_array.h"
+#include "core/foundation/owned_handle.h"
 #include "core/foundation/result_code.h"
 
 struct ObjectRecord;
@@ -72,6 +73,12 @@ void SetUndoHead(UndoRecord* record);
                                            bool perform);
 void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes);
 void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes);
+// A record being written and not yet committed: unless committed (CommitUndoRecord(held.release()))
+// it is freed, its chunks released as a step that was never played.
+struct FreeUncommittedUndoRecord {
+  void operator()(UndoRecord* record) const { FreeUndoRecord(record, false, nullptr); }
+};
+using PendingUndoRecord = Owned<UndoRecord*, FreeUncommittedUndoRecord>;
 void ReleaseUndoChunk(std::uint8_t* chunk, bool redoSide);
 std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes);
 [[nodiscard]] ResultCode UndoOrRedo(bool undo);

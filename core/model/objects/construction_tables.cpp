@@ -181,9 +181,3 @@ std::int32_t ConstructionStreamCode(std::uint32_t code) {
   const std::uint32_t low = code & 0xFFFFu;
   return low < kStoredConstructionCodeCount ? ConstructionStreamCodeTable[low] : kUnknownConstruction;
 }
-
-DeletionCompanionRule ConstructionDeletionCompanions(std::int32_t index) {
-  if (!IsConstructionIndex(index)) return kDeleteNoCompanion;
-  const std::uint32_t flags = ConstructionDescriptorTable[index].flags;
-  return static_cast<DeletionCompanionRule>((flags >> kCompanionRuleShift) & kCompanionRuleMask);
-}

@@ -200,4 +200,3 @@ inline bool IsConstructionIndex(std::int32_t index) { return index >= 0 && index
 // The ConstructionIndex of a stored code (only its low 16 bits count); kUnknownConstruction for
 // a code of 93 or more.
 std::int32_t ConstructionStreamCode(std::uint32_t code);
-DeletionCompanionRule ConstructionDeletionCompanions(std::int32_t index);

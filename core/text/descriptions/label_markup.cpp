@@ -7,12 +7,11 @@ MarkupNode* LabelTextToMarkup(const char* text, std::int32_t length, const Label
   std::int16_t start = label != nullptr ? label->subscriptStart : -1;
   if (start < 0) FindLabelSubscript(&start, length, text);
   if (start <= 0 || start >= length - 1) return NewTextRun(text, length, nullptr);
-  MarkupNode* subscript = MarkupNodeNew(kMarkupSubscript, nullptr, 0);
-  if (subscript == nullptr) return nullptr;
-  if (NewTextRun(text, start, subscript) == nullptr ||
-      NewTextRun(text + start + 1, length - start - 2, subscript) == nullptr) {
-    MarkupNodeFree(subscript);
+  OwnedMarkupTree subscript(MarkupNodeNew(kMarkupSubscript, nullptr, 0));
+  if (!subscript) return nullptr;
+  if (NewTextRun(text, start, subscript.get()) == nullptr ||
+      NewTextRun(text + start + 1, length - start - 2, subscript.get()) == nullptr) {
     return nullptr;
   }
-  return subscript;
+  return subscript.release();
 }

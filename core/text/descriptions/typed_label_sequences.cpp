@@ -132,23 +132,19 @@ struct ExampleContext {
                                          MarkupExpandContext* context) {
   auto* example = reinterpret_cast<ExampleContext*>(context);
   if (length != 1 || code[0] != '1') return kMarkupParseSyntaxError;
-  MarkupNode* list = MarkupNodeNew(kMarkupSequence, nullptr, 0);
-  if (list == nullptr) return kMarkupParseOutOfMemory;
+  OwnedMarkupTree list(MarkupNodeNew(kMarkupSequence, nullptr, 0));
+  if (!list) return kMarkupParseOutOfMemory;
   char separator[256];
   const std::int32_t separatorLength = GetIndexedString256(kDialogTextGroup, kExampleSeparatorItem, separator);
   for (int i = 0; i < kExampleLabelCount; ++i) {
     char label[kLabelSequenceSize];
     NextTypedLabel(example->sequence, label, kLabelSequenceSize);
-    MarkupNode* item = LabelTextToMarkup(label, Length(label), nullptr);
-    if (item == nullptr || (i > 0 && NewTextRun(separator, separatorLength, list) == nullptr)) {
-      if (item != nullptr) MarkupNodeFree(item);
-      MarkupNodeFree(list);
-      return kMarkupParseOutOfMemory;
-    }
-    MarkupAppendChild(list, item);
+    OwnedMarkupTree item(LabelTextToMarkup(label, Length(label), nullptr));
+    if (!item || (i > 0 && NewTextRun(separator, separatorLength, list.get()) == nullptr)) return kMarkupParseOutOfMemory;
+    MarkupAppendChild(list.get(), item.release());
   }
-  MarkupAppendChild(parent, list);
-  *node = list;
+  *node = list.get();
+  MarkupAppendChild(parent, list.release());
   return kMarkupParseOk;
 }
 

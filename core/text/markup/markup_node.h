@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/owned_handle.h"
+
 // MarkupKind: rows of the element class table (kMarkupElementClasses), in the same order.
 enum MarkupKind : std::int32_t {
   kMarkupSequence = 0,     // H
@@ -71,6 +73,11 @@ struct MarkupNode {
 // Null when memory is short or the kind's InitOp failed (nothing is then linked).
 MarkupNode* MarkupNodeNew(std::int32_t kind, MarkupNode* parent, std::int32_t value);
 void MarkupNodeFree(MarkupNode* node);
+// A tree (or subtree, unlinked from its parent when freed) that nothing else holds yet.
+struct FreeMarkupTree {
+  void operator()(MarkupNode* node) const { MarkupNodeFree(node); }
+};
+using OwnedMarkupTree = Owned<MarkupNode*, FreeMarkupTree>;
 // Returns parent; with no parent, the child unchanged.
 MarkupNode* MarkupAppendChild(MarkupNode* parent, MarkupNode* child);
 void MarkupWrapNode(MarkupNode* node, MarkupNode* wrapper);

@@ -188,11 +188,6 @@ void RelayoutTable(ObjectRecord* table) {
   FitTableBounds(table);
 }
 
-void MeasureTableCell(ObjectRecord* table, const MarkupNode* markup, std::int32_t* width, std::int32_t* height) {
-  CellMeasure measure(table);
-  measure.Size(const_cast<MarkupNode*>(markup), width, height);
-}
-
 bool SetTableCell(ObjectRecord* table, std::int32_t row, std::int32_t column, MarkupNode* markup) {
   TableRecord* data = TableData(table);
   TableCell* cell = TableCellAt(table, row, column);

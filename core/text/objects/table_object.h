@@ -23,8 +23,6 @@ void RelayoutTable(ObjectRecord* table);
 // Swaps in new markup for a cell, freeing the previous tree, and resizes its row and column;
 // answers whether the table changed size.
 bool SetTableCell(ObjectRecord* table, std::int32_t row, std::int32_t column, MarkupNode* markup);
-// The size of a cell's markup with the margins, in the table's style.
-void MeasureTableCell(ObjectRecord* table, const MarkupNode* markup, std::int32_t* width, std::int32_t* height);
 
 // The markup a value shows in a cell (none for an undefined object).
 MarkupNode* ValueCellMarkup(ObjectRecord* object);

@@ -394,8 +394,6 @@ void QueueButton(ObjectRecord* button, std::uint32_t pause) {
   StartSketchTick(sketch);
 }
 
-void UnqueueButton(ObjectRecord* button) { RemoveFromQueue(CurrentSketch, button); }
-
 void ServiceButtonQueue() {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr) return;

@@ -48,7 +48,6 @@ void FinishPresentation(ObjectRecord* button);
 
 // The queue: a deadline of now + pause x 100 ms; the sketch tick services it.
 void QueueButton(ObjectRecord* button, std::uint32_t pause);
-void UnqueueButton(ObjectRecord* button);
 void ServiceButtonQueue();
 // Clears the run state of an object leaving the sketch.
 void ForgetButtonRun(ObjectRecord* object);

@@ -14,6 +14,7 @@
 #include "core/expr/parameters.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/owned_handle.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/construction_batch.h"
 #include "core/model/graph/marks.h"
@@ -77,13 +78,29 @@ struct CalculationBatch {
   ObjectRecord** madeInCalculator;  // parameters made from the Values menu, built before the rest
   std::int32_t madeCount;
   CalculationSettings settings;
-  PointerList parents;
+  OwnedPointerList parents;
   const char* name;
   ObjectRecord* system;
   bool plot;
   ObjectRecord* main;
   ResultCode failure;
 };
+
+// A plot of the function on the system; null, with *failure set, when it cannot be made.
+ObjectRecord* PlotFunctionOn(ObjectRecord* function, ObjectRecord* system, CreationStatus* status, ResultCode* failure) {
+  OwnedPointerList parents;
+  if (!PointerListAppend(parents.slot(), function) || !PointerListAppend(parents.slot(), system)) {
+    *failure = kResultOutOfMemory;
+    return nullptr;
+  }
+  const CreatedObject created = ConstructObject(FunctionPlotConstruction, nullptr, parents.release(), 0, CreationOptions{});
+  if (created.object == nullptr) {
+    *failure = created.result != kResultSuccess ? created.result : kResultOutOfMemory;
+    return nullptr;
+  }
+  *status = created.status;
+  return created.object;
+}
 
 ObjectRecord* MakeCalculationItem(std::int32_t index, void* context, CreationStatus* status) {
   auto* batch = static_cast<CalculationBatch*>(context);
@@ -92,36 +109,27 @@ ObjectRecord* MakeCalculationItem(std::int32_t index, void* context, CreationSta
     return batch->madeInCalculator[index];
   }
   index -= batch->madeCount;
+  if (index > 0) return PlotFunctionOn(batch->main, batch->system, status, &batch->failure);
+  const bool function = IsFunctionForm(batch->settings.form);
   CreatedObject created{};
-  if (index == 0) {
-    const bool function = IsFunctionForm(batch->settings.form);
-    if (batch->parents == 0) {
-      ObjectTemplate free{};
-      free.constructionIndex = IndependentObjectConstruction;
-      free.objectClass = kCalculationClass;
-      free.category = function ? kFunctionCategory : kPlainMeasurementCategory;
-      free.style = 1;
-      created = CreateConstructedObject(&free, &batch->settings, 0, 0, nullptr, CreationOptions{});
-    } else {
-      const std::int32_t construction = function ? FunctionDefinitionConstruction : CalculationOfValuesConstruction;
-      created = ConstructObject(construction, &batch->settings, batch->parents, 0, CreationOptions{});
-      batch->parents = 0;  // the object took them, or the failed creation freed them
-    }
-    batch->main = created.object;
-    if (created.object != nullptr && function && batch->name != nullptr) {
-      (void)SetLabelText(created.object, batch->name, false);  // a label that cannot be set keeps the automatic one
-    }
-    if (created.object != nullptr && !function && IsPlainNumberCalculation(created.object)) {
-      UpdateParameterKind(created.object, true, true);
-    }
+  if (!batch->parents) {
+    ObjectTemplate free{};
+    free.constructionIndex = IndependentObjectConstruction;
+    free.objectClass = kCalculationClass;
+    free.category = function ? kFunctionCategory : kPlainMeasurementCategory;
+    free.style = 1;
+    created = CreateConstructedObject(&free, &batch->settings, 0, 0, nullptr, CreationOptions{});
   } else {
-    PointerList parents = 0;
-    if (!PointerListAppend(&parents, batch->main) || !PointerListAppend(&parents, batch->system)) {
-      PointerListFree(&parents);
-      batch->failure = kResultOutOfMemory;
-      return nullptr;
-    }
-    created = ConstructObject(FunctionPlotConstruction, nullptr, parents, 0, CreationOptions{});
+    const std::int32_t construction = function ? FunctionDefinitionConstruction : CalculationOfValuesConstruction;
+    // The object takes the parents, or the failed creation frees them.
+    created = ConstructObject(construction, &batch->settings, batch->parents.release(), 0, CreationOptions{});
+  }
+  batch->main = created.object;
+  if (created.object != nullptr && function && batch->name != nullptr) {
+    (void)SetLabelText(created.object, batch->name, false);  // a label that cannot be set keeps the automatic one
+  }
+  if (created.object != nullptr && !function && IsPlainNumberCalculation(created.object)) {
+    UpdateParameterKind(created.object, true, true);
   }
   if (created.object == nullptr) {
     batch->failure = created.result != kResultSuccess ? created.result : kResultOutOfMemory;
@@ -380,19 +388,19 @@ ExpressionToken CreateParameterForCalculator(PointerList* parents) {
 }
 
 // The objects made inside the calculator, in the order of the object list; their mark is cleared.
-std::int32_t TakeMadeInCalculator(ObjectRecord*** made) {
+std::int32_t TakeMadeInCalculator(CoreBlock<ObjectRecord*>* made) {
   std::int32_t count = 0;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
     if (HasMarkFlag(kMadeInCalculatorRole, object)) ++count;
   }
-  *made = count > 0 ? AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0) : nullptr;
+  made->reset(count > 0 ? AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0) : nullptr);
   std::int32_t at = 0;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
     if (!HasMarkFlag(kMadeInCalculatorRole, object)) continue;
     ClearMarkedRole(&CurrentSketch->marks, kMadeInCalculatorRole, object);
-    if (*made != nullptr) (*made)[at++] = object;
+    if (*made) (*made)[at++] = object;
   }
-  return *made != nullptr ? count : 0;
+  return *made ? count : 0;
 }
 
 void DeleteMadeInCalculator(ObjectRecord** made, std::int32_t count) {
@@ -458,147 +466,183 @@ ExpressionToken CalculatorPicked(ObjectRecord* object) {
   return static_cast<ExpressionToken>(tokenClass | index);
 }
 
-ResultCode CalculationCommand(std::uint32_t param) {
-  if (CurrentSketch == nullptr) return kResultSuccess;
-  const std::uint32_t flags = param & kFlagMask;
-  const bool edit = (flags & kCalculateEdit) != 0;
-  if ((flags & kCalculateParameter) != 0 && !edit) return NewParameter();
-  ObjectRecord* edited = edit ? CurrentSketch->selectionHead : nullptr;
-  if (edit && (edited == nullptr || !IsCalculationObject(edited))) return kResultSuccess;
-  if (edited != nullptr && CategoryIsA(edited->category, kDerivativeFamilyCategory)) {
-    AlertByCode(kEditingDerivativeMessage, false);
-    return kResultAbandoned;
-  }
-  const bool function = edited != nullptr ? IsFunctionForm(Calculation(edited)->definition.form)
-                                          : (flags & kCalculateFunction) != 0;
-  AutoLabelCounter saved[kAutoLabelCategoryCount];
-  CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
-  char name[kNameRoom] = {};
+namespace {
+
+// What one run of the calculator holds: the definition typed (its tokens), the objects it may
+// use, the parameters made from its Values menu, and the compiled expression with its parents.
+// Parameters made in a calculator that was cancelled, or whose work failed, go again with it.
+struct CalculatorRun {
   ExpressionDefinition definition{kFormCalculation, 0, nullptr};
-  if (edited != nullptr) {
-    std::strncpy(name, LabelText(&edited->label), 40);
-    const ExpressionDefinition& old = Calculation(edited)->definition;
-    definition.form = old.form;
-    definition.tokenCount = old.tokenCount;
-    definition.tokens = AllocCoreRecords<ExpressionToken>(static_cast<std::size_t>(old.tokenCount) + 1, 0);
-    if (definition.tokens == nullptr) return kResultOutOfMemory;
-    std::memcpy(definition.tokens, old.tokens, sizeof(ExpressionToken) * static_cast<std::size_t>(old.tokenCount));
-  } else {
-    if (function) {
-      NextAutoLabel(CurrentSketch, kFunctionLabelCategory, name, sizeof name);
-      const ObjectRecord* system = CurrentCoordinateSystem();
-      definition.form = system != nullptr ? FormForGridForm(CoordinateSystemOf(system)->gridForm) : kFormYOfX;
-    }
-    definition.tokens = AllocCoreRecords<ExpressionToken>(kTokenRoom, 0);
-    if (definition.tokens == nullptr) return kResultOutOfMemory;
+  char name[kNameRoom] = {};
+  OwnedPointerList parents;
+  CoreBlock<ObjectRecord*> made;
+  std::int32_t madeCount = 0;  // those still to be taken back
+  CompiledExpression code{};
+  OwnedPointerList compiled;
+
+  CalculatorRun() = default;
+  CalculatorRun(const CalculatorRun&) = delete;
+  CalculatorRun& operator=(const CalculatorRun&) = delete;
+  ~CalculatorRun() {
+    DeleteMadeInCalculator(made.get(), madeCount);
+    FreeCompiledExpression(&code);
+    FreeCoreMemory(definition.tokens);  // the editor and the rewriting replace the block in place
   }
-  PointerList parents = 0;
+};
+
+// Runs the calculator on run->definition and compiles what was typed; answers kResultAbandoned
+// when it was cancelled or does not compile.
+ResultCode RunCalculator(std::uint32_t flags, bool function, ObjectRecord* edited, CalculatorRun* run) {
   AnyPickableShown = false;
   const std::int32_t caption = CaptionIndexOf(flags | (function ? kCalculateFunction : 0));
   SetCalcEditorParameterMaker(CreateParameterForCalculator);
-  bool accepted = CollectCalculatorParents(&parents, &definition, edited) &&
-                  CalcEditorBegin(&definition, &parents, name, nullptr);
+  PointerList* parents = run->parents.slot();
+  bool accepted = CollectCalculatorParents(parents, &run->definition, edited) &&
+                  CalcEditorBegin(&run->definition, parents, run->name, nullptr);
   if (accepted) {
-    OpenCalculatorParents = &parents;
+    OpenCalculatorParents = parents;
     BeginObjectPicking(AcceptPick, InsertPicked, RefusePick, nullptr);
     accepted = RunCalculatorDialog(HelpTopicOf(flags), caption) == 1;
     EndObjectPicking();
     ClearStatusPrompt(0);
     OpenCalculatorParents = nullptr;
-    accepted = CalcEditorEnd(accepted ? &definition : nullptr) && accepted;
+    accepted = CalcEditorEnd(accepted ? &run->definition : nullptr) && accepted;
   } else {
     CalcEditorClose();
   }
   ClearPickableMarks();
-  ObjectRecord** made = nullptr;
-  std::int32_t madeCount = TakeMadeInCalculator(&made);
-  ResultCode result = accepted ? kResultSuccess : kResultAbandoned;
-  CompiledExpression code{};
-  PointerList compiled = 0;
-  if (result == kResultSuccess) {
-    InsertImplicitMultiplication(&definition);
-    if (CompileExpression(&definition, parents, nullptr, &code, &compiled, nullptr) != kCompileSuccess) {
-      result = kResultAbandoned;
-    }
+  run->madeCount = TakeMadeInCalculator(&run->made);
+  if (!accepted) return kResultAbandoned;
+  InsertImplicitMultiplication(&run->definition);
+  if (CompileExpression(&run->definition, run->parents.get(), nullptr, &run->code, run->compiled.slot(), nullptr) !=
+      kCompileSuccess) {
+    return kResultAbandoned;
   }
-  ObjectRecord* system = nullptr;
-  const bool plot = result == kResultSuccess && edited == nullptr && (flags & kCalculatePlot) != 0 && function;
-  // A sketch without a shown system gets one, shown or built for the form, in the plot's own step.
+  return kResultSuccess;
+}
+
+// The edit path: the calculator opens on the selected calculation's definition; the parameters
+// made in it are a step of their own before the edit's.
+ResultCode EditWithCalculator(std::uint32_t flags, ObjectRecord* edited, bool function) {
+  CalculatorRun run;
+  std::strncpy(run.name, LabelText(&edited->label), 40);
+  const ExpressionDefinition& old = Calculation(edited)->definition;
+  run.definition.form = old.form;
+  run.definition.tokenCount = old.tokenCount;
+  run.definition.tokens = AllocCoreRecords<ExpressionToken>(static_cast<std::size_t>(old.tokenCount) + 1, 0);
+  if (run.definition.tokens == nullptr) return kResultOutOfMemory;
+  std::memcpy(run.definition.tokens, old.tokens, sizeof(ExpressionToken) * static_cast<std::size_t>(old.tokenCount));
+  ResultCode result = RunCalculator(flags, function, edited, &run);
+  if (result != kResultSuccess) return result;
+  if (run.madeCount > 0) {
+    const bool made = ConstructObjectBatch(false, false, run.madeCount, ReturnMadeItem, UndoBatchItem, run.made.get(),
+                                           kBatchNameFromSelection) != nullptr;
+    run.madeCount = 0;  // kept by the step, or taken back by it
+    if (!made) return kResultOutOfMemory;
+  }
+  const std::int32_t category = function ? kFunctionCategory : CalculationCategoryForUnits(run.code.units, false);
+  result = EditDefinition(edited, &run.definition, &run.code, run.compiled.get(), category);
+  if (result != kResultSuccess) return result;
+  (void)run.compiled.release();  // the edited calculation holds its new parents
+  if (!function && IsPlainNumberCalculation(edited)) UpdateParameterKind(edited, false, false);
+  // The edited object stays the one selected, as it was when the command began.
+  if (edited->defined != 0 && edited->hidden == kShown && edited->selectionLink == kNotLinked) {
+    (void)SelectObject(edited);  // an object that cannot be selected is simply left as it is
+  }
+  return kResultSuccess;
+}
+
+// Makes the calculation (with the parameters made in the calculator, and for a plot the plot,
+// in one step) from an accepted run.
+ResultCode MakeCalculation(bool function, bool plot, ObjectRecord* system, bool systemInStep, ObjectRecord* beforePlot,
+                           const std::vector<ObjectRecord*>& shownForPlot, CalculatorRun* run) {
+  CalculationBatch batch{};
+  if (!InitCalculationDefinition(&batch.settings, run->definition.form)) {
+    if (systemInStep) (void)KeepOrTakeBackStep(beforePlot, shownForPlot, false);  // the plot's system goes again
+    return kResultOutOfMemory;
+  }
+  InitMeasurementSettings(&batch.settings.measurement, function ? kFunctionMeasureType : kCalculationMeasureType);
+  FreeCoreMemory(batch.settings.tokens);
+  batch.settings.tokens = run->definition.tokens;
+  batch.settings.tokenCount = run->definition.tokenCount;
+  run->definition.tokens = nullptr;
+  batch.parents = std::move(run->compiled);
+  batch.madeInCalculator = run->made.get();
+  batch.madeCount = run->madeCount;
+  run->madeCount = 0;  // the batch keeps them, or takes them back when it fails
+  batch.name = function ? run->name : nullptr;
+  batch.system = system;
+  batch.plot = plot;
+  ObjectRecord* last = ConstructObjectBatch(true, false, batch.madeCount + (plot ? 2 : 1), MakeCalculationItem,
+                                            UndoBatchItem, &batch, systemInStep ? kBatchNoUndoStep : kBatchNameFromSelection);
+  // The step also holds the parameters made in the calculator, which come before the system.
+  ObjectRecord* const beforeStep = batch.madeCount > 0 ? batch.madeInCalculator[0]->previous : beforePlot;
+  if (systemInStep && !KeepOrTakeBackStep(beforeStep, shownForPlot, last != nullptr)) last = nullptr;
+  FreeCalculationSettings(&batch.settings);
+  if (last == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
+  return kResultSuccess;
+}
+
+// The create path: a new calculation or function, plotted when asked, with a coordinate system
+// shown or built for the plot in the plot's own step.
+ResultCode CreateWithCalculator(std::uint32_t flags, bool function) {
+  CalculatorRun run;
+  if (function) {
+    NextAutoLabel(CurrentSketch, kFunctionLabelCategory, run.name, sizeof run.name);
+    const ObjectRecord* system = CurrentCoordinateSystem();
+    run.definition.form = system != nullptr ? FormForGridForm(CoordinateSystemOf(system)->gridForm) : kFormYOfX;
+  }
+  run.definition.tokens = AllocCoreRecords<ExpressionToken>(kTokenRoom, 0);
+  if (run.definition.tokens == nullptr) return kResultOutOfMemory;
+  ResultCode result = RunCalculator(flags, function, nullptr, &run);
+  if (result != kResultSuccess) return result;
+  const bool plot = (flags & kCalculatePlot) != 0 && function;
   ObjectRecord* const beforePlot = CurrentSketch->lastObject;
   std::vector<ObjectRecord*> shownForPlot;
+  ObjectRecord* system = nullptr;
   bool systemInStep = false;
   if (plot) {
     // Any defined system takes either kind of plot.
     system = CurrentCoordinateSystem();
     systemInStep = system == nullptr || !CoordinateSystemShown(system);
     if (systemInStep) {
-      system = SystemForStep(FormIsRectangular(definition.form) ? kSquareGrid : kPolarGrid, 0, 0, &shownForPlot);
+      system = SystemForStep(FormIsRectangular(run.definition.form) ? kSquareGrid : kPolarGrid, 0, 0, &shownForPlot);
     }
     if (system == nullptr) result = kResultOutOfMemory;
   }
-  if (plot && result == kResultSuccess) CheckTrigUnits(definition);
-  if (result == kResultSuccess && edited != nullptr && madeCount > 0) {
-    // The parameters made for the edit are a step of their own, before it.
-    if (ConstructObjectBatch(false, false, madeCount, ReturnMadeItem, UndoBatchItem, made, kBatchNameFromSelection) == nullptr) {
-      result = kResultOutOfMemory;
-    }
-    madeCount = 0;  // kept by the step, or taken back by it
+  if (result == kResultSuccess) {
+    if (plot) CheckTrigUnits(run.definition);
+    result = MakeCalculation(function, plot, system, systemInStep, beforePlot, shownForPlot, &run);
+  } else if (systemInStep) {
+    // A system shown or built for a plot that was never made goes again.
+    (void)KeepOrTakeBackStep(beforePlot, shownForPlot, false);
   }
-  if (result == kResultSuccess && edited != nullptr) {
-    const std::int32_t category = function ? kFunctionCategory
-                                           : CalculationCategoryForUnits(code.units, false);
-    result = EditDefinition(edited, &definition, &code, compiled, category);
-    if (result == kResultSuccess) {
-      compiled = 0;
-      if (!function && IsPlainNumberCalculation(edited)) UpdateParameterKind(edited, false, false);
-      // The edited object stays the one selected, as it was when the command began.
-      if (edited->defined != 0 && edited->hidden == kShown && edited->selectionLink == kNotLinked) {
-        (void)SelectObject(edited);  // an object that cannot be selected is simply left as it is
-      }
+  return result;
+}
+
+}  // namespace
+
+ResultCode CalculationCommand(std::uint32_t param) {
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  const std::uint32_t flags = param & kFlagMask;
+  const bool edit = (flags & kCalculateEdit) != 0;
+  if ((flags & kCalculateParameter) != 0 && !edit) return NewParameter();
+  ResultCode result = kResultSuccess;
+  if (edit) {
+    ObjectRecord* edited = CurrentSketch->selectionHead;
+    if (edited == nullptr || !IsCalculationObject(edited)) return kResultSuccess;
+    if (CategoryIsA(edited->category, kDerivativeFamilyCategory)) {
+      AlertByCode(kEditingDerivativeMessage, false);
+      return kResultAbandoned;
     }
-  } else if (result == kResultSuccess) {
-    FreeCompiledExpression(&code);
-    CalculationBatch batch{};
-    if (!InitCalculationDefinition(&batch.settings, definition.form)) {
-      result = kResultOutOfMemory;
-    } else {
-      InitMeasurementSettings(&batch.settings.measurement, function ? kFunctionMeasureType : kCalculationMeasureType);
-      FreeCoreMemory(batch.settings.tokens);
-      batch.settings.tokens = definition.tokens;
-      batch.settings.tokenCount = definition.tokenCount;
-      definition.tokens = nullptr;
-      batch.parents = compiled;
-      compiled = 0;
-      batch.madeInCalculator = made;
-      batch.madeCount = madeCount;
-      madeCount = 0;  // the batch keeps them, or takes them back when it fails
-      batch.name = function ? name : nullptr;
-      batch.system = system;
-      batch.plot = plot;
-      ObjectRecord* last = ConstructObjectBatch(true, false, batch.madeCount + (plot ? 2 : 1), MakeCalculationItem,
-                                                UndoBatchItem, &batch,
-                                                systemInStep ? kBatchNoUndoStep : kBatchNameFromSelection);
-      // The step also holds the parameters made in the calculator, which come before the system.
-      ObjectRecord* const beforeStep = batch.madeCount > 0 ? batch.madeInCalculator[0]->previous : beforePlot;
-      if (systemInStep && !KeepOrTakeBackStep(beforeStep, shownForPlot, last != nullptr)) last = nullptr;
-      if (last == nullptr) result = batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
-      systemInStep = false;
-      PointerListFree(&batch.parents);
-      FreeCalculationSettings(&batch.settings);
-    }
+    result = EditWithCalculator(flags, edited, IsFunctionForm(Calculation(edited)->definition.form));
+  } else {
+    const bool function = (flags & kCalculateFunction) != 0;
+    AutoLabelCounter saved[kAutoLabelCategoryCount];
+    CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
+    result = CreateWithCalculator(flags, function);
+    if (result != kResultSuccess && function) CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
   }
-  // A system shown or built for a plot that was never made goes again.
-  if (systemInStep) (void)KeepOrTakeBackStep(beforePlot, shownForPlot, false);
-  if (result != kResultSuccess && function && edited == nullptr) {
-    CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
-  }
-  // Parameters made in a calculator that was cancelled, or whose work failed, go again.
-  DeleteMadeInCalculator(made, madeCount);
-  FreeCoreMemory(made);
-  FreeCompiledExpression(&code);
-  PointerListFree(&compiled);
-  PointerListFree(&parents);
-  FreeCoreMemory(definition.tokens);
   UpdateSketchViews(false);
   return result;
 }
@@ -613,19 +657,7 @@ struct PlotBatch {
 
 ObjectRecord* MakePlot(std::int32_t index, void* context, CreationStatus* status) {
   auto* batch = static_cast<PlotBatch*>(context);
-  PointerList parents = 0;
-  if (!PointerListAppend(&parents, batch->functions[index]) || !PointerListAppend(&parents, batch->system)) {
-    PointerListFree(&parents);
-    batch->failure = kResultOutOfMemory;
-    return nullptr;
-  }
-  const CreatedObject created = ConstructObject(FunctionPlotConstruction, nullptr, parents, 0, CreationOptions{});
-  if (created.object == nullptr) {
-    batch->failure = created.result != kResultSuccess ? created.result : kResultOutOfMemory;
-    return nullptr;
-  }
-  *status = created.status;
-  return created.object;
+  return PlotFunctionOn(batch->functions[index], batch->system, status, &batch->failure);
 }
 
 }  // namespace
@@ -640,8 +672,8 @@ ResultCode PlotFunctionsCommand(std::uint32_t) {
     ++count;
   }
   if (count == 0) return kResultAbandoned;
-  auto** functions = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0);
-  if (functions == nullptr) return kResultOutOfMemory;
+  CoreBlock<ObjectRecord*> functions = AllocOwnedRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0);
+  if (!functions) return kResultOutOfMemory;
   // A sketch without a shown system gets one, shown or built for the newest function's form, in
   // the plots' own step.
   ObjectRecord* system = CurrentCoordinateSystem();
@@ -652,21 +684,17 @@ ResultCode PlotFunctionsCommand(std::uint32_t) {
     const ExpressionForm form = Calculation(newest)->definition.form;
     system = SystemForStep(FormIsRectangular(form) ? kSquareGrid : kPolarGrid, 0, 0, &shown);
   }
-  if (system == nullptr) {
-    FreeCoreMemory(functions);
-    return kResultOutOfMemory;
-  }
+  if (system == nullptr) return kResultOutOfMemory;
   std::int32_t at = count;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     if (!CategoryIsA(object->category, kFunctionCategory)) continue;
     CheckTrigUnits(Calculation(object)->definition);
     functions[--at] = object;  // oldest first
   }
-  PlotBatch batch{functions, system, kResultSuccess};
+  PlotBatch batch{functions.get(), system, kResultSuccess};
   ObjectRecord* last = ConstructObjectBatch(true, false, count, MakePlot, UndoBatchItem, &batch,
                                             systemInStep ? kBatchNoUndoStep : kBatchNameFromSelection);
   if (systemInStep && !KeepOrTakeBackStep(before, shown, last != nullptr)) last = nullptr;
-  FreeCoreMemory(functions);
   UpdateSketchViews(false);
   if (last == nullptr) return batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
   return kResultSuccess;

@@ -90,8 +90,8 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
   std::uint8_t* cursor = nullptr;
   const std::uint32_t length = count * static_cast<std::uint32_t>(sizeof(StyleEntry));
   // The selection comes back with the styles, so that the palette and the menus show them.
-  UndoRecord* record = NewUndoRecord(&name, 2, length + UndoObjectListSize(kUndoReselectBoth, count), &cursor);
-  if (record == nullptr) return kResultOutOfMemory;
+  PendingUndoRecord record(NewUndoRecord(&name, 2, length + UndoObjectListSize(kUndoReselectBoth, count), &cursor));
+  if (!record) return kResultOutOfMemory;
   std::uint8_t* entries = PutUndoChunkHeader(cursor, kUndoTextStyle, length);
   std::memset(entries, 0, length);
   std::uint8_t* at = entries;
@@ -100,10 +100,8 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
     if (HasOwnStyledText(o) && TextData(o)->markup != nullptr) {
       entry.markup = MarkupCopyTree(TextData(o)->markup);
       if (entry.markup == nullptr) {
-        // Without the copy the step could not give the text back: nothing changes.
-        ReleaseTextStyle(length, entries, false);
-        std::memset(entries, 0, length);
-        FreeUndoRecord(record, false, nullptr);
+        // Without the copy the step could not give the text back: nothing changes, and the
+        // uncommitted record releases the copies made so far (the entries after them are empty).
         return kResultOutOfMemory;
       }
     }
@@ -112,7 +110,7 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
   }
   (void)PutUndoObjectList(at, count, ChainSelection(), kUndoReselectBoth);  // the last chunk: the cursor after it is not needed
   change();
-  CommitUndoRecord(record);
+  CommitUndoRecord(record.release());
   return kResultSuccess;
 }
 

@@ -169,6 +169,9 @@ std::uint8_t HitPartOf(ObjectRecord* object, ShortPoint point) {
     case kCircleInteriorClass:
       if (CircleOutlineHit(point, object)) part = kHitOutline;
       break;
+    case kArcInteriorClass:
+      if (ArcInteriorEdgeHit(point, object)) part = kHitOutline;
+      break;
     case kActionButtonClass:
       if (ButtonFaceContainsPoint(point, object)) part = kHitButtonFace;
       break;
@@ -287,8 +290,6 @@ bool GetLastIntersectionHit(IntersectionHit* hit) {
   *hit = LastCrossing;
   return true;
 }
-
-void ForgetLastIntersectionHit() { HaveCrossing = false; }
 
 void MoveHitCursorTo(ObjectRecord* object) {
   const std::int32_t layer = ObjectDrawLayer(object);

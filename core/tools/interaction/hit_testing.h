@@ -37,8 +37,6 @@ struct IntersectionHit {
   RealPoint point;
 };
 bool GetLastIntersectionHit(IntersectionHit* hit);
-// Forgets the crossing (its paths may be going away).
-void ForgetLastIntersectionHit();
 
 // Whether the object qualifies for a hit at the point: defined, shown, hittable, its bounds
 // near the point and its class's test accepting it.

@@ -81,8 +81,6 @@ TEST_F(SelectionAndMarks, SelectionKeepsOrderCountsChangesAndConvertsToLists) {
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(PointerListAt(list, 0), a);  // oldest first
   EXPECT_EQ(PointerListAt(list, 2), c);
-  EXPECT_EQ(PointerListToChain(list), a);
-  EXPECT_EQ(a->chainLink, ab);
   PointerListFree(&list);
 
   DeselectObject(ab);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/model/documents/documents.h"
@@ -292,6 +293,36 @@ TEST_F(UndoSteps, AnUnknownChunkTypeStopsTheReplayAndLeavesTheHeads) {
                                      nullptr));
   EXPECT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(sketch->redoHead, record);
+  EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
+}
+
+// A record being written is freed with its chunks released once, unless it is committed.
+int PendingReleases = 0;
+TEST_F(UndoSteps, APendingRecordIsReleasedOnceUnlessCommitted) {
+  constexpr std::uint8_t kFreeType = 28;
+  PendingReleases = 0;
+  const UndoReplayRoutine replay = [](bool, std::uint32_t, std::uint8_t*) { return kResultSuccess; };
+  ASSERT_TRUE(RegisterUndoChunkType(kFreeType, replay, [](std::uint32_t, std::uint8_t*, bool) { ++PendingReleases; }));
+  UndoRecord* const before = sketch->undoHead;
+  UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  {
+    PendingUndoRecord dropped(NewUndoRecord(&name, 1, 0, &cursor));
+    ASSERT_TRUE(dropped);
+    PutUndoChunkHeader(cursor, kFreeType, 0);
+    PendingUndoRecord moved(std::move(dropped));  // the failure path: the record goes uncommitted
+  }
+  EXPECT_EQ(PendingReleases, 1);
+  EXPECT_EQ(sketch->undoHead, before);
+  {
+    PendingUndoRecord kept(NewUndoRecord(&name, 1, 0, &cursor));
+    ASSERT_TRUE(kept);
+    PutUndoChunkHeader(cursor, kFreeType, 0);
+    CommitUndoRecord(kept.release());
+  }
+  EXPECT_EQ(PendingReleases, 1);
+  EXPECT_NE(sketch->undoHead, before);
+  EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_TRUE(RegisterUndoChunkType(kFreeType, nullptr, nullptr));
 }
 

@@ -124,14 +124,17 @@ TEST(ConstructionTablesTest, DeletionCompanionRules) {
       {61, kDeleteAllParents}, {65, kDeleteAllParents}, {56, kDeleteChildlessParent0},
       {57, kDeleteChildlessParent0}, {18, kDeleteChildlessParent1},
       {62, kDeleteChildlessParent0AndParent1}, {0, kDeleteNoCompanion}, {63, kDeleteNoCompanion},
-      {-1, kDeleteNoCompanion}, {93, kDeleteNoCompanion},
+  };
+  // The rule as the deletion walk reads it from the row's flags.
+  const auto rule = [](std::int32_t index) {
+    return static_cast<DeletionCompanionRule>((Row(index).flags >> kCompanionRuleShift) & kCompanionRuleMask);
   };
   int withCompanions = 0;
   for (int index = 0; index < kConstructionCount; ++index) {
-    if (ConstructionDeletionCompanions(index) != kDeleteNoCompanion) ++withCompanions;
+    if (rule(index) != kDeleteNoCompanion) ++withCompanions;
   }
   EXPECT_EQ(withCompanions, 9);
-  for (const Case& c : cases) EXPECT_EQ(ConstructionDeletionCompanions(c.index), c.rule) << c.index;
+  for (const Case& c : cases) EXPECT_EQ(rule(c.index), c.rule) << c.index;
 }
 
 TEST(ConstructionTablesTest, TransformationsTakeTheirImageClassAndCategoryFromParent0) {

@@ -82,27 +82,19 @@ struct PenCase {
 // Styled thin pens outline ellipses solid.
 const PenCase kPens[] = {{PS_NULL, 0}, {PS_SOLID, 1}, {PS_DOT, 1}, {PS_SOLID, 2}, {PS_SOLID, 3}, {PS_SOLID, 6}};
 
-enum class Clip { kNone, kRect, kRegion };
-const Clip kClips[] = {Clip::kNone, Clip::kRect, Clip::kRegion};
+enum class Clip { kNone, kRect };
+const Clip kClips[] = {Clip::kNone, Clip::kRect};
 
-// The clip region of kRegion: a rectangle with a rectangular hole, as device pixels.
-bool InRegionClip(int x, int y) { return x >= 6 && x < 58 && y >= 4 && y < 44 && !(x >= 24 && x < 40 && y >= 16 && y < 30); }
 bool InClip(Clip clip, int x, int y) {
   switch (clip) {
     case Clip::kNone: return true;
     case Clip::kRect: return x >= 9 && x < 50 && y >= 7 && y < 40;
-    case Clip::kRegion: return InRegionClip(x, y);
   }
   return true;
 }
 
 void SetClip(HDC dc, Clip clip) {
-  if (clip == Clip::kRect) {
-    IntersectClipRect(dc, 9, 7, 50, 40);
-  } else if (clip == Clip::kRegion) {
-    IntersectClipRect(dc, 6, 4, 58, 44);
-    ExcludeClipRect(dc, 24, 16, 40, 30);
-  }
+  if (clip == Clip::kRect) IntersectClipRect(dc, 9, 7, 50, 40);
 }
 
 COLORREF Combined(int rop2, COLORREF ink, COLORREF before) { return rop2 == R2_XORPEN ? (ink ^ before) & 0xFFFFFF : ink; }

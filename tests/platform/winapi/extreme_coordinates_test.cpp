@@ -28,7 +28,6 @@ void DrawEverything(const PixelCanvas& canvas, HDC source, int a, int b, int c, 
   const RECT rect{a, b, c, d};
   const POINT points[] = {{a, b}, {c, d}, {a, d}, {c, b}};
   FillRect(dc, &rect, GetStockObject(GRAY_BRUSH).As<GdiObjectKind::kBrush>());
-  InvertRect(dc, &rect);
   FrameRect(dc, &rect, GetStockObject(BLACK_BRUSH).As<GdiObjectKind::kBrush>());
   PatBlt(dc, a, b, c, d, PATINVERT);
   BitBlt(dc, a, b, c, d, source, c, d, SRCCOPY);
@@ -49,15 +48,11 @@ void DrawEverything(const PixelCanvas& canvas, HDC source, int a, int b, int c, 
   RECT box = rect;
   DrawText(dc, "Ag_", 3, &box, DT_CALCRECT);
   DrawText(dc, "Ag_", 3, &box, 0);
-  HRGN region = CreateRectRgn(a, b, c, d);
-  OffsetRgn(region, c, d);
-  SelectClipRgn(dc, region);
-  Rectangle(dc, a, b, c, d);
   IntersectClipRect(dc, a, b, c, d);
-  ExcludeClipRect(dc, c, d, a, b);
+  Rectangle(dc, a, b, c, d);
+  IntersectClipRect(dc, c, d, a, b);
   Ellipse(dc, a, b, c, d);
   SelectClipRgn(dc, nullptr);
-  DeleteObject(region);
 }
 
 TEST(ExtremeCoordinates, EveryCallTakesTheEndsOfTheRangeWithEveryPenBrushAndOrigin) {
@@ -105,7 +100,7 @@ TEST(ExtremeCoordinates, RectanglesAcrossTheWholeRangeCoverTheBitmap) {
   ASSERT_TRUE(FillRect(canvas.dc, &whole, GetStockObject(BLACK_BRUSH).As<GdiObjectKind::kBrush>()));
   EXPECT_EQ(canvas.At(0, 0), kBlack);
   EXPECT_EQ(canvas.At(11, 7), kBlack);
-  ASSERT_TRUE(InvertRect(canvas.dc, &whole));
+  ASSERT_TRUE(FillRect(canvas.dc, &whole, GetStockObject(WHITE_BRUSH).As<GdiObjectKind::kBrush>()));
   EXPECT_EQ(canvas.At(5, 5), kWhite);
   // A box whose right edge is the lowest integer holds nothing, with or without a pen.
   SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
@@ -171,40 +166,6 @@ TEST(ExtremeCoordinates, BrushOriginsAtTheEndsOfTheRangeAnchorPatternsAsNearOnes
     EXPECT_EQ(images[0], images[1]) << c.far.x << "," << c.far.y;
   }
   DeleteObject(hatch);
-}
-
-TEST(ExtremeCoordinates, OffsetsThatWouldLeaveTheRangeFailAndChangeNothing) {
-  PixelCanvas canvas(4, 4);
-  POINT origin{};
-  ASSERT_TRUE(SetWindowOrgEx(canvas.dc, INT_MAX - 3, INT_MIN + 3, nullptr));
-  EXPECT_FALSE(OffsetWindowOrgEx(canvas.dc, 4, 0, nullptr));
-  EXPECT_FALSE(OffsetWindowOrgEx(canvas.dc, 0, -4, nullptr));
-  ASSERT_TRUE(GetWindowOrgEx(canvas.dc, &origin));
-  EXPECT_EQ(origin.x, INT_MAX - 3);
-  EXPECT_EQ(origin.y, INT_MIN + 3);
-  EXPECT_TRUE(OffsetWindowOrgEx(canvas.dc, 3, -3, nullptr));
-  ASSERT_TRUE(GetWindowOrgEx(canvas.dc, &origin));
-  EXPECT_EQ(origin.x, INT_MAX);
-  EXPECT_EQ(origin.y, INT_MIN);
-  ASSERT_TRUE(SetViewportOrgEx(canvas.dc, INT_MIN, 0, nullptr));
-  EXPECT_FALSE(OffsetViewportOrgEx(canvas.dc, -1, 0, nullptr));
-  EXPECT_TRUE(OffsetViewportOrgEx(canvas.dc, INT_MAX, INT_MAX, nullptr));
-  ASSERT_TRUE(GetViewportOrgEx(canvas.dc, &origin));
-  EXPECT_EQ(origin.x, -1);
-  EXPECT_EQ(origin.y, INT_MAX);
-
-  HRGN region = CreateRectRgn(INT_MAX - 10, -10, INT_MAX, 10);
-  EXPECT_EQ(OffsetRgn(region, 11, 0), RGN_ERROR);
-  EXPECT_EQ(OffsetRgn(region, 0, INT_MIN), RGN_ERROR);
-  RECT box{};
-  EXPECT_EQ(GetRgnBox(region, &box), SIMPLEREGION);
-  EXPECT_EQ(box.left, INT_MAX - 10);
-  EXPECT_EQ(box.top, -10);
-  EXPECT_EQ(OffsetRgn(region, 0, INT_MIN + 10), SIMPLEREGION);
-  EXPECT_EQ(GetRgnBox(region, &box), SIMPLEREGION);
-  EXPECT_EQ(box.right, INT_MAX);
-  EXPECT_EQ(box.top, INT_MIN);
-  DeleteObject(region);
 }
 
 // A blit whose areas reach across the whole range once mapped copies the pixels that lie under

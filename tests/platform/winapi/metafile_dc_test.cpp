@@ -220,18 +220,6 @@ TEST(MetafileDc, AClipChangeGoesBackToTheSavedStateAndSelectsTheObjectsAgain) {
   EXPECT_EQ(wmf.Count(kMetaCreatePenIndirect), 2);
 }
 
-TEST(MetafileDc, AClockwiseArcIsWrittenFromItsEnd) {
-  const auto draw = [](HDC dc) {
-    SetArcDirection(dc, AD_CLOCKWISE);
-    Arc(dc, 0, 0, 100, 100, 100, 50, 0, 50);
-  };
-  const EnhancedMetafileReading emf = ReadEnhancedMetafile(EnhancedBytes(draw));
-  ASSERT_TRUE(emf.problem.empty()) << emf.problem;
-  const MetafileRecordView& arc = *emf.Of(kEmrArc).front();
-  EXPECT_EQ(arc.I32(24), 0);    // start: the given end
-  EXPECT_EQ(arc.I32(32), 100);  // end: the given start
-}
-
 TEST(MetafileDc, TheMappingGoesIntoTheFileAndTheBoundsAreInDevicePixels) {
   const auto draw = [](HDC dc) {
     SetMapMode(dc, MM_ANISOTROPIC);

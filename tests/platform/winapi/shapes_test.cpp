@@ -94,26 +94,23 @@ TEST(ThinLines, EveryLineHasExactlyThePixelsOfItsWalkOnce) {
   }
 }
 
-// Under a clip of one rectangle the fast path walks only the steps inside it; under a clip of
-// two rectangles the collecting path combines with the clip. Either way a line has the pixels of
+// Under a clip rectangle the fast path walks only the steps inside it: a line has the pixels of
 // its walk that lie in the clip, each once.
 TEST(ThinLines, ClippedLinesHaveThePixelsOfTheirWalkInsideTheClip) {
   struct Clip {
     const char* what;
     RECT first;
-    RECT second;  // empty: the clip is the first rectangle alone
   };
   const Clip clips[] = {
-      {"inner rectangle", RECT{17, 11, 83, 64}, RECT{0, 0, 0, 0}},
-      {"reaching past the canvas", RECT{-20, 30, 70, kHeight + 20}, RECT{0, 0, 0, 0}},
-      {"one column", RECT{40, 0, 41, kHeight}, RECT{0, 0, 0, 0}},
-      {"two rectangles", RECT{5, 5, 40, 40}, RECT{60, 30, 110, 80}},
+      {"inner rectangle", RECT{17, 11, 83, 64}},
+      {"reaching past the canvas", RECT{-20, 30, 70, kHeight + 20}},
+      {"one column", RECT{40, 0, 41, kHeight}},
   };
   for (const Clip& clip : clips) {
     auto inside = [&clip](std::size_t i) {
       const int x = static_cast<int>(i % kWidth), y = static_cast<int>(i / kWidth);
       auto in = [x, y](const RECT& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
-      return in(clip.first) || in(clip.second);
+      return in(clip.first);
     };
     for (const auto& [a, b] : SomeLines(29)) {
       std::vector<std::uint8_t> expected = LinePixels(a, b);
@@ -121,14 +118,7 @@ TEST(ThinLines, ClippedLinesHaveThePixelsOfTheirWalkInsideTheClip) {
       PixelCanvas canvas(kWidth, kHeight);
       canvas.FillRandom(5);
       const auto original = canvas.Pixels();
-      HRGN region = CreateRectRgn(clip.first.left, clip.first.top, clip.first.right, clip.first.bottom);
-      if (clip.second.right > clip.second.left) {
-        HRGN more = CreateRectRgn(clip.second.left, clip.second.top, clip.second.right, clip.second.bottom);
-        CombineRgn(region, region, more, RGN_OR);
-        DeleteObject(more);
-      }
-      SelectClipRgn(canvas.dc, region);
-      DeleteObject(region);
+      IntersectClipRect(canvas.dc, clip.first.left, clip.first.top, clip.first.right, clip.first.bottom);
       SetROP2(canvas.dc, R2_NOT);
       MoveToEx(canvas.dc, a.x, a.y, nullptr);
       LineTo(canvas.dc, b.x, b.y);

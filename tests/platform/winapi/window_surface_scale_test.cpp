@@ -68,13 +68,11 @@ TEST(WindowSurfaceScale, ShapesAreTheirScaleOnePixelsAsBlocks) {
          SelectObject(dc, old);
          DeleteObject(green);
        }},
-      {"a polygon through a clip region", [](HDC dc) {
-         HRGN clip = CreateRectRgn(20, 0, 60, 40);
-         SelectClipRgn(dc, clip);
+      {"a polygon through a clip rectangle", [](HDC dc) {
+         IntersectClipRect(dc, 20, 0, 60, 40);
          const POINT points[] = {{2, 2}, {88, 20}, {30, 58}};
          Polygon(dc, points, 3);
          SelectClipRgn(dc, nullptr);
-         DeleteObject(clip);
        }},
       {"an exclusive-or rectangle", [](HDC dc) {
          SetROP2(dc, R2_XORPEN);

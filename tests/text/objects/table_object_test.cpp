@@ -70,20 +70,6 @@ class Tables : public ::testing::Test {
   IterationClasses classes;
 };
 
-TEST_F(Tables, AnEmptyCellHasOnlyItsMargins) {
-  ObjectRecord* table = ValueTable();
-  ASSERT_NE(table, nullptr);
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  MeasureTableCell(table, nullptr, &width, &height);
-  EXPECT_EQ(width, 12);
-  EXPECT_EQ(height, 4);
-  MarkupTree abc(Text("abc"));
-  MeasureTableCell(table, abc.get(), &width, &height);
-  EXPECT_EQ(width, 3 * 6 + 12);
-  EXPECT_EQ(height, 9 + 3 + 4);
-}
-
 TEST_F(Tables, TheTableIsThreePlusEachColumnAndRowWithItsGap) {
   ObjectRecord* table = ValueTable();
   ASSERT_NE(table, nullptr);
