@@ -7,6 +7,8 @@
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/objects/action_buttons.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/double_resets.h"
@@ -228,6 +230,15 @@ std::pair<DocumentRecord*, SketchRecord*> NewDocumentWithPage() {
   RequireFixtureStep(DocumentCreateEntry(document, &page, kEntryPages, nullptr), "DocumentCreateEntry");
   SetCurrentSketch(page, nullptr);
   return {document, page};
+}
+
+ObjectRecord* ConstructButton(const ButtonAttributes& attributes, const std::vector<ObjectRecord*>& targets) {
+  ButtonAttributes copy = attributes;
+  PointerList list = 0;
+  for (ObjectRecord* target : targets) PointerListAppend(&list, target);
+  CreationOptions options;
+  options.allowReuse = false;
+  return ConstructObject(ActionButtonConstruction, &copy, list, 0, options).object;
 }
 
 ObjectRecord* FreePoint(double h, double v) {

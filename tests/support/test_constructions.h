@@ -59,6 +59,9 @@ extern bool RecordingUpdates;
 
 std::pair<DocumentRecord*, SketchRecord*> NewDocumentWithPage();
 ObjectRecord* FreePoint(double h, double v);
+// An action button of the program's own construction on these targets, never reusing an equal one.
+struct ButtonAttributes;
+ObjectRecord* ConstructButton(const ButtonAttributes& attributes, const std::vector<ObjectRecord*>& targets);
 // Builds through ConstructObject (inserted, recorded, reuse allowed) and recomputes a new object.
 ObjectRecord* Construct(std::int32_t construction, std::initializer_list<ObjectRecord*> parents,
                         CreationStatus* status = nullptr, std::initializer_list<double> data = {});

@@ -89,10 +89,29 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   return kResultSuccess;
 }
 
+// Set while the motion engine stops drivers for a step of a presentation: the runs that end then
+// leave their presentations at once, and what those must do next waits on the walk's own stack
+// until the engine is done, so that presentations stopping each other up a long chain nest no calls.
+bool DeferLeaving = false;
+
+class DeferLeavingScope {
+ public:
+  DeferLeavingScope() : was_(DeferLeaving) { DeferLeaving = true; }
+  ~DeferLeavingScope() { DeferLeaving = was_; }
+  DeferLeavingScope(const DeferLeavingScope&) = delete;
+  DeferLeavingScope& operator=(const DeferLeavingScope&) = delete;
+
+ private:
+  bool was_;
+};
+
 [[nodiscard]] ResultCode PerformMotion(ObjectRecord* button) {
   ActionButtonData* data = ButtonData(button);
   if (IsButtonRunning(button)) {
-    if (Services->stopButtonMotion != nullptr) Services->stopButtonMotion(button);
+    if (Services->stopButtonMotion != nullptr) {
+      const DeferLeavingScope deferring;
+      Services->stopButtonMotion(button);
+    }
     return kResultSuccess;
   }
   bool running = false;
@@ -175,58 +194,284 @@ bool IsLastTargetOf(const ObjectRecord* button, const ObjectRecord* presenter) {
   return opened;
 }
 
-void RunNextTarget(ObjectRecord* button);
-
 // A move that completes at once inside an all-at-once presentation runs its ticks now.
 void CompleteInstantMove(ObjectRecord* target) {
   for (int i = 0; i < kInstantMoveTickLimit && IsButtonRunning(target); ++i) RunSketchTickNow(false);
 }
 
-[[nodiscard]] ResultCode PerformPresentation(ObjectRecord* button) {
-  ActionButtonData* data = ButtonData(button);
-  if (IsButtonRunning(button)) {
-    FinishPresentation(button);
-    return kResultSuccess;
-  }
-  if ((data->parameter & kPresentDeselect) != 0) DeselectAll();
-  if ((data->parameter & kPresentStopMotions) != 0 && Services->stopAllMotions != nullptr) Services->stopAllMotions();
-  if ((data->parameter & kPresentEraseTraces) != 0 && CurrentSketch != nullptr && !ShortRectIsEmpty(&CurrentSketch->traceArea)) {
-    InvalidateSketchRect(&CurrentSketch->traceArea);
-  }
-  if ((data->parameter & kPresentSequence) != 0) {
-    data->nextTarget = 0;
-    RunNextTarget(button);
-    return kResultSuccess;
-  }
-  ResultCode result = kResultSuccess;
-  for (std::uint32_t i = 0; i < TargetCount(button); ++i) {
-    ObjectRecord* target = Target(button, i);
-    if (!IsActionButton(target)) continue;
-    if (IsButtonRunning(target)) RaiseResult(&result, PerformButtonAction(target, button));
-    RaiseResult(&result, PerformButtonAction(target, button));
-    const ActionButtonData* targetData = ButtonData(target);
-    if (targetData->action == kButtonMove && targetData->parameter == kMoveInstant) CompleteInstantMove(target);
-  }
-  if (IsButtonRunning(button) && EndMode(data) == 2) QueueButton(button, data->secondParameter);
-  return result;
+void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button);
+[[nodiscard]] ResultCode PerformSimpleAction(ObjectRecord* button, ObjectRecord* presenter);
+
+// Presentations run buttons that may be presentations in turn, as deep as a document nests them.
+// The walk keeps its own stack of steps in place of the call stack: each step is one of the
+// routines below, suspended where it performs another button and resumed when that one is done.
+enum class StepKind : std::uint8_t { kPerform, kPresentAll, kRunNext, kFinish };
+
+struct Step {
+  StepKind kind;
+  std::uint8_t stage;
+  bool sequence;          // finishing: a one-after-another presentation
+  std::uint16_t saved;    // finishing: the parameter restored at the end
+  ObjectRecord* button;
+  ObjectRecord* presenter;  // performing: the presentation running this button
+  ObjectRecord* target;     // presenting all at once: the target being performed
+  std::uint32_t index;      // presenting all at once, finishing: the next target
+  std::int32_t count;       // one after another: the target count at the start
+  ResultCode result;
+  // A step left waiting while the engine stopped drivers: when it ends, the step below goes on
+  // as it would have without it.
+  bool deferred;
+  bool savedResumed;
+  ResultCode savedDone;
+};
+
+// The steps left waiting by the walk running now.
+std::vector<Step>* DeferredSteps = nullptr;
+
+Step MakeStep(StepKind kind, ObjectRecord* button, ObjectRecord* presenter = nullptr) {
+  Step step{};
+  step.kind = kind;
+  step.button = button;
+  step.presenter = presenter;
+  step.result = kResultSuccess;
+  return step;
 }
 
-void RunNextTarget(ObjectRecord* button) {
-  ActionButtonData* data = ButtonData(button);
-  if (!IsButtonRunning(button)) ButtonEnterRunning(button);
-  const auto count = static_cast<std::int32_t>(TargetCount(button));
-  while (data->nextTarget < count) {
-    ObjectRecord* target = Target(button, static_cast<std::uint32_t>(data->nextTarget));
-    ++data->nextTarget;
-    // The sequence runs on from the sketch tick, which has no caller to tell; the next target still runs.
-    if (IsActionButton(target)) (void)PerformButtonAction(target, button);
-    if (data->runningCount > 1) return;
-    if (data->secondParameter != 0 && data->nextTarget < count) {
-      QueueButton(button, data->secondParameter);
-      return;
+// Lowers a button's running count and follows what that ends up the presenters. Where a
+// presentation must then finish or run on, that step is answered for the caller to run.
+bool LeaveRunning(ObjectRecord* button, Step* next) {
+  // A button that stops may stop the presentation that ran it, and that one the one that ran it:
+  // a loop up the presenters, so that presentations nested however deep take no call each.
+  while (button != nullptr) {
+    ActionButtonData* data = ButtonData(button);
+    if (data->runningCount > 0) --data->runningCount;
+    if (data->runningCount == 0) {
+      ObjectRecord* presenter = data->presenter;
+      data->presenter = nullptr;
+      RemoveFromQueue(button->next == kNotLinked ? nullptr : CurrentSketch, button);
+      InvalidateObject(button);
+      button = presenter;
+      continue;
     }
+    if (data->action != kButtonPresent || data->runningCount != 1) return false;
+    if (!IsSequence(button)) {
+      if (EndMode(data) != 1) return false;
+      *next = MakeStep(StepKind::kFinish, button);
+      return true;
+    }
+    if (data->nextTarget < static_cast<std::int32_t>(TargetCount(button))) {
+      if (data->secondParameter != 0) {
+        QueueButton(button, data->secondParameter);
+        return false;
+      }
+      *next = MakeStep(StepKind::kRunNext, button);
+      return true;
+    }
+    // The sequence has run its last target: it leaves once more, as its last target did.
+    RemoveFromQueue(CurrentSketch, button);
   }
-  if (data->runningCount == 1) FinishPresentation(button);
+  return false;
+}
+
+// After a target of a one-after-another presentation: true when the sequence waits, on a target
+// still running or, with a pause and targets left, in the queue.
+bool SequenceWaits(ObjectRecord* button, std::int32_t count) {
+  ActionButtonData* data = ButtonData(button);
+  if (data->runningCount > 1) return true;
+  if (data->secondParameter == 0 || data->nextTarget >= count) return false;
+  QueueButton(button, data->secondParameter);
+  return true;
+}
+
+// Runs steps until the first one is done; answers its result.
+// A walk run inside another (from the motion engine or the sketch tick) keeps its waiting steps
+// to itself and gives the outer walk's back when it ends.
+class OwnDeferredSteps {
+ public:
+  explicit OwnDeferredSteps(std::vector<Step>* own) : outer_(DeferredSteps), outerDeferring_(DeferLeaving) {
+    DeferredSteps = own;
+    DeferLeaving = false;
+  }
+  ~OwnDeferredSteps() {
+    DeferredSteps = outer_;
+    DeferLeaving = outerDeferring_;
+  }
+  OwnDeferredSteps(const OwnDeferredSteps&) = delete;
+  OwnDeferredSteps& operator=(const OwnDeferredSteps&) = delete;
+
+ private:
+  std::vector<Step>* outer_;
+  bool outerDeferring_;
+};
+
+ResultCode RunSteps(const Step& first) {
+  std::vector<Step> steps;
+  std::vector<Step> deferred;
+  const OwnDeferredSteps owning(&deferred);
+  steps.push_back(first);
+  ResultCode done = kResultSuccess;  // the result of the step that ended last
+  bool resumed = false;              // the top step resumes after a step it started
+  while (!steps.empty()) {
+    Step& step = steps.back();
+    ObjectRecord* const button = step.button;
+    ActionButtonData* const data = ButtonData(button);
+    const bool back = resumed;
+    resumed = false;
+    Step pushed{};
+    bool push = false;
+    bool end = false;
+    switch (step.kind) {
+      case StepKind::kPerform:
+        if (step.stage == 0) {
+          step.stage = 1;
+          if (data->action != kButtonPresent) {
+            step.result = PerformSimpleAction(button, step.presenter);
+          } else if (IsButtonRunning(button)) {
+            pushed = MakeStep(StepKind::kFinish, button);
+            push = true;
+          } else {
+            if ((data->parameter & kPresentDeselect) != 0) DeselectAll();
+            if ((data->parameter & kPresentStopMotions) != 0 && Services->stopAllMotions != nullptr) {
+              const DeferLeavingScope deferring;
+              Services->stopAllMotions();
+            }
+            step.stage = 2;
+          }
+          break;
+        }
+        if (step.stage == 2) {
+          step.stage = 1;
+          if ((data->parameter & kPresentEraseTraces) != 0 && CurrentSketch != nullptr &&
+              !ShortRectIsEmpty(&CurrentSketch->traceArea)) {
+            InvalidateSketchRect(&CurrentSketch->traceArea);
+          }
+          if ((data->parameter & kPresentSequence) != 0) {
+            data->nextTarget = 0;
+            pushed = MakeStep(StepKind::kRunNext, button);
+          } else {
+            pushed = MakeStep(StepKind::kPresentAll, button);
+          }
+          push = true;
+          break;
+        }
+        if (back) step.result = done;
+        if (IsButtonRunning(button) && step.presenter != nullptr && data->presenter != step.presenter) {
+          data->presenter = step.presenter;
+          ButtonEnterRunning(step.presenter);
+        }
+        end = true;
+        break;
+      case StepKind::kPresentAll:
+        if (back) {
+          RaiseResult(&step.result, done);
+          if (step.stage == 1) {
+            step.stage = 2;
+            pushed = MakeStep(StepKind::kPerform, step.target, button);
+            push = true;
+            break;
+          }
+          const ActionButtonData* targetData = ButtonData(step.target);
+          if (targetData->action == kButtonMove && targetData->parameter == kMoveInstant) CompleteInstantMove(step.target);
+          ++step.index;
+        }
+        while (step.index < TargetCount(button) && !IsActionButton(Target(button, step.index))) ++step.index;
+        if (step.index < TargetCount(button)) {
+          // Performing a target that runs stops it; then it is performed once more to start afresh.
+          step.target = Target(button, step.index);
+          step.stage = IsButtonRunning(step.target) ? 1 : 2;
+          pushed = MakeStep(StepKind::kPerform, step.target, button);
+          push = true;
+          break;
+        }
+        if (IsButtonRunning(button) && EndMode(data) == 2) QueueButton(button, data->secondParameter);
+        end = true;
+        break;
+      case StepKind::kRunNext:
+        if (step.stage == 0) {
+          step.stage = 1;
+          if (!IsButtonRunning(button)) ButtonEnterRunning(button);
+          step.count = static_cast<std::int32_t>(TargetCount(button));
+        } else if (SequenceWaits(button, step.count)) {
+          // The sequence runs on from the sketch tick, which has no caller to tell; a target's
+          // result stops nothing.
+          end = true;
+          break;
+        }
+        while (data->nextTarget < step.count) {
+          ObjectRecord* target = Target(button, static_cast<std::uint32_t>(data->nextTarget));
+          ++data->nextTarget;
+          if (IsActionButton(target)) {
+            pushed = MakeStep(StepKind::kPerform, target, button);
+            push = true;
+            break;
+          }
+          if (SequenceWaits(button, step.count)) {
+            end = true;
+            break;
+          }
+        }
+        if (push || end) break;
+        if (data->runningCount == 1) {
+          // The sequence finishes in its place.
+          step = MakeStep(StepKind::kFinish, button);
+          break;
+        }
+        end = true;
+        break;
+      case StepKind::kFinish:
+        if (step.stage == 0) {
+          step.stage = 1;
+          step.saved = data->parameter;
+          step.sequence = IsSequence(button);
+          if (!step.sequence && EndMode(data) == 1) data->parameter &= static_cast<std::uint16_t>(~kPresentEndMask);
+          if (step.sequence) data->nextTarget = static_cast<std::int32_t>(TargetCount(button));
+        }
+        if (step.stage == 1) {
+          while (step.index < TargetCount(button)) {
+            ObjectRecord* target = Target(button, step.index++);
+            // Stopping a target that the presentation started has nothing to report.
+            if (IsActionButton(target) && ButtonData(target)->presenter == button) {
+              pushed = MakeStep(StepKind::kPerform, target, button);
+              push = true;
+              break;
+            }
+          }
+          if (push) break;
+          data->parameter = step.saved;
+          step.stage = 2;
+          if (step.sequence && data->runningCount == 1 && LeaveRunning(button, &pushed)) {
+            push = true;
+            break;
+          }
+        }
+        if (step.sequence) data->nextTarget = 0;
+        RemoveFromQueue(CurrentSketch, button);
+        end = true;
+        break;
+    }
+    if (end) {
+      if (step.deferred) {
+        done = step.savedDone;
+        resumed = step.savedResumed;
+      } else {
+        done = step.result;
+        resumed = true;
+      }
+      steps.pop_back();
+    } else if (push) {
+      steps.push_back(pushed);
+    }
+    // Steps left waiting during this one run next, in the order they came, before it goes on.
+    for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) {
+      it->deferred = true;
+      it->savedResumed = resumed;
+      it->savedDone = done;
+      steps.push_back(*it);
+    }
+    if (!deferred.empty()) resumed = false;
+    deferred.clear();
+  }
+  return done;
 }
 
 void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button) {
@@ -239,6 +484,26 @@ void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button) {
     }
   }
   data->queueLink = kButtonNotQueued;
+}
+
+// Every action but a presentation: nothing it does performs another button.
+[[nodiscard]] ResultCode PerformSimpleAction(ObjectRecord* button, ObjectRecord* presenter) {
+  switch (ButtonData(button)->action) {
+    case kButtonHide:
+    case kButtonShow:
+      return PerformHideShow(button, presenter);
+    case kButtonAnimate:
+    case kButtonMove:
+      return PerformMotion(button);
+    case kButtonScroll:
+      return PerformScroll(button);
+    case kButtonLinkToPage:
+      return PerformPageLink(button, presenter);
+    case kButtonLinkToAddress:
+      return PerformAddressLink(button, presenter);
+    default:
+      return kResultSuccess;
+  }
 }
 
 // Replaces the first len bytes of a typed label by another word.
@@ -268,37 +533,7 @@ std::int32_t ScrollStepCoordinate(std::int32_t target, std::int32_t start, std::
 }
 
 [[nodiscard]] ResultCode PerformButtonAction(ObjectRecord* button, ObjectRecord* presenter) {
-  ResultCode result = kResultSuccess;
-  switch (ButtonData(button)->action) {
-    case kButtonHide:
-    case kButtonShow:
-      result = PerformHideShow(button, presenter);
-      break;
-    case kButtonAnimate:
-    case kButtonMove:
-      result = PerformMotion(button);
-      break;
-    case kButtonScroll:
-      result = PerformScroll(button);
-      break;
-    case kButtonLinkToPage:
-      result = PerformPageLink(button, presenter);
-      break;
-    case kButtonLinkToAddress:
-      result = PerformAddressLink(button, presenter);
-      break;
-    case kButtonPresent:
-      result = PerformPresentation(button);
-      break;
-    default:
-      break;
-  }
-  ActionButtonData* data = ButtonData(button);
-  if (IsButtonRunning(button) && presenter != nullptr && data->presenter != presenter) {
-    data->presenter = presenter;
-    ButtonEnterRunning(presenter);
-  }
-  return result;
+  return RunSteps(MakeStep(StepKind::kPerform, button, presenter));
 }
 
 [[nodiscard]] ResultCode RunActionButton(ObjectRecord* button) {
@@ -331,55 +566,16 @@ void SetButtonPressed(ObjectRecord* button, bool pressed) {
 bool IsButtonPressed(const ObjectRecord* button) { return (button->drawFlags & kButtonHeldDrawFlag) != 0; }
 
 void ButtonLeaveRunning(ObjectRecord* button) {
-  // A button that stops may stop the presentation that ran it, and that one the one that ran it:
-  // a loop up the presenters, so that presentations nested however deep take no call each.
-  while (button != nullptr) {
-    ActionButtonData* data = ButtonData(button);
-    if (data->runningCount > 0) --data->runningCount;
-    if (data->runningCount == 0) {
-      ObjectRecord* presenter = data->presenter;
-      data->presenter = nullptr;
-      RemoveFromQueue(button->next == kNotLinked ? nullptr : CurrentSketch, button);
-      InvalidateObject(button);
-      button = presenter;
-      continue;
-    }
-    if (data->action != kButtonPresent || data->runningCount != 1) return;
-    if (!IsSequence(button)) {
-      if (EndMode(data) == 1) FinishPresentation(button);
-      return;
-    }
-    if (data->nextTarget < static_cast<std::int32_t>(TargetCount(button))) {
-      if (data->secondParameter != 0) {
-        QueueButton(button, data->secondParameter);
-      } else {
-        RunNextTarget(button);
-      }
-      return;
-    }
-    // The sequence has run its last target: it leaves once more, as its last target did.
-    RemoveFromQueue(CurrentSketch, button);
+  Step next{};
+  if (!LeaveRunning(button, &next)) return;
+  if (DeferLeaving && DeferredSteps != nullptr) {
+    DeferredSteps->push_back(next);
+  } else {
+    (void)RunSteps(next);
   }
 }
 
-void FinishPresentation(ObjectRecord* button) {
-  ActionButtonData* data = ButtonData(button);
-  const std::uint16_t saved = data->parameter;
-  const bool sequence = IsSequence(button);
-  if (!sequence && EndMode(data) == 1) data->parameter &= static_cast<std::uint16_t>(~kPresentEndMask);
-  if (sequence) data->nextTarget = static_cast<std::int32_t>(TargetCount(button));
-  for (std::uint32_t i = 0; i < TargetCount(button); ++i) {
-    ObjectRecord* target = Target(button, i);
-    // Stopping a target that the presentation started has nothing to report.
-    if (IsActionButton(target) && ButtonData(target)->presenter == button) (void)PerformButtonAction(target, button);
-  }
-  data->parameter = saved;
-  if (sequence) {
-    if (data->runningCount == 1) ButtonLeaveRunning(button);
-    data->nextTarget = 0;
-  }
-  RemoveFromQueue(CurrentSketch, button);
-}
+void FinishPresentation(ObjectRecord* button) { (void)RunSteps(MakeStep(StepKind::kFinish, button)); }
 
 void QueueButton(ObjectRecord* button, std::uint32_t pause) {
   SketchRecord* sketch = CurrentSketch;
@@ -404,7 +600,7 @@ void ServiceButtonQueue() {
       if (!DeadlinePassed(ButtonData(each)->queueDeadline)) continue;
       RemoveFromQueue(sketch, each);
       if (IsSequence(each)) {
-        RunNextTarget(each);
+        (void)RunSteps(MakeStep(StepKind::kRunNext, each));
       } else {
         FinishPresentation(each);
       }

@@ -25,6 +25,7 @@
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/sketch_harness.h"
+#include "tests/support/test_constructions.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ class ButtonMotion : public ::testing::Test {
     attributes.action = action;
     attributes.parameter = parameter;
     attributes.secondParameter = second;
-    PointerList list = 0;
-    for (ObjectRecord* target : targets) PointerListAppend(&list, target);
-    CreationOptions options;
-    options.allowReuse = false;
-    return ConstructObject(ActionButtonConstruction, &attributes, list, 0, options).object;
+    return ConstructButton(attributes, targets);
   }
 
   CalculationClass calculations_;
