@@ -93,6 +93,7 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
 // leave their presentations at once, and what those must do next waits on the walk's own stack
 // until the engine is done, so that presentations stopping each other up a long chain nest no calls.
 bool DeferLeaving = false;
+CORE_STATE(DeferLeaving);
 
 class DeferLeavingScope {
  public:
@@ -227,6 +228,7 @@ struct Step {
 
 // The steps left waiting by the walk running now.
 std::vector<Step>* DeferredSteps = nullptr;
+CORE_STATE(DeferredSteps);
 
 Step MakeStep(StepKind kind, ObjectRecord* button, ObjectRecord* presenter = nullptr) {
   Step step{};
