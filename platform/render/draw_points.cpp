@@ -52,12 +52,17 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
   const std::int32_t x = RoundToDevice(position.h);
   const std::int32_t y = RoundToDevice(position.v);
 
-  winapi::HBRUSH brush = winapi::CreateSolidBrush(fill);
+  // On the screen the brush and pen are the kept ones; pictures and pages make and delete their
+  // own for each point, as their records keep.
+  const bool kept = !ScaledDrawing.scaledDrawing;
+  winapi::HBRUSH brush = kept ? KeptSolidBrush(fill) : winapi::CreateSolidBrush(fill);
   // The usual outline, a black hairline, is the stock black pen: the same pixels without a pen
   // made and deleted for every point of the page.
   const bool stockPen = look.outlined && look.outlineWidth == 0 && (look.outlineColor & 0xFFFFFF) == 0;
+  const bool ownPen = look.outlined && !stockPen && !kept;
   winapi::HPEN pen = !look.outlined ? nullptr
                      : stockPen     ? winapi::GetStockObject(winapi::BLACK_PEN).As<winapi::GdiObjectKind::kPen>()
+                     : kept         ? KeptPen(winapi::PS_SOLID, look.outlineWidth, look.outlineColor)
                                     : winapi::CreatePen(winapi::PS_SOLID, look.outlineWidth, look.outlineColor);
   {
     const DrawingSelection selection(
@@ -80,8 +85,8 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
       winapi::Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
     }
   }
-  if (pen && !stockPen) winapi::DeleteObject(pen);
-  if (brush) winapi::DeleteObject(brush);
+  if (pen && ownPen) winapi::DeleteObject(pen);
+  if (brush && !kept) winapi::DeleteObject(brush);
 }
 
 void HighlightPointObject(DrawingPort* port, ObjectRecord* point) {

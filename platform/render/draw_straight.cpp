@@ -79,8 +79,9 @@ void StraightObjectEndpoints(const ObjectRecord* object, float ends[4]) {
 
 void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
   FloatExceptionGuard guard;
-  winapi::HPEN pen =
-      CreateObjectPen(port, ObjectDrawColor(object), object->drawFlags, object->style, BlendsTraceCopies(object));
+  const ObjectPenForDrawing objectPen(port, ObjectDrawColor(object), object->drawFlags, object->style,
+                                      BlendsTraceCopies(object));
+  const winapi::HPEN pen = objectPen.pen();
   if (!pen) return;
   {
     const DrawingSelection selection(port->targetDc, pen);
@@ -96,12 +97,12 @@ void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
       DrawArrowheads(port, object, StraightKindOf(object));
     }
   }
-  winapi::DeleteObject(pen);
 }
 
 void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                            std::int16_t y2) {
-  winapi::HPEN pen = CreateObjectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
+  const ObjectPenForDrawing objectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
+  const winapi::HPEN pen = objectPen.pen();
   if (!pen) return;
   {
     const DrawingSelection selection(port->targetDc, pen);
@@ -112,7 +113,6 @@ void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, s
                       ToShortCoordinate(y2 + dy));
     }
   }
-  winapi::DeleteObject(pen);
 }
 
 void HighlightStraightLineSmooth(DrawingPort* port, float d, float x1, float y1, float x2, float y2) {

@@ -90,6 +90,32 @@ class SelectedPen {
 
 }  // namespace
 
+winapi::HBRUSH KeptSolidBrush(winapi::COLORREF colour) {
+  static winapi::HBRUSH kept{};
+  colour &= 0xFFFFFF;
+  winapi::LOGBRUSH current{};
+  if (winapi::GetObject(kept, sizeof current, &current) != 0 && current.lbStyle == static_cast<unsigned>(winapi::BS_SOLID) &&
+      current.lbColor == colour) {
+    return kept;
+  }
+  if (kept) winapi::DeleteObject(kept);
+  kept = winapi::CreateSolidBrush(colour);
+  return kept;
+}
+
+winapi::HPEN KeptPen(int style, int width, winapi::COLORREF colour) {
+  static winapi::HPEN kept{};
+  colour &= 0xFFFFFF;
+  winapi::LOGPEN current{};
+  if (winapi::GetObject(kept, sizeof current, &current) != 0 && current.lopnStyle == static_cast<unsigned>(style) &&
+      current.lopnWidth.x == std::max(0, width) && current.lopnColor == colour) {
+    return kept;
+  }
+  if (kept) winapi::DeleteObject(kept);
+  kept = winapi::CreatePen(style, width, colour);
+  return kept;
+}
+
 DrawingSelection::DrawingSelection(winapi::HDC dc, winapi::HPEN pen, winapi::HBRUSH brush, int rop2) : dc_(dc) {
   if (ScaledDrawing.scaledDrawing) {
     savedLevel_ = winapi::SaveDC(dc);

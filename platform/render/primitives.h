@@ -19,6 +19,15 @@ struct ObjectRecord;
 inline constexpr std::int32_t kBigRadius = 1000;
 inline constexpr std::int32_t kPointBatch = 1360;
 
+// A solid brush and a pen kept for drawing on the screen, one of each, so that a page of points
+// does not make and delete a brush and a pen for every point. Each call checks that the kept
+// object is still live and still of the asked colour, style and width, and makes a new one
+// otherwise (deleting the kept one it replaces). The objects stay owned by the cache: callers
+// select them for one drawing and never delete them. Pictures and pages make their own objects,
+// whose creation their records keep.
+winapi::HBRUSH KeptSolidBrush(winapi::COLORREF colour);
+winapi::HPEN KeptPen(int style, int width, winapi::COLORREF colour);
+
 // Selects a raster operation (0: the DC's own), a brush (null: the DC's own) and a pen into a DC
 // for one drawing, in that order, and puts back what was there when it goes. On the screen the
 // previous ones are selected again; in pictures and pages, whose records keep the state around

@@ -9,6 +9,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/drawing/print_scaling.h"
+#include "platform/render/primitives.h"
 #include "core/model/sketch/object_draw_flags.h"
 #include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
@@ -146,8 +147,16 @@ void MakeSelectionHatchBrush(winapi::HDC dc, std::uint32_t fill, winapi::HBRUSH*
   winapi::SetROP2(dc, hatch.rop2);
 }
 
-winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
-                             std::int32_t lineStyle, bool blendTraceCopies) {
+namespace {
+
+struct PenKind {
+  int style;
+  std::int32_t width;
+  std::uint32_t color;
+};
+
+PenKind ObjectPenKind(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, std::int32_t lineStyle,
+                      bool blendTraceCopies) {
   color = ObjectPenColor(port, color, drawFlags, blendTraceCopies);
   std::int32_t width = 0;
   if (ScaledDrawing.scaledDrawing && !ScaledDrawing.printer) width = static_cast<std::int32_t>(ScaledDrawing.scale / 3 + 1);
@@ -162,8 +171,28 @@ winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::
   Renderer.smoothPenColor = color;
   SetPenWidthForGdiplus(width);
   Renderer.smoothPenDashed = lineStyle == kLineDashed ? 1 : 0;
-  return winapi::CreatePen(style, width, color);
+  return PenKind{style, width, color};
 }
+
+}  // namespace
+
+winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
+                             std::int32_t lineStyle, bool blendTraceCopies) {
+  const PenKind kind = ObjectPenKind(port, color, drawFlags, lineStyle, blendTraceCopies);
+  return winapi::CreatePen(kind.style, kind.width, kind.color);
+}
+
+ObjectPenForDrawing::ObjectPenForDrawing(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
+                                         std::int32_t lineStyle, bool blendTraceCopies) {
+  const PenKind kind = ObjectPenKind(port, color, drawFlags, lineStyle, blendTraceCopies);
+  owned_ = ScaledDrawing.scaledDrawing != 0;
+  pen_ = owned_ ? winapi::CreatePen(kind.style, kind.width, kind.color) : KeptPen(kind.style, kind.width, kind.color);
+}
+
+ObjectPenForDrawing::~ObjectPenForDrawing() {
+  if (owned_ && pen_) winapi::DeleteObject(pen_);
+}
+
 
 void SetPenWidthForGdiplus(std::int32_t width) {
   Renderer.penWidth = width;

@@ -75,6 +75,22 @@ void MakeSelectionHatchBrush(winapi::HDC dc, std::uint32_t fill, winapi::HBRUSH*
 // Pens.
 winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
                              std::int32_t lineStyle, bool blendTraceCopies);
+// The pen CreateObjectPen gives, held for one drawing of an object: on the screen the kept pen of
+// that kind (KeptPen), elsewhere a pen made for it and deleted when this goes, as pictures and
+// pages record. Declared before the selection of the pen, so that it outlives it.
+class ObjectPenForDrawing {
+ public:
+  ObjectPenForDrawing(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, std::int32_t lineStyle,
+                      bool blendTraceCopies);
+  ~ObjectPenForDrawing();
+  ObjectPenForDrawing(const ObjectPenForDrawing&) = delete;
+  ObjectPenForDrawing& operator=(const ObjectPenForDrawing&) = delete;
+  winapi::HPEN pen() const { return pen_; }
+
+ private:
+  winapi::HPEN pen_{};
+  bool owned_ = false;
+};
 void SetPenWidthForGdiplus(std::int32_t width);
 std::int32_t GetPenWidthForGdiplus();
 void SetSamplePenStyle(std::int32_t style);

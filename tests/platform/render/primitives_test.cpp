@@ -263,4 +263,47 @@ TEST(Primitives, ScaledPassesDrawWithFloatingPointExceptionsMasked) {
   EXPECT_EQ(trapped, 0);
 }
 
+// The kept brush and pen serve while they live and match; a deleted one or another colour,
+// style or width gets a new object of what was asked.
+TEST(KeptDrawingObjects, HandBackOnlyLiveObjectsOfTheAskedKind) {
+  const winapi::HBRUSH red = KeptSolidBrush(winapi::RGB(255, 0, 0));
+  EXPECT_EQ(KeptSolidBrush(winapi::RGB(255, 0, 0)), red);
+  const winapi::HBRUSH blue = KeptSolidBrush(winapi::RGB(0, 0, 255));
+  winapi::LOGBRUSH brush{};
+  ASSERT_NE(winapi::GetObject(blue, sizeof brush, &brush), 0);
+  EXPECT_EQ(brush.lbColor, winapi::RGB(0, 0, 255));
+  EXPECT_EQ(winapi::GetObject(red, sizeof brush, &brush), 0) << "the replaced brush is deleted";
+  ASSERT_TRUE(winapi::DeleteObject(blue));
+  const winapi::HBRUSH again = KeptSolidBrush(winapi::RGB(0, 0, 255));
+  ASSERT_NE(winapi::GetObject(again, sizeof brush, &brush), 0);
+  EXPECT_EQ(brush.lbColor, winapi::RGB(0, 0, 255));
+
+  struct PenCase {
+    int style, width;
+    winapi::COLORREF colour;
+  };
+  const PenCase cases[] = {{winapi::PS_SOLID, 0, winapi::RGB(0, 128, 0)},
+                           {winapi::PS_SOLID, 3, winapi::RGB(0, 128, 0)},
+                           {winapi::PS_DOT, 3, winapi::RGB(0, 128, 0)},
+                           {winapi::PS_DOT, 3, winapi::RGB(9, 9, 9)}};
+  winapi::HPEN previous{};
+  for (const PenCase& c : cases) {
+    const winapi::HPEN pen = KeptPen(c.style, c.width, c.colour);
+    EXPECT_EQ(KeptPen(c.style, c.width, c.colour), pen);
+    winapi::LOGPEN got{};
+    ASSERT_NE(winapi::GetObject(pen, sizeof got, &got), 0);
+    EXPECT_EQ(got.lopnStyle, static_cast<unsigned>(c.style));
+    EXPECT_EQ(got.lopnWidth.x, c.width);
+    EXPECT_EQ(got.lopnColor, c.colour);
+    if (previous) {
+      EXPECT_EQ(winapi::GetObject(previous, sizeof got, &got), 0);
+    }
+    previous = pen;
+  }
+  ASSERT_TRUE(winapi::DeleteObject(previous));
+  const winapi::HPEN fresh = KeptPen(winapi::PS_DOT, 3, winapi::RGB(9, 9, 9));
+  winapi::LOGPEN got{};
+  EXPECT_NE(winapi::GetObject(fresh, sizeof got, &got), 0);
+}
+
 }  // namespace
