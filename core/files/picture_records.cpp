@@ -18,10 +18,6 @@ void PutBig32(std::uint8_t* at, std::uint32_t value) {
 std::uint32_t GetBig32(const std::uint8_t* at) {
   return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
 }
-std::uint32_t GetLittle32(const std::uint8_t* at) {
-  return at[0] | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
-}
-
 [[nodiscard]] ResultCode WriteDibRecord(StreamHandle stream, const PictureBits* dib) {
   const std::uint32_t length = kDibRecordHeaderSize + dib->size;
   auto* record = static_cast<std::uint8_t*>(AllocCoreMemory(length, 0));
@@ -63,18 +59,6 @@ PictureBits* ReadDibRecord(const std::uint8_t* data, std::uint32_t length, Resul
 }
 
 }  // namespace
-
-std::uint32_t DibRecordChunkLength(const std::uint8_t* dib) {
-  const std::uint32_t header = GetLittle32(dib);
-  const auto width = static_cast<std::int32_t>(GetLittle32(dib + 4));
-  const auto height = static_cast<std::int32_t>(GetLittle32(dib + 8));
-  const std::uint32_t depth = (dib[12] | dib[13] << 8) * (dib[14] | dib[15] << 8);
-  std::uint32_t colours = GetLittle32(dib + 32);
-  if (colours == 0 && depth <= 8) colours = 1u << depth;
-  const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * depth + 31) / 32 * 4;
-  const std::uint32_t rows = static_cast<std::uint32_t>(height < 0 ? -height : height);
-  return kDibRecordHeaderSize + header + 4 * colours + rowBytes * rows;
-}
 
 [[nodiscard]] ResultCode WritePictureObjectData(StreamHandle stream, ObjectRecord* picture) {
   if (const PictureBits* metafile = PictureMetafile(picture)) {

@@ -15,10 +15,6 @@ inline constexpr std::uint32_t kDibRecordMagic = 0x20444942;
 inline constexpr std::uint32_t kDibRecordVersion = 2;
 inline constexpr std::uint32_t kDibRecordHeaderSize = 12;
 
-// The chunk length of a DIB record for a well-formed packed bitmap with a 40-byte header:
-// the record header, the bitmap header, its colour table and its rows.
-std::uint32_t DibRecordChunkLength(const std::uint8_t* dib);
-
 // The picture's records: its metafile, then its bitmap; a picture without an image writes none.
 [[nodiscard]] ResultCode WritePictureObjectData(StreamHandle stream, ObjectRecord* picture);
 // Reads the next chunk as a picture record. A picture takes a metafile or a bitmap only while it

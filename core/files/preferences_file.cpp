@@ -10,6 +10,7 @@
 #include "core/files/safe_save.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
+#include "core/services/colours.h"
 #include "core/services/records.h"
 
 namespace {
@@ -88,17 +89,6 @@ class ChunkRun {
   ResultCode result_ = kResultSuccess;
 };
 
-void PutColour(std::uint8_t* at, std::uint32_t colour) {
-  at[0] = static_cast<std::uint8_t>(colour);
-  at[1] = static_cast<std::uint8_t>(colour >> 8);
-  at[2] = static_cast<std::uint8_t>(colour >> 16);
-}
-
-std::uint32_t GetColour(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16;
-}
-
 void WriteDefaultTextStyle(ChunkRun* run, std::uint32_t slot, const TextStyle& style) {
   FontRecord font;
   if (!DescribeFont(style.fields[kStyleFont], &font)) return;
@@ -132,7 +122,7 @@ void ReadCustomColours(const std::uint8_t* data, std::uint32_t length, Applicati
   const std::uint32_t held = (length - 4) / kStoredCustomColourSize;
   if (count > held) count = held;
   for (std::uint32_t i = 0; i < count; ++i) {
-    preferences->customColours[i] = GetColour(data + 4 + kStoredCustomColourSize * i);
+    UnpackColor24(&preferences->customColours[i], data + 4 + kStoredCustomColourSize * i);
   }
   preferences->customColourCount = static_cast<std::int32_t>(count);
 }
@@ -192,7 +182,7 @@ void SetPreferencesFilePath(const char* path) {
   for (std::uint32_t group = 0; group < kColourGroupCount && !run.Failed(); ++group) {
     std::uint8_t stored[kColourChunkSize];
     PutLittleU16(stored, static_cast<std::uint16_t>(group));
-    PutColour(stored + 2, preferences.colours[group]);
+    PackColor24(stored + 2, preferences.colours[group]);
     stored[5] = 0;
     run.Bytes(kTagGroupColour, stored, kColourChunkSize);
   }
@@ -226,7 +216,7 @@ void SetPreferencesFilePath(const char* path) {
     std::uint8_t stored[4 + kStoredCustomColourSize * kCustomColourLimit] = {};
     PutLittleU32(stored, count);
     for (std::uint32_t i = 0; i < count; ++i)
-      PutColour(stored + 4 + kStoredCustomColourSize * i, preferences.customColours[i]);
+      PackColor24(stored + 4 + kStoredCustomColourSize * i, preferences.customColours[i]);
     run.Bytes(kTagCustomColours, stored, 4 + kStoredCustomColourSize * count);
   }
   run.U16(kTagPrintArrowheads, preferences.printArrowheads != 0);
@@ -247,7 +237,7 @@ void SetPreferencesFilePath(const char* path) {
   if (tag == kTagGroupColour) {
     if (length < kColourChunkSize) return kResultSuccess;
     const std::uint32_t group = GetLittleU16(data);
-    if (group < kColourGroupCount) preferences->colours[group] = GetColour(data + 2);
+    if (group < kColourGroupCount) UnpackColor24(&preferences->colours[group], data + 2);
     return kResultSuccess;
   }
   if (length != 2) return kResultSuccess;

@@ -7,6 +7,7 @@
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/little_endian.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
 
 namespace {
@@ -105,12 +106,11 @@ std::int16_t LoadedFont(const LoadStyleTables& tables, std::uint32_t index, std:
 [[nodiscard]] ResultCode WriteObjectStyleInline(StreamHandle stream, const SaveStyleTables& tables, std::uint32_t styleIndex) {
   const SavedStyle& entry = tables.styles[styleIndex];
   std::uint16_t flags = 0;
-  if (entry.style.fields[kStyleBold] == kStyleOn) flags |= 1;
-  if (entry.style.fields[kStyleItalic] == kStyleOn) flags |= 2;
-  if (entry.style.fields[kStyleUnderline] == kStyleOn) flags |= 4;
+  std::int16_t size = 0;
+  TextStyleToFlags(&entry.style, &flags, &size);
   std::uint8_t stored[kInlineStyleSize];
   PutLittleU16(stored, flags);
-  PutLittleU16(stored + 2, static_cast<std::uint16_t>(entry.style.fields[kStyleSize]));
+  PutLittleU16(stored + 2, static_cast<std::uint16_t>(size));
   PutLittleU16(stored + 4, static_cast<std::uint16_t>(entry.fontIndex + 1));
   return WriteChunk(stream, kInlineStyleSize, kTagInlineStyle, stored);
 }

@@ -15,9 +15,6 @@ inline constexpr std::uint32_t kDibInfoHeaderSize = 40;
 inline constexpr std::uint32_t kDibCompressionRgb = 0;
 inline constexpr std::uint32_t kDibCompressionBitFields = 3;
 
-// The header: the block itself.
-const std::uint8_t* DibHeaderOf(const std::uint8_t* dib);
-
 // The address of the pixel rows, or null when the block of size bytes is not a whole packed
 // bitmap (for uncompressed rows, all of them must fit).
 std::uint8_t* DibBitsOf(std::uint8_t* dib, std::size_t size);

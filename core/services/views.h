@@ -17,6 +17,8 @@ void UpdateSketchViews(bool force);
 bool RefreshVisibleSketchArea(SketchRecord* sketch);
 // Redraws all views in the frame of the front sketch; the redraw clears their traces too.
 void InvalidateFrontSketchViews(std::int32_t flags);
+// Redraws every view of every open sketch with the anti-aliasing preference as it now stands.
+void RedrawAllSketchesAfterSmoothingChange();
 // Scrolls the current sketch's active view so that the point is its top-left corner, and stores
 // the new visible area.
 void ScrollCurrentSketchTo(ShortPoint point);

@@ -82,8 +82,6 @@ bool RowsFit(const DibLayout& layout, std::size_t size) {
 
 }  // namespace
 
-const std::uint8_t* DibHeaderOf(const std::uint8_t* dib) { return dib; }
-
 std::uint8_t* DibBitsOf(std::uint8_t* dib, std::size_t size) {
   DibLayout layout;
   if (!ReadLayout(dib, size, &layout) || !RowsFit(layout, size)) return nullptr;

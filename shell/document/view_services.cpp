@@ -12,6 +12,7 @@
 #include "core/services/documents.h"
 #include "core/services/deadlines.h"
 #include "core/services/views.h"
+#include "platform/ports/drawing_ports.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/document/document_view.h"
@@ -60,6 +61,8 @@ bool RefreshVisibleSketchArea(SketchRecord* sketch) {
   sketch->visibleArea = document->GetActiveView()->VisibleSketchArea();
   return true;
 }
+
+void RedrawAllSketchesAfterSmoothingChange() { (void)RedrawAllSketchesForSmoothing(false); }
 
 void InvalidateFrontSketchViews(std::int32_t) {
   if (CScribbleDoc* document = DocumentOf(CurrentSketch)) {

@@ -52,11 +52,6 @@ Bytes DibRecord(const Bytes& dib, std::uint32_t magic, std::uint32_t version, st
   return record;
 }
 
-TEST(PictureRecords, TheDibRecordLengthFollowsTheBitmapsRows) {
-  EXPECT_EQ(DibRecordChunkLength(PackedDib(10, 10, 24).data()), 372u) << "12 + 40 + 32 x 10";
-  EXPECT_EQ(DibRecordChunkLength(PackedDib(3, 2, 1).data()), 12u + 40 + 8 + 4 * 2) << "two colours for one bit";
-}
-
 TEST(PictureRecords, PicturesAndButtonsComeBackFromADocument) {
   SampleDocument sample;
   const Bytes dib = PackedDib(10, 6, 24);

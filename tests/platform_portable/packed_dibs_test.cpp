@@ -73,7 +73,6 @@ TEST(PackedDibs, RowsFollowTheHeaderTheColourTableAndTheMasks) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> dib = c.dib;
     if (c.headerSizeField != 0) Put32(dib, 0, c.headerSizeField);
-    EXPECT_EQ(DibHeaderOf(dib.data()), dib.data());
     std::uint8_t* bits = DibBitsOf(dib.data(), dib.size());
     if (c.bitsOffset < 0) {
       EXPECT_EQ(bits, nullptr);

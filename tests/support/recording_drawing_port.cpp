@@ -114,6 +114,7 @@ bool RefreshVisibleSketchArea(SketchRecord* sketch) {
 void InvalidateFrontSketchViews(std::int32_t flags) {
   Record(DrawCallKind::kFrontViewsInvalidated, nullptr, flags);
 }
+void RedrawAllSketchesAfterSmoothingChange() {}
 void ScrollCurrentSketchTo(ShortPoint point) {
   Record(DrawCallKind::kScrolledTo, nullptr, 0, ShortRect{point.h, point.v, point.h, point.v});
 }

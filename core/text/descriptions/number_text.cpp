@@ -92,23 +92,19 @@ void TrimFixedPointText(char* text) {
 
 // One infix token per character of a typed number; false for a character that is not allowed.
 bool TokenizeNumberText(const char* text, ExpressionToken* tokens, std::int32_t* count) {
-  char operators[256];
-  char numberCharacters[256];
-  GetIndexedString256(kCalculatorGroup, kOperatorCharactersItem, operators);
-  GetIndexedString256(kCalculatorGroup, kNumberCharactersItem, numberCharacters);
   const NumberTexts& texts = GetNumberTexts();
   const char separator = DecimalSeparator();
   *count = 0;
   for (const char* c = text; *c != '\0';) {
-    const char* found = nullptr;
+    std::int32_t found = 0;
     if ((c[0] == 'p' || c[0] == 'P') && (c[1] == 'i' || c[1] == 'I')) {
       tokens[(*count)++] = kTokenPi;
       c += 2;
-    } else if ((found = std::strchr(operators, *c)) != nullptr) {
-      tokens[(*count)++] = static_cast<ExpressionToken>(kClassOperator + (found - operators));
+    } else if (FindCharInIndexedString(*c, kCalculatorGroup, kOperatorCharactersItem, &found)) {
+      tokens[(*count)++] = static_cast<ExpressionToken>(kClassOperator + found);
       ++c;
-    } else if ((found = std::strchr(numberCharacters, *c)) != nullptr) {
-      tokens[(*count)++] = static_cast<ExpressionToken>(found - numberCharacters);
+    } else if (FindCharInIndexedString(*c, kCalculatorGroup, kNumberCharactersItem, &found)) {
+      tokens[(*count)++] = static_cast<ExpressionToken>(found);
       ++c;
     } else if (*c == separator) {
       tokens[(*count)++] = kTokenDecimalPoint;

@@ -86,6 +86,7 @@ void ApplyToProgram(const PreferencesSheetRecord& sheet, bool advanced) {
   SketchRecord* sketch = CurrentSketch;
   const bool toSketch = sketch != nullptr && (State.reset || sheet.scope != kScopeNewSketches);
   const bool toNewSketches = sketch == nullptr || State.reset || sheet.scope != kScopeThisSketch;
+  const bool smoothingChanged = working.antiAliasingMode != Preferences.antiAliasingMode;
   if (State.reset) {
     Preferences = working;
   } else if (advanced) {
@@ -95,6 +96,7 @@ void ApplyToProgram(const PreferencesSheetRecord& sheet, bool advanced) {
   }
   if (toNewSketches) Preferences.document = working.document;
   DerivePreferenceFields(&Preferences);
+  if (smoothingChanged && (State.reset || advanced)) RedrawAllSketchesAfterSmoothingChange();
   if (!toSketch) return;
   const bool fadingWasOff = sketch->preferences.traceFading == 0;
   sketch->preferences = working.document;

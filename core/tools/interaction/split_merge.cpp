@@ -24,6 +24,7 @@
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
+#include "core/model/objects/polygons.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -273,6 +274,13 @@ void SwapSplitPosition(const SplitChunk& chunk) {
   SetPointPosition(chunk.point, other, 1, nullptr);
 }
 
+// A relinked point changes how many distinct vertices the polygons on it have: their categories
+// and the labels naming them follow.
+void RefreshCategoriesAndLabels(ObjectRecord* object) {
+  RefreshPolygonCategories(object);
+  RefreshDependentLabels(object);
+}
+
 ResultCode ReplaySplitPoint(bool undo, std::uint32_t length, std::uint8_t* data) {
   SplitChunk chunk{};
   if (!ReadSplitChunk(length, data, &chunk)) return kResultDamagedUndoRecord;
@@ -285,11 +293,13 @@ ResultCode ReplaySplitPoint(bool undo, std::uint32_t length, std::uint8_t* data)
   DeselectAll();
   SelectShown(chunk.point);
   RefreshObjectAndDependents(chunk.point);
+  RefreshCategoriesAndLabels(chunk.point);
   for (std::size_t t = 0; t < chunk.triples; ++t) {
     ObjectRecord* fresh = chunk.NewPoint(t);
     if (!IsInSketch(fresh)) continue;
     SelectShown(fresh);
     RefreshObjectAndDependents(fresh);
+    RefreshCategoriesAndLabels(fresh);
   }
   return kResultSuccess;
 }
@@ -407,15 +417,21 @@ ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
     DeselectAll();
     SelectShown(survivor);
     RefreshObjectAndDependents(survivor);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (ObjectRecord* replacement = GetObject(data, 2 * i + 1); replacement != nullptr) RefreshCategoriesAndLabels(replacement);
+    }
     return kResultSuccess;
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (RestoreDeletedObject(GetObject(data, 2 * i)) != kResultSuccess) return kResultOutOfMemory;
   }
   RefreshObjectAndDependents(merged);
-  for (std::size_t i = 1; i < count; ++i) {
+  RefreshCategoriesAndLabels(merged);
+  for (std::size_t i = 0; i < count; ++i) {
     ObjectRecord* replacement = GetObject(data, 2 * i + 1);
-    if (replacement != nullptr) RefreshObjectAndDependents(replacement);
+    if (replacement == nullptr) continue;
+    if (i > 0) RefreshObjectAndDependents(replacement);
+    RefreshCategoriesAndLabels(replacement);
   }
   return kResultSuccess;
 }

@@ -48,6 +48,8 @@
 #include "tests/shell/view_under_test.h"
 #include "tests/support/temporary_folder.h"
 
+#include "platform/ports/smoothing_governor.h"
+
 namespace {
 
 const QPoint kA(100, 100);
@@ -81,8 +83,9 @@ struct PreferencesProgram : ViewUnderTest {
     PumpEvents(5);
     return true;
   }
-  // Opens Preferences from the Edit menu; while the sheet is up, work runs on it.
-  bool OpenPreferences(const SheetWork& work) {
+  // Opens Preferences from the Edit menu, the advanced form as with Shift held; while the sheet
+  // is up, work runs on it.
+  bool OpenPreferences(const SheetWork& work, bool advanced = false) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
       auto* sheet = dynamic_cast<PreferencesSheet*>(QApplication::activeModalWidget());
@@ -90,7 +93,14 @@ struct PreferencesProgram : ViewUnderTest {
       ran = true;
       work(sheet);
     });
-    return Choose(kPreferencesRow) && ran;
+    if (!advanced) return Choose(kPreferencesRow) && ran;
+    QAction* item = frame->CoreItemOfRow(kPreferencesRow);
+    if (item == nullptr) return false;
+    PrepareMenusForShowing(true);
+    frame->UpdateCommandStates();
+    item->trigger();
+    PumpEvents(5);
+    return ran;
   }
   // Two points placed with the Point tool and their distance measured from the menu.
   ObjectRecord* MeasureDistanceOfTwoNewPoints() {
@@ -271,6 +281,25 @@ TEST(PreferencesSheet, ShiftGivesTheAdvancedFormWhoseSystemPageFollowsTheUnitsPa
   EXPECT_EQ(Preferences.maximumSamples, 500);
   EXPECT_EQ(Preferences.pointLocusSamples, 450);
   EXPECT_EQ(t.sketch->preferences.lengthUnit, kUnitInches);
+}
+
+TEST(PreferencesSheet, AChangedAntiAliasingChoiceRedrawsEverySketchWithTheSmoothingGovernorReset) {
+  PreferencesProgram t;
+  Preferences.antiAliasingMode = 0;
+  // The governor lives outside the core's reset: it is put back as it was for the next test.
+  struct GovernorRestore {
+    SmoothingGovernorState saved = SmoothingGovernor;
+    ~GovernorRestore() { SmoothingGovernor = saved; }
+  } restore;
+  SmoothingGovernor.state = 2;  // the governor had stopped smoothing
+  ASSERT_TRUE(t.OpenPreferences(
+      [](PreferencesSheet* sheet) {
+        Find<QComboBox>(sheet, kPreferencesSystem, kPrefSmoothing)->setCurrentIndex(2);
+        Press(sheet, kOkButtonId);
+      },
+      true));
+  EXPECT_EQ(Preferences.antiAliasingMode, 2);
+  EXPECT_EQ(SmoothingGovernor.state, 1) << "the governor starts smoothing again for the redraw";
 }
 
 TEST(PreferencesSheet, ASampleCountOutOfRangeKeepsTheSheetOpenOnItsPage) {

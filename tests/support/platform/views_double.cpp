@@ -25,6 +25,7 @@ bool RefreshVisibleSketchArea(SketchRecord* sketch) {
 }
 
 void InvalidateFrontSketchViews(std::int32_t) { ++ViewsDouble().frontInvalidations; }
+void RedrawAllSketchesAfterSmoothingChange() {}
 void ScrollCurrentSketchTo(ShortPoint point) { ViewsDouble().scrolledTo.push_back(point); }
 void ScheduleScrollRangeUpdate() { ++ViewsDouble().scrollRangeSchedules; }
 void ClearViewTraces(ShellDocument*) { ++ViewsDouble().traceClears; }

@@ -286,6 +286,27 @@ TEST_F(SplitMerge, MergingAFreePointOntoAPointRebuildsItsDependentsThere) {
   EXPECT_EQ(view.Selection().size(), 2u) << "both points are selected again";
 }
 
+TEST_F(SplitMerge, APolygonsCategoryFollowsItsDistinctVerticesThroughMergeSplitAndUndo) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(200, 100);
+  ObjectRecord* c = view.Point(200, 200);
+  ObjectRecord* d = view.Point(100, 200);
+  ObjectRecord* square = view.Build(PolygonInteriorConstruction, {a, b, c, d});
+  ASSERT_NE(square, nullptr);
+  ASSERT_EQ(square->category, kQuadrilateralCategory);
+  SelectInOrder({a, d});
+  DoUndoRedo([] { return MergeCommand(0); });
+  ASSERT_TRUE(IsInSketch(square));
+  EXPECT_EQ(ListOf(square->parents), (Objects{a, b, c, a}));
+  EXPECT_EQ(square->category, kTriangleCategory) << "three distinct vertices after the merge";
+  // Splitting the point used twice gives the polygon its fourth vertex back.
+  SelectInOrder({a});
+  DoUndoRedo([] { return SplitPointCommand(0); });
+  EXPECT_EQ(square->category, kQuadrilateralCategory);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_EQ(square->category, kTriangleCategory) << "undoing the split";
+}
+
 TEST_F(SplitMerge, AFreePointSelectedFirstIsStillTheOneMerged) {
   ObjectRecord* free = view.Point(100, 100);
   ObjectRecord* user = Segment(free, view.Point(100, 300));
