@@ -143,6 +143,7 @@ bool InitActionButton(ObjectRecord* button, void* attributes) {
     given->linkAddress = nullptr;
   }
   data->queueLink = kButtonNotQueued;
+  data->queuePrevious = nullptr;
   if (data->action == kButtonAnimate && !InitAnimationSettings(button)) {
     FreeCoreMemory(data->linkAddress);
     data->linkAddress = nullptr;

@@ -57,6 +57,7 @@ struct ActionButtonData {
   std::int32_t nextTarget;        // one-after-another presentation: the next target's index
   ObjectRecord* presenter;        // the presentation that started this run, or null
   ObjectRecord* queueLink;        // next in the sketch's queue, kButtonNotQueued when not queued
+  ObjectRecord* queuePrevious;    // the one before in the queue, null at its head or when not queued
   Deadline queueDeadline;
 };
 

@@ -107,6 +107,7 @@ struct SketchRecord {
   SketchTickTask tick;
   std::int32_t creationMode;
   ObjectRecord* buttonQueue;     // first action button waiting to run
+  ObjectRecord* buttonQueueTail; // last one, where a button is queued
   DocumentRecord* document;      // null for tool sketches and free pages
   char* name;                    // null: the page is numbered
   TextEditorRecord* editor;

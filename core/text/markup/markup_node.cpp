@@ -28,14 +28,36 @@ MarkupNode* MarkupNodeNew(std::int32_t kind, MarkupNode* parent, std::int32_t va
   return node;
 }
 
-void MarkupNodeFree(MarkupNode* node) {
-  if (node == nullptr) return;
-  while (node->firstChild != nullptr) MarkupNodeFree(node->firstChild);
-  MarkupMarkDirty(node);
-  if (node->parent != nullptr) MarkupReplaceChild(node->parent, node, nullptr);
+namespace {
+
+void ReleaseMarkupNode(MarkupNode* node) {
   const MarkupElementClass* elementClass = MarkupClassOf(node);
   if (elementClass->release != nullptr) elementClass->release(node);
   FreeCoreMemory(node);
+}
+
+}  // namespace
+
+// Frees the tree in the same order as a walk that frees each child's subtree before its parent,
+// but without calling itself: it goes down first-child links to a leaf, frees it (its parent's
+// first child becomes the next sibling) and goes back up the parent link, so a tree of any depth
+// needs no stack. Nodes inside the tree are unlinked directly: marking them dirty is of no use.
+void MarkupNodeFree(MarkupNode* node) {
+  if (node == nullptr) return;
+  MarkupMarkDirty(node);
+  if (node->parent != nullptr) MarkupReplaceChild(node->parent, node, nullptr);
+  MarkupNode* current = node;
+  while (true) {
+    while (current->firstChild != nullptr) current = current->firstChild;
+    if (current == node) break;
+    MarkupNode* parent = current->parent;
+    parent->firstChild = current->next;
+    current->next = nullptr;
+    current->parent = nullptr;
+    ReleaseMarkupNode(current);
+    current = parent;
+  }
+  ReleaseMarkupNode(node);
 }
 
 MarkupNode* MarkupLastChild(const MarkupNode* node) {

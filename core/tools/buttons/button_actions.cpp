@@ -476,16 +476,25 @@ ResultCode RunSteps(const Step& first) {
   return done;
 }
 
+// The queue is doubly linked with its tail kept on the sketch, so taking a button out and adding
+// one at the end take the same time however many wait.
 void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button) {
   ActionButtonData* data = ButtonData(button);
   if (data->queueLink == kButtonNotQueued || sketch == nullptr) return;
-  for (ObjectRecord** link = &sketch->buttonQueue; *link != nullptr; link = &ButtonData(*link)->queueLink) {
-    if (*link == button) {
-      *link = data->queueLink;
-      break;
-    }
+  ObjectRecord* next = data->queueLink;
+  ObjectRecord* previous = data->queuePrevious;
+  if (previous != nullptr) {
+    ButtonData(previous)->queueLink = next;
+  } else if (sketch->buttonQueue == button) {
+    sketch->buttonQueue = next;
+  }
+  if (next != nullptr) {
+    ButtonData(next)->queuePrevious = previous;
+  } else if (sketch->buttonQueueTail == button) {
+    sketch->buttonQueueTail = previous;
   }
   data->queueLink = kButtonNotQueued;
+  data->queuePrevious = nullptr;
 }
 
 // Every action but a presentation: nothing it does performs another button.
@@ -586,9 +595,13 @@ void QueueButton(ObjectRecord* button, std::uint32_t pause) {
   ActionButtonData* data = ButtonData(button);
   DeadlineStart(&data->queueDeadline, pause * kPauseUnitMilliseconds);
   data->queueLink = nullptr;
-  ObjectRecord** link = &sketch->buttonQueue;
-  while (*link != nullptr) link = &ButtonData(*link)->queueLink;
-  *link = button;
+  data->queuePrevious = sketch->buttonQueueTail;
+  if (sketch->buttonQueueTail != nullptr) {
+    ButtonData(sketch->buttonQueueTail)->queueLink = button;
+  } else {
+    sketch->buttonQueue = button;
+  }
+  sketch->buttonQueueTail = button;
   StartSketchTick(sketch);
 }
 

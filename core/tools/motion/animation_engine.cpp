@@ -218,6 +218,7 @@ bool DecideRole(ObjectRecord* object) {
 void InvalidateAnimationPlan() {
   if (CurrentSketch == nullptr) return;
   SketchMotionState& motion = Motion();
+  Drag.stepApplied = false;
   if (motion.planStale != 0) return;
   for (ObjectRecord* object = motion.plannedList; object != nullptr && object != kNotLinked;) {
     ObjectRecord* next = object->motionPlanLink;
@@ -330,8 +331,11 @@ bool AnimationTick() {
       driver = next;
     }
   }
-  if (dragging) {
+  if (dragging && (moved || !Drag.stepApplied || Drag.current.h != Drag.applied.h || Drag.current.v != Drag.applied.v)) {
     ApplyDragStep();
+    Drag.stepApplied = true;
+    Drag.applied = Drag.current;
+    ++Drag.appliedSteps;
     moved = true;
   }
   --motion.stopNestingDepth;
@@ -344,7 +348,8 @@ bool AnimationTick() {
     ++motion.frameCounter;
     return true;
   }
-  return motion.paused != 0 && motion.driverList != nullptr;
+  // A drag keeps the tick for the mouse's next move.
+  return dragging || (motion.paused != 0 && motion.driverList != nullptr);
 }
 
 bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName,

@@ -50,6 +50,11 @@ struct DragMotion {
   ObjectRecord* axis;
   double tickValue;
   double tickOffset;
+  // Where the last applied step took the objects: a tick with the same target, no driver moving
+  // and the plan unchanged has nothing to recompute or paint.
+  bool stepApplied;
+  RealPoint applied;
+  std::uint32_t appliedSteps;  // steps applied so far
 };
 extern DragMotion Drag;
 

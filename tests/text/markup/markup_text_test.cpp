@@ -281,6 +281,33 @@ TEST(MarkupTextTest, NestingDeeperThanTheLimitIsASyntaxErrorNotACrash) {
   EXPECT_EQ(SerializeMarkup(fine.get()), allowed);
 }
 
+// The parser stops at its depth limit, but editing and the kinds' own builders link nodes to any
+// depth; freeing such a tree must not call itself per level. Siblings at every level are freed
+// too, and a subtree freed out of a tree leaves its parent's other children in place.
+TEST(MarkupTextTest, FreesATreeNestedFarPastTheLimitAndLeavesTheRestOfItsParent) {
+  // Built from the innermost node out, so each link is made while the outer node has no parent.
+  MarkupNode* root = NewTextRun("x", 1, nullptr);
+  ASSERT_NE(root, nullptr);
+  for (int i = 0; i < 1000000; ++i) {
+    MarkupNode* outer = MarkupNodeNew(i % 2 == 0 ? kMarkupParentheses : kMarkupSequence, nullptr, 0);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(NewTextRun("s", 1, outer), nullptr);
+    MarkupAppendChild(outer, root);
+    root = outer;
+  }
+  MarkupNodeFree(root);
+
+  MarkupTree parent(ParseMarkup("<H<T1xa><H<T1xb><T1xc>><T1xd>>"));
+  ASSERT_NE(parent.get(), nullptr);
+  MarkupNode* middle = MarkupChildAt(parent.get(), 1);
+  ASSERT_NE(middle, nullptr);
+  ASSERT_EQ(middle->kind, kMarkupSequence);
+  MarkupNodeFree(middle);
+  EXPECT_EQ(MarkupChildCount(parent.get()), 2);
+  EXPECT_NE(parent->dirty, kMarkupClean);
+  EXPECT_EQ(SerializeMarkup(parent.get()), "<H<T1xa><T1xd>>");
+}
+
 // Choices nested in memory deeper than the writer's frames are refused as a whole, in the
 // counting pass and the writing pass alike, also when a run splices them in; up to the limit
 // they are written whole and read back.

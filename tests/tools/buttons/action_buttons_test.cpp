@@ -486,6 +486,42 @@ TEST_F(ActionButtons, ASequenceWithAPauseOfTenWaitsOneSecond) {
   EXPECT_EQ(page_->buttonQueue, nullptr);
 }
 
+// The queue keeps the order buttons were queued in while buttons leave it from its head, its
+// middle and its end and come back at the end; the links both ways and the tail stay whole.
+TEST_F(ActionButtons, TheQueueKeepsItsOrderAsButtonsLeaveAndComeBackAnywhere) {
+  SettableClock clock(5000);
+  std::vector<ObjectRecord*> buttons;
+  for (int i = 0; i < 6; ++i) buttons.push_back(Button(Action(kButtonPresent, kPresentSequence, 10), {}));
+  const auto queued = [this] {
+    std::vector<ObjectRecord*> order;
+    ObjectRecord* previous = nullptr;
+    for (ObjectRecord* each = page_->buttonQueue; each != nullptr; each = ButtonData(each)->queueLink) {
+      EXPECT_EQ(ButtonData(each)->queuePrevious, previous);
+      order.push_back(each);
+      previous = each;
+    }
+    EXPECT_EQ(page_->buttonQueueTail, previous);
+    return order;
+  };
+  for (ObjectRecord* button : buttons) QueueButton(button, 10);
+  EXPECT_EQ(queued(), buttons);
+  ForgetButtonRun(buttons[0]);  // the head
+  ForgetButtonRun(buttons[3]);  // the middle
+  ForgetButtonRun(buttons[5]);  // the end
+  ForgetButtonRun(buttons[5]);  // not queued: nothing changes
+  EXPECT_EQ(ButtonData(buttons[3])->queueLink, kButtonNotQueued);
+  EXPECT_EQ(queued(), (std::vector<ObjectRecord*>{buttons[1], buttons[2], buttons[4]}));
+  QueueButton(buttons[0], 10);
+  QueueButton(buttons[2], 10);  // queued again: it moves to the end
+  EXPECT_EQ(queued(), (std::vector<ObjectRecord*>{buttons[1], buttons[4], buttons[0], buttons[2]}));
+  for (ObjectRecord* button : {buttons[1], buttons[4], buttons[0], buttons[2]}) ForgetButtonRun(button);
+  EXPECT_EQ(queued(), std::vector<ObjectRecord*>{});
+  EXPECT_EQ(page_->buttonQueue, nullptr);
+  QueueButton(buttons[3], 10);
+  EXPECT_EQ(queued(), std::vector<ObjectRecord*>{buttons[3]});
+  ForgetButtonRun(buttons[3]);
+}
+
 TEST_F(ActionButtons, LinksRefuseTheirPlaceInPresentations) {
   SketchRecord* second = nullptr;
   EXPECT_EQ(DocumentCreateEntry(document_, &second, kEntryPages, nullptr), kResultSuccess);

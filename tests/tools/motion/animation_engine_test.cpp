@@ -153,6 +153,40 @@ TEST_F(AnimationEngine, DraggingADrivenPointHoldsItsDriverAndTheReleaseLetsItGoO
   EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 151);
 }
 
+// Holding the mouse still during a drag recomputes and repaints nothing; a move, or an animation
+// running meanwhile, applies the step again, and the animated point and the dragged one stay right.
+TEST_F(AnimationEngine, ADragTickWithTheMouseStillRecomputesNothing) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(300, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* m = view.Build(MidpointConstruction, {ab});
+  ObjectRecord* other = view.Point(300, 300);
+  view.Press({100, 100});
+  view.Move({150, 140});
+  ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+  view.Idle();
+  EXPECT_DOUBLE_EQ(view.PositionOf(m).h, 225);
+  const std::uint32_t steps = Drag.appliedSteps;
+  const std::uint32_t frames = view.sketch()->tick.motion.frameCounter;
+  EXPECT_GT(steps, 0u);
+  view.Idle(5);
+  EXPECT_EQ(Drag.appliedSteps, steps) << "the mouse did not move";
+  EXPECT_EQ(view.sketch()->tick.motion.frameCounter, frames);
+  EXPECT_NE(view.sketch()->tick.task.active, 0) << "the tick waits for the next move";
+  view.Move({160, 140});
+  view.Idle();
+  EXPECT_EQ(Drag.appliedSteps, steps + 1);
+  EXPECT_DOUBLE_EQ(view.PositionOf(m).h, 230);
+
+  ASSERT_NE(Start(other, 100), nullptr);
+  view.Idle(3);
+  EXPECT_EQ(Drag.appliedSteps, steps + 4) << "an animation running meanwhile recomputes each tick";
+  EXPECT_DOUBLE_EQ(view.PositionOf(other).h, 303);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 160) << "the mouse still has the point";
+  view.Release({160, 140});
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 160);
+}
+
 // An animation started while the mouse drags its point waits for the release.
 TEST_F(AnimationEngine, AnAnimationStartedDuringADragOfItsPointIsHeldUntilTheRelease) {
   ObjectRecord* a = view.Point(100, 100);
