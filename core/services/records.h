@@ -22,7 +22,3 @@ inline constexpr std::int32_t CountedStringSize(std::size_t length) {
 // Writes the counted string of text (length bytes, or the whole text when length is 0) into
 // record when one is given, and answers its stored size. A null text is the empty text.
 std::int32_t PutCountedString(std::uint8_t* record, const char* text, std::size_t length);
-
-// Copies the text of a counted string with a NUL into buffer when one is given (it needs
-// length + 1 bytes) and answers length + 1. A null record reads as the empty string.
-std::int32_t GetCountedString(char* buffer, const std::uint8_t* record);

@@ -10,6 +10,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/scaled_coordinates.h"
+#include "core/services/packed_dibs.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/draw_routines.h"
 #include "platform/render/renderer_state.h"
@@ -54,24 +55,21 @@ bool DecodeDib(const PictureBits* bits, std::int32_t* width, std::int32_t* heigh
   const std::int64_t rows = h < 0 ? -std::int64_t{h} : h;
   if (w <= 0 || rows == 0 || w > 30000 || rows > 30000 || planes != 1) return false;
   if (compression != 0 && !(compression == 3 && (depth == 16 || depth == 32))) return false;
-  std::uint64_t at = headerSize;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
+  // The rows' place, checked to hold the header, the masks, the colour table and every row.
+  const std::uint8_t* rowsAt = DibBitsOf(const_cast<std::uint8_t*>(dib), bits->size);
+  if (rowsAt == nullptr) return false;
+  const std::uint64_t at = static_cast<std::uint64_t>(rowsAt - dib);
   std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
   if (depth == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  // A 40-byte header is followed by the masks; larger headers hold them at the same place.
   if (compression == 3) {
-    if (headerSize == 40) {
-      if (at + 12 > bits->size) return false;
-      for (int i = 0; i < 3; ++i) masks[i] = Get32(dib + at + 4 * i);
-      at += 12;
-    } else {
-      for (int i = 0; i < 3; ++i) masks[i] = Get32(dib + 40 + 4 * i);
-    }
+    if (headerSize > 40 && headerSize < 52) return false;  // a header too short for its masks
+    for (int i = 0; i < 3; ++i) masks[i] = Get32(dib + 40 + 4 * i);
   }
   const std::uint32_t colours = depth <= 8 ? (used != 0 ? std::min<std::uint32_t>(used, 1u << depth) : 1u << depth) : 0;
-  const std::uint8_t* table = dib + at;
-  at += std::uint64_t{depth <= 8 && used != 0 ? used : colours} * 4;
+  const std::uint8_t* table = dib + headerSize + (compression == 3 && headerSize == 40 ? 12 : 0);
   const std::uint64_t rowBytes = (std::uint64_t(w) * depth + 31) / 32 * 4;
-  if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) return false;
-  if (at + rowBytes * static_cast<std::uint64_t>(rows) > bits->size) return false;
   *width = w;
   *height = static_cast<std::int32_t>(rows);
   pixels->assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(rows), 0xFF000000);

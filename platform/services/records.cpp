@@ -28,16 +28,3 @@ std::int32_t PutCountedString(std::uint8_t* record, const char* text, std::size_
   return CountedStringSize(length);
 }
 
-std::int32_t GetCountedString(char* buffer, const std::uint8_t* record) {
-  if (record == nullptr) {
-    if (buffer != nullptr) buffer[0] = '\0';
-    return 1;
-  }
-  const std::size_t length = std::size_t{record[0]} | (std::size_t{record[1]} << 8);
-  if (buffer != nullptr) {
-    std::memcpy(buffer, record + 2, length);
-    // Terminated here rather than by the stored NUL, which a damaged record may lack.
-    buffer[length] = '\0';
-  }
-  return static_cast<std::int32_t>(length + 1);
-}

@@ -20,11 +20,13 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/strings.h"
 #include "core/services/views.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/tools/commands/motion_controller.h"
 #include "core/tools/commands/selection_summary.h"
 #include "core/tools/interaction/object_picking.h"
+#include "platform/strings_fonts_colours/value_range.h"
 #include "resources/string_groups.h"
 
 namespace {
@@ -41,6 +43,13 @@ constexpr int kMenuPointerReach = 90;
 QString Resource(std::uint16_t id) {
   const char* text = FindResourceString(id);
   return QString::fromUtf8(text != nullptr ? text : "");
+}
+
+// What stands between the lowest and highest speed when the field shows several.
+QString RangeSeparator() {
+  char separator[256];
+  GetIndexedString256(3, 29, separator);
+  return QString::fromUtf8(separator);
 }
 
 // A typed speed: a decimal number, and a p after it (shown as the sign of pi) multiplies it by pi;
@@ -174,7 +183,7 @@ void MotionControllerBar::TypeSpeed(const QString& typed) {
 
 bool MotionControllerBar::eventFilter(QObject* watched, QEvent* event) {
   // Several speeds shown as a range are replaced whole.
-  if (watched == speed_ && event->type() == QEvent::FocusIn && speed_->text().contains(QChar('-'))) {
+  if (watched == speed_ && event->type() == QEvent::FocusIn && speed_->text().contains(RangeSeparator())) {
     QTimer::singleShot(0, speed_, [this] { speed_->selectAll(); });
   }
   return QToolBar::eventFilter(watched, event);
@@ -241,10 +250,11 @@ void MotionControllerBar::Refresh() {
   // A new selection is a new target: the field shows its speed again.
   if (editing_ && FrontSketch != nullptr && FrontSketch->selectionCounter != editingSelection_) editing_ = false;
   if (!editing_ && !speed_->hasFocus()) {
-    char text[64];
-    MotionSpeedRange(text, sizeof text);
+    double lowest = 0;
+    double highest = 0;
+    MotionSpeedBounds(&lowest, &highest);
     settingText_ = true;
-    speed_->setText(speedEnabled ? QString::fromUtf8(text) : QString());
+    speed_->setText(speedEnabled ? QString::fromUtf8(FormatValueRange(lowest, highest)) : QString());
     settingText_ = false;
   }
   UpdateTarget();

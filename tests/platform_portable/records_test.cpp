@@ -32,13 +32,6 @@ TEST(CountedStrings, AreStoredAsLengthTextNulAndPadToAnEvenSize) {
               static_cast<std::int32_t>(c.bytes.size()));
     EXPECT_EQ(std::vector<std::uint8_t>(record.begin(), record.begin() + c.bytes.size()), c.bytes);
     EXPECT_EQ(record[c.bytes.size()], 0xEE) << "wrote past the stored size";
-
-    char buffer[16];
-    std::memset(buffer, 'Z', sizeof buffer);
-    const std::size_t stored = c.bytes[0];
-    EXPECT_EQ(GetCountedString(nullptr, record.data()), static_cast<std::int32_t>(stored + 1));
-    EXPECT_EQ(GetCountedString(buffer, record.data()), static_cast<std::int32_t>(stored + 1));
-    EXPECT_EQ(std::string(buffer), c.text.substr(0, stored));
   }
 }
 
@@ -49,31 +42,19 @@ TEST(CountedStrings, LengthIsLittleEndianAndLongTextsAreCutToTheLimit) {
   EXPECT_EQ(PutCountedString(record.data(), text.c_str(), 0x0203), 0x0206);
   EXPECT_EQ(record[0], 0x03);
   EXPECT_EQ(record[1], 0x02);
-  EXPECT_EQ(GetCountedString(nullptr, record.data()), 0x0204);
 
   EXPECT_EQ(PutCountedString(record.data(), text.c_str(), 0), CountedStringSize(0xFFFF));
   EXPECT_EQ(record[0], 0xFF);
   EXPECT_EQ(record[1], 0xFF);
   EXPECT_EQ(record[2 + 0xFFFF], 0);
-  EXPECT_EQ(GetCountedString(nullptr, record.data()), 0x10000);
 }
 
-TEST(CountedStrings, ANullTextIsEmptyAndADamagedRecordStillEnds) {
+TEST(CountedStrings, ANullTextIsStoredAsTheEmptyText) {
   std::uint8_t record[8];
   std::memset(record, 0xEE, sizeof record);
   EXPECT_EQ(PutCountedString(record, nullptr, 5), 4);
   EXPECT_EQ(record[0], 0);
   EXPECT_EQ(record[2], 0);
-
-  // No NUL after the text: the copy is terminated all the same.
-  const std::uint8_t damaged[] = {2, 0, 'h', 'i', 'X', 'X'};
-  char buffer[8];
-  std::memset(buffer, 'Z', sizeof buffer);
-  EXPECT_EQ(GetCountedString(buffer, damaged), 3);
-  EXPECT_STREQ(buffer, "hi");
-
-  EXPECT_EQ(GetCountedString(buffer, nullptr), 1);
-  EXPECT_STREQ(buffer, "");
 }
 
 TEST(EightByteRecords, CopyCountTakenAsSixteenBits) {

@@ -253,7 +253,7 @@ TEST(MotionInTheProgram, TheMotionControllerPausesReversesAndRespeedsTheMotion) 
   controller->Press(kControllerSlower);
   EXPECT_NEAR(t.SpeedOf(point), 2, 1e-9);
   controller->Refresh();
-  EXPECT_EQ(controller->SpeedText().toStdString(), "2");
+  EXPECT_EQ(controller->SpeedText().toStdString(), "2.0");
   // A typed speed that is not positive changes nothing.
   controller->TypeSpeed("0");
   EXPECT_NEAR(t.SpeedOf(point), 2, 1e-9);
@@ -289,7 +289,7 @@ TEST(MotionInTheProgram, TheMotionControllersSpeedFieldTakesPiAndFollowsANewSele
   EXPECT_EQ(field->text().toStdString(), "0") << "no speed, nothing applied, and the field keeps it";
   t.Click(QPoint(5, 5));
   controller->Refresh();
-  EXPECT_EQ(field->text().toStdString(), "6.28") << "a new selection shows the speed again";
+  EXPECT_EQ(field->text().toStdString(), "6.3") << "a new selection shows the speed again";
 }
 
 // The target button's menu lists what moves; the hovered item's object is highlighted while the

@@ -60,11 +60,6 @@ ObjectDataPrefix ReadPrefix(const std::uint8_t* at, bool handheld) {
 
 }  // namespace
 
-std::int32_t CopyDataBytes(void* destination, const void* source, std::int32_t length, std::int32_t) {
-  if (length > 0) std::memcpy(destination, source, static_cast<std::size_t>(length));
-  return length;
-}
-
 std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32_t length, std::int32_t) {
   return CopyEightByteRecords(destination, source, length / 8);
 }

@@ -18,7 +18,6 @@ inline constexpr std::int32_t kPrefixWithParentCategory = 1;
 // the stream. Answers the bytes moved.
 using ObjectDataConverter = std::int32_t (*)(void* destination, const void* source, std::int32_t length,
                                              std::int32_t towardsMemory);
-std::int32_t CopyDataBytes(void* destination, const void* source, std::int32_t length, std::int32_t towardsMemory);
 // Copies length / 8 records of 8 bytes (doubles) in the document byte order.
 std::int32_t CopyDataAsRecords(void* destination, const void* source, std::int32_t length, std::int32_t towardsMemory);
 

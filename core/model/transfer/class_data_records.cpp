@@ -48,13 +48,3 @@ void BeginChunk(std::uint8_t** cursor, std::uint32_t tag, bool, std::uint32_t fi
   return kResultSuccess;
 }
 
-const std::uint8_t* NextPaddedString(const std::uint8_t* record, const std::uint8_t* end) {
-  if (record == nullptr || end == nullptr || end - record <= 2) return nullptr;
-  const std::uint8_t* at = record + 2;
-  while (at < end && *at != 0) ++at;
-  if (at >= end) return nullptr;
-  ++at;
-  // Records start at even offsets, so the pad is judged from the record's start.
-  if ((at - record) % 2 != 0) ++at;
-  return at < end ? at : nullptr;
-}

@@ -1,6 +1,6 @@
 // Framing inside class-data records: each class's stream record opens with 12 bytes (tag, total
-// length with the header, length of the fixed part; then the fixed and the variable part), record
-// tags, and the walk over padded strings (u16 length, text, NUL, a pad byte to an even size).
+// length with the header, length of the fixed part; then the fixed and the variable part) and
+// record tags.
 //
 // Readers pass the bytes really available at the record (a negative count when the record was
 // built in memory by this program), and no length inside a record is used beyond them.
@@ -36,7 +36,3 @@ void BeginChunk(std::uint8_t** cursor, std::uint32_t tag, bool stream, std::uint
 // are available) 35 and 0.
 [[nodiscard]] ResultCode CheckRecordTag(const std::uint8_t* record, std::int32_t available, std::uint32_t tag,
                                         bool ignored, std::uint32_t* value);
-
-// The padded string that follows this one, or null when it, or this one's NUL, would lie at or
-// beyond end.
-const std::uint8_t* NextPaddedString(const std::uint8_t* record, const std::uint8_t* end);

@@ -146,16 +146,6 @@ std::int32_t MarkupNodePosition(MarkupNode* node) {
   return position != nullptr ? position(node->parent, node) : MarkupNodePosition(node->parent);
 }
 
-MarkupNode* ChildAtPosition(MarkupNode* node, std::int32_t startOfNode, std::int32_t position) {
-  const std::int32_t base = MarkupNodePosition(node);
-  const ChildPositionOp childPosition = MarkupClassOf(node)->childPosition;
-  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
-    const std::int32_t start = childPosition != nullptr ? childPosition(node, child) - base + startOfNode : startOfNode;
-    if (start + child->metrics.positions > position) return child;
-  }
-  return nullptr;
-}
-
 MarkupNode* MarkupLastLeaf(MarkupNode* node, ShortPoint* offset) {
   while (node->firstChild != nullptr && (MarkupClassOf(node)->flags & kMarkupCaretInLastChild) != 0) {
     node = MarkupLastChild(node);

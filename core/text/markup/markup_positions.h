@@ -13,7 +13,6 @@
 struct MarkupWalker;
 
 std::int32_t MarkupNodePosition(MarkupNode* node);
-MarkupNode* ChildAtPosition(MarkupNode* node, std::int32_t startOfNode, std::int32_t position);
 // Descends through kinds whose caret at the end lies in the last child, adding their offsets.
 MarkupNode* MarkupLastLeaf(MarkupNode* node, ShortPoint* offset);
 MarkupNode* MarkupDeepestLastLeaf(MarkupNode* node);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/active_modes.h"
@@ -81,27 +80,19 @@ std::int32_t MotionControllerControlState(std::int32_t control) {
   return state;
 }
 
-void MotionSpeedRange(char* text, std::size_t size) {
-  if (size == 0) return;
-  text[0] = '\0';
+void MotionSpeedBounds(double* lowest, double* highest) {
+  *lowest = 0;
+  *highest = 0;
   OnFrontSketch([&] {
-    double lowest = 0;
-    double highest = 0;
     bool any = false;
     for (MotionDriver* driver = CollectTargetDrivers(HasSelection()); driver != nullptr && driver != kDriverNotLinked;
          driver = driver->workLink) {
       const double speed = std::abs(driver->speed) / MotionSpeedUnit();
       // A move at once has no speed to show.
       if (speed == 0) continue;
-      lowest = any ? std::min(lowest, speed) : speed;
-      highest = any ? std::max(highest, speed) : speed;
+      *lowest = any ? std::min(*lowest, speed) : speed;
+      *highest = any ? std::max(*highest, speed) : speed;
       any = true;
-    }
-    if (!any) return;
-    if (highest - lowest <= highest * 1e-9) {
-      std::snprintf(text, size, "%.3g", lowest);
-    } else {
-      std::snprintf(text, size, "%.3g-%.3g", lowest, highest);
     }
   });
 }

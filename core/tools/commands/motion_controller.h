@@ -29,9 +29,9 @@ inline constexpr std::int32_t kControlDisabled = 2;
 void RunMotionControllerButton(std::int32_t button);
 // The state of a control on the front sketch.
 std::int32_t MotionControllerControlState(std::int32_t control);
-// The speed of the motions the controller acts on, in multiples of the normal speed: one number,
-// or the lowest and highest joined by a dash; empty without motions.
-void MotionSpeedRange(char* text, std::size_t size);
+// The lowest and highest speed of the motions the controller acts on, in multiples of the normal
+// speed; both 0 without motions that have a speed.
+void MotionSpeedBounds(double* lowest, double* highest);
 // Gives the motions the controller acts on this multiple of the normal speed.
 void ApplyTypedMotionSpeed(double speed);
 // What the target readout says: the selection, every motion (nothing selected), or none (the

@@ -19,6 +19,12 @@ constexpr std::uint16_t kStoredConstruction = 76;
 constexpr std::uint8_t kParentCategory = 20;      // stored as 23
 constexpr std::uint16_t kStoredParentCategory = 23;
 
+// A converter that moves the data's bytes as they are, so that only the prefix is translated.
+std::int32_t CopyDataBytes(void* destination, const void* source, std::int32_t length, std::int32_t) {
+  if (length > 0) std::memcpy(destination, source, static_cast<std::size_t>(length));
+  return length;
+}
+
 class ObjectDataTransferTest : public ::testing::Test {
  protected:
   void SetUp() override {

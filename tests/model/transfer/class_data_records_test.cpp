@@ -90,23 +90,7 @@ TEST(ClassDataRecordsTest, CheckRecordTagAnswersTheSecondWordOfItsOwnRecordsOnly
   EXPECT_EQ(value, 0u);
 }
 
-TEST(ClassDataRecordsTest, PaddedStringsAreWalkedWithinTheirData) {
-  // "abc": 2 + 3 + NUL = 6 bytes; "abcd": 2 + 4 + NUL + pad = 8 bytes; then an empty string.
-  const std::uint8_t data[] = {3, 0, 'a', 'b', 'c', 0, 4, 0, 'a', 'b', 'c', 'd', 0, 0, 0, 0, 0, 0};
-  const std::uint8_t* end = data + sizeof data;
-  const std::uint8_t* second = NextPaddedString(data, end);
-  EXPECT_EQ(second, data + 6);
-  const std::uint8_t* third = NextPaddedString(second, end);
-  EXPECT_EQ(third, data + 14);
-  EXPECT_EQ(NextPaddedString(third, end), nullptr) << "the next one would start at the end";
-  EXPECT_EQ(NextPaddedString(data, data + 6), nullptr);
-  EXPECT_EQ(NextPaddedString(data, data + 5), nullptr) << "no NUL before the end";
-  EXPECT_EQ(NextPaddedString(data, data + 2), nullptr);
-  const std::uint8_t unterminated[] = {5, 0, 'x', 'y', 'z'};
-  EXPECT_EQ(NextPaddedString(unterminated, unterminated + sizeof unterminated), nullptr);
-}
-
-TEST(ClassDataRecordsTest, RandomRecordsAreFramedAndWalkedWithoutReadingBeyondThem) {
+TEST(ClassDataRecordsTest, RandomRecordsAreFramedWithoutReadingBeyondThem) {
   std::mt19937 random(1218);
   for (int trial = 0; trial < 500; ++trial) {
     const std::size_t size = random() % 64;
@@ -132,12 +116,6 @@ TEST(ClassDataRecordsTest, RandomRecordsAreFramedAndWalkedWithoutReadingBeyondTh
     std::uint32_t value = 0;
     // Random bytes: any code will do; the check must only stay inside the record.
     (void)CheckRecordTag(record.get(), available, 2311, false, &value);
-    const std::uint8_t* end = record.get() + size;
-    int strings = 0;
-    for (const std::uint8_t* at = size != 0 ? record.get() : nullptr; at != nullptr; at = NextPaddedString(at, end)) {
-      ASSERT_LT(at, end);
-      ASSERT_LT(++strings, 64);
-    }
   }
 }
 

@@ -140,4 +140,25 @@ TEST_F(PictureDrawing, BitmapsOfEveryDepthAndRowOrderShowTheirColours) {
   }
 }
 
+// A 24-bit bitmap may still carry a colour table of the colours it uses; its rows follow that
+// table, and a table reaching past the block makes it a picture that cannot be drawn.
+TEST_F(PictureDrawing, RowsOfADeepBitmapFollowTheColourTableItCarries) {
+  const std::vector<std::uint8_t> plain = PackedDib(2, 2, 24);
+  std::vector<std::uint8_t> dib(plain.begin(), plain.begin() + 40);
+  PutLittleU32(dib.data() + 32, 2);  // two colours in use, a table of eight bytes
+  dib.insert(dib.end(), 8, 0x55);
+  dib.insert(dib.end(), 16, 0);  // two rows of two black pixels
+  dib[48 + 8] = dib[48 + 9] = dib[48 + 10] = 255;  // the top row's first pixel white
+  sketch.canvas.Fill(kUnder);
+  sketch.Draw(Picture(dib, 20));
+  EXPECT_EQ(sketch.canvas.At(22, 22), kUnder) << "white shows what is under";
+  EXPECT_EQ(sketch.canvas.At(35, 22), kBlack);
+  EXPECT_EQ(sketch.canvas.At(22, 35), kBlack);
+
+  PutLittleU32(dib.data() + 32, 3);  // the table would take the last row's bytes
+  sketch.canvas.Fill(kUnder);
+  sketch.Draw(Picture(dib, 20));
+  EXPECT_NE(sketch.canvas.At(35, 35), kBlack) << "a bitmap whose rows do not fit is not drawn";
+}
+
 }  // namespace

@@ -90,7 +90,6 @@ TEST_F(MarkupPositionsTest, NodePositionsCountFromTheRoot) {
   EXPECT_EQ(MarkupNodePosition(span), 2);
   EXPECT_EQ(MarkupNodePosition(d), 3);
   EXPECT_EQ(MarkupNodePosition(tree->firstChild->next->next), 4);
-  EXPECT_EQ(ChildAtPosition(tree.get(), 0, 3), span);
   ShortPoint offset{0, 0};
   EXPECT_EQ(MarkupLastLeaf(tree.get(), &offset), tree->firstChild->next->next);
   EXPECT_EQ(offset.h, 32);

@@ -212,23 +212,28 @@ TEST_F(AnimateSelection, TheControllerPausesReversesAndRespeedsTheSelectionsMoti
   ObjectRecord* second = OnPath(view.Build(CircleByCentreAndPointConstruction, {view.Point(400, 300), view.Point(450, 300)}));
   Select({first, second});
   ASSERT_EQ(::AnimateSelection(), kResultSuccess);
-  char speed[32];
-  MotionSpeedRange(speed, sizeof speed);
-  EXPECT_STREQ(speed, "1");
+  double lowest = 0;
+  double highest = 0;
+  MotionSpeedBounds(&lowest, &highest);
+  EXPECT_DOUBLE_EQ(lowest, 1);
+  EXPECT_DOUBLE_EQ(highest, 1);
 
   // Faster for the first point only: the readout of all motions shows the range.
   Select({first});
   RunMotionControllerButton(kControllerFaster);
   RunMotionControllerButton(kControllerFaster);
   RunMotionControllerButton(kControllerFaster);
-  MotionSpeedRange(speed, sizeof speed);
-  EXPECT_STREQ(speed, "2") << "three steps double the speed";
+  MotionSpeedBounds(&lowest, &highest);
+  EXPECT_NEAR(lowest, 2, 1e-9) << "three steps double the speed";
+  EXPECT_NEAR(highest, 2, 1e-9);
   DeselectAll();
-  MotionSpeedRange(speed, sizeof speed);
-  EXPECT_STREQ(speed, "1-2");
+  MotionSpeedBounds(&lowest, &highest);
+  EXPECT_DOUBLE_EQ(lowest, 1);
+  EXPECT_NEAR(highest, 2, 1e-9);
   ApplyTypedMotionSpeed(0.5);
-  MotionSpeedRange(speed, sizeof speed);
-  EXPECT_STREQ(speed, "0.5");
+  MotionSpeedBounds(&lowest, &highest);
+  EXPECT_DOUBLE_EQ(lowest, 0.5);
+  EXPECT_DOUBLE_EQ(highest, 0.5);
 
   // Pause: nothing moves, and the pause button shows pressed.
   RunMotionControllerButton(kControllerPause);
