@@ -34,8 +34,10 @@ CORE_STATE(RunningLinked);
 
 constexpr std::int32_t kScrollSteps = 8;
 constexpr std::uint32_t kPauseUnitMilliseconds = 100;
-// Ticks an instant move may take before it counts as done.
-constexpr int kInstantMoveTickLimit = 10000;
+// Ticks an instant move may take before it counts as done: a move at once ends on its second
+// tick, or its third when a point it carries is kept on a path; one that waits on a destination
+// that does not exist goes on in the sketch's own ticks.
+constexpr int kInstantMoveTickLimit = 8;
 
 // Each ServiceButtonQueue running now (one runs inside another when a button it runs runs the
 // sketch tick): the last button it passed over as not yet due, or null when none, and the soonest
@@ -208,9 +210,12 @@ bool IsLastTargetOf(const ObjectRecord* button, const ObjectRecord* presenter) {
   return opened;
 }
 
-// A move that completes at once inside an all-at-once presentation runs its ticks now.
+// A move that completes at once inside an all-at-once presentation runs its ticks now, each tick
+// started at once rather than waited for. Inside a tick of the sketch (a presentation the queue
+// or a motion's end runs on) no tick nests: the move ends on the ticks that follow, as any move.
 void CompleteInstantMove(ObjectRecord* target) {
-  for (int i = 0; i < kInstantMoveTickLimit && IsButtonRunning(target); ++i) RunSketchTickNow(false);
+  if (SketchTickRunning()) return;
+  for (int i = 0; i < kInstantMoveTickLimit && IsButtonRunning(target); ++i) RunSketchTickNow(true);
 }
 
 void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button);
