@@ -35,8 +35,7 @@ CORE_STATE(RunningLinked);
 constexpr std::int32_t kScrollSteps = 8;
 constexpr std::uint32_t kPauseUnitMilliseconds = 100;
 // Ticks an instant move may take before it counts as done: a move at once ends on its second
-// tick, or its third when a point it carries is kept on a path; one that waits on a destination
-// that does not exist goes on in the sketch's own ticks.
+// tick; one that waits for a destination that does not exist goes on in the sketch's own ticks.
 constexpr int kInstantMoveTickLimit = 8;
 
 // Each ServiceButtonQueue running now (one runs inside another when a button it runs runs the
