@@ -33,9 +33,11 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketch_invariants.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/buttons/button_actions.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/fixture_steps.h"
@@ -439,6 +441,62 @@ class EvaluateFunctionChain : public ScaleStep {
   double chainLength_ = 0;
 };
 
+// n offset points of one point, each by a vector of its own, each construction looking for an
+// equivalent one first among the point's children.
+class BuildOffsetsOfOnePoint : public ScaleStep {
+ public:
+  explicit BuildOffsetsOfOnePoint(std::int64_t offsets) : offsets_(offsets) {
+    std::tie(document_, page_) = NewDocumentWithPage();
+    point_ = FreePoint(100, 100);
+  }
+  ~BuildOffsetsOfOnePoint() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+  }
+  void Run() override {
+    for (std::int64_t i = 0; i < offsets_; ++i) {
+      if (Construct(kTestOffsetPoint, {point_}, nullptr, {static_cast<double>(i), 1}) == nullptr) {
+        RequireFixtureStep(-1, "Construct");
+      }
+    }
+  }
+
+ private:
+  TestConstructions constructions_;
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  ObjectRecord* point_ = nullptr;
+  std::int64_t offsets_;
+};
+
+// One service of the button queue with n / 2 presentations waiting ahead of n / 2 that are due.
+class ServeTheButtonQueue : public ScaleStep {
+ public:
+  explicit ServeTheButtonQueue(std::int64_t buttons) {
+    std::tie(document_, page_) = NewDocumentWithPage();
+    ButtonAttributes sequence{};
+    sequence.action = kButtonPresent;
+    sequence.parameter = kPresentSequence;
+    for (std::int64_t i = 0; i < buttons; ++i) {
+      ObjectRecord* button = ConstructButton(sequence, {});
+      if (button == nullptr) RequireFixtureStep(-1, "ConstructButton");
+      buttons_.push_back(button);
+    }
+    for (std::int64_t i = 0; i < buttons; ++i) QueueButton(buttons_[static_cast<std::size_t>(i)], i < buttons / 2 ? 600 : 0);
+  }
+  ~ServeTheButtonQueue() override {
+    for (ObjectRecord* each : buttons_) ForgetButtonRun(each);
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+  }
+  void Run() override { ServiceButtonQueue(); }
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  std::vector<ObjectRecord*> buttons_;
+};
+
 // growth_exponent: 1 for a linear step.
 BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -446,5 +504,7 @@ BENCHMARK_TEMPLATE(BM_Growth, BuildThePointsSegments)->Iterations(1)->Unit(bench
 BENCHMARK_TEMPLATE(BM_Growth, ReorderAfterManyMoved)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, CheckGridInvariants)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EvaluateFunctionChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, BuildOffsetsOfOnePoint)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, ServeTheButtonQueue)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

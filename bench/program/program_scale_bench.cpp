@@ -14,6 +14,7 @@
 #include "bench/program/running_program.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMimeData>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "core/files/document_file.h"
+#include "core/files/file_progress.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/selection.h"
 #include "core/model/objects/construction_tables.h"
@@ -48,7 +51,9 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/services/alerts.h"
+#include "core/services/feedback.h"
 #include "platform/services/alert_presenter.h"
+#include "platform/services/tick_count.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/fgt_doc_manager.h"
@@ -389,6 +394,44 @@ void BM_ScaleOpenFromFileAgainstMemory(benchmark::State& state) {
   app.ExitInstance();
 }
 
+// The progress a read of the grid of 10^5 tells, one step a 16 bytes, as it tells it with the
+// progress dialog up: the clock is the tick count's manual one, moved on as the read goes, at the
+// pace the program reads that file (BM_ScaleOpenFromFileAgainstMemory), so the figure is what the
+// dialog adds to the read.
+void BM_ScaleProgressOfAReadWithTheDialogUp(benchmark::State& state) {
+  const std::string path = DocumentOf(Kind::kGrid, 100000);
+  const auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  const std::int64_t steps = bytes / 16;
+  const double readMs = state.range(0);  // the read's own time
+  CFGTApp app;
+  Start(app, {}, 7700);
+  UntilPainted(app);
+  double ms = 0;
+  for (auto _ : state) {
+    SetManualTickCount(100000);
+    ProgressRecord* record = nullptr;
+    if (!BeginProgressFeedback(kProgressOpening, static_cast<std::int32_t>(steps), false, &record)) {
+      state.SkipWithError("no progress record");
+      break;
+    }
+    AdvanceManualTickCount(1000);  // the dialog comes after a second
+    QElapsedTimer clock;
+    clock.start();
+    const std::int64_t perMillisecond = std::max<std::int64_t>(1, static_cast<std::int64_t>(steps / readMs));
+    for (std::int64_t i = 0; i < steps; ++i) {
+      (void)StepProgressFeedback(1, record);
+      if (i % perMillisecond == perMillisecond - 1) AdvanceManualTickCount(1);
+    }
+    ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    EndProgressFeedback(record);
+    UseSystemTickCount();
+  }
+  state.counters["steps"] = static_cast<double>(steps);
+  state.counters["ms telling the steps"] = ms;
+  state.counters["read ms"] = readMs;
+  app.ExitInstance();
+}
+
 double ProcessCpuMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -552,6 +595,8 @@ void RegisterScaleBenchmarks() {
   }
   benchmark::RegisterBenchmark("BM_ScaleOpenFromFileAgainstMemory", BM_ScaleOpenFromFileAgainstMemory)
       ->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ScaleProgressOfAReadWithTheDialogUp", BM_ScaleProgressOfAReadWithTheDialogUp)
+      ->Arg(42)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleDrag", BM_ScaleDrag)
       ->Args({1000, 0})->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   // The table so far, and again with the figures at 10^6.

@@ -11,6 +11,7 @@
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/dependency_order.h"
+#include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
@@ -78,6 +79,7 @@ bool SwapWithObject(EditEntry* entry) {
                                                                               : FunctionDefinitionConstruction;
   }
   ++object->changeStamp;
+  NoteObjectsChanged();
   return true;
 }
 

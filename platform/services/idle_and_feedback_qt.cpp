@@ -26,6 +26,9 @@ StatusLine TheStatusLine = nullptr;
 constexpr std::int32_t kProgressTextGroup = 19;
 constexpr std::uint32_t kWaitCursorAfter = 500;
 constexpr std::uint32_t kDialogAfter = 1000;
+// The dialog is brought up to date, and the events waiting handled, at most this often: a read
+// tells its progress every few bytes, and handling the events each time cost more than the read.
+constexpr std::uint32_t kDialogRefreshInterval = 20;
 
 QMainWindow* MainWindow() {
   for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -89,6 +92,7 @@ struct ProgressRecord {
   bool waitCursorShown;
   bool keepGoing;
   QProgressDialog* dialog;
+  std::uint32_t refreshedTick;  // when the dialog was last brought up to date
 };
 
 void SetStatusLine(StatusLine line) { TheStatusLine = line; }
@@ -120,14 +124,17 @@ std::int32_t PollAbortEvent(std::int32_t flags) {
 bool BeginProgressFeedback(std::int32_t message, std::int32_t range, bool cancelButton, ProgressRecord** record) {
   *record = static_cast<ProgressRecord*>(AllocCoreMemory(sizeof(ProgressRecord), kMemoryZeroFill));
   if (*record == nullptr) return false;
-  **record = ProgressRecord{CurrentTickCount(), message, range, 0, cancelButton, false, true, nullptr};
+  **record = ProgressRecord{CurrentTickCount(), message, range, 0, cancelButton, false, true, nullptr, 0};
   return true;
 }
 
 bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
   if (record == nullptr) return true;
-  const std::uint32_t elapsed = CurrentTickCount() - record->startTick;
+  const std::uint32_t now = CurrentTickCount();
+  const std::uint32_t elapsed = now - record->startTick;
+  bool refresh = false;
   if (record->dialog == nullptr && elapsed >= kDialogAfter && QApplication::instance() != nullptr) {
+    refresh = true;
     char caption[256];
     GetIndexedString(kProgressTextGroup, record->message, caption, sizeof caption);
     record->dialog = new (std::nothrow)
@@ -147,11 +154,16 @@ bool StepProgressFeedback(std::int32_t step, ProgressRecord* record) {
     ShowStatusBarText(text);
   }
   if (step > 0) record->done = step < record->range - record->done ? record->done + step : std::max(record->range, 0);
-  if (record->dialog != nullptr) {
+  // Steps told between refreshes add up and show at the next; the last step of a range shows
+  // at once.
+  if (record->dialog != nullptr && (refresh || now - record->refreshedTick >= kDialogRefreshInterval ||
+                                    (record->range > 0 && record->done == record->range &&
+                                     record->dialog->value() != record->range))) {
+    record->refreshedTick = now;
     if (record->range > 0) record->dialog->setValue(record->done);
     QCoreApplication::processEvents();
-    if (record->cancelAllowed && record->dialog->wasCanceled()) record->keepGoing = false;
   }
+  if (record->dialog != nullptr && record->cancelAllowed && record->dialog->wasCanceled()) record->keepGoing = false;
   return record->keepGoing;
 }
 

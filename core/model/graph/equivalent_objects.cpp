@@ -2,9 +2,14 @@
 // duplicate rule, so that the same construction on the same parents is never built twice.
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/equivalent_objects.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 
 namespace {
 
@@ -50,7 +55,113 @@ ObjectRecord* WholeTurnPreImage(ObjectRecord* preImage, ObjectRecord* centre, do
   return nullptr;
 }
 
+bool ComparesData(std::int32_t rule) { return rule == 2 || rule == 3 || rule == 6; }
+
+// Objects changed in place (their data or construction), and sketches freed, since the program
+// started.
+std::uint64_t EditsInPlace = 0;
+CORE_STATE(EditsInPlace);
+
+// Building many objects of a rule that compares data on one parent (a fixed translation of one
+// point by many vectors) would search all the parent's children each time. The children of the
+// parent searched last whose construction compares data are kept by construction and data, in
+// their list order: a match has the same construction and data as the new object, so the first
+// match among those is the first match of the list. The index stands while the sketch's structure
+// counter, the parent's list and the edits in place are as it last saw them; a new object built
+// meanwhile joins it (NoteBuiltObject), and anything else has it made again at the next search.
+// Parents with few children are simply searched.
+constexpr std::uint32_t kIndexedChildren = 32;
+
+std::uint64_t DataKey(std::int32_t constructionIndex, PointerList data) {
+  std::uint32_t count = 0;
+  void** entries = PointerListItems(data, &count);
+  std::uint64_t hash = 1469598103934665603ull;
+  const auto mix = [&hash](const void* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      hash ^= static_cast<const std::uint8_t*>(bytes)[i];
+      hash *= 1099511628211ull;
+    }
+  };
+  mix(&constructionIndex, sizeof constructionIndex);
+  mix(&count, sizeof count);
+  if (count != 0) mix(entries, count * sizeof(void*));
+  return hash;
+}
+
+struct ChildrenByData {
+  SketchRecord* sketch = nullptr;
+  ObjectRecord* parent = nullptr;
+  PointerList children = 0;
+  std::uint32_t count = 0;
+  ObjectRecord* last = nullptr;
+  std::uint32_t structure = 0;
+  std::uint64_t edits = 0;
+  std::unordered_map<std::uint64_t, std::vector<ObjectRecord*>> byKey;
+};
+ChildrenByData Index;
+CORE_STATE(Index);
+
+ObjectRecord* LastChild(const ObjectRecord* parent, std::uint32_t count) {
+  return count == 0 ? nullptr : static_cast<ObjectRecord*>(PointerListAt(parent->children, count - 1));
+}
+
+bool IndexStands(const ObjectRecord* parent) {
+  const std::uint32_t count = PointerListLength(parent->children);
+  return Index.parent == parent && Index.sketch == CurrentSketch && CurrentSketch != nullptr &&
+         Index.structure == CurrentSketch->structureCounter && Index.edits == EditsInPlace &&
+         Index.children == parent->children && Index.count == count && Index.last == LastChild(parent, count);
+}
+
+void Keep(ObjectRecord* child) {
+  if (ComparesData(ActiveRules->construction(child->constructionIndex).duplicateRule)) {
+    Index.byKey[DataKey(child->constructionIndex, child->data)].push_back(child);
+  }
+}
+
+void SeeParent(ObjectRecord* parent) {
+  const std::uint32_t count = PointerListLength(parent->children);
+  Index.sketch = CurrentSketch;
+  Index.parent = parent;
+  Index.children = parent->children;
+  Index.count = count;
+  Index.last = LastChild(parent, count);
+  Index.structure = CurrentSketch->structureCounter;
+  Index.edits = EditsInPlace;
+}
+
+void IndexChildren(ObjectRecord* parent) {
+  Index.byKey.clear();
+  std::uint32_t count = 0;
+  auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(parent->children, &count));
+  for (std::uint32_t i = 0; i < count; ++i) Keep(children[i]);
+  SeeParent(parent);
+}
+
 }  // namespace
+
+void NoteObjectsChanged() { ++EditsInPlace; }
+
+void NoteBuiltObject(ObjectRecord* object, std::uint32_t structureBefore) {
+  ObjectRecord* parent = Index.parent;
+  if (parent == nullptr || CurrentSketch == nullptr || Index.sketch != CurrentSketch ||
+      Index.structure != structureBefore || Index.edits != EditsInPlace) {
+    return;
+  }
+  const std::uint32_t count = PointerListLength(parent->children);
+  bool child = false;
+  for (std::uint32_t i = 0; i < PointerListLength(object->parents); ++i) child = child || ObjectParent(object, i) == parent;
+  if (!child) {
+    // The parent's list is as the index saw it: the index stands.
+    if (count == Index.count && parent->children == Index.children && LastChild(parent, count) == Index.last) {
+      Index.structure = CurrentSketch->structureCounter;
+    }
+    return;
+  }
+  // Joined once at the end of the list, the new object joins the index.
+  if (count != Index.count + 1 || LastChild(parent, count) != object) return;
+  Keep(object);
+  SeeParent(parent);
+}
 
 ObjectRecord* FindEquivalentObject(std::int32_t rule, PointerList parents, PointerList data,
                                    std::int32_t constructionIndex, void* attributes,
@@ -80,6 +191,12 @@ ObjectRecord* FindEquivalentObject(std::int32_t rule, PointerList parents, Point
   }
   std::uint32_t childCount = 0;
   auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(searched->children, &childCount));
+  if (ComparesData(rule) && childCount >= kIndexedChildren && CurrentSketch != nullptr) {
+    if (!IndexStands(searched)) IndexChildren(searched);
+    const auto found = Index.byKey.find(DataKey(constructionIndex, data));
+    children = found != Index.byKey.end() ? found->second.data() : nullptr;
+    childCount = found != Index.byKey.end() ? static_cast<std::uint32_t>(found->second.size()) : 0;
+  }
   for (std::uint32_t i = 0; i < childCount; ++i) {
     ObjectRecord* candidate = children[i];
     if (candidate->constructionIndex != constructionIndex) continue;

@@ -131,6 +131,7 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
   std::int32_t constructionIndex = objectTemplate->constructionIndex;
   const ConstructionRow row = ActiveRules->construction(constructionIndex);
   const std::int32_t objectClass = ClassOfNewObject(objectTemplate, parents);
+  const std::uint32_t structureBefore = CurrentSketch != nullptr ? CurrentSketch->structureCounter : 0;
   CreatedObject made;
   // Parents that do not fit the construction are refused before an equivalent object is looked
   // for or anything is built: no update handler may read them.
@@ -204,6 +205,7 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
       }
     }
     if (options.insert) InsertObjectInSketch(object, kInsertAtEnd);
+    NoteBuiltObject(object, structureBefore);
   }
 
   if (options.record && RecordCreationStep(object, options.insert, made.status, hiddenBefore) == nullptr) {

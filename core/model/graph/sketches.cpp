@@ -4,6 +4,7 @@
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
+#include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/undo_log.h"
@@ -56,6 +57,7 @@ SketchRecord* CreateSketch(std::uint32_t poolWords, DocumentRecord* document) {
 
 void FreeSketch(SketchRecord* sketch) {
   if (sketch == nullptr) return;
+  NoteObjectsChanged();
   // An editor open on the page closes while the page and its caption are still whole; left
   // open, the editing mode would later end on freed records.
   if (sketch->editor != nullptr) EndModeInSketch(kModeTextEditing, sketch);

@@ -18,6 +18,10 @@ CORE_STATE(TickPacing);
 
 namespace {
 
+// The ticks running now, one inside another when what a tick runs runs a tick.
+std::int32_t TicksRunning = 0;
+CORE_STATE(TicksRunning);
+
 // The delay grows while ticks overrun, up to the first step at or above this limit...
 constexpr std::int32_t kDelayLimit = 250;
 constexpr std::int32_t kDelayRaise = 30;
@@ -52,6 +56,8 @@ void StopSketchTick(SketchRecord* sketch) {
   SetCurrentSketch(previous, nullptr);
 }
 
+bool SketchTickRunning() { return TicksRunning > 0; }
+
 void RunSketchTickNow(bool restart) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr || sketch->tick.task.active == 0) return;
@@ -68,6 +74,7 @@ int SketchTick(IdleTask* task, int) {
   SketchRecord* sketch = tick->sketch;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);
+  ++TicksRunning;
   ++tick->tickCount;
   if (DeadlinePassed(tick->redrawDeadline)) TickPacing.overrun = 1;
 
@@ -94,6 +101,7 @@ int SketchTick(IdleTask* task, int) {
     if (ActivityHooks.serviceButtonQueue != nullptr) ActivityHooks.serviceButtonQueue();
   }
   UpdateSketchViews(!front);
+  --TicksRunning;
   SetCurrentSketch(previous, nullptr);
   if (result == 0) return 0;
   // Nothing moves again before the next step.

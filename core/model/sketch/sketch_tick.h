@@ -22,6 +22,8 @@ extern BackgroundPacing TickPacing;
 void StartSketchTick(SketchRecord* sketch);
 void StopSketchTick(SketchRecord* sketch);
 void RunSketchTickNow(bool restart);
+// Whether a tick of any sketch is running now: what it runs is inside it.
+bool SketchTickRunning();
 // The tick's idle callback (the current sketch's task when none is given); kIdleWait until its
 // next step while it stays in the idle list, 0 when nothing needs ticks any more.
 int SketchTick(IdleTask* task, int mode);

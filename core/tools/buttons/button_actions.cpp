@@ -34,8 +34,22 @@ CORE_STATE(RunningLinked);
 
 constexpr std::int32_t kScrollSteps = 8;
 constexpr std::uint32_t kPauseUnitMilliseconds = 100;
-// Ticks an instant move may take before it counts as done.
-constexpr int kInstantMoveTickLimit = 10000;
+// Ticks an instant move may take before it counts as done: a move at once ends on its second
+// tick; one that waits for a destination that does not exist goes on in the sketch's own ticks.
+constexpr int kInstantMoveTickLimit = 8;
+
+// Each ServiceButtonQueue running now (one runs inside another when a button it runs runs the
+// sketch tick): the last button it passed over as not yet due, or null when none, and the soonest
+// deadline among those it passed over. Buttons leave the queue anywhere and join it only at its
+// end, so the buttons up to the one passed over stay as they were found, and the service goes on
+// after it in place of starting again from the head.
+struct QueueService {
+  ObjectRecord* passed;
+  Deadline soonest;
+  QueueService* outer;
+};
+QueueService* QueueServices = nullptr;
+CORE_STATE(QueueServices);
 
 std::uint32_t TargetCount(const ObjectRecord* button) { return PointerListLength(button->parents); }
 ObjectRecord* Target(const ObjectRecord* button, std::uint32_t i) { return ObjectParent(button, i); }
@@ -195,9 +209,12 @@ bool IsLastTargetOf(const ObjectRecord* button, const ObjectRecord* presenter) {
   return opened;
 }
 
-// A move that completes at once inside an all-at-once presentation runs its ticks now.
+// A move that completes at once inside an all-at-once presentation runs its ticks now, each tick
+// started at once rather than waited for. Inside a tick of the sketch (a presentation the queue
+// or a motion's end runs on) no tick nests: the move ends on the ticks that follow, as any move.
 void CompleteInstantMove(ObjectRecord* target) {
-  for (int i = 0; i < kInstantMoveTickLimit && IsButtonRunning(target); ++i) RunSketchTickNow(false);
+  if (SketchTickRunning()) return;
+  for (int i = 0; i < kInstantMoveTickLimit && IsButtonRunning(target); ++i) RunSketchTickNow(true);
 }
 
 void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button);
@@ -483,6 +500,10 @@ void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button) {
   if (data->queueLink == kButtonNotQueued || sketch == nullptr) return;
   ObjectRecord* next = data->queueLink;
   ObjectRecord* previous = data->queuePrevious;
+  // A service that passed over this button goes on from the one before it.
+  for (QueueService* each = QueueServices; each != nullptr; each = each->outer) {
+    if (each->passed == button) each->passed = previous;
+  }
   if (previous != nullptr) {
     ButtonData(previous)->queueLink = next;
   } else if (sketch->buttonQueue == button) {
@@ -605,24 +626,39 @@ void QueueButton(ObjectRecord* button, std::uint32_t pause) {
   StartSketchTick(sketch);
 }
 
-void ServiceButtonQueue() {
+// The first button from the head whose deadline has passed runs, and so on until none is due: the
+// walk goes on after the buttons it passed over, and starts again from the head only when the
+// soonest of their deadlines has passed meanwhile, so a tick costs the buttons waiting plus those
+// run while the order stays that of a walk from the head after each button.
+void ServiceButtonQueue() { ServiceButtonQueueBy(DeadlinePassed); }
+
+void ServiceButtonQueueBy(bool (*passed)(Deadline)) {
   SketchRecord* sketch = CurrentSketch;
   if (sketch == nullptr) return;
-  bool found = true;
-  while (found) {
-    found = false;
-    for (ObjectRecord* each = sketch->buttonQueue; each != nullptr; each = ButtonData(each)->queueLink) {
-      if (!DeadlinePassed(ButtonData(each)->queueDeadline)) continue;
-      RemoveFromQueue(sketch, each);
-      if (IsSequence(each)) {
-        (void)RunSteps(MakeStep(StepKind::kRunNext, each));
-      } else {
-        FinishPresentation(each);
+  QueueService service{nullptr, kNoDeadline, QueueServices};
+  QueueServices = &service;
+  for (;;) {
+    ObjectRecord* each = service.passed == nullptr ? sketch->buttonQueue : ButtonData(service.passed)->queueLink;
+    if (each == nullptr) break;
+    const Deadline due = ButtonData(each)->queueDeadline;
+    if (!passed(due)) {
+      // Deadlines not yet passed compare by the time left to them.
+      const std::uint32_t now = CurrentTickCount();
+      if (service.passed == nullptr || (!passed(service.soonest) && due - now < service.soonest - now)) {
+        service.soonest = due;
       }
-      found = true;
-      break;
+      service.passed = each;
+      continue;
     }
+    RemoveFromQueue(sketch, each);
+    if (IsSequence(each)) {
+      (void)RunSteps(MakeStep(StepKind::kRunNext, each));
+    } else {
+      FinishPresentation(each);
+    }
+    if (service.passed != nullptr && passed(service.soonest)) service.passed = nullptr;
   }
+  QueueServices = service.outer;
 }
 
 void ForgetButtonRun(ObjectRecord* object) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/deadline_arithmetic.h"
 #include "core/foundation/result_code.h"
 #include "core/tools/links/link_policy.h"
 
@@ -49,6 +50,9 @@ void FinishPresentation(ObjectRecord* button);
 // The queue: a deadline of now + pause x 100 ms; the sketch tick services it.
 void QueueButton(ObjectRecord* button, std::uint32_t pause);
 void ServiceButtonQueue();
+// Serves the queue telling whether a deadline has passed by the test given (the clock's for the
+// tick; a test may count or move time).
+void ServiceButtonQueueBy(bool (*passed)(Deadline));
 // Clears the run state of an object leaving the sketch.
 void ForgetButtonRun(ObjectRecord* object);
 

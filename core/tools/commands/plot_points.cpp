@@ -6,6 +6,7 @@
 
 #include "core/foundation/pointer_list.h"
 #include "core/model/graph/construction_batch.h"
+#include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
@@ -224,6 +225,7 @@ ObjectRecord* PlotPointsOnSystem(const PlottedPair* pairs, std::int32_t count, b
   InvalidateObject(point);
   point->constructionIndex = chunk.construction;
   *pair = chunk.pair;
+  NoteObjectsChanged();
   std::memcpy(data, &present, sizeof present);
   point->chainLink = nullptr;
   ObjectRecord* chain = point;

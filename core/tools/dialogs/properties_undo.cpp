@@ -5,6 +5,7 @@
 #include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
+#include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_membership.h"
 #include "core/model/graph/object_visibility.h"
@@ -212,6 +213,7 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot) {
     if (!ListsHoldTheSame(object->data, snapshot->data) && CopyPointerList(snapshot->data, &data)) {
       PointerListFree(&object->data);
       object->data = data;
+      NoteObjectsChanged();
     }
   }
   if (snapshot->isTable) TableData(object)->tracksLastRow = snapshot->tracksLastRow;

@@ -5,6 +5,7 @@
 
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
+#include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/motion_analysis.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
@@ -171,6 +172,7 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
       std::memcpy(present.data(), words, bytes);
       std::memcpy(words, chunk.data + sizeof(ObjectRecord*), bytes);
       std::memcpy(chunk.data + sizeof(ObjectRecord*), present.data(), bytes);
+      NoteObjectsChanged();
     }
     moved.push_back(object);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/model/documents/documents.h"
+#include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
@@ -146,6 +147,88 @@ TEST_F(EquivalentObjects, AHiddenMatchIsShownAgainRecomputedAndRecordedAsShown) 
   EXPECT_EQ(m->hidden, kHiddenByUser);
   EXPECT_TRUE(IsInSketch(m));
   EXPECT_EQ(sketch->hiddenCount, 1u);
+}
+
+
+
+// Many objects compared by their data on one parent: the search answers as a walk of the
+// parent's children in list order would, while new children join what it keeps of the list and
+// edits, removals and other sketches make it look again.
+class ManyOnOneParent : public EquivalentObjects {
+ protected:
+  static constexpr int kChildren = 200;  // far more than a parent searched child by child
+
+  void SetUp() override {
+    EquivalentObjects::SetUp();
+    for (int i = 0; i < kChildren; ++i) offsets.push_back(Construct(kTestOffsetPoint, {c}, nullptr, {double(i), 0}));
+  }
+  // An offset point of c built with or without reuse.
+  static CreatedObject Offset(ObjectRecord* parent, double dh, bool reuse) {
+    PointerList parents = 0;
+    PointerList block = 0;
+    if (!PointerListAppend(&parents, parent) || !PointerListNew(2, 2, &block)) return {};
+    const double values[2] = {dh, 0};
+    std::memcpy(PointerListData(block), values, sizeof values);
+    return ConstructObject(kTestOffsetPoint, nullptr, parents, block, {.insert = true, .record = true, .allowReuse = reuse});
+  }
+  static void SetOffset(ObjectRecord* point, double dh) {
+    const double values[2] = {dh, 0};
+    std::memcpy(PointerListData(point->data), values, sizeof values);
+  }
+
+  std::vector<ObjectRecord*> offsets;
+};
+
+TEST_F(ManyOnOneParent, TheFirstMatchInListOrderIsFoundAsTheListChanges) {
+  EXPECT_EQ(Offset(c, 77, true).object, offsets[77]);
+  // A second object of the same data, built without reuse, comes after the first in the list.
+  const CreatedObject twin = Offset(c, 77, false);
+  ASSERT_EQ(twin.status, kCreatedNew);
+  EXPECT_EQ(Offset(c, 77, true).object, offsets[77]);
+  // A new child is found at once by the next search, and a free object built meanwhile changes
+  // nothing of c's children.
+  const CreatedObject fresh = Offset(c, 1000, true);
+  ASSERT_EQ(fresh.status, kCreatedNew);
+  EXPECT_EQ(Offset(c, 1000, true).object, fresh.object);
+  ASSERT_NE(FreePoint(5, 5), nullptr);
+  EXPECT_EQ(Offset(c, 1000, true).object, fresh.object);
+  // Undone, the newest child is gone: the same data builds anew.
+  ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(Offset(c, 1000, true).status, kCreatedNew);
+  EXPECT_EQ(Offset(c, 77, true).object, offsets[77]);
+  // Data changed in place, told: the edited child is found by its new data.
+  SetOffset(offsets[5], 5000);
+  NoteObjectsChanged();
+  EXPECT_EQ(Offset(c, 5000, true).object, offsets[5]);
+  EXPECT_EQ(Offset(c, 5, true).status, kCreatedNew) << "nothing has the old data any more";
+  // Another parent's children, then c's again.
+  ObjectRecord* other = Construct(kTestOffsetPoint, {a}, nullptr, {77, 0});
+  for (int i = 0; i < kChildren; ++i) ASSERT_NE(Construct(kTestOffsetPoint, {a}, nullptr, {double(-i - 1), 0}), nullptr);
+  EXPECT_EQ(Offset(a, 77, true).object, other);
+  EXPECT_EQ(Offset(c, 77, true).object, offsets[77]);
+  EXPECT_NE(twin.object, offsets[77]);
+}
+
+// The rules read per construction, counted: building many children of one parent reads each
+// child's row a bounded number of times, where looking over the parent's children anew for each
+// would read every child's.
+const ConstructionRules* CountedRules = nullptr;
+std::uint64_t RowsRead = 0;
+ConstructionRow CountedConstruction(std::int32_t index) {
+  ++RowsRead;
+  return CountedRules->construction(index);
+}
+
+TEST_F(ManyOnOneParent, BuildingManyChildrenOfOneParentReadsEachChildOnce) {
+  ConstructionRules counting = *ActiveRules;
+  counting.construction = CountedConstruction;
+  CountedRules = SetConstructionRules(&counting);
+  ASSERT_EQ(Offset(c, -1, true).status, kCreatedNew);  // the search looks over c's children once
+  constexpr int kMore = 2000;
+  RowsRead = 0;
+  for (int i = 0; i < kMore; ++i) ASSERT_EQ(Offset(c, kChildren + i, true).status, kCreatedNew);
+  EXPECT_LE(RowsRead, 10u * kMore);
+  SetConstructionRules(CountedRules);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/preferences.h"
+#include "core/model/sketch/sketch_activity_hooks.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_motion_services.h"
@@ -97,6 +98,46 @@ TEST_F(ButtonMotion, AMoveAtOnceJumpsOnTheSecondTick) {
   EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 300);
   view.Idle();
   EXPECT_FALSE(IsButtonRunning(move));
+}
+
+// Performed by an all-at-once presentation, a move at once ends before the press returns: its
+// point stands at its destination, the sketch ran the two ticks the move takes, each at once, and
+// the move is one undo step.
+TEST_F(ButtonMotion, AMoveAtOnceInAPresentationEndsBeforeThePressReturns) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* to = view.Point(400, 300);
+  ObjectRecord* move = Button(kButtonMove, kMoveInstant, {a, to});
+  ObjectRecord* present = Button(kButtonPresent, 0, {move}, 0);
+  const std::int32_t steps = view.UndoSteps();
+  const std::uint32_t ticks = view.sketch()->tick.tickCount;
+  ASSERT_EQ(RunActionButton(present), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 400);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 300);
+  EXPECT_FALSE(IsButtonRunning(move));
+  EXPECT_FALSE(IsButtonRunning(present));
+  EXPECT_EQ(view.sketch()->tick.tickCount - ticks, 2u);
+  EXPECT_EQ(view.UndoSteps(), steps + 1);
+  ASSERT_EQ(UndoCommand(0), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 100);
+}
+
+// A presentation the queue runs runs inside a tick of the sketch: its move at once nests no tick
+// and ends on the ticks that follow, where it would have gone.
+TEST_F(ButtonMotion, AMoveAtOnceInAPresentationTheQueueRunsEndsOnTheFollowingTicks) {
+  const auto saved = ActivityHooks.serviceButtonQueue;
+  ActivityHooks.serviceButtonQueue = ServiceButtonQueue;  // as the program's start installs it
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* to = view.Point(400, 300);
+  ObjectRecord* present = Button(kButtonPresent, 0, {Button(kButtonMove, kMoveInstant, {a, to})}, 0);
+  ObjectRecord* sequence = Button(kButtonPresent, kPresentSequence, {Button(kButtonHide, 0, {view.Point(10, 10)}, 0), present}, 1);
+  ASSERT_EQ(RunActionButton(sequence), kResultSuccess);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 100);
+  view.Idle(20);  // the pause, 100 ms, and the ticks of the move
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 400);
+  EXPECT_DOUBLE_EQ(view.PositionOf(a).v, 300);
+  EXPECT_FALSE(IsButtonRunning(sequence));
+  ActivityHooks.serviceButtonQueue = saved;
 }
 
 TEST_F(ButtonMotion, AMoveWithNothingToMoveStartsNothing) {

@@ -36,9 +36,13 @@ std::string NameOf(const ObjectRecord* button) {
   return "?";
 }
 
+// What a row of a test does while a move starts: to the queue, to the clock.
+void (*WhileStarting)(ObjectRecord* button) = nullptr;
+
 ResultCode StartMove(ObjectRecord* button, std::int32_t speed, bool, bool* running) {
   Trace += "+" + NameOf(button) + " ";
   *running = speed == 1;
+  if (WhileStarting != nullptr) WhileStarting(button);
   return kResultSuccess;
 }
 
@@ -70,8 +74,10 @@ class NestedPresentations : public ::testing::Test {
     previous_ = SetButtonActionServices(&services_);
     Buttons.clear();
     Trace.clear();
+    WhileStarting = nullptr;
   }
   void TearDown() override {
+    WhileStarting = nullptr;
     SetButtonActionServices(previous_);
     Buttons.clear();
     SetCurrentSketch(nullptr, nullptr);
@@ -163,6 +169,99 @@ TEST_F(NestedPresentations, StoppingEveryMotionFirstLetsWaitingSequencesRunOn) {
   ASSERT_EQ(RunActionButton(stopping), kResultSuccess);
   EXPECT_EQ(Trace, "-0 +1 +2 +0 ");
   EXPECT_EQ(Counts(), "10122");
+}
+
+// The queue runs the first due button from its head, and after it the first due from the head
+// again: buttons passed over that come due, queue again or leave while another runs take their
+// places in that order. Each queued sequence presents one move, which writes its index.
+struct QueueCase {
+  const char* name;
+  void (*whileStarting)(ObjectRecord* button);
+  const char* trace;
+};
+
+// The clock the rows move, and the buttons they act on: the first queued (passed over, its
+// deadline a second away) and the move of the second (the first to run).
+SettableClock* RowClock = nullptr;
+ObjectRecord* PassedOver = nullptr;
+ObjectRecord* FirstToRun = nullptr;
+
+class QueueOrder : public NestedPresentations, public ::testing::WithParamInterface<QueueCase> {};
+
+TEST_P(QueueOrder, RunsTheFirstDueFromTheHeadAfterEachButton) {
+  SettableClock clock(1000);
+  RowClock = &clock;
+  std::vector<ObjectRecord*> sequences;
+  for (int i = 0; i < 3; ++i) sequences.push_back(Sequence({Move(kEndsAtOnce)}));
+  PassedOver = sequences[0];
+  FirstToRun = Buttons[2];  // each sequence follows its move: moves 0, 2 and 4
+  WhileStarting = GetParam().whileStarting;
+  QueueButton(sequences[0], 10);  // a second
+  QueueButton(sequences[1], 0);   // due at once
+  QueueButton(sequences[2], 0);
+  ServiceButtonQueue();
+  EXPECT_EQ(Trace, GetParam().trace);
+  WhileStarting = nullptr;
+  RowClock = nullptr;
+  for (ObjectRecord* each : sequences) ForgetButtonRun(each);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, QueueOrder,
+    ::testing::Values(
+        QueueCase{"NothingChanges", nullptr, "+2 +4 "},
+        QueueCase{"APassedOverButtonComesDue",
+                  [](ObjectRecord* button) {
+                    if (button == FirstToRun) RowClock->Advance(1000);
+                  },
+                  "+2 +0 +4 "},
+        QueueCase{"APassedOverButtonQueuesAgainAtTheEnd",
+                  [](ObjectRecord* button) {
+                    if (button == FirstToRun) QueueButton(PassedOver, 0);
+                  },
+                  "+2 +4 +0 "},
+        QueueCase{"APassedOverButtonLeaves",
+                  [](ObjectRecord* button) {
+                    if (button == FirstToRun) ForgetButtonRun(PassedOver);
+                  },
+                  "+2 +4 "},
+        QueueCase{"TheQueueIsServedInsideARun",
+                  [](ObjectRecord* button) {
+                    if (button == FirstToRun) ServiceButtonQueue();
+                  },
+                  "+2 +4 "}),
+    [](const ::testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
+
+// Deadlines the queue has asked about.
+std::uint32_t DeadlinesAsked = 0;
+bool CountedDeadlinePassed(Deadline deadline) {
+  ++DeadlinesAsked;
+  return DeadlinePassed(deadline);
+}
+
+// Many buttons waiting ahead of many due: one service asks about each waiting button's deadline
+// a bounded number of times, not once for each button run after it.
+TEST_F(NestedPresentations, OneServiceAsksAboutEachWaitingButtonABoundedNumberOfTimes) {
+  SettableClock clock(1000);
+  constexpr std::uint32_t kWaiting = 500;
+  constexpr std::uint32_t kDue = 500;
+  std::vector<ObjectRecord*> waiting;
+  for (std::uint32_t i = 0; i < kWaiting; ++i) waiting.push_back(Sequence({Move(kEndsAtOnce)}));
+  std::vector<ObjectRecord*> due;
+  for (std::uint32_t i = 0; i < kDue; ++i) due.push_back(Sequence({Move(kEndsAtOnce)}));
+  for (ObjectRecord* each : waiting) QueueButton(each, 10);
+  for (ObjectRecord* each : due) QueueButton(each, 0);
+  DeadlinesAsked = 0;
+  ServiceButtonQueueBy(CountedDeadlinePassed);
+  std::uint32_t ran = 0;
+  for (ObjectRecord* each : due) ran += ButtonData(each)->queueLink == kButtonNotQueued ? 1 : 0;
+  EXPECT_EQ(ran, kDue);
+  EXPECT_LE(DeadlinesAsked, 2 * (kWaiting + kDue) + 1);
+  // The waiting ones keep their order at the head.
+  ObjectRecord* each = page_->buttonQueue;
+  for (std::uint32_t i = 0; i < kWaiting; ++i, each = ButtonData(each)->queueLink) ASSERT_EQ(each, waiting[i]) << i;
+  EXPECT_EQ(each, nullptr);
+  for (ObjectRecord* button : waiting) ForgetButtonRun(button);
 }
 
 // A chain of presentation buttons, each presenting the one made before it, far deeper than the
