@@ -38,7 +38,7 @@ TEST(LabelRecordText, ShortTextsStayInTheRecordLongOnesOnTheHeapAndTheLengthIsAl
     ASSERT_EQ(SetLabelRecordText(&label.record, text.data(), static_cast<std::int32_t>(text.size())), kResultSuccess);
     EXPECT_EQ(LabelTextLength(&label.record), static_cast<std::int32_t>(text.size())) << text;
     EXPECT_EQ(std::string(LabelText(&label.record)), text);
-    EXPECT_EQ(label.record.text.heap != nullptr, text.size() > kLabelInlineCapacity) << text;
+    EXPECT_EQ(LabelTextOnHeap(&label.record), text.size() > kLabelInlineCapacity) << text;
     EXPECT_TRUE(LabelTextEquals(&label.record, text.data(), static_cast<std::int32_t>(text.size())));
   }
   // A text of four characters reads the same whatever follows the text in the record.
