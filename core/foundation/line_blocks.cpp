@@ -10,19 +10,13 @@
 
 namespace {
 
-constexpr std::size_t kLine = kMemoryLineSize;
-// A slab lies on a boundary of its own size, so that a block finds its slab from its address;
-// the slab's first lines keep the size of the block that starts at each of its lines.
+constexpr std::size_t kUnit = kLineBlockUnit;
+static_assert(kMemoryLineSize % kUnit == 0, "a unit never straddles a cache line");
+// Slabs start on a cache line; a block's size comes back with it, so a slab keeps no map.
 constexpr std::size_t kSlabBytes = 64 * 1024;
-constexpr std::size_t kSlabLines = kSlabBytes / kLine;
-constexpr std::size_t kSizeClasses = kLargestLineBlock / kLine;
-static_assert(kSizeClasses < 256, "a block's size in lines fits the slab's map");
+constexpr std::size_t kSizeClasses = kLargestLineBlock / kUnit;
 constexpr std::size_t kFirstRegionSlabs = 16;
 constexpr std::size_t kLargestRegionSlabs = 1024;
-
-struct SlabMap {
-  std::uint8_t lines[kSlabLines];  // at each line where a block starts, its size in lines
-};
 
 // A stack of addresses, grown by doubling.
 struct AddressStack {
@@ -53,7 +47,7 @@ struct Regions {
   AddressStack spare;                  // slabs left in earlier regions
   std::uint8_t* slab = nullptr;        // the slab blocks are cut from
   std::uint8_t* uncut = nullptr;       // its first uncut line
-  AddressStack freed[kSizeClasses + 1];  // blocks given back, by size in lines
+  AddressStack freed[kSizeClasses + 1];  // blocks given back, by size in units
 };
 
 Regions gRegions;
@@ -90,15 +84,16 @@ bool NewRegion(std::size_t least, bool mayUseCushion) {
   if (wanted > kLargestRegionSlabs) wanted = kLargestRegionSlabs;
   if (wanted < least) wanted = least;
   for (;;) {
-    // One slab more than asked for, so that the slabs can start on their boundary.
+    // One line more than asked for, so that the slabs can start on a line.
     auto* block = static_cast<std::uint8_t*>(
-        AllocCoreMemory((wanted + 1) * kSlabBytes, mayUseCushion ? 0 : kMemoryNoCushion));
+        AllocCoreMemory(wanted * kSlabBytes + kMemoryLineSize, mayUseCushion ? 0 : kMemoryNoCushion));
     if (block != nullptr) {
       const auto address = reinterpret_cast<std::uintptr_t>(block);
-      gRegions.cursor = reinterpret_cast<std::uint8_t*>((address + kSlabBytes - 1) / kSlabBytes * kSlabBytes);
+      gRegions.cursor =
+          reinterpret_cast<std::uint8_t*>((address + kMemoryLineSize - 1) / kMemoryLineSize * kMemoryLineSize);
       gRegions.end = gRegions.cursor + wanted * kSlabBytes;
       gRegions.slabs += wanted;
-      Poison(block, (wanted + 1) * kSlabBytes);
+      Poison(block, wanted * kSlabBytes + kMemoryLineSize);
       return true;
     }
     if (wanted == least) return false;
@@ -113,48 +108,43 @@ std::uint8_t* TakeSlab() {
     slab = gRegions.cursor;
     gRegions.cursor += kSlabBytes;
   }
-  Unpoison(slab, sizeof(SlabMap));
   return slab;
 }
 
-std::size_t LinesOf(std::size_t size) { return size <= kLine ? 1 : (size + kLine - 1) / kLine; }
+std::size_t UnitsOf(std::size_t size) { return size <= kUnit ? 1 : (size + kUnit - 1) / kUnit; }
 
 }  // namespace
 
 void* AllocLineBlock(std::size_t size) {
   if (size > kLargestLineBlock) return nullptr;
-  const std::size_t lines = LinesOf(size);
-  void* block = gRegions.freed[lines].Pop();
+  const std::size_t units = UnitsOf(size);
+  void* block = gRegions.freed[units].Pop();
   if (block == nullptr) {
     if (gRegions.slab == nullptr ||
-        static_cast<std::size_t>(gRegions.slab + kSlabBytes - gRegions.uncut) < lines * kLine) {
+        static_cast<std::size_t>(gRegions.slab + kSlabBytes - gRegions.uncut) < units * kUnit) {
       std::uint8_t* slab = TakeSlab();
       if (slab == nullptr) return nullptr;
       gRegions.slab = slab;
-      gRegions.uncut = slab + sizeof(SlabMap);
+      gRegions.uncut = slab;
     }
     block = gRegions.uncut;
-    reinterpret_cast<SlabMap*>(gRegions.slab)->lines[(gRegions.uncut - gRegions.slab) / kLine] =
-        static_cast<std::uint8_t>(lines);
-    gRegions.uncut += lines * kLine;
+    gRegions.uncut += units * kUnit;
   }
-  Unpoison(block, lines * kLine);
+  Unpoison(block, units * kUnit);
   return block;
 }
 
-void FreeLineBlock(void* block) {
-  if (block == nullptr) return;
-  const auto address = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t slab = address / kSlabBytes * kSlabBytes;
-  const std::size_t lines = reinterpret_cast<const SlabMap*>(slab)->lines[(address - slab) / kLine];
-  Poison(block, lines * kLine);
+void FreeLineBlock(void* block, std::size_t size) {
+  if (block == nullptr || size > kLargestLineBlock) return;
+  const std::size_t units = UnitsOf(size);
+  Poison(block, units * kUnit);
   // Without room to keep it, the block is not used again.
-  (void)gRegions.freed[lines].Push(block);
+  (void)gRegions.freed[units].Push(block);
 }
 
 bool ReserveLineBlocks(std::size_t count, std::size_t size) {
   if (size > kLargestLineBlock) return false;
-  const std::size_t perSlab = (kSlabBytes - sizeof(SlabMap)) / (LinesOf(size) * kLine);
+  const std::size_t perSlab = kSlabBytes / (UnitsOf(size) * kUnit);
   const std::size_t needed = count / perSlab + 1;
   const std::size_t available = gRegions.spare.count + RegionSlabsLeft();
   // Room made ahead of need never costs the low-memory cushion.

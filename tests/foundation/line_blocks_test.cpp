@@ -12,16 +12,16 @@
 
 namespace {
 
-bool OnALine(const void* block) { return reinterpret_cast<std::uintptr_t>(block) % kMemoryLineSize == 0; }
+bool OnAUnit(const void* block) { return reinterpret_cast<std::uintptr_t>(block) % kLineBlockUnit == 0; }
 
-TEST(LineBlocks, BlocksOfEverySizeStartALineAndDoNotOverlap) {
+TEST(LineBlocks, BlocksOfEverySizeStartAUnitAndDoNotOverlap) {
   std::vector<std::pair<std::uint8_t*, std::size_t>> blocks;
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{64}, std::size_t{65}, std::size_t{300},
                            std::size_t{4000}, kLargestLineBlock}) {
     for (int i = 0; i < 40; ++i) {
       auto* block = static_cast<std::uint8_t*>(AllocLineBlock(size));
       ASSERT_NE(block, nullptr) << size;
-      EXPECT_TRUE(OnALine(block)) << size;
+      EXPECT_TRUE(OnAUnit(block)) << size;
       std::memset(block, static_cast<int>(blocks.size() & 0xFF), size);
       blocks.emplace_back(block, size);
     }
@@ -30,21 +30,21 @@ TEST(LineBlocks, BlocksOfEverySizeStartALineAndDoNotOverlap) {
     const auto [block, size] = blocks[i];
     for (std::size_t at = 0; at < size; ++at) ASSERT_EQ(block[at], static_cast<std::uint8_t>(i & 0xFF)) << i;
   }
-  for (const auto& [block, size] : blocks) FreeLineBlock(block);
+  for (const auto& [block, size] : blocks) FreeLineBlock(block, size);
   EXPECT_EQ(AllocLineBlock(kLargestLineBlock + 1), nullptr);
-  FreeLineBlock(nullptr);
+  FreeLineBlock(nullptr, 64);
 }
 
 TEST(LineBlocks, AFreedBlockServesTheNextOfItsSize) {
   void* first = AllocLineBlock(200);
   ASSERT_NE(first, nullptr);
-  FreeLineBlock(first);
+  FreeLineBlock(first, 200);
   void* other = AllocLineBlock(1000);
   void* again = AllocLineBlock(200);
   EXPECT_EQ(again, first);
   EXPECT_NE(other, first);
-  FreeLineBlock(again);
-  FreeLineBlock(other);
+  FreeLineBlock(again, 200);
+  FreeLineBlock(other, 1000);
 }
 
 // What was reserved is made without asking the system; beyond it, a failing system gives null.
@@ -52,6 +52,7 @@ TEST(LineBlocks, AReservationIsMadeWithoutTheSystem) {
   constexpr std::size_t kCount = 3000;
   ASSERT_TRUE(ReserveLineBlocks(kCount, 320));
   std::set<void*> blocks;
+  std::vector<void*> largest;
   {
     FailingAllocator allocator;
     allocator.FailFromRequest(1);
@@ -63,12 +64,14 @@ TEST(LineBlocks, AReservationIsMadeWithoutTheSystem) {
     EXPECT_EQ(allocator.Failures(), 0);
     void* beyond = nullptr;
     for (std::size_t i = 0; i < 200000 && (beyond = AllocLineBlock(kLargestLineBlock)) != nullptr; ++i) {
-      blocks.insert(beyond);
+      largest.push_back(beyond);
     }
     EXPECT_EQ(beyond, nullptr);
   }
   CreateMemoryCushion();  // given up while the system failed
-  for (void* block : blocks) FreeLineBlock(block);
+  EXPECT_EQ(blocks.size(), kCount);
+  for (void* block : blocks) FreeLineBlock(block, 320);
+  for (void* block : largest) FreeLineBlock(block, kLargestLineBlock);
 }
 
 }  // namespace

@@ -57,8 +57,18 @@ std::int32_t NewObjectCategory(const ObjectTemplate* objectTemplate, const Const
 
 }  // namespace
 
+namespace {
+
+// Bytes of a record of the class: its header and class data.
+std::size_t ObjectRecordSize(std::int32_t objectClass) {
+  const std::size_t size = ActiveRules->objectClass(objectClass).objectSize;
+  return size < sizeof(ObjectRecord) ? sizeof(ObjectRecord) : size;
+}
+
+}  // namespace
+
 void FreeObjectRecord(ObjectRecord* object) {
-  FreeLineBlock(object);
+  if (object != nullptr) FreeLineBlock(object, object->recordSize);
 }
 
 bool ReserveObjectRecords(std::uint32_t count) {
@@ -66,13 +76,13 @@ bool ReserveObjectRecords(std::uint32_t count) {
 }
 
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate) {
-  const ClassRow row = ActiveRules->objectClass(objectClass);
-  std::size_t size = row.objectSize;
-  if (size < sizeof(ObjectRecord)) size = sizeof(ObjectRecord);
-  // Recomputes walk many records: each begins a cache line, so its header takes one.
+  const std::size_t size = ObjectRecordSize(objectClass);
+  // Recomputes and drawing passes walk many records: each begins half a cache line, so that the
+  // header's first fields lie in one line.
   auto* object = static_cast<ObjectRecord*>(AllocLineBlock(size));
   if (object == nullptr) return nullptr;
   std::memset(object, 0, size);
+  object->recordSize = static_cast<std::uint16_t>(size);
   object->constructionIndex = objectTemplate->constructionIndex;
   object->traceFlag = static_cast<std::uint8_t>(objectTemplate->traceFlag);
   object->hidden = static_cast<std::int16_t>(objectTemplate->hidden);

@@ -9,8 +9,8 @@
 #include "core/model/graph/construction_parents.h"
 #include "core/model/sketch/object_record.h"
 
-// A zeroed record of the class, on a cache line of its own, from the line blocks that records
-// share; null when memory is short. FreeObjectRecord gives one back.
+// A zeroed record of the class, on half a cache line, from the line blocks that records share;
+// null when memory is short. FreeObjectRecord gives one back.
 ObjectRecord* AllocObjectRecord(std::int32_t objectClass, const ObjectTemplate* objectTemplate);
 void FreeObjectRecord(ObjectRecord* object);
 // Room for count more records made without asking the system for memory again (a document's

@@ -66,12 +66,14 @@ constexpr std::ptrdiff_t kListedAhead = 5;
 constexpr std::uint16_t kParentsPrefetched = 3;
 constexpr std::ptrdiff_t kCacheLine = 64;
 
-// The header's first line, the label's shown flag and the start of the class data, which is
-// where every class keeps what its recompute reads: records begin a cache line, so the flag
-// shares the line where the class data begins, and the first 64 bytes of it end in the next.
+// The header's first 64 bytes, the label's shown flag and the start of the class data, which is
+// where every class keeps what its recompute reads: records begin half a line, so the first 64
+// bytes may end in the next line, the flag shares the line where the class data begins, and the
+// first 64 bytes of that end in the next.
 void PrefetchRecord(const ObjectRecord* object) {
   const char* bytes = reinterpret_cast<const char*>(object);
   __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + kCacheLine - 1);
   __builtin_prefetch(&object->label.shown);
   __builtin_prefetch(bytes + sizeof(ObjectRecord) + kCacheLine - 1);
 }

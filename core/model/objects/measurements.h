@@ -38,8 +38,7 @@ inline constexpr std::uint32_t kMeasurementReferenceSlots = 6;
 // The class data of value objects (measurements, and calculations in front of their own data).
 struct MeasurementData {
   TextObjectPart text;
-  // What every recompute reads and writes: 48 bytes after the text part, which in a record
-  // (that begins a cache line) fill one line.
+  // What every recompute reads and writes: 48 bytes together after the text part.
   double value;               // in the sketch's display units
   // What the displayed number shows, so that a recompute that changes nothing on the screen
   // touches no markup. Only the text layer's refresh writes the number and keeps this; it is

@@ -4,8 +4,25 @@
 
 #include "core/foundation/memory.h"
 
+namespace {
+
+char* HeapText(const LabelRecord* label) {
+  char* heap = nullptr;
+  std::memcpy(&heap, label->text.bytes, sizeof heap);
+  return heap;
+}
+
+// Empties the text, freeing a heap copy.
+void FreeText(LabelRecord* label) {
+  if (LabelTextOnHeap(label)) FreeCoreMemory(HeapText(label));
+  std::memset(label->text.bytes, 0, sizeof label->text.bytes);
+  label->text.length = 0;
+}
+
+}  // namespace
+
 const char* LabelText(const LabelRecord* label) {
-  return label->text.heap != nullptr ? label->text.heap : label->text.inlineBytes;
+  return LabelTextOnHeap(label) ? HeapText(label) : label->text.bytes;
 }
 
 bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t length) {
@@ -23,10 +40,12 @@ bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t le
     std::memcpy(heap, text, static_cast<std::size_t>(length));
     heap[length] = '\0';
   }
-  if (label->text.heap != nullptr) FreeCoreMemory(label->text.heap);
-  label->text.heap = heap;
-  std::memset(label->text.inlineBytes, 0, sizeof label->text.inlineBytes);
-  if (heap == nullptr && length > 0) std::memcpy(label->text.inlineBytes, text, static_cast<std::size_t>(length));
+  FreeText(label);
+  if (heap != nullptr) {
+    std::memcpy(label->text.bytes, &heap, sizeof heap);
+  } else if (length > 0) {
+    std::memcpy(label->text.bytes, text, static_cast<std::size_t>(length));
+  }
   label->text.length = static_cast<std::uint16_t>(length);
   FindLabelSubscript(&label->subscriptStart, length, LabelText(label));
   return kResultSuccess;
@@ -34,19 +53,15 @@ bool LabelTextEquals(const LabelRecord* label, const char* text, std::int32_t le
 
 [[nodiscard]] ResultCode CopyLabelRecord(LabelRecord* destination, const LabelRecord* source) {
   *destination = *source;
-  destination->text.heap = nullptr;
   destination->text.length = 0;
-  std::memset(destination->text.inlineBytes, 0, sizeof destination->text.inlineBytes);
+  std::memset(destination->text.bytes, 0, sizeof destination->text.bytes);
   const ResultCode result = SetLabelRecordText(destination, LabelText(source), source->text.length);
   destination->subscriptStart = source->subscriptStart;
   return result;
 }
 
 void ClearLabelRecord(LabelRecord* label) {
-  if (label->text.heap != nullptr) FreeCoreMemory(label->text.heap);
-  label->text.heap = nullptr;
-  std::memset(label->text.inlineBytes, 0, sizeof label->text.inlineBytes);
-  label->text.length = 0;
+  FreeText(label);
   label->subscriptStart = 0;
   label->shown = 0;
 }

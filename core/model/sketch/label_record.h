@@ -30,16 +30,17 @@ inline constexpr std::uint16_t kLabelInlineCapacity = 15;
 // The longest label text a record holds (its stored form counts it in 16 bits).
 inline constexpr std::int32_t kLabelTextLimit = 0xFFFF;
 
+// Every object carries a label record, so it is packed: the bytes that hold a short text and its
+// NUL hold the address of the heap copy of a longer one, which the length tells apart.
 struct LabelText {
-  char* heap;            // owned copy of a text longer than kLabelInlineCapacity, else null
   std::uint16_t length;  // bytes of the text, without its NUL
-  char inlineBytes[kLabelInlineCapacity + 1];  // the text and a NUL while heap is null
+  char bytes[kLabelInlineCapacity + 1];  // the text and a NUL, or the heap copy's address
 };
 
 struct LabelRecord {
-  LabelText text;
   double anchor;                // path parameter where the label hangs
   std::int32_t level;           // LabelLevel
+  LabelText text;
   std::int16_t subscriptStart;  // position of the "[" of a bracketed subscript, 0 when none
   std::int16_t baseWidth;       // measured width of the text before the subscript
   std::int16_t offsetH;         // anchor point to the label box's top-left corner
@@ -47,7 +48,10 @@ struct LabelRecord {
   std::uint8_t shown;           // 1 when the label is drawn
   std::uint8_t useInTools;      // the label matches givens and is carried over by custom tools
 };
+static_assert(sizeof(LabelRecord) == 40, "the label record stays packed");
 
+// Whether the text is a heap copy (longer than kLabelInlineCapacity) rather than held in place.
+inline bool LabelTextOnHeap(const LabelRecord* label) { return label->text.length > kLabelInlineCapacity; }
 // The text, NUL-terminated, and its length.
 const char* LabelText(const LabelRecord* label);
 inline std::int32_t LabelTextLength(const LabelRecord* label) { return label->text.length; }

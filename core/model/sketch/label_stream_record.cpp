@@ -42,8 +42,7 @@ std::uint32_t MemoryFormSize(const LabelRecord* label) {
 
 void WriteMemoryForm(const LabelRecord* label, std::uint8_t* out) {
   LabelRecord fields = *label;
-  fields.text.heap = nullptr;
-  std::memset(fields.text.inlineBytes, 0, sizeof fields.text.inlineBytes);
+  std::memset(fields.text.bytes, 0, sizeof fields.text.bytes);
   std::memcpy(out, &fields, sizeof fields);
   std::memcpy(out + sizeof fields, LabelText(label), label->text.length);
   out[sizeof fields + label->text.length] = 0;

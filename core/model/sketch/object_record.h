@@ -4,9 +4,10 @@
 //
 // The header's fields are ordered by how often they are read and by size, not by topic: every
 // object of a sketch pays for the header (a simple point with its lists stays within 256
-// bytes), and recomputing a long chain reads little more than its first cache line.
+// bytes), and recomputing a long chain reads little more than its first 64 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/foundation/pointer_list.h"
@@ -41,16 +42,8 @@ inline constexpr std::uint32_t kMarkedBit = 0x8000;   // mark bits: holds one of
 inline constexpr std::int32_t kNoEvaluationOverride = -1;
 
 struct ObjectRecord {
-  // The fields every recomputation and graph walk reads, together at the start.
-  ObjectRecord* next;            // kNotLinked (also in previous): not in a sketch; null ends the list
-  ObjectRecord* chainLink;       // temporary chain, owned by whoever built it
-  std::int32_t constructionIndex;
-  std::uint32_t visitStamp;      // compared with the sketch's visit generation by graph walks
-  PointerList parents;
-  PointerList children;
-  PointerList data;              // the construction's parameter numbers
-  std::uint32_t changeStamp;     // raised by every stamped recomputation
-  std::int32_t evaluationOverride;  // step index while instantiated by a tool, else -1
+  // What a drawing pass's scan reads of every object, in the first 32 bytes: a record begins half
+  // a cache line, so these lie in one line wherever it starts.
   ShortRect bounds;
   std::int16_t hidden;           // kShown, kHiddenByUser, or above 1: kept hidden by a command
   std::uint8_t defined;          // 1 while the object exists
@@ -61,6 +54,17 @@ struct ObjectRecord {
   std::uint8_t selectable;
   std::uint8_t animationState;   // MotionRole
   std::uint8_t drawFlags;
+  std::uint16_t recordSize;      // bytes the record was made with, which freeing it gives back
+  std::int32_t constructionIndex;
+  std::uint32_t visitStamp;      // compared with the sketch's visit generation by graph walks
+  std::uint32_t changeStamp;     // raised by every stamped recomputation
+  // With those, the fields every recomputation and graph walk reads, in the first 64 bytes.
+  ObjectRecord* next;            // kNotLinked (also in previous): not in a sketch; null ends the list
+  ObjectRecord* chainLink;       // temporary chain, owned by whoever built it
+  PointerList parents;
+  PointerList children;
+  PointerList data;              // the construction's parameter numbers
+  std::int32_t evaluationOverride;  // step index while instantiated by a tool, else -1
 
   ObjectRecord* previous;
   ObjectRecord* selectionLink;   // kNotLinked: not selected; null: the oldest selected object
@@ -79,6 +83,10 @@ struct ObjectRecord {
   // class data that follows the record.
   LabelRecord label;
 };
+
+static_assert(offsetof(ObjectRecord, drawFlags) < 32, "the scanned fields fit half a line");
+static_assert(offsetof(ObjectRecord, evaluationOverride) + sizeof(std::int32_t) == 64, "the hot fields fill 64 bytes");
+static_assert(sizeof(ObjectRecord) == 208, "every object pays for the header");
 
 // The marker of "not linked" in object references.
 inline ObjectRecord* const kNotLinked = reinterpret_cast<ObjectRecord*>(~std::uintptr_t{0});

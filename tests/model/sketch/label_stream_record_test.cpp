@@ -38,7 +38,7 @@ TEST(LabelRecordText, ShortTextsStayInTheRecordLongOnesOnTheHeapAndTheLengthIsAl
     ASSERT_EQ(SetLabelRecordText(&label.record, text.data(), static_cast<std::int32_t>(text.size())), kResultSuccess);
     EXPECT_EQ(LabelTextLength(&label.record), static_cast<std::int32_t>(text.size())) << text;
     EXPECT_EQ(std::string(LabelText(&label.record)), text);
-    EXPECT_EQ(label.record.text.heap != nullptr, text.size() > kLabelInlineCapacity) << text;
+    EXPECT_EQ(LabelTextOnHeap(&label.record), text.size() > kLabelInlineCapacity) << text;
     EXPECT_TRUE(LabelTextEquals(&label.record, text.data(), static_cast<std::int32_t>(text.size())));
   }
   // A text of four characters reads the same whatever follows the text in the record.
@@ -47,6 +47,25 @@ TEST(LabelRecordText, ShortTextsStayInTheRecordLongOnesOnTheHeapAndTheLengthIsAl
   four.record.anchor = 1e300;
   four.record.level = -1;
   EXPECT_STREQ(LabelText(&four.record), "ABCD");
+}
+
+// The bytes of a short text hold the heap copy's address once the text grows: each change of
+// place frees or keeps the right storage, and a copy owns a heap text of its own.
+TEST(LabelRecordText, TextsMovingBetweenTheRecordAndTheHeapAndCopiesKeepTheirOwn) {
+  const std::string sequence[] = {"A", std::string(40, 'h'), "", std::string(16, 'k'), "B'", std::string(15, 'm'),
+                                  std::string(300, 'z')};
+  OwnedLabel label;
+  for (const std::string& text : sequence) {
+    ASSERT_EQ(SetLabelRecordText(&label.record, text.data(), static_cast<std::int32_t>(text.size())), kResultSuccess);
+    EXPECT_EQ(std::string(LabelText(&label.record)), text);
+    OwnedLabel copy;
+    ASSERT_EQ(CopyLabelRecord(&copy.record, &label.record), kResultSuccess);
+    EXPECT_EQ(std::string(LabelText(&copy.record)), text);
+    EXPECT_EQ(LabelTextOnHeap(&copy.record) && LabelText(&copy.record) == LabelText(&label.record), false) << text;
+  }
+  ClearLabelRecord(&label.record);
+  EXPECT_EQ(LabelTextLength(&label.record), 0);
+  EXPECT_STREQ(LabelText(&label.record), "");
 }
 
 TEST(LabelRecordText, TheSubscriptStartFollowsTheText) {
