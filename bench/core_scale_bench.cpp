@@ -36,10 +36,12 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/calculation_command.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/fixture_steps.h"
 #include "tests/support/sample_documents.h"
+#include "tests/support/scripted_calculator.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -439,6 +441,31 @@ class EvaluateFunctionChain : public ScaleStep {
   double chainLength_ = 0;
 };
 
+// A calculation at the root of a chain of n calculations, each one more than the one before,
+// edited in the calculator and accepted as it stands: what depends on it may not be offered, and
+// every calculation of the chain is recomputed.
+class EditTheRootOfACalculationChain : public ScaleStep {
+ public:
+  explicit EditTheRootOfACalculationChain(std::int64_t calculations) {
+    ObjectRecord* parameter = sketch_.Parameter(2);
+    root_ = sketch_.Calculation({kClassParentValue, kTokenTimes, 2}, {parameter});
+    ObjectRecord* last = root_;
+    for (std::int64_t i = 2; i < calculations && last != nullptr; ++i) {
+      last = sketch_.Calculation({kClassParentValue, kTokenPlus, 1}, {last});
+    }
+    if (last == nullptr) RequireFixtureStep(-1, "Calculation");
+    DeselectAll();
+    (void)SelectObject(root_);
+    calculator_.Answer(1);
+  }
+  void Run() override { RequireFixtureStep(CalculationCommand(kCalculateEdit), "CalculationCommand"); }
+
+ private:
+  CalculationSketch sketch_;
+  ScriptedCalculator calculator_;
+  ObjectRecord* root_ = nullptr;
+};
+
 // growth_exponent: 1 for a linear step.
 BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -446,5 +473,6 @@ BENCHMARK_TEMPLATE(BM_Growth, BuildThePointsSegments)->Iterations(1)->Unit(bench
 BENCHMARK_TEMPLATE(BM_Growth, ReorderAfterManyMoved)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, CheckGridInvariants)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EvaluateFunctionChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
