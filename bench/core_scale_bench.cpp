@@ -38,6 +38,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/calculation_command.h"
 #include "core/tools/interaction/delete_selection.h"
+#include "core/tools/interaction/split_merge.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/fixture_steps.h"
 #include "tests/support/sample_documents.h"
@@ -441,6 +442,30 @@ class EvaluateFunctionChain : public ScaleStep {
   double chainLength_ = 0;
 };
 
+// The point shared by n segments, selected: the Edit menu's item names Split Point, and the
+// split gives each segment a point of its own.
+class PointOfManySegmentsSelected : public PointWithSegments {
+ public:
+  explicit PointOfManySegmentsSelected(std::int64_t segments) : PointWithSegments(segments, true) {
+    RegisterSplitMergeUndo();
+    (void)SelectObject(hub_);
+  }
+};
+struct OfferSplitForThePointOfTheSegments : PointOfManySegmentsSelected {
+  using PointOfManySegmentsSelected::PointOfManySegmentsSelected;
+  void Run() override {
+    std::uint16_t text = 0, variant = 0, action = 0;
+    std::uint32_t param = 0;
+    if (SplitMergeMenuState(0, 0, &text, &variant, &action, &param) == 0 || action != kSplitPointAction) {
+      RequireFixtureStep(-1, "SplitMergeMenuState");
+    }
+  }
+};
+struct SplitThePointOfTheSegments : PointOfManySegmentsSelected {
+  using PointOfManySegmentsSelected::PointOfManySegmentsSelected;
+  void Run() override { RequireFixtureStep(SplitPointCommand(0), "SplitPointCommand"); }
+};
+
 // A calculation at the root of a chain of n calculations, each one more than the one before,
 // edited in the calculator and accepted as it stands: what depends on it may not be offered, and
 // every calculation of the chain is recomputed.
@@ -473,6 +498,8 @@ BENCHMARK_TEMPLATE(BM_Growth, BuildThePointsSegments)->Iterations(1)->Unit(bench
 BENCHMARK_TEMPLATE(BM_Growth, ReorderAfterManyMoved)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, CheckGridInvariants)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EvaluateFunctionChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, OfferSplitForThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
