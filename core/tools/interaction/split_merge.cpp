@@ -449,6 +449,18 @@ ResultCode ReplayRelinked(bool undo, std::uint32_t length, std::uint8_t* data) {
 // ---- Chunk 3, merge: {old object, replacement or null} entries, the merge itself first. The
 // dependents that stay were relinked by chunk 25 before it.
 
+// The replacements named from the entry first on, each once, in the order of the entries: many
+// objects may give way to one.
+std::vector<ObjectRecord*> DistinctReplacements(std::uint8_t* data, std::size_t count, std::size_t first) {
+  std::vector<ObjectRecord*> distinct;
+  std::unordered_set<const ObjectRecord*> seen;
+  for (std::size_t i = first; i < count; ++i) {
+    ObjectRecord* replacement = GetObject(data, 2 * i + 1);
+    if (replacement != nullptr && seen.insert(replacement).second) distinct.push_back(replacement);
+  }
+  return distinct;
+}
+
 ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
   const std::size_t count = length / (2 * kWord);
   if (count == 0) return kResultDamagedUndoRecord;
@@ -462,9 +474,7 @@ ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
     DeselectAll();
     SelectShown(survivor);
     RefreshObjectAndDependents(survivor);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (ObjectRecord* replacement = GetObject(data, 2 * i + 1); replacement != nullptr) RefreshCategoriesAndLabels(replacement);
-    }
+    for (ObjectRecord* replacement : DistinctReplacements(data, count, 0)) RefreshCategoriesAndLabels(replacement);
     return kResultSuccess;
   }
   for (std::size_t i = 0; i < count; ++i) {
@@ -472,12 +482,18 @@ ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
   }
   RefreshObjectAndDependents(merged);
   RefreshCategoriesAndLabels(merged);
-  for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* replacement = GetObject(data, 2 * i + 1);
-    if (replacement == nullptr) continue;
-    if (i > 0) RefreshObjectAndDependents(replacement);
-    RefreshCategoriesAndLabels(replacement);
+  // The replacements of the dependents are refreshed with what hangs on them in one pass down
+  // the list; the merge's own replacement kept its place and needs no refresh.
+  ObjectRecord* replacements = nullptr;
+  ObjectRecord** tail = &replacements;
+  for (ObjectRecord* replacement : DistinctReplacements(data, count, 1)) {
+    if (!IsInSketch(replacement)) continue;
+    *tail = replacement;
+    tail = &replacement->chainLink;
   }
+  *tail = nullptr;
+  RefreshChainAndDependents(replacements);
+  for (ObjectRecord* replacement : DistinctReplacements(data, count, 0)) RefreshCategoriesAndLabels(replacement);
   return kResultSuccess;
 }
 
