@@ -1,8 +1,8 @@
 #include "core/tools/custom_tools/tool_instantiation.h"
 
 #include <algorithm>
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "core/expr/calculation_objects.h"
