@@ -15,6 +15,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/motion/motion_drivers.h"
@@ -23,6 +24,7 @@
 #include "platform/services/shell_command_hooks.h"
 #include "tests/support/command_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/mark_flash_double.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
@@ -355,6 +357,24 @@ TEST(CommandActions, MarkVectorMarksBothPointsInTurn) {
   EXPECT_TRUE(sketch.view().Selection().empty());
   EXPECT_EQ(CurrentSketch->marks.roles[3].object, b);
   EXPECT_EQ(CurrentSketch->marks.roles[4].object, a);
+}
+
+TEST(CommandActions, MarkingMoreObjectsThanTheGroupTakesFlashesTheGroupOnceAsItEnds) {
+  CommandSketch sketch;
+  const std::vector<ObjectRecord*> points{sketch.Point(100, 100), sketch.Point(140, 100), sketch.Point(180, 100),
+                                          sketch.Point(220, 100), sketch.Point(260, 100)};
+  sketch.Select({points[0], points[1], points[2], points[3], points[4]});
+  LastMarkFlash = {};
+  // Newest first: the newest starts the vector, the next ends it, and each older one takes the
+  // vector's end in turn, the oldest last.
+  ASSERT_EQ(MarkCommand(3), kResultSuccess);
+  EXPECT_TRUE(sketch.view().Selection().empty());
+  EXPECT_EQ(CurrentSketch->marks.roles[3].object, points.back());
+  EXPECT_EQ(CurrentSketch->marks.roles[4].object, points.front());
+  EXPECT_EQ(LastMarkFlash.calls, 1) << "one flash for the whole command";
+  EXPECT_EQ(LastMarkFlash.role, 4);
+  // The group's head names the vector's start again.
+  EXPECT_EQ(LastMarkFlash.objects, (std::vector<ObjectRecord*>{points.back(), points.back(), points.front()}));
 }
 
 TEST(CommandActions, OutOfMemoryOnAConstructionLeavesNothingBehind) {
