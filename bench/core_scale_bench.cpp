@@ -38,10 +38,13 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/commands/calculation_command.h"
 #include "core/tools/interaction/delete_selection.h"
+#include "core/tools/interaction/split_merge.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/fixture_steps.h"
 #include "tests/support/sample_documents.h"
+#include "tests/support/scripted_calculator.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
@@ -497,6 +500,55 @@ class ServeTheButtonQueue : public ScaleStep {
   std::vector<ObjectRecord*> buttons_;
 };
 
+// The point shared by n segments, selected: the Edit menu's item names Split Point, and the
+// split gives each segment a point of its own.
+class PointOfManySegmentsSelected : public PointWithSegments {
+ public:
+  explicit PointOfManySegmentsSelected(std::int64_t segments) : PointWithSegments(segments, true) {
+    RegisterSplitMergeUndo();
+    (void)SelectObject(hub_);
+  }
+};
+struct OfferSplitForThePointOfTheSegments : PointOfManySegmentsSelected {
+  using PointOfManySegmentsSelected::PointOfManySegmentsSelected;
+  void Run() override {
+    std::uint16_t text = 0, variant = 0, action = 0;
+    std::uint32_t param = 0;
+    if (SplitMergeMenuState(0, 0, &text, &variant, &action, &param) == 0 || action != kSplitPointAction) {
+      RequireFixtureStep(-1, "SplitMergeMenuState");
+    }
+  }
+};
+struct SplitThePointOfTheSegments : PointOfManySegmentsSelected {
+  using PointOfManySegmentsSelected::PointOfManySegmentsSelected;
+  void Run() override { RequireFixtureStep(SplitPointCommand(0), "SplitPointCommand"); }
+};
+
+// A calculation at the root of a chain of n calculations, each one more than the one before,
+// edited in the calculator and accepted as it stands: what depends on it may not be offered, and
+// every calculation of the chain is recomputed.
+class EditTheRootOfACalculationChain : public ScaleStep {
+ public:
+  explicit EditTheRootOfACalculationChain(std::int64_t calculations) {
+    ObjectRecord* parameter = sketch_.Parameter(2);
+    root_ = sketch_.Calculation({kClassParentValue, kTokenTimes, 2}, {parameter});
+    ObjectRecord* last = root_;
+    for (std::int64_t i = 2; i < calculations && last != nullptr; ++i) {
+      last = sketch_.Calculation({kClassParentValue, kTokenPlus, 1}, {last});
+    }
+    if (last == nullptr) RequireFixtureStep(-1, "Calculation");
+    DeselectAll();
+    (void)SelectObject(root_);
+    calculator_.Answer(1);
+  }
+  void Run() override { RequireFixtureStep(CalculationCommand(kCalculateEdit), "CalculationCommand"); }
+
+ private:
+  CalculationSketch sketch_;
+  ScriptedCalculator calculator_;
+  ObjectRecord* root_ = nullptr;
+};
+
 // growth_exponent: 1 for a linear step.
 BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -506,5 +558,8 @@ BENCHMARK_TEMPLATE(BM_Growth, CheckGridInvariants)->Iterations(1)->Unit(benchmar
 BENCHMARK_TEMPLATE(BM_Growth, EvaluateFunctionChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, BuildOffsetsOfOnePoint)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ServeTheButtonQueue)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, OfferSplitForThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

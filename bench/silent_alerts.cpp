@@ -9,3 +9,6 @@ std::int32_t ShowCoreAlert(const char*, const char*, ResultCode, std::int32_t, b
 bool AskCoreQuestion(const char*, const char*, std::uint32_t, ResultCode, bool) { return false; }
 
 bool AskCoreQuestionIndexed(std::int32_t, std::int32_t, const char*, std::uint32_t, bool) { return false; }
+
+// No one hears the benchmarks: a refusal's beep makes no sound.
+void SystemBeep() {}

@@ -13,8 +13,11 @@
 
 #include "bench/program/running_program.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMimeData>
@@ -39,6 +42,7 @@
 #include "core/files/file_progress.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
@@ -548,6 +552,82 @@ void BM_ScaleDrag(benchmark::State& state) {
   app.ExitInstance();
 }
 
+// Every menu command of the core, chosen with everything selected and with nothing selected,
+// in the grid document at 10^3 and 10^4 objects, and at 10^5 where it took under 300 ms at 10^4;
+// each is undone after. A dialog a command opens is cancelled as soon as it is up, and a popup
+// menu closed, so its time is the command's own up to its dialog. The table prints each row's
+// time per size and its growth exponent per tenfold (1 is linear); those above 1.3 are marked.
+void BM_ScaleEveryCommand(benchmark::State& state) {
+  constexpr int kSkipped[] = {kQuitRow, kNewSketchRow, kCloseRow, kPrintRow, kUndoRow};
+  std::map<std::string, std::map<int, double>> times;
+  std::vector<std::string> order;
+  for (auto _ : state) {
+    for (const int objects : {1000, 10000, 100000}) {
+      const std::string source = DocumentOf(Kind::kGrid, objects);
+      const std::string path = (Folder() / "every-command.fgt").string();
+      std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+      CFGTApp app;
+      if (OpenFillingTheWindow(app, path, 7700 + objects % 997) == nullptr || Front() == nullptr) {
+        state.SkipWithError("the document did not open");
+        app.ExitInstance();
+        return;
+      }
+      app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+      QTimer cancel;
+      QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          if (!window->isVisible()) continue;
+          if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
+        }
+      });
+      cancel.start(5);
+      for (const bool everything : {true, false}) {
+        for (int row = 0; row < kCommandRowCount; ++row) {
+          if (std::find(std::begin(kSkipped), std::end(kSkipped), row) != std::end(kSkipped)) continue;
+          QAction* item = app.MainFrame()->CoreItemOfRow(row);
+          const std::string key = std::string(everything ? "all  " : "none ") + std::to_string(row) + " " +
+                                  (item != nullptr ? item->text().remove('&').toStdString() : "?");
+          if (objects > 10000) {
+            const auto found = times.find(key);
+            if (found == times.end() || found->second.count(10000) == 0 || found->second.at(10000) > 300) continue;
+          }
+          if (everything) Choose(kSelectAllRow); else Deselect();
+          Settle(10);
+          app.MainFrame()->OnInitMenu(nullptr);
+          if (item == nullptr || !item->isEnabled() || Front() == nullptr) continue;
+          UndoRecord* const start = Front()->undoHead;
+          const double milliseconds = TimedToNextPaint(app, [item] { item->trigger(); });
+          if (std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
+          times[key][objects] = milliseconds;
+          Settle(10);
+          for (int undone = 0; Front() != nullptr && Front()->undoHead != start && undone < 20; ++undone) Choose(kUndoRow);
+          Settle(10);
+        }
+      }
+      cancel.stop();
+      app.ExitInstance();
+    }
+  }
+  std::printf("\nEvery command at scale, grid document, ms to the next paint; exponent per tenfold\n");
+  std::printf("%-48s %10s %10s %10s %8s\n", "selection  row  command", "10^3", "10^4", "10^5", "exponent");
+  for (const std::string& key : order) {
+    const auto& figures = times[key];
+    std::printf("%-48s", key.substr(0, 48).c_str());
+    for (const int size : {1000, 10000, 100000}) {
+      if (figures.count(size) != 0) std::printf(" %10.2f", figures.at(size)); else std::printf(" %10s", "-");
+    }
+    const int top = figures.count(100000) != 0 ? 100000 : 10000;
+    if (figures.count(1000) != 0 && figures.count(top) != 0) {
+      const double exponent = std::log10(std::max(0.05, figures.at(top)) / std::max(0.05, figures.at(1000))) /
+                              std::log10(top / 1000.0);
+      std::printf(" %8.2f%s", exponent, exponent > 1.3 ? "  <--" : "");
+    }
+    std::printf("\n");
+  }
+  std::fflush(stdout);
+}
+
 void PrintSummary(benchmark::State& state) {
   for (auto _ : state) {
   }
@@ -599,6 +679,7 @@ void RegisterScaleBenchmarks() {
       ->Arg(42)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleDrag", BM_ScaleDrag)
       ->Args({1000, 0})->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_ScaleEveryCommand", BM_ScaleEveryCommand)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   // The table so far, and again with the figures at 10^6.
   benchmark::RegisterBenchmark("BM_ScaleSummary/upTo100000", PrintSummary)->Iterations(1);
   RegisterCommands(Kind::kGrid, 1000000);

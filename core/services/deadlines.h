@@ -19,3 +19,8 @@ inline Deadline DeadlineStart(Deadline* deadline, std::uint32_t milliseconds) {
 
 // Whether the tick count has reached the deadline, comparing across the wrap of the count.
 inline bool DeadlinePassed(Deadline deadline) { return DeadlineReached(deadline, CurrentTickCount()); }
+
+// Sleeps until the deadline has passed, or for the longest milliseconds given if that comes
+// first, so that a wait for a frame's time uses no processor. Returns at once when the deadline
+// has passed, and when tests drive the tick count by hand (nothing moves it while this sleeps).
+void SleepTowardDeadline(Deadline deadline, std::uint32_t longest);

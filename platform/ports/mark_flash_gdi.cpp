@@ -201,8 +201,7 @@ void FlashMarkAnimation(ObjectRecord* const* objects, std::int32_t count, std::i
     InvalidateSketchRect(&area);
     UpdateSketchViews(true);
     InvalidateSketchRect(&area);
-    while (!DeadlinePassed(deadline)) {
-    }
+    while (!DeadlinePassed(deadline)) SleepTowardDeadline(deadline, kFrameMilliseconds);
   }
   frame.drawable = false;
   UpdateSketchViews(true);

@@ -78,8 +78,7 @@ void FlashObjects(ObjectRecord* chain, std::int32_t mode, bool fast) {
     SetDimLevel(level);
     Redraw(objects);
     const bool overran = DeadlinePassed(deadline);
-    while (!DeadlinePassed(deadline)) {
-    }
+    while (!DeadlinePassed(deadline)) SleepTowardDeadline(deadline, kCycle);
     step = NextFlashStep(step, overran);
     level += step;
   }

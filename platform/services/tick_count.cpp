@@ -1,6 +1,8 @@
 #include "platform/services/tick_count.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "core/services/deadlines.h"
 
@@ -29,3 +31,12 @@ void AdvanceManualTickCount(std::uint32_t milliseconds) {
 }
 
 void UseSystemTickCount() { manualMode = false; }
+
+void SleepTowardDeadline(Deadline deadline, std::uint32_t longest) {
+  if (manualMode) return;
+  const std::uint32_t now = CurrentTickCount();
+  if (DeadlineReached(deadline, now)) return;
+  // Before the deadline, the difference read modulo 2^32 is the time left.
+  const std::uint32_t left = std::min(deadline - now, longest);
+  std::this_thread::sleep_for(std::chrono::milliseconds(left));
+}

@@ -155,6 +155,12 @@ void RefreshObjectAndDependents(ObjectRecord* object) {
   UpdateAndRedrawEach(chain, true, nullptr);
 }
 
+void RefreshChainAndDependents(ObjectRecord* chain) {
+  if (chain == nullptr) return;
+  (void)CollectDescendants(&chain, chain->chainLink == nullptr);  // the count is not needed
+  UpdateAndRedrawEach(chain, true, nullptr);
+}
+
 bool CaptionHasResizeHandle(const ObjectRecord* object) {
   // A tool's preview of a caption is not the user's to resize.
   return object != nullptr && object->objectClass == kTextObjectClass &&

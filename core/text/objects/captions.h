@@ -35,6 +35,9 @@ std::int32_t NewCaptionWidth(std::int32_t h, std::int32_t wrapWidth, const Short
 [[nodiscard]] ResultCode RecordCaptionTextUndo(ObjectRecord* object, MarkupNode* tree, std::int32_t widthChange);
 // Recomputes the object and its dependants, and redraws them.
 void RefreshObjectAndDependents(ObjectRecord* object);
+// The objects chained by their chain links (in the sketch, each once) and everything that depends
+// on any of them, recomputed and redrawn in list order in one pass over the list.
+void RefreshChainAndDependents(ObjectRecord* chain);
 
 bool CaptionHasResizeHandle(const ObjectRecord* object);
 bool HitCaptionResizeHandle(const ObjectRecord* object, ShortPoint point);

@@ -141,49 +141,48 @@ ObjectRecord* MakeCalculationItem(std::int32_t index, void* context, CreationSta
 
 // The selected calculations and functions that may be used, oldest selected first, and the
 // edited object's parents after them; the edited object and what depends on it are left out.
-bool CollectCalculatorParents(PointerList* list, ExpressionDefinition* definition, ObjectRecord* edited) {
+// Membership is kept in the objects' visit stamps, so the cost follows the sketch's length once.
+bool CollectCalculatorParents(SketchRecord* sketch, PointerList* list, ExpressionDefinition* definition,
+                              ObjectRecord* edited) {
   PointerList old = edited != nullptr ? edited->parents : 0;
-  // What depends on the edited object cannot be used in it.
-  PointerList dependents = 0;
+  // What depends on the edited object cannot be used in it: the walk stamps each dependent.
+  std::uint32_t dependent = 0;
   if (edited != nullptr) {
-    for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
-      object->chainLink = nullptr;
-    }
     ObjectRecord* chain = edited;
-    CollectDescendants(&chain, true);
-    for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
-      if (!PointerListAppend(&dependents, each)) {
-        PointerListFree(&dependents);
-        return false;
-      }
-    }
+    (void)CollectDescendants(&chain, true);  // only the stamps are used
+    dependent = sketch->visitGeneration;
   }
-  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
-    if (PointerListIndexOf(dependents, object) >= 0) continue;
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    if (edited != nullptr && object->visitStamp == dependent) continue;
     if (CategoryIsA(object->category, kMeasurementCategory) || CategoryIsA(object->category, kFunctionCategory)) {
       (void)SetMarkedRole(kPickableRole, object, false);  // a flag role always takes the object
       if (object->hidden == kShown) AnyPickableShown = true;
     }
   }
-  PointerListFree(&dependents);
   // Selected values first, oldest first.
   std::int32_t selected = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) ++selected;
+  for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) ++selected;
   auto** order = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(selected) + 1, 0);
   if (order == nullptr) return false;
   std::int32_t at = selected;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+  for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) {
     order[--at] = object;
   }
+  // Each object joins the list once: those in it carry this stamp.
+  const std::uint32_t listed = ++sketch->visitGeneration;
   bool ok = true;
   for (std::int32_t i = 0; i < selected && ok; ++i) {
-    if (HasMarkFlag(kPickableRole, order[i])) ok = PointerListAppend(list, order[i]);
+    if (!HasMarkFlag(kPickableRole, order[i]) || order[i]->visitStamp == listed) continue;
+    ok = PointerListAppend(list, order[i]);
+    order[i]->visitStamp = listed;
   }
   FreeCoreMemory(order);
   std::uint32_t count = 0;
-  void** items = PointerListItems(old, &count);
+  auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(old, &count));
   for (std::uint32_t i = 0; i < count && ok; ++i) {
-    if (PointerListIndexOf(*list, items[i]) < 0) ok = PointerListAppend(list, items[i]);
+    if (items[i]->visitStamp == listed) continue;
+    ok = PointerListAppend(list, items[i]);
+    items[i]->visitStamp = listed;
   }
   // The definition's references index the edited object's parents: renumber them to the list.
   for (std::int32_t i = 0; ok && definition != nullptr && i < definition->tokenCount; ++i) {
@@ -204,12 +203,12 @@ bool UsesTrigonometry(const ExpressionDefinition& definition) {
   return false;
 }
 
-void CheckTrigUnits(const ExpressionDefinition& definition) {
-  if (TrigQuestionDeclined || CurrentSketch == nullptr || CurrentSketch->preferences.angleUnit == kRadians) return;
+void CheckTrigUnits(SketchRecord* sketch, const ExpressionDefinition& definition) {
+  if (TrigQuestionDeclined || sketch->preferences.angleUnit == kRadians) return;
   if (!UsesTrigonometry(definition)) return;
   UpdateSketchViews(false);
   if (AskByCode(kTrigUnitsQuestion, false, false) == 1) {
-    CurrentSketch->preferences.angleUnit = kRadians;
+    sketch->preferences.angleUnit = kRadians;
     RecomputeAllObjects(false);
     UpdateSketchViews(false);
   } else {
@@ -219,8 +218,8 @@ void CheckTrigUnits(const ExpressionDefinition& definition) {
 
 // The derivatives that follow the function, each after the one it differentiates: its own, those
 // of the functions that call it, and the derivatives of those, found without recursion.
-bool RederiveDependentDerivatives(ObjectRecord* function, PointerList* list) {
-  const std::uint32_t visited = ++CurrentSketch->visitGeneration;
+bool RederiveDependentDerivatives(SketchRecord* sketch, ObjectRecord* function, PointerList* list) {
+  const std::uint32_t visited = ++sketch->visitGeneration;
   function->visitStamp = visited;
   std::vector<ObjectRecord*> pending{function};
   while (!pending.empty()) {
@@ -251,11 +250,11 @@ void FreeEditParts(CalculationEditPart* parts, std::uint32_t count) {
 
 // The edit of the object and, for a function, every derivative that follows it reset to its
 // approximate form, as one step; the derivatives are then differentiated exactly again.
-ResultCode EditDefinition(ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
+ResultCode EditDefinition(SketchRecord* sketch, ObjectRecord* object, ExpressionDefinition* definition, CompiledExpression* code,
                           PointerList parents, std::int32_t category) {
   PointerList derivatives = 0;
   const bool function = CategoryIsA(object->category, kFunctionCategory);
-  if (function && !RederiveDependentDerivatives(object, &derivatives)) {
+  if (function && !RederiveDependentDerivatives(sketch, object, &derivatives)) {
     PointerListFree(&derivatives);
     return kResultOutOfMemory;
   }
@@ -314,10 +313,9 @@ std::int32_t HelpTopicOf(std::uint32_t flags) {
   }
 }
 
-void ClearPickableMarks() {
-  if (CurrentSketch == nullptr) return;
-  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
-    if (HasMarkFlag(kPickableRole, object)) ClearMarkedRole(&CurrentSketch->marks, kPickableRole, object);
+void ClearPickableMarks(SketchRecord* sketch) {
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    if (HasMarkFlag(kPickableRole, object)) ClearMarkedRole(&sketch->marks, kPickableRole, object);
   }
 }
 
@@ -388,16 +386,16 @@ ExpressionToken CreateParameterForCalculator(PointerList* parents) {
 }
 
 // The objects made inside the calculator, in the order of the object list; their mark is cleared.
-std::int32_t TakeMadeInCalculator(CoreBlock<ObjectRecord*>* made) {
+std::int32_t TakeMadeInCalculator(SketchRecord* sketch, CoreBlock<ObjectRecord*>* made) {
   std::int32_t count = 0;
-  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
     if (HasMarkFlag(kMadeInCalculatorRole, object)) ++count;
   }
   made->reset(count > 0 ? AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(count), 0) : nullptr);
   std::int32_t at = 0;
-  for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
     if (!HasMarkFlag(kMadeInCalculatorRole, object)) continue;
-    ClearMarkedRole(&CurrentSketch->marks, kMadeInCalculatorRole, object);
+    ClearMarkedRole(&sketch->marks, kMadeInCalculatorRole, object);
     if (*made) (*made)[at++] = object;
   }
   return *made ? count : 0;
@@ -412,12 +410,12 @@ ObjectRecord* ReturnMadeItem(std::int32_t index, void* context, CreationStatus* 
   return static_cast<ObjectRecord**>(context)[index];
 }
 
-ResultCode NewParameter() {
+ResultCode NewParameter(SketchRecord* sketch) {
   AutoLabelCounter saved[kAutoLabelCategoryCount];
-  CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
+  CopyAutoLabelCounters(saved, sketch->labelCounters);
   char name[kParameterNameSize];
-  NextAutoLabel(CurrentSketch, kParameterLabelCategory, name, sizeof name);
-  CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
+  NextAutoLabel(sketch, kParameterLabelCategory, name, sizeof name);
+  CopyAutoLabelCounters(sketch->labelCounters, saved);
   CalculationBatch batch{};
   if (!InitCalculationDefinition(&batch.settings, kFormCalculation)) return kResultOutOfMemory;
   FreeCoreMemory(batch.settings.tokens);
@@ -492,12 +490,12 @@ struct CalculatorRun {
 
 // Runs the calculator on run->definition and compiles what was typed; answers kResultAbandoned
 // when it was cancelled or does not compile.
-ResultCode RunCalculator(std::uint32_t flags, bool function, ObjectRecord* edited, CalculatorRun* run) {
+ResultCode RunCalculator(SketchRecord* sketch, std::uint32_t flags, bool function, ObjectRecord* edited, CalculatorRun* run) {
   AnyPickableShown = false;
   const std::int32_t caption = CaptionIndexOf(flags | (function ? kCalculateFunction : 0));
   SetCalcEditorParameterMaker(CreateParameterForCalculator);
   PointerList* parents = run->parents.slot();
-  bool accepted = CollectCalculatorParents(parents, &run->definition, edited) &&
+  bool accepted = CollectCalculatorParents(sketch, parents, &run->definition, edited) &&
                   CalcEditorBegin(&run->definition, parents, run->name, nullptr);
   if (accepted) {
     OpenCalculatorParents = parents;
@@ -510,8 +508,8 @@ ResultCode RunCalculator(std::uint32_t flags, bool function, ObjectRecord* edite
   } else {
     CalcEditorClose();
   }
-  ClearPickableMarks();
-  run->madeCount = TakeMadeInCalculator(&run->made);
+  ClearPickableMarks(sketch);
+  run->madeCount = TakeMadeInCalculator(sketch, &run->made);
   if (!accepted) return kResultAbandoned;
   InsertImplicitMultiplication(&run->definition);
   if (CompileExpression(&run->definition, run->parents.get(), nullptr, &run->code, run->compiled.slot(), nullptr) !=
@@ -523,7 +521,7 @@ ResultCode RunCalculator(std::uint32_t flags, bool function, ObjectRecord* edite
 
 // The edit path: the calculator opens on the selected calculation's definition; the parameters
 // made in it are a step of their own before the edit's.
-ResultCode EditWithCalculator(std::uint32_t flags, ObjectRecord* edited, bool function) {
+ResultCode EditWithCalculator(SketchRecord* sketch, std::uint32_t flags, ObjectRecord* edited, bool function) {
   CalculatorRun run;
   std::strncpy(run.name, LabelText(&edited->label), 40);
   const ExpressionDefinition& old = Calculation(edited)->definition;
@@ -532,7 +530,7 @@ ResultCode EditWithCalculator(std::uint32_t flags, ObjectRecord* edited, bool fu
   run.definition.tokens = AllocCoreRecords<ExpressionToken>(static_cast<std::size_t>(old.tokenCount) + 1, 0);
   if (run.definition.tokens == nullptr) return kResultOutOfMemory;
   std::memcpy(run.definition.tokens, old.tokens, sizeof(ExpressionToken) * static_cast<std::size_t>(old.tokenCount));
-  ResultCode result = RunCalculator(flags, function, edited, &run);
+  ResultCode result = RunCalculator(sketch, flags, function, edited, &run);
   if (result != kResultSuccess) return result;
   if (run.madeCount > 0) {
     const bool made = ConstructObjectBatch(false, false, run.madeCount, ReturnMadeItem, UndoBatchItem, run.made.get(),
@@ -541,7 +539,7 @@ ResultCode EditWithCalculator(std::uint32_t flags, ObjectRecord* edited, bool fu
     if (!made) return kResultOutOfMemory;
   }
   const std::int32_t category = function ? kFunctionCategory : CalculationCategoryForUnits(run.code.units, false);
-  result = EditDefinition(edited, &run.definition, &run.code, run.compiled.get(), category);
+  result = EditDefinition(sketch, edited, &run.definition, &run.code, run.compiled.get(), category);
   if (result != kResultSuccess) return result;
   (void)run.compiled.release();  // the edited calculation holds its new parents
   if (!function && IsPlainNumberCalculation(edited)) UpdateParameterKind(edited, false, false);
@@ -585,19 +583,19 @@ ResultCode MakeCalculation(bool function, bool plot, ObjectRecord* system, bool 
 
 // The create path: a new calculation or function, plotted when asked, with a coordinate system
 // shown or built for the plot in the plot's own step.
-ResultCode CreateWithCalculator(std::uint32_t flags, bool function) {
+ResultCode CreateWithCalculator(SketchRecord* sketch, std::uint32_t flags, bool function) {
   CalculatorRun run;
   if (function) {
-    NextAutoLabel(CurrentSketch, kFunctionLabelCategory, run.name, sizeof run.name);
+    NextAutoLabel(sketch, kFunctionLabelCategory, run.name, sizeof run.name);
     const ObjectRecord* system = CurrentCoordinateSystem();
     run.definition.form = system != nullptr ? FormForGridForm(CoordinateSystemOf(system)->gridForm) : kFormYOfX;
   }
   run.definition.tokens = AllocCoreRecords<ExpressionToken>(kTokenRoom, 0);
   if (run.definition.tokens == nullptr) return kResultOutOfMemory;
-  ResultCode result = RunCalculator(flags, function, nullptr, &run);
+  ResultCode result = RunCalculator(sketch, flags, function, nullptr, &run);
   if (result != kResultSuccess) return result;
   const bool plot = (flags & kCalculatePlot) != 0 && function;
-  ObjectRecord* const beforePlot = CurrentSketch->lastObject;
+  ObjectRecord* const beforePlot = sketch->lastObject;
   std::vector<ObjectRecord*> shownForPlot;
   ObjectRecord* system = nullptr;
   bool systemInStep = false;
@@ -611,7 +609,7 @@ ResultCode CreateWithCalculator(std::uint32_t flags, bool function) {
     if (system == nullptr) result = kResultOutOfMemory;
   }
   if (result == kResultSuccess) {
-    if (plot) CheckTrigUnits(run.definition);
+    if (plot) CheckTrigUnits(sketch, run.definition);
     result = MakeCalculation(function, plot, system, systemInStep, beforePlot, shownForPlot, &run);
   } else if (systemInStep) {
     // A system shown or built for a plot that was never made goes again.
@@ -623,25 +621,26 @@ ResultCode CreateWithCalculator(std::uint32_t flags, bool function) {
 }  // namespace
 
 ResultCode CalculationCommand(std::uint32_t param) {
-  if (CurrentSketch == nullptr) return kResultSuccess;
+  SketchRecord* const sketch = CurrentSketch;
+  if (sketch == nullptr) return kResultSuccess;
   const std::uint32_t flags = param & kFlagMask;
   const bool edit = (flags & kCalculateEdit) != 0;
-  if ((flags & kCalculateParameter) != 0 && !edit) return NewParameter();
+  if ((flags & kCalculateParameter) != 0 && !edit) return NewParameter(sketch);
   ResultCode result = kResultSuccess;
   if (edit) {
-    ObjectRecord* edited = CurrentSketch->selectionHead;
+    ObjectRecord* edited = sketch->selectionHead;
     if (edited == nullptr || !IsCalculationObject(edited)) return kResultSuccess;
     if (CategoryIsA(edited->category, kDerivativeFamilyCategory)) {
       AlertByCode(kEditingDerivativeMessage, false);
       return kResultAbandoned;
     }
-    result = EditWithCalculator(flags, edited, IsFunctionForm(Calculation(edited)->definition.form));
+    result = EditWithCalculator(sketch, flags, edited, IsFunctionForm(Calculation(edited)->definition.form));
   } else {
     const bool function = (flags & kCalculateFunction) != 0;
     AutoLabelCounter saved[kAutoLabelCategoryCount];
-    CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
-    result = CreateWithCalculator(flags, function);
-    if (result != kResultSuccess && function) CopyAutoLabelCounters(CurrentSketch->labelCounters, saved);
+    CopyAutoLabelCounters(saved, sketch->labelCounters);
+    result = CreateWithCalculator(sketch, flags, function);
+    if (result != kResultSuccess && function) CopyAutoLabelCounters(sketch->labelCounters, saved);
   }
   UpdateSketchViews(false);
   return result;
@@ -663,10 +662,11 @@ ObjectRecord* MakePlot(std::int32_t index, void* context, CreationStatus* status
 }  // namespace
 
 ResultCode PlotFunctionsCommand(std::uint32_t) {
-  if (CurrentSketch == nullptr) return kResultSuccess;
+  SketchRecord* const sketch = CurrentSketch;
+  if (sketch == nullptr) return kResultSuccess;
   std::int32_t count = 0;
   ObjectRecord* newest = nullptr;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+  for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) {
     if (!CategoryIsA(object->category, kFunctionCategory)) continue;
     if (newest == nullptr) newest = object;
     ++count;
@@ -678,7 +678,7 @@ ResultCode PlotFunctionsCommand(std::uint32_t) {
   // the plots' own step.
   ObjectRecord* system = CurrentCoordinateSystem();
   const bool systemInStep = system == nullptr || !CoordinateSystemShown(system);
-  ObjectRecord* const before = CurrentSketch->lastObject;
+  ObjectRecord* const before = sketch->lastObject;
   std::vector<ObjectRecord*> shown;
   if (systemInStep) {
     const ExpressionForm form = Calculation(newest)->definition.form;
@@ -686,9 +686,9 @@ ResultCode PlotFunctionsCommand(std::uint32_t) {
   }
   if (system == nullptr) return kResultOutOfMemory;
   std::int32_t at = count;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+  for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) {
     if (!CategoryIsA(object->category, kFunctionCategory)) continue;
-    CheckTrigUnits(Calculation(object)->definition);
+    CheckTrigUnits(sketch, Calculation(object)->definition);
     functions[--at] = object;  // oldest first
   }
   PlotBatch batch{functions.get(), system, kResultSuccess};

@@ -246,13 +246,18 @@ ResultCode MarkCommand(std::uint32_t param) {
     return kResultSuccess;
   }
   if (role < 0 || role >= kCoordinateSystemRole) return kResultSuccess;
+  // Once a group's last role is reached, each further object takes that role in turn and only
+  // the last one keeps it: the group flashes once, as it finally stands, not once an object.
   std::int32_t current = role;
+  std::int32_t marked = -1;
   while (CurrentSketch->selectionHead != nullptr) {
     ObjectRecord* object = CurrentSketch->selectionHead;
-    const bool accepted = SetMarkedRole(current, object, true);
+    const bool accepted = SetMarkedRole(current, object, false);
     DeselectObject(object);
+    if (accepted) marked = current;
     if (accepted && (kMarkRoles[current].flags & kRoleLastOfGroup) == 0 && current + 1 < kCoordinateSystemRole) ++current;
   }
+  if (marked >= 0) FlashMarkGroup(marked);
   UpdateSketchViews(false);
   return kResultSuccess;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/active_modes.h"
@@ -118,12 +119,13 @@ std::int32_t MotionControllerTargetMode() {
 std::vector<ObjectRecord*> ListAnimatedObjects() {
   std::vector<ObjectRecord*> objects;
   OnFrontSketch([&] {
-    // The objects the drivers were started on (a Move button's point, not the points it is built from).
+    // The objects the drivers were started on (a Move button's point, not the points it is built
+    // from), each once; several drivers may move one object.
+    std::unordered_set<const ObjectRecord*> listed;
     for (MotionDriver* driver = CurrentSketch->tick.motion.driverList; driver != nullptr; driver = driver->next) {
       ObjectRecord* object = driver->movedObject;
       if (driver->stopPending != 0 || object == nullptr) continue;
-      const bool listed = std::find(objects.begin(), objects.end(), object) != objects.end();
-      if (!listed && object->defined != 0 && object->hidden == kShown) objects.push_back(object);
+      if (object->defined != 0 && object->hidden == kShown && listed.insert(object).second) objects.push_back(object);
     }
   });
   return objects;

@@ -1,6 +1,9 @@
 #include "core/tools/commands/selection_commands.h"
 
+#include <vector>
+
 #include "core/foundation/memory.h"
+#include "core/foundation/owned_handle.h"
 #include "core/foundation/pointer_list.h"
 #include "core/foundation/result_code.h"
 #include "core/model/graph/construction_rules.h"
@@ -36,30 +39,55 @@ ResultCode SelectAllCommand(std::uint32_t category) {
   return kResultSuccess;
 }
 
+// Each selected object with a relative that can be selected gives way to its relatives. The
+// objects are taken newest first, and the selection is changed as if each gave way in turn: an
+// object deselected early can come back as the relative of a later one. The turns are played on
+// visit stamps and the selection is then changed in one pass and one select a new object, so
+// that the cost follows the selection and its relatives, not the selection times itself.
 ResultCode SelectRelativesCommand(std::uint32_t children) {
-  if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
+  SketchRecord* const sketch = CurrentSketch;
+  if (sketch == nullptr || sketch->selectionHead == nullptr) return kResultSuccess;
   std::uint32_t count = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) ++count;
-  auto** selected = AllocCoreRecords<ObjectRecord*>(count, 0);
-  if (selected == nullptr) return kResultOutOfMemory;
+  for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) ++count;
+  CoreBlock<ObjectRecord*> selected = AllocOwnedRecords<ObjectRecord*>(count, 0);
+  if (!selected) return kResultOutOfMemory;
+  // kept: selected before and still in its place; added: selected in a turn, newest last.
+  const std::uint32_t kept = ++sketch->visitGeneration;
+  const std::uint32_t dropped = ++sketch->visitGeneration;
+  const std::uint32_t added = ++sketch->visitGeneration;
   std::uint32_t n = 0;
-  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
+  for (ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) {
+    object->visitStamp = kept;
     selected[n++] = object;
   }
+  const auto chosen = [kept, added](const ObjectRecord* object) {
+    return object->visitStamp == kept || object->visitStamp == added;
+  };
+  std::vector<ObjectRecord*> newlySelected;
   for (std::uint32_t i = 0; i < n; ++i) {
     ObjectRecord* object = selected[i];
-    const PointerList list = children != 0 ? object->children : object->parents;
-    const std::uint32_t length = PointerListLength(list);
+    std::uint32_t length = 0;
+    auto** relatives = reinterpret_cast<ObjectRecord**>(PointerListItems(children != 0 ? object->children : object->parents, &length));
     bool replaced = false;
     for (std::uint32_t j = 0; j < length; ++j) {
-      auto* relative = static_cast<ObjectRecord*>(PointerListAt(list, j));
+      ObjectRecord* relative = relatives[j];
       if (relative == nullptr || !Selectable(relative)) continue;
-      if (!replaced && IsSelected(object)) DeselectObject(object);
+      if (!replaced && chosen(object)) object->visitStamp = dropped;
       replaced = true;
-      if (!IsSelected(relative)) SelectObject(relative);
+      if (!chosen(relative)) {
+        relative->visitStamp = added;
+        newlySelected.push_back(relative);
+      }
     }
   }
-  FreeCoreMemory(selected);
+  // Out of the selection: the objects that gave way, and those that came back, which go to its
+  // head again with the new ones.
+  const std::uint32_t leaving = ++sketch->visitGeneration;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (selected[i]->visitStamp != kept) selected[i]->visitStamp = leaving;
+  }
+  DeselectStamped(leaving);
+  for (ObjectRecord* object : newlySelected) (void)SelectObject(object);  // the layer is not needed
   UpdateSketchViews(false);
   return kResultSuccess;
 }

@@ -102,6 +102,10 @@ void UpdateFollowers(const std::vector<Slide>& slides) {
   FreeCoreMemory(plan);
 }
 
+// How often a wait between two steps looks for Escape: often enough to feel at once, seldom enough
+// to leave the processor idle.
+constexpr std::uint32_t kEscapePollMilliseconds = 10;
+
 // Waits out the time between two steps; true when the person pressed Escape to skip to the end.
 bool WaitForNextStep(std::uint32_t milliseconds) {
   Deadline deadline = 0;
@@ -109,6 +113,7 @@ bool WaitForNextStep(std::uint32_t milliseconds) {
   while (!DeadlinePassed(deadline)) {
     if (PollAbortEvent(kAbortOnEscape) != 0) return true;
     RunIdlePass();
+    SleepTowardDeadline(deadline, kEscapePollMilliseconds);
   }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "core/expr/calculation_objects.h"
@@ -277,9 +278,11 @@ bool ToolStepReady(const ToolInstantiation& context, std::size_t entry) {
   if (made.empty() || sketch == nullptr) return kResultSuccess;
   // Only those still in the sketch and kept: a preview that went, or an object taken back, is
   // not among its objects any more.
+  // Sorted, so that each object of the sketch is looked up by halving.
+  std::sort(made.begin(), made.end(), std::less<>());
   PointerList kept = 0;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
-    if (object->toolPreview != 0 || std::find(made.begin(), made.end(), object) == made.end()) continue;
+    if (object->toolPreview != 0 || !std::binary_search(made.begin(), made.end(), object, std::less<>())) continue;
     if (!PointerListAppend(&kept, object)) {
       PointerListFree(&kept);
       return kResultOutOfMemory;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/foundation/pointer_list.h"
@@ -85,30 +87,24 @@ std::vector<ObjectRecord*> SelectedObjects() {
   return selected;
 }
 
+// The object's children, each once, in the order of their first listing. A child listed for
+// several of its parent slots is told apart by the visit stamp, so the cost is one pass.
 std::vector<ObjectRecord*> UniqueChildren(const ObjectRecord* object) {
+  std::uint32_t count = 0;
+  auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(object->children, &count));
   std::vector<ObjectRecord*> children;
-  const std::uint32_t count = PointerListLength(object->children);
+  children.reserve(count);
+  const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
   for (std::uint32_t i = 0; i < count; ++i) {
-    auto* child = static_cast<ObjectRecord*>(PointerListAt(object->children, i));
-    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(child);
+    if (items[i]->visitStamp == stamp) continue;
+    items[i]->visitStamp = stamp;
+    children.push_back(items[i]);
   }
   return children;
 }
 
 bool HasParent(const ObjectRecord* object, const ObjectRecord* parent) {
   return PointerListIndexOf(object->parents, parent) >= 0;
-}
-
-// Removes the last listing of an entry, so that the listings before it keep their places.
-void RemoveLastListing(PointerList list, void* entry) {
-  std::uint32_t count = 0;
-  void** items = PointerListItems(list, &count);
-  for (std::uint32_t i = count; i-- > 0;) {
-    if (items[i] != entry) continue;
-    std::memmove(items + i, items + i + 1, (count - i - 1) * sizeof(void*));
-    PointerListSetCount(list, count - 1U);
-    return;
-  }
 }
 
 void SetParentAt(ObjectRecord* object, std::uint32_t slot, ObjectRecord* parent) {
@@ -150,15 +146,27 @@ std::vector<Group> SplitGroups(ObjectRecord* point) {
     while (root[i] != i) i = root[i] = root[root[i]];
     return i;
   };
+  // Each child's place, to find the children among a child's own parents and children.
+  std::unordered_map<const ObjectRecord*, std::size_t> place;
+  place.reserve(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) place.emplace(children[i], i);
   std::vector<bool> joined(children.size(), false);
+  auto join = [&](std::size_t i, PointerList relatives) {
+    std::uint32_t count = 0;
+    auto** items = reinterpret_cast<ObjectRecord**>(PointerListItems(relatives, &count));
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const auto found = place.find(items[k]);
+      if (found == place.end() || found->second == i) continue;
+      joined[found->second] = true;
+      root[find(found->second)] = find(i);
+    }
+  };
+  // A coordinate child hangs together with every child that is its parent or its child.
   for (std::size_t i = 0; i < children.size(); ++i) {
     if (!JoinsCoordinateGroup(children[i])) continue;
     joined[i] = true;
-    for (std::size_t j = 0; j < children.size(); ++j) {
-      if (j == i || !(HasParent(children[i], children[j]) || HasParent(children[j], children[i]))) continue;
-      joined[j] = true;
-      root[find(j)] = find(i);
-    }
+    join(i, children[i]->parents);
+    join(i, children[i]->children);
   }
   std::vector<Group> groups;
   std::vector<std::size_t> groupOfRoot(children.size(), children.size());
@@ -224,6 +232,14 @@ bool ReadSplitChunk(std::uint32_t length, std::uint8_t* data, SplitChunk* chunk)
   return true;
 }
 
+// The new points left without dependents leave the sketch.
+void TakeOutChildlessNewPoints(const SplitChunk& chunk) {
+  for (std::size_t t = 0; t < chunk.triples; ++t) {
+    ObjectRecord* fresh = chunk.NewPoint(t);
+    if (IsInSketch(fresh) && PointerListLength(fresh->children) == 0) RemoveObjectForUndo(fresh, kMarkEventOutForRedo);
+  }
+}
+
 // Moves the links of the first count triples back onto the point, puts its children list back
 // in its old order and takes out the new points left without dependents.
 void LinkBackToPoint(const SplitChunk& chunk, std::size_t count) {
@@ -233,17 +249,25 @@ void LinkBackToPoint(const SplitChunk& chunk, std::size_t count) {
     // Cannot fail: the list held these entries before, and pool lists keep their room.
     (void)PointerListAppend(&point->children, dependent);
     SetParentAt(dependent, chunk.Slot(t), point);
-    RemoveLastListing(chunk.NewPoint(t)->children, dependent);
+    PointerListRemoveLast(chunk.NewPoint(t)->children, dependent);
   }
   std::uint32_t listed = 0;
   void** items = PointerListItems(point->children, &listed);
   if (listed == chunk.childCount) {
     for (std::size_t i = 0; i < chunk.childCount; ++i) items[i] = GetObject(chunk.words, 1 + i);
   }
-  for (std::size_t t = 0; t < chunk.triples; ++t) {
-    ObjectRecord* fresh = chunk.NewPoint(t);
-    if (IsInSketch(fresh) && PointerListLength(fresh->children) == 0) RemoveObjectForUndo(fresh, kMarkEventOutForRedo);
+  TakeOutChildlessNewPoints(chunk);
+}
+
+// Takes back the first count triples' links to their new points while the point's own list is
+// untouched, and takes out the new points left without dependents.
+void UnlinkFromNewPoints(const SplitChunk& chunk, std::size_t count) {
+  for (std::size_t t = count; t-- > 0;) {
+    ObjectRecord* dependent = chunk.Dependent(t);
+    SetParentAt(dependent, chunk.Slot(t), chunk.point);
+    PointerListRemoveLast(chunk.NewPoint(t)->children, dependent);
   }
+  TakeOutChildlessNewPoints(chunk);
 }
 
 // Gives each further group its new point; on failure nothing stays changed. The new points come
@@ -255,15 +279,26 @@ ResultCode LinkToNewPoints(const SplitChunk& chunk) {
     LinkBackToPoint(chunk, 0);
     return kResultOutOfMemory;
   }
+  // How many listings of each dependent leave the point: one a triple.
+  std::unordered_map<const void*, std::uint32_t> leaving;
+  leaving.reserve(chunk.triples);
   for (std::size_t t = 0; t < chunk.triples; ++t) {
     ObjectRecord* dependent = chunk.Dependent(t);
     if (!PointerListAppend(&chunk.NewPoint(t)->children, dependent)) {
-      LinkBackToPoint(chunk, t);
+      // The point's list is as it was: only the new points' lists and the slots changed.
+      UnlinkFromNewPoints(chunk, t);
       return kResultOutOfMemory;
     }
     SetParentAt(dependent, chunk.Slot(t), chunk.NewPoint(t));
-    PointerListRemove(chunk.point->children, dependent, true);
+    ++leaving[dependent];
   }
+  // The point's first listings of each leaving dependent go, in one pass that keeps the order.
+  PointerListKeepIf(chunk.point->children, [&leaving](void* entry) {
+    const auto found = leaving.find(entry);
+    if (found == leaving.end() || found->second == 0) return true;
+    --found->second;
+    return false;
+  });
   return kResultSuccess;
 }
 
@@ -294,13 +329,24 @@ ResultCode ReplaySplitPoint(bool undo, std::uint32_t length, std::uint8_t* data)
   SelectShown(chunk.point);
   RefreshObjectAndDependents(chunk.point);
   RefreshCategoriesAndLabels(chunk.point);
+  // The new points, each once (a group's triples share theirs), are refreshed with what hangs
+  // on them in one pass: one pass a point would walk the list behind each of them.
+  const std::uint32_t chained = ++CurrentSketch->visitGeneration;
+  ObjectRecord* fresh = nullptr;
+  ObjectRecord** tail = &fresh;
   for (std::size_t t = 0; t < chunk.triples; ++t) {
-    ObjectRecord* fresh = chunk.NewPoint(t);
-    if (!IsInSketch(fresh)) continue;
-    SelectShown(fresh);
-    RefreshObjectAndDependents(fresh);
-    RefreshCategoriesAndLabels(fresh);
+    ObjectRecord* each = chunk.NewPoint(t);
+    if (!IsInSketch(each) || each->visitStamp == chained) continue;
+    each->visitStamp = chained;
+    SelectShown(each);
+    *tail = each;
+    tail = &each->chainLink;
   }
+  *tail = nullptr;
+  std::vector<ObjectRecord*> refreshed;
+  for (ObjectRecord* each = fresh; each != nullptr; each = each->chainLink) refreshed.push_back(each);
+  RefreshChainAndDependents(fresh);
+  for (ObjectRecord* each : refreshed) RefreshCategoriesAndLabels(each);
   return kResultSuccess;
 }
 
@@ -313,12 +359,11 @@ void FreeNewPoint(ObjectRecord* point) {
 void ReleaseSplitPoint(std::uint32_t length, std::uint8_t* data, bool redoSide) {
   SplitChunk chunk{};
   if (!redoSide || !ReadSplitChunk(length, data, &chunk)) return;
-  std::vector<ObjectRecord*> freed;
+  // The triples of one group share their new point, which is freed once.
+  std::unordered_set<const ObjectRecord*> freed;
   for (std::size_t t = 0; t < chunk.triples; ++t) {
     ObjectRecord* fresh = chunk.NewPoint(t);
-    if (std::find(freed.begin(), freed.end(), fresh) != freed.end()) continue;
-    freed.push_back(fresh);
-    FreeNewPoint(fresh);
+    if (freed.insert(fresh).second) FreeNewPoint(fresh);
   }
 }
 
@@ -383,7 +428,7 @@ ResultCode ReplayRelinked(bool undo, std::uint32_t length, std::uint8_t* data) {
       if (!PointerListAppend(&to->children, object)) {
         for (std::size_t j = i; j-- > 0;) {
           ObjectRecord* undone = GetObject(data, kRelinkWords * j);
-          RemoveLastListing(GetObject(data, kRelinkWords * j + 3)->children, undone);
+          PointerListRemoveLast(GetObject(data, kRelinkWords * j + 3)->children, undone);
           SetParentAt(undone, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * j + 1)),
                       GetObject(data, kRelinkWords * j + 2));
         }
@@ -395,7 +440,7 @@ ResultCode ReplayRelinked(bool undo, std::uint32_t length, std::uint8_t* data) {
   }
   for (std::size_t i = count; i-- > 0;) {
     ObjectRecord* object = GetObject(data, kRelinkWords * i);
-    RemoveLastListing(GetObject(data, kRelinkWords * i + 3)->children, object);
+    PointerListRemoveLast(GetObject(data, kRelinkWords * i + 3)->children, object);
     SetParentAt(object, static_cast<std::uint32_t>(GetWord(data, kRelinkWords * i + 1)), GetObject(data, kRelinkWords * i + 2));
   }
   return kResultSuccess;
@@ -403,6 +448,18 @@ ResultCode ReplayRelinked(bool undo, std::uint32_t length, std::uint8_t* data) {
 
 // ---- Chunk 3, merge: {old object, replacement or null} entries, the merge itself first. The
 // dependents that stay were relinked by chunk 25 before it.
+
+// The replacements named from the entry first on, each once, in the order of the entries: many
+// objects may give way to one.
+std::vector<ObjectRecord*> DistinctReplacements(std::uint8_t* data, std::size_t count, std::size_t first) {
+  std::vector<ObjectRecord*> distinct;
+  std::unordered_set<const ObjectRecord*> seen;
+  for (std::size_t i = first; i < count; ++i) {
+    ObjectRecord* replacement = GetObject(data, 2 * i + 1);
+    if (replacement != nullptr && seen.insert(replacement).second) distinct.push_back(replacement);
+  }
+  return distinct;
+}
 
 ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
   const std::size_t count = length / (2 * kWord);
@@ -417,9 +474,7 @@ ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
     DeselectAll();
     SelectShown(survivor);
     RefreshObjectAndDependents(survivor);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (ObjectRecord* replacement = GetObject(data, 2 * i + 1); replacement != nullptr) RefreshCategoriesAndLabels(replacement);
-    }
+    for (ObjectRecord* replacement : DistinctReplacements(data, count, 0)) RefreshCategoriesAndLabels(replacement);
     return kResultSuccess;
   }
   for (std::size_t i = 0; i < count; ++i) {
@@ -427,12 +482,18 @@ ResultCode ReplayMerge(bool undo, std::uint32_t length, std::uint8_t* data) {
   }
   RefreshObjectAndDependents(merged);
   RefreshCategoriesAndLabels(merged);
-  for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* replacement = GetObject(data, 2 * i + 1);
-    if (replacement == nullptr) continue;
-    if (i > 0) RefreshObjectAndDependents(replacement);
-    RefreshCategoriesAndLabels(replacement);
+  // The replacements of the dependents are refreshed with what hangs on them in one pass down
+  // the list; the merge's own replacement kept its place and needs no refresh.
+  ObjectRecord* replacements = nullptr;
+  ObjectRecord** tail = &replacements;
+  for (ObjectRecord* replacement : DistinctReplacements(data, count, 1)) {
+    if (!IsInSketch(replacement)) continue;
+    *tail = replacement;
+    tail = &replacement->chainLink;
   }
+  *tail = nullptr;
+  RefreshChainAndDependents(replacements);
+  for (ObjectRecord* replacement : DistinctReplacements(data, count, 0)) RefreshCategoriesAndLabels(replacement);
   return kResultSuccess;
 }
 
@@ -658,33 +719,67 @@ struct Relink {
   ObjectRecord* to;
 };
 
-const Replacement* FindReplacement(const std::vector<Replacement>& table, const ObjectRecord* object) {
-  for (const Replacement& entry : table) {
-    if (entry.old == object) return &entry;
+// The table of a merge's replacements, with each replaced object's place in it: an object is
+// in it once at most, so the place answers for its one entry.
+class ReplacementTable {
+ public:
+  explicit ReplacementTable(std::vector<Replacement>* table) : table_(table) {
+    for (std::size_t i = 0; i < table->size(); ++i) place_.emplace((*table)[i].old, i);
   }
-  return nullptr;
+  void Add(ObjectRecord* old, ObjectRecord* replacement) {
+    place_.emplace(old, table_->size());
+    table_->push_back(Replacement{old, replacement});
+  }
+  // The entry of a replaced object, or null; valid until the next Add.
+  const Replacement* Find(const ObjectRecord* object) const {
+    const auto found = place_.find(object);
+    return found != place_.end() ? &(*table_)[found->second] : nullptr;
+  }
+
+ private:
+  std::vector<Replacement>* table_;
+  std::unordered_map<const ObjectRecord*, std::size_t> place_;
+};
+
+// Everything that depends on the object, walked down the children lists without recursion.
+std::unordered_set<const ObjectRecord*> DependentsOf(ObjectRecord* object) {
+  std::unordered_set<const ObjectRecord*> found;
+  std::vector<ObjectRecord*> pending{object};
+  while (!pending.empty()) {
+    ObjectRecord* each = pending.back();
+    pending.pop_back();
+    std::uint32_t count = 0;
+    auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(each->children, &count));
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (found.insert(children[i]).second) pending.push_back(children[i]);
+    }
+  }
+  return found;
 }
 
 // Examines each dependent of each replaced object with its parents as they would be.
 ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relinks) {
+  ReplacementTable replacements(table);
+  // An equivalent that depends on the merged point may leave itself.
+  const std::unordered_set<const ObjectRecord*> dependentsOfMerged = DependentsOf((*table)[0].old);
+  // The dependents that keep their place, in the order they were first examined; one that
+  // leaves later stays listed here and is passed over at the end.
   std::vector<ObjectRecord*> staying;
+  std::unordered_set<const ObjectRecord*> listedStaying;
   for (std::size_t i = 0; i < table->size(); ++i) {
     const Replacement entry = (*table)[i];
     for (ObjectRecord* child : UniqueChildren(entry.old)) {
-      if (FindReplacement(*table, child) != nullptr) continue;
+      if (replacements.Find(child) != nullptr) continue;
       const std::uint32_t count = PointerListLength(child->parents);
       std::vector<ObjectRecord*> parents(count);
       bool lost = false;
       for (std::uint32_t p = 0; p < count; ++p) {
         ObjectRecord* parent = ObjectParent(child, p);
-        const Replacement* replaced = FindReplacement(*table, parent);
+        const Replacement* replaced = replacements.Find(parent);
         parents[p] = replaced != nullptr ? replaced->replacement : parent;
         lost = lost || parents[p] == nullptr;
       }
-      auto leave = [&](ObjectRecord* by) {
-        table->push_back(Replacement{child, by});
-        staying.erase(std::remove(staying.begin(), staying.end(), child), staying.end());
-      };
+      auto leave = [&](ObjectRecord* by) { replacements.Add(child, by); };
       if (lost) {
         // A segment or a circle whose two points came together: what was on it goes to the point.
         const bool collapsed = entry.replacement == nullptr &&
@@ -692,7 +787,7 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
                                 entry.old->constructionIndex == CircleByCentreAndPointConstruction) &&
                                (child->constructionIndex == MidpointConstruction ||
                                 child->constructionIndex == PointOnObjectConstruction);
-        const Replacement* pointEntry = collapsed ? FindReplacement(*table, ObjectParent(entry.old, 0)) : nullptr;
+        const Replacement* pointEntry = collapsed ? replacements.Find(ObjectParent(entry.old, 0)) : nullptr;
         ObjectRecord* point = pointEntry != nullptr ? pointEntry->replacement : ObjectParent(entry.old, 0);
         leave(collapsed ? point : nullptr);
         continue;
@@ -716,18 +811,19 @@ ResultCode PlanMerge(std::vector<Replacement>* table, std::vector<Relink>* relin
       // An equivalent whose orientation is the opposite would flip what hangs on it: kept as is.
       // One that depends on the merged point may leave itself, so it replaces nothing.
       if (equivalent != nullptr && equivalent != child && reversed == 0 && IsInSketch(equivalent) &&
-          !IsAncestor(equivalent, (*table)[0].old)) {
+          dependentsOfMerged.count(equivalent) == 0) {
         leave(equivalent);
         continue;
       }
-      if (std::find(staying.begin(), staying.end(), child) == staying.end()) staying.push_back(child);
+      if (listedStaying.insert(child).second) staying.push_back(child);
     }
   }
   for (ObjectRecord* child : staying) {
+    if (replacements.Find(child) != nullptr) continue;  // it left after it was first examined
     const std::uint32_t count = PointerListLength(child->parents);
     for (std::uint32_t p = 0; p < count; ++p) {
       ObjectRecord* parent = ObjectParent(child, p);
-      const Replacement* replaced = FindReplacement(*table, parent);
+      const Replacement* replaced = replacements.Find(parent);
       if (replaced != nullptr) relinks->push_back(Relink{child, p, parent, replaced->replacement});
     }
   }

@@ -1,5 +1,8 @@
 #include "core/tools/motion/animate_command.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "core/expr/parameters.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/pointer_list.h"
@@ -102,9 +105,18 @@ MotionDriver* BuildAnimationDrivers(ObjectRecord* chain) {
     FreeCoreMemory(moves);
     FreeCoreMemory(plan);
   }
+  // The points already driven are sorted once, so that each point on a path is looked up in
+  // them by halving rather than by a search through all of them.
+  std::uint32_t handledCount = 0;
+  void** sorted = PointerListItems(handled, &handledCount);
+  std::sort(sorted, sorted + handledCount, std::less<>());
   for (std::uint32_t i = 0; fine && i < PointerListLength(onPaths); ++i) {
     auto* point = static_cast<ObjectRecord*>(PointerListAt(onPaths, i));
-    if (PointerListIndexOf(handled, point) < 0) drivers.Add(AlongItsPath(point));
+    // Read again for each point: the drivers made here may take lists from the same pool.
+    void** items = PointerListItems(handled, &handledCount);
+    if (!std::binary_search(items, items + handledCount, static_cast<void*>(point), std::less<>())) {
+      drivers.Add(AlongItsPath(point));
+    }
   }
   for (std::uint32_t i = 0; fine && i < PointerListLength(values); ++i) {
     drivers.Add(NewMotionDriver(static_cast<ObjectRecord*>(PointerListAt(values, i)), nullptr, kDriveParameter, 0, 1,

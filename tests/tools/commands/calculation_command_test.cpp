@@ -128,6 +128,22 @@ TEST_F(CalculationCommandTest, TheCalculatorOffersTheSelectedValuesButNothingTha
   EXPECT_FALSE(CalculatorPickTest(p_)) << "nothing is pickable once the calculator is closed";
 }
 
+TEST_F(CalculationCommandTest, AValueBothSelectedAndAParentOfTheEditedOneIsOfferedOnce) {
+  // p is selected and is twice's parent: it is offered once, and twice's row keeps naming it.
+  Select(p_);
+  (void)SelectObject(twice_);
+  calculator_.Answer(1, [this] {
+    EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    EXPECT_EQ(CalculatorPicked(p_), kClassParentValue) << "p is the first and only value offered";
+    Retype("p0 * 5")();
+  });
+  ASSERT_EQ(CalculationCommand(kCalculateEdit), kResultSuccess);
+  EXPECT_EQ(PointerListLength(twice_->parents), 1u);
+  EXPECT_EQ(PointerListAt(twice_->parents, 0), p_);
+  EXPECT_EQ(CalculationSketch::Value(twice_), 10);
+  EXPECT_EQ(CalculationSketch::Value(plusOne_), 11);
+}
+
 TEST_F(CalculationCommandTest, ANewCalculationOfAPickedValueIsBuiltOnIt) {
   DeselectAll();
   calculator_.Answer(1, [this] {

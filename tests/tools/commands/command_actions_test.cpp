@@ -7,6 +7,7 @@
 
 #include "core/foundation/result_code.h"
 #include "core/model/graph/graph_walks.h"
+#include "core/model/graph/selection.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
@@ -15,7 +16,9 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/construct_commands.h"
 #include "core/tools/commands/construction_recipes.h"
+#include "core/tools/commands/selection_commands.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
@@ -23,6 +26,7 @@
 #include "platform/services/shell_command_hooks.h"
 #include "tests/support/command_sketch.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/mark_flash_double.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace {
@@ -346,6 +350,62 @@ TEST(CommandActions, SelectAllParentsAndChildren) {
   EXPECT_EQ(sketch.view().Selection().size(), 4u);
 }
 
+// Select Parents and Select Children, against the selection changed one object at a time, newest
+// first, as each selected object with a relative gives way to its relatives in turn: the order,
+// and the last selected object of each drawing layer, must come out the same.
+TEST(CommandActions, SelectingRelativesEndsAsIfEachObjectGaveWayInTurn) {
+  CommandSketch sketch;
+  ObjectRecord* a = sketch.Point(100, 100);
+  ObjectRecord* b = sketch.Point(300, 100);
+  ObjectRecord* c = sketch.Point(200, 300);
+  ObjectRecord* ab = sketch.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* m = sketch.Build(MidpointConstruction, {ab});
+  ObjectRecord* mc = sketch.Build(SegmentThroughTwoPointsConstruction, {m, c});
+  ObjectRecord* circle = sketch.Build(CircleByCentreAndPointConstruction, {c, a});
+  const auto byTurns = [](bool children) {
+    std::vector<ObjectRecord*> selected;
+    for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
+      selected.push_back(each);
+    }
+    for (ObjectRecord* object : selected) {
+      bool replaced = false;
+      std::uint32_t count = 0;
+      void** relatives = PointerListItems(children ? object->children : object->parents, &count);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        auto* relative = static_cast<ObjectRecord*>(relatives[i]);
+        if (!replaced && IsSelected(object)) DeselectObject(object);
+        replaced = true;
+        if (!IsSelected(relative)) SelectObject(relative);
+      }
+    }
+  };
+  const std::vector<std::vector<ObjectRecord*>> selections = {
+      {ab},          {a, ab},           {ab, a},          {m, ab, a, b}, {a, b, ab, m},
+      {mc, m, c},    {c, m, mc},        {circle, mc, ab}, {a, ab, m, mc, circle},
+      {circle, c, a}, {b, a, c, ab, m, mc, circle},
+  };
+  for (const bool children : {false, true}) {
+    for (const auto& selection : selections) {
+      SCOPED_TRACE(::testing::Message() << (children ? "children" : "parents") << " of " << selection.size());
+      const auto select = [&selection] {
+        DeselectAll();
+        for (ObjectRecord* each : selection) SelectObject(each);
+      };
+      select();
+      byTurns(children);
+      const Objects expected = sketch.view().Selection();
+      std::vector<ObjectRecord*> expectedLast(std::begin(CurrentSketch->layerLastSelected),
+                                              std::end(CurrentSketch->layerLastSelected));
+      select();
+      ASSERT_EQ(SelectRelativesCommand(children ? 1 : 0), kResultSuccess);
+      EXPECT_EQ(sketch.view().Selection(), expected);
+      EXPECT_EQ(std::vector<ObjectRecord*>(std::begin(CurrentSketch->layerLastSelected),
+                                           std::end(CurrentSketch->layerLastSelected)),
+                expectedLast);
+    }
+  }
+}
+
 TEST(CommandActions, MarkVectorMarksBothPointsInTurn) {
   CommandSketch sketch;
   ObjectRecord* a = sketch.Point(100, 100);
@@ -355,6 +415,24 @@ TEST(CommandActions, MarkVectorMarksBothPointsInTurn) {
   EXPECT_TRUE(sketch.view().Selection().empty());
   EXPECT_EQ(CurrentSketch->marks.roles[3].object, b);
   EXPECT_EQ(CurrentSketch->marks.roles[4].object, a);
+}
+
+TEST(CommandActions, MarkingMoreObjectsThanTheGroupTakesFlashesTheGroupOnceAsItEnds) {
+  CommandSketch sketch;
+  const std::vector<ObjectRecord*> points{sketch.Point(100, 100), sketch.Point(140, 100), sketch.Point(180, 100),
+                                          sketch.Point(220, 100), sketch.Point(260, 100)};
+  sketch.Select({points[0], points[1], points[2], points[3], points[4]});
+  LastMarkFlash = {};
+  // Newest first: the newest starts the vector, the next ends it, and each older one takes the
+  // vector's end in turn, the oldest last.
+  ASSERT_EQ(MarkCommand(3), kResultSuccess);
+  EXPECT_TRUE(sketch.view().Selection().empty());
+  EXPECT_EQ(CurrentSketch->marks.roles[3].object, points.back());
+  EXPECT_EQ(CurrentSketch->marks.roles[4].object, points.front());
+  EXPECT_EQ(LastMarkFlash.calls, 1) << "one flash for the whole command";
+  EXPECT_EQ(LastMarkFlash.role, 4);
+  // The group's head names the vector's start again.
+  EXPECT_EQ(LastMarkFlash.objects, (std::vector<ObjectRecord*>{points.back(), points.back(), points.front()}));
 }
 
 TEST(CommandActions, OutOfMemoryOnAConstructionLeavesNothingBehind) {
