@@ -267,7 +267,8 @@ void KeepPlanArray(SketchRecord* sketch, ObjectRecord* first) {
   std::size_t count = 0;
   for (const ObjectRecord* object = first; object != nullptr; object = object->motionPlanLink) ++count;
   if (count == 0) return;
-  Planned.objects = AllocCoreRecords<ObjectRecord*>(count, 0);
+  // The array only saves time: it never takes the low-memory cushion.
+  Planned.objects = AllocCoreRecords<ObjectRecord*>(count, kMemoryNoCushion);
   if (Planned.objects == nullptr) return;
   Planned.sketch = sketch;
   for (ObjectRecord* object = first; object != nullptr; object = object->motionPlanLink) Planned.objects[Planned.count++] = object;
