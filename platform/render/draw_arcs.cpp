@@ -39,7 +39,9 @@ void StraightPieceEnds(const ObjectRecord* arc, float ends[4]) {
 }
 
 void DrawStraightPiece(DrawingPort* port, ObjectRecord* arc) {
-  winapi::HPEN pen = CreateObjectPen(port, ObjectDrawColor(arc), arc->drawFlags, arc->style, BlendsTraceCopies(arc));
+  // The kept pen on the screen, one made and deleted for pictures and pages.
+  const ObjectPenForDrawing objectPen(port, ObjectDrawColor(arc), arc->drawFlags, arc->style, BlendsTraceCopies(arc));
+  const winapi::HPEN pen = objectPen.pen();
   if (!pen) return;
   float ends[4];
   StraightPieceEnds(arc, ends);
@@ -53,7 +55,6 @@ void DrawStraightPiece(DrawingPort* port, ObjectRecord* arc) {
                     ToShortCoordinate(ends[3]));
   }
   winapi::RestoreDC(dc, level);
-  winapi::DeleteObject(pen);
 }
 
 // The sector or segment with the selected brush and pen, outlined when the target outline is asked.

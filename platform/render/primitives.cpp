@@ -69,15 +69,16 @@ winapi::POINT ArcPoint(const ArcStepper& arc) { return winapi::POINT{RoundToDevi
 
 bool IsFullTurn(const ArcStepper& arc) { return arc.endAngle - arc.startAngle == kArcFullTurn; }
 
-// A saved context with a pen selected, restored and the pen deleted on the way out.
+// A saved context with a pen selected, restored on the way out and the pen deleted when owned.
 class SelectedPen {
  public:
-  SelectedPen(winapi::HDC dc, winapi::HPEN pen) : dc_(dc), pen_(pen), level_(winapi::SaveDC(dc)) {
+  SelectedPen(winapi::HDC dc, winapi::HPEN pen, bool owned = true)
+      : dc_(dc), pen_(pen), owned_(owned), level_(winapi::SaveDC(dc)) {
     winapi::SelectObject(dc, pen);
   }
   ~SelectedPen() {
     winapi::RestoreDC(dc_, level_);
-    winapi::DeleteObject(pen_);
+    if (owned_) winapi::DeleteObject(pen_);
   }
   SelectedPen(const SelectedPen&) = delete;
   SelectedPen& operator=(const SelectedPen&) = delete;
@@ -85,6 +86,7 @@ class SelectedPen {
  private:
   winapi::HDC dc_;
   winapi::HPEN pen_;
+  bool owned_;
   int level_;
 };
 
@@ -231,10 +233,13 @@ void ArcToGdiplusGeometry(const ArcStepper* arc, float corner[2], float size[2],
 void DrawCircleOrArc(DrawingPort* port, const ArcStepper* arc, std::uint32_t color, std::uint8_t drawFlags,
                      std::int32_t lineStyle, bool blendTraceCopies) {
   FloatExceptionGuard guard;
-  winapi::HPEN pen = CreateObjectPen(port, color, drawFlags, lineStyle, blendTraceCopies);
+  // On the screen the pen is the kept one, as for lines; pictures and pages make and delete
+  // their own, as their records keep.
+  const ObjectPenForDrawing objectPen(port, color, drawFlags, lineStyle, blendTraceCopies);
+  const winapi::HPEN pen = objectPen.pen();
   if (!pen) return;
   winapi::HDC dc = port->targetDc;
-  SelectedPen selected(dc, pen);
+  SelectedPen selected(dc, pen, false);
   winapi::SelectObject(dc, winapi::GetStockObject(winapi::NULL_BRUSH));
   if (SmoothDrawingActive(port)) {
     float corner[2], size[2], start, sweep;

@@ -459,15 +459,17 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   if (MetafileRecorder* recorder = dc != nullptr ? RecorderOf(*dc) : nullptr) {
     return RecordShape(*recorder, *dc, MetafileShape::kEllipse, RECT{left, top, right, bottom}, POINT{}, POINT{});
   }
-  if (dc == nullptr || !PrepareTarget(*dc)) return FALSE;
+  BitmapObject* const target = dc != nullptr ? PrepareTarget(*dc) : nullptr;
+  if (target == nullptr) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
-  Ink brushInk;
-  const bool filled = BrushInk(*dc, dc->state.brush, &brushInk);
+  const BrushObject* brush = Brushes().Find(dc->state.brush);
+  const bool filled = brush != nullptr && brush->style != BS_NULL;
   if (!pen.drawn && !filled) return TRUE;
-  BitmapObject& bitmap = *TargetBitmap(*dc);
-  const Ink penInk = PenInk(*dc, pen.color);
-  if (pen.drawn && pen.width == 1 && !penInk.patterned && !(filled && brushInk.patterned) &&
+  BitmapObject& bitmap = *target;
+  // A one-pixel outline in solid colours (a pen's ink is always solid) goes straight into the
+  // bitmap with the two pixels alone: the common small disk of a point, made many times a frame.
+  if (pen.drawn && pen.width == 1 && (!filled || brush->style == BS_SOLID) &&
       (!dc->state.hasClip || dc->state.clipIsRect) && ShapeScale(dc->state) == 1) {
     RECT limit{0, 0, bitmap.width, bitmap.height};
     if (dc->state.hasClip) {
@@ -475,12 +477,16 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
       limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
                    std::min(limit.bottom, clip.bottom)};
     }
-    const std::uint32_t brushPixel = brushInk.solid;
+    const std::uint32_t penPixel = SolidPixel(bitmap, pen.color);
+    const std::uint32_t brushPixel = filled ? SolidPixel(bitmap, brush->color) : 0;
     WithRop2(dc->state.rop2, [&](auto combine) {
-      PaintThinEllipse(bitmap, box, limit, penInk.solid, filled ? &brushPixel : nullptr, combine);
+      PaintThinEllipse(bitmap, box, limit, penPixel, filled ? &brushPixel : nullptr, combine);
     });
     return TRUE;
   }
+  Ink brushInk;
+  (void)BrushInk(*dc, dc->state.brush, &brushInk);
+  const Ink penInk = PenInk(*dc, pen.color);
   // The outline and the interior never share a pixel, so each span is painted as it comes.
   WithSpanPainters(*dc, bitmap, penInk, filled ? brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
     EllipseCoverage(box, pen, paintPen, filled, paintBrush, [&](int y, int x0, int x1) { PrefetchRowEnds(bitmap, y, x0, x1); });

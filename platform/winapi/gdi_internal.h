@@ -192,6 +192,10 @@ inline int PatternPhase(std::int32_t coordinate, std::int32_t origin, int size) 
 }
 
 Ink PenInk(const DcObject& dc, COLORREF color);
+// The pixel a solid colour paints on the bitmap, as its ink's solid pixel: the colour, or on a
+// monochrome bitmap the nearer of black and white. For the shapes that paint one solid colour
+// straight into the bitmap they already hold, without making an ink.
+std::uint32_t SolidPixel(const BitmapObject& target, COLORREF color);
 // Null when the brush paints nothing (a null brush or a stale handle).
 bool BrushInk(const DcObject& dc, HBRUSH brush, Ink* ink);
 

@@ -45,7 +45,7 @@ bool DrawThinSolidLineExactly(DcObject& dc, BitmapObject& bitmap, POINT a, POINT
   // bitmap after the last one.
   std::uint32_t* const pixels = bitmap.firstRow;
   const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(walk.xMajor ? n : m) * row + (walk.xMajor ? m : n);
-  const std::uint32_t pixel = PenInk(dc, color).solid;
+  const std::uint32_t pixel = SolidPixel(bitmap, color);
   const std::int64_t count = end - first;
   // The line reaches a new row at every step (a steep one) or as its error wraps (a flat one):
   // the row some steps ahead is then asked for early, while it lies inside the bitmap's memory.

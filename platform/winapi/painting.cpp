@@ -107,6 +107,10 @@ Ink PenInk(const DcObject& dc, COLORREF color) {
   return ink;
 }
 
+std::uint32_t SolidPixel(const BitmapObject& target, COLORREF color) {
+  return ForTarget(PixelFromColor(color), target.bitsPerPixel == 1);
+}
+
 bool BrushInk(const DcObject& dc, HBRUSH handle, Ink* ink) {
   const BrushObject* brush = Brushes().Find(handle);
   if (brush == nullptr || brush->style == BS_NULL) return false;

@@ -15,6 +15,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/ports/smoothing_surfaces.h"
+#include "platform/render/renderer_state.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
@@ -23,6 +24,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/sample_files.h"
 #include "tests/support/sample_documents.h"
@@ -201,23 +203,21 @@ void WriteTracedLabelsSketchFile(const std::string& path) {
   WriteBytes(path, DocumentBytes(sample.document, false, &result));
 }
 
-// While a drag goes on, each frame draws only the area the moving objects left and reached over
-// the back buffer as it stands, with the labels, traces and selection highlights of every object
-// there: the picture is the very one a full redraw gives, whether a few objects move (one point,
-// its two segments and their traced midpoints) or every object (all selected).
-TEST(PaintedWindow, EachFrameOfADragPaintsWhatAFullRedrawPaintsWithLabelsTracesAndHighlights) {
-  ShapesWindow window(WriteTracedLabelsSketchFile);
-  CFGTView* view = window.view;
-  ASSERT_NE(view, nullptr);
+// A drag pressed at a point of a document (in sketch pixels), of that point alone or of every
+// object (all selected).
+struct DragCase {
+  const char* what;
+  bool everything;
+  QPoint press;
+};
+
+// Drags each case in five steps and expects every frame, and the picture after the release, to
+// be the very one a full redraw gives; traced tells that the document's midpoints leave traces.
+void ExpectEachDragFrameIsAFullRedraw(CFGTView* view, std::initializer_list<DragCase> drags, bool traced) {
   PumpUntil([&] { return view->isVisible() && view->width() >= 400 && view->PaintCount() > 0; });
   PumpUntil([] { return false; }, 100);
   const QRect client(0, 0, view->width(), view->height());
   const QPoint scroll(view->HorizontalBar().position, view->VerticalBar().position);
-  const struct {
-    const char* what;
-    bool everything;
-    QPoint press;  // a point of the grid, in sketch pixels
-  } drags[] = {{"one point of the second row", false, {120, 120}}, {"every object", true, {180, 180}}};
   for (const auto& drag : drags) {
     SCOPED_TRACE(drag.what);
     if (drag.everything) {
@@ -233,6 +233,7 @@ TEST(PaintedWindow, EachFrameOfADragPaintsWhatAFullRedrawPaintsWithLabelsTracesA
       SendLeftButton(view, QEvent::MouseMove, at + QPoint(6 * step, -9 * step));
       PumpUntil([&] { return view->PaintedPixels() != painted; }, 500);
       PumpUntil([] { return false; }, 20);
+      ASSERT_EQ(GetDragState(nullptr), kDragStateDragging) << "the press took no object";
       const QImage frameDrawn = view->SurfaceImage().copy(client);
       if (!drag.everything && step > 1) {
         EXPECT_LT(view->PaintedPixels() - painted, static_cast<std::int64_t>(client.width()) * client.height() / 2)
@@ -241,7 +242,9 @@ TEST(PaintedWindow, EachFrameOfADragPaintsWhatAFullRedrawPaintsWithLabelsTracesA
       view->repaint();
       const QImage redrawn = view->SurfaceImage().copy(client);
       ASSERT_EQ(frameDrawn, redrawn) << "step " << step;
-      EXPECT_FALSE(ShortRectIsEmpty(&view->GetDocument()->GetSketch()->traceArea)) << "the midpoints left no trace";
+      if (traced) {
+        EXPECT_FALSE(ShortRectIsEmpty(&view->GetDocument()->GetSketch()->traceArea)) << "the midpoints left no trace";
+      }
     }
     SendLeftButton(view, QEvent::MouseButtonRelease, at + QPoint(30, -45));
     PumpUntil([] { return false; }, 50);
@@ -249,6 +252,41 @@ TEST(PaintedWindow, EachFrameOfADragPaintsWhatAFullRedrawPaintsWithLabelsTracesA
     view->repaint();
     EXPECT_EQ(view->SurfaceImage().copy(client), released);
   }
+}
+
+// While a drag goes on, each frame draws only the area the moving objects left and reached over
+// the back buffer as it stands, with the labels, traces and selection highlights of every object
+// there: the picture is the very one a full redraw gives, whether a few objects move (one point,
+// its two segments and their traced midpoints) or every object (all selected).
+TEST(PaintedWindow, EachFrameOfADragPaintsWhatAFullRedrawPaintsWithLabelsTracesAndHighlights) {
+  ShapesWindow window(WriteTracedLabelsSketchFile);
+  ASSERT_NE(window.view, nullptr);
+  ExpectEachDragFrameIsAFullRedraw(
+      window.view, {{"one point of the second row", false, {120, 120}}, {"every object", true, {180, 180}}}, true);
+}
+
+// Circles and arcs of both kinds around a row of points, one circle with a dashed rim.
+void WriteRoundShapesSketchFile(const std::string& path) {
+  TestQtApplication();
+  SampleDocument sample;
+  ObjectRecord* points[5] = {};
+  for (int i = 0; i < 5; ++i) points[i] = sample.Point(80 + 70 * i, 160 + (i % 2) * 40);
+  sample.Make(CircleByCentreAndPointConstruction, {points[0], points[1]});
+  ObjectRecord* dashed = sample.Make(CircleByCentreAndPointConstruction, {points[3], points[4]});
+  dashed->style = kLineDashed;
+  sample.Make(ArcThroughThreePointsConstruction, {points[1], points[2], points[3]});
+  sample.Make(ArcByCentreAndTwoPointsConstruction, {points[2], points[3], points[4]});
+  sample.page->windowRect = ShortRect{0, 0, 640, 480};
+  ResultCode result = 0;
+  WriteBytes(path, DocumentBytes(sample.document, false, &result));
+}
+
+// The same for circles and arcs, whose rims are drawn with the kept pen on the screen.
+TEST(PaintedWindow, EachFrameOfADragOfCirclesAndArcsPaintsWhatAFullRedrawPaints) {
+  ShapesWindow window(WriteRoundShapesSketchFile);
+  ASSERT_NE(window.view, nullptr);
+  ExpectEachDragFrameIsAFullRedraw(window.view, {{"a point on two arcs", false, {220, 160}}, {"every object", true, {150, 200}}},
+                                   false);
 }
 
 // Dragging across empty space draws the marquee's dashed frame, and letting go takes it away.

@@ -68,8 +68,11 @@ void ForEachInLayer(std::int32_t layer, Visitor visit) {
   ForEachInDrawLayer(CurrentSketch, layer, visit);
 }
 
-// How far ahead of the object at hand a walk over the draw order fetches records.
+// How far ahead of the object at hand a walk over the draw order fetches records: the scan
+// reads little of each and waits for memory alone, so it asks further ahead than a walk that
+// draws each object it reaches.
 constexpr std::uint32_t kFetchedAhead = 8;
+constexpr std::uint32_t kScanFetchedAhead = 24;
 
 // Asks for what the scan reads of every object: the first line of its record (whether it is
 // defined and shown, its bounds and class) and its label's shown flag. The rest is read only of
@@ -127,11 +130,11 @@ class LayerWalk {
     ObjectRecord* const* objects = order_->objects;
     const std::uint32_t end = order_->layerStart[layer_ + 1];
     for (std::uint32_t at = order_->layerStart[layer_]; at < end; ++at) {
-      if (at + kFetchedAhead < end) FetchScanned(objects[at + kFetchedAhead]);
+      if (at + kScanFetchedAhead < end) FetchScanned(objects[at + kScanFetchedAhead]);
       // Halfway there the first line has come: an object drawn beyond its bounds has its drawn
       // extent read too.
-      if (at + kFetchedAhead / 2 < end && fetchesExtent(objects[at + kFetchedAhead / 2])) {
-        const ObjectRecord* object = objects[at + kFetchedAhead / 2];
+      if (at + kScanFetchedAhead / 2 < end && fetchesExtent(objects[at + kScanFetchedAhead / 2])) {
+        const ObjectRecord* object = objects[at + kScanFetchedAhead / 2];
         PrefetchForReading(&object->drawnExtent.left);
         PrefetchForReading(&object->drawnExtent.bottom);
       }

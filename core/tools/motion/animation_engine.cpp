@@ -1,9 +1,11 @@
 #include "core/tools/motion/animation_engine.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
+#include "core/foundation/pointer_list.h"
 #include "core/foundation/prefetch.h"
 #include "core/geometry/point_transforms.h"
 #include "core/model/graph/construction_rules.h"
@@ -33,6 +35,28 @@
 
 DragMotion Drag{};
 CORE_STATE(Drag);
+
+namespace {
+
+// The current sketch's plan as an array in plan order, kept beside the list it copies: each step
+// recomputes every planned object, and an array lets the walk ask for records far ahead where
+// the list makes it wait for each link in turn. It is made with the plan and freed when the plan
+// is dropped; a step takes it only for the sketch it was made for and while that sketch's list
+// still begins at its first object, and walks the list otherwise.
+struct PlanArray {
+  SketchRecord* sketch;
+  ObjectRecord** objects;
+  std::size_t count;
+};
+PlanArray Planned{};
+
+void FreePlanned() {
+  FreeCoreMemory(Planned.objects);
+  Planned = PlanArray{};
+}
+CORE_STATE_FREED(Planned, FreePlanned);
+
+}  // namespace
 
 // A drag's variant picks its point function.
 static_assert(kDragTranslate == kTranslateFunction && kDragRotate == kRotateFunction && kDragDilate == kDilateFunction);
@@ -69,19 +93,34 @@ void FreeDragPlan() {
   Drag.plan = nullptr;
 }
 
-// The press-time state of each object the drag moves itself, saved together in plan order.
+// The press-time state of each object the drag moves itself, saved together in plan order, each
+// after its byte count, so that the restore on every step need not ask the class for it.
+using SavedSize = std::uint32_t;
+
 [[nodiscard]] ResultCode SnapshotDragStates() {
   std::size_t size = 0;
   for (const MoveRecord* move = Drag.moves; move->object != nullptr; ++move) {
-    if ((move->flags & kMotionDirect) != 0) size += ClassDataSize(move->object);
+    if ((move->flags & kMotionDirect) != 0) size += sizeof(SavedSize) + ClassDataSize(move->object);
   }
   Drag.snapshot = static_cast<std::uint8_t*>(AllocCoreMemory(size != 0 ? size : 1, 0));
   if (Drag.snapshot == nullptr) return kResultOutOfMemory;
   std::uint8_t* cursor = Drag.snapshot;
   for (const MoveRecord* move = Drag.moves; move->object != nullptr && cursor != nullptr; ++move) {
-    if ((move->flags & kMotionDirect) != 0) cursor = SaveClassData(move->object, cursor);
+    if ((move->flags & kMotionDirect) == 0) continue;
+    std::uint8_t* const data = cursor + sizeof(SavedSize);
+    cursor = SaveClassData(move->object, data);
+    if (cursor == nullptr) break;
+    const auto saved = static_cast<SavedSize>(cursor - data);
+    std::memcpy(data - sizeof(SavedSize), &saved, sizeof(SavedSize));
   }
   return cursor != nullptr ? kResultSuccess : kResultOutOfMemory;
+}
+
+// Restores the state saved at cursor into the object; the cursor after it, or null.
+std::uint8_t* RestoreSavedState(ObjectRecord* object, std::uint8_t* cursor) {
+  SavedSize size = 0;
+  std::memcpy(&size, cursor, sizeof(SavedSize));
+  return RestoreClassData(object, cursor + sizeof(SavedSize), size);
 }
 
 // The drag's own step parameters for the current mouse point.
@@ -148,14 +187,22 @@ bool ApplyMoves(MoveRecord* moves, std::int32_t variant, const TransformParams& 
       PrefetchForReading(ahead->object + 1);
       ++ahead;
     }
-    TransformParams* parameters = ParametersOf(move);
-    *parameters = move->follows < 0 ? own : *ParametersOf(&moves[move->follows]);
-    if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(moves, move, variant, parameters);
+    // A record's parameters are kept in its workspace only for the records that follow it; one
+    // that nobody follows takes them where they are (a carrier's are the drag's own), so a drag
+    // of many objects writes no working copy into each of its records every step.
+    TransformParams followed;
+    const TransformParams* parameters = &own;
+    if (move->follows >= 0 || move->followerCount != 0) {
+      TransformParams* kept = move->followerCount != 0 ? ParametersOf(move) : &followed;
+      *kept = move->follows < 0 ? own : *ParametersOf(&moves[move->follows]);
+      if (move->follows >= 0 && move->groupsDiffer != 0) TakeBackThroughImage(moves, move, variant, kept);
+      parameters = kept;
+    }
     if ((move->flags & kMotionDirect) == 0) continue;
     ObjectRecord* object = move->object;
     if (snapshot != nullptr) {
       if (cursor == nullptr) continue;
-      cursor = RestoreClassData(object, cursor);
+      cursor = RestoreSavedState(object, cursor);
     }
     if ((ActiveRules->construction(object->constructionIndex).flags & kConstrainedPoint) != 0) constrained = true;
     const MapPointsRoutine map =
@@ -213,6 +260,49 @@ bool DecideRole(ObjectRecord* object) {
   return true;
 }
 
+// Copies the sketch's new plan list into the array; without memory the array stays empty and
+// the steps walk the list.
+void KeepPlanArray(SketchRecord* sketch, ObjectRecord* first) {
+  FreePlanned();
+  std::size_t count = 0;
+  for (const ObjectRecord* object = first; object != nullptr; object = object->motionPlanLink) ++count;
+  if (count == 0) return;
+  // The array only saves time: it never takes the low-memory cushion.
+  Planned.objects = AllocCoreRecords<ObjectRecord*>(count, kMemoryNoCushion);
+  if (Planned.objects == nullptr) return;
+  Planned.sketch = sketch;
+  for (ObjectRecord* object = first; object != nullptr; object = object->motionPlanLink) Planned.objects[Planned.count++] = object;
+}
+
+// The array of the current sketch's plan when it copies the plan list; null otherwise.
+const PlanArray* PlanArrayOf(const SketchMotionState& motion) {
+  if (Planned.sketch != CurrentSketch || Planned.count == 0 || Planned.objects[0] != motion.plannedList) return nullptr;
+  return &Planned;
+}
+
+// What a step recomputes of one planned object, with the area it repaints.
+void RecomputePlanned(ObjectRecord* object, ShortRect* area) {
+  if (object->animationState != kRoleFollowsQuietly) {
+    UpdateObject(object, area, true);
+    return;
+  }
+  const std::uint8_t wasDefined = object->defined;
+  const ShortRect before = object->bounds;
+  UpdateObject(object, nullptr, true);
+  if (wasDefined != object->defined) {
+    if (wasDefined != 0) {
+      ShortRectUnion(&before, area);
+    } else {
+      UnionObjectBounds(area, object);
+    }
+  }
+}
+
+// How far ahead of the object at hand the walk over the plan array asks for records, and,
+// nearer, for the parent lists they point to.
+constexpr std::size_t kPlannedRecordsAhead = 16;
+constexpr std::size_t kPlannedListsAhead = 8;
+
 }  // namespace
 
 void InvalidateAnimationPlan() {
@@ -228,6 +318,7 @@ void InvalidateAnimationPlan() {
   }
   motion.plannedList = nullptr;
   motion.planStale = 1;
+  if (Planned.sketch == CurrentSketch) FreePlanned();
 }
 
 void EnsureAnimationPlan() {
@@ -275,34 +366,37 @@ void PlanAnimationRecompute(bool newDriversOnly) {
   }
   *tail = nullptr;
   motion.planStale = 0;
+  KeepPlanArray(sketch, motion.plannedList);
 }
 
 void RecomputeAnimatedObjects() {
   SketchMotionState& motion = Motion();
   InvalidateSketchRect(&motion.animatedUpdateRect);
   ShortRect area = kEmptyShortRect;
-  for (ObjectRecord* object = motion.plannedList; object != nullptr; object = object->motionPlanLink) {
-    // The plan runs through records spread over the heap: the one after the next is asked for
-    // (its header, its links and its class data) while this one is recomputed.
-    if (const ObjectRecord* next = object->motionPlanLink; next != nullptr && next->motionPlanLink != nullptr) {
-      const ObjectRecord* after = next->motionPlanLink;
-      PrefetchForReading(after);
-      PrefetchForReading(&after->motionPlanLink);
-      PrefetchForReading(after + 1);
-    }
-    if (object->animationState != kRoleFollowsQuietly) {
-      UpdateObject(object, &area, true);
-      continue;
-    }
-    const std::uint8_t wasDefined = object->defined;
-    const ShortRect before = object->bounds;
-    UpdateObject(object, nullptr, true);
-    if (wasDefined != object->defined) {
-      if (wasDefined != 0) {
-        ShortRectUnion(&before, &area);
-      } else {
-        UnionObjectBounds(&area, object);
+  if (const PlanArray* plan = PlanArrayOf(motion); plan != nullptr) {
+    ObjectRecord* const* objects = plan->objects;
+    const std::size_t count = plan->count;
+    for (std::size_t n = 0; n < count; ++n) {
+      if (n + kPlannedRecordsAhead < count) {
+        const ObjectRecord* ahead = objects[n + kPlannedRecordsAhead];
+        PrefetchForReading(ahead);
+        PrefetchForReading(&ahead->motionPlanLink);
+        PrefetchForReading(ahead + 1);
       }
+      if (n + kPlannedListsAhead < count) PrefetchPointerList(objects[n + kPlannedListsAhead]->parents);
+      RecomputePlanned(objects[n], &area);
+    }
+  } else {
+    for (ObjectRecord* object = motion.plannedList; object != nullptr; object = object->motionPlanLink) {
+      // The plan runs through records spread over the heap: the one after the next is asked for
+      // (its header, its links and its class data) while this one is recomputed.
+      if (const ObjectRecord* next = object->motionPlanLink; next != nullptr && next->motionPlanLink != nullptr) {
+        const ObjectRecord* after = next->motionPlanLink;
+        PrefetchForReading(after);
+        PrefetchForReading(&after->motionPlanLink);
+        PrefetchForReading(after + 1);
+      }
+      RecomputePlanned(object, &area);
     }
   }
   motion.animatedUpdateRect = area;

@@ -11,16 +11,21 @@ ClassTransferRoutine TransferOf(const ObjectRecord* object) {
   return ObjectClassTable[object->objectClass].classDataTransfer;
 }
 
-// One transfer between the object and memory at cursor; the cursor after it, or null.
-std::uint8_t* Transfer(ObjectRecord* object, std::uint8_t* cursor, std::int32_t operation, bool towardsObject) {
+// One transfer of size bytes between the object and memory at cursor; the cursor after it, or
+// null. The block is built once, in the direction asked: a block built one way and turned round
+// costs a drag of many objects more than the data it moves.
+std::uint8_t* Transfer(ObjectRecord* object, std::uint8_t* cursor, std::int32_t size, std::int32_t operation,
+                       bool towardsObject) {
   ClassTransferRoutine transfer = TransferOf(object);
   if (transfer == nullptr) return cursor;
-  const auto size = static_cast<std::int32_t>(ClassDataSize(object));
-  TransferBlock block{operation, 1, ObjectTransferSide(object), MemoryTransferSide(cursor, size)};
-  if (towardsObject) block = TransferBlock{operation, 1, MemoryTransferSide(cursor, size), ObjectTransferSide(object)};
+  const TransferSide objectSide = ObjectTransferSide(object);
+  const TransferSide memorySide = MemoryTransferSide(cursor, size);
+  TransferBlock block{operation, 1, towardsObject ? memorySide : objectSide, towardsObject ? objectSide : memorySide};
   if (IsFatalResult(transfer(&block))) return nullptr;
   return cursor + size;
 }
+
+std::int32_t SizeOf(ObjectRecord* object) { return static_cast<std::int32_t>(ClassDataSize(object)); }
 
 }  // namespace
 
@@ -33,13 +38,13 @@ std::size_t ClassDataSize(ObjectRecord* object) {
 }
 
 std::uint8_t* SaveClassData(ObjectRecord* object, std::uint8_t* cursor) {
-  return Transfer(object, cursor, kTransferCopy, false);
+  return Transfer(object, cursor, SizeOf(object), kTransferCopy, false);
 }
 
-std::uint8_t* RestoreClassData(ObjectRecord* object, std::uint8_t* cursor) {
-  return Transfer(object, cursor, kTransferCopy, true);
+std::uint8_t* RestoreClassData(ObjectRecord* object, std::uint8_t* cursor, std::size_t size) {
+  return Transfer(object, cursor, static_cast<std::int32_t>(size), kTransferCopy, true);
 }
 
 std::uint8_t* SwapClassData(ObjectRecord* object, std::uint8_t* cursor) {
-  return Transfer(object, cursor, kTransferSwap, true);
+  return Transfer(object, cursor, SizeOf(object), kTransferSwap, true);
 }

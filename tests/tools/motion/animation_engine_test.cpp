@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/geometry/geometry_math.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/path_interface.h"
 #include "core/model/sketch/active_modes.h"
@@ -18,6 +19,7 @@
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/undo/undo_command.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/sketch_harness.h"
 
 namespace {
@@ -185,6 +187,46 @@ TEST_F(AnimationEngine, ADragTickWithTheMouseStillRecomputesNothing) {
   EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 160) << "the mouse still has the point";
   view.Release({160, 140});
   EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 160);
+}
+
+// Each step of a drag recomputes the planned objects in plan order, from the plan's array or,
+// when no memory could be had for one, through the plan list: both bring every dependent,
+// including one that depends on another, to the same place.
+TEST_F(AnimationEngine, ADragStepRecomputesThePlanWithOrWithoutItsArray) {
+  ObjectRecord* a = view.Point(100, 100);
+  ObjectRecord* b = view.Point(300, 100);
+  ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
+  ObjectRecord* m = view.Build(MidpointConstruction, {ab});
+  ObjectRecord* am = view.Build(SegmentThroughTwoPointsConstruction, {a, m});
+  ObjectRecord* q = view.Build(MidpointConstruction, {am});
+  for (const bool arrayRefused : {false, true}) {
+    SCOPED_TRACE(arrayRefused ? "plan list" : "plan array");
+    const std::int16_t v = arrayRefused ? 180 : 140;
+    const RealPoint from = view.PositionOf(a);
+    view.Press(ToShortPoint(from));
+    view.Move({150, v});
+    ASSERT_EQ(GetDragState(nullptr), kDragStateDragging);
+    if (arrayRefused) {
+      // The plan made again with every request refused: the array is all the memory it asks for.
+      FailingAllocator allocator;
+      allocator.FailFromRequest(1);
+      InvalidateAnimationPlan();
+      EnsureAnimationPlan();
+      allocator.Heal();
+      EXPECT_GT(allocator.Failures(), 0);
+    }
+    for (const std::int16_t h : {150, 170, 110}) {
+      view.Move({h, v});
+      view.Idle();
+      ASSERT_DOUBLE_EQ(view.PositionOf(a).h, h);
+      ASSERT_DOUBLE_EQ(view.PositionOf(a).v, v);
+      EXPECT_DOUBLE_EQ(view.PositionOf(m).h, (h + 300) / 2.0);
+      EXPECT_DOUBLE_EQ(view.PositionOf(m).v, (v + 100) / 2.0);
+      EXPECT_DOUBLE_EQ(view.PositionOf(q).h, (h + (h + 300) / 2.0) / 2);
+      EXPECT_DOUBLE_EQ(view.PositionOf(q).v, (v + (v + 100) / 2.0) / 2);
+    }
+    view.Release({110, v});
+  }
 }
 
 // An animation started while the mouse drags its point waits for the release.
