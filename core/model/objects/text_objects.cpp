@@ -334,16 +334,6 @@ std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length) {
   return length;
 }
 
-std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available) {
-  if (available < 2) return 0;
-  const std::uint32_t counted = std::min<std::uint32_t>(GetLittleU16(countedText), available - 2);
-  const auto length = static_cast<std::uint32_t>(
-      TrimmedStoredTextLength(reinterpret_cast<const char*>(countedText + 2), static_cast<std::int32_t>(counted)));
-  PutLittleU16(countedText, static_cast<std::uint16_t>(length));
-  if (2 + length < available) countedText[2 + length] = 0;
-  return length;
-}
-
 void TextStyleFromFlags(std::uint16_t flags, std::int16_t size, TextStyle* style) {
   const std::int16_t font = style->fields[kStyleFont];
   std::memset(style, 0, sizeof *style);

@@ -178,10 +178,6 @@ struct StoredTextRecord {
 // The length of the text without the blanks and "=" it ends with (older value captions ended in
 // "Name = ").
 std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length);
-// Cuts blanks and "=" from the end of a stored counted text (a u16 length and the bytes) of at most
-// available bytes, and stores the shorter length (and a NUL after it); answers the new length.
-// A count that runs past available is first cut to what is there.
-std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available);
 // The class's stream transfer (size query, object to stream, stream to settings).
 [[nodiscard]] ResultCode TransferTextObjectRecord(TransferBlock* block);
 
