@@ -29,10 +29,16 @@ namespace {
 const TextObjectMarkupHooks kNoMarkupHooks{};
 const TextObjectMarkupHooks* InstalledMarkupHooks = &kNoMarkupHooks;
 CORE_STATE(InstalledMarkupHooks);
+const StoredFontMapping* FontMapping = nullptr;
+CORE_STATE(FontMapping);
 
 }  // namespace
 
 const TextObjectMarkupHooks& TextMarkup() { return *InstalledMarkupHooks; }
+
+void SetStoredFontMapping(const StoredFontMapping* mapping) { FontMapping = mapping; }
+
+const StoredFontMapping* ActiveStoredFontMapping() { return FontMapping; }
 
 const TextObjectMarkupHooks* SetTextObjectMarkupHooks(const TextObjectMarkupHooks* hooks) {
   const TextObjectMarkupHooks* previous = InstalledMarkupHooks == &kNoMarkupHooks ? nullptr : InstalledMarkupHooks;

@@ -61,6 +61,18 @@ const TextObjectMarkupHooks& TextMarkup();
 // Installs the table (null: none); answers the one it replaced.
 const TextObjectMarkupHooks* SetTextObjectMarkupHooks(const TextObjectMarkupHooks* hooks);
 
+// While a document is written or read, the font numbers inside its stored texts go through the
+// document's font table: save answers a font's index in the table, load the font number of an
+// index.
+struct StoredFontMapping {
+  std::int32_t (*save)(std::int32_t fontNumber);
+  std::int32_t (*load)(std::int32_t index);
+};
+// Installs the mapping of the stream being written or read (null: none, the numbers stay).
+void SetStoredFontMapping(const StoredFontMapping* mapping);
+// Null while no stream is written or read.
+const StoredFontMapping* ActiveStoredFontMapping();
+
 // The text routine table of classes 0, 7 and 11, in its word order.
 struct TextObjectRoutines {
   TextStyle* (*styleField)(ObjectRecord* object);
