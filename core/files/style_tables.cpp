@@ -9,6 +9,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/object_record.h"
+#include "core/text/markup/markup_text.h"
 
 namespace {
 
@@ -43,6 +44,39 @@ std::int16_t LoadedFont(const LoadStyleTables& tables, std::uint32_t index, std:
   return index < tables.fonts.Count() ? tables.fonts[index] : fallback;
 }
 
+[[nodiscard]] bool EnterFont(SaveStyleTables* tables, std::int16_t font, std::uint32_t* index) {
+  if (FindFont(*tables, font, index)) return true;
+  *index = tables->fonts.Count();
+  return tables->fonts.Append(font);
+}
+
+// The fonts a styled text names inside it, seen as its text form is counted.
+struct FontCollector {
+  MarkupWriteOptions options;  // first, so that the writer's pointer is this record's
+  SaveStyleTables* tables;
+  bool failed;
+};
+
+std::int16_t CollectFont(std::int16_t font, const MarkupWriteOptions* options) {
+  auto* collector = reinterpret_cast<FontCollector*>(const_cast<MarkupWriteOptions*>(options));
+  // The table is written up to its first font the platform cannot name, so such a font stays
+  // out of it, where it would cut off the fonts entered after it.
+  FontRecord record;
+  if (!DescribeFont(font, &record)) return font;
+  std::uint32_t index = 0;
+  if (!EnterFont(collector->tables, font, &index)) collector->failed = true;
+  return font;
+}
+
+// Enters every font the object's styled text names inside it in the font table.
+[[nodiscard]] ResultCode EnterTextFonts(SaveStyleTables* tables, const ObjectRecord* object) {
+  const TextObjectRoutines* routines = ObjectClassTable[object->objectClass].textRoutines;
+  if (routines == nullptr || routines->markupText == nullptr) return kResultSuccess;
+  FontCollector collector{{CollectFont, nullptr, 0}, tables, false};
+  (void)routines->markupText(object, &collector.options, nullptr);
+  return collector.failed ? kResultOutOfMemory : kResultSuccess;
+}
+
 }  // namespace
 
 [[nodiscard]] ResultCode BuildStyleTables(SaveStyleTables* tables, ObjectRecord* const* objects, std::uint32_t count,
@@ -60,15 +94,13 @@ std::int16_t LoadedFont(const LoadStyleTables& tables, std::uint32_t index, std:
       }
     }
     if (found == tables->styles.Count()) {
-      const std::int16_t font = style.fields[kStyleFont];
       std::uint32_t fontIndex = 0;
-      if (!FindFont(*tables, font, &fontIndex)) {
-        fontIndex = tables->fonts.Count();
-        if (!tables->fonts.Append(font)) return kResultOutOfMemory;
-      }
+      if (!EnterFont(tables, style.fields[kStyleFont], &fontIndex)) return kResultOutOfMemory;
       if (!tables->styles.Append(SavedStyle{style, static_cast<std::uint16_t>(fontIndex)})) return kResultOutOfMemory;
     }
     styleIndexes[k] = found;
+    const ResultCode fonts = EnterTextFonts(tables, object);
+    if (fonts != kResultSuccess) return fonts;
   }
   return kResultSuccess;
 }
@@ -215,6 +247,8 @@ std::int32_t LoadFontNumber(std::int32_t index) {
 }
 
 void SetActiveStyleTables(const SaveStyleTables* save, const LoadStyleTables* load) {
+  static constexpr StoredFontMapping kThroughTables{SaveFontIndex, LoadFontNumber};
   ActiveSave = save;
   ActiveLoad = load;
+  SetStoredFontMapping(save != nullptr || load != nullptr ? &kThroughTables : nullptr);
 }

@@ -74,6 +74,9 @@ void DrawArcAccent(TextDrawContext* context, const ShortRect* rect);
 
 void InvertTextRect(TextDrawContext* context, const ShortRect* rect);
 void EraseRectToWindowColor(TextDrawContext* context, const ShortRect* rect);
+// Fills the rectangle a shade darker than the window colour: the box under a value in the
+// calculator's expression.
+void ShadeTextRect(TextDrawContext* context, const ShortRect* rect);
 // An inverting line; drawing it twice removes it. Mode 1 draws it only if the context draws into
 // the editing port.
 void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, std::int32_t mode);

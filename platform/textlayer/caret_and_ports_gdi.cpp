@@ -1,5 +1,3 @@
-#include <QGuiApplication>
-
 #include <new>
 
 #include "core/model/sketch/current_sketch.h"
@@ -98,7 +96,3 @@ void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, winapi::
   if (FrontSketch != nullptr) ChooseSelectionColors(FrontSketch, port);
 }
 
-std::int32_t MouseButtonDown() {
-  // Qt reports the primary button as the left one whatever the buttons' swapping.
-  return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0 ? 1 : 0;
-}

@@ -156,21 +156,6 @@ void DrawArcAccent(TextDrawContext* context, const ShortRect* rect) {
               rect->top + c);
 }
 
-void DrawParenthesisArc(TextDrawContext* context, const ShortRect* rect, bool opening) {
-  const winapi::HDC dc = ContextDc(context);
-  if (!dc) return;
-  const std::int32_t width = rect->right - rect->left;
-  const std::int32_t c = static_cast<std::int32_t>(width * 0.066987298);
-  const std::int32_t q = width / 4;
-  if (opening) {
-    winapi::Arc(dc, rect->left, rect->top, rect->right, rect->bottom, rect->left + c, rect->top + q, rect->left + c,
-                rect->bottom - q);
-  } else {
-    winapi::Arc(dc, rect->left, rect->top, rect->right, rect->bottom, rect->right - c, rect->bottom - q,
-                rect->right - c, rect->top + q);
-  }
-}
-
 void MeasureBigDelimiters(TextDrawContext* context, char opening, char closing, std::int32_t height,
                           std::int32_t* openingWidth, std::int32_t* closingWidth, std::int32_t* ascentLessLeading,
                           std::int32_t* descent) {

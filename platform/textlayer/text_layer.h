@@ -1,6 +1,6 @@
 // The text drawing layer's calls beyond the services the markup engine uses: the editor's caret
-// port, the symbol glyph helpers, parenthesis arcs, colours of the window, the hook through which
-// the views lend their ports, and shut-down.
+// port, the symbol glyph helpers, colours of the window, the hook through which the views lend
+// their ports, and shut-down.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +28,6 @@ void CountFittingChars(const char* bytes, std::int32_t count, TextDrawContext* c
                        std::int32_t* characters, std::int32_t* cut);
 // Effective font size / 9, at least 1: the stroke width of the drawn symbol glyphs.
 std::int32_t GlyphLineWidth(TextDrawContext* context);
-// One side arc (left, the opening one, or right) of the ellipse inside the rectangle, drawn with
-// the selected pen.
-void DrawParenthesisArc(TextDrawContext* context, const ShortRect* rect, bool opening);
 
 // Makes a port the caret's port (null: none).
 void SetEditorCaretPort(DrawingPort* port);
@@ -43,8 +40,6 @@ void InitTextContextFromDC(TextDrawContext* context, DrawingPort* port, winapi::
 
 // A shade darker than the window colour: 25 off each channel, channels of 25 or less become 1.
 void DarkenedWindowColor(PackedColor* color);
-// 1 as long as the main mouse button stays down.
-std::int32_t MouseButtonDown();
 
 // Frees both stacks, the cached pen and the fonts (at exit).
 void ShutdownTextDrawingLayer();

@@ -112,6 +112,18 @@ void EraseRectToWindowColor(TextDrawContext* context, const ShortRect* rect) {
   winapi::DeleteObject(brush);
 }
 
+void ShadeTextRect(TextDrawContext* context, const ShortRect* rect) {
+  const winapi::HDC dc = ContextDc(context);
+  if (!dc || IsEmpty(rect)) return;
+  PackedColor shade = 0;
+  DarkenedWindowColor(&shade);
+  const winapi::HBRUSH brush = winapi::CreateSolidBrush(ColorRefOf(shade));
+  if (!brush) return;
+  const winapi::RECT area{rect->left, rect->top, rect->right, rect->bottom};
+  winapi::FillRect(dc, &area, brush);
+  winapi::DeleteObject(brush);
+}
+
 void BeginOutlineDrawing(TextDrawContext* context) {
   const winapi::HDC dc = ContextDc(context);
   if (!dc) return;

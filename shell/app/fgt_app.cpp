@@ -9,6 +9,8 @@
 
 #include "core/files/preferences_file.h"
 #include "core/model/documents/documents.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/startup/core_startup.h"
 #include "platform/services/alert_presenter.h"
 #include "platform/menus/menu_manager.h"
@@ -153,6 +155,12 @@ int CFGTApp::OnIdle(int count) {
   if (ToolboxBar* toolbox = mainFrame_->Toolbox()) toolbox->SyncIfChanged();
   if (screenSaverRunning_) return kNoIdleStepDue;
   const std::int32_t wait = RunIdleStep(count);
+  // Now and then the front page's extent catches up with motion that painted nothing.
+  if ((count & 0xFF) == 0xFF && FrontSketch != nullptr) {
+    if (CScribbleDoc* document = CScribbleDoc::FromShell(FrontSketch->shellDocument)) {
+      document->RefreshExtentAfterUnpaintedSteps();
+    }
+  }
   if (ShellCommandStatesStale()) mainFrame_->UpdateCommandStates();
   return wait;
 }

@@ -106,11 +106,10 @@ IterateDialog::IterateDialog(IterateDialogRecord* record, DialogApply<IterateDia
   row->addStretch();
   row->addWidget(buttons);
   layout->addLayout(row);
-  // A pick in the sketch fills a cell and moves the current one on.
-  SetOpenDialogRefresh([](void* dialog) { (void)static_cast<IterateDialog*>(dialog)->UpdateAndApply(false); }, this);
+  SetOpenDialogRefresh(this);
 }
 
-IterateDialog::~IterateDialog() { SetOpenDialogRefresh(nullptr, nullptr); }
+IterateDialog::~IterateDialog() { SetOpenDialogRefresh(nullptr); }
 
 RememberedDialogPosition& IterateDialog::RememberedPosition() { return IteratePosition; }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <memory>
 
+#include "core/tools/commands/open_dialog_refresh.h"
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/dialogs/iterate_mapping_table.h"
 #include "shell/dialogs/popup_menu_button.h"
@@ -19,7 +20,7 @@ inline constexpr int kIterateDisplayButton = 1300;
 inline constexpr int kIterateMappingTable = 1302;
 inline constexpr int kIterateActionCommandBase = 1000;
 
-class IterateDialog : public CFGTDialog {
+class IterateDialog : public CFGTDialog, public PickingDialog {
  public:
   IterateDialog(IterateDialogRecord* record, DialogApply<IterateDialogRecord> apply);
   ~IterateDialog() override;
@@ -31,6 +32,8 @@ class IterateDialog : public CFGTDialog {
   void RunAction(int action);
   void OnCommand(int command) override;
   IterateDialogRecord* Record() const { return record_; }
+  // A pick in the sketch fills a cell and moves the current one on.
+  void RefreshAfterPick() override { (void)UpdateAndApply(false); }
 
  protected:
   bool DoDataExchange(bool save) override;

@@ -39,11 +39,10 @@ TransformDialog::TransformDialog(TransformDialogSettings* settings, DialogApply<
                                  bool pickThrough, const char* title)
     : CFGTDialog(BindDialogApply(settings, apply), pickThrough), settings_(settings) {
   setWindowTitle(title);
-  // A pick in the sketch changes the marks and so the choices the dialog offers.
-  SetOpenDialogRefresh([](void* dialog) { (void)static_cast<TransformDialog*>(dialog)->UpdateAndApply(false); }, this);
+  SetOpenDialogRefresh(this);
 }
 
-TransformDialog::~TransformDialog() { SetOpenDialogRefresh(nullptr, nullptr); }
+TransformDialog::~TransformDialog() { SetOpenDialogRefresh(nullptr); }
 
 RememberedDialogPosition& TransformDialog::RememberedPosition() { return TransformDialogPosition; }
 

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 
 #include "core/model/sketch/transform_dialog_settings.h"
+#include "core/tools/commands/open_dialog_refresh.h"
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/dialogs/smart_edit.h"
 
@@ -25,7 +26,7 @@ inline constexpr int kMarkedCentreText = 7;
 // The marked centre's text in the Rotate and Dilate dialogs.
 inline constexpr int kTransformCentreSample = 1035;
 
-class TransformDialog : public CFGTDialog {
+class TransformDialog : public CFGTDialog, public PickingDialog {
  public:
   TransformDialog(TransformDialogSettings* settings, DialogApply<TransformDialogSettings> apply, bool pickThrough,
                   const char* title);
@@ -33,6 +34,8 @@ class TransformDialog : public CFGTDialog {
 
   // The dialog shows the record again: after a mark changed in the sketch, or after a mode changed.
   virtual void RefreshFromRecord() = 0;
+  // A pick in the sketch changes the marks and so the choices the dialog offers.
+  void RefreshAfterPick() override { (void)UpdateAndApply(false); }
 
  protected:
   RememberedDialogPosition& RememberedPosition() override;

@@ -8,6 +8,7 @@
 #include "core/files/document_file.h"
 #include "core/files/web_page_export.h"
 #include "core/foundation/memory.h"
+#include "core/model/drawing/sketch_extents.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/core_messages.h"
@@ -85,6 +86,13 @@ std::vector<CScribbleDoc*> OpenScribbleDocs() {
 }
 
 SketchRecord* CScribbleDoc::GetSketch() const { return record_ != nullptr ? record_->activePage : nullptr; }
+
+void CScribbleDoc::RefreshExtentAfterUnpaintedSteps() {
+  SketchRecord* sketch = GetSketch();
+  if (sketch == nullptr || sketch->tick.tickCount == ticksAtLastRedraw_ || !ShortRectIsEmpty(&sketch->updateRect)) return;
+  CurrentSketchScope scope(sketch);
+  RefreshContentExtent(false);
+}
 
 bool CScribbleDoc::OnNewDocument() {
   DocumentRecord* record = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "core/foundation/result_code.h"
@@ -52,6 +53,12 @@ class CScribbleDoc : public Document {
   // Hands the page's update rectangle to the views and empties it.
   void FlushSketchUpdateRect(bool force);
   void ClearTraces();
+  // A view painted the page when it had made this many steps.
+  void NoteRedraw(std::uint32_t ticks) { ticksAtLastRedraw_ = ticks; }
+  // Motion that painted nothing (all of it outside the windows) still moves the scroll range:
+  // when the page has stepped since a view last painted it and nothing waits to be painted, its
+  // content extent is computed afresh.
+  void RefreshExtentAfterUnpaintedSteps();
   // The titles of the frames follow the document's title and modified state.
   void UpdateFrameTitles();
 
@@ -78,6 +85,7 @@ class CScribbleDoc : public Document {
   DocumentRecord* record_ = nullptr;
   std::vector<DocumentView*> views_;
   DocumentView* activeView_ = nullptr;
+  std::uint32_t ticksAtLastRedraw_ = 0;
   bool readOnlyCopy_ = false;
   SaveKind kind_ = SaveKind::kNative;
   bool exported_ = false;  // the last save was an export: a web page or a picture

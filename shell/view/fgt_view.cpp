@@ -243,6 +243,7 @@ void CFGTView::paintEvent(QPaintEvent* event) {
   // Moved to a screen of another density: the surface follows it.
   if (DeviceScale() != surfaceScale_) FitSurface();
   RedrawArea(area);
+  if (document_ != nullptr && GetSketch() != nullptr) document_->NoteRedraw(GetSketch()->tick.tickCount);
   QPainter painter(this);
   const QImage image = SurfaceView();
   if (image.isNull()) {

@@ -3,9 +3,12 @@
 // a default.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/files/font_records.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/object_text_layout.h"
@@ -17,6 +20,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/text/markup/markup_text.h"
 #include "core/text/objects/text_object_markup.h"
 #include "tests/support/caption_sketch.h"
 #include "tests/support/sample_documents.h"
@@ -87,6 +91,76 @@ TEST_F(CaptionStyleDocuments, AMeasurementKeepsTheStyleItsValueTextWasMadeIn) {
   ObjectRecord* read = StoredAndRead(sample);
   ASSERT_NE(read, nullptr);
   ExpectSameStyle(Measurement(read)->text.style, made);
+}
+
+// Two machines' font tables: the same faces under other numbers.
+struct Face {
+  std::int16_t number;
+  const char* name;
+};
+constexpr Face kWritingFaces[] = {{1, "Plain"}, {3, "Mono"}, {5, "Serif"}};
+constexpr Face kReadingFaces[] = {{4, "Plain"}, {3, "Mono"}, {9, "Serif"}};
+const Face* Faces = kWritingFaces;
+
+bool DescribeFace(std::int16_t number, FontRecord* record) {
+  for (int i = 0; i < 3; ++i) {
+    if (Faces[i].number != number) continue;
+    *record = FontRecord{};
+    std::strcpy(record->faceName, Faces[i].name);
+    return true;
+  }
+  return false;
+}
+
+std::int16_t NumberOfFace(const FontRecord* record) {
+  for (int i = 0; i < 3; ++i) {
+    if (record != nullptr && std::strcmp(Faces[i].name, record->faceName) == 0) return Faces[i].number;
+  }
+  return 1;
+}
+
+std::string StoredText(const ObjectRecord* object) {
+  const MarkupWriteOptions options{nullptr, nullptr, 0};
+  std::string text(static_cast<std::size_t>(MarkupSerialize(TextData(object)->markup, nullptr, &options)), '\0');
+  MarkupSerialize(TextData(object)->markup, text.data(), &options);
+  return text;
+}
+
+// A font named inside a caption's text goes into the document's font table and is stored as its
+// index there, the first font (index 0) too; read on a machine that numbers its fonts otherwise,
+// the text names the font of the same face.
+TEST_F(CaptionStyleDocuments, FontsInsideATextTravelByTheirFaceNames) {
+  static const FontTableAccess faces{DescribeFace, NumberOfFace};
+  struct Restore {
+    const FontTableAccess* previous;
+    ~Restore() { SetFontTableAccess(previous); }
+  } restore{SetFontTableAccess(&faces)};
+  Faces = kWritingFaces;
+  SampleDocument sample;
+  TextStyle style = Preferences.defaultTextStyles[kTextKindTextObject];
+  style.fields[kStyleFont] = 1;
+  ASSERT_NE(SampleDocument::Caption("<T2xab>", style, 40, 50), nullptr);
+  style.fields[kStyleFont] = 3;
+  ObjectRecord* fonts = SampleDocument::Caption("<H<SP1<T2xcd>><SP5<T2xef>>>", style, 40, 90);
+  ASSERT_NE(fonts, nullptr);
+  const std::string shown = StoredText(fonts);
+  ASSERT_NE(shown.find("SP1<"), std::string::npos) << shown;
+  ASSERT_NE(shown.find("SP5<"), std::string::npos) << shown;
+  ResultCode written = 0;
+  bytes_ = DocumentBytes(sample.document, false, &written);
+  ASSERT_EQ(written, kResultSuccess);
+  const std::string stored(bytes_.begin(), bytes_.end());
+  EXPECT_NE(stored.find("<SP0<T2xcd>>"), std::string::npos) << "font 1 is the table's first";
+  EXPECT_NE(stored.find("<SP2<T2xef>>"), std::string::npos) << "font 5 its third, after the caption's own 3";
+
+  Faces = kReadingFaces;
+  loaded_ = std::make_unique<LoadedDocument>(bytes_);
+  ASSERT_NE(loaded_->document, nullptr);
+  SketchRecord* page = DocumentPages(loaded_->document)[0];
+  SetCurrentSketch(page, nullptr);
+  const std::string read = StoredText(page->lastObject);
+  EXPECT_NE(read.find("SP4<T2xcd>"), std::string::npos) << read;
+  EXPECT_NE(read.find("SP9<T2xef>"), std::string::npos) << read;
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ void DrawBigDelimiters(TextDrawContext* context, char opening, char closing, std
 void DrawArcAccent(TextDrawContext*, const ShortRect* rect) { gLog.arcs.push_back(*rect); }
 void InvertTextRect(TextDrawContext*, const ShortRect* rect) { gLog.inverted.push_back(*rect); }
 void EraseRectToWindowColor(TextDrawContext*, const ShortRect*) {}
+void ShadeTextRect(TextDrawContext*, const ShortRect* rect) { gLog.shaded.push_back(*rect); }
 void DrawCaretLine(TextDrawContext*, ShortPoint top, ShortPoint bottom, std::int32_t) {
   gLog.carets.emplace_back(top, bottom);
 }

@@ -45,6 +45,7 @@ struct FixedTextLayerLog {
   std::vector<FixedStroke> strokes;
   std::vector<ShortRect> filled;    // FillRectWithOutlineColor
   std::vector<ShortRect> inverted;  // InvertTextRect
+  std::vector<ShortRect> shaded;    // ShadeTextRect
   std::vector<ShortRect> arcs;      // DrawArcAccent
   std::vector<FixedSymbol> symbols;
   std::vector<FixedDelimiters> delimiters;

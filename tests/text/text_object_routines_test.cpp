@@ -302,25 +302,12 @@ TEST_F(TextObjectRoutines, ALabelWithoutTextOrTooLongATranslationStaysAsItIs) {
 TEST(StoredTextEnds, TrailingBlanksAndEqualsSignsAreCut) {
   struct Case {
     const char* text;
-    std::uint32_t kept;
+    std::int32_t kept;
   };
   const Case cases[] = {{"Length AB = ", 9}, {"m1=", 2}, {" = ", 0}, {"", 0}, {"a=b", 3}};
   for (const Case& c : cases) {
-    const auto length = static_cast<std::uint32_t>(std::strlen(c.text));
-    std::vector<std::uint8_t> record(2 + length + 1);
-    PutLittleU16(record.data(), static_cast<std::uint16_t>(length));
-    std::memcpy(record.data() + 2, c.text, length);
-    EXPECT_EQ(TrimStoredTextEnd(record.data(), static_cast<std::uint32_t>(record.size())), c.kept) << c.text;
-    EXPECT_EQ(GetLittleU16(record.data()), c.kept);
-    EXPECT_EQ(record[2 + c.kept], 0);
+    EXPECT_EQ(TrimmedStoredTextLength(c.text, static_cast<std::int32_t>(std::strlen(c.text))), c.kept) << c.text;
   }
-}
-
-TEST(StoredTextEnds, ACountPastTheRecordIsCutToTheRecord) {
-  std::uint8_t record[] = {200, 0, 'a', 'b', ' '};
-  EXPECT_EQ(TrimStoredTextEnd(record, sizeof record), 2u);
-  EXPECT_EQ(GetLittleU16(record), 2);
-  EXPECT_EQ(TrimStoredTextEnd(record, 1), 0u);
 }
 
 }  // namespace

@@ -29,10 +29,16 @@ namespace {
 const TextObjectMarkupHooks kNoMarkupHooks{};
 const TextObjectMarkupHooks* InstalledMarkupHooks = &kNoMarkupHooks;
 CORE_STATE(InstalledMarkupHooks);
+const StoredFontMapping* FontMapping = nullptr;
+CORE_STATE(FontMapping);
 
 }  // namespace
 
 const TextObjectMarkupHooks& TextMarkup() { return *InstalledMarkupHooks; }
+
+void SetStoredFontMapping(const StoredFontMapping* mapping) { FontMapping = mapping; }
+
+const StoredFontMapping* ActiveStoredFontMapping() { return FontMapping; }
 
 const TextObjectMarkupHooks* SetTextObjectMarkupHooks(const TextObjectMarkupHooks* hooks) {
   const TextObjectMarkupHooks* previous = InstalledMarkupHooks == &kNoMarkupHooks ? nullptr : InstalledMarkupHooks;
@@ -331,16 +337,6 @@ void PutStoredTextRecord(std::uint8_t* out, std::int16_t h, std::int16_t v, cons
 
 std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length) {
   while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '=')) --length;
-  return length;
-}
-
-std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available) {
-  if (available < 2) return 0;
-  const std::uint32_t counted = std::min<std::uint32_t>(GetLittleU16(countedText), available - 2);
-  const auto length = static_cast<std::uint32_t>(
-      TrimmedStoredTextLength(reinterpret_cast<const char*>(countedText + 2), static_cast<std::int32_t>(counted)));
-  PutLittleU16(countedText, static_cast<std::uint16_t>(length));
-  if (2 + length < available) countedText[2 + length] = 0;
   return length;
 }
 

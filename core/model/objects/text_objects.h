@@ -61,6 +61,18 @@ const TextObjectMarkupHooks& TextMarkup();
 // Installs the table (null: none); answers the one it replaced.
 const TextObjectMarkupHooks* SetTextObjectMarkupHooks(const TextObjectMarkupHooks* hooks);
 
+// While a document is written or read, the font numbers inside its stored texts go through the
+// document's font table: save answers a font's index in the table, load the font number of an
+// index.
+struct StoredFontMapping {
+  std::int32_t (*save)(std::int32_t fontNumber);
+  std::int32_t (*load)(std::int32_t index);
+};
+// Installs the mapping of the stream being written or read (null: none, the numbers stay).
+void SetStoredFontMapping(const StoredFontMapping* mapping);
+// Null while no stream is written or read.
+const StoredFontMapping* ActiveStoredFontMapping();
+
 // The text routine table of classes 0, 7 and 11, in its word order.
 struct TextObjectRoutines {
   TextStyle* (*styleField)(ObjectRecord* object);
@@ -178,10 +190,6 @@ struct StoredTextRecord {
 // The length of the text without the blanks and "=" it ends with (older value captions ended in
 // "Name = ").
 std::int32_t TrimmedStoredTextLength(const char* text, std::int32_t length);
-// Cuts blanks and "=" from the end of a stored counted text (a u16 length and the bytes) of at most
-// available bytes, and stores the shorter length (and a NUL after it); answers the new length.
-// A count that runs past available is first cut to what is there.
-std::uint32_t TrimStoredTextEnd(std::uint8_t* countedText, std::uint32_t available);
 // The class's stream transfer (size query, object to stream, stream to settings).
 [[nodiscard]] ResultCode TransferTextObjectRecord(TransferBlock* block);
 

@@ -165,11 +165,16 @@ void SpanWriteAttributes(const MarkupNode* node, MarkupWriter* writer, std::int3
   const TextStyle& style = Span(node)->style;
   for (int i = 0; i < kTextStyleFieldCount; ++i) {
     std::int16_t value = style.fields[i];
-    if (i == kStyleFont && value != 0 && writer->options != nullptr && writer->options->font != nullptr) {
+    if (value == 0) continue;
+    // A mapped font may come out as 0 (the first of a document's fonts), which is still written.
+    if (i == kStyleFont && writer->options != nullptr && writer->options->font != nullptr) {
       value = writer->options->font(value, writer->options);
     }
-    if (value == 0) continue;
     MarkupWriterPutChar(writer, StyleLetter(i));
+    if (value == 0) {
+      MarkupWriterPutChar(writer, '0');
+      continue;
+    }
     MarkupWriterPutHex(writer, static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
   }
 }

@@ -41,7 +41,7 @@ void LabelItemInfo(ObjectRecord*, std::int32_t, std::int32_t* refreshOnRecompute
   *dropOnInvalidate = 1;
 }
 
-// LabelTextProviders, in the provider table's word order.
+// The providers of the classes that offer only their label, in the provider table's word order.
 constexpr TextProviderTable kLabelProviders{LabelHasItems, LabelItemCount, LabelItemInfo, LabelItemMarkup};
 
 std::int32_t ReferencedParent(const MarkupNode* node) { return node->value & kParentMask; }
@@ -154,8 +154,6 @@ std::int32_t LiveReferenceValue(std::int32_t parent, std::int32_t item) {
                                    (static_cast<std::uint32_t>(parent) & kParentMask));
 }
 
-const TextProviderTable* LabelTextProviders() { return &kLabelProviders; }
-
 const TextProviderTable* ObjectTextProviders(const ObjectRecord* object) {
   if (object == nullptr || !IsObjectClass(object->objectClass)) return nullptr;
   const TextProviderTable* own = ObjectClassTable[object->objectClass].valueTextProviders;
@@ -264,16 +262,6 @@ void RefreshLiveReferences(ObjectRecord* object, bool check) {
     rendered = true;
   }
   if (rendered) RelayoutObjectText(object, false);
-}
-
-void InvalidateLiveReferenceTexts(ObjectRecord* object) {
-  const std::int32_t count = LiveReferenceCount(object);
-  for (std::int32_t i = 0; i < count; ++i) {
-    const LiveReferenceEntry entry = LiveReferenceAt(object, i);
-    std::int32_t refresh = 0;
-    std::int32_t drop = 0;
-    if (EntryItemInfo(entry, &refresh, &drop) != nullptr && drop != 0) RemoveAlternatives(entry.node);
-  }
 }
 
 MarkupNode* CopyMarkupWithoutFontStyle(const MarkupNode* tree, bool dropFont, bool oneLine) {

@@ -25,9 +25,8 @@ inline constexpr std::int32_t kLiveReferenceSlots = 4;
 std::int32_t LiveReferenceValue(std::int32_t parent, std::int32_t item);
 
 // What a class offers to texts that show parts of its objects: its own table, or for the
-// classes that only offer their label, the label providers.
+// classes that only offer their label, the providers of the label.
 const TextProviderTable* ObjectTextProviders(const ObjectRecord* object);
-const TextProviderTable* LabelTextProviders();
 MarkupNode* LabelItemMarkup(ObjectRecord* object, std::int32_t item, std::int32_t* dropFont, std::int32_t* oneLine,
                             std::int32_t* wrap, TextStyle* style, std::int32_t* fresh);
 
@@ -44,8 +43,6 @@ LiveReferenceEntry LiveReferenceAt(const ObjectRecord* object, std::int32_t inde
 // Renders the references without a cached text and, with check, those whose source changed
 // since; a text that rendered anything is laid out again.
 void RefreshLiveReferences(ObjectRecord* object, bool check);
-// Drops the cached texts of sources that ask for it.
-void InvalidateLiveReferenceTexts(ObjectRecord* object);
 
 // A copy written and read back: choices as their selected text, with oneLine on one line, with
 // dropFont without the font and size of its style spans. Null when memory is short.

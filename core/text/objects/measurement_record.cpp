@@ -13,6 +13,7 @@
 #include "core/model/transfer/class_data_transfer.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/objects/text_object_markup.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ char* StoredCaption(const ObjectRecord* object, std::int32_t version, std::int32
                                ? data->customCaption
                                : (empty = MarkupNodeNew(kMarkupEmpty, nullptr, 0));
   if (tree == nullptr) return nullptr;
-  MarkupWriteOptions options{nullptr, nullptr, version < kFirstMarkupFormat ? kMarkupWritePlainText : std::uint16_t{0}};
+  MarkupWriteOptions options{StoredTextFontWriter(), nullptr,
+                             version < kFirstMarkupFormat ? kMarkupWritePlainText : std::uint16_t{0}};
   const std::int32_t count = MarkupSerialize(tree, nullptr, &options);
   char* text = count >= 0 ? static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(count) + 1, 0)) : nullptr;
   if (text != nullptr) {
@@ -133,7 +135,8 @@ std::int32_t RecordSize(std::int32_t textLength, std::int32_t version) {
     caption = MarkupFromPlainText(text, TrimmedStoredTextLength(text, length), false);
     if (caption == nullptr) result = kResultOutOfMemory;
   } else {
-    const ResultCode parsed = MarkupParse(&caption, text, nullptr);
+    MarkupExpandContext context{nullptr, StoredTextFontReader(), 0};
+    const ResultCode parsed = MarkupParse(&caption, text, &context);
     if (parsed == kMarkupParseOutOfMemory) result = kResultOutOfMemory;
     else if (parsed > kMarkupParseWarning || caption == nullptr) result = 9;
   }

@@ -21,8 +21,18 @@ namespace {
 
 MarkupNode* NewEmptyText() { return MarkupNewEmptySequence(nullptr); }
 
+std::int16_t SavedFont(std::int16_t font, const MarkupWriteOptions*) {
+  const StoredFontMapping* mapping = ActiveStoredFontMapping();
+  return mapping != nullptr ? static_cast<std::int16_t>(mapping->save(font)) : font;
+}
+
+std::int16_t LoadedFont(std::int16_t index, MarkupExpandContext*) {
+  const StoredFontMapping* mapping = ActiveStoredFontMapping();
+  return mapping != nullptr ? static_cast<std::int16_t>(mapping->load(index)) : index;
+}
+
 std::int32_t WriteText(const MarkupNode* root, char* buffer, bool plain) {
-  const MarkupWriteOptions options{nullptr, nullptr, plain ? kMarkupWritePlainText : std::uint16_t{0}};
+  const MarkupWriteOptions options{StoredTextFontWriter(), nullptr, plain ? kMarkupWritePlainText : std::uint16_t{0}};
   const std::int32_t length = MarkupSerialize(root, buffer, &options);
   if (length == kMarkupSerializeRefused) return -1;
   if (buffer != nullptr) buffer[length] = '\0';
@@ -35,7 +45,8 @@ std::int32_t WriteText(const MarkupNode* root, char* buffer, bool plain) {
     *root = MarkupFromPlainText(text, length, true);
     return *root != nullptr ? kResultSuccess : kResultOutOfMemory;
   }
-  const ResultCode parsed = MarkupParse(root, text, nullptr);
+  MarkupExpandContext context{nullptr, StoredTextFontReader(), 0};
+  const ResultCode parsed = MarkupParse(root, text, &context);
   if (parsed == kMarkupParseOutOfMemory) return kResultOutOfMemory;
   return parsed > kMarkupParseWarning ? kObjectsNotRecognised : kResultSuccess;
 }
@@ -144,5 +155,9 @@ bool TranslateMarkupText(MarkupNode* root, std::int32_t fromPlatform, std::int32
   if (root == nullptr || !HasPlatformTextTable(fromPlatform, toPlatform)) return false;
   return TranslateTree(root, fromPlatform, toPlatform, 0);
 }
+
+MarkupWriteFontCallback StoredTextFontWriter() { return ActiveStoredFontMapping() != nullptr ? SavedFont : nullptr; }
+
+MarkupReadFontCallback StoredTextFontReader() { return ActiveStoredFontMapping() != nullptr ? LoadedFont : nullptr; }
 
 void InstallTextObjectMarkup() { SetTextObjectMarkupHooks(&kTextLayer); }

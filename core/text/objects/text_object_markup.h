@@ -6,9 +6,16 @@
 
 #include <cstdint>
 
+#include "core/text/markup/markup_text.h"
+
 struct MarkupNode;
 
 void InstallTextObjectMarkup();
+
+// The font callbacks of texts kept in documents: while a document is written or read they take
+// the font numbers inside a text through its font table; null otherwise.
+MarkupWriteFontCallback StoredTextFontWriter();
+MarkupReadFontCallback StoredTextFontReader();
 
 // Converts each text run in the tree from one platform's character set to the other's; true
 // when some run came out different. A run whose translation cannot be allocated stays as it was.

@@ -180,12 +180,12 @@ void CalcEditorDraw(TextDrawContext* context, const ShortRect* rect) {
     context->penH = cell.x;
     context->baselineV = static_cast<std::int16_t>(top + e.ascent);
     SelectTextStyle(context);
+    const ShortRect box{cell.x, static_cast<std::int16_t>(top), static_cast<std::int16_t>(cell.x + cell.node->metrics.width),
+                        static_cast<std::int16_t>(top + e.lineHeight)};
+    // A value of the sketch stands on a shaded box, apart from what was typed around it.
+    if (ClassOf(cell.token) == kClassParentValue) ShadeTextRect(context, &box);
     MarkupDraw(cell.node, context);
-    if (i >= e.selectionStart && i < e.selectionEnd) {
-      const ShortRect box{cell.x, static_cast<std::int16_t>(top), static_cast<std::int16_t>(cell.x + cell.node->metrics.width),
-                          static_cast<std::int16_t>(top + e.lineHeight)};
-      InvertTextRect(context, &box);
-    }
+    if (i >= e.selectionStart && i < e.selectionEnd) InvertTextRect(context, &box);
   }
   context->style = base;
   if (e.selectionStart == e.selectionEnd && e.caretVisible) DrawCaret(context);

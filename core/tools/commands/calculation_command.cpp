@@ -39,6 +39,7 @@
 #include "core/services/calculator_dialog.h"
 #include "core/services/views.h"
 #include "core/text/descriptions/fixed_prompts.h"
+#include "core/text/objects/merged_texts.h"
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/interaction/object_picking.h"
 #include "core/tools/commands/menu_predicates.h"
@@ -322,14 +323,21 @@ void ClearPickableMarks(SketchRecord* sketch) {
 PointerList* OpenCalculatorParents = nullptr;
 CORE_STATE(OpenCalculatorParents);
 
+// The value a click on the object stands for: the one behind a merged text, else the object.
+ObjectRecord* PickedValue(ObjectRecord* object) {
+  ObjectRecord* value = nullptr;
+  return object != nullptr && FindValueBehindMergedText(object, &value) ? value : object;
+}
+
 // Picking for the open calculator: a value or function it may use, where the editor takes one.
 bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void*) {
   if (reason == kPickEnded) return false;
   const bool accepted = reason == kPickOffered && CalcEditorObjectsAllowed() && CalculatorPickTest(object);
   // The status line says what a click would do.
   if (accepted) {
-    ShowPromptText(kToolHintGroup,
-                   CategoryIsA(object->category, kFunctionCategory) ? kClickFunctionPrompt : kClickMeasurementPrompt);
+    ShowPromptText(kToolHintGroup, CategoryIsA(PickedValue(object)->category, kFunctionCategory)
+                                       ? kClickFunctionPrompt
+                                       : kClickMeasurementPrompt);
   } else if (AnyPickableShown) {
     ShowPromptText(kToolHintGroup, kClickValuesPrompt);
   } else {
@@ -448,12 +456,14 @@ ExpressionForm FormForGridForm(std::int32_t gridForm) { return gridForm == kPola
 
 bool FormIsRectangular(ExpressionForm form) { return form != kFormROfTheta && form != kFormThetaOfR; }
 
-bool CalculatorPickTest(const ObjectRecord* object) {
+bool CalculatorPickTest(ObjectRecord* object) {
+  object = PickedValue(object);
   return OpenCalculatorParents != nullptr && object != nullptr && HasMarkFlag(kPickableRole, object);
 }
 
 ExpressionToken CalculatorPicked(ObjectRecord* object) {
   if (!CalculatorPickTest(object)) return 0;
+  object = PickedValue(object);
   int index = PointerListIndexOf(*OpenCalculatorParents, object);
   if (index < 0) {
     if (!PointerListAppend(OpenCalculatorParents, object)) return 0;

@@ -27,6 +27,7 @@ ExpressionForm FormForGridForm(std::int32_t gridForm);
 bool FormIsRectangular(ExpressionForm form);
 
 // The token a click on the object would insert into the open calculator (appending the object to
-// its parents), 0 when the object is not one it may use.
+// its parents), 0 when the object is not one it may use. A merged text that shows one value
+// stands for that value.
 ExpressionToken CalculatorPicked(ObjectRecord* object);
-bool CalculatorPickTest(const ObjectRecord* object);
+bool CalculatorPickTest(ObjectRecord* object);

@@ -4,17 +4,13 @@
 
 namespace {
 
-struct OpenDialog {
-  OpenDialogRefresh refresh;
-  void* dialog;
-};
-OpenDialog Open{};
+PickingDialog* Open = nullptr;
 CORE_STATE(Open);
 
 }  // namespace
 
-void SetOpenDialogRefresh(OpenDialogRefresh refresh, void* dialog) { Open = OpenDialog{refresh, dialog}; }
+void SetOpenDialogRefresh(PickingDialog* dialog) { Open = dialog; }
 
 void RefreshOpenDialog() {
-  if (Open.refresh != nullptr) Open.refresh(Open.dialog);
+  if (Open != nullptr) Open->RefreshAfterPick();
 }

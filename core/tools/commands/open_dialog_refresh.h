@@ -1,10 +1,17 @@
 // The dialog that is up while the core picks objects for it shows what a pick changed: the shell's
-// dialog installs its refresh here while it is open, and the core calls it after each pick.
+// dialog installs itself here while it is open, and the core asks it to refresh after each pick.
 #pragma once
 
-using OpenDialogRefresh = void (*)(void* dialog);
+// What the core asks of that dialog: to load its controls from its record again.
+class PickingDialog {
+ public:
+  virtual void RefreshAfterPick() = 0;
 
-// Installs the refresh of the open dialog (null refresh: none).
-void SetOpenDialogRefresh(OpenDialogRefresh refresh, void* dialog);
-// Loads the open dialog's controls from its record again; nothing without one.
+ protected:
+  ~PickingDialog() = default;
+};
+
+// Installs the open dialog (null: none).
+void SetOpenDialogRefresh(PickingDialog* dialog);
+// Refreshes the open dialog; nothing without one.
 void RefreshOpenDialog();

@@ -97,6 +97,24 @@ struct CalculatorProgram : ViewUnderTest {
     }
     return found;
   }
+  // A caption typed at the point, as a person types it; editing ends with a click elsewhere.
+  ObjectRecord* TypeCaption(QPoint at, const char* text) {
+    view->activateWindow();
+    view->setFocus();
+    ChooseTool(kToolText);
+    Click(at);
+    PumpUntil([this] { return QApplication::focusWidget() == static_cast<QWidget*>(view); }, 1000);
+    for (const char* c = text; *c != '\0'; ++c) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
+      QApplication::sendEvent(view, &press);
+    }
+    Click(QPoint(500, 400));
+    ChooseTool(kToolTranslateArrow);
+    for (ObjectRecord* object : PageObjects()) {
+      if (object->category == kCaptionCategory) return object;
+    }
+    return nullptr;
+  }
   void Drag(QPoint from, QPoint to) {
     Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
     Send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton, Qt::NoModifier);
@@ -507,6 +525,83 @@ TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
   // What the arrow says there now, not the calculator's picking prompt.
   EXPECT_STRNE(prompt != nullptr ? prompt : "", "Click to include this measurement's value in the expression")
       << "the prompt goes with the calculator";
+}
+
+// A merged text that shows one measured value stands for that value: clicked while the calculator
+// is up, the value goes into the expression.
+TEST(CalculatorDialog, AMergedTextClickedInTheSketchGivesTheValueItShows) {
+  CalculatorProgram t;
+  t.ChooseTool(kToolPoint);
+  t.Click(kA);
+  t.Click(kB);
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(kA, Qt::ShiftModifier);
+  t.Click(kB, Qt::ShiftModifier);
+  ASSERT_TRUE(t.Choose(kDistanceRow));
+  ObjectRecord* distance = t.Newest(MeasureDistanceConstruction);
+  ASSERT_NE(distance, nullptr);
+  ObjectRecord* caption = t.TypeCaption(QPoint(100, 250), "Side");
+  ASSERT_NE(caption, nullptr);
+  {
+    CurrentSketchScope scope(t.sketch);
+    DeselectAll();
+    (void)SelectObject(caption);
+    (void)SelectObject(distance);
+  }
+  ASSERT_TRUE(t.Choose(kSplitMergeRow));
+  ObjectRecord* merged = t.Newest(MergedTextConstruction);
+  ASSERT_NE(merged, nullptr);
+  t.Click(QPoint(5, 5));
+  const QPoint at = ClientCentre(t.view, merged);
+  ASSERT_TRUE(t.Calculate(kCalculateRow, [&t, at](CCalcDialog* dialog) {
+    SystemClick(t.view, at);
+    EXPECT_TRUE(PumpUntil([] { return CalcEditorTokenCount() == 1; }, 1000));
+    EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    const char* prompt = nullptr;
+    (void)GetStatusPromptText(&prompt);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_STREQ(prompt, "Click to include this measurement's value in the expression");
+    Type(dialog, "*2");
+    ClickOk(dialog);
+  }));
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* calculation = t.Newest(CalculationOfValuesConstruction);
+  ASSERT_NE(calculation, nullptr);
+  EXPECT_EQ(ObjectParent(calculation, 0), distance) << "the value behind the text, not the text";
+  EXPECT_NEAR(Value(calculation), 2 * Value(distance), 1e-9);
+}
+
+// A value of the sketch in the expression stands on a box a shade darker than the window.
+TEST(CalculatorDialog, AValueInTheExpressionStandsOnAShadedBox) {
+  CalculatorProgram t;
+  t.ChooseTool(kToolPoint);
+  t.Click(kA);
+  t.Click(kB);
+  t.ChooseTool(kToolTranslateArrow);
+  t.Click(QPoint(5, 5));
+  t.Click(kA, Qt::ShiftModifier);
+  t.Click(kB, Qt::ShiftModifier);
+  ASSERT_TRUE(t.Choose(kDistanceRow));  // selected, it is the first of the Values menu
+  ASSERT_TRUE(t.Calculate(kCalculateRow, [](CCalcDialog* dialog) {
+    QWidget* display = dialog->Display();
+    // The top-left corner of the first cell's box, where no letter is drawn.
+    const auto corner = [display] {
+      PumpEvents(5);
+      return display->grab().toImage().pixel(3, 3);
+    };
+    const auto darker = [](int channel) { return channel <= 25 ? 1 : channel - 25; };
+    const QRgb window = corner();
+    ChooseFromPopup(dialog, kCalcValuesButton, 1);
+    PumpEvents(5);
+    EXPECT_EQ(CalcEditorTokenCount(), 1);
+    EXPECT_EQ(CalcEditorTokenAt(0), kClassParentValue);
+    const QRgb shaded = corner();
+    EXPECT_EQ(qRed(shaded), darker(qRed(window)));
+    EXPECT_EQ(qGreen(shaded), darker(qGreen(window)));
+    EXPECT_EQ(qBlue(shaded), darker(qBlue(window)));
+    PressKey(dialog, Qt::Key_Escape);
+  }));
 }
 
 }  // namespace

@@ -298,25 +298,3 @@ TEST_F(MergedTexts, RunningOutOfMemoryWhileMergingLeavesTheSketchWhole) {
 }
 
 }  // namespace
-
-namespace {
-
-// Invalidating drops the cached texts whose sources ask for it (a caption's) and keeps the others
-// (a measurement's value); the next refresh renders what was dropped.
-TEST_F(MergedTexts, InvalidatingDropsOnlyTheTextsThatAskForIt) {
-  Triangle();
-  ObjectRecord* caption = Caption("<T2xhi>");
-  ObjectRecord* merged = Merge({area_, caption});
-  ASSERT_NE(merged, nullptr);
-  ASSERT_EQ(LiveReferenceCount(merged), 2);
-  const std::string shown = Shown(merged);
-  InvalidateLiveReferenceTexts(merged);
-  EXPECT_EQ(ChoiceCount(LiveReferenceAt(merged, 0).node), 1);
-  EXPECT_EQ(ChoiceCount(LiveReferenceAt(merged, 1).node), 0);
-  RefreshLiveReferences(merged, false);
-  EXPECT_EQ(Shown(merged), shown);
-  EXPECT_EQ(LiveReferenceAt(merged, 0).source, area_);
-  EXPECT_EQ(LiveReferenceAt(merged, 1).item, 0);
-}
-
-}  // namespace
