@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
+#include <vector>
 
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
@@ -549,10 +551,6 @@ UpdatePlanEntry* BuildUpdatePlan(std::int32_t* moving) {
   return plan;
 }
 
-bool ObjectHasParent(const ObjectRecord* object, const ObjectRecord* parent) {
-  return PointerListIndexOf(object->parents, parent) >= 0;
-}
-
 // Move records for the plan's moving entries, children first, each following the moved child
 // it is driven by; records that nobody follows and that are not moved directly are pruned.
 MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
@@ -567,6 +565,11 @@ MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
     }
     if ((plan[i].flags & kMoveFlags) != 0) last = i;
   }
+  // Each object's place in the list, once it has one: a record follows the child of its object
+  // placed last before it, found through the object's children rather than a search back
+  // through every record placed so far.
+  std::unordered_map<const ObjectRecord*, std::int32_t> placed;
+  placed.reserve(static_cast<std::size_t>(moving));
   std::int32_t count = 0;
   for (std::int32_t i = last; i >= 0; --i) {
     if ((plan[i].flags & kMoveFlags) == 0) continue;
@@ -575,29 +578,45 @@ MoveRecord* BuildMoveList(UpdatePlanEntry* plan, std::int32_t moving) {
     move.flags = plan[i].flags;
     move.follows = -1;
     if ((move.flags & kMotionCarrier) == 0) {
-      for (std::int32_t k = count - 1; k >= 0; --k) {
-        if (!ObjectHasParent(list[k].object, move.object)) continue;
-        move.follows = k;
-        ++list[k].followerCount;
-        move.groupsDiffer = RecordOf(list[k].object)->group != RecordOf(move.object)->group ? 1 : 0;
-        break;
+      std::uint32_t childCount = 0;
+      auto** children = reinterpret_cast<ObjectRecord**>(PointerListItems(move.object->children, &childCount));
+      for (std::uint32_t c = 0; c < childCount; ++c) {
+        const auto found = placed.find(children[c]);
+        if (found != placed.end() && found->second > move.follows) move.follows = found->second;
+      }
+      if (move.follows >= 0) {
+        MoveRecord& followed = list[move.follows];
+        ++followed.followerCount;
+        move.groupsDiffer = RecordOf(followed.object)->group != RecordOf(move.object)->group ? 1 : 0;
       }
     }
+    placed.emplace(move.object, count);
     ++count;
   }
   // Followers stand after the record they follow, so one pass from the end sees every record
-  // after all of its followers have been settled.
+  // after all of its followers have been settled: a record nothing follows that does not move
+  // directly goes, and the one it followed may then go too. The records kept close up in one
+  // pass, their links to the records they follow renumbered.
+  std::vector<std::int32_t> kept(static_cast<std::size_t>(count), 0);
   for (std::int32_t i = count - 1; i >= 0; --i) {
     const MoveRecord& move = list[i];
-    if (move.followerCount != 0 || (move.flags & kMotionDirect) != 0) continue;
-    if (move.follows >= 0) --list[move.follows].followerCount;
-    std::memmove(&list[i], &list[i + 1], sizeof(MoveRecord) * (count - i - 1));
-    --count;
-    for (std::int32_t k = i; k < count; ++k) {
-      if (list[k].follows > i) --list[k].follows;
+    if (move.followerCount != 0 || (move.flags & kMotionDirect) != 0) {
+      kept[static_cast<std::size_t>(i)] = 1;
+      continue;
     }
+    if (move.follows >= 0) --list[move.follows].followerCount;
   }
-  list[count] = MoveRecord{};
+  std::int32_t at = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (kept[static_cast<std::size_t>(i)] == 0) continue;
+    // A kept record's place before the close-up is where the ones after it find it again.
+    const std::int32_t place = at;
+    list[at] = list[i];
+    if (list[at].follows >= 0) list[at].follows = kept[static_cast<std::size_t>(list[at].follows)] - 1;
+    kept[static_cast<std::size_t>(i)] = place + 1;
+    ++at;
+  }
+  list[at] = MoveRecord{};
   return list;
 }
 
