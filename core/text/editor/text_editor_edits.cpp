@@ -107,10 +107,18 @@ bool InsertPlainLines(TextEditorRecord* editor, const char* text, std::int32_t l
 // around them, a span or a stack of lines around them, and the stack of a wrap width put back.
 constexpr std::int32_t kEditGrowth = 3;
 
+// Edits leave sequences they need no more: one that took a part beside a leaf, those that split
+// a run to cut it. Normalizing, which a tree past the limit gets, takes them out again.
+void KeepWithinDepth(MarkupNode** tree, TextDrawContext* context) {
+  if (*tree == nullptr || MarkupTreeHeight(*tree) <= kMarkupMaxDepth) return;
+  *tree = MarkupNormalize(*tree, &context->style);
+  if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
+}
+
 // Edits keep the tree within kMarkupMaxDepth. A tree that stays within it even after `growth`
-// levels more is edited at once; closer to the limit the edit is first made on a copy (with the
-// wrap width put back as the editor does), which is measured and freed, and an edit whose
-// outcome would be deeper is refused: it changes nothing. Answers whether the edit may be made.
+// levels more is edited at once; closer to the limit the edit is first made on a copy (normalized
+// when past the limit and with the wrap width put back, as the editor does), which is measured
+// and freed, and an edit whose outcome would be deeper is refused: it changes nothing. Answers whether the edit may be made.
 template <typename Edit>
 bool EditKeepsDepth(const TextEditorRecord* editor, std::int32_t growth, const Edit& edit) {
   if (editor->tree == nullptr) return true;
@@ -120,6 +128,7 @@ bool EditKeepsDepth(const TextEditorRecord* editor, std::int32_t growth, const E
   TextDrawContext context = editor->context;
   const std::int32_t width = MarkupWrapWidth(copy, nullptr);
   const bool made = edit(&copy, &context);
+  KeepWithinDepth(&copy, &context);
   bool fits = MarkupTreeHeight(copy) <= kMarkupMaxDepth;
   // The wrap width's stack goes back above the root: that needs one level more.
   if (made && width > 0 && MarkupWrapWidth(copy, nullptr) <= 0) fits = MarkupTreeHeight(copy) < kMarkupMaxDepth;
@@ -165,17 +174,9 @@ bool InsertIntoTree(MarkupNode** tree, TextDrawContext* context, bool caret, std
   return done;
 }
 
-// Removing a range splits runs around it, each split a sequence deeper; normalizing, which a
-// tree past the limit gets, joins them again.
-void KeepRemovalWithinDepth(MarkupNode** tree, TextDrawContext* context) {
-  if (*tree == nullptr || MarkupTreeHeight(*tree) <= kMarkupMaxDepth) return;
-  *tree = MarkupNormalize(*tree, &context->style);
-  if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
-}
-
 bool RemoveKeepingDepth(MarkupNode** tree, std::int32_t* start, std::int32_t* end, TextDrawContext* context) {
   if (MarkupRemoveRange(tree, start, end, context, nullptr, nullptr) == 0) return false;
-  KeepRemovalWithinDepth(tree, context);
+  KeepWithinDepth(tree, context);
   return true;
 }
 
@@ -228,6 +229,8 @@ bool EditorInsertSubtree(TextEditorRecord* editor, MarkupNode* subtree, MarkupNo
     } else {
       SetRange(editor, start + inserted, start + inserted);
     }
+    // Normalizing keeps every position, so the selection just set stays.
+    KeepWithinDepth(&editor->tree, &editor->context);
     Changed(editor);
   }
   EditorShowCaret(editor);
@@ -335,7 +338,7 @@ bool ExtractRangeAsText(MarkupNode** tree, TextDrawContext* context, std::int32_
   if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
   MarkupNode* piece = nullptr;
   if (MarkupRemoveRange(tree, &start, &end, context, nullptr, &piece) == 0 || piece == nullptr) return false;
-  KeepRemovalWithinDepth(tree, context);
+  KeepWithinDepth(tree, context);
   piece = MarkupNormalize(piece, &context->style);
   out->markup = SerializedCopy(piece, 0, &out->markupLength);
   out->plain = SerializedCopy(piece, kMarkupWritePlainText, &out->plainLength);

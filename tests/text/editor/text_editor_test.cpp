@@ -317,10 +317,10 @@ TEST_F(TextEditorTest, PastesBreakLinesAndStopAtANulOrTheLength) {
   EXPECT_EQ(Plain(), "xyqrs");
 }
 
-// Fractions pressed one into the other's selected part nest deeper each time (two levels in
-// the tree being edited: the part's sequence keeps the empty element the selection left), up to
-// the deepest nesting allowed: the press past it beeps and changes nothing, and the text is still
-// typed into, written, read back and copied.
+// Fractions pressed one into the other's selected part nest deeper each time (by two levels in
+// the tree being edited, whose part keeps the empty element the selection left, until it is
+// normalized near the limit), up to the deepest nesting allowed: the press past it beeps and
+// changes nothing, and the text is still typed into, written, read back and copied.
 TEST_F(TextEditorTest, StructuresNestToTheDeepestLevelAndThePressPastItIsRefused) {
   Open("<T1xx>", kEditorSelectAll);
   std::int32_t presses = 0;

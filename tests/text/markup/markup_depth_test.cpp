@@ -9,6 +9,7 @@
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_normalize.h"
 #include "core/text/markup/markup_positions.h"
 #include "core/text/markup/markup_text.h"
 #include "core/text/markup/text_run.h"
@@ -94,9 +95,9 @@ TEST(MarkupDepth, ATreeAtTheLimitIsReadCopiedLaidOutAndWrittenBackButOneLevelMor
   EXPECT_GT(result, kMarkupParseWarning);
 }
 
-// A list of 10^5 runs beside the deepest nesting allowed, and a chain far deeper than any tree
-// may be: copying, marking, counting, measuring the height, writing and freeing run on a stack
-// too small for a call per node.
+// A list of 10^5 runs beside the deepest nesting allowed, and chains far deeper than any tree
+// may be: copying, marking, counting, measuring the height, normalizing, writing and freeing run
+// on a stack too small for a call per node.
 TEST(MarkupDepth, LongListsAndDeepChainsAreWalkedWithoutAStack) {
   constexpr std::int32_t kSiblings = 100000;
   MarkupTree wide(MarkupNodeNew(kMarkupSequence, nullptr, 0));
@@ -128,6 +129,10 @@ TEST(MarkupDepth, LongListsAndDeepChainsAreWalkedWithoutAStack) {
   std::int32_t chainCopyLength = 0;
   std::int32_t flatHeight = 0;
   std::string flatPlain;
+  std::string widePlain;
+  std::string normalWidePlain;
+  std::int32_t normalWideHeight = 0;
+  std::string normalSequences;
   OnSmallStack([&] {
     MarkupNode* copy = MarkupCopyTree(wide.get());
     if (copy == nullptr) return;
@@ -136,7 +141,18 @@ TEST(MarkupDepth, LongListsAndDeepChainsAreWalkedWithoutAStack) {
     wideHeight = MarkupTreeHeight(copy);
     widePositions = copy->metrics.positions;
     wideCopyText = SerializeMarkup(copy);
+    widePlain = PlainText(copy);
+    copy = MarkupNormalize(copy, nullptr);
+    normalWideHeight = MarkupTreeHeight(copy);
+    normalWidePlain = PlainText(copy);
     MarkupNodeFree(copy);
+
+    // Sequences in sequences flatten into the one run at the bottom.
+    MarkupNode* sequences = WrappedChain(kChain, kMarkupSequence);
+    if (sequences == nullptr) return;
+    sequences = MarkupNormalize(sequences, nullptr);
+    normalSequences = SerializeMarkup(sequences);
+    MarkupNodeFree(sequences);
 
     MarkupNode* chainCopy = MarkupCopyTree(chain.get());
     if (chainCopy == nullptr) return;
@@ -155,6 +171,9 @@ TEST(MarkupDepth, LongListsAndDeepChainsAreWalkedWithoutAStack) {
   EXPECT_EQ(wideHeight, kMarkupMaxDepth);
   EXPECT_EQ(widePositions, kSiblings + 2 * (kMarkupMaxDepth - 2) + 1);
   EXPECT_EQ(wideCopyText, wideText);
+  EXPECT_EQ(normalWideHeight, kMarkupMaxDepth) << "the runs join; the parentheses stay";
+  EXPECT_EQ(normalWidePlain, widePlain);
+  EXPECT_EQ(normalSequences, "<T1xa>");
   EXPECT_EQ(chainHeight, kMarkupMaxDepth + 1) << "past the limit the height stops there";
   EXPECT_EQ(chainPositions, 2 * (kChain - 1) + 1);
   EXPECT_EQ(deepestPosition, kChain - 1);
