@@ -310,12 +310,6 @@ std::int32_t MarkupTreeHeight(const MarkupNode* node, std::int32_t limit) {
   return height > limit ? limit + 1 : height;
 }
 
-std::int32_t MarkupNodeDepth(const MarkupNode* node) {
-  std::int32_t depth = 0;
-  for (; node != nullptr; node = node->parent) ++depth;
-  return depth;
-}
-
 MarkupNode* MarkupNewEmptySequence(MarkupNode* parent) {
   MarkupNode* sequence = MarkupNodeNew(kMarkupSequence, nullptr, 0);
   if (sequence == nullptr) return nullptr;

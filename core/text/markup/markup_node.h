@@ -102,8 +102,6 @@ MarkupNode* MarkupCopyTree(const MarkupNode* node);
 // no tree. Walks by links and a frame per open choice, never calling itself; once the height
 // passes `limit` (at most kMarkupMaxDepth) it stops and answers limit + 1.
 std::int32_t MarkupTreeHeight(const MarkupNode* node, std::int32_t limit = kMarkupMaxDepth);
-// Levels from the root of node's tree down to node (a root counts 1), by parent links.
-std::int32_t MarkupNodeDepth(const MarkupNode* node);
 MarkupNode* MarkupNewEmptySequence(MarkupNode* parent);
 
 std::int32_t MarkupChildCount(const MarkupNode* node);

@@ -138,23 +138,25 @@ MarkupNode* PlainTextRunOf(const MarkupNode* node) {
 
 // Whether node, at depth in its tree, would pass the limit: an element with parts at the
 // deepest level, or a choice showing a tree too deep for where the choice stands.
-bool PassesDepthLimit(const MarkupNode* node, std::int32_t depth) {
-  if (node->kind != kMarkupChoice) return depth >= kMarkupMaxDepth && node->firstChild != nullptr;
+bool PassesDepthLimit(const MarkupNode* node, std::int32_t depth, std::int32_t limit) {
+  if (node->kind != kMarkupChoice) return depth >= limit && node->firstChild != nullptr;
   for (std::int32_t i = 1; i <= ChoiceCount(node); ++i) {
     const MarkupNode* tree = ChoiceAlternativeAt(node, i);
-    if (tree != nullptr && depth + MarkupTreeHeight(tree, kMarkupMaxDepth - depth) > kMarkupMaxDepth) return true;
+    if (tree != nullptr && depth + MarkupTreeHeight(tree, limit - depth) > limit) return true;
   }
   return false;
 }
 
 }  // namespace
 
-MarkupNode* MarkupFlattenBeyondDepth(MarkupNode* root) {
-  if (root == nullptr || MarkupTreeHeight(root) <= kMarkupMaxDepth) return root;
+MarkupNode* MarkupFlattenBeyondDepth(MarkupNode* root, std::int32_t limit) {
+  if (limit > kMarkupMaxDepth) limit = kMarkupMaxDepth;
+  if (limit < 1) limit = 1;
+  if (root == nullptr || MarkupTreeHeight(root, limit) <= limit) return root;
   MarkupNode* current = root;
   std::int32_t depth = 1;
   while (true) {
-    if (PassesDepthLimit(current, depth)) {
+    if (PassesDepthLimit(current, depth, limit)) {
       MarkupNode* run = PlainTextRunOf(current);
       if (run == nullptr) run = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
       if (run == nullptr) {

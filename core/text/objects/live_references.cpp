@@ -254,6 +254,15 @@ void RefreshLiveReferences(ObjectRecord* object, bool check) {
     SetEntryStamp(object, i, entry.source->changeStamp);
     MarkupNode* tree = RenderItem(providers, entry);
     if (tree == nullptr) continue;
+    // The item's text goes one level below the reference: it keeps to the levels left there.
+    std::int32_t levels = 1;
+    for (const MarkupNode* up = entry.node->parent; up != nullptr; up = up->parent) ++levels;
+    if (levels >= kMarkupMaxDepth) {
+      MarkupNodeFree(tree);
+      continue;
+    }
+    tree = MarkupFlattenBeyondDepth(tree, kMarkupMaxDepth - levels);
+    if (tree == nullptr) continue;
     if (ChoiceAppendAlternative(entry.node, tree) == 0) {
       MarkupNodeFree(tree);
       continue;
