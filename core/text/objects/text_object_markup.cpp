@@ -115,16 +115,25 @@ bool TranslateRun(MarkupNode* run, std::int32_t from, std::int32_t to) {
   return stored;
 }
 
-bool TranslateTree(MarkupNode* node, std::int32_t from, std::int32_t to, std::int32_t depth) {
+// Translates the runs of the tree under root, walking by sibling and parent links; the
+// alternatives of a choice are trees of their own, each translated by a call one choice deeper,
+// and choices nest no deeper than the depth limit.
+bool TranslateTree(MarkupNode* root, std::int32_t from, std::int32_t to, std::int32_t choices) {
+  if (root == nullptr || choices >= kMarkupMaxDepth) return false;
   bool changed = false;
-  for (; node != nullptr && depth < kMarkupMaxDepth; node = node->next) {
+  for (MarkupNode* node = root; node != nullptr;) {
     if (node->kind == kMarkupRun) changed = TranslateRun(node, from, to) || changed;
     if (node->kind == kMarkupChoice) {
       for (std::int32_t i = 1; i <= ChoiceCount(node); ++i) {
-        changed = TranslateTree(ChoiceAlternativeAt(node, i), from, to, depth + 1) || changed;
+        changed = TranslateTree(ChoiceAlternativeAt(node, i), from, to, choices + 1) || changed;
       }
     }
-    changed = TranslateTree(node->firstChild, from, to, depth + 1) || changed;
+    if (node->firstChild != nullptr) {
+      node = node->firstChild;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    node = node != root ? node->next : nullptr;
   }
   return changed;
 }
