@@ -115,10 +115,10 @@ void KeepWithinDepth(MarkupNode** tree, TextDrawContext* context) {
   if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
 }
 
-// Edits keep the tree within kMarkupMaxDepth. A tree that stays within it even after `growth`
-// levels more is edited at once; closer to the limit the edit is first made on a copy (normalized
-// when past the limit and with the wrap width put back, as the editor does), which is measured
-// and freed, and an edit whose outcome would be deeper is refused: it changes nothing. Answers whether the edit may be made.
+// Whether an edit keeps the tree within kMarkupMaxDepth. A tree that stays within it even after
+// `growth` levels more is edited at once; closer to the limit the edit is first made on a copy
+// (normalized when past the limit and with the wrap width put back, as the editor does), which is
+// measured and freed: an edit whose outcome would be deeper is refused and changes nothing.
 template <typename Edit>
 bool EditKeepsDepth(const TextEditorRecord* editor, std::int32_t growth, const Edit& edit) {
   if (editor->tree == nullptr) return true;
@@ -157,8 +157,8 @@ MarkupNode* SamePlace(const MarkupNode* original, const MarkupNode* node, Markup
 
 // The markup side of an insert: the subtree at the caret, or in place of the selection with what
 // the selection held put where holder stands. Moves *target when it is the holder.
-bool InsertIntoTree(MarkupNode** tree, TextDrawContext* context, bool caret, std::int32_t* start,
-                    std::int32_t* end, MarkupNode* subtree, MarkupNode* holder, MarkupNode** target) {
+bool InsertIntoTree(MarkupNode** tree, TextDrawContext* context, bool caret, std::int32_t* start, std::int32_t* end,
+                    MarkupNode* subtree, MarkupNode* holder, MarkupNode** target) {
   if (caret) return MarkupInsertSubtreeLaidOut(tree, *start, context, subtree) != 0;
   MarkupNode* removed = nullptr;
   const bool done = MarkupRemoveRange(tree, start, end, context, subtree, holder != nullptr ? &removed : nullptr) != 0;

@@ -234,8 +234,8 @@ namespace {
 
 struct HeightFrame {
   const MarkupNode* choice;
-  std::int32_t index;  // the alternative being walked
-  std::int32_t depth;  // the choice's
+  std::int32_t index;     // the alternative being walked
+  std::int32_t depth;     // the choice's
   const MarkupNode* top;  // the top of the tree the choice lies in
 };
 

@@ -64,7 +64,7 @@ TEST(MarkupDepth, HeightCountsLevelsAndTheAlternativesOfChoices) {
       {"<T1xa>", 1},
       {"<H<T1xa><T1xb>>", 2},
       {"<H<T1xa><(<H<T1xb>>>>", 4},
-      {"<?1<(<T1xa>>>", 3},                // the alternative lies one level below its choice
+      {"<?1<(<T1xa>>>", 3},              // the alternative lies one level below its choice
       {"<H<?2<T1xa><(<(<T1xb>>>>>", 5},  // the deepest alternative counts, shown or not
   };
   for (const Case& c : cases) {
