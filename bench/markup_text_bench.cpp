@@ -1,5 +1,7 @@
 // Markup text of a caption of 1,000 runs: parse plus serialize, and the re-layout after one
-// character of it changes (which must measure only the changed run and lay out its ancestors).
+// character of it changes (which must measure only the changed run and lay out its ancestors);
+// and the copy of a text of many runs, which the editor takes for each undo step (linear in the
+// runs).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -60,3 +62,21 @@ void BM_RelayoutAfterOneCharacter(benchmark::State& state) {
 BENCHMARK(BM_RelayoutAfterOneCharacter)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A copy of a sequence of `runs` runs (the parser links them at the tail, so building is linear).
+void BM_CopyTextOfManyRuns(benchmark::State& state) {
+  const auto runs = static_cast<int>(state.range(0));
+  std::string text = "<H";
+  for (int i = 0; i < runs; ++i) text += i % 2 == 0 ? "<T1xa>" : "<SW2<T1xb>>";
+  text += ">";
+  MarkupNode* root = nullptr;
+  RequireFixtureStep(MarkupParse(&root, text.c_str(), nullptr), "MarkupParse");
+  for (auto _ : state) {
+    MarkupNode* copy = MarkupCopyTree(root);
+    benchmark::DoNotOptimize(copy);
+    MarkupNodeFree(copy);
+  }
+  state.SetComplexityN(runs);
+  MarkupNodeFree(root);
+}
+BENCHMARK(BM_CopyTextOfManyRuns)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

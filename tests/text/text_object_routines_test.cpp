@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/foundation/little_endian.h"
@@ -77,6 +78,26 @@ class TextObjectRoutines : public LabelledSketchTest {
 
   DisplayMetricsRecord savedMetrics_{};
 };
+
+// A text shown inside another without its leading live name: the copy shows what the text shows,
+// each choice replaced by its shown alternative (or nothing), and the original keeps its choice.
+TEST_F(TextObjectRoutines, ACopyWithoutTheLeadingReferenceShowsTheRestAsShown) {
+  std::string text = "<H<?1<T1xA>><T3x(1,><?2<T1xq><H<T1x2><?1<T1x)>>>>";
+  for (int i = 0; i < 1000; ++i) text += "<T1x.>";
+  text += ">";
+  MarkupNode* root = nullptr;
+  ASSERT_EQ(MarkupParse(&root, text.c_str(), nullptr), kMarkupParseOk);
+  ASSERT_NE(TextMarkup().copyWithoutLeadingReference, nullptr);
+  MarkupNode* copy = TextMarkup().copyWithoutLeadingReference(root);
+  ASSERT_NE(copy, nullptr);
+  const std::string expected = "<H<0><T3x(1,><H<T1x2><T1x)>>" + text.substr(text.find("<T1x.>"));
+  std::string written(static_cast<std::size_t>(MarkupSerialize(copy, nullptr, nullptr)), '\0');
+  MarkupSerialize(copy, written.data(), nullptr);
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(MarkupPrivate<ChoiceNode>(root->firstChild)->selected, 1) << "the original keeps showing its name";
+  MarkupNodeFree(copy);
+  MarkupNodeFree(root);
+}
 
 TEST_F(TextObjectRoutines, ACaptionsBoundsHoldItsTextAndTheCaptionMargins) {
   ObjectRecord* caption = Caption("<T3xabc>");

@@ -138,7 +138,7 @@ void InsertStructure(TextEditorRecord* editor, std::int32_t kind) {
   }
   // At a caret the first part is selected; a selection moves into the first part and the
   // second is selected (the same part for structures of one part).
-  EditorInsertSubtree(editor, structure, select, second, first);
+  if (!EditorInsertSubtree(editor, structure, select, second, first)) SystemBeep();
 }
 
 void InsertSymbol(TextEditorRecord* editor, std::int32_t code) {
@@ -148,7 +148,7 @@ void InsertSymbol(TextEditorRecord* editor, std::int32_t code) {
     return;
   }
   MarkupPrivate<SymbolNode>(symbol)->code = code;
-  EditorInsertSubtree(editor, symbol, nullptr, nullptr, nullptr);
+  if (!EditorInsertSubtree(editor, symbol, nullptr, nullptr, nullptr)) SystemBeep();
 }
 
 }  // namespace

@@ -102,6 +102,84 @@ bool InsertPlainLines(TextEditorRecord* editor, const char* text, std::int32_t l
   return true;
 }
 
+// How many levels, beyond the parts an edit links, it can add to the tree's height before it is
+// normalized: a sequence that takes the parts beside a leaf, the sequences of two runs split
+// around them, a span or a stack of lines around them, and the stack of a wrap width put back.
+constexpr std::int32_t kEditGrowth = 3;
+
+// Edits leave sequences they need no more: one that took a part beside a leaf, those that split
+// a run to cut it. Normalizing, which a tree past the limit gets, takes them out again.
+void KeepWithinDepth(MarkupNode** tree, TextDrawContext* context) {
+  if (*tree == nullptr || MarkupTreeHeight(*tree) <= kMarkupMaxDepth) return;
+  *tree = MarkupNormalize(*tree, &context->style);
+  if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
+}
+
+// Whether an edit keeps the tree within kMarkupMaxDepth. A tree that stays within it even after
+// `growth` levels more is edited at once; closer to the limit the edit is first made on a copy
+// (normalized when past the limit and with the wrap width put back, as the editor does), which is
+// measured and freed: an edit whose outcome would be deeper is refused and changes nothing.
+template <typename Edit>
+bool EditKeepsDepth(const TextEditorRecord* editor, std::int32_t growth, const Edit& edit) {
+  if (editor->tree == nullptr) return true;
+  if (MarkupTreeHeight(editor->tree, kMarkupMaxDepth) + growth <= kMarkupMaxDepth) return true;
+  MarkupNode* copy = nullptr;
+  if (MarkupDuplicate(editor->tree, &copy) != kResultSuccess) return false;
+  TextDrawContext context = editor->context;
+  const std::int32_t width = MarkupWrapWidth(copy, nullptr);
+  const bool made = edit(&copy, &context);
+  KeepWithinDepth(&copy, &context);
+  bool fits = MarkupTreeHeight(copy) <= kMarkupMaxDepth;
+  // The wrap width's stack goes back above the root: that needs one level more.
+  if (made && width > 0 && MarkupWrapWidth(copy, nullptr) <= 0) fits = MarkupTreeHeight(copy) < kMarkupMaxDepth;
+  MarkupNodeFree(copy);
+  return fits;
+}
+
+// The node of copy that stands where node stands in original, a tree of the same shape.
+MarkupNode* SamePlace(const MarkupNode* original, const MarkupNode* node, MarkupNode* copy) {
+  if (node == nullptr || copy == nullptr) return nullptr;
+  std::int32_t levels = 0;
+  for (const MarkupNode* up = node; up != original; up = up->parent) {
+    if (up == nullptr) return nullptr;
+    ++levels;
+  }
+  MarkupNode* place = copy;
+  for (std::int32_t level = levels; level > 0 && place != nullptr; --level) {
+    const MarkupNode* step = node;
+    for (std::int32_t i = 1; i < level; ++i) step = step->parent;
+    std::int32_t index = 0;
+    for (const MarkupNode* child = step->parent->firstChild; child != step; child = child->next) ++index;
+    place = MarkupChildAt(place, index);
+  }
+  return place;
+}
+
+// The markup side of an insert: the subtree at the caret, or in place of the selection with what
+// the selection held put where holder stands. Moves *target when it is the holder.
+bool InsertIntoTree(MarkupNode** tree, TextDrawContext* context, bool caret, std::int32_t* start, std::int32_t* end,
+                    MarkupNode* subtree, MarkupNode* holder, MarkupNode** target) {
+  if (caret) return MarkupInsertSubtreeLaidOut(tree, *start, context, subtree) != 0;
+  MarkupNode* removed = nullptr;
+  const bool done = MarkupRemoveRange(tree, start, end, context, subtree, holder != nullptr ? &removed : nullptr) != 0;
+  if (done && holder != nullptr && removed != nullptr && holder->parent != nullptr) {
+    MarkupNode* piece = MarkupNormalize(removed, &context->style);
+    if (InsideGuardedElement(holder)) FlattenStacks(&piece);
+    MarkupReplaceChild(holder->parent, holder, piece);
+    if (target != nullptr && *target == holder) *target = piece;
+    MarkupNodeFree(holder);
+  } else {
+    MarkupNodeFree(removed);
+  }
+  return done;
+}
+
+bool RemoveKeepingDepth(MarkupNode** tree, std::int32_t* start, std::int32_t* end, TextDrawContext* context) {
+  if (MarkupRemoveRange(tree, start, end, context, nullptr, nullptr) == 0) return false;
+  KeepWithinDepth(tree, context);
+  return true;
+}
+
 }  // namespace
 
 [[nodiscard]] ResultCode MarkupDuplicate(const MarkupNode* tree, MarkupNode** copy) {
@@ -124,28 +202,25 @@ bool EditorInsertSubtree(TextEditorRecord* editor, MarkupNode* subtree, MarkupNo
   MarkupNode* target = caret ? targetAtCaret : targetForSelection;
   MarkupCountPositions(subtree);
   const std::int32_t inserted = subtree->metrics.positions;
+  // The selection's deepest part can go where holder stands, as deep as the tree is.
+  const std::int32_t moved = !caret && holder != nullptr ? MarkupTreeHeight(editor->tree, kMarkupMaxDepth) : 0;
+  const auto trial = [&](MarkupNode** tree, TextDrawContext* context) {
+    MarkupNode* part = MarkupCopyTree(subtree);
+    if (part == nullptr) return false;
+    std::int32_t from = editor->start;
+    std::int32_t to = editor->end;
+    return InsertIntoTree(tree, context, caret, &from, &to, part, SamePlace(subtree, holder, part), nullptr);
+  };
+  if (!EditKeepsDepth(editor, MarkupTreeHeight(subtree, kMarkupMaxDepth) + moved + kEditGrowth, trial)) {
+    MarkupNodeFree(subtree);
+    return false;
+  }
   const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
   EditorHideCaret(editor);
   EditorSaveUndoState(editor, false);
   std::int32_t start = editor->start;
   std::int32_t end = editor->end;
-  bool done = false;
-  if (caret) {
-    done = MarkupInsertSubtreeLaidOut(&editor->tree, start, &editor->context, subtree) != 0;
-  } else {
-    MarkupNode* removed = nullptr;
-    done = MarkupRemoveRange(&editor->tree, &start, &end, &editor->context, subtree,
-                             holder != nullptr ? &removed : nullptr) != 0;
-    if (done && holder != nullptr && removed != nullptr && holder->parent != nullptr) {
-      MarkupNode* piece = MarkupNormalize(removed, &editor->context.style);
-      if (InsideGuardedElement(holder)) FlattenStacks(&piece);
-      MarkupReplaceChild(holder->parent, holder, piece);
-      if (target == holder) target = piece;
-      MarkupNodeFree(holder);
-    } else {
-      MarkupNodeFree(removed);
-    }
-  }
+  const bool done = InsertIntoTree(&editor->tree, &editor->context, caret, &start, &end, subtree, holder, &target);
   if (done) {
     RestoreWrapWidth(editor, width);
     if (target != nullptr) {
@@ -154,6 +229,8 @@ bool EditorInsertSubtree(TextEditorRecord* editor, MarkupNode* subtree, MarkupNo
     } else {
       SetRange(editor, start + inserted, start + inserted);
     }
+    // Normalizing keeps every position, so the selection just set stays.
+    KeepWithinDepth(&editor->tree, &editor->context);
     Changed(editor);
   }
   EditorShowCaret(editor);
@@ -166,7 +243,7 @@ bool EditorInsertText(TextEditorRecord* editor, const char* text, std::int32_t l
 }
 
 void EditorInsertPlainText(TextEditorRecord* editor, const char* text, std::int32_t length) {
-  if (text != nullptr) InsertPlainLines(editor, text, length);
+  if (text != nullptr && !InsertPlainLines(editor, text, length)) SystemBeep();
 }
 
 void EditorPaste(TextEditorRecord* editor, const char* text, std::int32_t length, bool isMarkup) {
@@ -204,6 +281,14 @@ void EditorPaste(TextEditorRecord* editor, const char* text, std::int32_t length
 
 bool EditorBreakLine(TextEditorRecord* editor, bool allowBeside) {
   if (!IsCaret(editor) && !EditorDeleteSelection(editor)) return false;
+  const std::int32_t at = editor->start;
+  const auto trial = [at, allowBeside](MarkupNode** tree, TextDrawContext* context) {
+    return MarkupInsertLineBreak(tree, at, context, allowBeside) != 0;
+  };
+  if (!EditKeepsDepth(editor, kEditGrowth, trial)) {
+    SystemBeep();
+    return false;
+  }
   TextStyle kept{};
   EditorSelectionStyle(editor, &kept);
   EditorSaveUndoState(editor, false);
@@ -227,7 +312,7 @@ bool EditorDeleteRange(TextEditorRecord* editor, std::int32_t* start, std::int32
   EditorSaveUndoState(editor, false);
   TextStyleInit(&editor->typingStyle, 0);
   const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
-  const bool done = MarkupRemoveRange(&editor->tree, start, end, &editor->context, nullptr, nullptr) != 0;
+  const bool done = RemoveKeepingDepth(&editor->tree, start, end, &editor->context);
   if (done) {
     SetRange(editor, *start, *end);
     RestoreWrapWidth(editor, width);
@@ -253,6 +338,7 @@ bool ExtractRangeAsText(MarkupNode** tree, TextDrawContext* context, std::int32_
   if ((*tree)->dirty != kMarkupClean) MarkupLayout(*tree, context);
   MarkupNode* piece = nullptr;
   if (MarkupRemoveRange(tree, &start, &end, context, nullptr, &piece) == 0 || piece == nullptr) return false;
+  KeepWithinDepth(tree, context);
   piece = MarkupNormalize(piece, &context->style);
   out->markup = SerializedCopy(piece, 0, &out->markupLength);
   out->plain = SerializedCopy(piece, kMarkupWritePlainText, &out->plainLength);
@@ -298,6 +384,16 @@ void EditorApplyStyle(TextEditorRecord* editor, const TextStyle* change) {
   if (IsCaret(editor)) {
     TextStyleApply(&editor->typingStyle, change);
   } else {
+    const std::int32_t start = editor->start;
+    const std::int32_t end = editor->end;
+    const auto trial = [start, end, change](MarkupNode** tree, TextDrawContext* context) {
+      MarkupApplyStyleToRange(tree, context, start, end, change);
+      return true;
+    };
+    if (!EditKeepsDepth(editor, kEditGrowth, trial)) {
+      SystemBeep();
+      return;
+    }
     EditorSaveUndoState(editor, false);
     const std::int32_t width = MarkupWrapWidth(editor->tree, nullptr);
     MarkupApplyStyleToRange(&editor->tree, &editor->context, editor->start, editor->end, change);

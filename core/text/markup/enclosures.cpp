@@ -179,7 +179,7 @@ std::int32_t EnclosureHitPosition(MarkupNode** node, TextDrawContext*, std::int3
   return position;
 }
 
-std::int32_t EnclosureChildPosition(MarkupNode* node, MarkupNode*) { return MarkupNodePosition(node) + 1; }
+std::int32_t EnclosureChildPosition(MarkupNode*, MarkupNode*) { return 1; }
 
 void EnclosureWalkRange(MarkupNode* node, MarkupWalker* walker) {
   MarkupNode* child = node->firstChild;

@@ -85,8 +85,7 @@ std::int32_t FractionHitPosition(MarkupNode** node, TextDrawContext* context, st
 }
 
 std::int32_t FractionChildPosition(MarkupNode* node, MarkupNode* child) {
-  const std::int32_t start = MarkupNodePosition(node);
-  return child == node->firstChild ? start + 1 : start + Positions(node->firstChild) + 2;
+  return child == node->firstChild ? 1 : Positions(node->firstChild) + 2;
 }
 
 void FractionWalkRange(MarkupNode* node, MarkupWalker* walker) {

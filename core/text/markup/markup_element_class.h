@@ -37,6 +37,7 @@ using WalkRangeOp = void (*)(MarkupNode* node, MarkupWalker* walker);
 // Point relative to *node's left edge and baseline; may replace *node by the leaf hit.
 using HitPositionOp = std::int32_t (*)(MarkupNode** node, TextDrawContext* context, std::int32_t h,
                                        std::int32_t v, std::int32_t* pastMiddle);
+// Where child starts, counted from the start of node.
 using ChildPositionOp = std::int32_t (*)(MarkupNode* node, MarkupNode* child);
 using ChildStyleOp = void (*)(MarkupNode* node, MarkupNode* child, const TextStyle* contextStyle,
                               TextStyle* change);

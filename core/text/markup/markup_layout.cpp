@@ -154,9 +154,38 @@ void MarkupDraw(MarkupNode* root, TextDrawContext* context) {
   EndTextDrawing(&own);
 }
 
-void MarkupCountPositions(MarkupNode* node) {
-  if (node == nullptr || node->dirty == kMarkupClean) return;
-  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) MarkupCountPositions(child);
+namespace {
+
+MarkupNode* DirtyFrom(MarkupNode* node) {
+  while (node != nullptr && node->dirty == kMarkupClean) node = node->next;
+  return node;
+}
+
+// Down the first dirty children to the first dirty node that has none.
+MarkupNode* DeepestFirstDirty(MarkupNode* node) {
+  for (MarkupNode* child = DirtyFrom(node->firstChild); child != nullptr; child = DirtyFrom(node->firstChild)) {
+    node = child;
+  }
+  return node;
+}
+
+void CountOwnPositions(MarkupNode* node) {
   const MarkupElementClass* elementClass = MarkupClassOf(node);
   if (elementClass->countPositions != nullptr) elementClass->countPositions(node);
+}
+
+}  // namespace
+
+// Counts each dirty node after its dirty children, as a walk calling itself on each would, but
+// by sibling and parent links: down to the first dirty leaf, then to the next dirty sibling's
+// deepest first dirty node, or up to the parent once the siblings are done.
+void MarkupCountPositions(MarkupNode* node) {
+  if (node == nullptr || node->dirty == kMarkupClean) return;
+  MarkupNode* current = DeepestFirstDirty(node);
+  while (true) {
+    CountOwnPositions(current);
+    if (current == node) return;
+    MarkupNode* sibling = DirtyFrom(current->next);
+    current = sibling != nullptr ? DeepestFirstDirty(sibling) : current->parent;
+  }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/foundation/memory.h"
+#include "core/text/markup/choice.h"
 #include "core/text/markup/markup_element_class.h"
 
 bool MetricsDiffer(const MarkupMetrics* a, const MarkupMetrics* b) {
@@ -161,9 +162,21 @@ void MarkupMarkForNormalize(MarkupNode* node) {
   for (; node != nullptr; node = node->parent) node->needsNormalize = 1;
 }
 
+// Marks in the order of a walk that marks a node before its children, by first-child, sibling
+// and parent links.
 void MarkupMarkSubtreeDirty(MarkupNode* node) {
-  MarkupMarkDirty(node);
-  for (MarkupNode* child = node->firstChild; child != nullptr; child = child->next) MarkupMarkSubtreeDirty(child);
+  if (node == nullptr) return;
+  MarkupNode* current = node;
+  while (true) {
+    MarkupMarkDirty(current);
+    if (current->firstChild != nullptr) {
+      current = current->firstChild;
+      continue;
+    }
+    while (current != node && current->next == nullptr) current = current->parent;
+    if (current == node) return;
+    current = current->next;
+  }
 }
 
 MarkupNode* MarkupCopyNode(const MarkupNode* node) {
@@ -177,18 +190,124 @@ MarkupNode* MarkupCopyNode(const MarkupNode* node) {
   return copy;
 }
 
+// Copies node by node in the order of a walk that copies a node before its children: each copy
+// is linked after the copy of its previous sibling, so long lists copy in linear time, and the
+// walk goes back up by parent links, so a tree of any depth needs no stack. Every copy is new,
+// dirty and marked for normalizing, so linking it directly leaves nothing to mark above it.
 MarkupNode* MarkupCopyTree(const MarkupNode* node) {
-  MarkupNode* copy = MarkupCopyNode(node);
-  if (copy == nullptr) return nullptr;
-  for (const MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
-    MarkupNode* childCopy = MarkupCopyTree(child);
-    if (childCopy == nullptr) {
-      MarkupNodeFree(copy);
-      return nullptr;
+  MarkupNode* root = MarkupCopyNode(node);
+  if (root == nullptr) return nullptr;
+  const MarkupNode* source = node;
+  MarkupNode* copy = root;
+  while (true) {
+    if (source->firstChild != nullptr) {
+      MarkupNode* child = MarkupCopyNode(source->firstChild);
+      if (child == nullptr) break;
+      if (copy->firstChild != nullptr) {
+        MarkupAppendChild(copy, child);
+      } else {
+        child->parent = copy;  // linked directly, as its siblings are below
+        copy->firstChild = child;
+      }
+      source = source->firstChild;
+      copy = child;
+      continue;
     }
-    MarkupAppendChild(copy, childCopy);
+    while (source != node && source->next == nullptr) {
+      source = source->parent;
+      copy = copy->parent;
+    }
+    if (source == node) return root;
+    MarkupNode* sibling = MarkupCopyNode(source->next);
+    if (sibling == nullptr) break;
+    sibling->parent = copy->parent;
+    sibling->next = copy->next;
+    copy->next = sibling;
+    source = source->next;
+    copy = sibling;
   }
-  return copy;
+  MarkupNodeFree(root);
+  return nullptr;
+}
+
+namespace {
+
+struct HeightFrame {
+  const MarkupNode* choice;
+  std::int32_t index;     // the alternative being walked
+  std::int32_t depth;     // the choice's
+  const MarkupNode* top;  // the top of the tree the choice lies in
+};
+
+// The next alternative of the frame's choice from index on that holds a tree, or null.
+const MarkupNode* NextAlternative(HeightFrame* frame) {
+  for (++frame->index; frame->index <= ChoiceCount(frame->choice); ++frame->index) {
+    const MarkupNode* tree = ChoiceAlternativeAt(frame->choice, frame->index);
+    if (tree != nullptr) return tree;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::int32_t MarkupTreeHeight(const MarkupNode* node, std::int32_t limit) {
+  if (node == nullptr) return 0;
+  if (limit > kMarkupMaxDepth) limit = kMarkupMaxDepth;
+  if (limit < 1) return limit + 1;
+  // A choice opens a frame one level down, so that the frames never outnumber the levels.
+  HeightFrame frames[kMarkupMaxDepth];
+  std::int32_t open = 0;
+  std::int32_t height = 0;
+  std::int32_t depth = 1;
+  const MarkupNode* top = node;
+  const MarkupNode* current = node;
+  while (current != nullptr) {
+    if (depth > height) height = depth;
+    if (height > limit) break;
+    const MarkupNode* down = nullptr;
+    if (current->kind == kMarkupChoice) {
+      frames[open] = {current, 0, depth, top};
+      down = NextAlternative(&frames[open]);
+      if (down != nullptr) {
+        ++open;
+        top = down;
+      }
+    }
+    if (down == nullptr) down = current->firstChild;
+    if (down != nullptr) {
+      current = down;
+      ++depth;
+      continue;
+    }
+    // Up to the next node to walk: a sibling, the next alternative, or the children of a choice
+    // whose alternatives are done.
+    current = [&]() -> const MarkupNode* {
+      for (const MarkupNode* at = current;;) {
+        if (at != top) {
+          if (at->next != nullptr) return at->next;
+          at = at->parent;
+          --depth;
+          continue;
+        }
+        if (open == 0) return nullptr;
+        HeightFrame* frame = &frames[open - 1];
+        if (const MarkupNode* tree = NextAlternative(frame); tree != nullptr) {
+          top = tree;
+          depth = frame->depth + 1;
+          return tree;
+        }
+        --open;
+        top = frame->top;
+        depth = frame->depth;
+        if (frame->choice->firstChild != nullptr) {
+          ++depth;
+          return frame->choice->firstChild;
+        }
+        at = frame->choice;
+      }
+    }();
+  }
+  return height > limit ? limit + 1 : height;
 }
 
 MarkupNode* MarkupNewEmptySequence(MarkupNode* parent) {

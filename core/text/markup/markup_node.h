@@ -40,7 +40,10 @@ inline constexpr std::int32_t kMarkupClean = 0;
 inline constexpr std::int32_t kMarkupDirtySelf = 1;
 inline constexpr std::int32_t kMarkupDirtyBelow = 2;
 
-// Deepest nesting the parser builds; every recursive tree operation stays within it.
+// Deepest nesting a tree may have, in levels from its root (1) to its deepest node, a choice's
+// alternatives one level below the choice. The parser builds nothing deeper, the editor and the
+// builders refuse to make anything deeper, and so the walks that call themselves once a level
+// (layout, drawing, range walks, normalizing) stay within it.
 inline constexpr std::int32_t kMarkupMaxDepth = 200;
 
 struct MarkupMetrics {
@@ -93,7 +96,12 @@ void MarkupMarkForNormalize(MarkupNode* node);
 void MarkupMarkSubtreeDirty(MarkupNode* node);
 
 MarkupNode* MarkupCopyNode(const MarkupNode* node);
+// Copies without calling itself down the children (a choice copies each alternative as a tree).
 MarkupNode* MarkupCopyTree(const MarkupNode* node);
+// Levels of the tree under node, node itself counting 1, into the alternatives of choices; 0 for
+// no tree. Walks by links and a frame per open choice, never calling itself; once the height
+// passes `limit` (at most kMarkupMaxDepth) it stops and answers limit + 1.
+std::int32_t MarkupTreeHeight(const MarkupNode* node, std::int32_t limit = kMarkupMaxDepth);
 MarkupNode* MarkupNewEmptySequence(MarkupNode* parent);
 
 std::int32_t MarkupChildCount(const MarkupNode* node);

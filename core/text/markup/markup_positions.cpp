@@ -140,10 +140,14 @@ void AlignLeafStack(MarkupWalker* walker, MarkupNode*) {
 
 }  // namespace
 
+// Sums, up the parent links, where each node starts inside its parent.
 std::int32_t MarkupNodePosition(MarkupNode* node) {
-  if (node == nullptr || node->parent == nullptr) return 0;
-  const ChildPositionOp position = MarkupClassOf(node->parent)->childPosition;
-  return position != nullptr ? position(node->parent, node) : MarkupNodePosition(node->parent);
+  std::int32_t position = 0;
+  for (; node != nullptr && node->parent != nullptr; node = node->parent) {
+    const ChildPositionOp offset = MarkupClassOf(node->parent)->childPosition;
+    if (offset != nullptr) position += offset(node->parent, node);
+  }
+  return position;
 }
 
 MarkupNode* MarkupLastLeaf(MarkupNode* node, ShortPoint* offset) {

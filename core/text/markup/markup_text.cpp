@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/foundation/memory.h"
 #include "core/text/markup/choice.h"
 #include "core/text/markup/markup_element_class.h"
 #include "core/text/markup/text_run.h"
@@ -114,8 +115,75 @@ bool MarkupTextHasBytes(const char* cursor, std::uint32_t length) {
   MarkupNode* node = nullptr;
   const ResultCode result = MarkupParseElement(&node, &parser, nullptr);
   if (result > kMarkupParseWarning) return result;
-  *root = node;
+  // The text nests no deeper than the limit, but what references expand to is built elsewhere.
+  *root = MarkupFlattenBeyondDepth(node);
   return result;
+}
+
+namespace {
+
+// The plain text of what node shows, as one run (line breaks become spaces); null when memory is
+// short.
+MarkupNode* PlainTextRunOf(const MarkupNode* node) {
+  const MarkupWriteOptions options{nullptr, nullptr, kMarkupWritePlainText};
+  const std::int32_t count = MarkupSerialize(node, nullptr, &options);
+  if (count <= 0) return MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+  auto* text = static_cast<char*>(AllocCoreMemory(static_cast<std::size_t>(count) + 1, 0));
+  if (text == nullptr) return nullptr;
+  MarkupSerialize(node, text, &options);
+  MarkupNode* run = MarkupFromPlainText(text, count, false);
+  FreeCoreMemory(text);
+  return run;
+}
+
+// Whether node, at depth in its tree, would pass the limit: an element with parts at the
+// deepest level, or a choice showing a tree too deep for where the choice stands.
+bool PassesDepthLimit(const MarkupNode* node, std::int32_t depth, std::int32_t limit) {
+  if (node->kind != kMarkupChoice) return depth >= limit && node->firstChild != nullptr;
+  for (std::int32_t i = 1; i <= ChoiceCount(node); ++i) {
+    const MarkupNode* tree = ChoiceAlternativeAt(node, i);
+    if (tree != nullptr && depth + MarkupTreeHeight(tree, limit - depth) > limit) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+MarkupNode* MarkupFlattenBeyondDepth(MarkupNode* root, std::int32_t limit) {
+  if (limit > kMarkupMaxDepth) limit = kMarkupMaxDepth;
+  if (limit < 1) limit = 1;
+  if (root == nullptr || MarkupTreeHeight(root, limit) <= limit) return root;
+  MarkupNode* current = root;
+  std::int32_t depth = 1;
+  while (true) {
+    if (PassesDepthLimit(current, depth, limit)) {
+      MarkupNode* run = PlainTextRunOf(current);
+      if (run == nullptr) run = MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+      if (run == nullptr) {
+        // Without memory for even an empty element the element loses its parts, which frees
+        // memory and needs none: nothing may stay too deep.
+        while (current->firstChild != nullptr) MarkupNodeFree(current->firstChild);
+        while (current->kind == kMarkupChoice && ChoiceCount(current) > 0) ChoiceRemoveAlternative(current, 1);
+      } else if (current == root) {
+        MarkupNodeFree(root);
+        return run;
+      } else {
+        MarkupReplaceChild(current->parent, current, run);
+        MarkupNodeFree(current);
+        current = run;
+      }
+    } else if (current->firstChild != nullptr) {
+      current = current->firstChild;
+      ++depth;
+      continue;
+    }
+    while (current != root && current->next == nullptr) {
+      current = current->parent;
+      --depth;
+    }
+    if (current == root) return root;
+    current = current->next;
+  }
 }
 
 namespace {
@@ -196,41 +264,58 @@ class TreeWriter {
   }
 
   const MarkupNode* Close(const MarkupNode* node) {
+    WriteClose(node);
+    return Advance(node);
+  }
+
+  void WriteClose(const MarkupNode* node) {
     const WrittenAs as = Classify(node);
     if (as == WrittenAs::kElement) Write(node, kMarkupWriteClose, 0);
     if (as == WrittenAs::kElement && node->kind == kMarkupStack) --stackTop_;
     if (as == WrittenAs::kAsSequence) MarkupWriterPutChar(writer_, '>');
-    return Advance(node);
   }
 
-  // The node after a finished one: its next sibling, or the close of its parent.
+  // The node after a finished one: its next sibling, the next alternative of its choice, or,
+  // once the last child is done, the same for the parent it closes; going up a level at a time
+  // in a loop, so that closing a deep tree needs no stack.
   const MarkupNode* Advance(const MarkupNode* node) {
-    if (node == root_) return nullptr;
-    if (node->parent == nullptr) {
-      ChoiceFrame& frame = choices_[top_ - 1];
-      const MarkupNode* choice = frame.choice;
-      if (Classify(choice) == WrittenAs::kElement && frame.index < ChoiceCount(choice)) {
-        ++frame.index;
-        return ChoiceAlternativeAt(choice, frame.index);
-      }
-      --top_;
-      return Close(choice);
-    }
-    const MarkupNode* parent = node->parent;
-    if (node->next == nullptr) return Close(parent);
-    if (Classify(parent) == WrittenAs::kElement) {
-      // Only stacks tell their lines apart: the innermost stack open is this parent.
-      std::int32_t index = 0;
-      if (parent->kind == kMarkupStack) {
-        if (stackTop_ <= kMarkupMaxDepth) {
-          index = lines_[stackTop_ - 1]++;
-        } else {
-          for (const MarkupNode* child = parent->firstChild; child != node; child = child->next) ++index;
+    for (;;) {
+      if (node == root_) return nullptr;
+      const MarkupNode* closing = nullptr;
+      if (node->parent == nullptr) {
+        ChoiceFrame& frame = choices_[top_ - 1];
+        const MarkupNode* choice = frame.choice;
+        if (Classify(choice) == WrittenAs::kElement && frame.index < ChoiceCount(choice)) {
+          ++frame.index;
+          return ChoiceAlternativeAt(choice, frame.index);
         }
+        --top_;
+        closing = choice;
+      } else {
+        const MarkupNode* parent = node->parent;
+        if (node->next != nullptr) {
+          WriteBetween(parent, node);
+          return node->next;
+        }
+        closing = parent;
       }
-      Write(parent, kMarkupWriteBetween, index);
+      WriteClose(closing);
+      node = closing;
     }
-    return node->next;
+  }
+
+  void WriteBetween(const MarkupNode* parent, const MarkupNode* node) {
+    if (Classify(parent) != WrittenAs::kElement) return;
+    // Only stacks tell their lines apart: the innermost stack open is this parent.
+    std::int32_t index = 0;
+    if (parent->kind == kMarkupStack) {
+      if (stackTop_ <= kMarkupMaxDepth) {
+        index = lines_[stackTop_ - 1]++;
+      } else {
+        for (const MarkupNode* child = parent->firstChild; child != node; child = child->next) ++index;
+      }
+    }
+    Write(parent, kMarkupWriteBetween, index);
   }
 
   void Write(const MarkupNode* node, std::int32_t phase, std::int32_t index) {

@@ -72,6 +72,14 @@ struct MarkupParser {
 inline constexpr std::int32_t kMarkupSerializeRefused = -1;
 std::int32_t MarkupSerialize(const MarkupNode* root, char* buffer, const MarkupWriteOptions* options);
 
+// A tree deeper than `limit` (at most kMarkupMaxDepth, the levels left where it is to go) keeps
+// its shape down to the deepest level allowed; there, each element with parts, and each choice
+// whose alternatives reach deeper, gives way to a run of the plain text it shows. Answers the
+// root (itself replaced when it is such a choice). The parser runs it on what it reads, since
+// references expand to trees built elsewhere; builders that link trees of their own run it on
+// what they built.
+MarkupNode* MarkupFlattenBeyondDepth(MarkupNode* root, std::int32_t limit = kMarkupMaxDepth);
+
 // Null when memory is short.
 MarkupNode* MarkupFromPlainText(const char* text, std::int32_t length, bool multiLine);
 

@@ -133,8 +133,7 @@ std::int32_t ScriptHitPosition(MarkupNode** node, TextDrawContext* context, std:
 }
 
 std::int32_t ScriptChildPosition(MarkupNode* node, MarkupNode* child) {
-  const std::int32_t start = MarkupNodePosition(node);
-  return child == node->firstChild ? start : start + Positions(node->firstChild) + 1;
+  return child == node->firstChild ? 0 : Positions(node->firstChild) + 1;
 }
 
 void ScriptWalkRange(MarkupNode* node, MarkupWalker* walker) {

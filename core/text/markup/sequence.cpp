@@ -205,7 +205,7 @@ std::int32_t SequenceHitPosition(MarkupNode** node, TextDrawContext* context, st
 }
 
 std::int32_t SequenceChildPosition(MarkupNode* node, MarkupNode* child) {
-  std::int32_t position = MarkupNodePosition(node);
+  std::int32_t position = 0;
   for (MarkupNode* earlier = node->firstChild; earlier != nullptr && earlier != child; earlier = earlier->next) {
     position += earlier->metrics.positions;
   }

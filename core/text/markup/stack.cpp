@@ -133,6 +133,8 @@ void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayG
   if (*root == nullptr) return;
   MarkupNode* node = TopStack(*root);
   if (node == nullptr) {
+    // The stack goes above the root: a tree at the deepest nesting allowed keeps no width.
+    if (MarkupTreeHeight(*root) >= kMarkupMaxDepth) return;
     node = MarkupNodeNew(kMarkupStack, nullptr, 0);
     if (node == nullptr) return;
     MarkupWrapNode(*root, node);
@@ -452,7 +454,7 @@ std::int32_t StackHitPosition(MarkupNode** node, TextDrawContext* context, std::
 }
 
 std::int32_t StackChildPosition(MarkupNode* node, MarkupNode* child) {
-  std::int32_t position = MarkupNodePosition(node);
+  std::int32_t position = 0;
   for (MarkupNode* line = node->firstChild; line != nullptr && line != child; line = line->next) {
     position += line->metrics.positions + 1;
   }

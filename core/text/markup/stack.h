@@ -26,7 +26,8 @@ struct StackNode {
 };
 
 std::int32_t MarkupWrapWidth(MarkupNode* root, std::int32_t* alignment);
-// Finds the top stack or puts the root into a new one (then the new root).
+// Finds the top stack or puts the root into a new one (then the new root); a tree without one
+// that is already as deep as kMarkupMaxDepth is left as it is, since the stack would pass it.
 void MarkupSetWrapWidth(MarkupNode** root, std::int32_t width, std::int32_t mayGrow);
 std::int32_t MarkupFitWrapWidth(MarkupNode* root, TextDrawContext* context);
 bool SetMarkupWrapEnabled(bool enabled);

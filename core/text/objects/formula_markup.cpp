@@ -308,6 +308,9 @@ MarkupNode* FormulaMarkup(ExpressionForm form, ObjectRecord* owner, const Compil
     formula = Holding(kMarkupSequence, label, equals, formula);
     if (formula == nullptr) return nullptr;
   }
+  // An expression nests as deep as its author wrote it; the text keeps within the markup's limit.
+  formula = MarkupFlattenBeyondDepth(formula);
+  if (formula == nullptr) return nullptr;
   formula = MarkupNormalize(formula, nullptr);
   if (parent != nullptr) MarkupAppendChild(parent, formula);
   return formula;

@@ -55,15 +55,20 @@ bool IsReferenceNode(const MarkupNode* node, std::int32_t parentCount) {
   return parent >= 1 && parent <= parentCount;
 }
 
-// The walk of Count and Collect: children of nodes that are no choices, siblings of each level.
+// The walk of Count and Collect, in the tree's order: references are visited, other choices
+// passed by, and the children of every other node entered; by sibling and parent links, so that
+// it needs no stack.
 template <typename Visit>
-void WalkReferences(MarkupNode* node, std::int32_t parentCount, std::int32_t depth, Visit& visit) {
-  for (; node != nullptr; node = node->next) {
-    if (IsReferenceNode(node, parentCount)) {
-      visit(node);
-    } else if (node->kind != kMarkupChoice && depth < kMarkupMaxDepth) {
-      WalkReferences(node->firstChild, parentCount, depth + 1, visit);
+void WalkReferences(MarkupNode* root, std::int32_t parentCount, Visit& visit) {
+  for (MarkupNode* node = root; node != nullptr;) {
+    const bool reference = IsReferenceNode(node, parentCount);
+    if (reference) visit(node);
+    if (!reference && node->kind != kMarkupChoice && node->firstChild != nullptr) {
+      node = node->firstChild;
+      continue;
     }
+    while (node != root && node->next == nullptr) node = node->parent;
+    node = node != root ? node->next : nullptr;
   }
 }
 
@@ -182,7 +187,7 @@ std::int32_t CountLiveReferences(ObjectRecord* object) {
   const TextObjectPart* data = TextData(object);
   std::int32_t found = 0;
   auto count = [&found](MarkupNode*) { ++found; };
-  WalkReferences(data->markup, PointerListLength(object->parents), 0, count);
+  WalkReferences(data->markup, PointerListLength(object->parents), count);
   return found * kLiveReferenceSlots;
 }
 
@@ -199,7 +204,7 @@ void CollectLiveReferences(ObjectRecord* object) {
                                    ReferencedItem(node), node, 0};
     WriteEntry(slots, filled++, entry);
   };
-  WalkReferences(data->markup, PointerListLength(object->parents), 0, collect);
+  WalkReferences(data->markup, PointerListLength(object->parents), collect);
   for (std::int32_t i = filled; i < rows; ++i) WriteEntry(slots, i, LiveReferenceEntry{nullptr, 0, nullptr, 0});
 }
 
@@ -251,6 +256,15 @@ void RefreshLiveReferences(ObjectRecord* object, bool check) {
     }
     SetEntryStamp(object, i, entry.source->changeStamp);
     MarkupNode* tree = RenderItem(providers, entry);
+    if (tree == nullptr) continue;
+    // The item's text goes one level below the reference: it keeps to the levels left there.
+    std::int32_t levels = 1;
+    for (const MarkupNode* up = entry.node->parent; up != nullptr; up = up->parent) ++levels;
+    if (levels >= kMarkupMaxDepth) {
+      MarkupNodeFree(tree);
+      continue;
+    }
+    tree = MarkupFlattenBeyondDepth(tree, kMarkupMaxDepth - levels);
     if (tree == nullptr) continue;
     if (ChoiceAppendAlternative(entry.node, tree) == 0) {
       MarkupNodeFree(tree);

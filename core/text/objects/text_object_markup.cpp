@@ -79,25 +79,50 @@ MarkupNode* LeftmostNode(MarkupNode* root) {
   return node;
 }
 
-// A copy of what the tree shows: a choice becomes a copy of its selected alternative, or an
-// empty element when it shows nothing (choices themselves cannot be copied).
-MarkupNode* CopyShownTree(const MarkupNode* node, std::int32_t depth) {
-  if (depth >= kMarkupMaxDepth) return nullptr;
-  if (node->kind == kMarkupChoice) {
-    const MarkupNode* shown = ChoiceSelected(node, nullptr);
-    return shown != nullptr ? CopyShownTree(shown, depth + 1) : MarkupNodeNew(kMarkupEmpty, nullptr, 0);
-  }
-  MarkupNode* copy = MarkupCopyNode(node);
-  if (copy == nullptr) return nullptr;
-  for (const MarkupNode* child = node->firstChild; child != nullptr; child = child->next) {
-    MarkupNode* childCopy = CopyShownTree(child, depth + 1);
-    if (childCopy == nullptr) {
-      MarkupNodeFree(copy);
-      return nullptr;
+MarkupNode* CopyShownTree(const MarkupNode* node, std::int32_t choices);
+
+// The copy of one node as shown: a choice's is a copy of its selected alternative, or an empty
+// element when it shows nothing (choices themselves cannot be copied).
+MarkupNode* CopyShownNode(const MarkupNode* node, std::int32_t choices) {
+  if (node->kind != kMarkupChoice) return MarkupCopyNode(node);
+  const MarkupNode* shown = ChoiceSelected(node, nullptr);
+  return shown != nullptr ? CopyShownTree(shown, choices + 1) : MarkupNodeNew(kMarkupEmpty, nullptr, 0);
+}
+
+// A copy of what the tree shows. The children are walked by links, each copy linked after its
+// previous sibling's; only the alternative a choice shows is copied by a call one choice deeper,
+// and choices nest no deeper than the depth limit.
+MarkupNode* CopyShownTree(const MarkupNode* node, std::int32_t choices) {
+  if (choices >= kMarkupMaxDepth) return nullptr;
+  MarkupNode* root = CopyShownNode(node, choices);
+  if (root == nullptr || node->kind == kMarkupChoice) return root;
+  const MarkupNode* source = node;
+  MarkupNode* copy = root;
+  while (true) {
+    if (source->kind != kMarkupChoice && source->firstChild != nullptr) {
+      MarkupNode* child = CopyShownNode(source->firstChild, choices);
+      if (child == nullptr) break;
+      MarkupAppendChild(copy, child);
+      source = source->firstChild;
+      copy = child;
+      continue;
     }
-    MarkupAppendChild(copy, childCopy);
+    while (source != node && source->next == nullptr) {
+      source = source->parent;
+      copy = copy->parent;
+    }
+    if (source == node) return root;
+    MarkupNode* sibling = CopyShownNode(source->next, choices);
+    if (sibling == nullptr) break;
+    // A new copy, dirty and marked for normalizing: linked directly, it leaves nothing to mark.
+    sibling->parent = copy->parent;
+    sibling->next = copy->next;
+    copy->next = sibling;
+    source = source->next;
+    copy = sibling;
   }
-  return copy;
+  MarkupNodeFree(root);
+  return nullptr;
 }
 
 MarkupNode* CopyWithoutLeadingReference(MarkupNode* root) {
@@ -126,16 +151,25 @@ bool TranslateRun(MarkupNode* run, std::int32_t from, std::int32_t to) {
   return stored;
 }
 
-bool TranslateTree(MarkupNode* node, std::int32_t from, std::int32_t to, std::int32_t depth) {
+// Translates the runs of the tree under root, walking by sibling and parent links; the
+// alternatives of a choice are trees of their own, each translated by a call one choice deeper,
+// and choices nest no deeper than the depth limit.
+bool TranslateTree(MarkupNode* root, std::int32_t from, std::int32_t to, std::int32_t choices) {
+  if (root == nullptr || choices >= kMarkupMaxDepth) return false;
   bool changed = false;
-  for (; node != nullptr && depth < kMarkupMaxDepth; node = node->next) {
+  for (MarkupNode* node = root; node != nullptr;) {
     if (node->kind == kMarkupRun) changed = TranslateRun(node, from, to) || changed;
     if (node->kind == kMarkupChoice) {
       for (std::int32_t i = 1; i <= ChoiceCount(node); ++i) {
-        changed = TranslateTree(ChoiceAlternativeAt(node, i), from, to, depth + 1) || changed;
+        changed = TranslateTree(ChoiceAlternativeAt(node, i), from, to, choices + 1) || changed;
       }
     }
-    changed = TranslateTree(node->firstChild, from, to, depth + 1) || changed;
+    if (node->firstChild != nullptr) {
+      node = node->firstChild;
+      continue;
+    }
+    while (node != root && node->next == nullptr) node = node->parent;
+    node = node != root ? node->next : nullptr;
   }
   return changed;
 }

@@ -80,6 +80,12 @@ struct PaletteProgram : ViewUnderTest {
   }
 };
 
+std::string SerializedMarkup(const MarkupNode* markup) {
+  std::string text(static_cast<std::size_t>(MarkupSerialize(markup, nullptr, nullptr)), '\0');
+  MarkupSerialize(markup, text.data(), nullptr);
+  return text;
+}
+
 // A click on a palette button as a window manager delivers it: the palette's window is made
 // active first, then the button is pressed and released.
 void ClickButton(QWidget* palette, QWidget* button) {
@@ -202,6 +208,57 @@ TEST(SymbolicNotationPalette, TypingAfterAClickOnAPlaceholderReplacesIt) {
 }
 
 // The Symbol popup: 31 glyphs, eight to a column; the triangle chosen goes in, then the typing.
+// Exponents put into a caption being typed, each into the last one's selected script, nest down
+// to the deepest level a text may have; a click on the Exponent button past it leaves the caption
+// as it was, typing goes on, and the caption is kept with a stored form that reads back.
+TEST(SymbolicNotationPalette, AnExponentPastTheDeepestNestingLeavesTheCaptionAsItWas) {
+  PaletteProgram t;
+  ASSERT_NO_FATAL_FAILURE(TypeXThenClickButton(t, "Exponent"));
+  SymbolPaletteBar* palette = t.ShowSymbols();
+  ASSERT_NE(palette, nullptr);
+  QAction* exponent = ActionWithTip(palette, "Exponent");
+  ASSERT_NE(exponent, nullptr);
+  const auto editedText = [&t]() {
+    CurrentSketchScope scope(t.sketch);
+    TextEditorRecord* editor = OpenCaptionEditor();
+    return editor != nullptr ? SerializedMarkup(editor->tree) : std::string("(no editor)");
+  };
+  const auto editedHeight = [&t]() {
+    CurrentSketchScope scope(t.sketch);
+    TextEditorRecord* editor = OpenCaptionEditor();
+    return editor != nullptr ? MarkupTreeHeight(editor->tree) : -1;
+  };
+  {
+    // Down to the limit by the editor's key, as the button gives it: the press that changes
+    // nothing is the one past it.
+    CurrentSketchScope scope(t.sketch);
+    TextEditorRecord* editor = OpenCaptionEditor();
+    ASSERT_NE(editor, nullptr);
+    bool changed = true;
+    for (int press = 0; press < 4 * kMarkupMaxDepth && changed; ++press) {
+      const std::string before = SerializedMarkup(editor->tree);
+      EditorKey(editor, kEditorKeySuperscript, false);
+      changed = SerializedMarkup(editor->tree) != before;
+      ASSERT_LE(MarkupTreeHeight(editor->tree), kMarkupMaxDepth);
+    }
+    ASSERT_FALSE(changed) << "the exponents reach the limit";
+  }
+  EXPECT_GE(editedHeight(), kMarkupMaxDepth - 2);
+  const std::string before = editedText();
+  ASSERT_TRUE(exponent->isEnabled());
+  ClickButton(palette, palette->widgetForAction(exponent));
+  EXPECT_EQ(editedText(), before) << "the click past the limit changed the caption";
+  EXPECT_LE(editedHeight(), kMarkupMaxDepth);
+  t.Type("7");
+  const std::string markup = t.FinishedCaptionMarkup();
+  EXPECT_NE(markup.find("<T1x7>"), std::string::npos) << "typing goes on after the refused click: " << markup;
+  EXPECT_NE(markup.find("<T1xx>"), std::string::npos);
+  MarkupNode* reread = nullptr;
+  EXPECT_LE(MarkupParse(&reread, markup.c_str(), nullptr), kMarkupParseWarning);
+  EXPECT_LE(MarkupTreeHeight(reread), kMarkupMaxDepth);
+  MarkupNodeFree(reread);
+}
+
 TEST(SymbolicNotationPalette, TheSymbolPopupPutsTheGlyphChosenIntoTheCaption) {
   PaletteProgram t;
   SymbolPaletteBar* palette = t.ShowSymbols();

@@ -317,6 +317,95 @@ TEST_F(TextEditorTest, PastesBreakLinesAndStopAtANulOrTheLength) {
   EXPECT_EQ(Plain(), "xyqrs");
 }
 
+// Fractions pressed one into the other's selected part nest deeper each time (by two levels in
+// the tree being edited, whose part keeps the empty element the selection left, until it is
+// normalized near the limit), up to the deepest nesting allowed: the press past it beeps and
+// changes nothing, and the text is still typed into, written, read back and copied.
+TEST_F(TextEditorTest, StructuresNestToTheDeepestLevelAndThePressPastItIsRefused) {
+  Open("<T1xx>", kEditorSelectAll);
+  std::int32_t presses = 0;
+  while (BeepCount() == 0 && presses < 2 * kMarkupMaxDepth) {
+    const std::string before = Text();
+    const auto selection = Selection();
+    EditorKey(editor_, kEditorKeyFraction, false);
+    ++presses;
+    ASSERT_LE(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth) << presses;
+    if (BeepCount() > 0) {
+      EXPECT_EQ(Text(), before) << "the refused press loses nothing";
+      EXPECT_EQ(Selection(), selection);
+    }
+  }
+  ASSERT_EQ(BeepCount(), 1);
+  EXPECT_GE(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth - 2) << "the fractions reach the limit";
+  EXPECT_GE(presses, (kMarkupMaxDepth - 3) / 2);
+  EditorKey(editor_, kEditorKeySuperscript, false);
+  EXPECT_EQ(BeepCount(), 2) << "so does any other structure";
+
+  // The selected placeholder at the bottom is typed over.
+  Type("7");
+  EXPECT_EQ(BeepCount(), 2);
+  EXPECT_EQ(Plain().find("?)"), std::string::npos) << Plain();
+  EXPECT_NE(Plain().find("/7)"), std::string::npos) << Plain();
+  const std::string stored = Normal();
+  MarkupTree reread = ParseMarkup(stored.c_str());
+  ASSERT_NE(reread.get(), nullptr);
+  EXPECT_EQ(SerializeMarkup(reread.get()), stored);
+  MarkupTree copy(MarkupCopyTree(editor_->tree));
+  EXPECT_EQ(SerializeMarkup(copy.get()), Text());
+}
+
+// A text at the deepest nesting allowed, its run at the bottom: typing into the run, deleting
+// from it, breaking its line and styling it keep to the limit, a paste that would pass it is
+// refused whole, and the text still writes, reads back and undoes.
+TEST_F(TextEditorTest, ATextAtTheLimitIsEditedWithinIt) {
+  std::string nested;
+  for (std::int32_t i = 1; i < kMarkupMaxDepth; ++i) nested += "<(";
+  nested += "<T3xabc>";
+  for (std::int32_t i = 1; i < kMarkupMaxDepth; ++i) nested += ">";
+  Open(nested.c_str());
+  ASSERT_EQ(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth);
+  const std::int32_t bottom = kMarkupMaxDepth - 1;  // each parenthesis before the run is a position
+
+  Caret(bottom + 1);
+  Type("x");
+  EXPECT_EQ(BeepCount(), 0);
+  EXPECT_LE(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth);
+  EXPECT_NE(Plain().find("(axbc)"), std::string::npos);
+
+  const std::string beforePaste = Text();
+  const char deeper[] = "<(<T1xq>>";
+  EditorPaste(editor_, deeper, static_cast<std::int32_t>(std::strlen(deeper)), true);
+  EXPECT_EQ(BeepCount(), 1);
+  EXPECT_EQ(Text(), beforePaste) << "the refused paste loses nothing";
+  EXPECT_EQ(Selection(), std::make_pair(bottom + 2, bottom + 2));
+  const char flat[] = "<T1xq>";
+  EditorPaste(editor_, flat, static_cast<std::int32_t>(std::strlen(flat)), true);
+  EXPECT_EQ(BeepCount(), 1);
+  EXPECT_NE(Plain().find("(axqbc)"), std::string::npos) << "a paste that fits goes in";
+
+  Caret(bottom + 2);
+  EditorKey(editor_, kEditorKeyDelete, false);
+  EXPECT_LE(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth);
+  EXPECT_NE(Plain().find("(axbc)"), std::string::npos) << Plain();
+
+  EditorKey(editor_, kEditorKeyEnter, false);
+  EXPECT_LE(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth);
+  EditorSetSelection(editor_, bottom, bottom + 1);
+  TextStyle bold{};
+  bold.fields[kStyleBold] = kStyleOn;
+  EditorApplyStyle(editor_, &bold);
+  EXPECT_LE(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth);
+  EXPECT_NE(Plain().find("x"), std::string::npos);
+
+  const std::string stored = Normal();
+  MarkupTree reread = ParseMarkup(stored.c_str());
+  ASSERT_NE(reread.get(), nullptr);
+  EXPECT_EQ(SerializeMarkup(reread.get()), stored);
+  EditorUndoTyping(editor_, true);
+  EXPECT_LE(MarkupTreeHeight(editor_->tree), kMarkupMaxDepth);
+  EXPECT_NE(Plain().find("a"), std::string::npos);
+}
+
 TEST_F(TextEditorTest, BoldAtACaretAppliesToWhatIsTypedNext) {
   Open("<T2xab>", kEditorCaretAtEnd);
   TextStyle bold{};

@@ -113,6 +113,28 @@ TEST_F(MergedTexts, AMeasurementAndACaptionMergeSideBySideAndUndoShowsThemAgain)
   EXPECT_EQ(area_->hidden, kHiddenInMergedText);
 }
 
+// A caption nested as deep as a text may be, merged, and the merged text merged again: each text
+// that shows it keeps within the limit, flattening below it, and shows the same characters.
+TEST_F(MergedTexts, ACaptionAtTheDeepestNestingMergesWithinTheLimit) {
+  std::string nested;
+  for (std::int32_t i = 1; i < kMarkupMaxDepth; ++i) nested += "<(";
+  nested += "<T1xz>";
+  for (std::int32_t i = 1; i < kMarkupMaxDepth; ++i) nested += ">";
+  ObjectRecord* deep = Caption(nested.c_str());
+  ASSERT_NE(deep, nullptr);
+  ASSERT_EQ(MarkupTreeHeight(TextData(deep)->markup), kMarkupMaxDepth);
+  const std::string shown = Shown(deep);
+  ObjectRecord* note = Caption("<T5xnote:>");
+  ObjectRecord* merged = Merge({note, deep});
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(MarkupTreeHeight(TextData(merged)->markup), kMarkupMaxDepth) << "flattened just below the limit";
+  EXPECT_EQ(Shown(merged), "note:" + shown);
+  ObjectRecord* again = Merge({merged, Caption("<T1x!>")});
+  ASSERT_NE(again, nullptr);
+  EXPECT_LE(MarkupTreeHeight(TextData(again)->markup), kMarkupMaxDepth);
+  EXPECT_EQ(Shown(again), "note:" + shown + "!");
+}
+
 TEST_F(MergedTexts, GeometricObjectsOfferTheirLabelsAndStayVisible) {
   Triangle();
   ObjectRecord* merged = Merge({triangle_, a_});
