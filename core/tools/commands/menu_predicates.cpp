@@ -4,6 +4,7 @@
 
 #include "core/expr/loci.h"
 #include "core/geometry/geometry_math.h"
+#include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
@@ -14,6 +15,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/draw_layers.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -142,6 +144,29 @@ bool MeasurementOfFreeObjects() {
   return true;
 }
 
+// The systems lie in their class's drawing layer, whose ring holds every object of that layer:
+// with none or one there, the answer comes from the ring without a walk over the sketch's
+// objects. False when the objects must be walked (more than one system, or no layer of their own).
+bool SystemFromLayer(const SketchRecord* sketch, ObjectRecord** system) {
+  const std::int32_t layer = ActiveRules->objectClass(kCoordinateSystemClass).layer;
+  if (layer < 0 || layer >= kDrawLayerCount) return false;
+  ObjectRecord* const head = sketch->layerRings[layer];
+  ObjectRecord* found = nullptr;
+  if (head != nullptr) {
+    ObjectRecord* entry = head;
+    do {
+      if (entry->objectClass == kCoordinateSystemClass) {
+        if (found != nullptr) return false;
+        found = entry;
+      }
+      entry = entry->ringNext;
+    } while (entry != head);
+  }
+  // One defined system is both the first shown one and the last defined one.
+  *system = found != nullptr && found->defined != 0 ? found : nullptr;
+  return true;
+}
+
 TextEditorRecord* OpenEditor() {
   SketchRecord* sketch = FrontSketch != nullptr ? FrontSketch : CurrentSketch;
   return sketch != nullptr ? sketch->editor : nullptr;
@@ -153,6 +178,7 @@ ObjectRecord* CurrentCoordinateSystem() {
   if (CurrentSketch == nullptr) return nullptr;
   const MarkSlot& marked = CurrentSketch->marks.roles[kCoordinateSystemRole];
   if (marked.state == kMarkSet && marked.object != nullptr && marked.object->defined != 0) return marked.object;
+  if (ObjectRecord* system = nullptr; SystemFromLayer(CurrentSketch, &system)) return system;
   ObjectRecord* last = nullptr;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
     if (object->objectClass != kCoordinateSystemClass || object->defined == 0) continue;
