@@ -1,8 +1,10 @@
 #include "core/tools/commands/menu_predicates.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/expr/loci.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
@@ -33,12 +35,39 @@ constexpr int kMostPoints = 64;
 
 ObjectRecord* Newest() { return CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr; }
 
+// The newest selected circle and the newest selected points (at most kMostPoints of them), found
+// in one walk over the selection and kept while the selection stays as it was: a refresh of the
+// menus asks several rows about them, and a large selection without a circle is walked whole.
+struct SelectionShapes {
+  const SketchRecord* sketch;
+  std::uint32_t selectionCounter;
+  ObjectRecord* circle;
+  int pointCount;
+  ObjectRecord* points[kMostPoints];
+};
+SelectionShapes Shapes = {};
+CORE_STATE(Shapes);
+
+const SelectionShapes& CurrentShapes() {
+  const SketchRecord* sketch = CurrentSketch;
+  if (sketch != nullptr && Shapes.sketch == sketch && Shapes.selectionCounter == sketch->selectionCounter) return Shapes;
+  Shapes = {};
+  if (sketch == nullptr) return Shapes;
+  Shapes.sketch = sketch;
+  Shapes.selectionCounter = sketch->selectionCounter;
+  for (ObjectRecord* object = sketch->selectionHead;
+       object != nullptr && (Shapes.circle == nullptr || Shapes.pointCount < kMostPoints); object = object->selectionLink) {
+    if (object->objectClass == kCircleClass && Shapes.circle == nullptr) Shapes.circle = object;
+    if (object->objectClass == kPointClass && Shapes.pointCount < kMostPoints) Shapes.points[Shapes.pointCount++] = object;
+  }
+  return Shapes;
+}
+
 // The selected points, newest first, at most max of them.
 int SelectedPoints(ObjectRecord** points, int max) {
-  int n = 0;
-  for (ObjectRecord* object = Newest(); object != nullptr && n < max; object = object->selectionLink) {
-    if (object->objectClass == kPointClass) points[n++] = object;
-  }
+  const SelectionShapes& shapes = CurrentShapes();
+  const int n = std::min(max, shapes.pointCount);
+  std::copy(shapes.points, shapes.points + n, points);
   return n;
 }
 
@@ -69,10 +98,7 @@ bool StraightAngle() {
 double DistanceSquared(RealPoint p, RealPoint q) { return (p.h - q.h) * (p.h - q.h) + (p.v - q.v) * (p.v - q.v); }
 
 bool PointsOnCircle() {
-  ObjectRecord* circle = nullptr;
-  for (ObjectRecord* object = Newest(); object != nullptr && circle == nullptr; object = object->selectionLink) {
-    if (object->objectClass == kCircleClass) circle = object;
-  }
+  ObjectRecord* circle = CurrentShapes().circle;
   ObjectRecord* points[kMostPoints];
   const int n = SelectedPoints(points, kMostPoints);
   if (circle != nullptr) {

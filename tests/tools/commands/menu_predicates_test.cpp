@@ -1,11 +1,15 @@
-// The sketch's current coordinate system as the menus and commands ask for it: the marked one
-// when defined, else the first shown defined one in the sketch's order, else the last defined one.
+// The menu conditions on the selection's geometry, asked again as the selection and its points
+// change; and the sketch's current coordinate system as the menus and commands ask for it: the
+// marked one when defined, else the first shown defined one in the sketch's order, else the last
+// defined one.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/model/documents/documents.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
 #include "core/model/objects/coordinate_systems.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
@@ -16,7 +20,7 @@
 
 namespace {
 
-class CurrentSystem : public ::testing::Test {
+class SketchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
@@ -30,6 +34,57 @@ class CurrentSystem : public ::testing::Test {
   DocumentRecord* document_ = nullptr;
   SketchRecord* sketch_ = nullptr;
 };
+
+using CurrentSystem = SketchTest;
+using GeometryPredicates = SketchTest;
+
+void SelectOnly(std::initializer_list<ObjectRecord*> objects) {
+  DeselectAll();
+  for (ObjectRecord* object : objects) (void)SelectObject(object);
+}
+
+TEST_F(GeometryPredicates, PointsOnASelectedCircleFollowTheSelectionAndThePoints) {
+  ObjectRecord* centre = ProgramFreePoint(200, 200);
+  ObjectRecord* through = ProgramFreePoint(300, 200);
+  ObjectRecord* circle = ProgramConstruct(CircleByCentreAndPointConstruction, {centre, through});
+  ASSERT_NE(circle, nullptr);
+  ObjectRecord* top = ProgramFreePoint(200, 100);
+  ObjectRecord* below = ProgramFreePoint(200, 300);
+  ObjectRecord* off = ProgramFreePoint(250, 250);
+  SelectOnly({top, circle, below});
+  EXPECT_TRUE(EvaluateMenuPredicate(kPredicateOnCircle, 0));
+  (void)SelectObject(off);
+  EXPECT_FALSE(EvaluateMenuPredicate(kPredicateOnCircle, 0)) << "a point added off the circle";
+  DeselectObject(off);
+  EXPECT_TRUE(EvaluateMenuPredicate(kPredicateOnCircle, 0)) << "the point taken away again";
+  DragPoint(top, 210, 100);
+  EXPECT_FALSE(EvaluateMenuPredicate(kPredicateOnCircle, 0)) << "a selected point moved off it";
+  DragPoint(top, 200, 100);
+  DeselectObject(circle);
+  // Without a circle: the oldest point is the centre, the next oldest gives the radius.
+  SelectOnly({centre, through, top, below});
+  EXPECT_TRUE(EvaluateMenuPredicate(kPredicateOnCircle, 0));
+  (void)SelectObject(off);
+  EXPECT_FALSE(EvaluateMenuPredicate(kPredicateOnCircle, 0));
+  DeselectAll();
+}
+
+TEST_F(GeometryPredicates, CollinearAndStraightAngleTakeTheNewestThreePoints) {
+  ObjectRecord* a = ProgramFreePoint(0, 0);
+  ObjectRecord* b = ProgramFreePoint(100, 100);
+  ObjectRecord* c = ProgramFreePoint(200, 200);
+  ObjectRecord* d = ProgramFreePoint(200, 0);
+  SelectOnly({a, b, c});
+  EXPECT_TRUE(EvaluateMenuPredicate(kPredicateCollinear, 0));
+  EXPECT_TRUE(EvaluateMenuPredicate(kPredicateStraightAngle, 0));
+  SelectOnly({a, c, b});
+  EXPECT_FALSE(EvaluateMenuPredicate(kPredicateStraightAngle, 0)) << "the middle point lies outside";
+  SelectOnly({a, b, c, d});
+  EXPECT_FALSE(EvaluateMenuPredicate(kPredicateCollinear, 0)) << "the newest three";
+  DeselectObject(d);
+  EXPECT_TRUE(EvaluateMenuPredicate(kPredicateCollinear, 0));
+  DeselectAll();
+}
 
 TEST_F(CurrentSystem, NoneInASketchOfOtherObjects) {
   for (int i = 0; i < 5; ++i) (void)ProgramFreePoint(10.0 * i, 20);
