@@ -901,8 +901,8 @@ MenuChoice SplitMergeMenuText(const std::vector<ObjectRecord*>& selected) {
   return MenuChoice{};
 }
 
-// The selection's first objects are given (at least two of them when it holds two or more); the
-// texts are looked at down the whole selection, up to the first object that is not one.
+// Given the newest objects of the selection (two or more of them whenever it has that many);
+// whether all are texts is read from the selection itself, stopping at the first other object.
 MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
   if (selected.size() == 1 && selected[0]->category == kMergedTextCategory) {
     return Choose(kSplitMergedTextItemText, 0, kSplitMergedTextAction, 0);
