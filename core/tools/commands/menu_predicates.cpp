@@ -35,12 +35,15 @@ constexpr int kMostPoints = 64;
 
 ObjectRecord* Newest() { return CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr; }
 
-// The newest selected circle and the newest selected points (at most kMostPoints of them), found
-// in one walk over the selection and kept while the selection stays as it was: a refresh of the
-// menus asks several rows about them, and a large selection without a circle is walked whole.
+// The newest selected circle and the newest selected points (at most kMostPoints of them), each
+// found by a walk over the selection when first asked for and kept while the selection stays as
+// it was: a refresh of the menus asks several rows about them, and a large selection without a
+// circle is walked whole.
 struct SelectionShapes {
   const SketchRecord* sketch;
   std::uint32_t selectionCounter;
+  bool circleFound;
+  bool pointsFound;
   ObjectRecord* circle;
   int pointCount;
   ObjectRecord* points[kMostPoints];
@@ -48,26 +51,43 @@ struct SelectionShapes {
 SelectionShapes Shapes = {};
 CORE_STATE(Shapes);
 
-const SelectionShapes& CurrentShapes() {
+// The kept shapes of the current selection (forgotten when it changed); null without a sketch.
+SelectionShapes* CurrentShapes() {
   const SketchRecord* sketch = CurrentSketch;
-  if (sketch != nullptr && Shapes.sketch == sketch && Shapes.selectionCounter == sketch->selectionCounter) return Shapes;
-  Shapes = {};
-  if (sketch == nullptr) return Shapes;
-  Shapes.sketch = sketch;
-  Shapes.selectionCounter = sketch->selectionCounter;
-  for (ObjectRecord* object = sketch->selectionHead;
-       object != nullptr && (Shapes.circle == nullptr || Shapes.pointCount < kMostPoints); object = object->selectionLink) {
-    if (object->objectClass == kCircleClass && Shapes.circle == nullptr) Shapes.circle = object;
-    if (object->objectClass == kPointClass && Shapes.pointCount < kMostPoints) Shapes.points[Shapes.pointCount++] = object;
+  if (sketch == nullptr) return nullptr;
+  if (Shapes.sketch != sketch || Shapes.selectionCounter != sketch->selectionCounter) {
+    Shapes = {};
+    Shapes.sketch = sketch;
+    Shapes.selectionCounter = sketch->selectionCounter;
   }
-  return Shapes;
+  return &Shapes;
+}
+
+ObjectRecord* SelectedCircle() {
+  SelectionShapes* shapes = CurrentShapes();
+  if (shapes == nullptr) return nullptr;
+  if (!shapes->circleFound) {
+    for (ObjectRecord* object = Newest(); object != nullptr && shapes->circle == nullptr; object = object->selectionLink) {
+      if (object->objectClass == kCircleClass) shapes->circle = object;
+    }
+    shapes->circleFound = true;
+  }
+  return shapes->circle;
 }
 
 // The selected points, newest first, at most max of them.
 int SelectedPoints(ObjectRecord** points, int max) {
-  const SelectionShapes& shapes = CurrentShapes();
-  const int n = std::min(max, shapes.pointCount);
-  std::copy(shapes.points, shapes.points + n, points);
+  SelectionShapes* shapes = CurrentShapes();
+  if (shapes == nullptr) return 0;
+  if (!shapes->pointsFound) {
+    for (ObjectRecord* object = Newest(); object != nullptr && shapes->pointCount < kMostPoints;
+         object = object->selectionLink) {
+      if (object->objectClass == kPointClass) shapes->points[shapes->pointCount++] = object;
+    }
+    shapes->pointsFound = true;
+  }
+  const int n = std::min(max, shapes->pointCount);
+  std::copy(shapes->points, shapes->points + n, points);
   return n;
 }
 
@@ -98,7 +118,7 @@ bool StraightAngle() {
 double DistanceSquared(RealPoint p, RealPoint q) { return (p.h - q.h) * (p.h - q.h) + (p.v - q.v) * (p.v - q.v); }
 
 bool PointsOnCircle() {
-  ObjectRecord* circle = CurrentShapes().circle;
+  ObjectRecord* circle = SelectedCircle();
   ObjectRecord* points[kMostPoints];
   const int n = SelectedPoints(points, kMostPoints);
   if (circle != nullptr) {
