@@ -261,6 +261,9 @@ void RunCommands(benchmark::State& state, Kind kind, int objects) {
     return;
   }
   app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+  // A document opened as a copy asks for a name on saving: it is saved over its own copy, as no
+  // person answers the dialog here.
+  app.DocManager()->SetFileNamePrompt([path](bool, const QString&) { return QString::fromStdString(path); });
   const std::int64_t count = ObjectCount();
   const int runs = objects <= 100000 ? 3 : 1;
   for (auto _ : state) {

@@ -4,12 +4,14 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "shell/app/child_frame.h"
 #include "shell/app/fgt_app.h"
 #include "shell/app/main_frame.h"
+#include "core/text/objects/text_object_markup.h"
 #include "shell/view/fgt_view.h"
 #include "tests/support/sample_documents.h"
 
@@ -65,11 +67,19 @@ std::filesystem::path Folder() {
 
 std::string WrittenDocument(const char* name, void (*build)(SampleDocument& sample)) {
   BenchApplication();
+  // Captions and values are laid out and written through the text layer, which a program that
+  // ran and ended before took away with the rest of the core's state.
+  InstallTextObjectMarkup();
   const std::string file = (Folder() / name).string();
   SampleDocument sample;
   build(sample);
   ResultCode result = 0;
   const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &result);
+  if (result != kResultSuccess) {
+    // A document cut short would time the commands on the objects before the cut.
+    std::fprintf(stderr, "writing %s failed with result %d\n", name, static_cast<int>(result));
+    std::abort();
+  }
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                static_cast<std::streamsize>(bytes.size()));
   return file;

@@ -1,9 +1,12 @@
 #include "core/tools/commands/menu_predicates.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/expr/loci.h"
+#include "core/foundation/core_state_registry.h"
 #include "core/geometry/geometry_math.h"
+#include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
@@ -14,6 +17,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/points.h"
 #include "core/model/objects/straight_objects.h"
+#include "core/model/sketch/draw_layers.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -31,12 +35,59 @@ constexpr int kMostPoints = 64;
 
 ObjectRecord* Newest() { return CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr; }
 
+// The newest selected circle and the newest selected points (at most kMostPoints of them), each
+// found by a walk over the selection when first asked for and kept while the selection stays as
+// it was: a refresh of the menus asks several rows about them, and a large selection without a
+// circle is walked whole.
+struct SelectionShapes {
+  const SketchRecord* sketch;
+  std::uint32_t selectionCounter;
+  bool circleFound;
+  bool pointsFound;
+  ObjectRecord* circle;
+  int pointCount;
+  ObjectRecord* points[kMostPoints];
+};
+SelectionShapes Shapes = {};
+CORE_STATE(Shapes);
+
+// The kept shapes of the current selection (forgotten when it changed); null without a sketch.
+SelectionShapes* CurrentShapes() {
+  const SketchRecord* sketch = CurrentSketch;
+  if (sketch == nullptr) return nullptr;
+  if (Shapes.sketch != sketch || Shapes.selectionCounter != sketch->selectionCounter) {
+    Shapes = {};
+    Shapes.sketch = sketch;
+    Shapes.selectionCounter = sketch->selectionCounter;
+  }
+  return &Shapes;
+}
+
+ObjectRecord* SelectedCircle() {
+  SelectionShapes* shapes = CurrentShapes();
+  if (shapes == nullptr) return nullptr;
+  if (!shapes->circleFound) {
+    for (ObjectRecord* object = Newest(); object != nullptr && shapes->circle == nullptr; object = object->selectionLink) {
+      if (object->objectClass == kCircleClass) shapes->circle = object;
+    }
+    shapes->circleFound = true;
+  }
+  return shapes->circle;
+}
+
 // The selected points, newest first, at most max of them.
 int SelectedPoints(ObjectRecord** points, int max) {
-  int n = 0;
-  for (ObjectRecord* object = Newest(); object != nullptr && n < max; object = object->selectionLink) {
-    if (object->objectClass == kPointClass) points[n++] = object;
+  SelectionShapes* shapes = CurrentShapes();
+  if (shapes == nullptr) return 0;
+  if (!shapes->pointsFound) {
+    for (ObjectRecord* object = Newest(); object != nullptr && shapes->pointCount < kMostPoints;
+         object = object->selectionLink) {
+      if (object->objectClass == kPointClass) shapes->points[shapes->pointCount++] = object;
+    }
+    shapes->pointsFound = true;
   }
+  const int n = std::min(max, shapes->pointCount);
+  std::copy(shapes->points, shapes->points + n, points);
   return n;
 }
 
@@ -67,10 +118,7 @@ bool StraightAngle() {
 double DistanceSquared(RealPoint p, RealPoint q) { return (p.h - q.h) * (p.h - q.h) + (p.v - q.v) * (p.v - q.v); }
 
 bool PointsOnCircle() {
-  ObjectRecord* circle = nullptr;
-  for (ObjectRecord* object = Newest(); object != nullptr && circle == nullptr; object = object->selectionLink) {
-    if (object->objectClass == kCircleClass) circle = object;
-  }
+  ObjectRecord* circle = SelectedCircle();
   ObjectRecord* points[kMostPoints];
   const int n = SelectedPoints(points, kMostPoints);
   if (circle != nullptr) {
@@ -142,6 +190,29 @@ bool MeasurementOfFreeObjects() {
   return true;
 }
 
+// The systems lie in their class's drawing layer, whose ring holds every object of that layer:
+// with none or one there, the answer comes from the ring without a walk over the sketch's
+// objects. False when the objects must be walked (more than one system, or no layer of their own).
+bool SystemFromLayer(const SketchRecord* sketch, ObjectRecord** system) {
+  const std::int32_t layer = ActiveRules->objectClass(kCoordinateSystemClass).layer;
+  if (layer < 0 || layer >= kDrawLayerCount) return false;
+  ObjectRecord* const head = sketch->layerRings[layer];
+  ObjectRecord* found = nullptr;
+  if (head != nullptr) {
+    ObjectRecord* entry = head;
+    do {
+      if (entry->objectClass == kCoordinateSystemClass) {
+        if (found != nullptr) return false;
+        found = entry;
+      }
+      entry = entry->ringNext;
+    } while (entry != head);
+  }
+  // One defined system is both the first shown one and the last defined one.
+  *system = found != nullptr && found->defined != 0 ? found : nullptr;
+  return true;
+}
+
 TextEditorRecord* OpenEditor() {
   SketchRecord* sketch = FrontSketch != nullptr ? FrontSketch : CurrentSketch;
   return sketch != nullptr ? sketch->editor : nullptr;
@@ -153,6 +224,7 @@ ObjectRecord* CurrentCoordinateSystem() {
   if (CurrentSketch == nullptr) return nullptr;
   const MarkSlot& marked = CurrentSketch->marks.roles[kCoordinateSystemRole];
   if (marked.state == kMarkSet && marked.object != nullptr && marked.object->defined != 0) return marked.object;
+  if (ObjectRecord* system = nullptr; SystemFromLayer(CurrentSketch, &system)) return system;
   ObjectRecord* last = nullptr;
   for (ObjectRecord* object = CurrentSketch->firstObject; object != nullptr; object = object->next) {
     if (object->objectClass != kCoordinateSystemClass || object->defined == 0) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <unordered_map>
@@ -79,9 +80,11 @@ bool IsPath(const ObjectRecord* object) {
   return object != nullptr && ActiveRules->categoryIsA(object->category, kPathObjectCategory);
 }
 
-std::vector<ObjectRecord*> SelectedObjects() {
+// The selection newest first; at most the given number of its objects.
+std::vector<ObjectRecord*> SelectedObjects(std::size_t most = SIZE_MAX) {
   std::vector<ObjectRecord*> selected;
-  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
+  for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr && selected.size() < most;
+       each = each->selectionLink) {
     selected.push_back(each);
   }
   return selected;
@@ -994,14 +997,16 @@ MenuChoice SplitMergeMenuText(const std::vector<ObjectRecord*>& selected) {
   return MenuChoice{};
 }
 
+// Given the newest objects of the selection (two or more of them whenever it has that many);
+// whether all are texts is read from the selection itself, stopping at the first other object.
 MenuChoice MergedTextChoice(const std::vector<ObjectRecord*>& selected) {
   if (selected.size() == 1 && selected[0]->category == kMergedTextCategory) {
     return Choose(kSplitMergedTextItemText, 0, kSplitMergedTextAction, 0);
   }
-  const bool allTexts = selected.size() >= 2 && std::all_of(selected.begin(), selected.end(), [](ObjectRecord* each) {
-                          return each->objectClass == kTextObjectClass && each->label.shown != 0 &&
-                                 each->category != kMergedTextCategory;
-                        });
+  bool allTexts = selected.size() >= 2;
+  for (ObjectRecord* each = CurrentSketch->selectionHead; allTexts && each != nullptr; each = each->selectionLink) {
+    allTexts = each->objectClass == kTextObjectClass && each->label.shown != 0 && each->category != kMergedTextCategory;
+  }
   if (allTexts) return Choose(kMergeTextItemText, 0, kMergeTextAction, 0);
   return MenuChoice{};
 }
@@ -1058,7 +1063,13 @@ std::int32_t SplitMergeMenuState(std::int32_t, std::uint32_t, std::uint16_t* tex
                                  std::uint16_t* action, std::uint32_t* param) {
   MenuChoice choice;
   if (CurrentSketch != nullptr) {
-    const std::vector<ObjectRecord*> selected = SelectedObjects();
+    // The choices look at one or two objects, or at the newest point and its parents: no more of
+    // the selection is taken than the newest object's parents, itself and one beyond, which is
+    // enough to tell that the selection is larger than any of them (more objects beside the point
+    // than it has parents cannot all be its parents).
+    const ObjectRecord* newest = CurrentSketch->selectionHead;
+    const std::size_t most = newest != nullptr ? std::max<std::size_t>(3, PointerListLength(newest->parents) + 2) : 3;
+    const std::vector<ObjectRecord*> selected = SelectedObjects(most);
     choice = MergedTextChoice(selected);
     if (choice.enabled == 0) choice = SplitMergeMenuText(selected);
   }

@@ -131,6 +131,9 @@ TEST_F(SplitMerge, TheItemOffersTheCommandThatFitsTheSelection) {
   ObjectRecord* d = view.Point(400, 100);
   ObjectRecord* dLine = Segment(d, view.Point(400, 200));
   ObjectRecord* m = view.Build(MidpointConstruction, {ac});
+  ObjectRecord* across = Segment(view.Point(100, 400), view.Point(300, 400));
+  ObjectRecord* down = Segment(view.Point(200, 300), view.Point(200, 500));
+  ObjectRecord* meet = view.Build(StraightIntersectionConstruction, {across, down});
   struct Case {
     const char* what;
     std::initializer_list<ObjectRecord*> selection;  // oldest first
@@ -148,6 +151,13 @@ TEST_F(SplitMerge, TheItemOffersTheCommandThatFitsTheSelection) {
       {"a free point and a point built on it", {a, m}, {0, kSplitMergeItemText, 0, 0, 0}},
       {"a free point and a path built on it", {d, dLine}, {0, kSplitMergeItemText, 0, 0, 0}},
       {"two paths", {ab, ac}, {0, kSplitMergeItemText, 0, 0, 0}},
+      {"an intersection, newest after its parents", {across, down, meet},
+       {1, kSplitFromItemText, kVariantPointAndOthers, kSplitPointAction, 1}},
+      {"an intersection after one of its parents", {down, meet}, {0, kSplitMergeItemText, 0, 0, 0}},
+      {"an intersection after its parents and another object", {lone, across, down, meet},
+       {0, kSplitMergeItemText, 0, 0, 0}},
+      {"an intersection after its parents and two other objects", {lone, ab, across, down, meet},
+       {0, kSplitMergeItemText, 0, 0, 0}},
   };
   for (const Case& each : cases) {
     SelectInOrder(each.selection);
