@@ -15,6 +15,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/startup/core_state.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/abort_key_double.h"
 #include "tests/support/failing_allocator.h"
@@ -543,6 +544,25 @@ TEST_F(DiscardedUndoSteps, PurgingTheHistoryFreesWhatWaits) {
   EXPECT_FALSE(RunIdleTasks());
   EXPECT_EQ(sketch->undoHead, nullptr);
   EXPECT_TRUE(SketchInvariantsHold());
+}
+
+// Each test starts from a reset core: what waits is freed by the reset, while the sketch that
+// holds it is whole.
+TEST_F(DiscardedUndoSteps, TheCoreResetFreesWhatWaits) {
+  const int made = UndoneCreation(1000);
+  NewStep();
+  SetCurrentSketch(nullptr, nullptr);  // the page keeps its pool, which the reset forgets
+  ResetCoreState();
+  EXPECT_EQ(ObjectsFreed, made);
+  // The fixture's rules and page again, for the rest of the test and its end.
+  SetConstructionRules(&counting);
+  SetCurrentSketch(sketch, nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
+  EXPECT_EQ(SketchObjects(), (Objects{a, b}));
+  const int again = UndoneCreation(1000);
+  NewStep();
+  IdleUntilDone();
+  EXPECT_EQ(ObjectsFreed, made + again);
 }
 
 // Low memory, found as the cushion is made again before a command, frees what waits at once.
