@@ -31,6 +31,7 @@ inline constexpr std::int32_t kIdlePriorityTick = 0;
 inline constexpr std::int32_t kIdlePriorityToolFolderScan = 2;
 inline constexpr std::int32_t kIdlePriorityStatusText = 5;
 inline constexpr std::int32_t kIdlePriorityLocusSearch = 10;
+inline constexpr std::int32_t kIdlePriorityDiscardedUndo = 15;
 inline constexpr std::int32_t kIdlePriorityMenuRefresh = 20;
 
 void InsertIdleTask(IdleTask* task, IdleTaskCallback callback, std::int32_t priority);

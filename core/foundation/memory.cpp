@@ -24,6 +24,9 @@ const SystemAllocator* gSystem = &kRuntimeHeap;
 
 MemoryCushion gCushion;
 
+void (*gReleaser)() = nullptr;
+CORE_STATE(gReleaser);
+
 // Gives up the large reserve if it is held, else the small one; false when both are gone.
 bool GiveUpReserve() {
   void** reserve = gCushion.largeReserve != nullptr ? &gCushion.largeReserve : &gCushion.smallReserve;
@@ -94,7 +97,10 @@ bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion) {
   }
 }
 
+void SetLowMemoryReleaser(void (*releaser)()) { gReleaser = releaser; }
+
 bool RestoreMemoryCushion() {
+  if (gCushion.largeReserve == nullptr && gReleaser != nullptr) gReleaser();
   if (gCushion.largeReserve == nullptr && gCushion.smallReserve != nullptr) {
     gCushion.largeReserve = gSystem->allocate(kLargeReserveSize);
   }

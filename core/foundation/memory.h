@@ -30,8 +30,13 @@ void FreeCoreMemory(void* block);
 bool ReallocCoreMemory(void** block, std::size_t size, bool mayUseCushion);
 
 // Re-creates the large reserve while the small one is still held; answers whether memory is
-// still low afterwards.
+// still low afterwards. While the large reserve is gone, the low-memory releaser runs first.
 bool RestoreMemoryCushion();
+// Work that holds memory it is going to give back anyway (the objects of a discarded undo step
+// freed a slice at a time) finishes at once when memory is low: the releaser runs at the points
+// where the core makes its cushion again, between commands, never inside an allocation. Null
+// removes it.
+void SetLowMemoryReleaser(void (*releaser)());
 // RestoreMemoryCushion, showing the out-of-memory alert while memory is low.
 bool WarnIfMemoryLow();
 

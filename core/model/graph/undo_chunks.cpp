@@ -143,13 +143,7 @@ void SelectListed(std::uint32_t length, const std::uint8_t* data) {
 
 // Objects that only their record still holds are freed with it.
 void DeleteRecordedObjects(std::uint32_t length, std::uint8_t* data) {
-  const std::size_t count = length / sizeof(ObjectRecord*);
-  for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
-    if (IsInSketch(object)) continue;
-    PointerListFree(&object->parents);
-    FreeObjectKeptForUndo(object);
-  }
+  FreeRecordedObjects(data, 0, static_cast<std::uint32_t>(length / sizeof(ObjectRecord*)));
 }
 
 void ReleaseCreated(std::uint32_t length, std::uint8_t* data, bool redoSide) {
@@ -349,6 +343,17 @@ bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoRele
   if (replay != nullptr && Registry[type].replay != nullptr && Registry[type].replay != replay) return false;
   Registry[type] = {replay, release};
   return true;
+}
+
+void FreeRecordedObjects(const std::uint8_t* data, std::uint32_t from, std::uint32_t to) {
+  for (std::uint32_t i = from; i < to; ++i) {
+    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+    if (IsInSketch(object)) continue;
+    // Its parents list goes first: an object out of the sketch is in none of their children
+    // lists, and a parent may have been freed before it.
+    PointerListFree(&object->parents);
+    FreeObjectKeptForUndo(object);
+  }
 }
 
 [[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data) {

@@ -2,9 +2,13 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/graph/undo_log.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/foundation/assertion.h"
+#include "core/foundation/core_state_registry.h"
+#include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/selection.h"
@@ -44,11 +48,15 @@ std::int16_t DerivedVariant() {
     category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
     ++count;
   }
-  if (count == 0) return 0;
-  return static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0));
+  return CategoryUndoVariant(category, count);
 }
 
 }  // namespace
+
+std::int16_t CategoryUndoVariant(std::int32_t category, std::uint32_t count) {
+  if (count == 0) return 0;
+  return static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0));
+}
 
 UndoRecord* UndoRecordNewer(const UndoRecord* record) { return Header(record)->newer; }
 UndoRecord* UndoRecordOlder(const UndoRecord* record) { return Header(record)->older; }
@@ -182,8 +190,7 @@ std::int16_t CountChainForVariant(ObjectRecord* chain, bool wanted, std::uint32_
     if (wanted) category = *count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
     ++*count;
   }
-  if (*count == 0 || !wanted) return 0;
-  return static_cast<std::int16_t>(2 * (category - 1) + (*count > 1 ? 1 : 0));
+  return wanted ? CategoryUndoVariant(category, *count) : 0;
 }
 
 }  // namespace
@@ -198,8 +205,13 @@ std::int16_t ChainUndoVariant(ObjectRecord* chain) {
   std::uint32_t count = 0;
   const std::int16_t variant = CountChainForVariant(chain, derived.variant == kUndoVariantDerived, &count);
   if (derived.variant == kUndoVariantDerived) derived.variant = variant;
+  return RecordCountedObjectsUndo(&derived, chain, count, type, perform);
+}
+
+[[nodiscard]] ResultCode RecordCountedObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint32_t count,
+                                                  std::uint8_t type, bool perform) {
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&derived, 1, UndoObjectListSize(type, count), &cursor);
+  UndoRecord* record = NewUndoRecord(name, 1, UndoObjectListSize(type, count), &cursor);
   if (record == nullptr) return kResultOutOfMemory;
   PutUndoObjectList(cursor, count, chain, type);
   if (perform) return CommitAndPerformUndoRecord(record);
@@ -232,6 +244,136 @@ void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes) {
     chunk += kChunkHeaderSize + length;
   }
   if (bytes != nullptr) *bytes += header->size;
+  UnlinkUndoRecord(record);
+  FreeCoreMemory(record);
+}
+
+namespace {
+
+// Undone steps that a new step discarded, whose created objects are freed at idle a slice at a
+// time, after the command that discarded them has painted: freeing 10^5 objects at once would
+// be most of that command's time. Their records are off the history, linked through their older
+// links; their other chunks were released at the discard. At most one discard waits: the next
+// one, a purge of the history (a sketch being freed), low memory and the core's reset finish it
+// first.
+struct DiscardedSteps {
+  IdleTask task;
+  SketchRecord* sketch;   // whose pool holds the objects' lists and whose marks may name them
+  UndoRecord* records;
+  std::uint32_t chunk;    // offset in the first record of the chunk to go on with, 0 for its first
+  std::uint32_t freed;    // objects of that chunk freed so far
+};
+DiscardedSteps Discarded{};
+
+std::uint32_t ChunkWordAt(const std::uint8_t* chunk) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, chunk, sizeof word);
+  return word;
+}
+
+// The objects the record's created chunks hold; the chunks fill the record.
+std::size_t CreatedObjectCount(UndoRecord* record) {
+  const std::uint8_t* end = reinterpret_cast<std::uint8_t*>(record) + Header(record)->size;
+  std::size_t count = 0;
+  for (std::uint8_t* chunk = UndoRecordChunks(record); chunk + kChunkHeaderSize <= end;) {
+    const std::uint32_t word = ChunkWordAt(chunk);
+    const std::uint32_t length = word & kUndoLengthMask;
+    if (word >> 24 == kUndoEnd || chunk + kChunkHeaderSize + length > end) break;
+    if (word >> 24 == kUndoCreated) count += length / sizeof(ObjectRecord*);
+    chunk += kChunkHeaderSize + length;
+  }
+  return count;
+}
+
+// Frees up to budget objects of the discarded steps, oldest of each chunk first, and each record
+// once its objects are gone; true while some remain.
+bool FreeDiscardedObjects(std::size_t budget) {
+  if (Discarded.records == nullptr) return false;
+  SketchRecord* previous = nullptr;
+  SetCurrentSketch(Discarded.sketch, &previous);
+  while (Discarded.records != nullptr && budget > 0) {
+    UndoRecord* record = Discarded.records;
+    auto* base = reinterpret_cast<std::uint8_t*>(record);
+    const std::uint8_t* end = base + Header(record)->size;
+    std::uint8_t* chunk = Discarded.chunk != 0 ? base + Discarded.chunk : UndoRecordChunks(record);
+    bool whole = true;
+    while (chunk + kChunkHeaderSize <= end) {
+      const std::uint32_t word = ChunkWordAt(chunk);
+      const std::uint32_t length = word & kUndoLengthMask;
+      if (word >> 24 == kUndoEnd || chunk + kChunkHeaderSize + length > end) break;
+      if (word >> 24 == kUndoCreated) {
+        if (budget == 0) {
+          whole = false;
+          break;
+        }
+        const auto count = static_cast<std::uint32_t>(length / sizeof(ObjectRecord*));
+        const auto to = Discarded.freed + static_cast<std::uint32_t>(std::min<std::size_t>(count - Discarded.freed, budget));
+        FreeRecordedObjects(chunk + kChunkHeaderSize, Discarded.freed, to);
+        budget -= to - Discarded.freed;
+        Discarded.freed = to;
+        if (to < count) {
+          whole = false;
+          break;
+        }
+        Discarded.freed = 0;
+      }
+      chunk += kChunkHeaderSize + length;
+      Discarded.chunk = static_cast<std::uint32_t>(chunk - base);
+    }
+    if (!whole) {
+      Discarded.chunk = static_cast<std::uint32_t>(chunk - base);
+      break;
+    }
+    Discarded.records = Header(record)->older;
+    Discarded.chunk = 0;
+    Discarded.freed = 0;
+    FreeCoreMemory(record);
+  }
+  SetCurrentSketch(previous, nullptr);
+  if (Discarded.records != nullptr) return true;
+  Discarded.sketch = nullptr;
+  return false;
+}
+
+int StepDiscardedFrees(IdleTask*, int mode) {
+  const std::size_t budget = mode == kIdleFinish ? SIZE_MAX : kUndoObjectsFreedPerSlice;
+  return FreeDiscardedObjects(budget) ? kIdleAgain : 0;
+}
+
+// Takes a discarded record off the history and leaves its created objects to the idle task; its
+// other chunks are released now, as freeing it would.
+void DiscardLater(SketchRecord* sketch, UndoRecord* record) {
+  auto* base = reinterpret_cast<std::uint8_t*>(record);
+  const std::uint8_t* end = base + Header(record)->size;
+  for (std::uint8_t* chunk = UndoRecordChunks(record); chunk + kChunkHeaderSize <= end;) {
+    const std::uint32_t word = ChunkWordAt(chunk);
+    const std::uint32_t length = word & kUndoLengthMask;
+    if (word >> 24 == kUndoEnd || chunk + kChunkHeaderSize + length > end) break;
+    if (word >> 24 != kUndoCreated) ReleaseUndoChunk(chunk, true);
+    chunk += kChunkHeaderSize + length;
+  }
+  UnlinkUndoRecord(record);
+  Header(record)->newer = nullptr;
+  Header(record)->older = Discarded.records;
+  Discarded.records = record;
+  Discarded.chunk = 0;
+  Discarded.freed = 0;
+  Discarded.sketch = sketch;
+  if (Discarded.task.active == 0) InsertIdleTask(&Discarded.task, StepDiscardedFrees, kIdlePriorityDiscardedUndo);
+  SetLowMemoryReleaser(FinishDiscardedUndoFrees);
+}
+
+// At the reset, while the sketch a test left is still whole; the idle list is emptied already.
+void ResetDiscardedSteps() {
+  (void)FreeDiscardedObjects(SIZE_MAX);
+  Discarded = DiscardedSteps{};
+}
+CORE_STATE_RESET(Discarded, kOwnedMemory, ResetDiscardedSteps);
+
+}  // namespace
+
+void UnlinkUndoRecord(UndoRecord* record) {
+  UndoRecordHeader* header = Header(record);
   if (header->newer != nullptr) Header(header->newer)->older = header->older;
   if (header->older != nullptr) Header(header->older)->newer = header->newer;
   SketchRecord* sketch = CurrentSketch;
@@ -240,7 +382,12 @@ void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes) {
     if (sketch->undoHead == record) sketch->undoHead = header->older;
     if (sketch->redoHead == record) sketch->redoHead = header->newer;
   }
-  FreeCoreMemory(record);
+}
+
+void FinishDiscardedUndoFrees() {
+  if (Discarded.records == nullptr) return;
+  (void)FreeDiscardedObjects(SIZE_MAX);
+  if (Discarded.task.active != 0) RemoveIdleTask(&Discarded.task);
 }
 
 void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes) {
@@ -249,6 +396,8 @@ void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes) {
     sketch->redoHead = nullptr;
     return;
   }
+  // What the last discard left goes first, so that discarded objects never pile up.
+  FinishDiscardedUndoFrees();
   UndoRecord* newest = first;
   while (Header(newest)->newer != nullptr) newest = Header(newest)->newer;
   SketchRecord* previous = nullptr;
@@ -256,7 +405,12 @@ void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes) {
   for (UndoRecord* each = newest; each != nullptr;) {
     UndoRecord* older = Header(each)->older;
     const bool last = each == first;
-    FreeUndoRecord(each, true, bytes);
+    // A caller that counts the bytes given back has them given back now.
+    if (bytes == nullptr && CreatedObjectCount(each) > kUndoObjectsFreedPerSlice) {
+      DiscardLater(sketch, each);
+    } else {
+      FreeUndoRecord(each, true, bytes);
+    }
     if (last) break;
     each = older;
   }
@@ -265,6 +419,7 @@ void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes) {
 }
 
 std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
+  FinishDiscardedUndoFrees();
   std::size_t released = 0;
   SketchRecord* previous = nullptr;
   SetCurrentSketch(sketch, &previous);

@@ -71,8 +71,23 @@ void CommitUndoRecord(UndoRecord* record);
 void SetUndoHead(UndoRecord* record);
 [[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type,
                                            bool perform);
+// The same for a caller that counted the chain as it walked it: the name's variant is its own
+// (CategoryUndoVariant of what it found), and the chain is walked once more, to list it.
+[[nodiscard]] ResultCode RecordCountedObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint32_t count,
+                                                  std::uint8_t type, bool perform);
+// The variant naming count objects whose common category is the one given; 0 for none.
+std::int16_t CategoryUndoVariant(std::int32_t category, std::uint32_t count);
+// Drops the redo list. A dropped step that made more objects than a slice leaves them to an idle
+// task that frees them a slice at a time (unless bytes asks for the bytes given back); what an
+// earlier discard left is freed first.
 void DiscardRedoRecords(SketchRecord* sketch, std::size_t* bytes);
+inline constexpr std::size_t kUndoObjectsFreedPerSlice = 2048;
+// Frees at once what discarded steps left to the idle task: before the next discard, a purge of
+// the history, and when memory is low.
+void FinishDiscardedUndoFrees();
 void FreeUndoRecord(UndoRecord* record, bool redoSide, std::size_t* bytes);
+// Takes the record off the history of the current sketch, which it belongs to.
+void UnlinkUndoRecord(UndoRecord* record);
 // A record being written and not yet committed: unless committed (CommitUndoRecord(held.release()))
 // it is freed, its chunks released as a step that was never played.
 struct FreeUncommittedUndoRecord {

@@ -3,6 +3,7 @@
 #include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/documents/documents.h"
+#include "core/model/graph/construction_rules.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_visibility.h"
@@ -32,13 +33,19 @@ void Modified() {
 ResultCode HideCommand(std::uint32_t) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
   ObjectRecord* chain = ChainAndDeselectAll();
+  // The walk that hides the objects also counts them and finds the common category that names
+  // the step: on 10^5 objects each walk of the chain costs a cache miss an object.
+  std::uint32_t count = 0;
+  std::int32_t category = 0;
   for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
     SetObjectHidden(object, kHiddenByUser, false);
+    category = count == 0 ? object->category : ActiveRules->commonCategory(category, object->category);
+    ++count;
   }
   // The step lists the objects with the value they have while hidden. Without memory for it the
   // objects stay hidden without an undo step, as a single hidden object does.
-  const UndoNameSpec name{kUndoNameHide, kUndoVariantDerived, false, nullptr};
-  const ResultCode result = RecordObjectsUndo(&name, chain, kUndoHidden, false);
+  const UndoNameSpec name{kUndoNameHide, CategoryUndoVariant(category, count), false, nullptr};
+  const ResultCode result = RecordCountedObjectsUndo(&name, chain, count, kUndoHidden, false);
   UpdateSketchViews(false);
   return result;
 }

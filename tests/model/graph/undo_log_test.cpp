@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/idle_task.h"
+#include "core/foundation/memory.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/construction_batch.h"
 #include "core/model/graph/object_creation.h"
@@ -13,8 +15,10 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/startup/core_state.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/abort_key_double.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/recording_drawing_port.h"
 #include "tests/support/settable_clock.h"
 #include "tests/support/sketch_invariants_check.h"
@@ -398,6 +402,213 @@ TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(CountSteps(sketch->undoHead, true), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The rules of the test constructions with every object's freeing counted.
+const ConstructionRules* CountedRules = nullptr;
+int ObjectsFreed = 0;
+
+ClassRow CountingObjectClass(std::int32_t objectClass) {
+  ClassRow row = CountedRules->objectClass(objectClass);
+  row.destroy = [](ObjectRecord*) { ++ObjectsFreed; };
+  return row;
+}
+
+// Undone steps of many objects, discarded by a new step: their objects are freed at idle.
+class DiscardedUndoSteps : public UndoSteps {
+ protected:
+  void SetUp() override {
+    UndoSteps::SetUp();
+    CountedRules = ActiveRules;
+    counting = *ActiveRules;
+    counting.objectClass = CountingObjectClass;
+    SetConstructionRules(&counting);
+    ObjectsFreed = 0;
+  }
+  void TearDown() override {
+    UndoSteps::TearDown();
+    SetConstructionRules(CountedRules);
+  }
+
+  // One created step of the triples (two free points and their segment, as a paste makes them:
+  // parents and children in one chunk), undone: its objects wait on the redo list.
+  static int UndoneCreation(int triples) {
+    ObjectRecord* first = nullptr;
+    ObjectRecord* last = nullptr;
+    const auto chain = [&](ObjectRecord* object) {
+      object->chainLink = nullptr;
+      if (last != nullptr) last->chainLink = object; else first = object;
+      last = object;
+    };
+    for (int i = 0; i < triples; ++i) {
+      ObjectRecord* p = FreePoint(i, 0);
+      ObjectRecord* q = FreePoint(i, 10);
+      chain(p);
+      chain(q);
+      PointerList parents = 0;
+      EXPECT_TRUE(PointerListAppend(&parents, p) && PointerListAppend(&parents, q));
+      chain(ConstructObject(kTestSegment, nullptr, parents, 0, {.insert = true, .allowReuse = false}).object);
+    }
+    const UndoNameSpec name{kUndoNameConstruct, kUndoVariantNone, false, nullptr};
+    EXPECT_EQ(RecordObjectsUndo(&name, first, kUndoCreated, false), kResultSuccess);
+    EXPECT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+    return 3 * triples;
+  }
+  // Runs idle passes until no task is left.
+  static void IdleUntilDone() {
+    for (int pass = 0; pass < 1000 && RunIdleTasks(); ++pass) {
+    }
+  }
+  // Runs idle passes until some waiting object is freed.
+  static void IdleUntilSomeFreed() {
+    const int before = ObjectsFreed;
+    for (int pass = 0; pass < 10 && ObjectsFreed == before; ++pass) ASSERT_TRUE(RunIdleTasks());
+  }
+  // A new step: a is hidden, with its undo step.
+  void NewStep() { SetObjectHidden(a, a->hidden == kShown ? kHiddenByUser : kShown, true); }
+
+  ConstructionRules counting{};
+};
+
+TEST_F(DiscardedUndoSteps, AStepOfManyObjectsIsFreedWholeAtIdleASliceAtATime) {
+  const int made = UndoneCreation(1000);
+  ASSERT_GT(made, static_cast<int>(kUndoObjectsFreedPerSlice));
+  EXPECT_EQ(SketchObjects(), (Objects{a, b}));
+  NewStep();
+  EXPECT_EQ(ObjectsFreed, 0);  // the new step frees nothing itself
+  EXPECT_EQ(sketch->redoHead, nullptr);
+  EXPECT_EQ(CheckedUndoOrRedo(false), kResultNothingToUndo);
+  EXPECT_TRUE(SketchInvariantsHold());
+  // More urgent tasks (the menus' refresh) may take the first pass.
+  IdleUntilSomeFreed();
+  EXPECT_EQ(ObjectsFreed, static_cast<int>(kUndoObjectsFreedPerSlice));
+  IdleUntilDone();
+  EXPECT_EQ(ObjectsFreed, made);
+  EXPECT_TRUE(SketchInvariantsHold());
+  // The new step is whole: undone and redone, the sketch keeps its two points.
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  EXPECT_EQ(a->hidden, kShown);
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(SketchObjects(), (Objects{a, b}));
+}
+
+TEST_F(DiscardedUndoSteps, AStepOfFewObjectsIsFreedByTheNewStep) {
+  for (const int triples : {1, static_cast<int>(kUndoObjectsFreedPerSlice / 3)}) {
+    ObjectsFreed = 0;
+    const int made = UndoneCreation(triples);
+    NewStep();
+    EXPECT_EQ(ObjectsFreed, made) << triples;
+    EXPECT_FALSE(RunIdleTasks()) << triples;
+  }
+}
+
+TEST_F(DiscardedUndoSteps, ASecondDiscardFreesWhatTheFirstLeftBeforeItsOwnWait) {
+  const int first = UndoneCreation(1000);
+  NewStep();
+  IdleUntilSomeFreed();
+  ASSERT_GT(ObjectsFreed, 0);
+  ASSERT_LT(ObjectsFreed, first);
+  // A step recorded with nothing to discard leaves the wait as it is.
+  ObjectRecord* c = CheckedFreePoint(5, 5);
+  SetObjectHidden(c, kHiddenByUser, true);
+  EXPECT_LT(ObjectsFreed, first);
+  const int second = UndoneCreation(1000);
+  NewStep();
+  EXPECT_EQ(ObjectsFreed, first);
+  EXPECT_TRUE(SketchInvariantsHold());
+  IdleUntilDone();
+  EXPECT_EQ(ObjectsFreed, first + second);
+  EXPECT_EQ(SketchObjects(), (Objects{a, b, c}));
+}
+
+TEST_F(DiscardedUndoSteps, FreeingTheDocumentFreesWhatWaits) {
+  const int made = UndoneCreation(1000);
+  NewStep();
+  IdleUntilSomeFreed();
+  SetCurrentSketch(nullptr, nullptr);
+  FreeDocumentRecord(document);
+  document = nullptr;
+  EXPECT_EQ(ObjectsFreed, made + 2);  // the waiting objects, then a and b
+  EXPECT_FALSE(RunIdleTasks());
+}
+
+TEST_F(DiscardedUndoSteps, PurgingTheHistoryFreesWhatWaits) {
+  const int made = UndoneCreation(1000);
+  NewStep();
+  PurgeUndoHistory(sketch, 0);
+  EXPECT_EQ(ObjectsFreed, made);
+  EXPECT_FALSE(RunIdleTasks());
+  EXPECT_EQ(sketch->undoHead, nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
+}
+
+// Each test starts from a reset core: what waits is freed by the reset, while the sketch that
+// holds it is whole.
+TEST_F(DiscardedUndoSteps, TheCoreResetFreesWhatWaits) {
+  const int made = UndoneCreation(1000);
+  NewStep();
+  SetCurrentSketch(nullptr, nullptr);  // the page keeps its pool, which the reset forgets
+  ResetCoreState();
+  EXPECT_EQ(ObjectsFreed, made);
+  // The fixture's rules and page again, for the rest of the test and its end.
+  SetConstructionRules(&counting);
+  SetCurrentSketch(sketch, nullptr);
+  EXPECT_TRUE(SketchInvariantsHold());
+  EXPECT_EQ(SketchObjects(), (Objects{a, b}));
+  const int again = UndoneCreation(1000);
+  NewStep();
+  IdleUntilDone();
+  EXPECT_EQ(ObjectsFreed, made + again);
+}
+
+// Low memory, found as the cushion is made again before a command, frees what waits at once.
+TEST_F(DiscardedUndoSteps, LowMemoryFreesWhatWaits) {
+  const int made = UndoneCreation(1000);
+  NewStep();
+  FailingAllocator allocator;  // the cushion is given up
+  allocator.FailFromRequest(1);
+  EXPECT_TRUE(RestoreMemoryCushion());
+  allocator.Heal();
+  EXPECT_EQ(ObjectsFreed, made);
+  EXPECT_FALSE(RunIdleTasks());
+  EXPECT_TRUE(SketchInvariantsHold());
+}
+
+// The new step finds no memory for its record: it is refused, the undone step stays on the redo
+// list whole and comes back; with a discard waiting, the wait goes on and finishes.
+TEST_F(DiscardedUndoSteps, ANewStepWithoutMemoryDiscardsNothing) {
+  const int made = UndoneCreation(1000);
+  const Objects before = SketchObjects();
+  UndoRecord* redo = sketch->redoHead;
+  a->chainLink = nullptr;
+  const UndoNameSpec name{kUndoNameHide, kUndoVariantDerived, false, nullptr};
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    EXPECT_EQ(RecordObjectsUndo(&name, a, kUndoHidden, true), kResultOutOfMemory);
+  }
+  EXPECT_EQ(ObjectsFreed, 0);
+  EXPECT_EQ(sketch->redoHead, redo);
+  EXPECT_EQ(SketchObjects(), before);
+  EXPECT_FALSE(RunIdleTasks());
+  ASSERT_EQ(CheckedUndoOrRedo(false), kResultSuccess);
+  EXPECT_EQ(SketchObjects().size(), before.size() + made);
+  ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
+  NewStep();
+  IdleUntilSomeFreed();
+  {
+    FailingAllocator allocator;
+    allocator.FailFromRequest(1);
+    EXPECT_EQ(RecordObjectsUndo(&name, a, kUndoHidden, true), kResultOutOfMemory);
+  }
+  EXPECT_LT(ObjectsFreed, made);
+  IdleUntilDone();
+  EXPECT_EQ(ObjectsFreed, made);
+  EXPECT_TRUE(SketchInvariantsHold());
 }
 
 }  // namespace
