@@ -15,6 +15,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -29,18 +30,6 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
     to[i].h = from[i].h + offset->h;
     to[i].v = from[i].v + offset->v;
   }
-}
-
-// The stream must read whole as a tool, with nothing skipped: anything less is refused.
-[[nodiscard]] ResultCode CheckToolStream(StreamHandle stream) {
-  SketchRecord* tool = nullptr;
-  const StreamContext context{kSectionTool, kNativeVersion, kNativeVersion};
-  std::int32_t writerPlatform = 0;
-  const ResultCode read = LoadSketchStream(stream, &tool, nullptr, nullptr, context, nullptr, &writerPlatform);
-  FreeSketch(tool);
-  if (IsFatalResult(read)) return read;
-  if (read != kResultSuccess && read != kNewerDataIgnored) return kDocumentDamaged;
-  return StreamSeekTo(stream, 0);
 }
 
 // The step of a paste, made before the pasted objects are placed or selected: the new objects
@@ -76,8 +65,8 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
 }
 
 // Records, places, recomputes and selects the objects that follow the old last object. The step
-// is made first: a paste whose step cannot be kept takes its objects back, so that the paste and
-// its step happen together or not at all.
+// is made first: when it cannot be made, 100 comes back with nothing else done, and the caller
+// takes the objects back, so that the paste and its step happen together or not at all.
 [[nodiscard]] ResultCode FinishPaste(SketchRecord* sketch, ObjectRecord* before, const ShortRect& extent) {
   ObjectRecord* first = before != nullptr ? before->next : sketch->firstObject;
   if (first == nullptr) return kResultSuccess;
@@ -89,10 +78,7 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
   }
   UndoRecord* step = NewPasteStep(first, SelectionOldestFirst(sketch));
   for (ObjectRecord* object = first; object != nullptr; object = object->next) object->chainLink = nullptr;
-  if (step == nullptr) {
-    RemovePastedObjects(sketch, before);
-    return kResultOutOfMemory;
-  }
+  if (step == nullptr) return kResultOutOfMemory;
   const ShortPoint offset = NextPasteOffset(sketch, extent);
   for (ObjectRecord* object = first; object != nullptr; object = object->next) {
     const MapPointsRoutine move = ObjectClassTable[object->objectClass].mapPoints;
@@ -123,12 +109,23 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
     FreeCoreMemory(block);
     return result;
   }
-  result = CheckToolStream(stream);
-  if (result == kResultSuccess) {
-    ObjectRecord* before = sketch->lastObject;
-    const ResultCode appended = AppendToolStream(stream);
-    result = IsFatalResult(appended) ? appended : FinishPaste(sketch, before, extent);
-  }
+  // The stream is read once, straight into the sketch. Objects stored without their label take
+  // placeholder numbers from the sketch's counters, which a refused paste puts back with the
+  // objects it takes away.
+  ObjectRecord* before = sketch->lastObject;
+  AutoLabelCounter counters[kAutoLabelCategoryCount];
+  CopyAutoLabelCounters(counters, sketch->labelCounters);
+  const ResultCode appended = AppendToolStream(stream);
   (void)StreamFree(stream);  // a memory stream over the copy only gives up its block
+  if (appended == kResultSuccess || appended == kNewerDataIgnored) {
+    result = FinishPaste(sketch, before, extent);
+  } else {
+    // Anything less than the whole stream is refused: what was read of it goes again.
+    result = IsFatalResult(appended) ? appended : kDocumentDamaged;
+  }
+  if (result != kResultSuccess) {
+    RemovePastedObjects(sketch, before);
+    CopyAutoLabelCounters(sketch->labelCounters, counters);
+  }
   return result;
 }
