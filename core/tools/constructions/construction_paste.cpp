@@ -33,23 +33,29 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
 }
 
 // The step of a paste, made before the pasted objects are placed or selected: the new objects
-// (chained through their chain links) and, for its undo, the selection before the paste, oldest
-// first. Null when memory runs out.
-UndoRecord* NewPasteStep(ObjectRecord* chain, const std::vector<ObjectRecord*>& selected) {
+// (first and those after it in the sketch) and, for its undo, the selection before the paste,
+// oldest first. Null when memory runs out. The objects are walked twice, to count them and to list
+// them: each walk of 10^5 new records misses the cache about once a record.
+UndoRecord* NewPasteStep(ObjectRecord* first, const std::vector<ObjectRecord*>& selected) {
   std::uint32_t count = 0;
   std::int32_t category = 0;
-  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
+  for (ObjectRecord* each = first; each != nullptr; each = each->next) {
     category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
     ++count;
   }
   const UndoNameSpec name{kUndoNamePaste, static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0)), false,
                           nullptr};
+  const std::size_t createdBytes = UndoObjectListSize(kUndoCreated, count);
   const std::size_t reselectBytes = selected.size() * sizeof(ObjectRecord*);
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2,
-                                     UndoObjectListSize(kUndoCreated, count) + reselectBytes, &cursor);
+  UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2, createdBytes + reselectBytes, &cursor);
   if (record == nullptr) return nullptr;
-  cursor = PutUndoObjectList(cursor, count, chain, kUndoCreated);
+  // The list of created objects, as a chain of them would be put.
+  cursor = PutUndoChunkHeader(cursor, kUndoCreated, static_cast<std::uint32_t>(createdBytes));
+  for (ObjectRecord* each = first; each != nullptr; each = each->next) {
+    std::memcpy(cursor, &each, sizeof each);
+    cursor += sizeof each;
+  }
   if (!selected.empty()) {
     cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
     std::memcpy(cursor, selected.data(), reselectBytes);
@@ -66,29 +72,21 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
 
 // Records, places, recomputes and selects the objects that follow the old last object. The step
 // is made first: when it cannot be made, 100 comes back with nothing else done, and the caller
-// takes the objects back, so that the paste and its step happen together or not at all.
+// takes the objects back, so that the paste and its step happen together or not at all. Then one
+// walk moves, recomputes (parents before children, in sketch order), selects and redraws each.
 [[nodiscard]] ResultCode FinishPaste(SketchRecord* sketch, ObjectRecord* before, const ShortRect& extent) {
   ObjectRecord* first = before != nullptr ? before->next : sketch->firstObject;
   if (first == nullptr) return kResultSuccess;
-  ObjectRecord* chainTail = nullptr;
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
-    object->chainLink = nullptr;
-    if (chainTail != nullptr) chainTail->chainLink = object;
-    chainTail = object;
-  }
   UndoRecord* step = NewPasteStep(first, SelectionOldestFirst(sketch));
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) object->chainLink = nullptr;
   if (step == nullptr) return kResultOutOfMemory;
+  CommitUndoRecord(step);
+  DeselectAll();
   const ShortPoint offset = NextPasteOffset(sketch, extent);
   for (ObjectRecord* object = first; object != nullptr; object = object->next) {
     const MapPointsRoutine move = ObjectClassTable[object->objectClass].mapPoints;
     const bool constrained = (ConstructionDescriptorTable[object->constructionIndex].flags & kConstrainedPoint) != 0;
     if (move != nullptr && !constrained) move(object, object, TranslateBy, &offset);
     (void)UpdateObject(object, nullptr, true);  // the answer only tells whether it changed
-  }
-  CommitUndoRecord(step);
-  DeselectAll();
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
     if (object->hidden == kShown && object->defined != 0) (void)SelectObject(object);  // count not needed
     InvalidateObject(object);
   }
