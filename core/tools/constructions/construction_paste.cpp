@@ -6,6 +6,7 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/streams.h"
 #include "core/geometry/geometry_math.h"
+#include "core/foundation/growing_array.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_updates.h"
@@ -32,17 +33,24 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
   }
 }
 
-// The step of a paste, made before the pasted objects are placed or selected: the new objects
-// (first and those after it in the sketch) and, for its undo, the selection before the paste,
-// oldest first. Null when memory runs out. The objects are walked twice, to count them and to list
-// them: each walk of 10^5 new records misses the cache about once a record.
-UndoRecord* NewPasteStep(ObjectRecord* first, const std::vector<ObjectRecord*>& selected) {
-  std::uint32_t count = 0;
-  std::int32_t category = 0;
+// The pasted objects, oldest first, and their common category, gathered in one walk of the
+// sketch's list: each walk of 10^5 new records misses the cache about once a record, and the
+// array lets the walks after it find each record without waiting for the one before. False when
+// memory runs out.
+bool GatherPastedObjects(ObjectRecord* first, GrowingArray<ObjectRecord*>* objects, std::int32_t* category) {
+  *category = 0;
   for (ObjectRecord* each = first; each != nullptr; each = each->next) {
-    category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
-    ++count;
+    *category = objects->Empty() ? each->category : ActiveRules->commonCategory(*category, each->category);
+    if (!objects->Append(each)) return false;
   }
+  return true;
+}
+
+// The step of a paste, made before the pasted objects are placed or selected: the new objects
+// and, for its undo, the selection before the paste, oldest first. Null when memory runs out.
+UndoRecord* NewPasteStep(const GrowingArray<ObjectRecord*>& objects, std::int32_t category,
+                         const std::vector<ObjectRecord*>& selected) {
+  const std::uint32_t count = objects.Count();
   const UndoNameSpec name{kUndoNamePaste, static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0)), false,
                           nullptr};
   const std::size_t createdBytes = UndoObjectListSize(kUndoCreated, count);
@@ -52,10 +60,8 @@ UndoRecord* NewPasteStep(ObjectRecord* first, const std::vector<ObjectRecord*>& 
   if (record == nullptr) return nullptr;
   // The list of created objects, as a chain of them would be put.
   cursor = PutUndoChunkHeader(cursor, kUndoCreated, static_cast<std::uint32_t>(createdBytes));
-  for (ObjectRecord* each = first; each != nullptr; each = each->next) {
-    std::memcpy(cursor, &each, sizeof each);
-    cursor += sizeof each;
-  }
+  std::memcpy(cursor, &objects[0], createdBytes);
+  cursor += createdBytes;
   if (!selected.empty()) {
     cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
     std::memcpy(cursor, selected.data(), reselectBytes);
@@ -77,12 +83,16 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
 [[nodiscard]] ResultCode FinishPaste(SketchRecord* sketch, ObjectRecord* before, const ShortRect& extent) {
   ObjectRecord* first = before != nullptr ? before->next : sketch->firstObject;
   if (first == nullptr) return kResultSuccess;
-  UndoRecord* step = NewPasteStep(first, SelectionOldestFirst(sketch));
+  GrowingArray<ObjectRecord*> objects;
+  std::int32_t category = 0;
+  if (!GatherPastedObjects(first, &objects, &category)) return kResultOutOfMemory;
+  UndoRecord* step = NewPasteStep(objects, category, SelectionOldestFirst(sketch));
   if (step == nullptr) return kResultOutOfMemory;
   CommitUndoRecord(step);
   DeselectAll();
   const ShortPoint offset = NextPasteOffset(sketch, extent);
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
+  for (std::uint32_t i = 0; i < objects.Count(); ++i) {
+    ObjectRecord* object = objects[i];
     const MapPointsRoutine move = ObjectClassTable[object->objectClass].mapPoints;
     const bool constrained = (ConstructionDescriptorTable[object->constructionIndex].flags & kConstrainedPoint) != 0;
     if (move != nullptr && !constrained) move(object, object, TranslateBy, &offset);
