@@ -18,6 +18,57 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
   return kResultSuccess;
 }
 
+// The chunk operations on the slot of their stream, which each public one looks up once.
+
+[[nodiscard]] ResultCode WriteHeaderAt(StreamSlot* slot, std::uint32_t length, std::uint32_t* paddedLength,
+                                       std::uint32_t tag) {
+  *paddedLength = 0;
+  const std::uint64_t padded = PaddedLength(slot, length);
+  if (padded > std::numeric_limits<std::uint32_t>::max()) return StreamFail(slot, kStreamInvalidArgument);
+  *paddedLength = static_cast<std::uint32_t>(padded);
+  std::uint8_t header[kChunkHeaderSize];
+  PutLittleU32(header, length);
+  PutLittleU32(header + 4, tag);
+  // One write: a failed write leaves the position where the header began.
+  return SlotWrite(slot, header, kChunkHeaderSize);
+}
+
+[[nodiscard]] ResultCode ReadHeaderAt(StreamSlot* slot, std::uint32_t* tag, std::uint32_t* length,
+                                      std::uint32_t* paddedLength) {
+  *tag = 0;
+  *length = 0;
+  *paddedLength = 0;
+  std::uint8_t header[kChunkHeaderSize];
+  const ResultCode read = SlotRead(slot, header, kChunkHeaderSize);
+  if (read != kResultSuccess) return read;
+  *length = GetLittleU32(header);
+  *tag = GetLittleU32(header + 4);
+  const std::uint64_t padded = PaddedLength(slot, *length);
+  const ResultCode fits = CheckChunkFits(slot, padded);
+  if (fits != kResultSuccess) return fits;
+  *paddedLength = static_cast<std::uint32_t>(padded);
+  return kResultSuccess;
+}
+
+[[nodiscard]] ResultCode ReadDataAt(StreamSlot* slot, std::uint32_t paddedLength, std::uint8_t** data) {
+  *data = nullptr;
+  if (slot->stickyError != kResultSuccess) return slot->stickyError;
+  if (paddedLength == 0) return kResultSuccess;
+  ResultCode result = CheckChunkFits(slot, paddedLength);
+  if (result == kResultSuccess) result = StreamGrowScratch(slot, paddedLength, 0);
+  if (result == kResultSuccess) result = SlotRead(slot, slot->scratch, paddedLength);
+  if (result == kResultSuccess) *data = slot->scratch;
+  return result;
+}
+
+[[nodiscard]] ResultCode ReadChunkAt(StreamSlot* slot, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data) {
+  *data = nullptr;
+  std::uint32_t padded = 0;
+  const ResultCode header = ReadHeaderAt(slot, tag, length, &padded);
+  if (header != kResultSuccess) return header;
+  return ReadDataAt(slot, padded, data);
+}
+
 }  // namespace
 
 std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length) {
@@ -29,15 +80,7 @@ std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length) {
   *paddedLength = 0;
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
-  if (PaddedLength(slot, length) > std::numeric_limits<std::uint32_t>::max()) {
-    return StreamFail(slot, kStreamInvalidArgument);
-  }
-  *paddedLength = PaddedChunkLength(handle, length);
-  std::uint8_t header[kChunkHeaderSize];
-  PutLittleU32(header, length);
-  PutLittleU32(header + 4, tag);
-  // One write: a failed write leaves the position where the header began.
-  return StreamWrite(handle, header, kChunkHeaderSize);
+  return WriteHeaderAt(slot, length, paddedLength, tag);
 }
 
 [[nodiscard]] ResultCode WriteChunk(StreamHandle handle, std::uint32_t length, std::uint32_t tag, const void* data) {
@@ -46,12 +89,12 @@ std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length) {
   const std::uint32_t start = slot->position;
   const std::uint32_t startSize = slot->size;
   std::uint32_t padded = 0;
-  ResultCode result = WriteChunkHeader(handle, length, &padded, tag);
+  ResultCode result = WriteHeaderAt(slot, length, &padded, tag);
   if (result == kResultSuccess && length != 0) {
-    result = StreamWrite(handle, data, length);
+    result = SlotWrite(slot, data, length);
     const std::uint8_t zero = 0;
     for (std::uint32_t pad = length; result == kResultSuccess && pad < padded; ++pad) {
-      result = StreamWrite(handle, &zero, 1);
+      result = SlotWrite(slot, &zero, 1);
     }
   }
   if (result != kResultSuccess) {
@@ -66,9 +109,16 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return 0;
   const std::uint32_t start = slot->position;
+  // A header in a memory stream's first block is read where it lies; any other is read and the
+  // position put back, and a header cut short fails the read (22 sticks) as it does there.
+  if (slot->kind == kStreamKindMemory && slot->stickyError == kResultSuccess && slot->firstBlock != nullptr &&
+      StreamRemaining(slot) >= kChunkHeaderSize && start <= slot->firstBlockSize &&
+      slot->firstBlockSize - start >= kChunkHeaderSize) {
+    return GetLittleU32(slot->firstBlock + start + 4);
+  }
   std::uint8_t header[kChunkHeaderSize];
-  if (StreamRead(handle, header, kChunkHeaderSize) != kResultSuccess) return 0;
-  if (StreamSeekTo(handle, start) != kResultSuccess) return 0;
+  if (SlotRead(slot, header, kChunkHeaderSize) != kResultSuccess) return 0;
+  if (SlotSeekTo(slot, start) != kResultSuccess) return 0;
   return GetLittleU32(header + 4);
 }
 
@@ -81,58 +131,52 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
                                            std::uint32_t* length, std::uint8_t** data) {
   *length = 0;
   *data = nullptr;
-  if (nextTag != tag) return UnexpectedChunkResult(FindStreamSlot(handle));
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (nextTag != tag || slot == nullptr) return UnexpectedChunkResult(slot);
   std::uint32_t read = 0;
-  return ReadChunk(handle, &read, length, data);
+  return ReadChunkAt(slot, &read, length, data);
 }
 
 [[nodiscard]] ResultCode ReadChunkHeader(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint32_t* paddedLength) {
-  *tag = 0;
-  *length = 0;
-  *paddedLength = 0;
-  std::uint8_t header[kChunkHeaderSize];
-  const ResultCode read = StreamRead(handle, header, kChunkHeaderSize);
-  if (read != kResultSuccess) return read;
   StreamSlot* slot = FindStreamSlot(handle);
-  *length = GetLittleU32(header);
-  *tag = GetLittleU32(header + 4);
-  const std::uint64_t padded = PaddedLength(slot, *length);
-  const ResultCode fits = CheckChunkFits(slot, padded);
-  if (fits != kResultSuccess) return fits;
-  *paddedLength = static_cast<std::uint32_t>(padded);
-  return kResultSuccess;
+  if (slot == nullptr) {
+    *tag = 0;
+    *length = 0;
+    *paddedLength = 0;
+    return kStreamUnknown;
+  }
+  return ReadHeaderAt(slot, tag, length, paddedLength);
 }
 
 [[nodiscard]] ResultCode ReadChunk(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, std::uint8_t** data) {
-  *data = nullptr;
-  std::uint32_t padded = 0;
-  const ResultCode header = ReadChunkHeader(handle, tag, length, &padded);
-  if (header != kResultSuccess) return header;
-  return ReadChunkData(handle, padded, data);
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) {
+    *tag = 0;
+    *length = 0;
+    *data = nullptr;
+    return kStreamUnknown;
+  }
+  return ReadChunkAt(slot, tag, length, data);
 }
 
 [[nodiscard]] ResultCode SkipChunk(StreamHandle handle) {
+  StreamSlot* slot = FindStreamSlot(handle);
+  if (slot == nullptr) return kStreamUnknown;
   std::uint32_t tag = 0;
   std::uint32_t length = 0;
   std::uint32_t padded = 0;
-  const ResultCode header = ReadChunkHeader(handle, &tag, &length, &padded);
+  const ResultCode header = ReadHeaderAt(slot, &tag, &length, &padded);
   if (header != kResultSuccess || padded == 0) return header;
   std::uint32_t position = 0;
-  const ResultCode at = StreamPosition(handle, &position);
-  return at != kResultSuccess ? at : StreamSeekTo(handle, position + padded);
+  const ResultCode at = SlotPosition(slot, &position);
+  return at != kResultSuccess ? at : SlotSeekTo(slot, position + padded);
 }
 
 [[nodiscard]] ResultCode ReadChunkData(StreamHandle handle, std::uint32_t paddedLength, std::uint8_t** data) {
   *data = nullptr;
   StreamSlot* slot = FindStreamSlot(handle);
   if (slot == nullptr) return kStreamUnknown;
-  if (slot->stickyError != kResultSuccess) return slot->stickyError;
-  if (paddedLength == 0) return kResultSuccess;
-  ResultCode result = CheckChunkFits(slot, paddedLength);
-  if (result == kResultSuccess) result = StreamGrowScratch(slot, paddedLength, 0);
-  if (result == kResultSuccess) result = StreamRead(handle, slot->scratch, paddedLength);
-  if (result == kResultSuccess) *data = slot->scratch;
-  return result;
+  return ReadDataAt(slot, paddedLength, data);
 }
 
 [[nodiscard]] ResultCode ReadChunkIntoBuffer(StreamHandle handle, std::uint32_t* tag, std::uint32_t* length, void* buffer,
@@ -145,13 +189,13 @@ std::uint32_t PeekChunkTag(StreamHandle handle) {
   }
   const std::uint32_t start = slot->position;
   std::uint32_t padded = 0;
-  ResultCode result = ReadChunkHeader(handle, tag, length, &padded);
+  ResultCode result = ReadHeaderAt(slot, tag, length, &padded);
   ResultCode notice = kResultSuccess;
   if (result == kResultSuccess && padded != 0) {
     // The notices compare the data with the buffer; a file's pad byte is skipped silently.
     const std::uint32_t part = std::min(*length, bufferSize);
-    result = StreamRead(handle, buffer, part);
-    if (result == kResultSuccess && padded > part) result = StreamSeekTo(handle, slot->position + (padded - part));
+    result = SlotRead(slot, buffer, part);
+    if (result == kResultSuccess && padded > part) result = SlotSeekTo(slot, slot->position + (padded - part));
     if (*length < bufferSize) notice = kStoredRecordShorter;
     if (*length > bufferSize) notice = kStoredRecordLonger;
   }

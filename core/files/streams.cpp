@@ -393,9 +393,12 @@ namespace {
 }
 
 [[nodiscard]] ResultCode StreamWrite(StreamHandle handle, const void* data, std::uint32_t length) {
-  StreamSlot* slot = nullptr;
-  const ResultCode usable = UsableSlot(handle, &slot);
-  if (usable != kResultSuccess) return usable;
+  StreamSlot* slot = FindStreamSlot(handle);
+  return slot != nullptr ? SlotWrite(slot, data, length) : kStreamUnknown;
+}
+
+[[nodiscard]] ResultCode SlotWrite(StreamSlot* slot, const void* data, std::uint32_t length) {
+  if (slot->stickyError != kResultSuccess) return slot->stickyError;
   if (length == 0) return kResultSuccess;
   if (data == nullptr || length > std::numeric_limits<std::uint32_t>::max() - slot->position) {
     return StreamFail(slot, kStreamInvalidArgument);
@@ -418,9 +421,12 @@ namespace {
 }
 
 [[nodiscard]] ResultCode StreamRead(StreamHandle handle, void* buffer, std::uint32_t length) {
-  StreamSlot* slot = nullptr;
-  const ResultCode usable = UsableSlot(handle, &slot);
-  if (usable != kResultSuccess) return usable;
+  StreamSlot* slot = FindStreamSlot(handle);
+  return slot != nullptr ? SlotRead(slot, buffer, length) : kStreamUnknown;
+}
+
+[[nodiscard]] ResultCode SlotRead(StreamSlot* slot, void* buffer, std::uint32_t length) {
+  if (slot->stickyError != kResultSuccess) return slot->stickyError;
   if (length == 0) return kResultSuccess;
   if (buffer == nullptr) return StreamFail(slot, kStreamInvalidArgument);
   if (length > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
@@ -446,7 +452,7 @@ namespace {
   if (length > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
   const ResultCode grown = StreamGrowScratch(slot, length, kSmallestScratch);
   if (grown != kResultSuccess) return grown;
-  const ResultCode read = StreamRead(handle, slot->scratch, length);
+  const ResultCode read = SlotRead(slot, slot->scratch, length);
   if (read == kResultSuccess) *data = slot->scratch;
   return read;
 }
@@ -459,7 +465,7 @@ namespace {
   if (length > StreamRemaining(slot)) return StreamFail(slot, kStreamEndOfData);
   void* block = AllocCoreMemory(length, flags);
   if (block == nullptr) return kResultOutOfMemory;
-  const ResultCode read = StreamRead(handle, block, length);
+  const ResultCode read = SlotRead(slot, block, length);
   if (read != kResultSuccess) {
     FreeCoreMemory(block);
     return read;
@@ -497,17 +503,24 @@ namespace {
 }
 
 [[nodiscard]] ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position) {
-  StreamSlot* slot = nullptr;
-  const ResultCode usable = UsableSlot(handle, &slot);
-  if (usable != kResultSuccess) return usable;
+  StreamSlot* slot = FindStreamSlot(handle);
+  return slot != nullptr ? SlotSeekTo(slot, position) : kStreamUnknown;
+}
+
+[[nodiscard]] ResultCode SlotSeekTo(StreamSlot* slot, std::uint32_t position) {
+  if (slot->stickyError != kResultSuccess) return slot->stickyError;
   return SeekSlot(slot, position);
 }
 
 [[nodiscard]] ResultCode StreamPosition(StreamHandle handle, std::uint32_t* position) {
   *position = 0;
-  StreamSlot* slot = nullptr;
-  const ResultCode usable = UsableSlot(handle, &slot);
-  if (usable != kResultSuccess) return usable;
+  StreamSlot* slot = FindStreamSlot(handle);
+  return slot != nullptr ? SlotPosition(slot, position) : kStreamUnknown;
+}
+
+[[nodiscard]] ResultCode SlotPosition(StreamSlot* slot, std::uint32_t* position) {
+  *position = 0;
+  if (slot->stickyError != kResultSuccess) return slot->stickyError;
   if (slot->kind == kStreamKindFile && !slot->readsAhead) return FileTell(slot->file, position);
   *position = slot->position;
   return kResultSuccess;

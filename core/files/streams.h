@@ -129,3 +129,9 @@ std::uint32_t StreamRemaining(const StreamSlot* slot);
 void StreamRestore(StreamSlot* slot, std::uint32_t position, std::uint32_t size);
 // StreamSeek to an absolute position of the full 32-bit range.
 [[nodiscard]] ResultCode StreamSeekTo(StreamHandle handle, std::uint32_t position);
+// StreamWrite, StreamRead, StreamSeekTo and StreamPosition on a slot FindStreamSlot answered, so
+// that a chunk, read or written in several steps, looks its stream up once.
+[[nodiscard]] ResultCode SlotWrite(StreamSlot* slot, const void* data, std::uint32_t length);
+[[nodiscard]] ResultCode SlotRead(StreamSlot* slot, void* buffer, std::uint32_t length);
+[[nodiscard]] ResultCode SlotSeekTo(StreamSlot* slot, std::uint32_t position);
+[[nodiscard]] ResultCode SlotPosition(StreamSlot* slot, std::uint32_t* position);

@@ -203,6 +203,31 @@ TEST_F(ChunkTest, AChunkLengthBeyondTheDataGives22BeforeAnythingIsAllocatedOrRea
   }
 }
 
+// A memory stream's headers lie in its first block, across the block's end, or in the blocks
+// after it: peeking reads each tag without moving on, and past the last chunk gives 0 with 22.
+TEST_F(ChunkTest, PeekFindsEachTagWhereverItsHeaderLiesInAMemoryStream) {
+  for (std::uint32_t firstBlock : {8u, 12u, 13u, 16u, 20u, 64u}) {
+    StreamHandle stream = 0;
+    ASSERT_EQ(StreamOpenMemory(firstBlock, &stream), 0);
+    for (std::uint32_t tag = 101; tag <= 104; ++tag) ASSERT_EQ(WriteChunk(stream, 3, tag, "abc"), 0);
+    ASSERT_EQ(StreamSeek(stream, 0, 0), 0);
+    for (std::uint32_t tag = 101; tag <= 104; ++tag) {
+      const std::uint32_t at = FindStreamSlot(stream)->position;
+      EXPECT_EQ(PeekChunkTag(stream), tag) << firstBlock;
+      EXPECT_EQ(FindStreamSlot(stream)->position, at) << firstBlock;
+      std::uint32_t read = 0;
+      std::uint32_t length = 0;
+      std::uint8_t* data = nullptr;
+      ASSERT_EQ(ReadChunk(stream, &read, &length, &data), 0) << firstBlock;
+      EXPECT_EQ(read, tag);
+      EXPECT_EQ(std::memcmp(data, "abc", 3), 0);
+    }
+    EXPECT_EQ(PeekChunkTag(stream), 0u);
+    EXPECT_EQ(FindStreamSlot(stream)->stickyError, 22) << firstBlock;
+    Dispose(stream);
+  }
+}
+
 TEST_F(ChunkTest, PeekAtTheEndGivesZeroAndCloseSucceeds) {
   const StreamHandle stream = Open(false);
   ASSERT_EQ(WriteChunk(stream, 2, 9, "xy"), 0);

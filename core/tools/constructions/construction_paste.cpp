@@ -6,6 +6,7 @@
 #include "core/files/sketch_stream.h"
 #include "core/files/streams.h"
 #include "core/geometry/geometry_math.h"
+#include "core/foundation/growing_array.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/object_updates.h"
@@ -15,6 +16,7 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -31,36 +33,35 @@ void TranslateBy(const RealPoint* from, RealPoint* to, std::int32_t count, const
   }
 }
 
-// The stream must read whole as a tool, with nothing skipped: anything less is refused.
-[[nodiscard]] ResultCode CheckToolStream(StreamHandle stream) {
-  SketchRecord* tool = nullptr;
-  const StreamContext context{kSectionTool, kNativeVersion, kNativeVersion};
-  std::int32_t writerPlatform = 0;
-  const ResultCode read = LoadSketchStream(stream, &tool, nullptr, nullptr, context, nullptr, &writerPlatform);
-  FreeSketch(tool);
-  if (IsFatalResult(read)) return read;
-  if (read != kResultSuccess && read != kNewerDataIgnored) return kDocumentDamaged;
-  return StreamSeekTo(stream, 0);
+// The pasted objects, oldest first, and their common category, gathered in one walk of the
+// sketch's list: each walk of 10^5 new records misses the cache about once a record, and the
+// array lets the walks after it find each record without waiting for the one before. False when
+// memory runs out.
+bool GatherPastedObjects(ObjectRecord* first, GrowingArray<ObjectRecord*>* objects, std::int32_t* category) {
+  *category = 0;
+  for (ObjectRecord* each = first; each != nullptr; each = each->next) {
+    *category = objects->Empty() ? each->category : ActiveRules->commonCategory(*category, each->category);
+    if (!objects->Append(each)) return false;
+  }
+  return true;
 }
 
 // The step of a paste, made before the pasted objects are placed or selected: the new objects
-// (chained through their chain links) and, for its undo, the selection before the paste, oldest
-// first. Null when memory runs out.
-UndoRecord* NewPasteStep(ObjectRecord* chain, const std::vector<ObjectRecord*>& selected) {
-  std::uint32_t count = 0;
-  std::int32_t category = 0;
-  for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
-    category = count == 0 ? each->category : ActiveRules->commonCategory(category, each->category);
-    ++count;
-  }
+// and, for its undo, the selection before the paste, oldest first. Null when memory runs out.
+UndoRecord* NewPasteStep(const GrowingArray<ObjectRecord*>& objects, std::int32_t category,
+                         const std::vector<ObjectRecord*>& selected) {
+  const std::uint32_t count = objects.Count();
   const UndoNameSpec name{kUndoNamePaste, static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0)), false,
                           nullptr};
+  const std::size_t createdBytes = UndoObjectListSize(kUndoCreated, count);
   const std::size_t reselectBytes = selected.size() * sizeof(ObjectRecord*);
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2,
-                                     UndoObjectListSize(kUndoCreated, count) + reselectBytes, &cursor);
+  UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2, createdBytes + reselectBytes, &cursor);
   if (record == nullptr) return nullptr;
-  cursor = PutUndoObjectList(cursor, count, chain, kUndoCreated);
+  // The list of created objects, as a chain of them would be put.
+  cursor = PutUndoChunkHeader(cursor, kUndoCreated, static_cast<std::uint32_t>(createdBytes));
+  std::memcpy(cursor, &objects[0], createdBytes);
+  cursor += createdBytes;
   if (!selected.empty()) {
     cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
     std::memcpy(cursor, selected.data(), reselectBytes);
@@ -76,33 +77,26 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
 }
 
 // Records, places, recomputes and selects the objects that follow the old last object. The step
-// is made first: a paste whose step cannot be kept takes its objects back, so that the paste and
-// its step happen together or not at all.
+// is made first: when it cannot be made, 100 comes back with nothing else done, and the caller
+// takes the objects back, so that the paste and its step happen together or not at all. Then one
+// walk moves, recomputes (parents before children, in sketch order), selects and redraws each.
 [[nodiscard]] ResultCode FinishPaste(SketchRecord* sketch, ObjectRecord* before, const ShortRect& extent) {
   ObjectRecord* first = before != nullptr ? before->next : sketch->firstObject;
   if (first == nullptr) return kResultSuccess;
-  ObjectRecord* chainTail = nullptr;
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
-    object->chainLink = nullptr;
-    if (chainTail != nullptr) chainTail->chainLink = object;
-    chainTail = object;
-  }
-  UndoRecord* step = NewPasteStep(first, SelectionOldestFirst(sketch));
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) object->chainLink = nullptr;
-  if (step == nullptr) {
-    RemovePastedObjects(sketch, before);
-    return kResultOutOfMemory;
-  }
+  GrowingArray<ObjectRecord*> objects;
+  std::int32_t category = 0;
+  if (!GatherPastedObjects(first, &objects, &category)) return kResultOutOfMemory;
+  UndoRecord* step = NewPasteStep(objects, category, SelectionOldestFirst(sketch));
+  if (step == nullptr) return kResultOutOfMemory;
+  CommitUndoRecord(step);
+  DeselectAll();
   const ShortPoint offset = NextPasteOffset(sketch, extent);
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
+  for (std::uint32_t i = 0; i < objects.Count(); ++i) {
+    ObjectRecord* object = objects[i];
     const MapPointsRoutine move = ObjectClassTable[object->objectClass].mapPoints;
     const bool constrained = (ConstructionDescriptorTable[object->constructionIndex].flags & kConstrainedPoint) != 0;
     if (move != nullptr && !constrained) move(object, object, TranslateBy, &offset);
     (void)UpdateObject(object, nullptr, true);  // the answer only tells whether it changed
-  }
-  CommitUndoRecord(step);
-  DeselectAll();
-  for (ObjectRecord* object = first; object != nullptr; object = object->next) {
     if (object->hidden == kShown && object->defined != 0) (void)SelectObject(object);  // count not needed
     InvalidateObject(object);
   }
@@ -123,12 +117,23 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
     FreeCoreMemory(block);
     return result;
   }
-  result = CheckToolStream(stream);
-  if (result == kResultSuccess) {
-    ObjectRecord* before = sketch->lastObject;
-    const ResultCode appended = AppendToolStream(stream);
-    result = IsFatalResult(appended) ? appended : FinishPaste(sketch, before, extent);
-  }
+  // The stream is read once, straight into the sketch. Objects stored without their label take
+  // placeholder numbers from the sketch's counters, which a refused paste puts back with the
+  // objects it takes away.
+  ObjectRecord* before = sketch->lastObject;
+  AutoLabelCounter counters[kAutoLabelCategoryCount];
+  CopyAutoLabelCounters(counters, sketch->labelCounters);
+  const ResultCode appended = AppendToolStream(stream);
   (void)StreamFree(stream);  // a memory stream over the copy only gives up its block
+  if (appended == kResultSuccess || appended == kNewerDataIgnored) {
+    result = FinishPaste(sketch, before, extent);
+  } else {
+    // Anything less than the whole stream is refused: what was read of it goes again.
+    result = IsFatalResult(appended) ? appended : kDocumentDamaged;
+  }
+  if (result != kResultSuccess) {
+    RemovePastedObjects(sketch, before);
+    CopyAutoLabelCounters(sketch->labelCounters, counters);
+  }
   return result;
 }

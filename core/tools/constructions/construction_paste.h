@@ -1,6 +1,6 @@
-// Pasting a copied construction: its tool stream is read and checked whole before anything is
-// made, then its objects are built into the current sketch, moved to where pastes land, selected,
-// and recorded as one undoable step.
+// Pasting a copied construction: its tool stream is read once, its objects built into the current
+// sketch as they are read; a stream that reads whole has its objects moved to where pastes land,
+// selected and recorded as one undoable step, and any other takes back what it built.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,5 @@ inline constexpr std::uint16_t kUndoNamePaste = 27;
 
 // 0 when pasted. A stream that cannot be read whole (cut short, wrong lengths, objects of unknown
 // classes, numbers that name nothing) answers its code, 35 for what a page would only skip, and
-// the sketch is left as it was. 100 when memory runs out while the objects are made: those made
-// stay, recorded.
+// the sketch is left as it was. 100 when memory runs out, and the sketch is left as it was too.
 [[nodiscard]] ResultCode PasteConstruction(const std::uint8_t* bytes, std::uint32_t size, const ShortRect& extent);

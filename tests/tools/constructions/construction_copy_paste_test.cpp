@@ -2,6 +2,7 @@
 // paste lands, Undo after a paste, and damaged streams refused with the sketch left as it was.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,13 @@
 #include "core/expr/parameters.h"
 #include "core/files/sketch_stream.h"
 #include "core/files/sketch_stream_tags.h"
+#include "core/files/streams.h"
 #include "core/foundation/memory.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
@@ -65,6 +68,38 @@ Copied CopySelection(bool cut = false) {
 
 [[nodiscard]] ResultCode Paste(const Copied& copy) {
   return PasteConstruction(copy.bytes.data(), static_cast<std::uint32_t>(copy.bytes.size()), copy.extent);
+}
+
+// What a paste of the bytes must answer when refusing them: the code of reading them as a tool
+// into a sketch of its own, its fatal code or else 35 for anything short of reading them whole.
+ResultCode ToolReadingRefusal(const Bytes& bytes) {
+  if (bytes.empty()) return kDocumentDamaged;
+  auto* block = static_cast<std::uint8_t*>(AllocCoreMemory(bytes.size(), 0));
+  if (block == nullptr) return kResultOutOfMemory;
+  std::memcpy(block, bytes.data(), bytes.size());
+  StreamHandle stream = 0;
+  if (StreamOpenMemoryBlock(block, static_cast<std::uint32_t>(bytes.size()), &stream) != kResultSuccess) {
+    FreeCoreMemory(block);
+    return kResultOutOfMemory;
+  }
+  SketchRecord* tool = nullptr;
+  std::int32_t writerPlatform = 0;
+  const ResultCode read = LoadSketchStream(stream, &tool, nullptr, nullptr,
+                                           StreamContext{kSectionTool, kNativeVersion, kNativeVersion}, nullptr,
+                                           &writerPlatform);
+  FreeSketch(tool);
+  (void)StreamFree(stream);
+  if (IsFatalResult(read)) return read;
+  return read == kResultSuccess || read == kNewerDataIgnored ? kResultSuccess : kDocumentDamaged;
+}
+
+// Every counter behind the page's automatic labels, placeholder numbers included.
+std::vector<std::int32_t> LabelCounters(const SketchRecord* page) {
+  std::vector<std::int32_t> counters;
+  for (const AutoLabelCounter& counter : page->labelCounters) {
+    counters.insert(counters.end(), {counter.nextLetter, counter.subscriptCounter, counter.numberCounter});
+  }
+  return counters;
 }
 
 class ConstructionCopyPaste : public ::testing::Test {
@@ -463,7 +498,8 @@ TEST_F(ConstructionCopyPaste, CopyTakesAlongOnlyUndefinedDependantsAndCutAllOfTh
 }
 
 // Memory running out at each request of a paste in turn, the cushion spent: the paste answers 100
-// and leaves the document as it was, or pastes whole with its step, so that Undo takes it back.
+// and leaves the document as it was (its label counters too), or pastes whole with its step, so
+// that Undo takes it back.
 TEST_F(ConstructionCopyPaste, MemoryRunningOutAtAnyPointOfAPasteLeavesTheDocumentAsItWas) {
   ObjectRecord* a = sample.Point(10, 20);
   ObjectRecord* b = sample.Point(210, 40);
@@ -473,6 +509,7 @@ TEST_F(ConstructionCopyPaste, MemoryRunningOutAtAnyPointOfAPasteLeavesTheDocumen
   const Copied copy = CopySelection();
   const std::size_t count = PageObjects(sample.page).size();
   const Bytes unchanged = DocumentNow();
+  const std::vector<std::int32_t> counters = LabelCounters(sample.page);
   bool pastedWhole = false;
   for (int request = 1; !pastedWhole && request < 400; ++request) {
     ResultCode result = -1;
@@ -487,6 +524,7 @@ TEST_F(ConstructionCopyPaste, MemoryRunningOutAtAnyPointOfAPasteLeavesTheDocumen
       EXPECT_EQ(result, kResultOutOfMemory) << request;
       ASSERT_EQ(PageObjects(sample.page).size(), count) << request;
       ASSERT_EQ(DocumentNow(), unchanged) << request;
+      ASSERT_EQ(LabelCounters(sample.page), counters) << request;
     }
   }
   ASSERT_TRUE(pastedWhole);
@@ -499,8 +537,10 @@ void PutU32(Bytes& bytes, std::uint32_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// A small labelled copy, damaged in every way the table lists: each paste is refused with a code
-// and the document stays byte for byte as it was.
+// A small labelled copy, damaged in every way the table lists: each paste is refused with the code
+// the tool reader gives the same bytes, and the document stays byte for byte as it was, with the
+// counters its placeholder labels come from (the objects without a typed label take them as they
+// are read).
 TEST_F(ConstructionCopyPaste, DamagedCopiesAreRefusedAndChangeNothing) {
   ObjectRecord* a = sample.Point(10, 20);
   ObjectRecord* b = sample.Point(210, 40);
@@ -510,6 +550,7 @@ TEST_F(ConstructionCopyPaste, DamagedCopiesAreRefusedAndChangeNothing) {
   SelectAll(sample.page);
   const Copied copy = CopySelection();
   const Bytes unchanged = DocumentNow();
+  const std::vector<std::int32_t> counters = LabelCounters(sample.page);
 
   struct Damage {
     std::string what;
@@ -550,10 +591,13 @@ TEST_F(ConstructionCopyPaste, DamagedCopiesAreRefusedAndChangeNothing) {
   }
   ASSERT_GT(damages.size(), copy.bytes.size());
   for (const Damage& damage : damages) {
+    const ResultCode refusal = ToolReadingRefusal(damage.bytes);
     const ResultCode result =
         PasteConstruction(damage.bytes.data(), static_cast<std::uint32_t>(damage.bytes.size()), copy.extent);
     EXPECT_NE(result, kResultSuccess) << damage.what;
+    EXPECT_EQ(result, refusal) << damage.what;
     ASSERT_EQ(DocumentNow(), unchanged) << damage.what;
+    ASSERT_EQ(LabelCounters(sample.page), counters) << damage.what;
   }
   // The undamaged copy still pastes.
   EXPECT_EQ(Paste(copy), kResultSuccess);
