@@ -37,11 +37,11 @@ SketchMotionState& Motion() { return CurrentSketch->tick.motion; }
 
 bool IsLive(const MotionDriver* driver) { return driver->stopPending == 0; }
 
-// While a batch of drivers starts (DriverStartBatch): the live driver of the batch's sketch that
+// While a DriverIndexScope lives: the live driver of its sketch that
 // lists each object. Every start stops the live drivers that list one of its objects, so an
 // object is listed by at most one live driver, and this answers what a search of the list would.
 struct DriverIndex {
-  SketchRecord* sketch = nullptr;  // null while no batch runs, or when the list broke the rule
+  SketchRecord* sketch = nullptr;  // null while no scope lives, or when the list broke the rule
   std::unordered_map<const ObjectRecord*, MotionDriver*> listed;
 };
 DriverIndex Index;
@@ -251,8 +251,8 @@ void FlushDeferredStops() {
   }
 }
 
-DriverStartBatch::DriverStartBatch() {
-  if (Index.sketch != nullptr || CurrentSketch == nullptr) return;  // an outer batch keeps its index
+DriverIndexScope::DriverIndexScope() {
+  if (Index.sketch != nullptr || CurrentSketch == nullptr) return;  // an outer scope keeps its index
   owner_ = true;
   Index.listed.clear();
   Index.sketch = CurrentSketch;
@@ -264,7 +264,7 @@ DriverStartBatch::DriverStartBatch() {
   }
 }
 
-DriverStartBatch::~DriverStartBatch() {
+DriverIndexScope::~DriverIndexScope() {
   if (!owner_) return;
   Index.sketch = nullptr;
   Index.listed.clear();
@@ -296,6 +296,7 @@ MotionDriver* CollectTargetDrivers(bool selectionOnly) {
     return chain;
   }
   // Every moving object a selected object is built from gives its driver, once.
+  const DriverIndexScope index;
   SketchRecord* sketch = CurrentSketch;
   const std::uint32_t generation = ++sketch->visitGeneration;
   MotionDriver** tail = &chain;

@@ -79,14 +79,14 @@ void FreeMotionDriver(MotionDriver* driver);
 [[nodiscard]] ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated);
 void StopMotionDriver(MotionDriver* driver);
 // While one lives, the drivers of the current sketch are indexed by the objects they list, so
-// that starting many drivers one after another costs each a look-up instead of a search of the
-// list. The answers are the search's.
-class DriverStartBatch {
+// that starting many drivers one after another, or finding the drivers of many objects, costs
+// each a look-up instead of a search of the list. The answers are the search's.
+class DriverIndexScope {
  public:
-  DriverStartBatch();
-  ~DriverStartBatch();
-  DriverStartBatch(const DriverStartBatch&) = delete;
-  DriverStartBatch& operator=(const DriverStartBatch&) = delete;
+  DriverIndexScope();
+  ~DriverIndexScope();
+  DriverIndexScope(const DriverIndexScope&) = delete;
+  DriverIndexScope& operator=(const DriverIndexScope&) = delete;
 
  private:
   bool owner_ = false;

@@ -385,8 +385,8 @@ TEST_F(AnimateSelection, RandomJumpsNeedADefinedPath) {
 
 }  // namespace
 
-// Drivers started in a batch are found through an index of the objects they list: the same
-// starts and stops leave the same list, and every look-up within the batch answers what a search
+// Drivers started while a DriverIndexScope lives are found through an index of the objects they list: the same
+// starts and stops leave the same list, and every look-up within the scope answers what a search
 // of the list answers, as when the drivers start one at a time.
 TEST_F(AnimateSelection, DriversStartedInABatchLeaveTheListThatStartingThemOneAtATimeLeaves) {
   std::vector<ObjectRecord*> points;
@@ -412,7 +412,7 @@ TEST_F(AnimateSelection, DriversStartedInABatchLeaveTheListThatStartingThemOneAt
       EXPECT_EQ(StartMotionDriver(wander(points[i]), nullptr, &fresh), kResultSuccess);
     }
     {
-      std::optional<DriverStartBatch> batch;
+      std::optional<DriverIndexScope> batch;
       if (batched) batch.emplace();
       for (const int i : {1, 3, 6, 4, 3}) {
         bool fresh = false;
