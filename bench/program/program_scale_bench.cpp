@@ -659,6 +659,11 @@ void BM_ScaleEveryCommand(benchmark::State& state) {
           }
         });
         cancel.start(5);
+        // A centre marked before the rows: Rotate and Dilate mark one when none is, and the
+        // flash that shows it waits half a second, which is not their time.
+        SelectFirst(1, IsPoint);
+        Choose(kMarkCentreRow);
+        Settle(600);
         for (const int row : rows) {
           QAction* item = app.MainFrame()->CoreItemOfRow(row);
           char prefix[64];
