@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,7 @@
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/motion_drivers.h"
 #include "core/services/alerts.h"
 #include "core/services/feedback.h"
 #include "platform/services/alert_presenter.h"
@@ -555,47 +557,167 @@ void BM_ScaleDrag(benchmark::State& state) {
   app.ExitInstance();
 }
 
-// Every menu command of the core, chosen with everything selected and with nothing selected,
-// in the grid document at 10^3 and 10^4 objects, and at 10^5 where it took under 300 ms at 10^4;
-// each is undone after. A dialog a command opens is cancelled as soon as it is up, and a popup
-// menu closed, so its time is the command's own up to its dialog. The table prints each row's
-// time per size and its growth exponent per tenfold (1 is linear); those above 1.3 are marked.
+// A point that a quarter of the document's objects hang on: the hub joined by segments to as
+// many points round it, the rest of the document a grid.
+int StarObjects = 0;
+
+std::string StarDocument(int objects) {
+  static std::map<int, std::string> written;
+  if (written.count(objects) != 0) return written[objects];
+  StarObjects = objects;
+  const std::string name = "scale-star-" + std::to_string(objects) + ".fgt";
+  written[objects] = WrittenDocument(name.c_str(), [](SampleDocument& sample) {
+    ObjectRecord* hub = sample.Point(kHub.x(), kHub.y());
+    const int spokes = (StarObjects - 1) / 4;
+    for (int i = 0; i < spokes; ++i) {
+      const double turn = 2 * M_PI * i / spokes;
+      const double reach = 40 + i % 7 * 20;
+      sample.Make(SegmentThroughTwoPointsConstruction,
+                  {hub, sample.Point(kHub.x() + reach * std::cos(turn), kHub.y() + reach * std::sin(turn))});
+    }
+    BuildGrid(sample, StarObjects - 1 - 2 * spokes);
+  });
+  return written[objects];
+}
+
+// Selects the objects of the front sketch that the test passes, in the sketch's order.
+void SelectWhere(const std::function<bool(const ObjectRecord*)>& test) {
+  CurrentSketchScope scope(Front());
+  DeselectAll();
+  for (ObjectRecord* object = Front()->firstObject; object != nullptr; object = object->next) {
+    if (test(object)) (void)SelectObject(object);
+  }
+}
+
+// Selects the first objects of the sketch that the test passes, as many as given.
+void SelectFirst(int wanted, const std::function<bool(const ObjectRecord*)>& test) {
+  CurrentSketchScope scope(Front());
+  DeselectAll();
+  for (ObjectRecord* object = Front()->firstObject; object != nullptr && wanted > 0; object = object->next) {
+    if (test(object)) {
+      (void)SelectObject(object);
+      --wanted;
+    }
+  }
+}
+
+bool IsPoint(const ObjectRecord* object) { return object->objectClass == kPointClass; }
+bool IsSegment(const ObjectRecord* object) { return object->constructionIndex == SegmentThroughTwoPointsConstruction; }
+
+struct Survey {
+  const char* name;
+  Kind kind;
+  bool star;  // the star document in place of the grid
+  std::function<void()> select;
+};
+
+std::vector<Survey> Surveys() {
+  return {
+      {"all", Kind::kGrid, false, [] { Choose(kSelectAllRow); }},
+      {"none", Kind::kGrid, false, Deselect},
+      {"segments", Kind::kGrid, false, [] { SelectWhere(IsSegment); }},
+      {"points", Kind::kGrid, false, [] { SelectWhere(IsPoint); }},
+      {"two points", Kind::kGrid, false, [] { SelectFirst(2, IsPoint); }},
+      {"point+segment", Kind::kGrid, false,
+       [] {
+         // The first segment and the last point, which is not one of its ends.
+         SelectFirst(1, IsSegment);
+         CurrentSketchScope scope(Front());
+         ObjectRecord* last = nullptr;
+         for (ObjectRecord* object = Front()->firstObject; object != nullptr; object = object->next) {
+           if (IsPoint(object)) last = object;
+         }
+         if (last != nullptr) (void)SelectObject(last);
+       }},
+      {"hub", Kind::kGrid, true, [] { SelectFirst(1, IsPoint); }},
+      {"hub+spokes", Kind::kGrid, true,
+       [] {
+         SelectWhere([](const ObjectRecord* object) {
+           return object == Front()->firstObject ||
+                  (IsSegment(object) && ObjectParent(object, 0) == Front()->firstObject);
+         });
+       }},
+      {"all", Kind::kAnnotated, false, [] { Choose(kSelectAllRow); }},
+      {"none", Kind::kAnnotated, false, Deselect},
+  };
+}
+
+// Rows left out of the survey, by nature: Quit, New Sketch, Close and Print end or leave the
+// document, and Undo undoes every row after it.
+constexpr int kSkippedRows[] = {kQuitRow, kNewSketchRow, kCloseRow, kPrintRow, kUndoRow};
+
+// Whether a row runs at the size: at 10^3 always; at 10^4 when it took under 250 ms at 10^3; at
+// 10^5 when its time at 10^4, grown by its own growth from 10^3 (tenfold at least), comes under
+// 3 s. A row left out at a size shows "-" there.
+bool WithinCap(const std::map<int, double>& figures, int objects) {
+  if (objects == 1000) return true;
+  if (figures.count(objects / 10) == 0) return false;
+  const double last = figures.at(objects / 10);
+  if (objects == 10000) return last < 250;
+  const double growth = figures.count(1000) != 0 ? std::max(1.0, last / std::max(0.5, figures.at(1000))) : 10.0;
+  return last * growth < 3000;
+}
+
+// Rows named in FIGURETTE_SCALE_ROWS (numbers with commas between), or every row when it is unset.
+bool RowWanted(int row) {
+  const char* wanted = std::getenv("FIGURETTE_SCALE_ROWS");
+  if (wanted == nullptr || *wanted == 0) return true;
+  const std::string list = std::string(",") + wanted + ",";
+  return list.find("," + std::to_string(row) + ",") != std::string::npos;
+}
+
+// Every menu command of the core, chosen in documents of 10^3, 10^4 and 10^5 objects with each
+// selection of the survey (every object, none, the segments, the points, two points, a point and
+// a segment, the hub point that a quarter of the objects hang on, the hub and its spokes, and in
+// the annotated document every object and none), each undone after. A dialog a command opens is
+// cancelled as soon as it is up, and a popup menu closed, so its time is the command's own up to
+// its dialog. The table prints each row's time per size and its growth exponent per tenfold (1 is
+// linear); those above 1.3 are marked.
 void BM_ScaleEveryCommand(benchmark::State& state) {
-  constexpr int kSkipped[] = {kQuitRow, kNewSketchRow, kCloseRow, kPrintRow, kUndoRow};
   std::map<std::string, std::map<int, double>> times;
   std::vector<std::string> order;
   for (auto _ : state) {
     for (const int objects : {1000, 10000, 100000}) {
-      const std::string source = DocumentOf(Kind::kGrid, objects);
-      const std::string path = (Folder() / "every-command.fgt").string();
-      std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
-      CFGTApp app;
-      if (OpenFillingTheWindow(app, path, 7700 + objects % 997) == nullptr || Front() == nullptr) {
-        state.SkipWithError("the document did not open");
-        app.ExitInstance();
-        return;
-      }
-      app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
-      QTimer cancel;
-      QObject::connect(&cancel, &QTimer::timeout, [] {
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-          if (!window->isVisible()) continue;
-          if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
-        }
-      });
-      cancel.start(5);
-      for (const bool everything : {true, false}) {
+      for (const Survey& survey : Surveys()) {
+        const std::string source = survey.star ? StarDocument(objects) : DocumentOf(survey.kind, objects);
+        const std::string path = (Folder() / "every-command.fgt").string();
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        const std::string document = survey.star ? "star" : KindName(survey.kind);
+        std::vector<int> rows;
         for (int row = 0; row < kCommandRowCount; ++row) {
-          if (std::find(std::begin(kSkipped), std::end(kSkipped), row) != std::end(kSkipped)) continue;
-          QAction* item = app.MainFrame()->CoreItemOfRow(row);
-          const std::string key = std::string(everything ? "all  " : "none ") + std::to_string(row) + " " +
-                                  (item != nullptr ? item->text().remove('&').toStdString() : "?");
-          if (objects > 10000) {
-            const auto found = times.find(key);
-            if (found == times.end() || found->second.count(10000) == 0 || found->second.at(10000) > 300) continue;
+          if (std::find(std::begin(kSkippedRows), std::end(kSkippedRows), row) != std::end(kSkippedRows)) continue;
+          if (!RowWanted(row)) continue;
+          rows.push_back(row);
+        }
+        CFGTApp app;
+        if (OpenFillingTheWindow(app, path, 7700 + objects % 997) == nullptr || Front() == nullptr) {
+          state.SkipWithError("the document did not open");
+          app.ExitInstance();
+          return;
+        }
+        app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [] {
+          if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+          for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible()) continue;
+            if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
           }
-          if (everything) Choose(kSelectAllRow); else Deselect();
+        });
+        cancel.start(5);
+        // A centre marked before the rows: Rotate and Dilate mark one when none is, and the
+        // flash that shows it waits half a second, which is not their time.
+        SelectFirst(1, IsPoint);
+        Choose(kMarkCentreRow);
+        Settle(600);
+        for (const int row : rows) {
+          QAction* item = app.MainFrame()->CoreItemOfRow(row);
+          char prefix[64];
+          std::snprintf(prefix, sizeof prefix, "%-9s %-13s %3d ", document.c_str(), survey.name, row);
+          const std::string key =
+              prefix + (item != nullptr ? item->text().remove('&').split('\t').front().toStdString() : "?");
+          if (!WithinCap(times[key], objects)) continue;
+          survey.select();
           Settle(10);
           app.MainFrame()->OnInitMenu(nullptr);
           if (item == nullptr || !item->isEnabled() || Front() == nullptr) continue;
@@ -604,19 +726,26 @@ void BM_ScaleEveryCommand(benchmark::State& state) {
           if (std::find(order.begin(), order.end(), key) == order.end()) order.push_back(key);
           times[key][objects] = milliseconds;
           Settle(10);
+          // Motions are stopped before the undo: undoing a start while its drivers still run
+          // stops them one object at a time, each with a new plan of the whole sketch.
+          if (Front() != nullptr && Front()->tick.motion.driverList != nullptr) {
+            CurrentSketchScope scope(Front());
+            StopAllMotion(0);
+          }
           for (int undone = 0; Front() != nullptr && Front()->undoHead != start && undone < 20; ++undone) Choose(kUndoRow);
           Settle(10);
         }
+        cancel.stop();
+        app.ExitInstance();
       }
-      cancel.stop();
-      app.ExitInstance();
     }
   }
-  std::printf("\nEvery command at scale, grid document, ms to the next paint; exponent per tenfold\n");
-  std::printf("%-48s %10s %10s %10s %8s\n", "selection  row  command", "10^3", "10^4", "10^5", "exponent");
+  std::printf("\nEvery command at scale, ms to the next paint; exponent per tenfold\n");
+  std::printf("%-58s %10s %10s %10s %8s\n", "document  selection     row command", "10^3", "10^4", "10^5", "exponent");
+  std::sort(order.begin(), order.end(), [](const std::string& a, const std::string& b) { return a < b; });
   for (const std::string& key : order) {
     const auto& figures = times[key];
-    std::printf("%-48s", key.substr(0, 48).c_str());
+    std::printf("%-58s", key.substr(0, 58).c_str());
     for (const int size : {1000, 10000, 100000}) {
       if (figures.count(size) != 0) std::printf(" %10.2f", figures.at(size)); else std::printf(" %10s", "-");
     }

@@ -79,6 +79,8 @@ void Recompute() {
   bool animatable = false, allFree = true, allStyledSystems = true;
   bool firstColour = true, firstStyle = true;
   std::uint32_t colour = kNoCommonColour;
+  // Whether each selected object is animated is a look-up in an index of the running drivers.
+  const DriverIndexScope drivers;
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     ++summary.selected;
     const std::int32_t category = object->category;

@@ -158,6 +158,7 @@ std::vector<AnimationTarget> DefaultAnimationTargets(ObjectRecord* chain) {
   MotionDriver* driver = BuildAnimationDrivers(ChainSelection());
   if (driver == nullptr) return kResultNothingToMove;
   bool newlyAnimated = false;
+  const DriverIndexScope index;
   while (driver != nullptr) {
     MotionDriver* next = driver->workLink;
     driver->workLink = kDriverNotLinked;

@@ -1,6 +1,7 @@
 #include "core/tools/motion/motion_drivers.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/foundation/core_state_registry.h"
@@ -36,6 +37,41 @@ SketchMotionState& Motion() { return CurrentSketch->tick.motion; }
 
 bool IsLive(const MotionDriver* driver) { return driver->stopPending == 0; }
 
+// While a DriverIndexScope lives: the live driver of its sketch that
+// lists each object. Every start stops the live drivers that list one of its objects, so an
+// object is listed by at most one live driver, and this answers what a search of the list would.
+struct DriverIndex {
+  SketchRecord* sketch = nullptr;  // null while no scope lives, or when the list broke the rule
+  std::unordered_map<const ObjectRecord*, MotionDriver*> listed;
+};
+DriverIndex Index;
+CORE_STATE(Index);
+
+bool Indexed() { return Index.sketch != nullptr && Index.sketch == CurrentSketch; }
+
+// Takes the driver's objects out of the index as it stops.
+void ForgetListed(MotionDriver* driver) {
+  if (!Indexed()) return;
+  std::int32_t parameter = 0;
+  for (std::int32_t n = 0;; ++n) {
+    ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
+    if (object == nullptr) return;
+    const auto found = Index.listed.find(object);
+    if (found != Index.listed.end() && found->second == driver) Index.listed.erase(found);
+  }
+}
+
+// Puts a started driver's objects in the index; false when another live driver lists one.
+bool NoteListed(MotionDriver* driver) {
+  std::int32_t parameter = 0;
+  for (std::int32_t n = 0;; ++n) {
+    ObjectRecord* object = MotionDriverListed(driver, n, &parameter);
+    if (object == nullptr) return true;
+    const auto [place, added] = Index.listed.emplace(object, driver);
+    if (!added && place->second != driver) return false;
+  }
+}
+
 void MarkMotionGroupsForFront() {
   if (CurrentSketch != FrontSketch) return;
   MarkCommandGroupDirty(kGroupMotionShift);
@@ -67,6 +103,7 @@ bool ButtonStillDriving(const ObjectRecord* button) {
 }
 
 void StopNow(MotionDriver* driver) {
+  ForgetListed(driver);
   ObjectRecord* button = driver->button;
   const MotionDriverClass* routines = ClassOf(driver);
   if (routines != nullptr && routines->stopHook != nullptr) routines->stopHook(driver);
@@ -182,6 +219,7 @@ void LeaveDriverLoop() {
   if (CurrentSketch == FrontSketch && motion.driverList == nullptr) ActiveModes |= kModeMotionRunning;
   driver->next = motion.driverList;
   motion.driverList = driver;
+  if (Indexed() && !NoteListed(driver)) Index.sketch = nullptr;
   if (std::find(DrivingSketches.begin(), DrivingSketches.end(), CurrentSketch) == DrivingSketches.end()) {
     DrivingSketches.push_back(CurrentSketch);
   }
@@ -194,6 +232,7 @@ void LeaveDriverLoop() {
 void StopMotionDriver(MotionDriver* driver) {
   SketchMotionState& motion = Motion();
   if (motion.stopNestingDepth > 0) {
+    ForgetListed(driver);
     driver->stopPending = 1;
     motion.deferredStop = 1;
     return;
@@ -212,7 +251,30 @@ void FlushDeferredStops() {
   }
 }
 
+DriverIndexScope::DriverIndexScope() {
+  if (Index.sketch != nullptr || CurrentSketch == nullptr) return;  // an outer scope keeps its index
+  owner_ = true;
+  Index.listed.clear();
+  Index.sketch = CurrentSketch;
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    if (IsLive(driver) && !NoteListed(driver)) {
+      Index.sketch = nullptr;
+      break;
+    }
+  }
+}
+
+DriverIndexScope::~DriverIndexScope() {
+  if (!owner_) return;
+  Index.sketch = nullptr;
+  Index.listed.clear();
+}
+
 MotionDriver* FindDriverOfObject(ObjectRecord* object) {
+  if (Indexed()) {
+    const auto found = Index.listed.find(object);
+    return found != Index.listed.end() ? found->second : nullptr;
+  }
   for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
     if (IsLive(driver) && ListsObject(driver, object, false)) return driver;
   }
@@ -234,6 +296,7 @@ MotionDriver* CollectTargetDrivers(bool selectionOnly) {
     return chain;
   }
   // Every moving object a selected object is built from gives its driver, once.
+  const DriverIndexScope index;
   SketchRecord* sketch = CurrentSketch;
   const std::uint32_t generation = ++sketch->visitGeneration;
   MotionDriver** tail = &chain;

@@ -78,6 +78,19 @@ void FreeMotionDriver(MotionDriver* driver);
 // tells whether an object it moves was not animated before.
 [[nodiscard]] ResultCode StartMotionDriver(MotionDriver* driver, ObjectRecord* button, bool* newlyAnimated);
 void StopMotionDriver(MotionDriver* driver);
+// While one lives, the drivers of the current sketch are indexed by the objects they list, so
+// that starting many drivers one after another, or finding the drivers of many objects, costs
+// each a look-up instead of a search of the list. The answers are the search's.
+class DriverIndexScope {
+ public:
+  DriverIndexScope();
+  ~DriverIndexScope();
+  DriverIndexScope(const DriverIndexScope&) = delete;
+  DriverIndexScope& operator=(const DriverIndexScope&) = delete;
+
+ private:
+  bool owner_ = false;
+};
 void FlushDeferredStops();
 // Flags of StopAllMotion.
 inline constexpr std::int32_t kStopSelectMoved = 1;

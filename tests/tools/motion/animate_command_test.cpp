@@ -4,7 +4,9 @@
 // runs, the selection's motions alone when there is one; a point jumps at random along its path.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <vector>
 
 #include <cmath>
 #include <cstring>
@@ -382,3 +384,66 @@ TEST_F(AnimateSelection, RandomJumpsNeedADefinedPath) {
 }
 
 }  // namespace
+
+// Drivers started while a DriverIndexScope lives are found through an index of the objects they list: the same
+// starts and stops leave the same list, and every look-up within the scope answers what a search
+// of the list answers, as when the drivers start one at a time.
+TEST_F(AnimateSelection, DriversStartedInABatchLeaveTheListThatStartingThemOneAtATimeLeaves) {
+  std::vector<ObjectRecord*> points;
+  for (int i = 0; i < 6; ++i) points.push_back(view.Point(100 + 40 * i, 300));
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {points[0], points[1]});
+  ObjectRecord* onCircle = OnPath(circle);
+  points.push_back(onCircle);
+  const auto wander = [](ObjectRecord* point) {
+    return NewMotionDriver(point, nullptr, kDriveRandomWander, kTravelLoop, 1, MotionSpeedUnit());
+  };
+  const auto searched = [this](ObjectRecord* object) -> MotionDriver* {
+    for (MotionDriver* d = view.sketch()->tick.motion.driverList; d != nullptr; d = d->next) {
+      if (d->stopPending == 0 && d->movedObject == object) return d;
+    }
+    return nullptr;
+  };
+  // Starts the second set while some of the first run, stopping one at once and one deferred;
+  // gives the moved objects of the list, newest first, and the starts' "newly animated" answers.
+  const auto run = [&](bool batched) {
+    std::vector<bool> newly;
+    for (const int i : {0, 1, 2}) {
+      bool fresh = false;
+      EXPECT_EQ(StartMotionDriver(wander(points[i]), nullptr, &fresh), kResultSuccess);
+    }
+    {
+      std::optional<DriverIndexScope> batch;
+      if (batched) batch.emplace();
+      for (const int i : {1, 3, 6, 4, 3}) {
+        bool fresh = false;
+        MotionDriver* driver = i == 6 ? NewMotionDriver(onCircle, circle, kDriveAlongPath, kTravelLoop, 1,
+                                                        MotionSpeedUnit())
+                                      : wander(points[i]);
+        EXPECT_EQ(StartMotionDriver(driver, nullptr, &fresh), kResultSuccess);
+        newly.push_back(fresh);
+        for (ObjectRecord* object : points) EXPECT_EQ(FindDriverOfObject(object), searched(object));
+      }
+      StopMotionDriver(FindDriverOfObject(points[4]));
+      EnterDriverLoop();
+      StopMotionDriver(FindDriverOfObject(points[0]));
+      for (ObjectRecord* object : points) EXPECT_EQ(FindDriverOfObject(object), searched(object));
+      LeaveDriverLoop();
+      bool fresh = false;
+      EXPECT_EQ(StartMotionDriver(wander(points[0]), nullptr, &fresh), kResultSuccess);
+      newly.push_back(fresh);
+      for (ObjectRecord* object : points) EXPECT_EQ(FindDriverOfObject(object), searched(object));
+    }
+    std::vector<ObjectRecord*> moved;
+    for (MotionDriver* d = view.sketch()->tick.motion.driverList; d != nullptr; d = d->next) {
+      moved.push_back(d->movedObject);
+    }
+    StopAllMotion(0);
+    return std::make_pair(moved, newly);
+  };
+  const auto alone = run(false);
+  const auto batched = run(true);
+  EXPECT_EQ(batched.first, alone.first);
+  EXPECT_EQ(batched.second, alone.second);
+  EXPECT_EQ(alone.first, (std::vector<ObjectRecord*>{points[0], points[3], onCircle, points[1], points[2]}));
+  EXPECT_EQ(alone.second, (std::vector<bool>{false, true, true, true, false, true}));
+}
