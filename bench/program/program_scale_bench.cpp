@@ -6,7 +6,9 @@
 // 10^3 to 10^5 (1 is linear), the bytes an object takes (resident and heap, opened and pasted with
 // its undo step) at 10^5, the frames per second of drags at 10^5 (one point that 100 objects
 // follow; every object moving), and the processor time of a drag frame at 10^3 against the time
-// the program spends answering its events, with the processor time of the program at rest.
+// the program spends answering its events, with the processor time of the program at rest. A
+// survey then chooses every core menu command under several selections and documents and prints
+// each row's growth (BM_ScaleEveryCommand; FIGURETTE_SCALE_ROWS=12,26 keeps only those rows).
 //
 // Run:  build/release/bench/figurette_program_bench --benchmark_filter=Scale
 #include <benchmark/benchmark.h>
