@@ -71,11 +71,6 @@ std::uint64_t PaddedLength(const StreamSlot* slot, std::uint32_t length) {
 
 }  // namespace
 
-std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length) {
-  const std::uint64_t padded = PaddedLength(FindStreamSlot(handle), length);
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(padded, std::numeric_limits<std::uint32_t>::max()));
-}
-
 [[nodiscard]] ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint32_t* paddedLength, std::uint32_t tag) {
   *paddedLength = 0;
   StreamSlot* slot = FindStreamSlot(handle);

@@ -10,9 +10,6 @@
 
 inline constexpr std::uint32_t kChunkHeaderSize = 8;
 
-// The length on the stream with its pad: even on a file stream, unchanged in memory.
-std::uint32_t PaddedChunkLength(StreamHandle handle, std::uint32_t length);
-
 // On failure the stream is put back where the chunk began.
 [[nodiscard]] ResultCode WriteChunkHeader(StreamHandle handle, std::uint32_t length, std::uint32_t* paddedLength,
                                           std::uint32_t tag);
