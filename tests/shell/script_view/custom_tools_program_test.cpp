@@ -538,7 +538,13 @@ TEST(CustomToolsProgram, ADocumentPutInTheToolFolderWhileRunningJoinsTheDropDown
 
   const QStringList before = UseDropDown(frame, "Joiner");
   EXPECT_FALSE(before.contains("-- Tool Folder --")) << before.join(", ").toStdString();
+  // The read the drop-down asked for as it closed is over before the file arrives, whenever idle
+  // time comes for it; so the next drop-down still shows the folder as last read, and as it
+  // closes asks for another read, which the one after it sees.
+  ASSERT_TRUE(PumpUntil([] { return !ToolFolderScanRunning(); }));
   std::filesystem::copy_file(outside, tools.PathOf("Joiners.fgt"));
+  const QStringList stale = UseDropDown(frame, "Joiner");
+  EXPECT_FALSE(stale.contains("-- Tool Folder --")) << stale.join(", ").toStdString();
   const QStringList after = UseDropDown(frame, "Joiners/Joiner");
   EXPECT_TRUE(after.contains("-- Tool Folder --")) << after.join(", ").toStdString();
   EXPECT_TRUE(program.alerts.Alerts().empty());
