@@ -6,7 +6,8 @@
 // figures time one step at 10^3, 10^4 and 10^5 objects each and print its growth exponent from
 // 10^3 to 10^5, which is 1 for a linear step: deleting many children of one point, building them,
 // the reorder after many objects got later parents, the sketch invariant check, and evaluating
-// a long chain of functions each calling the one before.
+// a long chain of functions each calling the one before, and undoing Animate of many points
+// while they move.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -38,11 +39,16 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_actions.h"
+#include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/calculation_command.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/interaction/split_merge.h"
+#include "core/tools/motion/animate_command.h"
+#include "core/tools/motion/animation_engine.h"
+#include "core/tools/motion/motion_drivers.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/fixture_steps.h"
+#include "tests/support/program_constructions.h"
 #include "tests/support/sample_documents.h"
 #include "tests/support/scripted_calculator.h"
 #include "tests/support/test_constructions.h"
@@ -549,6 +555,38 @@ class EditTheRootOfACalculationChain : public ScaleStep {
   ObjectRecord* root_ = nullptr;
 };
 
+// n free points animated together, their Animate undone while they still wander: the undo
+// stops every motion it concerns before it puts the points back.
+class UndoAnimateWhileItRuns : public ScaleStep {
+ public:
+  explicit UndoAnimateWhileItRuns(std::int64_t points) {
+    InstallButtonMotions(true);
+    InstallMotionEngine();
+    std::tie(document_, page_) = NewDocumentWithPage();
+    for (std::int64_t i = 0; i < points; ++i) {
+      ObjectRecord* point = ProgramFreePoint(5.0 * static_cast<double>(i % 500), 5.0 * static_cast<double>(i / 500));
+      if (point == nullptr) RequireFixtureStep(-1, "ProgramFreePoint");
+      (void)SelectObject(point);
+    }
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+    RequireFixtureStep(AnimateSelection(), "AnimateSelection");
+  }
+  ~UndoAnimateWhileItRuns() override {
+    StopAllMotion(0);
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+    InstallButtonMotions(false);
+  }
+  void Run() override {
+    RequireFixtureStep(UndoOrRedo(true), "UndoOrRedo");
+    if (CurrentSketch->tick.motion.driverList != nullptr) RequireFixtureStep(-1, "motion left running");
+  }
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+};
+
 // growth_exponent: 1 for a linear step.
 BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -561,5 +599,6 @@ BENCHMARK_TEMPLATE(BM_Growth, ServeTheButtonQueue)->Iterations(1)->Unit(benchmar
 BENCHMARK_TEMPLATE(BM_Growth, OfferSplitForThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, UndoAnimateWhileItRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -353,9 +353,34 @@ bool DestinationInvolves(MotionDriver* driver, ObjectRecord* object) {
   return false;
 }
 
+// The objects DestinationInvolves answers true for, in its order: the moved object, the
+// destination, the path, then each direct move's object and the path it lies on.
+std::int32_t ListDestinationInvolved(MotionDriver* driver, std::int32_t n, ObjectRecord** object) {
+  DestinationFields* f = Fields(driver);
+  ObjectRecord* const fixed[] = {driver->movedObject, f->destination, f->path};
+  if (n < 3) {
+    *object = fixed[n];
+    return 1;
+  }
+  std::int32_t index = 3;
+  for (const MoveRecord* move = f->moves; move != nullptr && move->object != nullptr; ++move) {
+    if ((move->flags & kMotionDirect) == 0) continue;
+    if (index++ == n) {
+      *object = move->object;
+      return 1;
+    }
+    if (index++ == n) {
+      *object = IsPointOnPath(move->object) ? ObjectParent(move->object, 0) : nullptr;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 constexpr MotionDriverClass kToDestination{DestinationInit,     DestinationStart, DestinationSpeed,
                                            nullptr,             DestinationStopHook, DestinationHold,
-                                           DestinationStep,     ListDestinationMoved, DestinationInvolves};
+                                           DestinationStep,     ListDestinationMoved, DestinationInvolves,
+                                           ListDestinationInvolved};
 
 }  // namespace
 

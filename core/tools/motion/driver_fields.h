@@ -14,3 +14,5 @@ Fields* DriverFieldsOf(MotionDriver* driver) {
 
 std::int32_t ListTheMovedObject(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter);
 bool InvolvesTheMovedObject(MotionDriver* driver, ObjectRecord* object);
+// The objects InvolvesTheMovedObject answers true for: the moved object.
+std::int32_t ListInvolvedMovedObject(MotionDriver* driver, std::int32_t n, ObjectRecord** object);

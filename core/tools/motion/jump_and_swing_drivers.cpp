@@ -90,8 +90,14 @@ bool JumpInvolves(MotionDriver* driver, ObjectRecord* object) {
   return driver->movedObject == object || FieldsOf<JumpFields>(driver)->path == object;
 }
 
+std::int32_t ListJumpInvolved(MotionDriver* driver, std::int32_t n, ObjectRecord** object) {
+  if (n > 1) return 0;
+  *object = n == 0 ? driver->movedObject : FieldsOf<JumpFields>(driver)->path;
+  return 1;
+}
+
 constexpr MotionDriverClass kRandomOnPath{JumpInit, JumpStart, JumpSpeed,       nullptr,     nullptr,
-                                          nullptr,  JumpStep,  ListTheMovedObject, JumpInvolves};
+                                          nullptr,  JumpStep,  ListTheMovedObject, JumpInvolves, ListJumpInvolved};
 
 // ---- Bounce: the unit point's distance from its origin, the first of its stored numbers.
 struct SwingFields {
@@ -139,7 +145,8 @@ std::int32_t SwingStep(MotionDriver* driver) {
 }
 
 constexpr MotionDriverClass kBounce{SwingInit, nullptr,   SwingSpeed,      nullptr,            nullptr,
-                                    SwingHold, SwingStep, ListTheMovedObject, InvolvesTheMovedObject};
+                                    SwingHold, SwingStep, ListTheMovedObject, InvolvesTheMovedObject,
+                                    ListInvolvedMovedObject};
 
 }  // namespace
 

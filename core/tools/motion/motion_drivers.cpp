@@ -375,6 +375,89 @@ void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterD
   if (object->animationState != kRoleNotInvolved) InvalidateAnimationPlan();
 }
 
+namespace {
+
+// The first place of each object in the objects a batch stops.
+class StopPlaces {
+ public:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  explicit StopPlaces(std::span<ObjectRecord* const> objects) : objects_(objects) {
+    places_.reserve(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) places_.emplace(objects[i], i);
+  }
+  std::size_t First(const ObjectRecord* object) const {
+    const auto found = object != nullptr ? places_.find(object) : places_.end();
+    return found != places_.end() ? found->second : kNone;
+  }
+  // The first place whose object the driver moves or involves, kNone when none is.
+  std::size_t FirstInvolving(MotionDriver* driver) const {
+    std::size_t first = First(driver->movedObject);
+    const MotionDriverClass* routines = ClassOf(driver);
+    if (routines->listInvolved != nullptr) {
+      ObjectRecord* object = nullptr;
+      for (std::int32_t n = 0; routines->listInvolved(driver, n, &object) != 0; ++n) first = std::min(first, First(object));
+    } else if (routines->involvesObject != nullptr) {
+      for (std::size_t i = 0; i < std::min(first, objects_.size()); ++i) {
+        if (routines->involvesObject(driver, objects_[i])) return i;
+      }
+    }
+    return first;
+  }
+
+ private:
+  std::span<ObjectRecord* const> objects_;
+  std::unordered_map<const ObjectRecord*, std::size_t> places_;
+};
+
+}  // namespace
+
+void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
+  if (CurrentSketch == nullptr || objects.empty()) return;
+  // Within an outer loop the stops wait and the plan of each object sees those before it: the
+  // objects go one at a time.
+  if (Motion().stopNestingDepth > 0) {
+    for (ObjectRecord* object : objects) StopMotionOfObject(object, true, true);
+    return;
+  }
+  const StopPlaces places(objects);
+  // One object at a time, a driver lets go of its button at the first place that stops it, or
+  // at the button's own first place when that comes earlier and takes the button from it. The
+  // button is told its motion ended when the last of its drivers to let go does so by stopping.
+  struct LettingGo {
+    std::size_t last = 0;
+    bool byStop = false;
+  };
+  std::vector<std::size_t> involving;
+  std::unordered_map<const ObjectRecord*, LettingGo> buttons;
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    if (!IsLive(driver)) continue;
+    const std::size_t stop = places.FirstInvolving(driver);
+    involving.push_back(stop);
+    if (driver->button == nullptr) continue;
+    const std::size_t taken = places.First(driver->button);
+    const std::size_t letsGo = std::min(stop, taken);
+    const bool byStop = stop <= taken && stop != StopPlaces::kNone;
+    const auto [place, added] = buttons.emplace(driver->button, LettingGo{letsGo, byStop});
+    if (added) continue;
+    if (letsGo > place->second.last) place->second = LettingGo{letsGo, byStop};
+    else if (letsGo == place->second.last) place->second.byStop = place->second.byStop || byStop;
+  }
+  EnterDriverLoop();
+  std::size_t each = 0;
+  for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
+    if (!IsLive(driver)) continue;
+    const std::size_t stop = involving[each++];
+    if (driver->button != nullptr &&
+        (places.First(driver->button) < stop || (stop != StopPlaces::kNone && !buttons[driver->button].byStop))) {
+      driver->button = nullptr;
+    }
+    if (stop != StopPlaces::kNone) StopUnderLoop(driver);
+  }
+  LeaveDriverLoop();
+  EnsureAnimationPlan();
+  if (objects.back()->animationState != kRoleNotInvolved) InvalidateAnimationPlan();
+}
+
 void HoldDriversForDrag(const MoveRecord* moves) {
   // The moves of a moving path wait in a queue of their own, and so do those of the paths their
   // points lie on: a point on a path on a path, however deep, takes no call each. Each queued

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/foundation/result_code.h"
 
@@ -40,6 +41,9 @@ struct MotionDriverClass {
   // The n-th object the driver moves; non-zero while there is one.
   std::int32_t (*listMoved)(MotionDriver* driver, std::int32_t n, ObjectRecord** object, std::int32_t* isParameter);
   bool (*involvesObject)(MotionDriver* driver, ObjectRecord* object);
+  // The n-th object involvesObject answers true for; non-zero while there is one. Without it a
+  // stop of many objects asks involvesObject about each of them.
+  std::int32_t (*listInvolved)(MotionDriver* driver, std::int32_t n, ObjectRecord** object);
 };
 
 // Told when the last driver an action button started has stopped; the buttons install it.
@@ -100,6 +104,9 @@ void StopAllMotion(std::int32_t flags);
 void StopMotionInAllSketches();
 void StopDriversOfButton(ObjectRecord* button);
 void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterDrivers);
+// Leaves the drivers, their buttons and the plan as StopMotionOfObject(object, true, true) for
+// each of the objects in turn would, in one walk of the driver list and one plan.
+void StopMotionOfObjects(std::span<ObjectRecord* const> objects);
 // The live driver that moves the object directly, or null.
 MotionDriver* FindDriverOfObject(ObjectRecord* object);
 // The drivers to act on, chained through their work links (null ends): every driver, newest

@@ -159,13 +159,24 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
   std::vector<ObjectRecord*> moved = listed;
   std::vector<SubChunk> chunks;
   if (!ReadSubChunks(cursor, end, &chunks)) return kResultDamagedUndoRecord;
+  // The motion of the objects stops before their data is swapped, all in one batch: the stops
+  // read none of the data, so this is what stopping each just before its swap would leave. The
+  // batch ends where the swaps find the record damaged.
+  std::vector<ObjectRecord*> stopped;
+  for (const SubChunk& chunk : chunks) {
+    if (chunk.type != kUndoObjectData) continue;
+    if (chunk.length < sizeof(ObjectRecord*)) break;
+    ObjectRecord* object = GetPointer(chunk.data);
+    if (chunk.length - sizeof(ObjectRecord*) != DataBlockBytes(object)) break;
+    stopped.push_back(object);
+  }
+  StopMotionOfObjects(stopped);
   for (const SubChunk& chunk : chunks) {
     if (chunk.type != kUndoObjectData) continue;
     if (chunk.length < sizeof(ObjectRecord*)) return kResultDamagedUndoRecord;
     ObjectRecord* object = GetPointer(chunk.data);
     const std::size_t bytes = chunk.length - sizeof(ObjectRecord*);
     if (bytes != DataBlockBytes(object)) return kResultDamagedUndoRecord;
-    StopMotionOfObject(object, true, true);
     std::vector<std::uint8_t> present(bytes);
     auto* words = reinterpret_cast<std::uint8_t*>(PointerListData(object->data));
     if (bytes != 0) {
@@ -176,12 +187,25 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
     }
     moved.push_back(object);
   }
+  stopped.clear();
+  bool overrun = false;
+  for (const SubChunk& chunk : chunks) {
+    if (chunk.type != kUndoStateSnapshot || overrun) continue;
+    std::size_t left = chunk.length;
+    for (ObjectRecord* object : listed) {
+      stopped.push_back(object);
+      const std::size_t size = ClassDataSize(object);
+      overrun = size > left;
+      if (overrun) break;
+      left -= size;
+    }
+  }
+  StopMotionOfObjects(stopped);
   for (const SubChunk& chunk : chunks) {
     if (chunk.type != kUndoStateSnapshot) continue;
     std::uint8_t* state = chunk.data;
     const std::uint8_t* stateEnd = chunk.data + chunk.length;
     for (ObjectRecord* object : listed) {
-      StopMotionOfObject(object, true, true);
       InvalidateObject(object);
       const std::size_t size = ClassDataSize(object);
       if (size == 0) continue;

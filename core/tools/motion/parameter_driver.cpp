@@ -7,6 +7,7 @@
 #include "core/foundation/random.h"
 #include "core/model/sketch/object_record.h"
 #include "core/services/deadlines.h"
+#include "core/tools/motion/driver_fields.h"
 #include "core/tools/motion/motion_drivers.h"
 #include "core/tools/motion/point_drivers.h"
 #include "core/tools/motion/range_travel.h"
@@ -128,7 +129,8 @@ std::int32_t ParameterListed(MotionDriver* driver, std::int32_t n, ObjectRecord*
 bool ParameterInvolves(MotionDriver* driver, ObjectRecord* object) { return driver->movedObject == object; }
 
 constexpr MotionDriverClass kParameterStep{ParameterInit, ParameterStart,   ParameterSpeed, ParameterReverse, nullptr,
-                                           nullptr,       ParameterStep,    ParameterListed, ParameterInvolves};
+                                           nullptr,       ParameterStep,    ParameterListed, ParameterInvolves,
+                                           ListInvolvedMovedObject};
 
 }  // namespace
 

@@ -93,7 +93,8 @@ std::int32_t WanderStep(MotionDriver* driver) {
 }
 
 constexpr MotionDriverClass kWander{WanderInit, WanderStart, SetSpeed, nullptr, nullptr,
-                                    nullptr,    WanderStep,  ListMovedObject, InvolvesMovedObject};
+                                    nullptr,    WanderStep,  ListMovedObject, InvolvesMovedObject,
+                                    ListInvolvedMovedObject};
 
 // ---- AlongPath: a point on a path carried along its parameter range.
 struct AlongFields {
@@ -192,8 +193,14 @@ bool AlongInvolves(MotionDriver* driver, ObjectRecord* object) {
   return driver->movedObject == object || FieldsOf<AlongFields>(driver)->path == object;
 }
 
+std::int32_t ListAlongInvolved(MotionDriver* driver, std::int32_t n, ObjectRecord** object) {
+  if (n > 1) return 0;
+  *object = n == 0 ? driver->movedObject : FieldsOf<AlongFields>(driver)->path;
+  return 1;
+}
+
 constexpr MotionDriverClass kAlongPath{AlongInit, AlongStart, AlongSpeed, AlongReverse, nullptr,
-                                       AlongHold, AlongStep,  ListMovedObject, AlongInvolves};
+                                       AlongHold, AlongStep,  ListMovedObject, AlongInvolves, ListAlongInvolved};
 
 }  // namespace
 
@@ -205,6 +212,12 @@ std::int32_t ListTheMovedObject(MotionDriver* driver, std::int32_t n, ObjectReco
 }
 
 bool InvolvesTheMovedObject(MotionDriver* driver, ObjectRecord* object) { return driver->movedObject == object; }
+
+std::int32_t ListInvolvedMovedObject(MotionDriver* driver, std::int32_t n, ObjectRecord** object) {
+  if (n != 0) return 0;
+  *object = driver->movedObject;
+  return 1;
+}
 
 double MotionSpeedUnit() { return 3 * Preferences.normalSpeed; }
 

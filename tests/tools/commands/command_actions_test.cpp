@@ -213,7 +213,7 @@ std::int32_t WalkerList(MotionDriver* driver, std::int32_t n, ObjectRecord** obj
   return 1;
 }
 constexpr MotionDriverClass kWalker{nullptr, nullptr, WalkerSpeed, nullptr, nullptr, nullptr, WalkerStep, WalkerList,
-                                    nullptr};
+                                    nullptr, nullptr};
 
 TEST(CommandActions, IncreaseSpeedSpeedsUpTheSelectedMotionOnly) {
   CommandSketch sketch;

@@ -4,7 +4,9 @@
 // runs, the selection's motions alone when there is one; a point jumps at random along its path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 #include <set>
 #include <vector>
 
@@ -446,4 +448,121 @@ TEST_F(AnimateSelection, DriversStartedInABatchLeaveTheListThatStartingThemOneAt
   EXPECT_EQ(batched.second, alone.second);
   EXPECT_EQ(alone.first, (std::vector<ObjectRecord*>{points[0], points[3], onCircle, points[1], points[2]}));
   EXPECT_EQ(alone.second, (std::vector<bool>{false, true, true, true, false, true}));
+}
+
+namespace {
+
+std::vector<ObjectRecord*> EndedButtons;
+void NoteButtonEnded(ObjectRecord* button) { EndedButtons.push_back(button); }
+
+}  // namespace
+
+// Stopping the motion of many objects in one batch leaves what stopping each in turn leaves: the
+// same drivers run with the same buttons, the same buttons are told their motion ended, and the
+// plan is as fresh; a path stops the point that runs along it, and a button listed before the
+// object that stops its driver loses that driver without being told. Within an outer loop the
+// stopped drivers wait, and a later place of their button takes it from them too.
+TEST_F(AnimateSelection, StoppingTheMotionOfManyObjectsAtOnceLeavesWhatStoppingEachInTurnLeaves) {
+  std::vector<ObjectRecord*> p;
+  for (int i = 0; i < 6; ++i) p.push_back(view.Point(100 + 40 * i, 300));
+  ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {p[0], p[1]});
+  ObjectRecord* onCircle = OnPath(circle);
+  SetButtonMotionEnded(NoteButtonEnded);
+  struct Outcome {
+    std::vector<std::pair<ObjectRecord*, ObjectRecord*>> running;  // moved object, button
+    std::vector<ObjectRecord*> ended;
+    std::int32_t planStale;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto run = [&](const std::vector<ObjectRecord*>& objects, bool batched, bool outerLoop) {
+    const auto start = [&](MotionDriver* driver, ObjectRecord* button) {
+      EXPECT_EQ(StartMotionDriver(driver, button, nullptr), kResultSuccess);
+    };
+    const auto wander = [](ObjectRecord* point) {
+      return NewMotionDriver(point, nullptr, kDriveRandomWander, kTravelLoop, 1, MotionSpeedUnit());
+    };
+    start(wander(p[2]), p[5]);
+    start(wander(p[3]), p[4]);
+    start(NewMotionDriver(onCircle, circle, kDriveAlongPath, kTravelLoop, 1, MotionSpeedUnit()), p[5]);
+    start(wander(p[4]), nullptr);
+    start(wander(p[0]), p[3]);
+    EndedButtons.clear();
+    if (outerLoop) EnterDriverLoop();
+    if (batched) {
+      StopMotionOfObjects(objects);
+    } else {
+      for (ObjectRecord* object : objects) StopMotionOfObject(object, true, true);
+    }
+    Outcome outcome;
+    outcome.planStale = view.sketch()->tick.motion.planStale;
+    if (outerLoop) LeaveDriverLoop();
+    for (MotionDriver* d = view.sketch()->tick.motion.driverList; d != nullptr; d = d->next) {
+      outcome.running.emplace_back(d->movedObject, d->button);
+    }
+    outcome.ended = EndedButtons;
+    std::sort(outcome.ended.begin(), outcome.ended.end());
+    SetButtonMotionEnded(nullptr);
+    StopAllMotion(0);
+    SetButtonMotionEnded(NoteButtonEnded);
+    return outcome;
+  };
+  const std::vector<std::vector<ObjectRecord*>> cases = {
+      {p[3], circle, p[5], p[3]}, {p[4], p[3]}, {p[5], p[2]}, {p[1], circle}, {p[2], p[0], p[5]}, {p[3], p[0], p[3]},
+      {p[1]},
+  };
+  for (const bool outerLoop : {false, true}) {
+    for (const auto& objects : cases) {
+      const Outcome alone = run(objects, false, outerLoop);
+      const Outcome batched = run(objects, true, outerLoop);
+      EXPECT_EQ(batched.running, alone.running) << objects.size() << " objects, outer loop " << outerLoop;
+      EXPECT_EQ(batched.ended, alone.ended) << objects.size() << " objects, outer loop " << outerLoop;
+      EXPECT_EQ(batched.planStale, alone.planStale) << objects.size() << " objects, outer loop " << outerLoop;
+    }
+  }
+  const Outcome pathLast = run({p[2], circle}, true, false);
+  EXPECT_EQ(pathLast.ended, (std::vector<ObjectRecord*>{p[5]})) << "the path stops the button's last driver";
+  EXPECT_EQ(pathLast.running.size(), 3U);
+  const Outcome buttonFirst = run({p[5], p[2], circle}, true, false);
+  EXPECT_TRUE(buttonFirst.ended.empty());
+  EXPECT_EQ(buttonFirst.running.size(), 3U);
+}
+
+// Undoing Animate while the motion runs stops it and puts back what stopping it first and then
+// undoing puts back, every point in its place, and the redo makes the same motion's end again.
+TEST_F(AnimateSelection, UndoingAnimateWhileItRunsPutsBackWhatUndoingAfterAStopPutsBack) {
+  const auto run = [this](bool stopFirst) {
+    std::vector<ObjectRecord*> points;
+    for (int i = 0; i < 5; ++i) points.push_back(view.Point(100 + 40 * i, 300));
+    ObjectRecord* circle = view.Build(CircleByCentreAndPointConstruction, {points[0], points[1]});
+    ObjectRecord* onCircle = OnPath(circle);
+    ObjectRecord* segment = view.Build(SegmentThroughTwoPointsConstruction, {points[2], points[3]});
+    ObjectRecord* onSegment = OnPath(segment);
+    ObjectRecord* kept = view.Point(500, 100);
+    Select({kept});
+    EXPECT_EQ(::AnimateSelection(), kResultSuccess);
+    Select({onCircle, onSegment});
+    EXPECT_EQ(::AnimateSelection(), kResultSuccess);
+    for (int tick = 0; tick < 40; ++tick) view.Idle();
+    if (stopFirst) StopAllMotion(kStopSelectionOnly);
+    EXPECT_EQ(UndoCommand(0), kResultSuccess);
+    std::vector<RealPoint> at;
+    points.push_back(onCircle);
+    points.push_back(onSegment);
+    for (ObjectRecord* point : points) at.push_back(view.PositionOf(point));
+    const bool keptRuns = FindDriverOfObject(kept) != nullptr;
+    const std::int32_t drivers = DriverCount();
+    StopAllMotion(0);
+    EXPECT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
+    for (ObjectRecord* point : points) at.push_back(view.PositionOf(point));
+    return std::make_tuple(at, keptRuns, drivers);
+  };
+  const auto stopped = run(true);
+  const auto running = run(false);
+  EXPECT_TRUE(std::get<1>(running)) << "a motion the undo does not concern runs on";
+  EXPECT_EQ(std::get<2>(running), 1);
+  ASSERT_EQ(std::get<0>(running).size(), std::get<0>(stopped).size());
+  for (std::size_t i = 0; i < std::get<0>(running).size(); ++i) {
+    EXPECT_EQ(std::get<0>(running)[i].h, std::get<0>(stopped)[i].h) << i;
+    EXPECT_EQ(std::get<0>(running)[i].v, std::get<0>(stopped)[i].v) << i;
+  }
 }

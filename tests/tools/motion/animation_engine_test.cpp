@@ -49,7 +49,7 @@ void InitSteps(MotionDriver* driver, ObjectRecord*, std::int32_t mode, std::int3
   driver->classData[0] = static_cast<std::uint32_t>(mode);
 }
 
-constexpr MotionDriverClass kWalker{InitSteps, nullptr, nullptr, nullptr, nullptr, Hold, StepRight, ListPoint, nullptr};
+constexpr MotionDriverClass kWalker{InitSteps, nullptr, nullptr, nullptr, nullptr, Hold, StepRight, ListPoint, nullptr, nullptr};
 
 class AnimationEngine : public ::testing::Test {
  protected:
