@@ -62,22 +62,40 @@ std::int32_t ObjectDrawLayer(const ObjectRecord* object) {
   return layer;
 }
 
+// An independent point or ray goes before the first entry that follows the ring's leading
+// constrained points and segments; when it lands there (or starts the ring), the next one goes
+// before it, and the sketch keeps it as the end of the lead until an object leaves a ring.
 std::int32_t InsertInDrawLayer(ObjectRecord* object) {
   SketchRecord* sketch = CurrentSketch;
   const std::int32_t layer = ObjectDrawLayer(object);
   if (layer < 0 || layer >= kDrawLayerCount) return layer;
   ObjectRecord*& head = sketch->layerRings[layer];
-  ++sketch->ringCounter;
+  // Other insertions leave the kept end of the lead where it is.
+  const bool leadKept = sketch->ringLeadEnd != nullptr && sketch->ringLeadStamp == sketch->ringCounter;
+  const std::uint32_t stamp = ++sketch->ringCounter;
+  if (leadKept) sketch->ringLeadStamp = stamp;
+  const int kind = RingKind(object);
+  const auto keepLeadEnd = [&] {
+    sketch->ringLeadEnd = object;
+    sketch->ringLeadLayer = layer;
+    sketch->ringLeadStamp = stamp;
+  };
   if (head == nullptr) {
     object->ringNext = object;
     object->ringPrevious = object;
     head = object;
+    if (kind == kKindFirst) keepLeadEnd();
     return layer;
   }
   ObjectRecord* oldest = head->ringNext;
-  const int kind = RingKind(object);
   if (kind == kKindSecond) {
     LinkBefore(object, oldest);
+    return layer;
+  }
+  if (kind == kKindFirst && leadKept && sketch->ringLeadLayer == layer) {
+    // While the end is kept, the ring's newest entry is no constrained point or segment.
+    LinkBefore(object, sketch->ringLeadEnd);
+    keepLeadEnd();
     return layer;
   }
   if (kind == kKindFirst && RingKind(head) != kKindSecond) {
@@ -85,9 +103,11 @@ std::int32_t InsertInDrawLayer(ObjectRecord* object) {
     while (entry != head && RingKind(entry) == kKindSecond) entry = entry->ringNext;
     if (RingKind(entry) != kKindSecond) {
       LinkBefore(object, entry);
+      keepLeadEnd();
       return layer;
     }
   }
+  if (kind == kKindFirst) sketch->ringLeadEnd = nullptr;
   // Append as the newest entry.
   LinkBefore(object, oldest);
   head = object;
@@ -97,7 +117,7 @@ std::int32_t InsertInDrawLayer(ObjectRecord* object) {
 void RemoveFromDrawLayer(ObjectRecord* object) {
   if (object->ringNext == kNotLinked) return;
   SketchRecord* sketch = CurrentSketch;
-  ++sketch->ringCounter;
+  ++sketch->ringCounter;  // drops the kept end of the lead
   const std::int32_t layer = ObjectDrawLayer(object);
   if (layer >= 0 && layer < kDrawLayerCount) {
     ObjectRecord*& head = sketch->layerRings[layer];

@@ -84,6 +84,12 @@ struct SketchRecord {
   ObjectRecord* layerRings[kDrawLayerCount];         // the newest entry of each ring
   ObjectRecord* layerLastSelected[kDrawLayerCount];  // cleared when the selection is emptied
   std::uint32_t ringCounter;     // raised whenever an object enters or leaves a layer ring
+  // The entry of layer ringLeadLayer that the next independent point or ray of that layer goes
+  // before (the end of the ring's leading constrained points and segments), kept while
+  // ringCounter equals ringLeadStamp: a run of them joins the ring without walking the lead.
+  ObjectRecord* ringLeadEnd;
+  std::int32_t ringLeadLayer;
+  std::uint32_t ringLeadStamp;
   DrawOrder* drawOrder;          // the rings as an array for drawing passes; null until wanted
   ShortRect updateRect;
   ShortRect contentExtent;

@@ -70,11 +70,11 @@ ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t
   ObjectRecord* last = nullptr;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
     if (!HasParentStamped(object, stamp)) continue;
-    for (std::int32_t i = 0; i < count; ++i) {
-      if (preImages[i] == object) {
-        *conflict = object;
-        return nullptr;
-      }
+    // Only the pre-images carry the stamp before the walk reaches them: a pre-image that hangs
+    // on another is the conflict.
+    if (object->visitStamp == stamp) {
+      *conflict = object;
+      return nullptr;
     }
     object->visitStamp = stamp;
     object->chainLink = nullptr;

@@ -154,6 +154,86 @@ TEST_F(ConstructionGraph, PointRingPutsConstrainedPointsThenFreePointsNewestFirs
   EXPECT_EQ(sketch->layerRings[11], a);
 }
 
+// The point ring after a mixed run of free, constrained and other points entering and leaving,
+// against the ring's rule played on a plain list: constrained points go in as the oldest entry,
+// a free point before the first entry after the leading constrained ones (newest at the end
+// when the newest entry is a constrained point), the rest as the newest entry.
+TEST_F(ConstructionGraph, PointRingKeepsItsOrderThroughRunsOfInsertionsAndRemovals) {
+  enum Kind { kFree, kOn, kOther };
+  std::vector<std::pair<ObjectRecord*, Kind>> model;  // oldest first, the newest last
+  const auto modelInsert = [&](ObjectRecord* object, Kind kind) {
+    if (kind == kOn || model.empty()) {
+      model.insert(model.begin(), {object, kind});
+      return;
+    }
+    if (kind == kFree && model.back().second != kOn) {
+      std::size_t at = 0;
+      while (at + 1 < model.size() && model[at].second == kOn) ++at;
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), {object, kind});
+      return;
+    }
+    model.push_back({object, kind});
+  };
+  // Segments on every pair of seven free points, so that no point on one or midpoint repeats.
+  std::vector<ObjectRecord*> ends;
+  for (int i = 0; i < 7; ++i) {
+    ends.push_back(FreePoint(i * 10, i * i));
+    modelInsert(ends.back(), kFree);
+  }
+  std::vector<ObjectRecord*> segments;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    for (std::size_t j = i + 1; j < ends.size(); ++j) segments.push_back(Construct(kTestSegment, {ends[i], ends[j]}));
+  }
+  std::size_t ons = 0;
+  std::size_t middles = 0;
+  const auto ring = [&] {
+    std::vector<ObjectRecord*> entries;
+    ObjectRecord* head = sketch->layerRings[11];
+    if (head == nullptr) return entries;
+    for (ObjectRecord* each = head->ringNext;; each = each->ringNext) {
+      entries.push_back(each);
+      if (each == head) break;
+    }
+    return entries;
+  };
+  const auto expected = [&] {
+    std::vector<ObjectRecord*> entries;
+    for (const auto& entry : model) entries.push_back(entry.first);
+    return entries;
+  };
+  // Steps: f free point, o point on the segment, m midpoint, r the removal of the entry at an
+  // index, i the insertion back of the last removed; runs of each so that the kept place in the ring is used.
+  const char* const steps = "fffooofffmfffr0iooffr3fffmmoffr1ifffoofffr5ffmr0mfffiooofffr9r0fff";
+  std::vector<ObjectRecord*> removed;
+  for (const char* step = steps; *step != 0; ++step) {
+    switch (*step) {
+      case 'f': modelInsert(FreePoint(step - steps, 3), kFree); break;
+      case 'o': modelInsert(Construct(kTestPointOn, {segments.at(ons++)}), kOn); break;
+      case 'm': modelInsert(Construct(kTestMidpoint, {segments.at(segments.size() - 1 - middles++)}), kOther); break;
+      case 'r': {
+        const std::size_t at = static_cast<std::size_t>(*++step - '0');
+        ASSERT_LT(at, model.size());
+        removed.push_back(model[at].first);
+        RemoveFromDrawLayer(model[at].first);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      }
+      case 'i': {
+        ASSERT_FALSE(removed.empty());
+        ObjectRecord* back = removed.back();
+        removed.pop_back();
+        const Kind kind = back->constructionIndex == kTestFree ? kFree
+                          : back->constructionIndex == kTestPointOn ? kOn : kOther;
+        InsertInDrawLayer(back);
+        modelInsert(back, kind);
+        break;
+      }
+      default: FAIL() << "unknown step " << *step;
+    }
+    ASSERT_EQ(ring(), expected()) << "after step " << (step - steps) << " of " << steps;
+  }
+}
+
 TEST(TextSizeSteps, StepThroughTheListOfSizes) {
   struct Case {
     std::int16_t size;

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/model/documents/documents.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/tools/commands/iteration_building.h"
+#include "tests/support/test_constructions.h"
+
+namespace {
+
+class IterationChain : public ::testing::Test {
+ protected:
+  void SetUp() override { std::tie(document, sketch) = NewDocumentWithPage(); }
+  void TearDown() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document);
+  }
+
+  TestConstructions constructions;
+  DocumentRecord* document = nullptr;
+  SketchRecord* sketch = nullptr;
+};
+
+std::vector<ObjectRecord*> ChainOf(ObjectRecord* first) {
+  std::vector<ObjectRecord*> chain;
+  for (ObjectRecord* object = first; object != nullptr; object = object->chainLink) chain.push_back(object);
+  return chain;
+}
+
+// The chain is what hangs on the pre-images, in sketch order; a pre-image that hangs on another
+// is the conflict, the first such in sketch order.
+TEST_F(IterationChain, ListsTheDescendantsInSketchOrderOrNamesTheFirstPreImageThatHangsOnAnother) {
+  ObjectRecord* a = FreePoint(0, 0);
+  ObjectRecord* b = FreePoint(10, 0);
+  ObjectRecord* c = FreePoint(0, 10);
+  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* m = Construct(kTestMidpoint, {ab});
+  ObjectRecord* bc = Construct(kTestSegment, {b, c});
+  ObjectRecord* n = Construct(kTestMidpoint, {bc});
+  struct Case {
+    std::vector<ObjectRecord*> preImages;
+    std::vector<ObjectRecord*> chain;
+    ObjectRecord* conflict;
+  };
+  const Case cases[] = {
+      {{a}, {ab, m}, nullptr},
+      {{b, a}, {ab, m, bc, n}, nullptr},
+      {{c}, {bc, n}, nullptr},
+      {{n}, {}, nullptr},
+      {{m, a}, {}, m},
+      {{a, n, c, b, m}, {}, m},
+      {{n, ab, b}, {}, ab},
+      {{a, m, ab}, {}, ab},
+  };
+  for (const Case& test : cases) {
+    ObjectRecord* conflict = a;
+    ObjectRecord* first =
+        CollectIterationChain(test.preImages.data(), static_cast<std::int32_t>(test.preImages.size()), &conflict);
+    EXPECT_EQ(conflict, test.conflict) << test.preImages.size();
+    EXPECT_EQ(ChainOf(first), test.chain) << test.preImages.size();
+  }
+}
+
+}  // namespace
