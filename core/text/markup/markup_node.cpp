@@ -194,14 +194,15 @@ MarkupNode* MarkupCopyNode(const MarkupNode* node) {
 // is linked after the copy of its previous sibling, so long lists copy in linear time, and the
 // walk goes back up by parent links, so a tree of any depth needs no stack. Every copy is new,
 // dirty and marked for normalizing, so linking it directly leaves nothing to mark above it.
-MarkupNode* MarkupCopyTree(const MarkupNode* node) {
-  MarkupNode* root = MarkupCopyNode(node);
+MarkupNode* MarkupCopyTreeWith(const MarkupNode* node, MarkupNode* (*copyNode)(const MarkupNode*, void*),
+                               bool (*walkInto)(const MarkupNode*), void* context) {
+  MarkupNode* root = copyNode(node, context);
   if (root == nullptr) return nullptr;
   const MarkupNode* source = node;
   MarkupNode* copy = root;
   while (true) {
-    if (source->firstChild != nullptr) {
-      MarkupNode* child = MarkupCopyNode(source->firstChild);
+    if (source->firstChild != nullptr && (walkInto == nullptr || walkInto(source))) {
+      MarkupNode* child = copyNode(source->firstChild, context);
       if (child == nullptr) break;
       if (copy->firstChild != nullptr) {
         MarkupAppendChild(copy, child);
@@ -218,7 +219,7 @@ MarkupNode* MarkupCopyTree(const MarkupNode* node) {
       copy = copy->parent;
     }
     if (source == node) return root;
-    MarkupNode* sibling = MarkupCopyNode(source->next);
+    MarkupNode* sibling = copyNode(source->next, context);
     if (sibling == nullptr) break;
     sibling->parent = copy->parent;
     sibling->next = copy->next;
@@ -228,6 +229,10 @@ MarkupNode* MarkupCopyTree(const MarkupNode* node) {
   }
   MarkupNodeFree(root);
   return nullptr;
+}
+
+MarkupNode* MarkupCopyTree(const MarkupNode* node) {
+  return MarkupCopyTreeWith(node, [](const MarkupNode* each, void*) { return MarkupCopyNode(each); }, nullptr, nullptr);
 }
 
 namespace {

@@ -98,6 +98,11 @@ void MarkupMarkSubtreeDirty(MarkupNode* node);
 MarkupNode* MarkupCopyNode(const MarkupNode* node);
 // Copies without calling itself down the children (a choice copies each alternative as a tree).
 MarkupNode* MarkupCopyTree(const MarkupNode* node);
+// The same walk with each node made by copyNode (null when out of memory), going down only into
+// the children of nodes walkInto accepts (all, when it is null); what was made is freed when a
+// copy fails, and the answer is then null.
+MarkupNode* MarkupCopyTreeWith(const MarkupNode* node, MarkupNode* (*copyNode)(const MarkupNode*, void*),
+                               bool (*walkInto)(const MarkupNode*), void* context);
 // Levels of the tree under node, node itself counting 1, into the alternatives of choices; 0 for
 // no tree. Walks by links and a frame per open choice, never calling itself; once the height
 // passes `limit` (at most kMarkupMaxDepth) it stops and answers limit + 1.

@@ -89,40 +89,13 @@ MarkupNode* CopyShownNode(const MarkupNode* node, std::int32_t choices) {
   return shown != nullptr ? CopyShownTree(shown, choices + 1) : MarkupNodeNew(kMarkupEmpty, nullptr, 0);
 }
 
-// A copy of what the tree shows. The children are walked by links, each copy linked after its
-// previous sibling's; only the alternative a choice shows is copied by a call one choice deeper,
-// and choices nest no deeper than the depth limit.
+// A copy of what the tree shows, walked by links; only the alternative a choice shows is copied,
+// by a call one choice deeper, and choices nest no deeper than the depth limit.
 MarkupNode* CopyShownTree(const MarkupNode* node, std::int32_t choices) {
   if (choices >= kMarkupMaxDepth) return nullptr;
-  MarkupNode* root = CopyShownNode(node, choices);
-  if (root == nullptr || node->kind == kMarkupChoice) return root;
-  const MarkupNode* source = node;
-  MarkupNode* copy = root;
-  while (true) {
-    if (source->kind != kMarkupChoice && source->firstChild != nullptr) {
-      MarkupNode* child = CopyShownNode(source->firstChild, choices);
-      if (child == nullptr) break;
-      MarkupAppendChild(copy, child);
-      source = source->firstChild;
-      copy = child;
-      continue;
-    }
-    while (source != node && source->next == nullptr) {
-      source = source->parent;
-      copy = copy->parent;
-    }
-    if (source == node) return root;
-    MarkupNode* sibling = CopyShownNode(source->next, choices);
-    if (sibling == nullptr) break;
-    // A new copy, dirty and marked for normalizing: linked directly, it leaves nothing to mark.
-    sibling->parent = copy->parent;
-    sibling->next = copy->next;
-    copy->next = sibling;
-    source = source->next;
-    copy = sibling;
-  }
-  MarkupNodeFree(root);
-  return nullptr;
+  return MarkupCopyTreeWith(
+      node, [](const MarkupNode* each, void* depth) { return CopyShownNode(each, *static_cast<std::int32_t*>(depth)); },
+      [](const MarkupNode* each) { return each->kind != kMarkupChoice; }, &choices);
 }
 
 MarkupNode* CopyWithoutLeadingReference(MarkupNode* root) {
