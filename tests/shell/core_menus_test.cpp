@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -384,8 +385,14 @@ TEST(CoreMenusInTheProgram, AHelpFolderLocatedOnceServesEveryLaterHelpItem) {
     ModalDialogWork choose([&](QWidget* dialog) {
       auto* folders = qobject_cast<QFileDialog*>(dialog);
       ASSERT_NE(folders, nullptr);
-      folders->setDirectory(located);
-      folders->selectFile(located);
+      // As a person does: the dialog's window is active (so its name field has the focus, and a
+      // selection made from outside would not reach the field), and the folder is typed in.
+      folders->activateWindow();
+      for (int i = 0; i < 20 && !folders->isActiveWindow(); ++i) PumpEvents(5);
+      auto* name = folders->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      folders->setDirectory(QString::fromStdString(folder.Path().string()));
+      name->setText(located);
       QMetaObject::invokeMethod(folders, "accept");
     });
     t.frame->ActionOf(0xB000)->trigger();
