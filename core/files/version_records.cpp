@@ -8,6 +8,7 @@
 #include "core/files/sketch_stream.h"
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
+#include "core/services/records.h"
 
 namespace {
 
@@ -30,15 +31,15 @@ std::uint32_t TextLength(const char* text) {
   return length < kVersionTextLimit ? length : kVersionTextLimit;
 }
 
-// Length-prefixed string: a u16 count, its bytes, a terminating NUL, plus one pad byte for even counts.
-std::uint32_t CountedStringSize(std::uint32_t length) { return 2 + length + 1 + ((length & 1) == 0 ? 1 : 0); }
+// The stored size of a counted string of length bytes.
+std::uint32_t CountedSize(std::uint32_t length) { return static_cast<std::uint32_t>(CountedStringSize(length)); }
 
 // The counted string at offset, when it lies inside the record; answers the offset after it.
 bool CountedStringAt(const std::uint8_t* record, std::uint32_t length, std::uint32_t offset, std::uint32_t* textLength,
                      std::uint32_t* next) {
   if (offset + 2 > length) return false;
   *textLength = GetLittleU16(record + offset);
-  *next = offset + CountedStringSize(*textLength);
+  *next = offset + CountedSize(*textLength);
   return offset + 2 + *textLength + 1 <= length;
 }
 
@@ -55,7 +56,7 @@ bool CountedStringAt(const std::uint8_t* record, std::uint32_t length, std::uint
     const std::uint32_t length = TextLength(text);
     PutLittleU16(stored + at, static_cast<std::uint16_t>(length));
     if (length != 0) std::memcpy(stored + at + 2, text, length);
-    at += CountedStringSize(length);
+    at += CountedSize(length);
   }
   return WriteChunk(stream, at, kTagVersionRecord, stored);
 }
