@@ -41,6 +41,7 @@
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_motion_services.h"
 #include "core/tools/commands/calculation_command.h"
+#include "core/tools/commands/iterate_command.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/interaction/split_merge.h"
 #include "core/tools/motion/animate_command.h"
@@ -587,6 +588,21 @@ class UndoAnimateWhileItRuns : public ScaleStep {
   SketchRecord* page_ = nullptr;
 };
 
+// The point shared by n segments chosen for Iterate with all its segments: every segment hangs
+// on the point, so each is a conflicting pre-image that leaves the selection before the dialog
+// (which the bench has none of) would open.
+class IterateThePointWithItsSegments : public PointWithSegments {
+ public:
+  explicit IterateThePointWithItsSegments(std::int64_t segments) : PointWithSegments(segments, true) {
+    (void)SelectObject(hub_);
+    for (ObjectRecord* segment : segments_) (void)SelectObject(segment);
+  }
+  void Run() override {
+    (void)RunIterateCommand(0);
+    if (SelectionCount() != 1) RequireFixtureStep(-1, "the segments left the selection");
+  }
+};
+
 // growth_exponent: 1 for a linear step.
 BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -600,5 +616,6 @@ BENCHMARK_TEMPLATE(BM_Growth, OfferSplitForThePointOfTheSegments)->Iterations(1)
 BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, UndoAnimateWhileItRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, IterateThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

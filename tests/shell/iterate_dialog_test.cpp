@@ -277,6 +277,27 @@ TEST(IterateDialog, APointWithNothingDependingOnItIsRefusedWithItsMessage) {
   EXPECT_EQ(running.Rule(), nullptr);
 }
 
+// P, the segment PA and its midpoint M selected: the segment and M hang on P, so both leave the
+// selection with the one notice, and P alone is mapped.
+TEST(IterateDialog, PreImagesThatHangOnAnotherLeaveTheSelectionWithOneNotice) {
+  MidpointProgram running;
+  ObjectRecord* segment = nullptr;
+  {
+    CurrentSketchScope scope(running.view->sketch);
+    segment = ObjectParent(running.midpoint, 0);
+  }
+  running.Select({running.p, segment, running.midpoint});
+  std::vector<ObjectRecord*> selectedInDialog;
+  running.Run([] { (void)RunCommandAction(kActionIterate, 0); },
+              [&](IterateDialog* dialog) {
+                selectedInDialog = SelectionOldestFirst(running.view->sketch);
+                dialog->reject();
+              });
+  ASSERT_EQ(running.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(running.program.alerts.Alerts()[0].caption, "Conflicting Pre-Images");
+  EXPECT_EQ(selectedInDialog, std::vector<ObjectRecord*>{running.p});
+}
+
 QImage ViewPicture(MidpointProgram& running) { return SketchViewPicture(*running.view); }
 
 TEST(IterateDialog, ThePreviewInksTheSamePixelsAsTheRuleBuiltOnIterate) {

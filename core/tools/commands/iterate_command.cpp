@@ -6,6 +6,7 @@
 
 #include "core/expr/iteration.h"
 #include "core/expr/parameters.h"
+#include "core/foundation/assertion.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/foundation/random.h"
@@ -225,26 +226,26 @@ bool GatherIteratePreImages(IterateDialogData* data, bool toDepth) {
     data->depthParameter = selected.front();
     DeselectObject(data->depthParameter);
   }
-  bool conflicted = false;
-  std::vector<ObjectRecord*> selected;
-  for (;;) {
+  std::vector<ObjectRecord*> selected = SelectionOldestFirst(CurrentSketch);
+  if (selected.empty()) return false;
+  // Pre-images that hang on other pre-images leave the selection, all in one pass.
+  const std::vector<ObjectRecord*> conflicts =
+      IterationConflicts(selected.data(), static_cast<std::int32_t>(selected.size()));
+  if (!conflicts.empty()) {
+    const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
+    for (ObjectRecord* conflict : conflicts) conflict->visitStamp = stamp;
+    DeselectStamped(stamp);
     selected = SelectionOldestFirst(CurrentSketch);
-    if (selected.empty()) return false;
-    ObjectRecord* conflict = nullptr;
-    ObjectRecord* chain = CollectIterationChain(selected.data(), static_cast<std::int32_t>(selected.size()), &conflict);
-    if (conflict != nullptr) {
-      DeselectObject(conflict);
-      conflicted = true;
-      continue;
-    }
-    if (conflicted) (void)AlertByCode(kConflictingPreImages, false);  // a notice
-    if (chain == nullptr) {
-      const std::int32_t kind = KindOf(selected);
-      (void)AlertByCode(kind == kMixedPreImages ? kMissingBoth : kind == kPointPreImages ? kMissingPoints : kMissingValues,
-                        false);  // a notice
-      return false;
-    }
-    break;
+    (void)AlertByCode(kConflictingPreImages, false);  // a notice
+  }
+  ObjectRecord* conflict = nullptr;
+  ObjectRecord* chain = CollectIterationChain(selected.data(), static_cast<std::int32_t>(selected.size()), &conflict);
+  FIGURETTE_ASSERT(conflict == nullptr);
+  if (chain == nullptr) {
+    const std::int32_t kind = KindOf(selected);
+    (void)AlertByCode(kind == kMixedPreImages ? kMissingBoth : kind == kPointPreImages ? kMissingPoints : kMissingValues,
+                      false);  // a notice
+    return false;
   }
   const auto n = static_cast<std::int32_t>(selected.size());
   data->preImages = AllocCoreRecords<ObjectRecord*>(static_cast<std::size_t>(n), 0);

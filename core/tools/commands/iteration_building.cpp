@@ -61,7 +61,13 @@ ObjectRecord* Construct(std::int32_t construction, void* attributes, PointerList
 
 }  // namespace
 
-ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t count, ObjectRecord** conflict) {
+namespace {
+
+// The walk behind the chain. Without a list of conflicts the first pre-image that hangs on
+// another ends it; with one, each such pre-image is listed and chained as a dependent, as it
+// is once it is no longer a pre-image.
+ObjectRecord* WalkIterationChain(ObjectRecord* const* preImages, std::int32_t count, ObjectRecord** conflict,
+                                 std::vector<ObjectRecord*>* conflicts) {
   *conflict = nullptr;
   SketchRecord* sketch = CurrentSketch;
   const std::uint32_t stamp = ++sketch->visitGeneration;
@@ -73,8 +79,11 @@ ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t
     // Only the pre-images carry the stamp before the walk reaches them: a pre-image that hangs
     // on another is the conflict.
     if (object->visitStamp == stamp) {
-      *conflict = object;
-      return nullptr;
+      if (conflicts == nullptr) {
+        *conflict = object;
+        return nullptr;
+      }
+      conflicts->push_back(object);
     }
     object->visitStamp = stamp;
     object->chainLink = nullptr;
@@ -86,6 +95,19 @@ ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t
     last = object;
   }
   return first;
+}
+
+}  // namespace
+
+ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t count, ObjectRecord** conflict) {
+  return WalkIterationChain(preImages, count, conflict, nullptr);
+}
+
+std::vector<ObjectRecord*> IterationConflicts(ObjectRecord* const* preImages, std::int32_t count) {
+  std::vector<ObjectRecord*> conflicts;
+  ObjectRecord* conflict = nullptr;
+  (void)WalkIterationChain(preImages, count, &conflict, &conflicts);
+  return conflicts;
 }
 
 ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents* contents) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ObjectRecord;
 
@@ -32,6 +33,11 @@ struct IterationRequest {
 // answers the first, or null when nothing depends on them. conflict is set, and null answered,
 // when a pre-image depends on another one.
 ObjectRecord* CollectIterationChain(ObjectRecord* const* preImages, std::int32_t count, ObjectRecord** conflict);
+// Every pre-image that hangs on another pre-image or on what hangs on one, in sketch order. A
+// pre-image left out still hangs on the same objects, so leaving it out changes nothing for the
+// rest: these are exactly the pre-images that leaving out the first conflict, again and again
+// until there is none, leaves out.
+std::vector<ObjectRecord*> IterationConflicts(ObjectRecord* const* preImages, std::int32_t count);
 // The rule, or null when nothing could be made (no chain, no image, or memory ran out).
 ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents* contents);
 // Removes the rule with its dependents for good (a preview going away): no step to undo.

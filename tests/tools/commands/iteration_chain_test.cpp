@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/model/documents/documents.h"
@@ -60,6 +61,38 @@ TEST_F(IterationChain, ListsTheDescendantsInSketchOrderOrNamesTheFirstPreImageTh
         CollectIterationChain(test.preImages.data(), static_cast<std::int32_t>(test.preImages.size()), &conflict);
     EXPECT_EQ(conflict, test.conflict) << test.preImages.size();
     EXPECT_EQ(ChainOf(first), test.chain) << test.preImages.size();
+  }
+}
+
+// The conflicts found in one walk are the ones that leaving out the first conflict, again and
+// again, leaves out.
+TEST_F(IterationChain, OneWalkFindsEveryConflictThatLeavingThemOutOneAtATimeWould) {
+  ObjectRecord* a = FreePoint(0, 0);
+  ObjectRecord* b = FreePoint(10, 0);
+  ObjectRecord* c = FreePoint(0, 10);
+  ObjectRecord* ab = Construct(kTestSegment, {a, b});
+  ObjectRecord* m = Construct(kTestMidpoint, {ab});
+  ObjectRecord* bc = Construct(kTestSegment, {b, c});
+  ObjectRecord* n = Construct(kTestMidpoint, {bc});
+  ObjectRecord* mn = Construct(kTestSegment, {m, n});
+  ObjectRecord* k = Construct(kTestMidpoint, {mn});
+  const std::vector<std::vector<ObjectRecord*>> selections = {
+      {a},          {m, a},          {a, m, ab},          {k, mn, n, m, bc, ab, c, b, a},
+      {n, ab, b},   {a, n, c, b, m}, {k, a},              {mn, m, k, c},
+      {b, n, m},    {c, b, a},       {k, mn, m, n, ab, bc},
+  };
+  for (const std::vector<ObjectRecord*>& selection : selections) {
+    std::vector<ObjectRecord*> left = selection;
+    std::vector<ObjectRecord*> expected;
+    for (;;) {
+      ObjectRecord* conflict = nullptr;
+      (void)CollectIterationChain(left.data(), static_cast<std::int32_t>(left.size()), &conflict);
+      if (conflict == nullptr) break;
+      expected.push_back(conflict);
+      left.erase(std::find(left.begin(), left.end(), conflict));
+    }
+    EXPECT_EQ(IterationConflicts(selection.data(), static_cast<std::int32_t>(selection.size())), expected)
+        << selection.size();
   }
 }
 
