@@ -3,12 +3,13 @@
 // segment, its length and a caption), each command chosen through its menu binding as a person
 // chooses it and timed until the view has painted what it changed (or, when it paints nothing,
 // until it returns). The summary prints each command's time per size and its growth exponent from
-// 10^3 to 10^5 (1 is linear), the bytes an object takes (resident and heap, opened and pasted with
-// its undo step) at 10^5, the frames per second of drags at 10^5 (one point that 100 objects
-// follow; every object moving), and the processor time of a drag frame at 10^3 against the time
-// the program spends answering its events, with the processor time of the program at rest. A
-// survey then chooses every core menu command under several selections and documents and prints
-// each row's growth (BM_ScaleEveryCommand; FIGURETTE_SCALE_ROWS=12,26 keeps only those rows).
+// 10^3 to 10^5 (1 is linear), the bytes an object takes (resident and heap, opened, on the
+// clipboard, and pasted with its undo step) at 10^5, the frames per second of drags at 10^5 (one
+// point that 100 objects follow; every object moving), and the processor time of a drag frame at
+// 10^3 against the time the program spends answering its events, with the processor time of the
+// program at rest. A survey then chooses every core menu command under several selections and
+// documents and prints each row's growth (BM_ScaleEveryCommand; FIGURETTE_SCALE_ROWS=12,26 keeps
+// only those rows).
 //
 // Run:  build/release/bench/figurette_program_bench --benchmark_filter=Scale
 #include <benchmark/benchmark.h>
@@ -334,7 +335,10 @@ std::int64_t HeapBytes() {
 // Bytes an object of the grid at 10^5: opened (no undo), and pasted (held by the sketch and by
 // the paste's undo step). Object records are cut from regions the program keeps, and the records
 // of freed objects are used again: writing the document freed as many records as one opening of
-// it takes, so that it is opened once first and measured as it is opened a second time.
+// it takes, so that it is opened once first and measured as it is opened a second time. The copy
+// that the paste takes its objects from stays on the clipboard, which neither the sketch nor the
+// step holds: its bytes are a figure of their own, counted from the opened document to the copy,
+// and the paste's are counted from the copy on.
 void BM_ScaleBytesPerObject(benchmark::State& state) {
   const std::string first = DocumentOf(Kind::kGrid, 100000);
   const std::string path = first + ".second.fgt";
@@ -357,6 +361,10 @@ void BM_ScaleBytesPerObject(benchmark::State& state) {
     Choose(kSelectAllRow);
     Choose(kCopyRow);
     Deselect();
+    Settle(100);
+    malloc_trim(0);
+    const std::int64_t residentCopied = ResidentBytes();
+    const std::int64_t heapCopied = HeapBytes();
     Choose(kPasteRow);
     Settle(100);
     const double pasted = static_cast<double>(ObjectCount()) - objects;
@@ -364,8 +372,10 @@ void BM_ScaleBytesPerObject(benchmark::State& state) {
     state.counters["objects"] = objects;
     state.counters["resident B/object"] = static_cast<double>(residentOpened - residentBefore) / objects;
     state.counters["heap B/object"] = static_cast<double>(heapOpened - heapBefore) / objects;
-    state.counters["resident B/pasted object with undo"] = static_cast<double>(ResidentBytes() - residentOpened) / pasted;
-    state.counters["heap B/pasted object with undo"] = static_cast<double>(HeapBytes() - heapOpened) / pasted;
+    state.counters["resident B/copied object on the clipboard"] =
+        static_cast<double>(residentCopied - residentOpened) / objects;
+    state.counters["resident B/pasted object with undo"] = static_cast<double>(ResidentBytes() - residentCopied) / pasted;
+    state.counters["heap B/pasted object with undo"] = static_cast<double>(HeapBytes() - heapCopied) / pasted;
     app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
     app.ExitInstance();
   }
