@@ -11,28 +11,23 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
+#include "tests/support/page_test.h"
 #include "tests/support/sketch_invariants_check.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-class AssertedInvariants : public ::testing::Test {
+class AssertedInvariants : public PageTest {
  protected:
   void SetUp() override {
 #if !defined(FIGURETTE_ASSERTIONS)
     GTEST_SKIP() << "this build checks no assertion";
 #endif
-    std::tie(document, sketch) = NewDocumentWithPage();
+    PageTest::SetUp();
     point = CheckedFreePoint(10, 20);
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    if (document != nullptr) FreeDocumentRecord(document);
   }
 
  public:
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
   ObjectRecord* point = nullptr;
 };
 

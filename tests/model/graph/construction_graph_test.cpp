@@ -9,21 +9,15 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/page_test.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-class ConstructionGraph : public ::testing::Test {
+class ConstructionGraph : public PageTest {
  protected:
-  void SetUp() override { std::tie(document, sketch) = NewDocumentWithPage(); }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
 
   TestConstructions constructions;
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
 };
 
 // Moves a free point and recomputes what depends on it, as a drag would.

@@ -12,27 +12,22 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/page_test.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-class EquivalentObjects : public ::testing::Test {
+class EquivalentObjects : public PageTest {
  protected:
   void SetUp() override {
-    std::tie(document, sketch) = NewDocumentWithPage();
+    PageTest::SetUp();
     a = FreePoint(0, 0);
     b = FreePoint(100, 0);
     c = FreePoint(0, 100);
     ab = Construct(kTestSegment, {a, b});
   }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
 
   TestConstructions constructions;
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
   ObjectRecord* a = nullptr;
   ObjectRecord* b = nullptr;
   ObjectRecord* c = nullptr;

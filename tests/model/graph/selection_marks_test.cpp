@@ -10,25 +10,22 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/mark_flash_double.h"
+#include "tests/support/page_test.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
 using Objects = std::vector<ObjectRecord*>;
 
-class SelectionAndMarks : public ::testing::Test {
+class SelectionAndMarks : public PageTest {
  protected:
   void SetUp() override {
-    std::tie(document, sketch) = NewDocumentWithPage();
+    PageTest::SetUp();
     a = FreePoint(0, 0);
     b = FreePoint(100, 0);
     c = FreePoint(0, 100);
     ab = Construct(kTestSegment, {a, b});
     ac = Construct(kTestSegment, {a, c});
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
   }
   // An object of the given category for the mark roles that want measurements.
   ObjectRecord* Value(std::int32_t category) {
@@ -39,8 +36,6 @@ class SelectionAndMarks : public ::testing::Test {
   MarkSlot& Slot(int role) { return sketch->marks.roles[role]; }
 
   TestConstructions constructions;
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
   ObjectRecord *a = nullptr, *b = nullptr, *c = nullptr, *ab = nullptr, *ac = nullptr;
 };
 

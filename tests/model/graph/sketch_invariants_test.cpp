@@ -11,26 +11,23 @@
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/page_test.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
 // A page with two free points a and b, their segment ab and its midpoint m, in that list order,
 // with a selected.
-class SketchInvariants : public ::testing::Test {
+class SketchInvariants : public PageTest {
  public:  // the cases below reach the fixture through a reference
   void SetUp() override {
-    std::tie(document, sketch) = NewDocumentWithPage();
+    PageTest::SetUp();
     a = FreePoint(0, 0);
     b = FreePoint(100, 0);
     ab = Construct(kTestSegment, {a, b});
     m = Construct(kTestMidpoint, {ab});
     ASSERT_NE(m, nullptr);
     SelectObject(a);
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
   }
 
   // Moves ab after m in the object list, or back.
@@ -46,8 +43,6 @@ class SketchInvariants : public ::testing::Test {
   }
 
   TestConstructions constructions;
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
   ObjectRecord* a = nullptr;
   ObjectRecord* b = nullptr;
   ObjectRecord* ab = nullptr;

@@ -19,6 +19,7 @@
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/abort_key_double.h"
 #include "tests/support/failing_allocator.h"
+#include "tests/support/page_test.h"
 #include "tests/support/recording_drawing_port.h"
 #include "tests/support/settable_clock.h"
 #include "tests/support/sketch_invariants_check.h"
@@ -28,16 +29,12 @@ namespace {
 
 using Objects = std::vector<ObjectRecord*>;
 
-class UndoSteps : public ::testing::Test {
+class UndoSteps : public PageTest {
  protected:
   void SetUp() override {
-    std::tie(document, sketch) = NewDocumentWithPage();
+    PageTest::SetUp();
     a = CheckedFreePoint(0, 0);
     b = CheckedFreePoint(100, 0);
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
   }
 
   // What undo and redo must give back exactly: the objects in order, hidden values, selection.
@@ -66,8 +63,6 @@ class UndoSteps : public ::testing::Test {
   }
 
   TestConstructions constructions;
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
   ObjectRecord* a = nullptr;
   ObjectRecord* b = nullptr;
 };

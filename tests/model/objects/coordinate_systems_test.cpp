@@ -26,6 +26,7 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/page_test.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/short_values.h"
 #include "tests/support/test_constructions.h"
@@ -255,11 +256,11 @@ TEST_F(HandBuiltSystem, StreamRecordIsTheGridForm) {
 
 // A square system built the way the program builds one: an origin, a horizontal unit point
 // at a stored distance, the vertical unit point derived from it, the two axes and the system.
-class ProgramSystem : public ::testing::Test {
+class ProgramSystem : public PageTest {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    std::tie(document_, sketch_) = NewDocumentWithPage();
+    std::tie(document, sketch) = NewDocumentWithPage();
     const ProgramGrid grid = ProgramSquareGrid(100, 200, 20);  // a unit of 20 pixels
     origin_ = grid.origin;
     unitH_ = grid.unitH;
@@ -268,14 +269,8 @@ class ProgramSystem : public ::testing::Test {
     axisY_ = grid.axisY;
     system_ = grid.system;
   }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document_);
-  }
   const CoordinateSystemData& Data() const { return *ObjectClassData<CoordinateSystemData>(system_); }
 
-  DocumentRecord* document_ = nullptr;
-  SketchRecord* sketch_ = nullptr;
   ObjectRecord *origin_ = nullptr, *unitH_ = nullptr, *unitV_ = nullptr;
   ObjectRecord *axisX_ = nullptr, *axisY_ = nullptr, *system_ = nullptr;
 };
@@ -302,7 +297,7 @@ TEST_F(ProgramSystem, GridFormChangesAreUndoneAndRedone) {
   ASSERT_TRUE(ChangeGridForm(system_, kPolarGrid, true));
   ASSERT_TRUE(ChangeGridForm(system_, kPolarGrid, false));
   EXPECT_EQ(Data().gridForm, kPolarGrid);
-  EXPECT_EQ(UndoRecordNameId(sketch_->undoHead), 12);
+  EXPECT_EQ(UndoRecordNameId(sketch->undoHead), 12);
   ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(Data().gridForm, kSquareGrid);
 
@@ -313,7 +308,7 @@ TEST_F(ProgramSystem, GridFormChangesAreUndoneAndRedone) {
   EXPECT_EQ(unitV_->constructionIndex, VerticalUnitPointAlongPointsConstruction);
   EXPECT_EQ(unitV_->hidden, kShown);
   EXPECT_TRUE(IsSelected(unitV_));
-  EXPECT_EQ(UndoRecordNameId(sketch_->undoHead), 14);
+  EXPECT_EQ(UndoRecordNameId(sketch->undoHead), 14);
   DragPoint(unitV_, 100, 140);  // now the vertical unit is its own
   EXPECT_DOUBLE_EQ(Data().unitV, 60);
   EXPECT_DOUBLE_EQ(Data().unitH, 20);
@@ -343,7 +338,7 @@ TEST_F(ProgramSystem, FreePointsSnapToTheCurrentSystem) {
   ObjectRecord* p = ProgramFreePoint(127, 188);
   SnapFreePointToGrid(p, 100);
   EXPECT_DOUBLE_EQ(PointPosition(p).h, 127);  // no current system yet
-  sketch_->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{system_, kMarkSet};
+  sketch->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{system_, kMarkSet};
   SnapFreePointToGrid(p, 5);
   EXPECT_DOUBLE_EQ(PointPosition(p).h, 127);  // 7 pixels away is beyond the tolerance
   SnapFreePointToGrid(p, 100);
@@ -353,7 +348,7 @@ TEST_F(ProgramSystem, FreePointsSnapToTheCurrentSystem) {
   const RealPoint unit = PointPosition(unitH_);
   SnapFreePointToGrid(unitH_, 100);  // not a free point
   EXPECT_DOUBLE_EQ(PointPosition(unitH_).h, unit.h);
-  sketch_->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{nullptr, kMarkEmpty};
+  sketch->marks.roles[kCurrentCoordinateSystemMark] = MarkSlot{nullptr, kMarkEmpty};
 }
 
 TEST_F(ProgramSystem, ImpossibleFormsAreRefused) {
@@ -386,7 +381,7 @@ TEST_F(ProgramSystem, TheMarkMovesToAnotherSystemWhileTheMarkedOneIsOutAndComesB
       {"only a hidden system left", kMarkEventOutForUndo, {hidden}, hidden},
       {"no other system", kMarkEventOutForUndo, {}, nullptr},
   };
-  const MarkSlot& slot = sketch_->marks.roles[kCurrentCoordinateSystemMark];
+  const MarkSlot& slot = sketch->marks.roles[kCurrentCoordinateSystemMark];
   for (const Leaving& test : cases) {
     SCOPED_TRACE(test.what);
     std::vector<ObjectRecord*> out;

@@ -21,20 +21,17 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/page_test.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-class GeometryConstructions : public ::testing::Test {
+class GeometryConstructions : public PageTest {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    std::tie(document_, sketch_) = NewDocumentWithPage();
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document_);
+    PageTest::SetUp();
   }
 
   static ObjectRecord* Free(double h, double v) { return ProgramFreePoint(h, v); }
@@ -53,9 +50,6 @@ class GeometryConstructions : public ::testing::Test {
   static const StraightGeometry& Geometry(ObjectRecord* straight) {
     return ObjectClassData<StraightData>(straight)->geometry;
   }
-
-  DocumentRecord* document_ = nullptr;
-  SketchRecord* sketch_ = nullptr;
 };
 
 TEST_F(GeometryConstructions, StraightObjectsAndMidpointsFollowADraggedPoint) {

@@ -32,6 +32,7 @@
 #include "tests/support/iteration_classes.h"
 #include "tests/support/iteration_figures.h"
 #include "tests/support/markup_fixtures.h"
+#include "tests/support/page_test.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/settable_clock.h"
 #include "tests/support/test_constructions.h"
@@ -39,15 +40,11 @@
 
 namespace {
 
-class Tables : public ::testing::Test {
+class Tables : public PageTest {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    std::tie(document, sketch) = NewDocumentWithPage();
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
+    PageTest::SetUp();
   }
   static MarkupNode* Text(const std::string& text) {
     return MarkupFromPlainText(text.c_str(), static_cast<std::int32_t>(text.size()), false);
@@ -64,8 +61,6 @@ class Tables : public ::testing::Test {
     return ProgramConstruct(ValueTableConstruction, {measured});
   }
 
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
   ObjectRecord* measured = nullptr;
   IterationClasses classes;
 };

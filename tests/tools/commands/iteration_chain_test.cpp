@@ -7,21 +7,15 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/tools/commands/iteration_building.h"
+#include "tests/support/page_test.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-class IterationChain : public ::testing::Test {
+class IterationChain : public PageTest {
  protected:
-  void SetUp() override { std::tie(document, sketch) = NewDocumentWithPage(); }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
 
   TestConstructions constructions;
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
 };
 
 std::vector<ObjectRecord*> ChainOf(ObjectRecord* first) {

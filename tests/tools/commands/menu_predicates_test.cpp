@@ -15,24 +15,18 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/commands/menu_predicates.h"
+#include "tests/support/page_test.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
 namespace {
 
-class SketchTest : public ::testing::Test {
+class SketchTest : public PageTest {
  protected:
   void SetUp() override {
     InitDisplayMetrics();
-    std::tie(document_, sketch_) = NewDocumentWithPage();
+    PageTest::SetUp();
   }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document_);
-  }
-
-  DocumentRecord* document_ = nullptr;
-  SketchRecord* sketch_ = nullptr;
 };
 
 using CurrentSystem = SketchTest;
@@ -115,8 +109,8 @@ TEST_F(CurrentSystem, FollowsVisibilityDefinitionAndOrder) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document_);
-    std::tie(document_, sketch_) = NewDocumentWithPage();
+    FreeDocumentRecord(document);
+    std::tie(document, sketch) = NewDocumentWithPage();
     (void)ProgramFreePoint(0, 0);
     std::vector<ObjectRecord*> built;
     for (const System& each : test.systems) {

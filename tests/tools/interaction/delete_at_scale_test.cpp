@@ -11,6 +11,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/delete_selection.h"
+#include "tests/support/page_test.h"
 #include "tests/support/sketch_invariants_check.h"
 #include "tests/support/small_stack.h"
 #include "tests/support/test_constructions.h"
@@ -23,17 +24,10 @@ std::uint32_t ObjectCount() {
   return count;
 }
 
-class DeleteAtScale : public ::testing::Test {
+class DeleteAtScale : public PageTest {
  protected:
-  void SetUp() override { std::tie(document, sketch) = NewDocumentWithPage(); }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
 
   TestConstructions constructions;
-  DocumentRecord* document = nullptr;
-  SketchRecord* sketch = nullptr;
 };
 
 TEST_F(DeleteAtScale, DeletingTheRootOfAMillionDeepChainTakesItAllAndUndoBringsItBack) {
