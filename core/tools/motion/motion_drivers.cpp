@@ -95,6 +95,22 @@ bool ListsObject(MotionDriver* driver, const ObjectRecord* object, bool directOn
 ButtonMotionEnded ButtonEnded = nullptr;
 CORE_STATE(ButtonEnded);
 
+// The places the walks over stopped drivers go on from: each holds the driver after the one it
+// stops. A stop tells its button, whose code may stop further drivers, and a stop that frees the
+// driver a walk holds moves that walk on to the driver after it.
+struct FlushCursor {
+  MotionDriver* next;
+  FlushCursor* outer;
+};
+FlushCursor* FlushCursors = nullptr;
+CORE_STATE(FlushCursors);
+
+void MoveCursorsPast(const MotionDriver* driver) {
+  for (FlushCursor* cursor = FlushCursors; cursor != nullptr; cursor = cursor->outer) {
+    if (cursor->next == driver) cursor->next = driver->next;
+  }
+}
+
 bool ButtonStillDriving(const ObjectRecord* button) {
   for (const MotionDriver* each = CurrentSketch->tick.motion.driverList; each != nullptr; each = each->next) {
     if (each->button == button) return true;
@@ -120,6 +136,7 @@ void StopNow(MotionDriver* driver) {
       break;
     }
   }
+  MoveCursorsPast(driver);
   FreeMotionDriver(driver);
   // The button that started it runs until its last driver stops.
   if (button != nullptr && ButtonEnded != nullptr && !ButtonStillDriving(button)) ButtonEnded(button);
@@ -244,11 +261,14 @@ void FlushDeferredStops() {
   SketchMotionState& motion = Motion();
   if (motion.deferredStop == 0) return;
   motion.deferredStop = 0;
-  for (MotionDriver* driver = motion.driverList; driver != nullptr;) {
-    MotionDriver* next = driver->next;
+  FlushCursor cursor{motion.driverList, FlushCursors};
+  FlushCursors = &cursor;
+  while (cursor.next != nullptr) {
+    MotionDriver* driver = cursor.next;
+    cursor.next = driver->next;
     if (driver->stopPending != 0) StopNow(driver);
-    driver = next;
   }
+  FlushCursors = cursor.outer;
 }
 
 DriverIndexScope::DriverIndexScope() {
