@@ -17,6 +17,7 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/deadlines.h"
 #include "core/tools/buttons/button_actions.h"
 #include "platform/services/links.h"
 #include "shell/document/document_view.h"
@@ -92,6 +93,26 @@ TEST_F(ButtonServices, AScrollButtonMovesTheActiveViewToItsTarget) {
   after = view_->VisibleSketchArea();
   EXPECT_EQ(after.left, before.left + 900 - 400 - width / 2);
   EXPECT_EQ(after.top, before.top + 700 - 300 - height / 2);
+}
+
+// Each step of a scroll runs the sketch's tick only when it is due: while a motion runs and its
+// tick waits, the view moves all the same, every step of the way.
+TEST_F(ButtonServices, AScrollButtonMovesTheViewWhileTheTickOfARunningMotionWaits) {
+  const ShortRect before = view_->VisibleSketchArea();
+  ObjectRecord* wanderer = FreePoint(before.left + 50, before.top + 50);
+  ASSERT_EQ(RunActionButton(Button(kButtonAnimate, 0, wanderer)), kResultSuccess);
+  SketchTickTask& tick = CurrentSketch->tick;
+  ASSERT_NE(tick.task.active, 0);
+  DeadlineStart(&tick.stepDeadline, 60000);
+  const std::uint32_t ticks = tick.tickCount;
+  ObjectRecord* target = FreePoint(before.left + 900, before.top + 700);
+  ASSERT_EQ(RunActionButton(Button(kButtonScroll, 0, target)), kResultSuccess);
+  EXPECT_EQ(tick.tickCount, ticks) << "no step found the tick due";
+  const ShortRect after = view_->VisibleSketchArea();
+  EXPECT_EQ(after.left, before.left + 900);
+  EXPECT_EQ(after.top, before.top + 700);
+  EXPECT_EQ(CurrentSketch->visibleArea.left, after.left);
+  tick.stepDeadline = CurrentTickCount();
 }
 
 TEST_F(ButtonServices, ALinkButtonReachesTheLinkOpenerOnlyWhenThePolicyAllows) {

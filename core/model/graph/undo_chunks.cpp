@@ -40,23 +40,30 @@ bool SelectableAfterReplay(ObjectRecord* object) {
          object->objectClass != kCoordinateSystemClass;
 }
 
-void SelectIfShown(ObjectRecord* object) {
-  if (SelectableAfterReplay(object) && !IsSelected(object)) SelectObject(object);
+// Selecting marks the object's area for redrawing; true when it did.
+bool SelectIfShown(ObjectRecord* object) {
+  if (!SelectableAfterReplay(object) || IsSelected(object)) return false;
+  SelectObject(object);
+  return true;
 }
 
 // Restores the objects at the given entries in the given order; on failure those restored so
-// far leave again, so the chunk has no effect.
+// far leave again, so the chunk has no effect. Each area is marked once: by the selection that
+// takes the object, or by itself when none does.
 [[nodiscard]] ResultCode RestoreObjects(const std::uint8_t* data, std::size_t count, bool forward) {
   for (std::size_t i = 0; i < count; ++i) {
     ObjectRecord* object = ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*));
-    if (RestoreDeletedObject(object) != kResultSuccess) {
+    if (RestoreDeletedObject(object, false) != kResultSuccess) {
       for (std::size_t j = i; j-- > 0;) {
         RemoveObjectForUndo(ObjectAt(data, forward ? j : count - 1 - j, sizeof(ObjectRecord*)), kMarkEventOutForUndo);
       }
       return kResultOutOfMemory;
     }
   }
-  for (std::size_t i = 0; i < count; ++i) SelectIfShown(ObjectAt(data, i, sizeof(ObjectRecord*)));
+  for (std::size_t i = 0; i < count; ++i) {
+    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+    if (!SelectIfShown(object)) InvalidateObject(object);
+  }
   return kResultSuccess;
 }
 
@@ -387,7 +394,7 @@ void TakeOutForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* bat
   UpdateMarksForObject(object, keep);
 }
 
-[[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object) {
+[[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object, bool redraw) {
   if (IsInSketch(object)) return kResultSuccess;
   ObjectRecord* const remembered = object->previous;
   ObjectRecord* after = remembered;
@@ -404,7 +411,7 @@ void TakeOutForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* bat
   }
   ++CurrentSketch->structureCounter;
   InsertObjectInSketch(object, after);
-  InvalidateObject(object);
+  if (redraw) InvalidateObject(object);
   return kResultSuccess;
 }
 

@@ -129,7 +129,8 @@ void DeleteWithDependents(ObjectRecord* object);
 // Takes the object out as RemoveObjectForUndo does, but leaves its children list alone: its
 // dependents were given other parents first and come back to it when the step is undone.
 void TakeOutForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* batch = nullptr);
-[[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object);
+// Puts a taken-out object back in its place; with redraw, its area is marked for redrawing.
+[[nodiscard]] ResultCode RestoreDeletedObject(ObjectRecord* object, bool redraw = true);
 // Builds the deletion chain of an object: its dependents first, then the object, then the
 // parents its construction's companion rule takes along. Each object leaves the sketch. False
 // when the walk found no memory: the objects chained so far have left (RestoreDeletionChain

@@ -95,6 +95,22 @@ bool ListsObject(MotionDriver* driver, const ObjectRecord* object, bool directOn
 ButtonMotionEnded ButtonEnded = nullptr;
 CORE_STATE(ButtonEnded);
 
+// The places the walks over stopped drivers go on from: each holds the driver after the one it
+// stops. A stop tells its button, whose code may stop further drivers, and a stop that frees the
+// driver a walk holds moves that walk on to the driver after it.
+struct FlushCursor {
+  MotionDriver* next;
+  FlushCursor* outer;
+};
+FlushCursor* FlushCursors = nullptr;
+CORE_STATE(FlushCursors);
+
+void MoveCursorsPast(const MotionDriver* driver) {
+  for (FlushCursor* cursor = FlushCursors; cursor != nullptr; cursor = cursor->outer) {
+    if (cursor->next == driver) cursor->next = driver->next;
+  }
+}
+
 bool ButtonStillDriving(const ObjectRecord* button) {
   for (const MotionDriver* each = CurrentSketch->tick.motion.driverList; each != nullptr; each = each->next) {
     if (each->button == button) return true;
@@ -120,6 +136,7 @@ void StopNow(MotionDriver* driver) {
       break;
     }
   }
+  MoveCursorsPast(driver);
   FreeMotionDriver(driver);
   // The button that started it runs until its last driver stops.
   if (button != nullptr && ButtonEnded != nullptr && !ButtonStillDriving(button)) ButtonEnded(button);
@@ -244,11 +261,14 @@ void FlushDeferredStops() {
   SketchMotionState& motion = Motion();
   if (motion.deferredStop == 0) return;
   motion.deferredStop = 0;
-  for (MotionDriver* driver = motion.driverList; driver != nullptr;) {
-    MotionDriver* next = driver->next;
+  FlushCursor cursor{motion.driverList, FlushCursors};
+  FlushCursors = &cursor;
+  while (cursor.next != nullptr) {
+    MotionDriver* driver = cursor.next;
+    cursor.next = driver->next;
     if (driver->stopPending != 0) StopNow(driver);
-    driver = next;
   }
+  FlushCursors = cursor.outer;
 }
 
 DriverIndexScope::DriverIndexScope() {
@@ -442,18 +462,45 @@ void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
     if (letsGo > place->second.last) place->second = LettingGo{letsGo, byStop};
     else if (letsGo == place->second.last) place->second.byStop = place->second.byStop || byStop;
   }
+  // One object at a time tells the buttons at their last places, in place order, and at one
+  // place in the order of the list: each when the last of its drivers the place stops goes. The
+  // stops here tell no button; the buttons are told after them in that order.
+  struct Tell {
+    std::size_t place;
+    std::size_t inList;
+    ObjectRecord* button;
+  };
+  std::vector<Tell> tells;
+  std::unordered_map<const ObjectRecord*, std::size_t> tellOf;
   EnterDriverLoop();
   std::size_t each = 0;
   for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
     if (!IsLive(driver)) continue;
+    const std::size_t inList = each;
     const std::size_t stop = involving[each++];
     if (driver->button != nullptr &&
         (places.First(driver->button) < stop || (stop != StopPlaces::kNone && !buttons[driver->button].byStop))) {
       driver->button = nullptr;
     }
-    if (stop != StopPlaces::kNone) StopUnderLoop(driver);
+    if (stop == StopPlaces::kNone) continue;
+    if (driver->button != nullptr && stop == buttons[driver->button].last) {
+      const auto [place, added] = tellOf.emplace(driver->button, tells.size());
+      if (added) {
+        tells.push_back(Tell{stop, inList, driver->button});
+      } else {
+        tells[place->second].inList = inList;
+      }
+    }
+    driver->button = nullptr;
+    StopUnderLoop(driver);
   }
   LeaveDriverLoop();
+  std::sort(tells.begin(), tells.end(), [](const Tell& a, const Tell& b) {
+    return a.place != b.place ? a.place < b.place : a.inList < b.inList;
+  });
+  for (const Tell& tell : tells) {
+    if (ButtonEnded != nullptr && !ButtonStillDriving(tell.button)) ButtonEnded(tell.button);
+  }
   EnsureAnimationPlan();
   if (objects.back()->animationState != kRoleNotInvolved) InvalidateAnimationPlan();
 }

@@ -105,7 +105,9 @@ void StopMotionInAllSketches();
 void StopDriversOfButton(ObjectRecord* button);
 void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterDrivers);
 // Leaves the drivers, their buttons and the plan as StopMotionOfObject(object, true, true) for
-// each of the objects in turn would, in one walk of the driver list and one plan.
+// each of the objects in turn would, in one walk of the driver list and one plan; the buttons
+// whose motion ends are told in the order stopping the objects in turn tells them, after the
+// stops.
 void StopMotionOfObjects(std::span<ObjectRecord* const> objects);
 // The live driver that moves the object directly, or null.
 MotionDriver* FindDriverOfObject(ObjectRecord* object);

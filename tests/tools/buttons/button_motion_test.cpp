@@ -483,3 +483,58 @@ TEST_F(ParameterMotion, AParameterThatStopsBeingOneEndsItsDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sequence runs its next target from the engine's stop of the driver that ended its last one.
+// That target may stop other drivers at once, the one next in the driver list among them; the
+// engine's walk over its stopped drivers goes on over what is left. The rows: the next target
+// animates or moves the point an older driver moves, or stops every motion.
+struct ChainedStop {
+  const char* what;
+  std::int32_t action;  // of the sequence's second target
+  bool onOtherPoint;    // it acts on the point the older driver moves
+};
+
+}  // namespace
+
+TEST_F(ButtonMotion, ASequenceRunOnFromAMotionsEndMayStopTheDriversAfterIt) {
+  const ChainedStop rows[] = {
+      {"animates the other point", kButtonAnimate, true},
+      {"moves the other point", kButtonMove, true},
+      {"stops every motion", kButtonPresent, false},
+  };
+  for (const ChainedStop& row : rows) {
+    SCOPED_TRACE(row.what);
+    ObjectRecord* a = view.Point(100, 100);
+    ObjectRecord* b = view.Point(300, 300);
+    ObjectRecord* older = Button(kButtonAnimate, 0, {b});
+    ASSERT_EQ(RunActionButton(older), kResultSuccess);
+    ObjectRecord* next = nullptr;
+    if (row.action == kButtonAnimate) {
+      next = Button(kButtonAnimate, 0, {b});
+    } else if (row.action == kButtonMove) {
+      next = Button(kButtonMove, 2, {b, view.Point(350, 300)});
+    } else {
+      // An empty presentation that stops every motion first.
+      next = Button(kButtonPresent, kPresentStopMotions, {}, 0);
+    }
+    ObjectRecord* move = Button(kButtonMove, 2, {a, view.Point(130, 100)});
+    ObjectRecord* sequence = Button(kButtonPresent, kPresentSequence, {move, next}, 0);
+    ASSERT_EQ(RunActionButton(sequence), kResultSuccess);
+    ASSERT_NE(view.sketch()->tick.motion.driverList, nullptr);
+    EXPECT_EQ(view.sketch()->tick.motion.driverList->movedObject, a) << "the move's driver is newer";
+    view.Idle(100);
+    EXPECT_DOUBLE_EQ(view.PositionOf(a).h, 130);
+    EXPECT_FALSE(IsButtonRunning(move));
+    EXPECT_FALSE(IsButtonRunning(older)) << "its driver was stopped by the next target";
+    if (row.action == kButtonMove) {
+      EXPECT_DOUBLE_EQ(view.PositionOf(b).h, 350) << "the next target took the point over";
+    }
+    if (row.action == kButtonAnimate) {
+      EXPECT_TRUE(IsButtonRunning(next));
+      ASSERT_EQ(RunActionButton(next), kResultSuccess);
+    }
+    EXPECT_EQ(view.sketch()->tick.motion.driverList, nullptr);
+  }
+}

@@ -16,8 +16,10 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/graph/object_text_layout.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/graph/graph_walks.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
@@ -448,6 +450,47 @@ TEST_F(ConstructionCopyPaste, AStepAfterAnUndonePasteFreesThePastedObjectsAndThe
   EXPECT_TRUE(SketchInvariantsHold());
   DeselectAll();  // the undone delete selects what it brought back
   EXPECT_EQ(DocumentNow(), before);
+}
+
+// Undoing a clear marks for redrawing the area of every object it brings back: those it selects,
+// and those it does not, as a coordinate system whose axes are hidden.
+TEST_F(ConstructionCopyPaste, UndoingAClearMarksTheAreaOfEveryObjectItBringsBack) {
+  for (const bool system : {false, true}) {
+    SCOPED_TRACE(system ? "a coordinate system on hidden axes" : "points, a segment and a circle");
+    sample.AddPage();
+    ObjectRecord* a = sample.Point(10, 20);
+    ObjectRecord* b = sample.Point(210, 40);
+    sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {a, b})});
+    sample.Make(CircleByCentreAndPointConstruction, {sample.Point(-300, 400), b});
+    ObjectRecord* grid = nullptr;
+    if (system) {
+      std::int32_t horizontal[4] = {1, 0, 0, 0};
+      std::int32_t vertical[4] = {0, 0, 0, 0};
+      ObjectRecord* origin = sample.Point(-700, -700);
+      ObjectRecord* across = sample.Make(AxisThroughOriginConstruction, {origin, sample.Point(-660, -700)}, 0, horizontal);
+      ObjectRecord* up = sample.Make(AxisThroughOriginConstruction, {origin, sample.Point(-700, -740)}, 0, vertical);
+      grid = sample.Make(CoordinateSystemOfAxesConstruction, {across, up});
+      ASSERT_NE(grid, nullptr);
+      for (ObjectRecord* hidden : {origin, across, up}) SetObjectHidden(hidden, kHiddenByUser, false);
+      ASSERT_EQ(grid->hidden, kShown);
+    }
+    SelectAll(sample.page);
+    ASSERT_EQ(DeleteSelection(), kResultSuccess);
+    ASSERT_EQ(sample.page->firstObject, nullptr);
+    sample.page->updateRect = kEmptyShortRect;
+    ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    if (grid != nullptr) {
+      EXPECT_TRUE(IsInSketch(grid));
+      EXPECT_FALSE(IsSelected(grid));
+    }
+    for (ObjectRecord* each : PageObjects(sample.page)) {
+      ShortRect area = kEmptyShortRect;
+      UnionObjectBounds(&area, each);
+      if (ShortRectIsEmpty(&area)) continue;
+      EXPECT_TRUE(ShortRectInside(&area, &sample.page->updateRect))
+          << "construction " << each->constructionIndex << ", selected " << IsSelected(each);
+    }
+  }
 }
 
 TEST_F(ConstructionCopyPaste, CutTakesTheSelectionAwayAsOneStep) {

@@ -4,7 +4,6 @@
 // runs, the selection's motions alone when there is one; a point jumps at random along its path.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <set>
@@ -458,8 +457,8 @@ void NoteButtonEnded(ObjectRecord* button) { EndedButtons.push_back(button); }
 }  // namespace
 
 // Stopping the motion of many objects in one batch leaves what stopping each in turn leaves: the
-// same drivers run with the same buttons, the same buttons are told their motion ended, and the
-// plan is as fresh; a path stops the point that runs along it, and a button listed before the
+// same drivers run with the same buttons, the same buttons are told their motion ended, in the
+// same order, and the plan is as fresh; a path stops the point that runs along it, and a button listed before the
 // object that stops its driver loses that driver without being told. Within an outer loop the
 // stopped drivers wait, and a later place of their button takes it from them too.
 TEST_F(AnimateSelection, StoppingTheMotionOfManyObjectsAtOnceLeavesWhatStoppingEachInTurnLeaves) {
@@ -500,7 +499,6 @@ TEST_F(AnimateSelection, StoppingTheMotionOfManyObjectsAtOnceLeavesWhatStoppingE
       outcome.running.emplace_back(d->movedObject, d->button);
     }
     outcome.ended = EndedButtons;
-    std::sort(outcome.ended.begin(), outcome.ended.end());
     SetButtonMotionEnded(nullptr);
     StopAllMotion(0);
     SetButtonMotionEnded(NoteButtonEnded);
@@ -508,7 +506,7 @@ TEST_F(AnimateSelection, StoppingTheMotionOfManyObjectsAtOnceLeavesWhatStoppingE
   };
   const std::vector<std::vector<ObjectRecord*>> cases = {
       {p[3], circle, p[5], p[3]}, {p[4], p[3]}, {p[5], p[2]}, {p[1], circle}, {p[2], p[0], p[5]}, {p[3], p[0], p[3]},
-      {p[1]},
+      {p[1]}, {p[2], circle, p[0]}, {p[0], p[2], circle}, {p[2], circle, p[3]},
   };
   for (const bool outerLoop : {false, true}) {
     for (const auto& objects : cases) {
