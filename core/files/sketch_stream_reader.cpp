@@ -22,6 +22,7 @@
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
+#include "core/model/objects/button_face.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
@@ -432,6 +433,13 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   const ResultCode result = row.classDataTransfer(&block);
   if (IsFatalResult(result)) return result;
   object->defined = 1;
+  // A button's stored bounds keep its face where it was; the face's size follows from its label
+  // in this program's fonts, and is laid out again from the corner (the label may have been
+  // given after the face was first laid out, or the file written where fonts measure otherwise).
+  if (object->objectClass == kActionButtonClass) {
+    object->textStyle.labelBoxWidth = -1;
+    EnsureButtonFace(object);
+  }
   return result == kStoredRecordShorter ? kResultSuccess : result;
 }
 

@@ -228,6 +228,37 @@ TEST_F(ClassRecordFraming, AFreeButtonKeepsItsClassData) {
   }
 }
 
+// A free button's stored bounds give its face's corner; its size is laid out again from its
+// label, whatever size the file held, so that a second save writes what the first did.
+TEST_F(ClassRecordFraming, AFreeButtonReadIsLaidOutForItsLabelFromItsStoredCorner) {
+  ObjectRecord* button = Button(kButtonMove, {});
+  ASSERT_NE(button, nullptr);
+  const ShortRect face = button->bounds;
+  ASSERT_GT(face.right - face.left, 3);
+  ASSERT_GT(face.bottom - face.top, 3);
+  ResultCode result = -1;
+  const Bytes bytes = DocumentBytes(sample.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  const std::uint32_t classData = kTagClassDataBase + kActionButtonClass;
+  Bytes narrow = ChunkBody(bytes, classData);
+  ASSERT_EQ(narrow.size(), 8u);
+  // A face laid out for another label, or in other fonts: right and bottom 3 past the corner.
+  narrow[4] = static_cast<std::uint8_t>(face.left + 3);
+  narrow[5] = 0;
+  narrow[6] = static_cast<std::uint8_t>(face.top + 3);
+  narrow[7] = 0;
+  LoadedDocument loaded(WithChunk(bytes, classData, &narrow));
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  ObjectRecord* read = FirstOfClass(DocumentPages(loaded.document)[0], kActionButtonClass);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->bounds.left, face.left);
+  EXPECT_EQ(read->bounds.top, face.top);
+  EXPECT_EQ(read->bounds.right, face.right);
+  EXPECT_EQ(read->bounds.bottom, face.bottom);
+  ResultCode again = -1;
+  EXPECT_EQ(DocumentBytes(loaded.document, false, &again), bytes);
+}
+
 // The records as this program first wrote them, without a header: kept as bytes.
 TEST_F(ClassRecordFraming, RecordsOfEarlierDocumentsOpenAndAreWrittenFramed) {
   ASSERT_NE(NewTestCaption("<T5xHello>", Preferences.defaultTextStyles[kTextKindTextObject], 30, 40), nullptr);
