@@ -6,10 +6,16 @@
 #include "core/foundation/memory.h"
 #include "core/startup/core_startup.h"
 #include "core/startup/core_state.h"
+#include "tests/support/double_resets.h"
 
 void StartFuzzedCore() {
   static bool started = false;
-  if (started) return;
+  // Each later input starts with the doubles as each test starts with them: what their logs keep
+  // of one input would else pile up over a run of millions.
+  if (started) {
+    ResetTestDoubles();
+    return;
+  }
   started = true;
   ResetCoreState();
   SetPreferencesFilePath("/nonexistent/figurette-fuzz/Preferences.dat");

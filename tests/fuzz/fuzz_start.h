@@ -8,7 +8,7 @@
 
 #include "core/files/streams.h"
 
-// Starts the core once; later calls do nothing.
+// Starts the core once; later calls, one for each input, reset the test doubles.
 void StartFuzzedCore();
 // A memory stream over a copy of the bytes; the caller frees it with StreamFree. 0 when memory or
 // a stream slot runs out.
