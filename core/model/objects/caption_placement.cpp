@@ -64,6 +64,9 @@ struct PlacementIndex {
   std::int32_t rows = 1;
   std::vector<const ObjectRecord*> obstacles;  // list order
   std::vector<ShortRect> bounds;               // each obstacle's bounds as the index took them
+  // An obstacle whose bounds lie within a newer one's is never the newest to overlap a box: it
+  // leaves the cells where it is found among the newest, and is passed over where it stays.
+  std::vector<std::uint8_t> covered;
   std::vector<std::vector<std::uint32_t>> cells;
   // Every shown placed object the index holds, empty bounds included, by its place in obstacles:
   // kept only by an index that lives across placements, to tell when one is updated.
@@ -86,6 +89,8 @@ CORE_STATE(Kept);
 constexpr std::int32_t kLeastCellWidth = 32;
 constexpr std::int32_t kLeastCellHeight = 16;
 constexpr std::int32_t kMostCellsEachWay = 64;
+// The newest entries of a cell that a new obstacle looks at for those it covers.
+constexpr std::size_t kCoveredLookedAt = 4;
 
 std::int32_t CellOf(std::int32_t coordinate, std::int32_t origin, std::int32_t size, std::int32_t count) {
   const std::int32_t cell = (coordinate - origin) / size;
@@ -97,6 +102,7 @@ void AddObject(PlacementIndex* index, const ObjectRecord* object) {
   const auto place = static_cast<std::uint32_t>(index->obstacles.size());
   index->obstacles.push_back(object);
   index->bounds.push_back(object->bounds);
+  index->covered.push_back(0);
   if (index->tracksUpdates) index->places[object] = place;
   const ShortRect& r = object->bounds;
   const std::int32_t row = PlacementRowOf(object->objectClass);
@@ -107,8 +113,19 @@ void AddObject(PlacementIndex* index, const ObjectRecord* object) {
   const std::int32_t top = CellOf(r.top, index->window.top, index->cellHeight, index->rows);
   const std::int32_t bottom = CellOf(r.bottom - 1, index->window.top, index->cellHeight, index->rows);
   for (std::int32_t v = top; v <= bottom; ++v) {
-    for (std::int32_t h = left; h <= right; ++h)
-      index->cells[static_cast<std::size_t>(v * index->columns + h)].push_back(place);
+    for (std::int32_t h = left; h <= right; ++h) {
+      std::vector<std::uint32_t>& cell = index->cells[static_cast<std::size_t>(v * index->columns + h)];
+      // Objects placed on top of each other (a full window's at its corner) leave no pile.
+      const std::size_t oldestLookedAt = cell.size() - std::min(cell.size(), kCoveredLookedAt);
+      for (std::size_t at = cell.size(); at-- > oldestLookedAt;) {
+        const ShortRect& older = index->bounds[cell[at]];
+        if (older.left >= r.left && older.top >= r.top && older.right <= r.right && older.bottom <= r.bottom) {
+          index->covered[cell[at]] = 1;
+          cell.erase(cell.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+      }
+      cell.push_back(place);
+    }
   }
 }
 
@@ -153,7 +170,7 @@ const ObjectRecord* NewestObstacle(const PlacementIndex& index, const ShortRect&
       const std::vector<std::uint32_t>& cell = index.cells[static_cast<std::size_t>(v * index.columns + h)];
       for (auto at = cell.rbegin(); at != cell.rend(); ++at) {
         if (found && *at <= newest) break;  // older than one found already
-        if (ShortRectsOverlap(&index.bounds[*at], &box)) {
+        if (index.covered[*at] == 0 && ShortRectsOverlap(&index.bounds[*at], &box)) {
           found = true;
           newest = *at;
           break;
