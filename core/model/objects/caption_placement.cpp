@@ -201,6 +201,8 @@ PlacementIndex* IndexFor(const ShortRect& window, PlacementIndex* local) {
   return local;
 }
 
+// Moves position down (and into further columns) until a box of the row's size there meets no
+// shown object; false when the window has no room left.
 bool FindFreeSpot(const PlacementIndex& index, ShortPoint* position, std::int32_t rowIndex, const ShortRect* window) {
   const CaptionPlacementRow& row = CaptionPlacementRows[rowIndex];
   const std::int32_t columnStep = (window->right - window->left) / 5;
@@ -244,12 +246,6 @@ void NoteCaptionObstacleUpdated(const ObjectRecord* object) {
   const auto found = Kept.index.places.find(object);
   if (found != Kept.index.places.end() && !SameRect(Kept.index.bounds[found->second], object->bounds))
     Kept.stale = true;
-}
-
-bool FindFreeCaptionSpot(ShortPoint* position, std::int32_t rowIndex, const ShortRect* window) {
-  if (rowIndex < 0 || rowIndex >= static_cast<std::int32_t>(std::size(CaptionPlacementRows))) return false;
-  PlacementIndex local;
-  return FindFreeSpot(*IndexFor(*window, &local), position, rowIndex, window);
 }
 
 void PlaceNewCaption(ShortPoint* position, std::int32_t objectClass) {

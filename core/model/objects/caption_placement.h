@@ -25,9 +25,6 @@ extern const CaptionPlacementRow CaptionPlacementRows[2];
 
 // The position (top-left corner) for a new object of the class in the current sketch.
 void PlaceNewCaption(ShortPoint* position, std::int32_t objectClass);
-// Moves position down (and into further columns) until a box of the row's size there meets no
-// shown object; false when the window has no room left.
-bool FindFreeCaptionSpot(ShortPoint* position, std::int32_t row, const ShortRect* window);
 
 // While a scope is open, the placements keep one index of the obstacles across them, which takes
 // in the objects appended to the list in between, so that placing a value text for each of many
