@@ -6,8 +6,8 @@
 // figures time one step at 10^3, 10^4 and 10^5 objects each and print its growth exponent from
 // 10^3 to 10^5, which is 1 for a linear step: deleting many children of one point, building them,
 // the reorder after many objects got later parents, the sketch invariant check, and evaluating
-// a long chain of functions each calling the one before, and undoing Animate of many points
-// while they move.
+// a long chain of functions each calling the one before, undoing Animate of many points while
+// they move, and measuring the length of every segment of a grid at once.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -30,17 +30,22 @@
 #include "core/foundation/pointer_list.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/dependency_order.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketch_invariants.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/construction_tables.h"
+#include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/buttons/button_actions.h"
 #include "core/tools/buttons/button_motion_services.h"
+#include "core/text/objects/text_object_markup.h"
 #include "core/tools/commands/calculation_command.h"
+#include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/interaction/delete_selection.h"
 #include "core/tools/interaction/split_merge.h"
@@ -603,6 +608,48 @@ class IterateThePointWithItsSegments : public PointWithSegments {
   }
 };
 
+// Measure > Length of every segment of a grid of (point, point, segment) triples at once, in a
+// window that the value texts fill many times over: each value text is placed clear of all the
+// others, and once the window is full at its corner.
+class MeasureTheLengthsOfEverySegment : public ScaleStep {
+ public:
+  explicit MeasureTheLengthsOfEverySegment(std::int64_t objects) {
+    InitDisplayMetrics();
+    InstallTextObjectMarkup();
+    InstallObjectLabelHooks();
+    std::tie(document_, page_) = NewDocumentWithPage();
+    page_->windowRect = ShortRect{0, 0, 1000, 700};
+    for (std::int64_t i = 0; i + 3 <= objects; i += 3) {
+      const double h = 12 + 8.0 * static_cast<double>(i / 3 % 500);
+      const double v = 12 + 8.0 * static_cast<double>(i / 3 / 500);
+      ObjectRecord* segment = ProgramConstruct(SegmentThroughTwoPointsConstruction,
+                                               {ProgramFreePoint(h, v), ProgramFreePoint(h + 4, v + 5)});
+      if (segment == nullptr) RequireFixtureStep(-1, "ProgramConstruct");
+      (void)SelectObject(segment);
+      ++segments_;
+    }
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+  }
+  ~MeasureTheLengthsOfEverySegment() override {
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+  }
+  void Run() override {
+    RequireFixtureStep(ConstructByRecipe(RecipeParam(kRecipeLengths)), "ConstructByRecipe");
+    std::int64_t lengths = 0;
+    for (ObjectRecord* each = CurrentSketch->lastObject; each != nullptr && each->objectClass == kMeasurementClass;
+         each = each->previous) {
+      ++lengths;
+    }
+    if (lengths != segments_) RequireFixtureStep(-1, "a length per segment");
+  }
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  std::int64_t segments_ = 0;
+};
+
 // growth_exponent: 1 for a linear step.
 BENCHMARK_TEMPLATE(BM_Growth, ClearAThirdOfThePointsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, ClearThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -617,5 +664,6 @@ BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(b
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, UndoAnimateWhileItRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, IterateThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, MeasureTheLengthsOfEverySegment)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

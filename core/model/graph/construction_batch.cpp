@@ -9,6 +9,7 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 
@@ -52,12 +53,17 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
   auto* items = AllocCoreRecords<BatchItem>(static_cast<std::size_t>(count), kMemoryZeroFill);
   if (items == nullptr) return nullptr;
   std::int32_t made = 0;
-  for (; made < count; ++made) {
-    CreationStatus status = kCreatedNew;
-    ObjectRecord* object = makeItem(made, context, &status);
-    if (object == nullptr) break;
-    items[made] = {object, status};
-    if (status == kCreatedNew) UpdateObject(object, nullptr, true);
+  {
+    // The value texts, captions and buttons the items make are placed by one index of the
+    // obstacles, kept while they are made.
+    const CaptionPlacementScope placing;
+    for (; made < count; ++made) {
+      CreationStatus status = kCreatedNew;
+      ObjectRecord* object = makeItem(made, context, &status);
+      if (object == nullptr) break;
+      items[made] = {object, status};
+      if (status == kCreatedNew) UpdateObject(object, nullptr, true);
+    }
   }
   if (made < count) {
     UndoItems(items, made, undoItem, context);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/foundation/pointer_list.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 
@@ -87,6 +88,7 @@ void ReorderFrom(ObjectRecord* first) {
   before->next = nullptr;
   sketch->lastObject = before;
   ++sketch->structureCounter;
+  NoteCaptionPlacesChanged();
 }
 
 }  // namespace

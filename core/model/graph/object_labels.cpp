@@ -419,12 +419,22 @@ namespace {
 // The flag that marks texts waiting to show a changed label.
 constexpr std::int32_t kTextRefreshRole = 23;
 
+// The text whose flag left it the only one flagged, in its sketch; null once another is flagged
+// with it. Flags are set only below, so while the sketch's count stays 1 it is that text.
+struct LoneFlaggedText {
+  SketchRecord* sketch = nullptr;
+  ObjectRecord* object = nullptr;
+};
+LoneFlaggedText LoneFlagged;
+CORE_STATE(LoneFlagged);
+
 // Flags an object of the sketch whose text follows a change of that kind.
 void FlagTextForRefresh(ObjectRecord* object, std::int32_t changeKind) {
   if (CurrentSketch == nullptr || object->next == kNotLinked || !IsObjectClass(object->objectClass)) return;
   const TextObjectRoutines* routines = ObjectClassTable[object->objectClass].textRoutines;
   if (routines == nullptr || routines->needsRefresh == nullptr || !routines->needsRefresh(object, changeKind)) return;
   SetMarkedRole(kTextRefreshRole, object, false);
+  LoneFlagged = CountMarkedRole(kTextRefreshRole) == 1 ? LoneFlaggedText{CurrentSketch, object} : LoneFlaggedText{};
 }
 
 void FlagChildrenForRefresh(ObjectRecord* object, std::int32_t changeKind) {
@@ -435,8 +445,10 @@ void FlagChildrenForRefresh(ObjectRecord* object, std::int32_t changeKind) {
 
 // Refreshes the flagged texts in list order; a refreshed text flags the texts that show it. The
 // first pass starts at the object whose label changed, since what shows it comes after it in the
-// list; a pass stops once nothing is flagged, and further passes run through the whole list, no
-// more of them than the list is long, since no chain of texts is longer.
+// list, or at the one text flagged, which is where that pass would refresh first (a new value
+// text at the list's end, after a parent far before it); a pass stops once nothing is flagged,
+// and further passes run through the whole list, no more of them than the list is long, since no
+// chain of texts is longer.
 void RefreshFlaggedTexts(ObjectRecord* changed) {
   SketchRecord* sketch = CurrentSketch;
   auto pass = [sketch](ObjectRecord* from) {
@@ -450,7 +462,12 @@ void RefreshFlaggedTexts(ObjectRecord* changed) {
       FlagChildrenForRefresh(object, kTextChangeShownText);
     }
   };
-  pass(changed->next != kNotLinked ? changed : sketch->firstObject);
+  ObjectRecord* from = changed->next != kNotLinked ? changed : sketch->firstObject;
+  if (CountMarkedRole(kTextRefreshRole) == 1 && LoneFlagged.sketch == sketch && LoneFlagged.object != nullptr &&
+      HasMarkFlag(kTextRefreshRole, LoneFlagged.object)) {
+    from = LoneFlagged.object;
+  }
+  pass(from);
   if (CountMarkedRole(kTextRefreshRole) == 0) return;
   std::uint32_t passes = 0;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) ++passes;

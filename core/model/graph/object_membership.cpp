@@ -6,6 +6,7 @@
 #include "core/model/graph/construction_rules.h"
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_visibility.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -137,6 +138,7 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
   ++sketch->structureCounter;
   UpdateMarksForObject(object, kMarkEventBack);
   if (after == kInsertAtEnd) after = sketch->lastObject;
+  if (after != sketch->lastObject) NoteCaptionPlacesChanged();  // placement takes in appended objects only
   object->previous = after;
   object->next = after != nullptr ? after->next : sketch->firstObject;
   if (object->next != nullptr) {
@@ -160,6 +162,7 @@ void RemoveObjectFromSketch(ObjectRecord* object) {
   FIGURETTE_ASSERT(!IsSelected(object));  // a selection holds only objects of the sketch
   StopObjectActivity(object);
   ++sketch->structureCounter;
+  NoteCaptionPlacesChanged();
   if (object->previous != nullptr) {
     object->previous->next = object->next;
   } else {

@@ -4,6 +4,7 @@
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/button_face.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/current_sketch.h"
@@ -37,6 +38,7 @@ std::int32_t UpdateObject(ObjectRecord* object, ShortRect* rectangle, bool stamp
     if (classRow.labelAllowed != nullptr && classRow.labelAllowed(object)) LabelHooks.updateLabelPosition(object);
   }
   if (rectangle != nullptr) UnionObjectBounds(rectangle, object);
+  NoteCaptionObstacleUpdated(object);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
+#include "core/model/objects/caption_placement.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -43,6 +44,7 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   InvalidateObject(object);
   const std::int16_t before = object->hidden;
   object->hidden = static_cast<std::int16_t>(hidden);
+  NoteCaptionObjectShownOrHidden(object);
   if (hidden == kHiddenByUser && before != kHiddenByUser) ++sketch->hiddenCount;
   if (hidden != kHiddenByUser && before == kHiddenByUser && sketch->hiddenCount > 0) --sketch->hiddenCount;
   if (hidden == kShown && object->evaluationOverride == kNoEvaluationOverride) UpdateObject(object, nullptr, false);

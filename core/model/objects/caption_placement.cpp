@@ -1,7 +1,11 @@
 #include "core/model/objects/caption_placement.h"
 
+#include <algorithm>
 #include <iterator>
+#include <unordered_map>
+#include <vector>
 
+#include "core/foundation/core_state_registry.h"
 #include "core/geometry/geometry_math.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
@@ -11,8 +15,8 @@
 // CaptionPlacementRows, one row per placement kind.
 //                  start h  start v  gap  width  height
 constexpr CaptionPlacementRow CaptionPlacementRows[] = {
-    /* 0 */ {      10,       5,   1,    60,     15},  // text objects, measurements, calculations, tables
-    /* 1 */ {      10,       5,   3,    50,     15},  // action buttons, pictures
+    /* 0 */ {10, 5, 1, 60, 15},  // text objects, measurements, calculations, tables
+    /* 1 */ {10, 5, 3, 50, 15},  // action buttons, pictures
 };
 static_assert(std::size(CaptionPlacementRows) == 2);
 
@@ -38,13 +42,170 @@ bool IsPlacedObstacle(const ObjectRecord* object) {
 
 bool HasWindow(const SketchRecord* sketch) { return sketch != nullptr && !ShortRectIsEmpty(&sketch->windowRect); }
 
-}  // namespace
+bool SameRect(const ShortRect& a, const ShortRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
-bool FindFreeCaptionSpot(ShortPoint* position, std::int32_t rowIndex, const ShortRect* window) {
-  if (rowIndex < 0 || rowIndex >= static_cast<std::int32_t>(std::size(CaptionPlacementRows))) return false;
+// The shown placed objects of a sketch, in list order, on a grid of cells over the window: each
+// cell lists the obstacles whose bounds meet it, oldest first, by their place in the list of
+// obstacles (which is their order in the object list). Bounds beyond the window fall in its edge
+// cells, so a box meets every cell of every obstacle it overlaps. A search step looks only in the
+// cells its box meets, and of all the obstacles there that overlap the box takes the newest, as a
+// walk of the object list from its end takes the first. Objects appended to the list since the
+// index last saw it join it at the next placement, with the bounds they have by then.
+struct PlacementIndex {
+  bool built = false;
+  SketchRecord* sketch = nullptr;
+  ShortRect window{0, 0, 0, 0};
+  const ObjectRecord* lastSeen = nullptr;  // the list's last object when the index last saw it
+  std::int32_t cellWidth = 1;
+  std::int32_t cellHeight = 1;
+  std::int32_t columns = 1;
+  std::int32_t rows = 1;
+  std::vector<const ObjectRecord*> obstacles;  // list order
+  std::vector<ShortRect> bounds;               // each obstacle's bounds as the index took them
+  // An obstacle whose bounds lie within a newer one's is never the newest to overlap a box: it
+  // leaves the cells where it is found among the newest, and is passed over where it stays.
+  std::vector<std::uint8_t> covered;
+  std::vector<std::vector<std::uint32_t>> cells;
+  // Every shown placed object the index holds, empty bounds included, by its place in obstacles:
+  // kept only by an index that lives across placements, to tell when one is updated.
+  bool tracksUpdates = false;
+  std::unordered_map<const ObjectRecord*, std::uint32_t> places;
+  // Per placement row, the newest shown object of the row whose bounds overlap the window.
+  const ObjectRecord* latestInWindow[2] = {nullptr, nullptr};
+};
+
+// The index kept across the placements of a scope; it stands while stale is false.
+struct KeptPlacementIndex {
+  std::int32_t scopes = 0;
+  bool stale = true;
+  PlacementIndex index;
+};
+KeptPlacementIndex Kept;
+CORE_STATE(Kept);
+
+// Cells at least a box's height and about two per box width, and no more than 64 each way.
+constexpr std::int32_t kLeastCellWidth = 32;
+constexpr std::int32_t kLeastCellHeight = 16;
+constexpr std::int32_t kMostCellsEachWay = 64;
+// The newest entries of a cell that a new obstacle looks at for those it covers.
+constexpr std::size_t kCoveredLookedAt = 4;
+
+std::int32_t CellOf(std::int32_t coordinate, std::int32_t origin, std::int32_t size, std::int32_t count) {
+  const std::int32_t cell = (coordinate - origin) / size;
+  return cell < 0 ? 0 : (cell >= count ? count - 1 : cell);
+}
+
+void AddObject(PlacementIndex* index, const ObjectRecord* object) {
+  if (!IsPlacedObstacle(object)) return;
+  const auto place = static_cast<std::uint32_t>(index->obstacles.size());
+  index->obstacles.push_back(object);
+  index->bounds.push_back(object->bounds);
+  index->covered.push_back(0);
+  if (index->tracksUpdates) index->places[object] = place;
+  const ShortRect& r = object->bounds;
+  const std::int32_t row = PlacementRowOf(object->objectClass);
+  if ((row == 0 || row == 1) && ShortRectsOverlap(&r, &index->window)) index->latestInWindow[row] = object;
+  if (r.right <= r.left || r.bottom <= r.top) return;  // overlaps nothing
+  const std::int32_t left = CellOf(r.left, index->window.left, index->cellWidth, index->columns);
+  const std::int32_t right = CellOf(r.right - 1, index->window.left, index->cellWidth, index->columns);
+  const std::int32_t top = CellOf(r.top, index->window.top, index->cellHeight, index->rows);
+  const std::int32_t bottom = CellOf(r.bottom - 1, index->window.top, index->cellHeight, index->rows);
+  for (std::int32_t v = top; v <= bottom; ++v) {
+    for (std::int32_t h = left; h <= right; ++h) {
+      std::vector<std::uint32_t>& cell = index->cells[static_cast<std::size_t>(v * index->columns + h)];
+      // Objects placed on top of each other (a full window's at its corner) leave no pile.
+      const std::size_t oldestLookedAt = cell.size() - std::min(cell.size(), kCoveredLookedAt);
+      for (std::size_t at = cell.size(); at-- > oldestLookedAt;) {
+        const ShortRect& older = index->bounds[cell[at]];
+        if (older.left >= r.left && older.top >= r.top && older.right <= r.right && older.bottom <= r.bottom) {
+          index->covered[cell[at]] = 1;
+          cell.erase(cell.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+      }
+      cell.push_back(place);
+    }
+  }
+}
+
+// Takes in the objects appended since the index last saw the list.
+void CatchUp(PlacementIndex* index) {
+  SketchRecord* sketch = index->sketch;
+  if (sketch == nullptr) return;
+  const ObjectRecord* object = index->lastSeen != nullptr ? index->lastSeen->next : sketch->firstObject;
+  for (; object != nullptr; object = object->next) {
+    AddObject(index, object);
+    index->lastSeen = object;
+  }
+}
+
+void Build(PlacementIndex* index, const ShortRect& window, bool tracksUpdates) {
+  *index = PlacementIndex{};
+  index->built = true;
+  index->tracksUpdates = tracksUpdates;
+  index->sketch = CurrentSketch;
+  index->window = window;
+  const std::int32_t width = std::max(1, window.right - window.left);
+  const std::int32_t height = std::max(1, window.bottom - window.top);
+  index->cellWidth = std::max(kLeastCellWidth, (width + kMostCellsEachWay - 1) / kMostCellsEachWay);
+  index->cellHeight = std::max(kLeastCellHeight, (height + kMostCellsEachWay - 1) / kMostCellsEachWay);
+  index->columns = (width + index->cellWidth - 1) / index->cellWidth;
+  index->rows = (height + index->cellHeight - 1) / index->cellHeight;
+  index->cells.resize(static_cast<std::size_t>(index->columns) * static_cast<std::size_t>(index->rows));
+  CatchUp(index);
+}
+
+// The newest obstacle whose bounds overlap the box, or null.
+const ObjectRecord* NewestObstacle(const PlacementIndex& index, const ShortRect& box) {
+  if (box.right <= box.left || box.bottom <= box.top) return nullptr;
+  const std::int32_t left = CellOf(box.left, index.window.left, index.cellWidth, index.columns);
+  const std::int32_t right = CellOf(box.right - 1, index.window.left, index.cellWidth, index.columns);
+  const std::int32_t top = CellOf(box.top, index.window.top, index.cellHeight, index.rows);
+  const std::int32_t bottom = CellOf(box.bottom - 1, index.window.top, index.cellHeight, index.rows);
+  bool found = false;
+  std::uint32_t newest = 0;
+  for (std::int32_t v = top; v <= bottom; ++v) {
+    for (std::int32_t h = left; h <= right; ++h) {
+      const std::vector<std::uint32_t>& cell = index.cells[static_cast<std::size_t>(v * index.columns + h)];
+      for (auto at = cell.rbegin(); at != cell.rend(); ++at) {
+        if (found && *at <= newest) break;  // older than one found already
+        if (index.covered[*at] == 0 && ShortRectsOverlap(&index.bounds[*at], &box)) {
+          found = true;
+          newest = *at;
+          break;
+        }
+      }
+    }
+  }
+  return found ? index.obstacles[newest] : nullptr;
+}
+
+bool KeptIndexStands(const ShortRect& window) {
+  return !Kept.stale && Kept.index.built && Kept.index.sketch == CurrentSketch && SameRect(Kept.index.window, window);
+}
+
+// The index to place by: inside a scope the kept one, brought up to date or made again; outside
+// one, the local index made for this placement.
+PlacementIndex* IndexFor(const ShortRect& window, PlacementIndex* local) {
+  if (Kept.scopes > 0) {
+    if (KeptIndexStands(window)) {
+      CatchUp(&Kept.index);
+    } else {
+      Build(&Kept.index, window, true);
+      Kept.stale = false;
+    }
+    return &Kept.index;
+  }
+  Build(local, window, false);
+  return local;
+}
+
+// Moves position down (and into further columns) until a box of the row's size there meets no
+// shown object; false when the window has no room left.
+bool FindFreeSpot(const PlacementIndex& index, ShortPoint* position, std::int32_t rowIndex, const ShortRect* window) {
   const CaptionPlacementRow& row = CaptionPlacementRows[rowIndex];
   const std::int32_t columnStep = (window->right - window->left) / 5;
-  SketchRecord* sketch = CurrentSketch;
   for (int step = 0; step < kMostPlacementSteps; ++step) {
     ShortRect box = BoxAt(*position, row);
     if (box.bottom > window->bottom) {
@@ -53,14 +214,7 @@ bool FindFreeCaptionSpot(ShortPoint* position, std::int32_t rowIndex, const Shor
       *position = ShortPoint{Short(h), Short(window->top + row.startV)};
       continue;
     }
-    const ObjectRecord* obstacle = nullptr;
-    for (const ObjectRecord* object = sketch != nullptr ? sketch->lastObject : nullptr; object != nullptr;
-         object = object->previous) {
-      if (IsPlacedObstacle(object) && ShortRectsOverlap(&object->bounds, &box)) {
-        obstacle = object;
-        break;
-      }
-    }
+    const ObjectRecord* obstacle = NewestObstacle(index, box);
     if (obstacle == nullptr) return true;
     const std::int16_t h = obstacle->bounds.left > position->h ? obstacle->bounds.left : position->h;
     *position = ShortPoint{h, Short(obstacle->bounds.bottom + row.gap)};
@@ -68,23 +222,50 @@ bool FindFreeCaptionSpot(ShortPoint* position, std::int32_t rowIndex, const Shor
   return false;
 }
 
+}  // namespace
+
+CaptionPlacementScope::CaptionPlacementScope() { ++Kept.scopes; }
+
+CaptionPlacementScope::~CaptionPlacementScope() {
+  if (--Kept.scopes == 0) {
+    Kept.index = PlacementIndex{};
+    Kept.stale = true;
+  }
+}
+
+void NoteCaptionPlacesChanged() {
+  if (Kept.scopes > 0) Kept.stale = true;
+}
+
+void NoteCaptionObjectShownOrHidden(const ObjectRecord* object) {
+  if (PlacementRowOf(object->objectClass) != kNeverPlaced) NoteCaptionPlacesChanged();
+}
+
+void NoteCaptionObstacleUpdated(const ObjectRecord* object) {
+  if (Kept.scopes == 0 || Kept.stale || !Kept.index.built) return;
+  const auto found = Kept.index.places.find(object);
+  if (found != Kept.index.places.end() && !SameRect(Kept.index.bounds[found->second], object->bounds))
+    Kept.stale = true;
+}
+
 void PlaceNewCaption(ShortPoint* position, std::int32_t objectClass) {
   std::int32_t rowIndex = PlacementRowOf(objectClass);
   if (rowIndex == kNeverPlaced) rowIndex = 0;
   const CaptionPlacementRow& row = CaptionPlacementRows[rowIndex];
   SketchRecord* sketch = CurrentSketch;
-  ShortRect window{0, 0, 0, 0};
-  if (HasWindow(sketch)) {
-    window = sketch->windowRect;
-    for (const ObjectRecord* object = sketch->lastObject; object != nullptr; object = object->previous) {
-      if (object->hidden != kShown || PlacementRowOf(object->objectClass) != rowIndex) continue;
-      if (!ShortRectsOverlap(&object->bounds, &window)) continue;
-      *position = ShortPoint{object->bounds.left, Short(object->bounds.bottom + row.gap)};
-      if (FindFreeCaptionSpot(position, rowIndex, &window)) return;
-      break;
-    }
+  const ShortPoint start{Short(row.startH), Short(row.startV)};
+  if (!HasWindow(sketch)) {
+    *position = start;
+    return;
   }
-  const ShortPoint start{Short(window.left + row.startH), Short(window.top + row.startV)};
-  *position = start;
-  if (HasWindow(sketch) && !FindFreeCaptionSpot(position, rowIndex, &window)) *position = start;
+  const ShortRect window = sketch->windowRect;
+  PlacementIndex local;
+  const PlacementIndex& index = *IndexFor(window, &local);
+  if (const ObjectRecord* latest = index.latestInWindow[rowIndex]) {
+    *position = ShortPoint{latest->bounds.left, Short(latest->bounds.bottom + row.gap)};
+    if (FindFreeSpot(index, position, rowIndex, &window)) return;
+  }
+  const ShortPoint inWindow{Short(window.left + row.startH), Short(window.top + row.startV)};
+  *position = inWindow;
+  if (!FindFreeSpot(index, position, rowIndex, &window)) *position = inWindow;
 }

@@ -1,8 +1,8 @@
 // The displayed text of measurements built through the construction graph: name, " = ", the
 // value written with the object's precision and its unit, kept in step when a point is dragged,
 // when the sketch's units change and when the measured object vanishes and comes back.
-#include "core/model/objects/text_objects.h"
 #include "core/text/objects/measurement_text.h"
+#include "core/model/objects/text_objects.h"
 #include "core/text/objects/text_object_markup.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
-#include "core/text/markup/markup_text.h"
 #include "core/text/markup/markup_layout.h"
+#include "core/text/markup/markup_text.h"
 #include "tests/support/fixed_text_layer.h"
 #include "tests/support/markup_fixtures.h"
 #include "tests/support/measurement_page.h"
@@ -329,3 +329,35 @@ TEST_F(MeasurementText, PointsNamedWhileTheCaptionIsBuiltGiveAWholeCaption) {
 }
 
 }  // namespace
+
+// A point given a typed label renames its segment, and every value text that shows the segment's
+// label follows at once: one text alone, far after the point in the list, and two texts.
+TEST_F(MeasurementText, ValueTextsFollowTheLabelOfTheirSegmentWhenAPointIsRenamed) {
+  struct Case {
+    const char* what;
+    int between;  // objects between the segment and its value texts
+    bool slopeToo;
+  };
+  const Case cases[] = {
+      {"a length right after its segment", 0, false},
+      {"a length far after its segment", 2000, false},
+      {"a length and a slope far after their segment", 2000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectRecord* a = Labelled(0, 0, "A");
+    ObjectRecord* b = Labelled(30, 40, "B");
+    ObjectRecord* ab = ProgramConstruct(SegmentThroughTwoPointsConstruction, {a, b});
+    ASSERT_NE(ab, nullptr);
+    for (int i = 0; i < c.between; ++i) ASSERT_NE(ProgramFreePoint(i % 100, i / 100), nullptr);
+    ObjectRecord* length = ProgramConstruct(MeasureLengthConstruction, {ab});
+    ObjectRecord* slope = c.slopeToo ? ProgramConstruct(MeasureSlopeConstruction, {ab}) : nullptr;
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(Shown(length), "m AB = 50.00 pixels");
+    ASSERT_EQ(StoreLabelText(a, "P", 1, true), kResultSuccess);
+    EXPECT_EQ(Shown(length), "m PB = 50.00 pixels");
+    if (slope != nullptr) {
+      EXPECT_EQ(Shown(slope), "Slope PB = -1.33");
+    }
+  }
+}
