@@ -122,9 +122,14 @@ CORE_STATE(SavedAccess);
   const CompileResult compiled = CompileExpression(&definition, parents, pinned, &code, &compiledParents, nullptr);
   FreeCoreMemory(tokens);
   if (compiled != kCompileSuccess) return compiled == kCompileOutOfMemory ? kResultOutOfMemory : kStoredRecordDamaged;
+  // The object keeps only the parents its definition names. One that names none of the parents
+  // it was stored with would be a construction on values left with no values, which no document
+  // can hold: it is left out as an object not recognised.
+  const bool namesNone = construction != IndependentObjectConstruction && PointerListLength(parents) != 0 &&
+                         PointerListLength(compiledParents) == 0;
   FreeCompiledExpression(&code);
   PointerListFree(&compiledParents);
-  return kResultSuccess;
+  return namesNone ? kObjectsNotRecognised : kResultSuccess;
 }
 
 bool IsCalculationObject(const ObjectRecord* object) {

@@ -59,8 +59,9 @@ bool IsCalculationObject(const ObjectRecord* object);
 // and sets the category. With no object it only frees the settings. False when compiling fails.
 bool SetCalculationDefinition(ObjectRecord* object, CalculationSettings* settings);
 // Whether a definition read from a document compiles against the parents its object will have
-// (a derivative's source first): 0, 35 when it does not (the record is damaged), 100 when memory
-// runs out. The settings are not changed.
+// (a derivative's source first): 0, 35 when it does not (the record is damaged), 9 when it names
+// none of those parents (the object cannot be built), 100 when memory runs out. The settings are
+// not changed.
 [[nodiscard]] ResultCode CheckStoredCalculation(const CalculationSettings* settings, std::int32_t construction, PointerList parents);
 void DestroyCalculation(ObjectRecord* object);
 void CopyCalculationValue(const ObjectRecord* from, ObjectRecord* to);

@@ -150,6 +150,33 @@ TEST_F(CalculationDocuments, ADamagedValuePartRefusesTheDocument) {
   EXPECT_EQ(whole.result, kResultSuccess);
 }
 
+// A calculation of values stored with a parent its definition never names (twice the sum,
+// made to read 7 times 2): the object would keep no parent, and a document holding it could not
+// be read again. It is left out with the notice of objects not recognised; what is read saves
+// and reopens.
+TEST_F(CalculationDocuments, ACalculationNamingNoneOfItsStoredParentsIsLeftOut) {
+  ObjectRecord* sum = Calculation({2, kTokenPlus, 3}, {});
+  ASSERT_NE(sum, nullptr);
+  ASSERT_NE(Calculation({kClassParentValue, kTokenTimes, 2}, {sum}), nullptr);
+  ResultCode result = -1;
+  std::vector<std::uint8_t> bytes = DocumentBytes(sample_.document, false, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  const std::vector<std::uint8_t> tokens = {0x00, 0x60, 0x02, 0x10, 0x02, 0x00};
+  const auto at = std::search(bytes.begin(), bytes.end(), tokens.begin(), tokens.end());
+  ASSERT_NE(at, bytes.end());
+  at[0] = 7;
+  at[1] = 0;
+  LoadedDocument loaded(bytes);
+  EXPECT_EQ(loaded.result, kObjectsNotRecognised);
+  ASSERT_NE(loaded.document, nullptr);
+  EXPECT_EQ(Objects(DocumentPages(loaded.document)[0]).size(), 1u) << "the sum alone";
+  ResultCode written = -1;
+  const std::vector<std::uint8_t> saved = DocumentBytes(loaded.document, false, &written);
+  ASSERT_EQ(written, kResultSuccess);
+  LoadedDocument reopened(saved);
+  EXPECT_EQ(reopened.result, kResultSuccess);
+}
+
 TEST_F(CalculationDocuments, TheHandheldFormKeepsDefinitions) {
   // Parameters have no place in the handheld form; calculations do.
   ObjectRecord* sum = Calculation({2, kTokenPlus, 3}, {});
