@@ -209,14 +209,19 @@ bool CalculationHasDefinition(const CalculationSettings* settings, const ObjectR
                      static_cast<std::size_t>(settings->tokenCount) * sizeof(ExpressionToken)) == 0;
 }
 
-bool InitCalculationDefinition(CalculationSettings* settings, ExpressionForm form) {
+bool InitCalculationDefinition(CalculationSettings* settings, ExpressionForm form, bool placed) {
   *settings = CalculationSettings{};
   settings->tokens = AllocCoreRecords<ExpressionToken>(1, kMemoryZeroFill);
   if (settings->tokens == nullptr) return false;
   settings->tokens[0] = 0;
   settings->tokenCount = 1;
   settings->form = form;
-  InitMeasurementSettings(&settings->measurement, form == kFormCalculation ? kMeasureCalculation : kMeasureFunction);
+  const std::int32_t type = form == kFormCalculation ? kMeasureCalculation : kMeasureFunction;
+  if (placed) {
+    InitMeasurementSettings(&settings->measurement, type);
+  } else {
+    InitUnplacedMeasurementSettings(&settings->measurement, type);
+  }
   settings->measurement.captionMode = kCaptionLabel;
   return true;
 }

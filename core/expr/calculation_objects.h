@@ -67,8 +67,9 @@ void DestroyCalculation(ObjectRecord* object);
 void CopyCalculationValue(const ObjectRecord* from, ObjectRecord* to);
 bool CalculationHasDefinition(const CalculationSettings* settings, const ObjectRecord* object);
 // Settings for a new object of the form: the one token "0", the defaults of a new calculation's
-// or function's value text, caption mode 3. False when memory runs out.
-bool InitCalculationDefinition(CalculationSettings* settings, ExpressionForm form);
+// or function's value text (placed below those in the window, or at 0 when not placed, for a
+// caller that gives its own place), caption mode 3. False when memory runs out.
+bool InitCalculationDefinition(CalculationSettings* settings, ExpressionForm form, bool placed = true);
 // Frees what the settings own: the tokens and the markup of their value text.
 void FreeCalculationSettings(CalculationSettings* settings);
 // Update of every calculation construction: a calculation evaluates and refreshes its displayed

@@ -984,7 +984,7 @@ struct CoordinateParents {
 // A calculation's definition, converted from the old codes.
 [[nodiscard]] ResultCode PreviousCalculationDefinition(const Reader& reader, const PendingObject& pending, HeldObjectParts& held,
                                          CalculationSettings* calculation) {
-  if (!InitCalculationDefinition(calculation, kFormCalculation)) return kResultOutOfMemory;
+  if (!InitCalculationDefinition(calculation, kFormCalculation, false)) return kResultOutOfMemory;
   held.calculation = calculation;
   ExpressionToken* tokens = nullptr;
   std::int32_t count = 0;
@@ -1016,7 +1016,8 @@ struct CoordinateParents {
     const ResultCode defined = PreviousCalculationDefinition(reader, pending, held, calculation);
     if (defined != kResultSuccess) return defined;
   } else {
-    InitMeasurementSettings(&calculation->measurement, type);
+    // The stored place is given below: placing the text first would walk the sketch for each one.
+    InitUnplacedMeasurementSettings(&calculation->measurement, type);
   }
   MeasurementSettings& measurement = calculation->measurement;
   measurement.text.style = pending.style;

@@ -384,9 +384,13 @@ void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExpone
 }
 
 void InitMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType) {
+  InitUnplacedMeasurementSettings(settings, measureType);
+  PlaceNewValueText(settings);
+}
+
+void InitUnplacedMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType) {
   std::memset(settings, 0, sizeof *settings);
   settings->text.style = Preferences.defaultTextStyles[kTextKindValueBox];
-  PlaceNewValueText(settings);
   const bool known = measureType >= 0 && measureType < kMeasureTypeCount;
   settings->precision = DefaultPrecisionFor(known ? MeasureTable[measureType].lengthExponent : 0,
                                             known ? MeasureTable[measureType].angleExponent : 0, false);

@@ -107,7 +107,10 @@ void RecomputeMeasurement(ObjectRecord* object, ObjectRecord** parents);
 void GetMeasureDimensions(const ObjectRecord* object, std::int32_t* lengthExponent, std::int32_t* angleExponent,
                           bool* inconsistent);
 std::int32_t DefaultPrecisionFor(std::int32_t lengthExponent, std::int32_t angleExponent, bool inconsistent);
+// The settings of a new value text of the measure type, placed below the value texts already in
+// the window; the unplaced form leaves its position at 0 for a caller that has its own.
 void InitMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType);
+void InitUnplacedMeasurementSettings(MeasurementSettings* settings, std::int32_t measureType);
 
 // The caption template of a new object of the construction with that many parents.
 std::int16_t ChooseCaptionTemplate(std::int32_t construction, std::int32_t measureType, std::uint32_t parentCount);
