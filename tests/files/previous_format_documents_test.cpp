@@ -490,9 +490,12 @@ TEST_P(PreviousFormatDocuments, MeasurementCaptionsBecomeLabels) {
   file.Add(PreviousPoint(file, 0, 0));
   file.Add(PreviousPoint(file, 30, 40));
   PreviousObject distance = PreviousMeasurement(file, 1, "Span =  ", {1, 2});
+  distance.box[0] = 70;
+  distance.box[1] = 90;
   file.Add(distance);
   PreviousObject withNote = distance;
   withNote.block = file.MeasurementBlock(1, "", {}, "kept elsewhere");
+  withNote.box[1] = 20;  // above the first: each value text keeps the place it was stored at
   file.Add(withNote);
   const LoadedDocument loaded(file.Bytes());
   // A third text the program no longer shows is a notice of its own.
@@ -503,6 +506,10 @@ TEST_P(PreviousFormatDocuments, MeasurementCaptionsBecomeLabels) {
   EXPECT_EQ(std::string(LabelText(&objects[2]->label)), "Span");
   EXPECT_EQ(Measurement(objects[2])->captionMode, kCaptionLabel);
   EXPECT_NEAR(Measurement(objects[2])->value, 50, 1e-9);
+  EXPECT_EQ(objects[2]->bounds.left, 70);
+  EXPECT_EQ(objects[2]->bounds.top, 90);
+  EXPECT_EQ(objects[3]->bounds.left, 70);
+  EXPECT_EQ(objects[3]->bounds.top, 20);
 }
 
 TEST_P(PreviousFormatDocuments, TextsOfTheOtherPlatformAreTranslated) {
