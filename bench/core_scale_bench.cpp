@@ -7,7 +7,7 @@
 // 10^3 to 10^5, which is 1 for a linear step: deleting many children of one point, building them,
 // the reorder after many objects got later parents, the sketch invariant check, and evaluating
 // a long chain of functions each calling the one before, undoing Animate of many points while
-// they move, and measuring the length of every segment of a grid at once.
+// they move, stopping the first of two Animate buttons over half the points each, and measuring the length of every segment of a grid at once.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -593,6 +593,50 @@ class UndoAnimateWhileItRuns : public ScaleStep {
   SketchRecord* page_ = nullptr;
 };
 
+// Two Animate buttons each over half of n free points, both running, the first-made button's
+// drivers then stopped: they lie behind the second button's in the list, and each stop unlinks
+// its driver and asks whether its button still drives anything.
+class StopTheFirstOfTwoAnimateButtons : public ScaleStep {
+ public:
+  explicit StopTheFirstOfTwoAnimateButtons(std::int64_t points) {
+    InstallButtonMotions(true);
+    InstallMotionEngine();
+    std::tie(document_, page_) = NewDocumentWithPage();
+    std::vector<ObjectRecord*> halves[2];
+    for (std::int64_t i = 0; i < points; ++i) {
+      ObjectRecord* point = ProgramFreePoint(5.0 * static_cast<double>(i % 500), 5.0 * static_cast<double>(i / 500));
+      if (point == nullptr) RequireFixtureStep(-1, "ProgramFreePoint");
+      halves[2 * i < points ? 0 : 1].push_back(point);
+    }
+    ButtonAttributes animate{};
+    animate.action = kButtonAnimate;
+    for (int half = 0; half < 2; ++half) {
+      buttons_[half] = ConstructButton(animate, halves[half]);
+      if (buttons_[half] == nullptr) RequireFixtureStep(-1, "ConstructButton");
+    }
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+    for (ObjectRecord* button : buttons_) RequireFixtureStep(RunActionButton(button), "RunActionButton");
+  }
+  ~StopTheFirstOfTwoAnimateButtons() override {
+    StopAllMotion(0);
+    for (ObjectRecord* each : buttons_) ForgetButtonRun(each);
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+    InstallButtonMotions(false);
+  }
+  void Run() override {
+    StopDriversOfButton(buttons_[0]);
+    if (CurrentSketch->tick.motion.driverList == nullptr || CurrentSketch->tick.motion.driverList->button != buttons_[1]) {
+      RequireFixtureStep(-1, "the second button's motion left running");
+    }
+  }
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  ObjectRecord* buttons_[2] = {nullptr, nullptr};
+};
+
 // The point shared by n segments chosen for Iterate with all its segments: every segment hangs
 // on the point, so each is a conflicting pre-image that leaves the selection before the dialog
 // (which the bench has none of) would open.
@@ -663,6 +707,7 @@ BENCHMARK_TEMPLATE(BM_Growth, OfferSplitForThePointOfTheSegments)->Iterations(1)
 BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, UndoAnimateWhileItRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, StopTheFirstOfTwoAnimateButtons)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, IterateThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, MeasureTheLengthsOfEverySegment)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/foundation/assertion.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/graph_walks.h"
@@ -111,11 +112,56 @@ void MoveCursorsPast(const MotionDriver* driver) {
   }
 }
 
-bool ButtonStillDriving(const ObjectRecord* button) {
-  for (const MotionDriver* each = CurrentSketch->tick.motion.driverList; each != nullptr; each = each->next) {
-    if (each->button == button) return true;
+// How many drivers of a sketch's list carry each button, so that a stop learns whether its
+// button still drives anything without a walk of the list. A driver counts from its linking to
+// its unlinking, or until its button is taken from it; a count that falls to zero is erased.
+struct ButtonOfSketch {
+  const SketchRecord* sketch;
+  const ObjectRecord* button;
+  bool operator==(const ButtonOfSketch&) const = default;
+};
+struct ButtonOfSketchHash {
+  std::size_t operator()(const ButtonOfSketch& key) const {
+    const std::hash<const void*> hash;
+    return hash(key.sketch) * 31 + hash(key.button);
   }
-  return false;
+};
+std::unordered_map<ButtonOfSketch, std::int32_t, ButtonOfSketchHash> ButtonDrivers;
+CORE_STATE(ButtonDrivers);
+
+void CountButtonOf(const MotionDriver* driver) {
+  if (driver->button != nullptr) ++ButtonDrivers[ButtonOfSketch{CurrentSketch, driver->button}];
+}
+
+void UncountButtonOf(const MotionDriver* driver) {
+  if (driver->button == nullptr) return;
+  const auto found = ButtonDrivers.find(ButtonOfSketch{CurrentSketch, driver->button});
+  FIGURETTE_ASSERT(found != ButtonDrivers.end() && found->second > 0);
+  if (found != ButtonDrivers.end() && --found->second == 0) ButtonDrivers.erase(found);
+}
+
+// Takes the button from a linked driver: it no longer keeps its button running.
+void TakeButtonFrom(MotionDriver* driver) {
+  UncountButtonOf(driver);
+  driver->button = nullptr;
+}
+
+// Whether a walk of a short list finds a driver of the button just as the count says; a long
+// list is not walked, so that the check stays cheap.
+[[maybe_unused]] bool WalkAgreesWithCount(const ObjectRecord* button, bool counted) {
+  constexpr std::int32_t kWalked = 64;
+  std::int32_t walked = 0;
+  for (const MotionDriver* each = CurrentSketch->tick.motion.driverList; each != nullptr; each = each->next) {
+    if (++walked > kWalked) return true;
+    if (each->button == button) return counted;
+  }
+  return !counted;
+}
+
+bool ButtonStillDriving(const ObjectRecord* button) {
+  const bool driving = ButtonDrivers.contains(ButtonOfSketch{CurrentSketch, button});
+  FIGURETTE_ASSERT(WalkAgreesWithCount(button, driving));
+  return driving;
 }
 
 void StopNow(MotionDriver* driver) {
@@ -130,13 +176,18 @@ void StopNow(MotionDriver* driver) {
   LowerRunningCount();
   InvalidateAnimationPlan();
   SketchMotionState& motion = Motion();
-  for (MotionDriver** link = &motion.driverList; *link != nullptr; link = &(*link)->next) {
-    if (*link == driver) {
-      *link = driver->next;
-      break;
+  // A driver never started is in no list and carries no counted button.
+  if (driver->next != kDriverNotLinked) {
+    FIGURETTE_ASSERT(driver->previous != nullptr || motion.driverList == driver);
+    if (driver->previous != nullptr) {
+      driver->previous->next = driver->next;
+    } else {
+      motion.driverList = driver->next;
     }
+    if (driver->next != nullptr) driver->next->previous = driver->previous;
+    UncountButtonOf(driver);
+    MoveCursorsPast(driver);
   }
-  MoveCursorsPast(driver);
   FreeMotionDriver(driver);
   // The button that started it runs until its last driver stops.
   if (button != nullptr && ButtonEnded != nullptr && !ButtonStillDriving(button)) ButtonEnded(button);
@@ -235,7 +286,10 @@ void LeaveDriverLoop() {
   SketchMotionState& motion = Motion();
   if (CurrentSketch == FrontSketch && motion.driverList == nullptr) ActiveModes |= kModeMotionRunning;
   driver->next = motion.driverList;
+  driver->previous = nullptr;
+  if (motion.driverList != nullptr) motion.driverList->previous = driver;
   motion.driverList = driver;
+  CountButtonOf(driver);
   if (Indexed() && !NoteListed(driver)) Index.sketch = nullptr;
   if (std::find(DrivingSketches.begin(), DrivingSketches.end(), CurrentSketch) == DrivingSketches.end()) {
     DrivingSketches.push_back(CurrentSketch);
@@ -377,7 +431,7 @@ void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterD
   for (MotionDriver* driver = Motion().driverList; driver != nullptr; driver = driver->next) {
     if (!IsLive(driver)) {
       // A stop still waiting for the loop's end must not tell a button that is going away.
-      if (driver->button == object) driver->button = nullptr;
+      if (driver->button == object) TakeButtonFrom(driver);
       continue;
     }
     const bool ask = driver->driverClass == kDriveParameter ? parameterDrivers : otherClasses;
@@ -387,7 +441,7 @@ void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterD
     if (involved) {
       StopUnderLoop(driver);
     } else if (driver->button == object) {
-      driver->button = nullptr;
+      TakeButtonFrom(driver);
     }
   }
   LeaveDriverLoop();
@@ -480,7 +534,7 @@ void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
     const std::size_t stop = involving[each++];
     if (driver->button != nullptr &&
         (places.First(driver->button) < stop || (stop != StopPlaces::kNone && !buttons[driver->button].byStop))) {
-      driver->button = nullptr;
+      TakeButtonFrom(driver);
     }
     if (stop == StopPlaces::kNone) continue;
     if (driver->button != nullptr && stop == buttons[driver->button].last) {
@@ -491,7 +545,7 @@ void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
         tells[place->second].inList = inList;
       }
     }
-    driver->button = nullptr;
+    TakeButtonFrom(driver);
     StopUnderLoop(driver);
   }
   LeaveDriverLoop();

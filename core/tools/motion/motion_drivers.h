@@ -61,6 +61,7 @@ struct MotionDriver {
   ObjectRecord* button;     // the action button that started it, or null
   std::int32_t arrived;     // scratch mark of the Move buttons
   MotionDriver* next;       // the sketch's driver list; kDriverNotLinked while not linked
+  MotionDriver* previous;   // the one before it in the list, null at the head
   std::int32_t stopPending;
   std::int32_t driverClass;
   std::int32_t held;        // one of its objects is being dragged by the mouse

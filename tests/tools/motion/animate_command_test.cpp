@@ -4,7 +4,9 @@
 // runs, the selection's motions alone when there is one; a point jumps at random along its path.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <set>
 #include <vector>
@@ -523,6 +525,139 @@ TEST_F(AnimateSelection, StoppingTheMotionOfManyObjectsAtOnceLeavesWhatStoppingE
   const Outcome buttonFirst = run({p[5], p[2], circle}, true, false);
   EXPECT_TRUE(buttonFirst.ended.empty());
   EXPECT_EQ(buttonFirst.running.size(), 3U);
+}
+
+namespace {
+
+// What a button's end does in the table below: starts a driver for a button, or stops the
+// drivers of one. Each fires once.
+struct EndedAction {
+  int ended = -1;  // the button whose end runs it
+  int point = -1;  // the point a start drives, -1 for a stop
+  int button = -1;
+};
+struct EndedActions {
+  std::vector<EndedAction> actions;
+  std::vector<ObjectRecord*> points, buttons;
+  std::vector<std::string> told;
+  const std::map<const ObjectRecord*, std::string>* names = nullptr;
+};
+EndedActions* Reacting = nullptr;
+
+void RunEndedActions(ObjectRecord* button) {
+  EndedActions& r = *Reacting;
+  r.told.push_back(r.names->at(button));
+  for (EndedAction& action : r.actions) {
+    if (action.ended < 0 || r.buttons[static_cast<std::size_t>(action.ended)] != button) continue;
+    action.ended = -1;
+    ObjectRecord* other = r.buttons[static_cast<std::size_t>(action.button)];
+    if (action.point < 0) {
+      StopDriversOfButton(other);
+    } else {
+      EXPECT_EQ(StartMotionDriver(NewMotionDriver(r.points[static_cast<std::size_t>(action.point)], nullptr,
+                                                  kDriveRandomWander, kTravelLoop, 1, MotionSpeedUnit()),
+                                  other, nullptr),
+                kResultSuccess);
+    }
+  }
+}
+
+}  // namespace
+
+// Starts and stops of the drivers of several buttons leave the drivers in their order, and tell
+// each button its motion ended once its last driver in the list goes, in the order of the stops,
+// also when a button's end starts or stops other drivers during the walk that stops the list.
+TEST_F(AnimateSelection, StopsThroughButtonsTellEachButtonWhenItsLastDriverGoes) {
+  std::vector<ObjectRecord*> p, b;
+  std::map<const ObjectRecord*, std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    p.push_back(view.Point(100 + 40 * i, 300));
+    names[p.back()] = "p" + std::to_string(i);
+  }
+  for (int i = 0; i < 3; ++i) {
+    b.push_back(view.Point(100 + 40 * i, 100));
+    names[b.back()] = "b" + std::to_string(i);
+  }
+  names[nullptr] = "-";
+  enum Op { kStart, kStopButton, kStopPoint, kStopPointsInLoop, kTakeButton, kStopAll };
+  struct Step {
+    Op op;
+    std::vector<int> points;  // the point started or stopped
+    int button = -1;          // the button started with, stopped or taken (in a loop, after its stops)
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<EndedAction> actions;
+    std::vector<std::string> told;
+    std::string running;  // newest first, point/button
+  };
+  const std::vector<Case> cases = {
+      {"a button's drivers behind another's", {{kStart, {0}, 0}, {kStart, {1}, 0}, {kStart, {2}, 1}, {kStart, {3}, 1},
+                                                {kStopButton, {}, 0}}, {}, {"b0"}, "p3/b1 p2/b1"},
+      {"interleaved buttons", {{kStart, {0}, 0}, {kStart, {1}, 1}, {kStart, {2}, 0}, {kStart, {3}, 1},
+                               {kStopButton, {}, 1}, {kStopPoint, {2}}, {kStopPoint, {0}}}, {}, {"b1", "b0"}, ""},
+      {"a driver without a button", {{kStart, {0}, 0}, {kStart, {1}, -1}, {kStopPoint, {0}}}, {}, {"b0"}, "p1/-"},
+      {"an end starts a driver of another button",
+       {{kStart, {0}, 0}, {kStart, {1}, 1}, {kStopPoint, {0}}, {kStopButton, {}, 1}}, {{0, 4, 1}}, {"b0", "b1"}, ""},
+      {"an end during the walk starts one", {{kStart, {0}, 1}, {kStart, {1}, 0}, {kStart, {2}, 0},
+                                             {kStopPointsInLoop, {2, 1, 0}}}, {{0, 5, 2}}, {"b0", "b1"}, "p5/b2"},
+      {"an end stops the driver the walk goes to next", {{kStart, {0}, 2}, {kStart, {1}, 1}, {kStart, {2}, 0},
+                                                        {kStopPointsInLoop, {2, 0}}}, {{0, -1, 1}}, {"b0", "b1", "b2"}, ""},
+      {"an end stops drivers of its own button's walk", {{kStart, {0}, 0}, {kStart, {1}, 1}, {kStart, {2}, 0},
+                                                         {kStart, {3}, 1}, {kStopPoint, {3}}, {kStopButton, {}, 0}},
+       {{0, -1, 1}}, {"b0", "b1"}, ""},
+      {"a taken button is not told", {{kStart, {0}, 0}, {kStart, {1}, 0}, {kStart, {2}, 1}, {kTakeButton, {}, 0},
+                                      {kStopPoint, {0}}, {kStopPoint, {1}}, {kStopButton, {}, 1}, {kStart, {3}, 0},
+                                      {kStopPoint, {3}}}, {}, {"b1", "b0"}, ""},
+      {"a waiting stop loses a taken button", {{kStart, {0}, 0}, {kStart, {1}, 1}, {kStopPointsInLoop, {0}, 0},
+                                               {kStopButton, {}, 1}}, {}, {"b1"}, ""},
+      {"a start takes over a driver of its own button", {{kStart, {0}, 0}, {kStart, {0}, 0}}, {}, {"b0"}, "p0/b0"},
+      {"stopping everything", {{kStart, {0}, 0}, {kStart, {1}, 1}, {kStart, {2}, 0}, {kStopAll, {}}}, {}, {"b1", "b0"}, ""},
+  };
+  for (const Case& c : cases) {
+    EndedActions reacting{c.actions, p, b, {}, &names};
+    Reacting = &reacting;
+    SetButtonMotionEnded(RunEndedActions);
+    const auto stop = [&](int point) { StopMotionDriver(FindDriverOfObject(p[static_cast<std::size_t>(point)])); };
+    for (const Step& step : c.steps) {
+      ObjectRecord* button = step.button >= 0 ? b[static_cast<std::size_t>(step.button)] : nullptr;
+      switch (step.op) {
+        case kStart:
+          EXPECT_EQ(StartMotionDriver(NewMotionDriver(p[static_cast<std::size_t>(step.points[0])], nullptr,
+                                                      kDriveRandomWander, kTravelLoop, 1, MotionSpeedUnit()),
+                                      button, nullptr),
+                    kResultSuccess)
+              << c.what;
+          break;
+        case kStopButton: StopDriversOfButton(button); break;
+        case kStopPoint: stop(step.points[0]); break;
+        case kStopPointsInLoop:
+          EnterDriverLoop();
+          for (const int point : step.points) stop(point);
+          if (button != nullptr) StopMotionOfObject(button, true, true);  // taken from the waiting stops too
+          LeaveDriverLoop();
+          break;
+        case kTakeButton: StopMotionOfObject(button, true, true); break;
+        case kStopAll: StopAllMotion(0); break;
+      }
+    }
+    std::string running;
+    for (MotionDriver* d = view.sketch()->tick.motion.driverList; d != nullptr; d = d->next) {
+      if (d->next != nullptr) {
+        EXPECT_EQ(d->next->previous, d) << c.what;
+      }
+      running += (running.empty() ? "" : " ") + names.at(d->movedObject) + "/" + names.at(d->button);
+    }
+    EXPECT_EQ(running, c.running) << c.what;
+    if (view.sketch()->tick.motion.driverList != nullptr) {
+      EXPECT_EQ(view.sketch()->tick.motion.driverList->previous, nullptr) << c.what;
+    }
+    SetButtonMotionEnded(nullptr);
+    StopAllMotion(0);
+    EXPECT_EQ(reacting.told, c.told) << c.what;
+    Reacting = nullptr;
+  }
 }
 
 // Undoing Animate while the motion runs stops it and puts back what stopping it first and then
