@@ -637,6 +637,41 @@ class StopTheFirstOfTwoAnimateButtons : public ScaleStep {
   ObjectRecord* buttons_[2] = {nullptr, nullptr};
 };
 
+// An Animate button over n free points pressed: each of its drivers starts, looking first for a
+// driver of its point already running.
+class PressALargeAnimateButton : public ScaleStep {
+ public:
+  explicit PressALargeAnimateButton(std::int64_t points) {
+    InstallButtonMotions(true);
+    InstallMotionEngine();
+    std::tie(document_, page_) = NewDocumentWithPage();
+    std::vector<ObjectRecord*> targets;
+    for (std::int64_t i = 0; i < points; ++i) {
+      ObjectRecord* point = ProgramFreePoint(5.0 * static_cast<double>(i % 500), 5.0 * static_cast<double>(i / 500));
+      if (point == nullptr) RequireFixtureStep(-1, "ProgramFreePoint");
+      targets.push_back(point);
+    }
+    ButtonAttributes animate{};
+    animate.action = kButtonAnimate;
+    button_ = ConstructButton(animate, targets);
+    if (button_ == nullptr) RequireFixtureStep(-1, "ConstructButton");
+    (void)PurgeUndoHistory(CurrentSketch, 0);
+  }
+  ~PressALargeAnimateButton() override {
+    StopAllMotion(0);
+    ForgetButtonRun(button_);
+    SetCurrentSketch(nullptr, nullptr);
+    FreeDocumentRecord(document_);
+    InstallButtonMotions(false);
+  }
+  void Run() override { RequireFixtureStep(RunActionButton(button_), "RunActionButton"); }
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+  ObjectRecord* button_ = nullptr;
+};
+
 // The point shared by n segments chosen for Iterate with all its segments: every segment hangs
 // on the point, so each is a conflicting pre-image that leaves the selection before the dialog
 // (which the bench has none of) would open.
@@ -708,6 +743,7 @@ BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(b
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, UndoAnimateWhileItRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, StopTheFirstOfTwoAnimateButtons)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, PressALargeAnimateButton)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, IterateThePointWithItsSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, MeasureTheLengthsOfEverySegment)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -142,6 +142,8 @@ void ShowTakenOverNotice() {
 [[nodiscard]] ResultCode StartButtonAnimation(ObjectRecord* button, bool* running) {
   *running = false;
   ValidateAnimationSettings(button);
+  // Each start looks for a running driver of its object: through the index, not the list.
+  const DriverIndexScope index;
   ResultCode result = kResultSuccess;
   bool built = false;
   bool newlyAnimated = false;
@@ -190,6 +192,7 @@ void ShowTakenOverNotice() {
   if (farthest == 0) return result != kResultSuccess ? result : kResultNothingToMove;
   // Every object takes as many ticks as the farthest one, so they all arrive together.
   const double ticks = pixels != 0 ? std::sqrt(farthest) / pixels : 0;
+  const DriverIndexScope index;
   bool newlyAnimated = false;
   std::int32_t started = 0;
   for (std::uint32_t i = 0; i < pairs; ++i) {
