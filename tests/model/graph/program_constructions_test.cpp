@@ -21,6 +21,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/page_test.h"
 #include "tests/support/program_objects.h"
 #include "tests/support/recording_drawing_port.h"
 
@@ -28,17 +29,8 @@ namespace {
 
 using Objects = std::vector<ObjectRecord*>;
 
-class ProgramConstructions : public ::testing::Test {
+class ProgramConstructions : public PageTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
-    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
-    SetCurrentSketch(page, nullptr);
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
   ObjectRecord* Point(double h, double v) { return ProgramPoint(h, v); }
   ObjectRecord* Build(std::int32_t construction, Objects parents, CreationStatus* status = nullptr,
                       const std::vector<double>& stored = {}) {
@@ -55,8 +47,6 @@ class ProgramConstructions : public ::testing::Test {
   }
 
   RecordingDrawingPort views;
-  DocumentRecord* document = nullptr;
-  SketchRecord* page = nullptr;
 };
 
 TEST_F(ProgramConstructions, MovingAFreePointRecomputesItsSegmentMidpointAndPerpendicular) {
@@ -71,13 +61,13 @@ TEST_F(ProgramConstructions, MovingAFreePointRecomputesItsSegmentMidpointAndPerp
   EXPECT_DOUBLE_EQ(PointPosition(m).h, 100);
 
   SetPointPosition(a, RealPoint{-100, 40}, 1, nullptr);
-  page->updateRect = kEmptyShortRect;
+  sketch->updateRect = kEmptyShortRect;
   const ShortRect oldMidpoint = m->bounds;
   EXPECT_EQ(Recompute(a), (Objects{a, ab, m, perpendicular}));
   EXPECT_DOUBLE_EQ(PointPosition(m).h, 50);
   EXPECT_DOUBLE_EQ(PointPosition(m).v, 20);
-  EXPECT_TRUE(ShortRectInside(&oldMidpoint, &page->updateRect));
-  EXPECT_TRUE(ShortRectInside(&m->bounds, &page->updateRect));
+  EXPECT_TRUE(ShortRectInside(&oldMidpoint, &sketch->updateRect));
+  EXPECT_TRUE(ShortRectInside(&m->bounds, &sketch->updateRect));
   StraightGeometry line{};
   StraightKind kind{};
   bool isArc = false;
@@ -100,13 +90,13 @@ TEST_F(ProgramConstructions, AMissingCenterIsThePointNearestTheMiddleOfTheWindow
   ObjectRecord* outside = Point(100, 100);
   SetObjectHidden(outside, kHiddenByUser, false);
   EXPECT_EQ(EnsureMarkedCenter(0), near);
-  EXPECT_EQ(page->marks.roles[0].object, near);
+  EXPECT_EQ(sketch->marks.roles[0].object, near);
   EXPECT_EQ(EnsureMarkedCenter(0), near);
   (void)far;
 
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {far, near});
   EXPECT_EQ(EnsureMarkedMirror(), ab);
-  EXPECT_EQ(page->marks.roles[1].object, ab);
+  EXPECT_EQ(sketch->marks.roles[1].object, ab);
 }
 
 TEST_F(ProgramConstructions, WithoutAnyPointTheCenterIsANewPointInTheMiddle) {

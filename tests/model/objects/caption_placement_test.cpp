@@ -23,6 +23,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "tests/support/page_test.h"
 #include "tests/support/seeded_random.h"
 
 namespace {
@@ -80,17 +81,8 @@ ShortPoint ReferencePlace(std::int32_t objectClass) {
   return position;
 }
 
-class CaptionPlacement : public ::testing::Test {
+class CaptionPlacement : public PageTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(NewDocumentRecord(&document, nullptr), kResultSuccess);
-    ASSERT_EQ(DocumentCreateEntry(document, &page, kEntryPages, nullptr), kResultSuccess);
-    SetCurrentSketch(page, nullptr);
-  }
-  void TearDown() override {
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document);
-  }
   // An object of the class with the bounds, appended to the list and given its bounds after, as
   // a new object is laid out after it joins the list.
   ObjectRecord* Add(std::int32_t objectClass, ShortRect bounds, std::int32_t hidden = kShown) {
@@ -120,8 +112,6 @@ class CaptionPlacement : public ::testing::Test {
     return placed;
   }
 
-  DocumentRecord* document = nullptr;
-  SketchRecord* page = nullptr;
   std::vector<ObjectRecord*> placements;
 };
 
@@ -155,7 +145,7 @@ class PlacementTable : public CaptionPlacement,
 
 TEST_P(PlacementTable, EveryPlaceIsTheOneAWalkOfTheListAtEveryStepGives) {
   const auto& [c, scoped] = GetParam();
-  page->windowRect = c.window;
+  sketch->windowRect = c.window;
   SeededRandom random(c.seed);
   const std::int32_t width = c.window.right - c.window.left;
   const std::int32_t height = c.window.bottom - c.window.top;
@@ -254,7 +244,7 @@ class PlacementChanges : public CaptionPlacement, public ::testing::WithParamInt
 
 TEST_P(PlacementChanges, AScopeSeesAChangeMadeBetweenTwoPlacements) {
   // Room for 30: the window fills, and the places of the ones changed come round again.
-  page->windowRect = ShortRect{0, 0, 400, 100};
+  sketch->windowRect = ShortRect{0, 0, 400, 100};
   SeededRandom random(11);
   // A hidden picture over the top of the first column, to be shown again.
   ObjectRecord* spare = Add(kPictureClass, ShortRect{0, 0, 300, 40}, kHiddenByUser);
@@ -275,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, PlacementChanges, ::testing::ValuesIn(kChanges
 
 // A scope kept open across sketches places in each by its own objects.
 TEST_F(CaptionPlacement, AScopeFollowsTheCurrentSketchAndItsWindow) {
-  page->windowRect = ShortRect{0, 0, 400, 160};
+  sketch->windowRect = ShortRect{0, 0, 400, 160};
   SketchRecord* second = nullptr;
   ASSERT_EQ(DocumentCreateEntry(document, &second, kEntryPages, nullptr), kResultSuccess);
   second->windowRect = ShortRect{0, 0, 400, 160};
@@ -284,14 +274,14 @@ TEST_F(CaptionPlacement, AScopeFollowsTheCurrentSketchAndItsWindow) {
   for (int i = 0; i < 5; ++i) PlaceAndAdd(kMeasurementClass, 0, &random);
   SetCurrentSketch(second, nullptr);
   EXPECT_EQ(PlaceAndAdd(kMeasurementClass, 0, &random), (ShortPoint{10, 5}));
-  SetCurrentSketch(page, nullptr);
-  page->windowRect = ShortRect{0, 0, 300, 100};
+  SetCurrentSketch(sketch, nullptr);
+  sketch->windowRect = ShortRect{0, 0, 300, 100};
   for (int i = 0; i < 20; ++i) PlaceAndAdd(kMeasurementClass, 0, &random);
 }
 
 // Without a window a new object goes to the row's start, and the index is never made.
 TEST_F(CaptionPlacement, WithoutAWindowEveryObjectGoesToItsRowsStart) {
-  page->windowRect = ShortRect{0, 0, 0, 0};
+  sketch->windowRect = ShortRect{0, 0, 0, 0};
   const CaptionPlacementScope scope;
   for (const std::int32_t objectClass : {kMeasurementClass, kActionButtonClass, kPointClass}) {
     ShortPoint placed{-1, -1};

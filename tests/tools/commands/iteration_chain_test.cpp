@@ -14,8 +14,17 @@ namespace {
 
 class IterationChain : public PageTest {
  protected:
-
   TestConstructions constructions;
+  // Three points, the segments ab and bc, and their midpoints m and n, in that list order.
+  struct Figure {
+    ObjectRecord* a = FreePoint(0, 0);
+    ObjectRecord* b = FreePoint(10, 0);
+    ObjectRecord* c = FreePoint(0, 10);
+    ObjectRecord* ab = Construct(kTestSegment, {a, b});
+    ObjectRecord* m = Construct(kTestMidpoint, {ab});
+    ObjectRecord* bc = Construct(kTestSegment, {b, c});
+    ObjectRecord* n = Construct(kTestMidpoint, {bc});
+  };
 };
 
 std::vector<ObjectRecord*> ChainOf(ObjectRecord* first) {
@@ -27,13 +36,8 @@ std::vector<ObjectRecord*> ChainOf(ObjectRecord* first) {
 // The chain is what hangs on the pre-images, in sketch order; a pre-image that hangs on another
 // is the conflict, the first such in sketch order.
 TEST_F(IterationChain, ListsTheDescendantsInSketchOrderOrNamesTheFirstPreImageThatHangsOnAnother) {
-  ObjectRecord* a = FreePoint(0, 0);
-  ObjectRecord* b = FreePoint(10, 0);
-  ObjectRecord* c = FreePoint(0, 10);
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
-  ObjectRecord* m = Construct(kTestMidpoint, {ab});
-  ObjectRecord* bc = Construct(kTestSegment, {b, c});
-  ObjectRecord* n = Construct(kTestMidpoint, {bc});
+  const Figure figure;
+  auto [a, b, c, ab, m, bc, n] = figure;
   struct Case {
     std::vector<ObjectRecord*> preImages;
     std::vector<ObjectRecord*> chain;
@@ -61,13 +65,8 @@ TEST_F(IterationChain, ListsTheDescendantsInSketchOrderOrNamesTheFirstPreImageTh
 // The conflicts found in one walk are the ones that leaving out the first conflict, again and
 // again, leaves out.
 TEST_F(IterationChain, OneWalkFindsEveryConflictThatLeavingThemOutOneAtATimeWould) {
-  ObjectRecord* a = FreePoint(0, 0);
-  ObjectRecord* b = FreePoint(10, 0);
-  ObjectRecord* c = FreePoint(0, 10);
-  ObjectRecord* ab = Construct(kTestSegment, {a, b});
-  ObjectRecord* m = Construct(kTestMidpoint, {ab});
-  ObjectRecord* bc = Construct(kTestSegment, {b, c});
-  ObjectRecord* n = Construct(kTestMidpoint, {bc});
+  const Figure figure;
+  auto [a, b, c, ab, m, bc, n] = figure;
   ObjectRecord* mn = Construct(kTestSegment, {m, n});
   ObjectRecord* k = Construct(kTestMidpoint, {mn});
   const std::vector<std::vector<ObjectRecord*>> selections = {
