@@ -536,6 +536,25 @@ struct SplitThePointOfTheSegments : PointOfManySegmentsSelected {
   void Run() override { RequireFixtureStep(SplitPointCommand(0), "SplitPointCommand"); }
 };
 
+// The point of n segments split and the split undone, then animated: the animation's undo step
+// discards the split waiting to be redone, whose n new points leave one after another.
+class AnimateAfterAnUndoneSplit : public PointOfManySegmentsSelected {
+ public:
+  explicit AnimateAfterAnUndoneSplit(std::int64_t segments) : PointOfManySegmentsSelected(segments) {
+    InstallButtonMotions(true);
+    InstallMotionEngine();
+    RequireFixtureStep(SplitPointCommand(0), "SplitPointCommand");
+    RequireFixtureStep(UndoOrRedo(true), "UndoOrRedo");
+    DeselectAll();
+    (void)SelectObject(hub_);
+  }
+  ~AnimateAfterAnUndoneSplit() override {
+    StopAllMotion(0);
+    InstallButtonMotions(false);
+  }
+  void Run() override { RequireFixtureStep(AnimateSelection(), "AnimateSelection"); }
+};
+
 // A calculation at the root of a chain of n calculations, each one more than the one before,
 // edited in the calculator and accepted as it stands: what depends on it may not be offered, and
 // every calculation of the chain is recomputed.
@@ -740,6 +759,7 @@ BENCHMARK_TEMPLATE(BM_Growth, BuildOffsetsOfOnePoint)->Iterations(1)->Unit(bench
 BENCHMARK_TEMPLATE(BM_Growth, ServeTheButtonQueue)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, OfferSplitForThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, SplitThePointOfTheSegments)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_Growth, AnimateAfterAnUndoneSplit)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, EditTheRootOfACalculationChain)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, UndoAnimateWhileItRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Growth, StopTheFirstOfTwoAnimateButtons)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -445,8 +445,11 @@ void StopMotionOfObject(ObjectRecord* object, bool otherClasses, bool parameterD
     }
   }
   LeaveDriverLoop();
-  EnsureAnimationPlan();
-  if (object->animationState != kRoleNotInvolved) InvalidateAnimationPlan();
+  // The plan may not keep an object that leaves: every object it holds has a role, and a plan
+  // that holds this one is dropped. One that does not hold it stands, and none is made for the
+  // check: objects leaving one after another (the new points of a discarded split) would each
+  // plan the whole sketch again.
+  if (Motion().planStale == 0 && object->animationState != kRoleNotInvolved) InvalidateAnimationPlan();
 }
 
 namespace {
@@ -555,8 +558,12 @@ void StopMotionOfObjects(std::span<ObjectRecord* const> objects) {
   for (const Tell& tell : tells) {
     if (ButtonEnded != nullptr && !ButtonStillDriving(tell.button)) ButtonEnded(tell.button);
   }
-  EnsureAnimationPlan();
-  if (objects.back()->animationState != kRoleNotInvolved) InvalidateAnimationPlan();
+  // As each object in turn would: a plan that holds any of them is dropped.
+  if (Motion().planStale == 0 &&
+      std::any_of(objects.begin(), objects.end(),
+                  [](const ObjectRecord* object) { return object->animationState != kRoleNotInvolved; })) {
+    InvalidateAnimationPlan();
+  }
 }
 
 void HoldDriversForDrag(const MoveRecord* moves) {
