@@ -612,36 +612,51 @@ class UndoAnimateWhileItRuns : public ScaleStep {
   SketchRecord* page_ = nullptr;
 };
 
-// Two Animate buttons each over half of n free points, both running, the first-made button's
-// drivers then stopped: they lie behind the second button's in the list, and each stop unlinks
-// its driver and asks whether its button still drives anything.
-class StopTheFirstOfTwoAnimateButtons : public ScaleStep {
+// n free points in a grid, shared out in order among the given count of Animate buttons, the
+// motion code installed as the program installs it.
+class AnimateButtonsOverPoints : public ScaleStep {
  public:
-  explicit StopTheFirstOfTwoAnimateButtons(std::int64_t points) {
+  AnimateButtonsOverPoints(std::int64_t points, std::int64_t buttons) {
     InstallButtonMotions(true);
     InstallMotionEngine();
     std::tie(document_, page_) = NewDocumentWithPage();
-    std::vector<ObjectRecord*> halves[2];
+    std::vector<std::vector<ObjectRecord*>> shares(static_cast<std::size_t>(buttons));
     for (std::int64_t i = 0; i < points; ++i) {
       ObjectRecord* point = ProgramFreePoint(5.0 * static_cast<double>(i % 500), 5.0 * static_cast<double>(i / 500));
       if (point == nullptr) RequireFixtureStep(-1, "ProgramFreePoint");
-      halves[2 * i < points ? 0 : 1].push_back(point);
+      shares[static_cast<std::size_t>(i * buttons / points)].push_back(point);
     }
     ButtonAttributes animate{};
     animate.action = kButtonAnimate;
-    for (int half = 0; half < 2; ++half) {
-      buttons_[half] = ConstructButton(animate, halves[half]);
-      if (buttons_[half] == nullptr) RequireFixtureStep(-1, "ConstructButton");
+    for (const std::vector<ObjectRecord*>& share : shares) {
+      buttons_.push_back(ConstructButton(animate, share));
+      if (buttons_.back() == nullptr) RequireFixtureStep(-1, "ConstructButton");
     }
     (void)PurgeUndoHistory(CurrentSketch, 0);
-    for (ObjectRecord* button : buttons_) RequireFixtureStep(RunActionButton(button), "RunActionButton");
   }
-  ~StopTheFirstOfTwoAnimateButtons() override {
+  ~AnimateButtonsOverPoints() override {
     StopAllMotion(0);
     for (ObjectRecord* each : buttons_) ForgetButtonRun(each);
     SetCurrentSketch(nullptr, nullptr);
     FreeDocumentRecord(document_);
     InstallButtonMotions(false);
+  }
+
+ protected:
+  std::vector<ObjectRecord*> buttons_;
+
+ private:
+  DocumentRecord* document_ = nullptr;
+  SketchRecord* page_ = nullptr;
+};
+
+// Two Animate buttons each over half of n free points, both running, the first-made button's
+// drivers then stopped: they lie behind the second button's in the list, and each stop unlinks
+// its driver and asks whether its button still drives anything.
+class StopTheFirstOfTwoAnimateButtons : public AnimateButtonsOverPoints {
+ public:
+  explicit StopTheFirstOfTwoAnimateButtons(std::int64_t points) : AnimateButtonsOverPoints(points, 2) {
+    for (ObjectRecord* button : buttons_) RequireFixtureStep(RunActionButton(button), "RunActionButton");
   }
   void Run() override {
     StopDriversOfButton(buttons_[0]);
@@ -649,46 +664,13 @@ class StopTheFirstOfTwoAnimateButtons : public ScaleStep {
       RequireFixtureStep(-1, "the second button's motion left running");
     }
   }
-
- private:
-  DocumentRecord* document_ = nullptr;
-  SketchRecord* page_ = nullptr;
-  ObjectRecord* buttons_[2] = {nullptr, nullptr};
 };
 
 // An Animate button over n free points pressed: each of its drivers starts, looking first for a
 // driver of its point already running.
-class PressALargeAnimateButton : public ScaleStep {
- public:
-  explicit PressALargeAnimateButton(std::int64_t points) {
-    InstallButtonMotions(true);
-    InstallMotionEngine();
-    std::tie(document_, page_) = NewDocumentWithPage();
-    std::vector<ObjectRecord*> targets;
-    for (std::int64_t i = 0; i < points; ++i) {
-      ObjectRecord* point = ProgramFreePoint(5.0 * static_cast<double>(i % 500), 5.0 * static_cast<double>(i / 500));
-      if (point == nullptr) RequireFixtureStep(-1, "ProgramFreePoint");
-      targets.push_back(point);
-    }
-    ButtonAttributes animate{};
-    animate.action = kButtonAnimate;
-    button_ = ConstructButton(animate, targets);
-    if (button_ == nullptr) RequireFixtureStep(-1, "ConstructButton");
-    (void)PurgeUndoHistory(CurrentSketch, 0);
-  }
-  ~PressALargeAnimateButton() override {
-    StopAllMotion(0);
-    ForgetButtonRun(button_);
-    SetCurrentSketch(nullptr, nullptr);
-    FreeDocumentRecord(document_);
-    InstallButtonMotions(false);
-  }
-  void Run() override { RequireFixtureStep(RunActionButton(button_), "RunActionButton"); }
-
- private:
-  DocumentRecord* document_ = nullptr;
-  SketchRecord* page_ = nullptr;
-  ObjectRecord* button_ = nullptr;
+struct PressALargeAnimateButton : AnimateButtonsOverPoints {
+  explicit PressALargeAnimateButton(std::int64_t points) : AnimateButtonsOverPoints(points, 1) {}
+  void Run() override { RequireFixtureStep(RunActionButton(buttons_[0]), "RunActionButton"); }
 };
 
 // The point shared by n segments chosen for Iterate with all its segments: every segment hangs

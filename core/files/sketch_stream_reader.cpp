@@ -436,10 +436,7 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   // A button's stored bounds keep its face where it was; the face's size follows from its label
   // in this program's fonts, and is laid out again from the corner (the label may have been
   // given after the face was first laid out, or the file written where fonts measure otherwise).
-  if (object->objectClass == kActionButtonClass) {
-    object->textStyle.labelBoxWidth = -1;
-    EnsureButtonFace(object);
-  }
+  if (object->objectClass == kActionButtonClass) LayoutButtonFace(object, nullptr);
   return result == kStoredRecordShorter ? kResultSuccess : result;
 }
 

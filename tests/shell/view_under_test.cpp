@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/scribble_doc.h"
@@ -59,4 +62,22 @@ ViewUnderTest::Objects ViewUnderTest::Selection() const {
   Objects objects;
   for (ObjectRecord* o = sketch->selectionHead; o != nullptr; o = o->selectionLink) objects.push_back(o);
   return objects;
+}
+
+ObjectRecord* ViewUnderTest::TypeCaption(QPoint at, const std::string& text) {
+  view->activateWindow();
+  view->setFocus();
+  ChooseTool(kToolText);
+  Click(at);
+  PumpUntil([this] { return QApplication::focusWidget() == static_cast<QWidget*>(view); }, 1000);
+  for (const char c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QApplication::sendEvent(view, &press);
+  }
+  Click(QPoint(500, 400));
+  ChooseTool(kToolTranslateArrow);
+  for (ObjectRecord* object : PageObjects()) {
+    if (object->category == kCaptionCategory) return object;
+  }
+  return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPoint>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/shell/shell_fixture.h"
@@ -25,6 +26,8 @@ struct ViewUnderTest {
   void Command(int row);
   Objects PageObjects() const;
   Objects Selection() const;
+  // A caption typed at the point, as a person types it; editing ends with a click elsewhere.
+  ObjectRecord* TypeCaption(QPoint at, const std::string& text);
 
   RunningProgram program;
   CScribbleDoc* document = nullptr;

@@ -97,23 +97,17 @@ struct CalculatorProgram : ViewUnderTest {
     }
     return found;
   }
-  // A caption typed at the point, as a person types it; editing ends with a click elsewhere.
-  ObjectRecord* TypeCaption(QPoint at, const char* text) {
-    view->activateWindow();
-    view->setFocus();
-    ChooseTool(kToolText);
-    Click(at);
-    PumpUntil([this] { return QApplication::focusWidget() == static_cast<QWidget*>(view); }, 1000);
-    for (const char* c = text; *c != '\0'; ++c) {
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*c)));
-      QApplication::sendEvent(view, &press);
-    }
-    Click(QPoint(500, 400));
+  // Points at kA and kB made with the point tool, both selected with the arrow, and their
+  // distance measured through the menu: the new measurement, selected, or null.
+  ObjectRecord* MeasureDistanceOfAAndB() {
+    ChooseTool(kToolPoint);
+    Click(kA);
+    Click(kB);
     ChooseTool(kToolTranslateArrow);
-    for (ObjectRecord* object : PageObjects()) {
-      if (object->category == kCaptionCategory) return object;
-    }
-    return nullptr;
+    Click(QPoint(5, 5));
+    Click(kA, Qt::ShiftModifier);
+    Click(kB, Qt::ShiftModifier);
+    return Choose(kDistanceRow) ? Newest(MeasureDistanceConstruction) : nullptr;
   }
   void Drag(QPoint from, QPoint to) {
     Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::NoModifier);
@@ -218,15 +212,7 @@ double At(ObjectRecord* function, double x) {
 
 TEST(CalculatorDialog, TwiceAMeasuredDistancePlusOneFollowsADragAndUndoes) {
   CalculatorProgram t;
-  t.ChooseTool(kToolPoint);
-  t.Click(kA);
-  t.Click(kB);
-  t.ChooseTool(kToolTranslateArrow);
-  t.Click(QPoint(5, 5));
-  t.Click(kA, Qt::ShiftModifier);
-  t.Click(kB, Qt::ShiftModifier);
-  ASSERT_TRUE(t.Choose(kDistanceRow));
-  ObjectRecord* distance = t.Newest(MeasureDistanceConstruction);
+  ObjectRecord* distance = t.MeasureDistanceOfAAndB();
   ASSERT_NE(distance, nullptr);
 
   ASSERT_TRUE(t.Calculate(kCalculateRow, [](CCalcDialog* dialog) {
@@ -489,15 +475,7 @@ TEST(CalculatorDialog, AParameterMadeFromTheValuesMenuGoesWithACancelAndStaysWit
 
 TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
   CalculatorProgram t;
-  t.ChooseTool(kToolPoint);
-  t.Click(kA);
-  t.Click(kB);
-  t.ChooseTool(kToolTranslateArrow);
-  t.Click(QPoint(5, 5));
-  t.Click(kA, Qt::ShiftModifier);
-  t.Click(kB, Qt::ShiftModifier);
-  ASSERT_TRUE(t.Choose(kDistanceRow));
-  ObjectRecord* distance = t.Newest(MeasureDistanceConstruction);
+  ObjectRecord* distance = t.MeasureDistanceOfAAndB();
   ASSERT_NE(distance, nullptr);
   t.Click(QPoint(5, 5));  // nothing selected: the calculator starts with no values of its own
   const QPoint at = ClientCentre(t.view, distance);
@@ -531,15 +509,7 @@ TEST(CalculatorDialog, AMeasurementClickedInTheSketchGoesIntoTheExpression) {
 // is up, the value goes into the expression.
 TEST(CalculatorDialog, AMergedTextClickedInTheSketchGivesTheValueItShows) {
   CalculatorProgram t;
-  t.ChooseTool(kToolPoint);
-  t.Click(kA);
-  t.Click(kB);
-  t.ChooseTool(kToolTranslateArrow);
-  t.Click(QPoint(5, 5));
-  t.Click(kA, Qt::ShiftModifier);
-  t.Click(kB, Qt::ShiftModifier);
-  ASSERT_TRUE(t.Choose(kDistanceRow));
-  ObjectRecord* distance = t.Newest(MeasureDistanceConstruction);
+  ObjectRecord* distance = t.MeasureDistanceOfAAndB();
   ASSERT_NE(distance, nullptr);
   ObjectRecord* caption = t.TypeCaption(QPoint(100, 250), "Side");
   ASSERT_NE(caption, nullptr);
@@ -575,14 +545,7 @@ TEST(CalculatorDialog, AMergedTextClickedInTheSketchGivesTheValueItShows) {
 // A value of the sketch in the expression stands on a box a shade darker than the window.
 TEST(CalculatorDialog, AValueInTheExpressionStandsOnAShadedBox) {
   CalculatorProgram t;
-  t.ChooseTool(kToolPoint);
-  t.Click(kA);
-  t.Click(kB);
-  t.ChooseTool(kToolTranslateArrow);
-  t.Click(QPoint(5, 5));
-  t.Click(kA, Qt::ShiftModifier);
-  t.Click(kB, Qt::ShiftModifier);
-  ASSERT_TRUE(t.Choose(kDistanceRow));  // selected, it is the first of the Values menu
+  ASSERT_NE(t.MeasureDistanceOfAAndB(), nullptr);  // selected, it is the first of the Values menu
   ASSERT_TRUE(t.Calculate(kCalculateRow, [](CCalcDialog* dialog) {
     QWidget* display = dialog->Display();
     // The top-left corner of the first cell's box, where no letter is drawn.

@@ -28,24 +28,6 @@ namespace {
 constexpr int kDistanceRow = 33;
 
 struct MergingProgram : ViewUnderTest {
-  // A caption typed at the point, as a person types it; editing ends with a click elsewhere.
-  ObjectRecord* TypeCaption(QPoint at, const std::string& text) {
-    view->activateWindow();
-    view->setFocus();
-    ChooseTool(kToolText);
-    Click(at);
-    PumpUntil([this] { return QApplication::focusWidget() == static_cast<QWidget*>(view); }, 1000);
-    for (const char c : text) {
-      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
-      QApplication::sendEvent(view, &press);
-    }
-    Click(QPoint(500, 400));
-    ChooseTool(kToolTranslateArrow);
-    for (ObjectRecord* object : PageObjects()) {
-      if (object->category == kCaptionCategory) return object;
-    }
-    return nullptr;
-  }
   ObjectRecord* MeasureDistance(QPoint first, QPoint second) {
     ChooseTool(kToolPoint);
     Click(first);
