@@ -14,7 +14,9 @@
 #include "core/model/graph/equivalent_objects.h"
 #include "core/model/graph/graph_walks.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
+#include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
@@ -149,6 +151,16 @@ void RefreshAfterEdit(ObjectRecord* first) {
     RefreshEditedUnits(entry.object, entry.code.units);
   }
   for (std::uint32_t index = 0; index < count; ++index) RefreshAfterEdit(EntryAt(data, index).object);
+  // The labels built on the first object name its form (f(x), r(θ)...) and, with no caption of
+  // its own, its formula; it is then selected, so that undo and redo show what they changed.
+  const EditEntry first = EntryAt(data, 0);
+  const CalculationData* edited = Calculation(first.object);
+  if (first.definition.form != edited->definition.form || edited->measurement.captionMode == 0) {
+    RefreshDependentLabels(first.object);
+  }
+  if (first.object->defined != 0 && first.object->hidden == kShown && !IsSelected(first.object)) {
+    (void)SelectObject(first.object);
+  }
   if (!EditInProgress) DimensionChangeReached = false;
   return kResultSuccess;
 }

@@ -48,7 +48,8 @@ void UndoBatchItem(std::int32_t, void*, ObjectRecord* object, CreationStatus sta
 }
 
 ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t count, BatchMakeItem makeItem,
-                                   BatchUndoItem undoItem, void* context, std::int32_t stepName) {
+                                   BatchUndoItem undoItem, void* context, std::int32_t stepName,
+                                   std::int16_t stepVariant) {
   if (count <= 0) return nullptr;
   auto* items = AllocCoreRecords<BatchItem>(static_cast<std::size_t>(count), kMemoryZeroFill);
   if (items == nullptr) return nullptr;
@@ -103,8 +104,8 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
   }
 
   if (stepName != kBatchNoUndoStep && createdCount + shownCount != 0) {
-    UndoNameSpec name{static_cast<std::uint16_t>(stepName >= 0 ? stepName : kUndoNameConstruct), kUndoVariantDerived,
-                      false, nullptr};
+    UndoNameSpec name{static_cast<std::uint16_t>(stepName >= 0 ? stepName : kUndoNameConstruct), stepVariant, false,
+                      nullptr};
     const int chunks = (createdCount != 0) + (shownCount != 0) + (hiddenCount != 0);
     const std::size_t payload = UndoObjectListSize(kUndoCreated, createdCount) +
                                 UndoObjectListSize(kUndoShown, shownCount) + UndoObjectListSize(kUndoHidden, hiddenCount);

@@ -10,6 +10,8 @@ using BatchMakeItem = ObjectRecord* (*)(std::int32_t index, void* context, Creat
 using BatchUndoItem = void (*)(std::int32_t index, void* context, ObjectRecord* object, CreationStatus status);
 inline constexpr std::int32_t kBatchNoUndoStep = -999;
 inline constexpr std::int32_t kBatchNameFromSelection = -1;
+// The step's variant names the category in its name; by default it is derived from the selection.
 ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t count, BatchMakeItem makeItem,
-                                   BatchUndoItem undoItem, void* context, std::int32_t stepName);
+                                   BatchUndoItem undoItem, void* context, std::int32_t stepName,
+                                   std::int16_t stepVariant = -1);
 void UndoBatchItem(std::int32_t index, void* context, ObjectRecord* object, CreationStatus status);

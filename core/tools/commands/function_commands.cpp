@@ -7,6 +7,7 @@
 #include "core/foundation/result_code.h"
 #include "core/model/graph/construction_batch.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/sketch/current_sketch.h"
@@ -21,18 +22,28 @@ struct DerivativeBatch {
   ResultCode failure;
 };
 
+// Each derivative is made as the central difference of its function, which can always be
+// built; the exact derivative replaces it afterwards as an edit of its own.
 ObjectRecord* MakeDerivative(std::int32_t index, void* context, CreationStatus* status) {
   auto* batch = static_cast<DerivativeBatch*>(context);
   ObjectRecord* function = batch->functions[index];
-  CalculationSettings settings{};
+  ExpressionDefinition definition{};
   PointerList parents = 0;
-  if (!InitCalculationDefinition(&settings, Calculation(function)->definition.form) ||
-      !PointerListAppend(&parents, function)) {
+  const ResultCode built = CalculationToInfixTokens(&definition, &parents, function, false, nullptr);
+  if (built != kResultSuccess) {
+    batch->failure = built;
+    return nullptr;
+  }
+  CalculationSettings settings{};
+  if (!InitCalculationDefinition(&settings, definition.form)) {
+    FreeCoreMemory(definition.tokens);
     PointerListFree(&parents);
-    FreeCalculationSettings(&settings);
     batch->failure = kResultOutOfMemory;
     return nullptr;
   }
+  FreeCoreMemory(settings.tokens);
+  settings.tokenCount = definition.tokenCount;
+  settings.tokens = definition.tokens;
   const CreatedObject created = ConstructObject(DerivativeConstruction, &settings, parents, 0, CreationOptions{});
   FreeCalculationSettings(&settings);
   if (created.object == nullptr) {
@@ -60,8 +71,9 @@ ResultCode DerivativeCommand(std::uint32_t) {
     if (CategoryIsA(object->category, kFunctionCategory)) functions[--at] = object;
   }
   DerivativeBatch batch{functions, kResultSuccess};
-  ObjectRecord* last =
-      ConstructObjectBatch(true, false, count, MakeDerivative, UndoBatchItem, &batch, kBatchNameFromSelection);
+  // The step is named after derivatives in general, not after the approximate ones it makes.
+  ObjectRecord* last = ConstructObjectBatch(true, false, count, MakeDerivative, UndoBatchItem, &batch, kUndoNameConstruct,
+                                            CategoryUndoVariant(kDerivativeFamilyCategory, static_cast<std::uint32_t>(count)));
   ResultCode result = last != nullptr ? kResultSuccess : batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
   if (last != nullptr) {
     // The new derivatives, selected by the batch, get their definitions one by one.

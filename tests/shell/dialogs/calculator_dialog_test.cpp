@@ -23,6 +23,8 @@
 
 #include "core/expr/calculation_objects.h"
 #include "core/expr/expression_evaluator.h"
+#include "core/expr/formula_text.h"
+#include "core/foundation/result_code.h"
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/label_record.h"
 #include "core/expr/parameters.h"
@@ -350,6 +352,150 @@ TEST(CalculatorDialog, ANewFunctionIsPlottedDifferentiatedAndEditedWithItsFollow
   ASSERT_TRUE(t.Choose(kRedoRow));
   EXPECT_NEAR(At(f, 3), 9, 1e-9);
   EXPECT_NEAR(At(derivative, 3), 6, 1e-6);
+}
+
+// A new function typed into the calculator, selected alone: the function.
+ObjectRecord* NewFunction(CalculatorProgram& t, const QString& typed) {
+  if (!t.Calculate(kNewFunctionRow, [&typed](CCalcDialog* dialog) {
+        Type(dialog, typed);
+        ClickOk(dialog);
+      })) {
+    return nullptr;
+  }
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* function = nullptr;
+  for (ObjectRecord* object : t.PageObjects()) {
+    if (object->category == kFunctionCategory) function = object;
+  }
+  if (function == nullptr) return nullptr;
+  DeselectAll();
+  (void)SelectObject(function);
+  return function;
+}
+
+std::string MenuText(CalculatorProgram& t, int row) {
+  for (QAction* topLevel : t.frame->menuBar()->actions()) {
+    if (topLevel->menu() == nullptr) continue;
+    topLevel->menu()->popup(QPoint(0, 0));
+    topLevel->menu()->hide();
+  }
+  QAction* item = t.frame->CoreItemOfRow(row);
+  return item != nullptr ? item->text().section('\t', 0, 0).toStdString() : std::string();
+}
+
+std::string FormulaOf(ObjectRecord* object) {
+  char text[256] = {};
+  (void)FormatCalculationFormula(object, sizeof text, text, false);
+  return text;
+}
+
+double CentralDifference(ObjectRecord* function, double x) {
+  return (At(function, x + 0.005) - At(function, x - 0.005)) / 0.01;
+}
+
+// Graph > Derivative makes the central difference of the function first, as the step that makes
+// the derivative, and then the exact derivative as an edit of it: undoing the edit leaves a
+// derivative that still computes, reads as the derivative of its function and is saved as one.
+TEST(CalculatorDialog, UndoingTheExactDerivativeLeavesTheCentralDifferenceOfTheFunction) {
+  CalculatorProgram t;
+  ObjectRecord* f = NewFunction(t, "x^3");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(t.Choose(kDerivativeRow));
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* derivative = t.Newest(DerivativeConstruction);
+  ASSERT_NE(derivative, nullptr);
+  EXPECT_EQ(derivative->category, kCategoryDerivative);
+  EXPECT_NEAR(At(derivative, 3), 27, 1e-9);
+  EXPECT_EQ(MenuText(t, kUndoRow), "&Undo Edit Derivative");
+
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_EQ(derivative->category, kCategoryApproximateDerivative);
+  for (const double x : {-2.0, 0.0, 3.0}) {
+    EXPECT_NEAR(At(derivative, x), CentralDifference(f, x), 1e-9) << x;
+  }
+  EXPECT_GT(std::fabs(At(derivative, 3) - 27), 1e-6) << "the difference, not the exact value";
+  const std::string formula = FormulaOf(derivative);
+  EXPECT_NE(formula.find("= d/dx f(x)"), std::string::npos) << formula;
+  EXPECT_TRUE(IsSelected(derivative)) << "undo selects what it changed";
+  EXPECT_EQ(MenuText(t, kUndoRow), "&Undo Construct Derivative");
+
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_EQ(t.Newest(DerivativeConstruction), nullptr);
+  ASSERT_TRUE(t.Choose(kRedoRow));
+  derivative = t.Newest(DerivativeConstruction);
+  ASSERT_NE(derivative, nullptr);
+  EXPECT_NEAR(At(derivative, 3), CentralDifference(f, 3), 1e-9);
+  ASSERT_TRUE(t.Choose(kRedoRow));
+  EXPECT_NEAR(At(derivative, 3), 27, 1e-9);
+  EXPECT_EQ(derivative->category, kCategoryDerivative);
+}
+
+// When the exact derivative cannot be made the user is told, and the derivative stays the
+// central difference of its function.
+TEST(CalculatorDialog, AFunctionTooComplexToDifferentiateKeepsItsCentralDifference) {
+  CalculatorProgram t;
+  ObjectRecord* f = NewFunction(t, "((x+1)^3+1)^14");
+  ASSERT_NE(f, nullptr);
+  {
+    CurrentSketchScope scope(t.sketch);
+    EXPECT_NEAR(At(f, 0), std::pow(2.0, 14), 1e-6) << FormulaOf(f);
+  }
+  t.program.alerts.Clear();
+  ASSERT_TRUE(t.Choose(kDerivativeRow));
+  CurrentSketchScope scope(t.sketch);
+  ASSERT_EQ(t.program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(t.program.alerts.Alerts()[0].code, kResultTooComplexToDifferentiate);
+  ObjectRecord* derivative = t.Newest(DerivativeConstruction);
+  ASSERT_NE(derivative, nullptr);
+  EXPECT_EQ(derivative->category, kCategoryApproximateDerivative);
+  for (const double x : {-1.5, -0.5, 0.25}) {
+    EXPECT_NEAR(At(derivative, x), CentralDifference(f, x), 1e-6 * std::fabs(CentralDifference(f, x))) << x;
+  }
+  const std::string formula = FormulaOf(derivative);
+  EXPECT_NE(formula.find("= d/dx f(x)"), std::string::npos) << formula;
+  EXPECT_EQ(MenuText(t, kUndoRow), "&Undo Construct Derivative");
+}
+
+// An edit that turns y = f(x) into r = f(θ) renames its plot's equation label with it, and
+// undo and redo each leave the edited function selected and the label as the form reads.
+TEST(CalculatorDialog, AnEditThatChangesTheFormRenamesTheLabelsBuiltOnTheFunction) {
+  CalculatorProgram t;
+  {
+    CurrentSketchScope scope(t.sketch);
+    t.sketch->preferences.angleUnit = 0;
+    ASSERT_NE(ProgramSquareGrid(300, 200, 20).system, nullptr);
+  }
+  ObjectRecord* f = NewFunction(t, "x^2");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(t.Choose(kPlotFunctionRow));
+  CurrentSketchScope scope(t.sketch);
+  ObjectRecord* plot = t.Newest(FunctionPlotConstruction);
+  ASSERT_NE(plot, nullptr);
+  DeselectAll();
+  (void)SelectObject(plot);
+  ASSERT_TRUE(t.Choose(kShowLabelsRow));
+  ASSERT_EQ(plot->label.shown, 1);
+  const std::string rectangular = LabelText(&plot->label);
+  EXPECT_NE(rectangular.find("=f(x)"), std::string::npos) << rectangular;
+
+  DeselectAll();
+  (void)SelectObject(f);
+  ASSERT_TRUE(t.Calculate(kEditDefinitionRow, [](CCalcDialog* dialog) {
+    ChooseFromPopup(dialog, kCalcEquationButton, 3);  // r = f(θ)
+    PumpEvents(5);
+    ClickOk(dialog);
+  }));
+  ASSERT_EQ(Calculation(f)->definition.form, kFormROfTheta);
+  const std::string polar = LabelText(&plot->label);
+  EXPECT_EQ(polar.rfind("r=f(", 0), 0u) << polar;
+
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_EQ(Calculation(f)->definition.form, kFormYOfX);
+  EXPECT_EQ(LabelText(&plot->label), rectangular);
+  EXPECT_TRUE(IsSelected(f));
+  ASSERT_TRUE(t.Choose(kRedoRow));
+  EXPECT_EQ(LabelText(&plot->label), polar);
+  EXPECT_TRUE(IsSelected(f));
 }
 
 TEST(CalculatorDialog, PlottingWithoutAShownCoordinateSystemShowsOrBuildsOneInThePlotsStep) {
