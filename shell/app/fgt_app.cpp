@@ -9,6 +9,7 @@
 
 #include "core/files/preferences_file.h"
 #include "core/model/documents/documents.h"
+#include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/startup/core_startup.h"
@@ -175,7 +176,11 @@ CScribbleDoc* CFGTApp::OpenDocumentFile(const QString& path) {
     MakeCopyName(name.data(), static_cast<std::size_t>(name.size()));
     document->SetPathName(QFile::decodeName(name.constData()) + QLatin1String(kSaveKinds[0].extension), false);
     document->SetKind(SaveKind::kNative);
+    // The copy has never been saved under its new name: it counts as changed, in the core's
+    // record that the mark, Save and the question on closing read.
     document->SetModifiedFlag(true);
+    if (DocumentRecord* record = document->Record()) SetDocumentModified(record, 1);
+    MarkCommandGroupDirty(kGroupDocument);
     document->UpdateFrameTitles();
   }
   if (mainFrame_ != nullptr) mainFrame_->UpdateCommandStates();

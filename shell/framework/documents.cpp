@@ -75,7 +75,10 @@ bool Document::DoSave(const QString& path, bool replace) {
   QString target = path;
   if (target.isEmpty() || !replace) {
     if (Manager == nullptr) return false;
-    target = Manager->DoPromptFileName(false, path.isEmpty() ? title_ : path);
+    // The dialog starts from the name the document has (a copy's own name beside its original),
+    // else from its title.
+    const QString suggested = !path.isEmpty() ? path : !path_.isEmpty() ? path_ : title_;
+    target = Manager->DoPromptFileName(false, suggested);
     if (target.isEmpty()) return false;
   }
   if (!OnSaveDocument(target)) return false;

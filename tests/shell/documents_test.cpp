@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "core/expr/calculation_objects.h"
 #include "core/files/document_file.h"
@@ -31,7 +34,9 @@
 #include "core/services/alerts.h"
 #include "core/startup/core_startup.h"
 #include "core/text/markup/markup_text.h"
+#include "core/tools/commands/command_rows.h"
 #include "shell/app/main_frame.h"
+#include "shell/document/fgt_doc_manager.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "tests/shell/sample_files.h"
@@ -307,6 +312,78 @@ TEST(OpeningDocuments, OpeningAnOpenFileOpensACopyAndLeavesTheOpenOneAsItIs) {
   EXPECT_EQ(QFileInfo(copy->PathName()).absolutePath(), QFileInfo(QString::fromStdString(path)).absolutePath());
   EXPECT_EQ(QFileInfo(first->PathName()), QFileInfo(QString::fromStdString(path)));
   EXPECT_TRUE(first->NeedsSave());
+}
+
+// The core menu item of the row, its menu opened first as a click on the menu bar opens it.
+QAction* MenuItem(RunningProgram& program, int row) {
+  CMainFrame* frame = program.app.MainFrame();
+  for (QAction* topLevel : frame->menuBar()->actions()) {
+    if (topLevel->menu() == nullptr) continue;
+    topLevel->menu()->popup(QPoint(0, 0));
+    topLevel->menu()->hide();
+  }
+  return frame->CoreItemOfRow(row);
+}
+
+// File > Open of a file that is open already gives a copy under a name of its own that counts
+// as changed: its window shows the mark, Save (Ctrl+S) is offered and writes the copy under
+// that name, never over the original; closed unsaved, it asks first.
+TEST(OpeningDocuments, ASecondOpenIsAChangedCopyThatCtrlSSavesUnderItsOwnName) {
+  TemporaryFolder samples;
+  const std::string path = samples.PathOf("twice.fgt");
+  const std::vector<std::uint8_t> original = WriteSketchFile(path);
+  RunningProgram program;
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  CScribbleDoc* first = OnlyDocumentWithPath(QString::fromStdString(path));
+  ASSERT_NE(first, nullptr);
+  program.saveNames.push_back(QString::fromStdString(path));  // the name chosen in the Open dialog
+  QAction* open = MenuItem(program, kOpenRow);
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isEnabled());
+  open->trigger();
+  PumpEvents(20);
+  ASSERT_EQ(OpenScribbleDocs().size(), 2u);
+  CScribbleDoc* copy = OpenScribbleDocs().back() == first ? OpenScribbleDocs().front() : OpenScribbleDocs().back();
+  ASSERT_EQ(program.alerts.Alerts().size(), 1u);
+  EXPECT_EQ(program.alerts.Alerts()[0].code, 6);
+  const QString copyPath = copy->PathName();
+  EXPECT_NE(QFileInfo(copyPath), QFileInfo(QString::fromStdString(path)));
+  EXPECT_TRUE(copy->NeedsSave());
+  ASSERT_FALSE(copy->Frames().empty());
+  EXPECT_TRUE(copy->Frames().front()->isWindowModified()) << "the window shows the mark";
+  EXPECT_FALSE(first->NeedsSave());
+
+  // Ctrl+S: the save dialog proposes the copy's own name, which is kept.
+  QAction* save = MenuItem(program, kSaveRow);
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->text().endsWith(QStringLiteral("\tCtrl+S"))) << save->text().toStdString();
+  ASSERT_TRUE(save->isEnabled());
+  QString proposed;
+  program.app.DocManager()->SetFileNamePrompt([&proposed](bool, const QString& suggested) {
+    proposed = suggested;
+    return suggested;
+  });
+  save->trigger();
+  PumpEvents(20);
+  EXPECT_EQ(QFileInfo(proposed), QFileInfo(copyPath)) << proposed.toStdString() << " for " << copyPath.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(copyPath));
+  EXPECT_EQ(ReadBytes(path), original) << "the original is left as it was";
+  EXPECT_FALSE(copy->NeedsSave());
+  EXPECT_EQ(QFileInfo(copy->PathName()), QFileInfo(copyPath));
+
+  // Another copy, closed unsaved with File > Close, asks first.
+  program.app.DocManager()->SetFileNamePrompt([&path](bool, const QString&) { return QString::fromStdString(path); });
+  MenuItem(program, kOpenRow)->trigger();
+  PumpEvents(20);
+  ASSERT_EQ(OpenScribbleDocs().size(), 3u);
+  program.saveQuestions.clear();
+  program.saveAnswers.push_back(SaveAnswer::kNo);
+  QAction* close = MenuItem(program, kCloseRow);
+  ASSERT_TRUE(close->isEnabled());
+  close->trigger();
+  PumpEvents(20);
+  EXPECT_EQ(program.saveQuestions.size(), 1u);
+  EXPECT_EQ(OpenScribbleDocs().size(), 2u);
 }
 
 // Files that cannot be opened or saved for a reason of the file system: one message, naming the
