@@ -17,7 +17,9 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_kinds.h"
 #include "core/text/markup/markup_node.h"
+#include "core/text/markup/markup_text.h"
 #include "core/text/objects/merged_texts.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/core_command_choice.h"
@@ -25,7 +27,6 @@
 
 namespace {
 
-constexpr int kDistanceRow = 33;
 
 struct MergingProgram : ViewUnderTest {
   ObjectRecord* MeasureDistance(QPoint first, QPoint second) {
@@ -103,6 +104,50 @@ TEST(MergedCaption, TheValueMergedIntoACaptionStandsOnTheBaselineOfItsWords) {
   ASSERT_GE(wordsBottom, 0);
   ASSERT_GE(valueBottom, 0);
   EXPECT_LE(std::abs(valueBottom - wordsBottom), 1) << "words end at row " << wordsBottom << ", the value at " << valueBottom;
+}
+
+}  // namespace
+namespace {
+
+std::string PlainTextOf(const ObjectRecord* object) {
+  const MarkupWriteOptions plain{nullptr, nullptr, static_cast<std::uint16_t>(kMarkupWritePlainText | kMarkupWriteChosenOnly)};
+  const std::int32_t length = MarkupSerialize(TextData(object)->markup, nullptr, &plain);
+  if (length < 0) return "(no text)";
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  MarkupSerialize(TextData(object)->markup, text.data(), &plain);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// Merged side by side, a caption and a value read as one text with nothing put between them:
+// the separator is the caption's own, a trailing space typed into it included.
+TEST(MergedCaption, ACaptionAndAValueMergedSideBySideKeepTheCaptionsOwnSeparator) {
+  const struct {
+    const char* typed;
+    const char* reads;
+  } cases[] = {{"Side", "Side5.29 cm"}, {"Side ", "Side 5.29 cm"}, {"Side = ", "Side = 5.29 cm"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MergingProgram t;
+    ObjectRecord* distance = t.MeasureDistance(QPoint(100, 300), QPoint(300, 300));
+    ASSERT_NE(distance, nullptr);
+    ObjectRecord* caption = t.TypeCaption(QPoint(100, 100), c.typed);
+    ASSERT_NE(caption, nullptr);
+    {
+      CurrentSketchScope scope(t.sketch);
+      DeselectAll();
+      (void)SelectObject(caption);
+      (void)SelectObject(distance);
+    }
+    ASSERT_EQ(ChooseCoreCommand(kSplitMergeRow), 0) << "Edit > Merge Text";
+    CurrentSketchScope scope(t.sketch);
+    ObjectRecord* merged = nullptr;
+    for (ObjectRecord* object : t.PageObjects()) {
+      if (object->constructionIndex == MergedTextConstruction) merged = object;
+    }
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(PlainTextOf(merged), c.reads);
+  }
 }
 
 }  // namespace
