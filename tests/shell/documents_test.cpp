@@ -386,6 +386,50 @@ TEST(OpeningDocuments, ASecondOpenIsAChangedCopyThatCtrlSSavesUnderItsOwnName) {
   EXPECT_EQ(OpenScribbleDocs().size(), 2u);
 }
 
+// A file that ends too soon is told by where it ends, as the reader takes it: within the page's
+// settings, before any object, as portions that could not be opened; after some of its objects,
+// as objects left out; after the whole page but before the section's end, as damaged. Each is
+// opened with File > Open.
+TEST(OpeningDocuments, AFileThatEndsTooSoonIsToldByWhereItEnds) {
+  TemporaryFolder samples;
+  const std::vector<std::uint8_t> good = WriteSketchFile(samples.PathOf("good.fgt"));
+  const std::vector<ChunkAt> chunks = ListChunks(good, 4);
+  auto offsetOf = [&chunks](std::uint32_t tag, int nth) {
+    for (const ChunkAt& chunk : chunks) {
+      if (chunk.tag == tag && nth-- == 0) return static_cast<std::size_t>(chunk.offset);
+    }
+    ADD_FAILURE() << "no chunk " << tag;
+    return std::size_t{0};
+  };
+  const struct {
+    const char* where;
+    std::size_t length;
+    ResultCode told;
+    bool opens;
+  } cases[] = {
+      {"half way, in the page's settings", good.size() / 2, kSectionsSkipped, true},
+      {"inside the first object", offsetOf(kTagObjectHeader, 0) + 12, kSectionsSkipped, true},
+      {"after three objects", offsetOf(kTagObjectHeader, 3), kObjectsNotRecognised, true},
+      {"after the page, before the section's end", offsetOf(kTagSectionEnd, 0), kDocumentDamaged, false},
+  };
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  ASSERT_LT(good.size() / 2, offsetOf(kTagObjectHeader, 0)) << "the sample's settings fill its first half";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string path = program.folder.PathOf("cut " + std::to_string(c.length) + ".fgt");
+    WriteBytes(path, std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.length)));
+    const std::size_t before = OpenScribbleDocs().size();
+    program.alerts.Clear();
+    program.saveNames.push_back(QString::fromStdString(path));
+    MenuItem(program, kOpenRow)->trigger();
+    PumpEvents(20);
+    ASSERT_EQ(program.alerts.Alerts().size(), 1u);
+    EXPECT_EQ(program.alerts.Alerts()[0].code, c.told);
+    EXPECT_EQ(OpenScribbleDocs().size(), before + (c.opens ? 1 : 0));
+  }
+}
+
 // Files that cannot be opened or saved for a reason of the file system: one message, naming the
 // file, saying why, closed with OK; no window is left and nothing is written.
 struct FileProblemCase {
