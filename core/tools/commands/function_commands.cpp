@@ -20,6 +20,7 @@ namespace {
 struct DerivativeBatch {
   ObjectRecord** functions;
   ResultCode failure;
+  PointerList made;  // the derivatives, in the order of their functions
 };
 
 // Each derivative is made as the central difference of its function, which can always be
@@ -51,6 +52,12 @@ ObjectRecord* MakeDerivative(std::int32_t index, void* context, CreationStatus* 
     return nullptr;
   }
   *status = created.status;
+  // Listed before it is handed to the batch, which takes it back when the list cannot grow.
+  if (!PointerListAppend(&batch->made, created.object)) {
+    UndoBatchItem(index, context, created.object, created.status);
+    batch->failure = kResultOutOfMemory;
+    return nullptr;
+  }
   return created.object;
 }
 
@@ -70,23 +77,14 @@ ResultCode DerivativeCommand(std::uint32_t) {
   for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     if (CategoryIsA(object->category, kFunctionCategory)) functions[--at] = object;
   }
-  DerivativeBatch batch{functions, kResultSuccess};
+  DerivativeBatch batch{functions, kResultSuccess, 0};
   // The step is named after derivatives in general, not after the approximate ones it makes.
   ObjectRecord* last = ConstructObjectBatch(true, false, count, MakeDerivative, UndoBatchItem, &batch, kUndoNameConstruct,
                                             CategoryUndoVariant(kDerivativeFamilyCategory, static_cast<std::uint32_t>(count)));
   ResultCode result = last != nullptr ? kResultSuccess : batch.failure != kResultSuccess ? batch.failure : kResultOutOfMemory;
-  if (last != nullptr) {
-    // The new derivatives, selected by the batch, get their definitions one by one.
-    PointerList made = 0;
-    for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-      if (object->constructionIndex == DerivativeConstruction && !PointerListAppend(&made, object)) {
-        result = kResultOutOfMemory;
-        break;
-      }
-    }
-    if (result == kResultSuccess) result = DifferentiateFunctionList(&made, true);
-    PointerListFree(&made);
-  }
+  // Every derivative made, shown or not, is then differentiated exactly, one after the other.
+  if (last != nullptr) result = DifferentiateFunctionList(&batch.made, true);
+  PointerListFree(&batch.made);
   FreeCoreMemory(functions);
   UpdateSketchViews(false);
   return result;

@@ -430,6 +430,37 @@ TEST(CalculatorDialog, UndoingTheExactDerivativeLeavesTheCentralDifferenceOfTheF
   EXPECT_EQ(derivative->category, kCategoryDerivative);
 }
 
+// Two functions selected make two derivatives in one step named after derivatives, each made
+// exact by an edit of its own.
+TEST(CalculatorDialog, TwoSelectedFunctionsMakeTheirDerivativesInOneStep) {
+  CalculatorProgram t;
+  ObjectRecord* square = NewFunction(t, "x^2");
+  ASSERT_NE(square, nullptr);
+  ObjectRecord* cube = NewFunction(t, "x^3");
+  ASSERT_NE(cube, nullptr);
+  {
+    CurrentSketchScope scope(t.sketch);
+    (void)SelectObject(square);
+  }
+  ASSERT_TRUE(t.Choose(kDerivativeRow));
+  CurrentSketchScope scope(t.sketch);
+  std::vector<ObjectRecord*> derivatives;
+  for (ObjectRecord* object : t.PageObjects()) {
+    if (object->constructionIndex == DerivativeConstruction) derivatives.push_back(object);
+  }
+  ASSERT_EQ(derivatives.size(), 2u);
+  for (ObjectRecord* derivative : derivatives) EXPECT_EQ(derivative->category, kCategoryDerivative);
+  ObjectRecord* ofSquare = ObjectParent(derivatives[0], 0) == square ? derivatives[0] : derivatives[1];
+  ObjectRecord* ofCube = ofSquare == derivatives[0] ? derivatives[1] : derivatives[0];
+  EXPECT_NEAR(At(ofSquare, 3), 6, 1e-9);
+  EXPECT_NEAR(At(ofCube, 3), 27, 1e-9);
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  ASSERT_TRUE(t.Choose(kUndoRow));
+  EXPECT_NEAR(At(ofSquare, 3), CentralDifference(square, 3), 1e-9);
+  EXPECT_NEAR(At(ofCube, 3), CentralDifference(cube, 3), 1e-9);
+  EXPECT_EQ(MenuText(t, kUndoRow), "&Undo Construct Derivatives");
+}
+
 // When the exact derivative cannot be made the user is told, and the derivative stays the
 // central difference of its function.
 TEST(CalculatorDialog, AFunctionTooComplexToDifferentiateKeepsItsCentralDifference) {

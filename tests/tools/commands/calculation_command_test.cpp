@@ -21,6 +21,7 @@
 #include "core/tools/commands/function_commands.h"
 #include "tests/expr/token_words.h"
 #include "tests/support/calculation_sketch.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/recording_alerts.h"
 #include "tests/support/scripted_calculator.h"
 
@@ -174,6 +175,41 @@ TEST_F(CalculationCommandTest, ADerivativeIsNotEditedDirectly) {
   EXPECT_TRUE(calculator_.captions.empty()) << "no calculator opens";
   ASSERT_FALSE(alerts_.Calls().empty());
   EXPECT_EQ(alerts_.Calls().back().code, kEditingDerivativeMessage);
+}
+
+// Memory running out at any request of Derivative: either no derivative and no step at all, or
+// the step with a derivative that computes (its central difference at the least).
+TEST_F(CalculationCommandTest, DerivativeWithMemoryRunningOutMakesAWholeDerivativeOrNothing) {
+  ObjectRecord* f = sketch_.Calculation(TokenWords("x ^ 3"), {}, kFormYOfX);
+  ASSERT_NE(f, nullptr);
+  ObjectRecord* const lastBefore = Last();
+  const int stepsBefore = UndoSteps();
+  bool sawFailure = false;
+  for (int request = 1; request < 400; ++request) {
+    SCOPED_TRACE(request);
+    Select(f);
+    ResultCode result = 0;
+    {
+      FailingAllocator allocator;
+      allocator.FailOnlyRequest(request);
+      result = DerivativeCommand(0);
+    }
+    ObjectRecord* made = Last() == lastBefore ? nullptr : Last();
+    if (made == nullptr) {
+      sawFailure = true;
+      EXPECT_NE(result, kResultSuccess);
+      EXPECT_EQ(UndoSteps(), stepsBefore);
+      continue;
+    }
+    ASSERT_EQ(made->constructionIndex, DerivativeConstruction);
+    CompiledExpression* code = &Calculation(made)->code;
+    ASSERT_GT(code->codeLength, 1) << "a derivative that computes";
+    // Everything the command did is taken back by Undo.
+    while (UndoSteps() > stepsBefore) ASSERT_EQ(UndoOrRedo(true), kResultSuccess);
+    EXPECT_EQ(Last(), lastBefore);
+    if (result == kResultSuccess && request > 300) break;
+  }
+  EXPECT_TRUE(sawFailure);
 }
 
 TEST_F(CalculationCommandTest, EditingAFunctionRederivesTheDerivativesOfEveryFunctionThatCallsIt) {
