@@ -82,7 +82,17 @@ QString* DesktopInstall::prefix_ = nullptr;
 
 TEST_F(DesktopInstall, TheTreeHoldsTheProgramItsDataAndItsDesktopFiles) {
   EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("bin/figurette"))).isExecutable());
-  EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("share/figurette/Tool Folder"))).isDir());
+  // The data folder holds the tool folder's documents and the help folder's pages, index and
+  // style sheet.
+  const QStringList tools = QDir(Installed(QStringLiteral("share/figurette/Tool Folder"))).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(tools, (QStringList{"Polygons on a Segment.fgt", "Regular Polygons.fgt", "Tangents.fgt", "Triangle Centers.fgt"}));
+  const QDir help(Installed(QStringLiteral("share/figurette/Figurette Help")));
+  const QStringList pages = help.entryList({QStringLiteral("*.htm")}, QDir::Files);
+  EXPECT_EQ(pages.size(), 45) << pages.join(QLatin1Char(' ')).toStdString();
+  for (const char* page : {"hHome.htm", "index.htm", "hMenu.htm", "hTranslate.htm", "hMultipleLabel.htm"}) {
+    EXPECT_TRUE(pages.contains(QLatin1String(page))) << page;
+  }
+  EXPECT_TRUE(QFileInfo(help, QStringLiteral("help.css")).isFile());
   for (const QString& file : {QStringLiteral("share/applications/%1.desktop"), QStringLiteral("share/mime/packages/%1.xml"),
                               QStringLiteral("share/metainfo/%1.metainfo.xml"),
                               QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg")}) {
@@ -222,6 +232,8 @@ TEST_F(DesktopInstall, CPackBuildsADebianPackageOfTheTree) {
   const ProcessResult listing = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), package});
   ASSERT_EQ(listing.exitCode, 0) << listing.output.constData();
   for (const QString& file : {QStringLiteral("./usr/bin/figurette"), QStringLiteral("./usr/share/applications/%1.desktop"),
+                              QStringLiteral("./usr/share/figurette/Figurette Help/hHome.htm"),
+                              QStringLiteral("./usr/share/figurette/Tool Folder/Triangle Centers.fgt"),
                               QStringLiteral("./usr/share/mime/packages/%1.xml"),
                               QStringLiteral("./usr/share/icons/hicolor/256x256/apps/%1.png")}) {
     EXPECT_TRUE(listing.output.contains(file.arg(Id()).toUtf8())) << file.toStdString();
