@@ -1,7 +1,7 @@
-// Build-time tool: writes the documents of the tool folder the program ships with. Each tool is
-// made as a person makes one: its figure is constructed on a page of its own, its givens are
+// Build-time tool: writes the custom tool documents shipped in the program's "Tool Folder". Each
+// tool is made as a person makes one: its figure is constructed on a page of its own, its givens are
 // selected first (in the order the tool asks for them), then the objects it is to show, and
-// Create New Tool turns the selection into a tool of the document. The documents are written by
+// Create New Tool makes a tool of the document from what is selected. The documents are written by
 // the program's own writer, so that this version always reads them.
 //
 //   tool_folder_maker FOLDER        writes FOLDER/Triangle Centers.fgt and the others
