@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/files/document_file.h"
+#include "core/model/documents/document_record.h"
+#include "core/model/documents/documents.h"
+#include "core/model/documents/tool_list.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/points.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "core/tools/custom_tools/tool_folder.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/commands/menu_bindings.h"
@@ -116,6 +121,45 @@ TEST(ShippedTools, EachToolOfTheToolFolderBuildsItsFigureOnTheGivensClicked) {
       EXPECT_NEAR(built[i].v, expected[i].v, 1e-6) << "point " << i;
     }
     FreeMenuBindings();  // the bindings the drop-down was chosen through
+  }
+}
+
+// Each document of the folder also opens whole, as File > Open opens it, without a notice: one
+// page for each tool, named after it, with the figure the tool was made from.
+TEST(ShippedTools, EachDocumentOfTheToolFolderOpensWithAPageForEachOfItsTools) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
+  const struct {
+    const char* file;
+    std::vector<std::string> tools;
+  } documents[] = {
+      {"Triangle Centers.fgt", {"Centroid", "Circumcenter", "Incenter", "Orthocenter"}},
+      {"Polygons on a Segment.fgt", {"Equilateral Triangle", "Square"}},
+      {"Regular Polygons.fgt", {"Regular Hexagon"}},
+      {"Tangents.fgt", {"Tangents from a Point"}},
+  };
+  for (const auto& expected : documents) {
+    SCOPED_TRACE(expected.file);
+    const std::string path = std::string(kBuiltToolFolder) + "/" + expected.file;
+    DocumentRecord* document = nullptr;
+    bool openAsCopy = true;
+    ASSERT_EQ(OpenDocumentFile(path.c_str(), &document, &openAsCopy, nullptr, nullptr), kResultSuccess);
+    EXPECT_FALSE(openAsCopy);
+    std::vector<std::string> tools, pages;
+    ToolList* list = DocumentToolList(document);
+    for (std::int32_t i = 0; i < ToolListCount(list); ++i) {
+      char name[81];
+      EXPECT_TRUE(ToolListEntryName(list, i, name, sizeof name));
+      tools.push_back(name);
+    }
+    for (std::uint32_t i = 0; i < DocumentPageCount(document); ++i) {
+      const SketchRecord* page = DocumentPages(document)[i];
+      pages.push_back(page->name != nullptr ? page->name : "");
+      EXPECT_NE(page->firstObject, nullptr) << "the figure stands on its page";
+    }
+    EXPECT_EQ(tools, expected.tools);
+    EXPECT_EQ(pages, expected.tools);
+    FreeDocumentRecord(document);
   }
 }
 
