@@ -18,6 +18,7 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/marks.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
@@ -30,7 +31,9 @@
 #include "core/model/objects/path_interface.h"
 #include "core/model/objects/polygons.h"
 #include "core/model/objects/text_objects.h"
+#include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/transfer/class_data_transfer.h"
 
@@ -598,6 +601,15 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   return kResultSuccess;
 }
 
+// A tool stream keeps no label counters: the letters the tool gives out next follow the ones its
+// objects carry already, so that a step labelled later never takes a given's letter.
+void ContinueToolLetters(SketchRecord* tool) {
+  for (ObjectRecord* object = tool->firstObject; object != nullptr; object = object->next) {
+    if (object->label.level != kLabelFromAlphabet) continue;
+    CountAutoLabelGivenOut(tool, LabelCategory(object), LabelText(&object->label));
+  }
+}
+
 void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   if (!HasPlatformTextTable(writerPlatform, kPlatformThisEdition)) return;
   for (char** text : {&sketch->name, &sketch->toolComment}) {
@@ -631,6 +643,7 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   if (!IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kTrailer));
   if (!IsFatalResult(result) && !IsPage(reader)) {
     RaiseResult(&result, ReadToolGivens(reader));
+    if (!IsFatalResult(result)) ContinueToolLetters(reader.sketch);
     if (!IsFatalResult(result)) RaiseResult(&result, ReadSketchChunks(reader, kTrailer));
   }
   if (!IsFatalResult(result)) {

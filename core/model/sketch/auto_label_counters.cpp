@@ -57,13 +57,17 @@ std::int32_t NextAutoLabel(SketchRecord* sketch, std::int32_t category, char* ou
   return length;
 }
 
-bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label) {
-  if (sketch == nullptr || label == nullptr || label[0] == '\0') return false;
-  if (category < 0 || category >= kAutoLabelCategoryCount) return false;
+namespace {
+
+// Where the label stands in the category's sequence of automatic labels (its letter's index, plus
+// the alphabet's length for each round of its bracketed count), or -1 when it is none of them.
+std::int64_t AutoLabelPlace(std::int32_t category, const char* label, std::int32_t* alphabetLength) {
+  if (label == nullptr || label[0] == '\0') return -1;
+  if (category < 0 || category >= kAutoLabelCategoryCount) return -1;
   char alphabet[kAlphabetLimit + 1];
   const std::int32_t n = LoadAlphabet(category, alphabet);
   const void* letter = n > 0 ? std::memchr(alphabet, label[0], static_cast<std::size_t>(n)) : nullptr;
-  if (letter == nullptr) return false;
+  if (letter == nullptr) return -1;
   std::int64_t round = 0;
   if (label[1] != '\0') {
     // "[n]" with n from 1, as the counters write it; a longer count than any sketch reaches is no
@@ -71,14 +75,35 @@ bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const 
     constexpr int kMostRoundDigits = 9;
     const char* digit = label + 2;
     int digits = 0;
-    if (label[1] != '[' || *digit == '0') return false;
+    if (label[1] != '[' || *digit == '0') return -1;
     for (; *digit >= '0' && *digit <= '9' && digits < kMostRoundDigits; ++digit, ++digits) round = round * 10 + (*digit - '0');
-    if (digits == 0 || digit[0] != ']' || digit[1] != '\0') return false;
+    if (digits == 0 || digit[0] != ']' || digit[1] != '\0') return -1;
   }
-  const AutoLabelCounter& counter = sketch->labelCounters[category];
-  const std::int64_t place = round * n + (static_cast<const char*>(letter) - alphabet);
-  const std::int64_t next = static_cast<std::int64_t>(counter.subscriptCounter) * n + counter.nextLetter;
-  return place < next;
+  *alphabetLength = n;
+  return round * n + (static_cast<const char*>(letter) - alphabet);
+}
+
+std::int64_t NextPlace(const AutoLabelCounter& counter, std::int32_t alphabetLength) {
+  return static_cast<std::int64_t>(counter.subscriptCounter) * alphabetLength + counter.nextLetter;
+}
+
+}  // namespace
+
+bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label) {
+  if (sketch == nullptr) return false;
+  std::int32_t n = 0;
+  const std::int64_t place = AutoLabelPlace(category, label, &n);
+  return place >= 0 && place < NextPlace(sketch->labelCounters[category], n);
+}
+
+void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label) {
+  if (sketch == nullptr) return;
+  std::int32_t n = 0;
+  const std::int64_t place = AutoLabelPlace(category, label, &n);
+  AutoLabelCounter* counter = place >= 0 ? &sketch->labelCounters[category] : nullptr;
+  if (counter == nullptr || place < NextPlace(*counter, n)) return;
+  counter->nextLetter = static_cast<std::int32_t>((place + 1) % n);
+  counter->subscriptCounter = static_cast<std::int32_t>((place + 1) / n);
 }
 
 std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size) {

@@ -21,5 +21,8 @@ std::int32_t NextAutoLabel(SketchRecord* sketch, std::int32_t category, char* ou
 // Whether the label is one of the category's automatic labels that the counters have already
 // passed: a letter of its alphabet, with its bracketed round count after the first round.
 bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label);
+// Moves the category's counter past the label when it is an automatic label not passed yet, so
+// that the next automatic label differs from it (a sketch read without its counters).
+void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label);
 // The placeholder label "#n" of the category's number counter, which then grows by one.
 std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size);

@@ -123,6 +123,31 @@ TEST_F(ObjectLabels, TheCountersTellWhichAutomaticLabelsTheyGaveOut) {
   EXPECT_EQ(std::string(label), "H[1]") << "the counters went on after the labels taken";
 }
 
+// Counting labels found in a sketch read without its counters: the next automatic label comes
+// after the furthest one counted, whatever order they come in; labels passed already, and labels
+// that are no automatic ones, change nothing.
+TEST_F(ObjectLabels, CountedLabelsMoveTheCounterPastTheFurthestOfThem) {
+  struct Case {
+    std::vector<const char*> counted;
+    const char* next;
+  };
+  const Case cases[] = {
+      {{}, "A"},
+      {{"B", "A", "C"}, "D"},
+      {{"C", "B"}, "D"},
+      {{"Z"}, "A[1]"},
+      {{"C[2]", "A"}, "D[2]"},
+      {{"Pa", "a", "A[0]", "j"}, "A"},
+  };
+  for (const Case& c : cases) {
+    ResetAutoLabelCounters(page);
+    for (const char* text : c.counted) CountAutoLabelGivenOut(page, kPointClass, text);
+    char label[32];
+    NextAutoLabel(page, kPointClass, label, sizeof label);
+    EXPECT_EQ(std::string(label), c.next) << (c.counted.empty() ? "" : c.counted.front());
+  }
+}
+
 TEST_F(ObjectLabels, ObjectsOfParentsJoinTheirParentsLabels) {
   ObjectRecord* a = Point(0, 0);
   ObjectRecord* b = Point(100, 0);

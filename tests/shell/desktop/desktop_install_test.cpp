@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "tests/shell/sample_files.h"
 #include "tests/support/temporary_folder.h"
@@ -79,7 +82,17 @@ QString* DesktopInstall::prefix_ = nullptr;
 
 TEST_F(DesktopInstall, TheTreeHoldsTheProgramItsDataAndItsDesktopFiles) {
   EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("bin/figurette"))).isExecutable());
-  EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("share/figurette/Tool Folder"))).isDir());
+  // The data folder holds the tool folder's documents and the help folder's pages, index and
+  // style sheet.
+  const QStringList tools = QDir(Installed(QStringLiteral("share/figurette/Tool Folder"))).entryList(QDir::Files, QDir::Name);
+  EXPECT_EQ(tools, (QStringList{"Polygons on a Segment.fgt", "Regular Polygons.fgt", "Tangents.fgt", "Triangle Centers.fgt"}));
+  const QDir help(Installed(QStringLiteral("share/figurette/Figurette Help")));
+  const QStringList pages = help.entryList({QStringLiteral("*.htm")}, QDir::Files);
+  EXPECT_EQ(pages.size(), 45) << pages.join(QLatin1Char(' ')).toStdString();
+  for (const char* page : {"hHome.htm", "index.htm", "hMenu.htm", "hTranslate.htm", "hMultipleLabel.htm"}) {
+    EXPECT_TRUE(pages.contains(QLatin1String(page))) << page;
+  }
+  EXPECT_TRUE(QFileInfo(help, QStringLiteral("help.css")).isFile());
   for (const QString& file : {QStringLiteral("share/applications/%1.desktop"), QStringLiteral("share/mime/packages/%1.xml"),
                               QStringLiteral("share/metainfo/%1.metainfo.xml"),
                               QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg")}) {
@@ -102,21 +115,66 @@ TEST_F(DesktopInstall, TheTreeHoldsTheProgramItsDataAndItsDesktopFiles) {
   }();
   EXPECT_TRUE(svg.startsWith("<?xml")) << svg.left(80).constData();
   EXPECT_TRUE(svg.contains("viewBox=\"0 0 48 48\""));
+  // Drawn as shapes, not as runs of pixels.
+  EXPECT_EQ(svg.count("<circle"), 4);
+  EXPECT_FALSE(svg.contains("crispEdges"));
 }
 
+// How far the outer edge of the icon's circle strays from a smooth circle in the 256-pixel icon,
+// in coverage of one pixel: each pixel near the edge is about as blue as the part of it the ideal
+// ring covers (the rasterizer's own rounding moves the edge by a quarter of a pixel). A circle
+// drawn in steps strays by whole pixels. The three points on the circle are left out.
+double LargestCircleEdgeError(const QImage& icon) {
+  const double scale = icon.width() / 48.0;
+  const double centreH = 24 * scale, centreV = 25.5 * scale, outer = (15.5 + 1.1) * scale;
+  const QRgb sheet = qRgb(0xFA, 0xFB, 0xFD), ring = qRgb(0x2F, 0x6F, 0xD0);
+  double largest = 0;
+  for (int v = 0; v < icon.height(); ++v) {
+    for (int h = 0; h < icon.width(); ++h) {
+      const double dh = h + 0.5 - centreH, dv = v + 0.5 - centreV;
+      const double distance = std::hypot(dh, dv);
+      if (std::abs(distance - outer) > 1.5) continue;
+      const double degrees = std::atan2(dv, dh) * 180 / M_PI;
+      bool nearAPoint = false;
+      for (double vertex : {-105.0, 150.0, 28.0}) nearAPoint = nearAPoint || std::abs(std::remainder(degrees - vertex, 360.0)) < 16;
+      if (nearAPoint) continue;
+      const double expected = std::clamp(outer - distance + 0.25, 0.0, 1.0);
+      const double found = double(qRed(sheet) - qRed(icon.pixel(h, v))) / (qRed(sheet) - qRed(ring));
+      largest = std::max(largest, std::abs(found - expected));
+    }
+  }
+  return largest;
+}
+
+TEST_F(DesktopInstall, TheLargeIconHasSmoothEdges) {
+  const QImage icon =
+      QImage(Installed(QStringLiteral("share/icons/hicolor/256x256/apps/%1.png").arg(Id()))).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_LT(LargestCircleEdgeError(icon), 0.4);
+}
+
+// Both validators pass the files without a warning or a hint: one main category, so that a menu
+// lists the program once. The component id is the reverse of the vendor's domain, whose top level
+// the AppStream validator of this Debian does not list: it says so as an information, which is
+// all it may say.
 TEST_F(DesktopInstall, TheDesktopEntryAndTheDescriptionValidate) {
   const QString entry = Installed(QStringLiteral("share/applications/%1.desktop").arg(Id()));
   const ProcessResult desktop = RunProgram(QStringLiteral("desktop-file-validate"), {entry});
   EXPECT_EQ(desktop.exitCode, 0) << desktop.output.constData();
-  EXPECT_FALSE(desktop.output.contains("error")) << desktop.output.constData();
+  EXPECT_TRUE(desktop.output.trimmed().isEmpty()) << desktop.output.constData();
   const ProcessResult metainfo = RunProgram(QStringLiteral("appstreamcli"),
                                      {QStringLiteral("validate"), QStringLiteral("--no-net"),
                                       Installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(Id()))});
   EXPECT_EQ(metainfo.exitCode, 0) << metainfo.output.constData();
+  for (const QByteArray& line : metainfo.output.split('\n')) {
+    const QByteArray said = line.trimmed();
+    if (said.isEmpty() || said.startsWith("\xE2\x9C\x94")) continue;  // the closing "Validation was successful"
+    EXPECT_TRUE(said == "I: " + QByteArray(kAppId) + ":3: cid-maybe-not-rdns " + QByteArray(kAppId)) << said.constData();
+  }
   QFile file(entry);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
-  for (const char* line : {"Exec=figurette %F", "GenericName=Interactive Geometry", "Categories=Education;Math;Science;",
+  for (const char* line : {"Exec=figurette %F", "GenericName=Interactive Geometry", "Categories=Education;Math;\n",
                            "MimeType=application/x-figurette;application/x-figurette-handheld;"}) {
     EXPECT_TRUE(text.contains(line)) << line;
   }
@@ -174,6 +232,8 @@ TEST_F(DesktopInstall, CPackBuildsADebianPackageOfTheTree) {
   const ProcessResult listing = RunProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), package});
   ASSERT_EQ(listing.exitCode, 0) << listing.output.constData();
   for (const QString& file : {QStringLiteral("./usr/bin/figurette"), QStringLiteral("./usr/share/applications/%1.desktop"),
+                              QStringLiteral("./usr/share/figurette/Figurette Help/hHome.htm"),
+                              QStringLiteral("./usr/share/figurette/Tool Folder/Triangle Centers.fgt"),
                               QStringLiteral("./usr/share/mime/packages/%1.xml"),
                               QStringLiteral("./usr/share/icons/hicolor/256x256/apps/%1.png")}) {
     EXPECT_TRUE(listing.output.contains(file.arg(Id()).toUtf8())) << file.toStdString();

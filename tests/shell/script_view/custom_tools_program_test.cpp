@@ -47,6 +47,7 @@
 #include "core/tools/commands/menu_bindings.h"
 #include "tests/shell/core_command_choice.h"
 #include "tests/shell/popup_menu_choice.h"
+#include "tests/shell/script_view/custom_tool_drop_down.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 #include "tests/support/temporary_folder.h"
@@ -81,34 +82,6 @@ void ConstructBisectorOf(SketchViewDriver& view, const std::vector<ObjectRecord*
   ASSERT_EQ(ChooseCoreCommand(kMidpointRow), 0);
   SelectOnly(view.sketch, {segment, view.PageObjects().back()});
   ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
-}
-
-QToolButton* CustomToolButton(CMainFrame* frame) {
-  std::int32_t group = 0;
-  std::int32_t entry = 0;
-  EXPECT_TRUE(FindToolboxEntryOfTool(kToolCustomEntry, &group, &entry));
-  return frame->Toolbox()->ButtonOf(entry);
-}
-
-void SendMouse(QWidget* widget, QEvent::Type type) {
-  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-  QApplication::sendEvent(widget, &event);
-}
-
-// Opens the toolbox's custom tool drop-down by holding its button down, as a person does, and
-// chooses the item at path from it (none: it is closed); answers what it offered.
-QStringList UseDropDown(CMainFrame* frame, const QString& path) {
-  QToolButton* button = CustomToolButton(frame);
-  EXPECT_NE(button, nullptr);
-  PopupMenuChoice choice(path);
-  SendMouse(button, QEvent::MouseButtonPress);
-  PumpUntil([&] { return choice.chosen; }, 1500);
-  SendMouse(button, QEvent::MouseButtonRelease);
-  PumpEvents(5);
-  EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
-  return choice.offered;
 }
 
 // Answers the new tool's name question with the name.

@@ -102,6 +102,17 @@ std::vector<Built> BuiltAfter(SketchRecord* page, std::size_t count) {
   return built;
 }
 
+// The plain texts of the Script View's rows, from the first.
+std::vector<std::string> RowTexts() {
+  std::vector<std::string> texts;
+  for (std::int32_t row = 1; row <= ScriptViewRowCount(); ++row) {
+    ScriptViewRow described;
+    EXPECT_TRUE(DescribeScriptViewRow(row, &described));
+    texts.push_back(described.text);
+  }
+  return texts;
+}
+
 // The states of the step rows: done, current or neither (while matching none is done).
 std::vector<std::int32_t> StepStates() {
   std::vector<std::int32_t> states;
@@ -214,12 +225,7 @@ TEST_F(CustomTools, AnObjectThatDoesNotExistIsInTheToolOnlyWhenTheUserSaysSo) {
 TEST_F(CustomTools, TheRowsListTheGivensAndTheStepsUnderTheirHeaders) {
   MakeToolAndTarget(Everything);
   ASSERT_EQ(ScriptViewRowCount(), 2 + 3 + 3);
-  std::vector<std::string> texts;
-  for (std::int32_t row = 1; row <= ScriptViewRowCount(); ++row) {
-    ScriptViewRow described;
-    ASSERT_TRUE(DescribeScriptViewRow(row, &described));
-    texts.push_back(described.text);
-  }
+  const std::vector<std::string> texts = RowTexts();
   EXPECT_EQ(texts[0], "Given:");
   EXPECT_NE(texts[1].find("Point"), std::string::npos) << texts[1];
   EXPECT_EQ(texts[3], "");
@@ -231,6 +237,27 @@ TEST_F(CustomTools, TheRowsListTheGivensAndTheStepsUnderTheirHeaders) {
   EXPECT_FALSE(DescribeScriptViewRow(9, &outside));
   EXPECT_FALSE(DescribeScriptViewRow(0, &outside));
   EXPECT_EQ(ScriptViewTitle(), "New Tool Script");
+}
+
+// A document keeps no label counters for its tools: read back before its rows were ever shown,
+// a tool letters its unlabelled steps after its givens' letters, never with one of them.
+TEST_F(CustomTools, AToolReadBackLettersItsStepsAfterItsGivens) {
+  figure = BuildBisector(sample, 40, 40);
+  Select(Everything(figure));
+  ASSERT_TRUE(NewToolFromSelection());
+  ShowToolInScriptView(nullptr, nullptr);
+  ResultCode written = kResultSuccess;
+  const std::vector<std::uint8_t> bytes = DocumentBytes(sample.document, false, &written);
+  ASSERT_EQ(written, kResultSuccess);
+  LoadedDocument loaded(bytes);
+  ASSERT_EQ(loaded.result, kResultSuccess);
+  ASSERT_TRUE(SelectToolFromList(DocumentToolList(loaded.document), 0));
+  const std::vector<std::string> texts = RowTexts();
+  ASSERT_EQ(texts.size(), 8u);
+  EXPECT_EQ(texts[1], "1. Point A");
+  EXPECT_EQ(texts[2], "2. Point B");
+  EXPECT_EQ(texts[6], "2. Let C = Midpoint of AB");
+  ShowToolInScriptView(nullptr, nullptr);
 }
 
 TEST_F(CustomTools, MatchingTellsWhatToSelectAndAllowsApplyingOnlyOnAnExactMatch) {
