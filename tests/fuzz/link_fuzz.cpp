@@ -97,14 +97,22 @@ bool Inside(const std::string& path, const std::string& folder) {
   return path.compare(0, folder.size(), folder) == 0 || path + "/" == folder;
 }
 
-// What was opened for a file-bound link must lie in one of the sandbox's three folders, after
-// links and dot segments are resolved the way the file system resolves them.
-void CheckOpened(const std::string& url, const Sandbox& sandbox) {
+// What was opened for a link of the program's own schemes must lie in one of the sandbox's three
+// folders, after links and dot segments are resolved the way the file system resolves them; for
+// a file address it is the path the policy checked, and nothing above it.
+void CheckOpened(const std::string& url, const std::string& text, const char* address, const Sandbox& sandbox) {
   const QUrl opened(QString::fromStdString(url));
   if (opened.scheme() == QLatin1String("http") || opened.scheme() == QLatin1String("https")) return;
   if (!opened.isLocalFile()) __builtin_trap();
-  const std::string path = QFileInfo(opened.toLocalFile()).canonicalFilePath().toStdString();
+  const QString local = QFileInfo(opened.toLocalFile()).absoluteFilePath();
+  const std::string path = QFileInfo(local).canonicalFilePath().toStdString();
   if (path.empty()) __builtin_trap();  // the opener opens only what exists
+  const char* rest = nullptr;
+  if (ClassifyLink(text.c_str(), &rest) == kLinkSchemeOther && std::strncmp(address, "file://", 7) == 0) {
+    const QString checked = QString::fromStdString(DecodedPath(address + 7));
+    if (QDir::cleanPath(local) != QDir::cleanPath(checked)) __builtin_trap();
+    return;
+  }
   if (!Inside(path, sandbox.application) && !Inside(path, sandbox.documents) && !Inside(path, sandbox.help)) {
     __builtin_trap();
   }
@@ -133,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetLinkOpeners(previous);
     Opened = nullptr;
     if (opened.size() > 1) __builtin_trap();
-    for (const std::string& url : opened) CheckOpened(url, sandbox);
+    for (const std::string& url : opened) CheckOpened(url, text, address, sandbox);
   } else if (address != nullptr || destination != kLinkRefused) {
     __builtin_trap();
   }
