@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "core/foundation/memory.h"
@@ -108,7 +109,7 @@ void CheckOpened(const std::string& url, const std::string& text, const char* ad
   const std::string path = QFileInfo(local).canonicalFilePath().toStdString();
   if (path.empty()) __builtin_trap();  // the opener opens only what exists
   const char* rest = nullptr;
-  if (ClassifyLink(text.c_str(), &rest) == kLinkSchemeOther && std::strncmp(address, "file://", 7) == 0) {
+  if (ClassifyLink(text.c_str(), &rest) == kLinkSchemeOther && strncasecmp(address, "file://", 7) == 0) {
     const QString checked = QString::fromStdString(DecodedPath(address + 7));
     if (QDir::cleanPath(local) != QDir::cleanPath(checked)) __builtin_trap();
     return;
