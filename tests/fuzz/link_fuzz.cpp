@@ -105,15 +105,17 @@ void CheckOpened(const std::string& url, const std::string& text, const char* ad
   const QUrl opened(QString::fromStdString(url));
   if (opened.scheme() == QLatin1String("http") || opened.scheme() == QLatin1String("https")) return;
   if (!opened.isLocalFile()) __builtin_trap();
+  const char* rest = nullptr;
+  if (ClassifyLink(text.c_str(), &rest) == kLinkSchemeOther && strncasecmp(address, "file://", 7) == 0) {
+    // The root named with doubled slashes comes back from the opener as an address of no path.
+    const QString checked = QDir::cleanPath(QString::fromStdString(DecodedPath(address + 7)));
+    const QString local = opened.toLocalFile().isEmpty() ? QStringLiteral("/") : QDir::cleanPath(opened.toLocalFile());
+    if (local != checked) __builtin_trap();
+    return;
+  }
   const QString local = QFileInfo(opened.toLocalFile()).absoluteFilePath();
   const std::string path = QFileInfo(local).canonicalFilePath().toStdString();
   if (path.empty()) __builtin_trap();  // the opener opens only what exists
-  const char* rest = nullptr;
-  if (ClassifyLink(text.c_str(), &rest) == kLinkSchemeOther && strncasecmp(address, "file://", 7) == 0) {
-    const QString checked = QString::fromStdString(DecodedPath(address + 7));
-    if (QDir::cleanPath(local) != QDir::cleanPath(checked)) __builtin_trap();
-    return;
-  }
   if (!Inside(path, sandbox.application) && !Inside(path, sandbox.documents) && !Inside(path, sandbox.help)) {
     __builtin_trap();
   }
