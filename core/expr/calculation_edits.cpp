@@ -291,7 +291,12 @@ bool RefreshDependentUnits(ObjectRecord* object) {
       CalculationData* data = Calculation(child);
       if (child->constructionIndex == CalculationOfValuesConstruction) {
         const UnitPowers before = data->code.units;
-        AnalyzeExpressionUnits(&data->code, child->parents, nullptr);
+        if (AnalyzeExpressionUnits(&data->code, child->parents, nullptr) != kResultSuccess) {
+          // Without memory the units stay as they were: the analysis is done again at the next
+          // change of the units this calculation depends on.
+          data->code.units = before;
+          continue;
+        }
         if (SameUnits(before, data->code.units)) continue;
       } else if (!IsFunctionForm(data->definition.form)) {
         continue;

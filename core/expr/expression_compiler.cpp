@@ -258,7 +258,11 @@ CompileResult Compilation::Finish(CompiledExpression* codeOut, PointerList* comp
     shrunk = ReallocCoreRecords(&code_.literals, static_cast<std::size_t>(code_.literalCount), true);
   }
   shrunk = shrunk && ReallocCoreRecords(&code_.code, static_cast<std::size_t>(code_.codeLength), true);
-  if (!shrunk || !DecodeCompiledExpression(&code_)) {
+  // A calculation's units are part of what it compiles to: without memory to work them out, the
+  // compilation fails as a whole.
+  if (!shrunk || !DecodeCompiledExpression(&code_) ||
+      (definition_->form == kFormCalculation &&
+       AnalyzeExpressionUnits(&code_, compiledParents, nullptr) != kResultSuccess)) {
     PointerListFree(&compiledParents);
     return kCompileOutOfMemory;
   }
@@ -270,7 +274,6 @@ CompileResult Compilation::Finish(CompiledExpression* codeOut, PointerList* comp
     const auto* parent = static_cast<const ObjectRecord*>(PointerListAt(parents_, IndexOf(token)));
     definition_->tokens[i] = static_cast<ExpressionToken>(ClassOf(token) | IndexInNewParents(parent));
   }
-  if (definition_->form == kFormCalculation) AnalyzeExpressionUnits(&code_, compiledParents, nullptr);
   *codeOut = code_;
   code_ = CompiledExpression{};
   *compiledParentsOut = compiledParents;

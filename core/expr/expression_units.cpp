@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <new>
 #include <unordered_map>
 
 #include "core/expr/expression_objects.h"
@@ -113,8 +114,7 @@ struct CallUnitsHash {
 // argument's units, and the functions it calls in turn: the codes wait in a list of their own,
 // so that calls nest as deep as functions are defined through each other without the call
 // stack, and each function is analysed once for each argument's units it is called with.
-// Without memory for the list, the call's units are inconsistent.
-UnitPowers UnitsOfCode(const CompiledExpression& code, PointerList parents, const UnitPowers* variableUnits) {
+UnitPowers UnitsOfCodeOrThrow(const CompiledExpression& code, PointerList parents, const UnitPowers* variableUnits) {
   const ExpressionObjectAccess& objects = ExpressionObjects();
   GrowingArray<UnitsFrame> frames;
   GrowingArray<UnitPowers> units;
@@ -130,7 +130,7 @@ UnitPowers UnitsOfCode(const CompiledExpression& code, PointerList parents, cons
     reserved = grown;
     return true;
   };
-  if (!reserveUnits(kExpressionStackSize) || !frames.Append(analysed)) return kInconsistent;
+  if (!reserveUnits(kExpressionStackSize) || !frames.Append(analysed)) throw std::bad_alloc();
   UnitPowers result = kInconsistent;
   for (;;) {
     UnitsFrame& frame = frames.Back();
@@ -186,10 +186,14 @@ UnitPowers UnitsOfCode(const CompiledExpression& code, PointerList parents, cons
           CalculationParts parts{};
           // The units grow before the frames: what frame names stays in place until the call
           // is put on top of it.
-          if (!objects.calculationParts(function, &parts) || !reserveUnits(top + 1 + kExpressionStackSize) ||
+          if (!objects.calculationParts(function, &parts)) {
+            units[top] = kInconsistent;
+            break;
+          }
+          if (!reserveUnits(top + 1 + kExpressionStackSize) ||
               !frames.Append(UnitsFrame{parts.code, parts.parents, PointerListLength(parts.parents), 0, top + 1, 0, false,
                                         0, true, argument, function})) {
-            units[top] = kInconsistent;
+            throw std::bad_alloc();
           }
           break;
         }
@@ -223,10 +227,26 @@ UnitPowers UnitsOfCode(const CompiledExpression& code, PointerList parents, cons
   }
 }
 
+// The units of the code's result, told apart from memory running out on the way: the frames and
+// the stack of units fail through their own checks, the table of calls' units by its exception.
+// False when memory runs out on the way: the units are then not known at all, which is not the
+// same as units that do not agree.
+bool UnitsOfCode(const CompiledExpression& code, PointerList parents, const UnitPowers* variableUnits,
+                 UnitPowers* found) {
+  *found = kInconsistent;
+  try {
+    *found = UnitsOfCodeOrThrow(code, parents, variableUnits);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace
 
-void AnalyzeExpressionUnits(CompiledExpression* code, PointerList parents, const UnitPowers* variableUnits) {
-  code->units = UnitsOfCode(*code, parents, variableUnits);
+[[nodiscard]] ResultCode AnalyzeExpressionUnits(CompiledExpression* code, PointerList parents,
+                                                const UnitPowers* variableUnits) {
+  return UnitsOfCode(*code, parents, variableUnits, &code->units) ? kResultSuccess : kResultOutOfMemory;
 }
 
 void GetCalculationUnits(ObjectRecord* object, std::int32_t* lengthPower, std::int32_t* anglePower,

@@ -6,12 +6,15 @@
 
 #include "core/expr/expression_tokens.h"
 #include "core/foundation/pointer_list.h"
+#include "core/foundation/result_code.h"
 
 struct ObjectRecord;
 
 // Stores the units of the code's result into code->units. variableUnits (optional) are the units literal 0
-// stands for: a function's argument.
-void AnalyzeExpressionUnits(CompiledExpression* code, PointerList parents, const UnitPowers* variableUnits);
+// stands for: a function's argument. Errors: 100 out of memory, the units then marked inconsistent
+// (not known).
+[[nodiscard]] ResultCode AnalyzeExpressionUnits(CompiledExpression* code, PointerList parents,
+                                                const UnitPowers* variableUnits);
 
 // The units of a calculation object's result.
 void GetCalculationUnits(ObjectRecord* object, std::int32_t* lengthPower, std::int32_t* anglePower,

@@ -313,7 +313,15 @@ namespace {
   const ResultCode opened = OpenFileStream(path, FileOpenRead, handle, &slot);
   if (opened != kResultSuccess) return opened;
   slot->readsAhead = true;
-  return FileSize(slot->file, &slot->size);
+  const ResultCode sized = FileSize(slot->file, &slot->size);
+  if (sized != kResultSuccess) {
+    // A file whose size cannot be taken (one of 4 GB or more among them) is not opened at all:
+    // the caller gets no handle to close, so the file and its slot go here.
+    (void)FileClose(slot->file);  // the size's failure is the one to report
+    StreamSlotRelease(*handle, slot);
+    *handle = 0;
+  }
+  return sized;
 }
 
 [[nodiscard]] ResultCode StreamOpenTempWrite(const char* targetPath, char* tempPath, StreamHandle* handle) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/tools/links/link_policy.h"
+
 namespace {
 
 bool DesktopOpenUrl(const char* url) { return QDesktopServices::openUrl(QUrl(QString::fromUtf8(url), QUrl::StrictMode)); }
@@ -31,7 +33,10 @@ bool IsDocumentName(const QString& path) {
 }
 
 bool OpenFileLink(const char* address) {
-  std::vector<char> copy(address, address + std::strlen(address) + 1);
+  // Only the path names the file; a query or fragment after it means nothing to a file and is
+  // left out, so that the path opened is the one the link policy checked.
+  std::vector<char> copy(address, LinkPathEnd(address));
+  copy.push_back('\0');
   // A ".." may not climb out of the path into the link's scheme and host either.
   if (CollapseDotSegments(copy.data()) != 0 || !StartsWith(copy.data(), "file:///", true)) return false;
   const QUrl url(QString::fromUtf8(copy.data()), QUrl::StrictMode);
@@ -49,7 +54,8 @@ bool OpenHelpLink(const char* address) {
                                             : QString::fromUtf8(HelpFolder.c_str());
   const QString root = QFileInfo(folder).canonicalFilePath();
   if (root.isEmpty()) return false;
-  const QString relative = QUrl::fromPercentEncoding(QByteArray(address + std::strlen("help://")));
+  const char* path = address + std::strlen("help://");
+  const QString relative = QUrl::fromPercentEncoding(QByteArray(path, LinkPathEnd(path) - path));
   const QString page = QFileInfo(QDir(root), relative).canonicalFilePath();
   // Only pages that really lie inside the help folder, after links and ".." are resolved.
   if (page.isEmpty() || !page.startsWith(root + QLatin1Char('/')) || !QFileInfo(page).isFile()) return false;

@@ -105,7 +105,10 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
   for (std::size_t i = 0; i < count; ++i) {
     const LineWalk walk(device[i], device[i + 1 == count ? 0 : i + 1]);
     std::int64_t first = 0, end = 0;
-    walk.Within(-kExactWalkLimit - 1, firstRow, kExactWalkLimit + 1, lastRow + 1, &first, &end);
+    // Only the steps in the bitmap's rows and its columns, with the one on either side that a
+    // run clamped to the border stands for: an edge reaching far outside costs the pixels it
+    // can touch, not its length.
+    walk.Within(-1, firstRow, std::int64_t{bitmap.width} + 1, lastRow + 1, &first, &end);
     walk.Steps(first, end, [&](std::int64_t x, std::int64_t y, bool minorMoved) {
       const std::int32_t column = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -1, bitmap.width));
       const std::int32_t row = static_cast<std::int32_t>(y);

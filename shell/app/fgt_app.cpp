@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "core/files/preferences_file.h"
@@ -17,6 +18,7 @@
 #include "platform/menus/menu_manager.h"
 #include "platform/services/idle_step.h"
 #include "platform/services/program_folders.h"
+#include "resources/string_groups.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/core_seams.h"
 #include "shell/app/main_frame.h"
@@ -26,6 +28,7 @@
 #include "shell/dialogs/fgt_dialog.h"
 #include "shell/document/document_kinds.h"
 #include "shell/document/fgt_doc_manager.h"
+#include "shell/document/file_problems.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/idle_loop.h"
@@ -41,6 +44,7 @@ constexpr char kDesktopEntry[] = "works.brindlestudio.Figurette";
 constexpr char kToolFolderName[] = "Tool Folder";
 // How often forwarded files that wait for a message to close look again.
 constexpr int kForwardedRetryInterval = 100;
+constexpr std::uint16_t kSecondCopyQuestion = 32777;
 
 }  // namespace
 
@@ -67,15 +71,23 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
   instance_ = std::make_unique<SingleInstance>(options.instanceName);
   QStringList files;
   for (const std::string& name : commandLine_.fileNames) files.push_back(QString::fromStdString(name));
-  if (instance_->ForwardToRunningCopy(files)) return StartResult::kForwarded;
+  switch (instance_->ForwardToRunningCopy(files, false)) {
+    case SingleInstance::RunningCopy::kReady:
+      return StartResult::kForwarded;
+    case SingleInstance::RunningCopy::kModal:
+      // The running copy is in a modal window, which it has brought to the front. Without a
+      // second copy the files wait there until that window closes.
+      if (!AskToRunSecondCopy()) {
+        (void)instance_->ForwardToRunningCopy(files, true);  // nothing more to do when it is gone meanwhile
+        return StartResult::kForwarded;
+      }
+      break;
+    case SingleInstance::RunningCopy::kNone:
+      break;
+  }
   // Without the socket the program still runs; only the hand-over of later copies is lost.
-  instance_->Listen([this](const QString& path) { QueueForwardedFile(path); },
-                    [this] {
-                      if (mainFrame_ == nullptr) return;
-                      mainFrame_->showNormal();
-                      mainFrame_->raise();
-                      mainFrame_->activateWindow();
-                    });
+  instance_->Listen([this](const QString& path) { QueueForwardedFile(path); }, [this] { BringToFront(); },
+                    [] { return QApplication::activeModalWidget() != nullptr || IsAlertInProgress(); });
 
   QCoreApplication::setOrganizationName(QLatin1String(kOrganisation));
   QCoreApplication::setApplicationName(QLatin1String(kApplication));
@@ -111,17 +123,22 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
   }
   idle_ = std::make_unique<IdleLoop>([this](int count) { return OnIdle(count); });
 
-  // The shell command: the file of the command line, else a new untitled document.
-  Document* first = commandLine_.fileName.empty() ? docManager_->OnFileNew()
-                                                   : OpenDocumentFile(QString::fromStdString(commandLine_.fileName));
+  // The shell command: the files of the command line, else a new untitled document. A file that
+  // fails has said why; the next one is tried, and the program ends only when none opened.
+  Document* first = nullptr;
+  std::size_t next = 0;
+  if (commandLine_.fileNames.empty()) first = docManager_->OnFileNew();
+  while (first == nullptr && next < commandLine_.fileNames.size()) {
+    first = OpenDocumentFile(QString::fromStdString(commandLine_.fileNames[next++]));
+  }
   if (first == nullptr) {
     ExitInstance();
     return StartResult::kFailed;
   }
-  // The other files of the command line (a desktop hands several) open after the first, with the
-  // checks a file handed over by a later copy gets.
-  for (std::size_t i = 1; i < commandLine_.fileNames.size(); ++i) {
-    QueueForwardedFile(QString::fromStdString(commandLine_.fileNames[i]));
+  // The files after the first that opened (a desktop hands several) open once the window is up,
+  // with the checks a file handed over by a later copy gets.
+  for (; next < commandLine_.fileNames.size(); ++next) {
+    QueueForwardedFile(QString::fromStdString(commandLine_.fileNames[next]));
   }
   mainFrame_->UpdateCommandStates();
   mainFrame_->SetStatusReady();
@@ -189,12 +206,37 @@ CScribbleDoc* CFGTApp::OpenDocumentFile(const QString& path) {
 
 bool CFGTApp::OpenForwardedFile(const QString& path) {
   // The same checks as a name chosen in the open dialog: an existing, readable file of the
-  // program's kinds, named by a full path; the reader checks its content.
+  // program's kinds, named by a full path; the reader checks its content. A name refused before
+  // reading says why, as the opening does.
+  if (path.isEmpty()) return false;
   const QFileInfo info(path);
-  if (path.isEmpty() || !info.isAbsolute() || !info.isFile() || !info.isReadable() || !HasDocumentExtension(path)) {
+  if (!info.isAbsolute()) {
+    ReportFileProblem(FileProblem::kMissing, path);
+    return false;
+  }
+  if (!HasDocumentExtension(path) && FindOpenProblem(path) == FileProblem::kNone) {
+    ReportFileResult(kNotADocument, path);
     return false;
   }
   return OpenDocumentFile(info.absoluteFilePath()) != nullptr;
+}
+
+void CFGTApp::BringToFront() {
+  if (mainFrame_ == nullptr) return;
+  // A minimized window comes back as it was (maximized stays maximized); the window that holds
+  // the input, a modal one when it is up, comes to the front.
+  if (mainFrame_->isMinimized()) mainFrame_->setWindowState(mainFrame_->windowState() & ~Qt::WindowMinimized);
+  if (started_ && !mainFrame_->isVisible()) mainFrame_->show();
+  QWidget* front = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : mainFrame_;
+  front->raise();
+  front->activateWindow();
+}
+
+bool CFGTApp::AskToRunSecondCopy() {
+  const QMessageBox::StandardButton answer =
+      QMessageBox::question(nullptr, QLatin1String(kApplication), QString::fromLatin1(FindResourceString(kSecondCopyQuestion)),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+  return answer == QMessageBox::Yes;
 }
 
 void CFGTApp::QueueForwardedFile(const QString& path) {

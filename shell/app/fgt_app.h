@@ -61,6 +61,11 @@ class CFGTApp : public CommandTarget {
 
  private:
   void BindCommands();
+  // Asked of a later copy: restores the main window without changing whether it is maximized, and
+  // brings the window that holds the input to the front.
+  void BringToFront();
+  // The question a new copy asks while the running one shows a modal window; true on Yes.
+  static bool AskToRunSecondCopy();
   void OpenQueuedFiles();
   void ScheduleQueuedFiles(int delay);
 

@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <QLocalSocket>
+#include <cstring>
 #include <QStringList>
 
 namespace {
 
 constexpr qint64 kMessageLimit = 1024 * 1024;
-constexpr char kOpenPrefix[] = "open ";
-constexpr char kActivateLine[] = "activate";
+constexpr char kOpenWord[] = "open ";
+constexpr char kActivateRecord[] = "activate\n";
+constexpr char kReadyLine[] = "ready\n";
+constexpr char kModalLine[] = "modal\n";
 
 }  // namespace
 
@@ -28,26 +31,67 @@ SingleInstance::SingleInstance(const QString& name) : name_(name.isEmpty() ? Def
 
 SingleInstance::~SingleInstance() { server_.close(); }
 
-bool SingleInstance::ForwardToRunningCopy(const QStringList& fileNames, int timeoutMs) {
-  QLocalSocket socket;
-  socket.connectToServer(name_);
-  if (!socket.waitForConnected(timeoutMs)) return false;
-  if (PeerUserId(socket.socketDescriptor()) != static_cast<long>(getuid())) return false;
+QByteArray SingleInstance::HandOverMessage(const QStringList& fileNames, bool activate) {
   QByteArray message;
   for (const QString& fileName : fileNames) {
-    if (!fileName.isEmpty()) message += kOpenPrefix + fileName.toUtf8() + '\n';
+    if (fileName.isEmpty()) continue;
+    const QByteArray name = fileName.toUtf8();
+    message += kOpenWord + QByteArray::number(name.size()) + ':' + name + '\n';
   }
-  message += QByteArray(kActivateLine) + '\n';
-  socket.write(message);
+  if (activate) message += kActivateRecord;
+  return message;
+}
+
+SingleInstance::HandOver SingleInstance::ReadHandOver(const QByteArray& message) {
+  HandOver handOver;
+  const qsizetype openLength = static_cast<qsizetype>(sizeof kOpenWord - 1);
+  const QByteArray activate(kActivateRecord);
+  qsizetype at = 0;
+  while (at < message.size()) {
+    if (message.mid(at, activate.size()) == activate) {
+      handOver.activate = true;
+      at += activate.size();
+      continue;
+    }
+    if (message.mid(at, openLength) != kOpenWord) break;
+    const qsizetype colon = message.indexOf(':', at + openLength);
+    if (colon < 0 || colon == at + openLength || colon - (at + openLength) > 9) break;
+    bool number = true;
+    for (qsizetype digit = at + openLength; digit < colon; ++digit) number = number && message[digit] >= '0' && message[digit] <= '9';
+    if (!number) break;
+    const qsizetype length = message.mid(at + openLength, colon - at - openLength).toLongLong();
+    if (length > message.size() - colon - 2 || message[colon + 1 + length] != '\n') break;
+    handOver.fileNames.push_back(QString::fromUtf8(message.mid(colon + 1, length)));
+    at = colon + 2 + length;
+  }
+  return handOver;
+}
+
+SingleInstance::RunningCopy SingleInstance::ForwardToRunningCopy(const QStringList& fileNames, bool evenWhenModal,
+                                                                 int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(name_);
+  if (!socket.waitForConnected(timeoutMs)) return RunningCopy::kNone;
+  if (PeerUserId(socket.socketDescriptor()) != static_cast<long>(getuid())) return RunningCopy::kNone;
+  // The running copy says first whether it shows a modal window. One too busy to answer in time
+  // still reads what is sent once it gets to it.
+  QByteArray state;
+  while (!state.endsWith('\n') && state.size() < 16 && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(timeoutMs))) {
+    state += socket.read(16 - state.size());
+  }
+  const bool modal = state == kModalLine;
+  const bool handOver = !modal || evenWhenModal;
+  socket.write(HandOverMessage(handOver ? fileNames : QStringList(), true));
   socket.flush();
   socket.waitForBytesWritten(timeoutMs);
   socket.disconnectFromServer();
-  return true;
+  return handOver ? RunningCopy::kReady : RunningCopy::kModal;
 }
 
-bool SingleInstance::Listen(FileHandler onFile, Activate onActivate) {
+bool SingleInstance::Listen(FileHandler onFile, Activate onActivate, Busy busy) {
   onFile_ = std::move(onFile);
   onActivate_ = std::move(onActivate);
+  busy_ = std::move(busy);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_.listen(name_)) {
     // A socket left by a copy that crashed: nobody answers on it, so it may be removed.
@@ -68,6 +112,10 @@ void SingleInstance::Accept() {
       socket->deleteLater();
       continue;
     }
+    // The answer goes straight to the socket and its failure is ignored: a later copy that did
+    // not wait for it may have sent everything and gone, and what it sent must still be read.
+    const char* state = busy_ && busy_() ? kModalLine : kReadyLine;
+    (void)::send(static_cast<int>(socket->socketDescriptor()), state, std::strlen(state), MSG_NOSIGNAL | MSG_DONTWAIT);
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
       *buffer += socket->readAll();
@@ -77,15 +125,11 @@ void SingleInstance::Accept() {
       *buffer += socket->readAll();
       socket->deleteLater();
       if (buffer->size() > kMessageLimit) return;
-      bool activate = false;
-      for (const QByteArray& line : buffer->split('\n')) {
-        if (line.startsWith(kOpenPrefix)) {
-          if (onFile_) onFile_(QString::fromUtf8(line.mid(sizeof kOpenPrefix - 1)));
-        } else if (line == kActivateLine) {
-          activate = true;
-        }
+      const HandOver handOver = ReadHandOver(*buffer);
+      if (onFile_) {
+        for (const QString& fileName : handOver.fileNames) onFile_(fileName);
       }
-      if (activate && onActivate_) onActivate_();
+      if (handOver.activate && onActivate_) onActivate_();
     });
   }
 }

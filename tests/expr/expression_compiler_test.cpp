@@ -450,7 +450,7 @@ TEST_F(CompilerTest, RandomDefinitionsNeverBreakTheCompilerOrTheEvaluator) {
     ObjectRecord* const* parents =
         calculation.parents == 0 ? nullptr : reinterpret_cast<ObjectRecord* const*>(PointerListData(calculation.parents));
     EvaluateExpression(&calculation.code, parents, &result);
-    AnalyzeExpressionUnits(&calculation.code, calculation.parents, nullptr);
+    EXPECT_EQ(AnalyzeExpressionUnits(&calculation.code, calculation.parents, nullptr), kResultSuccess);
   }
   EXPECT_GT(compiled, 1000);  // the well-formed half mostly compiles
 }

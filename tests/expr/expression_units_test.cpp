@@ -1,10 +1,13 @@
 #include "core/expr/expression_units.h"
 
+#include "core/expr/expression_compiler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/expr/token_words.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/fake_expression_objects.h"
 
 void PrintTo(const UnitPowers& u, std::ostream* out) {
@@ -88,7 +91,7 @@ TEST(ExpressionUnits, AFunctionsUnitsAreWorkedOutAtEachCallSite) {
 
   // Analysing the function itself with the units of an argument.
   const UnitPowers argument = kAngle;
-  AnalyzeExpressionUnits(&FakeExpressionWorld::Of(square).code, 0, &argument);
+  ASSERT_EQ(AnalyzeExpressionUnits(&FakeExpressionWorld::Of(square).code, 0, &argument), kResultSuccess);
   EXPECT_EQ(FakeExpressionWorld::Of(square).code.units, (UnitPowers{2, 0, 0}));
 }
 
@@ -124,9 +127,53 @@ TEST(ExpressionUnits, DamagedCodeIsInconsistent) {
   for (const std::vector<ExpressionToken>& tokens : damaged) {
     std::vector<ExpressionToken> copy = tokens;
     CompiledExpression code{copy.data(), literals, static_cast<std::int32_t>(copy.size()), 1, {}};
-    AnalyzeExpressionUnits(&code, 0, nullptr);
+    EXPECT_EQ(AnalyzeExpressionUnits(&code, 0, nullptr), kResultSuccess);
     EXPECT_EQ(code.units.inconsistent, 1);
   }
+}
+
+// Memory running out while the units are worked out fails the compilation: a calculation never
+// stands with units that only look inconsistent. Every allocation of the compilation fails in turn.
+TEST(ExpressionUnits, OutOfMemoryInTheAnalysisFailsTheCompilationInsteadOfGivingInconsistentUnits) {
+  FakeExpressionWorld world;
+  ObjectRecord* square = world.Calculation(kFormYOfX, TokenWords("x * x"));
+  ObjectRecord* cube = world.Calculation(kFormYOfX, TokenWords("f0( x ) * x"), {square});
+  ObjectRecord* distance = world.Value(1, kDistance);
+  ASSERT_NE(cube, nullptr);
+  int compiled = 0;
+  int refused = 0;
+  const std::vector<std::uint16_t> words = TokenWords("f0( p2 ) + f1( p2 ) / p2");
+  std::vector<ExpressionToken> tokens(words.begin(), words.end());
+  PointerList given = FakeExpressionWorld::ListOf({square, cube, distance});
+  ObjectRecord* reference = world.Calculation(kFormCalculation, words, {square, cube, distance});
+  ASSERT_NE(reference, nullptr);
+  const UnitPowers expected = FakeExpressionWorld::Of(reference).code.units;
+  ASSERT_EQ(expected, kArea);
+  for (int request = 1; request <= 60; ++request) {
+    SCOPED_TRACE(request);
+    std::vector<ExpressionToken> copy = tokens;
+    ExpressionDefinition definition{kFormCalculation, static_cast<std::int32_t>(copy.size()), copy.data()};
+    CompiledExpression code{};
+    PointerList parents = 0;
+    CompileResult result = kCompileSuccess;
+    {
+      FailingAllocator allocator;
+      allocator.FailOnlyRequest(request);
+      result = CompileExpression(&definition, given, nullptr, &code, &parents, nullptr);
+    }
+    if (result == kCompileSuccess) {
+      ++compiled;
+      EXPECT_EQ(code.units, expected);
+      FreeCompiledExpression(&code);
+      PointerListFree(&parents);
+    } else {
+      EXPECT_EQ(result, kCompileOutOfMemory);
+      ++refused;
+    }
+  }
+  PointerListFree(&given);
+  EXPECT_GT(refused, 0) << "memory ran out on the way";
+  EXPECT_GT(compiled, 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/model/sketch/preferences.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/markup/markup_text.h"
+#include "core/text/markup/stack.h"
 #include "core/text/objects/text_object_markup.h"
 #include "tests/support/caption_sketch.h"
 #include "tests/support/sample_documents.h"
@@ -79,6 +80,39 @@ TEST_F(CaptionStyleDocuments, AWholeCaptionStyleIsReadBackIntoTheText) {
   EXPECT_EQ(read->bounds.bottom - read->bounds.top, bounds.bottom - bounds.top);
   ResultCode again = 0;
   EXPECT_EQ(DocumentBytes(loaded_->document, false, &again), bytes_);
+}
+
+// A caption given a width to wrap at keeps it through the file while its text still fits on one
+// line, or ends its lines only where the person did: it wraps again after reopening.
+TEST_F(CaptionStyleDocuments, ACaptionThatWrapsStillWrapsAfterSavingAndReopening) {
+  for (const char* markup : {"<T5xshort>", "<VL<T3xone><T3xtwo>>"}) {
+    SCOPED_TRACE(markup);
+    SampleDocument sample;
+    ObjectRecord* caption = NewTestCaption(markup, Preferences.defaultTextStyles[kTextKindTextObject], 40, 50);
+    ASSERT_NE(caption, nullptr);
+    MarkupSetWrapWidth(&TextData(caption)->markup, 120, 0);
+    RelayoutObjectText(caption, false);
+    ASSERT_EQ(MarkupWrapWidth(TextData(caption)->markup, nullptr), 120);
+
+    ObjectRecord* read = StoredAndRead(sample);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(MarkupWrapWidth(TextData(read)->markup, nullptr), 0) << "the text wraps";
+    // Laid out as the page is shown, the width is measured again from the text, and still wraps.
+    RelayoutObjectText(read, false);
+    EXPECT_GT(MarkupWrapWidth(TextData(read)->markup, nullptr), 0);
+    ResultCode again = 0;
+    LoadedDocument twice(DocumentBytes(loaded_->document, false, &again));
+    ASSERT_EQ(again, kResultSuccess);
+    ASSERT_NE(twice.document, nullptr);
+    ObjectRecord* second = nullptr;
+    for (ObjectRecord* each = DocumentPages(twice.document)[0]->firstObject; each != nullptr; each = each->next) {
+      if (HasTextPart(each)) second = each;
+    }
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(MarkupWrapWidth(TextData(second)->markup, nullptr), 0) << "and wraps after a second save";
+    SetCurrentSketch(nullptr, nullptr);
+    loaded_.reset();
+  }
 }
 
 // The value text is made in the value texts' style, which its object keeps too: reading the

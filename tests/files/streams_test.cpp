@@ -411,6 +411,17 @@ TEST_F(StreamTest, OpeningAndRemovingFilesMapTheirFailures) {
   for (const Mapping& mapping : mappings) EXPECT_EQ(MapErrnoToResult(mapping.error), mapping.code) << mapping.error;
 }
 
+TEST_F(StreamTest, AFileOfFourGigabytesOrMoreIsRefusedWithoutKeepingItsSlot) {
+  const std::string path = folder_.PathOf("huge.bin");
+  std::ofstream(path) << "x";
+  std::filesystem::resize_file(path, (std::uintmax_t{1} << 32) + 1);  // sparse: no disk space taken
+  StreamHandle stream = 7;
+  EXPECT_EQ(StreamOpenRead(path.c_str(), &stream), kStreamInputOutput);
+  EXPECT_EQ(stream, 0);
+  EXPECT_EQ(NewMemoryStream(), 1);
+  EXPECT_EQ(StreamFree(1), kResultSuccess);
+}
+
 TEST_F(StreamTest, HandlesReuseTheLowestFreeSlotAndUnknownHandlesAre101) {
   const StreamHandle first = NewMemoryStream();
   const StreamHandle second = NewMemoryStream();

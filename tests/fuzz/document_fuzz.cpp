@@ -1,15 +1,23 @@
 // Fuzz target: a document's bytes as the program reads a file, in this format or the previous
 // one. What reads without a fatal result is saved and reopened twice, as a person saving and
 // reopening it would: each save must reopen, and after the first save (which may convert what an
-// older or damaged file held) saving again changes nothing.
+// older or damaged file held) saving again changes nothing, bytes and objects alike: each page's
+// objects come back in order with their bounds, category, defined flag and label. A file of this
+// format read without any notice already comes back so from its first save.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/files/document_file.h"
 #include "core/foundation/memory.h"
+#include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/label_record.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
 #include "tests/fuzz/fuzz_start.h"
 #include "tests/support/sample_documents.h"
 
@@ -33,6 +41,44 @@ std::vector<std::uint8_t> Resaved(const std::vector<std::uint8_t>& saved) {
   return Saved(reopened.document);
 }
 
+// What a person sees of an object, page by page.
+struct ObjectFacts {
+  ShortRect bounds;
+  std::int32_t category;
+  std::int32_t defined;
+  std::string label;
+  bool operator==(const ObjectFacts& other) const {
+    return bounds.left == other.bounds.left && bounds.top == other.bounds.top && bounds.right == other.bounds.right &&
+           bounds.bottom == other.bounds.bottom && category == other.category && defined == other.defined &&
+           label == other.label;
+  }
+};
+using DocumentFacts = std::vector<std::vector<ObjectFacts>>;
+
+DocumentFacts FactsOf(DocumentRecord* document) {
+  DocumentFacts facts;
+  SketchRecord** pages = DocumentPages(document);
+  for (std::uint32_t page = 0; page < DocumentPageCount(document); ++page) {
+    std::vector<ObjectFacts>& objects = facts.emplace_back();
+    for (ObjectRecord* object = pages[page]->firstObject; object != nullptr; object = object->next) {
+      const char* label = LabelText(&object->label);
+      objects.push_back(ObjectFacts{object->bounds, object->category, object->defined, label != nullptr ? label : ""});
+    }
+  }
+  return facts;
+}
+
+// The facts of saved bytes reopened; empty when memory ran out.
+bool ReopenedFacts(const std::vector<std::uint8_t>& saved, DocumentFacts* facts) {
+  const LoadedDocument reopened(saved);
+  SetCurrentSketch(nullptr, nullptr);
+  if (reopened.result == kResultOutOfMemory) return false;
+  if (IsFatalResult(reopened.result) || reopened.document == nullptr) __builtin_trap();
+  *facts = FactsOf(reopened.document);
+  SetCurrentSketch(nullptr, nullptr);
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,12 +94,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetCurrentSketch(nullptr, nullptr);
   if (document == nullptr) return 0;
   if (IsFatalResult(read)) __builtin_trap();  // a failed read leaves no document
+  const DocumentFacts asRead = FactsOf(document);
+  SetCurrentSketch(nullptr, nullptr);
   const std::vector<std::uint8_t> first = Saved(document);
   FreeDocumentRecord(document);
   SetCurrentSketch(nullptr, nullptr);
   if (first.empty()) return 0;
+  DocumentFacts firstFacts;
+  if (!ReopenedFacts(first, &firstFacts)) return 0;
+  const bool sameFormat = size >= 4 && std::equal(data, data + 4, first.begin());
+  if (sameFormat && read == kResultSuccess && firstFacts != asRead) __builtin_trap();
   const std::vector<std::uint8_t> second = Resaved(first);
   if (second.empty()) return 0;
+  DocumentFacts secondFacts;
+  if (!ReopenedFacts(second, &secondFacts)) return 0;
+  if (secondFacts != firstFacts) __builtin_trap();
   if (Resaved(second) != second) __builtin_trap();
   return 0;
 }

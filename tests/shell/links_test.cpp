@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QUrl>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/foundation/memory.h"
+#include "core/tools/links/link_policy.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -104,6 +109,64 @@ TEST(Links, OnlyTheProgramsKindsOfLinkOpenAndNothingRunsAProgram) {
   }
   SetLinkOpeners(previous);
   SetHelpFolder(nullptr);
+  Record = nullptr;
+}
+
+// Links resolved against a sandbox: whatever opens lies inside the sandbox's program or document
+// folder, after the opener has read the address its own way.
+TEST(Links, OwnSchemeLinksOpenNothingOutsideTheirFolder) {
+  TestQtApplication();
+  TemporaryFolder folder;
+  std::filesystem::create_directories(folder.Path() / "sandbox" / "app" / "samples");
+  std::filesystem::create_directories(folder.Path() / "sandbox" / "docs");
+  std::ofstream(folder.PathOf("sandbox/app/samples/c.fgt")) << "x";
+  std::ofstream(folder.PathOf("sandbox/docs/b.fgt")) << "x";
+  std::ofstream(folder.PathOf("sandbox/outside.fgt")) << "x";
+  const std::string sandbox = std::filesystem::canonical(folder.Path() / "sandbox").string();
+  const std::string application = sandbox + "/app/";
+  const std::string documents = sandbox + "/docs/";
+  const LinkPlaces places{application.c_str(), documents.c_str(), nullptr};
+  std::vector<Opened> opened;
+  Record = &opened;
+  const LinkOpeners* previous = SetLinkOpeners(&kRecording);
+  const struct {
+    const char* link;
+    const char* opens;  // below the sandbox, or null when nothing may open
+  } cases[] = {
+      {"sketchapp://..?x/", nullptr},
+      {"sketchapp://%2E%2E?outside/", nullptr},
+      {"sketchdoc://..#x/", nullptr},
+      {"sketchdoc://%2e%2e#/", nullptr},
+      {"sketchdoc://../outside.fgt", nullptr},
+      {"sketchdoc://..%3F/outside.fgt", nullptr},
+      {"sketchapp://samples/..?/", nullptr},
+      {"sketchapp://samples/c.fgt", "/app/samples/c.fgt"},
+      {"sketchapp://samples/c.fgt?..#..", "/app/samples/c.fgt"},
+      {"sketchdoc://b.fgt#x/../../outside.fgt", "/docs/b.fgt"},
+      {"sketchapp://samples/?x=../", "/app/samples"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.link);
+    opened.clear();
+    char* address = nullptr;
+    LinkDestination destination = kLinkRefused;
+    if (ResolveLinkAddress(test.link, places, &address, &destination) == kResultSuccess) {
+      (void)OpenLinkOrHelpTopic(address);
+    }
+    FreeCoreMemory(address);
+    std::vector<std::string> targets;
+    for (const Opened& each : opened) {
+      const QString local = each.kind == "url" ? QUrl(QString::fromUtf8(each.target)).toLocalFile()
+                                               : QString::fromUtf8(each.target);
+      targets.push_back(QDir::cleanPath(local).toStdString());
+    }
+    if (test.opens == nullptr) {
+      EXPECT_TRUE(targets.empty()) << (targets.empty() ? "" : targets[0]);
+    } else {
+      EXPECT_EQ(targets, std::vector<std::string>{sandbox + test.opens});
+    }
+  }
+  SetLinkOpeners(previous);
   Record = nullptr;
 }
 

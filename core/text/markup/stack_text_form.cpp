@@ -11,17 +11,21 @@ namespace {
 StackNode* Stack(MarkupNode* node) { return MarkupPrivate<StackNode>(node); }
 const StackNode* Stack(const MarkupNode* node) { return MarkupPrivate<StackNode>(node); }
 
-// Whether a stack writes line-break records, and its distinct nonzero values in order.
+// The line-break records a stack writes: one for each distinct nonzero break value, in order.
+// A stack that wraps writes at least one record, since the records carry its wrap width: a stack
+// of one line, or one whose lines all end in hard breaks, writes a record of soft breaks that
+// marks no line, so that it reads back as the wrapping stack it is.
 std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
   const StackNode* stack = Stack(node);
+  if (stack->wrapWidth == 0) return 0;
   const std::int32_t lines = MarkupChildCount(node);
-  if (stack->wrapWidth == 0 || lines < 2) return 0;
   bool seen[256] = {};
   for (std::int32_t line = 0; line < lines - 1; ++line) seen[LineBreakValue(node, line)] = true;
   std::int32_t count = 0;
   for (std::int32_t value = 1; value < 256; ++value) {
     if (seen[value]) values[count++] = static_cast<std::uint8_t>(value);
   }
+  if (count == 0) values[count++] = static_cast<std::uint8_t>(kSoftBreak);
   return count;
 }
 
@@ -74,8 +78,7 @@ std::int32_t DistinctBreakValues(const MarkupNode* node, std::uint8_t* values) {
     worst = std::max(worst, result);
   }
   // A record gives the stack its wrap width even when it sets no break between two lines (a
-  // stack of one line): such a stack stays a stack when normalized. The writer writes records
-  // only for breaks between lines, so its text reads back as a stack without a wrap width.
+  // stack of one line): such a stack stays a stack when normalized, and its text keeps a record.
   return worst;
 }
 
@@ -132,7 +135,7 @@ void WriteLineBreakRecords(const MarkupNode* node, MarkupWriter* writer) {
   std::uint8_t values[255];
   const std::int32_t count = DistinctBreakValues(node, values);
   const std::int32_t lines = MarkupChildCount(node);
-  const std::int32_t groups = (lines - 1 + 3) / 4;
+  const std::int32_t groups = lines > 1 ? (lines - 1 + 3) / 4 : 0;
   const auto width = static_cast<std::uint32_t>(Stack(node)->wrapWidth);
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t payload = 1 + MarkupWriteHex(nullptr, width) + 1 + MarkupWriteHex(nullptr, values[i]) + 1 +

@@ -1,5 +1,6 @@
 #include "core/tools/links/link_policy.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/foundation/memory.h"
@@ -26,8 +27,8 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
   return true;
 }
 
-bool EndsWithNoCase(const char* text, const char* suffix) {
-  const std::size_t length = std::strlen(text);
+bool EndsWithNoCase(const char* text, const char* end, const char* suffix) {
+  const std::size_t length = static_cast<std::size_t>(end - text);
   const std::size_t tail = std::strlen(suffix);
   return length >= tail && StartsWithNoCase(text + length - tail, suffix);
 }
@@ -94,21 +95,19 @@ DotSegments ReadDotSegments(const char* path, const char* end) {
   return found;
 }
 
-const char* TextEnd(const char* text) { return text + std::strlen(text); }
-
 // A link bound to a folder (the program's own schemes, file addresses) may not climb out of it:
-// no ".." segment at all.
+// no ".." segment at all in the path its opener reads, which ends at the query or the fragment.
 bool ClimbsOut(const char* path) {
-  const DotSegments found = ReadDotSegments(path, TextEnd(path));
+  const DotSegments found = ReadDotSegments(path, LinkPathEnd(path));
   return found.parent || found.aboveStart;
 }
 
 // A web address may go up inside its site, never above the top of its path: the path starts
-// after the host and ends at the query or the fragment.
+// after the host.
 bool ClimbsAboveSiteTop(const char* rest) {
-  const char* path = std::strchr(rest, '/');
-  if (path == nullptr) return false;
-  const char* end = path + std::strcspn(path, "?#");
+  const char* end = LinkPathEnd(rest);
+  const char* path = std::find(rest, end, '/');
+  if (path == end) return false;
   return ReadDotSegments(path + 1, end).aboveStart;
 }
 
@@ -126,14 +125,18 @@ bool ClimbsAboveSiteTop(const char* rest) {
   return kResultSuccess;
 }
 
-// What a file address may open: a document of the program's own kinds or a folder.
+// What a file address may open, told by its path: a document of the program's own kinds or a
+// folder.
 LinkDestination FileDestination(const char* address) {
-  if (EndsWithNoCase(address, ".fgt") || EndsWithNoCase(address, ".fg4")) return kLinkToDocument;
-  if (EndsWithNoCase(address, "/")) return kLinkToFolder;
+  const char* end = LinkPathEnd(address);
+  if (EndsWithNoCase(address, end, ".fgt") || EndsWithNoCase(address, end, ".fg4")) return kLinkToDocument;
+  if (EndsWithNoCase(address, end, "/")) return kLinkToFolder;
   return kLinkRefused;
 }
 
 }  // namespace
+
+const char* LinkPathEnd(const char* path) { return path + std::strcspn(path, "?#"); }
 
 const char* LinkPrefixEnd(const char* text) {
   const char* c = text;

@@ -33,6 +33,11 @@ struct LinkPlaces {
   const char* helpFolderAddress;
 };
 
+// The end of an address's path: its first '?' or '#', or the end of the text. What follows is a
+// query or a fragment, which every opener of the program's links reads apart from the path, so
+// the policy and the openers decide on the same path.
+const char* LinkPathEnd(const char* path);
+
 // The position after a scheme, its colon and up to two slashes; null unless the text opens with
 // letters and digits followed by a colon.
 const char* LinkPrefixEnd(const char* text);

@@ -3,7 +3,9 @@
 // pixels that nearby coordinates would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -188,6 +190,31 @@ TEST(ExtremeCoordinates, ABlitAcrossTheWholeRangeCopiesThePixelsUnderEachOther) 
 
 // Each thread's shape memory starts empty: a polygon all of whose corners are one point, drawn
 // on a fresh thread, sorts rows that hold nothing and draws nothing.
+// A filled star whose points reach millions of pixels out is worked out only where it crosses
+// the bitmap: its pixels are those of the same star reaching further still, which takes the
+// general path.
+TEST(ExtremeCoordinates, APolygonReachingFarOutPaintsWhatTheSameShapeReachingFurtherPaints) {
+  const auto star = [](double reach) {
+    std::vector<POINT> points;
+    for (int i = 0; i < 20; ++i) {
+      const double angle = i * 3.14159265358979 / 10;
+      const double radius = i % 2 == 0 ? reach : 12;
+      points.push_back(POINT{static_cast<int>(std::lround(32 + radius * std::cos(angle))),
+                             static_cast<int>(std::lround(24 + radius * std::sin(angle)))});
+    }
+    PixelCanvas canvas(64, 48);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+    HGDIOBJ old = SelectObject(canvas.dc, blue);
+    EXPECT_TRUE(Polygon(canvas.dc, points.data(), static_cast<int>(points.size())));
+    SelectObject(canvas.dc, old);
+    DeleteObject(blue);
+    return canvas.Pixels();
+  };
+  const std::vector<COLORREF> far = star(10000000);  // within the exact walk of the outline
+  EXPECT_EQ(far, star(1000000000));
+  EXPECT_NE(std::count(far.begin(), far.end(), RGB(0, 0, 200)), 0);
+}
+
 TEST(ExtremeCoordinates, APointLikePolygonOnAFreshThreadDrawsNothing) {
   PixelCanvas canvas(8, 8);
   SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));

@@ -23,37 +23,10 @@ TextStyle Inherited(std::int32_t field, std::int16_t value) {
 
 // Normalizes text with the style and checks that the result is a fixed point, both through its
 // text and in memory. Texts that do not parse are passed over.
-// Whether the tree holds a stack of one line that wraps: normalizing keeps it, but its text
-// carries no line-break record (records hold breaks between lines), so it reads back unwrapped.
-bool HasWrappedOneLineStack(const MarkupNode* node) {
-  std::vector<const MarkupNode*> pending{node};
-  while (!pending.empty()) {
-    const MarkupNode* each = pending.back();
-    pending.pop_back();
-    if (each == nullptr) continue;
-    if (each->kind == kMarkupStack && each->firstChild != nullptr && each->firstChild->next == nullptr &&
-        MarkupPrivate<StackNode>(each)->wrapWidth != 0) {
-      return true;
-    }
-    for (const MarkupNode* child = each->firstChild; child != nullptr; child = child->next) pending.push_back(child);
-  }
-  return false;
-}
-
 void ExpectFixedPoint(const std::string& text, const TextStyle& style) {
   MarkupTree parsed = ParseMarkup(text.c_str());
   if (parsed.get() == nullptr) return;
-  MarkupNode* normalized = MarkupNormalize(parsed.release(), &style);
-  // A wrapped stack of one line loses its wrap width on the first reading of its text; from
-  // there on the text is a fixed point.
-  if (HasWrappedOneLineStack(normalized)) {
-    const std::string unwrapped = SerializeMarkup(normalized);
-    MarkupNodeFree(normalized);
-    MarkupTree reparsed = ParseMarkup(unwrapped.c_str());
-    ASSERT_NE(reparsed.get(), nullptr) << text;
-    normalized = MarkupNormalize(reparsed.release(), &style);
-  }
-  MarkupTree once(normalized);
+  MarkupTree once(MarkupNormalize(parsed.release(), &style));
   const std::string first = SerializeMarkup(once.get());
 
   ResultCode result = 99;
@@ -138,17 +111,19 @@ TEST(MarkupNormalizeTest, NormalizingIsAFixedPointForKnownShapes) {
 }
 
 // A record gives its stack a wrap width, and a stack of one line with a wrap width stays a stack
-// when normalized; its text then holds no record, since records hold breaks between lines.
+// when normalized. Its text keeps a record that marks no line, and so does the text of a stack
+// whose lines all end in hard breaks: the wrap width comes back when the text is read. (A width
+// read without being kept is written as all ones.)
 TEST(MarkupNormalizeTest, AStackOfOneLineWithAWrapWidthIsKept) {
   struct Case {
     const char* text;
     const char* normalized;
   };
   const Case cases[] = {
-      {"<VL<T1xa><F18xx64x1x8x>>", "<VL<T1xa>>"},
-      {"<VL<T1xa><F19xx64x20x8x>>", "<VL<T1xa>>"},
-      {"<VL<T1xa><T1xb><F18xx64x1x4x>>", "<VL<T1xa><T1xb>>"},  // a break only past the last line
-      {"<VL<T1xa><T1xb><F18xx64x0x8x>>", "<VL<T1xa><T1xb>>"},  // hard breaks only
+      {"<VL<T1xa><F18xx64x1x8x>>", "<VL<T1xa><F1DxxFFFFFFFFx1xx>>"},
+      {"<VL<T1xa><F19xx64x20x8x>>", "<VL<T1xa><F1DxxFFFFFFFFx1xx>>"},
+      {"<VL<T1xa><T1xb><F18xx64x1x4x>>", "<VL<T1xa><T1xb><F1ExxFFFFFFFFx1x0x>>"},  // a break only past the last line
+      {"<VL<T1xa><T1xb><F18xx64x0x8x>>", "<VL<T1xa><T1xb><F1ExxFFFFFFFFx1x0x>>"},  // hard breaks only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -160,6 +135,10 @@ TEST(MarkupNormalizeTest, AStackOfOneLineWithAWrapWidthIsKept) {
     MarkupTree normalized(MarkupNormalize(tree.release(), nullptr));
     EXPECT_EQ(SerializeMarkup(normalized.get()), c.normalized);
     EXPECT_EQ(MarkupWrapWidth(normalized.get(), nullptr), -1) << "the wrap width stays";
+    MarkupTree reread = ParseMarkup(c.normalized, &result);
+    ASSERT_NE(reread.get(), nullptr);
+    EXPECT_EQ(result, kMarkupParseOk);
+    EXPECT_NE(MarkupWrapWidth(reread.get(), nullptr), 0) << "and comes back with the text";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/foundation/idle_task.h"
 #include "core/foundation/memory.h"
 #include "core/expr/calculation_objects.h"
+#include "core/files/streams.h"
 #include "core/expr/derivatives.h"
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
@@ -781,6 +783,24 @@ TEST_F(ToolFolderScanning, AFolderThatIsALinkToAnotherIsFollowed) {
   RunScan();
   ASSERT_EQ(ToolFolderFiles().size(), 1u);
   EXPECT_EQ(ToolFolderFiles()[0].name, "Bisectors");
+}
+
+// A file too large for the stream layer's 32-bit sizes cannot be opened; each scan tries it again,
+// and none may keep its file or stream slot.
+TEST_F(ToolFolderScanning, AFileTooLargeToOpenLeavesNoStreamBehindScanAfterScan) {
+  Write(folder.PathOf("Bisectors.fgt"), DocumentWithTool());
+  Write(folder.PathOf("Huge.fgt"), {'x'});
+  std::filesystem::resize_file(folder.PathOf("Huge.fgt"), (std::uintmax_t{1} << 32) + 16);  // sparse
+  SetToolFolderPath(folder.Path().c_str());
+  StreamHandle before = 0;
+  ASSERT_EQ(StreamOpenMemory(0, &before), kResultSuccess);
+  ASSERT_EQ(StreamFree(before), kResultSuccess);
+  for (int scan = 0; scan < 3; ++scan) RunScan();
+  ASSERT_EQ(ToolFolderFiles().size(), 1u);
+  StreamHandle after = 0;
+  ASSERT_EQ(StreamOpenMemory(0, &after), kResultSuccess);
+  EXPECT_EQ(after, before);
+  ASSERT_EQ(StreamFree(after), kResultSuccess);
 }
 
 TEST_F(ToolFolderScanning, AMissingFolderEndsTheScanQuietly) {
