@@ -35,6 +35,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
+#include "shell/framework/menu_prompts.h"
 
 namespace {
 
@@ -134,16 +135,13 @@ void CMainFrame::WatchMenus() {
     }
     if (menu->property(kMenuWatched).toBool()) continue;
     menu->setProperty(kMenuWatched, true);
-    QObject::connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetStatusText(MenuItemPrompt(item)); });
     if (!topLevel) continue;
+    ShowMenuPrompts(menu, MenuItemPrompt);
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
       OnInitMenu(menu);
       if (FindAction(menu, kIdWindowCascade) != nullptr) FillWindowList(menu, MdiArea());
     });
-    QObject::connect(menu, &QMenu::aboutToHide, this, [this] {
-      menuTimer_.stop();
-      SetStatusText(QString());
-    });
+    QObject::connect(menu, &QMenu::aboutToHide, this, [this] { menuTimer_.stop(); });
   }
 }
 

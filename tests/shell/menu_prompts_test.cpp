@@ -1,0 +1,144 @@
+// Prompts of menu items in the running program, with the menus opened as a person opens them: a
+// click on a title of the menu bar, then the mouse over an item shows that item's prompt in the
+// main window's status line; the custom tools menu beside the Custom Tool button does the same for
+// its own items.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <string>
+#include <vector>
+
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "shell/app/main_frame.h"
+#include "shell/bars/toolbox_bar.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
+
+namespace {
+
+std::string StatusLine(CMainFrame* frame) { return frame->statusBar()->currentMessage().toStdString(); }
+
+bool Holds(QMenu* menu, const QAction* item) {
+  for (QAction* action : menu->actions()) {
+    if (action == item || (action->menu() != nullptr && Holds(action->menu(), item))) return true;
+  }
+  return false;
+}
+
+// The mouse brought onto the item in steps, as a hand moves it, so that the menu takes it as
+// moved rather than as the click that opened it.
+void HoverItem(QMenu* menu, const QAction* item) {
+  const QRect box = menu->actionGeometry(const_cast<QAction*>(item));
+  for (int step = 8; step >= 0; --step) {
+    SystemMouse(menu, QEvent::MouseMove, box.center() + QPoint(step * 3, 0));
+    PumpEvents(2);
+  }
+}
+
+// Opens from the menu bar the menu that holds the item, with a click on its title.
+QMenu* OpenFromMenuBar(CMainFrame* frame, const QAction* item) {
+  QMenuBar* bar = frame->menuBar();
+  for (QAction* title : bar->actions()) {
+    if (title->menu() == nullptr || !Holds(title->menu(), item)) continue;
+    SystemClick(bar, bar->actionGeometry(title).center());
+    if (!PumpUntil([&] { return title->menu()->isVisible(); }, 1000)) return nullptr;
+    return title->menu();
+  }
+  return nullptr;
+}
+
+void CloseMenus() {
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    PumpEvents(5);
+  }
+}
+
+struct ItemPrompt {
+  const char* what;
+  int row;  // of the core's commands; -1: the Help menu's first page
+  const char* prompt;
+};
+
+TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  frame->show();
+  const ItemPrompt items[] = {
+      {"File > Open...", 16, "Opens an existing document"},
+      {"File > New Sketch", 22, "Creates a new document"},
+      {"Edit > Preferences...", 74, "Changes the units, precision, colors and other preferences"},
+      {"Display > Show Toolbox", 76, "Shows or hides the toolbox"},
+      {"Help's first page", -1, "Opens this page of Figurette Help"},
+  };
+  for (const ItemPrompt& c : items) {
+    SCOPED_TRACE(c.what);
+    QAction* item = c.row >= 0 ? frame->CoreItemOfRow(c.row) : frame->ActionOf(0xB000);
+    ASSERT_NE(item, nullptr);
+    QMenu* menu = OpenFromMenuBar(frame, item);
+    ASSERT_NE(menu, nullptr);
+    HoverItem(menu, item);
+    ASSERT_EQ(menu->activeAction(), item) << "the mouse is over the item";
+    (void)PumpUntil([&] { return StatusLine(frame) == c.prompt; }, 300);
+    EXPECT_EQ(StatusLine(frame), c.prompt);
+    CloseMenus();
+    EXPECT_EQ(StatusLine(frame), "") << "the prompt goes with the menu";
+  }
+}
+
+// The custom tools menu opens at once from a click on the Custom Tool button while no custom tool
+// is in use; each of its items says what it does while the mouse is over it.
+TEST(MenuPrompts, TheCustomToolsMenuSaysWhatEachOfItsItemsDoes) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  frame->show();
+  SketchViewDriver view(program);
+  view.ChooseTool(kToolPoint);
+  view.Click({100, 100});
+  view.ChooseTool(kToolTranslateArrow);
+  {
+    CurrentSketchScope scope(view.sketch);
+    for (ObjectRecord* object : view.PageObjects()) (void)SelectObject(object);
+  }
+  ToolboxBar* toolbox = frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  QToolButton* custom = nullptr;
+  for (int entry = 1; toolbox->ButtonOf(entry) != nullptr; ++entry) custom = toolbox->ButtonOf(entry);
+  ASSERT_NE(custom, nullptr) << "the Custom Tool button is the last";
+
+  std::vector<std::string> shown;
+  std::vector<std::string> texts;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible()) return;
+    poll.stop();
+    for (QAction* item : menu->actions()) {
+      if (item->isSeparator() || item->menu() != nullptr || !item->isEnabled()) continue;
+      HoverItem(menu, item);
+      (void)PumpUntil([&] { return !StatusLine(frame).empty(); }, 200);
+      texts.push_back(item->text().toStdString());
+      shown.push_back(StatusLine(frame));
+    }
+    menu->close();
+  });
+  poll.start(10);
+  SystemClick(custom, QPoint(custom->width() / 2, custom->height() / 2));
+  ASSERT_TRUE(PumpUntil([&] { return !poll.isActive(); }, 2000)) << "the menu opened";
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(texts.front(), "Create New Tool...");
+  EXPECT_EQ(shown.front(), "Create a new custom tool from the selected objects");
+  EXPECT_EQ(StatusLine(frame), "") << "the prompt goes with the menu";
+}
+
+}  // namespace
