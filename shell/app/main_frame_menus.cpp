@@ -267,12 +267,13 @@ bool CMainFrame::TranslateKey(QKeyEvent* event) {
   if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
   const KeyPress press = KeyPressOf(*event);
   std::int32_t command = 0;
+  // Shift belongs to these keys themselves (Shift+Ctrl+T, Alt+?), so their commands run plain.
   if (press.control && !press.alt && FindCtrlCommandKey(press.character, press.shift, &command)) {
-    OnMenuCommand(command);
+    RunKeyCommand(command, false);
     return true;
   }
   if (press.alt && !press.control && press.character != 0 && FindAltCommandKey(press.character, &command)) {
-    OnMenuCommand(command);
+    RunKeyCommand(command, false);
     return true;
   }
   command = MatchAccelerator(MergedAccelerators(), press);
@@ -281,8 +282,21 @@ bool CMainFrame::TranslateKey(QKeyEvent* event) {
   CommandState state;
   // Only a command something binds takes the key; the others go on to their window.
   if (!MenuIdToBinding(command, &binding) && !CommandStateOf(command, &state)) return false;
-  OnMenuCommand(command);
+  // Shift added to a command's key runs its Shift variant, the one the menu shows beside that
+  // key (Shift+Ctrl+Z beside Undo All).
+  RunKeyCommand(command, press.shift);
   return true;
+}
+
+void CMainFrame::RunKeyCommand(std::int32_t command, bool shiftVariant) {
+  std::int32_t binding = 0;
+  if (!MenuIdToBinding(command, &binding)) {
+    OnMenuCommand(command);
+    return;
+  }
+  PrepareMenusForShowing(shiftVariant);
+  OnMenuCommand(command);
+  if (shiftVariant) PrepareMenusForShowing(false);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
