@@ -19,48 +19,13 @@
 #include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 
 namespace {
 
 std::string StatusLine(CMainFrame* frame) { return frame->statusBar()->currentMessage().toStdString(); }
-
-bool Holds(QMenu* menu, const QAction* item) {
-  for (QAction* action : menu->actions()) {
-    if (action == item || (action->menu() != nullptr && Holds(action->menu(), item))) return true;
-  }
-  return false;
-}
-
-// The mouse brought onto the item in steps, as a hand moves it, so that the menu takes it as
-// moved rather than as the click that opened it.
-void HoverItem(QMenu* menu, const QAction* item) {
-  const QRect box = menu->actionGeometry(const_cast<QAction*>(item));
-  for (int step = 8; step >= 0; --step) {
-    SystemMouse(menu, QEvent::MouseMove, box.center() + QPoint(step * 3, 0));
-    PumpEvents(2);
-  }
-}
-
-// Opens from the menu bar the menu that holds the item, with a click on its title.
-QMenu* OpenFromMenuBar(CMainFrame* frame, const QAction* item) {
-  QMenuBar* bar = frame->menuBar();
-  for (QAction* title : bar->actions()) {
-    if (title->menu() == nullptr || !Holds(title->menu(), item)) continue;
-    SystemClick(bar, bar->actionGeometry(title).center());
-    if (!PumpUntil([&] { return title->menu()->isVisible(); }, 1000)) return nullptr;
-    return title->menu();
-  }
-  return nullptr;
-}
-
-void CloseMenus() {
-  while (QWidget* popup = QApplication::activePopupWidget()) {
-    popup->close();
-    PumpEvents(5);
-  }
-}
 
 struct ItemPrompt {
   const char* what;
@@ -86,8 +51,7 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
     ASSERT_NE(item, nullptr);
     QMenu* menu = OpenFromMenuBar(frame, item);
     ASSERT_NE(menu, nullptr);
-    HoverItem(menu, item);
-    ASSERT_EQ(menu->activeAction(), item) << "the mouse is over the item";
+    ASSERT_TRUE(HoverItem(menu, item)) << "the mouse is over the item";
     (void)PumpUntil([&] { return StatusLine(frame) == c.prompt; }, 300);
     EXPECT_EQ(StatusLine(frame), c.prompt);
     CloseMenus();
