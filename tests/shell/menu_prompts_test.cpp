@@ -17,8 +17,10 @@
 #include "core/model/graph/selection.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/tools/interaction/interaction_state.h"
+#include "platform/menus/menu_manager.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/framework/command_ids.h"
 #include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
@@ -29,7 +31,8 @@ std::string StatusLine(CMainFrame* frame) { return frame->statusBar()->currentMe
 
 struct ItemPrompt {
   const char* what;
-  int row;  // of the core's commands; -1: the Help menu's first page
+  int row;  // of the core's commands; -1: the shell's own item of the id
+  int id;
   const char* prompt;
 };
 
@@ -39,15 +42,18 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
   CMainFrame* frame = program.app.MainFrame();
   frame->show();
   const ItemPrompt items[] = {
-      {"File > Open...", 16, "Opens an existing document"},
-      {"File > New Sketch", 22, "Creates a new document"},
-      {"Edit > Preferences...", 74, "Changes the units, precision, colors and other preferences"},
-      {"Display > Show Toolbox", 76, "Shows or hides the toolbox"},
-      {"Help's first page", -1, "Opens this page of Figurette Help"},
+      {"File > Open...", 16, 0, "Opens an existing document"},
+      {"File > New Sketch", 22, 0, "Creates a new document"},
+      {"Edit > Preferences...", 74, 0, "Changes the units, precision, colors and other preferences"},
+      {"Display > Show Toolbox", 76, 0, "Shows or hides the toolbox"},
+      {"Window > Cascade", -1, kIdWindowCascade, "Arranges the document windows so that they overlap"},
+      {"Window > Tile", -1, kIdWindowTileHorizontal, "Arranges the document windows side by side"},
+      {"Help's first page", -1, 0xB000, "Opens this page of Figurette Help"},
+      {"Help > About", -1, kIdAboutItem, "Shows the program's version and credits"},
   };
   for (const ItemPrompt& c : items) {
     SCOPED_TRACE(c.what);
-    QAction* item = c.row >= 0 ? frame->CoreItemOfRow(c.row) : frame->ActionOf(0xB000);
+    QAction* item = c.row >= 0 ? frame->CoreItemOfRow(c.row) : frame->ActionOf(c.id);
     ASSERT_NE(item, nullptr);
     QMenu* menu = OpenFromMenuBar(frame, item);
     ASSERT_NE(menu, nullptr);
@@ -57,6 +63,15 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
     CloseMenus();
     EXPECT_EQ(StatusLine(frame), "") << "the prompt goes with the menu";
   }
+  // The Window menu's item of the open document, added as the menu opens.
+  QMenu* window = OpenFromMenuBar(frame, frame->ActionOf(kIdWindowCascade));
+  ASSERT_NE(window, nullptr);
+  QAction* document = window->actions().back();
+  ASSERT_TRUE(document->text().startsWith(QStringLiteral("&1 "))) << document->text().toStdString();
+  ASSERT_TRUE(HoverItem(window, document));
+  (void)PumpUntil([&] { return !StatusLine(frame).empty(); }, 300);
+  EXPECT_EQ(StatusLine(frame), "Brings this document's window to the front");
+  CloseMenus();
 }
 
 // The custom tools menu opens at once from a click on the Custom Tool button while no custom tool
