@@ -1,6 +1,6 @@
-// The menu prompts and the toolbox's tips under a real window system and window manager: the
-// pointer is moved and clicked by xdotool, so that every event comes from the X server as a
-// person's would. These tests run only when FIGURETTE_WINDOW_MANAGER_TESTS is set and the program
+// The menu prompts (the menu bar's and the custom tools menu's) and the toolbox's tips under a
+// real window system and window manager: the pointer is moved and clicked by xdotool, so that
+// every event comes from the X server as a person's would. These tests run only when FIGURETTE_WINDOW_MANAGER_TESTS is set and the program
 // runs on X (scripts/window-manager-tests starts Xvfb and openbox and runs them); elsewhere they
 // are skipped.
 #include <gtest/gtest.h>
@@ -13,15 +13,20 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "core/model/graph/selection.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
 
 namespace {
 
@@ -131,6 +136,47 @@ TEST(UnderAWindowManager, EachToolboxButtonShowsItsTipAndItsPrompt) {
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text().toStdString(), expected.tip);
   }
+}
+
+// The custom tools menu beside the Custom Tool button, opened with a click while no custom tool is
+// in use: its first item says what it does.
+TEST(UnderAWindowManager, TheCustomToolsMenuShowsItsItemsPrompts) {
+  if (!UnderAWindowManager()) GTEST_SKIP() << "needs X and a window manager";
+  ShownProgram t;
+  SketchViewDriver view(t.program);
+  view.ChooseTool(kToolPoint);
+  view.Click({100, 100});
+  view.ChooseTool(kToolTranslateArrow);
+  {
+    CurrentSketchScope scope(view.sketch);
+    for (ObjectRecord* object : view.PageObjects()) (void)SelectObject(object);
+  }
+  ToolboxBar* toolbox = t.frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  QToolButton* custom = toolbox->ButtonOf(ToolboxGroupEntryCount(0));
+  ASSERT_NE(custom, nullptr);
+  std::string item;
+  std::string shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible() || menu->actions().isEmpty()) return;
+    poll.stop();
+    QAction* first = menu->actions().front();
+    item = first->text().toStdString();
+    const QRect box = menu->actionGeometry(first);
+    for (int step = 4; step >= 0; --step) MoveTo(menu, box.center() + QPoint(step * 4, 0));
+    (void)PumpUntil([&] { return !StatusLine(t.frame).empty(); }, 1500);
+    shown = StatusLine(t.frame);
+    Pointer({QStringLiteral("key"), QStringLiteral("Escape")});
+  });
+  poll.start(20);
+  MoveTo(custom, QPoint(custom->width() / 2, custom->height() / 2));
+  Pointer({QStringLiteral("click"), QStringLiteral("1")});
+  ASSERT_TRUE(PumpUntil([&] { return !poll.isActive(); }, 5000)) << "the menu opened";
+  std::cout << "custom tools menu, " << item << ": status line \"" << shown << "\"\n";
+  EXPECT_EQ(item, "Create New Tool...");
+  EXPECT_EQ(shown, "Create a new custom tool from the selected objects");
 }
 
 }  // namespace
