@@ -5,6 +5,7 @@
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/services/views.h"
+#include "core/tools/commands/display_commands.h"
 #include "core/tools/commands/menu_bindings.h"
 #include "core/tools/interaction/mouse_interaction.h"
 #include "platform/menus/menu_manager.h"
@@ -42,5 +43,8 @@ void DispatchCoreMenuCommand(std::int32_t binding) {
 void PrepareMenusForShowing(bool shiftDown) {
   CurrentSketchScope front(FrontSketch);
   SetMenuShiftVariant(shiftDown);
+  // The colour menus mark the current colour.
+  const PackedColor colour = SelectionColour();
+  SetColorMenuCurrentColor(colour != kNoColor ? &colour : nullptr);
   FlushCommandStates();
 }

@@ -102,6 +102,8 @@ void CascadeChildren(QMdiArea* area) {
   }
 }
 
+bool IsWindowListItem(const QAction* item) { return item->property(kWindowListProperty).toBool(); }
+
 void FillWindowList(QMenu* menu, QMdiArea* area) {
   for (QAction* action : menu->actions()) {
     if (action->property(kWindowListProperty).toBool()) {

@@ -7,6 +7,7 @@
 
 #include <QSize>
 
+class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -28,3 +29,5 @@ void CascadeChildren(QMdiArea* area);
 // Removes the window items of an earlier showing of the menu and adds one per open window, the
 // active one checked; choosing an item activates its window.
 void FillWindowList(QMenu* menu, QMdiArea* area);
+// Whether the item is one of the window items FillWindowList added.
+bool IsWindowListItem(const QAction* item);

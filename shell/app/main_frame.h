@@ -68,6 +68,8 @@ class CMainFrame : public MdiMainFrame {
   // The frame's key handling before the keys reach their window: the core's Ctrl and Alt
   // command keys, then the accelerators.
   bool TranslateKey(QKeyEvent* event);
+  // Runs a key's command; a core command runs with the menus' Shift variant as given.
+  void RunKeyCommand(std::int32_t command, bool shiftVariant);
   void MenuTimerTick();
 
   int stage_ = 0;

@@ -27,6 +27,7 @@
 #include "platform/services/idle_step.h"
 #include "platform/services/links.h"
 #include "platform/winapi/qt_text.h"
+#include "resources/string_groups.h"
 #include "shell/app/child_placement.h"
 #include "shell/app/core_command_hooks.h"
 #include "shell/app/frame_keys.h"
@@ -35,6 +36,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
+#include "shell/framework/menu_prompts.h"
 
 namespace {
 
@@ -57,16 +59,38 @@ QString IndexedText(std::int32_t group, std::int32_t index) {
   return winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text)));
 }
 
+QString ResourceText(std::uint16_t id) {
+  const char* text = FindResourceString(id);
+  return text != nullptr ? winapi::QStringFromCp1252(text, static_cast<qsizetype>(std::strlen(text))) : QString();
+}
+
 // The status line's prompt of a menu item: a core command's prompt by its row, the Help items'
-// shared one.
+// shared one, and the prompts of the shell's own items.
 QString MenuItemPrompt(const QAction* item) {
   constexpr std::int32_t kPromptGroup = 4;
   constexpr std::int32_t kHelpPromptItem = 1;
+  constexpr std::uint16_t kCascadePrompt = 1470;
+  constexpr std::uint16_t kTilePrompt = 1471;
+  constexpr std::uint16_t kWindowItemPrompt = 1472;
+  constexpr std::uint16_t kRecentFilePrompt = 1473;
+  constexpr std::uint16_t kAboutPrompt = 1474;
+  constexpr int kRecentFileCount = 4;
+  if (IsWindowListItem(item)) return ResourceText(kWindowItemPrompt);
   const int id = item->data().toInt();
   std::int32_t binding = 0;
   if (MenuIdToBinding(id, &binding)) return IndexedText(kPromptGroup, MenuBindingRow(binding));
   if (id >= kHelpItemFirst && id < kHelpItemFirst + kHelpItemCount) return IndexedText(kHelpTextsGroup, kHelpPromptItem);
-  return QString();
+  if (id >= kIdFileMruFirst && id < kIdFileMruFirst + kRecentFileCount) return ResourceText(kRecentFilePrompt);
+  switch (id) {
+    case kIdWindowCascade:
+      return ResourceText(kCascadePrompt);
+    case kIdWindowTileHorizontal:
+      return ResourceText(kTilePrompt);
+    case kIdAboutItem:
+      return ResourceText(kAboutPrompt);
+    default:
+      return QString();
+  }
 }
 
 QAction* FindAction(const QWidget* menu, int id) {
@@ -134,16 +158,14 @@ void CMainFrame::WatchMenus() {
     }
     if (menu->property(kMenuWatched).toBool()) continue;
     menu->setProperty(kMenuWatched, true);
-    QObject::connect(menu, &QMenu::hovered, this, [this](QAction* item) { SetStatusText(MenuItemPrompt(item)); });
     if (!topLevel) continue;
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
       OnInitMenu(menu);
       if (FindAction(menu, kIdWindowCascade) != nullptr) FillWindowList(menu, MdiArea());
     });
-    QObject::connect(menu, &QMenu::aboutToHide, this, [this] {
-      menuTimer_.stop();
-      SetStatusText(QString());
-    });
+    // After the items above are in place: the window list's items get their prompts too.
+    ShowMenuPrompts(menu, MenuItemPrompt);
+    QObject::connect(menu, &QMenu::aboutToHide, this, [this] { menuTimer_.stop(); });
   }
 }
 
@@ -269,12 +291,13 @@ bool CMainFrame::TranslateKey(QKeyEvent* event) {
   if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta) return false;
   const KeyPress press = KeyPressOf(*event);
   std::int32_t command = 0;
+  // Shift belongs to these keys themselves (Shift+Ctrl+T, Alt+?), so their commands run plain.
   if (press.control && !press.alt && FindCtrlCommandKey(press.character, press.shift, &command)) {
-    OnMenuCommand(command);
+    RunKeyCommand(command, false);
     return true;
   }
   if (press.alt && !press.control && press.character != 0 && FindAltCommandKey(press.character, &command)) {
-    OnMenuCommand(command);
+    RunKeyCommand(command, false);
     return true;
   }
   command = MatchAccelerator(MergedAccelerators(), press);
@@ -283,8 +306,21 @@ bool CMainFrame::TranslateKey(QKeyEvent* event) {
   CommandState state;
   // Only a command something binds takes the key; the others go on to their window.
   if (!MenuIdToBinding(command, &binding) && !CommandStateOf(command, &state)) return false;
-  OnMenuCommand(command);
+  // Shift added to a command's key runs its Shift variant, the one the menu shows beside that
+  // key (Shift+Ctrl+Z beside Undo All).
+  RunKeyCommand(command, press.shift);
   return true;
+}
+
+void CMainFrame::RunKeyCommand(std::int32_t command, bool shiftVariant) {
+  std::int32_t binding = 0;
+  if (!MenuIdToBinding(command, &binding)) {
+    OnMenuCommand(command);
+    return;
+  }
+  PrepareMenusForShowing(shiftVariant);
+  OnMenuCommand(command);
+  if (shiftVariant) PrepareMenusForShowing(false);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

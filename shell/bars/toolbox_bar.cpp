@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -12,8 +13,10 @@
 #include "core/tools/custom_tools/custom_tool_commands.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
+#include "resources/string_groups.h"
 #include "shell/bars/tool_glyphs.h"
 #include "shell/bars/tool_variant_popup.h"
+#include "shell/framework/frames.h"
 #include "shell/script_view/custom_tool_seams.h"
 #include "shell/view/fgt_view.h"
 
@@ -22,6 +25,16 @@ namespace {
 // The menu states of this command group follow the toolbox's visibility.
 constexpr std::int32_t kToolboxCommandGroup = 9;
 ToolboxBar* Toolbox = nullptr;
+
+// Texts by tool number: the tool's name and its prompt.
+constexpr std::uint16_t kToolNameTexts = 1430;
+constexpr std::uint16_t kToolPromptTexts = 1450;
+constexpr std::uint16_t kVariantsHintText = 1429;
+
+QString ResourceText(std::int32_t id) {
+  const char* text = FindResourceString(static_cast<std::uint16_t>(id));
+  return text != nullptr ? QString::fromLatin1(text) : QString();
+}
 
 // How long a group's button is held before its variants open.
 constexpr int kHoldForVariants = 400;
@@ -181,7 +194,11 @@ void ToolboxBar::SyncButtons() {
     if (ToolId == kToolCustomInUse) current = customEntry;
     buttons_[i]->setIcon(ToolGlyphIcon(toolId));
     buttons_[i]->setChecked(current);
-    buttons_[i]->setToolTip(choices ? QStringLiteral("Right-click for the variants") : QString());
+    // The tip names the tool the button shows; the prompt says what it does.
+    QString tip = ResourceText(kToolNameTexts + toolId);
+    if (choices) tip += QLatin1Char('\n') + ResourceText(kVariantsHintText);
+    buttons_[i]->setToolTip(tip);
+    buttons_[i]->setStatusTip(ResourceText(kToolPromptTexts + toolId));
   }
 }
 
@@ -234,6 +251,16 @@ void ToolboxBar::OpenVariants(int entry) {
     Choose(entry);
   }
   SyncButtons();
+}
+
+bool ToolboxBar::event(QEvent* event) {
+  // A button's prompt goes to the main window's status line whether the toolbox is docked or
+  // floats in a window of its own.
+  if (event->type() == QEvent::StatusTip) {
+    if (MdiMainFrame* frame = TheMainFrame()) frame->SetStatusText(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QToolBar::event(event);
 }
 
 void ToolboxBar::showEvent(QShowEvent* event) {

@@ -25,6 +25,7 @@ class ToolboxBar : public QToolBar {
   static bool IsToolboxVisible();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 

@@ -70,6 +70,12 @@ CScribbleDoc* FrontDocument() {
 
 }  // namespace
 
+// Without a folder of their own the documents' dialogs start in the working folder, never where
+// another dialog of the program (the help folder's, or Qt's memory of the last one) went.
+QString CFgtDocManager::DialogStartFolder() const {
+  return initialFolder_.isEmpty() ? QDir::currentPath() : initialFolder_;
+}
+
 QString CFgtDocManager::DoPromptFileName(bool open, const QString& suggested) {
   if (HasPrompt()) return DocManager::DoPromptFileName(open, suggested);
   if (open) {
@@ -89,8 +95,8 @@ QString CFgtDocManager::DoPromptFileName(bool open, const QString& suggested) {
   if (kind == SaveKind::kWebPage) {
     if (webPageFolder_.isEmpty()) webPageFolder_ = QCoreApplication::applicationDirPath();
     dialog.setDirectory(webPageFolder_);
-  } else if (!initialFolder_.isEmpty()) {
-    dialog.setDirectory(initialFolder_);
+  } else {
+    dialog.setDirectory(DialogStartFolder());
   }
   const QString name = suggested.isEmpty() ? QString() : WithKindExtension(suggested, kind);
   if (!name.isEmpty()) dialog.selectFile(kind == SaveKind::kWebPage ? QFileInfo(name).fileName() : name);
@@ -117,7 +123,7 @@ QStringList CFgtDocManager::RunOpenDialog(bool several) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setNameFilters(OpenFilters());
-  if (!initialFolder_.isEmpty()) dialog.setDirectory(initialFolder_);
+  dialog.setDirectory(DialogStartFolder());
   if (dialog.exec() != QDialog::Accepted) return QStringList();
   const QStringList chosen = dialog.Chosen();
   if (!chosen.isEmpty()) initialFolder_ = QFileInfo(chosen.front()).absolutePath();

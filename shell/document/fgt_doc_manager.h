@@ -22,6 +22,7 @@ class CFgtDocManager : public DocManager {
 
  private:
   QStringList RunOpenDialog(bool several);
+  QString DialogStartFolder() const;
   QString initialFolder_;
   QString webPageFolder_;  // empty until a web page is first saved: then the program's folder
 };

@@ -13,6 +13,7 @@
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/status_prompt.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/documents.h"
 #include "core/text/editor/text_editor.h"
@@ -73,6 +74,8 @@ CScribbleDoc::~CScribbleDoc() {
     }
     FreeDocumentRecord(record_);
   }
+  // With the last document gone nothing is under the mouse to speak of.
+  if (OpenScribbleDocs().empty()) ClearStatusPrompt(1);
 }
 
 std::vector<CScribbleDoc*> OpenScribbleDocs() {

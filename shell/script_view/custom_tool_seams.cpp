@@ -1,6 +1,8 @@
 #include "shell/script_view/custom_tool_seams.h"
 
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <cstring>
 
 #include "core/model/documents/document_record.h"
@@ -13,11 +15,13 @@
 #include "core/tools/custom_tools/script_view.h"
 #include "core/tools/custom_tools/tool_folder.h"
 #include "platform/menus/core_built_menus.h"
+#include "platform/menus/menu_manager_state.h"
 #include "platform/winapi/qt_text.h"
 #include "resources/string_groups.h"
 #include "shell/dialogs/new_tool_name_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/documents.h"
+#include "shell/framework/menu_prompts.h"
 #include "shell/script_view/tool_step_bar.h"
 
 namespace {
@@ -103,9 +107,22 @@ void ReportDamagedToolFile(const char* fileName, ResultCode code) {
   (void)ShowCoreAlert(kDamagedToolFileCaption, text.c_str(), code, 0, false, true);  // only tells
 }
 
+// The drop-down's prompts by item: the three fixed items, then every tool.
+QString DropDownPrompt(const QAction* item) {
+  constexpr std::uint16_t kFixedItemPrompts[] = {1379, 1380, 1381};
+  constexpr std::uint16_t kToolItemPrompt = 1382;
+  const int offset = item->data().toInt() - kFirstCustomToolId;
+  if (offset < 0) return QString();
+  const std::size_t fixed = static_cast<std::size_t>(offset);
+  const char* text = FindResourceString(fixed < std::size(kFixedItemPrompts) ? kFixedItemPrompts[fixed] : kToolItemPrompt);
+  return text != nullptr ? QString::fromLatin1(text) : QString();
+}
+
 bool BuildDropDown(std::uintptr_t menu) {
   DropDown = CustomToolsMenu{};
-  return BuildCustomToolsMenu(menu, &DropDown, kFirstCustomToolId);
+  if (!BuildCustomToolsMenu(menu, &DropDown, kFirstCustomToolId)) return false;
+  if (auto* popup = qobject_cast<QMenu*>(KnownMenu(menu))) ShowMenuPrompts(popup, DropDownPrompt);
+  return true;
 }
 
 void ChooseFromDropDown(std::int32_t id, bool) {

@@ -12,7 +12,11 @@
 #include "platform/menus/menu_manager.h"
 #include "platform/strings_fonts_colours/colours.h"
 #include "shell/app/main_frame.h"
+#include "core/model/sketch/object_record.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
 
 namespace {
 
@@ -79,6 +83,47 @@ TEST(ColourMenu, SwatchesFillTheirItemsAndOnlyTheCurrentColourIsChecked) {
   }
   EXPECT_EQ(swatches, kColorMenuColorCount);
   SetColorMenuCurrentColor(nullptr);
+}
+
+// The submenu marks the colour of the selected object, opened from the menu bar as a person opens
+// it: a point coloured from it shows its colour checked the next time, and only that one.
+TEST(ColourMenu, TheSelectedObjectsColourIsCheckedWhenTheMenuOpens) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  frame->show();
+  SketchViewDriver view(program);
+  view.ChooseTool(kToolPoint);
+  view.Click({100, 100});
+  view.ChooseTool(kToolTranslateArrow);
+  view.Click({300, 300});
+  view.Click({100, 100});
+  ASSERT_EQ(view.PageObjects().size(), 1u);
+  ObjectRecord* point = view.PageObjects().front();
+  ASSERT_TRUE(IsSelected(point));
+  QMenu* colours = ColourMenu(frame);
+  ASSERT_NE(colours, nullptr);
+  const auto swatch = [&](int index) {
+    for (QAction* item : colours->actions()) {
+      if (item->data().toInt() == kIdFirstColorSwatch + index) return item;
+    }
+    return static_cast<QAction*>(nullptr);
+  };
+  const auto openColours = [&] {
+    QMenu* display = OpenFromMenuBar(frame, colours->menuAction());
+    return display != nullptr ? OpenSubmenu(display, colours->menuAction()) : nullptr;
+  };
+  constexpr int kChosen = 6;
+  ASSERT_EQ(openColours(), colours);
+  ClickItem(colours, swatch(kChosen));
+  ASSERT_TRUE(PumpUntil([&] { return !colours->isVisible(); }));
+  CloseMenus();
+  ASSERT_TRUE(SameRgb(point->colour, ActiveMenuColors()[kChosen])) << "the point took the colour";
+  ASSERT_EQ(openColours(), colours);
+  for (int index = 0; index < kColorMenuColorCount; ++index) {
+    EXPECT_EQ(swatch(index)->isChecked(), index == kChosen) << index;
+  }
+  CloseMenus();
 }
 
 }  // namespace

@@ -230,6 +230,25 @@ TEST(CoreMenusInTheProgram, AMenuOpenedWithShiftOffersUndoAll) {
   EXPECT_EQ(undo->text().toStdString().find("All"), std::string::npos);
 }
 
+// The keys do what the menu shows beside them: Ctrl+Z and Ctrl+R one step, Shift+Ctrl+Z and
+// Shift+Ctrl+R every step; a plain key after a Shift one is one step again.
+TEST(CoreMenusInTheProgram, ShiftWithTheUndoAndRedoKeysUndoesAndRedoesEverything) {
+  MenuProgram t;
+  t.MakePoints({kA, kB, kC, kD});
+  ASSERT_EQ(t.PageObjects().size(), 4u);
+  t.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(t.PageObjects().size(), 0u) << "Undo All";
+  t.Key(Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(t.PageObjects().size(), 1u) << "Redo";
+  t.Key(Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(t.PageObjects().size(), 4u) << "Redo All";
+  t.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(t.PageObjects().size(), 3u) << "Undo";
+  PrepareMenusForShowing(true);
+  EXPECT_EQ(t.frame->CoreItemOfRow(kRedoRow)->text().toStdString(), "&Redo All\tShift+Ctrl+R");
+  PrepareMenusForShowing(false);
+}
+
 TEST(CoreMenusInTheProgram, TheContextMenuOfAPointOffersItsCommandsAndRunsTheChosenOne) {
   MenuProgram t;
   t.MakePoints({kA, kB});

@@ -22,6 +22,7 @@
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "shell/framework/documents.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/sample_documents.h"
@@ -168,6 +169,39 @@ TEST(FileDialog, TheWebPageExportKeepsAFolderOfItsOwn) {
     ASSERT_TRUE(open.shown);
     EXPECT_EQ(QDir(open.folder).absolutePath(), QDir(documents).absolutePath());
   }
+}
+
+// The help folder's browser starts in the program's folder; the documents' dialog opened next
+// still starts in the working folder, where it starts while it has no folder of its own.
+TEST(FileDialog, TheHelpFoldersBrowserLeavesTheOpenDialogWhereItStarts) {
+  DialogProgram t;
+  ASSERT_TRUE(t.started);
+  CMainFrame* frame = t.program.app.MainFrame();
+  frame->show();
+  ASSERT_TRUE(t.Manager()->InitialDialogFolder().isEmpty());
+  const QString working = QString::fromStdString(t.program.folder.Path().string());
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working));
+  const auto choose = [&](QAction* item) {
+    QMenu* menu = OpenFromMenuBar(frame, item);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(HoverItem(menu, item));
+    ClickItem(menu, item);
+  };
+  {
+    FileDialogWork locate([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+    choose(frame->ActionOf(0xB000));  // Help: the help folder is not installed
+    ASSERT_TRUE(PumpUntil([&] { return locate.shown && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(QDir(locate.folder).absolutePath(), QDir(QCoreApplication::applicationDirPath()).absolutePath());
+  }
+  {
+    FileDialogWork open([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+    choose(frame->CoreItemOfRow(16));  // File > Open...
+    ASSERT_TRUE(PumpUntil([&] { return open.shown && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(QDir(open.folder).absolutePath(), QDir(working).absolutePath());
+  }
+  CloseMenus();
+  QDir::setCurrent(before);
 }
 
 QMenu* RecentFilesMenu(CMainFrame* frame, QMenu** file) {

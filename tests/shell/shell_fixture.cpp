@@ -109,6 +109,29 @@ std::int32_t AlertRecorder::Answer(const RecordedAlert& alert) {
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
                                     const QString& text = QString(), bool autoRepeat = false, ushort count = 1);
 
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+
+void SystemMouse(QWidget* widget, QEvent::Type type, QPoint at) {
+  QWidget* top = widget->window();
+  QWindow* window = top->windowHandle();
+  if (window == nullptr) return;
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+  static int timestamp = 0;
+  timestamp += 500;  // never a double click
+  qt_handleMouseEvent(window, widget->mapTo(top, at), widget->mapToGlobal(at), held, button, type, Qt::NoModifier,
+                      timestamp);
+  QApplication::processEvents();
+}
+
+void SystemClick(QWidget* widget, QPoint at) {
+  for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    SystemMouse(widget, type, at);
+  }
+}
+
 RunningProgram::RunningProgram() {
   TestQtApplication();
   // Key events leave their modifiers in the application's keyboard state: a test that pressed

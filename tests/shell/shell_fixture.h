@@ -7,6 +7,8 @@
 //   program.app.MainFrame() ...
 #pragma once
 
+#include <QEvent>
+#include <QPoint>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -29,6 +31,11 @@ void PumpEvents(int milliseconds);
 void ClickWithMouse(QWidget* widget);
 template <typename Done>
 bool PumpUntil(Done done, int milliseconds = 2000);
+// Mouse input at a point of the widget, handed to the widget's window as the window system hands
+// it to the program (so that popups, hovering and tips follow as they do for a person); a move
+// holds no button, a press holds the left one.
+void SystemMouse(QWidget* widget, QEvent::Type type, QPoint at);
+void SystemClick(QWidget* widget, QPoint at);
 
 struct RecordedAlert {
   std::string caption;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
 #include <QStatusBar>
 
 #include "core/model/sketch/current_sketch.h"
@@ -7,7 +10,9 @@
 #include "core/text/descriptions/fixed_prompts.h"
 #include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/view/sketch_view_driver.h"
 
 namespace {
 
@@ -42,6 +47,26 @@ TEST(StatusLine, TheCoresPromptsReachTheMainWindowsStatusLine) {
     ClearStatusPrompt(1);
   }
   EXPECT_TRUE(StatusText(program).isEmpty());
+}
+
+// The prompt of the object under the mouse goes when the last document closes: nothing is under
+// the mouse any more.
+TEST(StatusLine, ClosingTheLastDocumentTakesTheHoveredObjectsPromptAlong) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  SketchViewDriver view(program);
+  view.ChooseTool(kToolPoint);
+  view.Click({100, 100});
+  view.ChooseTool(kToolTranslateArrow);
+  view.Move({100, 100});
+  Idle(program);
+  ASSERT_FALSE(StatusText(program).isEmpty()) << "the point's prompt";
+  program.saveAnswers.push_back(SaveAnswer::kNo);  // closed without saving
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
+  QApplication::sendEvent(view.view, &press);
+  ASSERT_TRUE(PumpUntil([&] { return program.app.MainFrame()->MdiArea()->subWindowList().isEmpty(); }));
+  Idle(program);
+  EXPECT_EQ(StatusText(program).toStdString(), "");
 }
 
 bool ScreenSaverShown = false;

@@ -1,5 +1,7 @@
 #include "core/tools/commands/command_actions.h"
 
+#include <iterator>
+
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
@@ -168,76 +170,88 @@ ResultCode GridFormAction(std::uint32_t form) {
 
 }  // namespace
 
-// CommandActionTable.
-const CommandActionFunction kCommandActionTable[kCommandActionCount] = {
-    /*  0 recipe             */ ConstructByRecipe,
-    /*  1 segments           */ SegmentsCommand,
-    /*  2 intersection       */ IntersectionCommand,
-    /*  3 points on objects  */ PointsOnObjectsCommand,
-    /*  4 transform          */ TransformCommand,
-    /*  5 mark               */ MarkCommand,
-    /*  6 quit               */ QuitCommand,
-    /*  7 open               */ SendFileOpenCommand,
-    /*  8 save               */ SendFileSaveCommand,
-    /*  9 locus              */ LocusAction,
-    /* 10 hide               */ HideCommand,
-    /* 11 show all hidden    */ ShowAllHiddenCommand,
-    /* 12 new                */ SendFileNewCommand,
-    /* 13 undo, redo         */ UndoAction,
-    /* 14 split point        */ SplitPointCommand,
-    /* 15 merge points       */ MergeCommand,
-    /* 16 split merged text  */ SplitMergedTextAction,
-    /* 17 merge text         */ MergeTextAction,
-    /* 18 animate            */ AnimateAction,
-    /* 19 trace              */ TraceCommand,
-    /* 20 change speed       */ ChangeSpeedAction,
-    /* 21 delete             */ DeleteAction,
-    /* 22 about (the shell)  */ DoNothing,
-    /* 23 select all         */ SelectAllCommand,
-    /* 24 select relatives   */ SelectRelativesCommand,
-    /* 25 action button      */ ActionButtonCommand,
-    /* 26 define coordinates */ DefineCoordinateSystemCommand,
-    /* 27 grid               */ GridAction,
-    /* 28 snap points        */ SnapPointsAction,
-    /* 29 plot points        */ PlotPointsCommand,
-    /* 30 grid form          */ GridFormAction,
-    /* 31 erase traces       */ EraseTracesCommand,
-    /* 32 stop motion        */ StopMotionAction,
-    /* 33 pause motion       */ PauseMotionAction,
-    /* 34 labels             */ LabelsCommand,
-    /* 35 preferences        */ PreferencesCommand,
-    /* 36 properties         */ PropertiesCommand,
-    /* 37 toolbox            */ ToolboxVisibilityCommand,
-    /* 38 line style         */ LineStyleCommand,
-    /* 39 calculation        */ CalculationCommand,
-    /* 40 equation           */ EquationCommand,
-    /* 41 document options   */ DocumentOptionsCommand,
-    /* 42 text style         */ TextStyleCommand,
-    /* 43 text palette       */ TextPaletteCommand,
-    /* 44 stop all documents */ StopAllSketchesAction,
-    /* 45 close              */ CloseCommand,
-    /* 46 parametric colour  */ ParametricColorCommand,
-    /* 47 colour             */ ColorCommand,
-    /* 48 motion controller  */ MotionControllerCommand,
-    /* 49 plot function      */ PlotFunctionsCommand,
-    /* 50 derivative         */ DerivativeCommand,
-    /* 51 arc interior       */ ConstructArcInteriorCommand,
-    /* 52 cut                */ ClipboardAction<CutCommand>,
-    /* 53 copy               */ ClipboardAction<CopyCommand>,
-    /* 54 paste              */ ClipboardAction<PasteCommand>,
-    /* 55 clear              */ ClipboardAction<ClearCommand>,
-    /* 56 print              */ PrintCommand,
-    /* 57 print preview      */ PrintPreviewCommand,
-    /* 58 print setup        */ PrintSetupCommand,
-    /* 59 new parameter      */ NewParameterCommand,
-    /* 60 iterate            */ RunIterateCommand,
-    /* 61 add table data     */ AddTableDataCommand,
-    /* 62 remove table data  */ RemoveTableDataCommand,
-    /* 63 plot table data    */ PlotTableDataCommand,
-    /* 64 label              */ LabelCommand,
+// CommandActionTable: each action beside its name, checked against its position below.
+constexpr NamedCommandAction kNamedActions[] = {
+    {kActionRecipe, ConstructByRecipe},
+    {kActionSegments, SegmentsCommand},
+    {kActionIntersection, IntersectionCommand},
+    {kActionPointsOnObjects, PointsOnObjectsCommand},
+    {kActionTransform, TransformCommand},
+    {kActionMark, MarkCommand},
+    {kActionQuit, QuitCommand},
+    {kActionFileOpen, SendFileOpenCommand},
+    {kActionFileSave, SendFileSaveCommand},
+    {kActionLocus, LocusAction},
+    {kActionHide, HideCommand},
+    {kActionShowAllHidden, ShowAllHiddenCommand},
+    {kActionFileNew, SendFileNewCommand},
+    {kActionUndo, UndoAction},
+    {kActionSplitPoint, SplitPointCommand},
+    {kActionMerge, MergeCommand},
+    {kActionSplitMergedText, SplitMergedTextAction},
+    {kActionMergeText, MergeTextAction},
+    {kActionAnimate, AnimateAction},
+    {kActionTrace, TraceCommand},
+    {kActionChangeSpeed, ChangeSpeedAction},
+    {kActionDelete, DeleteAction},
+    {kActionNothing, DoNothing},
+    {kActionSelectAll, SelectAllCommand},
+    {kActionSelectRelatives, SelectRelativesCommand},
+    {kActionActionButton, ActionButtonCommand},
+    {kActionDefineCoordinateSystem, DefineCoordinateSystemCommand},
+    {kActionGrid, GridAction},
+    {kActionSnapPoints, SnapPointsAction},
+    {kActionPlotPoints, PlotPointsCommand},
+    {kActionGridForm, GridFormAction},
+    {kActionEraseTraces, EraseTracesCommand},
+    {kActionStopMotion, StopMotionAction},
+    {kActionPauseMotion, PauseMotionAction},
+    {kActionLabels, LabelsCommand},
+    {kActionPreferences, PreferencesCommand},
+    {kActionProperties, PropertiesCommand},
+    {kActionToolbox, ToolboxVisibilityCommand},
+    {kActionLineStyle, LineStyleCommand},
+    {kActionCalculation, CalculationCommand},
+    {kActionEquation, EquationCommand},
+    {kActionDocumentOptions, DocumentOptionsCommand},
+    {kActionTextStyle, TextStyleCommand},
+    {kActionTextPalette, TextPaletteCommand},
+    {kActionStopAllDocuments, StopAllSketchesAction},
+    {kActionClose, CloseCommand},
+    {kActionParametricColour, ParametricColorCommand},
+    {kActionColour, ColorCommand},
+    {kActionMotionController, MotionControllerCommand},
+    {kActionPlotFunction, PlotFunctionsCommand},
+    {kActionDerivative, DerivativeCommand},
+    {kActionArcInterior, ConstructArcInteriorCommand},
+    {kActionCut, ClipboardAction<CutCommand>},
+    {kActionCopy, ClipboardAction<CopyCommand>},
+    {kActionPaste, ClipboardAction<PasteCommand>},
+    {kActionClear, ClipboardAction<ClearCommand>},
+    {kActionPrint, PrintCommand},
+    {kActionPrintPreview, PrintPreviewCommand},
+    {kActionPrintSetup, PrintSetupCommand},
+    {kActionNewParameter, NewParameterCommand},
+    {kActionIterate, RunIterateCommand},
+    {kActionAddTableData, AddTableDataCommand},
+    {kActionRemoveTableData, RemoveTableDataCommand},
+    {kActionPlotTableData, PlotTableDataCommand},
+    {kActionLabel, LabelCommand},
 };
+static_assert(std::size(kNamedActions) == kCommandActionCount, "one action per action number");
+
+// Every entry stands at the position its name gives, so an action added, removed or moved out of
+// step with CommandAction stops the build.
+consteval bool EachActionAtItsName() {
+  for (int action = 0; action < kCommandActionCount; ++action) {
+    if (kNamedActions[action].name != action) return false;
+  }
+  return true;
+}
+static_assert(EachActionAtItsName(), "each action stands at the number its name gives");
+
 
 ResultCode RunCommandAction(int action, std::uint32_t param) {
   if (action < 0 || action >= kCommandActionCount) return kResultSuccess;
-  return kCommandActionTable[action](param);
+  return kNamedActions[action].run(param);
 }

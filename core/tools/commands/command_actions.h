@@ -76,7 +76,10 @@ enum CommandAction : std::uint8_t {
 };
 
 using CommandActionFunction = ResultCode (*)(std::uint32_t param);
-extern const CommandActionFunction kCommandActionTable[kCommandActionCount];
+struct NamedCommandAction {
+  CommandAction name;
+  CommandActionFunction run;
+};
 
 // Runs action n with its parameter; an action number out of range does nothing (0).
 ResultCode RunCommandAction(int action, std::uint32_t param);

@@ -130,7 +130,7 @@ ResultCode EraseTracesCommand(std::uint32_t) {
   return kResultSuccess;
 }
 
-ResultCode ColorCommand(std::uint32_t param) {
+PackedColor SelectionColour() {
   PackedColor colour = kNoColor;
   TextStyle style{};
   if (FrontSketch != nullptr && FrontSketch->editor != nullptr && CurrentTextStyle(&style)) {
@@ -138,6 +138,11 @@ ResultCode ColorCommand(std::uint32_t param) {
   } else if (CurrentSketch != nullptr && CurrentSketch->selectionHead != nullptr) {
     colour = CurrentSketch->selectionHead->colour;
   }
+  return colour;
+}
+
+ResultCode ColorCommand(std::uint32_t param) {
+  PackedColor colour = SelectionColour();
   if (!ChooseColorWithPicker(&colour)) return kResultSuccess;
   ApplyTextColor(colour, param == kAlsoTheDefault);
   return kResultSuccess;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/foundation/result_code.h"
+#include "core/services/colours.h"
 
 ResultCode HideCommand(std::uint32_t param);
 ResultCode ShowAllHiddenCommand(std::uint32_t param);
@@ -12,5 +13,8 @@ ResultCode TraceCommand(std::uint32_t param);
 ResultCode LabelsCommand(std::uint32_t param);
 ResultCode LineStyleCommand(std::uint32_t style);
 ResultCode EraseTracesCommand(std::uint32_t param);
+// The current colour: the open editor's text colour, else the newest selected object's; kNoColor
+// when there is none.
+PackedColor SelectionColour();
 // The colour picker on the current colour; param 1 makes the choice the default as well.
 ResultCode ColorCommand(std::uint32_t param);

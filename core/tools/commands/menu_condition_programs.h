@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/tools/commands/command_actions.h"
+#include "core/tools/commands/command_rows.h"
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/menu_conditions.h"
 #include "core/tools/commands/menu_predicates.h"
@@ -13,6 +14,29 @@
 namespace menu_programs {
 
 inline constexpr ProgramBytes<0> kNone{};
+
+// A row's program with the row's name.
+template <std::size_t N>
+struct RowProgram {
+  CommandRowName row;
+  ProgramBytes<N> bytes;
+};
+template <std::size_t N>
+constexpr RowProgram<N> Row(CommandRowName row, const ProgramBytes<N>& bytes) {
+  return {row, bytes};
+}
+template <std::size_t... N>
+constexpr auto JoinRowPrograms(const RowProgram<N>&... rows) {
+  return JoinBytes(rows.bytes...);
+}
+template <std::size_t... N>
+constexpr auto RowProgramOffsets(const RowProgram<N>&... rows) {
+  return ProgramOffsets(rows.bytes...);
+}
+template <std::size_t... N>
+constexpr std::array<int, sizeof...(N)> RowProgramNames(const RowProgram<N>&... rows) {
+  return {rows.row...};
+}
 constexpr ProgramBytes<7> Recipe(int text, int variant, RecipeId recipe) {
   return Give(text, variant, kActionRecipe, RecipeParam(recipe));
 }
@@ -378,36 +402,139 @@ inline constexpr auto kRemoveTableData = JoinBytes(
            Give(kTextRemoveTableData, 0, kActionRemoveTableData, 0)),
     Default(kTextRemoveTableData));
 
-// One program per row, in row order.
-#define FGT_ROW_PROGRAMS                                                                                          \
-  /*   0 */ kPointOnObject, kMidpoint, kIntersection, kSegment, kParallel, kPerpendicular, kAngleBisector,         \
-  /*   7 */ kCircleByCenterPoint, kCircleByCenterRadius, kInterior, Transform(kTextTranslate, 0),                   \
-  /*  11 */ Transform(kTextRotate, 1), Transform(kTextDilate, 2), Transform(kTextReflect, 3), kMark,                \
-  /*  15 */ kNone, kNone, kNone, kNone, kLocus, kHide, kNone, kNone, kNone, kNone, kNone, kAnimate, kTrace,       \
-  /*  28 */ Speed(kTextIncreaseSpeed, kTextIncreaseAllSpeeds, kSpeedFaster | kSpeedSelectionOnly, kSpeedFaster),   \
-  /*  29 */ Speed(kTextDecreaseSpeed, kTextDecreaseAllSpeeds, kSpeedSelectionOnly, 0), kDelete, kNone,            \
-  /*  32 */ EachSelected(kTextLength, kSegmentCategory, kRecipeLengths), kDistance, kPerimeter, kCircumference,   \
-  /*  36 */ kAngle, kArea, kArcAngle, kArcLength, kGeometricSlope, kRadius, kRatio, kCalculate, kCoordinates,      \
-  /*  45 */ kEquation, kNone, WithFlag(kFlagSomeHasParents, kTextSelectParents, kActionSelectRelatives, 0),         \
-  /*  48 */ WithFlag(kFlagSomeHasChildren, kTextSelectChildren, kActionSelectRelatives, 1), kHideShow,             \
-  /*  50 */ WithFlag(kFlagAnimatable, kTextAnimationButton, kActionActionButton, kButtonAnimation), kMovement,      \
-  /*  52 */ kNone, kScroll, kDefineCoordinateSystem, kMarkCoordinateSystem, kNone, kNone, kPlot, kPlotFunction,    \
-  /*  60 */ kNone, kNone, kNone, kLine, kRay, kNone, kStop, kLabels, kMarkCenter, kMarkMirror, kMarkAngle,         \
-  /*  71 */ kMarkRatio, kMarkDistance, kMarkVector, kNone, kProperties, kNone, kAbscissa, kOrdinate,               \
-  /*  79 */ kLengthDistance, kPerimeterCircumference, kLineStyle, kLineStyle, kLineStyle, kTextStyle, kNone,       \
-  /*  86 */ kAngleOrArcAngle, kNone, kPresentation, kParametric, kOtherColour, kMotionController, kNewFunction,    \
-  /*  93 */ kNone, kNone, kNone, kNone, SelectionOrEditor(kTextCut, kTextCut, 0, kActionCut),                      \
-  /*  98 */ SelectionOrEditor(kTextCopy, kTextCopy, 0, kActionCopy), kNone,                                       \
-  /* 100 */ SelectionOrEditor(kTextClear, kTextClearA, 1, kActionDelete), kArcOnCircle, kArcThroughPoints,         \
-  /* 103 */ kDerivative, kIterate, kEditDefinition, kCoordinateDistance, kSlope, kNone, kLabel, kTabulate,         \
-  /* 111 */ kAddTableData, kRemoveTableData
+// One program per row, beside the row's name; a compile-time check below holds each at the position
+// its name gives.
+#define FGT_ROW_PROGRAMS \
+    Row(kPointOnObjectRow, kPointOnObject), \
+    Row(kMidpointRow, kMidpoint), \
+    Row(kIntersectionRow, kIntersection), \
+    Row(kSegmentRow, kSegment), \
+    Row(kParallelRow, kParallel), \
+    Row(kPerpendicularRow, kPerpendicular), \
+    Row(kAngleBisectorRow, kAngleBisector), \
+    Row(kCircleByCentreAndPointRow, kCircleByCenterPoint), \
+    Row(kCircleByCentreAndRadiusRow, kCircleByCenterRadius), \
+    Row(kInteriorRow, kInterior), \
+    Row(kTranslateRow, Transform(kTextTranslate, 0)), \
+    Row(kRotateRow, Transform(kTextRotate, 1)), \
+    Row(kDilateRow, Transform(kTextDilate, 2)), \
+    Row(kReflectRow, Transform(kTextReflect, 3)), \
+    Row(kMarkRow, kMark), \
+    Row(kQuitRow, kNone), \
+    Row(kOpenRow, kNone), \
+    Row(kSaveRow, kNone), \
+    Row(kSaveAsRow, kNone), \
+    Row(kLocusRow, kLocus), \
+    Row(kHideRow, kHide), \
+    Row(kShowAllHiddenRow, kNone), \
+    Row(kNewSketchRow, kNone), \
+    Row(kUndoRow, kNone), \
+    Row(kRedoRow, kNone), \
+    Row(kSplitMergeRow, kNone), \
+    Row(kAnimateRow, kAnimate), \
+    Row(kTraceRow, kTrace), \
+    Row(kIncreaseSpeedRow, Speed(kTextIncreaseSpeed, kTextIncreaseAllSpeeds, kSpeedFaster | kSpeedSelectionOnly, kSpeedFaster)), \
+    Row(kDecreaseSpeedRow, Speed(kTextDecreaseSpeed, kTextDecreaseAllSpeeds, kSpeedSelectionOnly, 0)), \
+    Row(kDeleteRow, kDelete), \
+    Row(kAboutRow, kNone), \
+    Row(kLengthRow, EachSelected(kTextLength, kSegmentCategory, kRecipeLengths)), \
+    Row(kDistanceRow, kDistance), \
+    Row(kPerimeterRow, kPerimeter), \
+    Row(kCircumferenceRow, kCircumference), \
+    Row(kAngleRow, kAngle), \
+    Row(kAreaRow, kArea), \
+    Row(kArcAngleRow, kArcAngle), \
+    Row(kArcLengthRow, kArcLength), \
+    Row(kGeometricSlopeRow, kGeometricSlope), \
+    Row(kRadiusRow, kRadius), \
+    Row(kRatioRow, kRatio), \
+    Row(kCalculateRow, kCalculate), \
+    Row(kCoordinatesRow, kCoordinates), \
+    Row(kEquationRow, kEquation), \
+    Row(kSelectAllRow, kNone), \
+    Row(kSelectParentsRow, WithFlag(kFlagSomeHasParents, kTextSelectParents, kActionSelectRelatives, 0)), \
+    Row(kSelectChildrenRow, WithFlag(kFlagSomeHasChildren, kTextSelectChildren, kActionSelectRelatives, 1)), \
+    Row(kHideShowButtonRow, kHideShow), \
+    Row(kAnimationButtonRow, WithFlag(kFlagAnimatable, kTextAnimationButton, kActionActionButton, kButtonAnimation)), \
+    Row(kMovementButtonRow, kMovement), \
+    Row(kLinkButtonRow, kNone), \
+    Row(kScrollButtonRow, kScroll), \
+    Row(kDefineCoordSystemRow, kDefineCoordinateSystem), \
+    Row(kMarkCoordSystemRow, kMarkCoordinateSystem), \
+    Row(kGridRow, kNone), \
+    Row(kSnapPointsRow, kNone), \
+    Row(kPlotRow, kPlot), \
+    Row(kPlotFunctionRow, kPlotFunction), \
+    Row(kPolarGridRow, kNone), \
+    Row(kSquareGridRow, kNone), \
+    Row(kRectangularGridRow, kNone), \
+    Row(kLineRow, kLine), \
+    Row(kRayRow, kRay), \
+    Row(kEraseTracesRow, kNone), \
+    Row(kStopAnimationRow, kStop), \
+    Row(kShowLabelsRow, kLabels), \
+    Row(kMarkCentreRow, kMarkCenter), \
+    Row(kMarkMirrorRow, kMarkMirror), \
+    Row(kMarkAngleRow, kMarkAngle), \
+    Row(kMarkRatioRow, kMarkRatio), \
+    Row(kMarkDistanceRow, kMarkDistance), \
+    Row(kMarkVectorRow, kMarkVector), \
+    Row(kPreferencesRow, kNone), \
+    Row(kPropertiesRow, kProperties), \
+    Row(kToolboxRow, kNone), \
+    Row(kAbscissaRow, kAbscissa), \
+    Row(kOrdinateRow, kOrdinate), \
+    Row(kLengthOrDistanceRow, kLengthDistance), \
+    Row(kPerimeterOrCircumferenceRow, kPerimeterCircumference), \
+    Row(kDashedRow, kLineStyle), \
+    Row(kThinRow, kLineStyle), \
+    Row(kThickRow, kLineStyle), \
+    Row(kTextStyleRow, kTextStyle), \
+    Row(kTextPaletteRow, kNone), \
+    Row(kAngleOrArcAngleRow, kAngleOrArcAngle), \
+    Row(kCloseRow, kNone), \
+    Row(kPresentationButtonRow, kPresentation), \
+    Row(kParametricColourRow, kParametric), \
+    Row(kOtherColourRow, kOtherColour), \
+    Row(kMotionControllerRow, kMotionController), \
+    Row(kNewFunctionRow, kNewFunction), \
+    Row(kDocumentOptionsRow, kNone), \
+    Row(kPageSetupRow, kNone), \
+    Row(kPrintPreviewRow, kNone), \
+    Row(kPrintRow, kNone), \
+    Row(kCutRow, SelectionOrEditor(kTextCut, kTextCut, 0, kActionCut)), \
+    Row(kCopyRow, SelectionOrEditor(kTextCopy, kTextCopy, 0, kActionCopy)), \
+    Row(kPasteRow, kNone), \
+    Row(kClearRow, SelectionOrEditor(kTextClear, kTextClearA, 1, kActionDelete)), \
+    Row(kArcOnCircleRow, kArcOnCircle), \
+    Row(kArcThroughThreePointsRow, kArcThroughPoints), \
+    Row(kDerivativeRow, kDerivative), \
+    Row(kIterateRow, kIterate), \
+    Row(kEditDefinitionRow, kEditDefinition), \
+    Row(kCoordinateDistanceRow, kCoordinateDistance), \
+    Row(kSlopeRow, kSlope), \
+    Row(kNewParameterRow, kNone), \
+    Row(kLabelRow, kLabel), \
+    Row(kTabulateRow, kTabulate), \
+    Row(kAddTableDataRow, kAddTableData), \
+    Row(kRemoveTableDataRow, kRemoveTableData)
 
-inline constexpr auto kConditionArea = JoinBytes(FGT_ROW_PROGRAMS);
-inline constexpr auto kConditionOffsets = ProgramOffsets(FGT_ROW_PROGRAMS);
+inline constexpr auto kConditionArea = JoinRowPrograms(FGT_ROW_PROGRAMS);
+inline constexpr auto kConditionOffsets = RowProgramOffsets(FGT_ROW_PROGRAMS);
+inline constexpr auto kConditionRowNames = RowProgramNames(FGT_ROW_PROGRAMS);
 #undef FGT_ROW_PROGRAMS
 
 }  // namespace menu_programs
 
-static_assert(menu_programs::kConditionOffsets.size() == 113, "one condition program per command row");
+static_assert(menu_programs::kConditionOffsets.size() == kCommandRowCount, "one condition program per command row");
+// Every program stands at the row its name gives, so a program added, removed or moved out of step
+// with CommandRowName stops the build.
+consteval bool EachProgramAtItsRow() {
+  for (int row = 0; row < kCommandRowCount; ++row) {
+    if (menu_programs::kConditionRowNames[row] != row) return false;
+  }
+  return true;
+}
+static_assert(EachProgramAtItsRow(), "each condition program stands at the row its name gives");
 inline constexpr const auto& kConditionArea = menu_programs::kConditionArea;
 constexpr std::uint16_t ConditionOffset(int row) { return menu_programs::kConditionOffsets[row]; }

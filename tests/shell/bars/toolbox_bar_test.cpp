@@ -7,7 +7,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <iterator>
 
 #include "core/model/sketch/current_sketch.h"
 #include "core/tools/interaction/interaction_state.h"
@@ -156,6 +159,53 @@ TEST(ToolboxBar, TheButtonsFollowAToolChosenFromTheKeyboard) {
   if (ToolId == stepped) key(Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(checkedEntry(), currentEntry());
   EXPECT_EQ(checkedEntry(), start);
+}
+
+// With the mouse over each button, its tip names the tool the button shows (and a group's tip says
+// that it has variants) and the status line says what the tool does; off the toolbox the prompt
+// goes.
+TEST(ToolboxBar, EachButtonNamesItsToolInItsTipAndSaysWhatItDoesInTheStatusLine) {
+  RunningToolbox t;
+  ASSERT_NE(t.toolbox, nullptr);
+  CMainFrame* frame = t.program.app.MainFrame();
+  frame->show();
+  ASSERT_TRUE(PumpUntil([&] { return t.toolbox->isVisible(); }));
+  struct Texts {
+    std::int32_t toolId;
+    const char* tip;
+    const char* prompt;
+  };
+  const Texts texts[] = {
+      {kToolTranslateArrow, "Translate Selection Arrow\nRight-click for the variants", "Select objects and drag them"},
+      {kToolPoint, "Point", "Construct points"},
+      {kToolCompass, "Compass", "Construct circles"},
+      {kToolSegment, "Segment Straightedge\nRight-click for the variants", "Construct segments"},
+      {kToolText, "Text", "Create captions, and show or hide labels"},
+      {kToolCustomEntry, "Custom Tool", "Choose a custom tool"},
+  };
+  const auto statusLine = [&] { return frame->statusBar()->currentMessage().toStdString(); };
+  ASSERT_EQ(ToolboxGroupEntryCount(0), static_cast<std::int32_t>(std::size(texts)));
+  // The mouse comes in over the sketch first.
+  QWidget* view = frame->centralWidget();
+  SystemMouse(view, QEvent::MouseMove, QPoint(view->width() - 5, view->height() - 5));
+  PumpEvents(20);
+  for (int entry = 1; entry <= ToolboxGroupEntryCount(0); ++entry) {
+    const Texts& expected = texts[entry - 1];
+    SCOPED_TRACE(expected.tip);
+    std::int32_t toolId = 0;
+    bool current = false;
+    bool choices = false;
+    std::int32_t custom = 0;
+    GetToolboxEntry(0, entry, &toolId, &current, &choices, &custom);
+    ASSERT_EQ(toolId, expected.toolId);
+    QToolButton* button = t.toolbox->ButtonOf(entry);
+    SystemMouse(button, QEvent::MouseMove, QPoint(button->width() / 2, button->height() / 2));
+    EXPECT_TRUE(PumpUntil([&] { return statusLine() == expected.prompt; }, 500)) << statusLine();
+    EXPECT_TRUE(PumpUntil([&] { return QToolTip::isVisible() && QToolTip::text() == expected.tip; }, 2500))
+        << QToolTip::text().toStdString();
+  }
+  SystemMouse(view, QEvent::MouseMove, QPoint(view->width() - 5, view->height() - 5));
+  EXPECT_TRUE(PumpUntil([&] { return statusLine().empty(); }, 500)) << statusLine();
 }
 
 }  // namespace

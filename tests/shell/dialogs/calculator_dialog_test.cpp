@@ -47,13 +47,6 @@
 #include "tests/shell/view_under_test.h"
 #include "tests/support/program_constructions.h"
 
-QT_BEGIN_NAMESPACE
-// Qt's own entry for mouse input as a window system delivers it, with modality applied.
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-QT_END_NAMESPACE
-
 namespace {
 
 const QPoint kA(100, 100);
@@ -178,22 +171,6 @@ void AnswerParameterDialog(const QString& value, const QString& name = QString()
   poll->start(5);
 }
 
-// A click at a client point of the view as the window system hands it over: the way it reaches
-// the sketch past the open calculator.
-void SystemClick(CFGTView* view, QPoint at) {
-  QWidget* top = view->window();
-  QWindow* window = top->windowHandle();
-  ASSERT_NE(window, nullptr);
-  const QPointF local = view->mapTo(top, at);
-  static int timestamp = 0;
-  for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
-    timestamp += 500;  // never a double click
-    qt_handleMouseEvent(window, local, view->mapToGlobal(at), held, button, type, Qt::NoModifier, timestamp);
-    QApplication::processEvents();
-  }
-}
 
 // The middle of an object as the view shows it.
 QPoint ClientCentre(CFGTView* view, const ObjectRecord* object) {

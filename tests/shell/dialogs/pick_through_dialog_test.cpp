@@ -23,13 +23,6 @@
 #include "shell/view/fgt_view.h"
 #include "tests/shell/view_under_test.h"
 
-QT_BEGIN_NAMESPACE
-// Qt's own entry for mouse input as a window system delivers it, with modality applied.
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-QT_END_NAMESPACE
-
 namespace {
 
 struct PickLog {
@@ -42,26 +35,6 @@ struct PickLog {
   }
   static void Picked(ObjectRecord* object, void* user) { static_cast<PickLog*>(user)->picked.push_back(object); }
 };
-
-// Mouse input at a client point of the view, as the window system hands it to the program.
-void SystemMouse(CFGTView* view, QEvent::Type type, QPoint at) {
-  QWidget* top = view->window();
-  QWindow* window = top->windowHandle();
-  ASSERT_NE(window, nullptr);
-  const QPointF local = view->mapTo(top, at);
-  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
-  static int timestamp = 0;
-  timestamp += 500;  // never a double click
-  qt_handleMouseEvent(window, local, view->mapToGlobal(at), held, button, type, Qt::NoModifier, timestamp);
-  QApplication::processEvents();
-}
-
-void SystemClick(CFGTView* view, QPoint at) {
-  SystemMouse(view, QEvent::MouseMove, at);
-  SystemMouse(view, QEvent::MouseButtonPress, at);
-  SystemMouse(view, QEvent::MouseButtonRelease, at);
-}
 
 CFGTDialog* OpenPickThroughDialog() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
