@@ -334,58 +334,6 @@ bool RowsAreWhole(const DeviceBox& box) {
 // The rows [top, top + count) of the upper half of the ellipse of a one-pixel outline, as
 // EllipseRow gives them, into rows. Within RowsAreWhole the edge is walked out row by row with
 // whole numbers (the rows widen toward the middle); elsewhere each row takes its square root.
-// The walked edges of the upper half of an ellipse of a box size, for boxes within RowsAreWhole:
-// row k spans columns [left + k's first, left + k's end) of a box whose left column is left, as
-// the walk depends on the size alone. Points draw the same few sizes many times a frame, so the
-// last few sizes are kept.
-struct EllipseEdges {
-  std::int64_t width = -1, height = -1;
-  std::vector<std::pair<std::int32_t, std::int32_t>> rows;  // from the box's left column
-};
-
-// Boxes no taller than this keep their edges; taller ones are walked at each drawing.
-constexpr std::int64_t kKeptEdgesHeight = 2048;
-constexpr int kKeptEdgeSizes = 4;
-
-void WalkEllipseEdges(std::int64_t w, std::int64_t h, std::int64_t first, std::int64_t count,
-                      std::pair<std::int32_t, std::int32_t>* rows) {
-  const std::int64_t w2 = w * w, h2 = h * h;
-  // The right edge as X, of the parity of W - 1; two less than the nearest column to the centre
-  // while the row holds none.
-  std::int64_t edge = (w - 1) % 2 - 2;
-  // Kept by differences: next = (edge + 2)^2 H^2 and the row's Y^2 W^2 - W^2 H^2.
-  std::int64_t next = (edge + 2) * (edge + 2) * h2;
-  std::int64_t dy = 2 * first - (h - 1);
-  std::int64_t rowTerm = dy * dy * w2 - w2 * h2;
-  for (std::int64_t k = 0; k < count; ++k) {
-    while (next + rowTerm <= 0) {
-      edge += 2;
-      next += (4 * edge + 4) * h2;
-    }
-    // Twice the centre is W - 1 from the left column, of the parity of edge.
-    const std::int64_t right = (w - 1 + edge) / 2;  // the last column
-    rows[k] = {static_cast<std::int32_t>(w - 1 - right), static_cast<std::int32_t>(right + 1)};
-    rowTerm += (4 * dy + 4) * w2;
-    dy += 2;
-  }
-}
-
-const EllipseEdges* KeptEllipseEdges(std::int64_t w, std::int64_t h) {
-  thread_local EllipseEdges kept[kKeptEdgeSizes];
-  thread_local int replaced = 0;
-  for (const EllipseEdges& edges : kept) {
-    if (edges.width == w && edges.height == h) return &edges;
-  }
-  EllipseEdges& edges = kept[replaced];
-  replaced = (replaced + 1) % kKeptEdgeSizes;
-  edges.width = -1;
-  edges.rows.resize(static_cast<std::size_t>((h + 1) / 2));
-  WalkEllipseEdges(w, h, 0, static_cast<std::int64_t>(edges.rows.size()), edges.rows.data());
-  edges.width = w;
-  edges.height = h;
-  return &edges;
-}
-
 void UpperEllipseRows(const DeviceBox& box, std::int64_t first, std::int64_t count, std::pair<int, int>* rows) {
   const double cx = box.CentreX(), cy = box.CentreY();
   const double a = static_cast<double>(box.Width()) / 2.0, b = static_cast<double>(box.Height()) / 2.0;
@@ -394,19 +342,28 @@ void UpperEllipseRows(const DeviceBox& box, std::int64_t first, std::int64_t cou
     return;
   }
   const std::int64_t w = box.Width(), h = box.Height();
-  auto place = [&](std::int64_t k, std::pair<std::int32_t, std::int32_t> edges) {
-    const std::int64_t cutLeft = std::max<std::int64_t>(box.left + std::int64_t{edges.first}, Visible.left - 1);
-    const std::int64_t cutRight = std::min<std::int64_t>(box.left + std::int64_t{edges.second}, Visible.right + 1);
+  const std::int64_t w2 = w * w, h2 = h * h;
+  const std::int64_t twiceCentre = std::int64_t{box.left} + box.right - 1;  // 2 cx
+  // The right edge as X, of the parity of W - 1; two less than the nearest column to the centre
+  // while the row holds none.
+  std::int64_t edge = (w - 1) % 2 - 2;
+  // Kept by differences: next = (edge + 2)^2 H^2 and the row's Y^2 W^2 - W^2 H^2.
+  std::int64_t next = (edge + 2) * (edge + 2) * h2;
+  std::int64_t dy = 2 * (box.top + first) - (std::int64_t{box.top} + box.bottom - 1);
+  std::int64_t rowTerm = dy * dy * w2 - w2 * h2;
+  for (std::int64_t k = 0; k < count; ++k) {
+    while (next + rowTerm <= 0) {
+      edge += 2;
+      next += (4 * edge + 4) * h2;
+    }
+    const std::int64_t right = (twiceCentre + edge) / 2;  // the last column
+    const std::int64_t left = twiceCentre - right;
+    const std::int64_t cutLeft = std::max<std::int64_t>(left, Visible.left - 1);
+    const std::int64_t cutRight = std::min<std::int64_t>(right + 1, Visible.right + 1);
     rows[k] = {static_cast<int>(cutLeft), static_cast<int>(std::max(cutLeft, cutRight))};
-  };
-  if (h <= kKeptEdgesHeight) {
-    const EllipseEdges* edges = KeptEllipseEdges(w, h);
-    for (std::int64_t k = 0; k < count; ++k) place(k, edges->rows[static_cast<std::size_t>(first + k)]);
-    return;
+    rowTerm += (4 * dy + 4) * w2;
+    dy += 2;
   }
-  std::vector<std::pair<std::int32_t, std::int32_t>> walked(static_cast<std::size_t>(count));
-  WalkEllipseEdges(w, h, first, count, walked.data());
-  for (std::int64_t k = 0; k < count; ++k) place(k, walked[static_cast<std::size_t>(k)]);
 }
 
 // An ellipse with a one-pixel outline in solid colours, painted straight into the bitmap inside
