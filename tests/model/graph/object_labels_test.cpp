@@ -86,6 +86,16 @@ TEST_F(ObjectLabels, AlphabetsRunThroughAndThenCountInBrackets) {
       EXPECT_EQ(std::string(label), expected) << c.category;
     }
   }
+  // A label longer than the room for it is cut there, ended, and its length is what was kept.
+  char cut[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(NextAutoLabel(page, kCircleClass, cut, sizeof cut), 3);
+  EXPECT_STREQ(cut, "c[3");
+  char one[1] = {'x'};
+  EXPECT_EQ(NextAutoLabel(page, kCircleClass, one, sizeof one), 0);
+  EXPECT_EQ(one[0], '\0');
+  char wide[32];
+  EXPECT_EQ(NextAutoLabel(page, kCircleClass, wide, sizeof wide), 4);
+  EXPECT_STREQ(wide, "c[5]");
 }
 
 // Which labels the counters have passed, after the points' counter gave out A to C, then after
