@@ -16,6 +16,7 @@
 #include "shell/bars/page_tab_rules.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
+#include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -110,6 +111,29 @@ TEST(PageTabs, AClickOnATabMakesItsPageActive) {
   splitter->Tabs()->setCurrentIndex(1);
   EXPECT_EQ(document->Record()->activePage, second);
   EXPECT_EQ(document->GetSketch(), second);
+}
+
+// A document of two pages opened from its file shows both tabs whole in a strip that holds them,
+// whatever the order in which its window gets its size and its tabs.
+TEST(PageTabs, AReopenedDocumentOfTwoPagesShowsBothTabsWhole) {
+  RunningProgram program;
+  const std::string path = (program.folder.Path() / "pages.fgt").string();
+  WritePageLinkSketchFile(path);
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  ASSERT_FALSE(OpenScribbleDocs().empty());
+  CScribbleDoc* document = OpenScribbleDocs().back();
+  ASSERT_EQ(DocumentPageCount(document->Record()), 2u);
+  ASSERT_NE(document->Record()->settings.showPageTabs, 0);
+  CFgtSplitter* splitter = SplitterOf(document);
+  ASSERT_NE(splitter, nullptr);
+  PumpEvents(100);
+  PageTabCtrl* tabs = splitter->Tabs();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_TRUE(tabs->isVisible());
+  const int lastRight = tabs->tabRect(1).right() + 1;
+  EXPECT_GT(tabs->tabRect(1).width(), 0);
+  EXPECT_GE(tabs->width(), lastRight) << "the strip holds both tabs";
+  EXPECT_GE(splitter->StripWidth(), lastRight);
 }
 
 }  // namespace
