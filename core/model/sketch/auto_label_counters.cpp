@@ -57,30 +57,6 @@ std::int32_t NextAutoLabel(SketchRecord* sketch, std::int32_t category, char* ou
   return length;
 }
 
-bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label) {
-  if (sketch == nullptr || label == nullptr || label[0] == '\0') return false;
-  if (category < 0 || category >= kAutoLabelCategoryCount) return false;
-  char alphabet[kAlphabetLimit + 1];
-  const std::int32_t n = LoadAlphabet(category, alphabet);
-  const void* letter = n > 0 ? std::memchr(alphabet, label[0], static_cast<std::size_t>(n)) : nullptr;
-  if (letter == nullptr) return false;
-  std::int64_t round = 0;
-  if (label[1] != '\0') {
-    // "[n]" with n from 1, as the counters write it; a longer count than any sketch reaches is no
-    // automatic label.
-    constexpr int kMostRoundDigits = 9;
-    const char* digit = label + 2;
-    int digits = 0;
-    if (label[1] != '[' || *digit == '0') return false;
-    for (; *digit >= '0' && *digit <= '9' && digits < kMostRoundDigits; ++digit, ++digits) round = round * 10 + (*digit - '0');
-    if (digits == 0 || digit[0] != ']' || digit[1] != '\0') return false;
-  }
-  const AutoLabelCounter& counter = sketch->labelCounters[category];
-  const std::int64_t place = round * n + (static_cast<const char*>(letter) - alphabet);
-  const std::int64_t next = static_cast<std::int64_t>(counter.subscriptCounter) * n + counter.nextLetter;
-  return place < next;
-}
-
 std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size) {
   if (size <= 0) return 0;
   output[0] = '\0';

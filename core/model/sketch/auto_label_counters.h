@@ -18,8 +18,5 @@ void CopyAutoLabelCounters(AutoLabelCounter* destination, const AutoLabelCounter
 // Writes the next automatic label of the category into output (size bytes with the NUL) and
 // advances the category's counter; answers the label's length.
 std::int32_t NextAutoLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size);
-// Whether the label is one of the category's automatic labels that the counters have already
-// passed: a letter of its alphabet, with its bracketed round count after the first round.
-bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label);
 // The placeholder label "#n" of the category's number counter, which then grows by one.
 std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size);
