@@ -136,4 +136,28 @@ TEST(PageTabs, AReopenedDocumentOfTwoPagesShowsBothTabsWhole) {
   EXPECT_GE(splitter->StripWidth(), lastRight);
 }
 
+// A document window made narrower than its tabs and widened again shows its tabs again.
+TEST(PageTabs, AWindowNarrowedAndWidenedAgainShowsItsTabsAgain) {
+  RunningProgram program;
+  const std::string path = (program.folder.Path() / "pages.fgt").string();
+  WritePageLinkSketchFile(path);
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  CScribbleDoc* document = OpenScribbleDocs().back();
+  CFgtSplitter* splitter = SplitterOf(document);
+  ASSERT_NE(splitter, nullptr);
+  PumpEvents(50);
+  ASSERT_TRUE(splitter->Tabs()->isVisible());
+  const int shown = splitter->StripWidth();
+  for (const int narrow : {90, 40, 10}) {
+    SCOPED_TRACE(narrow);
+    splitter->resize(narrow, splitter->height());
+    PumpEvents(10);
+    splitter->resize(600, splitter->height());
+    PumpEvents(10);
+    EXPECT_TRUE(splitter->Tabs()->isVisible());
+    EXPECT_EQ(splitter->StripWidth(), shown);
+    EXPECT_GE(splitter->Tabs()->width(), splitter->Tabs()->tabRect(1).right() + 1) << "both tabs whole";
+  }
+}
+
 }  // namespace
