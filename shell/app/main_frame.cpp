@@ -132,8 +132,11 @@ bool CMainFrame::Create() {
 void CMainFrame::FitOpeningSizeToScreen() {
   resize(kOpeningWidth, kOpeningHeight);
   FitFrameToScreen();
-  // The window manager's frame is known once the window shows: it is fitted again then.
-  QTimer::singleShot(0, this, [this] { FitFrameToScreen(); });
+  // The window manager's frame is known once the window shows: it is fitted again then, unless
+  // it has been given another size meanwhile.
+  QTimer::singleShot(0, this, [this, planned = size()] {
+    if (size() == planned) FitFrameToScreen();
+  });
 }
 
 void CMainFrame::FitFrameToScreen() {
