@@ -386,14 +386,16 @@ std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std:
 }
 
 void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int64_t h,
-                  std::int64_t v, std::uint32_t color, const GlyphTarget& target) {
+                  std::int64_t v, std::uint32_t color, const GlyphTarget& target, const FontFace* spacing, int scale) {
+  const FontFace* stepping = spacing != nullptr ? spacing : face;
+  const std::int64_t step = spacing != nullptr ? scale : 1;
   const std::uint32_t opaque = 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
   const CoverageBlender blender(opaque);
   std::int64_t x = h;
   for (std::int32_t i = 0; i < count; ++i) {
     const unsigned char byte = bytes[i];
     const std::int64_t origin = x;
-    x += face->advances[byte];
+    x += stepping->advances[byte] * step;
     // A mask lies within the glyph's ink box and a pixel around it: a glyph wholly outside the
     // bounds is neither rendered nor drawn.
     if (origin + face->inkRight[byte] + 1 <= target.bounds.left || origin + face->inkLeft[byte] - 1 >= target.bounds.right ||

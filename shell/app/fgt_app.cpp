@@ -113,7 +113,7 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
     instance_.reset();
     return StartResult::kFailed;
   }
-  mainFrame_->resize(900, 680);
+  mainFrame_->FitOpeningSizeToScreen();
   if (options.show) {
     if (commandLine_.maximizeMain) {
       mainFrame_->showMaximized();

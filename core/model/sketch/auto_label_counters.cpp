@@ -119,13 +119,6 @@ std::int64_t NextPlace(const AutoLabelCounter& counter, std::int32_t alphabetLen
 
 }  // namespace
 
-bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label) {
-  if (sketch == nullptr) return false;
-  std::int32_t n = 0;
-  const std::int64_t place = AutoLabelPlace(category, label, &n);
-  return place >= 0 && place < NextPlace(sketch->labelCounters[category], n);
-}
-
 void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label) {
   if (sketch == nullptr) return;
   std::int32_t n = 0;

@@ -375,11 +375,11 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
 }
 
 // A tool used twice in a sketch that labels its new points: before each click the status line
-// asks for the given still to be clicked, numbered from 1 again in the second use. The first
-// use's new points take the letters the tool gave its givens; the second use's, which would
-// repeat them, the sketch's next letters; the midpoint each use builds takes the sketch's next
-// letter, never one its givens took.
-TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsNoTwoPointsAlike) {
+// asks for the given still to be clicked, numbered from 1 again in the second use; each use's new
+// points take the letters the tool gave its givens, even where the sketch holds a point of that
+// name already (so the sketch has two points named A), and the midpoint each use builds takes the
+// sketch's next letter, never one its givens took.
+TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsItsResultsWithTheNextLetters) {
   RunningProgram program;
   ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
   CMainFrame* frame = program.app.MainFrame();
@@ -415,8 +415,8 @@ TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsNoTwoPoi
     if (object->objectClass == kPointClass) labels.push_back({object->constructionIndex, LabelText(&object->label), object->label.shown});
   }
   const std::vector<Label> expected = {{IndependentObjectConstruction, "A", 1}, {IndependentObjectConstruction, "B", 1},
-                                       {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "D", 1},
-                                       {IndependentObjectConstruction, "E", 1}, {MidpointConstruction, "F", 1}};
+                                       {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "A", 1},
+                                       {IndependentObjectConstruction, "B", 1}, {MidpointConstruction, "D", 1}};
   EXPECT_EQ(labels.size(), expected.size());
   for (std::size_t i = 0; i < std::min(labels.size(), expected.size()); ++i) {
     EXPECT_EQ(labels[i], expected[i]) << "point " << i << ": " << labels[i].text;
