@@ -64,6 +64,9 @@ std::int16_t ChainUndoVariant(ObjectRecord* chain);
 // (UndoObjectListSize, UndoListSize) holds the headers of the chunks it goes on in.
 UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::size_t payloadBytes,
                           std::uint8_t** cursor);
+// Whether one chunk holds data of the length given. A writer of a chunk that cannot go on in the
+// next refuses a longer change with 100, as one it finds no room to record: the change is not made.
+inline bool UndoChunkFits(std::size_t length) { return length <= kUndoLengthMask; }
 // One chunk's header; the length is at most kUndoLengthMask.
 std::uint8_t* PutUndoChunkHeader(std::uint8_t* cursor, std::uint8_t type, std::uint32_t length);
 // A list of count object references taken from a chain linked through the chain links, in as

@@ -638,7 +638,7 @@ ResultCode SplitApart(ObjectRecord* point) {
   const std::size_t length = kWord + kPositionSize + (1 + childCount + 3 * triples) * kWord;
   const UndoNameSpec name{kUndoNameSplitPoint, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1, length, &cursor);
+  UndoRecord* record = UndoChunkFits(length) ? NewUndoRecord(&name, 1, length, &cursor) : nullptr;
   if (record == nullptr) {
     dropMade();
     return kResultOutOfMemory;
@@ -840,6 +840,7 @@ ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto) {
   const std::size_t reselectLength = 2 * sizeof(ObjectRecord*);
   const int chunks = relinks.empty() ? 2 : 3;
   const UndoNameSpec name{kUndoNameMergePoints, kUndoVariantNone, false, nullptr};
+  if (!UndoChunkFits(relinkLength) || !UndoChunkFits(mergeLength)) return kResultOutOfMemory;
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, relinkLength + mergeLength + reselectLength, &cursor);
   if (record == nullptr) return kResultOutOfMemory;
