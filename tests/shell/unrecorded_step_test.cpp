@@ -106,6 +106,7 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
          SelectOnly(t, {objects[1]});
        },
        menu(kPasteRow)},
+      {"Hide Grid", [](ViewUnderTest& t, const auto&) { t.Command(kGridRow); }, menu(kGridRow)},
       {"a drag of everything", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, DragSelection,
        kCannotDrag},
   };
