@@ -218,7 +218,9 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   std::uint32_t plotBytes = 0;
   const std::int32_t plots = formChanges ? PrepareFunctionPlotDomains(object, nullptr, newForm, &plotBytes) : 0;
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1 + plots, length + plotBytes, &cursor);
+  UndoRecord* record = UndoChunkFits(kCountSize + std::size_t{count} * sizeof(EditEntry))
+                           ? NewUndoRecord(&name, 1 + plots, length + plotBytes, &cursor)
+                           : nullptr;
   if (record == nullptr) return kResultOutOfMemory;
   if (plots > 0) PrepareFunctionPlotDomains(object, &cursor, newForm, nullptr);
   std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
@@ -254,7 +256,9 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   UndoNameSpec named = name;
   named.variant = static_cast<std::int16_t>(2 * common - 2 + (count > 1 ? 1 : 0));
   std::uint8_t* cursor = nullptr;
-  PendingUndoRecord record(NewUndoRecord(&named, 1, length, &cursor));
+  PendingUndoRecord record(UndoChunkFits(kCountSize + std::size_t{count} * sizeof(EditEntry))
+                               ? NewUndoRecord(&named, 1, length, &cursor)
+                               : nullptr);
   if (!record) return kResultOutOfMemory;
   std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
   std::memcpy(chunk, &count, kCountSize);

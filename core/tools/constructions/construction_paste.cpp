@@ -55,18 +55,13 @@ UndoRecord* NewPasteStep(const GrowingArray<ObjectRecord*>& objects, std::int32_
   const UndoNameSpec name{kUndoNamePaste, static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0)), false,
                           nullptr};
   const std::size_t createdBytes = UndoObjectListSize(kUndoCreated, count);
-  const std::size_t reselectBytes = selected.size() * sizeof(ObjectRecord*);
+  const std::size_t reselectBytes = selected.empty() ? 0 : UndoListSize(selected.size(), sizeof(ObjectRecord*));
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2, createdBytes + reselectBytes, &cursor);
   if (record == nullptr) return nullptr;
   // The list of created objects, as a chain of them would be put.
-  cursor = PutUndoChunkHeader(cursor, kUndoCreated, static_cast<std::uint32_t>(createdBytes));
-  std::memcpy(cursor, &objects[0], createdBytes);
-  cursor += createdBytes;
-  if (!selected.empty()) {
-    cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
-    std::memcpy(cursor, selected.data(), reselectBytes);
-  }
+  cursor = PutUndoList(cursor, kUndoCreated, &objects[0], count, sizeof(ObjectRecord*));
+  if (!selected.empty()) (void)PutUndoList(cursor, kUndoReselect, selected.data(), selected.size(), sizeof(ObjectRecord*));
   return record;
 }
 

@@ -289,11 +289,16 @@ void DragPressed(ShortPoint point) {
   if (CurrentSketch->selectionHead == nullptr && Press.rescaled == nullptr) SelectObject(Press.pressed);
   const auto undoName =
       static_cast<std::uint16_t>(Press.rescaled != nullptr ? kUndoNameRescale : kUndoNameTranslate + variant);
-  if (BeginDragMotion(RealOf(Press.press), moves, plan, undoName, Press.rescaled)) {
-    if (Press.rescaled == nullptr) ClearStatusPrompt(0);
-    SetDragState(kDragStateDragging);
-    UpdateDragTarget(RealOf(point));
+  const ResultCode begun = BeginDragMotion(RealOf(Press.press), moves, plan, undoName, Press.rescaled);
+  if (begun != kResultSuccess) {
+    // Without its step the drag would be one that undo cannot take back: nothing moves, and a
+    // lack of memory is told.
+    (void)AlertByCode(begun, false);  // one button, nothing to read back
+    return;
   }
+  if (Press.rescaled == nullptr) ClearStatusPrompt(0);
+  SetDragState(kDragStateDragging);
+  UpdateDragTarget(RealOf(point));
 }
 
 void RebuildMarqueeSelection() {
