@@ -172,6 +172,13 @@ bool SplashWnd::eventFilter(QObject* watched, QEvent* event) {
         });
       }
       return false;
+    case QEvent::WindowActivate:
+      // The splash never keeps the keyboard: where the platform activates it anyway, the window
+      // that owns it takes it back, so that the owner's tips and keys work while the splash shows.
+      if (watched == this && parentWidget() != nullptr) {
+        QTimer::singleShot(0, parentWidget(), [owner = parentWidget()] { owner->activateWindow(); });
+      }
+      return false;
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress: {
