@@ -176,7 +176,9 @@ bool SplashWnd::eventFilter(QObject* watched, QEvent* event) {
       // The splash never keeps the keyboard: where the platform activates it anyway, the window
       // that owns it takes it back, so that the owner's tips and keys work while the splash shows.
       if (watched == this && parentWidget() != nullptr) {
-        QTimer::singleShot(0, parentWidget(), [owner = parentWidget()] { owner->activateWindow(); });
+        QTimer::singleShot(0, this, [this] {
+          if (QApplication::activeWindow() == this) parentWidget()->activateWindow();
+        });
       }
       return false;
     case QEvent::KeyPress:
