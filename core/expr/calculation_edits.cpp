@@ -209,7 +209,9 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
 [[nodiscard]] ResultCode ApplyCalculationEdits(CalculationEditPart* parts, std::uint32_t count) {
   if (count == 0) return kResultSuccess;
   ObjectRecord* object = parts[0].object;
-  const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * parts[0].category - 2), false, nullptr};
+  // The step reads as an edit of what the object is when the edit is made: the exact derivative
+  // that replaces an approximate one is an edit of the approximate derivative.
+  const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
   const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + count * sizeof(EditEntry));
   // A function whose form changes takes its plots along: each plot gets a chunk before the edit's
   // own that gives it the default domain of the new form (and its old domain back on undo).

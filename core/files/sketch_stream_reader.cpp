@@ -704,8 +704,10 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   reader.slot = FindStreamSlot(stream);
   ResultCode result = kStreamUnknown;
   if (reader.slot != nullptr) {
+    // The objects are made as pasted ones: whole objects of the sketch, with their sample
+    // buffers and the tables of the values their texts show, unlike those of a tool being read.
     const std::int32_t mode = target->creationMode;
-    target->creationMode = kCreationReadingTool;
+    target->creationMode = kCreationPasting;
     result = ReadSketchBody(reader, nullptr);
     target->creationMode = mode;
   }

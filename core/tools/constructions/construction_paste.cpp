@@ -16,7 +16,6 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
-#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -82,14 +81,6 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
   GrowingArray<ObjectRecord*> objects;
   std::int32_t category = 0;
   if (!GatherPastedObjects(first, &objects, &category)) return kResultOutOfMemory;
-  // Read as a tool's objects, the texts came without the tables of the values they show; they
-  // get them as new texts do, so that recomputing renders and lays them out.
-  for (std::uint32_t i = 0; i < objects.Count(); ++i) {
-    ObjectRecord* object = objects[i];
-    if (HasTextPart(object) && TextData(object)->references == 0 && !InitTextReferences(object)) {
-      return kResultOutOfMemory;
-    }
-  }
   UndoRecord* step = NewPasteStep(objects, category, SelectionOldestFirst(sketch));
   if (step == nullptr) return kResultOutOfMemory;
   CommitUndoRecord(step);
