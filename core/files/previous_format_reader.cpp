@@ -12,6 +12,8 @@
 #include "core/files/document_file.h"
 #include "core/files/file_progress.h"
 #include "core/files/font_records.h"
+#include "core/files/label_stream_record.h"
+#include "core/files/object_header_record.h"
 #include "core/files/previous_format_calculation.h"
 #include "core/files/previous_format_records.h"
 #include "core/foundation/core_state_registry.h"
@@ -21,12 +23,14 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/drawing/sketch_extents.h"
 #include "core/model/graph/object_creation.h"
+#include "core/model/graph/object_labels.h"
 #include "core/model/graph/object_updates.h"
 #include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
 #include "core/model/graph/sketches.h"
 #include "core/model/objects/action_buttons.h"
 #include "core/model/objects/animation_settings.h"
+#include "core/model/objects/button_face.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/curves.h"
 #include "core/model/objects/measurements.h"
@@ -867,6 +871,12 @@ bool SettlePreviousConstruction(PendingObject& pending, const ObjectRecord* firs
   if (pending.construction == ArcOnCircleConstruction && first != nullptr && first->objectClass == kPointClass)
     pending.construction = ArcByCentreAndTwoPointsConstruction;
   const std::int32_t construction = pending.construction;
+  // Only points, texts and calculations stand free in the old format: its blocks of other
+  // classes do not hold their place, so such an object would be made of nothing it stored.
+  if (construction == IndependentObjectConstruction && pending.objectClass != kPointClass &&
+      pending.objectClass != kTextObjectClass && pending.objectClass != kCalculationClass) {
+    return false;
+  }
   const ConstructionDescriptor& row = ConstructionDescriptorTable[construction];
   std::int32_t builds = construction == IndependentObjectConstruction ? pending.objectClass : row.objectClass;
   if (builds == kClassOfParentImage) builds = first != nullptr ? first->objectClass : -1;
@@ -1090,6 +1100,10 @@ struct PreviousClassData {
 // The built object takes the record's colour and text style, and an independent point its place.
 void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& objectTemplate, ObjectRecord* object) {
   object->colour = objectTemplate.colour;
+  // A category a document cannot keep as it is (a table's, once its construction was made
+  // independent for want of parents) becomes the one a saved copy reopens with.
+  const std::int32_t kept = CategoryKeptByDocument(object->category, object->constructionIndex);
+  if (IsCategory(kept)) object->category = static_cast<std::uint8_t>(kept);
   std::memcpy(object->textStyle.style.fields, pending.style.fields, sizeof pending.style.fields);
   if (HasTextPart(object)) SetTextObjectStyle(object, &pending.style, 0);
   if (pending.objectClass == kPointClass && pending.construction == IndependentObjectConstruction) {
@@ -1142,7 +1156,7 @@ void FinishPreviousObject(const PendingObject& pending, const ObjectTemplate& ob
   if (axis->hidden != hidden) SetObjectHidden(axis, hidden, false);
   if (pending.hasLabelPlace) axis->label.anchor = (pending.labelPlace - 0.5) * (first ? 2 : -2) + 0.5;
   *built = axis;
-  return kResultSuccess;
+  return SetLabelShown(axis, pending.record[kRecordLabelShown] != 0, false);
 }
 
 // Old intersections of a straight object and a circle count their two points the other way
@@ -1393,10 +1407,15 @@ constexpr std::int32_t kLineAtHorizontalValue = 7;  // the parent rule of a line
     if (made != kResultSuccess) return made;
   }
   PrepareLabel(reader, pending, &held.label);
+  // A record without a label's text gets the placeholder a new object gets, which is what a
+  // saved copy reopens with: only a label that was given or shown is kept in a document.
+  const LabelRecord stored = held.label;
+  const bool labelled = held.label.level > kLabelWrittenAbove;
+  if (!labelled) ClearLabelRecord(&held.label);
   made = PreparePreviousClassData(reader, pending, held, &prepared);
   if (made != kResultSuccess) return made;
-  const CreatedObject created =
-      ConstructObjectFromTemplate(&objectTemplate, prepared.attributes, held.parents, held.data, &held.label, false);
+  const CreatedObject created = ConstructObjectFromTemplate(&objectTemplate, prepared.attributes, held.parents,
+                                                            held.data, labelled ? &held.label : nullptr, false);
   held.HandOver();
   if (created.object == nullptr)
     return created.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
@@ -1404,9 +1423,16 @@ constexpr std::int32_t kLineAtHorizontalValue = 7;  // the parent rule of a line
     DeleteSketchObject(created.object, true, true);
     return kObjectsNotRecognised;
   }
-  FinishPreviousObject(pending, objectTemplate, created.object);
   *built = created.object;
-  return kResultSuccess;
+  ResultCode result = kResultSuccess;
+  if (!labelled) {
+    created.object->label.anchor = stored.anchor;
+    created.object->label.offsetH = stored.offsetH;
+    created.object->label.offsetV = stored.offsetV;
+    if (stored.shown != 0) result = SetLabelShown(created.object, true, false);
+  }
+  FinishPreviousObject(pending, objectTemplate, created.object);
+  return result;
 }
 
 // Reads one object; *ends is set when its record ends the object list.
@@ -1572,6 +1598,26 @@ void MapObjectFonts(Reader& reader, const FontMapping* fonts, std::uint32_t font
   }
 }
 
+// What a document's reader leaves of each object it reads, before the page is computed once
+// (texts were laid out in their fonts already): tables measured, buttons' faces laid out from
+// their corner, and no label shown on an object that cannot show one. The objects made to stand
+// behind others were made shown and hidden afterwards: they lose the placeholder label a shown
+// object gets, as such an object is read with none. So the converted page is what saving it
+// and reopening it gives.
+void SettleConvertedPage(const SketchRecord* sketch) {
+  for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) {
+    if (object->hidden > kHiddenByUser && object->label.level <= kLabelWrittenAbove) {
+      ClearLabelRecord(&object->label);
+      object->label.level = kLabelNone;
+      InitObjectLabel(object, nullptr);
+    }
+    const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
+    if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
+    if (object->objectClass == kTableClass && TextMarkup().layoutTable != nullptr) TextMarkup().layoutTable(object);
+    if (object->objectClass == kActionButtonClass) LayoutButtonFace(object, nullptr);
+  }
+}
+
 [[nodiscard]] ResultCode ReadPreviousBody(Reader& reader) {
   std::uint8_t header[kPreviousHeaderSize];
   ResultCode result = ReadHeader(reader, header);
@@ -1611,7 +1657,10 @@ void SetPreviousSystemBuilder(PreviousSystemBuilder builder) { SystemBuilder = b
   ResultCode result = ReadPreviousBody(reader);
   FreeCoreMemory(reader.table);
   sketch->creationMode = kCreationOrdinary;
-  if (!IsFatalResult(result)) RecomputeAllObjects(false);
+  if (!IsFatalResult(result)) {
+    SettleConvertedPage(sketch);
+    RecomputeAllObjects(false);
+  }
   SetCurrentSketch(previous, nullptr);
   if (IsFatalResult(result)) {
     FreeSketch(sketch);

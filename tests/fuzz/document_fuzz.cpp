@@ -1,7 +1,9 @@
 // Fuzz target: a document's bytes as the program reads a file, in this format or the previous
 // one. What reads without a fatal result is saved and reopened twice, as a person saving and
 // reopening it would: each save must reopen, and after the first save (which may convert what an
-// older or damaged file held) saving again changes nothing.
+// older or damaged file held) saving again changes nothing. Built as the previous format's target
+// (FIGURETTE_FUZZ_FIRST_READ_KEPT), the first save must also reopen object by object as the page
+// was first read: a converted page is what a person saw before saving.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/model/documents/documents.h"
 #include "core/model/sketch/current_sketch.h"
 #include "tests/fuzz/fuzz_start.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -49,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (document == nullptr) return 0;
   if (IsFatalResult(read)) __builtin_trap();  // a failed read leaves no document
   const std::vector<std::uint8_t> first = Saved(document);
+#ifdef FIGURETTE_FUZZ_FIRST_READ_KEPT
+  if (!first.empty()) {
+    const LoadedDocument reopened(first);
+    SetCurrentSketch(nullptr, nullptr);
+    if (reopened.document != nullptr && !ObjectDifferences(document, reopened.document).empty()) __builtin_trap();
+  }
+#endif
   FreeDocumentRecord(document);
   SetCurrentSketch(nullptr, nullptr);
   if (first.empty()) return 0;
