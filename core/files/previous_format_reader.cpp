@@ -877,6 +877,10 @@ bool SettlePreviousConstruction(PendingObject& pending, const ObjectRecord* firs
       pending.objectClass != kTextObjectClass && pending.objectClass != kCalculationClass) {
     return false;
   }
+  // A construction whose parents were all stored as none would stand free, on nothing it stored
+  // (a button may act on nothing).
+  if (construction != IndependentObjectConstruction && construction != ActionButtonConstruction && first == nullptr)
+    return false;
   const ConstructionDescriptor& row = ConstructionDescriptorTable[construction];
   std::int32_t builds = construction == IndependentObjectConstruction ? pending.objectClass : row.objectClass;
   if (builds == kClassOfParentImage) builds = first != nullptr ? first->objectClass : -1;

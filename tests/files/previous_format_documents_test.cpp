@@ -974,6 +974,28 @@ TEST_P(PreviousFormatDocuments, AnAxisKeepsItsStoredLabelFlag) {
   ExpectReopensAsRead(opened.loaded.document, "axes");
 }
 
+// An object whose record gives nothing to place it by (a free circle, whose old block holds no
+// centre, or a midpoint whose parents were stored as none) is left out, not built at the origin.
+TEST_P(PreviousFormatDocuments, AnObjectWithNothingToPlaceItByIsLeftOut) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  file.Add(PreviousPoint(file, 5, 5, "P"));  // 1
+  PreviousObject circle;
+  circle.oldClass = 3;
+  circle.kind = 24;
+  circle.block = file.CircleBlock();
+  file.Add(circle);  // 2: free
+  PreviousObject midpoint = PreviousPoint(file, 0, 0);
+  midpoint.construction = 1;
+  midpoint.parents = {0xFFFF};
+  file.Add(midpoint);  // 3: on no segment
+  const LoadedDocument loaded(file.Bytes());
+  EXPECT_EQ(loaded.result, kObjectsNotRecognised);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "P");
+}
+
 // The old figures of the tests above, each as a person would open it.
 struct ConvertedFixture {
   const char* name;
