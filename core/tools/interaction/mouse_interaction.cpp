@@ -358,7 +358,7 @@ void ArrowHover(ShortPoint point) {
   ObjectRecord* hit = HitTestObjects(point, &under, false, &part);
   if (hit == nullptr) {
     CursorKind = kCursorPointer;
-    SetSelectionSummaryPrompt();
+    SetSelectionSummaryPrompt(CurrentSketch);
   } else if ((part & kHitDomainHandle) != 0) {
     CursorKind = kCursorStretch;
     ShowHoverHint(kHintDomainHandle);
@@ -380,11 +380,11 @@ void ArrowHover(ShortPoint point) {
       ShowHoverHint(kHintRescaleAxis);
     } else {
       CursorKind = kCursorPointer;
-      SetSelectionSummaryPrompt();
+      SetSelectionSummaryPrompt(CurrentSketch);
     }
   } else {
     CursorKind = kCursorOverObject;
-    SetObjectHoverPrompt(hit, under, (part & kHitCrossing) != 0);
+    SetObjectHoverPrompt(CurrentSketch, hit, under, (part & kHitCrossing) != 0);
   }
 }
 
