@@ -39,9 +39,12 @@ namespace {
 std::string Described(const ObjectRecord* object) {
   std::ostringstream line;
   line << "class " << +object->objectClass << ", construction " << +object->constructionIndex << ", category "
-       << +object->category << ", defined " << +object->defined << ", hidden " << +object->hidden << ", bounds ("
-       << object->bounds.left << ", " << object->bounds.top << ", " << object->bounds.right << ", "
-       << object->bounds.bottom << "), ";
+       << +object->category << ", defined " << +object->defined << ", hidden " << +object->hidden << ", ";
+  // A hidden object's bounds are seen nowhere (a hidden value's text is laid out only when shown).
+  if (object->hidden == kShown) {
+    line << "bounds (" << object->bounds.left << ", " << object->bounds.top << ", " << object->bounds.right << ", "
+         << object->bounds.bottom << "), ";
+  }
   // A numbered or derived label is a placeholder that no document keeps (it is made again when
   // the object is read), so only that the object has one is compared.
   const LabelRecord& label = object->label;

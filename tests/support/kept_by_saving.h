@@ -14,8 +14,8 @@ struct DocumentRecord;
 void ExpectKeptBySaving(DocumentRecord* document, const std::string& what);
 
 // Where two documents differ object by object, page by page (class, construction, category,
-// defined flag, hidden state, bounds, label text and whether it is shown), a line for each
-// object that differs; empty when they do not differ.
+// defined flag, hidden state, a shown object's bounds, label text and whether it is shown), a
+// line for each object that differs; empty when they do not differ.
 std::string ObjectDifferences(DocumentRecord* before, DocumentRecord* after);
 
 // Test failures unless the document, saved natively and read back, is the same object by object
