@@ -467,6 +467,9 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   if (IsFatalResult(result)) return result;
   // A text is laid out in its object's own style, which the stream keeps apart from the text.
   if (HasTextPart(object)) SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
+  // A table keeps its cells, not their measures: they are measured once, so that its bounds
+  // hold them before anything is drawn or saved.
+  if (object->objectClass == kTableClass && TextMarkup().layoutTable != nullptr) TextMarkup().layoutTable(object);
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
   if (reader.context.sectionVersion > 1) {

@@ -363,7 +363,7 @@ void ArrowHover(ShortPoint point) {
   ObjectRecord* hit = HitTestObjects(point, &under, false, &part);
   if (hit == nullptr) {
     CursorKind = kCursorPointer;
-    SetSelectionSummaryPrompt();
+    SetSelectionSummaryPrompt(CurrentSketch);
   } else if ((part & kHitDomainHandle) != 0) {
     CursorKind = kCursorStretch;
     ShowHoverHint(kHintDomainHandle);
@@ -385,11 +385,11 @@ void ArrowHover(ShortPoint point) {
       ShowHoverHint(kHintRescaleAxis);
     } else {
       CursorKind = kCursorPointer;
-      SetSelectionSummaryPrompt();
+      SetSelectionSummaryPrompt(CurrentSketch);
     }
   } else {
     CursorKind = kCursorOverObject;
-    SetObjectHoverPrompt(hit, under, (part & kHitCrossing) != 0);
+    SetObjectHoverPrompt(CurrentSketch, hit, under, (part & kHitCrossing) != 0);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/captions.h"
-#include "core/tools/interaction/point_slide.h"
+#include "core/tools/split_merge/point_slide.h"
 #include "core/tools/motion/motion_drivers.h"
 
 namespace {
