@@ -84,14 +84,24 @@ void ConstructBisectorOf(SketchViewDriver& view, const std::vector<ObjectRecord*
   ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
 }
 
-// Answers the new tool's name question with the name.
+// Answers the new tool's name question with the name, as soon as the question is up: it is looked
+// for every 20 ms, for as long as a loaded machine may take to show it.
 void AnswerToolName(const QString& name) {
-  QTimer::singleShot(100, [name] {
+  auto* poll = new QTimer;
+  auto* waited = new QElapsedTimer;
+  waited->start();
+  QObject::connect(poll, &QTimer::timeout, [poll, waited, name] {
     auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+    const bool gaveUp = dialog == nullptr && waited->elapsed() > 20000;
+    if (dialog == nullptr && !gaveUp) return;
+    poll->stop();
+    poll->deleteLater();
+    delete waited;
+    ASSERT_NE(dialog, nullptr) << "the new tool's name question never came up";
     dialog->SetName(name);
     dialog->accept();
   });
+  poll->start(20);
 }
 
 // Makes the selection of the first sketch a tool of that name, then opens a new sketch, a
