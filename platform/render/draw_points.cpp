@@ -55,6 +55,13 @@ void DrawPointObject(DrawingPort* port, ObjectRecord* point) {
   // On the screen the brush and pen are the kept ones; pictures and pages make and delete their
   // own for each point, as their records keep.
   const bool kept = !ScaledDrawing.scaledDrawing;
+  // The common outlined disk on the screen's bitmap is painted with its colours handed over,
+  // without selecting the kept pen and brush into the DC and back for every point of a frame.
+  if (kept && Renderer.handOverLooks && look.outlined && !SmoothDrawingActive(port)) {
+    const std::int32_t r = look.radius;
+    const winapi::SolidShapeLook solid{look.outlineWidth, look.outlineColor, true, fill, winapi::R2_COPYPEN};
+    if (winapi::SolidEllipse(dc, x - r, y - r, x + r + 1, y + r + 1, solid)) return;
+  }
   winapi::HBRUSH brush = kept ? KeptSolidBrush(fill) : winapi::CreateSolidBrush(fill);
   // The usual outline, a black hairline, is the stock black pen: the same pixels without a pen
   // made and deleted for every point of the page.

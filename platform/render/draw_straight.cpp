@@ -83,6 +83,11 @@ void DrawStraightObject(DrawingPort* port, ObjectRecord* object) {
                                       BlendsTraceCopies(object));
   const winapi::HPEN pen = objectPen.pen();
   if (!pen) return;
+  // On the screen's bitmap a thin solid line takes its pen's look without the pen selected.
+  if (!ScaledDrawing.scaledDrawing && Renderer.handOverLooks && !SmoothDrawingActive(port)) {
+    const StraightData& data = Straight(object);
+    if (DrawClippedSolidLine(port, objectPen.kind(), data.endA.h, data.endA.v, data.endB.h, data.endB.v)) return;
+  }
   {
     const DrawingSelection selection(port->targetDc, pen);
     if (SmoothDrawingActive(port)) {
@@ -104,15 +109,29 @@ void HighlightStraightLine(DrawingPort* port, std::int32_t d, std::int16_t x1, s
   const ObjectPenForDrawing objectPen(port, SketchSelectionColor(CurrentSketch), 0, kLineThin, false);
   const winapi::HPEN pen = objectPen.pen();
   if (!pen) return;
-  {
-    const DrawingSelection selection(port->targetDc, pen);
-    const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
+  const bool moreHorizontal = std::abs(y2 - y1) < std::abs(x2 - x1);
+  // The two copies, through the line drawing given: false when it refused the first, which it
+  // does from the pen and the DC alone, before drawing anything.
+  auto drawCopies = [&](auto&& line) {
     for (const std::int32_t shift : {d, -d}) {
       const std::int32_t dx = moreHorizontal ? 0 : shift, dy = moreHorizontal ? shift : 0;
-      DrawClippedLine(port, ToShortCoordinate(x1 + dx), ToShortCoordinate(y1 + dy), ToShortCoordinate(x2 + dx),
-                      ToShortCoordinate(y2 + dy));
+      if (!line(ToShortCoordinate(x1 + dx), ToShortCoordinate(y1 + dy), ToShortCoordinate(x2 + dx),
+                ToShortCoordinate(y2 + dy))) {
+        return false;
+      }
     }
+    return true;
+  };
+  if (!ScaledDrawing.scaledDrawing && Renderer.handOverLooks && drawCopies([&](std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t e) {
+        return DrawClippedSolidLine(port, objectPen.kind(), a, b, c, e);
+      })) {
+    return;
   }
+  const DrawingSelection selection(port->targetDc, pen);
+  (void)drawCopies([&](std::int16_t a, std::int16_t b, std::int16_t c, std::int16_t e) {
+    DrawClippedLine(port, a, b, c, e);
+    return true;
+  });
 }
 
 void HighlightStraightLineSmooth(DrawingPort* port, float d, float x1, float y1, float x2, float y2) {

@@ -151,6 +151,15 @@ void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::i
   winapi::Polyline(port->targetDc, points, 2);
 }
 
+bool DrawClippedSolidLine(DrawingPort* port, const PenKind& pen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                          std::int16_t y2) {
+  if (pen.style != winapi::PS_SOLID) return false;
+  Segment s{static_cast<double>(x1), static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2)};
+  if (!ClipSegment(port->lineClip, &s)) return true;
+  return winapi::SolidSegment(port->targetDc, {static_cast<std::int32_t>(s.x1), static_cast<std::int32_t>(s.y1)},
+                              {static_cast<std::int32_t>(s.x2), static_cast<std::int32_t>(s.y2)}, pen.width, pen.color);
+}
+
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2) {
   if (x1 == x2) x1 = x2 = static_cast<float>(RoundToDevice(x1));
   Segment s{x1, y1, x2, y2};

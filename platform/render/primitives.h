@@ -10,6 +10,7 @@
 #include "core/foundation/short_geometry.h"
 #include "platform/ports/drawing_port.h"
 #include "platform/render/arc_stepper.h"
+#include "platform/render/renderer_state.h"
 #include "platform/winapi/gdi.h"
 
 struct DrawingPort;
@@ -50,6 +51,11 @@ class DrawingSelection {
 };
 
 void DrawClippedLine(DrawingPort* port, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+// DrawClippedLine with the pen's look handed over instead of a pen selected, for a one-pixel
+// solid pen on the screen's bitmap: false, with nothing drawn, where the pen or the DC needs the
+// selected pen and DrawClippedLine.
+bool DrawClippedSolidLine(DrawingPort* port, const PenKind& pen, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                          std::int16_t y2);
 void DrawSmoothLine(DrawingPort* port, float x1, float y1, float x2, float y2);
 GdiplusSurface* GdiplusSurfaceForPort(DrawingPort* port);
 void DrawArrowhead(DrawingPort* port, ShortPoint tip, double angle);

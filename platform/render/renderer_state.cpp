@@ -149,12 +149,6 @@ void MakeSelectionHatchBrush(winapi::HDC dc, std::uint32_t fill, winapi::HBRUSH*
 
 namespace {
 
-struct PenKind {
-  int style;
-  std::int32_t width;
-  std::uint32_t color;
-};
-
 PenKind ObjectPenKind(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags, std::int32_t lineStyle,
                       bool blendTraceCopies) {
   color = ObjectPenColor(port, color, drawFlags, blendTraceCopies);
@@ -184,9 +178,9 @@ winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::
 
 ObjectPenForDrawing::ObjectPenForDrawing(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
                                          std::int32_t lineStyle, bool blendTraceCopies) {
-  const PenKind kind = ObjectPenKind(port, color, drawFlags, lineStyle, blendTraceCopies);
+  kind_ = ObjectPenKind(port, color, drawFlags, lineStyle, blendTraceCopies);
   owned_ = ScaledDrawing.scaledDrawing != 0;
-  pen_ = owned_ ? winapi::CreatePen(kind.style, kind.width, kind.color) : KeptPen(kind.style, kind.width, kind.color);
+  pen_ = owned_ ? winapi::CreatePen(kind_.style, kind_.width, kind_.color) : KeptPen(kind_.style, kind_.width, kind_.color);
 }
 
 ObjectPenForDrawing::~ObjectPenForDrawing() {

@@ -23,6 +23,10 @@ struct RendererState {
   std::int32_t sampleColors = 0;
   winapi::HPEN highlightPen;
   std::int32_t lastCurveOutcode = 0;
+  // Points and thin solid lines on the screen hand their colours to the device instead of
+  // selecting a pen and brush for each shape; cleared, every shape is drawn with them selected,
+  // which paints the same pixels (the drawing tests compare the two).
+  bool handOverLooks = true;
 };
 extern RendererState Renderer;
 
@@ -73,6 +77,11 @@ SelectionHatch ChooseSelectionHatch(std::uint32_t fill, std::uint32_t selection)
 void MakeSelectionHatchBrush(winapi::HDC dc, std::uint32_t fill, winapi::HBRUSH* brush);
 
 // Pens.
+struct PenKind {
+  int style;
+  std::int32_t width;
+  std::uint32_t color;
+};
 winapi::HPEN CreateObjectPen(const DrawingPort* port, std::uint32_t color, std::uint8_t drawFlags,
                              std::int32_t lineStyle, bool blendTraceCopies);
 // The pen CreateObjectPen gives, held for one drawing of an object: on the screen the kept pen of
@@ -86,8 +95,11 @@ class ObjectPenForDrawing {
   ObjectPenForDrawing(const ObjectPenForDrawing&) = delete;
   ObjectPenForDrawing& operator=(const ObjectPenForDrawing&) = delete;
   winapi::HPEN pen() const { return pen_; }
+  // The style, width and colour the pen was made with.
+  const PenKind& kind() const { return kind_; }
 
  private:
+  PenKind kind_{};
   winapi::HPEN pen_{};
   bool owned_ = false;
 };

@@ -20,9 +20,7 @@ BitmapObject* TargetBitmap(DcObject& dc) { return Bitmaps().Find(dc.bitmap); }
 namespace {
 
 // Coordinates that leave the 32-bit range after mapping stop at its ends.
-std::int32_t Saturate(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
+std::int32_t Saturate(std::int64_t v) { return SaturateCoordinate(v); }
 
 std::int64_t Scale(std::int64_t value, std::int32_t numerator, std::int32_t denominator) {
   if (denominator == 0) return value;
@@ -40,7 +38,7 @@ std::int32_t MapCoordinate(bool textMode, std::int32_t value, std::int32_t fromO
 
 }  // namespace
 
-POINT ToDevice(const DcState& state, POINT p) {
+POINT ToDeviceMapped(const DcState& state, POINT p) {
   const MappingState& m = state.mapping;
   const bool text = m.mode == MM_TEXT;
   const std::int64_t s = m.deviceScale;

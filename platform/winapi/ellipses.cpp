@@ -454,6 +454,31 @@ void PaintThinEllipse(BitmapObject& bitmap, const DeviceBox& box, const RECT& li
 
 }  // namespace
 
+namespace {
+
+// The one-pixel outline in solid colours (a pen's ink is always solid) goes straight into the
+// bitmap with the two pixels alone: the common small disk of a point, made many times a frame.
+// False, with nothing drawn, where the DC's clip or scale asks for the general path.
+bool PaintSolidThinEllipse(const DcObject& dc, BitmapObject& bitmap, int left, int top, int right, int bottom,
+                           COLORREF penColor, const COLORREF* brushColor, int rop2) {
+  if ((dc.state.hasClip && !dc.state.clipIsRect) || ShapeScale(dc.state) != 1) return false;
+  const DeviceBox box = ToDeviceBox(dc.state, left, top, right, bottom);
+  RECT limit{0, 0, bitmap.width, bitmap.height};
+  if (dc.state.hasClip) {
+    const RECT& clip = dc.state.clipRect;
+    limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
+                 std::min(limit.bottom, clip.bottom)};
+  }
+  const std::uint32_t penPixel = SolidPixel(bitmap, penColor);
+  const std::uint32_t brushPixel = brushColor != nullptr ? SolidPixel(bitmap, *brushColor) : 0;
+  WithRop2(rop2, [&](auto combine) {
+    PaintThinEllipse(bitmap, box, limit, penPixel, brushColor != nullptr ? &brushPixel : nullptr, combine);
+  });
+  return true;
+}
+
+}  // namespace
+
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   DcObject* dc = Find(handle);
   if (MetafileRecorder* recorder = dc != nullptr ? RecorderOf(*dc) : nullptr) {
@@ -461,29 +486,17 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   }
   BitmapObject* const target = dc != nullptr ? PrepareTarget(*dc) : nullptr;
   if (target == nullptr) return FALSE;
-  const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
   const BrushObject* brush = Brushes().Find(dc->state.brush);
   const bool filled = brush != nullptr && brush->style != BS_NULL;
   if (!pen.drawn && !filled) return TRUE;
   BitmapObject& bitmap = *target;
-  // A one-pixel outline in solid colours (a pen's ink is always solid) goes straight into the
-  // bitmap with the two pixels alone: the common small disk of a point, made many times a frame.
   if (pen.drawn && pen.width == 1 && (!filled || brush->style == BS_SOLID) &&
-      (!dc->state.hasClip || dc->state.clipIsRect) && ShapeScale(dc->state) == 1) {
-    RECT limit{0, 0, bitmap.width, bitmap.height};
-    if (dc->state.hasClip) {
-      const RECT& clip = dc->state.clipRect;
-      limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
-                   std::min(limit.bottom, clip.bottom)};
-    }
-    const std::uint32_t penPixel = SolidPixel(bitmap, pen.color);
-    const std::uint32_t brushPixel = filled ? SolidPixel(bitmap, brush->color) : 0;
-    WithRop2(dc->state.rop2, [&](auto combine) {
-      PaintThinEllipse(bitmap, box, limit, penPixel, filled ? &brushPixel : nullptr, combine);
-    });
+      PaintSolidThinEllipse(*dc, bitmap, left, top, right, bottom, pen.color, filled ? &brush->color : nullptr,
+                            dc->state.rop2)) {
     return TRUE;
   }
+  const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   Ink brushInk;
   (void)BrushInk(*dc, dc->state.brush, &brushInk);
   const Ink penInk = PenInk(*dc, pen.color);
@@ -492,6 +505,19 @@ BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
     EllipseCoverage(box, pen, paintPen, filled, paintBrush, [&](int y, int x0, int x1) { PrefetchRowEnds(bitmap, y, x0, x1); });
   });
   return TRUE;
+}
+
+BOOL SolidEllipse(HDC handle, int left, int top, int right, int bottom, const SolidShapeLook& look) {
+  DcObject* dc = Find(handle);
+  if (dc == nullptr || RecorderOf(*dc) != nullptr) return FALSE;
+  const int width = std::max(1, WidthToDevice(dc->state, look.penWidth) / std::max(1, ShapeScale(dc->state)));
+  if (width != 1) return FALSE;
+  BitmapObject* const target = PrepareTarget(*dc);
+  if (target == nullptr) return FALSE;
+  const COLORREF pen = look.penColor & 0xFFFFFF, brush = look.brushColor & 0xFFFFFF;
+  return PaintSolidThinEllipse(*dc, *target, left, top, right, bottom, pen, look.filled ? &brush : nullptr, look.rop2)
+             ? TRUE
+             : FALSE;
 }
 
 BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {

@@ -89,9 +89,29 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous);
 BOOL LineTo(HDC dc, int x, int y);
 BOOL Polyline(HDC dc, const POINT* points, int count);
+// Paints what Polyline paints of the segment from a to b with a PS_SOLID pen of the width and
+// colour selected, without selecting one: the DC's objects and state stay as they are and its
+// raster operation applies. It covers a one-pixel pen on a bitmap; FALSE, with nothing drawn, for
+// anything else (a wider pen, a picture being recorded, a clip region that is not a rectangle, a
+// scaled surface), which the caller draws through Polyline.
+BOOL SolidSegment(HDC dc, POINT a, POINT b, int penWidth, COLORREF color);
 BOOL Polygon(HDC dc, const POINT* points, int count);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+// A solid pen and, when filled, a solid brush, for drawing a shape without selecting them.
+struct SolidShapeLook {
+  int penWidth;
+  COLORREF penColor;
+  bool filled;
+  COLORREF brushColor;
+  int rop2;
+};
+// Paints what Ellipse paints with a PS_SOLID pen of look's width and colour and a solid brush of
+// its colour (or none) selected and look's raster operation set, leaving the DC's own objects
+// and state as they are. It covers the common one-pixel outline on a bitmap; FALSE, with nothing
+// drawn, for anything else (a wider pen, a picture being recorded, a clip region that is not a
+// rectangle, a scaled surface), which the caller draws through Ellipse.
+BOOL SolidEllipse(HDC dc, int left, int top, int right, int bottom, const SolidShapeLook& look);
 BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 BOOL Pie(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -159,8 +160,18 @@ BitmapObject* TargetBitmap(DcObject& dc);
 // Whether a stock object (never deleted, never given to a table's free list).
 bool IsStockObject(HGDIOBJ object);
 
-// Logical to device coordinates, and lengths along x.
-POINT ToDevice(const DcState& state, POINT logical);
+// Logical to device coordinates, and lengths along x. The screen's case, one to one and unscaled
+// (a shift by the origins), is worked out inline: every shape drawn maps its coordinates.
+POINT ToDeviceMapped(const DcState& state, POINT logical);
+inline std::int32_t SaturateCoordinate(std::int64_t v) {
+  return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}
+inline POINT ToDevice(const DcState& state, POINT logical) {
+  const MappingState& m = state.mapping;
+  if (m.mode != MM_TEXT || m.deviceScale != 1) return ToDeviceMapped(state, logical);
+  return POINT{SaturateCoordinate(std::int64_t{logical.x} - m.windowOrigin.x + m.viewportOrigin.x),
+               SaturateCoordinate(std::int64_t{logical.y} - m.windowOrigin.y + m.viewportOrigin.y)};
+}
 POINT ToLogical(const DcState& state, POINT device);
 int WidthToDevice(const DcState& state, int width);
 // Takes on the scale of the DC's bitmap, whenever another is selected or its state restored.

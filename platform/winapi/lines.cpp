@@ -94,6 +94,21 @@ void DrawThinSolidLine(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COL
   });
 }
 
+// A one-pixel solid segment between two logical points, cut to the DC's clip rectangle; false,
+// with nothing drawn, where the DC's clip or scale asks for the general path.
+bool DrawThinSolidSegment(DcObject& dc, BitmapObject& bitmap, POINT a, POINT b, COLORREF color) {
+  if (ShapeScale(dc.state) != 1 || (dc.state.hasClip && !dc.state.clipIsRect)) return false;
+  RECT limit{0, 0, bitmap.width, bitmap.height};
+  if (dc.state.hasClip) {
+    const RECT& clip = dc.state.clipRect;
+    limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
+                 std::min(limit.bottom, clip.bottom)};
+    if (limit.left >= limit.right || limit.top >= limit.bottom) return true;
+  }
+  DrawThinSolidLine(dc, bitmap, ShapePoint(dc.state, a), ShapePoint(dc.state, b), color, limit);
+  return true;
+}
+
 BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
   DcObject* dc = Find(handle);
   if (dc == nullptr || points == nullptr || count < 2) return FALSE;
@@ -102,16 +117,8 @@ BOOL DrawPath(HDC handle, const POINT* points, int count, bool closed) {
   if (!pen.drawn) return TRUE;
   BitmapObject* bitmap = PrepareTarget(*dc);
   if (bitmap == nullptr) return FALSE;
-  if (!closed && count == 2 && pen.width == 1 && pen.style == PS_SOLID && ShapeScale(dc->state) == 1 &&
-      (!dc->state.hasClip || dc->state.clipIsRect)) {
-    RECT limit{0, 0, bitmap->width, bitmap->height};
-    if (dc->state.hasClip) {
-      const RECT& clip = dc->state.clipRect;
-      limit = RECT{std::max(limit.left, clip.left), std::max(limit.top, clip.top), std::min(limit.right, clip.right),
-                   std::min(limit.bottom, clip.bottom)};
-      if (limit.left >= limit.right || limit.top >= limit.bottom) return TRUE;
-    }
-    DrawThinSolidLine(*dc, *bitmap, ShapePoint(dc->state, points[0]), ShapePoint(dc->state, points[1]), pen.color, limit);
+  if (!closed && count == 2 && pen.width == 1 && pen.style == PS_SOLID &&
+      DrawThinSolidSegment(*dc, *bitmap, points[0], points[1], pen.color)) {
     return TRUE;
   }
   ShapeScratch& scratch = Scratch();
@@ -139,5 +146,14 @@ BOOL LineTo(HDC handle, int x, int y) {
 }
 
 BOOL Polyline(HDC dc, const POINT* points, int count) { return DrawPath(dc, points, count, false); }
+
+BOOL SolidSegment(HDC handle, POINT a, POINT b, int penWidth, COLORREF color) {
+  DcObject* dc = Find(handle);
+  if (dc == nullptr || RecorderOf(*dc) != nullptr) return FALSE;
+  if (std::max(1, WidthToDevice(dc->state, penWidth) / std::max(1, ShapeScale(dc->state))) != 1) return FALSE;
+  BitmapObject* bitmap = PrepareTarget(*dc);
+  if (bitmap == nullptr) return FALSE;
+  return DrawThinSolidSegment(*dc, *bitmap, a, b, color & 0xFFFFFF) ? TRUE : FALSE;
+}
 
 }  // namespace winapi

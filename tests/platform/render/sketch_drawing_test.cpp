@@ -11,6 +11,7 @@
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "platform/render/renderer_state.h"
 #include "tests/platform/installed_fonts.h"
 #include "tests/support/platform/drawn_sketch.h"
 
@@ -135,6 +136,44 @@ TEST_F(SketchDrawing, TheScreenPassDrawsEveryObjectAndTheSamePixelsEachTime) {
     } else {
       EXPECT_EQ(pixels, first);
     }
+  }
+}
+
+// Points and thin solid lines hand their colours to the device; drawn instead with every pen and
+// brush selected, the same mixed sketch (selected and plain points and lines of each style, ends
+// past the canvas's edges, the whole view and a part of it) gives the same pixels.
+TEST_F(SketchDrawing, HandedOverLooksPaintWhatSelectedPensPaint) {
+  struct Restore {
+    ~Restore() { Renderer.handOverLooks = true; }
+  } restore;
+  for (const ShortRect area : {ShortRect{0, 0, kWidth, kHeight}, ShortRect{50, 30, 200, 170}}) {
+    std::vector<winapi::COLORREF> pixels[2];
+    for (const bool handOver : {true, false}) {
+      Renderer.handOverLooks = handOver;
+      DrawnSketch s(kWidth, kHeight);
+      Figure figure = BuildFigure(s);
+      ObjectRecord* edge = s.Free(-1, 120);
+      ObjectRecord* corner = s.Free(kWidth - 2, kHeight + 1);
+      ObjectRecord* inside = s.Free(160, 110);
+      ObjectRecord* steep = s.Free(165, 20);
+      std::vector<ObjectRecord*> added = {edge, corner, inside, steep,
+                                          s.Make(SegmentThroughTwoPointsConstruction, {edge, inside}),
+                                          s.Make(SegmentThroughTwoPointsConstruction, {inside, corner}),
+                                          s.Make(SegmentThroughTwoPointsConstruction, {inside, steep}),
+                                          s.Make(LineThroughTwoPointsConstruction, {edge, steep})};
+      for (std::size_t i = 0; i < added.size(); ++i) {
+        ASSERT_NE(added[i], nullptr);
+        added[i]->colour = i % 2 == 0 ? 0x2060C0 : 0x108010;
+        added[i]->style = static_cast<std::int32_t>(i % 3);  // dashed, thin and thick lines
+      }
+      for (ObjectRecord* object : {figure.objects[0], figure.objects[7], figure.objects[9], figure.objects[10], edge,
+                                   corner, added[4], added[5], added[7]}) {
+        s.Select(object);
+      }
+      s.DrawArea(area);
+      pixels[handOver ? 0 : 1] = s.canvas.Pixels();
+    }
+    EXPECT_EQ(pixels[0], pixels[1]) << "area " << area.left << "," << area.top;
   }
 }
 

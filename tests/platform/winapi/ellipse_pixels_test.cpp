@@ -8,11 +8,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/winapi/gdi.h"
+#include "platform/winapi/metafiles.h"
 #include "tests/support/platform/pixel_canvas.h"
 
 using namespace winapi;
@@ -99,6 +101,25 @@ void SetClip(HDC dc, Clip clip) {
 
 COLORREF Combined(int rop2, COLORREF ink, COLORREF before) { return rop2 == R2_XORPEN ? (ink ^ before) & 0xFFFFFF : ink; }
 
+// Ellipse with a pen of the colour kPen, style and width (PS_NULL: the null pen) and a solid
+// kBrush brush (or none) selected, in the mode and clip given; the DC's objects and whole clip
+// are put back after.
+void SelectedEllipse(HDC dc, const Box& box, int penStyle, int penWidth, bool filled, int rop2, Clip clip) {
+  HPEN pen = penStyle == PS_NULL ? GetStockObject(NULL_PEN).As<GdiObjectKind::kPen>() : CreatePen(penStyle, penWidth, kPen);
+  HBRUSH brush = filled ? CreateSolidBrush(kBrush) : GetStockObject(NULL_BRUSH).As<GdiObjectKind::kBrush>();
+  const HPEN oldPen = SelectObject(dc, pen);
+  const HBRUSH oldBrush = SelectObject(dc, brush);
+  SetROP2(dc, rop2);
+  SetClip(dc, clip);
+  const BOOL drawn = Ellipse(dc, box.left, box.top, box.right, box.bottom);
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  if (penStyle != PS_NULL) DeleteObject(pen);
+  if (filled) DeleteObject(brush);
+  ASSERT_TRUE(drawn);
+}
+
 // The parts of the bitmap's pixels, row by row.
 std::vector<Part> ReferenceParts(const Box& box, int penWidth) {
   std::vector<Part> parts;
@@ -118,19 +139,8 @@ TEST(EllipsePixels, EveryBoxPenBrushClipAndModeFollowsTheRule) {
             PixelCanvas canvas(kWidth, kHeight);
             canvas.FillRandom(static_cast<std::uint32_t>(box.left * 7 + box.top));
             const std::vector<COLORREF> before = canvas.Pixels();
-            HPEN pen = penCase.width == 0 ? GetStockObject(NULL_PEN).As<GdiObjectKind::kPen>()
-                                          : CreatePen(penCase.style, penCase.width, kPen);
-            HBRUSH brush = filled ? CreateSolidBrush(kBrush) : GetStockObject(NULL_BRUSH).As<GdiObjectKind::kBrush>();
-            const HPEN oldPen = SelectObject(canvas.dc, pen);
-            const HBRUSH oldBrush = SelectObject(canvas.dc, brush);
-            SetROP2(canvas.dc, rop2);
-            SetClip(canvas.dc, clip);
-            ASSERT_TRUE(Ellipse(canvas.dc, box.left, box.top, box.right, box.bottom));
-            SelectClipRgn(canvas.dc, nullptr);
-            SelectObject(canvas.dc, oldPen);
-            SelectObject(canvas.dc, oldBrush);
-            if (penCase.width != 0) DeleteObject(pen);
-            if (filled) DeleteObject(brush);
+            ASSERT_NO_FATAL_FAILURE(SelectedEllipse(canvas.dc, box, penCase.width == 0 ? PS_NULL : penCase.style,
+                                                    penCase.width, filled, rop2, clip));
             const std::vector<COLORREF> after = canvas.Pixels();
             for (int y = 0; y < kHeight; ++y) {
               for (int x = 0; x < kWidth; ++x) {
@@ -205,6 +215,58 @@ TEST(EllipsePixels, APatternedFillCoversTheSamePixels) {
     }
   }
   DeleteObject(hatch);
+}
+
+// An ellipse drawn with its colours handed over paints what Ellipse paints with the same pen and
+// brush selected, and leaves the DC's pen, brush and mode as they were; a shape it does not
+// cover (a wide pen, a clip region, a picture) is refused with nothing drawn.
+TEST(EllipsePixels, AHandedOverLookPaintsWhatTheSelectedOnesPaint) {
+  const Box moved[] = {{-3, 40, 6, 49}, {58, -2, 67, 7}, {0, 0, 5, 5}};
+  std::vector<Box> boxes(std::begin(kBoxes), std::end(kBoxes));
+  boxes.insert(boxes.end(), std::begin(moved), std::end(moved));
+  for (const Box& box : boxes) {
+    for (const int penWidth : {0, 1}) {
+      for (const int rop2 : {R2_COPYPEN, R2_XORPEN}) {
+        for (const bool filled : {false, true}) {
+          for (const Clip clip : kClips) {
+            PixelCanvas selected(kWidth, kHeight), handed(kWidth, kHeight);
+            const std::uint32_t seed = static_cast<std::uint32_t>(box.left * 5 + box.bottom);
+            selected.FillRandom(seed);
+            handed.FillRandom(seed);
+            ASSERT_NO_FATAL_FAILURE(SelectedEllipse(selected.dc, box, PS_SOLID, penWidth, filled, rop2, clip));
+
+            SetClip(handed.dc, clip);
+            const HGDIOBJ penBefore = GetCurrentObject(handed.dc, GdiObjectKind::kPen);
+            const HGDIOBJ brushBefore = GetCurrentObject(handed.dc, GdiObjectKind::kBrush);
+            const int ropBefore = GetROP2(handed.dc);
+            ASSERT_TRUE(SolidEllipse(handed.dc, box.left, box.top, box.right, box.bottom,
+                                     SolidShapeLook{penWidth, kPen, filled, kBrush, rop2}));
+            EXPECT_EQ(GetCurrentObject(handed.dc, GdiObjectKind::kPen), penBefore);
+            EXPECT_EQ(GetCurrentObject(handed.dc, GdiObjectKind::kBrush), brushBefore);
+            EXPECT_EQ(GetROP2(handed.dc), ropBefore);
+            ASSERT_EQ(handed.Pixels(), selected.Pixels()) << "box " << box.left << "," << box.top << "," << box.right
+                                                          << "," << box.bottom << " pen " << penWidth << " rop "
+                                                          << rop2 << " filled " << filled << " clip "
+                                                          << static_cast<int>(clip);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(EllipsePixels, AHandedOverLookRefusesWhatItDoesNotCover) {
+  PixelCanvas canvas(kWidth, kHeight);
+  canvas.FillRandom(3);
+  const std::vector<COLORREF> before = canvas.Pixels();
+  EXPECT_FALSE(SolidEllipse(canvas.dc, 4, 4, 20, 20, SolidShapeLook{3, kPen, true, kBrush, R2_COPYPEN}));
+  EXPECT_EQ(canvas.Pixels(), before);
+  EXPECT_FALSE(SolidEllipse(HDC{}, 4, 4, 20, 20, SolidShapeLook{1, kPen, true, kBrush, R2_COPYPEN}));
+  // A picture records the selected objects, so the shape goes through Ellipse there.
+  HDC picture = CreateMetaFile(nullptr);
+  ASSERT_NE(picture, HDC{});
+  EXPECT_FALSE(SolidEllipse(picture, 4, 4, 20, 20, SolidShapeLook{1, kPen, true, kBrush, R2_COPYPEN}));
+  DeleteMetaFile(CloseMetaFile(picture));
 }
 
 }  // namespace
