@@ -174,10 +174,13 @@ bool SplashWnd::eventFilter(QObject* watched, QEvent* event) {
       return false;
     case QEvent::WindowActivate:
       // The splash never keeps the keyboard: where the platform activates it anyway, the window
-      // that owns it takes it back, so that the owner's tips and keys work while the splash shows.
+      // that had it takes it back (a modal window that is up, else the window that owns the
+      // splash), so that its tips and keys work while the splash shows.
       if (watched == this && parentWidget() != nullptr) {
         QTimer::singleShot(0, this, [this] {
-          if (QApplication::activeWindow() == this) parentWidget()->activateWindow();
+          if (QApplication::activeWindow() != this) return;
+          QWidget* modal = QApplication::activeModalWidget();
+          (modal != nullptr ? modal : parentWidget())->activateWindow();
         });
       }
       return false;
