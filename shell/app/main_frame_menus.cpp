@@ -78,8 +78,8 @@ QString MenuItemPrompt(const QAction* item) {
     std::uint16_t prompt;
   };
   static constexpr ShellPrompt kShellPrompts[] = {
-      {kIdWindowCascade, kIdWindowCascade, 1470},
-      {kIdWindowTileHorizontal, kIdWindowTileHorizontal, 1471},
+      {kIdWindowCascadeItem, kIdWindowCascadeItem, 1470},
+      {kIdWindowTileItem, kIdWindowTileItem, 1471},
       {kIdFileMruFirst, kIdFileMruFirst + kRecentFileCount - 1, 1473},
       {kIdAboutItem, kIdAboutItem, 1474},
       {kIdLargerText, kIdLargerText, 1475},
@@ -127,8 +127,8 @@ void CMainFrame::BuildMenus() {
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
   InsertHelpMenuItems();
   auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
-  OnCommand(kIdWindowCascade, [this] { CascadeChildren(MdiArea()); }, anyChild);
-  OnCommand(kIdWindowTileHorizontal, [this] { MdiArea()->tileSubWindows(); }, anyChild);
+  OnCommand(kIdWindowCascadeItem, [this] { CascadeChildren(MdiArea()); }, anyChild);
+  OnCommand(kIdWindowTileItem, [this] { MdiArea()->tileSubWindows(); }, anyChild);
   for (int i = 0; i < kHelpItemCount; ++i) OnCommand(kHelpItemFirst + i, [this, i] { OnHelpMenuItem(i); });
   FreeMenuBindings();
   InstallMenus(nullptr, true);
@@ -168,7 +168,7 @@ void CMainFrame::WatchMenus() {
     if (!topLevel) continue;
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
       OnInitMenu(menu);
-      if (FindAction(menu, kIdWindowCascade) != nullptr) FillWindowList(menu, MdiArea());
+      if (FindAction(menu, kIdWindowCascadeItem) != nullptr) FillWindowList(menu, MdiArea());
     });
     // After the items above are in place: the window list's items get their prompts too.
     ShowMenuPrompts(menu, MenuItemPrompt);

@@ -56,8 +56,8 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
       {"File > New Sketch", 22, 0, "Creates a new document"},
       {"Edit > Preferences...", 74, 0, "Changes the units, precision, colors and other preferences"},
       {"Display > Show Toolbox", 76, 0, "Shows or hides the toolbox"},
-      {"Window > Cascade", -1, kIdWindowCascade, "Arranges the document windows so that they overlap"},
-      {"Window > Tile", -1, kIdWindowTileHorizontal, "Arranges the document windows side by side"},
+      {"Window > Cascade", -1, kIdWindowCascadeItem, "Arranges the document windows so that they overlap"},
+      {"Window > Tile", -1, kIdWindowTileItem, "Arranges the document windows side by side"},
       {"Help's first page", -1, 0xB000, "Opens this page of Figurette Help"},
       {"Help > About", -1, kIdAboutItem, "Shows the program's version and credits"},
   };
@@ -74,7 +74,7 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
     EXPECT_EQ(StatusLine(frame), "") << "the prompt goes with the menu";
   }
   // The Window menu's item of the open document, added as the menu opens.
-  QMenu* window = OpenFromMenuBar(frame, frame->ActionOf(kIdWindowCascade));
+  QMenu* window = OpenFromMenuBar(frame, frame->ActionOf(kIdWindowCascadeItem));
   ASSERT_NE(window, nullptr);
   QAction* document = window->actions().back();
   ASSERT_TRUE(document->text().startsWith(QStringLiteral("&1 "))) << document->text().toStdString();
