@@ -1,5 +1,6 @@
 // Figures for copying and pasting a construction: a chain of labelled midpoints, all selected,
-// copied into a tool stream and pasted into an empty page, by object count.
+// copied into a tool stream and pasted into an empty page, by object count; and points with the
+// distances between them, whose value texts a paste lays out as new ones.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include "core/model/documents/document_record.h"
 #include "core/model/documents/documents.h"
 #include "core/model/graph/selection.h"
+#include "core/model/objects/construction_tables.h"
+#include "core/model/sketch/display_metrics.h"
+#include "core/text/objects/text_object_markup.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/tools/constructions/construction_copy.h"
 #include "core/tools/constructions/construction_paste.h"
@@ -38,9 +42,21 @@ void BM_CopyConstruction(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyConstruction)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_PasteConstruction(benchmark::State& state) {
+// range(0) objects: pairs of points, a third of them measured by their distance, all selected.
+void BuildSelectedDistances(SampleDocument* sample, std::int64_t objects) {
+  InitDisplayMetrics();
+  InstallTextObjectMarkup();
+  for (std::int64_t i = 0; i < objects / 3; ++i) {
+    ObjectRecord* a = sample->Point(static_cast<double>(5 * (i % 100)), static_cast<double>(5 * (i / 100)));
+    ObjectRecord* b = sample->Point(static_cast<double>(5 * (i % 100) + 3), static_cast<double>(5 * (i / 100) + 2));
+    (void)sample->Make(MeasureDistanceConstruction, {a, b});
+  }
+  for (ObjectRecord* each : PageObjects(sample->page)) SelectObject(each);
+}
+
+void PasteIntoNewPages(benchmark::State& state, void (*build)(SampleDocument*, std::int64_t)) {
   SampleDocument sample;
-  BuildSelectedChain(&sample, state.range(0));
+  build(&sample, state.range(0));
   CopiedConstruction copy;
   if (CopySelectionConstruction(false, &copy) != kResultSuccess || copy.bytes == nullptr) {
     state.SkipWithError("the construction was not copied");
@@ -63,6 +79,11 @@ void BM_PasteConstruction(benchmark::State& state) {
   FreeCopiedConstruction(&copy);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_PasteConstruction(benchmark::State& state) { PasteIntoNewPages(state, BuildSelectedChain); }
 BENCHMARK(BM_PasteConstruction)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PasteMeasuredConstruction(benchmark::State& state) { PasteIntoNewPages(state, BuildSelectedDistances); }
+BENCHMARK(BM_PasteMeasuredConstruction)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

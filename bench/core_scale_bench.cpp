@@ -48,7 +48,7 @@
 #include "core/tools/commands/construction_recipes.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/interaction/delete_selection.h"
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 #include "core/tools/motion/animate_command.h"
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/motion/motion_drivers.h"

@@ -82,7 +82,7 @@ void BM_DragTickOfAFreePointDriving10000Objects(benchmark::State& state) {
   UpdatePlanEntry* plan = nullptr;
   scene.dragged()->chainLink = nullptr;
   if (!scene.ok() || AnalyzeMotionDependencies(scene.dragged(), kDragTranslate, &moves, &plan) == 0 ||
-      !BeginDragMotion(RealPoint{100, 100}, moves, plan, kUndoNameTranslate)) {
+      BeginDragMotion(RealPoint{100, 100}, moves, plan, kUndoNameTranslate) != kResultSuccess) {
     state.SkipWithError("the drag could not start");
     return;
   }

@@ -94,6 +94,13 @@ void BuildGrid(SampleDocument& sample, int objects) {
   });
 }
 
+// Triples on 4-pixel cells, 200 to a row: 10^5 objects all lie in the window.
+void BuildGridInView(SampleDocument& sample, int objects) {
+  OnCells(objects, 3, 200, 4, 4, [&](double h, double v) {
+    sample.Make(SegmentThroughTwoPointsConstruction, {sample.Point(h, v), sample.Point(h + 4, v + 5)});
+  });
+}
+
 // Groups of five on 40 by 30 cells: two labelled points, their segment, its length and a caption.
 void BuildAnnotated(SampleDocument& sample, int objects) {
   OnCells(objects, 5, 100, 40, 30, [&](double h, double v) {
@@ -461,22 +468,34 @@ double ProcessCpuMilliseconds() {
 
 // A free point below the grid (of up to 10^5 objects) that 50 segments join to points near it,
 // with their midpoints: 100 objects follow it.
+// In the document whose grid lies all in the window, the hub is beside the grid.
 constexpr QPoint kHub{300, 620};
+constexpr QPoint kHubInView{880, 250};
 int HubObjects = 0;
+bool HubInView = false;
 
-std::string HubDocument(int objects) {
-  static std::map<int, std::string> written;
-  if (written.count(objects) != 0) return written[objects];
+QPoint HubOf(bool inView) { return inView ? kHubInView : kHub; }
+
+std::string HubDocument(int objects, bool inView = false) {
+  static std::map<std::pair<int, bool>, std::string> written;
+  const auto key = std::make_pair(objects, inView);
+  if (written.count(key) != 0) return written[key];
   HubObjects = objects;
-  const std::string name = "scale-hub-" + std::to_string(objects) + ".fgt";
-  written[objects] = WrittenDocument(name.c_str(), [](SampleDocument& sample) {
-    ObjectRecord* hub = sample.Point(kHub.x(), kHub.y());
+  HubInView = inView;
+  const std::string name = std::string(inView ? "scale-hub-in-view-" : "scale-hub-") + std::to_string(objects) + ".fgt";
+  written[key] = WrittenDocument(name.c_str(), [](SampleDocument& sample) {
+    const QPoint at = HubOf(HubInView);
+    ObjectRecord* hub = sample.Point(at.x(), at.y());
     std::vector<ObjectRecord*> ends;
-    for (int i = 0; i < 50; ++i) ends.push_back(sample.Point(kHub.x() - 30 + i % 10 * 12.0, kHub.y() + 30 + i / 10 * 9.0));
+    for (int i = 0; i < 50; ++i) ends.push_back(sample.Point(at.x() - 30 + i % 10 * 12.0, at.y() + 30 + i / 10 * 9.0));
     for (ObjectRecord* end : ends) sample.Make(MidpointConstruction, {sample.Make(SegmentThroughTwoPointsConstruction, {hub, end})});
-    BuildGrid(sample, HubObjects - 151);
+    if (HubInView) {
+      BuildGridInView(sample, HubObjects - 151);
+    } else {
+      BuildGrid(sample, HubObjects - 151);
+    }
   });
-  return written[objects];
+  return written[key];
 }
 
 struct DragFigures {
@@ -537,11 +556,13 @@ void Report(benchmark::State& state, const DragFigures& figures) {
 }
 
 // Argument: objects. Argument 2: 0 drags the hub point (100 objects follow it), 1 drags every
-// object (all selected, pressed on a grid point).
+// object (all selected, pressed on a grid point). Argument 3: 1 puts every object in the window
+// (the grid on smaller cells), where 0 leaves most of a large grid outside it.
 void BM_ScaleDrag(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
   const bool everything = state.range(1) != 0;
-  const std::string path = HubDocument(objects);
+  const bool inView = state.range(2) != 0;
+  const std::string path = HubDocument(objects, inView);
   CFGTApp app;
   CFGTView* view = OpenFillingTheWindow(app, path, 7600 + static_cast<int>(state.range(1)));
   if (view == nullptr || ToolId != kToolTranslateArrow) {
@@ -549,10 +570,12 @@ void BM_ScaleDrag(benchmark::State& state) {
     app.ExitInstance();
     return;
   }
-  QPoint press = kHub - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
+  QPoint press = HubOf(inView) - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
   if (everything) {
     Choose(kSelectAllRow);
-    press = QPoint(12 + 8 * 20, 12 + 8 * 5) - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
+    // A grid point: the first of a cell's triple.
+    const QPoint point = inView ? QPoint(12 + 4 * 20, 12 + 4 * 10) : QPoint(12 + 8 * 20, 12 + 8 * 5);
+    press = point - QPoint(view->HorizontalBar().position, view->VerticalBar().position);
   }
   for (auto _ : state) Report(state, Drag(view, press, 240));
   // The program at rest: nothing moves, nothing is due.
@@ -822,7 +845,8 @@ void RegisterScaleBenchmarks() {
   benchmark::RegisterBenchmark("BM_ScaleProgressOfAReadWithTheDialogUp", BM_ScaleProgressOfAReadWithTheDialogUp)
       ->Arg(42)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_ScaleDrag", BM_ScaleDrag)
-      ->Args({1000, 0})->Args({100000, 0})->Args({100000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+      ->Args({1000, 0, 0})->Args({100000, 0, 0})->Args({100000, 1, 0})->Args({100000, 0, 1})->Args({100000, 1, 1})
+      ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("BM_ScaleEveryCommand", BM_ScaleEveryCommand)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
   // The table so far, and again with the figures at 10^6.
   benchmark::RegisterBenchmark("BM_ScaleSummary/upTo100000", PrintSummary)->Iterations(1);

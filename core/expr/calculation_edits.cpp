@@ -209,7 +209,9 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
 [[nodiscard]] ResultCode ApplyCalculationEdits(CalculationEditPart* parts, std::uint32_t count) {
   if (count == 0) return kResultSuccess;
   ObjectRecord* object = parts[0].object;
-  const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * parts[0].category - 2), false, nullptr};
+  // The step reads as an edit of what the object is when the edit is made: the exact derivative
+  // that replaces an approximate one is an edit of the approximate derivative.
+  const UndoNameSpec name{kUndoNameEdit, static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
   const std::uint32_t length = static_cast<std::uint32_t>(kCountSize + count * sizeof(EditEntry));
   // A function whose form changes takes its plots along: each plot gets a chunk before the edit's
   // own that gives it the default domain of the new form (and its old domain back on undo).
@@ -218,7 +220,9 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   std::uint32_t plotBytes = 0;
   const std::int32_t plots = formChanges ? PrepareFunctionPlotDomains(object, nullptr, newForm, &plotBytes) : 0;
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1 + plots, length + plotBytes, &cursor);
+  UndoRecord* record = UndoChunkFits(kCountSize + std::size_t{count} * sizeof(EditEntry))
+                           ? NewUndoRecord(&name, 1 + plots, length + plotBytes, &cursor)
+                           : nullptr;
   if (record == nullptr) return kResultOutOfMemory;
   if (plots > 0) PrepareFunctionPlotDomains(object, &cursor, newForm, nullptr);
   std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
@@ -254,7 +258,9 @@ bool CopyCalculationState(ObjectRecord* object, EditEntry* entry) {
   UndoNameSpec named = name;
   named.variant = static_cast<std::int16_t>(2 * common - 2 + (count > 1 ? 1 : 0));
   std::uint8_t* cursor = nullptr;
-  PendingUndoRecord record(NewUndoRecord(&named, 1, length, &cursor));
+  PendingUndoRecord record(UndoChunkFits(kCountSize + std::size_t{count} * sizeof(EditEntry))
+                               ? NewUndoRecord(&named, 1, length, &cursor)
+                               : nullptr);
   if (!record) return kResultOutOfMemory;
   std::uint8_t* chunk = PutUndoChunkHeader(cursor, kUndoCalculationEdit, length);
   std::memcpy(chunk, &count, kCountSize);

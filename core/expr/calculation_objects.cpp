@@ -24,7 +24,8 @@ namespace {
 
 bool ReadingDocument() {
   return CurrentSketch != nullptr &&
-         (CurrentSketch->creationMode == kCreationReadingPage || CurrentSketch->creationMode == kCreationReadingTool);
+         (CurrentSketch->creationMode == kCreationReadingPage || CurrentSketch->creationMode == kCreationReadingTool ||
+          CurrentSketch->creationMode == kCreationPasting);
 }
 
 // Expression access: what the expression language reads of real objects.

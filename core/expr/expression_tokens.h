@@ -28,6 +28,8 @@ inline constexpr ExpressionToken kClassParentValue = 0x6000;
 inline constexpr ExpressionToken kClassFunctionCall = 0x7000;
 inline constexpr ExpressionToken kClassMask = 0xF000;
 inline constexpr ExpressionToken kIndexMask = 0x0FFF;
+// The objects a calculation's tokens can name: its parents from the first up to this many.
+inline constexpr std::uint32_t kNamedParentCount = kIndexMask + 1;
 
 // Operators. 0x1001 is binary minus, never unary (that is negate). The end marker closes the
 // compiler's input and sits under its operator stack; compiled code never holds it.

@@ -32,7 +32,19 @@ std::uint32_t StoredCategory(std::int32_t category) {
   return IsCategory(category) ? CategoryStoredCode(category) : kUnstorableCategory;
 }
 
+// The category of a stored code, or the construction's when the code names none.
+std::int32_t CategoryFromStoredCode(std::uint32_t code, std::int32_t construction) {
+  const std::int32_t category = StoredCategoryToCategory(code);
+  if (category != kUnknownCategory || !IsConstructionIndex(construction)) return category;
+  const std::int32_t fallback = ConstructionDescriptorTable[construction].category;
+  return IsCategory(fallback) && fallback < kFirstFallbackRefused ? fallback : kUnknownCategory;
+}
+
 }  // namespace
+
+std::int32_t CategoryKeptByDocument(std::int32_t category, std::int32_t construction) {
+  return CategoryFromStoredCode(StoredCategory(category), construction);
+}
 
 bool ObjectHeaderStorable(const ObjectRecord* object, bool handheld) {
   const std::uint32_t construction = StoredConstruction(object->constructionIndex);
@@ -94,12 +106,8 @@ bool ObjectHeaderStorable(const ObjectRecord* object, bool handheld) {
   ResultCode result = kResultSuccess;
   if (length > kObjectHeaderSize) result = kStoredRecordLonger;
   const std::int32_t construction = ConstructionStreamCode(GetLittleU16(record));
-  std::int32_t category = StoredCategoryToCategory(GetLittleU16(record + 8));
+  const std::int32_t category = CategoryFromStoredCode(GetLittleU16(record + 8), construction);
   const std::int32_t objectClass = StoredClassToObjectClass(GetLittleU16(record + 6));
-  if (category == kUnknownCategory && IsConstructionIndex(construction)) {
-    const std::int32_t fallback = ConstructionDescriptorTable[construction].category;
-    if (IsCategory(fallback) && fallback < kFirstFallbackRefused) category = fallback;
-  }
   if (!IsConstructionIndex(construction) || !IsCategory(category) || !IsObjectClass(objectClass))
     return kObjectsNotRecognised;
   objectTemplate->constructionIndex = construction;

@@ -23,6 +23,11 @@ bool ObjectHeaderStorable(const ObjectRecord* object, bool handheld);
 // value was changed to fit the handheld form.
 [[nodiscard]] ResultCode TransferObjectHeader(TransferBlock* block);
 
+// The category an object of the category and construction has when its header is read back:
+// a category without a stored code of its own takes its construction's (when that can be read),
+// and kUnknownCategory when neither can be stored.
+std::int32_t CategoryKeptByDocument(std::int32_t category, std::int32_t construction);
+
 // Stream record to an object template. 35 for a record shorter than 12 bytes, 9 for codes this
 // program does not know, 3 for a record of 12 to 15 bytes (no colour), 4 for a longer record or a
 // hidden state or line style out of range. With no colour stored, the object gets the colour the

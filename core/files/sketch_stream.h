@@ -47,9 +47,9 @@ struct ToolStreamEntry {
                                           ShellDocument* shellDocument, const StreamContext& context,
                                           FileProgress* progress, std::int32_t* writerPlatform);
 
-// Reads a tool section's objects into the current sketch, after its last object; the tool's own
-// settings (window, title, counters, givens) are read and dropped. On a fatal result the objects
-// it added are removed again.
+// Reads a tool section's objects into the current sketch, after its last object, as a paste
+// builds them; the tool's own settings (window, title, counters, givens) are read and dropped. On
+// a fatal result the objects it added are removed again.
 [[nodiscard]] ResultCode AppendToolStream(StreamHandle stream);
 
 // A NUL-terminated text as stored: the text, its NUL and a zero byte when those two make an odd

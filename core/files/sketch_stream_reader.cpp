@@ -467,6 +467,9 @@ bool PathParameterFits(const std::uint8_t* record, std::uint32_t length, Pointer
   if (IsFatalResult(result)) return result;
   // A text is laid out in its object's own style, which the stream keeps apart from the text.
   if (HasTextPart(object)) SetTextObjectStyle(object, &object->textStyle.style, object->textStyle.fontSlot);
+  // A table keeps its cells, not their measures: they are measured once, so that its bounds
+  // hold them before anything is drawn or saved.
+  if (object->objectClass == kTableClass && TextMarkup().layoutTable != nullptr) TextMarkup().layoutTable(object);
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (object->label.shown != 0 && allowed != nullptr && !allowed(object)) object->label.shown = 0;
   if (reader.context.sectionVersion > 1) {
@@ -704,8 +707,10 @@ void TranslateSketchTexts(SketchRecord* sketch, std::int32_t writerPlatform) {
   reader.slot = FindStreamSlot(stream);
   ResultCode result = kStreamUnknown;
   if (reader.slot != nullptr) {
+    // The objects are made as pasted ones: whole objects of the sketch, with their sample
+    // buffers and the tables of the values their texts show, unlike those of a tool being read.
     const std::int32_t mode = target->creationMode;
-    target->creationMode = kCreationReadingTool;
+    target->creationMode = kCreationPasting;
     result = ReadSketchBody(reader, nullptr);
     target->creationMode = mode;
   }

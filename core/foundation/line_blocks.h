@@ -6,7 +6,9 @@
 // the more records there are. These blocks are cut one after another from slabs, whatever their
 // size, so that records made in turn lie in turn; the slabs come from regions that grow
 // geometrically (or at once by what a caller reserves), and a freed block is kept for the next
-// block of its size. The regions stay for the program's lifetime.
+// block of its size; a slab all of whose blocks came back is cut again from its start, so that
+// the records of a sketch made after another was freed lie in turn as well. The regions stay for
+// the program's lifetime.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+
 struct ObjectRecord;
 struct ShortRect;
 
@@ -27,8 +29,11 @@ struct ClipboardOffer {
 // The buffers stay the caller's.
 bool CopyToClipboard(const ClipboardOffer& offer);
 // The construction on the clipboard when its header has the expected length: the header is copied
-// into the buffer and the script answered in core memory that the caller frees. Null otherwise.
-std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength);
+// into the buffer and the script answered in core memory that the caller frees. Null otherwise,
+// with *failure 100 when the script is there but no memory could be found to take it (or it is
+// longer than a 32-bit length counts), else 0.
+std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength,
+                                       ResultCode* failure);
 bool ClipboardHasScript();
 // The plain text, or with markup set the styled text, in core memory the caller frees; null when
 // the clipboard holds none.

@@ -46,7 +46,7 @@
 #include "core/tools/commands/tool_coordinate_system.h"
 #include "core/tools/custom_tools/tool_instantiation.h"
 #include "core/tools/interaction/interaction_startup.h"
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 #include "core/tools/pictures/picture_resize.h"
 
 const char* RangeSeparatorText = "";

@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "core/foundation/little_endian.h"
@@ -114,8 +115,10 @@ bool CopyToClipboard(const ClipboardOffer& offer) {
   return true;
 }
 
-std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength) {
+std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength,
+                                       ResultCode* failure) {
   *length = 0;
+  *failure = kResultSuccess;
   const QMimeData* data = ClipboardData();
   if (data == nullptr || !data->hasFormat(kConstructionType)) return nullptr;
   const QByteArray block = data->data(kConstructionType);
@@ -126,8 +129,13 @@ std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* head
     return nullptr;
   const std::uint64_t scriptLength = size - kLengthWordSize - headerLength;
   if (scriptLength == 0) return nullptr;
-  auto* script = static_cast<std::uint8_t*>(AllocCoreMemory(static_cast<std::size_t>(scriptLength), 0));
-  if (script == nullptr) return nullptr;
+  auto* script = scriptLength <= std::numeric_limits<std::uint32_t>::max()
+                     ? static_cast<std::uint8_t*>(AllocCoreMemory(static_cast<std::size_t>(scriptLength), 0))
+                     : nullptr;
+  if (script == nullptr) {
+    *failure = kResultOutOfMemory;
+    return nullptr;
+  }
   if (headerLength != 0) std::memcpy(header, at + kLengthWordSize, headerLength);
   std::memcpy(script, at + kLengthWordSize + headerLength, static_cast<std::size_t>(scriptLength));
   *length = static_cast<std::uint32_t>(scriptLength);

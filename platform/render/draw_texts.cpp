@@ -7,6 +7,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/object_record.h"
+#include "core/model/sketch/scaled_coordinates.h"
 #include "core/services/text_drawing.h"
 #include "core/text/objects/captions.h"
 #include "core/text/markup/markup_layout.h"
@@ -80,10 +81,18 @@ void DrawTextObject(DrawingPort* port, ObjectRecord* text) {
 void HighlightTextObject(DrawingPort* port, ObjectRecord* text) {
   FloatExceptionGuard guard;
   winapi::HDC dc = port->targetDc;
-  winapi::HPEN contrast = winapi::CreatePen(winapi::PS_SOLID, 0, port->contrastColor);
-  winapi::HPEN background = winapi::CreatePen(winapi::PS_SOLID, 0, SketchBackgroundColor(CurrentSketch));
-  winapi::HBRUSH halfway = winapi::CreateSolidBrush(HalfwayColor());
-  winapi::HBRUSH handle = winapi::CreateSolidBrush(port->contrastColor);
+  // On the screen the pens and brushes are kept ones, each in a slot of its own, so that a page
+  // of selected texts makes none; pictures and pages make and delete their own, as their records
+  // keep.
+  const bool kept = !ScaledDrawing.scaledDrawing;
+  const auto backgroundColor = SketchBackgroundColor(CurrentSketch);
+  const auto halfwayColor = HalfwayColor();
+  winapi::HPEN contrast = kept ? KeptPen(winapi::PS_SOLID, 0, port->contrastColor, 1)
+                               : winapi::CreatePen(winapi::PS_SOLID, 0, port->contrastColor);
+  winapi::HPEN background =
+      kept ? KeptPen(winapi::PS_SOLID, 0, backgroundColor, 2) : winapi::CreatePen(winapi::PS_SOLID, 0, backgroundColor);
+  winapi::HBRUSH halfway = kept ? KeptSolidBrush(halfwayColor, 1) : winapi::CreateSolidBrush(halfwayColor);
+  winapi::HBRUSH handle = kept ? KeptSolidBrush(port->contrastColor, 2) : winapi::CreateSolidBrush(port->contrastColor);
   const int level = winapi::SaveDC(dc);
   const ShortRect& b = text->bounds;
   if (contrast) winapi::SelectObject(dc, contrast);
@@ -103,6 +112,7 @@ void HighlightTextObject(DrawingPort* port, ObjectRecord* text) {
   DrawTextObjectBody(port, text);
   text->drawFlags &= static_cast<std::uint8_t>(~kDrawHighlighting);
   winapi::RestoreDC(dc, level);
+  if (kept) return;
   for (winapi::HGDIOBJ object :
        {winapi::HGDIOBJ(contrast), winapi::HGDIOBJ(background), winapi::HGDIOBJ(halfway), winapi::HGDIOBJ(handle)}) {
     if (object) winapi::DeleteObject(object);

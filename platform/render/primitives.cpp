@@ -92,30 +92,32 @@ class SelectedPen {
 
 }  // namespace
 
-winapi::HBRUSH KeptSolidBrush(winapi::COLORREF colour) {
-  static winapi::HBRUSH kept{};
+winapi::HBRUSH KeptSolidBrush(winapi::COLORREF colour, int slot) {
+  static winapi::HBRUSH kept[kKeptSlots]{};
+  winapi::HBRUSH& held = kept[std::clamp(slot, 0, kKeptSlots - 1)];
   colour &= 0xFFFFFF;
   winapi::LOGBRUSH current{};
-  if (winapi::GetObject(kept, sizeof current, &current) != 0 && current.lbStyle == static_cast<unsigned>(winapi::BS_SOLID) &&
+  if (winapi::GetObject(held, sizeof current, &current) != 0 && current.lbStyle == static_cast<unsigned>(winapi::BS_SOLID) &&
       current.lbColor == colour) {
-    return kept;
+    return held;
   }
-  if (kept) winapi::DeleteObject(kept);
-  kept = winapi::CreateSolidBrush(colour);
-  return kept;
+  if (held) winapi::DeleteObject(held);
+  held = winapi::CreateSolidBrush(colour);
+  return held;
 }
 
-winapi::HPEN KeptPen(int style, int width, winapi::COLORREF colour) {
-  static winapi::HPEN kept{};
+winapi::HPEN KeptPen(int style, int width, winapi::COLORREF colour, int slot) {
+  static winapi::HPEN kept[kKeptSlots]{};
+  winapi::HPEN& held = kept[std::clamp(slot, 0, kKeptSlots - 1)];
   colour &= 0xFFFFFF;
   winapi::LOGPEN current{};
-  if (winapi::GetObject(kept, sizeof current, &current) != 0 && current.lopnStyle == static_cast<unsigned>(style) &&
+  if (winapi::GetObject(held, sizeof current, &current) != 0 && current.lopnStyle == static_cast<unsigned>(style) &&
       current.lopnWidth.x == std::max(0, width) && current.lopnColor == colour) {
-    return kept;
+    return held;
   }
-  if (kept) winapi::DeleteObject(kept);
-  kept = winapi::CreatePen(style, width, colour);
-  return kept;
+  if (held) winapi::DeleteObject(held);
+  held = winapi::CreatePen(style, width, colour);
+  return held;
 }
 
 DrawingSelection::DrawingSelection(winapi::HDC dc, winapi::HPEN pen, winapi::HBRUSH brush, int rop2) : dc_(dc) {

@@ -24,9 +24,11 @@ inline constexpr std::int32_t kPointBatch = 1360;
 // object is still live and still of the asked colour, style and width, and makes a new one
 // otherwise (deleting the kept one it replaces). The objects stay owned by the cache: callers
 // select them for one drawing and never delete them. Pictures and pages make their own objects,
-// whose creation their records keep.
-winapi::HBRUSH KeptSolidBrush(winapi::COLORREF colour);
-winapi::HPEN KeptPen(int style, int width, winapi::COLORREF colour);
+// whose creation their records keep. A drawing that needs more than one at a time asks for each
+// in a slot of its own (0 up to kKeptSlots - 1), each slot keeping one object.
+inline constexpr int kKeptSlots = 3;
+winapi::HBRUSH KeptSolidBrush(winapi::COLORREF colour, int slot = 0);
+winapi::HPEN KeptPen(int style, int width, winapi::COLORREF colour, int slot = 0);
 
 // Selects a raster operation (0: the DC's own), a brush (null: the DC's own) and a pen into a DC
 // for one drawing, in that order, and puts back what was there when it goes. On the screen the

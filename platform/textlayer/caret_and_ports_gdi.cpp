@@ -13,9 +13,13 @@ namespace {
 DrawingPort* gCaretPort = nullptr;
 SketchPortLookup gSketchPortLookup = nullptr;
 
-// The port lent when neither a port nor a view is at hand: a memory DC that measures.
+// The port lent when neither a port nor a view is at hand: a memory DC that measures. It is kept
+// once made: a document being read has no view yet, and each of its texts borrows the port to
+// measure itself. The first loan saves the DC's state and the last release restores it, so every
+// loan starts from the state the DC was made with.
 DrawingPort* gScreenPort = nullptr;
 int gScreenLoans = 0;
+int gScreenSavedLevel = 0;
 
 DrawingPort* SketchPort(SketchRecord* sketch) {
   return gSketchPortLookup != nullptr && sketch != nullptr ? gSketchPortLookup(sketch) : nullptr;
@@ -32,18 +36,26 @@ DrawingPort* AcquireScreenDC(SketchRecord* sketch, DrawingPort* port) {
     gScreenPort = new (std::nothrow) DrawingPort{};
     if (gScreenPort == nullptr) return nullptr;
     gScreenPort->targetDc = winapi::CreateCompatibleDC(nullptr);
+    gScreenLoans = 0;
+  }
+  if (gScreenLoans == 0) {
+    gScreenSavedLevel = gScreenPort->targetDc ? winapi::SaveDC(gScreenPort->targetDc) : 0;
+    if (gScreenSavedLevel == 0) {
+      // The kept DC is gone: a new one serves.
+      if (gScreenPort->targetDc) winapi::DeleteDC(gScreenPort->targetDc);
+      gScreenPort->targetDc = winapi::CreateCompatibleDC(nullptr);
+      gScreenSavedLevel = gScreenPort->targetDc ? winapi::SaveDC(gScreenPort->targetDc) : 0;
+    }
   }
   ++gScreenLoans;
   return gScreenPort;
 }
 
 void ReleaseScreenDC(SketchRecord*, DrawingPort* port) {
-  if (gScreenPort == nullptr || port != gScreenPort) return;
+  if (gScreenPort == nullptr || port != gScreenPort || gScreenLoans == 0) return;
   if (--gScreenLoans > 0) return;
-  if (gScreenPort->targetDc) winapi::DeleteDC(gScreenPort->targetDc);
-  delete gScreenPort;
-  gScreenPort = nullptr;
-  gScreenLoans = 0;
+  if (gScreenPort->targetDc && gScreenSavedLevel != 0) winapi::RestoreDC(gScreenPort->targetDc, gScreenSavedLevel);
+  gScreenSavedLevel = 0;
 }
 
 void DrawCaretLine(TextDrawContext* context, ShortPoint top, ShortPoint bottom, std::int32_t mode) {

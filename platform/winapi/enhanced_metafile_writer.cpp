@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/winapi/character_sets.h"
 #include "platform/winapi/enhanced_metafile_records.h"
@@ -253,6 +254,8 @@ class EnhancedMetafileWriter final : public MetafileSink {
     out_.U32(16);
     out_.U32(20);
     End(at);
+    // The header counts the file's bytes with 32 bits: a longer picture is no metafile.
+    if (out_.Size() > std::numeric_limits<std::uint32_t>::max()) return {};
     if (bounds_.left <= bounds_.right) {
       for (int i = 0; i < 4; ++i) out_.PatchU32(8 + 4 * static_cast<std::size_t>(i), static_cast<std::uint32_t>((&bounds_.left)[i]));
     }

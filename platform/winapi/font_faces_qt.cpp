@@ -337,7 +337,7 @@ inline void BlendFourPixels(std::uint32_t* pixels, const std::uint8_t* coverage,
 // Blends rows of pixels toward one colour, its lanes made once for all of them.
 class CoverageBlender {
  public:
-  explicit CoverageBlender(std::uint32_t opaque) {
+  explicit CoverageBlender(std::uint32_t opaque) : opaque_(opaque) {
     const std::uint32_t colour[4] = {opaque, opaque, opaque, opaque};
     FourPixelBytes bytes;
     std::memcpy(&bytes, colour, sizeof bytes);
@@ -347,25 +347,27 @@ class CoverageBlender {
   void Row(std::uint32_t* pixels, const std::uint8_t* coverage, int count) const {
     int x = 0;
     for (; x + 4 <= count; x += 4) BlendFourPixels(pixels + x, coverage + 4 * x, source_);
-    if (x == count) return;
-    // The last one to three pixels, through four-pixel buffers; coverage 0 leaves a pixel as it
-    // was, so the unused places change nothing.
-    const int rest = count - x;
-    std::uint32_t tail[4] = {};
-    std::uint32_t tailCoverage[4] = {};  // a pixel's four coverage bytes in each
-    for (int i = 0; i < 3; ++i) {
-      if (i < rest) {
-        tail[i] = pixels[x + i];
-        std::memcpy(&tailCoverage[i], coverage + 4 * (x + i), 4);
+    // The last one to three pixels one at a time, with the same rounding: most glyph rows end
+    // in such a tail, and gathering it into a four-pixel buffer made each row wait for its
+    // stores to reach the wide load. Coverage 0 leaves a pixel exactly as it was.
+    for (; x < count; ++x) {
+      const std::uint8_t* weights = coverage + 4 * x;
+      if ((weights[0] | weights[1] | weights[2] | weights[3]) == 0) continue;
+      std::uint32_t pixel = pixels[x];
+      std::uint32_t blended = 0;
+      for (int byte = 0; byte < 4; ++byte) {
+        const std::uint32_t a = weights[byte];
+        const std::uint32_t s = opaque_ >> (8 * byte) & 0xFF;
+        const std::uint32_t d = pixel >> (8 * byte) & 0xFF;
+        const std::uint32_t sum = s * a + d * (255 - a);
+        blended |= ((sum + (sum >> 8) + 0x80) >> 8 & 0xFF) << (8 * byte);
       }
-    }
-    BlendFourPixels(tail, reinterpret_cast<const std::uint8_t*>(tailCoverage), source_);
-    for (int i = 0; i < 3; ++i) {
-      if (i < rest) pixels[x + i] = tail[i];
+      pixels[x] = blended;
     }
   }
 
  private:
+  std::uint32_t opaque_;
   FourPixelLanes source_;
 };
 
@@ -384,14 +386,16 @@ std::int32_t FaceRunWidth(const FontFace* face, const unsigned char* bytes, std:
 }
 
 void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int64_t h,
-                  std::int64_t v, std::uint32_t color, const GlyphTarget& target) {
+                  std::int64_t v, std::uint32_t color, const GlyphTarget& target, const FontFace* spacing, int scale) {
+  const FontFace* stepping = spacing != nullptr ? spacing : face;
+  const std::int64_t step = spacing != nullptr ? scale : 1;
   const std::uint32_t opaque = 0xFF000000u | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
   const CoverageBlender blender(opaque);
   std::int64_t x = h;
   for (std::int32_t i = 0; i < count; ++i) {
     const unsigned char byte = bytes[i];
     const std::int64_t origin = x;
-    x += face->advances[byte];
+    x += stepping->advances[byte] * step;
     // A mask lies within the glyph's ink box and a pixel around it: a glyph wholly outside the
     // bounds is neither rendered nor drawn.
     if (origin + face->inkRight[byte] + 1 <= target.bounds.left || origin + face->inkLeft[byte] - 1 >= target.bounds.right ||

@@ -89,7 +89,11 @@ struct GlyphTarget {
 
 // Blends the run's glyphs in a COLORREF colour with the left edge at h and the baseline at v
 // (device pixels, wide: a run may start near the end of the range and reach past it).
+// With a spacing face, glyph i starts at h plus scale times the spacing face's advances before
+// it: glyphs of a face at a dense screen's resolution then stand where the layout, which
+// measured with the face at one pixel per logical pixel, put them.
 void BlendFaceRun(const FontFace* face, const unsigned char* bytes, std::int32_t count, std::int64_t h,
-                  std::int64_t v, std::uint32_t color, const GlyphTarget& target);
+                  std::int64_t v, std::uint32_t color, const GlyphTarget& target, const FontFace* spacing = nullptr,
+                  int scale = 1);
 
 }  // namespace winapi

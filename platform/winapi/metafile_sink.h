@@ -78,7 +78,7 @@ class MetafileSink {
   virtual void Text(const MetafileText& text, const RECT& bounds) = 0;
   virtual void Comment(const std::uint8_t* data, unsigned size) = 0;
 
-  // The whole file, header first; the sink is spent.
+  // The whole file, header first; the sink is spent. Empty when the format cannot count it.
   virtual std::vector<std::uint8_t> Finish(int slotsUsed) = 0;
 };
 

@@ -36,8 +36,8 @@ HDC NewRecordingDc(std::unique_ptr<MetafileSink> sink, const char* fileName) {
   return handle;
 }
 
-// The recorded bytes, and the DC deleted; false for a DC that records nothing or a file that
-// could not be written.
+// The recorded bytes, and the DC deleted; false for a DC that records nothing, a picture too
+// large for its format (no bytes) or a file that could not be written.
 bool CloseRecordingDc(HDC handle, std::vector<std::uint8_t>* bytes) {
   DcObject* dc = DeviceContexts().Find(handle);
   if (dc == nullptr || !dc->recorder) return false;
@@ -46,6 +46,7 @@ bool CloseRecordingDc(HDC handle, std::vector<std::uint8_t>* bytes) {
   const std::string fileName = RecorderFileName(*dc->recorder);
   dc->recorder.reset();
   DeleteDC(handle);
+  if (bytes->empty()) return false;
   if (fileName.empty()) return true;
   std::FILE* file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) return false;

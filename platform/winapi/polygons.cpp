@@ -168,6 +168,43 @@ void PolygonByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, cons
   });
 }
 
+// A box in a one-pixel solid pen, or in none, painted a row at a time straight into the bitmap,
+// with the pixels the span sets would give: with a pen, the edge rows whole and the edge columns
+// between them in the pen, the inside in the brush; without one, the box less its right column
+// and bottom row in the brush. Only the rows and columns inside Visible are walked.
+void RectangleByRows(DcObject& dc, BitmapObject& bitmap, const PenInUse& pen, const DeviceBox& box) {
+  Ink brushInk;
+  const bool filled = BrushInk(dc, dc.state.brush, &brushInk);
+  if (!pen.drawn && !filled) return;
+  const Ink penInk = pen.drawn ? PenInk(dc, pen.color) : brushInk;
+  const std::int64_t left = box.left, top = box.top;
+  const std::int64_t right = pen.drawn ? std::int64_t{box.right} : std::int64_t{box.right} - 1;
+  const std::int64_t bottom = pen.drawn ? std::int64_t{box.bottom} : std::int64_t{box.bottom} - 1;
+  if (right <= left || bottom <= top) return;
+  const auto clampX = [](std::int64_t x) { return static_cast<int>(std::clamp<std::int64_t>(x, Visible.left, Visible.right)); };
+  const int firstRow = static_cast<int>(std::max<std::int64_t>(top, Visible.top));
+  const int endRow = static_cast<int>(std::min<std::int64_t>(bottom, Visible.bottom));
+  const int x0 = clampX(left), x1 = clampX(right);
+  const int inner0 = clampX(left + 1), inner1 = clampX(right - 1);
+  const bool leftVisible = left >= Visible.left && left < Visible.right;
+  const bool rightVisible = right - 1 >= Visible.left && right - 1 < Visible.right && right - 1 > left;
+  WithSpanPainters(dc, bitmap, penInk, filled ? brushInk : penInk, [&](auto&& paintPen, auto&& paintBrush) {
+    for (int y = firstRow; y < endRow; ++y) {
+      if (!pen.drawn) {
+        if (x0 < x1) paintBrush(y, x0, x1);
+        continue;
+      }
+      if (y == top || y == bottom - 1) {
+        if (x0 < x1) paintPen(y, x0, x1);
+        continue;
+      }
+      if (leftVisible) paintPen(y, static_cast<int>(left), static_cast<int>(left) + 1);
+      if (filled && inner0 < inner1) paintBrush(y, inner0, inner1);
+      if (rightVisible) paintPen(y, static_cast<int>(right - 1), static_cast<int>(right));
+    }
+  });
+}
+
 bool AllWithinExactWalkLimit(const std::vector<POINT>& points) {
   for (const POINT& p : points) {
     if (!WithinExactWalkLimit(p)) return false;
@@ -222,9 +259,14 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   if (MetafileRecorder* recorder = RecorderOf(*dc)) {
     return RecordShape(*recorder, *dc, MetafileShape::kRectangle, RECT{left, top, right, bottom}, POINT{}, POINT{});
   }
-  if (!PrepareTarget(*dc)) return FALSE;
+  BitmapObject* bitmap = PrepareTarget(*dc);
+  if (bitmap == nullptr) return FALSE;
   const DeviceBox box = ToDeviceBox(dc->state, left, top, right, bottom);
   const PenInUse pen = CurrentPen(*dc);
+  if (!pen.drawn || (pen.width == 1 && pen.style == PS_SOLID)) {
+    RectangleByRows(*dc, *bitmap, pen, box);
+    return TRUE;
+  }
   ShapeScratch& scratch = Scratch();
   SpanSet& fill = scratch.fill;
   SpanSet& on = scratch.on;

@@ -44,6 +44,9 @@ const FontFace* DrawingFaceOf(const DcObject& dc) {
 // given: the background (in OPAQUE mode), the glyphs and the underline.
 void PaintRun(DcObject& dc, const FontFace* face, const unsigned char* text, int count, int x, int y,
               const RECT* limit) {
+  // On a dense screen's buffer the glyphs are spaced by the measuring face's advances.
+  const int scale = std::max(1, dc.state.mapping.deviceScale);
+  const FontFace* spacing = scale > 1 ? FaceOf(dc) : nullptr;
   BitmapObject* bitmap = TargetBitmap(dc);
   if (bitmap == nullptr || bitmap->bitsPerPixel != 32 || count <= 0) return;
   RECT bounds{0, 0, bitmap->width, bitmap->height};
@@ -55,7 +58,8 @@ void PaintRun(DcObject& dc, const FontFace* face, const unsigned char* text, int
   }
   if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return;
   // Sums in 64 bits: the cell may start near the end of the range and reach past it.
-  const std::int64_t width = FaceRunWidth(face, text, count);
+  const std::int64_t width =
+      spacing != nullptr ? std::int64_t{FaceRunWidth(spacing, text, count)} * scale : FaceRunWidth(face, text, count);
   const auto fill = [&](std::int64_t top, std::int64_t bottom, COLORREF color) {
     if (top >= bounds.bottom || bottom <= bounds.top || x >= bounds.right || x + width <= bounds.left) return;
     Ink ink;
@@ -69,7 +73,7 @@ void PaintRun(DcObject& dc, const FontFace* face, const unsigned char* text, int
   const std::int64_t baseline = std::int64_t{y} + face->ascent;
   if (dc.state.backgroundMode == OPAQUE) fill(y, baseline + face->descent, dc.state.backgroundColor);
   const GlyphTarget target{bitmap->firstRow, bitmap->rowStep, bounds, dc.state.hasClip ? &dc.state.clip : nullptr};
-  BlendFaceRun(face, text, count, x, baseline, dc.state.textColor, target);
+  BlendFaceRun(face, text, count, x, baseline, dc.state.textColor, target, spacing, scale);
   if (face->underline) {
     const int thickness = std::max(1, static_cast<int>(face->raw.lineThickness() + 0.5));
     const int position = std::max(1, static_cast<int>(face->raw.underlinePosition() + 0.5));

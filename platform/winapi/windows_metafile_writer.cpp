@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/winapi/metafile_bytes.h"
 
@@ -188,6 +189,8 @@ class WindowsMetafileWriter final : public MetafileSink {
 
   std::vector<std::uint8_t> Finish(int slotsUsed) override {
     End(Begin(kMetaEof));
+    // The header counts the file in 16-bit words with 32 bits: a longer picture is no metafile.
+    if (out_.Size() / 2 > std::numeric_limits<std::uint32_t>::max()) return {};
     out_.PatchU16(0, kMemoryMetafile);
     out_.PatchU16(2, kHeaderWords);
     out_.PatchU16(4, kVersion);

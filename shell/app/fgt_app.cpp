@@ -113,7 +113,7 @@ CFGTApp::StartResult CFGTApp::InitInstance(const std::vector<std::string>& argum
     instance_.reset();
     return StartResult::kFailed;
   }
-  mainFrame_->resize(900, 680);
+  mainFrame_->FitOpeningSizeToScreen();
   if (options.show) {
     if (commandLine_.maximizeMain) {
       mainFrame_->showMaximized();
@@ -191,7 +191,7 @@ CScribbleDoc* CFGTApp::OpenDocumentFile(const QString& path) {
     QByteArray name = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + info.completeBaseName());
     name.resize(260, '\0');
     MakeCopyName(name.data(), static_cast<std::size_t>(name.size()));
-    document->SetPathName(QFile::decodeName(name.constData()) + QLatin1String(kSaveKinds[0].extension), false);
+    document->SetPathName(QFile::decodeName(name.constData()) + QLatin1String(kSaveKinds[0].extension), true);
     document->SetKind(SaveKind::kNative);
     // The copy has never been saved under its new name: it counts as changed, in the core's
     // record that the mark, Save and the question on closing read.

@@ -7,8 +7,10 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimerEvent>
+#include <algorithm>
 
 #include "core/model/documents/document_menus.h"
 #include "core/model/sketch/core_messages.h"
@@ -44,6 +46,11 @@ constexpr std::int32_t kQuitParameter = 1;
 bool (*ScreenSaverProbe)() = nullptr;
 
 bool Fails(StartupStage stage) { return FailingStage == stage; }
+
+constexpr int kOpeningWidth = 900;
+constexpr int kOpeningHeight = 680;
+constexpr int kGuessedFrameWidth = 8;
+constexpr int kGuessedFrameHeight = 32;
 
 }  // namespace
 
@@ -120,6 +127,30 @@ bool CMainFrame::Create() {
   BuildMenus();
   SplashWnd::ShowSplashWindow(this, SplashWnd::kSplash);
   return true;
+}
+
+void CMainFrame::FitOpeningSizeToScreen() {
+  resize(kOpeningWidth, kOpeningHeight);
+  FitFrameToScreen();
+  // The window manager's frame is known once the window shows: it is fitted again then, unless
+  // it has been given another size meanwhile.
+  QTimer::singleShot(0, this, [this, planned = size()] {
+    if (size() == planned) FitFrameToScreen();
+  });
+}
+
+void CMainFrame::FitFrameToScreen() {
+  const QScreen* shown = screen();
+  if (shown == nullptr || isMaximized() || isFullScreen()) return;
+  const QRect room = shown->availableGeometry();
+  // Before the window shows, its frame is guessed.
+  const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(kGuessedFrameWidth, kGuessedFrameHeight);
+  const QSize most(std::max(1, room.width() - frame.width()), std::max(1, room.height() - frame.height()));
+  if (width() > most.width() || height() > most.height()) resize(size().boundedTo(most));
+  const QRect whole = isVisible() ? frameGeometry() : QRect(pos(), size() + frame);
+  const int left = std::clamp(whole.left(), room.left(), std::max(room.left(), room.right() + 1 - whole.width()));
+  const int top = std::clamp(whole.top(), room.top(), std::max(room.top(), room.bottom() + 1 - whole.height()));
+  if (left != whole.left() || top != whole.top()) move(pos() + QPoint(left - whole.left(), top - whole.top()));
 }
 
 void CMainFrame::Destroy() {

@@ -48,6 +48,9 @@ class CMainFrame : public MdiMainFrame {
   // built-in ones are in place).
   void InstallMenus(DocumentRecord* document, bool force);
   ToolboxBar* Toolbox() const { return toolbox_; }
+  // Gives the window its opening size, made smaller where the screen's free area (in the
+  // screen's own units, whatever its scale) has less room, and puts it whole inside that area.
+  void FitOpeningSizeToScreen();
 
   // Tests: the stage that fails (kNone: none) and the record of what each stage did.
   static void FailAtStage(StartupStage stage);
@@ -61,6 +64,8 @@ class CMainFrame : public MdiMainFrame {
 
  private:
   void Destroy();
+  // Makes the window smaller where the screen's free area has less room, and moves it inside.
+  void FitFrameToScreen();
   void BuildMenus();
   void InsertHelpMenuItems();
   void WatchMenus();

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QScreen>
 #include <QWindow>
@@ -107,8 +108,23 @@ SplashWnd* SplashWnd::Current() { return TheSplash; }
 void SplashWnd::ShowSplashWindow(QWidget* parent, Mode mode) {
   if (!ShowSplash || TheSplash != nullptr) return;
   TheSplash = new SplashWnd(parent, mode);
-  TheSplash->show();
-  TheSplash->repaint();
+  // Made while the main window is still hidden, it comes up as the main window does, so that a
+  // window manager stacks it above the window that owns it.
+  if (parent == nullptr || parent->isVisible()) TheSplash->ShowOwned();
+}
+
+void SplashWnd::ShowOwned() {
+  QWidget* owner = parentWidget();
+  if (const QWidget* screenOf = owner != nullptr ? owner : this; screenOf->screen() != nullptr) {
+    move(screenOf->screen()->geometry().center() - rect().center());
+  }
+  show();
+  if (owner != nullptr && owner->windowHandle() != nullptr && windowHandle() != nullptr) {
+    windowHandle()->setTransientParent(owner->windowHandle());
+  }
+  raise();
+  repaint();
+  if (closeTimer_ == 0) closeTimer_ = startTimer(mode_ == kSplash ? kSplashMilliseconds : kAboutPauseMilliseconds);
 }
 
 SplashWnd::SplashWnd(QWidget* parent, Mode mode)
@@ -118,13 +134,9 @@ SplashWnd::SplashWnd(QWidget* parent, Mode mode)
   setCursor(Qt::ArrowCursor);
   picture_ = ProgramPicture();
   setFixedSize(picture_.size());
-  if (const QWidget* screenOf = parent != nullptr ? parent : this; screenOf->screen() != nullptr) {
-    move(screenOf->screen()->geometry().center() - rect().center());
-  }
   surface_ = winapi::CreateWindowSurface(width(), height());
   if (surface_) port_ = NewDrawingPort(surface_);
   BuildPage(0);
-  closeTimer_ = startTimer(mode == kSplash ? kSplashMilliseconds : kAboutPauseMilliseconds);
   qApp->installEventFilter(this);
 }
 
@@ -153,6 +165,22 @@ void SplashWnd::BuildPage(int index) {
 
 bool SplashWnd::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::Show:
+      if (watched == parentWidget() && !isVisible() && TheSplash == this) {
+        QTimer::singleShot(0, this, [this] {
+          if (TheSplash == this && !isVisible()) ShowOwned();
+        });
+      }
+      return false;
+    case QEvent::WindowActivate:
+      // The splash never keeps the keyboard: where the platform activates it anyway, the window
+      // that owns it takes it back, so that the owner's tips and keys work while the splash shows.
+      if (watched == this && parentWidget() != nullptr) {
+        QTimer::singleShot(0, this, [this] {
+          if (QApplication::activeWindow() == this) parentWidget()->activateWindow();
+        });
+      }
+      return false;
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::NonClientAreaMouseButtonPress: {

@@ -45,6 +45,8 @@ class SplashWnd : public QWidget {
  private:
   SplashWnd(QWidget* parent, Mode mode);
   ~SplashWnd() override;
+  // Shows the window centred on the screen above its owner and starts its time.
+  void ShowOwned();
   void BuildPage(int index);
   QImage CreditsLayer();
 

@@ -96,7 +96,8 @@ CFgtSplitter::CFgtSplitter(CScribbleDoc* document, CFGTView* view, QWidget* pare
       tabs_(new PageTabCtrl(this)),
       horizontal_(new QScrollBar(Qt::Horizontal, this)),
       vertical_(new QScrollBar(Qt::Vertical, this)),
-      stripWidth_(kCollapsedStripWidth) {
+      stripWidth_(kCollapsedStripWidth),
+      chosenStrip_(kCollapsedStripWidth) {
   view_->setParent(this);
   tabs_->AddTab(QStringLiteral("1"));
   tabs_->hide();
@@ -123,12 +124,14 @@ void CFgtSplitter::RecalcLayout() {
   const int bar = BarExtent(this);
   const int column = std::max(0, width() - bar);
   const int rowTop = std::max(0, height() - bar);
-  stripWidth_ = StripWidthBesideScrollBar(stripWidth_, column, tabs_->count());
+  // The strip gives way to a narrow window and takes its chosen width back as the window widens.
+  stripWidth_ = StripWidthBesideScrollBar(chosenStrip_, column, tabs_->count());
   view_->setGeometry(0, 0, column, rowTop);
   horizontal_->setGeometry(stripWidth_, rowTop, std::max(0, column - stripWidth_), bar);
   vertical_->setGeometry(column, 0, bar, rowTop);
   if (stripWidth_ > kCollapsedStripWidth) {
     tabs_->setGeometry(0, rowTop, stripWidth_ - kSeparatorWidth, bar);
+    if (tabs_->count() >= 2) tabs_->show();
   } else {
     tabs_->hide();
   }
@@ -142,6 +145,11 @@ void CFgtSplitter::resizeEvent(QResizeEvent* event) {
     return;
   }
   RecalcLayout();
+}
+
+void CFgtSplitter::SetStripWidth(int width) {
+  stripWidth_ = width;
+  chosenStrip_ = width;
 }
 
 void CFgtSplitter::DeleteAllTabs() {
@@ -166,12 +174,12 @@ void CFgtSplitter::SelectTab(int index) {
 void CFgtSplitter::ShowTabs(bool show) {
   const int column = std::max(0, width() - BarExtent(this));
   const int lastRight = tabs_->count() > 0 ? tabs_->tabRect(tabs_->count() - 1).right() + 1 : 0;
-  stripWidth_ = ShownStripWidth(show, lastRight, column);
+  SetStripWidth(ShownStripWidth(show, lastRight, column));
   // A strip shown before the window had room for all its tabs widens with the window until
   // they fit (or the separator is dragged).
   stripPending_ = show && tabs_->count() >= 2 && stripWidth_ < lastRight + 8;
   if (show && tabs_->count() >= 2) {
-    stripWidth_ = std::max(stripWidth_, kCollapsedStripWidth + kMinimumTabWidth);
+    SetStripWidth(std::max(stripWidth_, kCollapsedStripWidth + kMinimumTabWidth));
     tabs_->show();
   } else {
     tabs_->hide();
@@ -219,7 +227,7 @@ void CFgtSplitter::mouseMoveEvent(QMouseEvent* event) {
   const int column = std::max(0, width() - BarExtent(this));
   const int dragged = DraggedStripWidth(at.x(), column);
   if (dragged == stripWidth_) return;
-  stripWidth_ = dragged;
+  SetStripWidth(dragged);
   if (tabs_->isHidden() && tabs_->count() >= 2) tabs_->show();
   RecalcLayout();
   if (stripWidth_ > kCollapsedStripWidth && tabs_->count() >= 2) tabs_->show();
@@ -231,7 +239,7 @@ void CFgtSplitter::mouseReleaseEvent(QMouseEvent* event) {
   releaseMouse();
   const int firstRight = tabs_->count() > 0 ? tabs_->tabRect(0).right() + 1 : 0;
   const ReleasedStrip released = ReleasedStripWidth(stripWidth_, firstRight, tabs_->count());
-  stripWidth_ = released.width;
+  SetStripWidth(released.width);
   tabs_->setVisible(released.shown && tabs_->count() >= 2);
   SetShowPageTabsOption(released.shown);
   RecalcLayout();

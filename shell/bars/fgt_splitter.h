@@ -57,6 +57,8 @@ class CFgtSplitter : public QWidget {
   void RecalcLayout();
   void OnScrollAction(bool horizontalBar, int action);
   void SetShowPageTabsOption(bool on);
+  // The strip's width as shown and as chosen (by the tabs' rules or the separator's drag).
+  void SetStripWidth(int width);
 
   CScribbleDoc* document_;
   CFGTView* view_;
@@ -64,6 +66,8 @@ class CFgtSplitter : public QWidget {
   QScrollBar* horizontal_;
   QScrollBar* vertical_;
   int stripWidth_;
+  // The width chosen; a window too narrow for it shows less until it is wide enough again.
+  int chosenStrip_;
   bool tracking_ = false;
   bool rebuilding_ = false;
   bool stripPending_ = false;

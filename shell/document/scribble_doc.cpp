@@ -247,6 +247,8 @@ void CScribbleDoc::OnCloseDocument() {
 
 bool CScribbleDoc::NeedsSave() const { return record_ != nullptr && DocumentNeedsSave(record_); }
 
+QString CScribbleDoc::DefaultExtension() const { return QString::fromLatin1(kSaveKinds[0].extension); }
+
 bool CScribbleDoc::CanSaveToOwnPath() const {
   // A copy and a handheld file are saved under a name the person confirms.
   return Document::CanSaveToOwnPath() && !readOnlyCopy_ && kind_ == SaveKind::kNative;

@@ -65,6 +65,7 @@ class CScribbleDoc : public Document {
  protected:
   bool CanSaveToOwnPath() const override;
   bool TakesSavedPath() const override { return !exported_; }
+  QString DefaultExtension() const override;
 
  private:
   // The reading and the writing, run by Guarded: Qt's failure to find memory ends either with

@@ -75,9 +75,16 @@ bool Document::DoSave(const QString& path, bool replace) {
   QString target = path;
   if (target.isEmpty() || !replace) {
     if (Manager == nullptr) return false;
-    // The dialog starts from the name the document has (a copy's own name beside its original),
-    // else from its title.
-    const QString suggested = !path.isEmpty() ? path : !path_.isEmpty() ? path_ : title_;
+    // The dialog starts from the name the document has (a copy's own name beside its original);
+    // without one, from its title as far as the first character that a file name or a link to
+    // it would not take as it stands ("Untitled 1" proposes "Untitled"), with the extension.
+    QString suggested = !path.isEmpty() ? path : path_;
+    if (suggested.isEmpty()) {
+      const QString stops = QStringLiteral(" #%;/\\");
+      qsizetype cut = 0;
+      while (cut < title_.size() && !stops.contains(title_[cut])) ++cut;
+      suggested = title_.left(cut) + DefaultExtension();
+    }
     target = Manager->DoPromptFileName(false, suggested);
     if (target.isEmpty()) return false;
   }

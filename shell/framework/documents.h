@@ -56,6 +56,8 @@ class Document : public CommandTarget {
   virtual bool CanSaveToOwnPath() const { return !path_.isEmpty(); }
   // Whether the file just saved becomes the document's own (an export leaves the path alone).
   virtual bool TakesSavedPath() const { return true; }
+  // The extension, with its dot, a name made from the title gets when the save dialog opens.
+  virtual QString DefaultExtension() const { return {}; }
 
  private:
   friend class DocTemplate;

@@ -6,8 +6,10 @@
 #include <QTimer>
 #include <QScreen>
 #include <algorithm>
+#include <QMainWindow>
 #include <QToolBar>
 #include <QWidget>
+#include <QWindow>
 
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-QPointer<QWidget> Owner;
+QPointer<QMainWindow> Owner;
 QPointer<QToolBar> MotionController;
 QPointer<QToolBar> TextPalette;
 QPointer<QToolBar> SymbolPalette;
@@ -64,16 +66,53 @@ QToolBar* MakeBar(std::int32_t palette) {
   }
 }
 
+// The Text palette and the Symbolic Notation palette dock in the main window (the Text palette
+// at its top or bottom edge, the Symbolic Notation palette at any edge) and open hidden; the
+// Motion Controller floats, and hands the keyboard back when a window system activates it as
+// it shows.
 QToolBar* Make(std::int32_t palette) {
   QToolBar* bar = MakeBar(palette);
-  if (bar != nullptr) bar->installEventFilter(new HandBackOnShow(bar));
+  if (bar == nullptr) return nullptr;
+  if (palette == kPaletteMotionController) {
+    bar->installEventFilter(new HandBackOnShow(bar));
+    return bar;
+  }
+  bar->setMovable(true);
+  bar->setFloatable(true);
+  bar->setAllowedAreas(palette == kPaletteText ? Qt::TopToolBarArea | Qt::BottomToolBarArea : Qt::AllToolBarAreas);
+  if (palette == kPaletteText) Owner->addToolBar(Qt::BottomToolBarArea, bar);
+  bar->hide();
   return bar;
 }
 
+// The Symbolic Notation palette, shown the first time, docks at the bottom edge just right of
+// the Text palette when that is docked there and the row has room for both, else at the start
+// of a row of its own below it.
+void DockSymbolsFirstTime(SymbolPaletteBar* symbols) {
+  QMainWindow* main = Owner.data();
+  if (main == nullptr || symbols->Placed()) return;
+  symbols->MarkPlaced();
+  QToolBar* text = FloatingPalette(kPaletteText, false);
+  const bool besideText = text != nullptr && text->isVisible() && !text->isWindow() &&
+                          main->toolBarArea(text) == Qt::BottomToolBarArea;
+  if (!besideText) {
+    main->addToolBar(Qt::BottomToolBarArea, symbols);
+    return;
+  }
+  // A bar that ends its row is stretched to the row's end: its own length is its size hint.
+  const int left = text->mapTo(main, QPoint(0, 0)).x();
+  if (left + text->sizeHint().width() + symbols->sizeHint().width() <= main->width()) {
+    main->addToolBar(Qt::BottomToolBarArea, symbols);
+    return;
+  }
+  // The bottom edge's rows run upwards from the edge: a row before the Text palette's is below it.
+  main->insertToolBar(text, symbols);
+  main->insertToolBarBreak(text);
+}
+
 constexpr char kPlacedProperty[] = "figurettePlaced";
-// Where a palette first opens, from the main window's bottom-left corner: the Text palette just
-// inside it, the Motion Controller 43 pixels in and 45 pixels above.
-constexpr int kTextPaletteInset = 8;
+// Where the Motion Controller first opens: 43 pixels in from the main window's left edge and
+// 45 pixels above its bottom edge.
 constexpr int kMotionControllerLeft = 43;
 constexpr int kMotionControllerAbove = 45;
 
@@ -86,24 +125,20 @@ QPoint OnScreen(QPoint place, QSize size) {
                 std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
 }
 
-// The first time a palette shows, it is put on the screen by the main window; after that it
-// opens where it was last.
+// The first time the Motion Controller shows, it is put on the screen by the main window; after
+// that it opens where it was last.
 void PlaceFirstTime(std::int32_t palette, QToolBar* bar) {
-  if (Owner.isNull() || bar->property(kPlacedProperty).toBool()) return;
-  if (palette != kPaletteText && palette != kPaletteMotionController) return;
+  if (Owner.isNull() || palette != kPaletteMotionController || bar->property(kPlacedProperty).toBool()) return;
   bar->setProperty(kPlacedProperty, true);
   bar->adjustSize();
   const QRect main = Owner->frameGeometry();
   const QSize size = bar->frameGeometry().size();
-  const QPoint place = palette == kPaletteText
-                           ? QPoint(main.left() + kTextPaletteInset, main.bottom() + 1 - kTextPaletteInset - size.height())
-                           : QPoint(main.left() + kMotionControllerLeft, main.bottom() + 1 - kMotionControllerAbove - size.height());
-  bar->move(OnScreen(place, size));
+  bar->move(OnScreen(QPoint(main.left() + kMotionControllerLeft, main.bottom() + 1 - kMotionControllerAbove - size.height()), size));
 }
 
 }  // namespace
 
-void SetFloatingPaletteOwner(QWidget* frame) { Owner = frame; }
+void SetFloatingPaletteOwner(QMainWindow* frame) { Owner = frame; }
 
 QToolBar* FloatingPalette(std::int32_t palette, bool make) {
   QPointer<QToolBar>* slot = Slot(palette);
@@ -121,15 +156,11 @@ bool ShowFloatingPalette(std::int32_t palette, bool show) {
   QToolBar* bar = FloatingPalette(palette, show);
   if (bar == nullptr) return false;
   const bool before = bar->isVisible();
-  // The Symbolic Notation palette opens below the Text palette until it has been placed.
-  auto* symbols = dynamic_cast<SymbolPaletteBar*>(bar);
-  QToolBar* text = FloatingPalette(kPaletteText, false);
-  const bool below = show && !before && symbols != nullptr && !symbols->Placed() && text != nullptr && text->isVisible();
-  if (show && !before) PlaceFirstTime(palette, bar);
-  if (below) symbols->PlaceBelow(text);
+  if (show && !before) {
+    PlaceFirstTime(palette, bar);
+    if (auto* symbols = dynamic_cast<SymbolPaletteBar*>(bar)) DockSymbolsFirstTime(symbols);
+  }
   bar->setVisible(show);
-  // Shown, its frame has the height it takes on the screen, which may ask for more room.
-  if (below) symbols->PlaceBelow(text);
   return before;
 }
 

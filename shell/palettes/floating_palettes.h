@@ -1,10 +1,11 @@
-// The main window's floating palettes (the Motion Controller, the Text palette and the Symbolic
-// Notation palette), each made the first time it is shown and owned by the main window.
+// The main window's palettes, each made the first time it is shown and owned by the main window:
+// the Motion Controller floats; the Text palette and the Symbolic Notation palette dock in the
+// main window, and a person may drag them to another edge or out to float.
 #pragma once
 
 #include <cstdint>
 
-class QWidget;
+class QMainWindow;
 class QToolBar;
 
 inline constexpr std::int32_t kPaletteSymbolicNotation = 3;
@@ -12,7 +13,7 @@ inline constexpr std::int32_t kPaletteSymbolicNotation = 3;
 // The palette, made now when asked and not yet there (null without a main window).
 QToolBar* FloatingPalette(std::int32_t palette, bool make);
 // The main window the palettes belong to; null forgets them (they go with the window).
-void SetFloatingPaletteOwner(QWidget* frame);
+void SetFloatingPaletteOwner(QMainWindow* frame);
 bool FloatingPaletteVisible(std::int32_t palette);
 // Shows or hides the palette; answers whether it was shown before. False for a palette unknown here.
 bool ShowFloatingPalette(std::int32_t palette, bool show);

@@ -6,11 +6,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMoveEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QWindow>
 #include <algorithm>
 #include <iterator>
 
@@ -90,10 +89,11 @@ bool ShiftHeld() { return (QGuiApplication::keyboardModifiers() & Qt::ShiftModif
 SymbolPaletteBar::SymbolPaletteBar(QWidget* parent) : QToolBar(parent) {
   setWindowTitle("Symbolic Notation");
   setObjectName("SymbolicNotation");
-  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  // A click on the palette leaves the keyboard with the caption being typed.
+  // A click on the palette leaves the keyboard with the caption being typed: its buttons take no
+  // focus, and dragged out to float, its window is one that a window manager does not activate.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
+  connect(this, &QToolBar::topLevelChanged, this, [this](bool floating) { KeepKeyboardAway(floating); });
   // The Symbol popup: one grid of glyph buttons, eight to a column.
   symbolMenu_ = new QMenu(this);
   auto* grid = new QWidget(symbolMenu_);
@@ -199,37 +199,15 @@ void SymbolPaletteBar::Refresh() {
   for (QToolButton* cell : symbolMenu_->findChildren<QToolButton*>()) cell->setEnabled(editing);
 }
 
-void SymbolPaletteBar::PlaceBelow(QWidget* palette) {
-  // Just below the Text palette, its left edge one border further left, both kept on the screen.
-  QRect frame = palette->frameGeometry();
-  const QSize size = frameGeometry().size().isEmpty() ? sizeHint() : frameGeometry().size();
-  constexpr int kBorder = 1;
-  const auto below = [&] { return QPoint(frame.left() - kBorder, frame.bottom() + 1 + 2 * kBorder); };
-  QPoint place = below();
-  if (const QScreen* screen = palette->screen()) {
-    const QRect room = screen->availableGeometry();
-    const int overflow = place.y() + size.height() - (room.bottom() + 1);
-    if (overflow > 0) {
-      const int lifted = std::max(room.top(), frame.top() - overflow);
-      palette->move(palette->pos() + QPoint(0, lifted - frame.top()));
-      frame = palette->frameGeometry();
-      place = below();
-    }
-    place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-  }
-  move(place);
-  placed_ = true;
-}
-
-void SymbolPaletteBar::moveEvent(QMoveEvent* event) {
-  QToolBar::moveEvent(event);
-  // Moved by the person, it stays where they put it.
-  if (event->spontaneous() && isVisible()) placed_ = true;
+void SymbolPaletteBar::KeepKeyboardAway(bool floating) {
+  if (!floating) return;
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  if (windowHandle() != nullptr) windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, true);
 }
 
 void SymbolPaletteBar::showEvent(QShowEvent* event) {
   QToolBar::showEvent(event);
+  KeepKeyboardAway(isWindow());
   Refresh();
   refresh_->start();
 }

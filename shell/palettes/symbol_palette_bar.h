@@ -1,4 +1,4 @@
-// The Symbolic Notation palette: a floating bar whose buttons put mathematical notation into the
+// The Symbolic Notation palette: a bar, docked in the main window or floating, whose buttons put mathematical notation into the
 // caption being edited, at its caret or around its selection: the four overbars (segment, ray,
 // line, arc), which switch on and off like a style; a fraction, a radical and the two scripts;
 // the four enclosures; the angle, pi and degree signs; and the Symbol popup of 31 glyphs. Its
@@ -27,17 +27,19 @@ class SymbolPaletteBar : public QToolBar {
   QMenu* SymbolMenu() const { return symbolMenu_; }
   QAction* SymbolAction() const { return symbolAction_; }
   void Refresh();
-  // Until it has been moved once, the palette opens just below the Text palette; where the
-  // screen has no room below it, the Text palette is lifted to make that room.
+  // Whether the palette has been given its place: it is docked beside the Text palette the
+  // first time it shows, and keeps the place a person gives it after that.
   bool Placed() const { return placed_; }
-  void PlaceBelow(QWidget* palette);
+  void MarkPlaced() { placed_ = true; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
 
  private:
+  // A floating palette's window takes no keyboard from the window system.
+  void KeepKeyboardAway(bool floating);
+
   QTimer* refresh_ = nullptr;
   QMenu* symbolMenu_ = nullptr;
   QAction* symbolAction_ = nullptr;

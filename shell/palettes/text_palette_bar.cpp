@@ -64,7 +64,6 @@ bool Shifted() { return (QApplication::keyboardModifiers() & Qt::ShiftModifier) 
 TextPaletteBar::TextPaletteBar(QWidget* parent) : QToolBar(parent) {
   setWindowTitle("Text Palette");
   setObjectName("TextPalette");
-  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   // Shown as a caption opens, the palette leaves the keyboard with the caption.
   setAttribute(Qt::WA_ShowWithoutActivating);
 

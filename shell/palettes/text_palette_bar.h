@@ -1,4 +1,4 @@
-// The Text palette: a floating bar with the font and size of the selected text or objects, their
+// The Text palette: a bar docked in the main window with the font and size of the selected text or objects, their
 // bold, italic and underline, their colour, and the switch of the Symbolic Notation palette.
 // Every change goes to the core as a style with only that field set, one undoable step.
 #pragma once

@@ -151,6 +151,16 @@ CFgtPreview::CFgtPreview(CFGTView* view, QWidget* parent) : QDialog(parent), vie
   connect(fit, &QPushButton::clicked, this, [this] { OnFitToPage(); });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   connect(scale_, &QLineEdit::textEdited, this, [this] { OnChangeScale(); });
+  // Enter in the scale field applies the field: no button of the preview is its default, so the
+  // key presses none of them (Print among them).
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
+  connect(scale_, &QLineEdit::returnPressed, this, [this] {
+    OnChangeScale();
+    scale_->selectAll();
+  });
   connect(largePlots_, &QCheckBox::clicked, this, [this](bool checked) { OnPrintLargePlots(checked); });
   connect(pageBar_, &QScrollBar::valueChanged, this, [this](int value) {
     firstPage_ = std::clamp(value, 0, std::max(0, PageCount() - ShownPages()));

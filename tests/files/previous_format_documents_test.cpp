@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/expr/calculation_objects.h"
@@ -751,20 +752,14 @@ TEST_P(PreviousFormatDocuments, ACoordinateSystemOpensWithItsAxesAndWhatIsOnThem
   ExpectKeptBySaving(opened.loaded.document, "a coordinate system");
 }
 
+// Points 1, 2 and 3, segment 4 and point 5 on it; a move button (6), an animate button of the
+// point on the segment (7), one of that point and point 3, which is on no segment (8), a
+// presentation of 7 and 6 (9), a hide button (10) and a show button in a large bold text (11).
+PreviousFile ButtonsFixture(bool bigEndian);
+
 TEST_P(PreviousFormatDocuments, MoveAnimateAndPresentationButtonsActOnTheirTargets) {
   SampleDocument sample;
-  PreviousFile file(GetParam());
-  AddPointOnASegment(&file, 50, 80, 40, 0);  // 1, 2, 3, segment 4 and point 5 on it
-  PreviousObject move = PreviousButton("Move", 300, 20, file.ButtonBlock(0, 2));
-  move.parents = {1, 3};  // stored the other way round: 3 moves to 1
-  file.Add(move);         // 6
-  // Fast, back and forth.
-  file.Add(PreviousButton("Slide", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 2, 1}})));  // 7
-  // Point 3 is not on the segment.
-  file.Add(PreviousButton("Both", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 0, 0}, {3, 4, 1, 2}})));  // 8
-  PreviousObject present = PreviousButton("All", 300, 20, file.ButtonBlock(4));
-  present.parents = {7, 6};
-  file.Add(present);  // 9
+  const PreviousFile file = ButtonsFixture(GetParam());
   const OpenedPage opened(file.Bytes());
   ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
   auto named = [&](const char* label) -> ObjectRecord* {
@@ -848,21 +843,28 @@ TEST_P(PreviousFormatDocuments, MoveAnimateAndPresentationButtonsActOnTheirTarge
   ExpectReopensAlike(opened.loaded.document);
 }
 
+// Points 1 and 2, segment 3, its length 4, a table of the length with two entries at (300, 50)
+// (5) and one whose entries were named out of order (6).
+PreviousObject AddTablesOfALength(PreviousFile* file) {
+  file->Add(PreviousPoint(*file, 0, 0));
+  file->Add(PreviousPoint(*file, 100, 0));
+  file->Add(PreviousSegment(*file, 1, 2));
+  file->Add(PreviousMeasurement(*file, 0, "", {3}));  // 4
+  const PreviousObject table = PreviousTable(*file, 4, 300, 50, {{1.5f}, {-2.25f}});
+  file->Add(table);  // 5
+  PreviousObject unordered = table;
+  unordered.box[1] = 150;
+  unordered.block = file->TableBlock({{7.0f}}, false);
+  file->Add(unordered);  // 6
+  return table;
+}
+
 TEST_P(PreviousFormatDocuments, TablesOpenWithTheirEntries) {
   SampleDocument sample;
   InstalledCalculationClass calculations;
   IterationClasses tables;
   PreviousFile file(GetParam());
-  file.Add(PreviousPoint(file, 0, 0));
-  file.Add(PreviousPoint(file, 100, 0));
-  file.Add(PreviousSegment(file, 1, 2));
-  file.Add(PreviousMeasurement(file, 0, "", {3}));  // 4
-  PreviousObject table = PreviousTable(file, 4, 300, 50, {{1.5f}, {-2.25f}});
-  file.Add(table);  // 5
-  PreviousObject unordered = table;
-  unordered.box[1] = 150;
-  unordered.block = file.TableBlock({{7.0f}}, false);
-  file.Add(unordered);  // 6
+  const PreviousObject table = AddTablesOfALength(&file);
   PreviousObject tooWide = table;
   tooWide.block = file.TableBlock({std::vector<float>(21, 1.0f)});
   file.Add(tooWide);  // 7, left out
@@ -948,6 +950,178 @@ TEST_P(PreviousFormatDocuments, ReadingReportsItsProgressObjectByObject) {
   EXPECT_GT(objectsAtStep.back(), 30);
   ProgressFeedback.Reset();
 }
+
+// An old axis keeps its label hidden or shown as it was stored, through saving too.
+TEST_P(PreviousFormatDocuments, AnAxisKeepsItsStoredLabelFlag) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  file.Add(PreviousPoint(file, 200, 150, "O"));  // 1
+  file.Add(PreviousUnitPoint(file, 1));          // 2
+  file.Add(PreviousSystem(file, 1, 2));          // 3
+  PreviousObject first = PreviousAxis(file, 3, true);
+  first.labelShown = 1;
+  file.Add(first);                                // 4
+  file.Add(PreviousAxis(file, 3, false));         // 5: its label hidden
+  const OpenedPage opened(file.Bytes());
+  ASSERT_EQ(opened.loaded.result, kPreviousFormatDocument);
+  std::vector<ObjectRecord*> axes;
+  for (ObjectRecord* each : opened.objects) {
+    if (each->objectClass == kAxisClass) axes.push_back(each);
+  }
+  ASSERT_EQ(axes.size(), 2u);
+  EXPECT_EQ(axes[0]->label.shown, 1);
+  EXPECT_EQ(axes[1]->label.shown, 0);
+  ExpectReopensAsRead(opened.loaded.document, "axes");
+}
+
+// An object whose record gives nothing to place it by (a free circle, whose old block holds no
+// centre, or a midpoint whose parents were stored as none) is left out, not built at the origin.
+TEST_P(PreviousFormatDocuments, AnObjectWithNothingToPlaceItByIsLeftOut) {
+  SampleDocument sample;
+  PreviousFile file(GetParam());
+  file.Add(PreviousPoint(file, 5, 5, "P"));  // 1
+  PreviousObject circle;
+  circle.oldClass = 3;
+  circle.kind = 24;
+  circle.block = file.CircleBlock();
+  file.Add(circle);  // 2: free
+  PreviousObject midpoint = PreviousPoint(file, 0, 0);
+  midpoint.construction = 1;
+  midpoint.parents = {0xFFFF};
+  file.Add(midpoint);  // 3: on no segment
+  const LoadedDocument loaded(file.Bytes());
+  EXPECT_EQ(loaded.result, kObjectsNotRecognised);
+  const std::vector<ObjectRecord*> objects = Objects(loaded);
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(std::string(LabelText(&objects[0]->label)), "P");
+}
+
+// The old figures of the tests above, each as a person would open it.
+struct ConvertedFixture {
+  const char* name;
+  PreviousFile (*build)(bool bigEndian);
+};
+
+PreviousFile CoordinateSystemFixture(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  AddCoordinateSystem(&file);
+  file.Add(PreviousMeasurement(file, 1, "", {1, 6}));
+  file.Add(PreviousMeasurement(file, 12, "x", {7}, {65235, 65436}));
+  file.Add(PreviousLineAtValue(file, true, 7, 3));
+  return file;
+}
+
+PreviousFile ButtonsFixture(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  AddPointOnASegment(&file, 50, 80, 40, 0);
+  PreviousObject move = PreviousButton("Move", 300, 20, file.ButtonBlock(0, 2));
+  move.parents = {1, 3};  // stored the other way round: 3 moves to 1
+  file.Add(move);         // 6
+  // Fast, back and forth.
+  file.Add(PreviousButton("Slide", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 2, 1}})));  // 7
+  // Point 3 is not on the segment.
+  file.Add(PreviousButton("Both", 300, 20, file.ButtonBlock(3, 0, {{5, 4, 0, 0}, {3, 4, 1, 2}})));  // 8
+  PreviousObject present = PreviousButton("All", 300, 20, file.ButtonBlock(4));
+  present.parents = {7, 6};
+  file.Add(present);  // 9
+  PreviousObject hide = PreviousButton("Hide", 200, 40, file.ButtonBlock(2));
+  hide.parents = {2, 1};
+  file.Add(hide);  // 10
+  PreviousObject large = PreviousButton("Large", 100, 200, file.ButtonBlock(1));
+  large.parents = {2};
+  large.size = 30;
+  large.styleFlags = 1;
+  file.Add(large);  // 11: its face in a larger bold text
+  return file;
+}
+
+PreviousFile TablesFixture(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  const PreviousObject table = AddTablesOfALength(&file);
+  PreviousObject large = table;
+  large.box[1] = 250;
+  large.size = 30;
+  file.Add(large);  // 7: in a larger text
+  return file;
+}
+
+PreviousFile MeasurementsFixture(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  file.lengthUnit = 2;
+  file.Add(PreviousPoint(file, 0, 0));
+  file.Add(PreviousPoint(file, 30, 40));
+  file.Add(PreviousSegment(file, 1, 2));
+  PreviousObject distance = PreviousMeasurement(file, 1, "Span =  ", {1, 2});
+  distance.box[0] = 70;
+  distance.box[1] = 90;
+  file.Add(distance);  // 4
+  file.Add(PreviousMeasurement(file, 0, "", {3}));                                  // 5
+  file.Add(PreviousMeasurement(file, 12, "Twice", {5}, {65436, 65533, 2}));         // 6
+  file.Add(PreviousMeasurement(file, 12, "Sum", {}, {2, 65535, 3}));                // 7
+  PreviousObject large = PreviousMeasurement(file, 0, "Side", {3});
+  large.size = 30;
+  large.styleFlags = 2;
+  file.Add(large);  // 8: in a larger italic text
+  return file;
+}
+
+PreviousFile PathsFixture(bool bigEndian) {
+  PreviousFile file(bigEndian);
+  AddPointOnASegment(&file, 50, 80, 20, 0);
+  PreviousObject arc;
+  arc.oldClass = 10;
+  arc.kind = 25;
+  arc.construction = 34;
+  arc.parents = {1, 2, 3};
+  arc.block = file.ArcBlock();
+  file.Add(arc);  // 6
+  file.Add(PreviousSegment(file, 5, 3));  // 7
+  PreviousObject traced = PreviousPoint(file, 0, 0);
+  traced.construction = 1;
+  traced.parents = {7};
+  file.Add(traced);  // 8
+  PreviousObject locus;
+  locus.oldClass = 14;
+  locus.kind = 39;
+  locus.construction = 63;
+  locus.parents = {4, 5, 7, 8};
+  locus.block = file.CurveBlock(50, true);
+  file.Add(locus);  // 9
+  return file;
+}
+
+class ConvertedFixtures : public ::testing::TestWithParam<std::tuple<ConvertedFixture, bool>> {
+ protected:
+  InstalledPreviousReader reader;
+};
+
+TEST_P(ConvertedFixtures, SavingAndReopeningShowsWhatWasRead) {
+  SampleDocument sample;
+  InstalledCalculationClass calculations;
+  IterationClasses tables;
+  InstalledCurves curves;
+  const auto& [fixture, bigEndian] = GetParam();
+  const LoadedDocument loaded(fixture.build(bigEndian).Bytes());
+  ASSERT_FALSE(IsFatalResult(loaded.result));
+  ASSERT_NE(loaded.document, nullptr);
+  ExpectReopensAsRead(loaded.document, fixture.name);
+}
+
+const ConvertedFixture kConvertedFixtures[] = {
+    {"Figure", Figure},
+    {"CoordinateSystem", CoordinateSystemFixture},
+    {"Buttons", ButtonsFixture},
+    {"Tables", TablesFixture},
+    {"Measurements", MeasurementsFixture},
+    {"Paths", PathsFixture},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachFixture, ConvertedFixtures,
+                         ::testing::Combine(::testing::ValuesIn(kConvertedFixtures), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<ConvertedFixture, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "BigEndian" : "LittleEndian");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(BothByteOrders, PreviousFormatDocuments, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {

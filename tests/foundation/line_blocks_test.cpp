@@ -36,6 +36,7 @@ TEST(LineBlocks, BlocksOfEverySizeStartAUnitAndDoNotOverlap) {
 }
 
 TEST(LineBlocks, AFreedBlockServesTheNextOfItsSize) {
+  void* neighbour = AllocLineBlock(200);  // keeps the slab in use
   void* first = AllocLineBlock(200);
   ASSERT_NE(first, nullptr);
   FreeLineBlock(first, 200);
@@ -45,6 +46,47 @@ TEST(LineBlocks, AFreedBlockServesTheNextOfItsSize) {
   EXPECT_NE(other, first);
   FreeLineBlock(again, 200);
   FreeLineBlock(other, 1000);
+  FreeLineBlock(neighbour, 200);
+}
+
+// Blocks of mixed sizes freed in a scrambled order, as a sketch freed whole gives them back:
+// the blocks made next lie one after another again, and no block is handed out twice, though
+// the freed stacks still name blocks of the slabs cut again.
+TEST(LineBlocks, SlabsGivenBackWholeAreCutAgainInOrder) {
+  constexpr std::size_t kSizes[] = {96, 200, 320};
+  std::vector<std::pair<void*, std::size_t>> made;
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t size = kSizes[i % 3];
+    made.emplace_back(AllocLineBlock(size), size);
+    ASSERT_NE(made.back().first, nullptr);
+  }
+  // A scrambled order: every seventh block in turn, from each start.
+  for (std::size_t start = 0; start < 7; ++start) {
+    for (std::size_t i = start; i < made.size(); i += 7) FreeLineBlock(made[i].first, made[i].second);
+  }
+  std::vector<std::uint8_t*> again;
+  std::set<void*> distinct;
+  for (int i = 0; i < 4000; ++i) {
+    const std::size_t size = kSizes[i % 3];
+    auto* block = static_cast<std::uint8_t*>(AllocLineBlock(size));
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(distinct.insert(block).second) << "block " << i << " handed out twice";
+    std::memset(block, i & 0xFF, size);
+    again.push_back(block);
+  }
+  std::size_t inTurn = 0;
+  for (std::size_t i = 0; i + 1 < again.size(); ++i) {
+    if (again[i + 1] == again[i] + kSizes[i % 3] / kLineBlockUnit * kLineBlockUnit +
+                           (kSizes[i % 3] % kLineBlockUnit != 0 ? kLineBlockUnit : 0)) {
+      ++inTurn;
+    }
+  }
+  EXPECT_GT(inTurn, again.size() * 9 / 10) << "blocks made after a whole free lie in turn";
+  for (std::size_t i = 0; i < again.size(); ++i) {
+    const std::size_t size = kSizes[i % 3];
+    for (std::size_t at = 0; at < size; ++at) ASSERT_EQ(again[i][at], static_cast<std::uint8_t>(i & 0xFF)) << i;
+    FreeLineBlock(again[i], size);
+  }
 }
 
 // What was reserved is made without asking the system; beyond it, a failing system gives null.

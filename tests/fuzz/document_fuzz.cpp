@@ -3,7 +3,9 @@
 // reopening it would: each save must reopen, and after the first save (which may convert what an
 // older or damaged file held) saving again changes nothing, bytes and objects alike: each page's
 // objects come back in order with their bounds, category, defined flag and label. A file of this
-// format read without any notice already comes back so from its first save.
+// format read without any notice already comes back so from its first save. Built as the previous
+// format's target (FIGURETTE_FUZZ_FIRST_READ_KEPT), the first save must also reopen object by
+// object as the page was first read: a converted page is what a person saw before saving.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/fuzz/fuzz_start.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/sample_documents.h"
 
 namespace {
@@ -97,6 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DocumentFacts asRead = FactsOf(document);
   SetCurrentSketch(nullptr, nullptr);
   const std::vector<std::uint8_t> first = Saved(document);
+#ifdef FIGURETTE_FUZZ_FIRST_READ_KEPT
+  if (!first.empty()) {
+    const LoadedDocument reopened(first);
+    SetCurrentSketch(nullptr, nullptr);
+    if (reopened.document != nullptr && !ObjectDifferences(document, reopened.document).empty()) __builtin_trap();
+  }
+#endif
   FreeDocumentRecord(document);
   SetCurrentSketch(nullptr, nullptr);
   if (first.empty()) return 0;

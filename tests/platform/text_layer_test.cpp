@@ -317,6 +317,33 @@ TEST_F(TextLayerTest, ContextsWithoutAPortDrawAndBreakNothing) {
   EXPECT_EQ(BeginEditorPort(nullptr), 101);  // no view port
 }
 
+// A document being read has no view, and each text borrows the screen port to measure itself:
+// the port is kept from one loan to the next, each loan starting from the state it was made with.
+TEST_F(TextLayerTest, TheScreenPortIsKeptAndEachLoanStartsAfresh) {
+  DrawingPort* first = AcquireScreenDC(nullptr, nullptr);
+  ASSERT_NE(first, nullptr);
+  const winapi::HDC dc = first->targetDc;
+  const winapi::COLORREF made = winapi::GetTextColor(dc);
+  DrawingPort* inner = AcquireScreenDC(nullptr, nullptr);  // a loan inside a loan
+  EXPECT_EQ(inner, first);
+  winapi::SetTextColor(dc, winapi::RGB(1, 2, 3));
+  ReleaseScreenDC(nullptr, inner);
+  EXPECT_EQ(winapi::GetTextColor(dc), winapi::RGB(1, 2, 3)) << "the outer loan still holds the port";
+  ReleaseScreenDC(nullptr, first);
+  ReleaseScreenDC(nullptr, first);  // one release too many changes nothing
+  DrawingPort* again = AcquireScreenDC(nullptr, nullptr);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again->targetDc, dc);
+  EXPECT_EQ(winapi::GetTextColor(dc), made);
+  // A kept DC that went away is replaced.
+  ReleaseScreenDC(nullptr, again);
+  ASSERT_TRUE(winapi::DeleteDC(dc));
+  DrawingPort* replaced = AcquireScreenDC(nullptr, nullptr);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(winapi::SaveDC(replaced->targetDc), 0);
+  ReleaseScreenDC(nullptr, replaced);
+}
+
 TEST_F(TextLayerTest, TextStaysInsideTheClipOfTheDc) {
   TextCanvas canvas(InstalledStyle("DejaVu Sans", 20), 200, 60, 5, 40);
   winapi::IntersectClipRect(canvas.canvas.dc, 0, 0, 40, 60);

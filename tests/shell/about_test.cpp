@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
 #include <set>
 
 #include "platform/menus/menu_manager.h"
@@ -28,12 +30,32 @@ TEST(SplashAndAbout, TheSplashShowsAtStartAndAKeyClosesItWithoutTakingTheKey) {
   SplashWnd* splash = SplashWnd::Current();
   ASSERT_NE(splash, nullptr);
   EXPECT_EQ(splash->WindowMode(), SplashWnd::kSplash);
-  EXPECT_TRUE(splash->isVisible());
+  EXPECT_TRUE(PumpUntil([&] { return splash->isVisible(); }, 1000));
   auto* view = dynamic_cast<CFGTView*>(OpenScribbleDocs().at(0)->GetActiveView());
   ASSERT_NE(view, nullptr);
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   // The key goes on to the view: only a key addressed to the splash itself is swallowed.
   EXPECT_TRUE(QApplication::sendEvent(view, &press));
+  EXPECT_EQ(SplashWnd::Current(), nullptr);
+}
+
+// The splash belongs to the main window, so that a window manager keeps it above it: it comes up
+// once the main window is on the screen, centred, and its window names the main window's as the
+// one that owns it. A click closes it.
+TEST(SplashAndAbout, TheSplashIsOwnedByTheMainWindowAndAClickClosesIt) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  QWidget* main = program.app.MainFrame();
+  SplashWnd* splash = SplashWnd::Current();
+  ASSERT_NE(splash, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return splash->isVisible(); }, 1000));
+  EXPECT_TRUE(main->isVisible());
+  EXPECT_TRUE(splash->isWindow());
+  EXPECT_EQ(splash->parentWidget(), main);
+  ASSERT_NE(splash->windowHandle(), nullptr);
+  EXPECT_EQ(splash->windowHandle()->transientParent(), main->windowHandle()) << "owned by the main window";
+  EXPECT_EQ(splash->frameGeometry().center(), splash->screen()->geometry().center());
+  ClickWithMouse(main);
   EXPECT_EQ(SplashWnd::Current(), nullptr);
 }
 

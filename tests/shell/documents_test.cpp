@@ -35,11 +35,13 @@
 #include "core/startup/core_startup.h"
 #include "core/text/markup/markup_text.h"
 #include "core/tools/commands/command_rows.h"
+#include "core/tools/interaction/interaction_state.h"
 #include "shell/app/main_frame.h"
 #include "shell/document/fgt_doc_manager.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/framework/command_ids.h"
 #include "tests/shell/sample_files.h"
+#include "tests/shell/view_under_test.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/framed_records_reader.h"
@@ -352,6 +354,9 @@ TEST(OpeningDocuments, ASecondOpenIsAChangedCopyThatCtrlSSavesUnderItsOwnName) {
   ASSERT_FALSE(copy->Frames().empty());
   EXPECT_TRUE(copy->Frames().front()->isWindowModified()) << "the window shows the mark";
   EXPECT_FALSE(first->NeedsSave());
+  const QStringList recent = program.app.DocManager()->RecentFiles();
+  ASSERT_FALSE(recent.isEmpty());
+  EXPECT_EQ(QFileInfo(recent.front()), QFileInfo(copyPath)) << "the copy's name heads the recent files";
 
   // Ctrl+S: the save dialog proposes the copy's own name, which is kept.
   QAction* save = MenuItem(program, kSaveRow);
@@ -390,6 +395,33 @@ TEST(OpeningDocuments, ASecondOpenIsAChangedCopyThatCtrlSSavesUnderItsOwnName) {
 // settings, before any object, as portions that could not be opened; after some of its objects,
 // as objects left out; after the whole page but before the section's end, as damaged. Each is
 // opened with File > Open.
+// A document without a file: Save and Save As propose its title as far as its first space (or
+// other character of " #%;/\\") with the document extension; cancelled, nothing is written.
+TEST(SavingDocuments, AnUntitledDocumentProposesItsTitleCutAtTheFirstSpaceWithTheExtension) {
+  ViewUnderTest t;
+  RunningProgram& program = t.program;
+  CScribbleDoc* document = t.document;
+  t.ChooseTool(kToolPoint);
+  t.Click(QPoint(100, 100));  // a change, so that Save is offered
+  ASSERT_TRUE(document->PathName().isEmpty());
+  ASSERT_TRUE(document->Title().startsWith(QStringLiteral("Untitled "))) << document->Title().toStdString();
+  for (const int row : {kSaveRow, kSaveAsRow}) {
+    SCOPED_TRACE(row);
+    QString proposed;
+    program.app.DocManager()->SetFileNamePrompt([&proposed](bool, const QString& suggested) {
+      proposed = suggested;
+      return QString();  // cancelled
+    });
+    QAction* item = MenuItem(program, row);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    PumpEvents(20);
+    EXPECT_EQ(proposed, QStringLiteral("Untitled.fgt"));
+    EXPECT_TRUE(document->PathName().isEmpty());
+  }
+}
+
 TEST(OpeningDocuments, AFileThatEndsTooSoonIsToldByWhereItEnds) {
   TemporaryFolder samples;
   const std::vector<std::uint8_t> good = WriteSketchFile(samples.PathOf("good.fgt"));

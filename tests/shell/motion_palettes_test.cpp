@@ -717,8 +717,7 @@ TEST(PalettesInTheProgram, TheSymbolicNotationPalettePutsAFractionIntoTheCaption
   auto* symbols = dynamic_cast<SymbolPaletteBar*>(FloatingPalette(kPaletteSymbolicNotation, false));
   ASSERT_NE(symbols, nullptr);
   EXPECT_TRUE(symbols->Placed());
-  EXPECT_GT(symbols->frameGeometry().top(), palette->frameGeometry().bottom()) << "it opens below the Text palette";
-  EXPECT_LE(std::abs(symbols->frameGeometry().left() - palette->frameGeometry().left()), 1);
+  EXPECT_FALSE(symbols->isWindow()) << "docked in the main window";
   EXPECT_FALSE(symbols->Insert(kEditorKeyFraction)) << "no caption is being edited";
   symbols->Refresh();
   QAction* fractionButton = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/object_record.h"
@@ -18,7 +19,9 @@
 #include "shell/view/fgt_view.h"
 #include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/kept_by_saving.h"
 #include "tests/support/previous_format_bytes.h"
+#include "tests/support/sample_documents.h"
 
 namespace {
 
@@ -34,7 +37,7 @@ bool InkNear(const QImage& image, int h, int v, int radius) {
 }
 
 // An origin at (200, 150), its unit point, a coordinate system on them whose grid is hidden,
-// both axes, a length with a table of two entries at (40, 260), and a move button at (420, 260).
+// both axes (the first with its label shown, the second without), a length with a table of two entries at (40, 260), and a move button at (420, 260).
 std::vector<std::uint8_t> OldDocument() {
   PreviousFile file(false);
   file.Add(PreviousPoint(file, 200, 150, "O"));  // 1
@@ -42,8 +45,10 @@ std::vector<std::uint8_t> OldDocument() {
   PreviousObject system = PreviousSystem(file, 1, 2);
   system.hidden = 1;
   file.Add(system);                              // 3
-  file.Add(PreviousAxis(file, 3, true));         // 4
-  file.Add(PreviousAxis(file, 3, false));        // 5
+  PreviousObject first = PreviousAxis(file, 3, true);
+  first.labelShown = 1;
+  file.Add(first);                               // 4: its label shown
+  file.Add(PreviousAxis(file, 3, false));        // 5: its label hidden
   file.Add(PreviousPoint(file, 560, 40, "A"));  // 6
   file.Add(PreviousSegment(file, 6, 2));         // 7
   file.Add(PreviousMeasurement(file, 0, "", {7}));  // 8
@@ -54,17 +59,26 @@ std::vector<std::uint8_t> OldDocument() {
   return file.Bytes();
 }
 
-TEST(PreviousFormatWindow, ShowsTheAxesTheTableAndTheButton) {
+// The program started on the old document, its window shown.
+class PreviousFormatWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string path = samples.PathOf("old.fgt");
+    WriteBytes(path, OldDocument());
+    ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+    auto* frame = dynamic_cast<CChildFrame*>(program.app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    view = frame->View();
+    ASSERT_NE(view, nullptr);
+    PumpUntil([&] { return view->isVisible() && view->width() >= 560; });
+  }
+
   TemporaryFolder samples;
-  const std::string path = samples.PathOf("old.fgt");
-  WriteBytes(path, OldDocument());
   RunningProgram program;
-  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
-  auto* frame = dynamic_cast<CChildFrame*>(program.app.MainFrame()->MdiArea()->activeSubWindow());
-  ASSERT_NE(frame, nullptr);
-  CFGTView* view = frame->View();
-  ASSERT_NE(view, nullptr);
-  PumpUntil([&] { return view->isVisible() && view->width() >= 560; });
+  CFGTView* view = nullptr;
+};
+
+TEST_F(PreviousFormatWindow, ShowsTheAxesTheTableAndTheButton) {
   ASSERT_GE(view->width(), 560);
   ASSERT_GE(view->height(), 320);
   SketchRecord* sketch = view->GetDocument()->GetSketch();
@@ -97,6 +111,17 @@ TEST(PreviousFormatWindow, ShowsTheAxesTheTableAndTheButton) {
   for (const auto& probe : probes) {
     EXPECT_EQ(InkNear(shown, probe.h, probe.v, 3), probe.ink) << probe.what << " at " << probe.h << ", " << probe.v;
   }
+}
+
+// What the window shows of the converted page is what a saved copy reopens with, object by
+// object, and each axis shows its label as the old file said.
+TEST_F(PreviousFormatWindow, ASavedCopyReopensAsTheWindowShowedIt) {
+  std::vector<int> axisLabels;
+  for (const ObjectRecord* each = view->GetDocument()->GetSketch()->firstObject; each != nullptr; each = each->next) {
+    if (each->objectClass == kAxisClass) axisLabels.push_back(each->label.shown);
+  }
+  EXPECT_EQ(axisLabels, (std::vector<int>{1, 0}));
+  ExpectReopensAsRead(view->GetDocument()->Record(), "the old document in its window");
 }
 
 }  // namespace

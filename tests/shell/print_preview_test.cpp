@@ -12,6 +12,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -188,6 +190,42 @@ TEST_F(PrintPreview, TheFileMenuCommandOpensThePreview) {
   });
   ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePrintPreview));
   EXPECT_TRUE(shown);
+}
+
+// Enter in the scale field applies the typed scale and leaves the preview open: it presses no
+// button, so a second Enter prints nothing either.
+TEST_F(PrintPreview, EnterInTheScaleFieldAppliesItAndPrintsNothing) {
+  TwoPagesWide();
+  SketchRecord* sketch = document_->GetSketch();
+  bool openAfterEnters = false;
+  QString shown;
+  QTimer::singleShot(50, [&] {
+    auto* preview = dynamic_cast<CFgtPreview*>(QApplication::activeModalWidget());
+    if (preview == nullptr) return;
+    QLineEdit* field = nullptr;
+    for (QLineEdit* edit : preview->findChildren<QLineEdit*>()) field = edit;
+    if (field == nullptr) return;
+    field->setFocus();
+    field->selectAll();
+    auto key = [&](int code, const QString& text) {
+      QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+      QApplication::sendEvent(field, &press);
+      QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+      QApplication::sendEvent(field, &release);
+      PumpEvents(5);
+    };
+    key(Qt::Key_4, "4");
+    key(Qt::Key_0, "0");
+    key(Qt::Key_Return, "\r");
+    key(Qt::Key_Return, "\r");
+    openAfterEnters = preview->isVisible();
+    shown = preview->ScaleText();
+    preview->close();
+  });
+  ASSERT_TRUE(program_.app.MainFrame()->DispatchCommand(kIdFilePrintPreview));
+  EXPECT_TRUE(openAfterEnters) << "Enter pressed a button";
+  EXPECT_EQ(shown.toStdString(), "40");
+  EXPECT_EQ(sketch->printLayout.percent, 40);
 }
 
 // Page Setup chooses the page that both the preview and Print use.

@@ -11,7 +11,7 @@
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/tools/interaction/interaction_state.h"
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 #include "core/tools/interaction/toolbox.h"
 #include "core/tools/undo/undo_command.h"
 #include "shell/document/scribble_doc.h"

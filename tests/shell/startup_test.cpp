@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QScreen>
 #include <algorithm>
 #include <iterator>
 
@@ -28,6 +29,21 @@ TEST(ProgramStartup, StartsWithOneUntitledDocumentShownAndFront) {
   PumpUntil([&] { return FrontSketch == docs[0]->GetSketch(); });
   EXPECT_EQ(FrontSketch, docs[0]->GetSketch());
   EXPECT_TRUE(program.alerts.Alerts().empty());
+}
+
+// The main window opens whole inside the screen's free area, whatever that area's size in the
+// screen's own units (the test screen is smaller than the window's opening size).
+TEST(ProgramStartup, TheMainWindowOpensInsideTheScreensFreeArea) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  QWidget* main = program.app.MainFrame();
+  ASSERT_NE(main->screen(), nullptr);
+  const QRect room = main->screen()->availableGeometry();
+  PumpEvents(20);
+  EXPECT_TRUE(room.contains(main->frameGeometry())) << room.width() << "x" << room.height() << " holds "
+                                                     << main->frameGeometry().width() << "x"
+                                                     << main->frameGeometry().height();
+  EXPECT_GE(main->frameGeometry().width(), room.width() * 9 / 10) << "as wide as the room allows";
 }
 
 TEST(ProgramStartup, InstallsEverySeamWhoseImplementationExists) {

@@ -47,13 +47,16 @@ bool CopyToClipboard(const ClipboardOffer& offer) {
   return true;
 }
 
-std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength) {
+std::uint8_t* PasteScriptFromClipboard(std::uint32_t* length, std::uint8_t* header, std::uint32_t headerLength,
+                                       ResultCode* failure) {
   *length = 0;
+  *failure = kResultSuccess;
   const ClipboardDoubleContents& contents = ClipboardDouble();
   if (!contents.hasScript || contents.header.size() != headerLength) return nullptr;
   if (headerLength != 0) std::memcpy(header, contents.header.data(), headerLength);
   char* script = CoreCopyOf(contents.script);
   if (script != nullptr) *length = static_cast<std::uint32_t>(contents.script.size());
+  if (script == nullptr) *failure = kResultOutOfMemory;
   return reinterpret_cast<std::uint8_t*>(script);
 }
 

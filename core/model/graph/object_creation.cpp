@@ -1,6 +1,7 @@
 // Creating objects: the record, its parents, reuse of an equivalent object, and recording the
 // creation as one undoable step.
 #include <cstring>
+#include <vector>
 
 #include "core/foundation/line_blocks.h"
 #include "core/foundation/memory.h"
@@ -231,13 +232,16 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
   const bool created = status == kCreatedNew;
   const bool shownAgain = (status & kReusedShownAgain) != 0;
   if (!created && !shownAgain) return object;
-  const std::uint32_t selected = SelectionCount();
+  // Oldest selected first, the reverse of the selection list.
+  const std::vector<ObjectRecord*> selection =
+      SelectionCount() != 0 ? SelectionOldestFirst(CurrentSketch) : std::vector<ObjectRecord*>{};
+  const std::size_t selected = selection.size();
   UndoNameSpec name{kUndoNameConstruct, static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
   const std::uint8_t type = created ? kUndoCreated : kUndoShown;
   std::size_t payload = created ? sizeof(ObjectRecord*) : kUndoHiddenEntrySize;
   int chunks = 1;
   if (selected != 0) {
-    payload += selected * sizeof(ObjectRecord*);
+    payload += UndoListSize(selected, sizeof(ObjectRecord*));
     chunks = 2;
   }
   std::uint8_t* cursor = nullptr;
@@ -257,15 +261,7 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
     cursor = PutUndoChunkHeader(cursor, type, kUndoHiddenEntrySize);
     cursor = PutUndoHiddenEntry(cursor, object, hiddenBefore);
   }
-  if (selected != 0) {
-    // Oldest selected first, the reverse of the selection list.
-    cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(selected * sizeof(ObjectRecord*)));
-    std::uint32_t index = selected;
-    for (ObjectRecord* each = CurrentSketch->selectionHead; each != nullptr; each = each->selectionLink) {
-      --index;
-      std::memcpy(cursor + index * sizeof(ObjectRecord*), &each, sizeof each);
-    }
-  }
+  if (selected != 0) (void)PutUndoList(cursor, kUndoReselect, selection.data(), selected, sizeof(ObjectRecord*));
   CommitUndoRecord(undo);
   return object;
 }

@@ -1,6 +1,5 @@
 #include "core/model/graph/object_labels.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/foundation/core_state_registry.h"
@@ -656,19 +655,6 @@ void TakeAutoLabelIfSame(SketchRecord* sketch, const ObjectRecord* object, const
   char automatic[kLabelBuildSize];
   NextAutoLabel(sketch, LabelCategory(object), automatic, kLabelBuildSize);
   if (std::strcmp(automatic, text) != 0) CopyAutoLabelCounters(sketch->labelCounters, saved);
-}
-
-void CopiedLabelInSketch(SketchRecord* sketch, const ObjectRecord* object, const char* text, char* label,
-                         std::int32_t size) {
-  if (size <= 0) return;
-  label[0] = '\0';
-  if (text == nullptr) return;
-  if (sketch != nullptr && AutoLabelGivenOut(sketch, LabelCategory(object), text)) {
-    NextAutoLabel(sketch, LabelCategory(object), label, size);
-    return;
-  }
-  TakeAutoLabelIfSame(sketch, object, text);
-  std::snprintf(label, static_cast<std::size_t>(size), "%s", text);
 }
 
 void AutoShowNewPointLabel(ObjectRecord* object) {

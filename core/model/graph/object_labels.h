@@ -36,11 +36,6 @@ std::int32_t LabelCategory(const ObjectRecord* object);
 // Takes the sketch's next automatic label for the object's category when it is the text given,
 // so that automatic labelling goes on after it; any other text leaves the counters as they were.
 void TakeAutoLabelIfSame(SketchRecord* sketch, const ObjectRecord* object, const char* text);
-// The label an object takes when it copies another's text into the sketch (label holds size
-// bytes): where the text is an automatic label the sketch has given out already, the sketch's
-// next automatic label, so that no two objects share it; else the text, as TakeAutoLabelIfSame.
-void CopiedLabelInSketch(SketchRecord* sketch, const ObjectRecord* object, const char* text, char* label,
-                         std::int32_t size);
 // The parents that make up the object's label: *first and *last (last below first: none), and
 // whether the label is composed of several; answers last.
 std::int32_t LabelParentRange(const ObjectRecord* object, std::int32_t* first, std::int32_t* last, bool* composed);

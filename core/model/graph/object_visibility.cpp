@@ -34,6 +34,31 @@ void StopObjectActivity(ObjectRecord* object) {
 void SetHiddenStateWatcher(HiddenStateWatcher watcher) { Watcher = watcher; }
 bool HasHiddenStateWatcher() { return Watcher != nullptr; }
 
+namespace {
+
+// The step of one object hidden or shown, holding the value it has while hidden; null when out
+// of memory.
+UndoRecord* NewHidingStep(ObjectRecord* object, std::int32_t hidden, std::int32_t before) {
+  UndoNameSpec name{static_cast<std::uint16_t>(hidden != kShown ? kUndoNameHide : kUndoNameShow),
+                    static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* undo = NewUndoRecord(&name, 1, kUndoHiddenEntrySize, &cursor);
+  if (undo == nullptr) return nullptr;
+  cursor = PutUndoChunkHeader(cursor, hidden != kShown ? kUndoHidden : kUndoShown, kUndoHiddenEntrySize);
+  PutUndoHiddenEntry(cursor, object, hidden != kShown ? hidden : before);
+  return undo;
+}
+
+}  // namespace
+
+[[nodiscard]] ResultCode SetObjectHiddenAsStep(ObjectRecord* object, std::int32_t hidden) {
+  UndoRecord* undo = NewHidingStep(object, hidden, object->hidden);
+  if (undo == nullptr) return kResultOutOfMemory;
+  SetObjectHidden(object, hidden, false);
+  CommitUndoRecord(undo);
+  return kResultSuccess;
+}
+
 void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   if (!IsInSketch(object)) {
     object->hidden = static_cast<std::int16_t>(hidden);
@@ -51,16 +76,8 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   InvalidateObject(object);
   if (Watcher != nullptr && (before == kShown) != (hidden == kShown)) Watcher(object);
   if (record) {
-    UndoNameSpec name{static_cast<std::uint16_t>(hidden != kShown ? kUndoNameHide : kUndoNameShow),
-                      static_cast<std::int16_t>(2 * object->category - 2), false, nullptr};
-    std::uint8_t* cursor = nullptr;
-    UndoRecord* undo = NewUndoRecord(&name, 1, kUndoHiddenEntrySize, &cursor);
     // Without memory for the record the change stands without undo.
-    if (undo != nullptr) {
-      cursor = PutUndoChunkHeader(cursor, hidden != kShown ? kUndoHidden : kUndoShown, kUndoHiddenEntrySize);
-      PutUndoHiddenEntry(cursor, object, hidden != kShown ? hidden : before);
-      CommitUndoRecord(undo);
-    }
+    if (UndoRecord* undo = NewHidingStep(object, hidden, before)) CommitUndoRecord(undo);
   }
 }
 

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/model/sketch/object_record.h"
 
 void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record);
+// The same as one undo step made first: 100, with nothing changed, when it cannot be made.
+[[nodiscard]] ResultCode SetObjectHiddenAsStep(ObjectRecord* object, std::int32_t hidden);
 
 // Told after an object of the current sketch was hidden or shown (toggling Hide/Show buttons
 // follow their targets); the buttons install it at start-up.

@@ -35,6 +35,52 @@ std::int32_t HiddenValueAt(const std::uint8_t* data, std::size_t entry) {
   return static_cast<std::int32_t>(value);
 }
 
+constexpr std::uint32_t kChunkHeaderSize = 4;
+
+std::uint32_t ChunkWordAt(const std::uint8_t* chunk) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, chunk, sizeof word);
+  return word;
+}
+
+// The objects of a run of list chunks, by their place in the whole list. Going on to the next
+// chunk is a step; going back walks the run from its first chunk, which a run of a few chunks
+// makes cheap.
+class RunObjects {
+ public:
+  RunObjects(const UndoChunkRun& run, std::size_t entrySize) : run_(run), entrySize_(entrySize) {
+    for (std::uint32_t i = 0; i < run.chunks; ++i) {
+      std::uint32_t length = 0;
+      (void)run.Data(i, &length);
+      count_ += length / entrySize;
+    }
+    Enter(0, 0);
+  }
+  std::size_t Count() const { return count_; }
+  ObjectRecord* At(std::size_t entry) {
+    if (entry < start_) Enter(0, 0);
+    while (entry >= start_ + entries_ && chunk_ + 1 < run_.chunks) Enter(chunk_ + 1, start_ + entries_);
+    return ObjectAt(data_, entry - start_, entrySize_);
+  }
+
+ private:
+  void Enter(std::uint32_t chunk, std::size_t start) {
+    std::uint32_t length = 0;
+    data_ = run_.Data(chunk, &length);
+    chunk_ = chunk;
+    start_ = start;
+    entries_ = length / entrySize_;
+  }
+
+  UndoChunkRun run_;
+  std::size_t entrySize_;
+  std::size_t count_ = 0;
+  std::uint32_t chunk_ = 0;
+  std::size_t start_ = 0;
+  std::size_t entries_ = 0;
+  const std::uint8_t* data_ = nullptr;
+};
+
 bool SelectableAfterReplay(ObjectRecord* object) {
   return IsInSketch(object) && object->defined != 0 && object->hidden == kShown &&
          object->objectClass != kCoordinateSystemClass;
@@ -50,48 +96,48 @@ bool SelectIfShown(ObjectRecord* object) {
 // Restores the objects at the given entries in the given order; on failure those restored so
 // far leave again, so the chunk has no effect. Each area is marked once: by the selection that
 // takes the object, or by itself when none does.
-[[nodiscard]] ResultCode RestoreObjects(const std::uint8_t* data, std::size_t count, bool forward) {
+[[nodiscard]] ResultCode RestoreObjects(RunObjects& list, bool forward) {
+  const std::size_t count = list.Count();
   for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* object = ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*));
+    ObjectRecord* object = list.At(forward ? i : count - 1 - i);
     if (RestoreDeletedObject(object, false) != kResultSuccess) {
       for (std::size_t j = i; j-- > 0;) {
-        RemoveObjectForUndo(ObjectAt(data, forward ? j : count - 1 - j, sizeof(ObjectRecord*)), kMarkEventOutForUndo);
+        RemoveObjectForUndo(list.At(forward ? j : count - 1 - j), kMarkEventOutForUndo);
       }
       return kResultOutOfMemory;
     }
   }
   for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+    ObjectRecord* object = list.At(i);
     if (!SelectIfShown(object)) InvalidateObject(object);
   }
   return kResultSuccess;
 }
 
-void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, std::int32_t keep) {
+void RemoveObjects(RunObjects& list, bool forward, std::int32_t keep) {
   // Those selected leave the selection together first: one pass over it, not one each.
+  const std::size_t count = list.Count();
   const std::uint32_t stamp = ++CurrentSketch->visitGeneration;
   bool selected = false;
   for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+    ObjectRecord* object = list.At(i);
     if (!IsSelected(object)) continue;
     object->visitStamp = stamp;
     selected = true;
   }
   if (selected) DeselectStamped(stamp);
   ChildListBatch batch;
-  for (std::size_t i = 0; i < count; ++i) {
-    RemoveObjectForUndo(ObjectAt(data, forward ? i : count - 1 - i, sizeof(ObjectRecord*)), keep, &batch);
-  }
+  for (std::size_t i = 0; i < count; ++i) RemoveObjectForUndo(list.At(forward ? i : count - 1 - i), keep, &batch);
 }
 
 // Created objects, in creation order. Undo takes the newest out first, so each leaves after
 // its dependents; redo brings them back oldest first, parents before children.
-[[nodiscard]] ResultCode ReplayCreated(bool undo, std::uint32_t length, std::uint8_t* data) {
-  const std::size_t count = length / sizeof(ObjectRecord*);
-  if (!undo) return RestoreObjects(data, count, true);
-  RemoveObjects(data, count, false, kMarkEventOutForUndo);
-  for (std::size_t i = 0; i < count; ++i) {
-    ObjectRecord* object = ObjectAt(data, i, sizeof(ObjectRecord*));
+[[nodiscard]] ResultCode ReplayCreated(bool undo, const UndoChunkRun& run) {
+  RunObjects list(run, sizeof(ObjectRecord*));
+  if (!undo) return RestoreObjects(list, true);
+  RemoveObjects(list, false, kMarkEventOutForUndo);
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    ObjectRecord* object = list.At(i);
     const std::uint32_t parents = PointerListLength(object->parents);
     for (std::uint32_t p = 0; p < parents; ++p) SelectIfShown(ObjectParent(object, p));
   }
@@ -99,10 +145,10 @@ void RemoveObjects(const std::uint8_t* data, std::size_t count, bool forward, st
 }
 
 // Deleted objects, dependents before what they depend on.
-[[nodiscard]] ResultCode ReplayDeleted(bool undo, std::uint32_t length, std::uint8_t* data) {
-  const std::size_t count = length / sizeof(ObjectRecord*);
-  if (undo) return RestoreObjects(data, count, false);
-  RemoveObjects(data, count, true, kMarkEventOutForRedo);
+[[nodiscard]] ResultCode ReplayDeleted(bool undo, const UndoChunkRun& run) {
+  RunObjects list(run, sizeof(ObjectRecord*));
+  if (undo) return RestoreObjects(list, false);
+  RemoveObjects(list, true, kMarkEventOutForRedo);
   return kResultSuccess;
 }
 
@@ -139,10 +185,15 @@ void SelectListed(std::uint32_t length, const std::uint8_t* data) {
   return kResultSuccess;
 }
 
-[[nodiscard]] ResultCode ReplayReselect(bool undo, std::uint32_t length, std::uint8_t* data) {
+// The whole run is one list: the selection is cleared once, before its first chunk.
+[[nodiscard]] ResultCode ReplayReselect(bool undo, const UndoChunkRun& run) {
   if (!undo) return kResultSuccess;
   DeselectAll();
-  SelectListed(length, data);
+  for (std::uint32_t i = 0; i < run.chunks; ++i) {
+    std::uint32_t length = 0;
+    std::uint8_t* data = run.Data(i, &length);
+    SelectListed(length, data);
+  }
   return kResultSuccess;
 }
 
@@ -161,9 +212,11 @@ void ReleaseDeleted(std::uint32_t length, std::uint8_t* data, bool redoSide) {
   if (!redoSide) DeleteRecordedObjects(length, data);
 }
 
+// A type has a replay routine, or a run routine for a type whose runs are replayed whole.
 struct ChunkHandler {
   UndoReplayRoutine replay;
   UndoReleaseRoutine release;
+  UndoRunReplayRoutine runReplay = nullptr;
 };
 
 // UndoChunkRegistry, one row per chunk type; the rows the player plays itself are filled here,
@@ -171,8 +224,8 @@ struct ChunkHandler {
 //                                          replay              release
 constexpr ChunkHandler kPlayerChunkTypes[] = {
     /*  0 */ {nullptr, nullptr},
-    /*  1 */ {ReplayCreated, ReleaseCreated},        // created objects
-    /*  2 */ {ReplayDeleted, ReleaseDeleted},        // deleted objects
+    /*  1 */ {nullptr, ReleaseCreated, ReplayCreated},  // created objects, a run at a time
+    /*  2 */ {nullptr, ReleaseDeleted, ReplayDeleted},  // deleted objects, a run at a time
     /*  3 */ {nullptr, nullptr},
     /*  4 */ {nullptr, nullptr},
     /*  5 */ {nullptr, nullptr},
@@ -197,7 +250,7 @@ constexpr ChunkHandler kPlayerChunkTypes[] = {
     /* 24 */ {nullptr, nullptr},
     /* 25 */ {nullptr, nullptr},
     /* 26 */ {ReplayReselectBoth, nullptr},          // reselect, both directions
-    /* 27 */ {ReplayReselect, nullptr},              // deselect and reselect, undo only
+    /* 27 */ {nullptr, nullptr, ReplayReselect},     // deselect and reselect, undo only, a run at a time
     /* 28 */ {nullptr, nullptr},
     /* 29 */ {ReplayNothing, nullptr},               // end
     /* 30 */ {ReplayNothing, nullptr},               // header
@@ -348,8 +401,44 @@ bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoRele
   if (type >= kUndoChunkTypeCount || PlayedByThePlayer(type)) return false;
   // A type is one chunk's: a second subsystem taking it would replay the first one's records.
   if (replay != nullptr && Registry[type].replay != nullptr && Registry[type].replay != replay) return false;
+  if (replay != nullptr && Registry[type].runReplay != nullptr) return false;
   Registry[type] = {replay, release};
   return true;
+}
+
+bool RegisterUndoRunChunkType(std::uint8_t type, UndoRunReplayRoutine replay, UndoReleaseRoutine release) {
+  if (type >= kUndoChunkTypeCount || PlayedByThePlayer(type)) return false;
+  if (replay != nullptr && Registry[type].runReplay != nullptr && Registry[type].runReplay != replay) return false;
+  if (replay != nullptr && Registry[type].replay != nullptr) return false;
+  Registry[type] = {nullptr, release, replay};
+  return true;
+}
+
+std::uint8_t* UndoChunkRun::Data(std::uint32_t i, std::uint32_t* length) const {
+  std::uint8_t* chunk = first;
+  for (std::uint32_t k = 0; k < i; ++k) chunk += kChunkHeaderSize + (ChunkWordAt(chunk) & kUndoLengthMask);
+  *length = ChunkWordAt(chunk) & kUndoLengthMask;
+  return chunk + kChunkHeaderSize;
+}
+
+[[nodiscard]] ResultCode ReplayUndoChunks(bool undo, std::uint8_t* chunk, const std::uint8_t* end, std::uint8_t** next) {
+  const std::uint32_t word = ChunkWordAt(chunk);
+  const auto type = static_cast<std::uint8_t>(word >> 24);
+  std::uint8_t* after = chunk + kChunkHeaderSize + (word & kUndoLengthMask);
+  *next = after;
+  if (type >= kUndoChunkTypeCount || Registry[type].runReplay == nullptr) {
+    return ReplayUndoChunk(undo, type, word & kUndoLengthMask, chunk + kChunkHeaderSize);
+  }
+  // The run goes on while the chunks that follow, whole within the record, are of its type.
+  UndoChunkRun run{chunk, 1};
+  while (after + kChunkHeaderSize <= end) {
+    const std::uint32_t following = ChunkWordAt(after);
+    if (following >> 24 != type || after + kChunkHeaderSize + (following & kUndoLengthMask) > end) break;
+    after += kChunkHeaderSize + (following & kUndoLengthMask);
+    ++run.chunks;
+  }
+  *next = after;
+  return Registry[type].runReplay(undo, run);
 }
 
 void FreeRecordedObjects(const std::uint8_t* data, std::uint32_t from, std::uint32_t to) {
@@ -364,7 +453,12 @@ void FreeRecordedObjects(const std::uint8_t* data, std::uint32_t from, std::uint
 }
 
 [[nodiscard]] ResultCode ReplayUndoChunk(bool undo, std::uint8_t type, std::uint32_t length, std::uint8_t* data) {
-  if (type >= kUndoChunkTypeCount || Registry[type].replay == nullptr) return kResultDamagedUndoRecord;
+  if (type >= kUndoChunkTypeCount) return kResultDamagedUndoRecord;
+  if (Registry[type].runReplay != nullptr) {
+    // A chunk on its own is a run of one; its header sits before its data.
+    return Registry[type].runReplay(undo, UndoChunkRun{data - kChunkHeaderSize, 1});
+  }
+  if (Registry[type].replay == nullptr) return kResultDamagedUndoRecord;
   return Registry[type].replay(undo, length, data);
 }
 

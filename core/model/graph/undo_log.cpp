@@ -21,7 +21,7 @@ namespace {
 
 struct UndoRecordHeader {
   std::uint32_t chunk;  // kUndoHeader with the length of the rest of this header
-  std::uint32_t size;   // of the whole record
+  std::size_t size;     // of the whole record
   UndoRecord* newer;
   UndoRecord* older;
   std::uint16_t nameId;
@@ -87,12 +87,12 @@ UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::s
   const std::size_t nameLength = name->text != nullptr ? std::strlen(name->text) + 1 : 0;
   std::size_t size = sizeof(UndoRecordHeader) + payloadBytes + kChunkHeaderSize * (changeChunkCount + 1);
   if (nameLength != 0) size += kChunkHeaderSize + nameLength;
-  if (nameLength > kUndoLengthMask || payloadBytes > kUndoLengthMask || size > 0xFFFFFFFFu) return nullptr;
+  if (nameLength > kUndoLengthMask) return nullptr;
   auto* record = static_cast<UndoRecord*>(AllocCoreMemory(size, kMemoryZeroFill));
   if (record == nullptr) return nullptr;
   UndoRecordHeader* header = Header(record);
   header->chunk = ChunkWord(kUndoHeader, sizeof(UndoRecordHeader) - kChunkHeaderSize);
-  header->size = static_cast<std::uint32_t>(size);
+  header->size = size;
   header->nameId = static_cast<std::uint16_t>(name->nameId | (name->alternate ? kUndoNameAlternate : 0));
   header->variant = name->variant == kUndoVariantDerived ? DerivedVariant() : name->variant;
   auto* bytes = reinterpret_cast<std::uint8_t*>(record);
@@ -108,14 +108,67 @@ UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::s
 }
 
 std::uint8_t* PutUndoChunkHeader(std::uint8_t* cursor, std::uint8_t type, std::uint32_t length) {
+  FIGURETTE_ASSERT(length <= kUndoLengthMask);
   const std::uint32_t word = ChunkWord(type, length);
   std::memcpy(cursor, &word, sizeof word);
   return cursor + kChunkHeaderSize;
 }
 
+namespace {
+
+std::size_t ListEntrySize(std::uint8_t type) {
+  return (type == kUndoHidden || type == kUndoShown) ? kUndoHiddenEntrySize : sizeof(ObjectRecord*);
+}
+
+// The entries a chunk of a run holds before the run goes on.
+std::size_t EntriesPerChunk(std::size_t entrySize) { return kUndoChunkDataLimit / entrySize; }
+
+}  // namespace
+
+UndoListWriter::UndoListWriter(std::uint8_t* cursor, std::uint8_t type, std::size_t entrySize, std::size_t count)
+    : cursor_(cursor), type_(type), entrySize_(entrySize), left_(count) {
+  FIGURETTE_ASSERT(entrySize != 0 && entrySize <= kUndoChunkDataLimit);
+  OpenChunk();
+}
+
+void UndoListWriter::OpenChunk() {
+  inChunk_ = std::min(left_, EntriesPerChunk(entrySize_));
+  cursor_ = PutUndoChunkHeader(cursor_, type_, static_cast<std::uint32_t>(inChunk_ * entrySize_));
+}
+
+std::uint8_t* UndoListWriter::Next() {
+  FIGURETTE_ASSERT(left_ != 0);
+  if (inChunk_ == 0) OpenChunk();
+  std::uint8_t* entry = cursor_;
+  cursor_ += entrySize_;
+  --inChunk_;
+  --left_;
+  return entry;
+}
+
+std::size_t UndoListSize(std::size_t count, std::size_t entrySize) {
+  const std::size_t perChunk = EntriesPerChunk(entrySize);
+  const std::size_t chunks = count == 0 ? 1 : (count + perChunk - 1) / perChunk;
+  return count * entrySize + kChunkHeaderSize * (chunks - 1);
+}
+
 std::size_t UndoObjectListSize(std::uint8_t type, std::uint32_t count) {
-  const std::size_t entry = (type == kUndoHidden || type == kUndoShown) ? kUndoHiddenEntrySize : sizeof(ObjectRecord*);
-  return count * entry;
+  return UndoListSize(count, ListEntrySize(type));
+}
+
+std::uint8_t* PutUndoList(std::uint8_t* cursor, std::uint8_t type, const void* entries, std::size_t count,
+                          std::size_t entrySize) {
+  const auto* from = static_cast<const std::uint8_t*>(entries);
+  UndoListWriter writer(cursor, type, entrySize, count);
+  // A chunk's entries at a time.
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t part = std::min(count - done, EntriesPerChunk(entrySize));
+    std::uint8_t* to = writer.Next();
+    std::memcpy(to, from + done * entrySize, part * entrySize);
+    writer.Skip(part - 1);
+    done += part;
+  }
+  return writer.End();
 }
 
 std::uint8_t* PutUndoHiddenEntry(std::uint8_t* cursor, ObjectRecord* object, std::int32_t hiddenValue) {
@@ -126,19 +179,19 @@ std::uint8_t* PutUndoHiddenEntry(std::uint8_t* cursor, ObjectRecord* object, std
 }
 
 std::uint8_t* PutUndoObjectList(std::uint8_t* cursor, std::uint32_t count, ObjectRecord* chain, std::uint8_t type) {
-  cursor = PutUndoChunkHeader(cursor, type, static_cast<std::uint32_t>(UndoObjectListSize(type, count)));
+  UndoListWriter writer(cursor, type, ListEntrySize(type), count);
   ObjectRecord* each = chain;
   for (std::uint32_t i = 0; i < count && each != nullptr; ++i, each = each->chainLink) {
+    std::uint8_t* entry = writer.Next();
     if (type == kUndoHidden || type == kUndoShown) {
       // A hidden entry keeps how the object is hidden; one still shown is to be hidden by the user.
       const std::int32_t hiddenValue = type == kUndoHidden && each->hidden != kShown ? each->hidden : kHiddenByUser;
-      cursor = PutUndoHiddenEntry(cursor, each, hiddenValue);
+      PutUndoHiddenEntry(entry, each, hiddenValue);
     } else {
-      std::memcpy(cursor, &each, sizeof each);
-      cursor += sizeof each;
+      std::memcpy(entry, &each, sizeof each);
     }
   }
-  return cursor;
+  return writer.End();
 }
 
 void SetUndoHead(UndoRecord* record) {
@@ -200,13 +253,7 @@ std::int16_t ChainUndoVariant(ObjectRecord* chain) {
   return CountChainForVariant(chain, true, &count);
 }
 
-[[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
-  UndoNameSpec derived = *name;
-  std::uint32_t count = 0;
-  const std::int16_t variant = CountChainForVariant(chain, derived.variant == kUndoVariantDerived, &count);
-  if (derived.variant == kUndoVariantDerived) derived.variant = variant;
-  return RecordCountedObjectsUndo(&derived, chain, count, type, perform);
-}
+namespace {
 
 [[nodiscard]] ResultCode RecordCountedObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint32_t count,
                                                   std::uint8_t type, bool perform) {
@@ -217,6 +264,16 @@ std::int16_t ChainUndoVariant(ObjectRecord* chain) {
   if (perform) return CommitAndPerformUndoRecord(record);
   CommitUndoRecord(record);
   return kResultSuccess;
+}
+
+}  // namespace
+
+[[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type, bool perform) {
+  UndoNameSpec derived = *name;
+  std::uint32_t count = 0;
+  const std::int16_t variant = CountChainForVariant(chain, derived.variant == kUndoVariantDerived, &count);
+  if (derived.variant == kUndoVariantDerived) derived.variant = variant;
+  return RecordCountedObjectsUndo(&derived, chain, count, type, perform);
 }
 
 void ReleaseUndoChunk(std::uint8_t* chunk, bool redoSide) {
@@ -260,7 +317,7 @@ struct DiscardedSteps {
   IdleTask task;
   SketchRecord* sketch;   // whose pool holds the objects' lists and whose marks may name them
   UndoRecord* records;
-  std::uint32_t chunk;    // offset in the first record of the chunk to go on with, 0 for its first
+  std::size_t chunk;      // offset in the first record of the chunk to go on with, 0 for its first
   std::uint32_t freed;    // objects of that chunk freed so far
 };
 DiscardedSteps Discarded{};
@@ -318,10 +375,10 @@ bool FreeDiscardedObjects(std::size_t budget) {
         Discarded.freed = 0;
       }
       chunk += kChunkHeaderSize + length;
-      Discarded.chunk = static_cast<std::uint32_t>(chunk - base);
+      Discarded.chunk = static_cast<std::size_t>(chunk - base);
     }
     if (!whole) {
-      Discarded.chunk = static_cast<std::uint32_t>(chunk - base);
+      Discarded.chunk = static_cast<std::size_t>(chunk - base);
       break;
     }
     Discarded.records = Header(record)->older;
@@ -476,9 +533,8 @@ std::size_t PurgeUndoHistory(SketchRecord* sketch, std::size_t bytes) {
       result = kResultDamagedUndoRecord;
       break;
     }
-    result = ReplayUndoChunk(undo, type, length, chunk + kChunkHeaderSize);
+    result = ReplayUndoChunks(undo, chunk, end, &chunk);
     if (result != kResultSuccess) break;
-    chunk += kChunkHeaderSize + length;
   }
   if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
   if (result != kResultSuccess) return result;

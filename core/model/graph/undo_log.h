@@ -1,6 +1,8 @@
 // The undo history of a sketch: a doubly linked list of undo records, each one block of typed
 // change chunks (a 32-bit header: type in the top 8 bits, data length in the low 24) between a
-// header chunk and an end chunk. Writers describe a step; the player replays it either way.
+// header chunk and an end chunk. Writers describe a step; the player replays it either way. A
+// step holds whatever one command changes: a list longer than one chunk holds goes on in the
+// chunks of its type that follow, and the player replays such a run of chunks as one list.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,9 @@ inline constexpr std::uint8_t kUndoName = 31;
 inline constexpr int kUndoChunkTypeCount = 32;
 
 inline constexpr std::uint32_t kUndoLengthMask = 0xFFFFFF;
+// The data a chunk of a run holds before the run goes on in the next chunk: a whole number of
+// entries of every list (8 and 16 bytes), as near the 24-bit length as that allows.
+inline constexpr std::uint32_t kUndoChunkDataLimit = 0xFFFFF0;
 
 // Undo names, items of string group 8.
 inline constexpr std::uint16_t kUndoNameConstruct = 1;
@@ -54,15 +59,54 @@ inline constexpr std::size_t kUndoHiddenEntrySize = 2 * sizeof(void*);
 // plural when there are several; 0 for none.
 std::int16_t ChainUndoVariant(ObjectRecord* chain);
 
-// The record and a write cursor after its name, or null when out of memory.
+// The record and a write cursor after its name, or null when out of memory. A list written with
+// PutUndoObjectList, PutUndoList or an UndoListWriter counts as one change chunk: its size
+// (UndoObjectListSize, UndoListSize) holds the headers of the chunks it goes on in.
 UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::size_t payloadBytes,
                           std::uint8_t** cursor);
+// Whether one chunk holds data of the length given. A writer of a chunk that cannot go on in the
+// next refuses a longer change with 100, as one it finds no room to record: the change is not made.
+inline bool UndoChunkFits(std::size_t length) { return length <= kUndoLengthMask; }
+// One chunk's header; the length is at most kUndoLengthMask.
 std::uint8_t* PutUndoChunkHeader(std::uint8_t* cursor, std::uint8_t type, std::uint32_t length);
-// A chunk of count object references taken from a chain linked through the chain links; hidden
-// and shown chunks take each object's current hidden value (kHiddenByUser for a shown one).
+// A list of count object references taken from a chain linked through the chain links, in as
+// many chunks of the type as it needs; hidden and shown lists take each object's current hidden
+// value (kHiddenByUser for a shown one).
 std::uint8_t* PutUndoObjectList(std::uint8_t* cursor, std::uint32_t count, ObjectRecord* chain, std::uint8_t type);
 std::uint8_t* PutUndoHiddenEntry(std::uint8_t* cursor, ObjectRecord* object, std::int32_t hiddenValue);
+// The bytes such a list takes after its first chunk header: its entries and the headers of the
+// chunks it goes on in.
 std::size_t UndoObjectListSize(std::uint8_t type, std::uint32_t count);
+// The bytes a list of count entries of the size given takes after its first chunk header, and
+// the list itself from entries already laid out.
+std::size_t UndoListSize(std::size_t count, std::size_t entrySize);
+std::uint8_t* PutUndoList(std::uint8_t* cursor, std::uint8_t type, const void* entries, std::size_t count,
+                          std::size_t entrySize);
+// Writes a list entry by entry, opening the next chunk of the type whenever one is full: no
+// entry is split between chunks. The record must have room for UndoListSize(count, entrySize)
+// after the cursor, and the writer is given count entries.
+class UndoListWriter {
+ public:
+  UndoListWriter(std::uint8_t* cursor, std::uint8_t type, std::size_t entrySize, std::size_t count);
+  // The place of the next entry.
+  std::uint8_t* Next();
+  // Passes over entries that the caller wrote after the last one Next gave, within its chunk.
+  void Skip(std::size_t entries) {
+    cursor_ += entries * entrySize_;
+    inChunk_ -= entries;
+    left_ -= entries;
+  }
+  // The cursor after the last entry.
+  std::uint8_t* End() const { return cursor_; }
+
+ private:
+  void OpenChunk();
+  std::uint8_t* cursor_;
+  std::uint8_t type_;
+  std::size_t entrySize_;
+  std::size_t left_;
+  std::size_t inChunk_ = 0;
+};
 // Puts a step that is already done at the head of the undo list; the redo list is discarded.
 void CommitUndoRecord(UndoRecord* record);
 // Puts a step that is not done yet on the lists and performs it as a redo. A step that fails to
@@ -71,10 +115,6 @@ void CommitUndoRecord(UndoRecord* record);
 void SetUndoHead(UndoRecord* record);
 [[nodiscard]] ResultCode RecordObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint8_t type,
                                            bool perform);
-// The same for a caller that counted the chain as it walked it: the name's variant is its own
-// (CategoryUndoVariant of what it found), and the chain is walked once more, to list it.
-[[nodiscard]] ResultCode RecordCountedObjectsUndo(const UndoNameSpec* name, ObjectRecord* chain, std::uint32_t count,
-                                                  std::uint8_t type, bool perform);
 // The variant naming count objects whose common category is the one given; 0 for none.
 std::int16_t CategoryUndoVariant(std::int32_t category, std::uint32_t count);
 // Drops the redo list. A dropped step that made more objects than a slice leaves them to an idle
@@ -159,3 +199,18 @@ std::uint8_t* UndoRecordChunks(UndoRecord* record);
 using UndoReplayRoutine = ResultCode (*)(bool undo, std::uint32_t length, std::uint8_t* data);
 using UndoReleaseRoutine = void (*)(std::uint32_t length, std::uint8_t* data, bool redoSide);
 bool RegisterUndoChunkType(std::uint8_t type, UndoReplayRoutine replay, UndoReleaseRoutine release);
+
+// Chunks of one type that follow each other in a record: one list, or one change, too long for
+// a chunk. Its chunks are released one at a time, as any chunk is.
+struct UndoChunkRun {
+  std::uint8_t* first;   // the header of its first chunk
+  std::uint32_t chunks;
+  // The data of chunk i of the run and its length, found by walking from the first.
+  std::uint8_t* Data(std::uint32_t i, std::uint32_t* length) const;
+};
+// A type whose chunks the player hands over a run at a time; the same rules as above.
+using UndoRunReplayRoutine = ResultCode (*)(bool undo, const UndoChunkRun& run);
+bool RegisterUndoRunChunkType(std::uint8_t type, UndoRunReplayRoutine replay, UndoReleaseRoutine release);
+// Replays the chunk at chunk (with those of a run that follow it, for a type played a run at a
+// time) and sets *next after what it replayed.
+[[nodiscard]] ResultCode ReplayUndoChunks(bool undo, std::uint8_t* chunk, const std::uint8_t* end, std::uint8_t** next);

@@ -1,6 +1,6 @@
 #include "core/model/sketch/auto_label_counters.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "core/model/sketch/label_record.h"
@@ -13,10 +13,39 @@ std::int32_t LoadAlphabet(std::int32_t category, char* alphabet) {
   return GetIndexedString(kLabelLetterGroup, category, alphabet, kAlphabetLimit + 1);
 }
 
-std::int32_t Written(int printed, std::int32_t size) {
-  if (printed < 0) return 0;
-  return printed < size ? printed : size - 1;
-}
+// Text written into output of size bytes as far as it goes, always ended: every label of a
+// pasted or read sketch is made here, and formatting each through the library cost more than
+// the rest of making it.
+class BoundedText {
+ public:
+  BoundedText(char* output, std::int32_t size) : output_(output), size_(size) { output_[0] = '\0'; }
+  void Put(char c) {
+    if (length_ + 1 >= size_) return;
+    output_[length_++] = c;
+    output_[length_] = '\0';
+  }
+  void Put(const char* text) {
+    for (; *text != '\0'; ++text) Put(*text);
+  }
+  void Put(std::int64_t number) {
+    char digits[24];
+    int count = 0;
+    const bool negative = number < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    do {
+      digits[count++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) Put('-');
+    while (count > 0) Put(digits[--count]);
+  }
+  std::int32_t Length() const { return length_; }
+
+ private:
+  char* output_;
+  std::int32_t size_;
+  std::int32_t length_ = 0;
+};
 
 }  // namespace
 
@@ -42,14 +71,15 @@ std::int32_t NextAutoLabel(SketchRecord* sketch, std::int32_t category, char* ou
   const std::int32_t n = LoadAlphabet(category, alphabet);
   AutoLabelCounter& counter = sketch->labelCounters[category];
   if (counter.nextLetter < 0 || counter.nextLetter > n) counter.nextLetter = n > 0 ? n - 1 : 0;
-  char letter[2] = {n > 0 ? alphabet[counter.nextLetter] : '\0', '\0'};
-  std::int32_t length = 0;
-  if (counter.subscriptCounter <= 0) {
-    length = Written(std::snprintf(output, static_cast<std::size_t>(size), "%s", letter), size);
-  } else {
-    length = Written(std::snprintf(output, static_cast<std::size_t>(size), "%s[%d]", letter,
-                                   static_cast<int>(counter.subscriptCounter)), size);
+  const char letter[2] = {n > 0 ? alphabet[counter.nextLetter] : '\0', '\0'};
+  BoundedText text(output, size);
+  text.Put(letter);
+  if (counter.subscriptCounter > 0) {
+    text.Put('[');
+    text.Put(static_cast<std::int64_t>(static_cast<int>(counter.subscriptCounter)));
+    text.Put(']');
   }
+  const std::int32_t length = text.Length();
   if (++counter.nextLetter >= n) {
     counter.nextLetter = 0;
     ++counter.subscriptCounter;
@@ -89,13 +119,6 @@ std::int64_t NextPlace(const AutoLabelCounter& counter, std::int32_t alphabetLen
 
 }  // namespace
 
-bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label) {
-  if (sketch == nullptr) return false;
-  std::int32_t n = 0;
-  const std::int64_t place = AutoLabelPlace(category, label, &n);
-  return place >= 0 && place < NextPlace(sketch->labelCounters[category], n);
-}
-
 void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label) {
   if (sketch == nullptr) return;
   std::int32_t n = 0;
@@ -116,8 +139,13 @@ std::int32_t NextNumberedLabel(SketchRecord* sketch, std::int32_t category, char
   const char* mark = std::strstr(format, "%d");
   AutoLabelCounter& counter = sketch->labelCounters[category];
   const int number = static_cast<int>(counter.numberCounter++);
-  if (mark == nullptr) return Written(std::snprintf(output, static_cast<std::size_t>(size), "%s", format), size);
-  return Written(std::snprintf(output, static_cast<std::size_t>(size), "%.*s%d%s", static_cast<int>(mark - format),
-                               format, number, mark + 2),
-                 size);
+  BoundedText text(output, size);
+  if (mark == nullptr) {
+    text.Put(format);
+    return text.Length();
+  }
+  for (const char* c = format; c != mark; ++c) text.Put(*c);
+  text.Put(static_cast<std::int64_t>(number));
+  text.Put(mark + 2);
+  return text.Length();
 }

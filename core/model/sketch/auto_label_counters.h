@@ -18,9 +18,6 @@ void CopyAutoLabelCounters(AutoLabelCounter* destination, const AutoLabelCounter
 // Writes the next automatic label of the category into output (size bytes with the NUL) and
 // advances the category's counter; answers the label's length.
 std::int32_t NextAutoLabel(SketchRecord* sketch, std::int32_t category, char* output, std::int32_t size);
-// Whether the label is one of the category's automatic labels that the counters have already
-// passed: a letter of its alphabet, with its bracketed round count after the first round.
-bool AutoLabelGivenOut(const SketchRecord* sketch, std::int32_t category, const char* label);
 // Moves the category's counter past the label when it is an automatic label not passed yet, so
 // that the next automatic label differs from it (a sketch read without its counters).
 void CountAutoLabelGivenOut(SketchRecord* sketch, std::int32_t category, const char* label);

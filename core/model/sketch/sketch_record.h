@@ -72,6 +72,17 @@ struct ToolGiven {
 
 struct DrawOrder;
 
+// What the status line's hover keeps of a sketch: the number of selected objects and the
+// category they share, counted again only when the selection changed, and whether the line names
+// this sketch's selection, as of the line's prompt serial then (a later prompt ends that).
+struct HoverSelectionRecord {
+  std::uint32_t countedAt;  // the selection counter they were counted at; 0: not counted
+  std::int32_t category;
+  std::int32_t count;
+  bool summaryShown;
+  std::uintptr_t summarySerial;
+};
+
 struct SketchRecord {
   std::uint32_t objectCount;     // objects numbered by the last save
   ShortRect visibleArea;         // the active view's client area, sketch coordinates
@@ -120,6 +131,7 @@ struct SketchRecord {
   PrintLayout printLayout;
   std::int32_t pasteCount;
   std::uint16_t viewKey;
+  HoverSelectionRecord hover;
   // Tool part, all 0 except in tool sketches.
   void* toolBlock;
   ToolGiven* givens;

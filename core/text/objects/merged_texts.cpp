@@ -100,12 +100,13 @@ CreatedObject ConstructMergedText(std::int32_t construction, TextObjectSettings*
 bool RecordMergeStep(ObjectRecord* merged, ObjectRecord* const* parts, std::uint32_t count) {
   const UndoNameSpec name{kUndoNameMergeText, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
+  const std::size_t hiddenLength = std::size_t{count} * kUndoHiddenEntrySize;
   UndoRecord* record =
-      NewUndoRecord(&name, 2, sizeof(ObjectRecord*) + count * kUndoHiddenEntrySize, &cursor);
+      UndoChunkFits(hiddenLength) ? NewUndoRecord(&name, 2, sizeof(ObjectRecord*) + hiddenLength, &cursor) : nullptr;
   if (record == nullptr) return false;
   merged->chainLink = nullptr;
   cursor = PutUndoObjectList(cursor, 1, merged, kUndoCreated);
-  cursor = PutUndoChunkHeader(cursor, kUndoMergeHidden, count * kUndoHiddenEntrySize);
+  cursor = PutUndoChunkHeader(cursor, kUndoMergeHidden, static_cast<std::uint32_t>(hiddenLength));
   for (std::uint32_t i = 0; i < count; ++i) cursor = PutUndoHiddenEntry(cursor, parts[i], parts[i]->hidden);
   CommitUndoRecord(record);
   return true;
@@ -442,7 +443,8 @@ void SplitMergedText(ObjectRecord* object) {
   }
   const UndoNameSpec name{kUndoNameSplitText, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
+  UndoRecord* record =
+      UndoChunkFits(std::size_t{parentCount} * kUndoHiddenEntrySize) ? NewUndoRecord(&name, chunks, payload, &cursor) : nullptr;
   if (record == nullptr) {
     AlertByCode(kResultOutOfMemory, false);
     return;

@@ -54,6 +54,11 @@ CORE_STATE(QueueServices);
 std::uint32_t TargetCount(const ObjectRecord* button) { return PointerListLength(button->parents); }
 ObjectRecord* Target(const ObjectRecord* button, std::uint32_t i) { return ObjectParent(button, i); }
 
+// How an all-at-once presentation ends (the end-mode bits of its parameter): when its last
+// running target stops, when its first one does, or after its pause.
+constexpr std::uint16_t kEndsWithFirstTarget = 1;
+constexpr std::uint16_t kEndsAfterPause = 2;
+
 std::uint16_t EndMode(const ActionButtonData* data) {
   return static_cast<std::uint16_t>((data->parameter & kPresentEndMask) >> kPresentEndShift);
 }
@@ -225,9 +230,21 @@ void RemoveFromQueue(SketchRecord* sketch, ObjectRecord* button);
 // routines below, suspended where it performs another button and resumed when that one is done.
 enum class StepKind : std::uint8_t { kPerform, kPresentAll, kRunNext, kFinish };
 
+// Where a step stands, by its kind.
+enum class StepStage : std::uint8_t {
+  kStart,               // every kind: not begun
+  kPerformEnding,       // performing: the action was done or handed to a step, the step ends
+  kPerformPresenting,   // performing a presentation: its start settings applied, its targets next
+  kPresentRestart,      // presenting all at once: the target was stopped, it is performed again
+  kPresentNextTarget,   // presenting all at once: the target was performed, the next one follows
+  kRunNextOn,           // one after another: running on from the next target
+  kFinishStopTargets,   // finishing: the targets the presentation started are stopped
+  kFinishLeave,         // finishing: the presentation leaves
+};
+
 struct Step {
   StepKind kind;
-  std::uint8_t stage;
+  StepStage stage;
   bool sequence;          // finishing: a one-after-another presentation
   std::uint16_t saved;    // finishing: the parameter restored at the end
   ObjectRecord* button;
@@ -274,7 +291,7 @@ bool LeaveRunning(ObjectRecord* button, Step* next) {
     }
     if (data->action != kButtonPresent || data->runningCount != 1) return false;
     if (!IsSequence(button)) {
-      if (EndMode(data) != 1) return false;
+      if (EndMode(data) != kEndsWithFirstTarget) return false;
       *next = MakeStep(StepKind::kFinish, button);
       return true;
     }
@@ -323,6 +340,155 @@ class OwnDeferredSteps {
   bool outerDeferring_;
 };
 
+// What a step asks of the walk once it has run: to run it again at its new stage, to run the
+// step it answers first, or to end it.
+enum class StepNext : std::uint8_t { kAgain, kPush, kEnd };
+
+// Performing a button: a simple action at once; a presentation that runs is finished, one that
+// does not applies its start settings and then presents its targets, all at once or in turn.
+// back: the step resumes after the one it started, which answered done.
+StepNext PerformStep(Step& step, bool back, ResultCode done, Step* pushed) {
+  ObjectRecord* const button = step.button;
+  ActionButtonData* const data = ButtonData(button);
+  switch (step.stage) {
+    case StepStage::kStart:
+      step.stage = StepStage::kPerformEnding;
+      if (data->action != kButtonPresent) {
+        step.result = PerformSimpleAction(button, step.presenter);
+        return StepNext::kAgain;
+      }
+      if (IsButtonRunning(button)) {
+        *pushed = MakeStep(StepKind::kFinish, button);
+        return StepNext::kPush;
+      }
+      if ((data->parameter & kPresentDeselect) != 0) DeselectAll();
+      if ((data->parameter & kPresentStopMotions) != 0 && Services->stopAllMotions != nullptr) {
+        const DeferLeavingScope deferring;
+        Services->stopAllMotions();
+      }
+      step.stage = StepStage::kPerformPresenting;
+      return StepNext::kAgain;
+    case StepStage::kPerformPresenting:
+      step.stage = StepStage::kPerformEnding;
+      if ((data->parameter & kPresentEraseTraces) != 0 && CurrentSketch != nullptr &&
+          !ShortRectIsEmpty(&CurrentSketch->traceArea)) {
+        InvalidateSketchRect(&CurrentSketch->traceArea);
+      }
+      if ((data->parameter & kPresentSequence) != 0) {
+        data->nextTarget = 0;
+        *pushed = MakeStep(StepKind::kRunNext, button);
+      } else {
+        *pushed = MakeStep(StepKind::kPresentAll, button);
+      }
+      return StepNext::kPush;
+    default:
+      if (back) step.result = done;
+      if (IsButtonRunning(button) && step.presenter != nullptr && data->presenter != step.presenter) {
+        data->presenter = step.presenter;
+        ButtonEnterRunning(step.presenter);
+      }
+      return StepNext::kEnd;
+  }
+}
+
+// Presenting all at once: each target button in turn is performed (one that runs is performed
+// twice, to stop it and start it afresh); an instant move completes before the next.
+StepNext PresentAllStep(Step& step, bool back, ResultCode done, Step* pushed) {
+  ObjectRecord* const button = step.button;
+  if (back) {
+    RaiseResult(&step.result, done);
+    if (step.stage == StepStage::kPresentRestart) {
+      step.stage = StepStage::kPresentNextTarget;
+      *pushed = MakeStep(StepKind::kPerform, step.target, button);
+      return StepNext::kPush;
+    }
+    const ActionButtonData* targetData = ButtonData(step.target);
+    if (targetData->action == kButtonMove && targetData->parameter == kMoveInstant) CompleteInstantMove(step.target);
+    ++step.index;
+  }
+  while (step.index < TargetCount(button) && !IsActionButton(Target(button, step.index))) ++step.index;
+  if (step.index < TargetCount(button)) {
+    // Performing a target that runs stops it; then it is performed once more to start afresh.
+    step.target = Target(button, step.index);
+    step.stage = IsButtonRunning(step.target) ? StepStage::kPresentRestart : StepStage::kPresentNextTarget;
+    *pushed = MakeStep(StepKind::kPerform, step.target, button);
+    return StepNext::kPush;
+  }
+  const ActionButtonData* data = ButtonData(button);
+  if (IsButtonRunning(button) && EndMode(data) == kEndsAfterPause) QueueButton(button, data->secondParameter);
+  return StepNext::kEnd;
+}
+
+// One after another: the next target button is performed, unless the sequence waits on a
+// target still running or on its pause; a sequence with nothing left to wait on finishes.
+StepNext RunNextStep(Step& step, Step* pushed) {
+  ObjectRecord* const button = step.button;
+  ActionButtonData* const data = ButtonData(button);
+  if (step.stage == StepStage::kStart) {
+    step.stage = StepStage::kRunNextOn;
+    if (!IsButtonRunning(button)) ButtonEnterRunning(button);
+    step.count = static_cast<std::int32_t>(TargetCount(button));
+  } else if (SequenceWaits(button, step.count)) {
+    // The sequence runs on from the sketch tick, which has no caller to tell; a target's result
+    // stops nothing.
+    return StepNext::kEnd;
+  }
+  while (data->nextTarget < step.count) {
+    ObjectRecord* target = Target(button, static_cast<std::uint32_t>(data->nextTarget));
+    ++data->nextTarget;
+    if (IsActionButton(target)) {
+      *pushed = MakeStep(StepKind::kPerform, target, button);
+      return StepNext::kPush;
+    }
+    if (SequenceWaits(button, step.count)) return StepNext::kEnd;
+  }
+  if (data->runningCount != 1) return StepNext::kEnd;
+  // The sequence finishes in its place.
+  step = MakeStep(StepKind::kFinish, button);
+  return StepNext::kAgain;
+}
+
+// Finishing a presentation: the targets it started are stopped, its parameter (an all-at-once
+// presentation that stops when its first target does gives that up meanwhile) is restored, and
+// it leaves the queue; a sequence also leaves running.
+StepNext FinishStep(Step& step, Step* pushed) {
+  ObjectRecord* const button = step.button;
+  ActionButtonData* const data = ButtonData(button);
+  if (step.stage == StepStage::kStart) {
+    step.stage = StepStage::kFinishStopTargets;
+    step.saved = data->parameter;
+    step.sequence = IsSequence(button);
+    if (!step.sequence && EndMode(data) == kEndsWithFirstTarget) data->parameter &= static_cast<std::uint16_t>(~kPresentEndMask);
+    if (step.sequence) data->nextTarget = static_cast<std::int32_t>(TargetCount(button));
+  }
+  if (step.stage == StepStage::kFinishStopTargets) {
+    while (step.index < TargetCount(button)) {
+      ObjectRecord* target = Target(button, step.index++);
+      // Stopping a target that the presentation started has nothing to report.
+      if (IsActionButton(target) && ButtonData(target)->presenter == button) {
+        *pushed = MakeStep(StepKind::kPerform, target, button);
+        return StepNext::kPush;
+      }
+    }
+    data->parameter = step.saved;
+    step.stage = StepStage::kFinishLeave;
+    if (step.sequence && data->runningCount == 1 && LeaveRunning(button, pushed)) return StepNext::kPush;
+  }
+  if (step.sequence) data->nextTarget = 0;
+  RemoveFromQueue(CurrentSketch, button);
+  return StepNext::kEnd;
+}
+
+StepNext RunStep(Step& step, bool back, ResultCode done, Step* pushed) {
+  switch (step.kind) {
+    case StepKind::kPerform: return PerformStep(step, back, done, pushed);
+    case StepKind::kPresentAll: return PresentAllStep(step, back, done, pushed);
+    case StepKind::kRunNext: return RunNextStep(step, pushed);
+    case StepKind::kFinish: return FinishStep(step, pushed);
+  }
+  return StepNext::kEnd;
+}
+
 ResultCode RunSteps(const Step& first) {
   std::vector<Step> steps;
   std::vector<Step> deferred;
@@ -332,143 +498,11 @@ ResultCode RunSteps(const Step& first) {
   bool resumed = false;              // the top step resumes after a step it started
   while (!steps.empty()) {
     Step& step = steps.back();
-    ObjectRecord* const button = step.button;
-    ActionButtonData* const data = ButtonData(button);
     const bool back = resumed;
     resumed = false;
     Step pushed{};
-    bool push = false;
-    bool end = false;
-    switch (step.kind) {
-      case StepKind::kPerform:
-        if (step.stage == 0) {
-          step.stage = 1;
-          if (data->action != kButtonPresent) {
-            step.result = PerformSimpleAction(button, step.presenter);
-          } else if (IsButtonRunning(button)) {
-            pushed = MakeStep(StepKind::kFinish, button);
-            push = true;
-          } else {
-            if ((data->parameter & kPresentDeselect) != 0) DeselectAll();
-            if ((data->parameter & kPresentStopMotions) != 0 && Services->stopAllMotions != nullptr) {
-              const DeferLeavingScope deferring;
-              Services->stopAllMotions();
-            }
-            step.stage = 2;
-          }
-          break;
-        }
-        if (step.stage == 2) {
-          step.stage = 1;
-          if ((data->parameter & kPresentEraseTraces) != 0 && CurrentSketch != nullptr &&
-              !ShortRectIsEmpty(&CurrentSketch->traceArea)) {
-            InvalidateSketchRect(&CurrentSketch->traceArea);
-          }
-          if ((data->parameter & kPresentSequence) != 0) {
-            data->nextTarget = 0;
-            pushed = MakeStep(StepKind::kRunNext, button);
-          } else {
-            pushed = MakeStep(StepKind::kPresentAll, button);
-          }
-          push = true;
-          break;
-        }
-        if (back) step.result = done;
-        if (IsButtonRunning(button) && step.presenter != nullptr && data->presenter != step.presenter) {
-          data->presenter = step.presenter;
-          ButtonEnterRunning(step.presenter);
-        }
-        end = true;
-        break;
-      case StepKind::kPresentAll:
-        if (back) {
-          RaiseResult(&step.result, done);
-          if (step.stage == 1) {
-            step.stage = 2;
-            pushed = MakeStep(StepKind::kPerform, step.target, button);
-            push = true;
-            break;
-          }
-          const ActionButtonData* targetData = ButtonData(step.target);
-          if (targetData->action == kButtonMove && targetData->parameter == kMoveInstant) CompleteInstantMove(step.target);
-          ++step.index;
-        }
-        while (step.index < TargetCount(button) && !IsActionButton(Target(button, step.index))) ++step.index;
-        if (step.index < TargetCount(button)) {
-          // Performing a target that runs stops it; then it is performed once more to start afresh.
-          step.target = Target(button, step.index);
-          step.stage = IsButtonRunning(step.target) ? 1 : 2;
-          pushed = MakeStep(StepKind::kPerform, step.target, button);
-          push = true;
-          break;
-        }
-        if (IsButtonRunning(button) && EndMode(data) == 2) QueueButton(button, data->secondParameter);
-        end = true;
-        break;
-      case StepKind::kRunNext:
-        if (step.stage == 0) {
-          step.stage = 1;
-          if (!IsButtonRunning(button)) ButtonEnterRunning(button);
-          step.count = static_cast<std::int32_t>(TargetCount(button));
-        } else if (SequenceWaits(button, step.count)) {
-          // The sequence runs on from the sketch tick, which has no caller to tell; a target's
-          // result stops nothing.
-          end = true;
-          break;
-        }
-        while (data->nextTarget < step.count) {
-          ObjectRecord* target = Target(button, static_cast<std::uint32_t>(data->nextTarget));
-          ++data->nextTarget;
-          if (IsActionButton(target)) {
-            pushed = MakeStep(StepKind::kPerform, target, button);
-            push = true;
-            break;
-          }
-          if (SequenceWaits(button, step.count)) {
-            end = true;
-            break;
-          }
-        }
-        if (push || end) break;
-        if (data->runningCount == 1) {
-          // The sequence finishes in its place.
-          step = MakeStep(StepKind::kFinish, button);
-          break;
-        }
-        end = true;
-        break;
-      case StepKind::kFinish:
-        if (step.stage == 0) {
-          step.stage = 1;
-          step.saved = data->parameter;
-          step.sequence = IsSequence(button);
-          if (!step.sequence && EndMode(data) == 1) data->parameter &= static_cast<std::uint16_t>(~kPresentEndMask);
-          if (step.sequence) data->nextTarget = static_cast<std::int32_t>(TargetCount(button));
-        }
-        if (step.stage == 1) {
-          while (step.index < TargetCount(button)) {
-            ObjectRecord* target = Target(button, step.index++);
-            // Stopping a target that the presentation started has nothing to report.
-            if (IsActionButton(target) && ButtonData(target)->presenter == button) {
-              pushed = MakeStep(StepKind::kPerform, target, button);
-              push = true;
-              break;
-            }
-          }
-          if (push) break;
-          data->parameter = step.saved;
-          step.stage = 2;
-          if (step.sequence && data->runningCount == 1 && LeaveRunning(button, &pushed)) {
-            push = true;
-            break;
-          }
-        }
-        if (step.sequence) data->nextTarget = 0;
-        RemoveFromQueue(CurrentSketch, button);
-        end = true;
-        break;
-    }
-    if (end) {
+    const StepNext next = RunStep(step, back, done, &pushed);
+    if (next == StepNext::kEnd) {
       if (step.deferred) {
         done = step.savedDone;
         resumed = step.savedResumed;
@@ -477,7 +511,7 @@ ResultCode RunSteps(const Step& first) {
         resumed = true;
       }
       steps.pop_back();
-    } else if (push) {
+    } else if (next == StepNext::kPush) {
       steps.push_back(pushed);
     }
     // Steps left waiting during this one run next, in the order they came, before it goes on.

@@ -1,6 +1,7 @@
 // The calculator's four popup menus: Values (the variable, the measurements it may use, a new
 // parameter, pi and e), Functions (the function objects and the built-in functions), Units and
 // the function forms. Each item carries a token (or a command) and the markup it is shown with.
+#include <algorithm>
 #include <cstring>
 
 #include "core/foundation/core_state_registry.h"
@@ -82,11 +83,12 @@ struct MenuBuilder {
   void Separator() { separatorPending = true; }
 };
 
-std::uint16_t ParentCount() {
+// The parents the menus offer: those a token can name.
+std::uint32_t ParentCount() {
   const CalculatorEditorState& e = Editor();
   std::uint32_t count = 0;
   if (e.parents != nullptr) PointerListItems(*e.parents, &count);
-  return count;
+  return std::min(count, kNamedParentCount);
 }
 
 ObjectRecord* ParentAt(std::uint32_t index) {
@@ -159,7 +161,7 @@ const CalculatorMenuItem* ItemOf(std::int32_t menuKey) {
 bool CalcEditorBuildMenu(std::uintptr_t menu, std::int32_t kind) {
   CalculatorEditorState& e = Editor();
   CalcEditorFreeMenu();
-  const std::int32_t capacity = ParentCount() + kFunctionNameCount + 8;
+  const std::int32_t capacity = static_cast<std::int32_t>(ParentCount()) + kFunctionNameCount + 8;
   e.menuItems = AllocCoreRecords<CalculatorMenuItem>(static_cast<std::size_t>(capacity), kMemoryZeroFill);
   if (e.menuItems == nullptr) return false;
   e.menuKind = kind;

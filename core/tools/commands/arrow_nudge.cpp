@@ -95,7 +95,11 @@ bool NudgeSelection(std::int32_t arrow) {
     (void)AlertByCode(kMessageCannotDrag, false);  // one button, nothing to read back
     return true;
   }
-  if (!BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate)) return true;
+  const ResultCode begun = BeginDragMotion(RealPoint{0, 0}, moves, plan, kUndoNameTranslate);
+  if (begun != kResultSuccess) {
+    (void)AlertByCode(begun, false);  // one button, nothing to read back; nothing moved
+    return true;
+  }
   ClearStatusPrompt(0);
   Nudge.sketch = CurrentSketch;
   Nudge.held = ArrowBit(arrow);

@@ -348,7 +348,11 @@ bool AcceptPick(ObjectRecord* object, PickAcceptReason reason, void*) {
 
 void InsertPicked(ObjectRecord* object, void*) {
   const ExpressionToken token = CalculatorPicked(object);
-  if (token != 0) CalcEditorInsertToken(token, nullptr);
+  if (token != 0) {
+    CalcEditorInsertToken(token, nullptr);
+  } else {
+    SystemBeep();
+  }
 }
 
 void RefusePick(ObjectRecord*, void*) { SystemBeep(); }
@@ -356,6 +360,7 @@ void RefusePick(ObjectRecord*, void*) { SystemBeep(); }
 // The Values menu's New Parameter: a parameter made at once, outside any undo step, marked as made
 // here so that the command keeps or deletes it with the rest of its work.
 ExpressionToken CreateParameterForCalculator(PointerList* parents) {
+  if (PointerListLength(*parents) >= kNamedParentCount) return 0;  // no token could name it
   AutoLabelCounter saved[kAutoLabelCategoryCount];
   CopyAutoLabelCounters(saved, CurrentSketch->labelCounters);
   char name[kParameterNameSize];
@@ -466,6 +471,8 @@ ExpressionToken CalculatorPicked(ObjectRecord* object) {
   object = PickedValue(object);
   int index = PointerListIndexOf(*OpenCalculatorParents, object);
   if (index < 0) {
+    // A value past what a token can name is refused as any value that cannot be picked.
+    if (PointerListLength(*OpenCalculatorParents) >= kNamedParentCount) return 0;
     if (!PointerListAppend(OpenCalculatorParents, object)) return 0;
     index = static_cast<int>(PointerListLength(*OpenCalculatorParents)) - 1;
   }

@@ -135,11 +135,16 @@ ResultCode GridAction(std::uint32_t param) {
   } else if (whole) {
     if (hide || !CoordinateSystemShown(system)) {
       const ResultCode result = SetCoordinateSystemVisible(system, !hide);
-      if (result != kResultSuccess) (void)AlertByCode(result, false);  // the change stands without undo
+      if (result != kResultSuccess) (void)AlertByCode(result, false);  // nothing changed without its step
     }
   } else if (hide != (system->hidden != kShown)) {
-    if (hide && IsSelected(system)) DeselectObject(system);
-    SetObjectHidden(system, hide ? kHiddenByUser : kShown, true);
+    const bool wasSelected = IsSelected(system);
+    if (hide && wasSelected) DeselectObject(system);
+    const ResultCode result = SetObjectHiddenAsStep(system, hide ? kHiddenByUser : kShown);
+    if (result != kResultSuccess) {
+      if (wasSelected && !IsSelected(system)) (void)SelectObject(system);  // as it was: nothing changed
+      (void)AlertByCode(result, false);  // one button, nothing to read back
+    }
   }
   MarkCommandGroupDirty(kGroupGrid);
   UpdateSketchViews(false);

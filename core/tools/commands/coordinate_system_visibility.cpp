@@ -79,7 +79,10 @@ bool CoordinateSystemShown(const ObjectRecord* system) {
   return true;
 }
 
-ObjectRecord* ChangeCoordinateSystemVisibility(ObjectRecord* system, bool show) {
+namespace {
+
+// The pieces whose visibility changes, chained through their chain links.
+ObjectRecord* PiecesToChange(ObjectRecord* system, bool show) {
   const Pieces pieces = PiecesOf(system);
   ObjectRecord* chain = nullptr;
   ObjectRecord* tail = nullptr;
@@ -91,18 +94,40 @@ ObjectRecord* ChangeCoordinateSystemVisibility(ObjectRecord* system, bool show) 
     if (tail == nullptr) chain = object; else tail->chainLink = object;
     tail = object;
   }
+  return chain;
+}
+
+void ChangePieces(ObjectRecord* chain, bool show) {
   for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
     if (IsSelected(object)) DeselectObject(object);
     SetObjectHidden(object, show ? kShown : kHiddenByUser, false);
   }
   if (chain != nullptr) MarkCommandGroupDirty(kGroupGrid);
+}
+
+}  // namespace
+
+ObjectRecord* ChangeCoordinateSystemVisibility(ObjectRecord* system, bool show) {
+  ObjectRecord* chain = PiecesToChange(system, show);
+  ChangePieces(chain, show);
   return chain;
 }
 
 ResultCode SetCoordinateSystemVisible(ObjectRecord* system, bool show) {
-  ObjectRecord* chain = ChangeCoordinateSystemVisibility(system, show);
+  ObjectRecord* chain = PiecesToChange(system, show);
   if (chain == nullptr) return kResultSuccess;
+  // The step is made first: without memory for it nothing changes. Its entries hold the value
+  // each piece has while hidden, which is the same before the change and after it.
+  std::uint32_t count = 0;
+  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) ++count;
+  const std::uint8_t type = show ? kUndoShown : kUndoHidden;
   const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide,
                           static_cast<std::int16_t>(2 * (kCoordinateSystemCategory - 1)), false, nullptr};
-  return RecordObjectsUndo(&name, chain, show ? kUndoShown : kUndoHidden, false);
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, UndoObjectListSize(type, count), &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  (void)PutUndoObjectList(cursor, count, chain, type);  // the only chunk
+  ChangePieces(chain, show);
+  CommitUndoRecord(record);
+  return kResultSuccess;
 }

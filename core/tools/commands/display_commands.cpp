@@ -32,22 +32,29 @@ void Modified() {
 
 ResultCode HideCommand(std::uint32_t) {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
-  ObjectRecord* chain = ChainAndDeselectAll();
-  // The walk that hides the objects also counts them and finds the common category that names
-  // the step: on 10^5 objects each walk of the chain costs a cache miss an object.
+  // The step is made before anything changes: without memory for it, nothing does. One walk
+  // counts the selection and finds the common category that names the step, and the walk that
+  // writes the step hides each object: on 10^5 objects each walk costs a cache miss an object.
   std::uint32_t count = 0;
   std::int32_t category = 0;
-  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
-    SetObjectHidden(object, kHiddenByUser, false);
+  for (ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
     category = count == 0 ? object->category : ActiveRules->commonCategory(category, object->category);
     ++count;
   }
-  // The step lists the objects with the value they have while hidden. Without memory for it the
-  // objects stay hidden without an undo step, as a single hidden object does.
   const UndoNameSpec name{kUndoNameHide, CategoryUndoVariant(category, count), false, nullptr};
-  const ResultCode result = RecordCountedObjectsUndo(&name, chain, count, kUndoHidden, false);
+  std::uint8_t* cursor = nullptr;
+  UndoRecord* record = NewUndoRecord(&name, 1, UndoObjectListSize(kUndoHidden, count), &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  ObjectRecord* chain = ChainAndDeselectAll();
+  // Each entry holds the value the object has while hidden.
+  UndoListWriter entries(cursor, kUndoHidden, kUndoHiddenEntrySize, count);
+  for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
+    (void)PutUndoHiddenEntry(entries.Next(), object, kHiddenByUser);
+    SetObjectHidden(object, kHiddenByUser, false);
+  }
+  CommitUndoRecord(record);
   UpdateSketchViews(false);
-  return result;
+  return kResultSuccess;
 }
 
 ResultCode ShowAllHiddenCommand(std::uint32_t) {

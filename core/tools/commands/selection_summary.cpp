@@ -178,7 +178,7 @@ void AnalyzeSelection() {
                        (CurrentSketch == nullptr || Summary.selectionCounter == CurrentSketch->selectionCounter);
   if (!current) {
     Recompute();
-    FollowSelectionInSummaryPrompt();
+    FollowSelectionInSummaryPrompt(CurrentSketch);
   }
 }
 

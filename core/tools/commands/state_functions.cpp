@@ -13,7 +13,7 @@
 #include "core/text/objects/merged_texts.h"
 #include "core/text/editor/text_editor.h"
 #include "core/tools/constructions/clipboard_commands.h"
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 #include "core/tools/commands/command_table.h"
 #include "core/tools/commands/menu_predicates.h"
 #include "core/tools/commands/selection_summary.h"

@@ -88,14 +88,17 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
   std::uint32_t count = 0;
   for (ObjectRecord* o = sketch->selectionHead; o != nullptr && o != kNotLinked; o = o->selectionLink) ++count;
   std::uint8_t* cursor = nullptr;
-  const std::uint32_t length = count * static_cast<std::uint32_t>(sizeof(StyleEntry));
-  // The selection comes back with the styles, so that the palette and the menus show them.
+  const std::size_t length = UndoListSize(count, sizeof(StyleEntry));
+  // The selection comes back with the styles, so that the palette and the menus show them. The
+  // entries are in as many chunks as they need; each swaps on its own.
   PendingUndoRecord record(NewUndoRecord(&name, 2, length + UndoObjectListSize(kUndoReselectBoth, count), &cursor));
   if (!record) return kResultOutOfMemory;
-  std::uint8_t* entries = PutUndoChunkHeader(cursor, kUndoTextStyle, length);
-  std::memset(entries, 0, length);
-  std::uint8_t* at = entries;
+  // Empty entries, so that the uncommitted record releases only the copies made.
+  UndoListWriter clear(cursor, kUndoTextStyle, sizeof(StyleEntry), count);
+  for (std::uint32_t i = 0; i < count; ++i) std::memset(clear.Next(), 0, sizeof(StyleEntry));
+  UndoListWriter styles(cursor, kUndoTextStyle, sizeof(StyleEntry), count);
   for (ObjectRecord* o = sketch->selectionHead; o != nullptr && o != kNotLinked; o = o->selectionLink) {
+    std::uint8_t* at = styles.Next();
     StyleEntry entry{o, o->textStyle, o->colour, nullptr};
     if (HasOwnStyledText(o) && TextData(o)->markup != nullptr) {
       entry.markup = MarkupCopyTree(TextData(o)->markup);
@@ -106,9 +109,8 @@ void ReleaseTextStyle(std::uint32_t length, std::uint8_t* data, bool) {
       }
     }
     std::memcpy(at, &entry, sizeof entry);
-    at += sizeof entry;
   }
-  (void)PutUndoObjectList(at, count, ChainSelection(), kUndoReselectBoth);  // the last chunk: the cursor after it is not needed
+  (void)PutUndoObjectList(styles.End(), count, ChainSelection(), kUndoReselectBoth);  // the last chunk: the cursor after it is not needed
   change();
   CommitUndoRecord(record.release());
   return kResultSuccess;

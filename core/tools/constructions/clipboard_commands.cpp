@@ -1,8 +1,11 @@
 #include "core/tools/constructions/clipboard_commands.h"
 
+#include <vector>
+
 #include "core/foundation/little_endian.h"
 #include "core/foundation/memory.h"
 #include "core/model/drawing/sketch_extents.h"
+#include "core/model/graph/selection.h"
 #include "core/model/objects/caption_placement.h"
 #include "core/model/objects/object_classes.h"
 #include "core/model/sketch/core_messages.h"
@@ -48,6 +51,15 @@ int CopyEditorText(TextEditorRecord* editor, bool cut) {
   return offered ? 1 : 0;
 }
 
+// A cut takes the dependents of the selection along, selecting them first; a cut that fails
+// gives the selection back as it was.
+void Reselect(const std::vector<ObjectRecord*>& selection) {
+  DeselectAll();
+  for (ObjectRecord* object : selection) {
+    if (IsInSketch(object)) (void)SelectObject(object);  // the count is not needed
+  }
+}
+
 int CopyOrCut(bool cut) {
   if (FrontSketch == nullptr) return 0;
   FrontSketchScope scope;
@@ -61,10 +73,12 @@ int CopyOrCut(bool cut) {
                                   sketch->selectionHead->objectClass == kPictureClass
                               ? sketch->selectionHead
                               : nullptr;
+  const std::vector<ObjectRecord*> selection = cut ? SelectionOldestFirst(sketch) : std::vector<ObjectRecord*>{};
   CopiedConstruction copy;
   if (picture == nullptr) {
     const ResultCode result = CopySelectionConstruction(cut, &copy);
     if (result != kResultSuccess) {
+      if (cut) Reselect(selection);
       (void)AlertByCode(result, false);  // the alert has one button; its answer says nothing
       return 0;
     }
@@ -92,9 +106,13 @@ int CopyOrCut(bool cut) {
   }
   FreeCopiedConstruction(&copy);
   // A cut whose objects did not reach the clipboard deletes nothing: they would be lost.
+  if (cut && !offered) Reselect(selection);
   if (!cut || !offered) return offered ? 1 : 0;
   const ResultCode deleted = DeleteSelection();
-  if (deleted != kResultSuccess) (void)AlertByCode(deleted, false);  // one button, nothing to read back
+  if (deleted != kResultSuccess) {
+    Reselect(selection);
+    (void)AlertByCode(deleted, false);  // one button, nothing to read back
+  }
   return deleted == kResultSuccess ? 1 : 0;
 }
 
@@ -115,9 +133,15 @@ int PasteEditorText(TextEditorRecord* editor) {
 int PasteClipboardConstruction() {
   std::uint8_t header[kConstructionHeaderLength] = {};
   std::uint32_t length = 0;
-  std::uint8_t* script = PasteScriptFromClipboard(&length, header, kConstructionHeaderLength);
+  ResultCode failure = kResultSuccess;
+  std::uint8_t* script = PasteScriptFromClipboard(&length, header, kConstructionHeaderLength, &failure);
   if (script == nullptr) {
-    SystemBeep();
+    // Without memory for it the paste is refused aloud; a script that is not ours is only a beep.
+    if (failure != kResultSuccess) {
+      (void)AlertByCode(failure, false);  // one button, nothing to read back
+    } else {
+      SystemBeep();
+    }
     return 0;
   }
   const ResultCode result = PasteConstruction(script, length, GetConstructionHeader(header));

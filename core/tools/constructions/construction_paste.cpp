@@ -16,7 +16,6 @@
 #include "core/model/graph/undo_log.h"
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/object_classes.h"
-#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/auto_label_counters.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
@@ -55,18 +54,13 @@ UndoRecord* NewPasteStep(const GrowingArray<ObjectRecord*>& objects, std::int32_
   const UndoNameSpec name{kUndoNamePaste, static_cast<std::int16_t>(2 * (category - 1) + (count > 1 ? 1 : 0)), false,
                           nullptr};
   const std::size_t createdBytes = UndoObjectListSize(kUndoCreated, count);
-  const std::size_t reselectBytes = selected.size() * sizeof(ObjectRecord*);
+  const std::size_t reselectBytes = selected.empty() ? 0 : UndoListSize(selected.size(), sizeof(ObjectRecord*));
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, selected.empty() ? 1 : 2, createdBytes + reselectBytes, &cursor);
   if (record == nullptr) return nullptr;
   // The list of created objects, as a chain of them would be put.
-  cursor = PutUndoChunkHeader(cursor, kUndoCreated, static_cast<std::uint32_t>(createdBytes));
-  std::memcpy(cursor, &objects[0], createdBytes);
-  cursor += createdBytes;
-  if (!selected.empty()) {
-    cursor = PutUndoChunkHeader(cursor, kUndoReselect, static_cast<std::uint32_t>(reselectBytes));
-    std::memcpy(cursor, selected.data(), reselectBytes);
-  }
+  cursor = PutUndoList(cursor, kUndoCreated, &objects[0], count, sizeof(ObjectRecord*));
+  if (!selected.empty()) (void)PutUndoList(cursor, kUndoReselect, selected.data(), selected.size(), sizeof(ObjectRecord*));
   return record;
 }
 
@@ -87,14 +81,6 @@ void RemovePastedObjects(SketchRecord* sketch, ObjectRecord* before) {
   GrowingArray<ObjectRecord*> objects;
   std::int32_t category = 0;
   if (!GatherPastedObjects(first, &objects, &category)) return kResultOutOfMemory;
-  // Read as a tool's objects, the texts came without the tables of the values they show; they
-  // get them as new texts do, so that recomputing renders and lays them out.
-  for (std::uint32_t i = 0; i < objects.Count(); ++i) {
-    ObjectRecord* object = objects[i];
-    if (HasTextPart(object) && TextData(object)->references == 0 && !InitTextReferences(object)) {
-      return kResultOutOfMemory;
-    }
-  }
   UndoRecord* step = NewPasteStep(objects, category, SelectionOldestFirst(sketch));
   if (step == nullptr) return kResultOutOfMemory;
   CommitUndoRecord(step);

@@ -223,12 +223,11 @@ void RecomputeCustomSteps() {
 void LabelLikeCurrentGiven(ObjectRecord* object) {
   const ObjectRecord* given = CurrentCustomGivenObject();
   if (given == nullptr || object == nullptr || LabelTextLength(&given->label) == 0) return;
-  // The given's letter, unless the sketch has given it to an object already: each use of the tool
-  // then labels its new points with the sketch's next letters. The sketch's letters go on after
-  // the one taken, so the tool's results and later points do not take it again.
-  char text[kLabelBuildSize];
-  CopiedLabelInSketch(Use.sketch, object, LabelText(&given->label), text, kLabelBuildSize);
-  if (text[0] == '\0' || SetLabelText(object, text, false) != kResultSuccess) return;  // the point stays unlabelled
+  const std::string text = LabelText(&given->label);
+  // Where the given's letter is the one the sketch would give next, the sketch's letters go on
+  // after it, so the tool's results and later points do not take that letter again.
+  TakeAutoLabelIfSame(Use.sketch, object, text.c_str());
+  if (SetLabelText(object, text.c_str(), false) != kResultSuccess) return;  // the point stays unlabelled
   const LabelAllowedRoutine allowed = ObjectClassTable[object->objectClass].labelAllowed;
   if (text[0] == '.' || (allowed != nullptr && !allowed(object))) return;
   (void)SetLabelShown(object, true, false);  // the point is drawn anew as it moves

@@ -35,16 +35,20 @@
     if (object != nullptr && IsInSketch(object)) collected = CollectObjectsToDelete(object, &first, &last, &batch);
   }
   batch.Finish();
-  PointerListFree(&selected);
-  if (!collected) {
-    RestoreDeletionChain(first);
-    UpdateSketchViews(false);
-    return kResultOutOfMemory;
+  ResultCode result = collected ? kResultSuccess : kResultOutOfMemory;
+  if (collected && first != nullptr) {
+    const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
+    result = RecordObjectsUndo(&name, first, kUndoDeleted, false);
   }
-  if (first == nullptr) return kResultSuccess;
-  const UndoNameSpec name{kUndoNameDelete, kUndoVariantDerived, false, nullptr};
-  const ResultCode result = RecordObjectsUndo(&name, first, kUndoDeleted, false);
-  if (result != kResultSuccess) RestoreDeletionChain(first);
+  if (result != kResultSuccess) {
+    // Without its step nothing is deleted: the objects come back, and so does the selection.
+    RestoreDeletionChain(first);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      auto* object = static_cast<ObjectRecord*>(PointerListAt(selected, i));
+      if (object != nullptr && IsInSketch(object) && !IsSelected(object)) SelectObject(object);
+    }
+  }
+  PointerListFree(&selected);
   UpdateSketchViews(false);
   return result;
 }

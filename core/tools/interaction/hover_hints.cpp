@@ -8,7 +8,6 @@
 #include "core/model/graph/object_labels.h"
 #include "core/model/objects/category_names.h"
 #include "core/model/objects/object_categories.h"
-#include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/label_record.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
@@ -43,31 +42,21 @@ char ShownText[kPromptSize] = "";
 CORE_STATE(ShownText);
 bool FixedShown = false;
 CORE_STATE(FixedShown);
-// The sketch whose selection the hover last named, while nothing the hover showed replaced it.
-SketchRecord* SummarySketch = nullptr;
-CORE_STATE(SummarySketch);
-
 // The number of selected objects and the category they share, counted again only when the
 // selection changed.
-struct SelectionName {
-  const SketchRecord* sketch;
-  std::uint32_t counter;
-  int category;
-  int count;
-};
-SelectionName Named{};
-CORE_STATE(Named);
-
-void CountSelection(int* category, int* count) {
-  if (Named.sketch != CurrentSketch || Named.counter != CurrentSketch->selectionCounter) {
-    Named = SelectionName{CurrentSketch, CurrentSketch->selectionCounter, 0, 0};
-    for (const ObjectRecord* object = CurrentSketch->selectionHead; object != nullptr; object = object->selectionLink) {
-      Named.category = Named.count == 0 ? object->category : CommonCategory(Named.category, object->category);
-      ++Named.count;
+void CountSelection(SketchRecord* sketch, int* category, int* count) {
+  HoverSelectionRecord& named = sketch->hover;
+  if (named.countedAt != sketch->selectionCounter) {
+    named.countedAt = sketch->selectionCounter;
+    named.category = 0;
+    named.count = 0;
+    for (const ObjectRecord* object = sketch->selectionHead; object != nullptr; object = object->selectionLink) {
+      named.category = named.count == 0 ? object->category : CommonCategory(named.category, object->category);
+      ++named.count;
     }
   }
-  *category = Named.category;
-  *count = Named.count;
+  *category = named.category;
+  *count = named.count;
 }
 
 ObjectTemplateArgument Category(std::int32_t category, bool plural) {
@@ -82,11 +71,11 @@ ObjectTemplateArgument Label(ObjectRecord* object) {
 
 // The selection as ^C names it: the one selected object's category and label, else the plural of
 // the selection's common category.
-ObjectTemplateArgument SelectionArgument(char* scratch, std::int32_t size) {
+ObjectTemplateArgument SelectionArgument(SketchRecord* sketch, char* scratch, std::int32_t size) {
   int category = 0;
   int count = 0;
-  CountSelection(&category, &count);
-  ObjectRecord* only = CurrentSketch->selectionHead;
+  CountSelection(sketch, &category, &count);
+  ObjectRecord* only = sketch->selectionHead;
   if (count == 1 && only != nullptr) {
     const ObjectTemplateArgument arguments[2] = {Category(EffectiveObjectCategory(only), false), Label(only)};
     ExpandObjectTemplate("^A ^B", scratch, arguments, 2, size);
@@ -97,8 +86,8 @@ ObjectTemplateArgument SelectionArgument(char* scratch, std::int32_t size) {
   return Category(category, true);
 }
 
-// Builds the text of the prompt now shown into ShownText.
-void BuildHoverPromptText() {
+// Builds the text of the prompt now shown over the sketch into ShownText.
+void BuildHoverPromptText(SketchRecord* sketch) {
   char* text = ShownText;
   text[0] = '\0';
   char pattern[256];
@@ -109,18 +98,18 @@ void BuildHoverPromptText() {
   if (Shown.hint == kHintSelectedSeveral) {
     int category = 0;
     int selected = 0;
-    CountSelection(&category, &selected);
+    CountSelection(sketch, &category, &selected);
     std::snprintf(count, sizeof count, "%d", selected);
     arguments[0] = Category(category, true);
     arguments[1] = ObjectTemplateArgument{kArgumentText, reinterpret_cast<std::intptr_t>(count), 0};
   } else if (Shown.hint == kHintSelectedOne) {
-    ObjectRecord* selected = CurrentSketch->selectionHead;
+    ObjectRecord* selected = sketch->selectionHead;
     arguments[0] = Category(EffectiveObjectCategory(selected), false);
     arguments[2] = Label(selected);
   } else {
     arguments[0] = Label(Shown.object);
     arguments[1] = Category(EffectiveObjectCategory(Shown.object), false);
-    arguments[2] = SelectionArgument(scratch, sizeof scratch);
+    arguments[2] = SelectionArgument(sketch, scratch, sizeof scratch);
   }
   ExpandObjectTemplate(pattern, text, arguments, 3, kPromptSize);
   // An object without a label leaves the blank before it at the end.
@@ -136,13 +125,13 @@ void HoverPromptText(char** slot, const PromptProvider*) {
   if (text != nullptr) std::memcpy(text, ShownText, sizeof ShownText);
 }
 
-void ShowBuiltPrompt(std::int32_t hint, ObjectRecord* object) {
+void ShowBuiltPrompt(SketchRecord* sketch, std::int32_t hint, ObjectRecord* object) {
   char before[kPromptSize];
   std::memcpy(before, ShownText, sizeof before);
   const std::int32_t hintBefore = Shown.hint;
   Shown.hint = hint;
   Shown.object = object;
-  BuildHoverPromptText();
+  BuildHoverPromptText(sketch);
   if (hint != hintBefore || std::strcmp(before, ShownText) != 0) ++Shown.serial;
   FixedShown = true;
   const PromptProvider provider{HoverPromptText, Shown.serial};
@@ -152,7 +141,8 @@ void ShowBuiltPrompt(std::int32_t hint, ObjectRecord* object) {
 }  // namespace
 
 void ShowHoverHint(std::int32_t hint) {
-  SummarySketch = nullptr;
+  // A selection named before is no longer what the line says.
+  ++Shown.serial;
   if (hint != 0) {
     ShowPromptText(kToolHintGroup, hint);
     FixedShown = true;
@@ -162,9 +152,8 @@ void ShowHoverHint(std::int32_t hint) {
   }
 }
 
-void SetObjectHoverPrompt(ObjectRecord* object, ObjectRecord* selectedUnder, bool crossing) {
-  if (CurrentSketch == nullptr || object == nullptr) return;
-  SummarySketch = nullptr;
+void SetObjectHoverPrompt(SketchRecord* sketch, ObjectRecord* object, ObjectRecord* selectedUnder, bool crossing) {
+  if (sketch == nullptr || object == nullptr) return;
   std::int32_t hint = kHintSelect;
   if (crossing) {
     hint = kHintIntersection;
@@ -173,27 +162,29 @@ void SetObjectHoverPrompt(ObjectRecord* object, ObjectRecord* selectedUnder, boo
   } else if (!IsSelected(object)) {
     hint = kHintSelect;
   } else {
-    hint = CurrentSketch->selectionHead == object && object->selectionLink == nullptr ? kHintDeselect
-                                                                                      : kHintDeselectOfSeveral;
+    hint = sketch->selectionHead == object && object->selectionLink == nullptr ? kHintDeselect : kHintDeselectOfSeveral;
   }
-  ShowBuiltPrompt(hint, object);
+  // The line names an object now, not a selection, even when its text is the one it had.
+  ++Shown.serial;
+  ShowBuiltPrompt(sketch, hint, object);
 }
 
-void SetSelectionSummaryPrompt() {
-  if (CurrentSketch == nullptr) return;
+void SetSelectionSummaryPrompt(SketchRecord* sketch) {
+  if (sketch == nullptr) return;
   int category = 0;
   int count = 0;
-  CountSelection(&category, &count);
+  CountSelection(sketch, &category, &count);
   if (count == 0) {
     ShowHoverHint(0);
   } else {
-    ShowBuiltPrompt(count == 1 ? kHintSelectedOne : kHintSelectedSeveral, nullptr);
+    ShowBuiltPrompt(sketch, count == 1 ? kHintSelectedOne : kHintSelectedSeveral, nullptr);
   }
-  SummarySketch = CurrentSketch;
+  sketch->hover.summaryShown = true;
+  sketch->hover.summarySerial = Shown.serial;
 }
 
-void FollowSelectionInSummaryPrompt() {
-  if (SummarySketch == nullptr || CurrentSketch != SummarySketch) return;
+void FollowSelectionInSummaryPrompt(SketchRecord* sketch) {
+  if (sketch == nullptr || !sketch->hover.summaryShown || sketch->hover.summarySerial != Shown.serial) return;
   const PromptTextRoutine shown = InstalledStatusPromptRoutine();
-  if (shown == nullptr || shown == HoverPromptText) SetSelectionSummaryPrompt();
+  if (shown == nullptr || shown == HoverPromptText) SetSelectionSummaryPrompt(sketch);
 }

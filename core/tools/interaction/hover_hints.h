@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct ObjectRecord;
+struct SketchRecord;
 
 // Fixed hints of the tool-hint group (kToolHintGroup) the mouse shows; the numbers are the
 // items of that group.
@@ -31,11 +32,11 @@ inline constexpr std::int32_t kHintResizeCaption = 41;
 void ShowHoverHint(std::int32_t hint);
 // The prompt over an object under an arrow tool: the crossing's intersection, or a drag of the
 // object or of the selection with a click that selects or deselects. selectedUnder is the first
-// selected object under the mouse, null when none.
-void SetObjectHoverPrompt(ObjectRecord* object, ObjectRecord* selectedUnder, bool crossing);
-// "Selected: ..." naming the current sketch's selection: its number and common category, or the
-// one selected object; nothing without a selection.
-void SetSelectionSummaryPrompt();
-// After the selection changed: a status line that names the selection, or that the hover left
-// empty over empty space, names the new one.
-void FollowSelectionInSummaryPrompt();
+// selected object under the mouse, null when none. The object is the sketch's.
+void SetObjectHoverPrompt(SketchRecord* sketch, ObjectRecord* object, ObjectRecord* selectedUnder, bool crossing);
+// "Selected: ..." naming the sketch's selection: its number and common category, or the one
+// selected object; nothing without a selection.
+void SetSelectionSummaryPrompt(SketchRecord* sketch);
+// After the sketch's selection changed: a status line that names its selection, or that the
+// hover left empty over empty space, names the new one.
+void FollowSelectionInSummaryPrompt(SketchRecord* sketch);

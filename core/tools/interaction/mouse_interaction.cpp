@@ -289,11 +289,16 @@ void DragPressed(ShortPoint point) {
   if (CurrentSketch->selectionHead == nullptr && Press.rescaled == nullptr) SelectObject(Press.pressed);
   const auto undoName =
       static_cast<std::uint16_t>(Press.rescaled != nullptr ? kUndoNameRescale : kUndoNameTranslate + variant);
-  if (BeginDragMotion(RealOf(Press.press), moves, plan, undoName, Press.rescaled)) {
-    if (Press.rescaled == nullptr) ClearStatusPrompt(0);
-    SetDragState(kDragStateDragging);
-    UpdateDragTarget(RealOf(point));
+  const ResultCode begun = BeginDragMotion(RealOf(Press.press), moves, plan, undoName, Press.rescaled);
+  if (begun != kResultSuccess) {
+    // Without its step the drag would be one that undo cannot take back: nothing moves, and a
+    // lack of memory is told.
+    (void)AlertByCode(begun, false);  // one button, nothing to read back
+    return;
   }
+  if (Press.rescaled == nullptr) ClearStatusPrompt(0);
+  SetDragState(kDragStateDragging);
+  UpdateDragTarget(RealOf(point));
 }
 
 void RebuildMarqueeSelection() {
@@ -358,7 +363,7 @@ void ArrowHover(ShortPoint point) {
   ObjectRecord* hit = HitTestObjects(point, &under, false, &part);
   if (hit == nullptr) {
     CursorKind = kCursorPointer;
-    SetSelectionSummaryPrompt();
+    SetSelectionSummaryPrompt(CurrentSketch);
   } else if ((part & kHitDomainHandle) != 0) {
     CursorKind = kCursorStretch;
     ShowHoverHint(kHintDomainHandle);
@@ -380,11 +385,11 @@ void ArrowHover(ShortPoint point) {
       ShowHoverHint(kHintRescaleAxis);
     } else {
       CursorKind = kCursorPointer;
-      SetSelectionSummaryPrompt();
+      SetSelectionSummaryPrompt(CurrentSketch);
     }
   } else {
     CursorKind = kCursorOverObject;
-    SetObjectHoverPrompt(hit, under, (part & kHitCrossing) != 0);
+    SetObjectHoverPrompt(CurrentSketch, hit, under, (part & kHitCrossing) != 0);
   }
 }
 

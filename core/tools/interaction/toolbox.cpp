@@ -318,7 +318,7 @@ bool SetToolMode(std::int32_t toolId) {
   ClearStatusPrompt(0);
   if (toolId >= kToolTranslateArrow && toolId <= kToolDilateArrow) {
     CursorKind = kCursorPointer;
-    SetSelectionSummaryPrompt();
+    SetSelectionSummaryPrompt(CurrentSketch);
   } else if ((toolId >= kToolPoint && toolId <= kToolLine) || toolId == kToolCustomEntry) {
     CursorKind = kCursorToolTarget;
   } else if (toolId == kToolText) {

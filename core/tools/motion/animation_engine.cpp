@@ -446,8 +446,8 @@ bool AnimationTick() {
   return dragging || (motion.paused != 0 && motion.driverList != nullptr);
 }
 
-bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName,
-                     ObjectRecord* axis) {
+[[nodiscard]] ResultCode BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan,
+                                         std::uint16_t undoName, ObjectRecord* axis) {
   if (Drag.active) EndDragMotion();
   Drag = DragMotion{};
   Drag.moves = moves;
@@ -456,7 +456,7 @@ bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, 
   if (moves == nullptr || CurrentSketch == nullptr ||
       (axis != nullptr && !HitAxisTickLabel(axis, ToShortPoint(press), &Drag.tickValue, &Drag.tickOffset))) {
     FreeDragPlan();
-    return false;
+    return kResultAbandoned;
   }
   Drag.axis = axis;
   Drag.variant = axis == nullptr && undoName >= kUndoNameTranslate ? undoName - kUndoNameTranslate : kDragTranslate;
@@ -464,7 +464,7 @@ bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, 
     ObjectRecord* centre = EnsureMarkedCenter(1);
     if (centre == nullptr || centre->defined == 0) {
       FreeDragPlan();
-      return false;
+      return kResultAbandoned;
     }
     Drag.centre = PointPosition(centre);
   }
@@ -476,14 +476,16 @@ bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, 
   InvalidateAnimationPlan();
   HoldDriversForDrag(Drag.moves);
   ObjectRecord* reselect = ChainSelection();
-  if (SnapshotDragStates() != kResultSuccess ||
-      RecordMotionUndo(UndoNameSpec{undoName, kUndoVariantDerived, false, nullptr}, reselect, &Drag.undoRecord) !=
-          kResultSuccess) {
+  ResultCode result = SnapshotDragStates();
+  if (result == kResultSuccess) {
+    result = RecordMotionUndo(UndoNameSpec{undoName, kUndoVariantDerived, false, nullptr}, reselect, &Drag.undoRecord);
+  }
+  if (result != kResultSuccess) {
     EndDragMotion();
-    return false;
+    return result;
   }
   StartSketchTick(CurrentSketch);
-  return true;
+  return kResultSuccess;
 }
 
 void UpdateDragTarget(RealPoint mouse) {

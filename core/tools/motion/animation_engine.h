@@ -67,10 +67,12 @@ void PlanAnimationRecompute(bool newDriversOnly);
 void RecomputeAnimatedObjects();
 
 // Starts the mouse drag of a drag plan (the engine owns moves and plan from here on, and frees
-// them even when the start fails) with its undo record; false when it could not start. With an
-// axis the plan moves the axis's unit point so that the number pressed follows the mouse along
-// the axis; the press must lie on one of the axis's numbers.
-bool BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName,
+// them even when the start fails) with its undo record. 100 when the record or the saved states
+// could not be made, kResultAbandoned when the drag has nothing to do (a press beside the axis's
+// numbers, no centre to turn about); nothing moves then. With an axis the plan moves the axis's
+// unit point so that the number pressed follows the mouse along the axis; the press must lie on
+// one of the axis's numbers.
+[[nodiscard]] ResultCode BeginDragMotion(RealPoint press, MoveRecord* moves, UpdatePlanEntry* plan, std::uint16_t undoName,
                      ObjectRecord* axis = nullptr);
 // Where the mouse is now; the next tick moves the objects there.
 void UpdateDragTarget(RealPoint mouse);

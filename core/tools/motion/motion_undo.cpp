@@ -62,56 +62,90 @@ bool ReadSubChunks(std::uint8_t* from, const std::uint8_t* end, std::vector<SubC
   return from == end;
 }
 
-[[nodiscard]] ResultCode ReplayMove(bool, std::uint32_t length, std::uint8_t* data) {
-  return ReplayMoveRecord(length, data);
-}
-
 }  // namespace
 
 namespace {
+
+// The move chunks of a record, a run of them: each holds a part of the listed objects and then
+// a part of the constrained ones, as many as its 24-bit length allows.
+struct MoveChunkPart {
+  std::size_t listedEnd;       // the listed objects before this index are in this chunk or earlier ones
+  std::size_t constrainedEnd;  // the same for the constrained objects
+  std::size_t stateBytes;
+  std::size_t bytes;           // its data
+};
+
+// Null and empty when one object's part alone would not fit a chunk.
+std::vector<MoveChunkPart> PlanMoveChunks(const std::vector<ObjectRecord*>& listed,
+                                          const std::vector<ObjectRecord*>& constrained) {
+  // Each chunk ends its reference list with a null and holds a state snapshot, empty or not.
+  constexpr std::size_t kFrame = sizeof(ObjectRecord*) + kChunkHeaderSize;
+  std::vector<MoveChunkPart> parts{{0, 0, 0, kFrame}};
+  auto add = [&parts](std::size_t bytes, bool state) {
+    if (kFrame + bytes > kUndoChunkDataLimit) return false;
+    if (parts.back().bytes + bytes > kUndoChunkDataLimit) {
+      const MoveChunkPart& last = parts.back();
+      parts.push_back({last.listedEnd, last.constrainedEnd, 0, kFrame});
+    }
+    parts.back().bytes += bytes;
+    if (state) parts.back().stateBytes += bytes - sizeof(ObjectRecord*);
+    return true;
+  };
+  for (ObjectRecord* object : listed) {
+    if (!add(sizeof(ObjectRecord*) + ClassDataSize(object), true)) return {};
+    ++parts.back().listedEnd;
+  }
+  for (ObjectRecord* object : constrained) {
+    if (!add(kChunkHeaderSize + sizeof(ObjectRecord*) + DataBlockBytes(object), false)) return {};
+    ++parts.back().constrainedEnd;
+  }
+  return parts;
+}
 
 // One move record: the listed objects' present states, the constrained objects' data blocks and
 // the objects to reselect; null when out of memory.
 UndoRecord* WriteMoveRecord(const UndoNameSpec& name, const std::vector<ObjectRecord*>& listed,
                             const std::vector<ObjectRecord*>& constrained, ObjectRecord* reselect) {
-  std::size_t stateBytes = 0;
-  for (ObjectRecord* object : listed) stateBytes += ClassDataSize(object);
-  std::size_t dataBytes = 0;
-  for (ObjectRecord* object : constrained) dataBytes += kChunkHeaderSize + sizeof(ObjectRecord*) + DataBlockBytes(object);
+  const std::vector<MoveChunkPart> parts = PlanMoveChunks(listed, constrained);
+  if (parts.empty()) return nullptr;
   std::vector<ObjectRecord*> reselected;
   for (ObjectRecord* object = reselect; object != nullptr; object = object->chainLink) {
     if (Reselectable(object)) reselected.push_back(object);
   }
-  const std::size_t moveBytes = (listed.size() + 1) * sizeof(ObjectRecord*) + kChunkHeaderSize + stateBytes + dataBytes;
+  std::size_t moveBytes = kChunkHeaderSize * (parts.size() - 1);
+  for (const MoveChunkPart& part : parts) moveBytes += part.bytes;
   const int chunks = reselected.empty() ? 1 : 2;
-  const std::size_t payload = moveBytes + reselected.size() * sizeof(ObjectRecord*);
+  const std::size_t payload = moveBytes + (reselected.empty() ? 0 : UndoListSize(reselected.size(), sizeof(ObjectRecord*)));
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
   if (record == nullptr) return nullptr;
-  cursor = PutUndoChunkHeader(cursor, kUndoMove, static_cast<std::uint32_t>(moveBytes));
-  for (ObjectRecord* object : listed) cursor = PutPointer(cursor, object);
-  cursor = PutPointer(cursor, nullptr);
-  cursor = PutUndoChunkHeader(cursor, kUndoStateSnapshot, static_cast<std::uint32_t>(stateBytes));
-  for (ObjectRecord* object : listed) {
-    std::uint8_t* after = SaveClassData(object, cursor);
-    if (after == nullptr) {
-      // A state that cannot be read is kept as it was at the press: nothing moves it back.
-      after = cursor + ClassDataSize(object);
+  std::size_t listedFrom = 0;
+  std::size_t constrainedFrom = 0;
+  for (const MoveChunkPart& part : parts) {
+    cursor = PutUndoChunkHeader(cursor, kUndoMove, static_cast<std::uint32_t>(part.bytes));
+    for (std::size_t i = listedFrom; i < part.listedEnd; ++i) cursor = PutPointer(cursor, listed[i]);
+    cursor = PutPointer(cursor, nullptr);
+    cursor = PutUndoChunkHeader(cursor, kUndoStateSnapshot, static_cast<std::uint32_t>(part.stateBytes));
+    for (std::size_t i = listedFrom; i < part.listedEnd; ++i) {
+      std::uint8_t* after = SaveClassData(listed[i], cursor);
+      if (after == nullptr) {
+        // A state that cannot be read is kept as it was at the press: nothing moves it back.
+        after = cursor + ClassDataSize(listed[i]);
+      }
+      cursor = after;
     }
-    cursor = after;
+    for (std::size_t i = constrainedFrom; i < part.constrainedEnd; ++i) {
+      ObjectRecord* object = constrained[i];
+      const std::size_t bytes = DataBlockBytes(object);
+      cursor = PutUndoChunkHeader(cursor, kUndoObjectData, static_cast<std::uint32_t>(sizeof(ObjectRecord*) + bytes));
+      cursor = PutPointer(cursor, object);
+      if (bytes != 0) std::memcpy(cursor, PointerListData(object->data), bytes);
+      cursor += bytes;
+    }
+    listedFrom = part.listedEnd;
+    constrainedFrom = part.constrainedEnd;
   }
-  for (ObjectRecord* object : constrained) {
-    const std::size_t bytes = DataBlockBytes(object);
-    cursor = PutUndoChunkHeader(cursor, kUndoObjectData, static_cast<std::uint32_t>(sizeof(ObjectRecord*) + bytes));
-    cursor = PutPointer(cursor, object);
-    if (bytes != 0) std::memcpy(cursor, PointerListData(object->data), bytes);
-    cursor += bytes;
-  }
-  if (!reselected.empty()) {
-    cursor = PutUndoChunkHeader(cursor, kUndoReselectBoth,
-                                static_cast<std::uint32_t>(reselected.size() * sizeof(ObjectRecord*)));
-    for (ObjectRecord* object : reselected) cursor = PutPointer(cursor, object);
-  }
+  if (!reselected.empty()) (void)PutUndoList(cursor, kUndoReselectBoth, reselected.data(), reselected.size(), sizeof(ObjectRecord*));  // the last
   return record;
 }
 
@@ -145,7 +179,10 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
   return WriteMoveRecord(name, objects, {}, reselect);
 }
 
-[[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data) {
+namespace {
+
+// Swaps the saved and present states of one move chunk and adds the objects it moved.
+[[nodiscard]] ResultCode SwapMoveChunk(std::uint32_t length, std::uint8_t* data, std::vector<ObjectRecord*>* moved) {
   const std::uint8_t* end = data + length;
   std::vector<ObjectRecord*> listed;
   std::uint8_t* cursor = data;
@@ -156,7 +193,7 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
     if (object == nullptr) break;
     listed.push_back(object);
   }
-  std::vector<ObjectRecord*> moved = listed;
+  moved->insert(moved->end(), listed.begin(), listed.end());
   std::vector<SubChunk> chunks;
   if (!ReadSubChunks(cursor, end, &chunks)) return kResultDamagedUndoRecord;
   // The motion of the objects stops before their data is swapped, all in one batch: the stops
@@ -185,7 +222,7 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
       std::memcpy(chunk.data + sizeof(ObjectRecord*), present.data(), bytes);
       NoteObjectsChanged();
     }
-    moved.push_back(object);
+    moved->push_back(object);
   }
   stopped.clear();
   bool overrun = false;
@@ -219,6 +256,11 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
       InvalidateObject(object);
     }
   }
+  return kResultSuccess;
+}
+
+// Recomputes everything that depends on the moved objects, once for the whole step.
+[[nodiscard]] ResultCode RecomputeAfterMove(const std::vector<ObjectRecord*>& moved) {
   ObjectRecord* chain = nullptr;
   for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
     (*it)->chainLink = chain;
@@ -233,4 +275,25 @@ UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRe
   return kResultSuccess;
 }
 
-void RegisterMoveUndoChunk() { RegisterUndoChunkType(kUndoMove, ReplayMove, nullptr); }
+// A step's move chunks, swapped each in turn before one recompute of what depends on them all.
+[[nodiscard]] ResultCode ReplayMoveRun(bool, const UndoChunkRun& run) {
+  std::vector<ObjectRecord*> moved;
+  for (std::uint32_t i = 0; i < run.chunks; ++i) {
+    std::uint32_t length = 0;
+    std::uint8_t* data = run.Data(i, &length);
+    const ResultCode result = SwapMoveChunk(length, data, &moved);
+    if (result != kResultSuccess) return result;
+  }
+  return RecomputeAfterMove(moved);
+}
+
+}  // namespace
+
+[[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data) {
+  std::vector<ObjectRecord*> moved;
+  const ResultCode result = SwapMoveChunk(length, data, &moved);
+  if (result != kResultSuccess) return result;
+  return RecomputeAfterMove(moved);
+}
+
+void RegisterMoveUndoChunk() { RegisterUndoRunChunkType(kUndoMove, ReplayMoveRun, nullptr); }

@@ -1,6 +1,7 @@
 // The undo record of a motion (a drag, a nudge, an animation): the moved objects' states at its
-// start, kept in one move chunk. Replaying the chunk exchanges saved and present states, which
-// lets one chunk do both undo and redo.
+// start, kept in a move chunk, or in a run of them when one cannot hold them all. Replaying the
+// run exchanges saved and present states, which lets it do both undo and redo, and then
+// recomputes what depends on the moved objects once.
 //
 // Move chunk layout (in memory only): the moved objects' references, a null reference, then
 // sub-chunks: one state snapshot (the listed objects' class data in list order) and one object
@@ -27,5 +28,6 @@ inline constexpr std::uint8_t kUndoObjectData = 23;
 // A move record holding the objects' present states, before the caller moves them in some way of
 // its own and commits the record (CommitUndoRecord); reselect as above. Null when out of memory.
 UndoRecord* PrepareMoveUndo(const UndoNameSpec& name, const std::vector<ObjectRecord*>& objects, ObjectRecord* reselect);
+// One move chunk on its own.
 [[nodiscard]] ResultCode ReplayMoveRecord(std::uint32_t length, std::uint8_t* data);
 void RegisterMoveUndoChunk();

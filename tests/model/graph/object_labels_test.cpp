@@ -86,41 +86,16 @@ TEST_F(ObjectLabels, AlphabetsRunThroughAndThenCountInBrackets) {
       EXPECT_EQ(std::string(label), expected) << c.category;
     }
   }
-}
-
-// Which labels the counters have passed, after the points' counter gave out A to C, then after
-// it went round once and gave out A[1] to C[1]; and a label copied into the sketch.
-TEST_F(ObjectLabels, TheCountersTellWhichAutomaticLabelsTheyGaveOut) {
-  struct Case {
-    const char* label;
-    bool firstRound;  // given out after A, B and C
-    bool secondRound;  // given out after A to Z and A[1] to C[1]
-  };
-  const Case cases[] = {
-      {"A", true, true},       {"C", true, true},        {"D", false, true},     {"Z", false, true},
-      {"A[1]", false, true},   {"C[1]", false, true},    {"D[1]", false, false}, {"B[2]", false, false},
-      {"A[0]", false, false},  {"A[01]", false, false},  {"A[1", false, false},  {"AB", false, false},
-      {"a", false, false},     {"", false, false},       {"A[99999999999]", false, false},
-  };
-  char label[32];
-  for (int i = 0; i < 3; ++i) NextAutoLabel(page, kPointClass, label, sizeof label);
-  for (const Case& c : cases) EXPECT_EQ(AutoLabelGivenOut(page, kPointClass, c.label), c.firstRound) << c.label;
-  for (int i = 0; i < 26; ++i) NextAutoLabel(page, kPointClass, label, sizeof label);
-  for (const Case& c : cases) EXPECT_EQ(AutoLabelGivenOut(page, kPointClass, c.label), c.secondRound) << c.label;
-  EXPECT_FALSE(AutoLabelGivenOut(page, kStraightObjectClass, "j")) << "each category counts for itself";
-
-  // Copied: a letter given out already gives way to the next one; the next one is taken.
-  ObjectRecord* point = Point(0, 0);
-  struct Copy {
-    const char* text;
-    const char* label;
-  };
-  for (const Copy& c : {Copy{"B", "D[1]"}, Copy{"E[1]", "E[1]"}, Copy{"F[1]", "F[1]"}, Copy{"P", "G[1]"}, Copy{"Pa", "Pa"}}) {
-    CopiedLabelInSketch(page, point, c.text, label, sizeof label);
-    EXPECT_EQ(std::string(label), c.label) << c.text;
-  }
-  NextAutoLabel(page, kPointClass, label, sizeof label);
-  EXPECT_EQ(std::string(label), "H[1]") << "the counters went on after the labels taken";
+  // A label longer than the room for it is cut there, ended, and its length is what was kept.
+  char cut[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(NextAutoLabel(page, kCircleClass, cut, sizeof cut), 3);
+  EXPECT_STREQ(cut, "c[3");
+  char one[1] = {'x'};
+  EXPECT_EQ(NextAutoLabel(page, kCircleClass, one, sizeof one), 0);
+  EXPECT_EQ(one[0], '\0');
+  char wide[32];
+  EXPECT_EQ(NextAutoLabel(page, kCircleClass, wide, sizeof wide), 4);
+  EXPECT_STREQ(wide, "c[5]");
 }
 
 // Counting labels found in a sketch read without its counters: the next automatic label comes

@@ -22,6 +22,7 @@
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/sketch_record.h"
 #include "tests/support/page_test.h"
+#include "tests/support/point_checks.h"
 #include "tests/support/program_constructions.h"
 #include "tests/support/test_constructions.h"
 
@@ -40,12 +41,6 @@ class GeometryConstructions : public PageTest {
     return ProgramConstruct(construction, parents, dataWords, attributes);
   }
   static void Drag(ObjectRecord* point, double h, double v) { DragPoint(point, h, v); }
-
-  static void ExpectAt(ObjectRecord* point, double h, double v, const char* what) {
-    ASSERT_TRUE(point->defined) << what;
-    EXPECT_NEAR(PointPosition(point).h, h, 1e-9) << what;
-    EXPECT_NEAR(PointPosition(point).v, v, 1e-9) << what;
-  }
 
   static const StraightGeometry& Geometry(ObjectRecord* straight) {
     return ObjectClassData<StraightData>(straight)->geometry;

@@ -13,15 +13,10 @@
 #include "core/model/sketch/sketch_record.h"
 #include "core/model/sketch/units.h"
 #include "tests/support/hand_built_objects.h"
+#include "tests/support/point_checks.h"
 #include "tests/support/short_values.h"
 
 namespace {
-
-void ExpectAt(ObjectRecord* point, double h, double v, const char* what) {
-  ASSERT_TRUE(point->defined) << what;
-  EXPECT_NEAR(PointPosition(point).h, h, 1e-9) << what;
-  EXPECT_NEAR(PointPosition(point).v, v, 1e-9) << what;
-}
 
 TEST(PointsTest, BoundsAroundTheRoundedPosition) {
   HandBuiltObjects objects;

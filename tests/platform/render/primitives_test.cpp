@@ -306,4 +306,24 @@ TEST(KeptDrawingObjects, HandBackOnlyLiveObjectsOfTheAskedKind) {
   EXPECT_NE(winapi::GetObject(fresh, sizeof got, &got), 0);
 }
 
+// Each slot keeps its own object: asking for another colour in one slot leaves the others live.
+TEST(KeptDrawingObjects, EachSlotKeepsItsOwn) {
+  const winapi::HPEN first = KeptPen(winapi::PS_SOLID, 0, winapi::RGB(1, 1, 1), 1);
+  const winapi::HPEN second = KeptPen(winapi::PS_SOLID, 0, winapi::RGB(2, 2, 2), 2);
+  const winapi::HBRUSH brush = KeptSolidBrush(winapi::RGB(3, 3, 3), 1);
+  const winapi::HBRUSH other = KeptSolidBrush(winapi::RGB(4, 4, 4), 2);
+  EXPECT_NE(first, second);
+  EXPECT_NE(brush, other);
+  EXPECT_EQ(KeptPen(winapi::PS_SOLID, 0, winapi::RGB(1, 1, 1), 1), first);
+  EXPECT_EQ(KeptSolidBrush(winapi::RGB(3, 3, 3), 1), brush);
+  (void)KeptPen(winapi::PS_SOLID, 0, winapi::RGB(5, 5, 5), 0);
+  (void)KeptSolidBrush(winapi::RGB(5, 5, 5), 0);
+  winapi::LOGPEN pen{};
+  winapi::LOGBRUSH held{};
+  EXPECT_NE(winapi::GetObject(first, sizeof pen, &pen), 0);
+  EXPECT_NE(winapi::GetObject(second, sizeof pen, &pen), 0);
+  EXPECT_NE(winapi::GetObject(brush, sizeof held, &held), 0);
+  EXPECT_NE(winapi::GetObject(other, sizeof held, &held), 0);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
-// Thin solid lines and thinly outlined polygons take fast paths that write their pixels without
+// Thin solid lines, thinly outlined polygons and rectangles take fast paths that write their pixels without
 // collecting spans first; these tests hold them to the rules the collecting paths follow.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -210,6 +211,61 @@ TEST(ThinlyOutlinedPolygons, TouchEachPixelOnce) {
     EXPECT_NE(canvas.Pixels(), original);
     Polygon(canvas.dc, points.data(), static_cast<int>(points.size()));
     EXPECT_EQ(canvas.Pixels(), original);
+  }
+}
+
+// The pixels of a rectangle written out from the rule: in a one-pixel pen its edge rows and
+// columns in the pen and the rest in the brush; without a pen the box less its right column and
+// bottom row in the brush. Outside the clip (when given) nothing changes.
+std::vector<COLORREF> ExpectedRectangle(const RECT& box, bool pen, const RECT* clip) {
+  std::vector<COLORREF> expected(static_cast<std::size_t>(kWidth) * kHeight, kWhite);
+  const std::int64_t right = pen ? box.right : std::int64_t{box.right} - 1;
+  const std::int64_t bottom = pen ? box.bottom : std::int64_t{box.bottom} - 1;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (x < box.left || x >= right || y < box.top || y >= bottom) continue;
+      if (clip && (x < clip->left || x >= clip->right || y < clip->top || y >= clip->bottom)) continue;
+      const bool edge = x == box.left || x == right - 1 || y == box.top || y == bottom - 1;
+      expected[static_cast<std::size_t>(y * kWidth + x)] = pen && edge ? kRed : kBlue;
+    }
+  }
+  return expected;
+}
+
+TEST(ThinlyOutlinedRectangles, HaveTheirRulePixelsOnceInsideTheBitmapAndTheClip) {
+  const RECT boxes[] = {
+      {10, 8, 60, 40},      {-20, -15, 30, 25},        {100, 70, 150, 130},       {5, 5, 6, 50},
+      {5, 5, 50, 6},        {7, 7, 9, 9},              {7, 7, 8, 8},              {-5, 30, kWidth + 5, 31},
+      {40, -50, 41, kHeight + 50}, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {30, 30, 30, 40}, {-3000000, 20, 3000000, 50},
+  };
+  const RECT clip{20, 15, 90, 70};
+  for (const bool pen : {true, false}) {
+    for (const bool clipped : {false, true}) {
+      for (const RECT& box : boxes) {
+        PixelCanvas canvas(kWidth, kHeight);
+        HPEN red = CreatePen(PS_SOLID, 0, kRed);
+        HBRUSH blue = CreateSolidBrush(kBlue);
+        SelectObject(canvas.dc, pen ? red : GetStockObject(NULL_PEN).As<GdiObjectKind::kPen>());
+        SelectObject(canvas.dc, blue);
+        if (clipped) IntersectClipRect(canvas.dc, clip.left, clip.top, clip.right, clip.bottom);
+        EXPECT_TRUE(Rectangle(canvas.dc, box.left, box.top, box.right, box.bottom));
+        EXPECT_EQ(canvas.Pixels(), ExpectedRectangle(box, pen, clipped ? &clip : nullptr))
+            << "box " << box.left << "," << box.top << "," << box.right << "," << box.bottom << (pen ? " pen" : "")
+            << (clipped ? " clipped" : "");
+        // Drawn again with NOT for pen and brush alike, each pixel changed once gives the image back.
+        SelectObject(canvas.dc, GetStockObject(BLACK_BRUSH));
+        canvas.Fill(kWhite);
+        const auto original = canvas.Pixels();
+        SetROP2(canvas.dc, R2_NOT);
+        Rectangle(canvas.dc, box.left, box.top, box.right, box.bottom);
+        Rectangle(canvas.dc, box.left, box.top, box.right, box.bottom);
+        EXPECT_EQ(canvas.Pixels(), original);
+        SetROP2(canvas.dc, R2_COPYPEN);
+        SelectObject(canvas.dc, GetStockObject(BLACK_PEN).As<GdiObjectKind::kPen>());
+        DeleteObject(red);
+        DeleteObject(blue);
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 
 #include "platform/winapi/gdi.h"
@@ -30,10 +31,10 @@ QImage SurfacePixels(HWND window) {
 }
 
 // Draws on a white window surface of the scale and answers its pixels.
-QImage Drawn(int scale, const std::function<void(HDC)>& draw) {
-  HWND window = CreateWindowSurface(kWidth, kHeight, scale);
+QImage Drawn(int scale, const std::function<void(HDC)>& draw, int width = kWidth) {
+  HWND window = CreateWindowSurface(width, kHeight, scale);
   HDC dc = GetDC(window);
-  const RECT all{0, 0, kWidth, kHeight};
+  const RECT all{0, 0, width, kHeight};
   HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
   FillRect(dc, &all, white);
   DeleteObject(white);
@@ -121,6 +122,52 @@ TEST(WindowSurfaceScale, TextIsDrawnAtTheScreensResolution) {
   EXPECT_NEAR(large.width(), 2 * small.width(), 6);
   EXPECT_NEAR(large.height(), 2 * small.height(), 4);
   EXPECT_NE(dense, single.scaled(dense.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+// A long run drawn at scale 2 ends where its measured extent says, as it does at scale 1: the
+// glyphs are spaced by the logical advances the layout measured, so that the next run (a unit,
+// the degree sign) follows without a gap or an overlap.
+TEST(WindowSurfaceScale, ARunAtScaleTwoEndsWhereItsMeasuredExtentSays) {
+  UseInstalledFonts();
+  constexpr char kRun[] = "m=1234567890.12345 cm";
+  constexpr int kLength = static_cast<int>(sizeof kRun) - 1;
+  constexpr int kLeft = 4;
+  for (const int height : {-11, -13, -16}) {
+    SCOPED_TRACE(height);
+    LOGFONT description{};
+    description.lfHeight = height;
+    description.lfWeight = 400;
+    int measured = 0;
+    const auto text = [&](HDC dc) {
+      HFONT font = CreateFontIndirect(&description);
+      HGDIOBJ old = SelectObject(dc, font);
+      SetBkMode(dc, TRANSPARENT);
+      SIZE size{};
+      ASSERT_TRUE(GetTextExtentPoint32(dc, kRun, kLength, &size));
+      measured = size.cx;
+      TextOut(dc, kLeft, 20, kRun, kLength);
+      SelectObject(dc, old);
+      DeleteObject(font);
+    };
+    auto inkRight = [](const QImage& image) {
+      int right = -1;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) right = std::max(right, x);
+        }
+      }
+      return right;
+    };
+    constexpr int kWide = 320;
+    const int single = inkRight(Drawn(1, text, kWide));
+    const int singleMeasured = measured;
+    const int dense = inkRight(Drawn(2, text, kWide));
+    ASSERT_LT(single, kWide - 4);
+    ASSERT_GT(single, kLeft);
+    EXPECT_EQ(measured, singleMeasured) << "the layout measures the same at both scales";
+    // The last glyph's ink ends within a logical pixel or so of where it does at scale 1.
+    EXPECT_NEAR(dense, 2 * single + 1, 3) << "measured " << measured;
+  }
 }
 
 TEST(WindowSurfaceScale, TheWindowIsAddressedInLogicalPixelsAndItsBuffersShareItsScale) {

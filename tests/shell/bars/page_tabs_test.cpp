@@ -16,6 +16,7 @@
 #include "shell/bars/page_tab_rules.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
+#include "tests/shell/sample_files.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -110,6 +111,53 @@ TEST(PageTabs, AClickOnATabMakesItsPageActive) {
   splitter->Tabs()->setCurrentIndex(1);
   EXPECT_EQ(document->Record()->activePage, second);
   EXPECT_EQ(document->GetSketch(), second);
+}
+
+// A document of two pages opened from its file shows both tabs whole in a strip that holds them,
+// whatever the order in which its window gets its size and its tabs.
+TEST(PageTabs, AReopenedDocumentOfTwoPagesShowsBothTabsWhole) {
+  RunningProgram program;
+  const std::string path = (program.folder.Path() / "pages.fgt").string();
+  WritePageLinkSketchFile(path);
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  ASSERT_FALSE(OpenScribbleDocs().empty());
+  CScribbleDoc* document = OpenScribbleDocs().back();
+  ASSERT_EQ(DocumentPageCount(document->Record()), 2u);
+  ASSERT_NE(document->Record()->settings.showPageTabs, 0);
+  CFgtSplitter* splitter = SplitterOf(document);
+  ASSERT_NE(splitter, nullptr);
+  PumpEvents(100);
+  PageTabCtrl* tabs = splitter->Tabs();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_TRUE(tabs->isVisible());
+  const int lastRight = tabs->tabRect(1).right() + 1;
+  EXPECT_GT(tabs->tabRect(1).width(), 0);
+  EXPECT_GE(tabs->width(), lastRight) << "the strip holds both tabs";
+  EXPECT_GE(splitter->StripWidth(), lastRight);
+}
+
+// A document window made narrower than its tabs and widened again shows its tabs again.
+TEST(PageTabs, AWindowNarrowedAndWidenedAgainShowsItsTabsAgain) {
+  RunningProgram program;
+  const std::string path = (program.folder.Path() / "pages.fgt").string();
+  WritePageLinkSketchFile(path);
+  ASSERT_EQ(program.Start({path}), CFGTApp::StartResult::kStarted);
+  CScribbleDoc* document = OpenScribbleDocs().back();
+  CFgtSplitter* splitter = SplitterOf(document);
+  ASSERT_NE(splitter, nullptr);
+  PumpEvents(50);
+  ASSERT_TRUE(splitter->Tabs()->isVisible());
+  const int shown = splitter->StripWidth();
+  for (const int narrow : {90, 40, 10}) {
+    SCOPED_TRACE(narrow);
+    splitter->resize(narrow, splitter->height());
+    PumpEvents(10);
+    splitter->resize(600, splitter->height());
+    PumpEvents(10);
+    EXPECT_TRUE(splitter->Tabs()->isVisible());
+    EXPECT_EQ(splitter->StripWidth(), shown);
+    EXPECT_GE(splitter->Tabs()->width(), splitter->Tabs()->tabRect(1).right() + 1) << "both tabs whole";
+  }
 }
 
 }  // namespace

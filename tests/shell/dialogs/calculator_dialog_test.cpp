@@ -383,7 +383,7 @@ TEST(CalculatorDialog, UndoingTheExactDerivativeLeavesTheCentralDifferenceOfTheF
   ASSERT_NE(derivative, nullptr);
   EXPECT_EQ(derivative->category, kCategoryDerivative);
   EXPECT_NEAR(At(derivative, 3), 27, 1e-9);
-  EXPECT_EQ(MenuText(t, kUndoRow), "&Undo Edit Derivative");
+  EXPECT_EQ(MenuText(t, kUndoRow), "&Undo Edit Approximate Derivative");
 
   ASSERT_TRUE(t.Choose(kUndoRow));
   EXPECT_EQ(derivative->category, kCategoryApproximateDerivative);

@@ -9,9 +9,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -41,6 +42,16 @@
 #include "tests/shell/view_under_test.h"
 
 namespace {
+
+// The palette lies inside the main window in its bottom dock, whole, above the status line.
+void ExpectDockedAtTheBottom(QMainWindow* main, QToolBar* palette) {
+  EXPECT_FALSE(palette->isWindow()) << "docked, not a window of its own";
+  EXPECT_EQ(main->toolBarArea(palette), Qt::BottomToolBarArea);
+  const QRect inMain(palette->mapTo(main, QPoint(0, 0)), palette->size());
+  EXPECT_TRUE(main->rect().contains(inMain)) << "whole inside the main window";
+  EXPECT_LE(inMain.bottom(), main->statusBar()->geometry().top()) << "above the status line";
+  EXPECT_GE(inMain.top(), main->centralWidget()->geometry().bottom()) << "below the documents";
+}
 
 struct PaletteProgram : ViewUnderTest {
   // Keys go where the keyboard is, as a person's typing does.
@@ -322,11 +333,7 @@ TEST(TextPalette, ItComesUpForACaptionWhenThePreferenceSaysSoAndShowsItsFont) {
     const FontEntry* font = FontEntryForNumber(style.fields[kStyleFont]);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(palette->FontCombo()->currentText().toStdString(), std::string(font->faceName));
-    const QRect screen = palette->screen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(palette->frameGeometry())) << "on the screen";
-    const QRect main = t.program.app.MainFrame()->frameGeometry();
-    EXPECT_LE(palette->frameGeometry().bottom(), main.bottom()) << "not under the main window";
-    EXPECT_GE(palette->frameGeometry().top(), main.top());
+    ExpectDockedAtTheBottom(t.program.app.MainFrame(), palette);
     EXPECT_NE(t.FinishedCaptionMarkup().find("abc"), std::string::npos) << "the typing went into the caption";
   }
 }
@@ -414,35 +421,45 @@ TEST(TextPalette, ItsColourDropDownIsTheColourButtonsPopupMarkingTheTextsColour)
   EXPECT_NE(markup.find("<T1xb>"), std::string::npos) << markup;
 }
 
-// The Symbolic Notation palette opens just below the Text palette, one border to its left, with
-// the Text palette in the middle of the screen or at its very bottom, which lifts it to make room.
-TEST(SymbolicNotationPalette, OpensJustBelowTheTextPaletteOnTheScreen) {
-  for (const bool atTheBottom : {false, true}) {
-    SCOPED_TRACE(atTheBottom);
+// The Symbolic Notation palette docks at the bottom just right of the Text palette when the row
+// has room for both, and at the start of a row of its own below it in a narrow main window.
+TEST(SymbolicNotationPalette, DocksBesideTheTextPaletteOrInARowBelowIt) {
+  for (const bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow);
     PaletteProgram t;
+    QMainWindow* main = t.program.app.MainFrame();
+    main->showNormal();
+    main->resize(narrow ? 420 : 1260, 640);
+    PumpEvents(5);
     t.sketch->preferences.showTextPalette = 1;
     t.StartCaption(QPoint(100, 100));
-    QWidget* text = FloatingPalette(kPaletteText, false);
+    auto* text = dynamic_cast<QToolBar*>(FloatingPalette(kPaletteText, false));
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(text->isVisible());
-    const QRect room = text->screen()->availableGeometry();
-    const int top = atTheBottom ? room.bottom() + 1 - text->frameGeometry().height() : room.top() + room.height() / 3;
-    text->move(room.left() + 40, top);
-    PumpEvents(5);
+    ExpectDockedAtTheBottom(main, text);
     ASSERT_FALSE(FloatingPaletteVisible(kPaletteSymbolicNotation));
-    (void)ShowFloatingPalette(kPaletteSymbolicNotation, true);  // it was hidden
-    QWidget* symbols = FloatingPalette(kPaletteSymbolicNotation, false);
+    SymbolPaletteBar* symbols = t.ShowSymbols();
     ASSERT_NE(symbols, nullptr);
     PumpEvents(5);
-    const QRect under = text->frameGeometry();
-    const QRect placed = symbols->frameGeometry();
-    EXPECT_EQ(placed.top(), under.bottom() + 3);
-    EXPECT_EQ(placed.left(), under.left() - 1);
-    EXPECT_TRUE(room.contains(placed)) << "on the screen";
-    EXPECT_TRUE(room.contains(under));
-    if (!atTheBottom) {
-      EXPECT_EQ(under.top(), top) << "the Text palette stays where it is while there is room";
+    EXPECT_TRUE(symbols->Placed());
+    ExpectDockedAtTheBottom(main, symbols);
+    EXPECT_EQ(symbols->allowedAreas(), Qt::AllToolBarAreas) << "it may dock at any edge";
+    EXPECT_EQ(text->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    const QRect under(text->mapTo(main, QPoint(0, 0)), text->size());
+    const QRect placed(symbols->mapTo(main, QPoint(0, 0)), symbols->size());
+    if (narrow) {
+      EXPECT_GT(placed.top(), under.bottom()) << "a row of its own below";
+    } else {
+      EXPECT_EQ(placed.top(), under.top()) << "in the Text palette's row";
+      EXPECT_GE(placed.left(), under.left() + text->sizeHint().width()) << "just right of it";
+      EXPECT_LE(placed.left(), under.left() + text->sizeHint().width() + 12);
     }
+    EXPECT_FALSE(placed.intersects(under));
+    // Hidden and shown again, it keeps its place.
+    (void)ShowFloatingPalette(kPaletteSymbolicNotation, false);
+    (void)ShowFloatingPalette(kPaletteSymbolicNotation, true);
+    PumpEvents(5);
+    EXPECT_EQ(QRect(symbols->mapTo(main, QPoint(0, 0)), symbols->size()), placed);
   }
 }
 

@@ -84,14 +84,24 @@ void ConstructBisectorOf(SketchViewDriver& view, const std::vector<ObjectRecord*
   ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
 }
 
-// Answers the new tool's name question with the name.
+// Answers the new tool's name question with the name, as soon as the question is up: it is looked
+// for every 20 ms, for as long as a loaded machine may take to show it.
 void AnswerToolName(const QString& name) {
-  QTimer::singleShot(100, [name] {
+  auto* poll = new QTimer;
+  auto* waited = new QElapsedTimer;
+  waited->start();
+  QObject::connect(poll, &QTimer::timeout, [poll, waited, name] {
     auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+    const bool gaveUp = dialog == nullptr && waited->elapsed() > 20000;
+    if (dialog == nullptr && !gaveUp) return;
+    poll->stop();
+    poll->deleteLater();
+    delete waited;
+    ASSERT_NE(dialog, nullptr) << "the new tool's name question never came up";
     dialog->SetName(name);
     dialog->accept();
   });
+  poll->start(20);
 }
 
 // Makes the selection of the first sketch a tool of that name, then opens a new sketch, a
@@ -375,11 +385,11 @@ TEST(CustomToolsProgram, ABisectorToolChosenInTheToolboxIsAppliedByClickingItsGi
 }
 
 // A tool used twice in a sketch that labels its new points: before each click the status line
-// asks for the given still to be clicked, numbered from 1 again in the second use. The first
-// use's new points take the letters the tool gave its givens; the second use's, which would
-// repeat them, the sketch's next letters; the midpoint each use builds takes the sketch's next
-// letter, never one its givens took.
-TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsNoTwoPointsAlike) {
+// asks for the given still to be clicked, numbered from 1 again in the second use; each use's new
+// points take the letters the tool gave its givens, even where the sketch holds a point of that
+// name already (so the sketch has two points named A), and the midpoint each use builds takes the
+// sketch's next letter, never one its givens took.
+TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsItsResultsWithTheNextLetters) {
   RunningProgram program;
   ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
   CMainFrame* frame = program.app.MainFrame();
@@ -415,8 +425,8 @@ TEST(CustomToolsProgram, ABisectorToolUsedTwicePromptsEachGivenAndLabelsNoTwoPoi
     if (object->objectClass == kPointClass) labels.push_back({object->constructionIndex, LabelText(&object->label), object->label.shown});
   }
   const std::vector<Label> expected = {{IndependentObjectConstruction, "A", 1}, {IndependentObjectConstruction, "B", 1},
-                                       {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "D", 1},
-                                       {IndependentObjectConstruction, "E", 1}, {MidpointConstruction, "F", 1}};
+                                       {MidpointConstruction, "C", 1},          {IndependentObjectConstruction, "A", 1},
+                                       {IndependentObjectConstruction, "B", 1}, {MidpointConstruction, "D", 1}};
   EXPECT_EQ(labels.size(), expected.size());
   for (std::size_t i = 0; i < std::min(labels.size(), expected.size()); ++i) {
     EXPECT_EQ(labels[i], expected[i]) << "point " << i << ": " << labels[i].text;

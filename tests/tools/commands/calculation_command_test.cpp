@@ -145,6 +145,20 @@ TEST_F(CalculationCommandTest, AValueBothSelectedAndAParentOfTheEditedOneIsOffer
   EXPECT_EQ(CalculationSketch::Value(plusOne_), 11);
 }
 
+// A token names one of the first 4096 values the calculator offers: a value past them is refused
+// when picked, where its index would have run into the next class of tokens.
+TEST_F(CalculationCommandTest, AValuePastWhatATokenCanNameIsNotPicked) {
+  std::vector<ObjectRecord*> values;
+  for (std::uint32_t i = 0; i <= kNamedParentCount; ++i) values.push_back(sketch_.Parameter(i));
+  DeselectAll();
+  for (std::uint32_t i = 0; i < kNamedParentCount; ++i) (void)SelectObject(values[i]);
+  calculator_.Answer(0, [&] {
+    EXPECT_EQ(CalculatorPicked(values[kNamedParentCount - 1]), kClassParentValue | kIndexMask) << "the last it can name";
+    EXPECT_EQ(CalculatorPicked(values[kNamedParentCount]), 0) << "one more cannot be named";
+  });
+  EXPECT_EQ(CalculationCommand(0), kResultAbandoned);
+}
+
 TEST_F(CalculationCommandTest, ANewCalculationOfAPickedValueIsBuiltOnIt) {
   DeselectAll();
   calculator_.Answer(1, [this] {

@@ -28,7 +28,7 @@
 #include "core/tools/calculator/calculator_editor.h"
 #include "core/tools/commands/calculation_command.h"
 #include "core/tools/commands/function_commands.h"
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 #include "tests/expr/token_words.h"
 #include "tests/support/calculation_sketch.h"
 #include "tests/support/command_sketch.h"

@@ -263,7 +263,10 @@ TEST_F(TextConstructionCopyPaste, IterationsTablesArcsPicturesAndButtonsComeBack
   ObjectRecord* distance = sample.Make(MeasureDistanceConstruction, {figure.preImage, figure.anchors[0]});
   ObjectRecord* values = sample.Make(ValueTableConstruction, {distance});
   ASSERT_NE(values, nullptr);
-  SetTableCell(values, 1, 1, MarkupFromPlainText("span", 4, false));
+  // An entry of its own, kept under the tracked row: a paste carries it as it stands, while the
+  // headings are made again for the pasted columns.
+  ASSERT_TRUE(AddTableRow(values));
+  SetTableCell(values, 2, 1, MarkupFromPlainText("span", 4, false));
   ASSERT_NE(AddIterationTable(figure.rule, {figure.images[0]}), nullptr);
   ObjectRecord* a = sample.Point(300, 20);
   ObjectRecord* b = sample.Point(380, 60);

@@ -17,15 +17,11 @@
 #include "core/tools/motion/animation_engine.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/sketch_harness.h"
+#include "tests/support/point_checks.h"
 
 namespace {
 
 using Objects = std::vector<ObjectRecord*>;
-
-void ExpectAt(const SketchHarness& view, const ObjectRecord* point, double h, double v) {
-  EXPECT_NEAR(view.PositionOf(point).h, h, 1e-9);
-  EXPECT_NEAR(view.PositionOf(point).v, v, 1e-9);
-}
 
 TEST(ArrowSelection, ClicksSelectToggleAndExtendWithShift) {
   SketchHarness view;
@@ -67,35 +63,35 @@ TEST(ArrowDrag, TheTickCarriesAFreePointAndItsDependentsAndLeavesOneTranslateSte
   ObjectRecord* b = view.Point(300, 100);
   ObjectRecord* ab = view.Build(SegmentThroughTwoPointsConstruction, {a, b});
   ObjectRecord* m = view.Build(MidpointConstruction, {ab});
-  ExpectAt(view, m, 200, 100);
+  ExpectAt(m, 200, 100);
 
   view.Press({100, 100});
   view.Move({140, 160});
   EXPECT_EQ(GetDragState(nullptr), kDragStateDragging);
   // The move only sets the target; the tick moves the objects.
-  ExpectAt(view, a, 100, 100);
+  ExpectAt(a, 100, 100);
   view.Idle();
-  ExpectAt(view, a, 140, 160);
-  ExpectAt(view, m, 220, 130);
+  ExpectAt(a, 140, 160);
+  ExpectAt(m, 220, 130);
   view.Move({120, 110});
   view.Idle();
-  ExpectAt(view, a, 120, 110);
+  ExpectAt(a, 120, 110);
   view.Release({110, 90});
   EXPECT_EQ(GetDragState(nullptr), kDragStateNone);
   EXPECT_FALSE(Drag.active);
-  ExpectAt(view, a, 110, 90);
-  ExpectAt(view, b, 300, 100);
-  ExpectAt(view, m, 205, 95);
+  ExpectAt(a, 110, 90);
+  ExpectAt(b, 300, 100);
+  ExpectAt(m, 205, 95);
 
   ASSERT_EQ(view.UndoSteps(), 1);
   EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameTranslate);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
-  ExpectAt(view, a, 100, 100);
-  ExpectAt(view, m, 200, 100);
+  ExpectAt(a, 100, 100);
+  ExpectAt(m, 200, 100);
   EXPECT_EQ(view.Selection(), Objects{a});
   ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
-  ExpectAt(view, a, 110, 90);
-  ExpectAt(view, m, 205, 95);
+  ExpectAt(a, 110, 90);
+  ExpectAt(m, 205, 95);
 }
 
 TEST(ArrowDrag, PressingAnUnselectedObjectOverASelectedOneAndShiftDragsMoveTheWholeSelection) {
@@ -105,14 +101,14 @@ TEST(ArrowDrag, PressingAnUnselectedObjectOverASelectedOneAndShiftDragsMoveTheWh
   ObjectRecord* c = view.Point(300, 300);
   view.Click(100, 100);
   view.Drag({200, 100}, {210, 130}, 3, kMouseShiftBits);
-  ExpectAt(view, a, 110, 130);
-  ExpectAt(view, b, 210, 130);
-  ExpectAt(view, c, 300, 300);
+  ExpectAt(a, 110, 130);
+  ExpectAt(b, 210, 130);
+  ExpectAt(c, 300, 300);
   EXPECT_EQ(view.UndoSteps(), 1);
   // Without Shift and nothing selected under the press, the pressed object moves alone.
   view.Drag({300, 300}, {320, 300});
-  ExpectAt(view, c, 320, 300);
-  ExpectAt(view, a, 110, 130);
+  ExpectAt(c, 320, 300);
+  ExpectAt(a, 110, 130);
   EXPECT_EQ(view.Selection(), Objects{c});
   EXPECT_EQ(view.UndoSteps(), 2);
 }
@@ -127,7 +123,7 @@ TEST(ArrowDrag, APressHeldStillPastTheDelayBecomesADragWithoutMoving) {
   view.Move({103, 101});
   EXPECT_EQ(GetDragState(nullptr), kDragStateDragging);
   view.Idle();
-  ExpectAt(view, a, 103, 101);
+  ExpectAt(a, 103, 101);
   view.Release({103, 101});
 }
 
@@ -139,15 +135,15 @@ TEST(ArrowDrag, APointOnAPathStaysOnItAndItsUndoPutsItBack) {
   ObjectRecord* on = view.Build(PointOnObjectConstruction, {ab}, PathRowOfObject(ab)->parameterWords);
   SetPointPosition(on, RealPoint{150, 100}, 1, nullptr);
   view.Drag({150, 100}, {250, 140});
-  ExpectAt(view, on, 250, 100);
-  ExpectAt(view, a, 100, 100);
+  ExpectAt(on, 250, 100);
+  ExpectAt(a, 100, 100);
   // The stored place along the path moved too: moving the path keeps the point at 3/4.
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
-  ExpectAt(view, on, 150, 100);
+  ExpectAt(on, 150, 100);
   SetPointPosition(b, RealPoint{500, 100}, 1, nullptr);
   UpdateObject(ab, nullptr, true);
   UpdateObject(on, nullptr, true);
-  ExpectAt(view, on, 200, 100);
+  ExpectAt(on, 200, 100);
 }
 
 TEST(ArrowDrag, AnUndefinedObjectIsNeverPressedAndADragCanMakeADependentUndefinedAndBack) {
@@ -172,10 +168,10 @@ TEST(ArrowDrag, AnUndefinedObjectIsNeverPressedAndADragCanMakeADependentUndefine
   view.Press({200, 30});
   EXPECT_EQ(GetDragState(nullptr), kDragStateMarquee);
   view.Release({200, 30});
-  ExpectAt(view, b, 150, 100);
+  ExpectAt(b, 150, 100);
   view.Drag({150, 100}, {300, 100});
   EXPECT_TRUE(x->defined);
-  ExpectAt(view, x, 200, 100);
+  ExpectAt(x, 200, 100);
 }
 
 TEST(ArrowDrag, AnArrowClickOnACrossingConstructsTheIntersectionAndSelectsIt) {
@@ -192,7 +188,7 @@ TEST(ArrowDrag, AnArrowClickOnACrossingConstructsTheIntersectionAndSelectsIt) {
   ObjectRecord* x = view.Objects().back();
   EXPECT_EQ(x->constructionIndex, StraightIntersectionConstruction);
   EXPECT_EQ(view.Selection(), Objects{x});
-  ExpectAt(view, x, 200, 100);
+  ExpectAt(x, 200, 100);
 }
 
 }  // namespace
@@ -218,7 +214,7 @@ TEST(ArrowLabelDrag, APressOnAShownLabelDragsTheLabelAloneAndLeavesTheSelection)
   EXPECT_EQ(moved.left, box.left - 10);
   EXPECT_EQ(moved.top, box.top - 10);
   EXPECT_TRUE(view.Selection().empty());
-  ExpectAt(view, a, 100, 100);
+  ExpectAt(a, 100, 100);
   EXPECT_EQ(view.UndoSteps(), 0);
 }
 

@@ -21,13 +21,9 @@
 #include "core/tools/motion/motion_undo.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/sketch_harness.h"
+#include "tests/support/point_checks.h"
 
 namespace {
-
-void ExpectAt(const SketchHarness& view, const ObjectRecord* point, double h, double v) {
-  EXPECT_NEAR(view.PositionOf(point).h, h, 1e-9);
-  EXPECT_NEAR(view.PositionOf(point).v, v, 1e-9);
-}
 
 TEST(MoveUndo, APointMovedWithItsPathKeepsItsPlaceAlongItThroughUndoAndRedo) {
   SketchHarness view;
@@ -41,21 +37,21 @@ TEST(MoveUndo, APointMovedWithItsPathKeepsItsPlaceAlongItThroughUndoAndRedo) {
   view.Click(150, 100, kMouseShiftBits);
   ASSERT_EQ(view.Selection().size(), 3u);
   view.Drag({150, 100}, {170, 130}, 2, kMouseShiftBits);
-  ExpectAt(view, a, 120, 130);
-  ExpectAt(view, on, 170, 130);
+  ExpectAt(a, 120, 130);
+  ExpectAt(on, 170, 130);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
-  ExpectAt(view, a, 100, 100);
-  ExpectAt(view, on, 150, 100);
+  ExpectAt(a, 100, 100);
+  ExpectAt(on, 150, 100);
   // Its stored place went back too: stretching the path keeps it at a quarter.
   SetPointPosition(b, RealPoint{500, 100}, 1, nullptr);
   UpdateObject(ab, nullptr, true);
   UpdateObject(on, nullptr, true);
-  ExpectAt(view, on, 200, 100);
+  ExpectAt(on, 200, 100);
   SetPointPosition(b, RealPoint{300, 100}, 1, nullptr);
   UpdateObject(ab, nullptr, true);
   UpdateObject(on, nullptr, true);
   ASSERT_EQ(UndoCommand(kUndoCommandRedo), kResultSuccess);
-  ExpectAt(view, on, 170, 130);
+  ExpectAt(on, 170, 130);
   EXPECT_EQ(view.Selection().size(), 3u);
 }
 
@@ -66,11 +62,11 @@ TEST(MoveUndo, TheRotateArrowTurnsTheDraggedPointAboutTheMarkedCentre) {
   ASSERT_TRUE(SetMarkedRole(0, centre, false));
   view.ChooseTool(kToolRotateArrow);
   view.Drag({300, 200}, {200, 300}, 3);
-  ExpectAt(view, a, 200, 300);
-  ExpectAt(view, centre, 200, 200);
+  ExpectAt(a, 200, 300);
+  ExpectAt(centre, 200, 200);
   EXPECT_EQ(UndoRecordNameId(view.sketch()->undoHead), kUndoNameTranslate + 1);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
-  ExpectAt(view, a, 300, 200);
+  ExpectAt(a, 300, 200);
 }
 
 TEST(MoveUndo, DraggingATranslatedImageMovesItsPreImage) {
@@ -80,14 +76,14 @@ TEST(MoveUndo, DraggingATranslatedImageMovesItsPreImage) {
   ObjectRecord* to = view.Point(50, 300);
   ObjectRecord* image = view.Build(TranslateByVectorConstruction, {a, from, to});
   ASSERT_NE(image, nullptr);
-  ExpectAt(view, image, 150, 100);
+  ExpectAt(image, 150, 100);
   view.Drag({150, 100}, {170, 120}, 2);
-  ExpectAt(view, image, 170, 120);
-  ExpectAt(view, a, 120, 120);
-  ExpectAt(view, to, 50, 300);
+  ExpectAt(image, 170, 120);
+  ExpectAt(a, 120, 120);
+  ExpectAt(to, 50, 300);
   ASSERT_EQ(UndoCommand(0), kResultSuccess);
-  ExpectAt(view, a, 100, 100);
-  ExpectAt(view, image, 150, 100);
+  ExpectAt(a, 100, 100);
+  ExpectAt(image, 150, 100);
 }
 
 TEST(MoveUndo, ADamagedMoveChunkIsRefusedWithoutTouchingTheSketch) {
@@ -101,7 +97,7 @@ TEST(MoveUndo, ADamagedMoveChunkIsRefusedWithoutTouchingTheSketch) {
   const std::uint32_t header = static_cast<std::uint32_t>(kUndoStateSnapshot) << 24 | 64;
   std::memcpy(chunk.data() + 2 * sizeof(ObjectRecord*), &header, sizeof header);
   EXPECT_EQ(ReplayMoveRecord(static_cast<std::uint32_t>(chunk.size()), chunk.data()), kResultDamagedUndoRecord);
-  ExpectAt(view, a, 100, 100);
+  ExpectAt(a, 100, 100);
 }
 
 }  // namespace

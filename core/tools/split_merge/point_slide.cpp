@@ -1,4 +1,4 @@
-#include "core/tools/interaction/point_slide.h"
+#include "core/tools/split_merge/point_slide.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +32,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/text/objects/captions.h"
-#include "core/tools/interaction/point_slide.h"
+#include "core/tools/split_merge/point_slide.h"
 #include "core/tools/motion/motion_drivers.h"
 
 namespace {
@@ -567,29 +567,27 @@ ResultCode ReplayMergeTo(bool undo, std::uint32_t length, std::uint8_t* data) {
 // Plays a new record forwards and makes it the newest step; a record that could not be played
 // (memory ran out, every change already taken back) is freed instead.
 ResultCode PlayAndCommit(UndoRecord* record) {
-  struct Played {
-    std::uint8_t type;
-    std::uint32_t length;
-    std::uint8_t* data;
-  };
-  std::vector<Played> played;
+  // The chunks played, a run of a list's chunks as one.
+  std::vector<std::uint8_t*> played;
+  const std::uint8_t* end = reinterpret_cast<std::uint8_t*>(record) + UndoRecordSize(record);
   ResultCode result = kResultSuccess;
   for (std::uint8_t* chunk = UndoRecordChunks(record);;) {
     std::uint32_t word = 0;
     std::memcpy(&word, chunk, sizeof word);
-    const Played each{static_cast<std::uint8_t>(word >> 24), word & kUndoLengthMask, chunk + sizeof word};
-    if (each.type == kUndoEnd) break;
-    result = ReplayUndoChunk(false, each.type, each.length, each.data);
+    if (word >> 24 == kUndoEnd) break;
+    std::uint8_t* next = nullptr;
+    result = ReplayUndoChunks(false, chunk, end, &next);
     if (result != kResultSuccess) break;
-    played.push_back(each);
-    chunk = each.data + each.length;
+    played.push_back(chunk);
+    chunk = next;
   }
   if (result != kResultSuccess) {
     // The chunks played so far are taken back, so that nothing of the step stays done, and the
     // record is released as an undone one. Taking back only puts entries into lists that held
     // them a moment ago.
     for (auto each = played.rbegin(); each != played.rend(); ++each) {
-      (void)ReplayUndoChunk(true, each->type, each->length, each->data);
+      std::uint8_t* next = nullptr;
+      (void)ReplayUndoChunks(true, *each, end, &next);
     }
     FreeUndoRecord(record, true, nullptr);
     return result;
@@ -640,7 +638,7 @@ ResultCode SplitApart(ObjectRecord* point) {
   const std::size_t length = kWord + kPositionSize + (1 + childCount + 3 * triples) * kWord;
   const UndoNameSpec name{kUndoNameSplitPoint, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
-  UndoRecord* record = NewUndoRecord(&name, 1, length, &cursor);
+  UndoRecord* record = UndoChunkFits(length) ? NewUndoRecord(&name, 1, length, &cursor) : nullptr;
   if (record == nullptr) {
     dropMade();
     return kResultOutOfMemory;
@@ -842,6 +840,7 @@ ResultCode MergePointsInPlace(ObjectRecord* merged, ObjectRecord* onto) {
   const std::size_t reselectLength = 2 * sizeof(ObjectRecord*);
   const int chunks = relinks.empty() ? 2 : 3;
   const UndoNameSpec name{kUndoNameMergePoints, kUndoVariantNone, false, nullptr};
+  if (!UndoChunkFits(relinkLength) || !UndoChunkFits(mergeLength)) return kResultOutOfMemory;
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, relinkLength + mergeLength + reselectLength, &cursor);
   if (record == nullptr) return kResultOutOfMemory;

@@ -18,7 +18,7 @@
 #include "core/model/objects/points.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 #include "core/tools/undo/undo_command.h"
 #include "tests/support/abort_key_double.h"
 #include "tests/support/failing_allocator.h"

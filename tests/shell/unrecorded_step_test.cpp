@@ -1,0 +1,173 @@
+// A command whose undo step cannot be made does nothing and says so. In the running program each
+// command is chosen from the menu bar (a drag made with the mouse) while the core's allocator
+// fails every request from the first on, then from the second and so on until the command no
+// longer meets a failure: each time the person is told there is not enough memory and the
+// sketch, its selection and its undo history are as they were, or the command did all it does
+// and Undo takes it back.
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/model/graph/selection.h"
+#include "core/model/objects/points.h"
+#include "core/model/sketch/current_sketch.h"
+#include "core/model/sketch/object_record.h"
+#include "core/model/sketch/sketch_record.h"
+#include "core/tools/commands/command_rows.h"
+#include "core/tools/interaction/interaction_state.h"
+#include "tests/shell/view_under_test.h"
+#include "tests/support/failing_allocator.h"
+
+namespace {
+
+constexpr ResultCode kOutOfMemory = 100;
+constexpr ResultCode kCannotDrag = 136;
+constexpr const char* kOutOfMemoryText = "There's not enough memory available to complete that operation.";
+
+struct ObjectState {
+  ObjectRecord* object;
+  std::int32_t hidden;
+  double h;
+  double v;
+  bool operator==(const ObjectState&) const = default;
+};
+
+// The sketch as a person sees it and as Undo would find it.
+struct SketchState {
+  std::vector<ObjectState> objects;
+  std::vector<ObjectRecord*> selection;
+  UndoRecord* undoHead;
+  bool operator==(const SketchState&) const = default;
+};
+
+void PrintTo(const SketchState& state, std::ostream* out) {
+  *out << state.objects.size() << " objects (";
+  for (const ObjectState& each : state.objects) *out << " hidden " << each.hidden << " at " << each.h << "," << each.v;
+  *out << "), " << state.selection.size() << " selected, undo head " << state.undoHead;
+}
+
+SketchState StateOf(const ViewUnderTest& t) {
+  SketchState state{{}, t.Selection(), t.sketch->undoHead};
+  CurrentSketchScope scope(t.sketch);
+  for (ObjectRecord* object : t.PageObjects()) {
+    const RealPoint at = IsPointObject(object) ? PointPosition(object) : RealPoint{0, 0};
+    state.objects.push_back({object, object->hidden, at.h, at.v});
+  }
+  return state;
+}
+
+void SelectOnly(ViewUnderTest& t, const std::vector<ObjectRecord*>& objects) {
+  CurrentSketchScope scope(t.sketch);
+  DeselectAll();
+  for (ObjectRecord* object : objects) (void)SelectObject(object);
+}
+
+// A drag of the selection by the point at (100, 100), with Shift so that the selection moves whole.
+void DragSelection(ViewUnderTest& t) {
+  const QPoint from(100, 100);
+  t.Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ShiftModifier);
+  for (int step = 1; step <= 3; ++step) {
+    t.Send(QEvent::MouseMove, from + QPoint(10 * step, 5 * step), Qt::LeftButton, Qt::ShiftModifier);
+    PumpEvents(20);
+  }
+  t.Send(QEvent::MouseButtonRelease, from + QPoint(30, 15), Qt::LeftButton, Qt::ShiftModifier);
+  PumpEvents(20);
+}
+
+TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) {
+  struct Case {
+    const char* what;
+    // Makes the state the command starts from, with memory to spare.
+    std::function<void(ViewUnderTest&, const ViewUnderTest::Objects&)> prepare;
+    std::function<void(ViewUnderTest&)> command;
+    // A refusal the command may give in place of the lack of memory, before its step is due:
+    // a drag whose plan cannot be made cannot be dragged.
+    ResultCode otherRefusal = kOutOfMemory;
+  };
+  const auto menu = [](int row) { return [row](ViewUnderTest& t) { t.Command(row); }; };
+  const Case cases[] = {
+      {"Hide", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, menu(kHideRow)},
+      {"Show All Hidden",
+       [](ViewUnderTest& t, const auto& objects) {
+         SelectOnly(t, {objects[0], objects[2]});
+         t.Command(kHideRow);
+       },
+       menu(kShowAllHiddenRow)},
+      {"Clear", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, {objects[0]}); }, menu(kClearRow)},
+      {"Cut", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, {objects[1]}); }, menu(kCutRow)},
+      {"Paste",
+       [](ViewUnderTest& t, const auto& objects) {
+         SelectOnly(t, objects);
+         t.Command(kCopyRow);
+         SelectOnly(t, {objects[1]});
+       },
+       menu(kPasteRow)},
+      {"Hide Grid", [](ViewUnderTest& t, const auto&) { t.Command(kGridRow); }, menu(kGridRow)},
+      {"a drag of everything", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, DragSelection,
+       kCannotDrag},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewUnderTest t;
+    t.ChooseTool(kToolPoint);
+    t.Click(QPoint(100, 100));
+    t.Click(QPoint(300, 100));
+    t.ChooseTool(kToolSegment);
+    t.Click(QPoint(100, 100));
+    t.Click(QPoint(300, 100));
+    t.ChooseTool(kToolTranslateArrow);
+    const ViewUnderTest::Objects objects = t.PageObjects();
+    ASSERT_EQ(objects.size(), 3u);
+    c.prepare(t, objects);
+    PumpEvents(20);
+    const SketchState before = StateOf(t);
+    int failed = 0;
+    int toldOutOfMemory = 0;
+    for (int request = 1;; ++request) {
+      SCOPED_TRACE("request " + std::to_string(request) + " fails");
+      t.program.alerts.Clear();
+      bool metFailure = false;
+      {
+        // The cushion is there, as it is when a command is allowed to run; every request from
+        // the chosen one on fails, so that the cushion gives way and the failure reaches the core.
+        FailingAllocator allocator(FailingAllocator::Cushion::kFull);
+        allocator.FailFromRequest(request);
+        c.command(t);
+        PumpEvents(20);
+        metFailure = allocator.Failures() + allocator.AbsorbedFailures() != 0;
+      }
+      PumpEvents(20);
+      const SketchState after = StateOf(t);
+      if (after.undoHead != before.undoHead) {
+        // The command did what it does, as one step, whether the failure was in its way or not.
+        for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
+        t.Command(kUndoRow);
+        PumpEvents(20);
+        EXPECT_EQ(StateOf(t).objects, before.objects) << "Undo takes the command back";
+        SelectOnly(t, before.selection);
+        if (!metFailure) break;  // it met no failure: every request it makes was tried
+        continue;
+      }
+      ASSERT_TRUE(metFailure) << "the command did nothing without a failure";
+      ++failed;
+      ASSERT_EQ(t.program.alerts.Alerts().size(), 1u) << "a refusal is told, once";
+      const RecordedAlert& alert = t.program.alerts.Alerts()[0];
+      if (alert.code == kOutOfMemory) {
+        EXPECT_EQ(alert.text, kOutOfMemoryText);
+        ++toldOutOfMemory;
+      } else {
+        EXPECT_EQ(alert.code, c.otherRefusal) << alert.text;
+      }
+      EXPECT_EQ(after, before) << "the command changed nothing";
+      if (!(after == before)) break;
+    }
+    EXPECT_GT(failed, 0) << "the command asked for memory";
+    EXPECT_GT(toldOutOfMemory, 0) << "its step is among what it asked for";
+  }
+}
+
+}  // namespace
