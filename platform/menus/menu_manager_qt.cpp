@@ -67,9 +67,28 @@ QMenu* FindSubmenu(QWidget* parent, const QString& title) {
 }
 
 // The Text submenu that stands for the text style row: larger and smaller text, then the fonts.
-QMenu* NewTextSubmenu(QWidget* parent) {
-  auto* popup = new QMenu(ResourceText(kTextMenuTitle), parent);
+// It is made once, owned by the base menu bar, and filled again by each build.
+QMenu* TextSubmenu() {
+  MenuManagerState& state = Menus();
+  QMenu* popup = state.textPopup;
+  if (popup == nullptr || popup->parent() != state.base) {
+    delete popup;
+    popup = new QMenu(ResourceText(kTextMenuTitle), state.base);
+    // The font of the current text style is checked whenever the menu opens.
+    QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
+      CurrentSketchScope front(FrontSketch);
+      TextStyle style{};
+      const bool styled = CurrentTextStyle(&style);
+      for (QAction* item : popup->actions()) {
+        const int id = item->data().toInt();
+        if (id < kIdFirstFontItem || id > kIdLastFontItem) continue;
+        item->setChecked(styled && style.fields[kStyleFont] == FontNumberOfItem(id));
+      }
+    });
+    state.textPopup = popup;
+  }
   KnowMenu(popup);
+  for (QAction* item : popup->actions()) delete item;
   popup->addAction(NewMenuItem(popup, kIdLargerText, QStringLiteral("In&crease Size")));
   popup->addAction(NewMenuItem(popup, kIdSmallerText, QStringLiteral("&Decrease Size")));
   popup->addSeparator();
@@ -78,19 +97,32 @@ QMenu* NewTextSubmenu(QWidget* parent) {
     QAction* item = AppendMenuItemText(popup, kIdFirstFontItem + row - 1, font->faceName);
     item->setCheckable(true);
   }
-  // The font of the current text style is checked whenever the menu opens.
-  QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
-    CurrentSketchScope front(FrontSketch);
-    TextStyle style{};
-    const bool styled = CurrentTextStyle(&style);
-    for (QAction* item : popup->actions()) {
-      const int id = item->data().toInt();
-      if (id < kIdFirstFontItem || id > kIdLastFontItem) continue;
-      item->setChecked(styled && style.fields[kStyleFont] == FontNumberOfItem(id));
-    }
-  });
-  Menus().textPopup = popup;
   return popup;
+}
+
+// The row's one item, made the first time a build shows the row, now standing for the binding:
+// chosen, it sends the id of the binding it stands for at that moment. Until the core pushes the
+// binding's state it shows nothing of an earlier build.
+QAction* RowItem(std::int32_t row, std::int32_t binding) {
+  MenuManagerState& state = Menus();
+  QPointer<QAction>& kept = state.rowItems[row];
+  if (kept == nullptr || kept->parent() != state.base) {
+    delete kept.data();
+    auto* item = new QAction(state.base);
+    QObject::connect(item, &QAction::triggered, item, [item] {
+      bool standing = false;
+      const int id = item->data().toInt(&standing);
+      if (standing && Menus().sink != nullptr) Menus().sink(id);
+    });
+    kept = item;
+  }
+  QAction* item = kept;
+  item->setText(QString());
+  item->setCheckable(false);
+  item->setChecked(false);
+  item->setEnabled(true);
+  item->setData(kCoreMenuIdFirst + binding);
+  return item;
 }
 
 void InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
@@ -104,12 +136,11 @@ void InsertCommandItem(QWidget* menu, std::int32_t row, BuildState* state) {
   if (binding < 0) return;
   if (textRow || row == kTextPaletteRow) state->textRowInserted = true;
   if (textRow) {
-    QMenu* popup = NewTextSubmenu(menu);
+    QMenu* popup = TextSubmenu();
     InsertCoreMenuItem(menu, position, popup->menuAction(), popup, row, binding);
     return;
   }
-  QAction* item = NewMenuItem(menu, kCoreMenuIdFirst + binding, QString());
-  InsertCoreMenuItem(menu, position, item, nullptr, row, binding);
+  InsertCoreMenuItem(menu, position, RowItem(row, binding), nullptr, row, binding);
   const char key = CommandRowKey(row);
   if (key != ' ' && key != '\0') RegisterCommandKey(binding, key, row);
 }
@@ -241,6 +272,9 @@ void StopMenuManager() {
   ResetCommandKeys();
   delete state.arcPopup.data();
   delete state.colorPopup.data();
+  delete state.textPopup.data();
+  for (auto& [row, item] : state.rowItems) delete item.data();
+  state.rowItems.clear();
   state.knownMenus.clear();
   state.merged = state.frameAccelerators;
   state.started = false;
@@ -269,10 +303,15 @@ void RemoveCoreMenuItems() {
     state.inserted.pop_back();
     if (record.binding >= 0) RemoveMenuBinding(record.binding);
     if (record.reused) continue;
+    if (record.row >= 0) {
+      // A row's item (or the Text submenu) leaves the menu and waits for the next build.
+      if (record.menu != nullptr && record.action != nullptr) record.menu->removeAction(record.action);
+      if (record.popup == nullptr && record.action != nullptr) record.action->setData(QVariant());
+      continue;
+    }
     if (record.popup != nullptr) {
       state.knownMenus.erase(MenuHandle(record.popup));
       if (record.popup == state.colorMenu) state.colorMenu = nullptr;
-      if (record.popup == state.textPopup) state.textPopup = nullptr;
       delete record.popup.data();
     } else if (record.action != nullptr) {
       if (record.menu != nullptr) record.menu->removeAction(record.action);

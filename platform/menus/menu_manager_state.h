@@ -32,7 +32,10 @@ struct MenuManagerState {
   std::map<std::uintptr_t, QPointer<QWidget>> knownMenus;
   QPointer<QMenu> colorMenu;
   QPointer<QMenu> colorPopup;
-  QPointer<QMenu> textPopup;     // the Text submenu of the text style row
+  QPointer<QMenu> textPopup;     // the Text submenu of the text style row, kept between builds
+  // The one item of each command row that a build put into a menu, kept out of the menus between
+  // builds; its data is the id of the row's binding while it stands in a menu, else invalid.
+  std::map<std::int32_t, QPointer<QAction>> rowItems;
   QPointer<QMenu> arcPopup;      // Arc Sector and Arc Segment
   QPointer<QAction> arcItem;     // the item that shows it in place of its own command
   std::int32_t arcBinding = -1;

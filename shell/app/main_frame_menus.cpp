@@ -69,28 +69,35 @@ QString ResourceText(std::uint16_t id) {
 QString MenuItemPrompt(const QAction* item) {
   constexpr std::int32_t kPromptGroup = 4;
   constexpr std::int32_t kHelpPromptItem = 1;
-  constexpr std::uint16_t kCascadePrompt = 1470;
-  constexpr std::uint16_t kTilePrompt = 1471;
   constexpr std::uint16_t kWindowItemPrompt = 1472;
-  constexpr std::uint16_t kRecentFilePrompt = 1473;
-  constexpr std::uint16_t kAboutPrompt = 1474;
   constexpr int kRecentFileCount = 4;
+  // The shell's items by their ids (first to last) and the string that prompts for them.
+  struct ShellPrompt {
+    std::int32_t first;
+    std::int32_t last;
+    std::uint16_t prompt;
+  };
+  static constexpr ShellPrompt kShellPrompts[] = {
+      {kIdWindowCascadeItem, kIdWindowCascadeItem, 1470},
+      {kIdWindowTileItem, kIdWindowTileItem, 1471},
+      {kIdFileMruFirst, kIdFileMruFirst + kRecentFileCount - 1, 1473},
+      {kIdAboutItem, kIdAboutItem, 1474},
+      {kIdLargerText, kIdLargerText, 1475},
+      {kIdSmallerText, kIdSmallerText, 1476},
+      {kIdFirstFontItem, kIdLastFontItem, 1477},
+      {kIdFirstColorSwatch, kIdFirstColorSwatch + kColorMenuColorCount - 1, 1478},
+      {kIdArcSector, kIdArcSector, 1479},
+      {kIdArcSegment, kIdArcSegment, 1480},
+  };
   if (IsWindowListItem(item)) return ResourceText(kWindowItemPrompt);
   const int id = item->data().toInt();
   std::int32_t binding = 0;
   if (MenuIdToBinding(id, &binding)) return IndexedText(kPromptGroup, MenuBindingRow(binding));
   if (id >= kHelpItemFirst && id < kHelpItemFirst + kHelpItemCount) return IndexedText(kHelpTextsGroup, kHelpPromptItem);
-  if (id >= kIdFileMruFirst && id < kIdFileMruFirst + kRecentFileCount) return ResourceText(kRecentFilePrompt);
-  switch (id) {
-    case kIdWindowCascade:
-      return ResourceText(kCascadePrompt);
-    case kIdWindowTileHorizontal:
-      return ResourceText(kTilePrompt);
-    case kIdAboutItem:
-      return ResourceText(kAboutPrompt);
-    default:
-      return QString();
+  for (const ShellPrompt& shell : kShellPrompts) {
+    if (id >= shell.first && id <= shell.last) return ResourceText(shell.prompt);
   }
+  return QString();
 }
 
 QAction* FindAction(const QWidget* menu, int id) {
@@ -120,8 +127,8 @@ void CMainFrame::BuildMenus() {
   SetHelpFolder(HelpFolderPath().toUtf8().constData());
   InsertHelpMenuItems();
   auto anyChild = [this](CommandState* state) { state->enabled = !MdiArea()->subWindowList().isEmpty(); };
-  OnCommand(kIdWindowCascade, [this] { CascadeChildren(MdiArea()); }, anyChild);
-  OnCommand(kIdWindowTileHorizontal, [this] { MdiArea()->tileSubWindows(); }, anyChild);
+  OnCommand(kIdWindowCascadeItem, [this] { CascadeChildren(MdiArea()); }, anyChild);
+  OnCommand(kIdWindowTileItem, [this] { MdiArea()->tileSubWindows(); }, anyChild);
   for (int i = 0; i < kHelpItemCount; ++i) OnCommand(kHelpItemFirst + i, [this, i] { OnHelpMenuItem(i); });
   FreeMenuBindings();
   InstallMenus(nullptr, true);
@@ -161,7 +168,7 @@ void CMainFrame::WatchMenus() {
     if (!topLevel) continue;
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
       OnInitMenu(menu);
-      if (FindAction(menu, kIdWindowCascade) != nullptr) FillWindowList(menu, MdiArea());
+      if (FindAction(menu, kIdWindowCascadeItem) != nullptr) FillWindowList(menu, MdiArea());
     });
     // After the items above are in place: the window list's items get their prompts too.
     ShowMenuPrompts(menu, MenuItemPrompt);

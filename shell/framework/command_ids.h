@@ -1,4 +1,5 @@
-// The framework's command ids that the shell's menus and accelerators use.
+// The framework's command ids that the shell's menus and accelerators use (the Window menu's
+// own items take the menu manager's ids).
 #pragma once
 
 inline constexpr int kIdFileNew = 57600;
@@ -12,11 +13,6 @@ inline constexpr int kIdFilePrintPreview = 57609;
 inline constexpr int kIdFileMruFirst = 57616;  // the four recent files
 inline constexpr int kIdEditUndo = 57643;
 inline constexpr int kIdEditRedo = 57644;
-inline constexpr int kIdWindowNew = 57648;
-inline constexpr int kIdWindowArrange = 57649;
-inline constexpr int kIdWindowCascade = 57650;
-inline constexpr int kIdWindowTileHorizontal = 57651;
-inline constexpr int kIdWindowTileVertical = 57652;
 inline constexpr int kIdAppExit = 57665;
 // Save As with the web page kind chosen.
 inline constexpr int kIdFileSaveAsWebPage = 57690;

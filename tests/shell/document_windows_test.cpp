@@ -13,6 +13,7 @@
 
 #include "core/model/documents/document_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "platform/menus/menu_manager.h"
 #include "shell/app/child_frame.h"
 #include "shell/app/child_placement.h"
 #include "shell/app/main_frame.h"
@@ -89,7 +90,7 @@ TEST(DocumentWindows, EachNewWindowOpensBelowAndRightOfTheLastAndInsideTheMainWi
 TEST(DocumentWindows, CascadeKeepsTheWindowsUsableAndInsideTheMainWindow) {
   Program t;
   for (int i = 0; i < 2; ++i) t.NewDocument();
-  t.program.app.MainFrame()->DispatchCommand(kIdWindowCascade);
+  t.program.app.MainFrame()->DispatchCommand(kIdWindowCascadeItem);
   PumpEvents(30);
   const QList<QMdiSubWindow*> windows = Area(t.program)->subWindowList(QMdiArea::CreationOrder);
   ASSERT_EQ(windows.size(), 3);
@@ -113,9 +114,9 @@ TEST(DocumentWindows, CascadeAfterTileStacksWindowsOfOneSizeWithEveryTitleBarSho
   const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
   ASSERT_EQ(windows.size(), 4);
   area->setActiveSubWindow(windows[1]);
-  t.program.app.MainFrame()->DispatchCommand(kIdWindowTileHorizontal);
+  t.program.app.MainFrame()->DispatchCommand(kIdWindowTileItem);
   PumpEvents(30);
-  t.program.app.MainFrame()->DispatchCommand(kIdWindowCascade);
+  t.program.app.MainFrame()->DispatchCommand(kIdWindowCascadeItem);
   PumpEvents(30);
   const QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);  // the front one last
   ASSERT_EQ(stacked.size(), 4);
@@ -136,7 +137,7 @@ TEST(DocumentWindows, CascadeAfterTileStacksWindowsOfOneSizeWithEveryTitleBarSho
 TEST(DocumentWindows, TheWindowMenuListsTheOpenWindowsAndActivatesTheOneChosen) {
   Program t;
   t.NewDocument();
-  QAction* cascade = t.program.app.MainFrame()->ActionOf(kIdWindowCascade);
+  QAction* cascade = t.program.app.MainFrame()->ActionOf(kIdWindowCascadeItem);
   ASSERT_NE(cascade, nullptr);
   QMenu* menu = nullptr;
   for (QObject* owner : cascade->associatedObjects()) {

@@ -44,6 +44,25 @@ QMenu* OpenSubmenu(QMenu* menu, QAction* item) {
   return PumpUntil([&] { return item->menu()->isVisible(); }, 1500) ? item->menu() : nullptr;
 }
 
+QMenu* MenuHolding(const QAction* item) {
+  for (QObject* holder : item->associatedObjects()) {
+    if (auto* menu = qobject_cast<QMenu*>(holder)) return menu;
+  }
+  return nullptr;
+}
+
+QMenu* OpenMenusDownTo(CMainFrame* frame, const QAction* item) {
+  QMenu* menu = OpenFromMenuBar(frame, item);
+  while (menu != nullptr && !menu->actions().contains(const_cast<QAction*>(item))) {
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->menu() != nullptr && Holds(action->menu(), item)) entry = action;
+    }
+    menu = entry != nullptr ? OpenSubmenu(menu, entry) : nullptr;
+  }
+  return menu;
+}
+
 void ClickItem(QMenu* menu, const QAction* item) {
   const QPoint at = menu->actionGeometry(const_cast<QAction*>(item)).center();
   SystemMouse(menu, QEvent::MouseButtonPress, at);

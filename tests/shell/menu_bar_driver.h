@@ -14,6 +14,11 @@ QMenu* OpenFromMenuBar(CMainFrame* frame, const QAction* item);
 bool HoverItem(QMenu* menu, const QAction* item);
 // Opens the submenu of the item by bringing the mouse onto it; null when it did not open.
 QMenu* OpenSubmenu(QMenu* menu, QAction* item);
+// The menu that holds the item itself, null when none does.
+QMenu* MenuHolding(const QAction* item);
+// Opens from the menu bar the menu that holds the item and each submenu down to the one that
+// holds it directly, which it answers; null when one of them did not open.
+QMenu* OpenMenusDownTo(CMainFrame* frame, const QAction* item);
 // A click on the item of an open menu.
 void ClickItem(QMenu* menu, const QAction* item);
 // Closes every open menu.

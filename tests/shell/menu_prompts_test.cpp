@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct ItemPrompt {
   const char* prompt;
 };
 
+// Points placed with the Point tool at each place, then all of them selected with the arrow.
+void PlaceSelectedPoints(SketchViewDriver& view, std::initializer_list<ShortPoint> places) {
+  view.ChooseTool(kToolPoint);
+  for (ShortPoint at : places) view.Click(at);
+  view.ChooseTool(kToolTranslateArrow);
+  CurrentSketchScope scope(view.sketch);
+  for (ObjectRecord* object : view.PageObjects()) (void)SelectObject(object);
+}
+
 TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
   RunningProgram program;
   ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
@@ -46,8 +56,8 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
       {"File > New Sketch", 22, 0, "Creates a new document"},
       {"Edit > Preferences...", 74, 0, "Changes the units, precision, colors and other preferences"},
       {"Display > Show Toolbox", 76, 0, "Shows or hides the toolbox"},
-      {"Window > Cascade", -1, kIdWindowCascade, "Arranges the document windows so that they overlap"},
-      {"Window > Tile", -1, kIdWindowTileHorizontal, "Arranges the document windows side by side"},
+      {"Window > Cascade", -1, kIdWindowCascadeItem, "Arranges the document windows so that they overlap"},
+      {"Window > Tile", -1, kIdWindowTileItem, "Arranges the document windows side by side"},
       {"Help's first page", -1, 0xB000, "Opens this page of Figurette Help"},
       {"Help > About", -1, kIdAboutItem, "Shows the program's version and credits"},
   };
@@ -64,7 +74,7 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
     EXPECT_EQ(StatusLine(frame), "") << "the prompt goes with the menu";
   }
   // The Window menu's item of the open document, added as the menu opens.
-  QMenu* window = OpenFromMenuBar(frame, frame->ActionOf(kIdWindowCascade));
+  QMenu* window = OpenFromMenuBar(frame, frame->ActionOf(kIdWindowCascadeItem));
   ASSERT_NE(window, nullptr);
   QAction* document = window->actions().back();
   ASSERT_TRUE(document->text().startsWith(QStringLiteral("&1 "))) << document->text().toStdString();
@@ -72,6 +82,73 @@ TEST(MenuPrompts, AnItemHoveredInAMenuOpenedFromTheMenuBarShowsItsPrompt) {
   (void)PumpUntil([&] { return !StatusLine(frame).empty(); }, 300);
   EXPECT_EQ(StatusLine(frame), "Brings this document's window to the front");
   CloseMenus();
+}
+
+// The items the menus build beside the core's rows: the Text submenu's sizes and fonts, the
+// colour swatches and, while the selection is an arc, the arc interior's two forms, each reached
+// through its submenus from the menu bar.
+TEST(MenuPrompts, TheTextSizesFontsColorsAndArcInteriorsSayWhatTheyDo) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  frame->show();
+  SketchViewDriver view(program);
+  PlaceSelectedPoints(view, {{100, 200}, {200, 100}, {300, 200}});
+  constexpr int kArcThroughThreePointsRow = 102;
+  QAction* arc = frame->CoreItemOfRow(kArcThroughThreePointsRow);
+  ASSERT_NE(arc, nullptr);
+  QMenu* construct = OpenFromMenuBar(frame, arc);
+  ASSERT_NE(construct, nullptr);
+  ClickItem(construct, arc);
+  CloseMenus();
+  ASSERT_EQ(view.PageObjects().size(), 4u) << "the arc was constructed";
+  {
+    CurrentSketchScope scope(view.sketch);
+    DeselectAll();
+    (void)SelectObject(view.PageObjects().back());
+  }
+  frame->UpdateCommandStates();
+
+  auto expectPrompts = [&](const std::vector<ItemPrompt>& items) {
+    for (const ItemPrompt& c : items) {
+      SCOPED_TRACE(c.what);
+      // Opening the menus shows the arc interior's forms; look for the item once they have been open.
+      ASSERT_NE(OpenFromMenuBar(frame, arc), nullptr);
+      CloseMenus();
+      QAction* item = frame->ActionOf(c.id);
+      ASSERT_NE(item, nullptr) << "the menus hold the item";
+      QMenu* menu = OpenMenusDownTo(frame, item);
+      ASSERT_NE(menu, nullptr) << "its submenus open";
+      ASSERT_TRUE(HoverItem(menu, item)) << "the mouse is over the item";
+      (void)PumpUntil([&] { return StatusLine(frame) == c.prompt; }, 300);
+      EXPECT_EQ(StatusLine(frame), c.prompt);
+      CloseMenus();
+      EXPECT_EQ(StatusLine(frame), "") << "the prompt goes with the menu";
+    }
+  };
+  expectPrompts({
+      {"Arc Interior > Arc Sector", -1, kIdArcSector,
+       "Constructs the sector of the selected arc: the region between the arc and its two radii"},
+      {"Arc Interior > Arc Segment", -1, kIdArcSegment,
+       "Constructs the segment of the selected arc: the region between the arc and its chord"},
+  });
+
+  // The arc's angle measured from the menu bar: a text to style and colour, selected.
+  constexpr int kArcAngleRow = 38;
+  QAction* measure = frame->CoreItemOfRow(kArcAngleRow);
+  ASSERT_NE(measure, nullptr);
+  QMenu* measureMenu = OpenFromMenuBar(frame, measure);
+  ASSERT_NE(measureMenu, nullptr);
+  ClickItem(measureMenu, measure);
+  CloseMenus();
+  ASSERT_EQ(view.PageObjects().size(), 5u) << "the arc's angle was measured";
+  expectPrompts({
+      {"Text > Increase Size", -1, kIdLargerText, "Makes the selected texts one size larger"},
+      {"Text > Decrease Size", -1, kIdSmallerText, "Makes the selected texts one size smaller"},
+      {"Text > the first font", -1, kIdFirstFontItem, "Shows the selected texts in this font"},
+      {"Color > the first swatch", -1, kIdFirstColorSwatch, "Gives the selected objects this color"},
+      {"Color > the last swatch", -1, kIdFirstColorSwatch + 15, "Gives the selected objects this color"},
+  });
 }
 
 // The custom tools menu opens at once from a click on the Custom Tool button while no custom tool
@@ -82,13 +159,7 @@ TEST(MenuPrompts, TheCustomToolsMenuSaysWhatEachOfItsItemsDoes) {
   CMainFrame* frame = program.app.MainFrame();
   frame->show();
   SketchViewDriver view(program);
-  view.ChooseTool(kToolPoint);
-  view.Click({100, 100});
-  view.ChooseTool(kToolTranslateArrow);
-  {
-    CurrentSketchScope scope(view.sketch);
-    for (ObjectRecord* object : view.PageObjects()) (void)SelectObject(object);
-  }
+  PlaceSelectedPoints(view, {{100, 100}});
   ToolboxBar* toolbox = frame->Toolbox();
   ASSERT_NE(toolbox, nullptr);
   QToolButton* custom = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/menus/menu_manager.h"
 #include "platform/winapi/qt_text.h"
 #include "shell/app/main_frame.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 
@@ -63,6 +64,15 @@ std::string RowText(std::uint16_t text) {
 
 // The item's text without its key.
 std::string Label(const QAction* item) { return item->text().section(QLatin1Char('\t'), 0, 0).toStdString(); }
+
+// Each row's item by row, as the menus hold it now.
+std::map<int, QAction*> ItemOfEachRow(QMenuBar* bar) {
+  std::map<int, QAction*> items;
+  for (const auto& [row, found] : CoreItemsByRow(bar)) {
+    if (found.size() == 1) items[row] = found.front();
+  }
+  return items;
+}
 
 void ExpectItemsAsTheCoreSays(CMainFrame* frame, const char* situation) {
   SCOPED_TRACE(situation);
@@ -125,6 +135,43 @@ TEST(MenuRows, EveryRowInTheMenusHasOneItemThatShowsTheCoresState) {
     DeselectAll();
   }
   ExpectItemsAsTheCoreSays(frame, "nothing selected, two steps to undo");
+}
+
+// Building the menus again, as installing a document's menus does, puts the same item of each
+// row back, with the state the core gives it now, and the item chosen runs its row.
+TEST(MenuRows, EachRowKeepsItsOneItemAcrossMenuBuilds) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start(), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  frame->show();
+  SketchViewDriver view(program);
+  const std::map<int, QAction*> first = ItemOfEachRow(frame->menuBar());
+  ASSERT_GT(first.size(), 90u);
+
+  view.ChooseTool(kToolPoint);
+  view.Click({100, 100});
+  view.Click({200, 100});
+  for (const char* build : {"the menus built again", "and once more"}) {
+    SCOPED_TRACE(build);
+    frame->InstallMenus(nullptr, true);
+    const std::map<int, QAction*> again = ItemOfEachRow(frame->menuBar());
+    ASSERT_EQ(again.size(), first.size());
+    for (const auto& [row, item] : first) {
+      SCOPED_TRACE(row);
+      const auto found = again.find(row);
+      ASSERT_NE(found, again.end());
+      EXPECT_EQ(found->second, item) << "the row's item is the one the first build made";
+    }
+    ExpectItemsAsTheCoreSays(frame, build);
+    // Undo, chosen from the menu bar, takes the newest point back.
+    const std::size_t before = view.PageObjects().size();
+    QAction* undo = first.at(kUndoRow);
+    QMenu* menu = OpenFromMenuBar(frame, undo);
+    ASSERT_NE(menu, nullptr);
+    ClickItem(menu, undo);
+    CloseMenus();
+    EXPECT_EQ(view.PageObjects().size(), before - 1);
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 
@@ -81,7 +82,7 @@ TEST(UnderAWindowManager, AMenuOpenedFromTheMenuBarShowsTheHoveredItemsPrompt) {
     SCOPED_TRACE(c.what);
     QAction* item = c.row >= 0 ? t.frame->CoreItemOfRow(c.row) : t.frame->ActionOf(0xB000);
     ASSERT_NE(item, nullptr);
-    auto* menu = qobject_cast<QMenu*>(item->parent());
+    QMenu* menu = MenuHolding(item);
     ASSERT_NE(menu, nullptr);
     QAction* title = menu->menuAction();
     MoveTo(bar, bar->actionGeometry(title).center());

@@ -29,6 +29,7 @@
 #include "shell/app/main_frame.h"
 #include "shell/view/fgt_view.h"
 #include "tests/shell/core_command_choice.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view/sketch_view_driver.h"
 #include "tests/support/program_constructions.h"
@@ -354,14 +355,11 @@ TEST(StatusLineInTheProgram, AHighlightedMenuItemShowsItsCommandsPrompt) {
     SCOPED_TRACE(item.prompt);
     QAction* action = frame->CoreItemOfRow(item.row);
     ASSERT_NE(action, nullptr);
-    auto* menu = qobject_cast<QMenu*>(action->parent());
+    QMenu* menu = OpenMenusDownTo(frame, action);
     ASSERT_NE(menu, nullptr);
-    menu->popup(QPoint(0, 0));
-    PumpEvents(10);
     ASSERT_TRUE(action->isEnabled());
-    menu->setActiveAction(action);
+    ASSERT_TRUE(HoverItem(menu, action));
     EXPECT_EQ(page.StatusLineOnceIt([&](const std::string& text) { return text == item.prompt; }), item.prompt);
-    menu->hide();
-    PumpEvents(10);
+    CloseMenus();
   }
 }
