@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdint>
 
@@ -11,6 +12,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/dialogs/new_tool_name_dialog.h"
 #include "tests/shell/popup_menu_choice.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -38,4 +40,13 @@ QStringList UseDropDown(CMainFrame* frame, const QString& path) {
   PumpEvents(5);
   EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
   return choice.offered;
+}
+
+void AnswerToolName(const QString& name) {
+  QTimer::singleShot(100, [name] {
+    auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetName(name);
+    dialog->accept();
+  });
 }

@@ -14,7 +14,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -40,7 +39,6 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
-#include "shell/dialogs/new_tool_name_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/script_view/tool_step_bar.h"
 #include "shell/view/fgt_view.h"
@@ -82,16 +80,6 @@ void ConstructBisectorOf(SketchViewDriver& view, const std::vector<ObjectRecord*
   ASSERT_EQ(ChooseCoreCommand(kMidpointRow), 0);
   SelectOnly(view.sketch, {segment, view.PageObjects().back()});
   ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
-}
-
-// Answers the new tool's name question with the name.
-void AnswerToolName(const QString& name) {
-  QTimer::singleShot(100, [name] {
-    auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->SetName(name);
-    dialog->accept();
-  });
 }
 
 // Makes the selection of the first sketch a tool of that name, then opens a new sketch, a
