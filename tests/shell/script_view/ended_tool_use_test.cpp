@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ struct EndingCase {
   Ending ending;
   std::size_t made;  // objects the use leaves in the page
 };
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
 
 class EndedToolUse : public testing::TestWithParam<EndingCase> {};
 
