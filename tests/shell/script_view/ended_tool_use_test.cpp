@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <ostream>
@@ -67,6 +70,23 @@ void PressEscape(SketchViewDriver& view) {
   QApplication::sendEvent(view.view, &release);
 }
 
+// Defines a coordinate system in the page and makes its origin, unit point and the axis at the
+// index (2 x, 4 y) the new tool "Axis", which starts at once; answers the system's objects.
+std::vector<ObjectRecord*> MakeAxisTool(CMainFrame* frame, const SketchViewDriver& view, std::size_t axis) {
+  EXPECT_EQ(ChooseCoreCommand(kDefineCoordSystemRow), 0);
+  const std::vector<ObjectRecord*> system = view.PageObjects();
+  EXPECT_EQ(system.size(), 6u);
+  if (system.size() != 6u) return system;
+  {
+    CurrentSketchScope scope(view.sketch);
+    DeselectAll();
+    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, axis}) (void)SelectObject(system[i]);
+  }
+  AnswerToolName("Axis");
+  (void)UseDropDown(frame, "Create New Tool...");
+  return system;
+}
+
 enum class Ending {
   kEscape,              // nothing clicked: the preview goes
   kAnotherTool,         // the arrow chosen in the toolbox
@@ -93,17 +113,9 @@ TEST_P(EndedToolUse, LeavesWhatItMadeWithWholeLinksAndThePageClosesWhole) {
   ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
   CMainFrame* frame = program.app.MainFrame();
   SketchViewDriver view(program);
-  ASSERT_EQ(ChooseCoreCommand(kDefineCoordSystemRow), 0);
-  const std::vector<ObjectRecord*> system = view.PageObjects();
+  const std::vector<ObjectRecord*> system = MakeAxisTool(frame, view, c.axis);
   ASSERT_EQ(system.size(), 6u);
   ObjectRecord* origin = system[0];
-  {
-    CurrentSketchScope scope(view.sketch);
-    DeselectAll();
-    for (const std::size_t i : {std::size_t{0}, std::size_t{1}, c.axis}) (void)SelectObject(system[i]);
-  }
-  AnswerToolName("Axis");
-  (void)UseDropDown(frame, "Create New Tool...");
   ASSERT_TRUE(ToolEngineInUse()) << "the new tool starts at once";
   const RealPoint at = PointPosition(origin);
   const ShortPoint originAt{static_cast<std::int16_t>(at.h), static_cast<std::int16_t>(at.v)};
@@ -167,5 +179,55 @@ const EndingCase kEndings[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Endings, EndedToolUse, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+// A step's row double-clicked in the Script View while the new tool is in use: the use ends before
+// the step's Properties sheet opens on the tool's object, its preview gone, and the next move
+// starts the tool again.
+TEST(EndedToolUseByTheScriptView, AStepsPropertiesEndTheUseFirst) {
+  RunningProgram program;
+  ASSERT_EQ(program.Start({}), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  SketchViewDriver view(program);
+  const std::vector<ObjectRecord*> system = MakeAxisTool(frame, view, 2);
+  ASSERT_EQ(system.size(), 6u);
+  (void)UseDropDown(frame, "Show Script View");
+  ToolStepBar* bar = ToolStepBar::Instance();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return bar->isVisible(); }));
+  view.Move({60, 60});
+  ASSERT_TRUE(ToolEngineInUse());
+  ASSERT_GT(view.PageObjects().size(), system.size()) << "the use previews its steps";
+  int sheets = 0;
+  bool inUseWhileShown = true;
+  std::size_t objectsWhileShown = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* sheet = dynamic_cast<QDialog*>(widget);
+      if (sheet == nullptr || !sheet->isVisible()) continue;
+      ++sheets;
+      inUseWhileShown = ToolEngineInUse();
+      objectsWhileShown = view.PageObjects().size();
+      sheet->accept();
+    }
+  });
+  poll.start(20);
+  const int axisRow = bar->StepList()->count() - 1;  // the last step: the axis
+  emit bar->StepList()->itemDoubleClicked(bar->StepList()->item(axisRow));
+  ASSERT_TRUE(PumpUntil([&] { return sheets > 0; }));
+  poll.stop();
+  EXPECT_EQ(sheets, 1);
+  EXPECT_FALSE(inUseWhileShown);
+  EXPECT_EQ(objectsWhileShown, system.size()) << "the preview went with the use";
+  view.Move({90, 60});
+  EXPECT_TRUE(ToolEngineInUse()) << "started again by the next move";
+  view.Click({90, 60});
+  view.Move({130, 60});
+  EXPECT_EQ(BrokenLinks(view.sketch), "");
+  program.saveAnswers.push_back(SaveAnswer::kNo);
+  ASSERT_TRUE(frame->DispatchCommand(kIdFileClose));
+  ASSERT_TRUE(PumpUntil([] { return FrontSketch == nullptr; }));
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
 
 }  // namespace
