@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/model/graph/selection.h"
+#include "core/model/sketch/active_modes.h"
+#include "core/model/sketch/motion_state.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/text/markup/markup_node.h"
@@ -228,6 +230,9 @@ ObjectRecord* ToolStepBar::RowObject(int row) const {
 void ToolStepBar::RowProperties(int row) {
   ObjectRecord* object = RowObject(row);
   if (object == nullptr) return;
+  // A use of the tool by clicks ends first (what it has not finished goes): the sheet may change
+  // the tool the use is building from.
+  EndMode(kModeToolInUse);
   bool changed = false;
   {
     // The sheet works in the tool's own sketch; OK there is an edit of the tool.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdint>
 
@@ -11,6 +13,7 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
+#include "shell/dialogs/new_tool_name_dialog.h"
 #include "tests/shell/popup_menu_choice.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -38,4 +41,23 @@ QStringList UseDropDown(CMainFrame* frame, const QString& path) {
   PumpEvents(5);
   EXPECT_TRUE(choice.chosen) << path.toStdString() << " in " << choice.offered.join(", ").toStdString();
   return choice.offered;
+}
+
+// The question is looked for every 20 ms, for as long as a loaded machine may take to show it.
+void AnswerToolName(const QString& name) {
+  auto* poll = new QTimer;
+  auto* waited = new QElapsedTimer;
+  waited->start();
+  QObject::connect(poll, &QTimer::timeout, [poll, waited, name] {
+    auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
+    const bool gaveUp = dialog == nullptr && waited->elapsed() > 20000;
+    if (dialog == nullptr && !gaveUp) return;
+    poll->stop();
+    poll->deleteLater();
+    delete waited;
+    ASSERT_NE(dialog, nullptr) << "the new tool's name question never came up";
+    dialog->SetName(name);
+    dialog->accept();
+  });
+  poll->start(20);
 }

@@ -18,3 +18,5 @@ void SendMouse(QWidget* widget, QEvent::Type type);
 // Opens the drop-down by holding the button down and chooses the item at path from it (none: it
 // is closed); answers what it offered.
 QStringList UseDropDown(CMainFrame* frame, const QString& path);
+// Answers the next Create New Tool's question for the new tool's name with the name.
+void AnswerToolName(const QString& name);

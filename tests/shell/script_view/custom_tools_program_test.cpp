@@ -14,7 +14,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -40,7 +39,6 @@
 #include "core/tools/interaction/toolbox.h"
 #include "shell/app/main_frame.h"
 #include "shell/bars/toolbox_bar.h"
-#include "shell/dialogs/new_tool_name_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/script_view/tool_step_bar.h"
 #include "shell/view/fgt_view.h"
@@ -82,26 +80,6 @@ void ConstructBisectorOf(SketchViewDriver& view, const std::vector<ObjectRecord*
   ASSERT_EQ(ChooseCoreCommand(kMidpointRow), 0);
   SelectOnly(view.sketch, {segment, view.PageObjects().back()});
   ASSERT_EQ(ChooseCoreCommand(kPerpendicularRow), 0);
-}
-
-// Answers the new tool's name question with the name, as soon as the question is up: it is looked
-// for every 20 ms, for as long as a loaded machine may take to show it.
-void AnswerToolName(const QString& name) {
-  auto* poll = new QTimer;
-  auto* waited = new QElapsedTimer;
-  waited->start();
-  QObject::connect(poll, &QTimer::timeout, [poll, waited, name] {
-    auto* dialog = dynamic_cast<NewToolDialog*>(QApplication::activeModalWidget());
-    const bool gaveUp = dialog == nullptr && waited->elapsed() > 20000;
-    if (dialog == nullptr && !gaveUp) return;
-    poll->stop();
-    poll->deleteLater();
-    delete waited;
-    ASSERT_NE(dialog, nullptr) << "the new tool's name question never came up";
-    dialog->SetName(name);
-    dialog->accept();
-  });
-  poll->start(20);
 }
 
 // Makes the selection of the first sketch a tool of that name, then opens a new sketch, a
