@@ -26,7 +26,7 @@
 #include "core/tools/commands/dialog_commands.h"
 #include "core/tools/commands/display_commands.h"
 #include "core/tools/constructions/clipboard_commands.h"
-#include "core/tools/interaction/split_merge.h"
+#include "core/tools/split_merge/split_merge.h"
 #include "core/tools/commands/function_commands.h"
 #include "core/tools/commands/iterate_command.h"
 #include "core/tools/commands/menu_predicates.h"
