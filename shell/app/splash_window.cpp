@@ -167,8 +167,15 @@ bool SplashWnd::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Show:
       if (watched == parentWidget() && !isVisible() && TheSplash == this) {
+        // A question that came up first (a start-up question, a dialog opened at once) keeps the
+        // keyboard: the splash then does not come up over it.
         QTimer::singleShot(0, this, [this] {
-          if (TheSplash == this && !isVisible()) ShowOwned();
+          if (TheSplash != this || isVisible()) return;
+          if (QApplication::activeModalWidget() != nullptr) {
+            CloseSplash();
+          } else {
+            ShowOwned();
+          }
         });
       }
       return false;
