@@ -50,6 +50,8 @@ struct EditingState {
   std::int32_t minimumHeight;
   ChangeListener listener;
   bool listening;
+  // Whether the editor's selection was last seen holding text: Cut, Copy and Clear follow it.
+  bool holdsRange;
 };
 EditingState Editing{};
 CORE_STATE(Editing);
@@ -74,6 +76,13 @@ void InvalidateFrame(const TextEditorRecord* editor) {
 }
 
 void EditorChangedCallback(TextEditorRecord* editor, void*) {
+  // The selection rows (Cut, Copy, Clear) are enabled by a range in the editor; they are brought
+  // up to date only when a caret becomes a range or a range a caret, not at every typed key.
+  const bool holdsRange = editor->start != editor->end;
+  if (holdsRange != Editing.holdsRange) {
+    Editing.holdsRange = holdsRange;
+    MarkCommandGroupDirty(kGroupSelection);
+  }
   WithSketchCurrent(Editing.sketch != nullptr ? Editing.sketch : CurrentSketch, [editor] {
     InvalidateFrame(editor);
     MarkupNode* tree = editor->tree;
@@ -260,7 +269,7 @@ bool TextEditorFrame(const TextEditorRecord* editor, ShortRect* frame) {
   ActiveModes = static_cast<std::uint16_t>(ActiveModes | kModeTextEditing);
   sketch->editor = editor;
   if (sketch->document != nullptr) SetDocumentModified(sketch->document, 1);
-  Editing = EditingState{editor, object, sketch, isNew, minimumHeight, ChangeListener{}, true};
+  Editing = EditingState{editor, object, sketch, isNew, minimumHeight, ChangeListener{}, true, false};
   AddChangeListener(&Editing.listener, EditorDrawListener, sketch);
   EditorChangedCallback(editor, nullptr);
   SetObjectHidden(object, kHiddenReplacedByImage, false);
@@ -282,6 +291,8 @@ void EndCaptionEdit(TextEditorRecord* editor, std::int32_t commit) {
   Editing = EditingState{};
   WithSketchCurrent(ending.sketch, [&] {
     MarkCommandGroupDirty(kEditingModeGroup);
+    // The editor's range no longer enables the selection rows.
+    if (ending.holdsRange) MarkCommandGroupDirty(kGroupSelection);
     ActiveModes = static_cast<std::uint16_t>(ActiveModes & ~kModeTextEditing);
     InvalidateFrame(editor);
     InvalidateSketchRect(&ending.object->bounds);

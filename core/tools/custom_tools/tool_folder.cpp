@@ -26,6 +26,7 @@ struct ToolFolderScan {
   std::string folder;
   bool listing = false;
   fs::directory_iterator next;
+  bool added = false;  // a document joined the list during this listing
 };
 
 std::vector<ToolFolderFile> Files;
@@ -70,6 +71,16 @@ bool OpenListing() {
   return true;
 }
 
+// The folder's documents are offered by name, letters compared without regard to case, whatever
+// order the file system lists them in; equal names keep the order they were found in.
+void SortByName() {
+  const auto folded = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+  std::stable_sort(Files.begin(), Files.end(), [&](const ToolFolderFile& a, const ToolFolderFile& b) {
+    return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
+                                        [&](char x, char y) { return folded(x) < folded(y); });
+  });
+}
+
 // One entry of the listing: a document, or a link to one, named by the entry.
 void TakeEntry(const fs::directory_entry& entry) {
   const std::string fileName = entry.path().filename().string();
@@ -79,7 +90,9 @@ void TakeEntry(const fs::directory_entry& entry) {
   if (error || !fs::is_regular_file(target, error)) return;
   const std::string path = target.string();
   if (Known(path) || Reported.count(path) != 0) return;
+  const std::size_t before = Files.size();
   const ResultCode result = AddToolFolderFile(path.c_str(), fileName.c_str());
+  if (Files.size() != before) Scan.added = true;
   if (!IsFatalResult(result)) return;
   Reported.insert(path);
   if (Report != nullptr) Report(fileName.c_str(), result);
@@ -91,6 +104,8 @@ int ScanToolFolderTask(IdleTask*, int mode) {
     std::error_code error;
     if (Scan.next == fs::directory_iterator()) {
       Scan.listing = false;
+      if (Scan.added) SortByName();
+      Scan.added = false;
       return 0;
     }
     const fs::directory_entry entry = *Scan.next;
@@ -110,6 +125,7 @@ void SetToolFolderPath(const char* path) { FolderPath = path != nullptr ? path :
 void ScheduleToolFolderScan() {
   if (Scan.task.active != 0 || FolderPath.empty()) return;
   Scan.listing = false;
+  Scan.added = false;
   Scan.next = fs::directory_iterator();
   InsertIdleTask(&Scan.task, ScanToolFolderTask, kIdlePriorityToolFolderScan);
 }

@@ -480,12 +480,9 @@ TEST(CustomToolsProgram, APointOnASegmentToolPutsItsPointOnTheSegmentClickedWher
 
 // A document put in the tool folder while the program runs: its tools join the drop-down once the
 // folder has been read again, which the drop-down itself asks for each time it closes.
-TEST(CustomToolsProgram, ADocumentPutInTheToolFolderWhileRunningJoinsTheDropDownAfterTheNextScan) {
-  TemporaryFolder tools;
-  RunningProgram program;
-  ASSERT_EQ(program.Start({"-t", tools.Path().string()}), CFGTApp::StartResult::kStarted);
-  CMainFrame* frame = program.app.MainFrame();
-  SketchViewDriver view(program);
+// A segment between two clicked points becomes the document's tool "Joiner"; the document is
+// saved at path, outside the tool folder, once the folder's first read is over.
+void MakeJoinerToolSavedAt(CMainFrame* frame, SketchViewDriver& view, const std::string& path) {
   const std::vector<ObjectRecord*> ends = ClickTwoPoints(view, {80, 80}, {200, 140});
   SelectOnly(view.sketch, ends);
   ASSERT_EQ(ChooseCoreCommand(kSegmentRow), 0);
@@ -493,9 +490,18 @@ TEST(CustomToolsProgram, ADocumentPutInTheToolFolderWhileRunningJoinsTheDropDown
   AnswerToolName("Joiner");
   (void)UseDropDown(frame, "Create New Tool...");
   ASSERT_EQ(ToolListCount(DocumentToolList(view.document->Record())), 1);
-  const std::string outside = program.folder.PathOf("Joiners.fgt");
-  ASSERT_EQ(SaveDocumentFile(outside.c_str(), view.document->Record(), false), kResultSuccess);
+  ASSERT_EQ(SaveDocumentFile(path.c_str(), view.document->Record(), false), kResultSuccess);
   ASSERT_TRUE(PumpUntil([] { return !ToolFolderScanRunning(); }));
+}
+
+TEST(CustomToolsProgram, ADocumentPutInTheToolFolderWhileRunningJoinsTheDropDownAfterTheNextScan) {
+  TemporaryFolder tools;
+  RunningProgram program;
+  ASSERT_EQ(program.Start({"-t", tools.Path().string()}), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  SketchViewDriver view(program);
+  const std::string outside = program.folder.PathOf("Joiners.fgt");
+  MakeJoinerToolSavedAt(frame, view, outside);
 
   const QStringList before = UseDropDown(frame, "Joiner");
   EXPECT_FALSE(before.contains("-- Tool Folder --")) << before.join(", ").toStdString();
@@ -509,6 +515,37 @@ TEST(CustomToolsProgram, ADocumentPutInTheToolFolderWhileRunningJoinsTheDropDown
   const QStringList after = UseDropDown(frame, "Joiners/Joiner");
   EXPECT_TRUE(after.contains("-- Tool Folder --")) << after.join(", ").toStdString();
   EXPECT_TRUE(program.alerts.Alerts().empty());
+  FreeMenuBindings();  // the bindings the commands were chosen through
+}
+
+// The tool folder's documents are offered by name, capitals or not, whatever order the folder
+// lists them in, and one put there later takes its place among them.
+TEST(CustomToolsProgram, TheToolFolderDocumentsAreOfferedInTheOrderOfTheirNames) {
+  TemporaryFolder tools;
+  RunningProgram program;
+  ASSERT_EQ(program.Start({"-t", tools.Path().string()}), CFGTApp::StartResult::kStarted);
+  CMainFrame* frame = program.app.MainFrame();
+  SketchViewDriver view(program);
+  const std::string saved = program.folder.PathOf("saved.fgt");
+  MakeJoinerToolSavedAt(frame, view, saved);
+  for (const char* name : {"delta.fgt", "Echo.fgt", "bravo.fgt", "Foxtrot.fgt", "Alpha.fgt", "charlie.fgt"}) {
+    std::filesystem::copy_file(saved, tools.PathOf(name));
+  }
+  const auto folderDocuments = [&] {
+    (void)UseDropDown(frame, "Joiner");  // the drop-down asks for a new read as it closes
+    EXPECT_TRUE(PumpUntil([] { return !ToolFolderScanRunning(); }));
+    QStringList names;
+    for (const QString& item : UseDropDown(frame, "Joiner")) {
+      const QString document = item.section(QLatin1Char('/'), 0, 0);
+      if (item.contains(QLatin1Char('/')) && document != "Untitled 1" && !names.contains(document)) names << document;
+    }
+    return names;
+  };
+  const QStringList first{"Alpha", "bravo", "charlie", "delta", "Echo", "Foxtrot"};
+  EXPECT_EQ(folderDocuments(), first) << folderDocuments().join(", ").toStdString();
+  std::filesystem::copy_file(saved, tools.PathOf("Bongo.fgt"));
+  const QStringList second{"Alpha", "Bongo", "bravo", "charlie", "delta", "Echo", "Foxtrot"};
+  EXPECT_EQ(folderDocuments(), second) << folderDocuments().join(", ").toStdString();
   FreeMenuBindings();  // the bindings the commands were chosen through
 }
 

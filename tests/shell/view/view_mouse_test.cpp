@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -19,6 +23,7 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/object_record.h"
 #include "core/model/sketch/sketch_record.h"
+#include "core/services/shell_commands.h"
 #include "core/tools/commands/command_rows.h"
 #include "core/tools/interaction/interaction_state.h"
 #include "core/tools/interaction/toolbox.h"
@@ -28,6 +33,7 @@
 #include "shell/view/fgt_view.h"
 #include "shell/view/view_keys.h"
 #include "tests/shell/context_menu_choice.h"
+#include "tests/shell/menu_bar_driver.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/view_under_test.h"
 #include "tests/support/markup_fixtures.h"
@@ -388,4 +394,78 @@ TEST(SketchViewTextTool, ADraggedBoxGivesTheNewCaptionItsWidth) {
   ASSERT_EQ(t.PageObjects().size(), 1u);
   EXPECT_EQ(TextToolView::Plain(t.PageObjects()[0]), "w");
   EXPECT_GE(t.PageObjects()[0]->bounds.left, 100);
+}
+
+// Cut, Copy and Paste from the Edit menu and by their keys while a caption is being typed: they
+// work on the editor's text, and the clipboard gets it both plain and styled.
+TEST(SketchViewTextTool, EditMenuCopyCutAndPasteWorkOnTheOpenCaptionsText) {
+  TextToolView t;
+  CMainFrame* frame = t.program.app.MainFrame();
+  QGuiApplication::clipboard()->clear();
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  ASSERT_NE(t.sketch->editor, nullptr);
+  t.Type("abc def");
+  QAction* copy = frame->CoreItemOfRow(kCopyRow);
+  QAction* cut = frame->CoreItemOfRow(kCutRow);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(cut, nullptr);
+  auto enabledInMenu = [&](QAction* item) {
+    QMenu* menu = OpenFromMenuBar(frame, item);
+    const bool enabled = menu != nullptr && item->isEnabled();
+    CloseMenus();
+    return enabled;
+  };
+  EXPECT_FALSE(enabledInMenu(copy)) << "a caret has nothing to copy";
+  // "def" selected with Shift and the arrows.
+  for (int i = 0; i < 3; ++i) t.Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_TRUE(enabledInMenu(copy));
+  EXPECT_TRUE(enabledInMenu(cut));
+
+  QMenu* edit = OpenFromMenuBar(frame, copy);
+  ASSERT_NE(edit, nullptr);
+  ClickItem(edit, copy);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("def"));
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(QStringLiteral("application/x-figurette-markup")))
+      << "the styled text goes along with the plain";
+
+  QGuiApplication::clipboard()->clear();
+  t.Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("def")) << "Ctrl+C copies the editor's selection";
+  t.Key(Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("def"));
+  t.Key(Qt::Key_Home);
+  t.Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_NE(t.sketch->editor, nullptr) << "the keys stayed in the editor";
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u) << "the paste went into the caption, making no other object";
+  EXPECT_EQ(TextToolView::Plain(t.PageObjects()[0]), "defabc ");
+}
+
+// Shift+Ctrl+T reaches the Text palette's command while the caption editor has the keyboard,
+// with the control character the window system gives the key.
+TEST(SketchViewTextTool, ShiftCtrlTShowsTheTextPaletteWhileACaptionIsTyped) {
+  TextToolView t;
+  t.ChooseTool(kToolText);
+  t.Click(QPoint(100, 100));
+  ASSERT_NE(t.sketch->editor, nullptr);
+  t.Type("ab");
+  if (IsTextPaletteVisible()) (void)ShowTextPalette(false);
+  ASSERT_FALSE(IsTextPaletteVisible());
+  const auto shiftCtrlT = [&] {
+    const Qt::KeyboardModifiers keys = Qt::ControlModifier | Qt::ShiftModifier;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_T, keys, QString(QChar(0x14)));
+    QApplication::sendEvent(t.view, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_T, keys, QString(QChar(0x14)));
+    QApplication::sendEvent(t.view, &release);
+    PumpEvents(5);
+  };
+  shiftCtrlT();
+  EXPECT_TRUE(IsTextPaletteVisible());
+  ASSERT_NE(t.sketch->editor, nullptr) << "the editor stays open";
+  t.Click(QPoint(400, 300));
+  ASSERT_EQ(t.PageObjects().size(), 1u);
+  EXPECT_EQ(TextToolView::Plain(t.PageObjects()[0]), "ab") << "the key typed nothing into the caption";
 }
