@@ -152,6 +152,18 @@ void BuildSketch(ViewUnderTest& t) {
   t.Command(kIterateRow);
   PumpEvents(5);
   ASSERT_TRUE(iterated);
+  // The table of the length and the coordinates dragged left, so that it and its copy fit.
+  ObjectRecord* table = LastOf(t, IterationTableConstruction);
+  ASSERT_NE(table, nullptr);
+  const QPoint grip(table->bounds.left + 5, table->bounds.top + 5);
+  SelectOnly(t, {});
+  t.Send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::NoModifier);
+  for (int step = 1; step <= 10; ++step) {
+    t.Send(QEvent::MouseMove, grip - QPoint(12 * step, 0), Qt::LeftButton, Qt::NoModifier);
+  }
+  t.Send(QEvent::MouseButtonRelease, grip - QPoint(120, 0), Qt::LeftButton, Qt::NoModifier);
+  PumpEvents(5);
+  ASSERT_LE(table->bounds.right + 20, 600) << "the table was dragged";
 }
 
 // The objects drawn as texts, tables, plots or iterated images.
