@@ -13,10 +13,9 @@
 #include "core/model/objects/construction_tables.h"
 #include "core/model/objects/iterations.h"
 #include "core/model/objects/label_translation.h"
-#include "core/model/objects/measurements.h"
 #include "core/model/objects/object_categories.h"
 #include "core/model/objects/object_classes.h"
-#include "core/model/objects/object_values.h"
+#include "core/model/objects/text_objects.h"
 #include "core/model/sketch/command_groups.h"
 #include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
@@ -30,12 +29,11 @@
 #include "core/text/markup/markup_layout.h"
 #include "core/text/markup/markup_node.h"
 #include "core/text/markup/markup_text.h"
-#include "core/text/objects/number_markup.h"
 #include "core/text/descriptions/number_text.h"
+#include "core/text/objects/live_references.h"
 #include "core/text/objects/object_label_markup.h"
 #include "core/text/objects/text_object_markup.h"
 #include "core/text/markup/text_run.h"
-#include "core/text/objects/unit_markup.h"
 
 namespace {
 
@@ -207,27 +205,29 @@ bool SetTableCell(ObjectRecord* table, std::int32_t row, std::int32_t column, Ma
   return Cell(data, 0, column).measure != oldWidth || Cell(data, row, 0).measure != oldHeight;
 }
 
+bool IsValueTextObject(const ObjectRecord* object) {
+  if (object == nullptr) return false;
+  const bool valueKind = CategoryIsA(object->category, kMeasurementCategory) ||
+                         CategoryIsA(object->category, kAnalyticMeasureCategory) ||
+                         CategoryIsA(object->category, kMergedTextCategory);
+  return valueKind && ObjectTextProviders(object) != nullptr;
+}
+
 MarkupNode* ValueCellMarkup(ObjectRecord* object) {
   if (object == nullptr || object->defined == 0) return nullptr;
-  double value = 0;
-  if (!GetObjectValue(object, &value)) return nullptr;
-  std::int32_t precision = CurrentSketch != nullptr ? CurrentSketch->preferences.precisions[0] : 2;
-  if (HasMeasuredValue(object)) precision = ObjectClassData<MeasurementData>(object)->precision;
-  MarkupNode* markup = NumberMarkup(CurrentSketch, value, precision);
-  if (markup == nullptr || !HasMeasuredValue(object)) return markup;
-  std::int32_t lengthExponent = 0;
-  std::int32_t angleExponent = 0;
-  bool inconsistent = false;
-  GetMeasureDimensions(object, &lengthExponent, &angleExponent, &inconsistent);
-  if (!inconsistent && (lengthExponent != 0 || angleExponent != 0)) {
-    if (NewTextRun(" ", 1, markup) == nullptr ||
-        UnitMarkup(angleExponent, lengthExponent, markup,
-                              ObjectClassData<MeasurementData>(object)->piMultiples != 0) == nullptr) {
-      MarkupNodeFree(markup);
-      return nullptr;
-    }
-  }
-  return markup;
+  const TextProviderTable* providers = ObjectTextProviders(object);
+  if (providers == nullptr || providers->itemMarkup == nullptr) return nullptr;
+  // The value item as the object offers it to other texts: a measurement's number and unit, a
+  // coordinate pair or equation without its name, a merged text's whole text. Whether to wrap it
+  // in the object's style or keep it on one line is ignored: cells use the table's own style.
+  std::int32_t dropFont = 0;
+  std::int32_t oneLine = 0;
+  std::int32_t wrap = 0;
+  std::int32_t fresh = 0;
+  TextStyle style{};
+  MarkupNode* tree = providers->itemMarkup(object, 0, &dropFont, &oneLine, &wrap, &style, &fresh);
+  if (tree == nullptr || fresh != 0) return tree;
+  return CopyMarkupWithoutFontStyle(tree, dropFont != 0, false);
 }
 
 MarkupNode* TableColumnHeading(ObjectRecord* table, std::int32_t column) {

@@ -24,7 +24,10 @@ void RelayoutTable(ObjectRecord* table);
 // answers whether the table changed size.
 bool SetTableCell(ObjectRecord* table, std::int32_t row, std::int32_t column, MarkupNode* markup);
 
-// The markup a value shows in a cell (none for an undefined object).
+// Measurements, coordinates, equations, functions and merged texts that offer their texts to
+// others: what Tabulate and an iteration's table take as columns.
+bool IsValueTextObject(const ObjectRecord* object);
+// The markup a value shows in a cell: its value text (none for an undefined object).
 MarkupNode* ValueCellMarkup(ObjectRecord* object);
 MarkupNode* TableColumnHeading(ObjectRecord* table, std::int32_t column);
 bool FillTableHeadings(ObjectRecord* table);

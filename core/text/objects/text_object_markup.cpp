@@ -100,6 +100,14 @@ MarkupNode* CopyShownTree(const MarkupNode* node, std::int32_t choices) {
 
 MarkupNode* CopyWithoutLeadingReference(MarkupNode* root) {
   MarkupNode* leading = LeftmostNode(root);
+  // A text shown through an outer choice begins inside its shown alternative: the name is the
+  // innermost choice on the leftmost path.
+  for (std::int32_t depth = 0; leading != nullptr && leading->kind == kMarkupChoice && depth < kMarkupMaxDepth;
+       ++depth) {
+    MarkupNode* inner = LeftmostNode(ChoiceSelected(leading, nullptr));
+    if (inner == nullptr || inner->kind != kMarkupChoice) break;
+    leading = inner;
+  }
   if (leading == nullptr || leading->kind != kMarkupChoice) return nullptr;
   ChoiceNode* choice = MarkupPrivate<ChoiceNode>(leading);
   const std::int32_t selected = choice->selected;

@@ -18,13 +18,13 @@
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/sketch_record.h"
 #include "core/services/views.h"
+#include "core/text/objects/table_object.h"
 #include "core/tools/commands/transform_dialog_driver.h"
 
 namespace {
 
 constexpr std::int16_t kIterationRuleUndoVariant = 100;
 
-bool IsValueObject(const ObjectRecord* object) { return CategoryIsA(object->category, kMeasurementCategory); }
 bool CanBeSampled(const ObjectRecord* object) {
   return IsObjectClass(object->objectClass) && ObjectClassTable[object->objectClass].sampleKind < kSampleRowCount;
 }
@@ -132,7 +132,7 @@ ObjectRecord* CreateIteration(const IterationRequest& request, IterationContents
         contents->pointsOnPaths = true;
       }
       if (!point || !request.nonPointImagesOnly) sources.push_back(object);
-    } else if (IsValueObject(object)) {
+    } else if (IsValueTextObject(object)) {
       contents->values = true;
       values.push_back(object);
     }

@@ -36,6 +36,7 @@
 #include "shell/dialogs/iterate_dialog.h"
 #include "shell/document/scribble_doc.h"
 #include "shell/view/fgt_view.h"
+#include "tests/shell/view_picks.h"
 #include "tests/shell/view_under_test.h"
 
 namespace {
@@ -76,48 +77,6 @@ std::vector<ObjectRecord*> ObjectsOf(const SketchRecord* sketch) {
   std::vector<ObjectRecord*> objects;
   for (ObjectRecord* object = sketch->firstObject; object != nullptr; object = object->next) objects.push_back(object);
   return objects;
-}
-
-ObjectRecord* LastOf(const ViewUnderTest& t, std::int32_t construction) {
-  ObjectRecord* found = nullptr;
-  for (ObjectRecord* object : t.PageObjects()) {
-    if (object->constructionIndex == construction) found = object;
-  }
-  return found;
-}
-
-void SelectOnly(ViewUnderTest& t, std::initializer_list<ObjectRecord*> objects) {
-  CurrentSketchScope scope(t.sketch);
-  DeselectAll();
-  for (ObjectRecord* object : objects) (void)SelectObject(object);  // the layer is not needed
-}
-
-// The open Iterate dialog.
-IterateDialog* OpenIterateDialog() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* candidate = dynamic_cast<IterateDialog*>(widget);
-    if (candidate != nullptr && candidate->isVisible()) return candidate;
-  }
-  return nullptr;
-}
-
-// The dialog's Structure menu opened with the mouse and its item chosen by its mnemonic key.
-void ChooseStructureItem(IterateDialog* dialog, int key, const QString& text) {
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    poll.stop();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(menu, &press);
-    if (menu->isVisible()) menu->close();
-  });
-  poll.start(20);
-  QWidget* button = dialog->Control(kIterateStructureButton);
-  const QPointF inside(5, 5);
-  QMouseEvent press(QEvent::MouseButtonPress, inside, button->mapToGlobal(inside), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(button, &press);
 }
 
 // What the person builds, every part of it through the toolbox, the menus and their dialogs: a
@@ -193,6 +152,18 @@ void BuildSketch(ViewUnderTest& t) {
   t.Command(kIterateRow);
   PumpEvents(5);
   ASSERT_TRUE(iterated);
+  // The table of the length and the coordinates dragged left, so that it and its copy fit.
+  ObjectRecord* table = LastOf(t, IterationTableConstruction);
+  ASSERT_NE(table, nullptr);
+  const QPoint grip(table->bounds.left + 5, table->bounds.top + 5);
+  SelectOnly(t, {});
+  t.Send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::NoModifier);
+  for (int step = 1; step <= 10; ++step) {
+    t.Send(QEvent::MouseMove, grip - QPoint(12 * step, 0), Qt::LeftButton, Qt::NoModifier);
+  }
+  t.Send(QEvent::MouseButtonRelease, grip - QPoint(120, 0), Qt::LeftButton, Qt::NoModifier);
+  PumpEvents(5);
+  ASSERT_LE(table->bounds.right + 20, 600) << "the table was dragged";
 }
 
 // The objects drawn as texts, tables, plots or iterated images.
