@@ -42,8 +42,9 @@ void** BlockEntries(std::uint32_t offset) { return reinterpret_cast<void**>(Word
 std::uint32_t BlockEnd(std::uint32_t offset) { return offset + (BlockCapacity(offset) + 1) * kWord; }
 
 // A handle names a used block of the current pool whose count its capacity holds: what every
-// list operation below takes for granted (the invariant checker walks the whole pool).
-bool IsListBlock(std::uint32_t offset) {
+// list operation below takes for granted (the invariant checker walks the whole pool). Only the
+// assertions call it, so builds without them leave it out.
+[[maybe_unused]] bool IsListBlock(std::uint32_t offset) {
   if (gPool == nullptr || offset < kFirstBlock || offset % kWord != 0 || offset >= PoolBytes() || IsFree(offset)) {
     return false;
   }

@@ -56,7 +56,7 @@ PointSampleList CurveSampleList(ObjectRecord* curve, bool highlight) {
 class SampleFrame {
  public:
   SampleFrame(DrawingPort* port, ObjectRecord* curve, bool dimGhosts)
-      : port_(port), dc_(port->targetDc), dimLevel_(GetDimLevel()) {
+      : dc_(port->targetDc), dimLevel_(GetDimLevel()) {
     colour_ = ObjectDrawColor(curve);
     level_ = winapi::SaveDC(dc_);
     InitSampleColorsFlag(curve, CurveData(curve)->perSampleColour != 0);
@@ -82,7 +82,6 @@ class SampleFrame {
   winapi::HDC dc() const { return dc_; }
 
  private:
-  DrawingPort* port_;
   winapi::HDC dc_;
   std::int32_t dimLevel_;
   std::uint32_t colour_ = 0;

@@ -321,7 +321,9 @@ bool KeepGlyphMask(const FontFace* face, unsigned char byte, GlyphMask* mask) {
 using FourPixelBytes = std::uint8_t __attribute__((vector_size(16)));
 using FourPixelLanes = std::uint16_t __attribute__((vector_size(32)));
 
-inline void BlendFourPixels(std::uint32_t* pixels, const std::uint8_t* coverage, FourPixelLanes source) {
+// The source lanes come by reference: a 32-byte vector passed by value is passed differently
+// with and without AVX, which the compiler warns of; inlined, the two forms are the same code.
+inline void BlendFourPixels(std::uint32_t* pixels, const std::uint8_t* coverage, const FourPixelLanes& source) {
   FourPixelBytes bytes;
   std::memcpy(&bytes, pixels, sizeof bytes);
   FourPixelBytes weights;
