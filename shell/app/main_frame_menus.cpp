@@ -158,7 +158,8 @@ void CMainFrame::WatchMenus() {
     if (topLevel->menu() != nullptr) menus.emplace_back(topLevel->menu(), true);
   }
   while (!menus.empty()) {
-    const auto [menu, topLevel] = menus.back();
+    QMenu* const menu = menus.back().first;
+    const bool topLevel = menus.back().second;
     menus.pop_back();
     for (QAction* action : menu->actions()) {
       if (action->menu() != nullptr) menus.emplace_back(action->menu(), false);
