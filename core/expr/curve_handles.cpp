@@ -130,10 +130,10 @@ bool HitTestCurveEndHandle(ObjectRecord* curve, ShortPoint point, ShortPoint* po
   return CurveEndHandleAt(curve, point, position) != 0;
 }
 
-bool BeginCurveHandleDrag(ObjectRecord* curve, ShortPoint point) {
+[[nodiscard]] ResultCode BeginCurveHandleDrag(ObjectRecord* curve, ShortPoint point) {
   FreeDrag();
   auto* drag = static_cast<CurveHandleDrag*>(AllocCoreMemory(sizeof(CurveHandleDrag), kMemoryZeroFill));
-  if (drag == nullptr) return false;
+  if (drag == nullptr) return kResultOutOfMemory;
   const std::int32_t handle = CurveEndHandleAt(curve, point, &drag->position);
   const CurveRecord* data = CurveData(curve);
   const double step = (data->domain.end - data->domain.start) / (2.0 * data->domain.sampleCount);
@@ -142,27 +142,29 @@ bool BeginCurveHandleDrag(ObjectRecord* curve, ShortPoint point) {
   RealPoint before{};
   if (handle == 0 || !RefineCurveSample(curve, sample, step, &after, &before, true)) {
     FreeCoreMemory(drag);
-    return false;
+    return kResultAbandoned;
   }
   drag->directionH = after.h - before.h;
   drag->directionV = after.v - before.v;
   const double length = std::hypot(drag->directionH, drag->directionV);
   drag->perPixel = length > 0 ? 2 * step / length : 0;
-  if (drag->perPixel == 0 || !RecordCurveDomainUndo(curve)) {
+  if (drag->perPixel == 0) {
     FreeCoreMemory(drag);
-    return false;
+    return kResultAbandoned;
   }
+  // The step comes last of what can fail, so that a drag that cannot begin leaves no step.
   drag->updates = CollectUpdates(curve);
-  if (drag->updates == nullptr) {
+  if (drag->updates == nullptr || !RecordCurveDomainUndo(curve)) {
+    if (drag->updates != nullptr) FreeCoreMemory(drag->updates);
     FreeCoreMemory(drag);
-    return false;
+    return kResultOutOfMemory;
   }
   drag->curve = curve;
   drag->start = data->domain.start;
   drag->end = data->domain.end;
   drag->startHandle = handle == 1;
   ActiveDrag = drag;
-  return true;
+  return kResultSuccess;
 }
 
 void DragCurveHandle(ShortPoint point) {

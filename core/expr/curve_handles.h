@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
 #include "core/foundation/short_geometry.h"
 #include "core/model/sketch/object_record.h"
 
@@ -15,7 +16,7 @@ std::int32_t CurveEndHandleAt(ObjectRecord* curve, ShortPoint point, ShortPoint*
 bool HitTestCurveEndHandle(ObjectRecord* curve, ShortPoint point, ShortPoint* position);
 
 // A drag of one handle; Begin answers false when nothing can be dragged there.
-bool BeginCurveHandleDrag(ObjectRecord* curve, ShortPoint point);
+[[nodiscard]] ResultCode BeginCurveHandleDrag(ObjectRecord* curve, ShortPoint point);
 void DragCurveHandle(ShortPoint point);
 void EndCurveHandleDrag();
 

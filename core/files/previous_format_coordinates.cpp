@@ -73,7 +73,7 @@ namespace previous_format {
     reader.axes[i] = ObjectParent(grid, i);
     if (reader.axes[i] != nullptr) reader.axes[i]->colour = PaletteColour(kGrey);
   }
-  if (pending.record[kRecordHidden] != 0) SetObjectHidden(grid, kHiddenByUser, false);
+  if (pending.record[kRecordHidden] != 0) SetObjectHidden(grid, kHiddenByUser);
   reader.system = grid;
   *built = grid;
   return kResultSuccess;
@@ -84,7 +84,7 @@ namespace previous_format {
   ObjectRecord* axis = reader.axes[first ? 0 : 1];
   if (axis == nullptr) return kObjectsNotRecognised;
   const std::int16_t hidden = pending.record[kRecordHidden] != 0 ? kHiddenByUser : kShown;
-  if (axis->hidden != hidden) SetObjectHidden(axis, hidden, false);
+  if (axis->hidden != hidden) SetObjectHidden(axis, hidden);
   if (pending.hasLabelPlace) axis->label.anchor = (pending.labelPlace - 0.5) * (first ? 2 : -2) + 0.5;
   *built = axis;
   return SetLabelShown(axis, pending.record[kRecordLabelShown] != 0, false);
@@ -126,7 +126,7 @@ constexpr std::int32_t kLineAtHorizontalValue = 7;  // the parent rule of a line
   if (reader.marker == nullptr) {
     reader.marker = CreateParameter(PreviousFormatPalette[0], kParameterCategory, 0);
     if (reader.marker == nullptr) return kResultOutOfMemory;
-    SetObjectHidden(reader.marker, kHiddenReplacedByImage, false);
+    SetObjectHidden(reader.marker, kHiddenReplacedByImage);
     if (SetLabelRecordText(&reader.marker->label, ">", 1) == kResultSuccess) reader.marker->label.level = kLabelTyped;
   }
   const bool vertical = pending.parentRule == kLineAtHorizontalValue;

@@ -178,7 +178,7 @@ struct BuiltHelpers {
 
   bool Keep(ObjectRecord* object) {
     if (object == nullptr || count >= room) return false;
-    SetObjectHidden(object, kHiddenReplacedByImage, false);
+    SetObjectHidden(object, kHiddenReplacedByImage);
     if (style != nullptr) std::memcpy(object->textStyle.style.fields, style->fields, sizeof style->fields);
     objects[count++] = object;
     return true;

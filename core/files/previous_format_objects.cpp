@@ -332,7 +332,7 @@ struct CoordinateParents {
   // A new one stays out of sight.
   const CreatedObject made = ConstructObject(construction, nullptr, on, 0, CreationOptions{});
   if (made.object == nullptr) return made.result == kResultOutOfMemory ? kResultOutOfMemory : kObjectsNotRecognised;
-  if (made.status == kCreatedNew) SetObjectHidden(made.object, kHiddenReplacedByImage, false);
+  if (made.status == kCreatedNew) SetObjectHidden(made.object, kHiddenReplacedByImage);
   if (!PointerListAppend(coordinates->parents, made.object)) return kResultOutOfMemory;
   *index = PointerListLength(*coordinates->parents) - 1;
   coordinates->appended = true;

@@ -245,7 +245,7 @@ TEST_F(Loci, DraggingTheArrowOfARayLocusStretchesItsDomainAndUndoSwapsItBack) {
   EXPECT_EQ(CurveEndHandleAt(locus, ShortPoint{static_cast<std::int16_t>(handle.h + 4), handle.v}, &position), 2);
   EXPECT_EQ(CurveEndHandleAt(locus, ShortPoint{static_cast<std::int16_t>(handle.h + 5), handle.v}, &position), 0);
 
-  ASSERT_TRUE(BeginCurveHandleDrag(locus, handle));
+  ASSERT_EQ(BeginCurveHandleDrag(locus, handle), kResultSuccess);
   DragCurveHandle(ShortPoint{static_cast<std::int16_t>(handle.h + 20), handle.v});
   EXPECT_GT(data->domain.end, end);
   EXPECT_NEAR(CurvePointSample(locus, data->domain.sampleCount - 1)->x, handle.h + 20, 1.0);

@@ -36,7 +36,8 @@ struct ObjectState {
   bool operator==(const ObjectState&) const = default;
 };
 
-// The sketch as a person sees it and as Undo would find it.
+// The sketch as a person sees it and as Undo would find it; a tool's preview (its hover point)
+// is not part of it.
 struct SketchState {
   std::vector<ObjectState> objects;
   std::vector<ObjectRecord*> selection;
@@ -51,9 +52,13 @@ void PrintTo(const SketchState& state, std::ostream* out) {
 }
 
 SketchState StateOf(const ViewUnderTest& t) {
-  SketchState state{{}, t.Selection(), t.sketch->undoHead};
+  SketchState state{{}, {}, t.sketch->undoHead};
+  for (ObjectRecord* object : t.Selection()) {
+    if (object->toolPreview == 0) state.selection.push_back(object);
+  }
   CurrentSketchScope scope(t.sketch);
   for (ObjectRecord* object : t.PageObjects()) {
+    if (object->toolPreview != 0) continue;
     const RealPoint at = IsPointObject(object) ? PointPosition(object) : RealPoint{0, 0};
     state.objects.push_back({object, object->hidden, at.h, at.v});
   }
@@ -107,10 +112,39 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
        },
        menu(kPasteRow)},
       {"Hide Grid", [](ViewUnderTest& t, const auto&) { t.Command(kGridRow); }, menu(kGridRow)},
+      // The only straight object is hidden: Reflect shows it as the mirror, a step of its own, and
+      // a reflection that is not made takes that step back.
+      {"Reflect in a hidden mirror",
+       [](ViewUnderTest& t, const auto& objects) {
+         SelectOnly(t, {objects[2]});
+         t.Command(kHideRow);
+         SelectOnly(t, {objects[1]});
+       },
+       menu(kReflectRow)},
       {"a drag of everything", [](ViewUnderTest& t, const auto& objects) { SelectOnly(t, objects); }, DragSelection,
        kCannotDrag},
   };
-  for (const Case& c : cases) {
+  const auto clickAt = [](int h, int v) {
+    return [h, v](ViewUnderTest& t) {
+      t.Click(QPoint(h, v));
+      PumpEvents(20);
+    };
+  };
+  const auto chooseTool = [](std::int32_t tool) {
+    // Nothing selected: a tool's press on the sketch deselects before it makes anything.
+    return [tool](ViewUnderTest& t, const ViewUnderTest::Objects&) {
+      SelectOnly(t, {});
+      t.ChooseTool(tool);
+    };
+  };
+  const Case toolCases[] = {
+      {"a click of the Point tool", chooseTool(kToolPoint), clickAt(200, 250)},
+  };
+  std::vector<const Case*> all;
+  for (const Case& c : cases) all.push_back(&c);
+  for (const Case& c : toolCases) all.push_back(&c);
+  for (const Case* each : all) {
+    const Case& c = *each;
     SCOPED_TRACE(c.what);
     ViewUnderTest t;
     t.ChooseTool(kToolPoint);
@@ -145,8 +179,12 @@ TEST(UnrecordedStep, EachCommandWithoutMemoryForItsStepSaysSoAndChangesNothing) 
       if (after.undoHead != before.undoHead) {
         // The command did what it does, as one step, whether the failure was in its way or not.
         for (const RecordedAlert& alert : t.program.alerts.Alerts()) ADD_FAILURE() << alert.code << " " << alert.text;
-        t.Command(kUndoRow);
-        PumpEvents(20);
+        // A command may make more than one step (a hidden mirror shown, then the reflection).
+        for (int steps = 0; steps < 4 && t.sketch->undoHead != before.undoHead; ++steps) {
+          t.Command(kUndoRow);
+          PumpEvents(20);
+        }
+        EXPECT_EQ(t.sketch->undoHead, before.undoHead) << "Undo reaches the step before the command";
         EXPECT_EQ(StateOf(t).objects, before.objects) << "Undo takes the command back";
         SelectOnly(t, before.selection);
         if (!metFailure) break;  // it met no failure: every request it makes was tried

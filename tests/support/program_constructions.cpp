@@ -57,6 +57,6 @@ ProgramGrid ProgramSquareGrid(double h, double v, double unit) {
   grid.axisY = ProgramConstruct(AxisThroughOriginConstruction, {grid.origin, grid.unitV}, 0, &horizontal);
   std::int32_t form = kSquareGrid;
   grid.system = ProgramConstruct(CoordinateSystemOfAxesConstruction, {grid.axisX, grid.axisY}, 0, &form);
-  SetObjectHidden(grid.unitV, kHiddenReplacedByImage, false);
+  SetObjectHidden(grid.unitV, kHiddenReplacedByImage);
   return grid;
 }

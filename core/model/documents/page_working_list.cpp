@@ -245,7 +245,7 @@ std::int32_t FindBrokenPageLinks(DocumentRecord* document, SketchRecord* page, b
     if (!IsActionButton(each) || ButtonData(each)->action != kButtonLinkToPage || IsPageLinkValid(document, each)) continue;
     ++broken;
     if (select) {
-      if (each->hidden != kShown) SetObjectHidden(each, kShown, false);
+      if (each->hidden != kShown) SetObjectHidden(each, kShown);
       SelectObject(each);
     }
   }

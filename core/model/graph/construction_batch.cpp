@@ -18,6 +18,7 @@ namespace {
 struct BatchItem {
   ObjectRecord* object;
   CreationStatus status;
+  bool selectIt;  // shown and highlightable when made: selected once the step is recorded
 };
 
 void UndoItems(const BatchItem* items, std::int32_t made, BatchUndoItem undoItem, void* context) {
@@ -35,6 +36,15 @@ void Append(ObjectRecord* object, ObjectRecord** head, ObjectRecord** tail, std:
   ++*count;
 }
 
+// The items shown and highlightable when made become the selection.
+void SelectItems(const BatchItem* items, std::int32_t count, bool select) {
+  if (!select) return;
+  DeselectAll();
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (items[i].selectIt && !IsSelected(items[i].object)) SelectObject(items[i].object);
+  }
+}
+
 }  // namespace
 
 void UndoBatchItem(std::int32_t, void*, ObjectRecord* object, CreationStatus status) {
@@ -43,7 +53,7 @@ void UndoBatchItem(std::int32_t, void*, ObjectRecord* object, CreationStatus sta
     InvalidateObject(object);
     DeleteSketchObject(object, IsInSketch(object), true);
   } else if ((status & kReusedShownAgain) != 0) {
-    SetObjectHidden(object, kHiddenByUser, false);
+    SetObjectHidden(object, kHiddenByUser);
   }
 }
 
@@ -62,7 +72,7 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
       CreationStatus status = kCreatedNew;
       ObjectRecord* object = makeItem(made, context, &status);
       if (object == nullptr) break;
-      items[made] = {object, status};
+      items[made] = {object, status, false};
       if (status == kCreatedNew) UpdateObject(object, nullptr, true);
     }
   }
@@ -73,7 +83,6 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
   }
 
   SketchRecord* sketch = CurrentSketch;
-  if (select) DeselectAll();
   ObjectRecord* created = nullptr;
   ObjectRecord* createdTail = nullptr;
   ObjectRecord* shown = nullptr;
@@ -86,9 +95,7 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
   for (std::int32_t i = 0; i < count; ++i) {
     ObjectRecord* object = items[i].object;
     if (object->defined != 0 && object->hidden == kShown) {
-      if (select && ActiveRules->objectClass(object->objectClass).hasHighlight != 0 && !IsSelected(object)) {
-        SelectObject(object);
-      }
+      items[i].selectIt = select && ActiveRules->objectClass(object->objectClass).hasHighlight != 0;
       UnionObjectBounds(&sketch->updateRect, object);
     }
     if ((items[i].status & kReusedShownAgain) != 0) {
@@ -99,7 +106,7 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
     ObjectRecord* parent0 = ObjectParent(object, 0);
     if (hideParent && parent0 != nullptr && parent0->hidden == kShown) {
       Append(parent0, &hiddenParents, &hiddenTail, &hiddenCount);
-      SetObjectHidden(parent0, kHiddenReplacedByImage, false);
+      SetObjectHidden(parent0, kHiddenReplacedByImage);
     }
   }
 
@@ -112,10 +119,10 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
     std::uint8_t* cursor = nullptr;
     UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
     if (record == nullptr) {
-      // Nothing of the step may stay: the hidden parents come back, the items go.
-      DeselectAll();
+      // Nothing of the step may stay: the hidden parents come back, the items go, and the
+      // selection, not yet touched, stays as it was.
       for (ObjectRecord* parent = hiddenParents; parent != nullptr; parent = parent->chainLink) {
-        SetObjectHidden(parent, kShown, false);
+        SetObjectHidden(parent, kShown);
       }
       UndoItems(items, count, undoItem, context);
       FreeCoreMemory(items);
@@ -124,7 +131,12 @@ ObjectRecord* ConstructObjectBatch(bool select, bool hideParent, std::int32_t co
     if (createdCount != 0) cursor = PutUndoObjectList(cursor, createdCount, created, kUndoCreated);
     if (shownCount != 0) cursor = PutUndoObjectList(cursor, shownCount, shown, kUndoShown);
     if (hiddenCount != 0) cursor = PutUndoObjectList(cursor, hiddenCount, hiddenParents, kUndoHidden);
+    SelectItems(items, count, select);
+    // A step named from the selection is named from the one the batch leaves.
+    if (stepVariant == kUndoVariantDerived) SetUndoRecordVariant(record, SelectionUndoVariant());
     CommitUndoRecord(record);
+  } else {
+    SelectItems(items, count, select);
   }
   ObjectRecord* last = items[count - 1].object;
   FreeCoreMemory(items);

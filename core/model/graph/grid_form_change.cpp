@@ -75,7 +75,7 @@ bool PlanGridForm(ObjectRecord* a, ObjectRecord* b, std::int32_t form, UnitPoint
 }
 
 void SetHiddenWhenDifferent(ObjectRecord* object, std::int32_t hidden) {
-  if (object->hidden != hidden) SetObjectHidden(object, hidden, false);
+  if (object->hidden != hidden) SetObjectHidden(object, hidden);
 }
 
 bool IsDerivedUnitPoint(std::int32_t construction) {

@@ -88,8 +88,10 @@ ObjectRecord* NearestMirror(RealPoint centre, bool shownOnly) {
   return nearest;
 }
 
+// A hidden object is shown as a step of its own, made before it is shown: without memory for
+// the step it stays hidden and unmarked, and the answer is null.
 ObjectRecord* ShowAndMark(ObjectRecord* object, std::int32_t role) {
-  if (object->hidden != kShown) SetObjectHidden(object, kShown, true);
+  if (object->hidden != kShown && SetObjectHiddenAsStep(object, kShown) != kResultSuccess) return nullptr;
   SetMarkedRole(role, object, true);
   return object;
 }
@@ -116,11 +118,14 @@ ObjectRecord* EnsureMarkedCenter(std::int32_t order) {
   return ShowAndMark(point, kCenterRole);
 }
 
-ObjectRecord* EnsureMarkedMirror() {
-  if (CurrentSketch == nullptr) return nullptr;
-  if (ObjectRecord* marked = MarkedAnswer(kMirrorRole)) return marked;
+[[nodiscard]] ResultCode EnsureMarkedMirror(ObjectRecord** mirror) {
+  *mirror = nullptr;
+  if (CurrentSketch == nullptr) return kResultSuccess;
+  if ((*mirror = MarkedAnswer(kMirrorRole)) != nullptr) return kResultSuccess;
   const Window window = VisibleWindow();
-  ObjectRecord* mirror = NearestMirror(window.centre, true);
-  if (mirror == nullptr) mirror = NearestMirror(window.centre, false);
-  return mirror != nullptr ? ShowAndMark(mirror, kMirrorRole) : nullptr;
+  ObjectRecord* nearest = NearestMirror(window.centre, true);
+  if (nearest == nullptr) nearest = NearestMirror(window.centre, false);
+  if (nearest == nullptr) return kResultSuccess;
+  *mirror = ShowAndMark(nearest, kMirrorRole);
+  return *mirror != nullptr ? kResultSuccess : kResultOutOfMemory;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/foundation/result_code.h"
+
 struct ObjectRecord;
 struct MarkSlots;
 
@@ -44,8 +46,10 @@ ObjectRecord* MarkedPointFromRole(std::int32_t role, std::int32_t allowHidden);
 
 // The center that rotating or dilating turns around (mark role 0): the marked one, a point taken from
 // another mark, the point nearest the middle of the window, or a new point there. The order
-// chooses which marks may give it (1 an angle's vertex before a ratio's point, 2 after).
+// chooses which marks may give it (1 an angle's vertex before a ratio's point, 2 after). Null
+// when there is no sketch or no memory to make or show the point.
 ObjectRecord* EnsureMarkedCenter(std::int32_t order);
 // The mirror of a reflection, marked as role 1: the marked one or the straight object nearest
-// the middle of the window; null when there is none.
-ObjectRecord* EnsureMarkedMirror();
+// the middle of the window; null when there is none. Out of memory when a hidden mirror could
+// not be shown as a step, and then nothing changed.
+[[nodiscard]] ResultCode EnsureMarkedMirror(ObjectRecord** mirror);

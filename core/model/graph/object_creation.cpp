@@ -169,7 +169,7 @@ CreatedObject CreateConstructedObject(const ObjectTemplate* objectTemplate, void
       hiddenBefore = object->hidden;
       if (objectTemplate->hidden == kShown && object->hidden != kShown) {
         made.status |= kReusedShownAgain;
-        SetObjectHidden(object, kShown, false);
+        SetObjectHidden(object, kShown);
       }
       ReleaseAttributes(objectClass, attributes);
     }
@@ -250,7 +250,7 @@ ObjectRecord* RecordCreationStep(ObjectRecord* object, bool insert, CreationStat
     if (created) {
       DeleteSketchObject(object, insert, true);
     } else {
-      SetObjectHidden(object, hiddenBefore, false);
+      SetObjectHidden(object, hiddenBefore);
     }
     return nullptr;
   }

@@ -54,12 +54,12 @@ UndoRecord* NewHidingStep(ObjectRecord* object, std::int32_t hidden, std::int32_
 [[nodiscard]] ResultCode SetObjectHiddenAsStep(ObjectRecord* object, std::int32_t hidden) {
   UndoRecord* undo = NewHidingStep(object, hidden, object->hidden);
   if (undo == nullptr) return kResultOutOfMemory;
-  SetObjectHidden(object, hidden, false);
+  SetObjectHidden(object, hidden);
   CommitUndoRecord(undo);
   return kResultSuccess;
 }
 
-void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
+void SetObjectHidden(ObjectRecord* object, std::int32_t hidden) {
   if (!IsInSketch(object)) {
     object->hidden = static_cast<std::int16_t>(hidden);
     return;
@@ -75,10 +75,6 @@ void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record) {
   if (hidden == kShown && object->evaluationOverride == kNoEvaluationOverride) UpdateObject(object, nullptr, false);
   InvalidateObject(object);
   if (Watcher != nullptr && (before == kShown) != (hidden == kShown)) Watcher(object);
-  if (record) {
-    // Without memory for the record the change stands without undo.
-    if (UndoRecord* undo = NewHidingStep(object, hidden, before)) CommitUndoRecord(undo);
-  }
 }
 
 namespace {

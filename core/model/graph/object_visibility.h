@@ -7,7 +7,8 @@
 #include "core/foundation/result_code.h"
 #include "core/model/sketch/object_record.h"
 
-void SetObjectHidden(ObjectRecord* object, std::int32_t hidden, bool record);
+// Hides or shows the object with no undo step: for undo itself and for steps that record it.
+void SetObjectHidden(ObjectRecord* object, std::int32_t hidden);
 // The same as one undo step made first: 100, with nothing changed, when it cannot be made.
 [[nodiscard]] ResultCode SetObjectHiddenAsStep(ObjectRecord* object, std::int32_t hidden);
 

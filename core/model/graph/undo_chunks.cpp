@@ -157,9 +157,9 @@ void ReplayHiding(std::uint32_t length, std::uint8_t* data, bool hide) {
   for (std::size_t i = 0; i < count; ++i) {
     ObjectRecord* object = ObjectAt(data, i, kUndoHiddenEntrySize);
     if (hide) {
-      SetObjectHidden(object, HiddenValueAt(data, i), false);
+      SetObjectHidden(object, HiddenValueAt(data, i));
     } else {
-      SetObjectHidden(object, kShown, false);
+      SetObjectHidden(object, kShown);
       if (object->defined != 0 && IsInSketch(object) && !IsSelected(object)) SelectObject(object);
     }
   }

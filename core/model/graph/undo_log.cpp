@@ -40,7 +40,9 @@ std::uint32_t ChunkWord(std::uint8_t type, std::uint32_t length) {
 // A saved mark whose record is gone: the sketch then differs from its saved state for good.
 UndoRecord* const kSavedRecordGone = reinterpret_cast<UndoRecord*>(~std::uintptr_t{0});
 
-std::int16_t DerivedVariant() {
+}  // namespace
+
+std::int16_t SelectionUndoVariant() {
   std::uint32_t count = 0;
   std::int32_t category = 0;
   for (ObjectRecord* each = CurrentSketch != nullptr ? CurrentSketch->selectionHead : nullptr; each != nullptr;
@@ -50,8 +52,6 @@ std::int16_t DerivedVariant() {
   }
   return CategoryUndoVariant(category, count);
 }
-
-}  // namespace
 
 std::int16_t CategoryUndoVariant(std::int32_t category, std::uint32_t count) {
   if (count == 0) return 0;
@@ -94,7 +94,7 @@ UndoRecord* NewUndoRecord(const UndoNameSpec* name, int changeChunkCount, std::s
   header->chunk = ChunkWord(kUndoHeader, sizeof(UndoRecordHeader) - kChunkHeaderSize);
   header->size = size;
   header->nameId = static_cast<std::uint16_t>(name->nameId | (name->alternate ? kUndoNameAlternate : 0));
-  header->variant = name->variant == kUndoVariantDerived ? DerivedVariant() : name->variant;
+  header->variant = name->variant == kUndoVariantDerived ? SelectionUndoVariant() : name->variant;
   auto* bytes = reinterpret_cast<std::uint8_t*>(record);
   std::uint8_t* write = bytes + sizeof(UndoRecordHeader);
   if (nameLength != 0) {

@@ -58,6 +58,8 @@ inline constexpr std::size_t kUndoHiddenEntrySize = 2 * sizeof(void*);
 // The variant naming the common category of a chain of objects (linked through the chain links),
 // plural when there are several; 0 for none.
 std::int16_t ChainUndoVariant(ObjectRecord* chain);
+// The variant naming the selection the same way, as a step named kUndoVariantDerived is.
+std::int16_t SelectionUndoVariant();
 
 // The record and a write cursor after its name, or null when out of memory. A list written with
 // PutUndoObjectList, PutUndoList or an UndoListWriter counts as one change chunk: its size

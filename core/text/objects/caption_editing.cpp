@@ -15,6 +15,7 @@
 #include "core/model/objects/text_objects.h"
 #include "core/model/sketch/active_modes.h"
 #include "core/model/sketch/command_groups.h"
+#include "core/model/sketch/core_messages.h"
 #include "core/model/sketch/current_sketch.h"
 #include "core/model/sketch/display_metrics.h"
 #include "core/model/sketch/motion_state.h"
@@ -171,7 +172,7 @@ bool CommitCaptionText(ObjectRecord* object, bool isNew, MarkupNode* tree, TextD
   MarkupLayout(tree, context);
   const std::int32_t shift = MarkupFitWrapWidth(tree, context);
   const bool empty = tree == nullptr || tree->metrics.positions == 0;
-  SetObjectHidden(object, kShown, false);
+  SetObjectHidden(object, kShown);
   if (empty) {
     MarkupNodeFree(tree);
     if (isNew) {
@@ -186,8 +187,10 @@ bool CommitCaptionText(ObjectRecord* object, bool isNew, MarkupNode* tree, TextD
   }
   if (isNew) {
     if (!RecordNewCaption(object)) {
+      // A caption undo could not take away is not made, and the person is told why.
       MarkupNodeFree(tree);
       DeleteSketchObject(object, true, true);
+      (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
       return false;
     }
     TextObjectPart* text = TextData(object);
@@ -196,7 +199,8 @@ bool CommitCaptionText(ObjectRecord* object, bool isNew, MarkupNode* tree, TextD
     object->bounds.left = static_cast<std::int16_t>(object->bounds.left + shift);
     object->bounds.right = static_cast<std::int16_t>(object->bounds.right + shift);
   } else if (RecordCaptionTextUndo(object, tree, shift) != kResultSuccess) {
-    // Without a step the edit is dropped and the caption keeps its text.
+    // Without a step the edit is dropped, the caption keeps its text, and the person is told.
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
     return true;
   }
   LayoutTextObject(object);
@@ -272,7 +276,7 @@ bool TextEditorFrame(const TextEditorRecord* editor, ShortRect* frame) {
   Editing = EditingState{editor, object, sketch, isNew, minimumHeight, ChangeListener{}, true, false};
   AddChangeListener(&Editing.listener, EditorDrawListener, sketch);
   EditorChangedCallback(editor, nullptr);
-  SetObjectHidden(object, kHiddenReplacedByImage, false);
+  SetObjectHidden(object, kHiddenReplacedByImage);
   StartSketchTick(sketch);
   MarkCommandGroupDirty(kEditCommandGroup);
   MarkCommandGroupDirty(kEditingModeGroup);
@@ -312,7 +316,7 @@ void EndCaptionEdit(TextEditorRecord* editor, std::int32_t commit) {
     }
     ending.sketch->editor = nullptr;
     if (exists && IsInSketch(ending.object) && ending.object->hidden == kHiddenReplacedByImage) {
-      SetObjectHidden(ending.object, kShown, false);
+      SetObjectHidden(ending.object, kShown);
     }
     EndEditorPort();
   });

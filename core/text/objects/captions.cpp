@@ -174,22 +174,22 @@ bool HitCaptionResizeHandle(const ObjectRecord* object, ShortPoint point) {
          point.v >= bounds.bottom - kCaptionHandleSize && point.v <= bounds.bottom;
 }
 
-bool BeginCaptionResize(ObjectRecord* object, ShortPoint point) {
-  if (!HitCaptionResizeHandle(object, point) || TextData(object)->markup == nullptr) return false;
+[[nodiscard]] ResultCode BeginCaptionResize(ObjectRecord* object, ShortPoint point) {
+  if (!HitCaptionResizeHandle(object, point) || TextData(object)->markup == nullptr) return kResultAbandoned;
   const std::int32_t width = CurrentWrapWidth(object);
-  Resize = ResizeState{object, point.h - object->bounds.left - width};
-  // Record the step first; if memory is short the resize still happens, just without undo.
+  // The step is made first: without memory for it the caption keeps its width and no resize begins.
   const UndoNameSpec name{kUndoNameResizeCaption, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
-  if (UndoRecord* record = NewUndoRecord(&name, 1, kCaptionWidthChunkSize, &cursor)) {
-    std::uint8_t* data = PutUndoChunkHeader(cursor, kUndoCaptionWidth, kCaptionWidthChunkSize);
-    WriteField(data, 0, object);
-    WriteField(data, sizeof(void*), object->bounds.left);
-    WriteField(data, sizeof(void*) + 2, object->bounds.top);
-    WriteField(data, sizeof(void*) + 4, width);
-    CommitUndoRecord(record);
-  }
-  return true;
+  UndoRecord* record = NewUndoRecord(&name, 1, kCaptionWidthChunkSize, &cursor);
+  if (record == nullptr) return kResultOutOfMemory;
+  std::uint8_t* data = PutUndoChunkHeader(cursor, kUndoCaptionWidth, kCaptionWidthChunkSize);
+  WriteField(data, 0, object);
+  WriteField(data, sizeof(void*), object->bounds.left);
+  WriteField(data, sizeof(void*) + 2, object->bounds.top);
+  WriteField(data, sizeof(void*) + 4, width);
+  CommitUndoRecord(record);
+  Resize = ResizeState{object, point.h - object->bounds.left - width};
+  return kResultSuccess;
 }
 
 void DragCaptionResize(ShortPoint point) {

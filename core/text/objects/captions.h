@@ -41,7 +41,7 @@ void RefreshChainAndDependents(ObjectRecord* chain);
 
 bool CaptionHasResizeHandle(const ObjectRecord* object);
 bool HitCaptionResizeHandle(const ObjectRecord* object, ShortPoint point);
-bool BeginCaptionResize(ObjectRecord* object, ShortPoint point);
+[[nodiscard]] ResultCode BeginCaptionResize(ObjectRecord* object, ShortPoint point);
 void DragCaptionResize(ShortPoint point);
 void EndCaptionResize();
 // The caption being resized, null when none.

@@ -51,7 +51,7 @@ void ReplayHiddenStates(bool split, bool undo, std::uint8_t* data, std::uint32_t
     const std::int32_t stored = HiddenValueAt(data, i);
     if (stored == object->hidden) continue;
     PutUndoHiddenEntry(data + i * kUndoHiddenEntrySize, object, object->hidden);
-    SetObjectHidden(object, stored, false);
+    SetObjectHidden(object, stored);
   }
   // Redoing a split and undoing a merge bring the parts back: they become the selection.
   if (split == undo) return;
@@ -364,9 +364,10 @@ void MergeTextCommand(bool toPoint) {
     return;
   }
   if (!RecordMergeStep(merged, parts, partCount)) {
+    // Without its step the merged text is not made, and the person is told why.
     if (made.status == kCreatedNew) DeleteSketchObject(merged, true, true);
     FreeCoreMemory(parts);
-    SystemBeep();
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
     return;
   }
   UpdateObjectAndRedraw(merged);
@@ -374,7 +375,7 @@ void MergeTextCommand(bool toPoint) {
   if (fromTemplate == kNoTemplate) {
     for (std::uint32_t i = 0; i < partCount; ++i) {
       if (HasItems(parts[i]) && parts[i]->hidden != kHiddenInMergedText) {
-        SetObjectHidden(parts[i], kHiddenInMergedText, false);
+        SetObjectHidden(parts[i], kHiddenInMergedText);
       }
     }
   }
@@ -410,13 +411,13 @@ void MergeTextToPoint(ObjectRecord* text, ObjectRecord* point) {
   DeselectAll();
   if (!RecordMergeStep(merged, &text, 1)) {
     if (made.status == kCreatedNew) DeleteSketchObject(merged, true, true);
-    SystemBeep();
+    (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
     return;
   }
   UpdateObjectAndRedraw(merged);
   merged->defined = 1;
   // The text now shows at the point: where it stood it is taken over, as a merge takes its parts.
-  if (HasItems(text) && text->hidden != kHiddenInMergedText) SetObjectHidden(text, kHiddenInMergedText, false);
+  if (HasItems(text) && text->hidden != kHiddenInMergedText) SetObjectHidden(text, kHiddenInMergedText);
   SelectObject(merged);
 }
 

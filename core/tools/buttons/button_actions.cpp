@@ -92,7 +92,7 @@ ObjectRecord* ChainTargets(const ObjectRecord* button) {
   // The step is applied here and recorded as done: a hide chunk keeps the hidden value each
   // target has while hidden.
   for (ObjectRecord* each = chain; each != nullptr; each = each->chainLink) {
-    if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser, false);
+    if (show ? each->hidden != kShown : each->hidden == kShown) SetObjectHidden(each, show ? kShown : kHiddenByUser);
   }
   chain = ChainTargets(button);
   const UndoNameSpec name{show ? kUndoNameShow : kUndoNameHide, kUndoVariantDerived, false, nullptr};

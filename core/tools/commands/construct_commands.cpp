@@ -11,7 +11,9 @@
 #include "core/model/graph/marks.h"
 #include "core/model/graph/object_creation.h"
 #include "core/model/graph/object_labels.h"
+#include "core/model/graph/object_visibility.h"
 #include "core/model/graph/selection.h"
+#include "core/model/graph/undo_log.h"
 #include "core/model/objects/arcs.h"
 #include "core/model/objects/circles.h"
 #include "core/model/objects/construction_tables.h"
@@ -264,14 +266,27 @@ ResultCode MarkCommand(std::uint32_t param) {
 
 ResultCode ReflectSelection() {
   if (CurrentSketch == nullptr || CurrentSketch->selectionHead == nullptr) return kResultSuccess;
-  ObjectRecord* mirror = EnsureMarkedMirror();
+  SketchRecord* sketch = CurrentSketch;
+  UndoRecord* const headBefore = sketch->undoHead;
+  ObjectRecord* mirror = nullptr;
+  if (const ResultCode found = EnsureMarkedMirror(&mirror); found != kResultSuccess) return found;
   if (mirror == nullptr) return kMessageNoMirror;
+  // A hidden mirror was shown as a step of its own; a reflection that is not made takes it back.
+  UndoRecord* const shown = sketch->undoHead != headBefore ? sketch->undoHead : nullptr;
+  const auto takeBackShown = [&](ResultCode result) {
+    if (result == kResultSuccess || shown == nullptr || sketch->undoHead != shown) return result;
+    UnlinkUndoRecord(shown);
+    FreeUndoRecord(shown, false, nullptr);
+    SetObjectHidden(mirror, kHiddenByUser);
+    if (sketch == FrontSketch) MarkCommandGroupDirty(kGroupUndo);
+    return result;
+  };
   std::uint32_t count = 0;
   ObjectRecord** objects = SelectionOldestFirst(&count);
-  if (objects == nullptr) return kResultOutOfMemory;
+  if (objects == nullptr) return takeBackShown(kResultOutOfMemory);
   if (count == 1 && objects[0] == mirror) {
     FreeCoreMemory(objects);
-    return kMessageMirrorOnly;
+    return takeBackShown(kMessageMirrorOnly);
   }
   auto* items = AllocCoreRecords<PlannedObject>(count + 1, kMemoryZeroFill);
   ResultCode result = kResultOutOfMemory;
@@ -284,5 +299,5 @@ ResultCode ReflectSelection() {
     FreeCoreMemory(items);
   }
   FreeCoreMemory(objects);
-  return result;
+  return takeBackShown(result);
 }

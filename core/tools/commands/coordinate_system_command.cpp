@@ -97,7 +97,7 @@ ObjectRecord* MakeVerticalUnit(const SystemPlan* plan, CreationStatus* status) {
   ObjectRecord* const* made = plan->made;
   if (plan->unitObjects[0] != nullptr) {
     ObjectRecord* point = Construct(VerticalUnitPointFromAxesConstruction, {made[kAxisX]}, 0, nullptr, status);
-    if (point != nullptr) SetObjectHidden(point, kHiddenReplacedByImage, false);
+    if (point != nullptr) SetObjectHidden(point, kHiddenReplacedByImage);
     return point;
   }
   if (plan->form == kRectangularGrid) {
@@ -106,7 +106,7 @@ ObjectRecord* MakeVerticalUnit(const SystemPlan* plan, CreationStatus* status) {
   }
   ObjectRecord* point =
       Construct(VerticalUnitPointFromPointsConstruction, {made[kUnitH]}, kUnitPointWords, nullptr, status);
-  if (point != nullptr) SetObjectHidden(point, kHiddenReplacedByImage, false);
+  if (point != nullptr) SetObjectHidden(point, kHiddenReplacedByImage);
   return point;
 }
 

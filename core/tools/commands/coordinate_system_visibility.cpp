@@ -100,7 +100,7 @@ ObjectRecord* PiecesToChange(ObjectRecord* system, bool show) {
 void ChangePieces(ObjectRecord* chain, bool show) {
   for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
     if (IsSelected(object)) DeselectObject(object);
-    SetObjectHidden(object, show ? kShown : kHiddenByUser, false);
+    SetObjectHidden(object, show ? kShown : kHiddenByUser);
   }
   if (chain != nullptr) MarkCommandGroupDirty(kGroupGrid);
 }

@@ -50,7 +50,7 @@ ResultCode HideCommand(std::uint32_t) {
   UndoListWriter entries(cursor, kUndoHidden, kUndoHiddenEntrySize, count);
   for (ObjectRecord* object = chain; object != nullptr; object = object->chainLink) {
     (void)PutUndoHiddenEntry(entries.Next(), object, kHiddenByUser);
-    SetObjectHidden(object, kHiddenByUser, false);
+    SetObjectHidden(object, kHiddenByUser);
   }
   CommitUndoRecord(record);
   UpdateSketchViews(false);

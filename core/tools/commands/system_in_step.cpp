@@ -66,6 +66,6 @@ bool KeepOrTakeBackStep(ObjectRecord* before, const std::vector<ObjectRecord*>& 
   const std::vector<ObjectRecord*> objects = ObjectsAfter(before);
   if (made && RecordStep(objects, shown)) return true;
   for (auto o = objects.rbegin(); o != objects.rend(); ++o) UndoBatchItem(0, nullptr, *o, kCreatedNew);
-  for (ObjectRecord* o : shown) SetObjectHidden(o, kHiddenByUser, false);
+  for (ObjectRecord* o : shown) SetObjectHidden(o, kHiddenByUser);
   return false;
 }

@@ -13,7 +13,7 @@ ObjectRecord* SketchSystemForTool(bool* shownAgain) {
   ObjectRecord* system = CurrentCoordinateSystem();
   if (system == nullptr) return BuildCoordinateSystem(0);
   if (system->hidden != kShown) {
-    SetObjectHidden(system, kShown, false);
+    SetObjectHidden(system, kShown);
     InvalidateObject(system);
     *shownAgain = true;
   }

@@ -201,7 +201,7 @@ ObjectRecord* MakeImage(std::int32_t index, void* data, CreationStatus* status) 
   if (image != nullptr) {
     *status = kReusedExisting;
     if (image->hidden != kShown) {
-      SetObjectHidden(image, kShown, false);
+      SetObjectHidden(image, kShown);
       *status = kReusedExisting | kReusedShownAgain;
     }
   } else {
@@ -522,7 +522,10 @@ ResultCode RunTransformDialog(const DialogKind<TransformDialogSettings>& dialogK
   TransformDialogSettings* settings = &CurrentSketch->transformSettings;
   settings->values[kTransformKind].value.integer = transformation;
   if (transformation != kTranslateTransform && EnsureMarkedCenter(transformation == kRotateTransform ? 1 : 2) == nullptr) {
-    return kResultSuccess;
+    // With a sketch there is always a centre to find or make: only memory can be lacking. The
+    // menu shows no result, so it is told here.
+    (void)AlertByCode(kResultOutOfMemory, false);
+    return kResultOutOfMemory;
   }
   ConvertTransformSettings(transformation, settings, true);
   for (;;) {

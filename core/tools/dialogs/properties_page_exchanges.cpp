@@ -107,7 +107,7 @@ void ExchangeObjectPage(PageOperation operation, void* subject, DialogValue* pag
     page[kObjectPageSelectable].value.integer = object->selectable != 0;
     page[kObjectPageDescription].value.pointer = ObjectDescriptionText(object, -1);
     // The object shows while its properties are open.
-    if (object->hidden != kShown) SetObjectHidden(object, kShown, false);
+    if (object->hidden != kShown) SetObjectHidden(object, kShown);
     return;
   }
   if (operation == kPageStore) {
@@ -115,7 +115,7 @@ void ExchangeObjectPage(PageOperation operation, void* subject, DialogValue* pag
     const auto atLoad = static_cast<std::int32_t>(Integer(page[kObjectPageHiddenAtLoad]));
     // A box left checked keeps the kind of hiding the object had.
     const std::int32_t wanted = hidden ? (atLoad != kShown ? atLoad : kHiddenByUser) : kShown;
-    if (object->hidden != wanted) SetObjectHidden(object, wanted, false);
+    if (object->hidden != wanted) SetObjectHidden(object, wanted);
     if (object->hidden != kShown && IsSelected(object)) DeselectObject(object);
     object->selectable = Integer(page[kObjectPageSelectable]) != 0 ? 1 : 0;
     return;

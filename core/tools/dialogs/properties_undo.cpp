@@ -168,7 +168,7 @@ void RestorePropertiesSnapshot(const PropertiesSnapshot* snapshot) {
   ObjectRecord* object = snapshot->object;
   InvalidateObject(object);
   InvalidateLabel(object);
-  if (object->hidden != snapshot->hidden) SetObjectHidden(object, snapshot->hidden, false);
+  if (object->hidden != snapshot->hidden) SetObjectHidden(object, snapshot->hidden);
   if (object->hidden != kShown && IsSelected(object)) DeselectObject(object);
   object->selectable = snapshot->selectable;
   LabelRecord label;

@@ -195,7 +195,7 @@ void DiscardCustomSteps(void (*remove)(ObjectRecord* object)) {
     if ((flags & kSlotExisting) == 0) {
       remove(object);
     } else if ((flags & kSlotShownAgain) != 0) {
-      SetObjectHidden(object, kHiddenByUser, false);
+      SetObjectHidden(object, kHiddenByUser);
     }
   }
   SetRandomSeed(Use.savedSeed);

@@ -199,11 +199,13 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
   }
   if ((part & kHitDomainHandle) != 0) {
     // An arrow at the end of a curve's domain stretches or shrinks the domain.
-    if (BeginCurveHandleDrag(hit, point)) {
+    const ResultCode begun = BeginCurveHandleDrag(hit, point);
+    if (begun == kResultSuccess) {
       if (!IsSelected(hit) && !Shift(flags)) DeselectAll();
       SelectObject(hit);
       SetDragState(kDragStateDomainHandle);
     }
+    if (begun == kResultOutOfMemory) (void)AlertByCode(begun, false);  // it or its step had no memory
     return;
   }
   if ((part & kHitButtonFace) != 0) {
@@ -214,7 +216,9 @@ void ArrowMouseDown(std::uint32_t flags, ShortPoint point) {
     return;
   }
   if ((part & kHitPictureHandle) != 0) {
-    if (BeginPictureResize(hit, point)) SetDragState(kDragStatePictureCorner);
+    const ResultCode begun = BeginPictureResize(hit, point);
+    if (begun == kResultSuccess) SetDragState(kDragStatePictureCorner);
+    if (begun == kResultOutOfMemory) (void)AlertByCode(begun, false);  // its step could not be made
     return;
   }
   if ((part & kHitCrossing) != 0) {

@@ -97,7 +97,7 @@ void ReleasePickedObject() {
     InvalidateLabel(was.object);
     was.object->label.shown = 0;
   }
-  if (was.object->hidden != was.hiddenBefore) SetObjectHidden(was.object, was.hiddenBefore, false);
+  if (was.object->hidden != was.hiddenBefore) SetObjectHidden(was.object, was.hiddenBefore);
   if (!was.setBit) return;
   if (was.object == Picking.candidate) {
     Picking.candidateSetBit = true;
@@ -184,7 +184,7 @@ void SetPickedObject(ObjectRecord* object) {
   ReleasePickedObject();
   if (object == nullptr || CurrentSketch == nullptr || !IsInSketch(object)) return;
   Picked = PickedObjectState{object, CurrentSketch, object->hidden, false, false};
-  if (object->hidden != kShown) SetObjectHidden(object, kShown, false);
+  if (object->hidden != kShown) SetObjectHidden(object, kShown);
   if (WantsLabelShown(object)) {
     ShowLabelForPicking(object);
     Picked.labelShownForPick = true;

@@ -108,7 +108,9 @@ void PressTextObject(ObjectRecord* object, ShortPoint point, std::uint8_t part, 
     return;
   }
   if ((part & kHitCaptionHandle) != 0) {
-    if (BeginCaptionResize(object, point)) SetDragState(kDragStateCaptionWidth);
+    const ResultCode begun = BeginCaptionResize(object, point);
+    if (begun == kResultSuccess) SetDragState(kDragStateCaptionWidth);
+    if (begun == kResultOutOfMemory) (void)AlertByCode(begun, false);  // its step could not be made
     return;
   }
   const ResultCode result = BeginCaptionEdit(object, false, 0);

@@ -195,7 +195,7 @@ void DiscardToolPreview() {
       if (object == Tool.hover) Tool.hover = nullptr;
       DeleteToolObject(object);
     } else if ((Tool.given.flags & kSlotShownAgain) != 0) {
-      SetObjectHidden(object, kHiddenByUser, false);
+      SetObjectHidden(object, kHiddenByUser);
     }
   }
   Tool.given = Slot{nullptr, 0};
@@ -346,12 +346,10 @@ void CommitToolResults(bool discard) {
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, chunks, payload, &cursor);
   if (record == nullptr) {
-    // Without memory for the record a built-in tool's one object stands without undo. A custom
-    // tool's many objects would be left where undo cannot reach them: they are taken back and
-    // the person is told.
-    if (!CustomTool()) return;
+    // Without memory for the record what the tool made would stand where undo cannot reach it:
+    // it is taken back, newest first, and the person is told.
     for (auto it = created.rbegin(); it != created.rend(); ++it) DeleteToolObject(*it);
-    for (ObjectRecord* object : shown) SetObjectHidden(object, kHiddenByUser, false);
+    for (ObjectRecord* object : shown) SetObjectHidden(object, kHiddenByUser);
     (void)AlertByCode(kResultOutOfMemory, false);  // the alert only tells
     return;
   }

@@ -464,7 +464,8 @@ bool AnimationTick() {
     ObjectRecord* centre = EnsureMarkedCenter(1);
     if (centre == nullptr || centre->defined == 0) {
       FreeDragPlan();
-      return kResultAbandoned;
+      // No centre at all means there was no memory to make or show one.
+      return centre == nullptr ? kResultOutOfMemory : kResultAbandoned;
     }
     Drag.centre = PointPosition(centre);
   }

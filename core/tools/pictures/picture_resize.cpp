@@ -59,16 +59,16 @@ std::int16_t Clamp(std::int32_t value) {
 
 void RegisterPictureResizeUndo() { RegisterUndoChunkType(kUndoPictureResize, ReplayPictureResize, nullptr); }
 
-bool BeginPictureResize(ObjectRecord* picture, ShortPoint point) {
+[[nodiscard]] ResultCode BeginPictureResize(ObjectRecord* picture, ShortPoint point) {
   std::int32_t which = kPictureTopLeft;
   if (!HitPictureHandle(picture, point, kPictureTopLeft)) {
-    if (!HitPictureHandle(picture, point, kPictureBottomRight)) return false;
+    if (!HitPictureHandle(picture, point, kPictureBottomRight)) return kResultAbandoned;
     which = kPictureBottomRight;
   }
   const UndoNameSpec name{kUndoNameResizePicture, kUndoVariantNone, false, nullptr};
   std::uint8_t* cursor = nullptr;
   UndoRecord* record = NewUndoRecord(&name, 1, kChunkSize, &cursor);
-  if (record == nullptr) return false;
+  if (record == nullptr) return kResultOutOfMemory;  // no resize begins without its step
   cursor = PutUndoChunkHeader(cursor, kUndoPictureResize, kChunkSize);
   std::memcpy(cursor, &picture, sizeof picture);
   PutCorners(cursor + sizeof picture, picture->bounds);
@@ -78,7 +78,7 @@ bool BeginPictureResize(ObjectRecord* picture, ShortPoint point) {
   const ShortRect& b = picture->bounds;
   Resize.gripH = static_cast<std::int16_t>((which == kPictureTopLeft ? b.left : b.right) - point.h);
   Resize.gripV = static_cast<std::int16_t>((which == kPictureTopLeft ? b.top : b.bottom) - point.v);
-  return true;
+  return kResultSuccess;
 }
 
 void DragPictureResize(ShortPoint point, bool keepAspect) {

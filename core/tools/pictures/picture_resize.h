@@ -19,7 +19,7 @@ void RegisterPictureResizeUndo();
 
 // Starts a resize when the point hits a handle: records the step first; false when the point
 // hits none or the step could not be recorded.
-bool BeginPictureResize(ObjectRecord* picture, ShortPoint point);
+[[nodiscard]] ResultCode BeginPictureResize(ObjectRecord* picture, ShortPoint point);
 void DragPictureResize(ShortPoint point, bool keepAspect);
 void EndPictureResize();
 // The picture a resize holds, or null.

@@ -129,7 +129,7 @@ TEST_F(EquivalentObjects, HelpersHiddenByCommandsAreOnlyReusedOnRequest) {
 
 TEST_F(EquivalentObjects, AHiddenMatchIsShownAgainRecomputedAndRecordedAsShown) {
   ObjectRecord* m = Construct(kTestMidpoint, {ab});
-  SetObjectHidden(m, kHiddenByUser, false);
+  SetObjectHidden(m, kHiddenByUser);
   MovePoint(b, 200, 0);
   UpdateObject(ab, nullptr, true);
   CreationStatus status = 0;

@@ -97,12 +97,12 @@ TEST_F(OutOfMemory, ABatchWithAFailedItemUndoesEveryItem) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(OutOfMemory, AHideWithoutMemoryForItsRecordStandsWithoutUndo) {
+TEST_F(OutOfMemory, AHideWithoutMemoryForItsRecordIsRefusedAndLeavesTheObjectShown) {
   allocator.FailNext(100);
-  SetObjectHidden(a, kHiddenByUser, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(a, kHiddenByUser), kResultOutOfMemory);
   EXPECT_TRUE(SketchInvariantsHold());
   allocator.Heal();
-  EXPECT_EQ(a->hidden, kHiddenByUser);
+  EXPECT_EQ(a->hidden, kShown);
   EXPECT_EQ(sketch->undoHead, nullptr);
   UndoNameSpec name{kUndoNameHide, kUndoVariantDerived, false, nullptr};
   a->chainLink = nullptr;

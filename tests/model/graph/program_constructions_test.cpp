@@ -88,14 +88,16 @@ TEST_F(ProgramConstructions, AMissingCenterIsThePointNearestTheMiddleOfTheWindow
   ObjectRecord* far = Point(10, 10);
   ObjectRecord* near = Point(110, 90);
   ObjectRecord* outside = Point(100, 100);
-  SetObjectHidden(outside, kHiddenByUser, false);
+  SetObjectHidden(outside, kHiddenByUser);
   EXPECT_EQ(EnsureMarkedCenter(0), near);
   EXPECT_EQ(sketch->marks.roles[0].object, near);
   EXPECT_EQ(EnsureMarkedCenter(0), near);
   (void)far;
 
   ObjectRecord* ab = Build(SegmentThroughTwoPointsConstruction, {far, near});
-  EXPECT_EQ(EnsureMarkedMirror(), ab);
+  ObjectRecord* mirror = nullptr;
+  EXPECT_EQ(EnsureMarkedMirror(&mirror), kResultSuccess);
+  EXPECT_EQ(mirror, ab);
   EXPECT_EQ(sketch->marks.roles[1].object, ab);
 }
 
@@ -105,7 +107,9 @@ TEST_F(ProgramConstructions, WithoutAnyPointTheCenterIsANewPointInTheMiddle) {
   ASSERT_NE(centre, nullptr);
   EXPECT_DOUBLE_EQ(PointPosition(centre).h, 100);
   EXPECT_DOUBLE_EQ(PointPosition(centre).v, 100);
-  EXPECT_EQ(EnsureMarkedMirror(), nullptr);
+  ObjectRecord* mirror = centre;
+  EXPECT_EQ(EnsureMarkedMirror(&mirror), kResultSuccess);
+  EXPECT_EQ(mirror, nullptr);
 }
 
 TEST_F(ProgramConstructions, ArcsTheirInteriorsPointsAndImagesFollowTheirPoints) {

@@ -165,12 +165,12 @@ TEST_F(UndoSteps, ABatchThatReplacesItsPreImageHidesItWithItsOwnValueAndUndoShow
 TEST_F(UndoSteps, HideAndShowStepsSwapTheHiddenValueAndTheHiddenCount) {
   ObjectRecord* ab = CheckedConstruct(kTestSegment, {a, b});
   const State shown = Snapshot();
-  SetObjectHidden(ab, kHiddenByUser, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(ab, kHiddenByUser), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
   const State hidden = Snapshot();
   EXPECT_EQ(hidden.hiddenCount, 1u);
   ExpectUndoRedoExact(shown, hidden);
-  SetObjectHidden(ab, kShown, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(ab, kShown), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
   ExpectUndoRedoExact(hidden, shown);
   ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
@@ -219,7 +219,7 @@ TEST_F(UndoSteps, ANewStepAfterTwoUndosFreesBothUndoneRecords) {
   ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab}));
   ObjectRecord* c = CheckedFreePoint(3, 3);
-  SetObjectHidden(c, kHiddenByUser, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(c, kHiddenByUser), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
   EXPECT_EQ(sketch->redoHead, nullptr);
   EXPECT_EQ(SketchObjects(), (Objects{a, b, ab, c}));
@@ -251,10 +251,10 @@ TEST_F(UndoSteps, UndoRecordsAreFramedByHeaderAndEndChunksWithTheirName) {
 }
 
 TEST_F(UndoSteps, AStepThatFailsToPerformIsAnsweredAndLeftOffBothLists) {
-  SetObjectHidden(a, kHiddenByUser, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(a, kHiddenByUser), kResultSuccess);
   UndoRecord* hiding = sketch->undoHead;
   ASSERT_NE(hiding, nullptr);
-  SetObjectHidden(b, kHiddenByUser, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(b, kHiddenByUser), kResultSuccess);
   ASSERT_EQ(CheckedUndoOrRedo(true), kResultSuccess);  // hiding b waits on the redo list
   ASSERT_NE(sketch->redoHead, nullptr);
 
@@ -326,7 +326,7 @@ TEST_F(UndoSteps, APendingRecordIsReleasedOnceUnlessCommitted) {
 }
 
 TEST_F(UndoSteps, PurgingTheHistoryFreesOldestFirstAndStopsAtTheAskedSize) {
-  for (int i = 0; i < 4; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SetObjectHiddenAsStep(a, i % 2 == 0 ? kHiddenByUser : kShown), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
   const std::size_t one = UndoRecordSize(sketch->undoHead);
   EXPECT_GE(PurgeUndoHistory(sketch, one), one);
@@ -348,7 +348,7 @@ TEST_F(UndoSteps, TheUndoAndRedoMenuTextsNameTheirSteps) {
   char text[kUndoMenuTextSize] = "Undo ^A^B";
   EXPECT_FALSE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo ^A^B");
-  SetObjectHidden(a, kHiddenByUser, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(a, kHiddenByUser), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
   ASSERT_TRUE(UndoMenuItemText(text, kUndoCommandRow));
   EXPECT_STREQ(text, "Undo Hide");
@@ -378,7 +378,7 @@ int CountSteps(UndoRecord* head, bool older) {
 TEST_F(UndoSteps, UndoAllReplaysEveryStepFiftyMillisecondsApartUntilEscape) {
   SettableClock clock(1000);
   RecordingDrawingPort views;
-  for (int i = 0; i < 10; ++i) SetObjectHidden(a, i % 2 == 0 ? kHiddenByUser : kShown, true);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(SetObjectHiddenAsStep(a, i % 2 == 0 ? kHiddenByUser : kShown), kResultSuccess);
   EXPECT_TRUE(SketchInvariantsHold());
   AbortKey = AbortKeyDouble{};
   ASSERT_EQ(UndoCommand(kUndoCommandAll), kResultSuccess);
@@ -464,7 +464,7 @@ class DiscardedUndoSteps : public UndoSteps {
     for (int pass = 0; pass < 10 && ObjectsFreed == before; ++pass) ASSERT_TRUE(RunIdleTasks());
   }
   // A new step: a is hidden, with its undo step.
-  void NewStep() { SetObjectHidden(a, a->hidden == kShown ? kHiddenByUser : kShown, true); }
+  void NewStep() { EXPECT_EQ(SetObjectHiddenAsStep(a, a->hidden == kShown ? kHiddenByUser : kShown), kResultSuccess); }
 
   ConstructionRules counting{};
 };
@@ -509,7 +509,7 @@ TEST_F(DiscardedUndoSteps, ASecondDiscardFreesWhatTheFirstLeftBeforeItsOwnWait) 
   ASSERT_LT(ObjectsFreed, first);
   // A step recorded with nothing to discard leaves the wait as it is.
   ObjectRecord* c = CheckedFreePoint(5, 5);
-  SetObjectHidden(c, kHiddenByUser, true);
+  EXPECT_EQ(SetObjectHiddenAsStep(c, kHiddenByUser), kResultSuccess);
   EXPECT_LT(ObjectsFreed, first);
   const int second = UndoneCreation(1000);
   NewStep();

@@ -178,7 +178,7 @@ TEST_P(PlacementTable, EveryPlaceIsTheOneAWalkOfTheListAtEveryStepGives) {
       const ShortPoint placed = PlaceAndAdd(objectClass, c.spread, &random);
       if (placed == (ShortPoint{Short(c.window.left + row.startH), Short(c.window.top + row.startV)})) ++fallbacks;
       if (c.hideEvery != 0 && i % c.hideEvery == c.hideEvery - 1) {
-        SetObjectHidden(placements[random.Next(static_cast<std::uint32_t>(placements.size()))], kHiddenByUser, false);
+        SetObjectHidden(placements[random.Next(static_cast<std::uint32_t>(placements.size()))], kHiddenByUser);
       }
       if (::testing::Test::HasFailure()) return;  // the first wrong place is the one to read
     }
@@ -223,9 +223,9 @@ const Change kChanges[] = {
        DeleteSketchObject(gone, true, true);
      }},
     {"an obstacle hidden",
-     [](std::vector<ObjectRecord*>& placed, ObjectRecord*) { SetObjectHidden(placed[2], kHiddenByUser, false); }},
+     [](std::vector<ObjectRecord*>& placed, ObjectRecord*) { SetObjectHidden(placed[2], kHiddenByUser); }},
     {"a hidden obstacle shown again",
-     [](std::vector<ObjectRecord*>&, ObjectRecord* spare) { SetObjectHidden(spare, kShown, false); }},
+     [](std::vector<ObjectRecord*>&, ObjectRecord* spare) { SetObjectHidden(spare, kShown); }},
     {"an obstacle inserted before the end",
      [](std::vector<ObjectRecord*>& placed, ObjectRecord*) {
        ObjectTemplate objectTemplate{};

@@ -354,7 +354,7 @@ TEST_F(ProgramSystem, FreePointsSnapToTheCurrentSystem) {
 TEST_F(ProgramSystem, ImpossibleFormsAreRefused) {
   // Two axes through a unit circle allow no rectangular grid; a hidden grid shown again by
   // choosing its own form.
-  SetObjectHidden(system_, kHiddenByUser, false);
+  SetObjectHidden(system_, kHiddenByUser);
   ASSERT_TRUE(ChangeGridForm(system_, kSquareGrid, false));
   EXPECT_EQ(system_->hidden, kShown);
   EXPECT_FALSE(ChangeGridForm(system_, 5, true));

@@ -241,7 +241,7 @@ TEST_F(CaptionEditing, TheWidthHandleKeepsTenPixelsAtLeast) {
   EXPECT_TRUE(HitCaptionResizeHandle(caption, handle));
   EXPECT_FALSE(HitCaptionResizeHandle(caption, ShortPoint{static_cast<std::int16_t>(handle.h - 7), handle.v}));
   const std::int32_t before = caption->bounds.right - caption->bounds.left - 2 * DisplayMetrics.captionMargins[0];
-  ASSERT_TRUE(BeginCaptionResize(caption, handle));
+  ASSERT_EQ(BeginCaptionResize(caption, handle), kResultSuccess);
   EXPECT_EQ(UndoRecordNameId(page->undoHead), kUndoNameResizeCaption);
   DragCaptionResize(ShortPoint{caption->bounds.left, handle.v});
   EXPECT_EQ(MarkupWrapWidth(TextData(caption)->markup, nullptr), kNarrowestCaption);

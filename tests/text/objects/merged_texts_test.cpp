@@ -201,7 +201,7 @@ TEST_F(MergedTexts, ASplitDeletesTheTextOrHidesItWhenSomethingDependsOnIt) {
   ObjectRecord* outer = Merge({merged});
   ASSERT_NE(outer, nullptr);
   EXPECT_EQ(ObjectParent(outer, 0), merged);
-  SetObjectHidden(merged, kShown, false);
+  SetObjectHidden(merged, kShown);
   SplitMergedText(merged);
   EXPECT_TRUE(IsInSketch(merged));
   EXPECT_EQ(merged->hidden, kHiddenByUser);

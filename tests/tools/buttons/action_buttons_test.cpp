@@ -450,14 +450,14 @@ TEST_F(ActionButtons, AToggleFollowsItsTargetsHiddenByOtherMeansWithItsDefaultLa
   ObjectRecord* plain = Button(Action(kButtonHide), {a, b});
   const std::string hideLabel = LabelText(&toggle->label);
   EXPECT_EQ(hideLabel.rfind("Hide", 0), 0u) << hideLabel;
-  SetObjectHidden(a, kHiddenByUser, false);
+  SetObjectHidden(a, kHiddenByUser);
   EXPECT_EQ(ButtonData(toggle)->action, kButtonHide) << "one target is still shown";
-  SetObjectHidden(b, kHiddenByUser, false);
+  SetObjectHidden(b, kHiddenByUser);
   EXPECT_EQ(ButtonData(toggle)->action, kButtonShow);
   const std::string showLabel = LabelText(&toggle->label);
   EXPECT_EQ(showLabel.rfind("Show", 0), 0u) << showLabel;
   EXPECT_EQ(ButtonData(plain)->action, kButtonHide) << "a button that does not toggle stays";
-  SetObjectHidden(a, kShown, false);
+  SetObjectHidden(a, kShown);
   EXPECT_EQ(ButtonData(toggle)->action, kButtonHide);
   EXPECT_EQ(LabelText(&toggle->label), hideLabel);
   SetHiddenStateWatcher(nullptr);

@@ -234,7 +234,7 @@ TEST(PlotPoints, OnAHiddenSystemTheSystemIsShownInThePointsStep) {
     if (hiding == kWholeSystem) {
       ASSERT_EQ(SetCoordinateSystemVisible(system, false), kResultSuccess);
     } else {
-      SetObjectHidden(system, kHiddenByUser, true);
+      EXPECT_EQ(SetObjectHiddenAsStep(system, kHiddenByUser), kResultSuccess);
     }
     const std::vector<std::int32_t> hidden = SystemHiddenStates(system);
     const std::int32_t steps = sketch.view().UndoSteps();

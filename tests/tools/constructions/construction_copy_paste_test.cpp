@@ -474,7 +474,7 @@ TEST_F(ConstructionCopyPaste, UndoingAClearMarksTheAreaOfEveryObjectItBringsBack
       ObjectRecord* up = sample.Make(AxisThroughOriginConstruction, {origin, sample.Point(-700, -740)}, 0, vertical);
       grid = sample.Make(CoordinateSystemOfAxesConstruction, {across, up});
       ASSERT_NE(grid, nullptr);
-      for (ObjectRecord* hidden : {origin, across, up}) SetObjectHidden(hidden, kHiddenByUser, false);
+      for (ObjectRecord* hidden : {origin, across, up}) SetObjectHidden(hidden, kHiddenByUser);
       ASSERT_EQ(grid->hidden, kShown);
     }
     SelectAll(sample.page);

@@ -144,7 +144,7 @@ TEST(PropertiesDialog, CancelPutsBackWhatTheSheetAppliedWhileOpenAndAHiddenObjec
   CommandSketch sketch;
   ObjectRecord* a = sketch.Point(100, 100);
   ASSERT_EQ(SetLabelText(a, "A", false), kResultSuccess);
-  SetObjectHidden(a, kHiddenByUser, false);
+  SetObjectHidden(a, kHiddenByUser);
   UndoRecord* before = sketch.view().sketch()->undoHead;
   ScriptedDialogs dialogs;
   std::int16_t hiddenWhileOpen = -1;

@@ -175,7 +175,7 @@ TEST(ObjectPicking, ThePickedObjectIsShownLabelledAndHighlightedUntilReleased) {
   PickingSketch s;
   ASSERT_EQ(SetLabelRecordText(&s.a->label, "P", 1), kResultSuccess);
   s.a->label.level = kLabelTyped;
-  SetObjectHidden(s.a, kHiddenByUser, false);
+  SetObjectHidden(s.a, kHiddenByUser);
   const std::int32_t hiddenCount = s.view.sketch()->hiddenCount;
 
   SetPickedObject(s.a);
@@ -221,7 +221,7 @@ TEST(ObjectPicking, ThePickedCandidateKeepsItsHighlightWhenTheMouseLeavesIt) {
 
 TEST(ObjectPicking, AnObjectLeavingTheSketchIsForgotten) {
   PickingSketch s;
-  SetObjectHidden(s.b, kHiddenByUser, false);
+  SetObjectHidden(s.b, kHiddenByUser);
   SetPickedObject(s.b);
   s.Begin();
   ASSERT_TRUE(PickObjectAt({100, 100}));

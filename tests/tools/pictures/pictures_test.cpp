@@ -187,7 +187,7 @@ TEST_F(Pictures, HandlesByPlacement) {
 
 TEST_F(Pictures, ResizingStopsTwelvePixelsShortAndUndoes) {
   ObjectRecord* picture = FreePicture(100, 100, {50, 40, 50, 40});
-  ASSERT_TRUE(BeginPictureResize(picture, ShortPoint{147, 137}));
+  ASSERT_EQ(BeginPictureResize(picture, ShortPoint{147, 137}), kResultSuccess);
   DragPictureResize(ShortPoint{0, 0}, false);
   EXPECT_EQ(picture->bounds.right, 112);
   EXPECT_EQ(picture->bounds.bottom, 112);
@@ -198,13 +198,13 @@ TEST_F(Pictures, ResizingStopsTwelvePixelsShortAndUndoes) {
   EXPECT_EQ(Picture(picture)->height, 40);
   EXPECT_EQ(UndoOrRedo(false), kResultSuccess);
   EXPECT_EQ(picture->bounds.right, 112);
-  EXPECT_FALSE(BeginPictureResize(picture, ShortPoint{130, 105})) << "no handle there";
+  EXPECT_EQ(BeginPictureResize(picture, ShortPoint{130, 105}), kResultAbandoned) << "no handle there";
   EXPECT_TRUE(SketchInvariantsHold());
 }
 
 TEST_F(Pictures, KeepingTheAspectSnapsToTheNaturalSize) {
   ObjectRecord* picture = FreePicture(0, 0, {50, 25, 100, 50});
-  ASSERT_TRUE(BeginPictureResize(picture, ShortPoint{47, 22}));  // grip (3, 3)
+  ASSERT_EQ(BeginPictureResize(picture, ShortPoint{47, 22}), kResultSuccess);  // grip (3, 3)
   DragPictureResize(ShortPoint{93, 10}, true);                    // width 96: within 6 of 100
   EXPECT_EQ(Picture(picture)->width, 100);
   EXPECT_EQ(Picture(picture)->height, 50);
@@ -216,7 +216,7 @@ TEST_F(Pictures, KeepingTheAspectSnapsToTheNaturalSize) {
 
 TEST_F(Pictures, ADamagedPictureWithoutANaturalSizeNeverDividesByZero) {
   ObjectRecord* picture = FreePicture(0, 0, {50, 25, 0, 0});
-  ASSERT_TRUE(BeginPictureResize(picture, ShortPoint{47, 22}));
+  ASSERT_EQ(BeginPictureResize(picture, ShortPoint{47, 22}), kResultSuccess);
   DragPictureResize(ShortPoint{77, 40}, true);
   EXPECT_EQ(Picture(picture)->width, 80);
   EXPECT_EQ(Picture(picture)->height, 43);
