@@ -12,9 +12,6 @@
 
 namespace {
 
-// Modes a menu command leaves running: motion, paused motion and an open text editor.
-constexpr std::uint16_t kModesKeptByCommands = 14;
-
 bool BindingEnabled(std::int32_t binding) {
   FlushCommandStates();
   return GetMenuBindingState(binding).enable != 0;
@@ -25,7 +22,7 @@ bool BindingEnabled(std::int32_t binding) {
 void DispatchCoreMenuCommand(std::int32_t binding) {
   if (!BindingEnabled(binding)) return;
   CurrentSketchScope front(FrontSketch);
-  EndModesExcept(kModesKeptByCommands);
+  EndModesExcept(kModesKeptByMenus);
   // Ending a tool may change what the command may do.
   if (BindingEnabled(binding)) {
     // A refusal or failure that the command did not tell itself is told here, once.

@@ -45,8 +45,6 @@ constexpr std::int32_t kHelpItemFirst = 0xB000;
 constexpr std::int32_t kHelpItemCount = 64;
 constexpr std::int32_t kHelpMenuGroup = 22;
 constexpr std::int32_t kHelpTextsGroup = 23;
-// Modes a menu leaves running when it opens: motion, paused motion and an open text editor.
-constexpr std::uint16_t kModesKeptByMenus = 14;
 constexpr char kMenuWatched[] = "figuretteMenuWatched";
 
 void RouteMenuCommand(std::int32_t id) {

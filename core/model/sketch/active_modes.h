@@ -12,6 +12,9 @@ void EndMode(std::uint16_t bit);
 void EndModeInSketch(std::uint16_t bit, SketchRecord* sketch);
 // Ends every active mode not in the mask, in the order tool, motion, pause, editing.
 void EndModesExcept(std::uint16_t keep);
+// The modes a menu leaves running, both when it opens and when one of its commands runs:
+// motion, paused motion and an open text editor. A tool in use is ended.
+inline constexpr std::uint16_t kModesKeptByMenus = kModeMotionRunning | kModeMotionPaused | kModeTextEditing;
 // Mode bits 2 and 4 follow the new front sketch's drivers and paused flag.
 void SyncMotionModeFlags(SketchRecord* previousFront, SketchRecord* newFront);
 void InitSketchMotionState(SketchRecord* sketch);
