@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/foundation/assertion.h"
 #include "core/foundation/line_blocks.h"
 #include "core/foundation/memory.h"
 #include "core/model/graph/construction_parents.h"
@@ -286,6 +287,7 @@ bool AttachParents(ObjectRecord* object, PointerList parents) {
       object->parents = 0;
       return false;
     }
+    FIGURETTE_ASSERT(PointerListAt(parent->children, PointerListLength(parent->children) - 1) == object);
   }
   return true;
 }

@@ -135,6 +135,11 @@ void InsertObjectInSketch(ObjectRecord* object, ObjectRecord* after) {
   SketchRecord* sketch = CurrentSketch;
   FIGURETTE_ASSERT(!IsInSketch(object));
   FIGURETTE_ASSERT(after == kInsertAtEnd || after == nullptr || IsInSketch(after));
+  // The object order is a dependency order: every parent is already in the list when its child
+  // goes in, at the end or after a neighbour that follows its parents (undo, splitting).
+  for (std::uint32_t i = 0, count = PointerListLength(object->parents); i < count; ++i) {
+    FIGURETTE_ASSERT(IsInSketch(ObjectParent(object, i)));
+  }
   ++sketch->structureCounter;
   UpdateMarksForObject(object, kMarkEventBack);
   if (after == kInsertAtEnd) after = sketch->lastObject;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/assertion.h"
 #include "core/foundation/core_state_registry.h"
 #include "core/foundation/growing_array.h"
 #include "core/model/graph/construction_rules.h"
@@ -502,6 +503,7 @@ void TakeOutForUndo(ObjectRecord* object, std::int32_t keep, ChildListBatch* bat
       object->previous = remembered;
       return kResultOutOfMemory;
     }
+    FIGURETTE_ASSERT(PointerListAt(parent->children, PointerListLength(parent->children) - 1) == object);
   }
   ++CurrentSketch->structureCounter;
   InsertObjectInSketch(object, after);

@@ -1,6 +1,7 @@
 // The invariants the core asserts stop a test build where they break, naming the condition: a
 // pointer list's count past its room or a handle that names no list, an undo record whose chunk
-// runs past its end, a selected object taken out of the sketch, an object of no sketch selected.
+// runs past its end, a selected object taken out of the sketch, an object of no sketch selected, a
+// child put in the sketch while a parent of it is not.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -71,6 +72,16 @@ TEST_F(AssertedInvariants, EachBreakStopsTheProgramNamingTheCondition) {
          SelectObject(&loose);
        },
        "IsInSketch"},
+      {"a child put in the sketch while its parent is out of it",
+       [](auto& t) {
+         ObjectRecord* child = CheckedFreePoint(30, 40);
+         RemoveObjectFromSketch(child);
+         RemoveObjectFromSketch(t.point);
+         ASSERT_TRUE(PointerListNew(1, 0, &child->parents));
+         ASSERT_TRUE(PointerListAppend(&child->parents, t.point));
+         InsertObjectInSketch(child, kInsertAtEnd);
+       },
+       "IsInSketch.ObjectParent"},
   };
   for (const Case& each : cases) {
     EXPECT_DEATH(each.breakIt(*this), std::string("the condition .*") + each.condition + ".* does not hold")
