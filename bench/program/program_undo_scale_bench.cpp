@@ -118,20 +118,35 @@ void DragEverything(CFGTView* view, int frames) {
   Pass(50);
 }
 
-void BM_ScaleUndoOfEverything(benchmark::State& state) {
-  GridObjects = static_cast<int>(state.range(0));
-  const std::string path =
-      WrittenDocument(("undo-scale-grid-" + std::to_string(GridObjects) + ".fgt").c_str(), BuildGrid);
-  const AlertPresenter previous = SetAlertPresenter(NoteAlert);
-  CFGTApp app;
-  CFGTView* view = OpenFillingTheWindow(app, path, 7900);
-  if (view == nullptr || FrontSketch == nullptr) {
-    state.SkipWithError("the document did not open");
+// The grid of GridObjects objects, written once and opened in a program of its own that fills the
+// window, with the alerts it shows noted; the program ends and the alerts go back with it.
+struct OpenedGrid {
+  explicit OpenedGrid(int instance)
+      : previous(SetAlertPresenter(NoteAlert)),
+        view(OpenFillingTheWindow(
+            app, WrittenDocument(("undo-scale-grid-" + std::to_string(GridObjects) + ".fgt").c_str(), BuildGrid),
+            instance)) {
+    if (Opened()) app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+  }
+  ~OpenedGrid() {
     (void)SetAlertPresenter(previous);
     app.ExitInstance();
+  }
+  bool Opened() const { return view != nullptr && FrontSketch != nullptr; }
+
+  const AlertPresenter previous;
+  CFGTApp app;
+  CFGTView* const view;
+};
+
+void BM_ScaleUndoOfEverything(benchmark::State& state) {
+  GridObjects = static_cast<int>(state.range(0));
+  OpenedGrid grid(7900);
+  if (!grid.Opened()) {
+    state.SkipWithError("the document did not open");
     return;
   }
-  app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+  CFGTView* view = grid.view;
   const std::vector<ObjectState> opened = FrontState();
   std::vector<ObjectState> expected = opened;
   std::string failure;
@@ -192,26 +207,18 @@ void BM_ScaleUndoOfEverything(benchmark::State& state) {
   std::printf("\n%zu objects\n", opened.size());
   for (const auto& [name, milliseconds] : times) std::printf("  %-32s %10.0f ms\n", name.c_str(), milliseconds);
   state.counters["objects"] = static_cast<double>(opened.size());
-  (void)SetAlertPresenter(previous);
-  app.ExitInstance();
 }
 
 // The picture exports and the web page of the whole grid, each chosen as File > Save As with the
 // file's name: its milliseconds and the first alert it showed, if any.
 void BM_ScaleExportsOfEverything(benchmark::State& state) {
   GridObjects = static_cast<int>(state.range(0));
-  const std::string path =
-      WrittenDocument(("undo-scale-grid-" + std::to_string(GridObjects) + ".fgt").c_str(), BuildGrid);
-  const AlertPresenter previous = SetAlertPresenter(NoteAlert);
-  CFGTApp app;
-  CFGTView* view = OpenFillingTheWindow(app, path, 7950);
-  if (view == nullptr || FrontSketch == nullptr) {
+  OpenedGrid grid(7950);
+  if (!grid.Opened()) {
     state.SkipWithError("the document did not open");
-    (void)SetAlertPresenter(previous);
-    app.ExitInstance();
     return;
   }
-  app.DocManager()->SetQuestion([](const QString&) { return SaveAnswer::kNo; });
+  CFGTApp& app = grid.app;
   std::string failure;
   for (auto _ : state) {
     std::printf("\n%d objects\n", GridObjects);
@@ -231,8 +238,6 @@ void BM_ScaleExportsOfEverything(benchmark::State& state) {
     }
   }
   if (!failure.empty()) state.SkipWithError(failure.c_str());
-  (void)SetAlertPresenter(previous);
-  app.ExitInstance();
 }
 
 BENCHMARK(BM_ScaleExportsOfEverything)->Arg(1500000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
